@@ -15,6 +15,7 @@
 // bytes 57 and 58 of a stored placement hold the marked and present flags.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,16 +27,16 @@
 bool AskIncludeTexts();
 
 // --- the object table ------------------------------------------------------------------------
-#pragma pack(push, 1)
 // One text line as an object: its placement as ComputeTextPlacement leaves
 // it (objectFlags[0] marked, objectFlags[1] present) and its reference point.
+// Not packed: the placement starts on the entry's 4-byte boundary, so its
+// floats are aligned when the drawing reads them.
 struct TTextObject {
   TTextPlacement placement;
   float refX;  // the line's position; 0, 0 for an absent line
   float refY;
 };
-#pragma pack(pop)
-static_assert(sizeof(TTextObject) == kTextPlacementBytes + 8);
+static_assert(alignof(TTextObject) == 4 && offsetof(TTextObject, placement) == 0);
 constexpr int kTextObjectMarkedFlag = 0;   // index into placement.objectFlags
 constexpr int kTextObjectPresentFlag = 1;
 

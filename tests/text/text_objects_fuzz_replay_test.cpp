@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/text_objects_inputs.h"
+#include "text/font_file.h"
 #include "support/fuzz_replay.h"
 
 namespace text_objects_fuzz_replay_test {
@@ -51,6 +52,8 @@ TEST_F(TextObjectsFuzzReplay, SeedsAndTheirVariantsKeepTheTableAndTheJobSound) {
       EXPECT_TRUE(otherRun.sound) << "choice " << choice << ": " << otherRun.fault;
     }
   }
+  // The fonts the runs looked for in the scratch folder are not the next test's.
+  InitFontCache();
 }
 
 }  // namespace
