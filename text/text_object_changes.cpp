@@ -83,17 +83,33 @@ float StepForValue(const TTemplateValue& v, float value) {
   return a > v.bound ? v.largeStep : v.smallStep;
 }
 
-float* TemplateField(TTextParams& t, float& factor, uint16_t code) {
+// The template's value a command edits (the size factor for 1323). Read
+// and written by value: the packed record's floats are not aligned.
+float TemplateValue(const TTextParams& t, float factor, uint16_t code) {
   switch (code) {
-    case 1322: return &t.height;
-    case 1323: return &factor;
-    case 1324: return &t.widthFactor;
-    case 1325: return &t.textWidth;
-    case 1326: return &t.slant;
-    case 1327: return &t.spacing;
-    case 1329: return &t.radius;
-    case 1330: return &t.angle;
-    default: return nullptr;
+    case 1322: return t.height;
+    case 1323: return factor;
+    case 1324: return t.widthFactor;
+    case 1325: return t.textWidth;
+    case 1326: return t.slant;
+    case 1327: return t.spacing;
+    case 1329: return t.radius;
+    case 1330: return t.angle;
+    default: return 0;
+  }
+}
+
+void SetTemplateValue(TTextParams& t, float& factor, uint16_t code, float value) {
+  switch (code) {
+    case 1322: t.height = value; break;
+    case 1323: factor = value; break;
+    case 1324: t.widthFactor = value; break;
+    case 1325: t.textWidth = value; break;
+    case 1326: t.slant = value; break;
+    case 1327: t.spacing = value; break;
+    case 1329: t.radius = value; break;
+    case 1330: t.angle = value; break;
+    default: break;
   }
 }
 
@@ -102,12 +118,12 @@ float* TemplateField(TTextParams& t, float& factor, uint16_t code) {
 // template and factor as they were when the popup opened.
 bool EditTemplateValue(uint16_t code, TTextParams& t, float& factor) {
   const TTemplateValue* v = FindTemplateValue(code);
-  float* field = TemplateField(t, factor, code);
-  if (v == nullptr || field == nullptr) return false;
+  if (v == nullptr) return false;
   const TTextParams keptTemplate = t;
   const float keptFactor = factor;
+  const float start = TemplateValue(t, factor, code);
   TSpinValue spin;
-  spin.value = std::isfinite(*field) ? std::clamp(*field, v->min, v->max) : v->min;
+  spin.value = std::isfinite(start) ? std::clamp(start, v->min, v->max) : v->min;
   spin.min = v->min;
   spin.max = v->max;
   spin.step = StepForValue(*v, spin.value);
@@ -117,7 +133,7 @@ bool EditTemplateValue(uint16_t code, TTextParams& t, float& factor) {
   ClearKeyBuffer();
   do {
     HandleSpinValueEvent(spin);
-    if (spin.exitCode == 0 && spin.editFlag == 0) *field = spin.value;
+    if (spin.exitCode == 0 && spin.editFlag == 0) SetTemplateValue(t, factor, code, spin.value);
     if (CloseRequested && spin.exitCode == 0) spin.exitCode = 3;
   } while (spin.exitCode == 0);
   ClosePopupFrame(spin.frame);
@@ -126,7 +142,7 @@ bool EditTemplateValue(uint16_t code, TTextParams& t, float& factor) {
     factor = keptFactor;
     return false;
   }
-  if (std::isfinite(spin.value)) *field = std::clamp(spin.value, v->min, v->max);
+  if (std::isfinite(spin.value)) SetTemplateValue(t, factor, code, std::clamp(spin.value, v->min, v->max));
   return true;
 }
 
@@ -189,10 +205,13 @@ void EditTemplate(uint16_t code, TTextParams& t, TTextParamChanges& c) {
       c.flags[kChangeCircleDirection] = 1;
       return;
     }
-    case 1332:
-      EditLineSpacing(t.lineSpacing, t.height);
+    case 1332: {
+      float spacing = t.lineSpacing;
+      EditLineSpacing(spacing, t.height);
+      t.lineSpacing = spacing;
       c.flags[kChangeLineSpacingStack] = 1;
       return;
+    }
     default: return;
   }
 }
@@ -467,9 +486,12 @@ bool EditFontsByHeight(TFontByHeight& f) {
   while (!done && !CloseRequested) {
     uint8_t exitCode = 0;
     if (IsLimitField(field)) {
-      float& v = field == kLowerField ? f.lowerLimit : f.upperLimit;
+      // Edited as a copy: the packed record's floats are not aligned.
+      float v = field == kLowerField ? f.lowerLimit : f.upperLimit;
       if (!std::isfinite(v)) v = kLimitMin;
       EditRealField(v, p.limitColumn, FieldRow(field), kLimitMax, kLimitMin, 3, exitCode);
+      if (field == kLowerField) f.lowerLimit = v;
+      else f.upperLimit = v;
       DrawFontPanelValues(p, f, -1);
     } else {
       EditFontButton(p, f, field, exitCode);
