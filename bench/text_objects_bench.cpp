@@ -19,6 +19,7 @@
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
+#include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
