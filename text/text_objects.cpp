@@ -88,10 +88,12 @@ void DrawEntryMarker(const TTextObject& e, int mode, int colour) {
   DrawPointMarker(kTextObjectMarker, e.refX, e.refY);
 }
 
-// The highlight of a marked entry; drawn twice it is gone.
+// The highlight of a marked entry: its outline in xor (drawn twice it is
+// gone) and its marker in the marked colour (the filled marker takes no xor:
+// unmarking paints it in the unmarked colour again).
 void DrawEntryHighlight(const TTextObject& e) {
   DrawEntryOutlineXor(e, kTextObjectMarkedColour);
-  DrawEntryMarker(e, kXorMode, kTextObjectMarkedColour);
+  DrawEntryMarker(e, kCopyMode, kTextObjectMarkedColour);
 }
 
 TTextObject* EntryOf(int16_t n) {
@@ -264,14 +266,15 @@ void ShiftMarkedTextObjects(double dx, double dy) {
   for (int i = 0; i < TextObjectMarks.count; ++i) {
     TTextObject* e = EntryOf(TextObjectMarks.lines[i]);
     if (e == nullptr) continue;
-    DrawEntryHighlight(*e);
+    // Only the outline follows; the markers are drawn again with the view.
+    DrawEntryOutlineXor(*e, kTextObjectMarkedColour);
     for (auto& corner : e->placement.corners) {
       corner[0] = float(corner[0] + dx);
       corner[1] = float(corner[1] + dy);
     }
     e->refX = float(e->refX + dx);
     e->refY = float(e->refY + dy);
-    DrawEntryHighlight(*e);
+    DrawEntryOutlineXor(*e, kTextObjectMarkedColour);
   }
 }
 

@@ -134,10 +134,17 @@ TEST(TextObjectsRun, MarkMoveCancelMirrorLineUpAndUndo) {
   EXPECT_GT(CountChanged(movedShot, added, PixelX(35), PixelY(60), PixelX(65), PixelY(48)), 100) << "line 3 outlined";
 
   // A second move of all three, the mouse moved, then Esc: the file stays
-  // byte for byte.
-  const std::string cancel = EnterObjects() + Side(kMarkAll) + Side(kMove) + "move 300 300\n" + Pause(50) +
-                             "move 420 380\n" + Pause(50) + Key("Esc") + Pause(50) + LeaveAll();
+  // byte for byte, and so does the drawing on the screen.
+  const std::string cancel = EnterObjects() + Side(kMarkAll) + Shot(home, "unmoved.png") + Side(kMove) +
+                             "move 300 300\n" + Pause(50) + "move 420 380\n" + Pause(50) + Shot(home, "hanging.png") +
+                             Key("Esc") + Pause(50) + Shot(home, "cancelled.png") + LeaveAll();
   EXPECT_EQ(RunSession(home, cancel), moved) << "the cancelled move";
+  const TPicture unmoved = ReadPng(home.Path() / "unmoved.png"), hanging = ReadPng(home.Path() / "hanging.png");
+  const TPicture cancelled = ReadPng(home.Path() / "cancelled.png");
+  ASSERT_TRUE(unmoved.error.empty() && hanging.error.empty() && cancelled.error.empty());
+  // The drawing area inside its frame (the rulers show the cursor).
+  EXPECT_GT(CountChanged(unmoved, hanging, 45, 75, 730, 755), 100) << "the lines hung at the cursor";
+  EXPECT_EQ(CountChanged(unmoved, cancelled, 45, 75, 730, 755), 0) << "back where they were";
 
   // Mirror: factor and width negated on every marked line, twice restored.
   const std::string mirrored = RunSession(home, EnterObjects() + Side(kMarkAll) + Side(kMirror) + LeaveAll());
@@ -235,6 +242,25 @@ TEST(TextObjectsRun, SizeFactorHeightAndLineSpacingInMarkingOrder) {
   EXPECT_FLOAT_EQ(lines[2].params.y, 49);
   EXPECT_NEAR(lines[0].params.y, 34, 1e-4);
   EXPECT_NEAR(lines[1].params.y, 19, 1e-4);
+
+  // "Verzerrung" left with Esc on lines of fixed width: every marked line
+  // takes the kind 'V', its width factor unchanged.
+  std::string job = ReadFile(home.Path() / "HS01.TMP");
+  const float factors[3] = {0.8f, 1.2f, 1.5f};
+  for (size_t i = 0; i < 3; ++i) {
+    char* at = job.data() + kTextJobHeadBytes + i * kTextLineBytes;
+    at[26] = 'B';
+    std::memcpy(at + 27, &factors[i], 4);
+  }
+  WriteFile(home.Path() / "HS01.TMP", job);
+  const std::string ratio = EnterObjects() + Side(kMarkAll) + Side(kParameters) + Side(4) + Key("Esc") +
+                            Pause(100) + Side(kObjects) + LeaveAll();
+  lines = LinesOf(RunSession(home, ratio));
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(int(lines[i].params.kind), int('V')) << i + 1;
+    EXPECT_FLOAT_EQ(lines[i].params.widthFactor, factors[i]) << i + 1;
+  }
 
   // The pictures: side menu 22 and the size factor's popup were shown.
   const TPicture parameters = ReadPng(home.Path() / "parameters.png"), popup = ReadPng(home.Path() / "factor.png");
