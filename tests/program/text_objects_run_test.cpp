@@ -388,6 +388,37 @@ TEST(TextObjectsRun, EverySideMenuItemAndPopupEntryAnswers) {
   ASSERT_EQ(walked.error, "");
 }
 
+// Moves with Shift held to the end: the free move keeps only the larger
+// displacement (here along x, y stays), the X-only move is along x whatever
+// Shift says.
+TEST(TextObjectsRun, ShiftHeldInFreeAndXOnlyMoves) {
+  TempFolder home;
+  PrepareHome(home);
+  ThreeHeights(home);
+  struct TCase {
+    const char* what;
+    int item;
+    int toX, toY;  // pixels; line 1 starts at (50, 79)
+  };
+  const TCase cases[] = {{"free, x larger", kMove, PixelX(70), PixelY(84)},
+                         {"X only, y larger", kMoveX, PixelX(55), PixelY(30)}};
+  float x = 50;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string at = std::to_string(c.toX) + " " + std::to_string(c.toY);
+    const std::string script = EnterObjects() + Side(kUnmarkAll) + Click(PixelX(x), PixelY(79)) + Side(c.item) +
+                               "move " + at + " shift\n" + Pause(50) + "click " + at + " left shift\n" + Pause(300) +
+                               LeaveAll();
+    const std::vector<TLine> lines = LinesOf(RunSession(home, script));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FLOAT_EQ(lines[0].params.y, 79) << "y kept";
+    EXPECT_GT(std::fabs(lines[0].params.x - x), 4.0f) << "moved along x";
+    EXPECT_NEAR(lines[0].params.x, (c.toX - 39.5) / 6.93, 0.5);
+    EXPECT_FLOAT_EQ(lines[1].params.y, 64) << "line 2 not marked";
+    x = lines[0].params.x;
+  }
+}
+
 }  // namespace
 
 }  // namespace text_objects_run_test
