@@ -349,7 +349,10 @@ bool TakeWaitingEscape() {
 // --- mouse -------------------------------------------------------------------------------
 
 void UpdateMouseButtonState() {
-  switch (MouseKeyFlags) {
+  // Shift held with a button is that button (a Shift+click marks more);
+  // Shift with the right button is read as the middle button below.
+  const uint8_t buttons = MouseKeyFlags == 0x80 ? MouseKeyFlags : uint8_t(MouseKeyFlags & ~4u);
+  switch (buttons) {
     case 0: MouseButtonState = 0; break;
     case 1: MouseButtonState = 2; break;
     case 2: MouseButtonState = 4; break;

@@ -629,6 +629,15 @@ constexpr TDefaultRow kProbingDefaults[] = {
     DefaultFloat(28, 1.0f),   DefaultFloat(32, 0.5f),   DefaultFloat(36, 5.0f),
 };
 
+// Block 4: the text block fitting (fixed line spacing 0, the three fit
+// modes off, centred vertically and horizontally) and the fonts by height
+// (up to 5 mm, up to 20 mm, above: the shipped font each).
+constexpr TDefaultRow kTextObjectBlockDefaults[] = {
+    DefaultFloat(0, 0.0f),  DefaultByte(4, 'A'), DefaultByte(5, 'A'), DefaultByte(6, 'A'),
+    DefaultByte(7, 'M'),    DefaultByte(8, 'z'), DefaultFloat(130, 5.0f), DefaultString(134, "G1500010.HZE", 12),
+    DefaultFloat(147, 20.0f), DefaultString(151, "G1500010.HZE", 12), DefaultString(164, "G1500010.HZE", 12),
+};
+
 // The blocks built from their rows alone, on zeros; a block without rows
 // stays all zeros.
 struct TBlockDefaults {
@@ -660,6 +669,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {25, kLayerMillingDefaults},
     {35, kMachiningValueDefaults},
     {16, kProbingDefaults},
+    {4, kTextObjectBlockDefaults},
     {37, {}}, {40, {}}, {41, {}}, {46, {}}, {56, {}}, {64, {}}, {72, {}},
 };
 
@@ -673,7 +683,7 @@ void FillRowBlockDefaults() {
   for (const TBlockDefaults& entry : kRowBlockDefaults) PutRowBlockDefaults(entry);
 }
 
-// The records of blocks 2 (through its hook), 4, 5, 14, 18, 21, 22, 23, 27, 28, 30,
+// The records of blocks 2 (through its hook), 5, 14, 18, 21, 22, 23, 27, 28, 30,
 // 33, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.

@@ -296,6 +296,39 @@ def text_job_seeds():
     put("text_job", "huge_count.bin", bytes([0]) + text_job(5000, [text_line(1, 1, nan, 0)]))
 
 
+def text_object_block(h1=5.0, h2=20.0, fonts=(b"G1500010.HZE",) * 3, modes=b"AAAMz"):
+    """Parameter block 4: the fit settings, then the fonts by height at 130."""
+    block = bytearray(177)
+    block[4:9] = modes
+    def name(f):
+        return (bytes([len(f)]) + f + b"\0" * 12)[:13]
+    block[130:177] = struct.pack("<f", h1) + name(fonts[0]) + struct.pack("<f", h2) + name(fonts[1]) + name(fonts[2])
+    return bytes(block)
+
+
+def text_objects_seeds():
+    """Seeds of the text object table: a choice byte, block 4, then "HS01.TMP"."""
+    nan, inf = float("nan"), float("inf")
+    font = b"\x0cG1500010.HZE"
+    def line(x, y, h, text=b"TEXT", kind=b"V"):
+        params = struct.pack("<ff13sBfBffffBffBf101sH", x, y, font, ord("K"), h, kind[0], 1.0, 30.0,
+                             0.0, 0.0, 76, 0.0, 0.0, ord("P"), 15.0, bytes([len(text)]) + text, 1)
+        return params + bytes(59)
+    three = [line(20, 80, 5), line(20, 60, 8), line(30, 40, 12)]
+    put("text_objects", "three_lines.bin", bytes([0b10010000]) + text_object_block() + text_job(3, three))
+    put("text_objects", "count_above_4000.bin", bytes([1 | (1 << 2)]) + text_object_block() + text_job(30000, three))
+    put("text_objects", "cut_placement.bin", bytes([3 | (2 << 4)]) + text_object_block() +
+        text_job(4, three[:2] + [three[2][:160]]))
+    put("text_objects", "cut_parameters.bin", bytes([3 | (1 << 2) | 128]) + text_object_block() +
+        text_job(3, three[:2] + [three[2][:100]]))
+    put("text_objects", "nan_values.bin", bytes([2 | (3 << 2) | (4 << 4) | 128]) +
+        text_object_block(nan, inf, (b"X" * 12, b"", b"Y" * 12)) +
+        text_job(3, [line(nan, 10, 5), line(10, 10, nan), line(10, 10, 1e38, b"A" * 100)]))
+    put("text_objects", "hostile_block.bin", bytes([0 | (2 << 2) | (5 << 4)]) + bytes([0xFF]) * 177 + text_job(2, three[:2]))
+    put("text_objects", "empty_job.bin", bytes([0]) + text_object_block() + text_job(0, []))
+    put("text_objects", "short_head.bin", bytes([0]) + text_object_block()[:40])
+
+
 def drawn_line(x, y, height, layer, text=b"Torv", kind=b"V", radius=0.0, width_factor=1.0, font=b"G1500010.HZE",
                text_width=40.0, alignment=90, angle=0.0, direction=b"P"):
     """A text line that can be drawn: 160 bytes of parameters and a stale placement."""
@@ -828,6 +861,7 @@ def main():
     font_seeds()
     lz1_seeds()
     text_job_seeds()
+    text_objects_seeds()
     text_exchange_seeds()
     text_lines_seeds()
     layer_file_seeds()

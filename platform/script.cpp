@@ -144,6 +144,9 @@ std::vector<std::string> SplitWords(const std::string& s) {
   return words;
 }
 
+// The key bit of a mouse message's flags while Shift is held.
+constexpr uint32_t kMouseShiftFlag = 4;
+
 uint32_t ButtonFlag(int button) { return button == 0 ? 1u : button == 1 ? 2u : 16u; }
 
 bool ParseButton(const std::string& word, int& button) {
@@ -300,6 +303,12 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
       EqualNoCase(command, "release")) {
     bool isMove = EqualNoCase(command, "move");
     bool isClick = EqualNoCase(command, "click");
+    // A last word "shift" holds Shift down for this step's messages.
+    uint32_t heldKeys = 0;
+    if (args.size() > 2 && EqualNoCase(args.back(), "shift")) {
+      heldKeys = kMouseShiftFlag;
+      args.pop_back();
+    }
     long x = 0, y = 0;
     int button = 0;
     size_t maxArgs = isMove ? 2 : 3;
@@ -310,7 +319,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     }
     parser.mouseX = int(x);
     parser.mouseY = int(y);
-    step.messages.push_back({kMsgMouseMove, parser.buttonFlags, PointLParam(int(x), int(y))});
+    step.messages.push_back({kMsgMouseMove, parser.buttonFlags | heldKeys, PointLParam(int(x), int(y))});
     if (isMove) {
       steps.push_back(step);
       return true;
@@ -318,7 +327,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
     bool press = !EqualNoCase(command, "release");
     if (press) parser.buttonFlags |= ButtonFlag(button);
     else parser.buttonFlags &= ~ButtonFlag(button);
-    step.messages.push_back(ButtonMessage(button, press, parser.buttonFlags, int(x), int(y)));
+    step.messages.push_back(ButtonMessage(button, press, parser.buttonFlags | heldKeys, int(x), int(y)));
     steps.push_back(step);
     if (isClick) {
       // The button comes up in a step of its own, so it is seen held.
@@ -327,7 +336,7 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
       up.lineNo = lineNo;
       up.source = source;
       up.continuation = true;
-      up.messages.push_back(ButtonMessage(button, false, parser.buttonFlags, int(x), int(y)));
+      up.messages.push_back(ButtonMessage(button, false, parser.buttonFlags | heldKeys, int(x), int(y)));
       steps.push_back(up);
     }
     return true;

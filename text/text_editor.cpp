@@ -37,6 +37,7 @@
 #include "text/text_line_operations.h"
 #include "text/text_line_params.h"
 #include "text/text_line_picking.h"
+#include "text/text_objects.h"
 #include "text/text_paragraphs.h"
 #include "text/tool_width_trace.h"
 
@@ -119,6 +120,29 @@ bool TakePressAsCommand() {
   if (!click.given || CommandWord == 0) return false;
   WaitForMouseRelease();
   return true;
+}
+
+// Command 9921: the text object mode on the job as it stands, the current
+// line marked; back in the editor its line is read again.
+void RunTextObjects() {
+  EraseTextEditorMarks();
+  WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
+  WriteTextJobHead(TextJobHead, TextJobHead.lineCount);
+  TakeUndoSnapshot(kUndoTextJob);
+  const int16_t keptMenu = SideMenuNumber;
+  ShowSideMenu(kTextObjectSideMenu);
+  RunTextObjectLoop(CurrentTextLineNumber);
+  // Leaving the mode may have dropped deleted lines.
+  ReloadTextJobHead();
+  if (CurrentTextLineNumber > TextJobHead.lineCount) CurrentTextLineNumber = std::max<int16_t>(TextJobHead.lineCount, 1);
+  ReadTextLine(CurrentTextLineNumber, CurrentTextParams);
+  if (CommandWord == kBackToTextEditor) {
+    CommandWord = 0;
+    ShowSideMenu(keptMenu);
+    RedrawFileView("", 2);
+    ShowTextLineParams();
+  }
+  RedrawFrameAndMarker();
 }
 
 void LeaveEditor(uint8_t keptFrameFlag) {
@@ -287,6 +311,7 @@ void RunTextEditorCommand(uint16_t code) {
     case 1698: RunGuideLineCommand(0); break;
     case 7926:
     case 7927: RunTextLayerCommand(code); break;
+    case 9921: RunTextObjects(); break;
     default: break;
   }
   if (IsViewCommand(code) || code == 1092 || (code >= 1101 && code <= 1111)) RedrawFrameAndMarker();

@@ -1,0 +1,135 @@
+// Entering the text object mode on a job of 4000 lines of 100 characters
+// (the object table loaded: every line placed in its font, its marker
+// drawn) beside drawing the same job's lines (DrawAllTextLines), in the
+// same run. Paired rounds, wall time: at most 1.5x the drawing, else the
+// bench exits 1.
+//
+// Runs in a fresh temporary folder, headless, with the font the build made.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "bench/paired_timing.h"
+#include "bench/rounds_report.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "frame/text_records.h"
+#include "model/layer_files.h"
+#include "model/text_job.h"
+#include "text/font_file.h"
+#include "text/text_conversion.h"
+#include "text/text_objects.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int kLines = 4000;
+constexpr double kGoal = 1.5;
+std::string gFolder;
+
+std::string MakeJob() {
+  TTextJobHead head;
+  InitTextJobHead(head);
+  head.lineCount = kLines;
+  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
+  for (int l = 0; l < kLines; ++l) {
+    TTextLine line{};
+    MakeDefaultTextParams(line.params);
+    TTextParams& p = line.params;
+    const std::string font = "G1500010.HZE";
+    p.fontName[0] = static_cast<uint8_t>(font.size());
+    std::memcpy(p.fontName + 1, font.data(), font.size());
+    p.capitals = 'K';
+    p.x = 0;
+    p.y = static_cast<float>(l % 500) * 12.0f;
+    p.height = 10;
+    p.kind = 'V';
+    p.widthFactor = 1;
+    p.textWidth = 100;
+    p.alignment = kAlignLeftBottom;
+    p.direction = 'P';
+    p.text[0] = 100;
+    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i) % 94);
+    p.layer = 1;
+    bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
+  }
+  return bytes;
+}
+
+int EnterOnce() {
+  LoadTextObjectTable(true);
+  return TextObjectCount();
+}
+
+int DrawOnce() {
+  DrawAllTextLines();
+  return 1;
+}
+
+void BM_EnterTextObjectMode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(EnterOnce());
+}
+BENCHMARK(BM_EnterTextObjectMode)->Unit(benchmark::kMillisecond);
+
+void BM_DrawAllTextLines(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(DrawOnce());
+}
+BENCHMARK(BM_DrawAllTextLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchsupport::OpenBenchDrawingWindow();
+  LoadParamFile();
+  HighestLayer = kMaxLayerNumber;
+  for (int n = 0; n <= kMaxLayerNumber; ++n) LayerVisible[n] = 1;
+  // The whole job in view: 12 mm rows up to 6000 mm, lines up to 1000 mm long.
+  WorldXMin = -10;
+  WorldYMin = -10;
+  ViewScaleX = ViewScaleY = 0.12f;
+  WorldXMax = WorldXMin + float(DrawingArea.x2 - DrawingArea.x1) / ViewScaleX;
+  WorldYMax = WorldYMin + float(DrawingArea.y2 - DrawingArea.y1) / ViewScaleY;
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/G1500010.HZE", gFolder + "/G1500010.HZE", ec);
+  if (ec) {
+    std::printf("the font %s/G1500010.HZE cannot be copied\n", TORV_FONT_DIR);
+    return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
+  }
+  InitFontCache();
+  std::ofstream(gFolder + "/HS01.TMP", std::ios::binary) << MakeJob();
+  const int loaded = EnterOnce();
+  std::printf("%d lines of 100 characters; the table holds %d\n", kLines, loaded);
+
+  benchsupport::RunBenchmarks(argc, argv);
+  std::vector<double> ratios, cpuRatios;
+  for (int round = 0; round < 5; ++round) {
+    const benchsupport::TRunTimes ours = benchsupport::TimeOnce(EnterOnce);
+    const benchsupport::TRunTimes draw = benchsupport::TimeOnce(DrawOnce);
+    ratios.push_back(ours.wallMs / draw.wallMs);
+    cpuRatios.push_back(ours.cpuMs / std::max(draw.cpuMs, 1e-3));
+  }
+  const benchsupport::TMinMedian wall = benchsupport::MinMedian(ratios);
+  const benchsupport::TMinMedian cpu = benchsupport::MinMedian(cpuRatios);
+  const bool met = wall.median <= kGoal;
+  std::printf("entering / DrawAllTextLines: ratio min / median of 5, wall %.2f / %.2f, CPU %.2f / %.2f; "
+              "goal wall <= %.1f: %s\n",
+              wall.min, wall.median, cpu.min, cpu.median, kGoal, met ? "met" : "MISSED");
+  std::printf("load %.1f\n", benchsupport::LoadAverage());
+  const bool wrong = loaded != kLines;
+  if (wrong) std::printf("the table did not hold every line\n");
+  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
+  return wrong || !met ? 1 : exitCode;
+}
