@@ -4,7 +4,6 @@
 #include "frame/not_yet_available.h"
 
 void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
-void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }

@@ -9,7 +9,6 @@
 
 // --- readers ---------------------------------------------------------------
 void ImportEpsAiFile(const std::string& file);
-void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
 void ImportAsciiVectors(const std::string& file);
 void ImportMacroFile(const std::string& file);
