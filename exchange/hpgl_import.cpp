@@ -58,7 +58,10 @@ enum THpglAction : uint8_t {
   kHpglDoSkipOneChar,    // the one character after the mnemonic skipped
   kHpglDoSkipAndList,    // parameters skipped, then listed
   kHpglDoList,           // listed, nothing skipped
-  kHpglDoListToSemicolon  // listed, everything up to the next ";" skipped
+  kHpglDoListToSemicolon,  // listed, everything up to the next ";" skipped
+  kHpglDoLabel,      // LB: listed, the label text skipped up to its terminator
+  kHpglDoTerminator,  // DT: listed, the character that follows ends the labels from now on
+  kHpglDoComment     // CO: the comment skipped up to the next ";", nothing listed
 };
 
 struct THpglMnemonic {
@@ -70,17 +73,17 @@ struct THpglMnemonic {
 constexpr THpglMnemonic kHpglMnemonics[] = {
     {"AA", kHpglDoArcCentre, false}, {"AR", kHpglDoArcCentre, true},  {"AT", kHpglDoArcThree, false}, {"CI", kHpglDoCircle, false},
     {"PA", kHpglDoAbsolute, false},  {"A ", kHpglDoAbsolute, false},  {"PD", kHpglDoPenDown, false},  {"D ", kHpglDoPenDown, false},
-    {"PE", kHpglDoList, false},      {"PR", kHpglDoRelative, false},  {"PU", kHpglDoPenUp, false},    {"U ", kHpglDoPenUp, false},
+    {"PE", kHpglDoListToSemicolon, false},      {"PR", kHpglDoRelative, false},  {"PU", kHpglDoPenUp, false},    {"U ", kHpglDoPenUp, false},
     {"RT", kHpglDoArcThree, true},   {"EA", kHpglDoRectangle, false}, {"ER", kHpglDoRectangle, true}, {"EW", kHpglDoSkipAndList, false},
-    {"EP", kHpglDoList, false},      {"FP", kHpglDoList, false},      {"PM", kHpglDoSkipAndList, false}, {"RA", kHpglDoRectangle, false},
+    {"EP", kHpglDoList, false},      {"FP", kHpglDoSkipAndList, false},      {"PM", kHpglDoSkipAndList, false}, {"RA", kHpglDoRectangle, false},
     {"RR", kHpglDoRectangle, true},  {"WG", kHpglDoSkipAndList, false}, {"AC", kHpglDoSkipAndList, false}, {"FT", kHpglDoSkipAndList, false},
     {"LA", kHpglDoSkipAndList, false}, {"LT", kHpglDoSkipAndList, false}, {"PW", kHpglDoSkipAndList, false}, {"RF", kHpglDoSkipAndList, false},
-    {"SM", kHpglDoSkipOneChar, false}, {"SP", kHpglDoSelectPen, false}, {"UL", kHpglDoList, false},   {"WU", kHpglDoSkipAndList, false},
+    {"SM", kHpglDoSkipOneChar, false}, {"SP", kHpglDoSelectPen, false}, {"UL", kHpglDoSkipAndList, false},   {"WU", kHpglDoSkipAndList, false},
     {"DF", kHpglDoNothing, false},   {"IN", kHpglDoSkipQuiet, false}, {"IP", kHpglDoSkipPairs, false}, {"IR", kHpglDoSkipPairs, false},
     {"IW", kHpglDoSkipAndList, false}, {"PG", kHpglDoSkipAndList, false}, {"RO", kHpglDoSkipAndList, false}, {"RP", kHpglDoSkipAndList, false},
     {"SC", kHpglDoSkipAndList, false}, {"AD", kHpglDoSkipAndList, false}, {"CF", kHpglDoSkipAndList, false}, {"CP", kHpglDoSkipAndList, false},
-    {"DI", kHpglDoSkipAndList, false}, {"DR", kHpglDoSkipAndList, false}, {"DT", kHpglDoSkipAndList, false}, {"DV", kHpglDoSkipAndList, false},
-    {"ES", kHpglDoSkipAndList, false}, {"LB", kHpglDoList, false},    {"LO", kHpglDoSkipAndList, false}, {"SA", kHpglDoList, false},
+    {"DI", kHpglDoSkipAndList, false}, {"DR", kHpglDoSkipAndList, false}, {"DT", kHpglDoTerminator, false}, {"DV", kHpglDoSkipAndList, false},
+    {"ES", kHpglDoSkipAndList, false}, {"LB", kHpglDoLabel, false},    {"LO", kHpglDoSkipAndList, false}, {"SA", kHpglDoList, false},
     {"SD", kHpglDoSkipAndList, false}, {"SI", kHpglDoSkipAndList, false}, {"SL", kHpglDoSkipAndList, false}, {"SR", kHpglDoSkipAndList, false},
     {"SS", kHpglDoList, false},      {"TD", kHpglDoSkipAndList, false}, {"BP", kHpglDoSkipAndList, false}, {"CT", kHpglDoSkipAndList, false},
     {"DL", kHpglDoSkipAndList, false}, {"EC", kHpglDoSkipAndList, false}, {"FR", kHpglDoList, false},  {"MC", kHpglDoSkipAndList, false},
@@ -88,11 +91,12 @@ constexpr THpglMnemonic kHpglMnemonics[] = {
     {"OH", kHpglDoList, false},      {"OI", kHpglDoList, false},      {"OP", kHpglDoList, false},     {"OS", kHpglDoList, false},
     {"PS", kHpglDoSkipAndList, false}, {"QL", kHpglDoSkipAndList, false}, {"ST", kHpglDoSkipAndList, false}, {"VS", kHpglDoSkipQuiet, false},
     {"CR", kHpglDoSkipAndList, false}, {"NP", kHpglDoSkipAndList, false}, {"PC", kHpglDoSkipAndList, false}, {"SV", kHpglDoSkipAndList, false},
-    {"TR", kHpglDoSkipAndList, false}, {"FI", kHpglDoList, false},    {"N ", kHpglDoList, false},     {"SB", kHpglDoList, false},
+    {"TR", kHpglDoSkipAndList, false}, {"FI", kHpglDoSkipAndList, false},    {"N ", kHpglDoList, false},     {"SB", kHpglDoSkipAndList, false},
     {"DC", kHpglDoList, false},      {"DP", kHpglDoList, false},      {"OD", kHpglDoList, false},     {"Z0", kHpglDoSkipAndList, false},
     {"SF", kHpglDoSkipAndList, false}, {"TA", kHpglDoHundredths, false}, {"UP", kHpglDoListToSemicolon, false},
+    {"CO", kHpglDoComment, false},
 };
-static_assert(std::size(kHpglMnemonics) == 91);
+static_assert(std::size(kHpglMnemonics) == 92);
 
 const THpglMnemonic* FindHpglMnemonic(const char (&name)[3]) {
   for (const THpglMnemonic& m : kHpglMnemonics)
@@ -113,7 +117,9 @@ constexpr double kHpglTwoPi = 2.0 * std::numbers::pi;
 
 // What a skip looks for; a skip that reaches the end of a chunk that is not
 // the file's last goes on after the refill.
-enum class THpglSkip : uint8_t { kNone, kToLetter, kToSemicolon, kToTerminator, kToColon };
+enum class THpglSkip : uint8_t { kNone, kToLetter, kToSemicolon, kToTerminator, kToColon, kToLabelEnd };
+
+constexpr uint8_t kHpglLabelEnd = 3;  // ETX ends a label until DT names another character
 
 struct THpglReader {
   uint8_t chunk[kHpglChunkBytes];
@@ -132,6 +138,7 @@ struct THpglReader {
   THpglSkip pendingSkip = THpglSkip::kNone;
   int64_t written = 0;
   TErrorCode readError = 0;  // the source could not be read to its end
+  uint8_t labelEnd = kHpglLabelEnd;
 };
 
 bool IsHpglNumberChar(uint8_t c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
@@ -160,6 +167,11 @@ void FlushHpglRecords(THpglReader& r) {
 }
 
 void EmitHpglRecord(THpglReader& r, uint8_t type, double x, double y) {
+  // A point beyond what a record holds ends the reading as a damaged file does.
+  if (!std::isfinite(float(x)) || !std::isfinite(float(y))) {
+    r.stop = true;
+    return;
+  }
   if (r.buffered >= kHpglFlushRecords) FlushHpglRecords(r);
   assert(size_t(r.buffered + 1) * kVectorRecordSize <= r.buffer.bytes.size());
   const TVectorRecord rec{type, float(x), float(y), 0.0f};
@@ -363,8 +375,9 @@ void ListIgnoredHpglMnemonic(THpglReader& r, const char (&name)[3]) {
   DrawCellButton(1, 2, shown, false, 274, 261);
 }
 
-bool EndsHpglSkip(THpglSkip mode, uint8_t c) {
+bool EndsHpglSkip(const THpglReader& r, THpglSkip mode, uint8_t c) {
   switch (mode) {
+    case THpglSkip::kToLabelEnd: return c == r.labelEnd;
     case THpglSkip::kToLetter: return IsHpglLetter(c);
     case THpglSkip::kToSemicolon: return c == ';';
     case THpglSkip::kToTerminator: return c == ';' || c == ' ' || c == '\r' || c == '\n';
@@ -378,9 +391,9 @@ bool EndsHpglSkip(THpglSkip mode, uint8_t c) {
 // end of a chunk that is not the file's last the skip goes on after the
 // refill; at the end of the file an unfinished device instruction stops.
 void SkipHpgl(THpglReader& r, THpglSkip mode) {
-  while (r.pos < r.size && !EndsHpglSkip(mode, r.chunk[r.pos])) ++r.pos;
+  while (r.pos < r.size && !EndsHpglSkip(r, mode, r.chunk[r.pos])) ++r.pos;
   if (r.pos < r.size) {
-    if (mode == THpglSkip::kToColon) ++r.pos;
+    if (mode == THpglSkip::kToColon || mode == THpglSkip::kToLabelEnd) ++r.pos;
     r.pendingSkip = THpglSkip::kNone;
   } else if (!r.lastBlock) {
     r.pendingSkip = mode;
@@ -441,6 +454,21 @@ void RunHpglMnemonic(THpglReader& r, const char (&name)[3]) {
       ListIgnoredHpglMnemonic(r, name);
       SkipHpgl(r, THpglSkip::kToSemicolon);
       break;
+    case kHpglDoLabel:
+      // The label's text is no instruction: read as one it would draw points.
+      ListIgnoredHpglMnemonic(r, name);
+      SkipHpgl(r, THpglSkip::kToLabelEnd);
+      break;
+    case kHpglDoTerminator:
+      ListIgnoredHpglMnemonic(r, name);
+      if (r.pos < r.size && r.chunk[r.pos] != ';') {
+        r.labelEnd = r.chunk[r.pos++];
+        SkipHpgl(r, THpglSkip::kToLetter);
+      } else {
+        r.labelEnd = kHpglLabelEnd;
+      }
+      break;
+    case kHpglDoComment: SkipHpgl(r, THpglSkip::kToSemicolon); break;
   }
 }
 
