@@ -177,6 +177,40 @@ TEST_F(HpglPlots, Hp2xxPlotsImportWithoutAStopAndLieOnHp2xxsReading) {
   EXPECT_GE(checked, 8u) << "plots compared with hp2xx";
 }
 
+// A rectangle, a circle and a curve in PostScript points.
+constexpr const char* kShapesEps = R"(%!PS-Adobe-3.0 EPSF-3.0
+%%BoundingBox: 0 0 200 200
+newpath 10 10 moveto 190 10 lineto 190 150 lineto 10 150 lineto closepath stroke
+newpath 100 80 40 0 360 arc closepath stroke
+newpath 20 170 moveto 60 190 100 170 180 190 curveto stroke
+showpage
+)";
+
+TEST_F(HpglPlots, PstoeditsHpglImportsOntoTheShapes) {
+  const fs::path dir = readers_->Path();
+  std::ofstream(dir / "shapes.eps") << kShapesEps;
+  const fs::path plot = dir / "shapes.hpgl";
+  ASSERT_EQ(RunArgs({"pstoedit", "-q", "-f", "hpgl", (dir / "shapes.eps").string(), plot.string()}, dir / "ps.log"), 0)
+      << torvtest::ReadHostFile(dir / "ps.log");
+  const std::string text = torvtest::ReadHostFile(plot);
+  ASSERT_TRUE(fuzzinput::ReadHpglInput(reinterpret_cast<const uint8_t*>(text.data()), text.size())) << text;
+  EXPECT_FALSE(LastHpglRead.stopped);
+  const auto layers = SoundLayers();
+  EXPECT_GT(ExpectSegmentsOnHp2xx(layers, Hp2xxSegments(plot, dir)), 40u);
+  // The rectangle's corners and the circle, in millimetres (1 pt = 25.4 / 72 mm).
+  constexpr double kPt = 25.4 / 72;
+  int corners = 0, onCircle = 0;
+  for (const auto& layer : layers) {
+    for (const TVectorRecord& r : layer) {
+      for (const auto& [cx, cy] : {std::pair{10, 10}, std::pair{190, 10}, std::pair{190, 150}, std::pair{10, 150}})
+        corners += std::hypot(r.x - cx * kPt, r.y - cy * kPt) < 0.03;
+      onCircle += std::fabs(std::hypot(r.x - 100 * kPt, r.y - 80 * kPt) - 40 * kPt) < 0.05;
+    }
+  }
+  EXPECT_GE(corners, 5) << "four corners, the first twice";
+  EXPECT_GE(onCircle, 20);
+}
+
 }  // namespace
 
 }  // namespace hpgl_plots_test
