@@ -13,7 +13,6 @@ void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
-void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }
 void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }

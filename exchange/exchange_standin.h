@@ -18,7 +18,6 @@ void ImportDigFile(const std::string& file);
 void ImportSorFile();
 void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
-void ImportDinIsoFile(const std::string& file);
 void ImportAptFile(const std::string& file);
 void RunLogImport();
 void ImportVhfHpglFile(const std::string& file, const std::string& target);

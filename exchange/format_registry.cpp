@@ -11,6 +11,7 @@
 #include "commands/settings_window.h"
 #include "commands/drawing_file_commands.h"
 #include "exchange/dxf_export.h"
+#include "exchange/din_iso_import.h"
 #include "exchange/dxf_import.h"
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
