@@ -506,17 +506,23 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
   StartProgressBar(int32_t(std::min<int64_t>(GetFileByteSize(source), INT32_MAX)));
   int64_t done = 0;
   std::string line;
-  while (!plat::EofText(file) && ErrorCode == 0) {
+  TErrorCode readError = 0;
+  while (!plat::EofText(file)) {
+    // What a message text read left in ErrorCode is no read error.
+    ErrorCode = 0;
     ReadLfLineChecked(file, line, kDinIsoLineMax);
+    if (ErrorCode != 0) {
+      readError = ErrorCode;
+      break;
+    }
     done += int64_t(line.size()) + 2;
     UpdateProgressBar(int32_t(std::min<int64_t>(done, INT32_MAX)));
     if (!IsDinIsoWordLine(line)) continue;
     ReadDinIsoLine(rd, line);
     if (CheckEscapeAbort() != 0 || rd.stop != kDinIsoRunning) break;
   }
-  const TErrorCode kept = ErrorCode;
   CloseFileChecked(file);
-  if (ErrorCode == 0) ErrorCode = kept;
+  if (readError != 0) ErrorCode = readError;
   return true;
 }
 

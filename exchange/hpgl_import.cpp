@@ -594,8 +594,10 @@ void ReadHpglFile(const std::string& target, const std::string& source) {
   LastHpglRead.ignored = r.ignored;
   LastHpglRead.stopped = r.stop;
   LastHpglRead.records = r.written;
+  const TErrorCode result = ErrorCode;
   RecountAllLayerRecords();
   ZoomToAll("", 2);
+  ErrorCode = result;
 }
 
 bool AskHpglSourceFile(std::string& source) {
