@@ -13,9 +13,7 @@ void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
-void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }
-void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }

@@ -18,9 +18,7 @@ void ImportDigFile(const std::string& file);
 void ImportSorFile();
 void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
-void ImportAptFile(const std::string& file);
 void RunLogImport();
-void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
