@@ -170,6 +170,7 @@ void RunAptStatement(TAptReader& rd, const std::string& s) {
     at = 5;
     const float x = ReadAptValue(s, at), y = ReadAptValue(s, at);
     const float z = ReadAptValue(s, at) - rd.fromZ;
+    if (!std::isfinite(z)) return;  // a depth beyond what a record holds
     const TVectorRecord& p = rd.previous;
     const bool drawn = z != 0 || (p.z != 0 && (x != p.x || y != p.y));
     const TVectorRecord rec{uint8_t(drawn ? kRec3DPoint : kRecContourStart), x, y, z};

@@ -106,7 +106,13 @@ void PutDinIsoRecord(TDinIsoReader& rd, const TVectorRecord& rec) {
 void AppendDinIsoRecord(TDinIsoReader& rd, uint8_t type, float x, float y, float z) {
   const TVectorRecord& p = rd.previous;
   if (p.type == type && p.x == x && p.y == y && p.z == z) return;
-  PutDinIsoRecord(rd, TVectorRecord{type, float(x * rd.scale), float(y * rd.scale), float(z * rd.scale)});
+  const TVectorRecord rec{type, float(x * rd.scale), float(y * rd.scale), float(z * rd.scale)};
+  // A coordinate beyond what a record holds is a number that cannot be read.
+  if (!std::isfinite(rec.x) || !std::isfinite(rec.y) || !std::isfinite(rec.z)) {
+    rd.stop = kDinIsoBadNumber;
+    return;
+  }
+  PutDinIsoRecord(rd, rec);
   rd.previous = TVectorRecord{type, x, y, z};
 }
 
@@ -296,7 +302,7 @@ void VoteDinIsoCentreMode(TDinIsoReader& rd, double i, double j, double ex, doub
 
 // The arc record from the previous point to (ex, ey) about (cx, cy).
 void PutDinIsoArc(TDinIsoReader& rd, bool clockwise, double cx, double cy, double radius, double ex, double ey) {
-  if (!(radius >= kDinIsoLeastRadius) || !std::isfinite(radius)) return;
+  if (!(radius >= kDinIsoLeastRadius) || !std::isfinite(float(radius * rd.scale))) return;
   const double a0 = AngleAboutCentreExact(rd.previous.x, rd.previous.y, cx, cy, radius);
   const double ae = AngleAboutCentreExact(ex, ey, cx, cy, radius);
   double sweep = clockwise ? ae - a0 - kDinIsoTwoPi : ae - a0 + kDinIsoTwoPi;

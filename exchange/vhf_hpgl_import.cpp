@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -147,16 +148,17 @@ void ReadVhfToolChange(TVhfReader& rd, std::string line) {
   WriteVhfToolHeader(rd, tool);
 }
 
+// The record is packed: its floats are reached by offset, never by pointer.
 struct TVhfKey {
   char key[5];
-  float TToolRecord::*field;
+  size_t offset;
   double factor;
 };
 constexpr TVhfKey kVhfKeys[] = {
-    {"FEt=", &TToolRecord::plungeDepth, 1},     {"FrS=", &TToolRecord::tipRadius, 1},
-    {"FWi=", &TToolRecord::angle, 1},           {"FrK=", &TToolRecord::ballRadius, 1},
-    {"SnR=", &TToolRecord::shankRadius, 1},     {"VXY=", &TToolRecord::feedXY, kVhfPerMille},
-    {"VEZ=", &TToolRecord::feedZ, kVhfPerMille}, {"Spd=", &TToolRecord::spindleSpeed, 1},
+    {"FEt=", offsetof(TToolRecord, plungeDepth), 1},     {"FrS=", offsetof(TToolRecord, tipRadius), 1},
+    {"FWi=", offsetof(TToolRecord, angle), 1},           {"FrK=", offsetof(TToolRecord, ballRadius), 1},
+    {"SnR=", offsetof(TToolRecord, shankRadius), 1},     {"VXY=", offsetof(TToolRecord, feedXY), kVhfPerMille},
+    {"VEZ=", offsetof(TToolRecord, feedZ), kVhfPerMille}, {"Spd=", offsetof(TToolRecord, spindleSpeed), 1},
 };
 
 void ReadVhfToolComment(TVhfReader& rd, std::string line) {
@@ -173,7 +175,9 @@ void ReadVhfToolComment(TVhfReader& rd, std::string line) {
       if (key.empty() || key == "/Bla") return;
       for (const TVhfKey& k : kVhfKeys) {
         if (key != k.key) continue;
-        tool.*k.field = float(TakeVhfNumber(rd, line, k.factor, 0));
+        const float value = float(TakeVhfNumber(rd, line, k.factor, 0));
+        assert(k.offset + sizeof value <= sizeof tool);
+        std::memcpy(reinterpret_cast<uint8_t*>(&tool) + k.offset, &value, sizeof value);
         speedTaken = speedTaken || key == "Spd=";
       }
     }
