@@ -53,6 +53,9 @@ constexpr double kDinIsoPointsCoincide = 0.001;
 constexpr float kDinIsoShankRadius = 3.0f;
 constexpr float kDinIsoHeaderValue = 80.0f;
 constexpr int kDinIsoLineMax = 255;
+// Esc is looked for, and the progress shown, every this many program lines:
+// both pump the window messages, which costs more than reading a line.
+constexpr int kDinIsoLinesPerEscCheck = 64;
 constexpr int kDinIsoColourCycle = 26;
 constexpr double kDinIsoTwoPi = 2.0 * std::numbers::pi;
 
@@ -513,6 +516,7 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
   int64_t done = 0;
   std::string line;
   TErrorCode readError = 0;
+  int64_t lines = 0;
   while (!plat::EofText(file)) {
     // What a message text read left in ErrorCode is no read error.
     ErrorCode = 0;
@@ -522,10 +526,11 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
       break;
     }
     done += int64_t(line.size()) + 2;
-    UpdateProgressBar(int32_t(std::min<int64_t>(done, INT32_MAX)));
+    if (lines % kDinIsoLinesPerEscCheck == 0) UpdateProgressBar(int32_t(std::min<int64_t>(done, INT32_MAX)));
     if (!IsDinIsoWordLine(line)) continue;
     ReadDinIsoLine(rd, line);
-    if (CheckEscapeAbort() != 0 || rd.stop != kDinIsoRunning) break;
+    if (rd.stop != kDinIsoRunning) break;
+    if (++lines % kDinIsoLinesPerEscCheck == 0 && CheckEscapeAbort() != 0) break;
   }
   CloseFileChecked(file);
   if (readError != 0) ErrorCode = readError;

@@ -368,7 +368,8 @@ void SelectHpglPenLayer(THpglReader& r) {
 
 void ListIgnoredHpglMnemonic(THpglReader& r, const char (&name)[3]) {
   if (r.ignored.empty()) ShowPromptLine(0, GetMessageText(kMsgHpglIgnored, -39), 261, 274);
-  if (r.ignored.size() < kHpglListKept) r.ignored += std::string(name, 2) + ";";
+  if (r.ignored.size() >= kHpglListKept) return;  // full: the screen shows it already
+  r.ignored += std::string(name, 2) + ";";
   const int w = std::max(1, ClientWidth() / 8 - 3);
   std::string shown = r.ignored;
   if (int(shown.size()) > w) shown = shown.substr(shown.size() - size_t(w + 1));
