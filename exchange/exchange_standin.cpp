@@ -4,7 +4,6 @@
 #include "frame/not_yet_available.h"
 
 void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
-void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
@@ -14,10 +13,7 @@ void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
-void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
-void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }
-void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }

@@ -9,7 +9,6 @@
 
 // --- readers ---------------------------------------------------------------
 void ImportEpsAiFile(const std::string& file);
-void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
 void ImportAsciiVectors(const std::string& file);
 void ImportMacroFile(const std::string& file);
@@ -19,10 +18,7 @@ void ImportDigFile(const std::string& file);
 void ImportSorFile();
 void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
-void ImportDinIsoFile(const std::string& file);
-void ImportAptFile(const std::string& file);
 void RunLogImport();
-void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);

@@ -34,6 +34,7 @@ PACKAGES=(
   netpbm libpotrace-dev
   # tests: the outside reader of the HPGL plot files and plotter output
   hp2xx
+  pstoedit  # tests: turns an EPS into the HP-GL that the HP-GL import reads
   # tests: outside readers and another packer of the LZH archives of the projects
   lhasa libarchive-tools jlha-utils
   # benchmarks: the project packer is timed beside zlib's deflate

@@ -1,0 +1,5 @@
+/T01 FrS=1 Spd=5;
+GA,,,18000;
+PA1,2,3;GA,,,0;PAx,y,z;/Bla;
+/T02 VXY=2000 VEZ=500 FEt=1 FrK=0.5 SnR=3 Spd=12000;
+T2;GA5,5,5;
