@@ -121,7 +121,7 @@ void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t hi
   while (at < line.size() && line[at] == ' ') ++at;
   bool hole = false;
   std::string run;
-  while (at + 1 < line.size()) {
+  while (at < line.size()) {
     const char c = line[at];
     if (c == '%') {
       state.headerOver = true;
