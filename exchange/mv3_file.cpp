@@ -71,7 +71,11 @@ bool WriteMv3File(const std::string& target, const std::string& vectorFile, bool
     int32_t count = 0;
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;
+    // The conversion writes whole records; the save's own writes count bytes.
+    const uint32_t byteRecords = save.file.recSize;
+    save.file.recSize = kVectorRecordSize;
     ConvertRecordsForMv3(vectorFile, save.file, state, count);
+    save.file.recSize = byteRecords;
     // A short or failed write of the body shows in the error code.
     written = ErrorCode == 0;
     if (ErrorCode == 0) ErrorCode = before;
