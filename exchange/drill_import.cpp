@@ -25,6 +25,9 @@ namespace {
 constexpr int16_t kDrillImportFolderBlock = 50;
 constexpr int kDrillCopyMode = 13;
 constexpr int kDrillCrossArm = 1;  // pixels each side of the hole: 3-pixel lines
+// Beyond this (mm) a coordinate cannot be a hole of a board and would not
+// fit a record's float: it is unreadable.
+constexpr double kDrillLargestCoordinate = 1.0e6;
 
 // --- numbers -----------------------------------------------------------------------
 
@@ -75,9 +78,12 @@ bool ParseDecimalNumber(const std::string& text, double& value) {
 // inches for INCH). Anything else gives 0.
 double ExcellonCoordinate(const std::string& run, double unit) {
   double v = 0;
-  if (run.find('.') == std::string::npos) return ParseWholeNumber(run, v) ? v * unit : 0.0;
-  if (!ParseDecimalNumber(run, v)) return 0.0;
-  return unit == kExcellonInchUnit ? v * 25.4 : v;
+  if (run.find('.') == std::string::npos) {
+    v = ParseWholeNumber(run, v) ? v * unit : 0.0;
+  } else {
+    v = !ParseDecimalNumber(run, v) ? 0.0 : unit == kExcellonInchUnit ? v * 25.4 : v;
+  }
+  return std::fabs(v) <= kDrillLargestCoordinate ? v : 0.0;
 }
 
 // A GerberNC coordinate: up to 3 integer digits, up to 4 fraction digits; a

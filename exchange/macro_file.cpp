@@ -39,6 +39,7 @@ constexpr int32_t kMacroReadBlock = 5000;
 constexpr double kMacroNudge = 0.001;        // mm S.y is raised by while a slope is vertical
 constexpr int kMacroMostNudges = 4;          // in double precision one is always enough
 constexpr double kMacroSameSlope = 1e-12;    // relative: collinear points
+constexpr double kMacroLargestValue = 1.0e9;  // mm; beyond it a number is bad (a record holds floats)
 constexpr const char* kMacroHead = "UN,M;\r\nOD,--,RB,--,MO,OR,--,TS,J,L,!;\r\nYC,  0;\r\nLC, 15;\r\nLT,  0;\r\nLW,  0;\r\n";
 constexpr const char* kMacroTail = "PU;\r\nRB,++;\r\nOD,++;\r\nOR,--;\r\nTS,J,L,!;\r\nUN,M;\r\n";
 
@@ -112,7 +113,7 @@ bool ReadMacroNumber(TMacroReader& r, double& value) {
   if (first < last && *first == '+') ++first;
   double v = 0;
   const auto [end, error] = std::from_chars(first, last, v, std::chars_format::fixed);
-  if (first == last || error != std::errc() || end != last || !std::isfinite(v)) {
+  if (first == last || error != std::errc() || end != last || !(std::fabs(v) <= kMacroLargestValue)) {
     if (!r.stop) r.badLine = r.lineNumber;
     r.stop = true;
     return false;
@@ -136,6 +137,7 @@ bool ReadMacroNextPoint(TMacroReader& r, double& x, double& y) {
 }
 
 void AddMacroRecord(TMacroReader& r, uint8_t type, double x, double y) {
+  if (!std::isfinite(float(x)) || !std::isfinite(float(y))) return;  // far beyond any drawing: never written
   r.add(TVectorRecord{type, float(x), float(y), 0});
   r.penX = x;
   r.penY = y;

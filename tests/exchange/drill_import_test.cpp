@@ -78,6 +78,8 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"decimals in inches", "INCH\n%\nX1.5Y-0.25\n", {{-1, 38.1, -6.35}}, {}},
       {"signed integers", "%\nX-2500Y+3000\n", {{-1, -2.5, 3}}, {}},
       {"a number that is none gives 0", "%\nX1-2Y3000\n", {{-1, 0, 3}}, {}},
+      {"a number beyond any board gives 0", "%\nX1000Y1000\nX50333333333333333333333333333333333333333333333333333333Y2000\n",
+       {{-1, 1, 1}, {-1, 0, 2}}, {}},
       {"an unterminated last line", "%\nX1000Y2000", {{-1, 1, 2}}, {}},
       {"blanks before a line", "%\n   X1000Y2000\n", {{-1, 1, 2}}, {}},
       {"M lines and comments are skipped", "%\nM30X1000Y1000\n;X5Y5\nG05\n", {}, {}},

@@ -109,6 +109,7 @@ TEST(MacroFile, CommandsGiveTheirRecords) {
       {"an LI at the end of the file", "LI, 1, 2;\r\n", {{11, 1, 2, 0}}, 2},
       {"a bad number", "PO, 1, 2;\r\nPO, 1, 2-3;\r\nPO, 4, 5;\r\n", {{11, 1, 2, 0}, {10, 1, 2, 0}}, 2},
       {"a layer line without its number", "PO, 1, 2;\r\nYC;\r\nPO, 4, 5;\r\n", {{11, 1, 2, 0}, {10, 1, 2, 0}}, 2},
+      {"a number too large for a record", "PO, 1, 2;\r\nPO, 1, 999999999999999999999999999999999999999;\r\nPO, 4, 5;\r\n", {{11, 1, 2, 0}, {10, 1, 2, 0}}, 2},
   };
   for (const TImportCase& c : cases) {
     SCOPED_TRACE(c.title);
