@@ -30,8 +30,10 @@ constexpr int16_t kMsgDigDiskFull = 59;
 constexpr int kDigDrawMode = 13;
 constexpr char kDigPointLetter = 'G';
 constexpr char kDigEndLetter = '#';
-constexpr size_t kDigWriteRecords = 300;
-constexpr uint16_t kDigReadRecords = 100;
+// 64 kB and more per write and read: the system call per block, not the
+// records, costs at small blocks.
+constexpr size_t kDigWriteRecords = 2184;
+constexpr uint16_t kDigReadRecords = 2184;
 constexpr int32_t kDigVectorBlock = 5000;
 constexpr double kDigUnitsPerMm = 100.0;
 
