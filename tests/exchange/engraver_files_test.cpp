@@ -61,7 +61,8 @@ TEST(EngraverFiles, Mv3IsThreeDimensionalOnlyWithToolDataOrDepths) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
-    uitest::TScreen screen("text OUT.MV3\nkey Enter\n");
+    uitest::TScreen screen;
+    screen.UseScript("text " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) + "\nkey Enter\n");
     WriteRecordFile("VekAR1.TMP", c.records);
     ExportMv3File("VekAR1.TMP", 2);
     const std::string lines = Readback(screen, "mv3", "OUT.MV3");
@@ -131,13 +132,18 @@ TEST(EngraverFiles, Mv3ImportSkipsRecordsThatAreNoNumbers) {
 }
 
 TEST(EngraverFiles, Mv3TooLittleRoomWritesNothing) {
-  uitest::TScreen screen("text OUT.MV3\nkey Enter\nkey Enter\n");
+  uitest::TScreen screen;
+  screen.UseScript("text " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) + "\nkey Enter\nkey Enter\n");
   WriteRecordFile("VekAR1.TMP", kSquare);
   plat::gDiskBytesLeft = 13 * 5 - 1;
   ExportMv3File("VekAR1.TMP", 2);
   plat::gDiskBytesLeft = -1;
   EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "OUT.MV3"));
   EXPECT_NE(Transcript(screen).find(GetMessageLine(59)), std::string::npos) << Transcript(screen);
+  // With room enough the same answers write it.
+  screen.UseScript("text " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) + "\nkey Enter\n");
+  ExportMv3File("VekAR1.TMP", 2);
+  EXPECT_EQ(std::filesystem::file_size(screen.Dir() / "OUT.MV3"), 13u * 8);
 }
 
 // --- DIG ------------------------------------------------------------------------------------
