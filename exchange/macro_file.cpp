@@ -7,6 +7,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -273,11 +274,6 @@ struct TMacroWriter {
 
 void PutMacroText(std::string& out, const char* text) { out += text; }
 
-void PutMacroValue(std::string& out, double value) {
-  char text[400];
-  out.append(text, PutMacroNumber(text, text + sizeof text, value));
-}
-
 void WriteMacroLayer(TMacroWriter& w, double value) {
   if (!std::isfinite(value)) return;
   const int32_t layer = int32_t(std::clamp(std::nearbyint(value), 0.0, double(kMacroHighestExportLayer)));
@@ -290,21 +286,36 @@ void WriteMacroLayer(TMacroWriter& w, double value) {
 
 bool MacroPointFinite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y); }
 
+// The two lines of a line entry, built in one piece (a float's number is at
+// most 46 characters) and appended at once.
+void PutMacroLineEntry(std::string& out, double x1, double y1, double x2, double y2) {
+  char line[4 * 48 + 32];
+  char* const last = line + sizeof line;
+  char* p = line;
+  auto put = [&p](const char* text, size_t n) {
+    std::memcpy(p, text, n);
+    p += n;
+  };
+  put("LI, ", 4);
+  p = PutMacroNumber(p, last, x1);
+  put(", ", 2);
+  p = PutMacroNumber(p, last, y1);
+  put(";\r\n    ", 7);
+  p = PutMacroNumber(p, last, x2);
+  put(", ", 2);
+  p = PutMacroNumber(p, last, y2);
+  put(";\r\n", 3);
+  assert(p <= last);
+  out.append(line, size_t(p - line));
+}
+
 // One record into the text; the caller draws it.
 void WriteMacroRecord(TMacroWriter& w, const TVectorRecord& r) {
   switch (r.type) {
     case kRecLinePoint:
     case kRec3DPoint:
       if (!MacroPointFinite(r)) return;
-      w.out += "LI, ";
-      PutMacroValue(w.out, w.penX);
-      w.out += ", ";
-      PutMacroValue(w.out, w.penY);
-      w.out += ";\r\n    ";
-      PutMacroValue(w.out, r.x);
-      w.out += ", ";
-      PutMacroValue(w.out, r.y);
-      w.out += ";\r\n";
+      PutMacroLineEntry(w.out, w.penX, w.penY, r.x, r.y);
       w.penX = r.x;
       w.penY = r.y;
       break;
