@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "platform/files.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
 #include "tests/ui/ui_screen.h"
@@ -75,6 +77,21 @@ TEST(MacroFile, TwoRecordsGiveOneEntryAndAMissingVectorFileNoFile) {
   EXPECT_EQ(run.out, "head ok\nLI 1 2 3 4\ntail ok\n");
   WriteMacroFile("NONE.MCR", "MISSING.TMP");
   EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "NONE.MCR"));
+}
+
+// Through the entry with its file dialog: one record asks nothing and
+// writes nothing; two records write the file named.
+TEST(MacroFile, OneRecordExportsNothing) {
+  uitest::TScreen screen;
+  const std::string answer = "text " + plat::DosPathOf((screen.Dir() / "ONE.MCR").string()) + "\nkey Enter\n";
+  screen.UseScript(answer);
+  WriteRecordFile("VekAR1.TMP", {{kRecContourStart, 1, 2, 0}});
+  ExportMacroFile("VekAR1.TMP");
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "ONE.MCR"));
+  screen.UseScript(answer);
+  WriteRecordFile("VekAR1.TMP", {{kRecContourStart, 1, 2, 0}, {kRecLinePoint, 3, 4, 0}});
+  ExportMacroFile("VekAR1.TMP");
+  EXPECT_NE(screen.ReadFile("ONE.MCR").find("LI, 1, 2;\r\n    3, 4;\r\n"), std::string::npos);
 }
 
 // --- the import -------------------------------------------------------------------------
