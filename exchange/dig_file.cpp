@@ -15,7 +15,7 @@
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
-#include "model/geometry_2d.h"
+#include "model/geometry_tolerances.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
@@ -48,11 +48,19 @@ bool DigUnits(float mm, int32_t& units) {
   return true;
 }
 
+// TestPointsCoincide's test (XY distance below the tolerance) without its
+// square root: the writer asks it of every point.
+bool DigPointsCoincide(const TVectorRecord& a, const TVectorRecord& b) {
+  const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+  if (!(std::fabs(dx) < kCoincideTolerance) || !(std::fabs(dy) < kCoincideTolerance)) return false;
+  return dx * dx + dy * dy < kCoincideTolerance * kCoincideTolerance;
+}
+
 }  // namespace
 
 bool MakeDigRecord(const TVectorRecord& in, TDigWriting& state, TDigRecord& out) {
   if (!IsContourPointType(in.type)) return false;
-  if (TestPointsCoincide(in, state.previous)) return false;
+  if (DigPointsCoincide(in, state.previous)) return false;
   int32_t x = 0, y = 0;
   if (!DigUnits(in.x, x) || !DigUnits(in.y, y)) return false;  // a damaged point is never written
   std::memset(&out, 0, sizeof out);
