@@ -9,25 +9,16 @@
 
 // --- readers ---------------------------------------------------------------
 void ImportEpsAiFile(const std::string& file);
-void ImportGerberDrills(const std::string& file);
 void ImportAsciiVectors(const std::string& file);
-void ImportMacroFile(const std::string& file);
 void RunWmfImport(const std::string& file);
 void RunMastercamImportMenu();
-void ImportDigFile(const std::string& file);
 void ImportSorFile();
-void ImportExcellonDrills(const std::string& file);
-void ImportMv3File(const std::string& file);
 void RunLogImport();
 
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
 void ExportSorFile(const std::string& file);
-void ExportDigFile(const std::string& file);
-void ExportMacroFile(const std::string& file);
 void ExportNciFile(const std::string& file);
-void ExportMv3File(const std::string& file, int dimensionMode);
-void ExportDot3File(const std::string& file);
 void RunLogExport(const std::string& file);
 void RunLdpExportMenu(const std::string& file);

@@ -46,6 +46,8 @@ PACKAGES=(
   fonts-urw-base35
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
+  # tests: the outside reader of the Excellon drill files, and its example board
+  gerbv
 )
 
 # The G-code reader of the tests runs on Node.js (npm installs it).

@@ -1,0 +1,180 @@
+// Baublys ".DIG" files: the export and the import.
+#include "exchange/dig_file.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "exchange/import_records.h"
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "frame/whole_file_save.h"
+#include "frame/window_draw.h"
+#include "model/drawing_file.h"
+#include "model/geometry_tolerances.h"
+#include "model/layer_files.h"
+#include "platform/files.h"
+#include "ui/file_dialogs.h"
+#include "view/redraw.h"
+
+namespace {
+
+constexpr int16_t kDigImportFolderBlock = 50;
+constexpr int16_t kDigExportFolderBlock = 11;
+constexpr int16_t kMsgDigWriteFailed = 8;
+constexpr int16_t kMsgDigDiskFull = 59;
+constexpr int kDigDrawMode = 13;
+constexpr char kDigPointLetter = 'G';
+constexpr char kDigEndLetter = '#';
+// 64 kB and more per write and read: the system call per block, not the
+// records, costs at small blocks.
+constexpr size_t kDigWriteRecords = 2184;
+constexpr uint16_t kDigReadRecords = 2184;
+constexpr int32_t kDigVectorBlock = 5000;
+constexpr double kDigUnitsPerMm = 100.0;
+
+// x * 100 rounded to the nearest (a half to the even neighbour); false when
+// the value is no number or does not fit 32 bits.
+bool DigUnits(float mm, int32_t& units) {
+  const double v = std::nearbyint(double(mm) * kDigUnitsPerMm);
+  if (!std::isfinite(v) || v < double(std::numeric_limits<int32_t>::min()) ||
+      v > double(std::numeric_limits<int32_t>::max()))
+    return false;
+  units = int32_t(v);
+  return true;
+}
+
+// TestPointsCoincide's test (XY distance below the tolerance) without its
+// square root: the writer asks it of every point.
+bool DigPointsCoincide(const TVectorRecord& a, const TVectorRecord& b) {
+  const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+  if (!(std::fabs(dx) < kCoincideTolerance) || !(std::fabs(dy) < kCoincideTolerance)) return false;
+  return dx * dx + dy * dy < kCoincideTolerance * kCoincideTolerance;
+}
+
+}  // namespace
+
+bool MakeDigRecord(const TVectorRecord& in, TDigWriting& state, TDigRecord& out) {
+  if (!IsContourPointType(in.type)) return false;
+  if (DigPointsCoincide(in, state.previous)) return false;
+  int32_t x = 0, y = 0;
+  if (!DigUnits(in.x, x) || !DigUnits(in.y, y)) return false;  // a damaged point is never written
+  std::memset(&out, 0, sizeof out);
+  out.letter = kDigPointLetter;
+  out.x = x;
+  out.y = y;
+  out.start = in.type == kRecContourStart ? 1 : 0;
+  if (in.type == kRec3DPoint) state.threeD = true;
+  state.previous = in;
+  return true;
+}
+
+bool ReadDigRecord(const TDigRecord& in, TVectorRecord& out) {
+  if (in.letter != 'G' && in.letter != 'g') return false;
+  out = {in.start != 0 ? kRecContourStart : kRecLinePoint, float(double(in.x) / kDigUnitsPerMm),
+         float(double(in.y) / kDigUnitsPerMm), 0};
+  return true;
+}
+
+bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
+  TFileRec in;
+  const TErrorCode before = ErrorCode;
+  if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return false;
+  ErrorCode = before;
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
+    CloseFileChecked(in);
+    ShowWholeFileSaveFailure(save);
+    return false;
+  }
+  StartProgressBar(GetFileSizeChecked(in));
+  std::vector<TVectorRecord> block(kDigVectorBlock);
+  std::vector<TDigRecord> waiting;
+  waiting.reserve(kDigWriteRecords + 1);
+  TDigWriting state;
+  bool failed = false;
+  int32_t done = 0;
+  auto flush = [&] {
+    if (!waiting.empty() && !failed)
+      failed = !PutWholeFileBytes(save, waiting.data(), uint32_t(waiting.size() * sizeof(TDigRecord)));
+    waiting.clear();
+  };
+  for (;;) {
+    const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kDigVectorBlock));
+    done += got;
+    AdvanceProgressBar(done);
+    for (uint16_t i = 0; i < got && !failed; ++i) {
+      if (waiting.size() >= kDigWriteRecords) flush();
+      TDigRecord r;
+      if (MakeDigRecord(block[i], state, r)) waiting.push_back(r);
+    }
+    if (failed || got < kDigVectorBlock) break;
+  }
+  CloseFileChecked(in);
+  TDigRecord end;
+  std::memset(&end, 0, sizeof end);
+  end.letter = kDigEndLetter;
+  waiting.push_back(end);
+  flush();
+  const bool saved = FinishWholeFileSave(save, !failed);
+  if (!saved) ShowWholeFileSaveFailure(save);
+  if (state.threeD && saved) {
+    ShowTitledMessage(GetMessageText(kMsgDigThreeD, -39));
+  }
+  return saved;
+}
+
+void ExportDigFile(const std::string& vectorFile) {
+  const int32_t count = CountFileRecords(vectorFile);
+  if (count < 2) return;
+  std::string target;
+  RunFileDialog(ReadParamNameBlock(kDigExportFolderBlock), ".DIG", 0, target, 1);
+  if (target.empty()) return;
+  WriteParamNameBlock(kDigExportFolderBlock, GetDrawingFolder(target));
+  const int64_t free = plat::DiskFreeBytesAt(target);
+  if (free >= 0 && free < int64_t(kDigRecordBytes) * count) {
+    ShowMessageNumber(kMsgDigDiskFull);
+    return;
+  }
+  WriteDigFile(target, vectorFile);
+}
+
+void ReadDigFile(const std::string& source, const std::string& target) {
+  TFileRec in;
+  if (!OpenExistingFileChecked(in, source, kDigRecordBytes, 0)) return;
+  EraseMouseCursor();
+  TImportRecords out;
+  if (OpenImportTarget(out, target)) {
+    SetDrawColorAndMode(kDigDrawMode, GetCurrentLayerColour());
+    std::vector<TDigRecord> block(kDigReadRecords);
+    StartProgressBar(GetFileSizeChecked(in));
+    int32_t done = 0;
+    for (;;) {
+      const uint16_t got = ReadBlockChecked(in, block.data(), kDigReadRecords);
+      done += got;
+      AdvanceProgressBar(done);
+      for (uint16_t i = 0; i < got && !out.failed; ++i) {
+        TVectorRecord r;
+        if (ReadDigRecord(block[i], r)) AddImportRecord(out, r);
+      }
+      if (got < kDigReadRecords || out.failed) break;
+    }
+    CloseImportTarget(out);
+  }
+  CloseFileChecked(in);
+  if (out.failed) ShowMessageNumber(kMsgDigWriteFailed);
+  RecountAllLayerRecords();
+  ZoomToAll("", 2);
+}
+
+void ImportDigFile(const std::string& target) {
+  std::string source;
+  RunFileDialog(ReadParamNameBlock(kDigImportFolderBlock), ".DIG", 0, source, 0);
+  if (source.empty()) return;
+  WriteParamNameBlock(kDigImportFolderBlock, GetDrawingFolder(source));
+  ReadDigFile(source, target);
+}

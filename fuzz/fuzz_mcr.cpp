@@ -1,0 +1,17 @@
+// libFuzzer target: hostile Generic CADD macro files through their reader
+// (ReadExchangeFileInput of exchange_file_inputs.h).
+#include <cstdlib>
+
+#include "exchange_file_inputs.h"
+#include "fuzz_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadExchangeFileInput(fuzzinput::kMacroReader, data, size).sound) std::abort();
+  return 0;
+}
