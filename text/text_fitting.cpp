@@ -41,6 +41,7 @@ constexpr int kFitDialogHeight = 126, kFitButtonRow = 34, kFitButtonSize = 33;
 constexpr int kFitDescriptionTop = 80, kFitDescriptionLine1 = 84, kFitDescriptionLine2 = 100;
 constexpr int kFitButtonInset = 8, kFitRightInset = 41;
 constexpr int kFitPictureInset = 3, kFitPictureSize = 27;
+constexpr int kFitTextColour = 274;
 
 bool IsHeightFit(const TTextFitSettings& s) { return s.heightMode == kFitOn; }
 bool IsEnlarge(const TTextFitSettings& s) { return s.heightMode == kFitEnlarge; }
@@ -331,8 +332,9 @@ void DrawFitModes(TFitDialog& d, const TTextFitSettings& s) {
   int16_t first = 0, second = 0;
   FitDescriptionMessages(s, first, second);
   SetRopCopy();
-  DrawTextOnPanel(d.left + kFitButtonInset, d.top + kFitDescriptionLine1, GetMessageLine(first));
-  DrawTextOnPanel(d.left + kFitButtonInset, d.top + kFitDescriptionLine2, GetMessageLine(second));
+  SetPenColor(kFitTextColour);
+  DrawMenuFontText(d.left + kFitButtonInset, d.top + kFitDescriptionLine1, GetMessageLine(first));
+  DrawMenuFontText(d.left + kFitButtonInset, d.top + kFitDescriptionLine2, GetMessageLine(second));
 }
 
 }  // namespace

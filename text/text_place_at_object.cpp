@@ -10,6 +10,7 @@
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
 #include "view/redraw.h"
+#include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
 #include "text/text_object_centring.h"
@@ -96,6 +97,8 @@ bool PickPointOnGuides(float& x, float& y) {
     }
   }
   if (shown) ToggleGuideMarker(mx, my);
+  // The click is used up here: the editor must not take it as a pick.
+  WaitForMouseRelease();
   PromptActive = 0;
   DrawPanelBackground();
   return taken;
