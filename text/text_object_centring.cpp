@@ -73,6 +73,8 @@ constexpr int16_t kOwnLayerOffset = 1000;
 // Horizontal code of a centred line, vertical bits of a middle one.
 constexpr uint8_t kHorizontalCentre = 26, kVerticalMiddle = 0x80;
 constexpr uint8_t kHorizontalMask = 63, kVerticalMask = 0xC0;
+// Entry colours of the conversion popup: black on yellow pressed, black on grey.
+constexpr uint8_t kEntryPressed = 0x61, kEntryRaised = 0x01;
 
 void ToggleCentringMarker(double x, double y) {
   SetDrawColorAndMode(kXorMode, kCentreMarkerColour);
@@ -263,6 +265,8 @@ bool CentreMarkedTextOnObject(std::vector<int16_t>& marked) {
 
 TTextToLayerChoice TextToLayerChoice;
 
+static_assert(kPopupHelpLines == 11, "the conversion popup fills eleven help lines");
+
 int16_t TargetLayerOfChoice(const TTextToLayerChoice& choice) {
   return choice.layerCode >= 0 ? choice.layerCode : int16_t(choice.layerCode + kOwnLayerOffset);
 }
@@ -320,6 +324,29 @@ int ConvertTextLinesToLayers(const std::vector<int16_t>& marked, const TTextToLa
   return converted;
 }
 
+void FillTextToLayerList(TPopupList& list, const TTextToLayerChoice& choice,
+                         std::string (&info)[kPopupHelpLines]) {
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
+  list.title = GetMessageText(kMsgConvertTitle, -39);
+  const TPopupEntry entries[] = {{kMsgKeepLines, "TextZeile"}, {kMsgDeleteLines, "LOESCHEN"},
+                                 {kMsgOwnLayers, "TextLayer"}, {kMsgTargetLayer, "ZielLayer"},
+                                 {kMsgConvertOk, "OK"}};
+  SetPopupEntries(list, entries);
+  list.captions[3] += " " + std::to_string(TargetLayerOfChoice(choice));
+  // The chosen option of each pair shows pressed.
+  list.states[0] = choice.deleteLines == 0 ? kEntryPressed : kEntryRaised;
+  list.states[1] = choice.deleteLines != 0 ? kEntryPressed : kEntryRaised;
+  list.states[2] = choice.layerCode < 0 ? kEntryPressed : kEntryRaised;
+  list.states[3] = choice.layerCode >= 0 ? kEntryPressed : kEntryRaised;
+  for (std::string& line : info) line.clear();
+  info[0] = GetMessageText(kMsgConvertInfo1, -39);
+  info[1] = GetMessageText(kMsgConvertInfo2, -39);
+  list.helpLines = info;
+  list.result = 5;
+}
+
 namespace {
 
 // A conversion that keeps the lines doubles them: into their own layers
@@ -343,32 +370,12 @@ bool ConfirmTextToLayer(const std::vector<int16_t>& marked, const TTextToLayerCh
   return AskYesNo(question) == 1;
 }
 
-// Entries: 1 keep, 2 delete, 3 own layers, 4 target layer, 5 OK. The pair
-// that is chosen shows in the pressed colours.
-constexpr uint8_t kEntryPressed = 0x61, kEntryRaised = 0x01;
-
 bool RunTextToLayerDialog(const std::vector<int16_t>& marked, TTextToLayerChoice& choice) {
-  std::string info[kPopupHelpLines];
-  info[0] = GetMessageText(kMsgConvertInfo1, -39);
-  info[1] = GetMessageText(kMsgConvertInfo2, -39);
   for (;;) {
     if (CloseRequested) return false;
     TPopupList list;
-    InitPopupList(list);
-    list.x = MouseX;
-    list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-    list.title = GetMessageText(kMsgConvertTitle, -39);
-    const TPopupEntry entries[] = {{kMsgKeepLines, "TextZeile"}, {kMsgDeleteLines, "LOESCHEN"},
-                                   {kMsgOwnLayers, "TextLayer"}, {kMsgTargetLayer, "ZielLayer"},
-                                   {kMsgConvertOk, "OK"}};
-    SetPopupEntries(list, entries);
-    list.captions[3] += " " + std::to_string(TargetLayerOfChoice(choice));
-    list.states[0] = choice.deleteLines == 0 ? kEntryPressed : kEntryRaised;
-    list.states[1] = choice.deleteLines != 0 ? kEntryPressed : kEntryRaised;
-    list.states[2] = choice.layerCode < 0 ? kEntryPressed : kEntryRaised;
-    list.states[3] = choice.layerCode >= 0 ? kEntryPressed : kEntryRaised;
-    list.helpLines = info;
-    list.result = 5;
+    std::string info[kPopupHelpLines];
+    FillTextToLayerList(list, choice, info);
     ShowPopupMenu(list);
     switch (list.result) {
       case 1: choice.deleteLines = 0; break;

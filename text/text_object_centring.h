@@ -70,6 +70,13 @@ int16_t TargetLayerOfChoice(const TTextToLayerChoice& choice);
 void ChooseOwnLayers(TTextToLayerChoice& choice);
 void ChooseTargetLayer(TTextToLayerChoice& choice);
 
+// The conversion popup at the mouse: title 2035, the two information lines
+// (2201, 2202, into info), entries 1 keep ("TextZeile"), 2 delete
+// ("LOESCHEN"), 3 each line into its own layer ("TextLayer"), 4 into the
+// target layer, its number behind ("ZielLayer"), 5 OK preselected.
+struct TPopupList;
+void FillTextToLayerList(TPopupList& list, const TTextToLayerChoice& choice, std::string (&info)[11]);
+
 // Appends the glyph contours of the marked lines (in marking order) to their
 // own layer files or the target layer, and with deleteLines empties those
 // lines (text length 0, placement cleared); the lines stay in the file as
