@@ -287,33 +287,33 @@ int ConvertTextLinesToLayers(const std::vector<int16_t>& marked, const TTextToLa
     TTextLine line;
     if (!ReadTextJobLine(n, line)) continue;
     TTextParams& p = line.params;
-    if (HasText(p)) {
-      const int32_t layer = choice.layerCode < 0 ? WrapLayerNumber(p.layer) : WrapLayerNumber(choice.layerCode);
-      const std::string name = BuildLayerFileName(layer);
-      int slot = 0;
-      if (TestFileExists(name)) {
-        OpenDataFileSlot(name, 1, slot, 2);
-        if (slot != 0) SeekSlotEnd(slot);
-      } else {
-        OpenDataFileSlot(name, 2, slot, 2);
-      }
-      if (slot == 0) continue;
-      // A line that goes is framed in the paper colour, one that stays in
-      // the colour of moved lines.
-      const bool going = choice.deleteLines != 0;
-      const int16_t pen = going ? int16_t(plat::kRopCopy) : int16_t(kXorMode);
-      const int16_t outline = going ? TextEraseColour() : kMovedColour;
-      TTextPlacement placement;
-      ClearTextPlacement(placement);
-      ComputeTextPlacement(head, p, placement, pen, outline, true);
-      SetDrawColorAndMode(pen, outline);
-      DrawSquareMark(kLineMarker, p.x, p.y);
-      SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
-      ConvertTextLineToVectors(head, p, placement, uint16_t(slot));
-      LayerRecordCounts[layer] = DataFileSlotSize(slot);
-      CloseDataFileSlot(slot);
-      ++converted;
+    // A line that cannot be converted stays as it is, whatever was chosen.
+    if (!HasText(p)) continue;
+    const int32_t layer = choice.layerCode < 0 ? WrapLayerNumber(p.layer) : WrapLayerNumber(choice.layerCode);
+    const std::string name = BuildLayerFileName(layer);
+    int slot = 0;
+    if (TestFileExists(name)) {
+      OpenDataFileSlot(name, 1, slot, 2);
+      if (slot != 0) SeekSlotEnd(slot);
+    } else {
+      OpenDataFileSlot(name, 2, slot, 2);
     }
+    if (slot == 0) continue;
+    // A line that goes is framed in the paper colour, one that stays in
+    // the colour of moved lines.
+    const bool going = choice.deleteLines != 0;
+    const int16_t pen = going ? int16_t(plat::kRopCopy) : int16_t(kXorMode);
+    const int16_t outline = going ? TextEraseColour() : kMovedColour;
+    TTextPlacement placement;
+    ClearTextPlacement(placement);
+    ComputeTextPlacement(head, p, placement, pen, outline, true);
+    SetDrawColorAndMode(pen, outline);
+    DrawSquareMark(kLineMarker, p.x, p.y);
+    SetDrawColorAndMode(plat::kRopCopy, MapLayerToColorIndex(layer));
+    ConvertTextLineToVectors(head, p, placement, uint16_t(slot));
+    LayerRecordCounts[layer] = DataFileSlotSize(slot);
+    CloseDataFileSlot(slot);
+    ++converted;
     if (choice.deleteLines != 0) {
       p.text[0] = 0;
       ClearTextPlacement(line.placement);

@@ -396,6 +396,25 @@ TEST(TextObjectConversion, KeptLinesAskBeforeDoublingContours) {
   EXPECT_EQ(questions, 1u);
 }
 
+// A marked line that cannot be converted (a height no line may have) is
+// not emptied when the converted lines are deleted: nothing is lost.
+TEST(TextObjectConversion, ALineThatCannotBeConvertedIsNotDeleted) {
+  TCentringScreen screen;
+  TTextParams broken = Line("Kaputt", 10, 30, 2);
+  broken.height = std::nanf("");
+  screen.WriteJob({Line("Eins", 10, 10, 1), broken});
+  const std::vector<TTextLine> before = screen.JobLines();
+  TTextToLayerChoice choice;
+  choice.deleteLines = 1;
+  choice.layerCode = 5;
+  EXPECT_EQ(ConvertTextLinesToLayers({2, 1}, choice), 1);
+  const std::vector<TTextLine> after = screen.JobLines();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].params.text[0], 0);
+  EXPECT_EQ(std::memcmp(&after[1], &before[1], sizeof(TTextLine)), 0);
+  EXPECT_EQ(ReadRaw("Layer5.TMP").size(), screen.Strokes(Line("Eins", 10, 10, 1)).size());
+}
+
 TEST(TextObjectConversion, NoMarkedLineIsRefused) {
   TCentringScreen screen;
   screen.WriteJob({Line("Eins", 10, 10)});
