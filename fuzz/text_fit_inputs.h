@@ -7,7 +7,8 @@
 // "G1500010.HZE" stands beside it. What must hold: a fit that fails leaves
 // the job byte for byte; a fit that succeeds keeps the head, the count and
 // every placement, and leaves every line with text valid (a height, factor
-// and position a line may have); block 4 holds the modes the run was given.
+// and position a line may have); block 4 holds the modes the run was given
+// once the job holds a line.
 #pragma once
 
 #include <algorithm>
@@ -82,10 +83,12 @@ inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   const std::string after = ReadFitJob();
   TTextFitSettings stored;
   ReadTextFitSettings(stored);
-  if (stored.heightMode != settings.heightMode || stored.spacingMode != settings.spacingMode ||
-      stored.distortionMode != settings.distortionMode)
+  // A job without a line ends the run before the settings are stored.
+  const bool anyLine = before.size() > size_t(kTextJobHeadBytes);
+  if (anyLine && (stored.heightMode != settings.heightMode || stored.spacingMode != settings.spacingMode ||
+      stored.distortionMode != settings.distortionMode))
     BrokenFit(run, "block 4 lost the modes");
-  if (stored.verticalPosition != 'M' || stored.fixedSpacing != 0.0f) BrokenFit(run, "block 4 not prepared");
+  if (anyLine && (stored.verticalPosition != 'M' || stored.fixedSpacing != 0.0f)) BrokenFit(run, "block 4 not prepared");
 
   if (!run.fitted) {
     if (after != before) BrokenFit(run, "a failed fit changed the job");

@@ -162,6 +162,7 @@ bool ComputeMarkedTextCentre(const std::vector<int16_t>& marked, double& x, doub
 
 void MoveMarkedTextForCentring(const std::vector<int16_t>& marked, double centreX, double centreY, double dx,
                                double dy) {
+  assert(marked.size() <= size_t(kMaxTextLines));
   TTextJobHead head;
   ReadOrCreateTextJobHead(head);
   const bool single = marked.size() == 1;
@@ -280,6 +281,7 @@ void ChooseTargetLayer(TTextToLayerChoice& choice) {
 }
 
 int ConvertTextLinesToLayers(const std::vector<int16_t>& marked, const TTextToLayerChoice& choice) {
+  assert(marked.size() <= size_t(kMaxTextLines));
   TTextJobHead head;
   ReadOrCreateTextJobHead(head);
   int converted = 0;

@@ -41,7 +41,10 @@ TEST_F(TextFitFuzzReplay, SeedsAndTheirVariantsFitWholeOrNotAtAll) {
     EXPECT_EQ(run.lines, known->second.second);
     for (size_t cut : {size_t(9), size_t(41), size_t(42), size_t(42 + 379), seed.size() / 2, seed.size() - 1}) {
       if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::FitTextInput(seed.data(), cut);
+      // Modes other than those the last run stored: a run that stores none shows.
+      std::vector<uint8_t> shorter(seed.begin(), seed.begin() + std::ptrdiff_t(cut));
+      if (shorter.size() > 4) shorter[4] = uint8_t('A' + cut % 7);
+      const auto cutRun = fuzzinput::FitTextInput(shorter.data(), shorter.size());
       EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
     }
     std::vector<uint8_t> flipped = seed;
