@@ -32,6 +32,7 @@
 #include "view/extents.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
+#include "text/text_fitting.h"
 #include "text/text_line_input.h"
 #include "text/text_line_marks.h"
 #include "text/text_line_operations.h"
@@ -39,11 +40,14 @@
 #include "text/text_line_picking.h"
 #include "text/text_objects.h"
 #include "text/text_paragraphs.h"
+#include "text/text_place_at_object.h"
 #include "text/tool_width_trace.h"
 
 namespace {
 
 constexpr int16_t kEmptyLineMessage = 78;
+// The fit dialog stands this far below the side menu's top.
+constexpr int kFitDialogBelowSideMenu = 304;
 // A value the text kind leaves unused: the fixed dark grey, readable on its
 // grey box whatever the palette.
 constexpr int16_t kDimmedValue = 272;
@@ -262,6 +266,30 @@ void ZoomToCurrentTextLine() {
   RedrawWithExtent(MakeExtent(cx - w, cy - h, cx + w, cy + h), 2);
 }
 
+void FitTextBlockFromEditor() {
+  WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
+  EraseTextEditorMarks();
+  CompactTextJobFile();
+  ReloadTextJobHead();
+  if (CurrentTextLineNumber > TextJobHead.lineCount)
+    CurrentTextLineNumber = std::max<int16_t>(int16_t(TextJobHead.lineCount), 1);
+  if (HasTextLines() && RunTextFittingDialog(SidePanelY1() + kFitDialogBelowSideMenu, CurrentTextParams.alignment))
+    RedrawFileView(kTextJobFileName, 2);
+  ReadTextLine(CurrentTextLineNumber, CurrentTextParams);
+  RedrawFrameAndMarker();
+}
+
+void PlaceTextLineAtObject() {
+  EraseTextEditorMarks();
+  SetParagraphMode(false);
+  ShowTextLineParams();
+  EraseTextEditorMarks();
+  PlaceTextLineOnFrame(CurrentTextParams);
+  WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
+  RedrawFileView("", 2);
+  RedrawFrameAndMarker();
+}
+
 void RunTextEditorCommand(uint16_t code) {
   if (IsViewCommand(code)) WriteTextLine(CurrentTextLineNumber, CurrentTextParams);
   switch (code) {
@@ -291,6 +319,8 @@ void RunTextEditorCommand(uint16_t code) {
     case 1107: ZoomWindowCurrentView(2); break;
     case 1111: ZoomAllCurrentView(2); break;
     case 1349: ZoomToCurrentTextLine(); break;
+    case 1301: FitTextBlockFromEditor(); break;
+    case 1302: PlaceTextLineAtObject(); break;
     case 1306:
       // The trace draws over the view; frame and marker come back on top.
       WriteTextLine(CurrentTextLineNumber, CurrentTextParams);

@@ -22,3 +22,8 @@ void RunTextEditorCommand(uint16_t code);
 void PickTextLine();
 // Command 1349.
 void ZoomToCurrentTextLine();
+// Command 1301: the block of all lines fitted into the layout area.
+void FitTextBlockFromEditor();
+// Command 1302: the current line placed beside a picked object, paragraph
+// mode off.
+void PlaceTextLineAtObject();

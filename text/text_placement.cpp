@@ -237,6 +237,10 @@ void ComputeTextPlacement(const TTextJobHead& head, TTextParams& params, TTextPl
 void DrawTextPlacementOutline(const TTextPlacement& placement, int16_t penMode, int16_t colour) {
   if (TextFrameFlag == 0) return;
   SetDrawColorAndMode(penMode, colour);
+  DrawTextOutline(placement);
+}
+
+void DrawTextOutline(const TTextPlacement& placement) {
   const auto& p = placement.corners;
   if (placement.onCircle == 1) {
     DrawPlacementArc(p[0][0], p[0][1], placement.radius1, placement.start1, placement.sweep1);

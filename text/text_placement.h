@@ -21,8 +21,13 @@ void MeasureTextLine(const TTextJobHead& head, TTextParams& params, double& heig
 // frame on the screen.
 void ComputeTextPlacement(const TTextJobHead& head, TTextParams& params, TTextPlacement& placement,
                           int16_t penMode, int16_t colour, bool draw);
-// The outline of a placement in world coordinates: nothing unless the text
-// frame flag is set; nothing for a cleared straight record (P1 = P2).
+// The outline of a placement in world coordinates, in the colour and mode
+// already set: the band of two arcs and two joining lines on a circle, the
+// closed polygon of the four corners for straight text, nothing for a
+// cleared straight record (P1 = P2). The object mode and the sign windows
+// draw it whatever the text frame flag says.
+void DrawTextOutline(const TTextPlacement& placement);
+// DrawTextOutline in the pen, only while the text frame flag is set.
 void DrawTextPlacementOutline(const TTextPlacement& placement, int16_t penMode, int16_t colour);
 // The arc that starts at (x, y) with the given radius, start angle and
 // sweep (radians) as a polyline, its density following the view scale.

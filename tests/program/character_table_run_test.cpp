@@ -17,7 +17,7 @@ namespace {
 
 using namespace torvtest;
 
-constexpr int kSideX = 900, kLeaveItemY = 348;
+constexpr int kSideX = 900, kLeaveItemY = 382;
 constexpr int kHeaderSize = 1661;
 // The graphic window's top left corner on the 1024 x 768 main screen.
 constexpr int kOx = 37, kOy = 67;

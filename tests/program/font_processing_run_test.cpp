@@ -311,7 +311,7 @@ TEST(FontProcessingRun, TheProcessedFontIsChosenInTheTextJobAtOnce) {
   // "Bemaßen > Text und Schild", a line typed, the font item: the chooser
   // lists FUTURAL, G1500010, SCRIPTS, Z1500010; the fourth line, OK, leave.
   s += Click(165, 8) + Click(200, 180) + Pause(100) + "text Neu\n" + Pause(100);
-  s += Click(900, 127) + Click(600, 137) + Click(826, 97) + Pause(100) + Click(900, 348) + Pause(100);
+  s += Click(900, 127) + Click(600, 137) + Click(826, 97) + Pause(100) + Click(900, 382) + Pause(100);
   const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);

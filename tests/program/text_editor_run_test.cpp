@@ -24,7 +24,7 @@ using namespace torvtest;
 
 // Screen points of the 1024 x 768 window.
 constexpr int kSideX = 900;  // side menu items
-constexpr int kHeightItemY = 161, kFontItemY = 127, kAlignmentItemY = 246, kLeaveItemY = 348;
+constexpr int kHeightItemY = 161, kFontItemY = 127, kAlignmentItemY = 246, kLeaveItemY = 382;
 
 std::string Key(const char* key) { return std::string("key ") + key + "\n" + Pause(20); }
 std::string Type(const std::string& text) { return "text " + text + "\n" + Pause(100); }
@@ -262,13 +262,14 @@ TEST(TextEditorRun, EverySideMenuItemKeyAndPopupEntryAnswers) {
   PrepareHome(home);
   std::string script = StartScript() + Dimensioning(180) + Type("Eins") + Key("Enter") + Type("Zwei");
   script += Key("Up") + Pause(50) + Shot(home, "idle.png");
-  // Side menu items 0 to 14 by their rows; each dialog cancelled by Esc.
+  // Side menu items 0 to 16 by their rows; each dialog cancelled by Esc.
   const struct {
     int item;
     const char* name;
   } kItems[] = {{0, "mode"},  {1, "zoom"},   {2, "position"}, {3, "font"},   {4, "case"},
                 {5, "height"}, {6, "ratio"}, {7, "width"},    {8, "slant"},  {9, "spacing"},
-                {10, "align"}, {11, "radius"}, {12, "angle"}, {13, "direction"}, {14, "linespacing"}};
+                {10, "align"}, {11, "radius"}, {12, "angle"}, {13, "direction"}, {14, "linespacing"},
+                {15, "fit"},   {16, "object"}};
   for (const auto& item : kItems) {
     script += Click(kSideX, 76 + 17 * item.item) + Pause(50) + Shot(home, (std::string(item.name) + ".png").c_str());
     script += Key("Esc") + Pause(100);

@@ -27,8 +27,8 @@ using namespace torvtest;
 // y 76 + 17 i), and the drawing at its start-up view (6.93 pixels to the mm).
 constexpr int kSideX = 900;
 int ItemY(int item) { return 76 + 17 * item; }
-constexpr int kTextObjectsItem = 15;  // side menu 20
-constexpr int kLeaveEditorItem = 16;
+constexpr int kTextObjectsItem = 17;  // side menu 20
+constexpr int kLeaveEditorItem = 18;
 // Side menu 21.
 constexpr int kMarkAll = 0, kUnmarkAll = 1, kMarkPopup = 2, kMove = 3, kMoveX = 4, kPositionX = 6, kMirror = 8,
               kDelete = 9, kUndo = 19, kParameters = 21, kBack = 23, kLeave = 24;

@@ -385,6 +385,20 @@ TEST_F(TextOutlineTest, ClearedRecordOrClearFlagDrawsNothing) {
   EXPECT_EQ(0, Red());
 }
 
+// The object mode's outline draws with the frame flag clear, in the pen
+// already set, and still nothing for a cleared record.
+TEST_F(TextOutlineTest, OutlineDrawsWhateverTheFrameFlagSays) {
+  TextFrameFlag = 0;
+  SetDrawColorAndMode(13, 12);
+  DrawTextOutline(TTextPlacement{});
+  EXPECT_EQ(0, Red());
+  DrawTextOutline(Place(BoxLine(10, 20, 20, 60, kAlignLeftBottom)));
+  const uint32_t red = viewtest::ColourOf(12);
+  EXPECT_EQ(red, At(40, 20));
+  EXPECT_EQ(red, At(70, 30));
+  EXPECT_NE(red, At(40, 30));
+}
+
 TEST_F(TextOutlineTest, ArcOutlineFollowsTheBand) {
   TTextParams p = BoxLine(50, 40, 10, 40, kAlignCentreBottom);  // about (50, 40), radius 20 to 30
   p.radius = -20;
