@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cad/snapping.h"
 #include "commands/input_wait.h"
@@ -22,6 +23,7 @@
 #include "paths/path_errors.h"
 #include "paths/tool_table.h"
 #include "text/text_editor.h"
+#include "text/text_object_centring.h"
 #include "text/text_object_changes.h"
 #include "text/text_objects.h"
 #include "text/tool_width_trace.h"
@@ -252,7 +254,32 @@ void StepTextObjectUndo(int direction) {
   LoadTextObjectTable(true);
 }
 
+
+// The marked lines in marking order, for the commands that work in the job
+// file.
+std::vector<int16_t> MarkedLineList() {
+  return std::vector<int16_t>(TextObjectMarks.lines, TextObjectMarks.lines + TextObjectMarks.count);
+}
+
+// After a command changed the job file: the table read again, the lines it
+// left marked marked again, the view drawn anew.
+void ReloadTextObjects(const std::vector<int16_t>& marked) {
+  LoadTextObjectTable(false);
+  for (const int16_t n : marked) MarkTextObject(n);
+  RedrawTextObjects();
+}
+
 }  // namespace
+
+void CentreMarkedTextLinesOnObject() {
+  std::vector<int16_t> marked = MarkedLineList();
+  if (CentreMarkedTextOnObject(marked)) ReloadTextObjects(marked);
+}
+
+void ConvertMarkedTextLinesToLayers() {
+  std::vector<int16_t> marked = MarkedLineList();
+  if (ConvertMarkedTextLinesToLayer(marked)) ReloadTextObjects(marked);
+}
 
 void RestrictTextObjectMove(int axis, bool shift, double sx, double sy, double& px, double& py) {
   if (axis == kTextMoveFree && shift) {

@@ -135,7 +135,7 @@ inline void RunTextObjectLoop(int16_t line) { RunTextObjectMode(line); }
 void RunTextObjectCommand(uint16_t code);
 
 // Commands 1355 (centre the marked lines on a picked object) and 1367
-// (convert the marked lines into layer vectors) on the table and the
-// marked list above. Not yet built: text/text_object_centring_standin.cpp.
+// (convert the marked lines into layer vectors) on the marked list above
+// (text/text_object_centring); the table is read again afterwards.
 void CentreMarkedTextLinesOnObject();
 void ConvertMarkedTextLinesToLayers();

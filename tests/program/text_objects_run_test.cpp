@@ -292,8 +292,7 @@ TEST(TextObjectsRun, DeletedLinesLeaveWithTheModeAndUndoBringsThemBack) {
 
 // Every item of side menus 21 and 22 on a job of three lines, all marked:
 // each answers (the dialogs, popups, prompts and moves opened are left with
-// Esc), none but the two commands still to come says it is not yet
-// available, and the session ends through the leave item with the job
+// Esc), none says it is not yet available, and the session ends through the leave item with the job
 // whole. The marking popup's entries unmark and mark all; the fonts by
 // height keep the limit typed.
 TEST(TextObjectsRun, EverySideMenuItemAndPopupEntryAnswers) {
@@ -337,9 +336,10 @@ TEST(TextObjectsRun, EverySideMenuItemAndPopupEntryAnswers) {
     }
   };
   walk(kItems);
-  // The two commands still to come (centring, conversion) answer with the
-  // box; mirror twice, delete and undo.
-  script += Side(kMarkAll) + Side(11) + Key("Enter") + Side(12) + Key("Enter");
+  // Centring waits for the object's click and conversion shows its popup:
+  // both left with Esc; mirror twice, delete and undo.
+  script += Side(kMarkAll) + Side(11) + Pause(100) + Key("Esc") + Pause(100) + Side(kMarkAll) + Side(12) +
+            Pause(100) + Key("Esc") + Pause(100) + Side(kMarkAll);
   // (The line spacing panel re-stacked lines 2 and 3 below line 1; line 1 stays.)
   script += Side(kMirror) + Side(kMirror) + Side(kUnmarkAll) + Click(PixelX(50), PixelY(79)) + Side(kDelete) +
             Side(kUndo) + Pause(100);
@@ -369,7 +369,7 @@ TEST(TextObjectsRun, EverySideMenuItemAndPopupEntryAnswers) {
   for (size_t at = transcript.find("noch nicht verf"); at != std::string::npos;
        at = transcript.find("noch nicht verf", at + 1))
     ++boxes;
-  EXPECT_EQ(boxes, 2u) << transcript;
+  EXPECT_EQ(boxes, 0u) << transcript;
   EXPECT_NE(transcript.find("Keine Textzeile markiert"), std::string::npos) << "mirror after entry 1";
   // The job whole, its three lines mirrored once (by the mirror after entry 2).
   ASSERT_EQ((job.size() - kTextJobHeadBytes) % kTextLineBytes, 0u);
