@@ -9,7 +9,6 @@ void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void RunWmfImport(const std::string&) { ShowNotYetAvailable(); }
-void RunMastercamImportMenu() { ShowNotYetAvailable(); }
 void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
@@ -24,7 +23,6 @@ void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
-void ExportNciFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }
 void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
 void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
