@@ -10,7 +10,6 @@ void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void RunWmfImport(const std::string&) { ShowNotYetAvailable(); }
 void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
-void ImportSorFile() { ShowNotYetAvailable(); }
 void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
 void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
@@ -20,7 +19,6 @@ void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvail
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
-void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }

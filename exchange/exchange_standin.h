@@ -15,7 +15,6 @@ void ImportAsciiVectors(const std::string& file);
 void ImportMacroFile(const std::string& file);
 void RunWmfImport(const std::string& file);
 void ImportDigFile(const std::string& file);
-void ImportSorFile();
 void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
 void ImportDinIsoFile(const std::string& file);
@@ -26,7 +25,6 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
-void ExportSorFile(const std::string& file);
 void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);
 void ExportMv3File(const std::string& file, int dimensionMode);

@@ -17,6 +17,8 @@
 #include "exchange/nci_export.h"
 #include "exchange/nci_import.h"
 #include "exchange/point_file_export.h"
+#include "exchange/sor_export.h"
+#include "exchange/sor_import.h"
 #include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
