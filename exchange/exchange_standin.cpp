@@ -24,5 +24,4 @@ void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }
 void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
 void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
-void RunLdpExportMenu(const std::string&) { ShowNotYetAvailable(); }
 

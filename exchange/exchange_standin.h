@@ -30,4 +30,3 @@ void ExportMacroFile(const std::string& file);
 void ExportMv3File(const std::string& file, int dimensionMode);
 void ExportDot3File(const std::string& file);
 void RunLogExport(const std::string& file);
-void RunLdpExportMenu(const std::string& file);

@@ -14,6 +14,7 @@
 #include "exchange/dxf_import.h"
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
+#include "exchange/ldp_export.h"
 #include "exchange/nci_export.h"
 #include "exchange/nci_import.h"
 #include "exchange/point_file_export.h"
