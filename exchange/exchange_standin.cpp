@@ -14,7 +14,6 @@ void ImportExcellonDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMv3File(const std::string&) { ShowNotYetAvailable(); }
 void ImportDinIsoFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
-void RunLogImport() { ShowNotYetAvailable(); }
 void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
@@ -23,5 +22,4 @@ void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMv3File(const std::string&, int) { ShowNotYetAvailable(); }
 void ExportDot3File(const std::string&) { ShowNotYetAvailable(); }
-void RunLogExport(const std::string&) { ShowNotYetAvailable(); }
 

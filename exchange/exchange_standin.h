@@ -19,7 +19,6 @@ void ImportExcellonDrills(const std::string& file);
 void ImportMv3File(const std::string& file);
 void ImportDinIsoFile(const std::string& file);
 void ImportAptFile(const std::string& file);
-void RunLogImport();
 void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
@@ -29,4 +28,3 @@ void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);
 void ExportMv3File(const std::string& file, int dimensionMode);
 void ExportDot3File(const std::string& file);
-void RunLogExport(const std::string& file);

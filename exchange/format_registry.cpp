@@ -15,6 +15,7 @@
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
 #include "exchange/ldp_export.h"
+#include "exchange/log_exchange.h"
 #include "exchange/nci_export.h"
 #include "exchange/nci_import.h"
 #include "exchange/point_file_export.h"

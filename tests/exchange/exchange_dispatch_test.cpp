@@ -135,9 +135,9 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 // write nothing; the imports likewise.
 TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
   const TCommandCode codes[] = {3006, 3008, 3009, 3016, 3017, 3018, 3021, 3023,
-                                3024, 3027, 3028, 3029, 3030, 3102, 3105,
+                                3024, 3027, 3028, 3030, 3102, 3105,
                                 3122, 3124, 3126,
-                                3128, 3129};
+                                3128};
   for (TCommandCode code : codes) {
     const std::string before = Transcript();
     const int boxes = CountBoxes(before, kNotYetAvailable);
