@@ -298,6 +298,7 @@ void RunLdpExportMenu(const std::string& source) {
     list.names[2] = "FilterLANG";
     list.states[2] = 33;
     list.result = 1;
+    list.keyboardChoice = 1;
     ShowPopupMenu(list);
     if (list.result == 1) {
       ExportLdpWithDialog(source);
