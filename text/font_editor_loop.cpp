@@ -54,6 +54,8 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
+void (*CharSetSorExportHook)(TFontEditorState& state, int item) = nullptr;
+
 namespace {
 
 constexpr uint8_t kFontEditorViewKind = 6;
@@ -144,6 +146,7 @@ void ShowFontExportMenu() {
   list.captions[2] = "Kuhlmann ZCOM";
   ShowPopupMenu(list);
   if (list.result == kExportZeiItem) ExportFontAsLangZei(FontEditorState);
+  else if (list.result >= 1 && CharSetSorExportHook != nullptr) CharSetSorExportHook(FontEditorState, list.result);
   else if (list.result >= 1) ShowNotYetAvailable(CommandWord);
 }
 
