@@ -61,6 +61,10 @@ std::string SessionScript(const TempFolder& home) {
   s += ExportEntry(20) + NameIn(dir / "OUT.LOG") + Key("Esc") + Key("Esc");
   s += ExportEntry(4) + Shot(home, "8-ldp-menu.png") + Key("Enter") + NameIn(dir / "OUT.LDP") + Key("Esc") +
        Key("Esc") + Key("Esc") + Shot(home, "9-exported.png");
+  // The configured project file while none is configured: said, then the
+  // chooser, cancelled; nothing is written.
+  s += ExportEntry(4) + Key("Down") + Key("Enter") + Shot(home, "13-ldp-nofolder.png") + Key("Enter") +
+       Key("Esc") + Key("Esc") + Key("Esc") + Key("Esc");
   // Read back into layer 2: the NCI flat, the SOR and the LOG.
   s += LayerBar(2);
   s += ImportEntry(8) + Key("Down") + Shot(home, "10-nci2d.png") + Key("Enter") + NameIn(dir / "OUT.NCI");
@@ -150,6 +154,8 @@ TEST_F(CamFormatsRun, TheExportsReadBackAsTheDrawnPolyline) {
   uint32_t points = 0;
   std::memcpy(&points, ldp.data() + 54, 4);
   EXPECT_GE(points, 5u);
+  // The configured file's line with no folder configured: said, nothing written.
+  EXPECT_NE(Transcript().find("Erst die Treiber-Projektdatei wählen"), std::string::npos) << Transcript();
   // Each text file read back into layer 2 holds every corner.
   const std::vector<TFileRecord> back = Layer(2);
   for (const TFileRecord& c : corners) {
