@@ -33,6 +33,8 @@
 #include "model/model_hooks.h"
 #include "model/text_job.h"
 #include "frame/progress_bar.h"
+#include "exchange/charset_sor_export.h"
+#include "text/font_editor_loop.h"
 #include "text/font_pass_hooks.h"
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
@@ -104,6 +106,10 @@ void InstallViewHooks() {
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;
+  CharSetSorExportHook = [](TFontEditorState& state, int item) {
+    if (item == 2) ExportCharSetSorFiles(state);
+    else if (item == 3) ExportCharSetSorProgram(state);
+  };
   FontPassPromptHook = [](const std::string& text) {
     DrawPanelBackground();
     ShowPromptLine(1, text, 261, 274);

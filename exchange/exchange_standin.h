@@ -11,14 +11,7 @@
 void ImportEpsAiFile(const std::string& file);
 void ImportAsciiVectors(const std::string& file);
 void RunWmfImport(const std::string& file);
-void RunMastercamImportMenu();
-void ImportSorFile();
-void RunLogImport();
 
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
 void ExportAsciiVectors(const std::string& file);
-void ExportSorFile(const std::string& file);
-void ExportNciFile(const std::string& file);
-void RunLogExport(const std::string& file);
-void RunLdpExportMenu(const std::string& file);

@@ -34,6 +34,7 @@
 #include "text/font_chooser.h"
 #include "text/font_file.h"
 #include "text/font_index_rebuild.h"
+#include "text/glyph_table.h"
 #include "text/font_processing.h"
 #include "text/automatic_kerning.h"
 #include "text/bin_font_import.h"
@@ -53,6 +54,8 @@
 #include "view/curves_to_lines.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
+
+void (*CharSetSorExportHook)(TFontEditorState& state, int item) = nullptr;
 
 namespace {
 
@@ -144,6 +147,7 @@ void ShowFontExportMenu() {
   list.captions[2] = "Kuhlmann ZCOM";
   ShowPopupMenu(list);
   if (list.result == kExportZeiItem) ExportFontAsLangZei(FontEditorState);
+  else if (list.result >= 1 && CharSetSorExportHook != nullptr) CharSetSorExportHook(FontEditorState, list.result);
   else if (list.result >= 1) ShowNotYetAvailable(CommandWord);
 }
 
@@ -225,7 +229,7 @@ const TFontEditorCommand kCommands[] = {
     {8984, 8984, [] { DeleteFontBackup(FontEditorState); CreateNewFont(); }},
     {8986, 8986, [] { RunAutomaticKerning(FontEditorState); }},
     {8987, 8987, [] { FontNameDialog(FontEditorState); }},
-    {8988, 8988, [] { ShowNotYetAvailable(8988); }},
+    {8988, 8988, [] { BuildGlyphTable(FontEditorState); }},
     {8994, 8994, NameUnnamedFonts},
     {8995, 8995, [] { TransformFont(FontEditorState); }},
     {8996, 8996, ShowIntermediateGlyphMenu},

@@ -26,6 +26,11 @@ constexpr int16_t kMsgToolsTitle = 1627;
 // Work glyphs beyond this many glyph units either way are refused.
 constexpr double kLargestGlyphUnits = 300.0;
 
+// The export menu's "Kuhlmann SOR" (item 2) and "Kuhlmann ZCOM" (item 3):
+// the character set as SOR programs, set by the program at start (the
+// writers belong to the exchange formats); null: not available.
+extern void (*CharSetSorExportHook)(TFontEditorState& state, int item);
+
 // Runs the editor until the command word reaches 9900 or more.
 void RunFontEditorLoop();
 // The state on entry: its font loaded while the file is there, else no font

@@ -20,6 +20,7 @@
 #include "text/font_import_common.h"
 #include "text/font_index_rebuild.h"
 #include "text/font_pass_hooks.h"
+#include "text/glyph_table.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_list.h"
 #include "view/graphic_window.h"
@@ -718,6 +719,7 @@ void ImportType1Folder(TFontEditorState& state) {
       ++count;
       showCount();
       AdoptImportedFont(state, name.substr(0, kImportedFontBaseName) + ".HZE", false, false);
+      BuildGlyphTable(state);  // the new font's overview
     }
     DelayMs(kType1FolderPauseMs);
   }

@@ -26,6 +26,7 @@
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "model/model_hooks.h"
+#include "model/sor_program.h"
 #include "model/text_job.h"
 #include "model/text_placement_bounds.h"
 #include "ui/common_dialogs.h"
@@ -815,303 +816,6 @@ void DrawStlPreview(const std::string& name, const TBox& box, int background, bo
 
 // --- SOR engraving programs ----------------------------------------------------------------------------
 
-namespace {
-
-// The SOR program read for its picture: the MAIN program and the
-// subprograms it calls, as 13-byte vector records (11 contour start, 10
-// line point, 12 3D point). Corner radii are not rounded in the preview.
-class TSorPreviewReader {
- public:
-  static constexpr size_t kMaxRecords = 1000000;
-  static constexpr int64_t kMaxStatements = 500000;
-  static constexpr int kMaxDepth = 16;
-
-  bool Read(TPreviewFile& file) {
-    if (!LoadLines(file)) return false;
-    if (mainLine_ < 0) return false;
-    Run(mainLine_, 0);
-    return !records_.empty();
-  }
-  const std::vector<uint8_t>& Records() const { return records_; }
-
- private:
-  struct TPoint { uint8_t type = 11; double x = 0, y = 0, z = 0; };
-  struct TLabel { std::string name; int line = 0; };
-
-  bool LoadLines(TPreviewFile& file) {
-    constexpr int64_t kMaxProgram = 8 * 1024 * 1024;
-    if (file.Size() > kMaxProgram) return false;
-    std::string text(static_cast<size_t>(file.Size()), '\0');
-    if (file.ReadAt(0, text.data(), file.Size()) != file.Size()) return false;
-    bool inBlock = false;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-      if (line.size() > 59) line.resize(59);
-      start = end + 1;
-      lines_.push_back(line);
-      const std::string key = Keyword(line);
-      if (key == "PR") {
-        if (inBlock) return false;  // a PR inside a PR block
-        inBlock = true;
-        size_t at = 2;
-        std::string name = Name(line, at);
-        if (name.size() > 8) name.resize(8);
-        if (name == "MAIN") mainLine_ = int(lines_.size()) - 1;
-        else if (labels_.size() < 999) labels_.push_back({name, int(lines_.size()) - 1});
-        else return false;
-      } else if (key == "END") {
-        inBlock = false;
-      }
-    }
-    return true;
-  }
-
-  static std::string Keyword(const std::string& line) {
-    std::string key;
-    for (size_t i = 0; i < line.size() && line[i] != ' ' && key.size() < 9; ++i)
-      key += char(std::toupper(static_cast<unsigned char>(line[i])));
-    return key;
-  }
-
-  static std::string Name(const std::string& line, size_t& at) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    std::string name;
-    while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_')) name += line[at++];
-    return name;
-  }
-
-  // The next number from the scan position; false when none is there or it
-  // cannot be read (the statement then ends the preview).
-  bool Number(const std::string& line, size_t& at, double& value) { return NumberCode(line, at, value) == 0; }
-
-  // 0 a number, 6 none left on the line, 7 one that cannot be read.
-  static int NumberCode(const std::string& line, size_t& at, double& value) {
-    auto numeric = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == ',' || c == '-' || c == '.'; };
-    while (at < line.size() && !numeric(line[at])) {
-      if (line[at] == ';') at = line.size();
-      else ++at;
-    }
-    std::string text;
-    while (at < line.size() && numeric(line[at])) text += line[at++];
-    value = 0;
-    if (text.empty()) return 6;
-    const size_t comma = text.find(',');
-    if (comma != std::string::npos) text[comma] = '.';
-    char* end = nullptr;
-    value = strtod(text.c_str(), &end);
-    if (end == text.c_str() + text.size() && std::isfinite(value) && std::fabs(value) <= 1e9) return 0;
-    value = 0;
-    return 7;
-  }
-
-  void Write(uint8_t type, double x, double y, double z) {
-    if (records_.size() / 13 >= kMaxRecords) { stop_ = true; return; }
-    uint8_t r[13];
-    r[0] = type;
-    const float fx = float(x), fy = float(y), fz = float(z);
-    memcpy(r + 1, &fx, 4);
-    memcpy(r + 5, &fy, 4);
-    memcpy(r + 9, &fz, 4);
-    records_.insert(records_.end(), r, r + 13);
-  }
-
-  void Move(double x, double y) {
-    if (hasMove_ && lastMove_.x == x && lastMove_.y == y) return;
-    hasMove_ = true;
-    pending_ = true;
-    lastMove_ = TPoint{11, x, y, 0};
-    current_ = lastMove_;
-  }
-
-  void FlushMove() {
-    if (!pending_) return;
-    Write(11, lastMove_.x, lastMove_.y, 0);
-    pending_ = false;
-  }
-
-  void Draw(double x, double y) {
-    FlushMove();
-    Write(10, x, y, 0);
-    current_ = TPoint{10, x, y, 0};
-  }
-
-  void Arc(double a0, double sweep, double r, double cx, double cy) {
-    if (!(r > 0) || !std::isfinite(sweep)) return;
-    if (std::fabs(sweep) == 2 * M_PI) Move(cx + r * std::cos(a0), cy + r * std::sin(a0));
-    // About one point per degree, fewer for small circles.
-    const int k = std::clamp(static_cast<int>(std::fabs(sweep) * std::clamp(r / 8 * 10, 4.0, 60.0)), 1, 720);
-    for (int i = 1; i <= k; ++i) {
-      const double a = a0 + sweep * i / k;
-      Draw(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-  }
-
-  static double AngleOf(double px, double py, double cx, double cy, double r) {
-    const double q = (px - cx) / r;
-    double a = M_PI / 2 - std::atan(q / std::sqrt(std::fabs(1.00001 - q * q)));
-    if (py < cy) a = 2 * M_PI - a;
-    return a;
-  }
-
-  static double Sweep(double a0, double a1, bool ccw) {
-    double s = ccw ? a1 - a0 + 2 * M_PI : a1 - a0 - 2 * M_PI;
-    if (s > 2 * M_PI) s -= 2 * M_PI;
-    else if (s < -2 * M_PI) s += 2 * M_PI;
-    return s;
-  }
-
-  // Runs a program from its PR line until END; false ends the whole run.
-  bool Run(int line, int depth) {
-    for (int n = line + 1; n < int(lines_.size()); ++n) {
-      if (stop_ || ++statements_ > kMaxStatements) return false;
-      const std::string& text = lines_[size_t(n)];
-      const std::string key = Keyword(text);
-      size_t at = key.size();
-      double f[6] = {};
-      auto numbers = [&](int count) {
-        for (int i = 0; i < count; ++i)
-          if (!Number(text, at, f[i])) return false;
-        return true;
-      };
-      const double cx = current_.x, cy = current_.y;
-      if (key == "END") return true;
-      if (key == "M" || key == "MR" || key == "D" || key == "DR" || key == "PIK") {
-        if (!numbers(2)) return false;
-        const bool relative = key == "MR" || key == "DR";
-        const double x = relative ? cx + f[0] : f[0], y = relative ? cy + f[1] : f[1];
-        if (key[0] == 'M' || key == "PIK") Move(x, y);
-        if (key[0] == 'D' || key == "PIK") Draw(x, y);
-      } else if (key == "D3A") {
-        if (!numbers(3)) return false;
-        FlushMove();
-        Write(12, f[0], f[1], -f[2]);
-        current_ = TPoint{12, f[0], f[1], -f[2]};
-      } else if (key == "RQ" || key == "RQA") {
-        if (!numbers(4)) return false;
-        const double x2 = key == "RQ" ? f[0] + f[2] : f[2], y2 = key == "RQ" ? f[1] + f[3] : f[3];
-        Move(f[0], f[1]);
-        Draw(x2, f[1]);
-        Draw(x2, y2);
-        Draw(f[0], y2);
-        Draw(f[0], f[1]);
-      } else if (key == "OBM") {
-        if (!numbers(5)) return false;
-        Arc(f[0] * M_PI / 180, f[1] * M_PI / 180, f[2], f[3], f[4]);
-      } else if (key == "OB") {
-        if (!numbers(3)) return false;
-        const double a0 = f[0] * M_PI / 180;
-        Arc(a0, f[1] * M_PI / 180, f[2], cx - f[2] * std::cos(a0), cy - f[2] * std::sin(a0));
-      } else if (key == "OK") {
-        if (!numbers(1)) return false;
-        Move(cx + f[0], cy);
-        Arc(0, 2 * M_PI, f[0], cx, cy);
-      } else if (key == "O") {
-        if (!numbers(5) || !(f[2] > 0)) return false;
-        while (at < text.size() && text[at] == ' ') ++at;
-        const bool ccw = at < text.size() && text[at] == '+';
-        const double a0 = AngleOf(cx, cy, f[0], f[1], f[2]), a1 = AngleOf(f[3], f[4], f[0], f[1], f[2]);
-        Arc(a0, Sweep(a0, a1, ccw), f[2], f[0], f[1]);
-        if (at >= text.size()) return false;  // the direction is missing
-      } else if (key == "OP") {
-        if (!numbers(6)) return false;
-        DrawArcThroughPoints(f);
-      } else if (key == "CALL") {
-        if (!Call(text, at, depth)) return false;
-      }
-      // "PR", "RE", "RA", "R", "WZ" and unknown words draw nothing.
-    }
-    return true;
-  }
-
-  void DrawArcThroughPoints(double* f) {
-    double x1 = f[0], y1 = f[1];
-    const double x2 = f[2], y2 = f[3], x3 = f[4], y3 = f[5];
-    for (int i = 0; i < 1000 && (y2 - y1 == 0 || y3 - y1 == 0); ++i) y1 += 0.001;
-    // Centre: where the perpendicular bisectors of P1P2 and P1P3 meet.
-    const double ax = x2 - x1, ay = y2 - y1, bx = x3 - x1, by = y3 - y1;
-    const double det = 2 * (ax * by - ay * bx);
-    if (std::fabs(det) < 1e-12) return;
-    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
-    const double ux = x1 + (by * a2 - ay * b2) / det, uy = y1 + (ax * b2 - bx * a2) / det;
-    const double r = std::hypot(x1 - ux, y1 - uy);
-    if (!(r > 0) || !std::isfinite(r)) return;
-    const double a0 = AngleOf(x1, y1, ux, uy, r), a1 = AngleOf(x3, y3, ux, uy, r);
-    if (current_.x != x1 || current_.y != y1) Move(x1, y1);
-    Arc(a0, Sweep(a0, a1, ax * by - ay * bx > 0), r, ux, uy);
-  }
-
-  // CALL name scale factor angle step axes count: the subprogram runs
-  // count + 1 times, its output scaled, turned, mirrored and moved to the
-  // point where each run starts.
-  bool Call(const std::string& text, size_t at, int depth) {
-    std::string name = Name(text, at);
-    if (name.size() > 8) name.resize(8);
-    // Trailing fields may be left out (they count as 0); a field that cannot
-    // be read ends the run.
-    double v[4] = {};
-    for (double& value : v)
-      if (NumberCode(text, at, value) == 7) return false;
-    const std::string axes = Name(text, at).substr(0, 3);
-    double count = 0;
-    if (NumberCode(text, at, count) == 7) return false;
-    double scale = (v[0] < 0.0001 || v[0] > 10000) ? 1 : v[0];
-    const double factor = (v[1] < 0.0001 || v[1] > 10000) ? 1 : v[1];
-    double angle = v[2];
-    const auto label = std::find_if(labels_.begin(), labels_.end(), [&](const TLabel& l) { return l.name == name; });
-    if (label == labels_.end() || depth >= kMaxDepth) return true;
-    TPoint state = current_;
-    const int repeats = static_cast<int>(std::clamp(std::nearbyint(count), -1.0, 10000.0));
-    for (int i = 0; i <= repeats; ++i) {
-      const size_t first = records_.size();
-      current_ = TPoint{11, 0, 0, 0};
-      const bool ok = Run(label->line, depth + 1);
-      FlushMove();  // a move left pending belongs to this run's output
-      const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
-      const bool mx = axes.find('X') != std::string::npos, my = axes.find('Y') != std::string::npos;
-      auto place = [&](double& x, double& y) {
-        double tx = x * scale, ty = y * scale;
-        double rx = tx * c - ty * s, ry = tx * s + ty * c;
-        if (mx) rx = -rx;
-        if (my) ry = -ry;
-        x = rx + state.x;
-        y = ry + state.y;
-      };
-      for (size_t r = first; r + 13 <= records_.size(); r += 13) {
-        float fx, fy;
-        memcpy(&fx, &records_[r + 1], 4);
-        memcpy(&fy, &records_[r + 5], 4);
-        double x = fx, y = fy;
-        place(x, y);
-        fx = float(x);
-        fy = float(y);
-        memcpy(&records_[r + 1], &fx, 4);
-        memcpy(&records_[r + 5], &fy, 4);
-      }
-      place(current_.x, current_.y);
-      state = current_;
-      if (!ok) return false;
-      scale *= factor;
-      angle += v[3];
-    }
-    current_ = state;
-    return true;
-  }
-
-  std::vector<std::string> lines_;
-  std::vector<TLabel> labels_;
-  int mainLine_ = -1;
-  std::vector<uint8_t> records_;
-  TPoint current_{11, 0, 0, 0}, lastMove_{11, 0, 0, 0};
-  bool hasMove_ = false, pending_ = false, stop_ = false;
-  int64_t statements_ = 0;
-};
-
-}  // namespace
-
 // The records of a SOR program fitted into the box as the vector painter
 // fits a vector file.
 static void DrawSorRecords(const std::vector<uint8_t>& records, const TBox& box, int background, bool label) {
@@ -1133,12 +837,26 @@ static void DrawSorRecords(const std::vector<uint8_t>& records, const TBox& box,
   if (label) DrawSizeLabel(width, static_cast<float>(w), static_cast<float>(h));
 }
 
+// The program run by the import's interpreter; its contour records drawn
+// (a run that ended early shows what it drew until then).
 static void DrawSorInBox(const std::string& name, const TBox& box, int background, bool label) {
   TPreviewFile file(name);
   if (!file.Open()) return;
-  TSorPreviewReader reader;
-  if (!reader.Read(file)) return;
-  DrawSorRecords(reader.Records(), box, background, label);
+  if (file.Size() > kSorMaxProgramBytes) return;
+  std::string text(static_cast<size_t>(file.Size()), '\0');
+  if (file.ReadAt(0, text.data(), file.Size()) != file.Size()) return;
+  TSorRun run;
+  run.pollEscape = false;  // a key belongs to the dialog
+  InterpretSorProgram(text, run);
+  std::vector<uint8_t> records;
+  records.reserve(run.records.size() * sizeof(TVectorRecord));
+  for (const TVectorRecord& r : run.records) {
+    if (!IsContourPointType(r.type)) continue;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&r);
+    records.insert(records.end(), bytes, bytes + sizeof r);
+  }
+  if (records.empty()) return;
+  DrawSorRecords(records, box, background, label);
 }
 
 void DrawSorPreview(const std::string& name, const TBox& box) { DrawSorInBox(name, box, 261, false); }

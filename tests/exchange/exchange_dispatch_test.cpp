@@ -134,8 +134,7 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 // The exports the dispatcher does not own yet stand in with the one box and
 // write nothing; the imports likewise.
 TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
-  const TCommandCode codes[] = {3006, 3016, 3018, 3019, 3022, 3029, 3102, 3105,
-                                3118, 3125, 3129, 3130};
+  const TCommandCode codes[] = {3006, 3016, 3018, 3102, 3105};
   for (TCommandCode code : codes) {
     const std::string before = Transcript();
     const int boxes = CountBoxes(before, kNotYetAvailable);

@@ -1,0 +1,168 @@
+// SOR engraving program import.
+#include "exchange/sor_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/layer_colours.h"
+#include "frame/messages.h"
+#include "frame/quiet_files.h"
+#include "frame/window_draw.h"
+#include "model/drawing_file.h"
+#include "model/layer_files.h"
+#include "model/sor_program.h"
+#include "model/vector_records.h"
+#include "platform/files.h"
+#include "ui/file_dialogs.h"
+#include "ui/prompt_strip.h"
+#include "view/character_cells.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int kSorLayerBlock = 1000;  // records collected for a layer file before they are written
+constexpr int kSorWordsPerRow = 64;
+constexpr int16_t kSorErrorNotOpened = 1001;
+
+// Writes records to a data slot; false when fewer arrived.
+bool WriteSorRecords(int slot, const TVectorRecord* records, int32_t count) {
+  if (count <= 0) return true;
+  TRecordBuffer buffer;
+  AllocRecordBuffer(2, buffer, 1);
+  int32_t done = 0;
+  while (done < count) {
+    const int32_t n = std::min<int32_t>(count - done, kSlotBlockRecords);
+    std::memcpy(buffer.bytes.data(), records + done, size_t(n) * sizeof(TVectorRecord));
+    int32_t written = 0;
+    WriteDataFileSlot(slot, buffer, n, written);
+    if (written != n) {
+      AllocRecordBuffer(2, buffer, 0);
+      return false;
+    }
+    done += n;
+  }
+  AllocRecordBuffer(2, buffer, 0);
+  return true;
+}
+
+// An existing layer file opened for appending; a missing one is made empty first.
+int OpenSorLayerTarget(const std::string& name) {
+  if (!FileExistsPlain(name)) CreateEmptyFileQuiet(name);
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 2);
+  if (slot != 0) SeekSlotEnd(slot);
+  return slot;
+}
+
+void ShowSorResult(uint8_t result, const std::string& words) {
+  if (result == kSorOk) {
+    if (words.empty()) return;
+    WriteCellText(1, 2, GetMessageText(kMsgSorUnknownWords, -39), false, 274, 261);
+    for (int row = 0; row < 4 && size_t(row * kSorWordsPerRow) < words.size(); ++row)
+      WriteCellText(1, 3 + row, words.substr(size_t(row * kSorWordsPerRow), kSorWordsPerRow), false, 274, 261);
+    return;
+  }
+  const std::string text = SorResultText(result);
+  if (!text.empty()) ShowErrorText(text);
+}
+
+}  // namespace
+
+bool ReadSorProgram(const std::string& file, const std::string& workFile, std::string& words, uint8_t& result,
+                    int maxWords) {
+  words.clear();
+  result = kSorOk;
+  if (!FileExistsPlain(file)) {
+    ErrorCode = kSorErrorNotOpened;
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  if (GetFileByteSizeQuiet(file) > kSorMaxProgramBytes) {
+    result = kSorTooLarge;
+    return false;
+  }
+  if (!plat::ReadWholeFile(file, bytes, uint64_t(kSorMaxProgramBytes))) {
+    ErrorCode = kSorErrorNotOpened;
+    return false;
+  }
+  TSorRun run;
+  InterpretSorProgram(std::string(bytes.begin(), bytes.end()), run);
+  result = run.result;
+  words = run.unknownWords.substr(0, size_t(std::max(maxWords, 0)));
+  int slot = 0;
+  OpenDataFileSlot(workFile, 2, slot, 2);
+  if (slot == 0) {
+    if (result == kSorOk) result = kSorWriteError;
+    return true;
+  }
+  if (!WriteSorRecords(slot, run.records.data(), int32_t(run.records.size())) && result == kSorOk)
+    result = kSorWriteError;
+  CloseDataFileSlot(slot);
+  return true;
+}
+
+void DistributeSorLayers(const std::string& workFile, const std::string& layerFile, uint8_t& result) {
+  int source = 0;
+  OpenDataFileSlot(workFile, 1, source, 0);
+  if (source == 0) return;
+  int target = OpenSorLayerTarget(layerFile);
+  SetPenColor(GetCurrentLayerColour());
+  SetRopCopy();
+  std::vector<TVectorRecord> collected;
+  collected.reserve(kSorLayerBlock);
+  const auto flush = [&]() {
+    if (target != 0 && !WriteSorRecords(target, collected.data(), int32_t(collected.size()))) result = kSorWriteError;
+    collected.clear();
+  };
+  TRecordBuffer buffer;
+  AllocRecordBuffer(1, buffer, 1);
+  while (true) {
+    int32_t read = 0;
+    ReadDataFileSlot(source, buffer, kSlotBlockRecords, read);
+    if (read <= 0) break;
+    for (int32_t i = 0; i < read; ++i) {
+      TVectorRecord r;
+      std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
+      if (IsContourPointType(r.type)) {
+        collected.push_back(r);
+        DrawVectorRecord(r);
+        if (collected.size() >= size_t(kSorLayerBlock)) flush();
+      } else if (r.type == kRecLayer) {
+        flush();
+        if (target != 0) CloseDataFileSlot(target);
+        const double n = std::isfinite(r.x) ? std::clamp(std::nearbyint(double(r.x)), -1.0e9, 1.0e9) : 0.0;
+        const int32_t layer = WrapLayerNumber(int32_t(n));
+        target = OpenSorLayerTarget(BuildLayerFileName(layer));
+        SetPenColor(MapLayerToColorIndex(layer));
+      }
+    }
+  }
+  flush();
+  AllocRecordBuffer(1, buffer, 0);
+  if (target != 0) CloseDataFileSlot(target);
+  CloseDataFileSlot(source);
+}
+
+void ImportSorProgram(const std::string& file) {
+  std::string words;
+  uint8_t result = kSorOk;
+  const bool read = ReadSorProgram(file, kSorWorkFile, words, result, 255);
+  if (read && result == kSorOk) DistributeSorLayers(kSorWorkFile, GetCurrentLayerFileName(), result);
+  ShowSorResult(result, words);
+  RecountAllLayerRecords();
+  ZoomToAll("", 2);
+}
+
+void ImportSorFile() {
+  std::string name;
+  RunFileDialog(ReadParamNameBlock(kSorImportFolderBlock), ".SOR", kSorDialogKind, name, 0);
+  if (name.empty()) return;
+  WriteParamNameBlock(kSorImportFolderBlock, GetDrawingFolder(name));
+  DrawPanelBackground();
+  ImportSorProgram(name);
+}

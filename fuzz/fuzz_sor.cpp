@@ -1,0 +1,17 @@
+// libFuzzer target: hostile SOR engraving programs through ReadSorProgram
+// (ReadSorInput of sor_inputs.h).
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "sor_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadSorInput(data, size).sound) std::abort();
+  return 0;
+}

@@ -1,0 +1,171 @@
+// Files of other CAM, engraving and laser programs through the real menus,
+// headless. Imports: "Datei > Importieren", "Alle ...", then "Mastercam"
+// ("*.NCI (3D)"), "Kuhlmann *.SOR" and "LaserProj *.LOG" with the file
+// dialog. Exports: a closed polyline written through the layer list's
+// output as NCI, SOR, LOG and LDP (the LDP menu's save dialog), then the
+// three text files read back into layer 2 through the same import menus.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "milling_session.h"
+#include "support/program_runner.h"
+
+namespace cam_formats_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace millingrun;
+
+std::string Dos(const fs::path& p) { return plat::DosPathOf(p.string()); }
+
+// "Datei > Importieren", "Alle ...", the format's line k (from 1) of the full list.
+std::string ImportEntry(int k) { return Click(20, 8) + Click(70, 146) + Click(185, 214) + Click(315, 198 + 21 * k); }
+// The layer list's output, the full list of export formats, line k.
+std::string ExportEntry(int k) { return Click(20, 8) + Click(60, 197) + kOutput + Click(965, 166) + Click(920, 150 + 21 * k); }
+std::string NameIn(const fs::path& file) { return "text " + Dos(file) + "\n" + Pause(50) + Key("Enter"); }
+
+constexpr const char* kNci =
+    "1011\r\n0. 0. 0. 0. 0. 0. 0. 0. 0. 0.\r\n1013\r\n0 4. 0. 1 1 0 0 0 0\r\n"
+    "1001\r\n0 1 1 3 3 3 0 18000 2. 0 0. 0. 0. 0. 0. 50. 0 1.\r\n"
+    "0\r\n0 100. 100. 5. -2.\r\n1\r\n0 100. 100. -1.5 500.\r\n1\r\n0 200. 100. -1.5 2000.\r\n"
+    "1002\r\n0 1 1 4 4 4 0 12000 2. 0 0. 0. 0. 0. 0. 50. 0 1.\r\n"
+    "0\r\n0 200. 200. 5. -2.\r\n1\r\n0 250. 200. -1. 500.\r\n3\r\n0 0 300. 200. 275. 200. -1. -1.\r\n"
+    "1003\r\n0. 0. 50.\r\n";
+constexpr const char* kSor = "PR MAIN\r\nM 100 300\r\nCALL Q 1 1 0 90 N 3\r\nEND\r\nPR Q\r\nD 40 0\r\nEND\r\n";
+constexpr const char* kLog = ">\tKOPF\r\n{\r\nSCALE=1000\r\nOFFSET=0,0,0\r\n}\r\n>\tOBJ=0\r\nGEO\t400\t100\r\n"
+                             "GE\t450\t100\r\nKV\t20\t450\t150\r\nENDOBJ\r\n";
+
+const TPixel kCorners[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
+
+std::string SessionScript(const TempFolder& home) {
+  const fs::path dir = home.Path();
+  std::string s = StartScript() + "wait 10\n";
+  // The imports into layer 1.
+  s += LayerBar(1) + ImportEntry(8) + Shot(home, "1-mastercam-menu.png") + Key("Enter") + NameIn(dir / "IN.NCI") +
+       Shot(home, "2-nci.png");
+  s += ImportEntry(13) + NameIn(dir / "IN.SOR") + Shot(home, "3-sor.png");
+  s += ImportEntry(16) + NameIn(dir / "IN.LOG") + Shot(home, "4-log.png");
+  // A closed polyline in layer 0 (the layer list's one ticked layer),
+  // exported in four formats.
+  s += LayerBar(0) + DrawClosed(kCorners) + Shot(home, "5-drawn.png");
+  s += ExportEntry(12) + NameIn(dir / "OUT.NCI") + Shot(home, "6-nci-form.png") + Click(570, 334) + Key("Esc") +
+       Key("Esc");
+  s += ExportEntry(16) + NameIn(dir / "OUT.SOR") + Shot(home, "7-sor-form.png") + Click(626, 334) + Key("Esc") +
+       Key("Esc");
+  s += ExportEntry(20) + NameIn(dir / "OUT.LOG") + Key("Esc") + Key("Esc");
+  s += ExportEntry(4) + Shot(home, "8-ldp-menu.png") + Key("Enter") + NameIn(dir / "OUT.LDP") + Key("Esc") +
+       Key("Esc") + Key("Esc") + Shot(home, "9-exported.png");
+  // The configured project file while none is configured: said, then the
+  // chooser, cancelled; nothing is written.
+  s += ExportEntry(4) + Key("Down") + Key("Enter") + Shot(home, "13-ldp-nofolder.png") + Key("Enter") +
+       Key("Esc") + Key("Esc") + Key("Esc") + Key("Esc");
+  // Read back into layer 2: the NCI flat, the SOR and the LOG.
+  s += LayerBar(2);
+  s += ImportEntry(8) + Key("Down") + Shot(home, "10-nci2d.png") + Key("Enter") + NameIn(dir / "OUT.NCI");
+  // The SOR file chosen in the dialog's list: its preview shows.
+  s += ImportEntry(13) + Click(250, 286) + Pause(100) + Shot(home, "11-sor-dialog.png") + Click(695, 430) + Pause(300);
+  s += ImportEntry(16) + NameIn(dir / "OUT.LOG") + Shot(home, "12-back.png");
+  return s + "close\n" + Pause(300);
+}
+
+class CamFormatsRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    WriteFile(home_->Path() / "IN.NCI", kNci);
+    WriteFile(home_->Path() / "IN.SOR", kSor);
+    WriteFile(home_->Path() / "IN.LOG", kLog);
+    run_ = RunHeadless(*home_, SessionScript(*home_));
+  }
+  // TORV_TRIAL_SHOTS=folder keeps the screenshots there.
+  static void TearDownTestSuite() {
+    if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr && home_ != nullptr) {
+      fs::create_directories(keep);
+      for (const auto& e : fs::directory_iterator(home_->Path()))
+        if (e.path().extension() == ".png" || e.path().extension() == ".txt")
+          fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    home_.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(run_.finished);
+    ASSERT_EQ(run_.exitCode, 0);
+  }
+  static std::vector<TFileRecord> Layer(int n) {
+    const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    return ParseRecords(bytes, 0, bytes.size());
+  }
+  static std::string Transcript() { return ReadFile(home_->Path() / "transcript.txt"); }
+  static std::unique_ptr<TempFolder> home_;
+  static TRunResult run_;
+};
+std::unique_ptr<TempFolder> CamFormatsRun::home_;
+TRunResult CamFormatsRun::run_;
+
+bool Holds(const std::vector<TFileRecord>& records, int type, double x, double y, double tolerance = 1e-3) {
+  for (const TFileRecord& r : records)
+    if (int(r.type) == type && std::fabs(r.x - x) <= tolerance && std::fabs(r.y - y) <= tolerance) return true;
+  return false;
+}
+
+TEST_F(CamFormatsRun, TheImportsFillTheCurrentLayer) {
+  const std::vector<TFileRecord> layer = Layer(1);
+  // The NCI: two path blocks (tools 3 and 4), rapids 27 and feeds 12, the arc as points.
+  int blocks = 0;
+  for (const TFileRecord& r : layer) blocks += int(r.type) == kRecTool1 ? 1 : 0;
+  EXPECT_EQ(blocks, 2);
+  EXPECT_TRUE(Holds(layer, kRecAltContourStart, 100, 100));
+  EXPECT_TRUE(Holds(layer, kRec3DPoint, 200, 100));
+  EXPECT_TRUE(Holds(layer, kRec3DPoint, 300, 200));
+  // The SOR: the call's four runs close a square of 40.
+  EXPECT_TRUE(Holds(layer, kRecContourStart, 100, 300));
+  for (const auto& [x, y] : {std::pair{140.0, 300.0}, {140.0, 340.0}, {100.0, 340.0}, {100.0, 300.0}})
+    EXPECT_TRUE(Holds(layer, kRecLinePoint, x, y)) << x << " " << y;
+  // The LOG: a contour start, a line and a circle about (450, 150).
+  EXPECT_TRUE(Holds(layer, kRecContourStart, 400, 100));
+  EXPECT_TRUE(Holds(layer, kRecLinePoint, 450, 100));
+  EXPECT_TRUE(Holds(layer, kRecLinePoint, 470, 150));
+  EXPECT_EQ(Transcript().find("unbekannte"), std::string::npos) << Transcript();
+}
+
+TEST_F(CamFormatsRun, TheExportsReadBackAsTheDrawnPolyline) {
+  // The drawn corners, as layer 0 holds them.
+  std::vector<TFileRecord> corners;
+  for (const TFileRecord& r : Layer(0))
+    if (int(r.type) == kRecContourStart || int(r.type) == kRecLinePoint) corners.push_back(r);
+  ASSERT_EQ(corners.size(), 5u) << "a closed polyline of four corners";
+  const std::string nci = ReadFile(home_->Path() / "OUT.NCI");
+  EXPECT_EQ(nci.rfind("1011\r\n", 0), 0u) << nci.substr(0, 200);
+  const std::string sor = ReadFile(home_->Path() / "OUT.SOR");
+  EXPECT_EQ(sor.rfind("PR MAIN\r\n", 0), 0u) << sor;
+  EXPECT_NE(sor.find("END\r\n"), std::string::npos);
+  const std::string log = ReadFile(home_->Path() / "OUT.LOG");
+  EXPECT_EQ(log.rfind(">\tKOPF\r\n{\r\n", 0), 0u) << log.substr(0, 200);
+  const std::string ldp = ReadFile(home_->Path() / "OUT.LDP");
+  ASSERT_GE(ldp.size(), 58u);
+  EXPECT_EQ(ldp.substr(1, 21), "LDRIVER-Projekt-Datei");
+  uint32_t points = 0;
+  std::memcpy(&points, ldp.data() + 54, 4);
+  EXPECT_GE(points, 5u);
+  // The configured file's line with no folder configured: said, nothing written.
+  EXPECT_NE(Transcript().find("Erst die Treiber-Projektdatei wählen"), std::string::npos) << Transcript();
+  // Each text file read back into layer 2 holds every corner.
+  const std::vector<TFileRecord> back = Layer(2);
+  for (const TFileRecord& c : corners) {
+    int found = 0;
+    for (const TFileRecord& r : back)
+      if (std::fabs(r.x - c.x) <= 1e-3 && std::fabs(r.y - c.y) <= 1e-3) ++found;
+    EXPECT_GE(found, 3) << "in the NCI, the SOR and the LOG: " << c.x << " " << c.y;
+  }
+}
+
+}  // namespace
+
+}  // namespace cam_formats_run_test
