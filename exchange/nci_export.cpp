@@ -117,8 +117,19 @@ std::string NciRapidLine(const TVectorRecord& r) {
 void WriteNciRapid(TNciWriter& w, const TVectorRecord& r) {
   if (w.tool != w.lastTool) {
     if (w.firstTool) {
+      // The first tool's "1001" stands for the retract that brought it; a
+      // rapid to another place (a clearance of 0, where no retract comes
+      // first) still goes out behind the tool line, or the plunge would
+      // start from where the machine stood.
       AppendNciLine(w, "1001");
       w.firstTool = false;
+      const bool elsewhere = r.x != w.last.x || r.y != w.last.y;
+      w.lastTool = w.tool;
+      w.lastSpeed = w.speed;
+      AppendNciLine(w, NciToolLine(w));
+      if (elsewhere) AppendNciEntry(w, "0", NciRapidLine(r));
+      w.last = r;
+      return;
     } else {
       AppendNciEntry(w, "0", NciRapidLine(r));
       AppendNciLine(w, "1002");

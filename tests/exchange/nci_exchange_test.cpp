@@ -143,6 +143,20 @@ TEST_F(NciExchangeTest, TwoToolJobWritesToolChangesRapidsAndFeeds) {
   EXPECT_EQ(Export(job), expected);
 }
 
+// With a clearance of 0 no retract comes before the first contour: the
+// rapid to its start is no retract and stays behind "1001" and the tool
+// line, so the plunge starts there and not where the machine stood.
+TEST_F(NciExchangeTest, AtClearanceZeroTheFirstRapidToTheContourStaysWithTheFirstTool) {
+  std::vector<TVectorRecord> job = Tool(3, 18000, 2, 1.5f, 0, 0.5f);
+  for (const TVectorRecord& r : {Rec(kRecContourStart, 10, 20, 0), Rec(kRecLinePoint, 30, 20, 0)}) job.push_back(r);
+  const std::vector<std::string> expected = Framed({
+      "1001", "0 1 1 3 3 3 0 18000 2. 0 0. 0. 0. 0. 0. 50. 0 1.",
+      "0", "0 10. 20. 0. -2.",
+      "1", "0 10. 20. -1.5 500.",
+      "1", "0 30. 20. -1.5 2000."});
+  EXPECT_EQ(Export(job), expected);
+}
+
 TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndSkippedRapids) {
   // No tool records: feeds 1.0, the first feed writes "1000."; a point right
   // below the last takes the plunge feed; type 27 is not written.
