@@ -32,13 +32,14 @@ bool Prepare(TProjectionParams& p, bool ballOffset) {
 
 float DepthAt(double x, double y) { return SeveralRadiiDepthAt(body, x, y); }
 float Step(const TProjectionParams& p) { return StepAcrossAxis(p, p.RadiusAxis == 1); }
-// The grey scale spans the radius range (after Prepare without offset).
-float ShadingRange(const TProjectionParams&) { return body.rMax - body.rMin; }
+// The grey scale spans the depths of the body, 0 to Rmax for both senses
+// (after Prepare without offset): over the radius range alone the deep
+// parts would run past the grey ramp into the layer colours.
+float ShadingRange(const TProjectionParams&) { return body.rMax; }
 
 bool ProfileHasRecords(int32_t least) { return CountFileRecords(kProjectionProfileName) >= least; }
 
-// The top view of the body: its two contours, drawn in copy mode (13) or
-// over in exclusive-or (7) before a change.
+// The top view of the body: its two contours in colour 12.
 void DrawOutline(TProjectionParams& p, int mode) {
   if (!ProfileHasRecords(1)) return;
   Prepare(p, false);
@@ -94,7 +95,6 @@ void MenuValues(const TProjectionParams& p) {
 }
 
 void LoadProfile(TProjectionParams& p) {
-  DrawOutline(p, kXorMode);
   std::string name;
   LoadProfileCurveFromProject(kProjectionProfileName, name, kProfileNameLength);
   RedrawProjectionScreen(SeveralRadiiSurfaceUnit, p);
@@ -111,19 +111,17 @@ bool Command(TProjectionParams& p, uint16_t code) {
     case 8725:
       RunProjectionPass(SeveralRadiiSurfaceUnit, p, 0);
       return true;
+    // An outline drawn over in exclusive-or on its copy-mode self would
+    // stay as a black line: the screen is drawn anew instead.
     case 8721:
-      DrawOutline(p, kXorMode);
       p.RadiusAxis = p.RadiusAxis == 1 ? 0 : 1;
-      DrawOutline(p, kCopyMode);
-      DrawPanels(p);
+      RedrawProjectionScreen(SeveralRadiiSurfaceUnit, p);
       return true;
     case 8722: {
       float value = p.RadiusAxisPosition;
       if (!AskAxisPosition(value)) return true;
-      DrawOutline(p, kXorMode);
       p.RadiusAxisPosition = value;
-      DrawOutline(p, kCopyMode);
-      DrawPanels(p);
+      RedrawProjectionScreen(SeveralRadiiSurfaceUnit, p);
       return true;
     }
     case 8727:
