@@ -56,7 +56,10 @@ double RadiusAlongAxis(const TSeveralRadiiBody& body, double s) {
   if (s > double(Q.x)) return 0;
   const double d = std::max(s - double(P.x), kSeveralRadiiMinStep);
   const double e = std::max(double(Q.x) - double(P.x), d);
-  return double(P.y) + d * (double(Q.y) - double(P.y)) / e;
+  const double r = double(P.y) + d * (double(Q.y) - double(P.y)) / e;
+  // Between the two radii, also where d / e rounds a hair past 1: a radius
+  // above Rmax would put a raised body's crest above the top.
+  return std::clamp(r, std::min(double(P.y), double(Q.y)), std::max(double(P.y), double(Q.y)));
 }
 
 float SeveralRadiiDepthAt(const TSeveralRadiiBody& body, double x, double y) {
@@ -69,7 +72,7 @@ float SeveralRadiiDepthAt(const TSeveralRadiiBody& body, double x, double y) {
     return float(std::sqrt(r * r - b * b));
   }
   if (!(std::fabs(b) < r)) return float(rMax);
-  return float(std::min(rMax, rMax - std::sqrt(r * r - b * b)));
+  return float(std::clamp(rMax - std::sqrt(r * r - b * b), 0.0, rMax));
 }
 
 void LoadSeveralRadiiBody(const std::string& name, const TProjectionParams& p, bool ballOffset,
