@@ -99,7 +99,6 @@
 #include "ui/zoom_commands.h"
 #include "view/contour_area.h"
 #include "view/redraw.h"
-#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 
 const char* DispatchedOperation = "";

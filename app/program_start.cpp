@@ -25,7 +25,6 @@
 #include "commands/input_wait.h"
 #include "commands/main_screen.h"
 #include "commands/menu_bar.h"
-#include "commands/menu_services_standin.h"
 #include "commands/settings_window.h"
 #include "commands/save_leftovers.h"
 #include "commands/side_menu.h"
@@ -82,7 +81,6 @@
 #include "view/scan_raster_view.h"
 #include "view/screen_scheme.h"
 #include "view/vector_file_repair.h"
-#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 
 namespace {

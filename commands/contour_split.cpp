@@ -70,7 +70,8 @@ void SplitCurrentLayer(bool move) {
                                MapLayerToColorIndex(b));
     if (!abort) WriteVectorRecords(current, nullptr, 0, false);
   } else {
-    SortContoursByClosure(current, BuildLayerFileName(a), BuildLayerFileName(b));
+    SortContoursByClosure(current, BuildLayerFileName(a), MapLayerToColorIndex(a), BuildLayerFileName(b),
+                          MapLayerToColorIndex(b));
   }
   for (int n : {a, b, int(CurrentLayer)}) {
     const int64_t size = plat::FileSizeBytes(BuildLayerFileName(n));

@@ -36,6 +36,12 @@ constexpr int kPanelRows = 14;
 constexpr uint16_t kClearAllWork = 65535;
 constexpr int kJournalEditorMode = 5;
 constexpr int kOptionsHelpTopic = 7905;
+constexpr int16_t kMsgProgramStarting = 691;
+// The welcome panel: at least this wide, this much room beside its text,
+// this tall.
+constexpr int kInfoPanelLeastWidth = 240;
+constexpr int kInfoPanelMargin = 48;
+constexpr int kInfoPanelHeight = 64;
 
 // The open panel's bounds; valid while RunStartScreen runs.
 TStartPanelLayout openPanel;
@@ -106,6 +112,18 @@ void DrawStartButton(int k, bool pressed) {
   // A picture larger than the button's face (the 32 x 22 "new" picture) is
   // scaled down to fit it rather than cut.
   DrawResourcePictureFitted(rect.x1 + 4, rect.y1 + 4, 16, 16, StartButtonPicture(k));
+}
+
+void ShowStartInfoPanel(const std::string& title) {
+  const std::string text = GetMessageLine(kMsgProgramStarting);
+  const TLayoutRect area =
+      DrawingArea.used ? DrawingArea : TLayoutRect{1, 0, 0, int16_t(std::max<int>(MaxX, 0)), int16_t(std::max<int>(MaxY, 0))};
+  const int w = std::max(kInfoPanelLeastWidth, MeasureTextWidth(text) + kInfoPanelMargin);
+  const int x1 = (area.x1 + area.x2) / 2 - w / 2;
+  const int y1 = (area.y1 + area.y2) / 2 - kInfoPanelHeight / 2;
+  DrawGreyDialogPanel(x1, y1, x1 + w, title, y1 + kInfoPanelHeight);
+  SetPenColor(274);
+  DrawMenuFontText(x1 + (w - MeasureTextWidth(text)) / 2, y1 + 32, text);
 }
 
 std::string StartPanelTitle() { return GetMessageText(1153, -29) + " " + GetProgramTitle(); }

@@ -31,6 +31,11 @@ TButtonRect StartButtonRect(const TStartPanelLayout& layout, int k);
 std::string StartButtonPicture(int k);
 bool IsStartPanelSwitchOn();
 
+// The welcome panel drawn while the program starts: a grey dialog panel in
+// the middle of the graphic area, the title in its bar and message 691 in
+// it. It stays until the main screen is drawn over it.
+void ShowStartInfoPanel(const std::string& title);
+
 // Returns at once while the start switch is off or a redraw is pending;
 // else runs the panel until buttons 1-3 or a right click end it.
 void RunStartScreen();

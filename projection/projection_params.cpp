@@ -27,6 +27,7 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.RadiusHeight = ymax / 4;
   p.RadiusRadius = ymax / 2;
   p.RadiusAxis = 1;
+  p.SeveralRadiiTrough = 1;
   p.SaddleAxisY = ymax / 2;
   p.SaddleAxisX = xmax / 2;
   p.SaddleHeight1 = ymax / 4;

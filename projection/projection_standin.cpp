@@ -8,7 +8,6 @@ void RunProjectionByPointsUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunInclinedPlaneUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunEllipticDomeUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunPolylineSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
-void RunSeveralRadiiSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunTwoPolylineSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunSupportPointSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 void RunRingSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }

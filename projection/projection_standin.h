@@ -14,7 +14,6 @@ void RunProjectionByPointsUnit(TProjectionParams& p);    // 9932
 void RunInclinedPlaneUnit(TProjectionParams& p);         // 9933
 void RunEllipticDomeUnit(TProjectionParams& p);          // 9936
 void RunPolylineSurfaceUnit(TProjectionParams& p);       // 9938
-void RunSeveralRadiiSurfaceUnit(TProjectionParams& p);   // 9939
 void RunTwoPolylineSurfaceUnit(TProjectionParams& p);    // 9940
 void RunSupportPointSurfaceUnit(TProjectionParams& p);   // 9941
 void RunRingSurfaceUnit(TProjectionParams& p);           // 9942

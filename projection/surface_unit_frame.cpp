@@ -313,37 +313,45 @@ void DrawSurfaceShading(const TSurfaceUnit& unit, TProjectionParams& p) {
 
 // --- the inner loop ------------------------------------------------------------------------
 
+namespace {
+
+// The codes every unit's inner loop knows.
+void RunCommonUnitCommand(const TSurfaceUnit& unit, TProjectionParams& p, uint16_t code) {
+  switch (code) {
+    case 1092:
+      RunSettingsDialog();
+      break;
+    case 1101:
+    case 1105:
+    case 1106:
+    case 1107:
+      RedrawProjectionScreen(unit, p);
+      break;
+    case 8717:
+      DrawSurfaceShading(unit, p);
+      break;
+    case 8719:
+      RunProjectionPass(unit, p, 1);
+      break;
+    case 8799:
+      ShowProjectionPreview();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void RunSurfaceUnit(const TSurfaceUnit& unit, TProjectionParams& p) {
   const uint8_t keptView = ViewKind;
   RedrawProjectionScreen(unit, p);
   DrawUnitPicture(unit.keyPicture(p));
   while (CommandWord < kLeaveCode && !CloseRequested) {
     const uint16_t code = CommandWord;
-    switch (code) {
-      case 0:
-        break;
-      case 1092:
-        RunSettingsDialog();
-        break;
-      case 1101:
-      case 1105:
-      case 1106:
-      case 1107:
-        RedrawProjectionScreen(unit, p);
-        break;
-      case 8717:
-        DrawSurfaceShading(unit, p);
-        break;
-      case 8719:
-        RunProjectionPass(unit, p, 1);
-        break;
-      case 8799:
-        ShowProjectionPreview();
-        break;
-      default:
-        unit.command(p, code);
-        break;
-    }
+    // The unit's own meaning of a code comes first (the several-radii unit
+    // draws its outline after the common preview); the common codes else.
+    if (code != 0 && !unit.command(p, code)) RunCommonUnitCommand(unit, p, code);
     ReportGlobalError();
     ErrorCode = 0;
     if (unit.menuValues != nullptr) unit.menuValues(p);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/defaults.h"
 #include "projection/projection_params.h"
@@ -20,6 +21,7 @@
 constexpr float kRadiusPathKind = 23;
 constexpr float kSaddlePathKind = 25;
 constexpr float kConePathKind = 28;
+constexpr float kSeveralRadiiPathKind = 24;
 constexpr int16_t kMsgAxisPosition = 250;
 constexpr int16_t kMsgSectionHeight = 251;
 constexpr int16_t kMsgToolRefused = 508;
@@ -36,15 +38,18 @@ constexpr int32_t kToolShapeBuffer = 5001;
 extern const TSurfaceUnit RadiusSurfaceUnit;
 extern const TSurfaceUnit ConeSurfaceUnit;
 extern const TSurfaceUnit SaddleSurfaceUnit;
+extern const TSurfaceUnit SeveralRadiiSurfaceUnit;
 
 void RunRadiusSurfaceUnit(TProjectionParams& p);
 void RunConeSurfaceUnit(TProjectionParams& p);
 void RunSaddleSurfaceUnit(TProjectionParams& p);
+void RunSeveralRadiiSurfaceUnit(TProjectionParams& p);
 
 // The key pictures by variant.
 const char* RadiusKeyPicture(const TProjectionParams& p);
 const char* ConeKeyPicture(const TProjectionParams& p);
 const char* SaddleKeyPicture(const TProjectionParams& p);
+const char* SeveralRadiiKeyPicture(const TProjectionParams& p);
 
 // Command 8797: "VekAR2.TMP" mapped across the cylinder axis (through
 // "VekAR1.TMP"): a distance s from the axis line becomes R sin(s / R).
@@ -76,3 +81,14 @@ void DrawAxisGuides(bool alongX, float position, float halfStart, float halfEnd)
 // axis along X, the top panel for one along Y) as a hatched area under the
 // depth profile; with frameOther the other panel is cleared and framed empty.
 void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcross, bool frameOther = true);
+
+// A body's depth below its crest at a position along its axis.
+struct TAxisProfilePoint {
+  float position = 0, depth = 0;
+};
+constexpr int32_t kAxisProfilePanelPoints = 2994;  // points the panel takes at most
+// The crest line of a body in the panel along its axis (the top panel for
+// an axis along X, the right panel for one along Y), true to the view's
+// scale: the points stop at the first that leaves the panel (put on its
+// edge); the area beyond the line is hatched in colour 12 and outlined.
+void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& points);

@@ -96,3 +96,46 @@ void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcro
   DrawPolygon(int(polygon.size()), polygon.data());
   ResetProjectionClip();
 }
+
+void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& points) {
+  const TPanels panels = CurrentPanels();
+  const TPanelRect& panel = alongX ? panels.top : panels.right;
+  ResetProjectionClip();
+  const int w = panel.right - panel.left, h = panel.bottom - panel.top;
+  if (w <= 0 || h <= 0 || points.empty()) return;
+  ClipToPanel(panel);
+  SetFillBrush(0, PaperColor);
+  FillScreenRect(0, 0, w, h);
+  // Along the panel as in the drawing, the depth away from its outer edge
+  // (down from the top edge, left from the right edge).
+  std::vector<plat::TPoint> polygon;
+  for (const TAxisProfilePoint& q : points) {
+    if (polygon.size() >= size_t(kAxisProfilePanelPoints)) break;
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(alongX ? q.position : 0.0f, alongX ? 0.0f : q.position, sx, sy);
+    const double depth = double(q.depth) * ViewScaleX;
+    const double along = alongX ? double(sx - panel.left) : double(sy - panel.top);
+    const double across = alongX ? depth : double(w) - depth;
+    const double alongLimit = alongX ? w : h, acrossLimit = alongX ? h : w;
+    const bool leaves = !(along >= 0 && along <= alongLimit && across >= 0 && across <= acrossLimit);
+    const int a = int(std::clamp(std::isfinite(along) ? along : 0.0, 0.0, alongLimit));
+    const int c = int(std::clamp(std::isfinite(across) ? across : 0.0, 0.0, acrossLimit));
+    polygon.push_back(alongX ? plat::TPoint{a, c} : plat::TPoint{c, a});
+    if (leaves) break;
+  }
+  // Closed along the panel's far edges.
+  if (alongX) {
+    polygon.push_back({polygon.back().x, h});
+    polygon.push_back({polygon.front().x, h});
+  } else {
+    polygon.push_back({0, polygon.back().y});
+    polygon.push_back({0, polygon.front().y});
+  }
+  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  DrawPolygon(int(polygon.size()), polygon.data());
+  MoveToScreenPoint(polygon.front().x, polygon.front().y);
+  for (size_t k = 1; k < polygon.size(); ++k) LineToScreenPoint(polygon[k].x, polygon[k].y);
+  LineToScreenPoint(polygon.front().x, polygon.front().y);
+  ResetProjectionClip();
+}

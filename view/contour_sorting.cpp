@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "frame/messages.h"
+#include "frame/window_draw.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -34,6 +36,27 @@ void AppendSorted(std::vector<TVectorRecord>& target, const std::vector<TVectorR
   for (size_t k = from; k < to; ++k)
     if (keep == TSortedRecords::kWhole || IsSortStart(records[k].type) || IsSortPoint(records[k].type))
       target.push_back(records[k]);
+}
+
+// Draws each contour of sorted (beginning at starts) in the colour of the
+// layer it went to; the contours' own colour and layer records give way.
+void DrawSortedContoursInColour(const std::vector<TVectorRecord>& sorted, const std::vector<size_t>& starts,
+                                int16_t colour) {
+  constexpr uint8_t kSortedDrawFlags = kDrawIgnoreColours | kDrawIgnoreLayers;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t from = starts[k];
+    const size_t to = k + 1 < starts.size() ? starts[k + 1] : sorted.size();
+    assert(from <= to && to <= sorted.size());
+    DrawVectorRecords(sorted.data() + from, to - from, kCopyMode, colour, kSortedDrawFlags);
+  }
+}
+
+// Appends sorted to file and draws what was written in its layer's colour.
+bool WriteSortedContours(const std::string& file, const std::vector<TVectorRecord>& sorted,
+                         const std::vector<size_t>& starts, int16_t colour) {
+  if (!WriteVectorRecords(file, sorted.data(), sorted.size(), true)) return false;
+  DrawSortedContoursInColour(sorted, starts, colour);
+  return true;
 }
 
 }  // namespace
@@ -102,22 +125,23 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
   return true;
 }
 
-bool SortContoursByClosure(const std::string& input, const std::string& closedFile, const std::string& openFile) {
+bool SortContoursByClosure(const std::string& input, const std::string& closedFile, int16_t closedColour,
+                           const std::string& openFile, int16_t openColour) {
   if (plat::FileSizeBytes(input) < 2 * static_cast<int64_t>(kVectorRecordSize)) return true;
   std::vector<TVectorRecord> records;
   TClosureSort sorted;
   bool ok = ReadVectorRecords(input, -1, records);
   // What was sorted before an Esc is written all the same.
   if (ok && !SortRecordsByClosure(records, TSortedRecords::kPointsOnly, true, sorted)) ok = false;
-  if (!WriteVectorRecords(closedFile, sorted.closed.data(), sorted.closed.size(), true) ||
-      !WriteVectorRecords(openFile, sorted.open.data(), sorted.open.size(), true))
+  if (!WriteSortedContours(closedFile, sorted.closed, sorted.closedStarts, closedColour) ||
+      !WriteSortedContours(openFile, sorted.open, sorted.openStarts, openColour))
     ok = false;
   if (!ok) ShowMessageNumber(kMsgSortWriteError);
   return ok;
 }
 
-void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile, int16_t,
-                                const std::string& openFile, int16_t) {
+void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile,
+                                int16_t closedColour, const std::string& openFile, int16_t openColour) {
   abort = false;
   if (plat::FileSizeBytes(source) < 2 * int64_t(kVectorRecordSize)) return;
   std::vector<TVectorRecord> records;
@@ -126,7 +150,12 @@ void SplitClosedAndOpenContours(bool& abort, const std::string& source, const st
     abort = true;
     return;
   }
+  // The lead goes in front of the open contours and is drawn with the first.
   sorted.open.insert(sorted.open.begin(), sorted.lead.begin(), sorted.lead.end());
-  abort = !WriteVectorRecords(closedFile, sorted.closed.data(), sorted.closed.size(), true) ||
-          !WriteVectorRecords(openFile, sorted.open.data(), sorted.open.size(), true);
+  if (!sorted.openStarts.empty()) {
+    for (size_t k = 1; k < sorted.openStarts.size(); ++k) sorted.openStarts[k] += sorted.lead.size();
+    sorted.openStarts[0] = 0;
+  }
+  abort = !WriteSortedContours(closedFile, sorted.closed, sorted.closedStarts, closedColour) ||
+          !WriteSortedContours(openFile, sorted.open, sorted.openStarts, openColour);
 }

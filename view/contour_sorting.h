@@ -55,17 +55,19 @@ bool SortRecordsByClosure(const std::vector<TVectorRecord>& records, TSortedReco
                           TClosureSort& out);
 
 // The copy of a layer's contours: appends the points of the contours of
-// input to closedFile when closed and to openFile when open (kPointsOnly);
-// input is not changed, a leading extents head is skipped, an input of fewer
-// than 2 records does nothing. Esc, a file that cannot be read or a short
-// write end it with message 8; the contours written so far stay. Returns
+// input to closedFile when closed and to openFile when open (kPointsOnly),
+// drawing each contour written in its target's colour; input is not
+// changed, a leading extents head is skipped, an input of fewer than 2
+// records does nothing. Esc, a file that cannot be read or a short write end
+// it with message 8; the contours written so far stay (and show). Returns
 // false then.
-bool SortContoursByClosure(const std::string& input, const std::string& closedFile, const std::string& openFile);
+bool SortContoursByClosure(const std::string& input, const std::string& closedFile, int16_t closedColour,
+                           const std::string& openFile, int16_t openColour);
 
 // The split of whole contours: appends every contour of source with all its
 // records (kWhole) to closedFile or openFile, the lead records in front of
-// the open ones. abort is set on Esc or when a file cannot be read or
-// written; a source of fewer than 2 records does nothing. The contours are
-// not drawn in the colours yet.
+// the open ones, and draws each in its target's colour (the contours' own
+// colour and layer records give way). abort is set on Esc or when a file
+// cannot be read or written; a source of fewer than 2 records does nothing.
 void SplitClosedAndOpenContours(bool& abort, const std::string& source, const std::string& closedFile,
                                 int16_t closedColour, const std::string& openFile, int16_t openColour);

@@ -22,7 +22,6 @@
 #include "view/graphic_window.h"
 #include "view/scan_raster_view.h"
 #include "view/view_hooks.h"
-#include "view/view_services_standin.h"
 #include "view/view_transform.h"
 #include "view/wide_lines.h"
 

@@ -12,7 +12,6 @@
 #include "model/drawing_load.h"
 #include "model/property_store.h"
 #include "model/text_job.h"
-#include "view/view_services_standin.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "view/view_transform.h"

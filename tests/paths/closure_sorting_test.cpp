@@ -67,7 +67,7 @@ TEST_F(ClosureSorting, EveryCallerPutsEachContourOnTheSameSide) {
     WriteVectors("IN.TMP", c.contour);
     WriteVectors("CL.TMP", {});
     WriteVectors("OP.TMP", {});
-    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
     EXPECT_EQ(Side(ReadVectors("CL.TMP"), ReadVectors("OP.TMP")), want) << "layer copy";
 
     WriteVectors("CL.TMP", {});
@@ -90,7 +90,7 @@ TEST_F(ClosureSorting, ANearlyClosedContourEndsExactlyOnItsStartEverywhere) {
   WriteVectors("IN.TMP", nearly);
   WriteVectors("CL.TMP", {});
   WriteVectors("OP.TMP", {});
-  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
   EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), want));
   WriteVectors("CL.TMP", {});
   bool abort = true;
@@ -111,7 +111,7 @@ TEST_F(ClosureSorting, TheSplitsKeepEveryRecordTheCopyOnlyPoints) {
   WriteVectors("IN.TMP", file);
   WriteVectors("CL.TMP", {});
   WriteVectors("OP.TMP", {});
-  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", "OP.TMP"));
+  ASSERT_TRUE(SortContoursByClosure("IN.TMP", "CL.TMP", 14, "OP.TMP", 13));
   EXPECT_TRUE(SameRecords(ReadVectors("CL.TMP"), square));
   EXPECT_TRUE(SameRecords(ReadVectors("OP.TMP"), line));
 

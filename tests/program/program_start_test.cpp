@@ -1,6 +1,8 @@
 // The program's start and its three roads to the end, run as the real torv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/param_file.h"
 #include "support/program_runner.h"
 
@@ -139,6 +141,65 @@ TEST(ProgramStart, AnUnsavedDrawingIsKeptWhenSaveWasChosen) {
   ASSERT_EQ(RunHeadless(home, StartScript() + "close\nkey y\n").exitCode, 0);
   EXPECT_NE(ReadFile(home.Path() / "transcript.txt").find(kSaveQuestion), std::string::npos);
   EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP"), 13u);
+}
+
+
+// The welcome panel: shown through the start's pause with the program's
+// name in its title bar and the starting text below, gone once a key has
+// ended the pause and the main screen is drawn.
+TEST(ProgramStart, TheWelcomePanelStaysThroughThePauseAndTheMainScreenCoversIt) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  // 3 s into the pause of up to 10 s; the key ends it, the right click
+  // closes the start panel that may follow.
+  const std::string shots = "wait 3000\n" + script::Shot(home, "pause.png") + "key Enter\nwait 500\n" +
+                            "click 4 300 right\nwait 10\n" + script::Shot(home, "main.png");
+  TRunResult run = RunHeadless(home, shots);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture pause = ReadPng(home.Path() / "pause.png");
+  const TPicture main = ReadPng(home.Path() / "main.png");
+  ASSERT_TRUE(pause.error.empty()) << pause.error;
+  ASSERT_TRUE(main.error.empty()) << main.error;
+
+  // The panel's grey face, looked for inside the graphic window (the menu
+  // band, rulers and side panel left out).
+  constexpr uint32_t kFace = 0xC0C0C0;
+  int x1 = pause.width, y1 = pause.height, x2 = -1, y2 = -1;
+  for (int y = 60; y < pause.height - 8; ++y)
+    for (int x = 40; x < pause.width - 180; ++x)
+      if (pause.At(x, y) == kFace) {
+        x1 = std::min(x1, x), x2 = std::max(x2, x);
+        y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+  ASSERT_GE(x2, 0) << "no panel during the pause";
+  EXPECT_GE(x2 - x1, 200);
+  EXPECT_GE(y2 - y1, 50);
+  EXPECT_LE(y2 - y1, 100);
+  EXPECT_GT(x1, pause.width / 5) << "in the middle of the graphic window";
+  EXPECT_LT(x2, pause.width * 4 / 5) << "in the middle of the graphic window";
+
+  // "TORV" in white on the title bar's blue: a short word at its left.
+  int titleLeft = x2, titleRight = x1;
+  for (int y = y1 + 4; y < y1 + 20; ++y)
+    for (int x = x1 + 4; x < x2 - 4; ++x)
+      if (pause.At(x, y) == 0xFFFFFFu) titleLeft = std::min(titleLeft, x), titleRight = std::max(titleRight, x);
+  EXPECT_LT(titleLeft - x1, 16);
+  EXPECT_GT(titleRight - titleLeft, 15) << "TORV is four letters";
+  EXPECT_LT(titleRight - titleLeft, 60) << "TORV is four letters";
+  // The starting text in black on the face, centred, far wider than the title.
+  int textLeft = x2, textRight = x1;
+  for (int y = y1 + 22; y < y2 - 4; ++y)
+    for (int x = x1 + 4; x < x2 - 4; ++x)
+      if (pause.At(x, y) == 0u) textLeft = std::min(textLeft, x), textRight = std::max(textRight, x);
+  EXPECT_GT(textRight - textLeft, 120) << "the starting text";
+  EXPECT_NEAR((textLeft + textRight) / 2, (x1 + x2) / 2, 3) << "centred";
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("layout|"), std::string::npos) << transcript;
+
+  // After the pause the white paper of the layout area stands where the
+  // panel stood (its rim included).
+  EXPECT_EQ(CountInked(main, x1 - 2, y1 - 2, x2 + 2, y2 + 2), 0) << "a part of the panel is left";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST(ContourSorting, Table) {
     Write("CLOSED.TMP", {});
     Write("OPEN.TMP", {});
     const std::string input = Bytes("IN.TMP");
-    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+    EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", 14, "OPEN.TMP", 13));
     ExpectSameXY(Read(c.closed ? "CLOSED.TMP" : "OPEN.TMP"), c.written);
     EXPECT_TRUE(Read(c.closed ? "OPEN.TMP" : "CLOSED.TMP").empty());
     EXPECT_EQ(Bytes("IN.TMP"), input);
@@ -196,7 +196,7 @@ TEST(ContourSorting, MixedLayerAppendsDropsOtherRecordsAndSkipsTheHead) {
   const std::vector<TVectorRecord> already = Square(0, 100);
   Write("CLOSED.TMP", already);
   Write("OPEN.TMP", {});
-  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", 14, "OPEN.TMP", 13));
   ExpectSameXY(Read("CLOSED.TMP"), Join({already, closed}));
   ExpectSameXY(Read("OPEN.TMP"), open);
 }
@@ -205,7 +205,7 @@ TEST(ContourSorting, ShortInputDoesNothing) {
   TViewScreen screen;
   ASSERT_TRUE(screen.Entered());
   Write("IN.TMP", {Rec(11, 0, 0)});
-  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", "OPEN.TMP"));
+  EXPECT_TRUE(SortContoursByClosure("IN.TMP", "CLOSED.TMP", 14, "OPEN.TMP", 13));
   EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("CLOSED.TMP")));
   EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("OPEN.TMP")));
 }
