@@ -8,6 +8,7 @@
 // once it has grown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

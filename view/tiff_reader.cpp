@@ -343,7 +343,7 @@ int32_t DecodeTiff(const uint8_t* data, size_t size, TTiffPicture& picture,
 
 namespace {
 
-constexpr const char* kRasterName = "Scan0.TMP";
+constexpr const char* kTiffRasterName = "Scan0.TMP";
 constexpr uint64_t kMaxTiffFileBytes = uint64_t(1) << 31;
 
 }  // namespace
@@ -356,7 +356,7 @@ int32_t ReadTiffToRaster(const std::string& name, bool placeAtBottom, int32_t& r
     return 0;
   }
   plat::TPasFile out;
-  plat::Assign(out, kRasterName);
+  plat::Assign(out, kTiffRasterName);
   plat::Rewrite(out, 1);
   if (plat::IoResult() != 0) {
     result = kTiffRefused;
