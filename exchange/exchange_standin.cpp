@@ -6,7 +6,6 @@
 void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
-void ImportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
 void RunWmfImport(const std::string&) { ShowNotYetAvailable(); }
 void RunMastercamImportMenu() { ShowNotYetAvailable(); }
@@ -20,7 +19,6 @@ void RunLogImport() { ShowNotYetAvailable(); }
 void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
 void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
-void ExportAsciiVectors(const std::string&) { ShowNotYetAvailable(); }
 void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }

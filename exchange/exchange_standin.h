@@ -11,7 +11,6 @@
 void ImportEpsAiFile(const std::string& file);
 void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
-void ImportAsciiVectors(const std::string& file);
 void ImportMacroFile(const std::string& file);
 void RunWmfImport(const std::string& file);
 void RunMastercamImportMenu();
@@ -26,7 +25,6 @@ void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
 void ExportEpsFile(const std::string& file);
-void ExportAsciiVectors(const std::string& file);
 void ExportSorFile(const std::string& file);
 void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);

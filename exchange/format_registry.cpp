@@ -10,6 +10,7 @@
 #include "commands/printing.h"
 #include "commands/settings_window.h"
 #include "commands/drawing_file_commands.h"
+#include "exchange/ascii_vectors.h"
 #include "exchange/dxf_export.h"
 #include "exchange/dxf_import.h"
 #include "exchange/exchange_standin.h"
