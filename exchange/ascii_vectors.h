@@ -21,7 +21,7 @@
 // the next line), skips characters below "A" in front of the code (a line
 // number does no harm), ignores unknown codes (small letters too), and stops
 // at the first value that is missing or no number: the records before it
-// are kept and message 28 tells the stop. The records pass the curve
+// are kept and message 8091 tells the stop. The records pass the curve
 // conversion and are appended to the target without their tool blocks.
 #pragma once
 
@@ -31,7 +31,7 @@
 
 #include "model/vector_records.h"
 
-constexpr int16_t kMsgAsciiReadStopped = 28;
+constexpr int16_t kMsgAsciiReadStopped = 8091;
 constexpr size_t kAsciiLineMax = 80;       // characters of a line the import reads
 constexpr size_t kAsciiToolNameMax = 20;   // characters of a "W3" name
 constexpr const char* kAsciiRecordFile = "VekAR2.TMP";   // the import's records, the export's fitted copy
@@ -52,7 +52,7 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
 // the layer counts and the view follow.
 void ImportAsciiVectors(const std::string& fileName);
 // The records of a text file into recordFile (made new); false when a line
-// stopped the reading or a write came short (message 28 shown). Records
+// stopped the reading or a write came short (message 8091 shown). Records
 // read before the stop stay in recordFile.
 bool ReadAsciiVectorText(const std::string& textFile, const std::string& recordFile);
 

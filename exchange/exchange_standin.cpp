@@ -18,7 +18,6 @@ void ImportAptFile(const std::string&) { ShowNotYetAvailable(); }
 void RunLogImport() { ShowNotYetAvailable(); }
 void ImportVhfHpglFile(const std::string&, const std::string&) { ShowNotYetAvailable(); }
 
-void ExportEpsFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportSorFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ExportMacroFile(const std::string&) { ShowNotYetAvailable(); }

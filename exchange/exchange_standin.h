@@ -24,7 +24,6 @@ void RunLogImport();
 void ImportVhfHpglFile(const std::string& file, const std::string& target);
 
 // --- writers ---------------------------------------------------------------
-void ExportEpsFile(const std::string& file);
 void ExportSorFile(const std::string& file);
 void ExportDigFile(const std::string& file);
 void ExportMacroFile(const std::string& file);

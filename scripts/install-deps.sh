@@ -45,6 +45,12 @@ PACKAGES=(
   fonts-urw-base35
   # data: the Hershey glyphs the engraving fonts are made from
   hershey-fonts-data
+  # tests: ghostscript renders the EPS export and measures its box
+  ghostscript
+  # tests: pstoedit (with ghostscript's ps2ai.ps) makes the Illustrator files the EPS import reads
+  pstoedit
+  # tests: wmf2svg reads the metafiles the WMF import reads
+  libwmf-bin
 )
 
 # The G-code reader of the tests runs on Node.js (npm installs it).

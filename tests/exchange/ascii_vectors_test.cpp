@@ -220,7 +220,7 @@ TEST_F(AsciiVectors, LongLinesGoOnAndTheLastLineNeedsNoEnd) {
 }
 
 // The import through its dialog: a line with two values ends the reading
-// with message 28; the records before it reach the layer, the tool block
+// with message 8091; the records before it reach the layer, the tool block
 // is dropped when appending, what followed the bad line is not read.
 TEST_F(AsciiVectors, ABadLineEndsTheImportAndKeepsWhatCameBefore) {
   WriteRecordFile(BuildLayerFileName(0), {Rec(11, -1, -1), Rec(10, -2, -2)});
