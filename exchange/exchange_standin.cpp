@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ImportEpsAiFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }

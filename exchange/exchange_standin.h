@@ -8,7 +8,6 @@
 #include <string>
 
 // --- readers ---------------------------------------------------------------
-void ImportEpsAiFile(const std::string& file);
 void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
 void ImportMacroFile(const std::string& file);

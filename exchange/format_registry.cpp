@@ -13,6 +13,7 @@
 #include "exchange/ascii_vectors.h"
 #include "exchange/dxf_export.h"
 #include "exchange/dxf_import.h"
+#include "exchange/eps_ai_import.h"
 #include "exchange/eps_export.h"
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
