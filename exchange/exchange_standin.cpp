@@ -6,7 +6,6 @@
 void ImportHpglFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportGerberDrills(const std::string&) { ShowNotYetAvailable(); }
 void ImportMacroFile(const std::string&) { ShowNotYetAvailable(); }
-void RunWmfImport(const std::string&) { ShowNotYetAvailable(); }
 void RunMastercamImportMenu() { ShowNotYetAvailable(); }
 void ImportDigFile(const std::string&) { ShowNotYetAvailable(); }
 void ImportSorFile() { ShowNotYetAvailable(); }

@@ -11,7 +11,6 @@
 void ImportHpglFile(const std::string& file);
 void ImportGerberDrills(const std::string& file);
 void ImportMacroFile(const std::string& file);
-void RunWmfImport(const std::string& file);
 void RunMastercamImportMenu();
 void ImportDigFile(const std::string& file);
 void ImportSorFile();

@@ -18,6 +18,7 @@
 #include "exchange/exchange_standin.h"
 #include "exchange/export_helper.h"
 #include "exchange/point_file_export.h"
+#include "exchange/wmf_import.h"
 #include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -134,7 +134,7 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 // The exports the dispatcher does not own yet stand in with the one box and
 // write nothing; the imports likewise.
 TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
-  const TCommandCode codes[] = {3008, 3009, 3017, 3018, 3019, 3021, 3022, 3023,
+  const TCommandCode codes[] = {3008, 3009, 3017, 3019, 3021, 3022, 3023,
                                 3024, 3027, 3028, 3029, 3030,
                                 3118, 3122, 3124, 3125, 3126,
                                 3128, 3129, 3130};
