@@ -10,10 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/drawing_file.h"
+#include "support/contour_checker.h"
+#include "support/host_files.h"
 #include "model/layer_files.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
@@ -203,6 +206,77 @@ TEST_F(WmfImport, TheCommandAppendsToTheLayerFile) {
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(2042)), std::string::npos) << boxes[0];
+}
+
+// The fixtures of two drawing programs, placeable and plain: wmf2svg
+// (libwmf-bin) reads each; its polylines and polygons, mapped onto metafile
+// units (per axis the scale and offset that fit all points), are the
+// import's contours point for point within one unit.
+TEST(WmfFixtures, AgreeWithWmf2svg) {
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests/exchange/wmf_check.py").string();
+  for (const char* name : {"inkscape.wmf", "inkscape_plain.wmf", "libreoffice.wmf", "libreoffice_disk.wmf"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = fs::path(TORV_FIXTURES_DIR) / "wmf" / name;
+    const std::string bytes = torvtest::ReadHostFile(file);
+    std::vector<TVectorRecord> records;
+    const TWmfReadResult result =
+        ReadWmfBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), records);
+    EXPECT_EQ(result.stop, kWmfStopEndRecord);
+    EXPECT_EQ(result.skipped, 0);
+    EXPECT_EQ(result.placeable, std::string(name).find('_') == std::string::npos);
+    std::vector<std::vector<std::pair<double, double>>> ours;
+    for (const TVectorRecord& r : records) {
+      if (r.type == kRecContourStart) ours.emplace_back();
+      ASSERT_FALSE(ours.empty());
+      ours.back().push_back({r.x / kWmfMmPerUnit, r.y / kWmfMmPerUnit});
+    }
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, {file.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::vector<std::pair<double, double>>> theirs;
+    for (const std::string& line : run.Lines()) {
+      if (line == "PATH") {
+        theirs.emplace_back();
+        continue;
+      }
+      std::istringstream in(line);
+      double x = 0, y = 0;
+      ASSERT_TRUE(in >> x >> y) << line;
+      ASSERT_FALSE(theirs.empty());
+      theirs.back().push_back({x, y});
+    }
+    ASSERT_GE(ours.size(), 5u);
+    ASSERT_EQ(ours.size(), theirs.size());
+    // The map of each axis: least squares over all points, in order.
+    double n = 0, su[2] = {0, 0}, sv[2] = {0, 0}, suu[2] = {0, 0}, suv[2] = {0, 0};
+    for (size_t c = 0; c < ours.size(); ++c) {
+      ASSERT_EQ(ours[c].size(), theirs[c].size()) << "contour " << c;
+      for (size_t i = 0; i < ours[c].size(); ++i) {
+        const double u[2] = {ours[c][i].first, ours[c][i].second};
+        const double v[2] = {theirs[c][i].first, theirs[c][i].second};
+        n += 1;
+        for (int a = 0; a < 2; ++a) {
+          su[a] += u[a];
+          sv[a] += v[a];
+          suu[a] += u[a] * u[a];
+          suv[a] += u[a] * v[a];
+        }
+      }
+    }
+    double scale[2], offset[2];
+    for (int a = 0; a < 2; ++a) {
+      scale[a] = (n * suv[a] - su[a] * sv[a]) / (n * suu[a] - su[a] * su[a]);
+      offset[a] = (sv[a] - scale[a] * su[a]) / n;
+      ASSERT_TRUE(std::isfinite(scale[a]) && scale[a] != 0) << a;
+    }
+    for (size_t c = 0; c < ours.size(); ++c) {
+      for (size_t i = 0; i < ours[c].size(); ++i) {
+        const double x = (theirs[c][i].first - offset[0]) / scale[0];
+        const double y = (theirs[c][i].second - offset[1]) / scale[1];
+        EXPECT_NEAR(x, ours[c][i].first, 1.0) << "contour " << c << " point " << i;
+        EXPECT_NEAR(y, ours[c][i].second, 1.0) << "contour " << c << " point " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
