@@ -9,12 +9,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/progress_bar.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
@@ -392,6 +394,9 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
   bool ended = false;
   std::vector<char> chunk(kEpsAiReadChunk);
   std::string line;
+  // The progress by the bytes read.
+  StartProgressBar(int32_t(std::min<int64_t>(bytes, std::numeric_limits<int32_t>::max())));
+  int64_t read = 0;
   while (reader.status == kEpsAiReading) {
     if (TakeEpsAiLine(text.data(), text.size(), at, ended, line)) {
       ReadEpsAiLine(reader, line.data(), line.size());
@@ -407,8 +412,11 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
     BlockReadQuiet(f, chunk.data(), uint32_t(chunk.size()), got);
     text.append(chunk.data(), got);
     if (got < chunk.size()) ended = true;  // the end, or a read error
+    read += got;
+    UpdateProgressBar(int32_t(std::min<int64_t>(read, std::numeric_limits<int32_t>::max())));
   }
   CloseFileQuiet(f);
+  ResetProgressBar();
   WriteEpsAiParts(reader, firstLayer, target);
   int16_t message = 0;
   if (reader.status == kEpsAiOperands) message = kMsgEpsAiOperands;
