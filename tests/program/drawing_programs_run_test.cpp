@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dxf_import_session.h"
 #include "milling_session.h"
 #include "platform/files.h"
 #include "support/contour_checker.h"
@@ -158,6 +160,32 @@ TEST_F(DrawingProgramsRun, GhostscriptReadsTheExportedEps) {
   ASSERT_EQ(ink.size(), 4u) << run.out;
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ink[i], header[i], 1.0) << i << "\n" << run.out;
   EXPECT_GT(header[2] - header[0], 250.0) << "the 100 mm square and more";
+}
+
+// The imports run on the import road: the undo icon after the EPS and the
+// WMF import gives back every layer file as the start left it (and without
+// the undo, the imports change them).
+TEST_F(DrawingProgramsRun, UndoAfterTheImportsRestoresTheLayers) {
+  const std::string undo = Click(437, 37);
+  std::map<std::string, std::string> files[3];
+  for (int k = 0; k < 3; ++k) {
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    for (const char* name : {"PLOT.AI", "BILD.WMF"}) fs::copy_file(home_->Path() / name, home.Path() / name);
+    // 0: the start alone; 1: the imports; 2: the imports, each undone.
+    std::string script = StartScript() + LayerBar(0);
+    if (k > 0) {
+      script += kImportAll + kImportEps + Name(home, "PLOT.AI") + Key("Enter") + (k == 2 ? undo + Pause(100) : "");
+      script += kImportAll + kImportWmf + Name(home, "BILD.WMF") + Key("Enter") + (k == 2 ? undo + Pause(100) : "");
+    }
+    ASSERT_EQ(RunHeadless(home, script + "close\n" + Pause(300)).exitCode, 0) << k;
+    files[k] = dxfsession::WorkFiles(home.Path());
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << k << transcript;
+  }
+  ASSERT_FALSE(files[0].empty());
+  EXPECT_FALSE(files[1] == files[0]) << "the imports wrote into the layers";
+  EXPECT_TRUE(files[2] == files[0]) << "the undo gave every layer back";
 }
 
 }  // namespace
