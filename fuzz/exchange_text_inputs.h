@@ -83,7 +83,8 @@ inline TExchangeTextRun ReadWmfInput(const uint8_t* data, size_t size) {
   const TWmfReadResult result = ReadWmfBytes(data, size, records);
   if (result.stop > kWmfStopNoHeader) run.sound = false;
   run.records = records.size();
-  const double largest = 32768 * kWmfMmPerUnit;
+  // The farthest a 16-bit unit reaches, and the float it is stored in.
+  const double largest = 32768 * kWmfMmPerUnit * (1 + 1e-6);
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
     if (r.type != kRecLinePoint && r.type != kRecContourStart) run.sound = false;

@@ -38,7 +38,7 @@ class ExchangeTextFuzzReplay : public ::testing::Test {
       if (records.count(name) != 0) {
         EXPECT_EQ(whole.records, records.at(name));
       } else {
-        ADD_FAILURE() << "a seed without its expected count";
+        ADD_FAILURE() << "a seed without its expected count (it gives " << whole.records << ")";
       }
       for (size_t cut : {size_t(1), size_t(7), size_t(30), seed.size() / 2, seed.size() - 1}) {
         if (cut >= seed.size()) continue;
@@ -73,7 +73,10 @@ TEST_F(ExchangeTextFuzzReplay, EpsAiSeeds) {
 TEST_F(ExchangeTextFuzzReplay, WmfSeeds) {
   Replay("wmf", fuzzinput::ReadWmfInput,
          {{"inkscape.wmf", 145}, {"inkscape_plain.wmf", 145}, {"libreoffice.wmf", 190}, {"libreoffice_disk.wmf", 190},
-          {"size_zero_record.wmf", 2}, {"counts_past_record.wmf", 5}, {"ends_inside_record.wmf", 2}});
+          {"size_zero_record.wmf", 2}, {"counts_past_record.wmf", 5}, {"ends_inside_record.wmf", 2},
+          // A fuzzer's find: a point at -32768 units, whose float lies a hair
+          // beyond the unit's reach in double.
+          {"point_at_the_range_end.wmf", 79}});
 }
 
 }  // namespace
