@@ -10,6 +10,7 @@
 #include "commands/printing.h"
 #include "commands/settings_window.h"
 #include "commands/drawing_file_commands.h"
+#include "exchange/ascii_vectors.h"
 #include "exchange/dxf_export.h"
 #include "exchange/apt_import.h"
 #include "exchange/dig_file.h"
@@ -17,7 +18,8 @@
 #include "exchange/dot3_file.h"
 #include "exchange/drill_import.h"
 #include "exchange/dxf_import.h"
-#include "exchange/exchange_standin.h"
+#include "exchange/eps_ai_import.h"
+#include "exchange/eps_export.h"
 #include "exchange/export_helper.h"
 #include "exchange/hpgl_import.h"
 #include "exchange/ldp_export.h"
@@ -30,6 +32,7 @@
 #include "exchange/sor_export.h"
 #include "exchange/sor_import.h"
 #include "exchange/vhf_hpgl_import.h"
+#include "exchange/wmf_import.h"
 #include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -207,13 +210,13 @@ constexpr TExchangeFormat kExchangeFormats[] = {
     // code  ext    reader         writer  preview  fuzz     undo set       prompt
     {3002, "ZEI", ReadZei, nullptr, nullptr, nullptr, kLayer, nullptr},
     {3003, "ZEI", ReadZeiProject, nullptr, nullptr, nullptr, kLayer, nullptr},
-    {3006, "EPS", ReadEpsAi, nullptr, nullptr, nullptr, kAll, nullptr},
+    {3006, "EPS", ReadEpsAi, nullptr, nullptr, "eps_ai", kAll, nullptr},
     {3008, "PLT", ReadHpgl, nullptr, nullptr, nullptr, kAll, nullptr},
     {3009, "NCD", ReadGerber, nullptr, nullptr, nullptr, kAll, nullptr},
     {3014, "SLD", ReadDrawing, nullptr, nullptr, nullptr, kAllAndTexts, nullptr},
-    {3016, "TXT", ReadAscii, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3016, "TXT", ReadAscii, nullptr, nullptr, "ascii_vectors", kLayer, nullptr},
     {3017, "MCR", ReadMacro, nullptr, nullptr, nullptr, kLayer, nullptr},
-    {3018, "WMF", ReadWmf, nullptr, nullptr, nullptr, kLayer, nullptr},
+    {3018, "WMF", ReadWmf, nullptr, nullptr, "wmf", kLayer, nullptr},
     {3019, "NCI", ReadMastercam, nullptr, nullptr, nullptr, kLayer, nullptr},
     {3021, "DIG", ReadDig, nullptr, nullptr, nullptr, kAll, nullptr},
     {3022, "SOR", ReadSor, nullptr, nullptr, nullptr, kAll, nullptr},

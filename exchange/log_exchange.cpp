@@ -19,6 +19,7 @@
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
@@ -53,17 +54,8 @@ bool IsLogNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c ==
 
 // A Pascal Val of a real: sign, digits, an optional point with digits.
 double ConvertLogNumber(const std::string& text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0 || i != text.size()) return 0.0;
-  const double v = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(v) && std::fabs(v) <= kLogLargestNumber ? v : 0.0;
+  double v = 0.0;
+  return ParsePlainDecimal(text, kLogLargestNumber, v) ? v : 0.0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -404,6 +405,22 @@ int32_t ParseIntegerValue(const std::string& text, int16_t& code) {
   }
   code = 0;
   return static_cast<int32_t>(negative ? -value : value);
+}
+
+bool ParsePlainDecimal(const std::string& text, double largest, double& value) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0 || i != text.size()) return false;
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > largest) return false;
+  value = v;
+  return true;
 }
 
 float ParseRealValue(const std::string& text, int16_t& code) {

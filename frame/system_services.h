@@ -126,6 +126,10 @@ std::string CopySubString(const std::string& s, int start, int count);
 // position of the first bad character (the value is then 0).
 int32_t ParseIntegerValue(const std::string& text, int16_t& code);
 float ParseRealValue(const std::string& text, int16_t& code);
+// A plain decimal as the whole text: an optional sign, digits, an optional
+// point with digits (one digit at least). True, with its value, when it is
+// one and finite and at most largest in size.
+bool ParsePlainDecimal(const std::string& text, double largest, double& value);
 // A chain of numbers and operators read strictly from left to right:
 // + - * x / :, "," as decimal point, "W" angle factor. code: conversion code
 // of the last number, 255 when there was none (or a division by zero or an

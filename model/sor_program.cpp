@@ -12,6 +12,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/system_services.h"
 #include "model/arcs_to_points.h"
 #include "model/model_hooks.h"
 
@@ -47,19 +48,7 @@ std::string ReadSorName(const std::string& line, size_t& at) {
 
 // A Pascal Val of a real: sign, digits, an optional point with digits; the whole text.
 bool ConvertSorNumberText(const std::string& text, double& value) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0 || i != text.size()) return false;
-  const double v = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > kSorLargestNumber) return false;
-  value = v;
-  return true;
+  return ParsePlainDecimal(text, kSorLargestNumber, value);
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ PACKAGES=(
   hershey-fonts-data
   # tests: the outside reader of the Excellon drill files, and its example board
   gerbv
+  # tests: ghostscript renders the EPS export and measures its box
+  ghostscript
+  # tests: wmf2svg reads the metafiles the WMF import reads
+  libwmf-bin
 )
 
 # The G-code reader of the tests runs on Node.js (npm installs it).

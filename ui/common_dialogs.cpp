@@ -7,6 +7,7 @@
 #include "ui/buttons_controls.h"
 #include "ui/panels.h"
 #include "frame/checked_files.h"
+#include "frame/decimal_text.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -42,14 +43,9 @@ std::string FormatRealText(int w, int d, float x) {
     if (w == 8 && text.size() > 8) text.resize(8);
     return Cut(text, 20);
   }
+  // Three decimals without a width: the short form the exchange files write.
+  if (d == 3 && w < 3) return Cut(TrimmedDecimalText(x, 3), 20);
   std::string text = Fixed(10, d, x);
-  if (d == 3 && w < 3) {
-    const size_t point = text.find('.');
-    if (point != std::string::npos) {
-      while (text.size() > point + 1 && text.back() == '0') text.pop_back();
-      if (text.back() == '.') text.pop_back();
-    }
-  }
   TrimLeadingBlanks(text);
   return Cut(text, 20);
 }

@@ -359,7 +359,10 @@ bool HasNoCommandName(int32_t code) {
          // the smoothing editor's curve resolution and redraw
          code == 655 || code == 1102 ||
          // the trace of what the tools cut (its view-bar button has the picture)
-         code == 1306;
+         code == 1306 ||
+         // the text object mode's unmarking, marking popup, directions, size
+         // factor and its page of parameter commands
+         code == 1354 || code == 45 || code == 40 || code == 1323 || code == 9922;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

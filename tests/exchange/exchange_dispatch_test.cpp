@@ -131,22 +131,6 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
   EXPECT_EQ(screen_.ReadFile("Layer3.TMP"), before);
 }
 
-// The exports the dispatcher does not own yet stand in with the one box and
-// write nothing; the imports likewise.
-TEST_F(ExchangeDispatch, RowsNotBuiltYetShowTheOneBoxAndWriteNothing) {
-  const TCommandCode codes[] = {3006, 3016, 3018, 3102, 3105};
-  for (TCommandCode code : codes) {
-    const std::string before = Transcript();
-    const int boxes = CountBoxes(before, kNotYetAvailable);
-    std::set<std::string> files = {"transcript.txt"};
-    for (const auto& e : fs::directory_iterator(screen_.Dir())) files.insert(e.path().filename().string());
-    EXPECT_TRUE(Dispatch(code, "VekAR1.TMP", "key Enter\n")) << code;
-    EXPECT_EQ(CountBoxes(Transcript(), kNotYetAvailable), boxes + 1) << code;
-    for (const auto& e : fs::directory_iterator(screen_.Dir()))
-      EXPECT_TRUE(files.count(e.path().filename().string())) << code << " wrote " << e.path();
-  }
-}
-
 // The laser, DATRON and Roland printer rows reach their writers: the laser
 // and Roland menus cancelled and the DATRON export of an empty job write
 // nothing and show no box.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/hpgl_inputs.h"
+#include "tests/machine/hpgl_goldens.h"
 #include "support/fuzz_replay.h"
 #include "support/host_files.h"
 #include "tests/view/view_screen.h"
@@ -40,25 +41,6 @@ struct TSegment {
   double x1, y1, x2, y2;
 };
 
-// Runs a program with an argument list (no shell), its output into out.
-int RunArgs(const std::vector<std::string>& args, const fs::path& out) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (f != nullptr) {
-      dup2(fileno(f), 1);
-      dup2(fileno(f), 2);
-    }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The records of layers 0-15 after an input, each file whole records of
 // type 10 or 11 with finite numbers and z 0.
@@ -89,7 +71,7 @@ double DistanceToSegment(double px, double py, const TSegment& s) {
 std::vector<TSegment> Hp2xxSegments(const fs::path& plot, const fs::path& dir) {
   const fs::path out = dir / "hp2xx.hpgl";
   const std::string low = std::to_string(int(kWindowLow)), high = std::to_string(int(-kWindowLow));
-  const int rc = RunArgs({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", low, "-X", high, "-y", low, "-Y", high, "-f",
+  const int rc = hpgltest::RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-x", low, "-X", high, "-y", low, "-Y", high, "-f",
                           out.string(), plot.string()},
                          dir / "hp2xx.log");
   EXPECT_EQ(rc, 0) << torvtest::ReadHostFile(dir / "hp2xx.log");
@@ -190,7 +172,7 @@ TEST_F(HpglPlots, PstoeditsHpglImportsOntoTheShapes) {
   const fs::path dir = readers_->Path();
   std::ofstream(dir / "shapes.eps") << kShapesEps;
   const fs::path plot = dir / "shapes.hpgl";
-  ASSERT_EQ(RunArgs({"pstoedit", "-q", "-f", "hpgl", (dir / "shapes.eps").string(), plot.string()}, dir / "ps.log"), 0)
+  ASSERT_EQ(hpgltest::RunProgram({"pstoedit", "-q", "-f", "hpgl", (dir / "shapes.eps").string(), plot.string()}, dir / "ps.log"), 0)
       << torvtest::ReadHostFile(dir / "ps.log");
   const std::string text = torvtest::ReadHostFile(plot);
   ASSERT_TRUE(fuzzinput::ReadHpglInput(reinterpret_cast<const uint8_t*>(text.data()), text.size())) << text;

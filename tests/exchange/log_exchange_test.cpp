@@ -11,6 +11,7 @@
 
 #include "frame/defaults.h"
 #include "model/vector_records.h"
+#include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
 #include "support/record_folder.h"
 
@@ -24,18 +25,7 @@ TVectorRecord Rec(uint8_t type, float x, float y, float z) { return TVectorRecor
 
 const char* const kHeader = ">\tKOPF\r\n{\r\nSCALE=1000\r\nOFFSET=0,0,0\r\n}\r\n";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> Lines(const std::string& text) { return torvtest::CrLfLines(text); }
 
 class LogExchangeTest : public torvtest::RecordFolderTest {
  protected:

@@ -13,6 +13,7 @@
 #include "exchange/nci_import.h"
 #include "frame/defaults.h"
 #include "model/vector_records.h"
+#include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
 #include "support/record_folder.h"
 
@@ -33,18 +34,7 @@ std::vector<TVectorRecord> Tool(float tool, float speed, float feed, float depth
   return {Rec(kRecTool8, speed, 0, tool), Rec(kRecToolFeed, feed, depth, clearance), Rec(kRecTool6, 0, 0, plunge)};
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> Lines(const std::string& text) { return torvtest::CrLfLines(text); }
 
 const std::vector<std::string> kHeader = {"1011", "0. 0. 0. 0. 0. 0. 0. 0. 0. 0.", "1012", "0 0 1 0 0 0 0 0 0 0",
                                           "1013", "0 10. 0. 1 0 0 0 0 2 C:\\"};

@@ -14,6 +14,7 @@
 #include "model/layer_files.h"
 #include "model/sor_program.h"
 #include "platform/files.h"
+#include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
 #include "support/record_folder.h"
 
@@ -46,18 +47,7 @@ void ExpectRecords(const std::vector<TVectorRecord>& got, const std::vector<TVec
   }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> Lines(const std::string& text) { return torvtest::CrLfLines(text); }
 
 class SorInterpreterTest : public ::testing::Test {
  protected:

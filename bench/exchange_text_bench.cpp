@@ -1,0 +1,144 @@
+// The text exchange files of the drawing programs, each beside an anchor in
+// the same run:
+//   - the EPS export of 1,000,000 line points (contours of 100 records)
+//     beside a plain buffered write of the same bytes; goal: the export at
+//     least 40 % of the plain write's MB/s (speed ratio plain / export
+//     time at least 0.40);
+//   - the ASCII import of 1,000,000 lines beside a std::from_chars pass over
+//     the same numbers (three per line); goal: the import at most 3 times
+//     the pass's time.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "bench/paired_timing.h"
+#include "exchange/ascii_vectors.h"
+#include "exchange/eps_export.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "model/vector_records.h"
+
+namespace {
+
+constexpr int64_t kRecords = 1000000;
+constexpr int kContourLength = 100;
+std::string Folder;
+std::string AsciiText;  // the ASCII file's bytes, for the anchor
+
+void WriteJob(const std::string& hostPath) {
+  std::vector<TVectorRecord> records;
+  records.reserve(size_t(kRecords));
+  for (int64_t i = 0; i < kRecords; ++i) {
+    const float x = float(i % 4000) * 0.125f, y = float((i / 4000) % 4000) * 0.125f;
+    records.push_back(TVectorRecord{uint8_t(i % kContourLength == 0 ? 11 : 10), x, y, 0});
+  }
+  std::ofstream(hostPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * kVectorRecordSize));
+}
+
+void WriteAsciiText(const std::string& hostPath) {
+  AsciiText.clear();
+  for (int64_t i = 0; i < kRecords; ++i) {
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s %.3f %.3f %.3f\r\n", i % kContourLength == 0 ? "PA" : "PE",
+                                double(i % 4000) * 0.125, double((i / 4000) % 4000) * 0.125 - 100.0, -1.5);
+    AsciiText.append(line, size_t(n));
+  }
+  std::ofstream(hostPath, std::ios::binary) << AsciiText;
+}
+
+int64_t Bytes(const std::string& name) { return int64_t(std::filesystem::file_size(Folder + "/" + name)); }
+
+bool ExportEps() { return WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8); }
+bool CopyPlainEps() { return benchsupport::CopyThroughPlainBuffer(Folder + "/OUT.EPS", Folder + "/PLAIN.EPS"); }
+bool ImportAscii() { return ReadAsciiVectorText("IN.TXT", "OUT.TMP"); }
+
+// The numbers of the same text converted by std::from_chars, line by line:
+// the code skipped, three values after it.
+double FromCharsPass() {
+  double sum = 0;
+  const char* p = AsciiText.data();
+  const char* end = p + AsciiText.size();
+  while (p < end) {
+    p += 3;
+    for (int k = 0; k < 3; ++k) {
+      double v = 0;
+      const std::from_chars_result r = std::from_chars(p, end, v);
+      sum += v;
+      p = r.ptr + 1;
+    }
+    p += 1;  // the LF after the CR the last value stopped at
+  }
+  return sum;
+}
+
+void BM_EpsExport(benchmark::State& state) {
+  for (auto _ : state) ExportEps();
+  state.SetBytesProcessed(state.iterations() * Bytes("OUT.EPS"));
+  state.counters["file_MB"] = double(Bytes("OUT.EPS")) / 1e6;
+}
+void BM_PlainWriteOfEps(benchmark::State& state) {
+  ExportEps();
+  for (auto _ : state) CopyPlainEps();
+  state.SetBytesProcessed(state.iterations() * Bytes("OUT.EPS"));
+}
+void BM_AsciiImport(benchmark::State& state) {
+  for (auto _ : state) ImportAscii();
+  state.SetBytesProcessed(state.iterations() * int64_t(AsciiText.size()));
+}
+void BM_FromCharsPass(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FromCharsPass());
+  state.SetBytesProcessed(state.iterations() * int64_t(AsciiText.size()));
+}
+BENCHMARK(BM_EpsExport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainWriteOfEps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FromCharsPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rounds of one run each, ours and the anchor's alternating; the ratio of
+// times (ours / anchor) as min / median. The EPS goal is a time ratio of at
+// most 2.5 (40 % of the plain write's speed), the ASCII goal at most 3.
+void PrintPairedRatios() {
+  constexpr int kRounds = 7;
+  benchsupport::TPairedTimes eps, ascii;
+  for (int k = 0; k < kRounds; ++k) {
+    std::filesystem::remove(Folder + "/OUT.EPS");
+    eps.ours.push_back(benchsupport::TimeOnce(ExportEps));
+    std::filesystem::remove(Folder + "/PLAIN.EPS");
+    eps.theirs.push_back(benchsupport::TimeOnce(CopyPlainEps));
+    ascii.ours.push_back(benchsupport::TimeOnce(ImportAscii));
+    ascii.theirs.push_back(benchsupport::TimeOnce(FromCharsPass));
+  }
+  eps.Print("EPS export / plain write (goal at most 2.50)");
+  ascii.Print("ASCII import / from_chars pass (goal at most 3.00)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchsupport::OpenBenchWindow();
+  delete ParamImage;
+  ParamImage = new TParameterImage{};
+  WriteJob(Folder + "/JOB.TMP");
+  WriteAsciiText(Folder + "/IN.TXT");
+  std::printf("path file: %s/JOB.TMP (%lld records), text %zu bytes\n", Folder.c_str(),
+              static_cast<long long>(kRecords), AsciiText.size());
+  benchsupport::RunBenchmarks(argc, argv);
+  PrintPairedRatios();
+  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+}

@@ -1,0 +1,361 @@
+// The EPS export (see eps_export.h).
+//
+// Sections: numbers; the output buffer; paths; the file; the command.
+#include "exchange/eps_export.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "frame/checked_files.h"
+#include "frame/decimal_text.h"
+#include "frame/file_copy.h"
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "frame/whole_file_save.h"
+#include "model/curve_conversions.h"
+#include "model/drawing_file.h"
+#include "model/record_files.h"
+#include "model/vector_records.h"
+#include "paths/vector_cleanup.h"
+#include "ui/common_dialogs.h"
+#include "ui/field_choice_list.h"
+#include "ui/file_dialogs.h"
+#include "ui/input_form.h"
+
+namespace {
+
+constexpr int16_t kEpsOutputFolderBlock = 11;
+constexpr int kEpsDialogKind = 0;  // the caller's own extension
+constexpr int16_t kMsgEpsTitle = 2799;
+constexpr int16_t kMsgEpsForm = 2800;
+constexpr int16_t kMsgEpsFlavour = 2801;
+constexpr int16_t kMsgEpsPoints = 2802;
+constexpr int16_t kMsgEpsCurves = 2803;
+constexpr double kEpsArcSweepLimit = 0.6108652;  // 35 degrees
+constexpr double kEpsArcRadiusLimit = 10000.0;
+constexpr uint16_t kEpsReadBlockRecords = 5000;
+constexpr size_t kEpsOutputBytes = size_t(1) << 16;  // written at a time
+constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
+
+// --- numbers --------------------------------------------------------------------------
+
+// Points of a length in mm, within the range the format takes; a value that
+// rounds to zero is zero (no "-0.000").
+double EpsPointsOf(double millimetres) {
+  const double points = std::clamp(millimetres * kEpsPointsPerMm, kEpsSmallestPoint, kEpsLargestPoint);
+  return std::fabs(points) < 0.0005 ? 0.0 : points;
+}
+
+// A number of points at p (3 decimals, room for its scratch behind), its
+// end returned.
+inline char* PutEpsPointsValue(char* p, double points) { return decimal_text::PutNumberText<3>(p, p + 40, points); }
+
+inline char* PutEpsNumber(char* p, double millimetres) { return PutEpsPointsValue(p, EpsPointsOf(millimetres)); }
+
+// --- the output buffer ----------------------------------------------------------------
+
+struct TEpsWriter {
+  TWholeFileSave save;
+  std::vector<char> buffer = std::vector<char>(kEpsOutputBytes + kEpsLineRoom);
+  size_t used = 0;
+  bool failed = false;  // a short write: nothing more is written
+  int flavour = kEpsCorel8;
+  // The paths.
+  bool startPending = true;
+  bool pathOpen = false;
+  bool closed = false;
+  int segments = 0;
+  TVectorRecord pendingStart{0, 0, 0, 0};
+  TVectorRecord lastPoint{0, 0, 0, 0};
+  TVectorRecord control1{0, 0, 0, 0};
+  TVectorRecord control2{0, 0, 0, 0};
+};
+
+void FlushEpsBuffer(TEpsWriter& w) {
+  if (w.used > 0 && !w.failed && !PutWholeFileBytes(w.save, w.buffer.data(), uint32_t(w.used))) w.failed = true;
+  w.used = 0;
+}
+
+// The end of the line begun at p: CR LF, and the buffer written when full.
+void EndEpsLine(TEpsWriter& w, char* p) {
+  std::memcpy(p, "\r\n", 2);
+  w.used = size_t(p + 2 - w.buffer.data());
+  assert(w.used <= w.buffer.size());
+  if (w.used >= kEpsOutputBytes) FlushEpsBuffer(w);
+}
+
+char* EpsLineStart(TEpsWriter& w) { return w.buffer.data() + w.used; }
+
+void WriteEpsLine(TEpsWriter& w, const std::string& line) {
+  size_t at = 0;
+  while (at < line.size()) {  // a header line longer than the buffer's room goes in pieces
+    const size_t piece = std::min(line.size() - at, kEpsOutputBytes);
+    std::memcpy(EpsLineStart(w), line.data() + at, piece);
+    w.used += piece;
+    at += piece;
+    if (w.used >= kEpsOutputBytes) FlushEpsBuffer(w);
+  }
+  EndEpsLine(w, EpsLineStart(w));
+}
+
+// --- paths ------------------------------------------------------------------------------
+
+void WriteEpsPathEnd(TEpsWriter& w) {
+  char* p = EpsLineStart(w);
+  switch (w.flavour) {
+    case kEpsCorel5: *p++ = w.closed ? 's' : 'S'; break;
+    case kEpsCorel8: *p++ = w.closed ? 'b' : 'B'; break;
+    default: return;  // no path end in an unknown flavour
+  }
+  EndEpsLine(w, p);
+}
+
+void EndEpsPath(TEpsWriter& w) {
+  if (!w.pathOpen) return;
+  WriteEpsPathEnd(w);
+  w.pathOpen = false;
+}
+
+void WriteEpsLineWidth(TEpsWriter& w, double millimetres) {
+  const double points = std::clamp(millimetres * kEpsPointsPerMm, kEpsThinnestLine, kEpsLargestPoint);
+  char* p = PutEpsPointsValue(EpsLineStart(w), points);
+  std::memcpy(p, " w", 2);
+  EndEpsLine(w, p + 2);
+}
+
+char* PutEpsPoint(char* p, const TVectorRecord& r) {
+  p = PutEpsNumber(p, r.x);
+  *p++ = ' ';
+  p = PutEpsNumber(p, r.y);
+  *p++ = ' ';
+  return p;
+}
+
+bool SameEpsPoint(const TVectorRecord& a, const TVectorRecord& b) { return a.x == b.x && a.y == b.y; }
+
+// A drawn point needs an open path: the pending start opens one (ending the
+// path before).
+void OpenEpsPathIfPending(TEpsWriter& w) {
+  if (!w.startPending) return;
+  EndEpsPath(w);
+  char* p = PutEpsPoint(EpsLineStart(w), w.pendingStart);
+  *p++ = 'm';
+  EndEpsLine(w, p);
+  w.startPending = false;
+  w.pathOpen = true;
+  w.segments = 0;
+}
+
+// After a segment to r: its count, and a new path from r after 1000.
+void CountEpsSegment(TEpsWriter& w, const TVectorRecord& r) {
+  w.lastPoint = r;
+  if (++w.segments > kEpsPathSegmentsMax) {
+    w.pendingStart = r;
+    w.startPending = true;
+    w.closed = false;
+  }
+}
+
+void StartEpsContour(TEpsWriter& w, const TVectorRecord& r) {
+  w.closed = SameEpsPoint(w.lastPoint, w.pendingStart);
+  w.pendingStart = r;
+  w.startPending = true;
+}
+
+bool FiniteEpsRecord(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y); }
+
+void PutEpsRecord(TEpsWriter& w, const TVectorRecord& r) {
+  switch (r.type) {
+    case kRecLinePoint:
+    case kRec3DPoint: {
+      if (!FiniteEpsRecord(r)) return;  // a damaged record would put "nan" into the file
+      OpenEpsPathIfPending(w);
+      char* p = PutEpsPoint(EpsLineStart(w), r);
+      *p++ = 'L';
+      EndEpsLine(w, p);
+      CountEpsSegment(w, r);
+      return;
+    }
+    case kRecContourStart:
+    case kRecAltContourStart:  // a 3D start moves like a contour start
+      if (FiniteEpsRecord(r)) StartEpsContour(w, r);
+      return;
+    case kRecBezierControl1: w.control1 = r; return;
+    case kRecBezierControl2: w.control2 = r; return;
+    case kRecBezierEnd: {
+      if (!FiniteEpsRecord(r) || !FiniteEpsRecord(w.control1) || !FiniteEpsRecord(w.control2)) return;
+      OpenEpsPathIfPending(w);
+      char* p = PutEpsPoint(EpsLineStart(w), w.control1);
+      p = PutEpsPoint(p, w.control2);
+      p = PutEpsPoint(p, r);
+      *p++ = 'c';
+      EndEpsLine(w, p);
+      CountEpsSegment(w, r);
+      return;
+    }
+    case kRecTool1:
+      if (std::isfinite(r.y)) WriteEpsLineWidth(w, 2.0 * double(r.y));
+      return;
+    default: return;  // layers, other tool records, splines: not drawn
+  }
+}
+
+// --- the file ---------------------------------------------------------------------------
+
+std::string EpsBoxText(const TVectorExtentsPair& box) {
+  return FormatEpsPoints(box.minCorner.x) + " " + FormatEpsPoints(box.minCorner.y) + " " +
+         FormatEpsPoints(box.maxCorner.x) + " " + FormatEpsPoints(box.maxCorner.y);
+}
+
+void WriteEpsHeader(TEpsWriter& w, const TVectorExtentsPair& box) {
+  const std::string numbers = EpsBoxText(box);
+  for (const std::string& line : {std::string("%!PS-Adobe-2.0"), std::string("%%Creator: Adobe Illustrator compatible"),
+                                  std::string("%%Title:         Mar-vek  EPS-Export aus LG1"),
+                                  "%%BoundingBox:   " + numbers, std::string("%%CreationDate:  0"),
+                                  std::string("%%DocumentFonts: 0"), std::string("%%ColorUsage:    0"),
+                                  "%%TileBox:       " + numbers, std::string("%%EndComments"),
+                                  std::string("%%BeginProcSets:"), std::string("/Adobe_Streamline_1.0"),
+                                  std::string("end"), std::string("%%EndProcSet"), std::string("%%EndProlog"),
+                                  std::string("%%BeginSetup"), std::string("%%EndSetup")})
+    WriteEpsLine(w, line);
+}
+
+uint8_t EpsSetting(const uint8_t* block, int offset) { return block[offset]; }
+
+float EpsTolerance(const uint8_t* block) {
+  float tolerance = 0;
+  std::memcpy(&tolerance, block + kEpsToleranceOffset, sizeof tolerance);
+  return tolerance;
+}
+
+}  // namespace
+
+std::string FormatEpsPoints(double millimetres) {
+  char text[64];
+  return std::string(text, PutEpsNumber(text, millimetres));
+}
+
+bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour) {
+  if (CountFileRecords(vectorFile) <= 0) return false;
+  auto w = std::make_unique<TEpsWriter>();
+  w->flavour = flavour;
+  TVectorExtentsPair box{};
+  ReadFileExtents(vectorFile, box);
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  if (!BeginWholeFileSave(w->save, target, WholeFileTempName(target))) {
+    ShowWholeFileSaveFailure(w->save);
+    return false;
+  }
+  TFileRec in;
+  if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) {
+    AbandonWholeFileSave(w->save, kSaveStepWrite, 0);  // the old file stays
+    return false;
+  }
+  ErrorCode = before;
+  WriteEpsHeader(*w, box);
+  StartProgressBar(GetFileSizeChecked(in));
+  std::vector<TVectorRecord> records(kEpsReadBlockRecords);
+  int32_t done = 0;
+  uint16_t got = 0;
+  bool started = false;
+  do {
+    got = ReadBlockChecked(in, records.data(), kEpsReadBlockRecords);
+    done += got;
+    AdvanceProgressBar(done);
+    if (got > 0 && !started) {
+      WriteEpsLine(*w, "u");
+      WriteEpsLine(*w, "0.000 0.000 0.000 1.000 K");
+      WriteEpsLineWidth(*w, 0.0);
+      started = true;
+    }
+    for (uint16_t i = 0; i < got && !w->failed; ++i) PutEpsRecord(*w, records[i]);
+    if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) break;  // the paths end where they stopped
+  } while (got == kEpsReadBlockRecords && !w->failed);
+  CloseFileChecked(in);
+  w->closed = SameEpsPoint(w->lastPoint, w->pendingStart);
+  EndEpsPath(*w);
+  WriteEpsLine(*w, "U");
+  WriteEpsLine(*w, "%%Trailer");
+  WriteEpsLine(*w, "_E end");
+  FlushEpsBuffer(*w);
+  // A short write fails the save: the box names the file and the cause and
+  // says that the old file is whole.
+  const bool saved = FinishWholeFileSave(w->save, !w->failed);
+  ResetProgressBar();
+  if (!saved) ShowWholeFileSaveFailure(w->save);
+  return saved;
+}
+
+void RunEpsExport(const std::string& fileName, const std::string& target) {
+  uint8_t block[kEpsSettingsBlockSize] = {};
+  GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
+  const float tolerance = EpsTolerance(block);
+  // Arcs go out as curves in either form: the copy is fitted (form 2) or
+  // taken as it is, and its arcs become Bezier records. The fitter snaps its
+  // source in place, so it too works on a copy.
+  CopyFileBytes(fileName, kEpsCopyFile, false);
+  if (EpsSetting(block, kEpsFormOffset) == kEpsArcsAsCurves && tolerance > 0.0f) {
+    FitArcsToVectorFile(kEpsCopyFile, kEpsCurveFile, 0, kEpsArcSweepLimit, tolerance, kEpsArcRadiusLimit);
+  } else {
+    CopyFileBytes(kEpsCopyFile, kEpsCurveFile, false);
+  }
+  CreateEmptyFile(kEpsCopyFile);
+  ConvertArcsToBeziers(kEpsCurveFile);
+  WriteEpsFile(kEpsCurveFile, target, EpsSetting(block, kEpsFlavourOffset));
+  CreateEmptyFile(kEpsCurveFile);
+}
+
+bool AskEpsOptions() {
+  uint8_t block[kEpsSettingsBlockSize] = {};
+  GetParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
+  TInputField fields[kInputFieldEntries];
+  TInputField& form = fields[0];
+  form.caption = GetMessageText(kMsgEpsForm, -29);
+  form.kind = 'A';
+  form.value = float(std::clamp(int(block[kEpsFormOffset]), kEpsPointsAsTheyAre, kEpsArcsAsCurves));
+  form.lowerLimit = 1.0f;
+  form.upperLimit = 2.0f;
+  form.width = 12;
+  NewFieldChoiceList(form.choiceList);
+  SetFieldChoiceOption(*form.choiceList, kEpsPointsAsTheyAre, GetMessageText(kMsgEpsPoints, -29));
+  SetFieldChoiceOption(*form.choiceList, kEpsArcsAsCurves, GetMessageText(kMsgEpsCurves, -29));
+  TInputField& flavour = fields[1];
+  flavour.caption = GetMessageText(kMsgEpsFlavour, -29);
+  flavour.kind = 'A';
+  flavour.value = float(std::clamp(int(block[kEpsFlavourOffset]), kEpsCorel5, kEpsCorel8));
+  flavour.lowerLimit = 1.0f;
+  flavour.upperLimit = 2.0f;
+  flavour.width = 12;
+  NewFieldChoiceList(flavour.choiceList);
+  SetFieldChoiceOption(*flavour.choiceList, kEpsCorel5, "  Corel5");
+  SetFieldChoiceOption(*flavour.choiceList, kEpsCorel8, "  Corel8");
+  const uint8_t exitCode = RunInputForm(GetMessageText(kMsgEpsTitle, -29), fields, 2 | kFormEndsOnOutsideClick);
+  if (exitCode == 3) return false;
+  auto whole = [](float v, int low, int high) {
+    return std::isfinite(v) ? std::clamp(int(std::lround(v)), low, high) : high;
+  };
+  block[kEpsFormOffset] = uint8_t(whole(form.value, kEpsPointsAsTheyAre, kEpsArcsAsCurves));
+  block[kEpsFlavourOffset] = uint8_t(whole(flavour.value, kEpsCorel5, kEpsCorel8));
+  PutParamBlock(kEpsSettingsBlock, block, kEpsSettingsBlockSize);
+  return true;
+}
+
+void AskEpsTargetFile(std::string& target) {
+  target.clear();
+  RunFileDialog(ReadParamNameBlock(kEpsOutputFolderBlock), ".EPS", kEpsDialogKind, target, 1);
+  if (!target.empty()) WriteParamNameBlock(kEpsOutputFolderBlock, GetDrawingFolder(target));
+}
+
+void ExportEpsFile(const std::string& fileName) {
+  if (!AskEpsOptions()) return;
+  std::string target;
+  AskEpsTargetFile(target);
+  if (!target.empty()) RunEpsExport(fileName, target);
+}

@@ -1,0 +1,292 @@
+// The EPS export: the whole file of a closed square, the path ends of both
+// flavours, a lone contour start, line widths, paths split after 1000
+// segments, the clamps, arcs written as curves in either form, ghostscript
+// rendering the file inside its header's box, an empty source, a full disk
+// and the options form.
+#include "exchange/eps_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "model/drawing_file.h"
+#include "support/contour_checker.h"
+#include "support/param_image.h"
+#include "tests/ui/ui_screen.h"
+#include "tests/view/view_screen.h"
+
+namespace eps_export_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewtest::ReadRecordFile;
+using viewtest::Rec;
+using viewtest::WriteRecordFile;
+
+std::string CheckScript() { return (fs::path(TORV_SOURCE_DIR) / "tests/exchange/eps_check.py").string(); }
+
+std::vector<TVectorRecord> Square(bool closed) {
+  return {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 10), Rec(10, 0, closed ? 0.0f : 0.5f)};
+}
+
+constexpr const char* kHeaderBeforeBox =
+    "%!PS-Adobe-2.0\r\n"
+    "%%Creator: Adobe Illustrator compatible\r\n"
+    "%%Title:         Mar-vek  EPS-Export aus LG1\r\n"
+    "%%BoundingBox:   ";
+
+// The lines after "%%EndSetup".
+std::vector<std::string> Body(const std::string& text) {
+  std::vector<std::string> lines;
+  const size_t at = text.find("%%EndSetup\r\n");
+  if (at == std::string::npos) return lines;
+  std::istringstream in(text.substr(at + 12));
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(line.empty() || line.back() != '\r') << "CR LF ends every line";
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class EpsExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    paramImage_.Install();
+    CurrentLayer = 0;
+  }
+  void TearDown() override {
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = -1;
+    paramImage_.Restore();
+  }
+  std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
+  uint8_t* Block0() { return reinterpret_cast<uint8_t*>(&paramImage_.Image()) + GetParamBlockOffset(0); }
+  void SetSettings(int form, int flavour, float tolerance) {
+    Block0()[kEpsFormOffset] = uint8_t(form);
+    Block0()[kEpsFlavourOffset] = uint8_t(flavour);
+    std::memcpy(Block0() + kEpsToleranceOffset, &tolerance, 4);
+  }
+  std::vector<std::string> Boxes() const { return uitest::TranscriptBoxes(Text("transcript.txt")); }
+
+  uitest::TScreen screen_;
+  torvtest::TZeroedParamImage paramImage_;
+};
+
+// The closed 10 mm square in the Corel8 flavour: the whole file.
+TEST_F(EpsExport, AClosedSquareInCorel8IsTheWholeFile) {
+  WriteRecordFile("JOB.TMP", Square(true));
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  EXPECT_EQ(Text("OUT.EPS"), std::string(kHeaderBeforeBox) +
+                                 "0.000 0.000 28.346 28.346\r\n"
+                                 "%%CreationDate:  0\r\n"
+                                 "%%DocumentFonts: 0\r\n"
+                                 "%%ColorUsage:    0\r\n"
+                                 "%%TileBox:       0.000 0.000 28.346 28.346\r\n"
+                                 "%%EndComments\r\n"
+                                 "%%BeginProcSets:\r\n"
+                                 "/Adobe_Streamline_1.0\r\n"
+                                 "end\r\n"
+                                 "%%EndProcSet\r\n"
+                                 "%%EndProlog\r\n"
+                                 "%%BeginSetup\r\n"
+                                 "%%EndSetup\r\n"
+                                 "u\r\n"
+                                 "0.000 0.000 0.000 1.000 K\r\n"
+                                 "0.215 w\r\n"
+                                 "0.000 0.000 m\r\n"
+                                 "28.346 0.000 L\r\n"
+                                 "28.346 28.346 L\r\n"
+                                 "0.000 28.346 L\r\n"
+                                 "0.000 0.000 L\r\n"
+                                 "b\r\n"
+                                 "U\r\n"
+                                 "%%Trailer\r\n"
+                                 "_E end\r\n");
+}
+
+// The path ends by flavour and closure, a lone start, the widths and the
+// clamps, each as the lines after the setup.
+TEST_F(EpsExport, PathEndsWidthsAndClampsByCase) {
+  using Lines = std::vector<std::string>;
+  const Lines head = {"u", "0.000 0.000 0.000 1.000 K", "0.215 w"};
+  const Lines tail = {"U", "%%Trailer", "_E end"};
+  const Lines openSquare = {"0.000 0.000 m", "28.346 0.000 L", "28.346 28.346 L", "0.000 28.346 L", "0.000 1.417 L"};
+  const Lines closedSquare = {"0.000 0.000 m", "28.346 0.000 L", "28.346 28.346 L", "0.000 28.346 L", "0.000 0.000 L"};
+  auto with = [](Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* name;
+    std::vector<TVectorRecord> records;
+    int flavour;
+    Lines body;
+  } cases[] = {
+      {"open square, Corel8", Square(false), kEpsCorel8, with(with(head, openSquare), with({"B"}, tail))},
+      {"closed square, Corel5", Square(true), kEpsCorel5, with(with(head, closedSquare), with({"s"}, tail))},
+      {"open square, Corel5", Square(false), kEpsCorel5, with(with(head, openSquare), with({"S"}, tail))},
+      {"another flavour", Square(true), 3, with(with(head, closedSquare), tail)},
+      {"a lone contour start", {Rec(11, 5, 5)}, kEpsCorel8, with(head, tail)},
+      {"two contours: the first ends when the second draws",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 0, 0), Rec(11, 20, 0), Rec(10, 30, 0)},
+       kEpsCorel8,
+       with(head, {"0.000 0.000 m", "28.346 0.000 L", "0.000 0.000 L", "b", "56.693 0.000 m", "85.039 0.000 L",
+                   "B", "U", "%%Trailer", "_E end"})},
+      {"a tool's tip radius 0.5 and 0",
+       {Rec(150, 3, 0.5f, 90), Rec(11, 0, 0), Rec(10, 1, 0), Rec(150, 3, 0, 90)},
+       kEpsCorel8,
+       with(head, {"2.835 w", "0.000 0.000 m", "2.835 0.000 L", "0.215 w", "B", "U", "%%Trailer", "_E end"})},
+      {"the clamps",
+       {Rec(11, 11559.48f, -11559.83f), Rec(10, -20000, 20000), Rec(10, 11559.4f, 0)},
+       kEpsCorel8,
+       with(head, {"32767.000 -32768.000 m", "-32768.000 32767.000 L", "32766.804 0.000 L", "B", "U", "%%Trailer",
+                   "_E end"})},
+      {"curves, a 3D start and a 3D point",
+       {Rec(27, 0, 0, -1), Rec(14, 1, 0), Rec(15, 2, 1), Rec(16, 2, 2), Rec(12, 0, 2, -3), Rec(13, 1, 0, 3)},
+       kEpsCorel8,
+       with(head, {"0.000 0.000 m", "2.835 0.000 5.669 2.835 5.669 5.669 c", "0.000 5.669 L", "B", "U", "%%Trailer",
+                   "_E end"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRecordFile("JOB.TMP", c.records);
+    ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", c.flavour));
+    EXPECT_EQ(Body(Text("OUT.EPS")), c.body);
+  }
+}
+
+// A contour of 2500 points: three paths, each starting at the last point
+// of the one before; 1001 segments in the first two.
+TEST_F(EpsExport, ALongContourIsSplitIntoPathsThatContinue) {
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  for (int i = 1; i <= 2500; ++i) records.push_back(Rec(10, float(i % 100), float(i / 100)));
+  WriteRecordFile("JOB.TMP", records);
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  const std::vector<std::string> body = Body(Text("OUT.EPS"));
+  std::vector<size_t> starts;
+  std::vector<int> segments;
+  std::string last;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const std::string& line = body[i];
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " m") == 0) {
+      if (!starts.empty()) {
+        EXPECT_EQ(line.substr(0, line.size() - 2), last) << "goes on from the last point";
+      }
+      starts.push_back(i);
+      segments.push_back(0);
+    } else if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) {
+      last = line.substr(0, line.size() - 2);
+      ++segments.back();
+    }
+  }
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(segments, (std::vector<int>{1001, 1001, 498}));
+  EXPECT_EQ(body[starts[1] - 1], "B") << "a split path ends open";
+}
+
+// Ghostscript renders the file after a prolog of the Illustrator operators
+// and finds its marks inside the header's box, within one point.
+TEST_F(EpsExport, GhostscriptRendersItInsideTheHeadersBox) {
+  std::vector<TVectorRecord> records = Square(true);
+  records.push_back(Rec(11, 20, 5));
+  records.push_back(Rec(14, 25, 15));
+  records.push_back(Rec(15, 35, 15));
+  records.push_back(Rec(16, 40, 5));
+  records.push_back(Rec(10, 20, 5));
+  records.push_back(Rec(11, -5, -3));
+  records.push_back(Rec(10, 42, 20));
+  WriteRecordFile("JOB.TMP", records);
+  for (int flavour : {kEpsCorel5, kEpsCorel8}) {
+    ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", flavour));
+    const torvtest::TContourCheck run =
+        torvtest::RunPythonScript(CheckScript(), {"bbox", (screen_.Dir() / "OUT.EPS").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<double> header, ink;
+    int rc = -1;
+    for (const std::string& line : run.Lines()) {
+      std::istringstream in(line);
+      std::string what;
+      in >> what;
+      double v = 0;
+      if (what == "RC") in >> rc;
+      while (in >> v) (what == "HEADER" ? header : ink).push_back(v);
+    }
+    EXPECT_EQ(rc, 0) << run.out;
+    ASSERT_EQ(header.size(), 4u) << run.out;
+    ASSERT_EQ(ink.size(), 4u) << run.out;
+    // The box of the records: x -5 .. 42, y -3 .. 20 mm.
+    EXPECT_NEAR(header[0], -5 * kEpsPointsPerMm, 0.001);
+    EXPECT_NEAR(header[3], 20 * kEpsPointsPerMm, 0.001);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ink[i], header[i], 1.0) << "corner value " << i << "\n" << run.out;
+  }
+}
+
+// Arcs go out as curves in form 1 (converted in a copy) and in form 2
+// (fitted first); the source stays as it was.
+TEST_F(EpsExport, ArcsAreWrittenAsCurvesInEitherForm) {
+  const std::vector<TVectorRecord> records = {Rec(11, 10, 0), Rec(13, 10, 0, float(M_PI)), Rec(10, -10, -5)};
+  WriteRecordFile("JOB.TMP", records);
+  for (int form : {kEpsPointsAsTheyAre, kEpsArcsAsCurves}) {
+    SCOPED_TRACE(form);
+    SetSettings(form, kEpsCorel8, 0.01f);
+    RunEpsExport("JOB.TMP", "OUT.EPS");
+    const std::vector<std::string> body = Body(Text("OUT.EPS"));
+    int curves = 0;
+    for (const std::string& line : body) curves += line.size() > 2 && line.compare(line.size() - 2, 2, " c") == 0;
+    EXPECT_GE(curves, 6) << "a half turn in pieces of at most 35 degrees";
+    EXPECT_EQ(body.back(), "_E end");
+    EXPECT_EQ(ReadRecordFile("JOB.TMP").size(), records.size());
+  }
+}
+
+// An empty source writes nothing; a full disk keeps the old file and names it.
+TEST_F(EpsExport, AnEmptySourceWritesNothingAndAFullDiskKeepsTheOldFile) {
+  WriteRecordFile("EMPTY.TMP", {});
+  EXPECT_FALSE(WriteEpsFile("EMPTY.TMP", "NONE.EPS", kEpsCorel8));
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "NONE.EPS"));
+
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  for (int i = 0; i < 3000; ++i) records.push_back(Rec(10, float(i), float(i % 7)));
+  WriteRecordFile("JOB.TMP", records);
+  std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
+  plat::gDiskBytesLeft = 20000;
+  EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(Text("OUT.EPS"), "old picture");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+}
+
+// The command: a cancelled form stores nothing and asks no file; OK stores
+// both choices (brought into their ranges) and the file is written where
+// the dialog said.
+TEST_F(EpsExport, TheCommandAsksOptionsThenTheFile) {
+  WriteRecordFile("JOB.TMP", Square(true));
+  SetSettings(0, 9, 0.0f);
+  uitest::Script(screen_, "key Esc\n");
+  ExportEpsFile("JOB.TMP");
+  EXPECT_EQ(Block0()[kEpsFormOffset], 0);
+  EXPECT_EQ(Block0()[kEpsFlavourOffset], 9);
+  uitest::Script(screen_, "key F1\ntext BILD.EPS\nkey Enter\n");
+  ExportEpsFile("JOB.TMP");
+  EXPECT_EQ(Block0()[kEpsFormOffset], kEpsPointsAsTheyAre);
+  EXPECT_EQ(Block0()[kEpsFlavourOffset], kEpsCorel8);
+  const std::vector<std::string> body = Body(Text("BILD.EPS"));
+  ASSERT_GE(body.size(), 2u);
+  EXPECT_EQ(body[body.size() - 4], "b");
+}
+
+}  // namespace
+
+}  // namespace eps_export_test
