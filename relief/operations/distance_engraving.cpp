@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "frame/defaults.h"
 #include "frame/point_records.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"

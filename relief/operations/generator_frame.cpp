@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

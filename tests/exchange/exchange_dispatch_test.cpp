@@ -34,20 +34,6 @@ using torvtest::Rec;
 using torvtest::Records;
 using uitest::TScreen;
 
-// Message 4110; its umlaut reaches the transcript by the code page setting.
-const char kNotYetAvailable[] = "Diese Funktion ist noch nicht verf";
-
-int CountBoxes(const std::string& transcript, const std::string& text) {
-  int count = 0;
-  size_t at = 0;
-  while ((at = transcript.find("msgbox|", at)) != std::string::npos) {
-    const size_t end = transcript.find('\n', at);
-    if (transcript.substr(at, end - at).find(text) != std::string::npos) ++count;
-    at = end == std::string::npos ? transcript.size() : end;
-  }
-  return count;
-}
-
 class ExchangeDispatch : public ::testing::Test {
  protected:
   void SetUp() override {
