@@ -149,7 +149,11 @@ class TSorInterpreter {
 
   // --- output and moves ---------------------------------------------------------------------
   void Put(uint8_t type, double x, double y, double z) {
-    if (run_.records.size() >= kSorMaxRecords) {
+    // A point beyond any drawing (a scale compounded through nested calls)
+    // ends the run as one too large: its record would hold no number.
+    const bool inRange =
+        std::fabs(x) <= kSorLargestNumber && std::fabs(y) <= kSorLargestNumber && std::fabs(z) <= kSorLargestNumber;
+    if (run_.records.size() >= kSorMaxRecords || !inRange) {
       if (run_.result == kSorOk) run_.result = kSorTooLarge;
       return;
     }
@@ -352,6 +356,13 @@ class TSorInterpreter {
         if (!IsContourPointType(record.type)) continue;
         double x = record.x, y = record.y;
         place(x, y);
+        // A scale compounded through nested calls can carry a point beyond
+        // any drawing: the run ends as one too large, without this output.
+        if (!(std::fabs(x) <= kSorLargestNumber && std::fabs(y) <= kSorLargestNumber)) {
+          if (run_.result == kSorOk) run_.result = kSorTooLarge;
+          run_.records.resize(first);
+          break;
+        }
         record.x = float(x);
         record.y = float(y);
       }
