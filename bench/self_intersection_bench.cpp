@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "crossing_keys.h"
 #include "model/vector_records.h"
 #include "offset_reference.h"
 #include "paired_timing.h"
@@ -31,25 +32,9 @@ namespace {
 
 using namespace offsetref;
 
-constexpr double kScale = 10000.0;  // Clipper's integer units per mm
-constexpr double kMergeGrid = 0.001;  // crossings closer than this are one
 constexpr int kRounds = 3;
 
-using TKeys = std::set<std::pair<long long, long long>>;
-
-std::pair<long long, long long> Key(double x, double y) {
-  return {std::llround(x / kMergeGrid), std::llround(y / kMergeGrid)};
-}
-
-ClipperLib::Paths ToPaths(const TShape& shape) {
-  ClipperLib::Paths paths;
-  for (const TContour& c : shape) {
-    ClipperLib::Path p;
-    for (const TPt& q : c) p.emplace_back(ClipperLib::cInt(std::llround(q.x * kScale)), ClipperLib::cInt(std::llround(q.y * kScale)));
-    paths.push_back(p);
-  }
-  return paths;
-}
+using TKeys = benchsupport::TCrossingKeys;
 
 // The picture of about `points` records and its figure-eights: beside its
 // right edge, or `away` mm beyond it.
@@ -85,10 +70,10 @@ int main() {
     LoadVectorFileToBuffer("PICTURE.TMP", loaded);
     std::vector<TVectorRecord> records(loaded.records, loaded.records + loaded.count);
     FreeVectorBuffer(loaded);
-    const ClipperLib::Paths in = ToPaths(shape);
+    const ClipperLib::Paths in = benchsupport::ToClipperPaths(shape);
     TKeys inputVertices;
     for (const ClipperLib::Path& p : in)
-      for (const ClipperLib::IntPoint& q : p) inputVertices.insert(Key(double(q.X) / kScale, double(q.Y) / kScale));
+      for (const ClipperLib::IntPoint& q : p) inputVertices.insert(benchsupport::CrossingKey(q));
     TKeys ours, theirs;
     // The search changes the array in place (merged points): each run gets
     // its own copy, made before the clock starts.
@@ -102,7 +87,7 @@ int main() {
       SearchCrossingsInGrid(array, hits, 0, counts);
       array.records = nullptr;
       ours.clear();
-      for (int32_t i = 0; i < hits.Count(); ++i) ours.insert(Key(hits.x[size_t(i)], hits.y[size_t(i)]));
+      for (int32_t i = 0; i < hits.Count(); ++i) ours.insert(benchsupport::CrossingKey(hits.x[size_t(i)], hits.y[size_t(i)]));
       return hits.Count();
     };
     const auto runTheirs = [&] {
@@ -111,7 +96,7 @@ int main() {
       theirs.clear();
       for (const ClipperLib::Path& p : out)
         for (const ClipperLib::IntPoint& q : p) {
-          const auto k = Key(double(q.X) / kScale, double(q.Y) / kScale);
+          const auto k = benchsupport::CrossingKey(q);
           if (!inputVertices.count(k)) theirs.insert(k);
         }
       return out.size();

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "bench_support.h"
+#include "crossing_keys.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -39,31 +40,15 @@ namespace {
 
 using namespace offsetref;
 
-constexpr double kScale = 10000.0;  // Clipper's integer units per mm
 constexpr float kRowRadii[3] = {0.5f, 1.0f, 1.5f};
-constexpr double kMergeGrid = 0.001;  // crossings closer than this are one
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-ClipperLib::Paths ToPaths(const TShape& shape) {
-  ClipperLib::Paths paths;
-  for (const TContour& c : shape) {
-    ClipperLib::Path p;
-    for (const TPt& q : c) p.emplace_back(ClipperLib::cInt(std::llround(q.x * kScale)), ClipperLib::cInt(std::llround(q.y * kScale)));
-    paths.push_back(p);
-  }
-  return paths;
-}
-
-std::pair<long long, long long> Key(double x, double y) {
-  return {std::llround(x / kMergeGrid), std::llround(y / kMergeGrid)};
-}
-
 TShape Picture;
 double CheckSeconds = 0, SimplifySeconds = 0, MethodSeconds = 0, OffsetSeconds = 0, ZeroAngleSeconds = 0;
-std::set<std::pair<long long, long long>> OurCrossings, TheirCrossings;
+benchsupport::TCrossingKeys OurCrossings, TheirCrossings;
 TShape Letters;
 double ClipperRounding = 20.0 * M_PI / 180.0;  // radians, the method run's angle once the settings are read
 // What the last method run left: its error code and the records of the rows' path layers.
@@ -83,17 +68,17 @@ void RunCheck(benchmark::State& state) {
     SearchCrossingsInGrid(array, hits, 0, counts);
     best = std::min(best, Seconds(start));
     OurCrossings.clear();
-    for (int32_t i = 0; i < hits.Count(); ++i) OurCrossings.insert(Key(hits.x[size_t(i)], hits.y[size_t(i)]));
+    for (int32_t i = 0; i < hits.Count(); ++i) OurCrossings.insert(benchsupport::CrossingKey(hits.x[size_t(i)], hits.y[size_t(i)]));
     FreeVectorBuffer(array);
   }
   CheckSeconds = best;
 }
 
 void RunSimplify(benchmark::State& state) {
-  const ClipperLib::Paths in = ToPaths(Picture);
-  std::set<std::pair<long long, long long>> inputVertices;
+  const ClipperLib::Paths in = benchsupport::ToClipperPaths(Picture);
+  benchsupport::TCrossingKeys inputVertices;
   for (const ClipperLib::Path& p : in)
-    for (const ClipperLib::IntPoint& q : p) inputVertices.insert(Key(double(q.X) / kScale, double(q.Y) / kScale));
+    for (const ClipperLib::IntPoint& q : p) inputVertices.insert(benchsupport::CrossingKey(q));
   double best = 1e300;
   for (auto _ : state) {
     ClipperLib::Paths out;
@@ -103,7 +88,7 @@ void RunSimplify(benchmark::State& state) {
     TheirCrossings.clear();
     for (const ClipperLib::Path& p : out)
       for (const ClipperLib::IntPoint& q : p) {
-        const auto k = Key(double(q.X) / kScale, double(q.Y) / kScale);
+        const auto k = benchsupport::CrossingKey(q);
         if (!inputVertices.count(k)) TheirCrossings.insert(k);
       }
   }
