@@ -119,12 +119,7 @@ BENCHMARK(BM_PlainWriteOfPolylines)->Unit(benchmark::kMillisecond)->Iterations(3
 }  // namespace
 
 int main(int argc, char** argv) {
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
-  delete ParamImage;
-  ParamImage = new TParameterImage{};
+  Folder = benchsupport::StartWriterBench();
   WriteJob(Folder + "/JOB.TMP");
   std::printf("path file: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);

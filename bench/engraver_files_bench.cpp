@@ -101,12 +101,7 @@ BENCHMARK(BM_MacroWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
-  delete ParamImage;
-  ParamImage = new TParameterImage{};
+  Folder = benchsupport::StartWriterBench();
   WriteJob(At("JOB.TMP"));
   std::printf("drawing: %s (%lld records)\n", At("JOB.TMP").c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);

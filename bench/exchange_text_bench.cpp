@@ -128,12 +128,7 @@ void PrintPairedRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
-  delete ParamImage;
-  ParamImage = new TParameterImage{};
+  Folder = benchsupport::StartWriterBench();
   WriteJob(Folder + "/JOB.TMP");
   WriteAsciiText(Folder + "/IN.TXT");
   std::printf("path file: %s/JOB.TMP (%lld records), text %zu bytes\n", Folder.c_str(),

@@ -193,12 +193,7 @@ BENCHMARK(BM_FormatFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char** argv) {
   setenv("TZ", "UTC0", 1);
   tzset();
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchWindow();
-  delete ParamImage;
-  ParamImage = new TParameterImage{};
+  Folder = benchsupport::StartWriterBench();
   WriteNcSettingsDefaults();
   TNcSettings settings;
   LoadNcSettings(settings);
