@@ -188,15 +188,13 @@ void MoveMarkedTextForCentring(const std::vector<int16_t>& marked, double centre
       p.x = float(p.x + dx);
       p.y = float(p.y + dy);
     }
-    for (auto& corner : line.placement.corners) {
-      corner[0] = float(corner[0] + dx);
-      corner[1] = float(corner[1] + dy);
-    }
+    // The placement is measured again at the new place: shifting the stored
+    // corners would carry a never measured (all zero) placement along as
+    // junk, and a single line's new alignment moves its box otherwise.
+    ComputeTextPlacement(head, p, line.placement, kXorMode, kMovedColour, false);
     WriteTextJobLine(n, line);
-    TTextPlacement now = line.placement;
-    ComputeTextPlacement(head, p, now, kXorMode, kMovedColour, false);
     SetDrawColorAndMode(kXorMode, kMovedColour);
-    DrawTextOutline(now);
+    DrawTextOutline(line.placement);
     DrawSquareMark(kLineMarker, p.x, p.y);
     SetRopCopy();
     DrawTextLine(p, 0, TextLineColour(p));

@@ -4,11 +4,14 @@
 // 3, a cancelled move writes nothing, mirroring twice restores, the lines
 // line up on one x and undo takes that back. On lines of heights 5, 8 and
 // 12 marked in the order 3, 1, 2: the size factor, the height and the line
-// spacing with the re-stacking in marking order; deleting and its undo.
+// spacing with the re-stacking in marking order; deleting and its undo;
+// centring on a circle and the conversion into a target layer.
 // Every item of side menus 21 and 22 and the marking popup answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace text_objects_run_test {
 
@@ -90,13 +94,16 @@ std::string RunSession(const TempFolder& home, const std::string& script) {
   return ReadFile(home.Path() / "HS01.TMP");
 }
 
-// The placement of a line centred at the bottom of its point, height h.
-void ExpectPlacedAt(const TLine& line, float h) {
+// The placement of a line centred at the bottom of its point, height h;
+// a line the mode moved is flagged present.
+void ExpectPlacedAt(const TLine& line, float h, bool flagged = true) {
   const auto& c = line.placement.corners;
   EXPECT_NEAR((c[0][0] + c[1][0]) / 2, line.params.x, 1e-3) << Text(line.params);
   EXPECT_NEAR(c[0][1], line.params.y, 1e-3) << Text(line.params);
   EXPECT_NEAR(c[3][1], line.params.y + h, 1e-3) << Text(line.params);
-  EXPECT_EQ(int(line.placement.objectFlags[1]), 1) << "present";
+  if (flagged) {
+    EXPECT_EQ(int(line.placement.objectFlags[1]), 1) << "present";
+  }
 }
 
 TEST(TextObjectsRun, MarkMoveCancelMirrorLineUpAndUndo) {
@@ -288,6 +295,126 @@ TEST(TextObjectsRun, DeletedLinesLeaveWithTheModeAndUndoBringsThemBack) {
   EXPECT_EQ(CountOf(deleted), 2);
   EXPECT_EQ(Text(lines[0].params), "Eins");
   EXPECT_EQ(Text(lines[1].params), "Drei");
+}
+
+// A circle of radius 15 round (90, 35) as 72 segments in the lines' layer.
+// Lines 1 and 2 centred on it keep their glyphs' extent round its centre;
+// converted into layer 5 with "LOESCHEN" their strokes are the glyphs the
+// uncentred lines give, moved with the lines; after leaving the job holds
+// line 3 alone, and undo within the mode brings the two back.
+constexpr double kCircleX = 90, kCircleY = 35, kCircleR = 15;
+constexpr int kCentre = 11, kConvert = 12;
+
+void WriteCircle(const TempFolder& home, const std::string& name) {
+  std::string circle;
+  for (int k = 0; k <= 72; ++k) {
+    const double a = k * 2 * M_PI / 72;
+    circle += Records({Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(kCircleX + kCircleR * std::cos(a)),
+                           float(kCircleY + kCircleR * std::sin(a)))});
+  }
+  WriteFile(home.Path() / name, circle);
+}
+
+std::vector<TVectorRecord> StrokesOf(const std::string& bytes) {
+  std::vector<TVectorRecord> strokes;
+  for (size_t at = 0; at + sizeof(TVectorRecord) <= bytes.size(); at += sizeof(TVectorRecord)) {
+    TVectorRecord r;
+    std::memcpy(&r, bytes.data() + at, sizeof r);
+    strokes.push_back(r);
+  }
+  return strokes;
+}
+
+// Lines 1 and 2 marked where they stand.
+std::string MarkOneTwo(const std::string& job) {
+  const std::vector<TLine> lines = LinesOf(job);
+  if (lines.size() < 2) return "";
+  return Side(kUnmarkAll) + Click(PixelX(lines[0].params.x), PixelY(lines[0].params.y)) +
+         ShiftClick(PixelX(lines[1].params.x), PixelY(lines[1].params.y));
+}
+
+// "In Grafik" on lines 1 and 2: "LOESCHEN", "ZielLayer", row 5 of the layer
+// list, OK. The popup opens with its first entry 5 pixels below the cursor,
+// its entries 21 apart.
+std::string ConvertOneTwoToLayerFive(const TempFolder& home, const std::string& job) {
+  std::string s = EnterObjects() + MarkOneTwo(job) + Side(kConvert) + Pause(100) + Shot(home, "convert.png");
+  const int deleteY = ItemY(kConvert) + 5 + 21;
+  s += Click(930, deleteY) + Pause(100);
+  s += Click(930, deleteY + 5 + 3 * 21) + Pause(100) + Shot(home, "layers.png");
+  const int rowY = 1 + 48 + 20 * 5 + 9;
+  s += Click(580, rowY) + Pause(100) + Shot(home, "target.png");
+  s += Click(840, rowY + 5 + 4 * 21) + Pause(200) + Shot(home, "converted.png");
+  return s;
+}
+
+TEST(TextObjectsRun, CentredOnACircleThenConvertedIntoLayerFiveAndDeleted) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string original = ThreeHeights(home);
+  ASSERT_EQ(LinesOf(original).size(), 3u);
+  const std::string circleFile = "Layer" + std::to_string(LinesOf(original)[0].params.layer) + ".TMP";
+  WriteCircle(home, circleFile);
+  const std::string circle = ReadFile(home.Path() / circleFile);
+  const fs::path layer5 = home.Path() / "Layer5.TMP";
+
+  // The uncentred lines' glyphs, for comparison.
+  RunSession(home, ConvertOneTwoToLayerFive(home, original) + LeaveAll());
+  const std::vector<TVectorRecord> before = StrokesOf(ReadFile(layer5));
+  ASSERT_GT(before.size(), 10u) << ReadFile(home.Path() / "transcript.txt");
+  WriteFile(home.Path() / "HS01.TMP", original);
+  fs::remove(layer5);
+
+  // Centring picks the circle by its rightmost point; the axes popup's
+  // first entry is X and Y.
+  const std::string centred =
+      RunSession(home, EnterObjects() + MarkOneTwo(original) + Side(kCentre) + Type("105 35") + Key("Enter") +
+                           Pause(100) + Shot(home, "axes.png") + Click(40, 53) + Pause(100) +
+                           Shot(home, "centred.png") + LeaveAll());
+  std::vector<TLine> lines = LinesOf(centred);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_FLOAT_EQ(lines[2].params.x, 50) << "line 3 not marked";
+  EXPECT_FLOAT_EQ(lines[2].params.y, 49);
+  EXPECT_EQ(ReadFile(home.Path() / circleFile), circle) << "the circle stays in its layer";
+  const double dx = lines[0].params.x - 50, dy = lines[0].params.y - 79;
+  EXPECT_NEAR(lines[1].params.x - 50, dx, 1e-4) << "both lines moved alike";
+  EXPECT_NEAR(lines[1].params.y - 64, dy, 1e-4);
+  ExpectPlacedAt(lines[0], 5, false);
+  ExpectPlacedAt(lines[1], 8, false);
+
+  const std::string left = RunSession(home, ConvertOneTwoToLayerFive(home, centred) + LeaveAll());
+  const std::vector<TVectorRecord> after = StrokesOf(ReadFile(layer5));
+  ASSERT_EQ(after.size(), before.size()) << ReadFile(home.Path() / "transcript.txt");
+  double x1 = 1e30, y1 = 1e30, x2 = -1e30, y2 = -1e30;
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(int(after[i].type), int(before[i].type));
+    if (after[i].type != kRecLinePoint && after[i].type != kRecContourStart) continue;
+    EXPECT_NEAR(after[i].x, before[i].x + dx, 1e-4);
+    EXPECT_NEAR(after[i].y, before[i].y + dy, 1e-4);
+    x1 = std::min<double>(x1, after[i].x), x2 = std::max<double>(x2, after[i].x);
+    y1 = std::min<double>(y1, after[i].y), y2 = std::max<double>(y2, after[i].y);
+  }
+  // The glyphs' extent is centred on the circle.
+  EXPECT_NEAR((x1 + x2) / 2, kCircleX, 1e-3);
+  EXPECT_NEAR((y1 + y2) / 2, kCircleY, 1e-3);
+  lines = LinesOf(left);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(CountOf(left), 1);
+  EXPECT_EQ(Text(lines[0].params), "Drei");
+
+  // Undo within the mode brings the lines back and takes the strokes away.
+  WriteFile(home.Path() / "HS01.TMP", centred);
+  fs::remove(layer5);
+  const std::string undone = RunSession(home, ConvertOneTwoToLayerFive(home, centred) + Side(kUndo) + Pause(100) +
+                                                  LeaveAll());
+  lines = LinesOf(undone);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(Text(lines[0].params), "Eins");
+  EXPECT_EQ(Text(lines[1].params), "Zwei");
+  EXPECT_EQ(ReadFile(layer5).size(), 0u);
+
+  for (const char* shot : {"axes.png", "centred.png", "convert.png", "layers.png", "target.png", "converted.png"})
+    EXPECT_EQ(ReadPng(home.Path() / shot).error, "") << shot;
 }
 
 // Every item of side menus 21 and 22 on a job of three lines, all marked:
