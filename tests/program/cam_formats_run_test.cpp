@@ -3,7 +3,8 @@
 // ("*.NCI (3D)"), "Kuhlmann *.SOR" and "LaserProj *.LOG" with the file
 // dialog. Exports: a closed polyline written through the layer list's
 // output as NCI, SOR, LOG and LDP (the LDP menu's save dialog), then the
-// three text files read back into layer 2 through the same import menus.
+// three text files read back into layer 2 through the same import menus;
+// a path job of two tools exported as NCI, SOR and LOG and read back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +165,91 @@ TEST_F(CamFormatsRun, TheExportsReadBackAsTheDrawnPolyline) {
       if (std::fabs(r.x - c.x) <= 1e-3 && std::fabs(r.y - c.y) <= 1e-3) ++found;
     EXPECT_GE(found, 3) << "in the NCI, the SOR and the LOG: " << c.x << " " << c.y;
   }
+}
+
+// A path job of two tools in layer 3 (tool 3 cuts an L 1 mm deep at
+// 0.6 m/min, tool 4 a line 2 mm deep at 0.3 m/min) exported through the
+// layer list's output as NCI, SOR and LOG; each file read back through the
+// import menus into its own layer holds every point of both pieces, the NCI
+// one path block per tool, each plunged at its piece's start to its depth.
+TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  struct TPoint3 {
+    float x, y, z;
+  };
+  const std::vector<TPoint3> pieceA = {{100, 100, 1}, {200, 100, 1}, {200, 180, 1}};
+  const std::vector<TPoint3> pieceB = {{300, 120, 2}, {420, 120, 2}};
+  // A tool block: the tool's records (the feed record: feed in m/min, plunge
+  // depth, clearance 5), the piece at the plunge depth, the block's end.
+  auto block = [](float station, float tip, float feed, const std::vector<TPoint3>& piece) {
+    std::vector<TVectorRecord> r = {Rec(kRecTool1, 3, tip, 0), Rec(kRecToolColour, 0, 0, 0),
+                                    Rec(kRecToolFeed, feed, piece[0].z, 5), Rec(kRecTool8, 12000, 0, station)};
+    for (size_t i = 0; i < piece.size(); ++i) r.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, piece[i].x, piece[i].y));
+    r.push_back(Rec(kRecPathEnd, 0, 0));
+    return r;
+  };
+  std::string path;
+  for (const auto& b : {block(3, 1, 0.6f, pieceA), block(4, 0.5f, 0.3f, pieceB)})
+    for (const TVectorRecord& r : b) path += Records({r});
+  WriteFile(home.Path() / "Layer3.TMP", path);
+
+  const fs::path dir = home.Path();
+  std::string s = StartScript() + "wait 10\n" + LayerBar(3);
+  // The layer list with layer 3 ticked (its row, left column).
+  const std::string tick3 = Click(20, 8) + Click(60, 197) + Click(580, 58 + 3 * 20) + Shot(home, "ticked.png");
+  s += tick3 + kOutput + Click(965, 166) + Click(920, 150 + 21 * 12) + NameIn(dir / "TWO.NCI") +
+       Shot(home, "nci-form.png") + Click(570, 334) + Key("Esc") +
+       Key("Esc");
+  s += ExportEntry(16) + Shot(home, "list2.png") + NameIn(dir / "TWO.SOR") + Click(626, 334) + Key("Esc") + Key("Esc");
+  s += ExportEntry(20) + NameIn(dir / "TWO.LOG") + Key("Esc") + Key("Esc");
+  s += LayerBar(5) + ImportEntry(8) + Key("Enter") + NameIn(dir / "TWO.NCI");
+  s += LayerBar(6) + ImportEntry(13) + NameIn(dir / "TWO.SOR");
+  s += LayerBar(7) + ImportEntry(16) + NameIn(dir / "TWO.LOG") + Shot(home, "back.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(path, ReadFile(home.Path() / "Layer3.TMP")) << "the job is left as it was";
+
+  auto layer = [&](int n) {
+    const std::string bytes = ReadFile(home.Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    return ParseRecords(bytes, 0, bytes.size());
+  };
+  for (int n : {5, 6, 7}) {
+    SCOPED_TRACE("layer " + std::to_string(n));
+    const std::vector<TFileRecord> back = layer(n);
+    ASSERT_FALSE(back.empty()) << transcript;
+    for (const auto* piece : {&pieceA, &pieceB})
+      for (const TPoint3& p : *piece) {
+        bool found = false;
+        for (const TFileRecord& r : back) found = found || (std::fabs(r.x - p.x) <= 1e-3 && std::fabs(r.y - p.y) <= 1e-3);
+        EXPECT_TRUE(found) << p.x << " " << p.y;
+      }
+  }
+  int blocks = 0;
+  for (const TFileRecord& r : layer(5)) blocks += int(r.type) == kRecTool1 ? 1 : 0;
+  EXPECT_EQ(blocks, 2) << "one NCI path block per tool";
+  // The NCI changes the tool once: the first tool's block, then the next one's.
+  const std::string nci = ReadFile(home.Path() / "TWO.NCI");
+  const size_t first = nci.find("\r\n1001\r\n"), second = nci.find("\r\n1002\r\n");
+  EXPECT_NE(first, std::string::npos) << nci;
+  EXPECT_NE(second, std::string::npos) << nci;
+  EXPECT_LT(first, second);
+  // Each piece: the rapid to its start at the clearance, the plunge there,
+  // the cuts at its depth and feed (-1: the feed as before).
+  EXPECT_NE(nci.find("0\r\n0 100. 100. 5. -2.\r\n1\r\n0 100. 100. -1. "), std::string::npos) << nci;
+  EXPECT_NE(nci.find("1\r\n0 200. 100. -1. 600.\r\n1\r\n0 200. 180. -1. -1.\r\n"), std::string::npos) << nci;
+  EXPECT_NE(nci.find("0\r\n0 300. 120. 5. -2.\r\n1\r\n0 300. 120. -2. "), std::string::npos) << nci;
+  EXPECT_NE(nci.find("1\r\n0 420. 120. -2. 300.\r\n"), std::string::npos) << nci;
+  if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr) {
+    fs::create_directories(keep);
+    for (const char* f : {"ticked.png", "list2.png", "nci-form.png", "back.png", "TWO.NCI", "TWO.SOR", "TWO.LOG"})
+      fs::copy_file(home.Path() / f, fs::path(keep) / f, fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(ReadPng(home.Path() / "back.png").error, "");
 }
 
 }  // namespace
