@@ -169,7 +169,7 @@ TEST_F(CamFormatsRun, TheExportsReadBackAsTheDrawnPolyline) {
 
 // A path job of two tools in layer 3 (tool 3 cuts an L 1 mm deep at
 // 0.6 m/min, tool 4 a line 2 mm deep at 0.3 m/min) exported through the
-// layer list's output as NCI, SOR and LOG; each file read back through the
+// layer list's output as NCI, SOR, LOG and LDP; each text file read back through the
 // import menus into its own layer holds every point of both pieces, the NCI
 // one path block per tool, each plunged at its piece's start to its depth.
 TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
@@ -204,6 +204,7 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
        Key("Esc");
   s += ExportEntry(16) + Shot(home, "list2.png") + NameIn(dir / "TWO.SOR") + Click(626, 334) + Key("Esc") + Key("Esc");
   s += ExportEntry(20) + NameIn(dir / "TWO.LOG") + Key("Esc") + Key("Esc");
+  s += ExportEntry(4) + Key("Enter") + NameIn(dir / "TWO.LDP") + Key("Esc") + Key("Esc") + Key("Esc");
   s += LayerBar(5) + ImportEntry(8) + Key("Enter") + NameIn(dir / "TWO.NCI");
   s += LayerBar(6) + ImportEntry(13) + NameIn(dir / "TWO.SOR");
   s += LayerBar(7) + ImportEntry(16) + NameIn(dir / "TWO.LOG") + Shot(home, "back.png");
@@ -244,6 +245,13 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
   EXPECT_NE(nci.find("1\r\n0 200. 100. -1. 600.\r\n1\r\n0 200. 180. -1. -1.\r\n"), std::string::npos) << nci;
   EXPECT_NE(nci.find("0\r\n0 300. 120. 5. -2.\r\n1\r\n0 300. 120. -2. "), std::string::npos) << nci;
   EXPECT_NE(nci.find("1\r\n0 420. 120. -2. 300.\r\n"), std::string::npos) << nci;
+  // The LDP project: its head and the five points of the two pieces.
+  const std::string ldp = ReadFile(home.Path() / "TWO.LDP");
+  ASSERT_GE(ldp.size(), 58u);
+  EXPECT_EQ(ldp.substr(1, 21), "LDRIVER-Projekt-Datei");
+  uint32_t points = 0;
+  std::memcpy(&points, ldp.data() + 54, 4);
+  EXPECT_EQ(points, 5u);
   if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr) {
     fs::create_directories(keep);
     for (const char* f : {"ticked.png", "list2.png", "nci-form.png", "back.png", "TWO.NCI", "TWO.SOR", "TWO.LOG"})
