@@ -176,7 +176,14 @@ bool AskDinIsoOptions(uint8_t& options) {
 
 // --- words and numbers -----------------------------------------------------------------------
 
-bool IsDinIsoAddress(char c) { return std::strchr("ABCFGIJKRSTXYZ", c) != nullptr && c != 0; }
+bool IsDinIsoAddress(char c) {
+  switch (c) {
+    case 'A': case 'B': case 'C': case 'F': case 'G': case 'I': case 'J':
+    case 'K': case 'R': case 'S': case 'T': case 'X': case 'Y': case 'Z': return true;
+    default: return false;
+  }
+}
+bool IsDinIsoCommentStart(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
 bool IsDinIsoNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsDinIsoLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -192,7 +199,7 @@ bool IsDinIsoWordLine(std::string& line) {
 // Moves to the next address letter; a comment start ends the line.
 void SkipToDinIsoAddress(const std::string& line, size_t& at) {
   while (at < line.size() && !IsDinIsoAddress(line[at])) {
-    if (std::strchr("(;[{", line[at]) != nullptr) {
+    if (IsDinIsoCommentStart(line[at])) {
       at = line.size();
       return;
     }

@@ -5,6 +5,8 @@
 
 #include "frame/defaults.h"
 
+#include <algorithm>
+
 int LastIoFailure = 0;
 std::string LastIoFailureFile;
 
@@ -228,22 +230,10 @@ void ReadLineChecked(TFileRec& f, std::string& s, int maxLen) {
 namespace {
 
 // Reads one line that ends at lineEnd; the other line-end character is
-// dropped. Stops at the end of the file, after 255 characters, or when no
-// character can be read at all (a closed file would never reach its end).
+// dropped. Stops at the end of the file or after 255 characters.
 void ReadLineEndingWith(TFileRec& f, std::string& s, int maxLen, char lineEnd, char dropped) {
-  s.clear();
-  while (s.size() < 255) {
-    if (plat::EofText(f)) {
-      if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()", f.name);
-      break;
-    }
-    char c = 0;
-    bool got = plat::ReadChar(f, c);
-    if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()", f.name);
-    if (!got || c == lineEnd) break;
-    if (c == dropped) continue;
-    if (static_cast<int>(s.size()) < maxLen) s += c;
-  }
+  plat::ReadLineEndingAt(f, s, static_cast<size_t>(std::clamp(maxLen, 0, 255)), 255, lineEnd, dropped);
+  if (CheckIoResult() != 0) FailWrapper(1007, " -> ReadLnU()", f.name);
 }
 
 }  // namespace

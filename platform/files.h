@@ -160,6 +160,11 @@ void AppendText(TPasFile& f);
 bool ReadChar(TPasFile& f, char& c);  // false at end of file (no result number)
 // Reads the rest of the line (at most maxLen characters kept) and skips the line end.
 void ReadLine(TPasFile& f, std::string& s, size_t maxLen = 255);
+// Reads up to the character lineEnd (consumed) or the end of the file,
+// dropping every character dropped; keeps at most keep characters and stops
+// before the next character once stopAt are kept (the rest of the line
+// stays for the next read).
+void ReadLineEndingAt(TPasFile& f, std::string& s, size_t keep, size_t stopAt, char lineEnd, char dropped);
 void WriteText(TPasFile& f, const std::string& s);
 void WriteLine(TPasFile& f, const std::string& s);
 bool EofText(TPasFile& f);

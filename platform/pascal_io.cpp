@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/files_lookup.h"
@@ -617,6 +618,31 @@ void ReadLine(TPasFile& f, std::string& s, size_t maxLen) {
       return;
     }
     if (s.size() < maxLen) s += c;
+  }
+}
+
+void ReadLineEndingAt(TPasFile& f, std::string& s, size_t keep, size_t stopAt, char lineEnd, char dropped) {
+  s.clear();
+  if (int r = TextInputCheck(f)) return Fail(r);
+  // The buffer is scanned a run at a time up to the line end, not by the character.
+  while (s.size() < stopAt && FillText(f)) {
+    const char* run = f.buf.data() + f.bufPos;
+    const size_t available = f.buf.size() - f.bufPos;
+    const void* end = std::memchr(run, static_cast<unsigned char>(lineEnd), available);
+    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - run) : available;
+    for (size_t i = 0; i < length; ++i) {
+      if (s.size() >= stopAt) {
+        f.bufPos += i;
+        return;
+      }
+      if (run[i] == dropped) continue;
+      if (s.size() < keep) s += run[i];
+    }
+    f.bufPos += length;
+    if (end != nullptr) {
+      f.bufPos++;
+      return;
+    }
   }
 }
 

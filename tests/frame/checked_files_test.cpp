@@ -312,6 +312,36 @@ TEST_F(CheckedFilesTest, LongLinesAreCutAndTheRestSkipped) {
   EXPECT_EQ(lines[1].size(), 45u);
 }
 
+// Lines that run across the reader's 4 KB buffer: each whole, its dropped
+// line end character gone wherever the buffer ends, in both line modes.
+TEST_F(CheckedFilesTest, LinesAcrossTheReadBufferStayWhole) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 30; ++i) {
+    expected.push_back(std::string(size_t(150 + i), char('a' + i % 26)));
+    bytes += expected.back() + "\r\n";
+  }
+  WriteHostFile(dir_ / "RUN.TXT", bytes);
+  for (const int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    TFileRec f;
+    AssignFileChecked(f, "RUN.TXT");
+    ASSERT_EQ(ResetTextChecked(f), 1);
+    std::vector<std::string> lines;
+    for (int guard = 0; guard < 40 && !plat::EofText(f); ++guard) {
+      std::string s;
+      ReadLineByMode(f, mode, s, 255);
+      lines.push_back(s);
+    }
+    CloseFileChecked(f);
+    // Read by CR, the last LF is a line of its own.
+    std::vector<std::string> want = expected;
+    if (mode == 1) want.push_back("");
+    EXPECT_EQ(lines, want);
+  }
+  EXPECT_EQ(ErrorCode, 0);
+}
+
 // --- the journal ------------------------------------------------------------------------------
 
 TEST_F(CheckedFilesTest, JournalLineFormat) {
