@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
@@ -121,6 +123,12 @@ enum class THpglSkip : uint8_t { kNone, kToLetter, kToSemicolon, kToTerminator, 
 
 constexpr uint8_t kHpglLabelEnd = 3;  // ETX ends a label until DT names another character
 
+struct THpglPenFile {
+  std::string name;
+  TRecordBuffer buffer;
+  int32_t buffered = 0;
+};
+
 struct THpglReader {
   uint8_t chunk[kHpglChunkBytes];
   int32_t pos = 0, size = 0;
@@ -129,9 +137,11 @@ struct THpglReader {
   bool relative = false, penDown = false, hundredths = false;
   double penX = 0, penY = 0;  // the pen position
   bool pendingStart = true;
-  int slot = 0;
-  TRecordBuffer buffer;
-  int32_t buffered = 0;
+  // The files written, in the order first chosen: each pen's records are
+  // gathered and appended a buffer at a time, so that a plot changing
+  // pens often does not reopen a file at every change.
+  std::vector<THpglPenFile> files;
+  size_t current = 0;
   int16_t layer = -1;
   std::string ignored;
   bool stop = false;
@@ -150,20 +160,49 @@ void EatHpglChar(THpglReader& r, uint8_t c) {
 
 // --- output --------------------------------------------------------------------------------
 
-// Opens a layer file for appending; a layer file not made yet is made empty.
-void OpenHpglLayerFile(THpglReader& r, const std::string& name) {
-  if (!FileExistsQuiet(name)) CreateEmptyFileQuiet(name);
-  OpenDataFileSlot(name, 1, r.slot, 2);
-  if (r.slot != 0) SeekSlotEnd(r.slot);
+// Appends a file's gathered records to it.
+void FlushHpglFile(THpglReader& r, THpglPenFile& f) {
+  if (f.buffered == 0) return;
+  int slot = 0;
+  OpenDataFileSlot(f.name, 1, slot, 2);
+  int32_t written = 0;
+  if (slot != 0) {
+    SeekSlotEnd(slot);
+    WriteDataFileSlot(slot, f.buffer, f.buffered, written);
+    CloseDataFileSlot(slot);
+  }
+  if (written < f.buffered) r.stop = true;
+  r.written += std::max<int32_t>(written, 0);
+  f.buffered = 0;
 }
 
-void FlushHpglRecords(THpglReader& r) {
-  if (r.buffered == 0) return;
-  int32_t written = 0;
-  WriteDataFileSlot(r.slot, r.buffer, r.buffered, written);
-  if (written < r.buffered) r.stop = true;
-  r.written += std::max<int32_t>(written, 0);
-  r.buffered = 0;
+void FlushHpglFiles(THpglReader& r) {
+  for (THpglPenFile& f : r.files) FlushHpglFile(r, f);
+}
+
+void FreeHpglFiles(THpglReader& r) {
+  for (THpglPenFile& f : r.files) AllocRecordBuffer(1, f.buffer, 0);
+  r.files.clear();
+}
+
+// Makes the file the one written; a file not made yet is made empty and
+// tried once for appending. False when it cannot be opened.
+bool ChooseHpglFile(THpglReader& r, const std::string& name) {
+  for (size_t k = 0; k < r.files.size(); ++k) {
+    if (r.files[k].name != name) continue;
+    r.current = k;
+    return true;
+  }
+  if (!FileExistsQuiet(name)) CreateEmptyFileQuiet(name);
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 2);
+  if (slot == 0) return false;
+  CloseDataFileSlot(slot);
+  r.files.emplace_back();
+  r.files.back().name = name;
+  AllocRecordBuffer(1, r.files.back().buffer, 1);
+  r.current = r.files.size() - 1;
+  return true;
 }
 
 void EmitHpglRecord(THpglReader& r, uint8_t type, double x, double y) {
@@ -172,11 +211,13 @@ void EmitHpglRecord(THpglReader& r, uint8_t type, double x, double y) {
     r.stop = true;
     return;
   }
-  if (r.buffered >= kHpglFlushRecords) FlushHpglRecords(r);
-  assert(size_t(r.buffered + 1) * kVectorRecordSize <= r.buffer.bytes.size());
+  assert(r.current < r.files.size());
+  THpglPenFile& f = r.files[r.current];
+  if (f.buffered >= kHpglFlushRecords) FlushHpglFile(r, f);
+  assert(size_t(f.buffered + 1) * kVectorRecordSize <= f.buffer.bytes.size());
   const TVectorRecord rec{type, float(x), float(y), 0.0f};
-  std::memcpy(r.buffer.bytes.data() + size_t(r.buffered) * kVectorRecordSize, &rec, kVectorRecordSize);
-  ++r.buffered;
+  std::memcpy(f.buffer.bytes.data() + size_t(f.buffered) * kVectorRecordSize, &rec, kVectorRecordSize);
+  ++f.buffered;
 }
 
 // A point in the current plotting mode (absolute false: always absolute).
@@ -356,10 +397,7 @@ void SelectHpglPenLayer(THpglReader& r) {
   }
   if (r.stop || p <= 0 || int(p) - 1 == r.layer) return;
   r.layer = int16_t(p - 1);
-  FlushHpglRecords(r);
-  CloseDataFileSlot(r.slot);
-  OpenHpglLayerFile(r, BuildLayerFileName(r.layer));
-  if (r.slot == 0) {
+  if (!ChooseHpglFile(r, BuildLayerFileName(r.layer))) {
     r.stop = true;
     return;
   }
@@ -565,19 +603,14 @@ void ReadHpglFile(const std::string& target, const std::string& source) {
   THpglReader& r = *reader;
   if (std::isfinite(settings.PlotterUnit) && settings.PlotterUnit > 0) r.unit = settings.PlotterUnit;
   EraseMouseCursor();
-  AllocRecordBuffer(1, r.buffer, 1);
-  OpenHpglLayerFile(r, target);
-  if (r.slot == 0) {
-    AllocRecordBuffer(1, r.buffer, 0);
-    return;
-  }
+  if (!ChooseHpglFile(r, target)) return;
   TFileRec file;
   if (OpenExistingFileChecked(file, source, 1, 0)) {
     StartProgressBar(GetFileSizeChecked(file));
     ErrorCode = 0;
     ReadHpglSource(r, file);
     const TErrorCode readError = r.readError;
-    FlushHpglRecords(r);
+    FlushHpglFiles(r);
     if (r.stop) {
       ShowMessageNumber(kMsgHpglStopped);
       ErrorCode = 1;
@@ -590,8 +623,7 @@ void ReadHpglFile(const std::string& target, const std::string& source) {
     CloseFileChecked(file);
     ErrorCode = kept;
   }
-  CloseDataFileSlot(r.slot);
-  AllocRecordBuffer(1, r.buffer, 0);
+  FreeHpglFiles(r);
   LastHpglRead.ignored = r.ignored;
   LastHpglRead.stopped = r.stop;
   LastHpglRead.records = r.written;

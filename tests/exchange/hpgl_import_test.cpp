@@ -260,6 +260,38 @@ TEST(HpglImport, ManyPointsAreWrittenInBlocks) {
   }
 }
 
+// Pens chosen back and forth many times, each run longer than a block of
+// records: every pen's layer holds its points in the order of the plot,
+// and the layer the import began in those before the first pen.
+TEST(HpglImport, PensChosenBackAndForthKeepEachLayersOrder) {
+  TScreen screen;
+  std::string text = "PU0,0;PD1,1;";
+  std::map<int, std::vector<double>> xs;  // per pen layer, the x of each point in order
+  int x = 0;
+  for (int run = 0; run < 12; ++run) {
+    const int pen = 1 + run % 3;
+    text += "SP" + std::to_string(pen) + ";PU" + std::to_string(x) + ",0;PD";
+    xs[pen - 1].push_back(x * 0.025);
+    const int points = run == 5 ? 6000 : 40 + run;
+    for (int i = 0; i < points; ++i) {
+      ++x;
+      text += std::to_string(x) + ",5" + (i + 1 < points ? "," : ";");
+      xs[pen - 1].push_back(x * 0.025);
+    }
+  }
+  const auto layers = Import(text);
+  EXPECT_EQ(ErrorCode, 0);
+  ASSERT_EQ(layers.count(kTargetLayer), 1u);
+  EXPECT_EQ(layers.at(kTargetLayer).size(), 2u) << "the start and one point before the first pen";
+  for (const auto& [layer, want] : xs) {
+    SCOPED_TRACE(layer);
+    ASSERT_EQ(layers.count(layer), 1u);
+    const std::vector<TVectorRecord>& got = layers.at(layer);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i].x, want[i], 1e-3) << i;
+  }
+}
+
 // Damaged instructions stop the reading with error 1 and the message; what
 // was read before stays.
 TEST(HpglImport, DamagedInstructionsStopTheReading) {
