@@ -10,7 +10,7 @@ and initialisers at file scope count as part of the statement that holds
 them). Program code is every source of the layered folders; tests, benches,
 fuzz targets and build-time tools are not.
 
-Usage: scripts/long-functions.py [--limit N] [FILE...]
+Usage: scripts/long-functions.py [--limit N] [--self-test] [FILE...]
 Exit status 1 when a function is over the limit.
 """
 import argparse
@@ -149,11 +149,44 @@ def program_files(root):
                     yield os.path.join(base, name)
 
 
+def self_test():
+    """The scanner on a small text of the shapes it must see through; True
+    when every function is found with its length."""
+    body = "\n".join(f"  x += {k};" for k in range(148))
+    text = (
+        "// A comment with a brace {\n"
+        "#define WRAP(a) { a }\n"
+        "namespace {\n"
+        "const int kTable[] = {1, 2, 3};\n"
+        "auto kLambda = [](int v) { return v; };\n"
+        "int Long(int x) {\n" + body + "\n  return x;\n}\n"
+        "}  // namespace\n"
+        "class TThing {\n"
+        " public:\n"
+        "  TThing() : a_(1) {}\n"
+        "  const char* Text() const { return \"}{\"; }\n"
+        " private:\n"
+        "  int a_;\n"
+        "};\n"
+        "char Brace() {\n  return '}';\n}\n"
+        "TThing& TThing::operator=(const TThing&) {\n  return *this;\n}\n"
+    )
+    found = [(name, last - first + 1) for name, first, last in functions(text)]
+    expected = [("Long", 151), ("TThing", 1), ("Text", 1), ("Brace", 3), ("TThing::operator=", 3)]
+    if found != expected:
+        print(f"self-test: found {found}, expected {expected}", file=sys.stderr)
+        return False
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--limit", type=int, default=150)
+    parser.add_argument("--self-test", action="store_true", help="check the scanner on a text of known shapes")
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
+    if args.self_test:
+        return 0 if self_test() else 1
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     files = args.files or list(program_files(root))
     over = 0
