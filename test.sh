@@ -37,4 +37,6 @@ echo "== Unit tests and fuzz seed replays on the checked build (build-check/)"
   ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
 phase_done "checked tests"
 bash scripts/count-tests.sh build build-check || status=1
+# No program function grows past 150 lines.
+{ python3 scripts/long-functions.py --self-test && python3 scripts/long-functions.py; } || status=1
 exit $status

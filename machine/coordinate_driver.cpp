@@ -4,21 +4,29 @@
 #include <cmath>
 
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 
 namespace {
 
-constexpr size_t kLongestAnswer = 255;
+// Commands end in CR; the port's status starts clean once taken.
+constexpr TSerialLineRules kCoordinateLine = {TSerialByteWait::kQuiet, '\r', 0, true, false, true, false, false};
 
-class TCoordinateDriver final : public TMachineDriver {
+// Where a move leaves the tool in X and Y.
+struct TCoordinatePlace {
+  float x = 0.0f, y = 0.0f;
+};
+
+class TCoordinateDriver final : public TSerialDriver {
  public:
+  TCoordinateDriver() : TSerialDriver(kCoordinateLine) {}
+
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
     held_ = true;
     lastX_ = lastY_ = lastZ_ = 0.0f;
-    placeKnown_ = false;
+    place_ = TSentPlace<TCoordinatePlace>{};
     absoluteFeedDue_ = true;
     feedPrefixDue_ = true;
-    OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+    OpenDriverPort(r);
     Send("@M0");
     Send("#G0," + WholeNumberText(r.rapidFeed / 0.06f));
     Send("#G9,17");
@@ -72,9 +80,7 @@ class TCoordinateDriver final : public TMachineDriver {
   // command in hand; the controller's answers are dropped.
   void AbortMachine(TMachineRecord&) override { PrefixAndDropAnswers(); }
   bool StopAtOperator(TMachineRecord&) override {
-    if (!SerialPortOpen) return false;
-    StopSerialBetweenCommands(placeKnown_ ? LiftAt(placeX_, placeY_) : std::string());
-    return true;
+    return StopBetweenCommands(place_.known ? LiftAt(place_.at) : std::string());
   }
   void BeginManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
   void EndManualMode(TMachineRecord&) override { PrefixAndDropAnswers(); }
@@ -142,65 +148,38 @@ class TCoordinateDriver final : public TMachineDriver {
   // one-byte write has left the program); only a stop drops it.
   static void DropAnswers() { ClearSerialInput(); }
 
-  // A serial failure becomes MachineStatus; the port's status starts clean.
-  static bool TakeSerialFailure() {
-    if (SerialStatus == 0) return false;
-    MachineStatus = SerialFailureStatus(SerialStatus);
-    SerialStatus = 0;
-    return true;
-  }
-
-  void Send(const std::string& command) { SendLine(command, false, 0.0f, 0.0f); }
-  // The stop sequence: a rapid to Z 0 at (x, y).
-  static std::string LiftAt(float x, float y) { return "V0," + AbsoluteWords(x, y, 0.0f) + '\r'; }
+  void Send(const std::string& command) { SendLine(command, nullptr); }
+  // The stop sequence: a rapid to Z 0 at the place.
+  static std::string LiftAt(const TCoordinatePlace& at) { return "V0," + AbsoluteWords(at.x, at.y, 0.0f) + '\r'; }
   // A move that leaves the tool at (x, y).
-  void SendMove(const std::string& command, float x, float y) { SendLine(command, true, x, y); }
+  void SendMove(const std::string& command, float x, float y) {
+    const TCoordinatePlace leadsTo{x, y};
+    SendLine(command, &leadsTo);
+  }
 
   // The command and CR. After an operator stop the command in hand goes
   // out whole, then the lift: a rapid to Z 0 where the tool stands (the
   // controller has no spindle command).
-  void SendLine(const std::string& command, bool move, float x, float y) {
-    if (MachineStatus != 0 || command.empty()) return;
-    if (TakeSerialFailure()) return;
-    const size_t written = SendSerialCommand(command + '\r', TSerialByteWait::kQuiet, [&](bool begun) {
-      const bool there = begun && move;
-      if (!there && !placeKnown_) return std::string();
-      return there ? LiftAt(x, y) : LiftAt(placeX_, placeY_);
+  void SendLine(const std::string& command, const TCoordinatePlace* leadsTo) {
+    TSerialDriver::SendMove(command, leadsTo, place_, [](const TCoordinatePlace& at, bool known) {
+      return known ? LiftAt(at) : std::string();
     });
-    if (move && written > 0) {
-      placeX_ = x;
-      placeY_ = y;
-      placeKnown_ = true;
-    }
-    // A failure at the last character counts as well as one before it.
-    TakeSerialFailure();
   }
 
   // The answer to the reference run: bytes up to CR. 255 bytes without CR
   // are no answer.
-  static void WaitForAnswer() {
+  void WaitForAnswer() const {
     if (MachineStatus != 0) return;
     DropAnswers();
-    size_t count = 0;
-    for (;;) {
-      const char c = ReceiveSerialByte();
-      ++count;
-      if (TakeSerialFailure()) return;
-      if (c == '\r') return;
-      if (count >= kLongestAnswer) {
-        FailSerialPort(5, TSerialFault::kWrongAnswer);
-        TakeSerialFailure();
-        return;
-      }
-    }
+    bool failed = false;
+    ReadAnswerLine(&ReceiveSerialByte, '\r', failed);
   }
 
   bool held_ = false;
   float lastX_ = 0.0f, lastY_ = 0.0f, lastZ_ = 0.0f;
   // Where the tool stands in X and Y after the last move sent, for the lift
   // after a stop; none before the first move.
-  float placeX_ = 0.0f, placeY_ = 0.0f;
-  bool placeKnown_ = false;
+  TSentPlace<TCoordinatePlace> place_;
   bool absoluteFeedDue_ = true;
   bool feedPrefixDue_ = true;
 };

@@ -5,20 +5,23 @@
 #include <cstdio>
 
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 
 namespace {
 
-class TCutterDriver final : public TMachineDriver {
+// Commands of at most 255 characters and CR, under the waits' rules; every
+// command is tried (the port sends nothing once it failed).
+constexpr TSerialLineRules kCutterLine = {TSerialByteWait::kAsked, '\r', 255, false, false, false, false, false};
+
+class TCutterDriver final : public TSerialDriver {
  public:
+  TCutterDriver() : TSerialDriver(kCutterLine) {}
+
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
-    placeKnown_ = false;
+    place_ = TSentPlace<std::string>{};
     SerialStatus = 0;
-    OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
-    if (SerialStatus > 0) {
-      MachineStatus = SerialFailureStatus(SerialStatus);
-      return;
-    }
+    OpenDriverPort(r);
+    if (TakeSerialFailure()) return;
     Send("DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;");
   }
   void MoveTo(TMachineRecord& r, bool, float x, float y, float z) override {
@@ -29,7 +32,7 @@ class TCutterDriver final : public TMachineDriver {
       Send(command, xText + "," + yText);
     } else {
       Send(command.substr(0, 40));
-      placeKnown_ = false;
+      place_.known = false;
     }
   }
   void SetFeedXY(TMachineRecord&, float feed) override { Send("VS" + WholeNumberText(feed) + ";"); }
@@ -40,9 +43,7 @@ class TCutterDriver final : public TMachineDriver {
   void BeginToolChange(TMachineRecord&) override { Send("!MC0;"); }
   void CloseMachine(TMachineRecord&, bool) override { CloseSerialPort(); }
   bool StopAtOperator(TMachineRecord&) override {
-    if (!SerialPortOpen) return false;
-    StopSerialBetweenCommands(StopSequence(place_, placeKnown_));
-    return true;
+    return StopBetweenCommands(StopSequence(place_.at, place_.known));
   }
 
  private:
@@ -55,20 +56,10 @@ class TCutterDriver final : public TMachineDriver {
   // a serial failure becomes MachineStatus. place: the X and Y steps a
   // move leads to ("X,Y"), empty for other commands.
   void Send(const std::string& command, const std::string& place = std::string()) {
-    const std::string line = command.substr(0, 255) + '\r';
-    const size_t written = SendSerialCommand(line, TSerialByteWait::kAsked, [&](bool begun) {
-      // Where the command in hand leads when it had begun.
-      return begun && !place.empty() ? StopSequence(place, true) : StopSequence(place_, placeKnown_);
-    });
-    if (!place.empty() && written > 0) {
-      place_ = place;
-      placeKnown_ = true;
-    }
-    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+    SendMove(command, place.empty() ? nullptr : &place, place_, &StopSequence);
   }
 
-  std::string place_;        // "X,Y" in steps of the last move sent
-  bool placeKnown_ = false;  // a move went out since the open
+  TSentPlace<std::string> place_;  // "X,Y" in steps of the last move sent
 };
 
 class TEmptyDriver final : public TMachineDriver {

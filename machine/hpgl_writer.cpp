@@ -351,11 +351,7 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
     ReportGlobalError();
     ErrorCode = 0;  // reported: the dispatcher must not show it again
   }
-  if (SerialStatus > 0) {
-    std::string text = GetMessageText(kMsgSerialFailed, -39);
-    if (const std::string words = SerialFailureText(SerialStatus); !words.empty()) text += "\r\n" + words;
-    ShowTitledMessage(text);
-  }
+  ShowSerialFailureBox(SerialStatus);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "frame/defaults.h"
 #include "frame/whole_file_save.h"
 #include "machine/plotter_settings.h"
+#include "machine/serial_port.h"
 #include "model/vector_records.h"
 
 // The machine variant; -1 is plain HPGL (2D).
@@ -34,7 +35,6 @@ constexpr int16_t kMsgSeiToolChange = 2353;
 constexpr int16_t kMsgSettingsMismatch1 = 3641;
 constexpr int16_t kMsgSettingsMismatch2 = 3642;
 constexpr int16_t kMsgPortatecUnit = 1611;
-constexpr int16_t kMsgSerialFailed = 1612;
 constexpr int16_t kHpglHelpTopic = 3109;
 
 constexpr int kHpglMenuVariants = 18;

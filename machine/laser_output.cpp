@@ -667,11 +667,7 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserP
       }
     }
     CloseSerialPort();
-    if (SerialStatus > 0) {
-      std::string text = GetMessageText(kMsgSerialFailed, -39);
-      if (const std::string words = SerialFailureText(SerialStatus); !words.empty()) text += "\r\n" + words;
-      ShowTitledMessage(text);
-    }
+    ShowSerialFailureBox(SerialStatus);
   } else {
     FlushHpglBuffer(o);
     o.outOpen = false;

@@ -48,10 +48,9 @@ TMachineErrorReport KindErrorReport(uint16_t status) {
       if (detail > kLastReportedSerialDetail) return TMachineErrorReport{};
       // The text ends in a blank before the number, which the trimmed
       // message has lost.
-      report.text = GetMessageLine(835) + " " + std::to_string(detail);
       // What happened, on which port, what was last sent and what the
       // machine may still hold.
-      if (const std::string words = SerialFailureText(detail); !words.empty()) report.text += "\r\n" + words;
+      report.text = SerialFailureReport(GetMessageLine(835) + " " + std::to_string(detail), int16_t(detail));
       break;
     case 4: {
       report.box = kTitledBox;

@@ -15,7 +15,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -73,9 +73,11 @@ TMcgDriverState& State() {
 
 // --- wire ----------------------------------------------------------------------------------------
 
-void TakeMcgSerialFailure() {
-  if (SerialStatus != 0 && MachineStatus == 0) MachineStatus = SerialFailureStatus(SerialStatus);
-}
+// Binary packets, sent whole; the first failure stays the run's.
+constexpr TSerialLineRules kMcgLineRules = {TSerialByteWait::kQuiet, 0, 0, true, false, false, true, true};
+const TSerialDriverLine kMcgLine = {&kMcgLineRules, std::string()};
+
+void TakeMcgSerialFailure() { TakeDriverSerialFailure(kMcgLineRules); }
 
 // A place of the controller in steps.
 struct TMcgPlace {
@@ -131,15 +133,13 @@ bool SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false, const T
   const TMcgPlace before{s.positionX, s.positionY, s.positionZ};
   bool lifted = false;
   TMcgPlace liftedAt;
-  BeginSerialPacket();
   const std::string packet(bytes.begin(), bytes.end());
-  SendSerialCommand(packet, waiting ? TSerialByteWait::kAsked : TSerialByteWait::kQuiet, [&](bool begun) {
+  SendDriverCommand(kMcgLine, packet, waiting ? TSerialByteWait::kAsked : TSerialByteWait::kQuiet, [&](bool begun) {
     liftedAt = begun && leadsTo != nullptr ? *leadsTo : before;
     liftedAt.z = 0;
     lifted = true;
     return McgStopBytes(liftedAt);
   });
-  TakeMcgSerialFailure();
   if (lifted) NoteMcgLifted(liftedAt);
   return lifted;
 }
@@ -147,7 +147,7 @@ bool SendMcg(std::initializer_list<uint8_t> bytes, bool waiting = false, const T
 // The run stopped between two packets: the packet in hand goes out whole,
 // then the lift where the controller stands and the spindle off.
 bool McgStopAtOperator() {
-  if (!SerialPortOpen) return false;
+  if (!DriverLineLive(kMcgLine)) return false;
   TMcgDriverState& s = State();
   const TMcgPlace at{s.positionX, s.positionY, 0};
   BeginSerialPacket();
@@ -327,7 +327,7 @@ void McgOpenMachine(TMachineRecord& r, bool suction, bool spray) {
     return;
   }
   if ((s.stateBits & kMcgConnected) == 0) {
-    OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+    OpenDriverPort(r);
     TakeMcgSerialFailure();
   }
   SerialSendsPackets = true;
@@ -772,8 +772,9 @@ void McgFreeDriverState() {
 
 namespace {
 
-class TMcgDriver final : public TMachineDriver {
+class TMcgDriver final : public TSerialDriver {
  public:
+  TMcgDriver() : TSerialDriver(kMcgLineRules) {}
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
     McgOpenMachine(r, r.suctionAtOpen == 'J', r.coolantAtOpen == 'J');
   }

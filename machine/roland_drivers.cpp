@@ -10,7 +10,7 @@
 #include "frame/messages.h"
 #include "frame/program_state.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -24,26 +24,26 @@ constexpr uint8_t kRoland3D = 9;
 constexpr uint8_t kRoland2D = 10;
 constexpr float kNoTarget = -10000.0f;
 
-class TRolandDriver final : public TMachineDriver {
+// Commands carry their own ends; stale answers are dropped before each.
+constexpr TSerialLineRules kRolandLine = {TSerialByteWait::kQuiet, 0, 0, true, true, false, false, false};
+
+class TRolandDriver final : public TSerialDriver {
  public:
-  explicit TRolandDriver(uint8_t type) : type_(type) {}
+  explicit TRolandDriver(uint8_t type) : TSerialDriver(kRolandLine), type_(type) {}
 
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {
     held_ = true;
-    place_.clear();
+    place_ = TSentPlace<std::string>{};
     rapidSpeed_ = currentSpeed_ = requestedSpeed_ = r.maxFeed / 0.06f;
     lastMoveKind_ = 0;
     lastX_ = lastY_ = lastZ_ = kNoTarget;
     spindleOn_ = false;
-    toExportFile_ = r.comPort == 0;
-    if (toExportFile_) {
-      ShowPromptLine(1, "Export in Datei!", 261, 274);
-      CreateEmptyFile(ExportFileName());
-    }
+    line_.exportFile.clear();
+    if (r.comPort == 0) BeginDriverExport(line_, ExportFileName());
     SerialStatus = 0;
     // A port that does not open shows at the first command sent.
     if (r.comPort > 0) {
-      OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+      OpenDriverPort(r);
     }
     parkedAtOpen_ = r.parkWhenOpening == 'J';
     switch (type_) {
@@ -169,15 +169,13 @@ class TRolandDriver final : public TMachineDriver {
     lastX_ = lastY_ = lastZ_ = kNoTarget;
     // Parked or not, the driver no longer knows where the tool stands
     // (types 8 and 9 send no move until the next one).
-    place_.clear();
+    place_.known = false;
   }
 
   float MeasureToolLength(TMachineRecord&) override { return 0.0f; }
   // An export file takes the run's park and stop as before.
   bool StopAtOperator(TMachineRecord&) override {
-    if (toExportFile_ || !SerialPortOpen) return false;
-    StopSerialBetweenCommands(StopSequence(place_));
-    return true;
+    return StopBetweenCommands(StopSequence(place_.at, place_.known));
   }
 
   void CloseMachine(TMachineRecord& r, bool) override {
@@ -192,44 +190,33 @@ class TRolandDriver final : public TMachineDriver {
       Send("H");
     }
     if (r.comPort > 0 && r.keepPortOpen != 'J') CloseSerialPort();
-    if (toExportFile_) OfferExportFile();
+    if (Exports()) OfferExportFile();
     held_ = false;
   }
 
  private:
-  std::string ExportFileName() const {
-    return ProgramFolderName + (type_ == kGravograph ? kGravographExportFile : kRolandExportFile);
-  }
+  // In the program folder.
+  std::string ExportFileName() const { return type_ == kGravograph ? kGravographExportFile : kRolandExportFile; }
 
   std::string SpeedText() const { return WholeNumberText(requestedSpeed_); }
 
   // place: the X and Y steps ("X Y") a move of types 8 and 9 leads to,
   // empty for other commands.
   void Send(const std::string& command, const std::string& place = std::string()) {
-    if (MachineStatus != 0 || command.empty()) return;
-    if (toExportFile_) {
-      AppendExportLine(command);
-      return;
-    }
-    ClearSerialInput();
-    const size_t written = SendSerialCommand(command, TSerialByteWait::kQuiet, [&](bool begun) {
-      return StopSequence(begun && !place.empty() ? place : place_);
-    });
-    if (!place.empty() && written > 0) place_ = place;
-    // A failure at the last character counts as well as one before it.
-    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+    SendMove(command, place.empty() ? nullptr : &place, place_,
+             [this](const std::string& at, bool known) { return StopSequence(at, known); });
   }
 
   // What goes out after an operator stop, once the command in hand is
   // whole: the tool lifted and the spindle off. Types 8 and 9 lift by a
   // rapid move to Z 0 where the tool stands (at, empty before the first
   // move: no lift), type 10 by its tool-up command.
-  std::string StopSequence(const std::string& at) const {
+  std::string StopSequence(const std::string& at, bool known) const {
     if (type_ == kRoland2D) return "^PU;!MC0;";
     std::string stop;
     // The rapid's speed goes first: a speed command in hand may have
     // changed it after the driver last noted one.
-    if (!at.empty()) {
+    if (known) {
       const std::string speed = WholeNumberText(rapidSpeed_);
       stop += type_ == kRoland3D ? "V " + speed + "F " + speed : "V " + speed;
       stop += "Z " + at + " 0";
@@ -238,21 +225,8 @@ class TRolandDriver final : public TMachineDriver {
     return spindleOn_ ? stop + "! 0" : stop;
   }
 
-  void AppendExportLine(const std::string& command) {
-    // The file routines report their own failures; the run goes on.
-    const TErrorCode before = ErrorCode;
-    TFileRec file;
-    if (!OpenExistingFileChecked(file, ExportFileName(), 1, 2)) return;
-    plat::Seek(file, plat::FileSize(file));
-    CheckIoResult();
-    const std::string line = command + "\r\n";
-    WriteBlockChecked(file, line.data(), uint16_t(line.size()));
-    CloseFileChecked(file);
-    if (ErrorCode == 0) ErrorCode = before;
-  }
-
   void OfferExportFile() {
-    const std::string name = ExportFileName();
+    const std::string name = line_.exportFile;
     DrawPanelBackground();
     PlayDingOrBeep();
     DelayMs(500);
@@ -263,12 +237,11 @@ class TRolandDriver final : public TMachineDriver {
   uint8_t type_;
   bool held_ = false;
   float rapidSpeed_ = 0.0f;                 // the record's top feed, mm/s
-  std::string place_;                       // "X Y" in steps of the last move sent; empty: none
+  TSentPlace<std::string> place_;           // "X Y" in steps of the last move sent
   float currentSpeed_ = 0.0f;
   float requestedSpeed_ = 0.0f;
   uint8_t lastMoveKind_ = 0;
   float lastX_ = kNoTarget, lastY_ = kNoTarget, lastZ_ = kNoTarget;
-  bool toExportFile_ = false;
   bool parkedAtOpen_ = false;
   bool spindleOn_ = false;
 };

@@ -250,6 +250,16 @@ std::string SerialFailureText(int16_t status) {
   return text + "\r\n" + GetMessageLine(kMsgSerialMachineMayHold);
 }
 
+std::string SerialFailureReport(const std::string& heading, int16_t status) {
+  const std::string words = SerialFailureText(status);
+  return words.empty() ? heading : heading + "\r\n" + words;
+}
+
+void ShowSerialFailureBox(int16_t status) {
+  if (status <= 0) return;
+  ShowTitledMessage(SerialFailureReport(GetMessageText(kMsgSerialFailed, -39), status));
+}
+
 void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBits, uint8_t dataBits,
                     uint8_t handshake, uint8_t charDelay) {
   if (SerialPortOpen) {

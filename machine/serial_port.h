@@ -129,6 +129,16 @@ constexpr int16_t kMsgSerialStopped = 5267;
 constexpr int16_t kMsgSerialNotOpen = 5268;
 constexpr int16_t kMsgSerialUnreadable = 7550;
 
+// The heading of a plotter's or laser's failed line.
+constexpr int16_t kMsgSerialFailed = 1612;
+
+// The one place a line failure is put in words: the heading, then below it
+// what SerialFailureText says of the status (where it says anything).
+std::string SerialFailureReport(const std::string& heading, int16_t status);
+// A plotter's or laser's line that ended in a status (above 0): message
+// 1612 and the words, in a titled box.
+void ShowSerialFailureBox(int16_t status);
+
 // Sets SerialStatus to status (non-zero) for the reason given, notes the
 // first failure since the port opened and drops what waits for the machine.
 void FailSerialPort(int16_t status, TSerialFault fault);

@@ -7,7 +7,7 @@
 
 #include "machine/arc_fit_buffer.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 
@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kTextNoTarget = -10000.0f;
 constexpr int32_t kTextOpeningWaitMs = 20000;
-constexpr size_t kTextLongestAnswer = 255;
 constexpr int kTextMostPositionQueries = 1000;
 constexpr float kTextProbeSteps[] = {2.0f, 0.5f, 0.1f, 0.02f, 0.005f};
 
@@ -30,15 +29,18 @@ constexpr uint16_t kTextSpindleBounds[127] = {
     22200, 22400, 22600, 22800, 23000, 23540, 24080, 24620, 25160, 25700, 26420, 27140, 27860, 28580, 29300, 30900,
     32500, 33550, 34600, 35800, 37000, 38350, 39700, 41200, 43000, 44700, 46700, 48700, 51300, 53800, 58500};
 
-// Where a move leaves the tool in X and Y (mm); not known before the first.
+// Commands carry their own line ends; the first failure stays the run's and
+// the port's status starts clean once taken.
+constexpr TSerialLineRules kTextCommandLine = {TSerialByteWait::kQuiet, 0, 0, true, false, true, true, false};
+
+// Where a move leaves the tool in X and Y (mm).
 struct TTextPlace {
-  bool known = false;
   float x = 0.0f, y = 0.0f;
 };
 
-class TTextCommandDriver final : public TMachineDriver {
+class TTextCommandDriver final : public TSerialDriver {
  public:
-  TTextCommandDriver() {
+  TTextCommandDriver() : TSerialDriver(kTextCommandLine) {
     profile_.refineMiddlePoint = true;
     profile_.driver = this;
     profile_.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
@@ -58,8 +60,8 @@ class TTextCommandDriver final : public TMachineDriver {
     currentSpeed_ = 0.0f;
     feedSpeed_ = requestedSpeed_ = 1.0f;
     lastX_ = lastY_ = lastZ_ = kTextNoTarget;
-    place_ = TTextPlace{};
-    OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
+    place_ = TSentPlace<TTextPlace>{};
+    OpenDriverPort(r);
     TakeSerialFailure();
     RunOpeningDialogue(r);
     if (MachineStatus != 0) return;
@@ -141,8 +143,7 @@ class TTextCommandDriver final : public TMachineDriver {
   bool StopAtOperator(TMachineRecord&) override {
     if (!SerialPortOpen) return false;
     Release();
-    StopSerialBetweenCommands(StopSequence(place_));
-    return true;
+    return StopBetweenCommands(StopSequence(place_.at, place_.known));
   }
 
   void CloseMachine(TMachineRecord& r, bool) override {
@@ -176,32 +177,19 @@ class TTextCommandDriver final : public TMachineDriver {
     feedSpeed_ = requestedSpeed_ = f;
   }
 
-  // A serial failure becomes MachineStatus; the port's status starts clean.
-  static bool TakeSerialFailure() {
-    if (SerialStatus == 0) return false;
-    if (MachineStatus == 0) MachineStatus = SerialFailureStatus(SerialStatus);
-    SerialStatus = 0;
-    return true;
-  }
-
   // leadsTo: the X and Y a move or arc leaves the tool at, none for other
   // commands.
   void Send(const std::string& text, const TTextPlace* leadsTo = nullptr) {
-    if (MachineStatus != 0 || text.empty()) return;
-    if (TakeSerialFailure()) return;
-    const size_t written = SendSerialCommand(text, TSerialByteWait::kQuiet, [&](bool begun) {
-      return StopSequence(begun && leadsTo != nullptr ? *leadsTo : place_);
-    });
-    if (leadsTo != nullptr && written > 0) place_ = *leadsTo;
-    TakeSerialFailure();
+    SendMove(text, leadsTo, place_,
+             [this](const TTextPlace& at, bool known) { return StopSequence(at, known); });
   }
 
   // What goes out after an operator stop, once the command in hand is
   // whole: a rapid to Z 0 where the tool stands (none before the first
   // move), then the spindle off.
-  std::string StopSequence(const TTextPlace& at) const {
+  std::string StopSequence(const TTextPlace& at, bool known) const {
     std::string stop;
-    if (at.known && record_ != nullptr) {
+    if (known && record_ != nullptr) {
       stop += "V " + ThreeDecimalText(float(record_->rapidFeed)) + "\r\n";
       stop += "Z " + ThreeDecimalText(at.x) + " " + ThreeDecimalText(at.y) + " 0\r\n";
     }
@@ -213,22 +201,8 @@ class TTextCommandDriver final : public TMachineDriver {
 
   // Bytes from receive up to a line feed (at most 255; a longer answer is
   // none). Empty after a failure.
-  static std::string ReadAnswerLine(char (*receive)(), bool& failed) {
-    std::string line;
-    failed = false;
-    while (line.size() < kTextLongestAnswer) {
-      const char c = receive();
-      if (TakeSerialFailure()) {
-        failed = true;
-        return std::string();
-      }
-      line += c;
-      if (c == '\n') return line;
-    }
-    FailSerialPort(5, TSerialFault::kWrongAnswer);
-    TakeSerialFailure();
-    failed = true;
-    return std::string();
+  std::string ReadAnswerLine(char (*receive)(), bool& failed) const {
+    return TSerialDriver::ReadAnswerLine(receive, '\n', failed);
   }
 
   // The status answer: printable text ending in its status letter, CR and
@@ -316,7 +290,7 @@ class TTextCommandDriver final : public TMachineDriver {
     // A cut goes at the feed asked for, whatever speed the last rapid had.
     requestedSpeed_ = rapid ? float(r.rapidFeed) : feedSpeed_;
     SendSpeedWhenChanged();
-    const TTextPlace leadsTo{true, x, y};
+    const TTextPlace leadsTo{x, y};
     Send("Z " + ThreeDecimalText(x) + " " + ThreeDecimalText(y) + " " + ThreeDecimalText(-double(z)) + "\r\n",
          &leadsTo);
     lastX_ = x;
@@ -329,7 +303,7 @@ class TTextCommandDriver final : public TMachineDriver {
     requestedSpeed_ = feedSpeed_;
     SendSpeedWhenChanged();
     const double degrees = 180.0 / 3.14159265358979323846;
-    const TTextPlace leadsTo{true, endX, endY};
+    const TTextPlace leadsTo{endX, endY};
     Send("AB " + ThreeDecimalText(arc.ArcStartAngle * degrees) + " " + ThreeDecimalText(arc.ArcSweep * degrees) +
              " " + ThreeDecimalText(arc.ArcRadius) + "\r\n",
          &leadsTo);
@@ -359,7 +333,7 @@ class TTextCommandDriver final : public TMachineDriver {
   float requestedSpeed_ = 1.0f;
   float feedSpeed_ = 1.0f;  // the feed last asked for
   float lastX_ = kTextNoTarget, lastY_ = kTextNoTarget, lastZ_ = kTextNoTarget;
-  TTextPlace place_;  // where the last move sent left the tool
+  TSentPlace<TTextPlace> place_;  // where the last move sent left the tool
   TArcFitState arc_;
   TArcFitProfile profile_;
 

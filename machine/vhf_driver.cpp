@@ -12,7 +12,7 @@
 #include "frame/program_state.h"
 #include "machine/arc_fit_buffer.h"
 #include "machine/machine_numbers.h"
-#include "machine/serial_port.h"
+#include "machine/serial_driver.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -38,9 +38,12 @@ std::string VhfAngleText(double degrees) {
   return text;
 }
 
-class TVhfDriver final : public TMachineDriver {
+// Commands carry their own ends; stale answers are dropped before each.
+constexpr TSerialLineRules kVhfLine = {TSerialByteWait::kQuiet, 0, 0, true, true, false, false, false};
+
+class TVhfDriver final : public TSerialDriver {
  public:
-  TVhfDriver() {
+  TVhfDriver() : TSerialDriver(kVhfLine) {
     profile_.scaleMidpointLimit = true;
     profile_.inscribedChords = true;
     profile_.driver = this;
@@ -61,11 +64,8 @@ class TVhfDriver final : public TMachineDriver {
     lastX_ = lastY_ = lastZ_ = kVhfNoTarget;
     straightLast_ = true;
     spindleOn_ = false;
-    toExportFile_ = r.comPort == 0;
-    if (toExportFile_) {
-      ShowPromptLine(1, "Export in Datei!", 261, 274);
-      CreateEmptyFile(ExportFileName());
-    }
+    line_.exportFile.clear();
+    if (r.comPort == 0) BeginDriverExport(line_, kVhfExportFile);
     spindleSpeed_ = 0;
     SerialStatus = 0;
     currentSpeed_ = kVhfSpeedAtOpen + 1;  // the first move sends the speed
@@ -73,15 +73,15 @@ class TVhfDriver final : public TMachineDriver {
     // holds: the operator hears of it once, before anything is sent, and
     // may stop here. The file stays pending.
     const bool setupDue = r.reinitAtEveryOpen == 'J' || VhfInitPending;
-    if (!toExportFile_ && setupDue && !SetupFileThere()) {
+    if (!Exports() && setupDue && !SetupFileThere()) {
       if (AskYesNo(VhfSetupMissingText()) == 0) {
         MachineStatus = kMachineStatusNotAvailable;
         return;
       }
     }
-    if (!toExportFile_) {
-      OpenSerialPort(r.comPort, r.baudRate, r.parity, r.stopBits, r.dataBits, r.handshake, r.charDelay);
-      if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+    if (!Exports()) {
+      OpenDriverPort(r);
+      TakeSerialFailure();
     }
     if (setupDue) SendSetupFile();
     if (r.coolantAtOpen == 'J') SetVhfOutput(1, true);
@@ -146,11 +146,10 @@ class TVhfDriver final : public TMachineDriver {
   // The moves the arc fit still holds are the job's, not sent: dropped.
   // An export file takes the run's park and stop as before.
   bool StopAtOperator(TMachineRecord&) override {
-    if (toExportFile_ || !SerialPortOpen) return false;
+    if (!DriverLineLive(line_)) return false;
     ReleaseArcFitState(arc_);
     held_ = false;
-    StopSerialBetweenCommands(StopSequence());
-    return true;
+    return StopBetweenCommands(StopSequence());
   }
 
   void CloseMachine(TMachineRecord& r, bool) override {
@@ -159,8 +158,8 @@ class TVhfDriver final : public TMachineDriver {
       if (r.coolantAtOpen == 'J') SetVhfOutput(1, false);
       if (r.suctionAtOpen == 'J') SetVhfOutput(2, false);
     }
-    if (!toExportFile_ && r.keepPortOpen != 'J') CloseSerialPort();
-    if (held_ && toExportFile_) {
+    if (!Exports() && r.keepPortOpen != 'J') CloseSerialPort();
+    if (held_ && Exports()) {
       PlayDingOrBeep();
       DelayMs(500);
       DrawPanelBackground();
@@ -170,7 +169,6 @@ class TVhfDriver final : public TMachineDriver {
   }
 
  private:
-  std::string ExportFileName() const { return ProgramFolderName + kVhfExportFile; }
   static bool SetupFileThere() { return TestFileExists(ProgramFolderName + kVhfSetupFile) == 1; }
 
   void Flush() {
@@ -190,34 +188,13 @@ class TVhfDriver final : public TMachineDriver {
     feedSpeed_ = requestedSpeed_ = s;
   }
 
+  // After a stop the command in hand goes out whole, then the lift and
+  // the spindle stop (the lift needs no position: "ZA" moves Z alone).
   void Send(const std::string& command) {
-    if (MachineStatus != 0 || command.empty()) return;
-    if (toExportFile_) {
-      AppendExportLine(command);
-      return;
-    }
-    ClearSerialInput();
-    // After a stop the command in hand goes out whole, then the lift and
-    // the spindle stop (the lift needs no position: "ZA" moves Z alone).
-    SendSerialCommand(command, TSerialByteWait::kQuiet, [this](bool) { return StopSequence(); });
-    // A failure at the last character counts as well as one before it.
-    if (SerialStatus != 0) MachineStatus = SerialFailureStatus(SerialStatus);
+    SendCommand(command, [this](bool) { return StopSequence(); });
   }
 
   std::string StopSequence() const { return record_ != nullptr ? VhfStopSequence(*record_) : std::string("RM0;"); }
-
-  void AppendExportLine(const std::string& command) {
-    // The file routines report their own failures; the run goes on.
-    const TErrorCode before = ErrorCode;
-    TFileRec file;
-    if (!OpenExistingFileChecked(file, ExportFileName(), 1, 2)) return;
-    plat::Seek(file, plat::FileSize(file));
-    CheckIoResult();
-    const std::string line = command + "\r\n";
-    WriteBlockChecked(file, line.data(), uint16_t(line.size()));
-    CloseFileChecked(file);
-    if (ErrorCode == 0) ErrorCode = before;
-  }
 
   void SetVhfOutput(int n, bool on) { Send(std::string("!O") + (n == 1 ? '3' : '1') + "," + (on ? '1' : '0') + ";"); }
 
@@ -288,8 +265,8 @@ class TVhfDriver final : public TMachineDriver {
   }
 
   void SendSetupFile() {
-    if (toExportFile_) {
-      if (MachineStatus == 0) AppendExportLine(kVhfSetupLine);
+    if (Exports()) {
+      Send(kVhfSetupLine);
       VhfInitPending = false;
       return;
     }
@@ -314,10 +291,7 @@ class TVhfDriver final : public TMachineDriver {
         if (SerialStatus != 0) break;
         SendSerialByteQuiet(uint8_t(c));
       }
-      if (SerialStatus != 0) {
-        MachineStatus = SerialFailureStatus(SerialStatus);
-        break;
-      }
+      if (TakeSerialFailure()) break;
       if (got < kVhfSetupBlockSize || ErrorCode != 0) break;
     }
     const bool whole = ErrorCode == 0;
@@ -338,7 +312,6 @@ class TVhfDriver final : public TMachineDriver {
   uint8_t lastMoveKind_ = 0;
   float lastX_ = kVhfNoTarget, lastY_ = kVhfNoTarget, lastZ_ = kVhfNoTarget;
   bool straightLast_ = true;
-  bool toExportFile_ = false;
   TArcFitState arc_;
   TArcFitProfile profile_;
 };

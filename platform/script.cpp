@@ -257,6 +257,192 @@ bool ParseKeyLine(const std::string& rest, int lineNo, const std::string& source
   return true;
 }
 
+// One script line taken apart: its command word, what follows it (raw, and
+// as words), and the step it starts (line number and source filled in).
+struct TScriptLineParts {
+  std::string command;
+  std::string rawRest;
+  std::vector<std::string> args;
+  TScriptStep step;
+};
+
+using TScriptLineParser = bool (*)(TScriptParser& parser, TScriptLineParts& line, std::vector<TScriptStep>& steps,
+                                   std::string& error);
+
+bool ParseScriptKeyLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string& error) {
+  if (line.args.size() != 1) {
+    error = "key needs one key name";
+    return false;
+  }
+  return ParseKeyLine(line.args[0], line.step.lineNo, line.step.source, steps, error);
+}
+
+bool ParseScriptTextLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string&) {
+  std::string win = wnd::WinFromUtf8(line.rawRest);
+  bool first = true;
+  for (unsigned char c : win) {
+    TScriptStep s = line.step;
+    s.continuation = !first;
+    s.messages.push_back({kMsgChar, c, 1});
+    steps.push_back(s);
+    first = false;
+  }
+  return true;
+}
+
+// move, click, press and release.
+bool ParseScriptMouseLine(TScriptParser& parser, TScriptLineParts& line, std::vector<TScriptStep>& steps,
+                          std::string& error) {
+  const std::string& command = line.command;
+  std::vector<std::string>& args = line.args;
+  TScriptStep& step = line.step;
+  bool isMove = EqualNoCase(command, "move");
+  bool isClick = EqualNoCase(command, "click");
+  // A last word "shift" holds Shift down for this step's messages.
+  uint32_t heldKeys = 0;
+  if (args.size() > 2 && EqualNoCase(args.back(), "shift")) {
+    heldKeys = kMouseShiftFlag;
+    args.pop_back();
+  }
+  long x = 0, y = 0;
+  int button = 0;
+  size_t maxArgs = isMove ? 2 : 3;
+  if (args.size() < 2 || args.size() > maxArgs || !ParseInt(args[0], -32768, 32767, x) ||
+      !ParseInt(args[1], -32768, 32767, y) || (args.size() == 3 && !ParseButton(args[2], button))) {
+    error = command + (isMove ? " needs X Y" : " needs X Y [left|right|middle]");
+    return false;
+  }
+  parser.mouseX = int(x);
+  parser.mouseY = int(y);
+  step.messages.push_back({kMsgMouseMove, parser.buttonFlags | heldKeys, PointLParam(int(x), int(y))});
+  if (isMove) {
+    steps.push_back(step);
+    return true;
+  }
+  bool press = !EqualNoCase(command, "release");
+  if (press) parser.buttonFlags |= ButtonFlag(button);
+  else parser.buttonFlags &= ~ButtonFlag(button);
+  step.messages.push_back(ButtonMessage(button, press, parser.buttonFlags | heldKeys, int(x), int(y)));
+  steps.push_back(step);
+  if (isClick) {
+    // The button comes up in a step of its own, so it is seen held.
+    parser.buttonFlags &= ~ButtonFlag(button);
+    TScriptStep up;
+    up.lineNo = step.lineNo;
+    up.source = step.source;
+    up.continuation = true;
+    up.messages.push_back(ButtonMessage(button, false, parser.buttonFlags | heldKeys, int(x), int(y)));
+    steps.push_back(up);
+  }
+  return true;
+}
+
+bool ParseScriptWheelLine(TScriptParser& parser, TScriptLineParts& line, std::vector<TScriptStep>& steps,
+                          std::string& error) {
+  long delta = 0;
+  if (line.args.size() != 1 || !ParseInt(line.args[0], -32768, 32767, delta)) {
+    error = "wheel needs a delta (-32768 to 32767)";
+    return false;
+  }
+  uint32_t wParam = (uint32_t(uint16_t(int16_t(delta))) << 16) | parser.buttonFlags;
+  line.step.messages.push_back({kMsgMouseWheel, wParam, PointLParam(parser.mouseX, parser.mouseY)});
+  steps.push_back(line.step);
+  return true;
+}
+
+bool ParseScriptAnswerLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps,
+                           std::string& error) {
+  const std::vector<std::string>& args = line.args;
+  // A key for a message box alone: the program's polls never take it.
+  if (args.size() != 1 || !(EqualNoCase(args[0], "Enter") || EqualNoCase(args[0], "Esc") ||
+                            EqualNoCase(args[0], "y") || EqualNoCase(args[0], "n"))) {
+    error = "answer needs Enter, Esc, y or n";
+    return false;
+  }
+  line.step.kind = kStepAnswer;
+  if (EqualNoCase(args[0], "Esc")) line.step.answer = kAnswerCancel;
+  else if (EqualNoCase(args[0], "n")) line.step.answer = kAnswerNo;
+  else line.step.answer = kAnswerYes;
+  steps.push_back(line.step);
+  return true;
+}
+
+bool ParseScriptIdleLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string& error) {
+  if (!line.args.empty()) {
+    error = "idle takes no arguments";
+    return false;
+  }
+  line.step.kind = kStepIdle;
+  steps.push_back(line.step);
+  return true;
+}
+
+bool ParseScriptWaitLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string& error) {
+  long ms = 0;
+  if (line.args.size() != 1 || !ParseInt(line.args[0], 0, 86400000L, ms)) {
+    error = "wait needs milliseconds";
+    return false;
+  }
+  line.step.kind = kStepWait;
+  line.step.waitMs = uint32_t(ms);
+  steps.push_back(line.step);
+  return true;
+}
+
+bool ParseScriptDiskLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string& error) {
+  long bytes = 0;
+  if (line.args.size() != 1 || !ParseInt(line.args[0], -1, 2147483647L, bytes)) {
+    error = "disk needs the free bytes (-1 for no limit)";
+    return false;
+  }
+  line.step.kind = kStepDisk;
+  line.step.diskBytes = bytes;
+  steps.push_back(line.step);
+  return true;
+}
+
+// shot, clipboard and await: a file name, relative to the script's folder.
+bool ParseScriptFileLine(TScriptParser& parser, TScriptLineParts& line, std::vector<TScriptStep>& steps,
+                         std::string& error) {
+  const std::string& command = line.command;
+  size_t first = line.rawRest.find_first_not_of(" \t");
+  size_t last = line.rawRest.find_last_not_of(" \t");
+  if (first == std::string::npos) {
+    error = command + " needs a file name";
+    return false;
+  }
+  std::string path = line.rawRest.substr(first, last - first + 1);
+  if (path[0] != '/' && !parser.baseFolder.empty()) path = parser.baseFolder + "/" + path;
+  line.step.kind =
+      EqualNoCase(command, "shot") ? kStepShot : EqualNoCase(command, "await") ? kStepAwait : kStepClipboard;
+  line.step.path = path;
+  steps.push_back(line.step);
+  return true;
+}
+
+bool ParseScriptCloseLine(TScriptParser&, TScriptLineParts& line, std::vector<TScriptStep>& steps, std::string& error) {
+  if (!line.args.empty()) {
+    error = "close takes no arguments";
+    return false;
+  }
+  line.step.messages.push_back({kMsgClose, 0, 0});
+  steps.push_back(line.step);
+  return true;
+}
+
+// The script's commands, each with the reader of its line.
+struct TScriptCommandRow {
+  const char* name;
+  TScriptLineParser parse;
+};
+constexpr TScriptCommandRow kScriptCommands[] = {
+    {"key", ParseScriptKeyLine},       {"text", ParseScriptTextLine},       {"move", ParseScriptMouseLine},
+    {"click", ParseScriptMouseLine},   {"press", ParseScriptMouseLine},     {"release", ParseScriptMouseLine},
+    {"wheel", ParseScriptWheelLine},   {"answer", ParseScriptAnswerLine},   {"idle", ParseScriptIdleLine},
+    {"wait", ParseScriptWaitLine},     {"disk", ParseScriptDiskLine},       {"shot", ParseScriptFileLine},
+    {"clipboard", ParseScriptFileLine}, {"await", ParseScriptFileLine},     {"close", ParseScriptCloseLine},
+};
+
 }  // namespace
 
 bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int lineNo,
@@ -269,158 +455,18 @@ bool ParseScriptLine(TScriptParser& parser, const std::string& rawLine, int line
   if (line[0] == '#') return true;
 
   size_t wordEnd = line.find_first_of(" \t");
-  std::string command = line.substr(0, wordEnd);
+  TScriptLineParts parts;
+  parts.command = line.substr(0, wordEnd);
   // The text of `text` keeps its blanks: everything after one separator.
-  std::string rawRest = wordEnd == std::string::npos ? std::string() : line.substr(wordEnd + 1);
-  std::vector<std::string> args = SplitWords(rawRest);
+  parts.rawRest = wordEnd == std::string::npos ? std::string() : line.substr(wordEnd + 1);
+  parts.args = SplitWords(parts.rawRest);
   size_t lastNonBlank = line.find_last_not_of(" \t");
-  std::string source = line.substr(0, lastNonBlank + 1);
+  parts.step.lineNo = lineNo;
+  parts.step.source = line.substr(0, lastNonBlank + 1);
 
-  TScriptStep step;
-  step.lineNo = lineNo;
-  step.source = source;
-
-  if (EqualNoCase(command, "key")) {
-    if (args.size() != 1) {
-      error = "key needs one key name";
-      return false;
-    }
-    return ParseKeyLine(args[0], lineNo, source, steps, error);
-  }
-  if (EqualNoCase(command, "text")) {
-    std::string win = wnd::WinFromUtf8(rawRest);
-    bool first = true;
-    for (unsigned char c : win) {
-      TScriptStep s = step;
-      s.continuation = !first;
-      s.messages.push_back({kMsgChar, c, 1});
-      steps.push_back(s);
-      first = false;
-    }
-    return true;
-  }
-  if (EqualNoCase(command, "move") || EqualNoCase(command, "click") || EqualNoCase(command, "press") ||
-      EqualNoCase(command, "release")) {
-    bool isMove = EqualNoCase(command, "move");
-    bool isClick = EqualNoCase(command, "click");
-    // A last word "shift" holds Shift down for this step's messages.
-    uint32_t heldKeys = 0;
-    if (args.size() > 2 && EqualNoCase(args.back(), "shift")) {
-      heldKeys = kMouseShiftFlag;
-      args.pop_back();
-    }
-    long x = 0, y = 0;
-    int button = 0;
-    size_t maxArgs = isMove ? 2 : 3;
-    if (args.size() < 2 || args.size() > maxArgs || !ParseInt(args[0], -32768, 32767, x) ||
-        !ParseInt(args[1], -32768, 32767, y) || (args.size() == 3 && !ParseButton(args[2], button))) {
-      error = command + (isMove ? " needs X Y" : " needs X Y [left|right|middle]");
-      return false;
-    }
-    parser.mouseX = int(x);
-    parser.mouseY = int(y);
-    step.messages.push_back({kMsgMouseMove, parser.buttonFlags | heldKeys, PointLParam(int(x), int(y))});
-    if (isMove) {
-      steps.push_back(step);
-      return true;
-    }
-    bool press = !EqualNoCase(command, "release");
-    if (press) parser.buttonFlags |= ButtonFlag(button);
-    else parser.buttonFlags &= ~ButtonFlag(button);
-    step.messages.push_back(ButtonMessage(button, press, parser.buttonFlags | heldKeys, int(x), int(y)));
-    steps.push_back(step);
-    if (isClick) {
-      // The button comes up in a step of its own, so it is seen held.
-      parser.buttonFlags &= ~ButtonFlag(button);
-      TScriptStep up;
-      up.lineNo = lineNo;
-      up.source = source;
-      up.continuation = true;
-      up.messages.push_back(ButtonMessage(button, false, parser.buttonFlags | heldKeys, int(x), int(y)));
-      steps.push_back(up);
-    }
-    return true;
-  }
-  if (EqualNoCase(command, "wheel")) {
-    long delta = 0;
-    if (args.size() != 1 || !ParseInt(args[0], -32768, 32767, delta)) {
-      error = "wheel needs a delta (-32768 to 32767)";
-      return false;
-    }
-    uint32_t wParam = (uint32_t(uint16_t(int16_t(delta))) << 16) | parser.buttonFlags;
-    step.messages.push_back({kMsgMouseWheel, wParam, PointLParam(parser.mouseX, parser.mouseY)});
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "answer")) {
-    // A key for a message box alone: the program's polls never take it.
-    if (args.size() != 1 || !(EqualNoCase(args[0], "Enter") || EqualNoCase(args[0], "Esc") ||
-                              EqualNoCase(args[0], "y") || EqualNoCase(args[0], "n"))) {
-      error = "answer needs Enter, Esc, y or n";
-      return false;
-    }
-    step.kind = kStepAnswer;
-    if (EqualNoCase(args[0], "Esc")) step.answer = kAnswerCancel;
-    else if (EqualNoCase(args[0], "n")) step.answer = kAnswerNo;
-    else step.answer = kAnswerYes;
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "idle")) {
-    if (!args.empty()) {
-      error = "idle takes no arguments";
-      return false;
-    }
-    step.kind = kStepIdle;
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "wait")) {
-    long ms = 0;
-    if (args.size() != 1 || !ParseInt(args[0], 0, 86400000L, ms)) {
-      error = "wait needs milliseconds";
-      return false;
-    }
-    step.kind = kStepWait;
-    step.waitMs = uint32_t(ms);
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "disk")) {
-    long bytes = 0;
-    if (args.size() != 1 || !ParseInt(args[0], -1, 2147483647L, bytes)) {
-      error = "disk needs the free bytes (-1 for no limit)";
-      return false;
-    }
-    step.kind = kStepDisk;
-    step.diskBytes = bytes;
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "shot") || EqualNoCase(command, "clipboard") || EqualNoCase(command, "await")) {
-    size_t first = rawRest.find_first_not_of(" \t");
-    size_t last = rawRest.find_last_not_of(" \t");
-    if (first == std::string::npos) {
-      error = command + " needs a file name";
-      return false;
-    }
-    std::string path = rawRest.substr(first, last - first + 1);
-    if (path[0] != '/' && !parser.baseFolder.empty()) path = parser.baseFolder + "/" + path;
-    step.kind = EqualNoCase(command, "shot") ? kStepShot : EqualNoCase(command, "await") ? kStepAwait : kStepClipboard;
-    step.path = path;
-    steps.push_back(step);
-    return true;
-  }
-  if (EqualNoCase(command, "close")) {
-    if (!args.empty()) {
-      error = "close takes no arguments";
-      return false;
-    }
-    step.messages.push_back({kMsgClose, 0, 0});
-    steps.push_back(step);
-    return true;
-  }
-  error = "unknown command '" + command + "'";
+  for (const TScriptCommandRow& row : kScriptCommands)
+    if (EqualNoCase(parts.command, row.name)) return row.parse(parser, parts, steps, error);
+  error = "unknown command '" + parts.command + "'";
   return false;
 }
 

@@ -261,6 +261,150 @@ uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed) {
 
 namespace {
 
+// A centred glyph turns about the middle of its advance at its size; the
+// start point stays at the origin.
+void PlaceGlyphPivot(TGlyphPlacement& placement, TGlyphRenderer& g) {
+  if (placement.centred != 1) return;
+  g.pivot = GetGlyphWidth(placement.code) / 2.0 * placement.height * placement.width;
+  if (placement.angle != 0.0f) {
+    const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+    placement.x = ToFloat(placement.x - (g.pivot - g.pivot * c));
+    placement.y = ToFloat(placement.y + g.pivot * s);
+  }
+}
+
+// The walk through a glyph's code records: where the pen stands, the
+// contour's start, the Bezier controls, the curve builders.
+struct TGlyphCodeWalk {
+  TGlyphRenderer& g;
+  TGlyphOutput& out;
+  int n;  // points per curve piece
+  std::vector<TVectorRecord>& points;
+  TCurveBuilder* builder;
+  // The spline state is set up by the glyph's first spline record.
+  TGlyphSpline& spline;
+  bool splineReady = false;
+  TVectorRecord current = Point(kRecContourStart, 0, 0);
+  TVectorRecord contourStart = current;
+  bool contourKnown = false, pendingMove = false;
+  TVectorRecord control1 = current, control2 = current;
+
+  void EmitPending() {
+    if (!pendingMove) return;
+    g.Emit(current.type, current.x, current.y);
+    pendingMove = false;
+  }
+
+  void MoveTo(const TGlyphOp& op) {
+    CopyRecord(current, Point(kRecContourStart, op.x, op.y));
+    CopyRecord(contourStart, current);
+    contourKnown = true;
+    pendingMove = true;
+    builder->listLength = 1;
+  }
+
+  // An arc as points; one that ends next to its contour's start closes it.
+  void Arc(const TGlyphOp& op) {
+    EmitPending();
+    uint16_t count = 0;
+    ApproximateArcToPoints(points.data(), count, current.x, current.y, 0.0f, op.x, op.x, op.y, op.z);
+    if (count == 0) return;
+    for (int i = 0; i + 1 < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
+    TVectorRecord last = points[count - 1];
+    last.type = kRecLinePoint;
+    last.z = 0.0f;
+    if (count > 1 && contourKnown) {
+      const double d = std::hypot(double(last.x) - contourStart.x, double(last.y) - contourStart.y);
+      if (d < kArcCloseDistance && d > 0.0) last = Point(kRecLinePoint, contourStart.x, contourStart.y);
+    }
+    g.Emit(kRecLinePoint, last.x, last.y);
+    CopyRecord(current, last);
+  }
+
+  void Bezier(const TVectorRecord& pt) {
+    const TVectorRecord control[4] = {current, control1, control2, pt};
+    uint16_t count = 0;
+    SampleBezierPoints(control, points.data(), count, static_cast<int16_t>(std::min(n, kMaxSampledPoints)));
+    for (int i = 0; i < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
+    CopyRecord(current, pt);
+  }
+
+  void Spline(uint8_t code, const TGlyphOp& op) {
+    if (!splineReady) {
+      InitGlyphSpline(spline, n, true);
+      splineReady = true;
+    }
+    if (code == 17 && !GlyphSplineOpen(spline)) EmitPending();
+    const TVectorRecord rec{code, op.x, op.y, 0.0f};
+    AddGlyphSplineRecord(spline, rec, current);
+    for (int32_t i = 0; i < spline.pointCount; ++i) g.Emit(kRecLinePoint, spline.points[i].x, spline.points[i].y);
+  }
+
+  void CurveEnd(const TVectorRecord& pt) {
+    FinishCurvePiece(*builder, current, pt);
+    for (int i = 0; i < builder->pieceCount; ++i) {
+      const TVectorRecord& r = builder->pieceOutput[i];
+      g.Emit(r.type, r.x, r.y);
+    }
+    if (builder->pieceCount > 0) CopyRecord(current, builder->pieceOutput[builder->pieceCount - 1]);
+    builder->listLength = 1;
+  }
+
+  // One record by its kind; false where the glyph ends (a layer record
+  // when the output stops at layers).
+  bool Step(const TGlyphOp& op) {
+    const uint8_t code = PlainOperation(op.code);
+    const TVectorRecord pt = Point(kRecLinePoint, op.x, op.y);
+    switch (code) {
+      case 11: MoveTo(op); break;
+      case 10:
+        EmitPending();
+        g.Emit(kRecLinePoint, pt.x, pt.y);
+        CopyRecord(current, pt);
+        break;
+      case 8: case 9: case 13: Arc(op); break;
+      case 14:
+        EmitPending();
+        CopyRecord(control1, pt);
+        break;
+      case 15: CopyRecord(control2, pt); break;
+      case 16: Bezier(pt); break;
+      case 17: case 18: Spline(code, op); break;
+      case 25:
+        EmitPending();
+        AddCurveListPoint(*builder, pt);
+        break;
+      case 26: CurveEnd(pt); break;
+      case 128:
+        if (out.stopAtLayer) return false;
+        PutRecord(out, kRecLayer, op.x, op.y, 0.0f);
+        g.Record(TGlyphStep{kRecLayer, true, op.x, op.y});
+        break;
+      default: break;
+    }
+    return true;
+  }
+};
+
+// The glyph drawn again from its recorded steps.
+void ReplayRecordedGlyph(const TRecordedGlyph& recorded, TGlyphRenderer& g, TGlyphOutput& out) {
+  for (const TGlyphStep& step : recorded.steps) {
+    if (step.layer) PutRecord(out, kRecLayer, float(step.x), float(step.y), 0.0f);
+    else g.Emit(step.type, step.x, step.y);
+  }
+}
+
+// The recorded steps kept for the run, unless the glyph passed the budget.
+void KeepRecordedGlyph(TRecordedGlyph& recorded, const TGlyphRenderer& g) {
+  if (g.recordOverflow) {
+    recorded.steps.clear();
+    recorded.steps.shrink_to_fit();
+    return;
+  }
+  recorded.known = recorded.exists = true;
+  Replay().steps += recorded.steps.size();
+}
+
 void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
   TRecordedGlyph* recorded = out.memory == nullptr ? RecordedGlyph(placement.code) : nullptr;
   const bool replay = recorded != nullptr && recorded->known;
@@ -275,22 +419,10 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
   TGlyphRenderer g;
   g.p = &placement;
   g.out = &out;
-  if (placement.centred == 1) {
-    // The pivot is the middle of the advance at the glyph's size; the start
-    // point stays at the origin.
-    g.pivot = GetGlyphWidth(placement.code) / 2.0 * placement.height * placement.width;
-    if (placement.angle != 0.0f) {
-      const double c = std::cos(placement.angle), s = std::sin(placement.angle);
-      placement.x = ToFloat(placement.x - (g.pivot - g.pivot * c));
-      placement.y = ToFloat(placement.y + g.pivot * s);
-    }
-  }
+  PlaceGlyphPivot(placement, g);
   if (placement.draw == 1 && GlyphMoveToHook != nullptr) GlyphMoveToHook(placement.x, placement.y);
   if (replay) {
-    for (const TGlyphStep& step : recorded->steps) {
-      if (step.layer) PutRecord(out, kRecLayer, float(step.x), float(step.y), 0.0f);
-      else g.Emit(step.type, step.x, step.y);
-    }
+    ReplayRecordedGlyph(*recorded, g, out);
     return;
   }
   if (recorded != nullptr) {
@@ -300,118 +432,13 @@ void RenderGlyphInto(TGlyphPlacement& placement, TGlyphOutput& out) {
   }
 
   const int n = std::max<int>(1, ArcResolution);
-  std::vector<TVectorRecord>& points = scratch.points;
-  TCurveBuilder* builder = scratch.builder.get();
-  InitSplineBuilder(*builder, 3, n);
-  // The spline state is set up by the glyph's first spline record.
-  TGlyphSpline& spline = *scratch.spline;
-  bool splineReady = false;
-
-  TVectorRecord current = Point(kRecContourStart, 0, 0);
-  TVectorRecord contourStart = current;
-  bool contourKnown = false, pendingMove = false;
-  TVectorRecord control1 = current, control2 = current;
-
-  auto emitPending = [&]() {
-    if (!pendingMove) return;
-    g.Emit(current.type, current.x, current.y);
-    pendingMove = false;
-  };
-
+  InitSplineBuilder(*scratch.builder, 3, n);
+  TGlyphCodeWalk walk{g, out, n, scratch.points, scratch.builder.get(), *scratch.spline};
   TGlyphOp op;
-  while (ReadGlyphOp(stream, op)) {
-    const uint8_t code = PlainOperation(op.code);
-    const TVectorRecord pt = Point(kRecLinePoint, op.x, op.y);
-    switch (code) {
-      case 11:
-        CopyRecord(current, Point(kRecContourStart, op.x, op.y));
-        CopyRecord(contourStart, current);
-        contourKnown = true;
-        pendingMove = true;
-        builder->listLength = 1;
-        break;
-      case 10:
-        emitPending();
-        g.Emit(kRecLinePoint, pt.x, pt.y);
-        CopyRecord(current, pt);
-        break;
-      case 8: case 9: case 13: {
-        emitPending();
-        uint16_t count = 0;
-        ApproximateArcToPoints(points.data(), count, current.x, current.y, 0.0f, op.x, op.x, op.y, op.z);
-        if (count == 0) break;
-        for (int i = 0; i + 1 < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
-        TVectorRecord last = points[count - 1];
-        last.type = kRecLinePoint;
-        last.z = 0.0f;
-        if (count > 1 && contourKnown) {
-          const double d = std::hypot(double(last.x) - contourStart.x, double(last.y) - contourStart.y);
-          if (d < kArcCloseDistance && d > 0.0) last = Point(kRecLinePoint, contourStart.x, contourStart.y);
-        }
-        g.Emit(kRecLinePoint, last.x, last.y);
-        CopyRecord(current, last);
-        break;
-      }
-      case 14:
-        emitPending();
-        CopyRecord(control1, pt);
-        break;
-      case 15:
-        CopyRecord(control2, pt);
-        break;
-      case 16: {
-        const TVectorRecord control[4] = {current, control1, control2, pt};
-        uint16_t count = 0;
-        SampleBezierPoints(control, points.data(), count, static_cast<int16_t>(std::min(n, kMaxSampledPoints)));
-        for (int i = 0; i < count; ++i) g.Emit(kRecLinePoint, points[i].x, points[i].y);
-        CopyRecord(current, pt);
-        break;
-      }
-      case 17: case 18: {
-        if (!splineReady) {
-          InitGlyphSpline(spline, n, true);
-          splineReady = true;
-        }
-        if (code == 17 && !GlyphSplineOpen(spline)) emitPending();
-        const TVectorRecord rec{code, op.x, op.y, 0.0f};
-        AddGlyphSplineRecord(spline, rec, current);
-        for (int32_t i = 0; i < spline.pointCount; ++i) g.Emit(kRecLinePoint, spline.points[i].x, spline.points[i].y);
-        break;
-      }
-      case 25:
-        emitPending();
-        AddCurveListPoint(*builder, pt);
-        break;
-      case 26: {
-        FinishCurvePiece(*builder, current, pt);
-        for (int i = 0; i < builder->pieceCount; ++i) {
-          const TVectorRecord& r = builder->pieceOutput[i];
-          g.Emit(r.type, r.x, r.y);
-        }
-        if (builder->pieceCount > 0) CopyRecord(current, builder->pieceOutput[builder->pieceCount - 1]);
-        builder->listLength = 1;
-        break;
-      }
-      case 128: {
-        if (out.stopAtLayer) break;
-        PutRecord(out, kRecLayer, op.x, op.y, 0.0f);
-        g.Record(TGlyphStep{kRecLayer, true, op.x, op.y});
-        break;
-      }
-      default:
-        break;
-    }
-    if (code == 128 && out.stopAtLayer) break;
-  }
+  while (ReadGlyphOp(stream, op))
+    if (!walk.Step(op)) break;
   CloseGlyphCodeStream(stream);
-  if (recorded == nullptr) return;
-  if (g.recordOverflow) {
-    recorded->steps.clear();
-    recorded->steps.shrink_to_fit();
-    return;
-  }
-  recorded->known = recorded->exists = true;
-  Replay().steps += recorded->steps.size();
+  if (recorded != nullptr) KeepRecordedGlyph(*recorded, g);
 }
 
 }  // namespace

@@ -275,19 +275,20 @@ bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces&
   return true;
 }
 
-bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
-                          const TPathPieces& pieces, float z) {
-  const TReliefHeader& h = cells.grid->header;
-  const int rows = int(cells.floatCells ? cells.grid->rowsFloat.size() : cells.grid->rows16.size());
-  const int cols = int(h.cellsPerRow);
-  if (rows == 0 || cols == 0 || !(h.stepX > 0) || !(h.stepY > 0)) return true;
-  const double r = p.length, r2 = r * r;
-  const double ox = h.originX, oy = h.originY, sx = h.stepX, sy = h.stepY;
-  const std::vector<TStampPiece>& all = pieces.pieces;
+namespace {
 
-  // Bands, and the places that need whole discs: band ends without a disc
-  // and the ends of segments too short for a band.
-  TScratch& scratch = Scratch();
+// The grid the sweep runs over and the reach of the profile.
+struct TReachSweepGrid {
+  int rows, cols, lastColumn;
+  double ox, oy, sx, sy;
+  double r, r2;
+};
+
+// Bands, and the places that need whole discs: band ends without a disc
+// and the ends of segments too short for a band (with the holes the walk
+// handed over).
+void CollectReachBands(const TPathPieces& pieces, TScratch& scratch) {
+  const std::vector<TStampPiece>& all = pieces.pieces;
   std::vector<TBand>& bands = scratch.bands;
   bands.clear();
   std::vector<int>& bandOf = scratch.bandOf;
@@ -314,42 +315,52 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
     if (!discBeside(k, s.a)) holes.push_back(s.a);
     if (!discBeside(k, s.b)) holes.push_back(s.b);
   }
-  const THoles near(holes, 2 * r);
+}
 
-  std::vector<TDisc>& discs = scratch.discs;
-  discs.clear();
-  std::vector<TItem>& items = scratch.items;
-  items.clear();
-  for (const TBand& b : bands) {
-    const double spread = std::fabs(b.ux) * r;
+// One item per band: the rows its reach crosses.
+void AddReachBandItems(const TReachSweepGrid& g, TScratch& scratch) {
+  for (const TBand& b : scratch.bands) {
+    const double spread = std::fabs(b.ux) * g.r;
     const double lowest = std::min(b.ay, b.by) - spread, highest = std::max(b.ay, b.by) + spread;
-    items.push_back({CeilToInt(Within((lowest - oy) / sy, rows)), FloorToInt(Within((highest - oy) / sy, rows)),
-                     int(&b - bands.data())});
+    scratch.items.push_back({CeilToInt(Within((lowest - g.oy) / g.sy, g.rows)),
+                             FloorToInt(Within((highest - g.oy) / g.sy, g.rows)), int(&b - scratch.bands.data())});
   }
+}
+
+// The disc of piece k, kept to the wedge between the bands that end or
+// start at its centre (unless a band end without a disc lies near).
+TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& near, const TScratch& scratch) {
+  const TStampPiece& s = all[k];
+  TDisc d{s.a.x, s.a.y};
+  if (near.Near(d.x, d.y)) return d;
+  // The nearest bands before and after it in the walk that end or start
+  // at its centre.
+  for (const int step : {-1, 1}) {
+    size_t n = k + size_t(step);
+    for (int m = 0; n < all.size() && !all[n].band && m < kDiscsBeside; ++m) n += size_t(step);
+    if (n >= all.size() || scratch.bandOf[n] < 0) continue;
+    const TBand& b = scratch.bands[size_t(scratch.bandOf[n])];
+    const double sign = SamePlace(all[n].b, s.a) ? 1 : SamePlace(all[n].a, s.a) ? -1 : 0;
+    if (sign == 0) continue;
+    d.keepX[d.keepCount] = sign * b.ux;
+    d.keepY[d.keepCount] = sign * b.uy;
+    d.invKeepX[d.keepCount] = sign * b.invUx;
+    ++d.keepCount;
+  }
+  return d;
+}
+
+// The discs and their items. The rows of a kept sector: its centre, the
+// ends of its arc and the arc's top and bottom where it reaches them.
+void AddReachDiscItems(const TPathPieces& pieces, const TReachSweepGrid& g, const THoles& near, TScratch& scratch) {
+  const std::vector<TStampPiece>& all = pieces.pieces;
+  const double r = g.r;
   for (size_t k = 0; k < all.size(); ++k) {
     const TStampPiece& s = all[k];
     if (s.band) continue;
     // The same disc again (a joint's disc and that of a short segment after it).
     if (k > 0 && !all[k - 1].band && SamePlace(all[k - 1].a, s.a) && all[k - 1].a.z == s.a.z) continue;
-    TDisc d{s.a.x, s.a.y};
-    if (!near.Near(d.x, d.y)) {
-      // The nearest bands before and after it in the walk that end or start
-      // at its centre.
-      for (const int step : {-1, 1}) {
-        size_t n = k + size_t(step);
-        for (int m = 0; n < all.size() && !all[n].band && m < kDiscsBeside; ++m) n += size_t(step);
-        if (n >= all.size() || bandOf[n] < 0) continue;
-        const TBand& b = bands[size_t(bandOf[n])];
-        const double sign = SamePlace(all[n].b, s.a) ? 1 : SamePlace(all[n].a, s.a) ? -1 : 0;
-        if (sign == 0) continue;
-        d.keepX[d.keepCount] = sign * b.ux;
-        d.keepY[d.keepCount] = sign * b.uy;
-        d.invKeepX[d.keepCount] = sign * b.invUx;
-        ++d.keepCount;
-      }
-    }
-    // The rows of the kept sector: its centre, the ends of its arc and the
-    // arc's top and bottom where it reaches them.
+    const TDisc d = ReachDiscOf(all, k, near, scratch);
     double lowest = d.y - r, highest = d.y + r;
     if (d.keepCount > 0) {
       lowest = highest = d.y;
@@ -363,16 +374,20 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
         highest = std::max(highest, d.y + r * w[1]);
       }
     }
-    items.push_back({CeilToInt(Within((lowest - oy) / sy - 1e-9, rows)),
-                     FloorToInt(Within((highest - oy) / sy + 1e-9, rows)), -1 - int(discs.size())});
-    discs.push_back(d);
+    scratch.items.push_back({CeilToInt(Within((lowest - g.oy) / g.sy - 1e-9, g.rows)),
+                             FloorToInt(Within((highest - g.oy) / g.sy + 1e-9, g.rows)), -1 - int(scratch.discs.size())});
+    scratch.discs.push_back(d);
   }
+}
 
-  // The items by first row (a counting sort), swept row by row.
-  int firstRow = rows, lastRow = -1;
+// The items by first row (a counting sort) into scratch.sorted, their
+// first rows at scratch.starts; the rows any item crosses.
+void SortReachItemsByRow(int rows, TScratch& scratch, int& firstRow, int& lastRow) {
+  firstRow = rows;
+  lastRow = -1;
   std::vector<int>& starts = scratch.starts;
   starts.assign(size_t(rows) + 1, 0);
-  for (TItem& it : items) {
+  for (TItem& it : scratch.items) {
     it.firstRow = std::max(it.firstRow, 0);
     it.lastRow = std::min(it.lastRow, rows - 1);
     if (it.firstRow > it.lastRow) continue;
@@ -385,161 +400,207 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   sorted.resize(size_t(starts.back()));
   std::vector<int>& fill = scratch.fill;
   fill.assign(starts.begin(), starts.end() - 1);
-  for (const TItem& it : items)
+  for (const TItem& it : scratch.items)
     if (it.firstRow <= it.lastRow) sorted[size_t(fill[size_t(it.firstRow)]++)] = it;
+}
+
+// The bands and discs that begin at row join the active ones, each with
+// what its rows need.
+void ActivateReachItems(int row, TScratch& scratch) {
+  for (int k = scratch.starts[size_t(row)]; k < scratch.starts[size_t(row) + 1]; ++k) {
+    const TItem& it = scratch.sorted[size_t(k)];
+    if (it.index >= 0) {
+      const TBand& b = scratch.bands[size_t(it.index)];
+      scratch.activeBands.push_back(
+          {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
+    } else {
+      const TDisc& d = scratch.discs[size_t(-1 - it.index)];
+      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
+      for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
+      scratch.activeDiscs.push_back(a);
+    }
+  }
+}
+
+// The active bands' smallest squared distances on the row at y into cell;
+// lo and hi widen to the columns reached.
+void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& activeBands, double y, double* cell,
+                     int& lo, int& hi) {
+  const double ox = g.ox, sx = g.sx, r = g.r;
+  for (const TActiveBand& b : activeBands) {
+    // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
+    const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
+    double xl = -kFar, xr = kFar;
+    if (b.invUx != 0) {
+      const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
+      xl = std::min(p, q), xr = std::max(p, q);
+    } else if (a0 < 0 || a0 > b.length) {
+      continue;
+    }
+    if (b.invUy != 0) {
+      const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
+      xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
+    } else if (c0 < -r || c0 > r) {
+      continue;
+    }
+    if (!(xl <= xr)) continue;
+    const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, g.cols)));
+    const int last = std::min(g.lastColumn, NearestToInt(Within((xr - ox) / sx, g.cols)));
+    if (first > last) continue;
+    // The first and last cell may lie up to half a cell outside the band
+    // (beyond an end: the distance to that end); the cells between lie
+    // inside, at their distance across.
+    const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
+    auto edgeCell = [&](int i) {
+      const double x = ox + double(i) * sx;
+      const double along = Smaller(Larger(ux * x + a0, 0.0), length);
+      const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
+      cell[i] = Smaller(cell[i], fx * fx + fy * fy);
+    };
+    edgeCell(first);
+    // The first cells between in a window of fixed width (those at or
+    // beyond the last keep their value), so a short span costs no
+    // mispredicted loop end; the rest of a long one after it.
+    const double between = double(last - first);
+    for (int j = 1; j <= kWindow; ++j) {
+      const double across = c0 - uy * (ox + double(first + j) * sx);
+      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
+    }
+    for (int i = first + kWindow + 1; i < last; ++i) {
+      const double across = c0 - uy * (ox + double(i) * sx);
+      cell[i] = std::min(cell[i], across * across);
+    }
+    edgeCell(last);
+    lo = std::min(lo, first), hi = std::max(hi, last);
+  }
+}
+
+// The active discs' squared distances on the row at y into cell, each
+// within its kept half-planes; lo and hi widen to the columns reached.
+void SweepReachDiscs(const TReachSweepGrid& g, const std::vector<TActiveDisc>& activeDiscs, double y, double* cell,
+                     int& lo, int& hi) {
+  const double ox = g.ox, sx = g.sx, r2 = g.r2;
+  for (const TActiveDisc& d : activeDiscs) {
+    const double dy = y - d.y, dy2 = dy * dy;
+    if (dy2 > r2) continue;
+    const double s = std::sqrt(r2 - dy2);
+    double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
+    bool none = false;
+    for (int c = 0; c < 2; ++c) {
+      // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
+      // keepX is positive, on the right where it is negative, else on
+      // the row as a whole.
+      const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
+      const double bound = d.x - lean * inv;
+      xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
+      xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
+      none = none || (inv == 0 && lean < 0);
+    }
+    if (none || !(xl <= xr)) continue;
+    const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, g.cols)));
+    const int last = std::min(g.lastColumn, FloorToInt(Within((xr - ox) / sx, g.cols)));
+    if (first > last) continue;
+    // The cells between the first and the last lie inside the chord.
+    auto edgeCell = [&](int i) {
+      const double dx = ox + double(i) * sx - d.x;
+      const double d2 = dx * dx + dy2;
+      cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
+    };
+    edgeCell(first);
+    const double between = double(last - first);
+    for (int j = 1; j <= kWindow; ++j) {
+      const double dx = ox + double(first + j) * sx - d.x;
+      const double inside = Smaller(dx * dx + dy2, r2);
+      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
+    }
+    for (int i = first + kWindow + 1; i < last; ++i) {
+      const double dx = ox + double(i) * sx - d.x;
+      cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
+    }
+    edgeCell(last);
+    lo = std::min(lo, first), hi = std::max(hi, last);
+  }
+}
+
+// The row's smallest distances lo..hi through the profile into the cells
+// of row, each distance set back to none.
+void CombineReachRow(const TStampCells& cells, const TReachPassStyle& style, const TCellReading& cellReading,
+                     const TCellTable& cellTable, int row, int lo, int hi, double* cell) {
+  void* cellsRow = cells.RowAt(row);
+  if (cells.floatCells) {
+    for (int i = lo; i <= hi; ++i) {
+      const double d2 = cell[i];
+      if (d2 == kFar) continue;
+      cell[i] = kFar;
+      const float v = float(cellReading.zBase + ProfileAt(cellReading.profile, float(std::sqrt(d2))));
+      if (style.hangFromTop && v <= kHangCutHeight) continue;
+      if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
+    }
+  } else if (!cellsRow) {
+    std::fill(cell + lo, cell + hi + 1, kFar);
+  } else {
+    // TStampCells::Combine for a 16-bit cell, every step without a
+    // branch: a cell without a distance, a hung height at or below the
+    // cut, or a height that is not a number keeps its value.
+    int16_t* row16 = static_cast<int16_t*>(cellsRow);
+    const bool byMin = style.combineByMin;
+    for (int i = lo; i <= hi; ++i) {
+      const double d2 = cell[i];
+      cell[i] = kFar;
+      const int e = cellTable.At(cellReading, d2);
+      const int16_t old = row16[i];
+      const int16_t c = int16_t(e == kNotStamped ? old : e);
+      const bool take = byMin ? (c < old || old == kNoHeightCell) : c > old;
+      row16[i] = e != kNotStamped && take ? c : old;
+    }
+  }
+}
+
+}  // namespace
+
+bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
+                          const TPathPieces& pieces, float z) {
+  const TReliefHeader& h = cells.grid->header;
+  const int rows = int(cells.floatCells ? cells.grid->rowsFloat.size() : cells.grid->rows16.size());
+  const int cols = int(h.cellsPerRow);
+  if (rows == 0 || cols == 0 || !(h.stepX > 0) || !(h.stepY > 0)) return true;
+  const double r = p.length;
+  const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r};
+
+  TScratch& scratch = Scratch();
+  CollectReachBands(pieces, scratch);
+  const THoles near(scratch.holes, 2 * g.r);
+  scratch.discs.clear();
+  scratch.items.clear();
+  AddReachBandItems(g, scratch);
+  AddReachDiscItems(pieces, g, near, scratch);
+  int firstRow = rows, lastRow = -1;
+  SortReachItemsByRow(rows, scratch, firstRow, lastRow);
 
   std::vector<double>& best = scratch.best;
   best.assign(size_t(cols) + kWindow, kFar);
   // Bands and discs kept apart while active, each with what its rows need.
-  std::vector<TActiveBand>& activeBands = scratch.activeBands;
-  std::vector<TActiveDisc>& activeDiscs = scratch.activeDiscs;
-  activeBands.clear();
-  activeDiscs.clear();
+  scratch.activeBands.clear();
+  scratch.activeDiscs.clear();
   const double zBase = double(z) - (style.hangFromTop ? double(style.profileMax) : 0.0);
-  const int lastColumn = cols - 1;
-  const double zUnit = h.zUnit;
   const TProfileReading reading(p);
   // SaturateCell clamps into the stored range: between its answers at the
   // ends of what it is handed here (-40000 to 40000).
   const int lowestCell = SaturateCell(-40000), highestCell = SaturateCell(40000);
-  const TCellReading cellReading{reading, zBase, zUnit, style.baseHeight, style.hangFromTop, lowestCell, highestCell};
+  const TCellReading cellReading{reading, zBase, h.zUnit, style.baseHeight, style.hangFromTop, lowestCell, highestCell};
   // The cells the sweep reads at most: the rows it crosses, whole.
   TCellTable& cellTable = scratch.cellTable;
   if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
   for (int row = firstRow; row <= lastRow; ++row) {
-    for (int k = starts[size_t(row)]; k < starts[size_t(row) + 1]; ++k) {
-      const TItem& it = sorted[size_t(k)];
-      if (it.index >= 0) {
-        const TBand& b = bands[size_t(it.index)];
-        activeBands.push_back(
-            {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
-      } else {
-        const TDisc& d = discs[size_t(-1 - it.index)];
-        TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
-        for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
-        activeDiscs.push_back(a);
-      }
-    }
-    const double y = oy + double(row) * sy;
+    ActivateReachItems(row, scratch);
+    const double y = g.oy + double(row) * g.sy;
     int lo = cols, hi = -1;
-    double* cell = best.data();
-    DropEnded(activeBands, row);
-    DropEnded(activeDiscs, row);
-    for (const TActiveBand& b : activeBands) {
-      // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
-      const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
-      double xl = -kFar, xr = kFar;
-      if (b.invUx != 0) {
-        const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
-        xl = std::min(p, q), xr = std::max(p, q);
-      } else if (a0 < 0 || a0 > b.length) {
-        continue;
-      }
-      if (b.invUy != 0) {
-        const double p = (c0 - r) * b.invUy, q = (c0 + r) * b.invUy;
-        xl = std::max(xl, std::min(p, q)), xr = std::min(xr, std::max(p, q));
-      } else if (c0 < -r || c0 > r) {
-        continue;
-      }
-      if (!(xl <= xr)) continue;
-      const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, cols)));
-      const int last = std::min(lastColumn, NearestToInt(Within((xr - ox) / sx, cols)));
-      if (first > last) continue;
-      // The first and last cell may lie up to half a cell outside the band
-      // (beyond an end: the distance to that end); the cells between lie
-      // inside, at their distance across.
-      const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
-      auto edgeCell = [&](int i) {
-        const double x = ox + double(i) * sx;
-        const double along = Smaller(Larger(ux * x + a0, 0.0), length);
-        const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
-        cell[i] = Smaller(cell[i], fx * fx + fy * fy);
-      };
-      edgeCell(first);
-      // The first cells between in a window of fixed width (those at or
-      // beyond the last keep their value), so a short span costs no
-      // mispredicted loop end; the rest of a long one after it.
-      const double between = double(last - first);
-      for (int j = 1; j <= kWindow; ++j) {
-        const double across = c0 - uy * (ox + double(first + j) * sx);
-        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
-      }
-      for (int i = first + kWindow + 1; i < last; ++i) {
-        const double across = c0 - uy * (ox + double(i) * sx);
-        cell[i] = std::min(cell[i], across * across);
-      }
-      edgeCell(last);
-      lo = std::min(lo, first), hi = std::max(hi, last);
-    }
-    for (const TActiveDisc& d : activeDiscs) {
-      const double dy = y - d.y, dy2 = dy * dy;
-      if (dy2 > r2) continue;
-      const double s = std::sqrt(r2 - dy2);
-      double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
-      bool none = false;
-      for (int c = 0; c < 2; ++c) {
-        // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
-        // keepX is positive, on the right where it is negative, else on
-        // the row as a whole.
-        const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
-        const double bound = d.x - lean * inv;
-        xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
-        xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
-        none = none || (inv == 0 && lean < 0);
-      }
-      if (none || !(xl <= xr)) continue;
-      const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, cols)));
-      const int last = std::min(lastColumn, FloorToInt(Within((xr - ox) / sx, cols)));
-      if (first > last) continue;
-      // The cells between the first and the last lie inside the chord.
-      auto edgeCell = [&](int i) {
-        const double dx = ox + double(i) * sx - d.x;
-        const double d2 = dx * dx + dy2;
-        cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
-      };
-      edgeCell(first);
-      const double between = double(last - first);
-      for (int j = 1; j <= kWindow; ++j) {
-        const double dx = ox + double(first + j) * sx - d.x;
-        const double inside = Smaller(dx * dx + dy2, r2);
-        cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
-      }
-      for (int i = first + kWindow + 1; i < last; ++i) {
-        const double dx = ox + double(i) * sx - d.x;
-        cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
-      }
-      edgeCell(last);
-      lo = std::min(lo, first), hi = std::max(hi, last);
-    }
+    DropEnded(scratch.activeBands, row);
+    DropEnded(scratch.activeDiscs, row);
+    SweepReachBands(g, scratch.activeBands, y, best.data(), lo, hi);
+    SweepReachDiscs(g, scratch.activeDiscs, y, best.data(), lo, hi);
     if (lo > hi) continue;
-    void* cellsRow = cells.RowAt(row);
-    if (cells.floatCells) {
-      for (int i = lo; i <= hi; ++i) {
-        const double d2 = best[size_t(i)];
-        if (d2 == kFar) continue;
-        best[size_t(i)] = kFar;
-        const float v = float(zBase + ProfileAt(reading, float(std::sqrt(d2))));
-        if (style.hangFromTop && v <= kHangCutHeight) continue;
-        if (cellsRow) cells.Combine(cellsRow, i, v + style.baseHeight, style.combineByMin);
-      }
-    } else if (!cellsRow) {
-      std::fill(cell + lo, cell + hi + 1, kFar);
-    } else {
-      // TStampCells::Combine for a 16-bit cell, every step without a
-      // branch: a cell without a distance, a hung height at or below the
-      // cut, or a height that is not a number keeps its value.
-      int16_t* row16 = static_cast<int16_t*>(cellsRow);
-      const bool byMin = style.combineByMin;
-      for (int i = lo; i <= hi; ++i) {
-        const double d2 = cell[i];
-        cell[i] = kFar;
-        const int e = cellTable.At(cellReading, d2);
-        const int16_t old = row16[i];
-        const int16_t c = int16_t(e == kNotStamped ? old : e);
-        const bool take = byMin ? (c < old || old == kNoHeightCell) : c > old;
-        row16[i] = e != kNotStamped && take ? c : old;
-      }
-    }
+    CombineReachRow(cells, style, cellReading, cellTable, row, lo, hi, best.data());
     cells.DrawSpan(lo, hi, float(y));
     if (cells.PollAbort()) return false;
   }
