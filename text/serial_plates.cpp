@@ -185,6 +185,7 @@ struct TSerialPlateWork {
   int32_t step = 1;
   std::string slots[kPlateMaxLines];
   std::vector<TTextLine> records;
+  std::vector<TVectorRecord> borders;  // appended to the border layer at the end
   TSerialPlateRun* run = nullptr;
 };
 
@@ -266,8 +267,11 @@ void WriteSerialPlateJob(TSerialPlateWork& w) {
   OpenOrCreateFileChecked(f, kTextJobFileName, 1, 2);
   if (IsOpen(f)) {
     plat::Seek(f, kTextJobHeadBytes);
-    if (CheckIoResult() == 0 && !w.records.empty())
-      WriteBlockChecked(f, w.records.data(), uint32_t(w.records.size() * sizeof(TTextLine)));
+    // In pieces of at most 256 lines: a block write takes at most 64 KB.
+    for (size_t at = 0; CheckIoResult() == 0 && at < w.records.size(); at += 256) {
+      const size_t n = std::min<size_t>(256, w.records.size() - at);
+      WriteBlockChecked(f, w.records.data() + at, uint32_t(n * sizeof(TTextLine)));
+    }
     CloseFileChecked(f);
   }
   WriteTextJobHead(TextJobHead, int16_t(w.records.size()));
@@ -315,7 +319,7 @@ void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
   SerialFillScreenRect(LayoutArea, 7, 13);
   int32_t columns = 0, rows = 0;
   CountPlateGrid(params, LayoutArea, columns, rows);
-  const std::string borderName = params.borderStyle != kPlateBorderNone ? borderFile : std::string();
+  const std::string& borderName = borderFile;
   const int16_t borderColour = MapLayerToColorIndex(params.borderLayer);
 
   BeginFontKeeping();
@@ -342,7 +346,10 @@ void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
         done = true;
         break;
       }
-      DrawPlateBorder(params.borderStyle, borderName, borderColour, plate);
+      TVectorRecord border[12];
+      const int n = BuildPlateBorderRecords(params.borderStyle, plate, border);
+      w.borders.insert(w.borders.end(), border, border + n);
+      DrawPlateBorder(params.borderStyle, std::string(), borderColour, plate);
       if (run.plates >= params.count || (w.mode == 1 && IsSerialTextAtEnd(w.text))) done = true;
     }
   }
@@ -355,6 +362,10 @@ void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
                      GetMessageText(kMsgPlatesMade, -39),
                  false, 0, 7);
   WriteSerialPlateJob(w);
+  if (!w.borders.empty()) {
+    TVectorArray array{w.borders.data(), int32_t(w.borders.size()), int32_t(w.borders.size())};
+    AppendRecordArrayToFile(borderName, array);
+  }
   if (params.borderStyle != kPlateBorderNone && params.borderLayer <= kMaxLayerNumber)
     LayerRecordCounts[params.borderLayer] = CountVectorRecordsQuiet(borderFile);
   if (run.jobFull) ShowMessageNumber(kMsgSerialJobFull);
