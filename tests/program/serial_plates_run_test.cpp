@@ -1,0 +1,153 @@
+// Serial plates in the real torv: "Bemaßen > Serienschilder" with the
+// plates of block 33 (layout 200 x 100, plates 45 x 20, gaps 5, 2 lines,
+// frames on layer 8, text on layer 1) and "SERTXT.TXT" in the Windows code
+// page; generating from the template writes the numbered lines with the
+// rooms in order into "HS01.TMP" and 16 frames at the grid positions into
+// "Layer8.TMP".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/text_records.h"
+#include "model/vector_records.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "text/plate_grid.h"
+
+namespace serial_plates_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+// The layout area 0..200 x 0..100 fills the drawing window from (40, 358) to (848, 762).
+int ScreenX(double x) { return int(40 + x * 808.0 / 200.0 + 0.5); }
+int ScreenY(double y) { return int(762 - y * 808.0 / 200.0 + 0.5); }
+// "Bemaßen > Serienschilder".
+std::string OpenSerialPlates() { return Click(165, 8) + Click(200, 282) + Pause(100); }
+// Entry k of the serial plate menu.
+constexpr int kSerialEntryX = 900;
+// The retry question's first button: the width factor divided by the largest ratio.
+constexpr int kShrinkX = 323, kShrinkY = 480;
+constexpr int kSerialEntryY(int k) { return 197 + 21 * (k - 1); }
+
+const char* const kRooms[] = {"B\xfcro", "Lager", "Keller", "Flur", "K\xfc" "che", "Bad", "Archiv", "Technik",
+                              "Server", "Empfang", "Labor", "Werkstatt", "Kantine", "Garage", "Dach", "Hof"};
+
+TPlateParams SessionPlates() {
+  TPlateParams p;
+  SetPlateParamsDefaults(p, TExtentsPair{{1, 0, 0}, {5, 200, 100}});
+  p.width = 45;
+  p.height = 20;
+  p.gapX = 5;
+  p.gapY = 5;
+  p.count = 16;
+  p.linesPerPlate = 2;
+  p.borderStyle = kPlateBorderFrame;
+  p.borderLayer = 8;
+  p.text.layer = 1;
+  p.text.height = 4;
+  return p;
+}
+
+void PrepareHome(const TempFolder& home) {
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea(home.Path(), 0, 0, 200, 100);
+  const uint8_t layers = 10;
+  PutParamBytes(home.Path(), 3, 60, &layers, 1);
+  const TPlateParams p = SessionPlates();
+  PutParamBytes(home.Path(), kPlateParamsBlock, 0, &p, sizeof p);
+  std::string text = "Nr. \xb3" "007\r\nRaum ~\r\n";
+  for (const char* room : kRooms) text += std::string(room) + "\r\n";
+  WriteFile(home.Path() / "SERTXT.TXT", text);
+}
+
+std::vector<TTextLine> JobLines(const TempFolder& home) {
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  std::vector<TTextLine> lines;
+  if (job.size() < size_t(kTextJobHeadBytes)) return lines;
+  TTextJobHead head;
+  std::memcpy(&head, job.data(), sizeof head);
+  for (int i = 0; i < head.lineCount; ++i) {
+    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
+    if (at + kTextLineBytes > job.size()) break;
+    TTextLine line;
+    std::memcpy(&line, job.data() + at, sizeof line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(SerialPlatesRun, TheTemplateFillsSixteenPlatesThroughTheMenu) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartScript() + OpenSerialPlates() + Shot(home, "menu.png") +
+                             Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) + Shot(home, "too_wide.png") +
+                             Click(kShrinkX, kShrinkY) + Pause(300) + Shot(home, "plates.png") + "close\n" +
+                             Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::vector<TTextLine> lines = JobLines(home);
+  ASSERT_EQ(32u, lines.size());
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  for (int plate = 0; plate < 16; ++plate) {
+    char number[16];
+    std::snprintf(number, sizeof number, "Nr. %03d", 7 + plate);
+    const TTextLine& first = lines[size_t(plate) * 2];
+    const TTextLine& second = lines[size_t(plate) * 2 + 1];
+    EXPECT_EQ(number, std::string(reinterpret_cast<const char*>(first.params.text + 1), first.params.text[0]));
+    std::string room = kRooms[plate];
+    for (char& c : room) if (c == '\xfc') c = '\x81';
+    EXPECT_EQ("Raum " + room, std::string(reinterpret_cast<const char*>(second.params.text + 1), second.params.text[0]));
+    // Each placement inside its plate's margin box.
+    const TPlateRect box = GetPlateMarginBox(p, GetPlateRect(p, area, plate / 4, plate % 4));
+    for (const TTextLine* l : {&first, &second}) {
+      EXPECT_EQ(1, l->params.layer);
+      for (const auto& corner : l->placement.corners) {
+        EXPECT_GE(corner[0], box.x1 - 1e-3) << plate;
+        EXPECT_LE(corner[0], box.x2 + 1e-3) << plate;
+        EXPECT_GE(corner[1], box.y1 - 1e-3) << plate;
+        EXPECT_LE(corner[1], box.y2 + 1e-3) << plate;
+      }
+    }
+  }
+  // The screen shows every plate white with its two lines of text in it.
+  const TPicture shot = ReadPng(home.Path() / "plates.png");
+  ASSERT_EQ("", shot.error);
+  for (int plate = 0; plate < 16; ++plate) {
+    const TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    int white = 0, ink = 0;
+    for (int y = ScreenY(r.y2) + 3; y <= ScreenY(r.y1) - 3; ++y)
+      for (int x = ScreenX(r.x1) + 3; x <= ScreenX(r.x2) - 3; ++x) {
+        const uint32_t c = shot.At(x, y);
+        if (c == 0xFFFFFF) ++white;
+        else ++ink;
+      }
+    EXPECT_GT(white, ink) << plate;
+    EXPECT_GT(ink, 300) << plate << ": the frame and the text are drawn";
+  }
+  // Between the plates the layout area is grey.
+  EXPECT_NE(0xFFFFFFu, shot.At(ScreenX(47.5), ScreenY(90)));
+  // 16 frames at the grid positions.
+  const std::string frames = ReadFile(home.Path() / "Layer8.TMP");
+  ASSERT_EQ(16u * 5u * 13u, frames.size());
+  for (int plate = 0; plate < 16; ++plate) {
+    const TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    TVectorRecord start, corner;
+    std::memcpy(&start, frames.data() + size_t(plate) * 65, 13);
+    std::memcpy(&corner, frames.data() + size_t(plate) * 65 + 26, 13);
+    EXPECT_EQ(kRecContourStart, start.type);
+    EXPECT_FLOAT_EQ(float(r.x1), start.x);
+    EXPECT_FLOAT_EQ(float(r.y1), start.y);
+    EXPECT_FLOAT_EQ(float(r.x2), corner.x);
+    EXPECT_FLOAT_EQ(float(r.y2), corner.y);
+  }
+}
+
+}  // namespace serial_plates_run_test
