@@ -150,4 +150,39 @@ TEST(SerialPlatesRun, TheTemplateFillsSixteenPlatesThroughTheMenu) {
   }
 }
 
+// "Bemaßen > Plattenfeld ausg." over the plates: layers 1 and 8 chosen,
+// cells 98 x 48 from the top left; the first cell holding plates is asked
+// for; no and then yes to stopping ends the run with nothing output and no
+// other cell asked.
+TEST(SerialPlatesRun, PlateArrayAsksForTheFirstCellAndStops) {
+  TempFolder home;
+  PrepareHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  float cells[4] = {98, 48, 0, 0};
+  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
+  const uint8_t corner = 1;
+  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) +
+                             Pause(300) + Click(kShrinkX, kShrinkY) + Pause(300) + Click(165, 8) +
+                             Click(200, 231) + Pause(100) + Click(812, 25) + Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) + Shot(home, "cells.png") + Click(887, 264) + Pause(200) +
+                             "key n\n" + Pause(50) + "key y\n" + Pause(200) + Shot(home, "stopped.png") +
+                             "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const size_t asked = transcript.find("Schild Nr. 1\\n");
+  ASSERT_NE(std::string::npos, asked) << transcript;
+  const size_t stop = transcript.find("Vorgang abbrechen?|Yes", asked);
+  EXPECT_NE(std::string::npos, stop) << transcript;
+  EXPECT_EQ(std::string::npos, transcript.find("Schild Nr. 2", asked)) << transcript;
+  // Afterwards the view is drawn again with the plates' texts in it.
+  const TPicture shot = ReadPng(home.Path() / "stopped.png");
+  ASSERT_EQ("", shot.error);
+  int ink = 0;
+  for (int y = ScreenY(100); y <= ScreenY(80); ++y)
+    for (int x = ScreenX(0); x <= ScreenX(45); ++x) ink += shot.At(x, y) != shot.At(ScreenX(20), ScreenY(150));
+  EXPECT_GT(ink, 300);
+}
+
 }  // namespace serial_plates_run_test
