@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,7 @@ BENCHMARK(BM_DrawAllTextLines)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   gFolder = benchsupport::EnterBenchFolder();
+  setenv("TORV_HOME", gFolder.c_str(), 1);  // the message file is read from the program folder
   InitDataFileSlots();
   ProgressDisplayOn = 0;
   benchsupport::OpenBenchDrawingWindow();
