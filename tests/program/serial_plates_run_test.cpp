@@ -185,4 +185,39 @@ TEST(SerialPlatesRun, PlateArrayAsksForTheFirstCellAndStops) {
   EXPECT_GT(ink, 300);
 }
 
+// The menu's entries in turn: the plate form left with Esc keeps block 33,
+// the marker dialog left with Esc keeps the markers, then the plates from
+// the file one after the other (mode 1): two lines each, the placeholder
+// removed, the number kept.
+TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string before = ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof(TPlateParams));
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(1)) +
+                             Pause(200) + Shot(home, "form.png") + "key Esc\n" + Pause(200) +
+                             Click(kSerialEntryX, kSerialEntryY(2)) + Pause(200) + Shot(home, "markers.png") +
+                             "key Esc\n" + Pause(200) + Click(kSerialEntryX, kSerialEntryY(4)) + Pause(300) +
+                             Shot(home, "from_file.png") + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  EXPECT_EQ(before, ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof(TPlateParams)));
+  const std::vector<TTextLine> lines = JobLines(home);
+  std::vector<std::string> texts;
+  for (const TTextLine& l : lines) texts.emplace_back(reinterpret_cast<const char*>(l.params.text + 1), l.params.text[0]);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ("Nr. 007", texts[0]);
+  EXPECT_EQ("Raum ", texts[1]);
+  EXPECT_EQ("B\x81ro", texts[2]);
+  EXPECT_EQ("Lager", texts[3]);
+  EXPECT_EQ(18u, texts.size());  // 2 + 16 rooms: 9 plates
+  // The form and the marker dialog were drawn over the screen.
+  const TPicture form = ReadPng(home.Path() / "form.png");
+  const TPicture markers = ReadPng(home.Path() / "markers.png");
+  ASSERT_EQ("", form.error);
+  ASSERT_EQ("", markers.error);
+  int differ = 0;
+  for (int y = 40; y < 500; y += 4)
+    for (int x = 8; x < 330; x += 4) differ += form.At(x, y) != markers.At(x, y);
+  EXPECT_GT(differ, 500);
+}
+
 }  // namespace serial_plates_run_test
