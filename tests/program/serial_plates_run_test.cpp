@@ -14,6 +14,7 @@
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "program/milling_session.h"
 #include "text/plate_grid.h"
 
 namespace serial_plates_run_test {
@@ -218,6 +219,73 @@ TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
   for (int y = 40; y < 500; y += 4)
     for (int x = 8; x < 330; x += 4) differ += form.At(x, y) != markers.At(x, y);
   EXPECT_GT(differ, 500);
+}
+
+// The plates milled directly to DIN/ISO dialect 58: layers 1 and 8 with
+// tools 1 and 8; gcode-toolpath reads every frame edge cut, every cut on a
+// plate and no rapid into the work.
+TEST(SerialPlatesRun, DirectMillingOfThePlates) {
+  TempFolder home;
+  PrepareHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    TToolRecord tool = millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+  std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+                       Click(kShrinkX, kShrinkY) + Pause(300);
+  // "Datei > Direkt fräsen", the layers of block 19 put out, DIN/ISO.
+  script += millingrun::kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  script += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  script += "text D58\n" + Pause(50) + "key Enter\n" + Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  std::filesystem::path program;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no program D58";
+  std::string out;
+  const std::vector<millingrun::TToolMove> moves = millingrun::ReadToolMoves(program, out);
+  ASSERT_GT(moves.size(), 200u) << out;
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  std::vector<TPlateRect> plates;
+  for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
+  constexpr double kTol = 0.01;
+  // Every cut lies on a plate; no rapid goes into the work.
+  std::vector<int> edgesCut(16 * 4, 0);
+  millingrun::TToolMove last;
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
+    } else if (m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y)) {
+      bool inside = false;
+      for (size_t k = 0; k < plates.size(); ++k) {
+        const TPlateRect& r = plates[k];
+        if (m.x >= r.x1 - kTol && m.x <= r.x2 + kTol && m.y >= r.y1 - kTol && m.y <= r.y2 + kTol &&
+            last.x >= r.x1 - kTol && last.x <= r.x2 + kTol && last.y >= r.y1 - kTol && last.y <= r.y2 + kTol)
+          inside = true;
+        const bool onBottom = std::fabs(m.y - r.y1) < kTol && std::fabs(last.y - r.y1) < kTol;
+        const bool onTop = std::fabs(m.y - r.y2) < kTol && std::fabs(last.y - r.y2) < kTol;
+        const bool onLeft = std::fabs(m.x - r.x1) < kTol && std::fabs(last.x - r.x1) < kTol;
+        const bool onRight = std::fabs(m.x - r.x2) < kTol && std::fabs(last.x - r.x2) < kTol;
+        const bool spansX = std::fabs(std::fabs(m.x - last.x) - (r.x2 - r.x1)) < kTol;
+        const bool spansY = std::fabs(std::fabs(m.y - last.y) - (r.y2 - r.y1)) < kTol;
+        const bool withinX = std::min(m.x, last.x) >= r.x1 - kTol && std::max(m.x, last.x) <= r.x2 + kTol;
+        const bool withinY = std::min(m.y, last.y) >= r.y1 - kTol && std::max(m.y, last.y) <= r.y2 + kTol;
+        if (onBottom && spansX && withinX) ++edgesCut[k * 4 + 0];
+        if (onRight && spansY && withinY) ++edgesCut[k * 4 + 1];
+        if (onTop && spansX && withinX) ++edgesCut[k * 4 + 2];
+        if (onLeft && spansY && withinY) ++edgesCut[k * 4 + 3];
+      }
+      EXPECT_TRUE(inside) << "a cut outside every plate: " << last.x << " " << last.y << " - " << m.x << " " << m.y;
+    }
+    last = m;
+  }
+  for (size_t e = 0; e < edgesCut.size(); ++e) EXPECT_GT(edgesCut[e], 0) << "plate " << e / 4 << " edge " << e % 4;
 }
 
 }  // namespace serial_plates_run_test
