@@ -42,6 +42,7 @@
 #include "frame/main_window.h"
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
+#include "app/plate_jobs.h"
 #include "app/program_start.h"
 #include "machine/nc_handover_settings.h"
 #include "model/drawing_file.h"
@@ -90,7 +91,10 @@
 #include "relief/operations/profile_curve_menu.h"
 #include "text/font_file.h"
 #include "text/font_editor_loop.h"
+#include "text/layout_functions.h"
+#include "text/plate_array.h"
 #include "text/text_services_standin.h"
+#include "text/text_sign_window.h"
 #include "text/text_sign_entries.h"
 #include "text/tool_width_trace.h"
 #include "ui/info_window.h"
@@ -247,8 +251,8 @@ const TDispatchEntry kTable[] = {
     {1, 1, "RebuildScreen", [] { RebuildScreen(); }},
     {20, 20, "ShowLayoutLimitsDialog", [] { ShowLayoutLimitsDialog(); }},
     {26, 26, "RunLayoutFunctionsWindow", [] { RunLayoutFunctionsWindow(); }},
-    {36, 36, "RunNewSerialPlateCommand", [] { RunNewSerialPlateCommand(); }},
-    {37, 37, "RunNewSignCommand(2)", [] { RunNewSignCommand(2); }},
+    {36, 36, "RunSerialPlateJob", [] { RunSerialPlateJob(); }},
+    {37, 37, "RunTextPlateJob(2)", [] { RunTextPlateJob(2); }},
     {38, 38, "ConfirmClearWork(0,1)", [] { ConfirmClearWork(0, 1); }},
     {39, 39, "ConfirmClearWork(1,1)", [] { ConfirmClearWork(1, 1); }},
     {40, 40, "ShowPathDirections", RunPathDirections},
@@ -370,7 +374,7 @@ const TDispatchEntry kTable[] = {
     {3194, 3194, "OpenProjectFile", [] { OpenProjectFile(); }},
     {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }},
     {3196, 3196, "RepeatDirectOutput", [] { RepeatDirectOutput(); }},
-    {3197, 3197, "RunInsertTextCommand", [] { RunInsertTextCommand(); }},
+    {3197, 3197, "RunPlateArrayOutput", [] { RunPlateArrayOutput(); }},
     {3198, 3198, "RunDirectMilling(7)", [] { RunOutputModeThen([] { RunDirectMilling(7); }); }},
     {3199, 3199, "RunDirectMilling(8)", [] { RunOutputModeThen([] { RunDirectMilling(8); }); }},
     {3232, 3232, "RunDirectMilling(136)", [] { RunDirectMilling(136); }},

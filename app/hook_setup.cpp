@@ -35,6 +35,9 @@
 #include "frame/progress_bar.h"
 #include "exchange/charset_sor_export.h"
 #include "text/font_editor_loop.h"
+#include "text/plate_array.h"
+#include "text/plate_grid.h"
+#include "text/text_sign_window.h"
 #include "text/font_pass_hooks.h"
 #include "text/glyph_render.h"
 #include "text/font_chooser.h"
@@ -51,7 +54,9 @@
 #include "ui/text_files.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
+#include "model/relief_header.h"
 #include "relief/core/relief_files.h"
+#include "view/relief_view.h"
 #include "relief/core/relief_pictures.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
@@ -63,6 +68,22 @@ void InstallFrameHooks() {
   WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
+  ReadBackgroundExtentHook = [](double& x1, double& y1, double& x2, double& y2) {
+    if (!FileExistsPlain(kBackgroundPictureName)) return false;
+    TReliefHeader header{};
+    ReadReliefHeader(kBackgroundPictureName, header);
+    TVectorRecord low{}, high{};
+    ComputeReliefHeaderBox(header, low, high, false);
+    x1 = low.x;
+    y1 = low.y;
+    x2 = high.x;
+    y2 = high.y;
+    return true;
+  };
+  WritePlateDefaultsHook = [] {
+    WritePlateParamsDefaults();
+    WritePlateArrayDefaults();
+  };
   PrinterSetupFormHook = RunPrinterSetupForm;
   HelpHook = OpenCurrentHelpTopic;
   HelpTopicHook = [](int16_t topic) { OpenHelpTopic(topic); };

@@ -214,6 +214,7 @@ void (*WriteNcSettingsDefaultsHook)() = [] {};
 void (*WriteMachineDefaultsHook)() = [] {};
 void (*WritePlotterSettingsDefaultsHook)() = [] {};
 void (*WriteProjectionDefaultsHook)() = [] {};
+void (*WritePlateDefaultsHook)() = [] {};
 
 namespace {
 
@@ -684,7 +685,7 @@ void FillRowBlockDefaults() {
 }
 
 // The records of blocks 2 (through its hook), 5, 14, 18, 21, 22, 23, 27, 28, 30,
-// 33, 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
+// 33 (through its hook), 36, 48, 52-55, 60, 62, 63, 68, 70, 73, 75 and 76 belong
 // to their modules, which own their layout and defaults; they are zeros
 // here. Blocks 37, 40, 41, 46, 56, 64 and 72 are zeros by definition.
 
@@ -730,6 +731,7 @@ void FillParamDefaults() {
   WritePlotterSettingsDefaultsHook();
   WriteNcSettingsDefaultsHook();
   WriteProjectionDefaultsHook();
+  WritePlateDefaultsHook();
 }
 
 // --- settings at start ---------------------------------------------------------------------

@@ -122,6 +122,9 @@ extern void (*WritePlotterSettingsDefaultsHook)();
 // projection module owns; set at program start (WriteProjectionParamsDefaults).
 // The default writes nothing and leaves the block zeros.
 extern void (*WriteProjectionDefaultsHook)();
+// The plate blocks: 33 (plates over the layout area) and the cell settings
+// of block 21; set by app/ at start.
+extern void (*WritePlateDefaultsHook)();
 void WriteParamHead();
 // Puts one block back to its defaults when its defaults are a fixed table
 // (the guide lines 1 and 44, the raster settings 8, the point markers 37

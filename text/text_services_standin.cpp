@@ -5,12 +5,5 @@
 
 void FreePlateAndSignBuffers() {}
 
-void RunTextSignWindow() { ShowNotYetAvailable(); }
-void RunLayoutFunctionsWindow() { ShowNotYetAvailable(); }
-void RunNewSerialPlateCommand() { ShowNotYetAvailable(); }
-void RunNewSignCommand(int) { ShowNotYetAvailable(); }
-void RunInsertTextCommand() { ShowNotYetAvailable(); }
-
 void RunSignWindow() { ShowNotYetAvailable(1319); }
-void RunSerialPlateWindow() { ShowNotYetAvailable(1381); }
 void RunScaleGenerator(int) { ShowNotYetAvailable(9912); }

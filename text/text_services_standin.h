@@ -13,15 +13,6 @@
 
 void FreePlateAndSignBuffers();
 
-// --- commands of the main dispatcher: until the text subsystem is built each
-// says it is not yet available and changes nothing.
-void RunTextSignWindow();
-void RunLayoutFunctionsWindow();
-void RunNewSerialPlateCommand();
-void RunNewSignCommand(int mode);
-void RunInsertTextCommand();
-
 // --- the windows the text and sign dispatcher opens.
 void RunSignWindow();
-void RunSerialPlateWindow();
 void RunScaleGenerator(int kind);

@@ -43,6 +43,7 @@
 #include "text/text_line_picking.h"
 #include "text/text_paragraphs.h"
 #include "text/text_placement.h"
+#include "text/serial_plates.h"
 #include "text/text_services_standin.h"
 
 namespace {
@@ -121,7 +122,7 @@ bool DispatchTextSignCommand() {
   TTextWindowFrame frame;
   switch (code) {
     case 1319: RunSignWindow(); break;
-    case 1381: RunSerialPlateWindow(); break;
+    case 1381: RunSerialPlateMenu(); break;
     case 1382: RunTextPagePopup(); break;
     case 9912:
       SetMenuBarMode(0);

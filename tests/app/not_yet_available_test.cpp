@@ -58,12 +58,10 @@ struct TNotBuilt {
   TAround around;
 };
 const TNotBuilt kNotBuilt[] = {
-    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing}, {36, kNothing}, {37, kNothing},
+    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
     {82, kNothing},
     {946, kNothing},
     {1113, kRedraws},
-    {1318, kNothing},
-    {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws},
     {9923, kRedraws},
@@ -209,10 +207,10 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
   PrepareFiles();
-  Run(3197);  // "Text einfügen"
+  Run(8801);  // "Bahnen prüfen"
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Text einf\xC3\xBCgen|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Bahnen pr\xC3\xBC" "fen|", 0), 0u) << boxes[0];
 }
 
 // Commands that set up their own screen before the box still title it with
@@ -224,7 +222,7 @@ TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9923, "Fotofr\xC3\xA4sen"}, {3197, "Text einf\xC3\xBCgen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{9923, "Fotofr\xC3\xA4sen"}, {8801, "Bahnen pr\xC3\xBC" "fen"}, {8916, "Befehl 8916"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);

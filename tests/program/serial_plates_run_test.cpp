@@ -1,0 +1,291 @@
+// Serial plates in the real torv: "Bemaßen > Serienschilder" with the
+// plates of block 33 (layout 200 x 100, plates 45 x 20, gaps 5, 2 lines,
+// frames on layer 8, text on layer 1) and "SERTXT.TXT" in the Windows code
+// page; generating from the template writes the numbered lines with the
+// rooms in order into "HS01.TMP" and 16 frames at the grid positions into
+// "Layer8.TMP".
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/text_records.h"
+#include "model/vector_records.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "program/milling_session.h"
+#include "text/plate_grid.h"
+
+namespace serial_plates_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+// The layout area 0..200 x 0..100 fills the drawing window from (40, 358) to (848, 762).
+int ScreenX(double x) { return int(40 + x * 808.0 / 200.0 + 0.5); }
+int ScreenY(double y) { return int(762 - y * 808.0 / 200.0 + 0.5); }
+// "Bemaßen > Serienschilder".
+std::string OpenSerialPlates() { return Click(165, 8) + Click(200, 282) + Pause(100); }
+// Entry k of the serial plate menu.
+constexpr int kSerialEntryX = 900;
+// The retry question's first button: the width factor divided by the largest ratio.
+constexpr int kShrinkX = 323, kShrinkY = 480;
+constexpr int kSerialEntryY(int k) { return 197 + 21 * (k - 1); }
+
+const char* const kRooms[] = {"B\xfcro", "Lager", "Keller", "Flur", "K\xfc" "che", "Bad", "Archiv", "Technik",
+                              "Server", "Empfang", "Labor", "Werkstatt", "Kantine", "Garage", "Dach", "Hof"};
+
+TPlateParams SessionPlates() {
+  TPlateParams p;
+  SetPlateParamsDefaults(p, TExtentsPair{{1, 0, 0}, {5, 200, 100}});
+  p.width = 45;
+  p.height = 20;
+  p.gapX = 5;
+  p.gapY = 5;
+  p.count = 16;
+  p.linesPerPlate = 2;
+  p.borderStyle = kPlateBorderFrame;
+  p.borderLayer = 8;
+  p.text.layer = 1;
+  p.text.height = 4;
+  return p;
+}
+
+void PrepareHome(const TempFolder& home) {
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea(home.Path(), 0, 0, 200, 100);
+  const uint8_t layers = 10;
+  PutParamBytes(home.Path(), 3, 60, &layers, 1);
+  const TPlateParams p = SessionPlates();
+  PutParamBytes(home.Path(), kPlateParamsBlock, 0, &p, sizeof p);
+  std::string text = "Nr. \xb3" "007\r\nRaum ~\r\n";
+  for (const char* room : kRooms) text += std::string(room) + "\r\n";
+  WriteFile(home.Path() / "SERTXT.TXT", text);
+}
+
+std::vector<TTextLine> JobLines(const TempFolder& home) {
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  std::vector<TTextLine> lines;
+  if (job.size() < size_t(kTextJobHeadBytes)) return lines;
+  TTextJobHead head;
+  std::memcpy(&head, job.data(), sizeof head);
+  for (int i = 0; i < head.lineCount; ++i) {
+    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
+    if (at + kTextLineBytes > job.size()) break;
+    TTextLine line;
+    std::memcpy(&line, job.data() + at, sizeof line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(SerialPlatesRun, TheTemplateFillsSixteenPlatesThroughTheMenu) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartScript() + OpenSerialPlates() + Shot(home, "menu.png") +
+                             Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) + Shot(home, "too_wide.png") +
+                             Click(kShrinkX, kShrinkY) + Pause(300) + Shot(home, "plates.png") + "close\n" +
+                             Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::vector<TTextLine> lines = JobLines(home);
+  ASSERT_EQ(32u, lines.size());
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  for (int plate = 0; plate < 16; ++plate) {
+    char number[16];
+    std::snprintf(number, sizeof number, "Nr. %03d", 7 + plate);
+    const TTextLine& first = lines[size_t(plate) * 2];
+    const TTextLine& second = lines[size_t(plate) * 2 + 1];
+    EXPECT_EQ(number, std::string(reinterpret_cast<const char*>(first.params.text + 1), first.params.text[0]));
+    std::string room = kRooms[plate];
+    for (char& c : room) if (c == '\xfc') c = '\x81';
+    EXPECT_EQ("Raum " + room, std::string(reinterpret_cast<const char*>(second.params.text + 1), second.params.text[0]));
+    // Each placement inside its plate's margin box.
+    const TPlateRect box = GetPlateMarginBox(p, GetPlateRect(p, area, plate / 4, plate % 4));
+    for (const TTextLine* l : {&first, &second}) {
+      EXPECT_EQ(1, l->params.layer);
+      for (const auto& corner : l->placement.corners) {
+        EXPECT_GE(corner[0], box.x1 - 1e-3) << plate;
+        EXPECT_LE(corner[0], box.x2 + 1e-3) << plate;
+        EXPECT_GE(corner[1], box.y1 - 1e-3) << plate;
+        EXPECT_LE(corner[1], box.y2 + 1e-3) << plate;
+      }
+    }
+  }
+  // The screen shows every plate white with its two lines of text in it.
+  const TPicture shot = ReadPng(home.Path() / "plates.png");
+  ASSERT_EQ("", shot.error);
+  for (int plate = 0; plate < 16; ++plate) {
+    const TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    int white = 0, ink = 0;
+    for (int y = ScreenY(r.y2) + 3; y <= ScreenY(r.y1) - 3; ++y)
+      for (int x = ScreenX(r.x1) + 3; x <= ScreenX(r.x2) - 3; ++x) {
+        const uint32_t c = shot.At(x, y);
+        if (c == 0xFFFFFF) ++white;
+        else ++ink;
+      }
+    EXPECT_GT(white, ink) << plate;
+    EXPECT_GT(ink, 300) << plate << ": the frame and the text are drawn";
+  }
+  // Between the plates the layout area is grey.
+  EXPECT_NE(0xFFFFFFu, shot.At(ScreenX(47.5), ScreenY(90)));
+  // 16 frames at the grid positions.
+  const std::string frames = ReadFile(home.Path() / "Layer8.TMP");
+  ASSERT_EQ(16u * 5u * 13u, frames.size());
+  for (int plate = 0; plate < 16; ++plate) {
+    const TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    TVectorRecord start, corner;
+    std::memcpy(&start, frames.data() + size_t(plate) * 65, 13);
+    std::memcpy(&corner, frames.data() + size_t(plate) * 65 + 26, 13);
+    EXPECT_EQ(kRecContourStart, start.type);
+    EXPECT_FLOAT_EQ(float(r.x1), start.x);
+    EXPECT_FLOAT_EQ(float(r.y1), start.y);
+    EXPECT_FLOAT_EQ(float(r.x2), corner.x);
+    EXPECT_FLOAT_EQ(float(r.y2), corner.y);
+  }
+}
+
+// "Bemaßen > Plattenfeld ausg." over the plates: layers 1 and 8 chosen,
+// cells 98 x 48 from the top left; the first cell holding plates is asked
+// for; no and then yes to stopping ends the run with nothing output and no
+// other cell asked.
+TEST(SerialPlatesRun, PlateArrayAsksForTheFirstCellAndStops) {
+  TempFolder home;
+  PrepareHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  float cells[4] = {98, 48, 0, 0};
+  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
+  const uint8_t corner = 1;
+  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) +
+                             Pause(300) + Click(kShrinkX, kShrinkY) + Pause(300) + Click(165, 8) +
+                             Click(200, 231) + Pause(100) + Click(812, 25) + Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) + Shot(home, "cells.png") + Click(887, 264) + Pause(200) +
+                             "key n\n" + Pause(50) + "key y\n" + Pause(200) + Shot(home, "stopped.png") +
+                             "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const size_t asked = transcript.find("Schild Nr. 1\\n");
+  ASSERT_NE(std::string::npos, asked) << transcript;
+  const size_t stop = transcript.find("Vorgang abbrechen?|Yes", asked);
+  EXPECT_NE(std::string::npos, stop) << transcript;
+  EXPECT_EQ(std::string::npos, transcript.find("Schild Nr. 2", asked)) << transcript;
+  // Afterwards the view is drawn again with the plates' texts in it.
+  const TPicture shot = ReadPng(home.Path() / "stopped.png");
+  ASSERT_EQ("", shot.error);
+  int ink = 0;
+  for (int y = ScreenY(100); y <= ScreenY(80); ++y)
+    for (int x = ScreenX(0); x <= ScreenX(45); ++x) ink += shot.At(x, y) != shot.At(ScreenX(20), ScreenY(150));
+  EXPECT_GT(ink, 300);
+}
+
+// The menu's entries in turn: the plate form left with Esc keeps block 33,
+// the marker dialog left with Esc keeps the markers, then the plates from
+// the file one after the other (mode 1): two lines each, the placeholder
+// removed, the number kept.
+TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string before = ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof(TPlateParams));
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(1)) +
+                             Pause(200) + Shot(home, "form.png") + "key Esc\n" + Pause(200) +
+                             Click(kSerialEntryX, kSerialEntryY(2)) + Pause(200) + Shot(home, "markers.png") +
+                             "key Esc\n" + Pause(200) + Click(kSerialEntryX, kSerialEntryY(4)) + Pause(300) +
+                             Shot(home, "from_file.png") + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  EXPECT_EQ(before, ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof(TPlateParams)));
+  const std::vector<TTextLine> lines = JobLines(home);
+  std::vector<std::string> texts;
+  for (const TTextLine& l : lines) texts.emplace_back(reinterpret_cast<const char*>(l.params.text + 1), l.params.text[0]);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ("Nr. 007", texts[0]);
+  EXPECT_EQ("Raum ", texts[1]);
+  EXPECT_EQ("B\x81ro", texts[2]);
+  EXPECT_EQ("Lager", texts[3]);
+  EXPECT_EQ(18u, texts.size());  // 2 + 16 rooms: 9 plates
+  // The form and the marker dialog were drawn over the screen.
+  const TPicture form = ReadPng(home.Path() / "form.png");
+  const TPicture markers = ReadPng(home.Path() / "markers.png");
+  ASSERT_EQ("", form.error);
+  ASSERT_EQ("", markers.error);
+  int differ = 0;
+  for (int y = 40; y < 500; y += 4)
+    for (int x = 8; x < 330; x += 4) differ += form.At(x, y) != markers.At(x, y);
+  EXPECT_GT(differ, 500);
+}
+
+// The plates milled directly to DIN/ISO dialect 58: layers 1 and 8 with
+// tools 1 and 8; gcode-toolpath reads every frame edge cut, every cut on a
+// plate and no rapid into the work.
+TEST(SerialPlatesRun, DirectMillingOfThePlates) {
+  TempFolder home;
+  PrepareHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    TToolRecord tool = millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+  std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+                       Click(kShrinkX, kShrinkY) + Pause(300);
+  // "Datei > Direkt fräsen", the layers of block 19 put out, DIN/ISO.
+  script += millingrun::kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
+  script += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
+  script += "text D58\n" + Pause(50) + "key Enter\n" + Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  std::filesystem::path program;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no program D58";
+  std::string out;
+  const std::vector<millingrun::TToolMove> moves = millingrun::ReadToolMoves(program, out);
+  ASSERT_GT(moves.size(), 200u) << out;
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  std::vector<TPlateRect> plates;
+  for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
+  constexpr double kTol = 0.01;
+  // Every cut lies on a plate; no rapid goes into the work.
+  std::vector<int> edgesCut(16 * 4, 0);
+  millingrun::TToolMove last;
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
+    } else if (m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y)) {
+      bool inside = false;
+      for (size_t k = 0; k < plates.size(); ++k) {
+        const TPlateRect& r = plates[k];
+        if (m.x >= r.x1 - kTol && m.x <= r.x2 + kTol && m.y >= r.y1 - kTol && m.y <= r.y2 + kTol &&
+            last.x >= r.x1 - kTol && last.x <= r.x2 + kTol && last.y >= r.y1 - kTol && last.y <= r.y2 + kTol)
+          inside = true;
+        const bool onBottom = std::fabs(m.y - r.y1) < kTol && std::fabs(last.y - r.y1) < kTol;
+        const bool onTop = std::fabs(m.y - r.y2) < kTol && std::fabs(last.y - r.y2) < kTol;
+        const bool onLeft = std::fabs(m.x - r.x1) < kTol && std::fabs(last.x - r.x1) < kTol;
+        const bool onRight = std::fabs(m.x - r.x2) < kTol && std::fabs(last.x - r.x2) < kTol;
+        const bool spansX = std::fabs(std::fabs(m.x - last.x) - (r.x2 - r.x1)) < kTol;
+        const bool spansY = std::fabs(std::fabs(m.y - last.y) - (r.y2 - r.y1)) < kTol;
+        const bool withinX = std::min(m.x, last.x) >= r.x1 - kTol && std::max(m.x, last.x) <= r.x2 + kTol;
+        const bool withinY = std::min(m.y, last.y) >= r.y1 - kTol && std::max(m.y, last.y) <= r.y2 + kTol;
+        if (onBottom && spansX && withinX) ++edgesCut[k * 4 + 0];
+        if (onRight && spansY && withinY) ++edgesCut[k * 4 + 1];
+        if (onTop && spansX && withinX) ++edgesCut[k * 4 + 2];
+        if (onLeft && spansY && withinY) ++edgesCut[k * 4 + 3];
+      }
+      EXPECT_TRUE(inside) << "a cut outside every plate: " << last.x << " " << last.y << " - " << m.x << " " << m.y;
+    }
+    last = m;
+  }
+  for (size_t e = 0; e < edgesCut.size(); ++e) EXPECT_GT(edgesCut[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+}
+
+}  // namespace serial_plates_run_test

@@ -1,0 +1,563 @@
+// Plates and serial plates: the plate grid, borders and block heights, the
+// plate form's exclusive width rows and its cancel, the reading, numbering
+// and placeholders of "SERTXT.TXT", the generation into the text job and the
+// border layer with its undo step, and the retry after too-wide lines.
+#include "text/serial_plates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "frame/text_records.h"
+#include "model/layer_files.h"
+#include "model/text_job.h"
+#include "model/undo.h"
+#include "model/vector_records.h"
+#include "ui/common_dialogs.h"
+#include "ui/ui_screen.h"
+
+namespace serial_plates_test {
+
+namespace {
+
+using uitest::TScreen;
+
+TExtentsPair Area(float x1, float y1, float x2, float y2) {
+  return TExtentsPair{{1, x1, y1}, {5, x2, y2}};
+}
+
+TPlateParams RoomPlates() {
+  TPlateParams p;
+  SetPlateParamsDefaults(p, Area(0, 0, 200, 100));
+  p.width = 45;
+  p.height = 20;
+  p.gapX = 5;
+  p.gapY = 5;
+  return p;
+}
+
+// A headless screen with the parameter image, the font, the undo slots and
+// the layout area 0..200 x 0..100.
+class TPlateScreen : public TScreen {
+ public:
+  TPlateScreen() {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
+    EXPECT_FALSE(ec) << ec.message();
+    InitDataFileSlots();
+    LoadParamFile();
+    uitest::UseTwoPixelWorldView();
+    if (UndoSlots == nullptr) InitUndoSlots();
+    HighestLayer = 10;
+    CurrentLayer = 0;
+    LayoutArea = Area(0, 0, 200, 100);
+  }
+  ~TPlateScreen() {
+    ReleaseUndoSlots();
+    CloseOpenDataFileSlots();
+    OpenParamImage(0);
+    HighestLayer = 0;
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Dir() / name, std::ios::binary) << bytes;
+  }
+  std::vector<TTextLine> Lines() const {
+    const std::string bytes = ReadFile("HS01.TMP");
+    std::vector<TTextLine> lines;
+    if (bytes.size() < size_t(kTextJobHeadBytes)) return lines;
+    TTextJobHead head;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    for (int i = 0; i < head.lineCount; ++i) {
+      const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
+      if (at + kTextLineBytes > bytes.size()) break;
+      TTextLine line;
+      std::memcpy(&line, bytes.data() + at, sizeof line);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  std::vector<TVectorRecord> Records(const std::string& name) const {
+    const std::string bytes = ReadFile(name);
+    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+    return records;
+  }
+};
+
+std::string TextOf(const TTextLine& line) {
+  return std::string(reinterpret_cast<const char*>(line.params.text + 1), line.params.text[0]);
+}
+
+std::vector<std::string> Texts(const std::vector<TTextLine>& lines) {
+  std::vector<std::string> texts;
+  for (const TTextLine& l : lines) texts.push_back(TextOf(l));
+  return texts;
+}
+
+TSerialText Text(const std::string& bytes) {
+  TSerialText t;
+  t.bytes = bytes;
+  return t;
+}
+
+}  // namespace
+
+// --- the grid -------------------------------------------------------------------------------
+
+TEST(PlateGrid, SixteenOfTwentyFitAndTheFormWarns) {
+  TPlateScreen screen;
+  TPlateParams p = RoomPlates();
+  int32_t columns = 0, rows = 0;
+  CountPlateGrid(p, LayoutArea, columns, rows);
+  EXPECT_EQ(4, columns);
+  EXPECT_EQ(4, rows);
+  p.count = 16;
+  EXPECT_EQ(16, DrawPlateGrid(p));
+  EXPECT_EQ(std::string::npos, screen.ReadFile("transcript.txt").find(GetMessageText(kMsgPlatesDoNotFit, -79)));
+  p.count = 20;
+  screen.UseScript("key Enter\n");
+  EXPECT_EQ(16, DrawPlateGrid(p));
+  EXPECT_NE(std::string::npos, screen.ReadFile("transcript.txt").find(GetMessageText(kMsgPlatesDoNotFit, -79)));
+}
+
+TEST(PlateGrid, RowOrderPlacesTheFirstRow) {
+  TPlateParams p = RoomPlates();
+  const TExtentsPair area = Area(0, 0, 200, 100);
+  struct TCase {
+    uint8_t order;
+    int32_t row, column;
+    TPlateRect rect;
+  } const cases[] = {
+      {0, 0, 0, {0, 80, 45, 100}},   // upper edge on the top edge
+      {0, 1, 2, {100, 55, 145, 75}},
+      {1, 0, 0, {0, 5, 45, 25}},     // lower edge one gap above the bottom
+      {1, 3, 3, {150, 80, 195, 100}},
+  };
+  for (const TCase& c : cases) {
+    p.order = c.order;
+    const TPlateRect r = GetPlateRect(p, area, c.row, c.column);
+    EXPECT_DOUBLE_EQ(c.rect.x1, r.x1) << int(c.order) << " " << c.row;
+    EXPECT_DOUBLE_EQ(c.rect.y1, r.y1) << int(c.order) << " " << c.row;
+    EXPECT_DOUBLE_EQ(c.rect.x2, r.x2) << int(c.order) << " " << c.row;
+    EXPECT_DOUBLE_EQ(c.rect.y2, r.y2) << int(c.order) << " " << c.row;
+  }
+}
+
+TEST(PlateGrid, BordersOfEveryStyle) {
+  TVectorRecord r[12];
+  EXPECT_EQ(0, BuildPlateBorderRecords(0, {0, 0, 40, 30}, r));
+  ASSERT_EQ(5, BuildPlateBorderRecords(1, {0, 0, 40, 30}, r));
+  EXPECT_EQ(kRecContourStart, r[0].type);
+  EXPECT_FLOAT_EQ(40, r[2].x);
+  EXPECT_FLOAT_EQ(30, r[2].y);
+  EXPECT_FLOAT_EQ(0, r[4].x);
+  EXPECT_FLOAT_EQ(0, r[4].y);
+  // Corner legs: 0.45 of the shorter side, at most 5 mm, pointing inwards.
+  struct TCase {
+    TPlateRect rect;
+    float leg;
+  } const legs[] = {{{0, 0, 8, 30}, 3.6f}, {{0, 0, 40, 30}, 5.0f}};
+  for (const TCase& c : legs) {
+    ASSERT_EQ(12, BuildPlateBorderRecords(2, c.rect, r));
+    EXPECT_NEAR(c.leg, r[0].x - c.rect.x1, 1e-5);           // along the bottom from (x1, y1)
+    EXPECT_NEAR(c.leg, r[2].y - c.rect.y1, 1e-5);           // up the left side
+    EXPECT_NEAR(c.rect.x2 - c.leg, r[3].x, 1e-5);           // bottom right corner, leg to the left
+    EXPECT_NEAR(c.rect.y2 - c.leg, r[8].y, 1e-5);           // top right corner, leg downwards
+    EXPECT_NEAR(c.rect.x1 + c.leg, r[9].x, 1e-5);           // top left corner, leg to the right
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(i % 3 == 0 ? kRecContourStart : kRecLinePoint, r[i].type);
+  }
+  ASSERT_EQ(8, BuildPlateBorderRecords(3, {1, 2, 3, 4}, r));
+  for (int i = 0; i < 8; i += 2) {
+    EXPECT_EQ(r[i].x, r[i + 1].x);
+    EXPECT_EQ(r[i].y, r[i + 1].y);
+  }
+  EXPECT_EQ(0, BuildPlateBorderRecords(4, {0, 0, 1, 1}, r));
+}
+
+TEST(PlateGrid, BlockHeightAndPitch) {
+  TPlateParams p = RoomPlates();
+  p.text.height = 4;
+  for (float spacing : {15.0f, -2.0f}) {
+    p.text.lineSpacing = spacing;
+    EXPECT_DOUBLE_EQ(6, GetPlateLinePitch(p)) << spacing;
+    EXPECT_DOUBLE_EQ(16, GetTextBlockHeight(p, 3)) << spacing;
+    EXPECT_DOUBLE_EQ(4, GetTextBlockHeight(p, 1)) << spacing;
+  }
+}
+
+TEST(PlateGrid, WidthRowsAreExclusive) {
+  TPlateParams p = RoomPlates();
+  p.text.textWidth = 30;
+  p.text.kind = 'B';
+  ASSERT_TRUE(SetPlateWidthFactor(p, 0.8f));
+  EXPECT_EQ('V', p.text.kind);
+  EXPECT_FLOAT_EQ(0, p.text.textWidth);
+  EXPECT_FALSE(SetPlateWidthFactor(p, 0.005f));
+  EXPECT_FLOAT_EQ(0.8f, p.text.widthFactor);
+  EXPECT_EQ('V', p.text.kind);
+  ASSERT_TRUE(SetPlateTextWidth(p, 25));
+  EXPECT_EQ('B', p.text.kind);
+  EXPECT_FLOAT_EQ(0, p.text.widthFactor);
+  EXPECT_FALSE(SetPlateTextWidth(p, -0.05f));
+  EXPECT_FLOAT_EQ(25, p.text.textWidth);
+  // 45 mm less 10 % on either side: 36 mm of room.
+  EXPECT_FALSE(IsPlateTextWidthTooLarge(p));
+  ASSERT_TRUE(SetPlateTextWidth(p, 36.5f));
+  EXPECT_TRUE(IsPlateTextWidthTooLarge(p));
+}
+
+TEST(PlateForm, CancelPutsEveryByteBack) {
+  TPlateScreen screen;
+  TPlateParams p = RoomPlates();
+  p.numberMarker = '#';
+  p.placeholder = '%';
+  p.borderLayer = 77;  // outside the form's limits: the form's clamp must not stay
+  p.text.widthFactor = 0;
+  uint8_t before[sizeof p];
+  std::memcpy(before, &p, sizeof p);
+  screen.UseScript("text 60\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(EditPlateParams(p));
+  EXPECT_EQ(0, std::memcmp(before, &p, sizeof p));
+}
+
+TEST(PlateForm, EnteredValuesAreKeptOnOk) {
+  TPlateScreen screen;
+  TPlateParams p = RoomPlates();
+  // Width, then Enter through the rows to the end of the form.
+  std::string script = "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+                       "key Backspace\nkey Backspace\ntext 60\nkey Enter\nkey F1\n";
+  screen.UseScript(script);
+  EXPECT_TRUE(EditPlateParams(p));
+  EXPECT_FLOAT_EQ(60, p.width);
+}
+
+// --- reading SERTXT.TXT ----------------------------------------------------------------------
+
+TEST(SerialText, PlatesOfModeOne) {
+  TSerialText text = Text("A\r\nB\r\n.p\r\nC\r\n.x skipped\r\nD\r\nE\r\nF\r\n");
+  std::string slots[kPlateMaxLines];
+  const std::vector<std::vector<std::string>> expected = {{"A", "B", ""}, {"C", "D", "E"}, {"F", "", ""}};
+  for (const auto& plate : expected) {
+    ReadPlateLines(text, 3, slots);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plate[size_t(i)], slots[i]);
+  }
+  EXPECT_TRUE(IsSerialTextAtEnd(text));
+}
+
+TEST(SerialText, LinesAreCutAndConverted) {
+  TSerialText text = Text(std::string(130, 'x') + "\n" + "\xb0\xfc\xe4\xdf" + "\nlast without end");
+  std::string slots[kPlateMaxLines];
+  ReadPlateLines(text, 3, slots);
+  EXPECT_EQ(std::string(100, 'x'), slots[0]);
+  EXPECT_EQ("\xf8\x81\x84\xe1", slots[1]);  // 176 -> 248, 252 -> 129, 228 -> 132, 223 -> 225
+  EXPECT_EQ("last without end", slots[2]);
+  TSerialText fill = Text(".. skipped\n" + std::string(300, 'y') + "\n.x\n");
+  EXPECT_EQ(std::string(255, 'y'), ReadNextSerialText(fill));
+  EXPECT_EQ("", ReadNextSerialText(fill));  // a control line
+  EXPECT_EQ("", ReadNextSerialText(fill));  // the end
+}
+
+TEST(SerialText, RunningNumbers) {
+  const uint8_t m = 179;
+  const std::string M(1, char(m));
+  struct TCase {
+    std::string line;
+    std::vector<std::string> plates;  // the template numbered for plates 1, 2, 3 (mode 2)
+  } const cases[] = {
+      {"Nr. " + M + "007 x", {"Nr. " + M + "007 x", "Nr. " + M + "008 x", "Nr. " + M + "009 x"}},
+      {M, {M + "1", M + "2", M + "3"}},
+      {M + "-5", {M + "-5", M + "-4", M + "-3"}},
+      {M + "+05", {M + "05", M + "06", M + "07"}},
+      {M + "099", {M + "099", M + "100", M + "101"}},
+      {"no marker", {"no marker", "no marker", "no marker"}},
+  };
+  for (const TCase& c : cases) {
+    TSerialNumber state;
+    std::string line = c.line;
+    for (size_t plate = 0; plate < c.plates.size(); ++plate) {
+      NumberPlateLine(line, m, state, 1, plate > 0);
+      EXPECT_EQ(c.plates[plate], line) << c.line << " plate " << plate + 1;
+    }
+  }
+  // Mode 1: 12 on the first plate, a bare marker on the second gives 13.
+  TSerialNumber state;
+  std::string first = M + "12", second = "Raum " + M;
+  NumberPlateLine(first, m, state, 1, false);
+  NumberPlateLine(second, m, state, 1, false);
+  EXPECT_EQ(M + "12", first);
+  EXPECT_EQ("Raum " + M + "13", second);
+  // A step from the job head.
+  TSerialNumber stepped;
+  std::string tens = M + "10";
+  NumberPlateLine(tens, m, stepped, 10, true);
+  EXPECT_EQ(M + "20", tens);
+}
+
+TEST(SerialText, NumberingNeverLeavesAPlateLineLongerThan100) {
+  const uint8_t m = 179;
+  std::string line = std::string(98, 'a') + char(m) + "9";
+  TSerialNumber state;
+  NumberPlateLine(line, m, state, 1, true);  // 9 + 1 = 10: one character more
+  EXPECT_EQ(100u, line.size());
+  TSerialText text = Text(std::string(250, 'z') + "\n");
+  std::string filled = "~ and more";
+  FillPlaceholders(filled, '~', text);
+  EXPECT_EQ(std::string(100, 'z'), filled);
+}
+
+TEST(SerialText, Placeholders) {
+  TSerialText text = Text("Büro\nLager\n..skip\nKeller\n");
+  ConvertSerialTextChars(text.bytes);  // not needed for the test's bytes; the reader converts
+  text.bytes = "B\xfcro\nLager\n..skip\nKeller\n";
+  std::string line = "~ / ~";
+  FillPlaceholders(line, '~', text);
+  EXPECT_EQ("B\x81ro / Lager", line);
+  line = "~ / ~";
+  FillPlaceholders(line, '~', text);
+  EXPECT_EQ("Keller / ", line);  // the file ends: nothing
+  std::string marked = "\xb3" "12 ~x~";
+  StripSerialMarkers(marked, 179, '~');
+  EXPECT_EQ("12 x", marked);
+}
+
+TEST(SerialText, LinesOfAPlateByAlignment) {
+  // Three lines of height 4 and pitch 6 between the margins 10 and 40.
+  const double u = GetPlateLinesStart(kAlignCentreMiddle, 10, 40, 16, 4);
+  EXPECT_DOUBLE_EQ(31, u - 4);
+  EXPECT_DOUBLE_EQ(25, u - 4 - 6);
+  EXPECT_DOUBLE_EQ(19, u - 4 - 12);
+  EXPECT_DOUBLE_EQ(26, GetPlateLinesStart(kAlignLeftBottom, 10, 40, 16, 4));
+  EXPECT_DOUBLE_EQ(44, GetPlateLinesStart(kAlignRightTop, 10, 40, 16, 4));
+  EXPECT_DOUBLE_EQ(0, GetPlateLinesStart(12, 10, 40, 16, 4));
+  EXPECT_DOUBLE_EQ(5, GetPlateLineX(kAlignLeftTop, 5, 45, 99));
+  EXPECT_DOUBLE_EQ(45, GetPlateLineX(kAlignRightBottom, 5, 45, 99));
+  EXPECT_DOUBLE_EQ(25, GetPlateLineX(kAlignCentreMiddle, 5, 45, 99));
+  EXPECT_DOUBLE_EQ(99, GetPlateLineX(64, 5, 45, 99));
+}
+
+// --- generation -------------------------------------------------------------------------------------
+
+TEST(SerialGeneration, ModeOneFillsPlatesFromTheFile) {
+  TPlateScreen screen;
+  screen.Write(kSerialTextFileName, "A\r\nB\r\n.p\r\nC\r\nD\r\nE\r\nF\r\n");
+  TPlateParams p = RoomPlates();
+  p.linesPerPlate = 3;
+  p.text.height = 4;
+  p.text.layer = 1;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 1, run);
+  EXPECT_EQ(3, run.plates);
+  const std::vector<TTextLine> lines = screen.Lines();
+  EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D", "E", "F"}), Texts(lines));
+  // Plate 2 (second column of the top row): its margin box is 50 + 4.5 .. 95 - 4.5 wide.
+  ASSERT_EQ(6u, lines.size());
+  EXPECT_FLOAT_EQ(72.5f, lines[2].params.x);
+  EXPECT_EQ(1, lines[2].params.layer);
+  for (const TTextLine& l : lines) EXPECT_NE(l.placement.corners[0][0], l.placement.corners[1][0]);
+}
+
+TEST(SerialGeneration, TemplateWithNumbersAndPlaceholders) {
+  TPlateScreen screen;
+  screen.Write(kSerialTextFileName, "Nr. \xb3" "007\r\nRaum ~\r\nB\xfcro\r\nLager\r\nKeller\r\n");
+  TPlateParams p = RoomPlates();
+  p.linesPerPlate = 2;
+  p.count = 4;
+  p.text.height = 4;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 2, run);
+  EXPECT_EQ(4, run.plates);
+  EXPECT_EQ((std::vector<std::string>{"Nr. 007", "Raum B\x81ro", "Nr. 008", "Raum Lager", "Nr. 009",
+                                      "Raum Keller", "Nr. 010", "Raum "}),
+            Texts(screen.Lines()));
+}
+
+TEST(SerialGeneration, CentreMiddleLinesStandAt31_25_19) {
+  TPlateScreen screen;
+  screen.Write(kSerialTextFileName, "A\nB\nC\n");
+  TPlateParams p = RoomPlates();
+  // One plate 0..50 high at the bottom of the area: margins 10 and 40.
+  LayoutArea = Area(0, 0, 60, 50);
+  p.width = 60;
+  p.height = 50;
+  p.gapX = p.gapY = 0;
+  p.marginBottom = 20;
+  p.marginTop = 20;
+  p.linesPerPlate = 3;
+  p.count = 1;
+  p.text.height = 4;
+  p.text.lineSpacing = 15;
+  p.text.alignment = kAlignCentreMiddle;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 1, run);
+  const std::vector<TTextLine> lines = screen.Lines();
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_FLOAT_EQ(31, lines[0].params.y);
+  EXPECT_FLOAT_EQ(25, lines[1].params.y);
+  EXPECT_FLOAT_EQ(19, lines[2].params.y);
+}
+
+TEST(SerialGeneration, RefusalsChangeNothing) {
+  TPlateScreen screen;
+  TPlateParams p = RoomPlates();
+  TSerialPlateRun run;
+  // No file: it is made empty and the user told.
+  screen.UseScript("key Enter\n");
+  BuildSerialPlates(p, 1, run);
+  EXPECT_FALSE(run.generated);
+  EXPECT_TRUE(std::filesystem::exists(screen.Dir() / kSerialTextFileName));
+  EXPECT_NE(std::string::npos, screen.ReadFile("transcript.txt").find(GetMessageText(kMsgSerialTextCreated, -79)));
+  // A block taller than the room between the margins.
+  screen.Write(kSerialTextFileName, "A\n");
+  p.linesPerPlate = 10;
+  p.text.height = 10;
+  screen.UseScript("key Enter\n");
+  BuildSerialPlates(p, 1, run);
+  EXPECT_FALSE(run.generated);
+  EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "HS01.TMP"));
+}
+
+TEST(SerialGeneration, UndoBringsBackTheJobAndTheBorderLayer) {
+  for (int16_t style : {0, 1, 2, 3}) {
+    SCOPED_TRACE(style);
+    TPlateScreen screen;
+    screen.Write(kSerialTextFileName, "A\nB\nC\nD\n");
+    // The job and the border layer as the user had them.
+    TTextJobHead head;
+    InitTextJobHead(head);
+    TTextLine old{};
+    MakeDefaultTextParams(old.params);
+    old.params.text[0] = 3;
+    std::memcpy(old.params.text + 1, "old", 3);
+    head.lineCount = 1;
+    const std::string job = std::string(reinterpret_cast<const char*>(&head), sizeof head) +
+                            std::string(reinterpret_cast<const char*>(&old), sizeof old);
+    screen.Write("HS01.TMP", job);
+    const TVectorRecord drawn[2] = {{kRecContourStart, 1, 1, 0}, {kRecLinePoint, 9, 9, 0}};
+    const std::string layer8(reinterpret_cast<const char*>(drawn), sizeof drawn);
+    screen.Write("Layer8.TMP", layer8);
+    CurrentLayer = 2;
+    TPlateParams p = RoomPlates();
+    p.linesPerPlate = 1;
+    p.count = 4;
+    p.borderStyle = style;
+    p.borderLayer = 8;
+    TSerialPlateRun run;
+    BuildSerialPlates(p, 1, run);
+    ASSERT_TRUE(run.generated);
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D"}), Texts(screen.Lines()));
+    const int perPlate[4] = {0, 5, 12, 8};
+    if (style != 0) {
+      EXPECT_EQ(size_t(4 * perPlate[style]), screen.Records("Layer8.TMP").size());
+    }
+    EXPECT_EQ(2, CurrentLayer);
+    ASSERT_TRUE(StepUndoRedo(0));
+    EXPECT_EQ(job, screen.ReadFile("HS01.TMP"));
+    EXPECT_EQ(layer8, screen.ReadFile("Layer8.TMP"));
+  }
+}
+
+TEST(SerialGeneration, BordersGoToTheGridPositions) {
+  TPlateScreen screen;
+  screen.Write(kSerialTextFileName, "x\n");
+  TPlateParams p = RoomPlates();
+  p.linesPerPlate = 1;
+  p.count = 16;
+  p.borderStyle = 1;
+  p.borderLayer = 8;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 2, run);
+  EXPECT_EQ(16, run.plates);
+  const std::vector<TVectorRecord> records = screen.Records("Layer8.TMP");
+  ASSERT_EQ(80u, records.size());
+  for (int plate = 0; plate < 16; ++plate) {
+    const TPlateRect r = GetPlateRect(p, LayoutArea, plate / 4, plate % 4);
+    EXPECT_FLOAT_EQ(float(r.x1), records[size_t(plate) * 5].x) << plate;
+    EXPECT_FLOAT_EQ(float(r.y1), records[size_t(plate) * 5].y) << plate;
+    EXPECT_FLOAT_EQ(float(r.x2), records[size_t(plate) * 5 + 2].x) << plate;
+    EXPECT_FLOAT_EQ(float(r.y2), records[size_t(plate) * 5 + 2].y) << plate;
+  }
+  EXPECT_EQ(80, LayerRecordCounts[8]);
+}
+
+TEST(SerialGeneration, TooWideLinesShrinkTheFactorOnRequest) {
+  TPlateScreen screen;
+  // Two of three lines wider than the 36 mm between the side margins.
+  screen.Write(kSerialTextFileName, "WWWWWWWWWWWW\nii\nWWWWWWWWWWWWWWW\n");
+  TPlateParams p = RoomPlates();
+  p.linesPerPlate = 3;
+  p.count = 1;
+  p.text.height = 4;
+  p.text.widthFactor = 1;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 1, run);
+  ASSERT_EQ(2, run.tooWide);
+  ASSERT_GT(run.ratio, 1.0);
+  // The retry question: button 1 divides the factor by the largest ratio,
+  // and the next run has no line too wide.
+  std::string text = std::to_string(run.tooWide) + " " + GetMessageText(8458, -79);
+  for (int16_t n = 3145; n <= 3148; ++n) text += "\r\n" + GetMessageText(n, -79);
+  std::string lines[6];
+  const int count = SplitMessageLines(text, lines);
+  const std::string captions[3] = {GetMessageText(8460, -30), GetMessageText(2830, -30), GetMessageText(3150, -30)};
+  const std::string pictures[3] = {"", "", ""};
+  TPictureQuestionLayout layout;
+  LayOutPictureQuestion(GetMessageText(8459, -39), lines, count, captions, pictures, layout);
+  const TBox& b = layout.boxes[1];
+  screen.UseScript("click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n");
+  TPlateParams q = p;
+  q.text.widthFactor = 1;
+  EXPECT_TRUE(GenerateSerialPlates(q, 1));
+  EXPECT_NEAR(1.0 / run.ratio, q.text.widthFactor, 1e-6);
+  TSerialPlateRun again;
+  BuildSerialPlates(q, 1, again);
+  EXPECT_EQ(0, again.tooWide);
+  // Stored after every run.
+  TPlateParams stored;
+  ReadPlateParams(stored);
+  EXPECT_FLOAT_EQ(q.text.widthFactor, stored.text.widthFactor);
+}
+
+TEST(SerialGeneration, HostileBlockIsBroughtIntoLimits) {
+  TPlateScreen screen;
+  screen.Write(kSerialTextFileName, "A\nB\n");
+  TPlateParams p;
+  std::memset(&p, 0xFF, sizeof p);
+  p.width = std::nanf("");
+  p.gapX = -1e30f;
+  p.height = 1e30f;
+  TSerialPlateRun run;
+  BuildSerialPlates(p, 1, run);  // must end, whatever it makes
+  EXPECT_LE(run.plates, int32_t(kPlateMaxCount));
+  EXPECT_GE(p.width, 0.1f);
+  EXPECT_LE(p.height, 1000.0f);
+  EXPECT_GE(p.linesPerPlate, 1);
+  EXPECT_LE(p.linesPerPlate, kPlateMaxLines);
+}
+
+TEST(PlateDefaults, BlockThirtyThreeFollowsTheLayout) {
+  TPlateParams p;
+  SetPlateParamsDefaults(p, Area(0, 0, 200, 100));
+  EXPECT_FLOAT_EQ(50, p.width);
+  EXPECT_FLOAT_EQ(20, p.height);
+  EXPECT_FLOAT_EQ(10, p.marginLeft);
+  EXPECT_FLOAT_EQ(11, p.marginBottom);
+  EXPECT_FLOAT_EQ(10, p.marginRight);
+  EXPECT_FLOAT_EQ(9, p.marginTop);
+  EXPECT_EQ(20, p.count);
+  EXPECT_EQ(3, p.linesPerPlate);
+  EXPECT_EQ(kAlignCentreMiddle, p.text.alignment);
+  EXPECT_FLOAT_EQ(100, p.text.y);
+  EXPECT_EQ(179, p.numberMarker);
+  EXPECT_EQ('~', p.placeholder);
+  EXPECT_EQ(0, std::memcmp(p.text.fontName, "\x0cG1500010.HZE", 13));
+}
+
+}  // namespace serial_plates_test
