@@ -13,4 +13,3 @@ void RunInsertTextCommand() { ShowNotYetAvailable(); }
 
 void RunSignWindow() { ShowNotYetAvailable(1319); }
 void RunSerialPlateWindow() { ShowNotYetAvailable(1381); }
-void RunScaleGenerator(int) { ShowNotYetAvailable(9912); }

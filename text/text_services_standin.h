@@ -24,4 +24,3 @@ void RunInsertTextCommand();
 // --- the windows the text and sign dispatcher opens.
 void RunSignWindow();
 void RunSerialPlateWindow();
-void RunScaleGenerator(int kind);

@@ -43,6 +43,7 @@
 #include "text/text_line_picking.h"
 #include "text/text_paragraphs.h"
 #include "text/text_placement.h"
+#include "text/scale_generator.h"
 #include "text/text_services_standin.h"
 
 namespace {

@@ -65,7 +65,7 @@ const TNotBuilt kNotBuilt[] = {
     {1318, kNothing},
     {3197, kNothing},
     {8795, kRedraws}, {8801, kNothing},
-    {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws},
+    {8916, kNothing}, {9915, kRedraws},
     {9923, kRedraws},
 };
 
