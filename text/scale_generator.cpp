@@ -234,11 +234,11 @@ void EditScaleLevel(int k) {
   TScaleParams& p = ScaleRun.params;
   TScaleLevel& level = p.levels[k];
   TInputField fields[kInputFieldEntries];
-  SetMessageField(fields[0], 560, 'S', level.spacing, 0.0f, kScaleSpacingMax, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[1], 561, 'I', level.shape, 0.0f, float(kScaleShapeCount - 1), 8, 0, nullptr, 0, 0);
-  SetMessageField(fields[2], 562, 'S', level.tickLength, 0.0f, kScaleTickLengthMax, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[3], 563, 'S', level.tickWidth, 0.0f, kScaleTickWidthMax, 8, 3, nullptr, 0, 0);
-  SetMessageField(fields[4], 588, 'B', IsYesLetter(level.label) ? 1.0f : 0.0f, 0.0f, 1.0f, 1, 0, nullptr, 0, 0);
+  SetMessageField(fields[0], 560, 'S', level.spacing, 0.0f, kScaleSpacingMax, 8, 3, "", 0, 0);
+  SetMessageField(fields[1], 561, 'I', level.shape, 0.0f, float(kScaleShapeCount - 1), 8, 0, "", 0, 0);
+  SetMessageField(fields[2], 562, 'S', level.tickLength, 0.0f, kScaleTickLengthMax, 8, 3, "", 0, 0);
+  SetMessageField(fields[3], 563, 'S', level.tickWidth, 0.0f, kScaleTickWidthMax, 8, 3, "", 0, 0);
+  SetMessageField(fields[4], 588, 'B', IsYesLetter(level.label) ? 1.0f : 0.0f, 0.0f, 1.0f, 1, 0, "", 0, 0);
   const std::string title = GetMessageText(kScaleLevelTitle, -30) + " " + std::to_string(k + 1);
   const uint8_t code = RunInputForm(title, fields, 5);
   if (code == 3) return;

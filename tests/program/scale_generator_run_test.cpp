@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/text_records.h"
 #include "support/program_runner.h"
@@ -40,6 +43,122 @@ TEST(ScaleGeneratorRun, CloseMessageLeavesTheDefaultRulerInTheWorkFile) {
     EXPECT_EQ(90, label.alignment) << i;
   }
   EXPECT_EQ(std::string::npos, ReadFile(home.Path() / "transcript.txt").find("noch nicht"));
+}
+
+
+// The side menu's item i (0-based).
+std::string SideItem(int i) { return Click(930, 77 + 17 * i); }
+// The field's text emptied and v typed.
+std::string TypeValue(const std::string& v) {
+  std::string s = "key End\n" + Pause(20);
+  for (int i = 0; i < 12; ++i) s += "key Backspace\n" + Pause(5);
+  return s + "text " + v + "\n" + Pause(50);
+}
+// Side menu 13 (dial) and 14 (labels): the items the session uses.
+constexpr int kRadius = 1, kLevel3 = 7, kLabels = 14, kLinear = 15, kSave = 17, kWrite = 19;
+constexpr int kHeight = 3, kNumbering = 12, kLabelsBack = 15;
+constexpr int kOpenLinear = 15;  // side menu 12
+
+// The dial of the session: radius 40 from 180 to 0 degrees, levels
+// 10 (labelled) and 5, labels 4 high numbered 0, 10 .. 180; saved, the
+// ruler chosen, the file opened again, written into the current layer.
+class ScaleDialRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    const std::string shots = home_->Path().string() + "/";
+    std::string s = StartScript() + OpenScaleGenerator();
+    s += SideItem(kLabels) /* 9913 on side menu 12 */;
+    s += SideItem(kRadius) + TypeValue("40") + script::Key("Enter");
+    s += SideItem(kLevel3) + TypeValue("0") + script::Key("F1") + "shot " + shots + "dial.png\n";
+    s += SideItem(kLabels) + SideItem(kHeight) + TypeValue("4") + script::Key("Enter");
+    s += SideItem(kNumbering) + TypeValue("0") + script::Key("Tab") + TypeValue("10") + script::Key("F1");
+    s += SideItem(kLabelsBack) + "shot " + shots + "numbered.png\n";
+    s += SideItem(kSave) + "text DIAL\n" + Pause(50) + script::Key("Enter");
+    s += SideItem(kLinear) + "shot " + shots + "ruler.png\n";
+    s += SideItem(kOpenLinear) + "text DIAL.SKA\n" + Pause(50) + script::Key("Enter") + "shot " + shots + "opened.png\n";
+    s += SideItem(kWrite);
+    run_ = RunHeadless(*home_, s + "close\n" + Pause(300));
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
+  static std::string File(const char* name) { return ReadFile(home_->Path() / name); }
+  static TTextParams Label(const std::string& bytes, int i) {
+    TTextParams label{};
+    if (bytes.size() >= size_t(500 + 160 * (i + 1))) std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
+    return label;
+  }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+TEST_F(ScaleDialRun, TheWorkFileHoldsNineteenNumberedLabelsOfTheDial) {
+  const std::string bytes = File("HS07.TMP");
+  ASSERT_EQ(500u + 19 * 160, bytes.size());
+  int16_t mark = 0;
+  std::memcpy(&mark, bytes.data() + 114, 2);
+  EXPECT_EQ(440, mark);
+  EXPECT_EQ(2, bytes[116]) << "the file opened brought the dial back";
+  for (int i = 0; i < 19; ++i) {
+    const TTextParams label = Label(bytes, i);
+    EXPECT_EQ(std::to_string(10 * i), std::string(reinterpret_cast<const char*>(label.text + 1), label.text[0])) << i;
+    EXPECT_FLOAT_EQ(4.0f, label.height) << i;
+  }
+  EXPECT_EQ(bytes, File("DIAL.SKA"));
+}
+
+TEST_F(ScaleDialRun, OpeningTheFileBroughtBackSideMenu13) {
+  const TPicture dial = ReadPng(home_->Path() / "numbered.png");
+  const TPicture ruler = ReadPng(home_->Path() / "ruler.png");
+  const TPicture opened = ReadPng(home_->Path() / "opened.png");
+  // The side panel's items 1 .. 4: radius, start, end and tick position.
+  EXPECT_EQ(0, CountChanged(dial, opened, 856, 86, 1020, 152));
+  EXPECT_GT(CountChanged(ruler, opened, 856, 86, 1020, 152), 100);
+}
+
+TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem) {
+  // The current layer (15 on a first start) is the one layer file filled.
+  std::string bytes;
+  int filled = 0;
+  for (int n = 0; n <= 50; ++n) {
+    const std::string layer = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
+    if (!layer.empty()) bytes = layer, ++filled;
+  }
+  ASSERT_EQ(1, filled);
+  const std::vector<TFileRecord> records = ParseRecords(bytes, 0, bytes.size());
+  ASSERT_GT(records.size(), 74u);
+  for (int i = 0; i < 37; ++i) {
+    // Tick i at 180 - 5 i degrees: level 1 (8 long) at even i, level 2 (5) at odd.
+    const double a = (180.0 - 5.0 * i) * std::acos(-1.0) / 180.0;
+    const double outer = 40.0 + (i % 2 == 0 ? 8.0 : 5.0);
+    const TFileRecord& from = records[size_t(2 * i)];
+    const TFileRecord& to = records[size_t(2 * i + 1)];
+    EXPECT_EQ(11, from.type) << i;
+    EXPECT_EQ(10, to.type) << i;
+    EXPECT_NEAR(40.0 * std::cos(a), from.x, 1e-4) << i;
+    EXPECT_NEAR(40.0 * std::sin(a), from.y, 1e-4) << i;
+    EXPECT_NEAR(outer * std::cos(a), to.x, 1e-4) << i;
+    EXPECT_NEAR(outer * std::sin(a), to.y, 1e-4) << i;
+  }
+  // The glyphs: beyond the ticks' ends, each near the point of a label (at
+  // radius 50 on a labelled tick), every label showing strokes.
+  std::vector<int> strokes(19, 0);
+  for (size_t r = 74; r < records.size(); ++r) {
+    const TFileRecord& g = records[r];
+    if (g.type != 10 && g.type != 11) continue;
+    EXPECT_GT(std::hypot(g.x, g.y), 48.0 + 0.1) << "a glyph on the ticks at " << g.x << " " << g.y;
+    int nearest = 0;
+    double best = 1e9;
+    for (int k = 0; k < 19; ++k) {
+      const double a = (180.0 - 10.0 * k) * std::acos(-1.0) / 180.0;
+      const double d = std::hypot(g.x - 50.0 * std::cos(a), g.y - 50.0 * std::sin(a));
+      if (d < best) best = d, nearest = k;
+    }
+    EXPECT_LT(best, 12.0) << g.x << " " << g.y;
+    ++strokes[size_t(nearest)];
+  }
+  for (int k = 0; k < 19; ++k) EXPECT_GT(strokes[size_t(k)], 2) << "label " << k;
 }
 
 }  // namespace
