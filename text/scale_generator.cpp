@@ -311,6 +311,7 @@ void PickScaleOrigin() {
   }
   DrawScaleOriginOutline(x, y);
   DrawPanelBackground();
+  DrawGraphicIconBar();
   if (buttons != 2) return;
   if (!typed.empty()) {
     TCoordinateList list{};

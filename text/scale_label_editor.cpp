@@ -24,6 +24,7 @@
 #include "text/text_conversion.h"
 #include "text/text_option_pickers.h"
 #include "text/text_placement.h"
+#include "ui/graphic_controls.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/prompt_strip.h"
@@ -149,6 +150,8 @@ void ShowScaleLabelValues() {
   SetMenuItemValueText(5, LabelFixed(label.textWidth));
   SetMenuItemValueText(6, LabelFixed(label.slant));
   SetMenuItemValueText(7, LabelFixed(label.spacing));
+  const int room = std::clamp(MaxX / 8 - 1, 0, int(kTextMaxChars));
+  ShowTopBarText(LabelText(label).substr(0, size_t(room)));
 }
 
 void RefreshScaleLabels() {
@@ -236,6 +239,7 @@ void EditScaleLabelText() {
       if (CloseRequested && buttons == 0) buttons = 4;
     }
     DrawPanelBackground();
+    DrawGraphicIconBar();
     if (buttons != 2) return;
     if (text != LabelText(label)) {
       EraseLabel();

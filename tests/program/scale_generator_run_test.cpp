@@ -161,6 +161,113 @@ TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem
   for (int k = 0; k < 19; ++k) EXPECT_GT(strokes[size_t(k)], 2) << "label " << k;
 }
 
+// Every item of side menus 12, 13 and 14 once, each popup answered; the
+// values the items set reach "HS07.TMP" (written with the scale).
+class ScaleMenuWalkRun : public ::testing::Test {
+ protected:
+  static std::string Shot(const char* name) { return "shot " + (home_->Path() / name).string() + "\n"; }
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    using script::Key;
+    std::string s = StartScript() + OpenScaleGenerator();
+    // Side menu 12, the ruler.
+    s += SideItem(0) + "text 5 7\n" + Pause(50) + Key("Enter");
+    s += SideItem(1) + TypeValue("120") + Key("Enter");
+    s += SideItem(2) + TypeValue("15") + Key("Enter");
+    // Popups open with the entry under the mouse (their first) highlighted.
+    s += SideItem(3) + Key("Down") + Key("Down") + Key("Enter");                      // 'U'
+    s += SideItem(7) + TypeValue("2") + Key("F1");                                    // level 4
+    s += SideItem(9) + Key("Down") + Key("Enter") + TypeValue("7") + Key("Enter");    // arcsine, 7
+    s += SideItem(10) + TypeValue("-5") + Key("Enter");
+    s += SideItem(11) + Key("Down") + Key("Enter");                                   // 'V'
+    s += SideItem(12) + Key("Enter");                                                 // 'P'
+    s += SideItem(20) + Shot("ruler.png");
+    s += SideItem(15) + Shot("open.png") + Key("Esc");
+    s += SideItem(16) + Shot("save.png") + Key("Esc");
+    s += SideItem(17) + Shot("folder.png") + Key("Esc");
+    s += SideItem(19) + Shot("layers.png") + Key("Esc");
+    s += SideItem(21) + Click(100, 100) + Click(700, 700) + Shot("zoomed.png");
+    s += SideItem(22) + Shot("settings.png") + Click(785, 150);  // its cancel button
+    s += SideItem(20) + Shot("viewed.png");
+    // Side menu 13, the dial.
+    s += SideItem(14) + SideItem(1) + TypeValue("30") + Key("Enter");
+    s += SideItem(2) + TypeValue("90") + Key("Enter") + SideItem(3) + TypeValue("-90") + Key("Enter");
+    s += SideItem(4) + Key("Enter");                                                  // 'I'
+    // Side menu 14, the labels.
+    s += SideItem(14) + Shot("labels.png");
+    s += SideItem(0) + "text A\n" + Pause(50) + Key("Enter");
+    s += SideItem(1) + Shot("fonts.png") + Key("Esc");
+    s += SideItem(2) + Key("Enter");                                                  // 'G'
+    s += SideItem(3) + TypeValue("3") + Key("Enter");
+    s += SideItem(4) + TypeValue("1.5") + Key("Enter");
+    s += SideItem(5) + TypeValue("20") + Key("Enter");
+    s += SideItem(6) + TypeValue("10") + Key("Enter");
+    s += SideItem(7) + TypeValue("1") + Key("Enter");
+    s += SideItem(8) + SideItem(8) + SideItem(9) + SideItem(9) + SideItem(9) + SideItem(8);
+    s += SideItem(10) + SideItem(11) + Key("n");
+    s += SideItem(12) + Shot("numbering.png") + Key("Esc");
+    s += SideItem(13) + SideItem(14) + Click(100, 100) + Click(700, 700);
+    s += SideItem(15);
+    // Back on side menu 13: the ruler and the dial again, then written.
+    s += SideItem(15) + SideItem(14) + SideItem(19) + Shot("written.png");
+run_ = RunHeadless(*home_, s + "close\n" + Pause(300));
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
+  static TPicture Picture(const char* name) { return ReadPng(home_->Path() / name); }
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+TEST_F(ScaleMenuWalkRun, TheValuesOfEveryItemReachTheWorkFile) {
+  const std::string bytes = ReadFile(home_->Path() / "HS07.TMP");
+  ASSERT_GE(bytes.size(), 500u);
+  TScaleParams p;
+  std::memcpy(&p, bytes.data(), sizeof p);
+  EXPECT_EQ(5.0f, p.originX);
+  EXPECT_EQ(7.0f, p.originY);
+  EXPECT_EQ(120.0f, p.length);
+  EXPECT_EQ(15.0f, p.lineAngle);
+  EXPECT_EQ('U', p.linearPosition);
+  EXPECT_EQ(2.0f, p.levels[3].spacing);
+  EXPECT_EQ(1, p.distribution);
+  EXPECT_EQ(7, p.asinCount);
+  EXPECT_EQ(-5.0f, p.labelDistance);
+  EXPECT_EQ('V', p.orientation);
+  EXPECT_EQ('P', p.direction);
+  EXPECT_EQ(30.0f, p.radius);
+  EXPECT_EQ(90.0f, p.startAngle);
+  EXPECT_EQ(-90.0f, p.endAngle);
+  EXPECT_EQ('I', p.circularPosition);
+  EXPECT_EQ(2, p.mode);
+  // Levels 1 .. 4 in use: the arcsine labels at c = -4, 0 and 4.
+  ASSERT_EQ(500u + 3 * 160, bytes.size());
+  for (int i = 0; i < 3; ++i) {
+    TTextParams l;
+    std::memcpy(&l, bytes.data() + 500 + 160 * i, sizeof l);
+    EXPECT_EQ(i == 0 ? "A" : "", std::string(reinterpret_cast<const char*>(l.text + 1), l.text[0])) << i;
+    EXPECT_EQ('G', l.capitals) << i;
+    EXPECT_EQ(3.0f, l.height) << i;
+    EXPECT_EQ('B', l.kind) << i;
+    EXPECT_EQ(20.0f, l.textWidth) << i;
+    EXPECT_EQ(10.0f, l.slant) << i;
+    EXPECT_EQ(1.0f, l.spacing) << i;
+  }
+}
+
+TEST_F(ScaleMenuWalkRun, EveryDialogShowedAndWentAgain) {
+  const TPicture ruler = Picture("ruler.png");
+  // The file dialogs, the layer list and the settings over the drawing.
+  for (const char* name : {"open.png", "save.png", "folder.png", "layers.png", "settings.png"})
+    EXPECT_GT(CountChanged(ruler, Picture(name), 100, 100, 800, 600), 5000) << name;
+  EXPECT_EQ(0, CountChanged(ruler, Picture("viewed.png"), 40, 70, 850, 760)) << "each dialog gave its screen back";
+  EXPECT_GT(CountChanged(ruler, Picture("zoomed.png"), 40, 60, 850, 760), 1000);
+  const TPicture labels = Picture("labels.png");
+  EXPECT_GT(CountChanged(labels, Picture("fonts.png"), 430, 70, 850, 300), 5000);
+  EXPECT_GT(CountChanged(labels, Picture("numbering.png"), 300, 300, 700, 430), 5000);
+}
+
 }  // namespace
 
 }  // namespace scale_generator_run_test
