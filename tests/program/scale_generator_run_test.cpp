@@ -268,6 +268,27 @@ TEST_F(ScaleMenuWalkRun, EveryDialogShowedAndWentAgain) {
   EXPECT_GT(CountChanged(labels, Picture("numbering.png"), 300, 300, 700, 430), 5000);
 }
 
+// The close message while the label editor runs leaves it as "Zurück" does:
+// the labels' new height in "HS07.TMP"; "Zurück" of side menu 12 the same.
+TEST(ScaleGeneratorRun, CloseInTheLabelEditorAndLeavingKeepTheLabels) {
+  for (const bool close : {true, false}) {
+    TempFolder home;
+    ASSERT_FALSE(home.Path().empty());
+    CopyShippedFiles(home.Path());
+    std::string s = StartScript() + OpenScaleGenerator() + SideItem(13) + SideItem(3) + TypeValue("6") +
+                    script::Key("Enter");
+    if (!close) s += SideItem(15) + SideItem(23);
+    ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+    const std::string bytes = ReadFile(home.Path() / "HS07.TMP");
+    ASSERT_EQ(500u + 11 * 160, bytes.size()) << close;
+    for (int i = 0; i < 11; ++i) {
+      TTextParams label;
+      std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
+      EXPECT_EQ(6.0f, label.height) << i << " " << close;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace scale_generator_run_test

@@ -482,6 +482,59 @@ TEST(ScaleFiles, OpeningRefusesWithTheMessageAndChangesNothing) {
   EXPECT_EQ(660u, screen.ReadFile("HS07.TMP").size());
 }
 
+TEST(ScaleGeneratorCommands, LettersTheMenuCannotShowAreCorrected) {
+  TScaleScreen screen;
+  TScaleParams& p = ScaleRun.params;
+  p.linearPosition = 'A';  // a dial's letter on the ruler
+  p.circularPosition = 'U';
+  p.orientation = 'T';
+  ScaleRun.mode = kScaleModeLinear;
+  ShowScaleSideMenuValues();
+  EXPECT_EQ('O', p.linearPosition);
+  EXPECT_EQ('U', p.circularPosition) << "the dial's letter waits for the dial's menu";
+  EXPECT_EQ('H', p.orientation);
+  ScaleRun.mode = kScaleModeCircular;
+  ShowScaleSideMenuValues();
+  EXPECT_EQ('A', p.circularPosition);
+  p.linearPosition = 'Z';
+  p.circularPosition = 'I';
+  p.orientation = 'S';
+  ShowScaleSideMenuValues();
+  EXPECT_EQ('Z', p.linearPosition);
+  EXPECT_EQ('I', p.circularPosition);
+  EXPECT_EQ('S', p.orientation);
+}
+
+TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
+  struct TCase {
+    uint16_t command;
+    const char* keys;  // typed into the spin field, then the ending key
+    float length, radius;
+  };
+  const TCase cases[] = {
+      {1511, "text 55\nkey Esc\n", 100, 50},
+      {1511, "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n"
+             "key Backspace\nkey Backspace\ntext 55\nkey Enter\n",
+       55, 50},
+      {1531, "text 7\nkey Esc\n", 100, 50},
+  };
+  for (const TCase& c : cases) {
+    TScaleScreen screen;
+    ScaleRun.mode = c.command == 1531 ? kScaleModeCircular : kScaleModeLinear;
+    DrawScale(kScaleShowColour);
+    const std::vector<uint32_t> before = TScreen::Pixels();
+    uitest::Script(screen, c.keys);
+    RunScaleCommand(c.command);
+    EXPECT_EQ(c.length, ScaleRun.params.length) << c.keys;
+    EXPECT_EQ(c.radius, ScaleRun.params.radius) << c.keys;
+    const bool cancelled = c.length == 100;
+    const int changed = TScreen::CountChanged(before, TScreen::Pixels(), DrawingArea.x1, DrawingArea.y1,
+                                              DrawingArea.x2 - 200, DrawingArea.y2);
+    if (cancelled) EXPECT_EQ(0, changed) << c.keys;
+    else EXPECT_GT(changed, 0) << c.keys;
+  }
+}
+
 }  // namespace
 
 }  // namespace scale_generation_test
