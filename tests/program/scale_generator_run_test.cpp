@@ -1,5 +1,10 @@
-// The scale generator in the real torv: "Bemaßen > Skala" on a first start
-// and the close message leave "HS07.TMP" holding the default ruler.
+// The scale generator in the real torv, headless: "Bemaßen > Skala" on a
+// first start and the close message leave "HS07.TMP" holding the default
+// ruler; a dial made through side menus 12, 13 and 14, saved, reopened,
+// written into layer 0 and milled as DIN/ISO dialect 58 (gcode-toolpath
+// finds every tick cut and no rapid into the work) and as "HPGL (2D)"
+// (hp2xx reads it); every item of the three side menus walked; a close in
+// the label editor and "Zurück" keep the labels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +15,8 @@
 #include <vector>
 
 #include "frame/text_records.h"
+#include "machine/hpgl_goldens.h"
+#include "milling_session.h"
 #include "support/program_runner.h"
 #include "text/scale_params.h"
 
@@ -18,6 +25,7 @@ namespace scale_generator_run_test {
 namespace {
 
 using namespace torvtest;
+using millingrun::TPt;
 
 // "Bemaßen > Skala" (page 9, line 12).
 std::string OpenScaleGenerator() { return Click(165, 8) + Click(200, 222) + Pause(100); }
@@ -59,26 +67,43 @@ constexpr int kRadius = 1, kLevel3 = 7, kLabels = 14, kLinear = 15, kSave = 17, 
 constexpr int kHeight = 3, kNumbering = 12, kLabelsBack = 15;
 constexpr int kOpenLinear = 15;  // side menu 12
 
-// The dial of the session: radius 40 from 180 to 0 degrees, levels
-// 10 (labelled) and 5, labels 4 high numbered 0, 10 .. 180; saved, the
-// ruler chosen, the file opened again, written into the current layer.
+// The dial of the session: in layer 0 with the tool table loaded,
+// centre (60, 40), radius 40 from 180 to 0 degrees, levels 10 (labelled)
+// and 5, labels 4 high numbered 0, 10 .. 180; saved, the ruler chosen, the
+// file opened again, written into the current layer; then milled directly
+// as "HPGL (2D)" and as DIN/ISO dialect 58 (each output warns once that the
+// dial reaches beyond the 100 mm layout).
+constexpr double kCentreX = 60, kCentreY = 40;
 class ScaleDialRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
     CopyShippedFiles(home_->Path());
+    WriteFile(home_->Path() / "FRAESER.WZB", millingrun::ToolTableFile());
+    using script::Key;
     const std::string shots = home_->Path().string() + "/";
-    std::string s = StartScript() + OpenScaleGenerator();
+    std::string s = StartScript() + millingrun::LayerBar(0) + millingrun::kLoadTools + "text FRAESER.WZB\n" +
+                    Pause(50) + Key("Enter") + OpenScaleGenerator();
     s += SideItem(kLabels) /* 9913 on side menu 12 */;
-    s += SideItem(kRadius) + TypeValue("40") + script::Key("Enter");
-    s += SideItem(kLevel3) + TypeValue("0") + script::Key("F1") + "shot " + shots + "dial.png\n";
-    s += SideItem(kLabels) + SideItem(kHeight) + TypeValue("4") + script::Key("Enter");
-    s += SideItem(kNumbering) + TypeValue("0") + script::Key("Tab") + TypeValue("10") + script::Key("F1");
+    s += SideItem(0) + "text 60 40\n" + Pause(50) + Key("Enter");
+    s += SideItem(kRadius) + TypeValue("40") + Key("Enter");
+    s += SideItem(kLevel3) + TypeValue("0") + Key("F1") + "shot " + shots + "dial.png\n";
+    s += SideItem(kLabels) + SideItem(kHeight) + TypeValue("4") + Key("Enter");
+    s += SideItem(kNumbering) + TypeValue("0") + Key("Tab") + TypeValue("10") + Key("F1");
     s += SideItem(kLabelsBack) + "shot " + shots + "numbered.png\n";
-    s += SideItem(kSave) + "text DIAL\n" + Pause(50) + script::Key("Enter");
+    s += SideItem(kSave) + "text DIAL\n" + Pause(50) + Key("Enter");
     s += SideItem(kLinear) + "shot " + shots + "ruler.png\n";
-    s += SideItem(kOpenLinear) + "text DIAL.SKA\n" + Pause(50) + script::Key("Enter") + "shot " + shots + "opened.png\n";
+    s += SideItem(kOpenLinear) + "text DIAL.SKA\n" + Pause(50) + Key("Enter") + "shot " + shots + "opened.png\n";
     s += SideItem(kWrite);
+    // "Datei > Direkt fräsen", the output button, the layout warning; the
+    // export menu at the top right: "Alle ...", "HP-GL 2D/3D", "HPGL (2D)".
+    const std::string output = millingrun::kDirectMilling + millingrun::kOutput + Key("Enter");
+    s += output + Click(965, 166) + Click(935, 297) + Click(910, 302) + "text PLOT\n" + Pause(50) + Key("Enter");
+    s += Key("Esc") + Key("Esc");
+    // Again: "Alle ...", "DIN/ISO", dialect 58 three pages down.
+    s += output + Click(960, 166) + Click(920, 591) + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+         millingrun::kDialectPageDown + millingrun::DialectRow(58 - 45) + millingrun::kDialectOk;
+    s += "text D58\n" + Pause(50) + Key("Enter") + Key("Enter") + Key("Esc") + Key("Esc");
     run_ = RunHeadless(*home_, s + "close\n" + Pause(300));
   }
   static void TearDownTestSuite() { home_.reset(); }
@@ -88,6 +113,14 @@ class ScaleDialRun : public ::testing::Test {
     TTextParams label{};
     if (bytes.size() >= size_t(500 + 160 * (i + 1))) std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
     return label;
+  }
+  // Tick i (0 .. 36) at 180 - 5 i degrees from radius 40 out to 48 (level 1,
+  // even i) or 45 (level 2).
+  static std::pair<TPt, TPt> Tick(int i) {
+    const double a = (180.0 - 5.0 * i) * std::acos(-1.0) / 180.0;
+    const double outer = 40.0 + (i % 2 == 0 ? 8.0 : 5.0);
+    return {{kCentreX + 40.0 * std::cos(a), kCentreY + 40.0 * std::sin(a)},
+            {kCentreX + outer * std::cos(a), kCentreY + outer * std::sin(a)}};
   }
   static inline std::unique_ptr<TempFolder> home_;
   static inline TRunResult run_;
@@ -108,6 +141,40 @@ TEST_F(ScaleDialRun, TheWorkFileHoldsNineteenNumberedLabelsOfTheDial) {
   EXPECT_EQ(bytes, File("DIAL.SKA"));
 }
 
+TEST_F(ScaleDialRun, TheDinIsoProgramCutsEveryTickAndNoRapidEntersTheWork) {
+  std::string out;
+  const std::vector<millingrun::TToolMove> moves = millingrun::ReadToolMoves(home_->Path() / "D58.NC", out);
+  ASSERT_GT(moves.size(), 74u) << out;
+  std::vector<std::pair<TPt, TPt>> cuts;
+  TPt last{0, 0};
+  for (const millingrun::TToolMove& m : moves) {
+    const TPt to{m.x, m.y};
+    if (m.motion == "G0") EXPECT_GE(m.z, 0.0) << "rapid into the work to " << m.x << " " << m.y;
+    else if (m.z < 0) cuts.push_back({last, to});
+    last = to;
+  }
+  auto near = [](TPt a, TPt b) { return std::fabs(a.x - b.x) <= 1e-3 && std::fabs(a.y - b.y) <= 1e-3; };
+  for (int i = 0; i < 37; ++i) {
+    const auto [inner, outer] = Tick(i);
+    bool cut = false;
+    for (const auto& [a, b] : cuts) cut = cut || (near(a, inner) && near(b, outer)) || (near(a, outer) && near(b, inner));
+    EXPECT_TRUE(cut) << "tick " << i << " is not cut";
+  }
+}
+
+TEST_F(ScaleDialRun, Hp2xxReadsThePlot) {
+  fs::path plot;
+  for (const auto& e : fs::directory_iterator(home_->Path()))
+    if (e.path().stem() == "PLOT") plot = e.path();
+  ASSERT_FALSE(plot.empty());
+  const std::string bytes = ReadFile(plot);
+  EXPECT_NE(std::string::npos, bytes.find("PD")) << "the plot draws";
+  const int rc = hpgltest::RunProgram({"hp2xx", "-q", "-m", "hpgl", "-f", (home_->Path() / "hp2xx.out").string(),
+                                       plot.string()},
+                                      home_->Path() / "hp2xx.log");
+  EXPECT_EQ(rc, 0) << ReadFile(home_->Path() / "hp2xx.log");
+}
+
 TEST_F(ScaleDialRun, OpeningTheFileBroughtBackSideMenu13) {
   const TPicture dial = ReadPng(home_->Path() / "numbered.png");
   const TPicture ruler = ReadPng(home_->Path() / "ruler.png");
@@ -118,7 +185,7 @@ TEST_F(ScaleDialRun, OpeningTheFileBroughtBackSideMenu13) {
 }
 
 TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem) {
-  // The current layer (15 on a first start) is the one layer file filled.
+  // Layer 0, chosen before, is the one layer file filled.
   std::string bytes;
   int filled = 0;
   for (int n = 0; n <= 50; ++n) {
@@ -129,17 +196,15 @@ TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem
   const std::vector<TFileRecord> records = ParseRecords(bytes, 0, bytes.size());
   ASSERT_GT(records.size(), 74u);
   for (int i = 0; i < 37; ++i) {
-    // Tick i at 180 - 5 i degrees: level 1 (8 long) at even i, level 2 (5) at odd.
-    const double a = (180.0 - 5.0 * i) * std::acos(-1.0) / 180.0;
-    const double outer = 40.0 + (i % 2 == 0 ? 8.0 : 5.0);
+    const auto [inner, outer] = Tick(i);
     const TFileRecord& from = records[size_t(2 * i)];
     const TFileRecord& to = records[size_t(2 * i + 1)];
     EXPECT_EQ(11, from.type) << i;
     EXPECT_EQ(10, to.type) << i;
-    EXPECT_NEAR(40.0 * std::cos(a), from.x, 1e-4) << i;
-    EXPECT_NEAR(40.0 * std::sin(a), from.y, 1e-4) << i;
-    EXPECT_NEAR(outer * std::cos(a), to.x, 1e-4) << i;
-    EXPECT_NEAR(outer * std::sin(a), to.y, 1e-4) << i;
+    EXPECT_NEAR(inner.x, from.x, 1e-4) << i;
+    EXPECT_NEAR(inner.y, from.y, 1e-4) << i;
+    EXPECT_NEAR(outer.x, to.x, 1e-4) << i;
+    EXPECT_NEAR(outer.y, to.y, 1e-4) << i;
   }
   // The glyphs: beyond the ticks' ends, each near the point of a label (at
   // radius 50 on a labelled tick), every label showing strokes.
@@ -147,12 +212,12 @@ TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem
   for (size_t r = 74; r < records.size(); ++r) {
     const TFileRecord& g = records[r];
     if (g.type != 10 && g.type != 11) continue;
-    EXPECT_GT(std::hypot(g.x, g.y), 48.0 + 0.1) << "a glyph on the ticks at " << g.x << " " << g.y;
+    EXPECT_GT(std::hypot(g.x - kCentreX, g.y - kCentreY), 48.0 + 0.1) << "a glyph on the ticks at " << g.x << " " << g.y;
     int nearest = 0;
     double best = 1e9;
     for (int k = 0; k < 19; ++k) {
       const double a = (180.0 - 10.0 * k) * std::acos(-1.0) / 180.0;
-      const double d = std::hypot(g.x - 50.0 * std::cos(a), g.y - 50.0 * std::sin(a));
+      const double d = std::hypot(g.x - kCentreX - 50.0 * std::cos(a), g.y - kCentreY - 50.0 * std::sin(a));
       if (d < best) best = d, nearest = k;
     }
     EXPECT_LT(best, 12.0) << g.x << " " << g.y;
