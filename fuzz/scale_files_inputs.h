@@ -105,7 +105,7 @@ inline TScaleFilesRun RunScaleFiles(const uint8_t* data, size_t size) {
   if (!ScaleParamsWithinLimits(s.params)) run.fault = "the file's values outside the limits";
 
   for (TScaleLevel& level : s.params.levels)
-    if (level.spacing > 0) level.spacing = std::max(level.spacing, 0.5f);
+    if (level.spacing > 0 && level.spacing < 0.5f) level.spacing = 0.5f;
   CurrentLayer = 0;
   const std::string layer = GetCurrentLayerFileName();
   WriteInput(layer, nullptr, 0);

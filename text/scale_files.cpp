@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "frame/file_helpers.h"
@@ -22,16 +23,20 @@ constexpr float kScaleHeadValueLimit = 10000.0f;
 void RepairScaleLabelHead(TTextJobHead& head) {
   TTextJobHead defaults{};
   SetTextJobFormattingDefaults(defaults);
-  float* fields[] = {&head.largerPercent, &head.smallerPercent, &head.raisePercent, &head.lowerPercent,
-                     &head.widenPercent,  &head.italicSlant,    &head.wordSpaceFactor, &head.unusedPercent,
-                     &head.spacingPercent, &head.verticalSlant, &head.objectDistance};
-  const float* byDefault[] = {&defaults.largerPercent, &defaults.smallerPercent, &defaults.raisePercent,
-                              &defaults.lowerPercent,  &defaults.widenPercent,   &defaults.italicSlant,
-                              &defaults.wordSpaceFactor, &defaults.unusedPercent, &defaults.spacingPercent,
-                              &defaults.verticalSlant, &defaults.objectDistance};
-  static_assert(std::size(fields) == std::size(byDefault));
-  for (size_t i = 0; i < std::size(fields); ++i)
-    if (!std::isfinite(*fields[i]) || std::fabs(*fields[i]) > kScaleHeadValueLimit) *fields[i] = *byDefault[i];
+  // The head is packed: its floats are read and written as bytes.
+  constexpr size_t kFields[] = {offsetof(TTextJobHead, largerPercent),  offsetof(TTextJobHead, smallerPercent),
+                                offsetof(TTextJobHead, raisePercent),   offsetof(TTextJobHead, lowerPercent),
+                                offsetof(TTextJobHead, widenPercent),   offsetof(TTextJobHead, italicSlant),
+                                offsetof(TTextJobHead, wordSpaceFactor), offsetof(TTextJobHead, unusedPercent),
+                                offsetof(TTextJobHead, spacingPercent), offsetof(TTextJobHead, verticalSlant),
+                                offsetof(TTextJobHead, objectDistance)};
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&head);
+  const uint8_t* byDefault = reinterpret_cast<const uint8_t*>(&defaults);
+  for (const size_t at : kFields) {
+    float v = 0;
+    std::memcpy(&v, bytes + at, sizeof v);
+    if (!std::isfinite(v) || std::fabs(v) > kScaleHeadValueLimit) std::memcpy(bytes + at, byDefault + at, sizeof v);
+  }
   FillUnsetTextFormatting(head);
 }
 

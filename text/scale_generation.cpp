@@ -140,7 +140,12 @@ void PlaceScaleTick(TScaleGenerationRun& run, int k, bool label, double angle, f
       r.x = x + r.x;
       r.y = y + r.y - b / 2.0f;
     }
-    if (angle != 0.0) RotatePointAroundCentre(r.x, r.y, origin, angle);
+    if (angle != 0.0) {
+      float px = r.x, py = r.y;  // the record is packed: turned in copies
+      RotatePointAroundCentre(px, py, origin, angle);
+      r.x = px;
+      r.y = py;
+    }
   }
   if (count > 0) {
     SetDrawColorAndMode(plat::kRopCopy, run.colour);
@@ -307,7 +312,9 @@ bool IntersectSegments(double ax, double ay, double bx, double by, double cx, do
 
 void MoveLabelOffTick(TTextParams& label, TTextPlacement& placement, uint8_t orientation, float distance) {
   if (orientation != 'H' && orientation != 'V') return;
-  const float (&c)[4][2] = placement.corners;
+  // The placement is packed: its corners are worked on in a copy.
+  float c[4][2];
+  std::memcpy(c, placement.corners, sizeof c);
   const double mx = (double(c[0][0]) + c[2][0]) / 2.0, my = (double(c[0][1]) + c[2][1]) / 2.0;
   const double b = label.lineSpacing;
   const double fx = mx - kScaleOffTickReach * std::sin(b), fy = my - kScaleOffTickReach * std::cos(b);
@@ -328,10 +335,11 @@ void MoveLabelOffTick(TTextParams& label, TTextPlacement& placement, uint8_t ori
   }
   label.x = float(label.x + dx);
   label.y = float(label.y + dy);
-  for (auto& corner : placement.corners) {
+  for (auto& corner : c) {
     corner[0] = float(corner[0] + dx);
     corner[1] = float(corner[1] + dy);
   }
+  std::memcpy(placement.corners, c, sizeof c);
 }
 
 void GenerateLinearScale(bool write, int16_t colour) {

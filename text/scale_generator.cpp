@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -104,16 +105,27 @@ void RedrawScaleView() {
   DrawScaleUnlessWritten();
 }
 
-float& ScaleValueField(int kind) {
-  TScaleParams& p = ScaleRun.params;
+// The byte of a value edited by EditScaleValue in the packed record.
+size_t ScaleValueOffset(int kind) {
   switch (kind) {
-    case kScaleLength: return p.length;
-    case kScaleAngle: return p.lineAngle;
-    case kScaleDistance: return p.labelDistance;
-    case kScaleRadius: return p.radius;
-    case kScaleStart: return p.startAngle;
-    default: assert(kind == kScaleEnd); return p.endAngle;
+    case kScaleLength: return offsetof(TScaleParams, length);
+    case kScaleAngle: return offsetof(TScaleParams, lineAngle);
+    case kScaleDistance: return offsetof(TScaleParams, labelDistance);
+    case kScaleRadius: return offsetof(TScaleParams, radius);
+    case kScaleStart: return offsetof(TScaleParams, startAngle);
+    default: assert(kind == kScaleEnd); return offsetof(TScaleParams, endAngle);
   }
+}
+
+// The record is packed: its values are copied, never referenced.
+float ScaleValue(int kind) {
+  float v = 0;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&ScaleRun.params) + ScaleValueOffset(kind), sizeof v);
+  return v;
+}
+
+void SetScaleValue(int kind, float v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&ScaleRun.params) + ScaleValueOffset(kind), &v, sizeof v);
 }
 
 struct TScaleValueLimits {
@@ -140,7 +152,7 @@ void EditScaleValue(int kind) {
   const TScaleValueLimits limits = ScaleValueLimits(kind);
   SetArrowCursor();
   TSpinValue spin;
-  spin.value = std::clamp(ScaleValueField(kind), limits.min, limits.max);
+  spin.value = std::clamp(ScaleValue(kind), limits.min, limits.max);
   spin.min = limits.min;
   spin.max = limits.max;
   spin.step = limits.step;
@@ -154,7 +166,7 @@ void EditScaleValue(int kind) {
     if (CloseRequested && spin.exitCode == 0) spin.exitCode = 3;
     if (spin.exitCode == 0 && spin.editFlag == 0 && spin.value != shown) {
       DrawScale(PaperColor);
-      ScaleValueField(kind) = spin.value;
+      SetScaleValue(kind, spin.value);
       DrawScale(kScaleShowColour);
       shown = spin.value;
     }
@@ -166,7 +178,7 @@ void EditScaleValue(int kind) {
     DrawScale(kScaleShowColour);
     return;
   }
-  if (std::isfinite(spin.value)) ScaleValueField(kind) = std::clamp(spin.value, limits.min, limits.max);
+  if (std::isfinite(spin.value)) SetScaleValue(kind, std::clamp(spin.value, limits.min, limits.max));
   DrawScale(kScaleShowColour);
 }
 
@@ -297,11 +309,10 @@ void PickScaleOrigin() {
     EditPromptLine(typed);
     buttons = ButtonResult;
     if (CloseRequested && buttons == 0) buttons = 4;
-    const TExtentsPair& a = LayoutArea;
-    const double cx = std::clamp<double>(CursorPoint.x, std::min(a.minCorner.x, a.maxCorner.x),
-                                         std::max(a.minCorner.x, a.maxCorner.x));
-    const double cy = std::clamp<double>(CursorPoint.y, std::min(a.minCorner.y, a.maxCorner.y),
-                                         std::max(a.minCorner.y, a.maxCorner.y));
+    const double ax1 = LayoutArea.minCorner.x, ax2 = LayoutArea.maxCorner.x;
+    const double ay1 = LayoutArea.minCorner.y, ay2 = LayoutArea.maxCorner.y;
+    const double cx = std::clamp<double>(CursorPoint.x, std::min(ax1, ax2), std::max(ax1, ax2));
+    const double cy = std::clamp<double>(CursorPoint.y, std::min(ay1, ay2), std::max(ay1, ay2));
     if (cx != x || cy != y) {
       DrawScaleOriginOutline(x, y);
       x = cx;

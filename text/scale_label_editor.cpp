@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,20 +51,31 @@ constexpr int32_t kNumberingLimit = 99999999;
 constexpr const char* kLabelViewFile = "VekAR2.TMP";
 constexpr uint8_t kLabelSampleMax = 100;
 
-// One value of a label: field, limits, side menu item (0-based).
+// One value of a label: its byte in the packed record, limits, side menu
+// item (0-based).
 struct TLabelValueRow {
   int code;
-  float TTextParams::*field;
+  size_t at;
   float min, max;
   int item;
 };
 constexpr TLabelValueRow kLabelValueRows[] = {
-    {1322, &TTextParams::height, 0.1f, 9999.99f, 3},
-    {1324, &TTextParams::widthFactor, -100.0f, 100.0f, 4},
-    {1325, &TTextParams::textWidth, -9999.999f, 9999.999f, 5},
-    {1326, &TTextParams::slant, -50.0f, 50.0f, 6},
-    {1327, &TTextParams::spacing, -100.0f, 100.0f, 7},
+    {1322, offsetof(TTextParams, height), 0.1f, 9999.99f, 3},
+    {1324, offsetof(TTextParams, widthFactor), -100.0f, 100.0f, 4},
+    {1325, offsetof(TTextParams, textWidth), -9999.999f, 9999.999f, 5},
+    {1326, offsetof(TTextParams, slant), -50.0f, 50.0f, 6},
+    {1327, offsetof(TTextParams, spacing), -100.0f, 100.0f, 7},
 };
+
+// The fields lie unaligned in the packed record: copied, never referenced.
+float LabelValue(const TTextParams& label, const TLabelValueRow& row) {
+  float v = 0;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&label) + row.at, sizeof v);
+  return v;
+}
+void SetLabelValue(TTextParams& label, const TLabelValueRow& row, float v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&label) + row.at, &v, sizeof v);
+}
 
 const TLabelValueRow* FindLabelValueRow(int code) {
   for (const TLabelValueRow& row : kLabelValueRows)
@@ -194,7 +206,7 @@ void EditScaleLabelValue(int code) {
   if (code == 1325) label.kind = 'B';
   SetArrowCursor();
   TSpinValue spin;
-  spin.value = std::clamp(label.*(row->field), row->min, row->max);
+  spin.value = std::clamp(LabelValue(label, *row), row->min, row->max);
   spin.min = row->min;
   spin.max = row->max;
   spin.step = LabelSpinStep(code, spin.value);
@@ -208,7 +220,7 @@ void EditScaleLabelValue(int code) {
     if (CloseRequested && spin.exitCode == 0) spin.exitCode = 3;
     if (spin.exitCode == 0 && spin.editFlag == 0 && spin.value != shown) {
       RedrawScaleLabel(PaperColor, kScaleShowColour);
-      label.*(row->field) = spin.value;
+      SetLabelValue(label, *row, spin.value);
       RedrawScaleLabel(kScaleLabelHighlightColour, kScaleShowColour);
       shown = spin.value;
     }
@@ -222,7 +234,7 @@ void EditScaleLabelValue(int code) {
   }
   EraseLabel();
   label = kept;
-  const float value = std::isfinite(spin.value) ? std::clamp(spin.value, row->min, row->max) : kept.*(row->field);
+  const float value = std::isfinite(spin.value) ? std::clamp(spin.value, row->min, row->max) : LabelValue(kept, *row);
   SetScaleLabelValue(code, value);
   HighlightLabel();
 }
@@ -320,7 +332,7 @@ void SetScaleLabelValue(int code, float value) {
   assert(row != nullptr);
   const uint8_t kind = code == 1324 ? 'V' : code == 1325 ? 'B' : 0;
   ApplyToCurrentAndEmptyLabels([&](TTextParams& label) {
-    label.*(row->field) = value;
+    SetLabelValue(label, *row, value);
     if (kind != 0) label.kind = kind;
   });
 }

@@ -79,8 +79,9 @@ void SanitiseScaleParams(TScaleParams& p) {
   p.labelDistance =
       ScaleFieldWithin(p.labelDistance, -kScaleLabelDistanceLimit, kScaleLabelDistanceLimit, d.labelDistance);
   if (p.distribution != 1) p.distribution = 0;
-  const int16_t least = p.distribution == 1 ? 1 : 0;
-  p.asinCount = std::clamp<int16_t>(p.asinCount, least, kScaleAsinCountMax);
+  const int least = p.distribution == 1 ? 1 : 0;
+  const int count = p.asinCount;  // a packed field: copied, never bound
+  p.asinCount = int16_t(std::clamp<int>(count, least, kScaleAsinCountMax));
 }
 
 void ReadScaleParamsFromBlock(TScaleParams& params) {

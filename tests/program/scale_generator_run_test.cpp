@@ -46,9 +46,9 @@ TEST(ScaleGeneratorRun, CloseMessageLeavesTheDefaultRulerInTheWorkFile) {
   for (int i = 0; i < 11; ++i) {
     TTextParams label;
     std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
-    EXPECT_FLOAT_EQ(10.0f * float(i), label.x) << i;
-    EXPECT_FLOAT_EQ(10.0f, label.y) << i;
-    EXPECT_EQ(90, label.alignment) << i;
+    EXPECT_FLOAT_EQ(10.0f * float(i), +label.x) << i;
+    EXPECT_FLOAT_EQ(10.0f, +label.y) << i;
+    EXPECT_EQ(90, +label.alignment) << i;
   }
   EXPECT_EQ(std::string::npos, ReadFile(home.Path() / "transcript.txt").find("noch nicht"));
 }
@@ -136,7 +136,7 @@ TEST_F(ScaleDialRun, TheWorkFileHoldsNineteenNumberedLabelsOfTheDial) {
   for (int i = 0; i < 19; ++i) {
     const TTextParams label = Label(bytes, i);
     EXPECT_EQ(std::to_string(10 * i), std::string(reinterpret_cast<const char*>(label.text + 1), label.text[0])) << i;
-    EXPECT_FLOAT_EQ(4.0f, label.height) << i;
+    EXPECT_FLOAT_EQ(4.0f, +label.height) << i;
   }
   EXPECT_EQ(bytes, File("DIAL.SKA"));
 }
@@ -149,7 +149,7 @@ TEST_F(ScaleDialRun, TheDinIsoProgramCutsEveryTickAndNoRapidEntersTheWork) {
   TPt last{0, 0};
   for (const millingrun::TToolMove& m : moves) {
     const TPt to{m.x, m.y};
-    if (m.motion == "G0") EXPECT_GE(m.z, 0.0) << "rapid into the work to " << m.x << " " << m.y;
+    if (m.motion == "G0") EXPECT_GE(+m.z, 0.0) << "rapid into the work to " << m.x << " " << m.y;
     else if (m.z < 0) cuts.push_back({last, to});
     last = to;
   }
@@ -199,12 +199,12 @@ TEST_F(ScaleDialRun, TheLayerHolds37TicksWhereTheDialPutsThemAndTheLabelsOffThem
     const auto [inner, outer] = Tick(i);
     const TFileRecord& from = records[size_t(2 * i)];
     const TFileRecord& to = records[size_t(2 * i + 1)];
-    EXPECT_EQ(11, from.type) << i;
-    EXPECT_EQ(10, to.type) << i;
-    EXPECT_NEAR(inner.x, from.x, 1e-4) << i;
-    EXPECT_NEAR(inner.y, from.y, 1e-4) << i;
-    EXPECT_NEAR(outer.x, to.x, 1e-4) << i;
-    EXPECT_NEAR(outer.y, to.y, 1e-4) << i;
+    EXPECT_EQ(11, +from.type) << i;
+    EXPECT_EQ(10, +to.type) << i;
+    EXPECT_NEAR(+inner.x, +from.x, 1e-4) << i;
+    EXPECT_NEAR(+inner.y, +from.y, 1e-4) << i;
+    EXPECT_NEAR(+outer.x, +to.x, 1e-4) << i;
+    EXPECT_NEAR(+outer.y, +to.y, 1e-4) << i;
   }
   // The glyphs: beyond the ticks' ends, each near the point of a label (at
   // radius 50 on a labelled tick), every label showing strokes.
@@ -290,34 +290,34 @@ TEST_F(ScaleMenuWalkRun, TheValuesOfEveryItemReachTheWorkFile) {
   ASSERT_GE(bytes.size(), 500u);
   TScaleParams p;
   std::memcpy(&p, bytes.data(), sizeof p);
-  EXPECT_EQ(5.0f, p.originX);
-  EXPECT_EQ(7.0f, p.originY);
-  EXPECT_EQ(120.0f, p.length);
-  EXPECT_EQ(15.0f, p.lineAngle);
-  EXPECT_EQ('U', p.linearPosition);
-  EXPECT_EQ(2.0f, p.levels[3].spacing);
-  EXPECT_EQ(1, p.distribution);
-  EXPECT_EQ(7, p.asinCount);
-  EXPECT_EQ(-5.0f, p.labelDistance);
-  EXPECT_EQ('V', p.orientation);
-  EXPECT_EQ('P', p.direction);
-  EXPECT_EQ(30.0f, p.radius);
-  EXPECT_EQ(90.0f, p.startAngle);
-  EXPECT_EQ(-90.0f, p.endAngle);
-  EXPECT_EQ('I', p.circularPosition);
-  EXPECT_EQ(2, p.mode);
+  EXPECT_EQ(5.0f, +p.originX);
+  EXPECT_EQ(7.0f, +p.originY);
+  EXPECT_EQ(120.0f, +p.length);
+  EXPECT_EQ(15.0f, +p.lineAngle);
+  EXPECT_EQ('U', +p.linearPosition);
+  EXPECT_EQ(2.0f, +p.levels[3].spacing);
+  EXPECT_EQ(1, +p.distribution);
+  EXPECT_EQ(7, +p.asinCount);
+  EXPECT_EQ(-5.0f, +p.labelDistance);
+  EXPECT_EQ('V', +p.orientation);
+  EXPECT_EQ('P', +p.direction);
+  EXPECT_EQ(30.0f, +p.radius);
+  EXPECT_EQ(90.0f, +p.startAngle);
+  EXPECT_EQ(-90.0f, +p.endAngle);
+  EXPECT_EQ('I', +p.circularPosition);
+  EXPECT_EQ(2, +p.mode);
   // Levels 1 .. 4 in use: the arcsine labels at c = -4, 0 and 4.
   ASSERT_EQ(500u + 3 * 160, bytes.size());
   for (int i = 0; i < 3; ++i) {
     TTextParams l;
     std::memcpy(&l, bytes.data() + 500 + 160 * i, sizeof l);
     EXPECT_EQ(i == 0 ? "A" : "", std::string(reinterpret_cast<const char*>(l.text + 1), l.text[0])) << i;
-    EXPECT_EQ('G', l.capitals) << i;
-    EXPECT_EQ(3.0f, l.height) << i;
-    EXPECT_EQ('B', l.kind) << i;
-    EXPECT_EQ(20.0f, l.textWidth) << i;
-    EXPECT_EQ(10.0f, l.slant) << i;
-    EXPECT_EQ(1.0f, l.spacing) << i;
+    EXPECT_EQ('G', +l.capitals) << i;
+    EXPECT_EQ(3.0f, +l.height) << i;
+    EXPECT_EQ('B', +l.kind) << i;
+    EXPECT_EQ(20.0f, +l.textWidth) << i;
+    EXPECT_EQ(10.0f, +l.slant) << i;
+    EXPECT_EQ(1.0f, +l.spacing) << i;
   }
 }
 
@@ -349,7 +349,7 @@ TEST(ScaleGeneratorRun, CloseInTheLabelEditorAndLeavingKeepTheLabels) {
     for (int i = 0; i < 11; ++i) {
       TTextParams label;
       std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
-      EXPECT_EQ(6.0f, label.height) << i << " " << close;
+      EXPECT_EQ(6.0f, +label.height) << i << " " << close;
     }
   }
 }

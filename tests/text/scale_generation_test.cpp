@@ -72,8 +72,7 @@ struct TTick {
   std::vector<TVectorRecord> points;
   float Length() const {  // extent along the tick's own line from its first point
     float best = 0;
-    for (const TVectorRecord& r : points)
-      best = std::max(best, float(std::hypot(r.x - points[0].x, r.y - points[0].y)));
+    for (const TVectorRecord& r : points) best = std::max(best, float(std::hypot(r.x - points[0].x, r.y - points[0].y)));
     return best;
   }
 };
@@ -113,7 +112,7 @@ TEST(ScaleGenerators, LevelOneOffMakesNothingInAllFour) {
     if (form < 2) GenerateLinearScale(true, 1);
     else GenerateCircularScale(true, 1);
     EXPECT_TRUE(screen.LayerRecords().empty()) << form;
-    EXPECT_EQ(0, ScaleRun.job.head.lineCount) << form;
+    EXPECT_EQ(0, +ScaleRun.job.head.lineCount) << form;
   }
 }
 
@@ -135,9 +134,9 @@ TEST(ScaleGenerators, LevelsMergeIntoTheLowestWithinTheMergeDistance) {
     int level1 = 0;
     for (const TTick& t : ticks)
       if (std::fabs(t.Length() - 8.0f) < 1e-4f) ++level1;
-    EXPECT_EQ(c.ticks, int(ticks.size())) << c.level2;
+    EXPECT_EQ(+c.ticks, int(ticks.size())) << c.level2;
     EXPECT_EQ(11, level1) << c.level2;
-    EXPECT_EQ(c.labelled, ScaleRun.job.head.lineCount) << c.level2;
+    EXPECT_EQ(+c.labelled, +ScaleRun.job.head.lineCount) << c.level2;
   }
 }
 
@@ -154,13 +153,13 @@ TEST(ScaleGenerators, ArcsineUsesTheLevelsUpToTheFirstOffAndAnExactMiddle) {
   for (int i = 0; i < 9; ++i) {
     const int c = i - 4;
     const double x = 7 + (c > 0 ? -1 : 1) * std::asin(std::abs(c) / 4.0) / std::numbers::pi * 100.0;
-    EXPECT_NEAR(x, ticks[size_t(i)].points[0].x, 1e-4) << c;
+    EXPECT_NEAR(x, +ticks[size_t(i)].points[0].x, 1e-4) << c;
     // d = 2: even |c| level 1 (8 long), odd level 2 (5 long); level 4 unused.
     EXPECT_NEAR(std::abs(c) % 2 == 0 ? 8.0 : 5.0, ticks[size_t(i)].Length(), 1e-4) << c;
   }
-  EXPECT_EQ(7.0f, ticks[4].points[0].x);
-  EXPECT_NEAR(57.0, ticks[0].points[0].x, 1e-4);
-  EXPECT_NEAR(-43.0, ticks[8].points[0].x, 1e-4);
+  EXPECT_EQ(7.0f, +ticks[4].points[0].x);
+  EXPECT_NEAR(57.0, +ticks[0].points[0].x, 1e-4);
+  EXPECT_NEAR(-43.0, +ticks[8].points[0].x, 1e-4);
 }
 
 TEST(ScaleGenerators, CircularEndAboveStartTurnsBackAFullCircle) {
@@ -171,15 +170,15 @@ TEST(ScaleGenerators, CircularEndAboveStartTurnsBackAFullCircle) {
   p.endAngle = 180;
   p.radius = 40;
   GenerateCircularScale(true, 1);
-  EXPECT_EQ(-180.0f, p.endAngle);
+  EXPECT_EQ(-180.0f, +p.endAngle);
   const std::vector<TTick> ticks = Ticks(screen.LayerRecords());
   ASSERT_EQ(28u, ticks.size());  // 0 .. 270 by 10
   for (size_t i = 0; i < ticks.size(); ++i) {
     const double a = (90.0 - 10.0 * double(i)) * std::numbers::pi / 180.0;
-    EXPECT_NEAR(40 * std::cos(a), ticks[i].points[0].x, 1e-4) << i;
-    EXPECT_NEAR(40 * std::sin(a), ticks[i].points[0].y, 1e-4) << i;
-    EXPECT_NEAR(48 * std::cos(a), ticks[i].points[1].x, 1e-4) << i;
-    EXPECT_NEAR(48 * std::sin(a), ticks[i].points[1].y, 1e-4) << i;
+    EXPECT_NEAR(40 * std::cos(a), +ticks[i].points[0].x, 1e-4) << i;
+    EXPECT_NEAR(40 * std::sin(a), +ticks[i].points[0].y, 1e-4) << i;
+    EXPECT_NEAR(48 * std::cos(a), +ticks[i].points[1].x, 1e-4) << i;
+    EXPECT_NEAR(48 * std::sin(a), +ticks[i].points[1].y, 1e-4) << i;
   }
 }
 
@@ -189,8 +188,8 @@ TEST(ScaleGenerators, MoreThanFourHundredLabelledTicksKeepEveryTick) {
   ScaleRun.params.length = 5000;
   GenerateLinearScale(true, 1);
   EXPECT_EQ(501u, Ticks(screen.LayerRecords()).size());
-  EXPECT_EQ(400, ScaleRun.job.head.lineCount);
-  EXPECT_NEAR(3990.0f, ScaleRun.job.labels[399].x, 1e-3);
+  EXPECT_EQ(400, +ScaleRun.job.head.lineCount);
+  EXPECT_NEAR(3990.0f, +ScaleRun.job.labels[399].x, 1e-3);
 }
 
 TEST(ScaleGenerators, SixShapesAndAShapeAboveFive) {
@@ -207,27 +206,28 @@ TEST(ScaleGenerators, SixShapesAndAShapeAboveFive) {
     BuildTickShape(c.shape, points, count, 2, 6);
     if (c.shape == 3) {
       ASSERT_GT(count, 8) << int(c.shape);
-      EXPECT_EQ(points[0].x, points[count - 1].x);
-      EXPECT_EQ(points[0].y, points[count - 1].y);
+      EXPECT_EQ(+points[0].x, +points[count - 1].x);
+      EXPECT_EQ(+points[0].y, +points[count - 1].y);
     } else {
       ASSERT_EQ(c.points, count) << int(c.shape);
     }
     if (count == 0) continue;
-    EXPECT_EQ(11, points[0].type);
+    EXPECT_EQ(11, +points[0].type);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (uint16_t i = 0; i < count; ++i) {
-      minX = std::min(minX, points[i].x), maxX = std::max(maxX, points[i].x);
-      minY = std::min(minY, points[i].y), maxY = std::max(maxY, points[i].y);
+      const float x = points[i].x, y = points[i].y;  // packed records: copied
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
       if (i > 0) {
-        EXPECT_EQ(10, points[i].type);
+        EXPECT_EQ(10, +points[i].type);
       }
     }
     // The ellipse's points lie on it but need not meet its extremes.
     const double tolerance = c.shape == 3 ? 0.01 : 1e-6;
-    EXPECT_NEAR(c.minX, minX, tolerance) << int(c.shape);
-    EXPECT_NEAR(c.maxX, maxX, tolerance) << int(c.shape);
+    EXPECT_NEAR(+c.minX, minX, tolerance) << int(c.shape);
+    EXPECT_NEAR(+c.maxX, maxX, tolerance) << int(c.shape);
     EXPECT_NEAR(0, minY, tolerance) << int(c.shape);
-    EXPECT_NEAR(c.maxY, maxY, tolerance) << int(c.shape);
+    EXPECT_NEAR(+c.maxY, maxY, tolerance) << int(c.shape);
   }
   // Shape 0 still labels; a shape above 5 makes neither tick nor label.
   for (uint8_t shape : {uint8_t(0), uint8_t(6)}) {
@@ -236,7 +236,7 @@ TEST(ScaleGenerators, SixShapesAndAShapeAboveFive) {
     ScaleRun.params.levels[0].shape = shape;
     GenerateLinearScale(true, 1);
     EXPECT_TRUE(screen.LayerRecords().empty());
-    EXPECT_EQ(shape == 0 ? 11 : 0, ScaleRun.job.head.lineCount);
+    EXPECT_EQ(shape == 0 ? 11 : 0, +ScaleRun.job.head.lineCount);
   }
 }
 
@@ -267,13 +267,13 @@ TEST(ScaleGenerators, OrientationSetsAlignmentRadiusDirectionAndAngle) {
     GenerateCircularScale(false, 1);
     ASSERT_EQ(4, ScaleRun.job.head.lineCount);
     const TTextParams& l = ScaleRun.job.labels[0];
-    EXPECT_EQ(c.alignment, l.alignment) << c.orientation << c.reading;
-    EXPECT_NEAR(c.radius, l.radius, 1e-4) << c.orientation;
-    EXPECT_EQ(c.direction, l.direction) << c.orientation << c.reading;
-    EXPECT_NEAR(c.angle, l.angle, 1e-3) << c.orientation << c.reading;
-    EXPECT_NEAR(std::numbers::pi / 4, l.lineSpacing, 1e-6);
-    EXPECT_NEAR(50 * std::cos(3 * std::numbers::pi / 4), l.x, 1e-4);
-    EXPECT_NEAR(50 * std::sin(3 * std::numbers::pi / 4), l.y, 1e-4);
+    EXPECT_EQ(+c.alignment, +l.alignment) << c.orientation << c.reading;
+    EXPECT_NEAR(+c.radius, +l.radius, 1e-4) << c.orientation;
+    EXPECT_EQ(+c.direction, +l.direction) << c.orientation << c.reading;
+    EXPECT_NEAR(+c.angle, +l.angle, 1e-3) << c.orientation << c.reading;
+    EXPECT_NEAR(std::numbers::pi / 4, +l.lineSpacing, 1e-6);
+    EXPECT_NEAR(50 * std::cos(3 * std::numbers::pi / 4), +l.x, 1e-4);
+    EXPECT_NEAR(50 * std::sin(3 * std::numbers::pi / 4), +l.y, 1e-4);
   }
 }
 
@@ -291,9 +291,9 @@ TEST(ScaleLabels, NegativeDistanceMovesAHorizontalBoxToTheFarSide) {
     const float corners[4][2] = {{45, 20}, {55, 20}, {55, 24}, {45, 24}};
     std::memcpy(box.corners, corners, sizeof corners);
     MoveLabelOffTick(label, box, 'H', c.distance);
-    EXPECT_FLOAT_EQ(c.bottom, box.corners[0][1]) << c.distance;
-    EXPECT_FLOAT_EQ(c.bottom + 4, box.corners[2][1]) << c.distance;
-    EXPECT_FLOAT_EQ(50, label.x);
+    EXPECT_FLOAT_EQ(+c.bottom, +box.corners[0][1]) << c.distance;
+    EXPECT_FLOAT_EQ(c.bottom + 4, +box.corners[2][1]) << c.distance;
+    EXPECT_FLOAT_EQ(50, +label.x);
   }
   // A label left of a dial: the box's side facing the dial meets the point.
   TTextParams label{};
@@ -304,9 +304,9 @@ TEST(ScaleLabels, NegativeDistanceMovesAHorizontalBoxToTheFarSide) {
   const float corners[4][2] = {{-55, 0}, {-45, 0}, {-45, 4}, {-55, 4}};
   std::memcpy(box.corners, corners, sizeof corners);
   MoveLabelOffTick(label, box, 'H', 10);
-  EXPECT_NEAR(-50, box.corners[1][0], 1e-4);
-  EXPECT_NEAR(-2, box.corners[1][1], 1e-4);
-  EXPECT_NEAR(2, box.corners[2][1], 1e-4);
+  EXPECT_NEAR(-50, +box.corners[1][0], 1e-4);
+  EXPECT_NEAR(-2, +box.corners[1][1], 1e-4);
+  EXPECT_NEAR(2, +box.corners[2][1], 1e-4);
 }
 
 TEST(ScaleParams, ValuesFromFilesComeWithinTheDialogLimits) {
@@ -320,15 +320,15 @@ TEST(ScaleParams, ValuesFromFilesComeWithinTheDialogLimits) {
   p.asinCount = 0;
   p.length = std::numeric_limits<float>::infinity();
   SanitiseScaleParams(p);
-  EXPECT_EQ(0.0f, p.levels[0].spacing);
-  EXPECT_EQ(kScaleSpacingMax, p.levels[1].spacing);
-  EXPECT_EQ(0.0f, p.levels[2].spacing);
-  EXPECT_EQ(0.0f, p.levels[3].spacing);
-  EXPECT_EQ(1, p.asinCount);
-  EXPECT_EQ(100.0f, p.length);
+  EXPECT_EQ(0.0f, +p.levels[0].spacing);
+  EXPECT_EQ(kScaleSpacingMax, +p.levels[1].spacing);
+  EXPECT_EQ(0.0f, +p.levels[2].spacing);
+  EXPECT_EQ(0.0f, +p.levels[3].spacing);
+  EXPECT_EQ(1, +p.asinCount);
+  EXPECT_EQ(100.0f, +p.length);
   p.asinCount = 30000;
   SanitiseScaleParams(p);
-  EXPECT_EQ(9999, p.asinCount);
+  EXPECT_EQ(9999, +p.asinCount);
 }
 
 TEST(ScaleParams, BlockFourHoldsTheDefaultRecordBesideTheTextObjects) {
@@ -367,8 +367,8 @@ TEST(ScaleLabelEditor, EditsReachTheCurrentAndEmptyLabelsOnly) {
   for (int i = 0; i < 4; ++i) {
     const TTextParams& l = ScaleRun.job.labels[i];
     const bool changed = i != 2;
-    EXPECT_EQ(changed ? 4.0f : 10.0f, l.height) << i;
-    EXPECT_EQ(changed ? 'G' : 'K', l.capitals) << i;
+    EXPECT_EQ(changed ? 4.0f : 10.0f, +l.height) << i;
+    EXPECT_EQ(changed ? 'G' : 'K', +l.capitals) << i;
     EXPECT_EQ(changed ? "ANDERS.HZE" : "G1500010.HZE",
               std::string(reinterpret_cast<const char*>(l.fontName + 1), l.fontName[0]))
         << i;
@@ -376,12 +376,12 @@ TEST(ScaleLabelEditor, EditsReachTheCurrentAndEmptyLabelsOnly) {
   // Stepping past either end does nothing.
   ScaleRun.currentLabel = 0;
   StepScaleLabel(-1);
-  EXPECT_EQ(0, ScaleRun.currentLabel);
+  EXPECT_EQ(0, +ScaleRun.currentLabel);
   ScaleRun.currentLabel = 3;
   StepScaleLabel(1);
-  EXPECT_EQ(3, ScaleRun.currentLabel);
+  EXPECT_EQ(3, +ScaleRun.currentLabel);
   StepScaleLabel(-1);
-  EXPECT_EQ(2, ScaleRun.currentLabel);
+  EXPECT_EQ(2, +ScaleRun.currentLabel);
 }
 
 TEST(ScaleLabelEditor, NumberingCountsInSixtyFourBitsAndClearingKeepsPlaces) {
@@ -405,7 +405,7 @@ TEST(ScaleLabelEditor, NumberingCountsInSixtyFourBitsAndClearingKeepsPlaces) {
   ClearScaleLabelTexts(false);
   EXPECT_EQ("", Text(ScaleRun.job.labels[2]));
   GenerateLinearScale(false, 1);
-  EXPECT_EQ(x2, ScaleRun.job.labels[2].x);
+  EXPECT_EQ(x2, +ScaleRun.job.labels[2].x);
 }
 
 TEST(ScaleFiles, WorkFileAndScaleFileRules) {
@@ -443,21 +443,21 @@ TEST(ScaleFiles, WorkFileAndScaleFileRules) {
   TScaleParams read;
   TScaleLabelJob into{};
   EXPECT_TRUE(ParseScaleFileBytes(none, read, into));
-  EXPECT_EQ(40.0f, read.radius);
-  EXPECT_EQ(0, into.head.lineCount);
+  EXPECT_EQ(40.0f, +read.radius);
+  EXPECT_EQ(0, +into.head.lineCount);
   std::string cut = three;
   int16_t big = 30000;
   std::memcpy(cut.data() + kScaleLabelCountAt, &big, 2);
   EXPECT_TRUE(ParseScaleFileBytes(cut, read, into));
-  EXPECT_EQ(3, into.head.lineCount);
+  EXPECT_EQ(3, +into.head.lineCount);
   EXPECT_EQ("x", Text(into.labels[2]));
   // Shorter than 500 bytes: nothing changes.
   TScaleParams kept = read;
   kept.radius = 7;
   read = kept;
   EXPECT_FALSE(ParseScaleFileBytes(three.substr(0, 499), read, into));
-  EXPECT_EQ(7.0f, read.radius);
-  EXPECT_EQ(3, into.head.lineCount);
+  EXPECT_EQ(7.0f, +read.radius);
+  EXPECT_EQ(3, +into.head.lineCount);
 }
 
 TEST(ScaleFiles, OpeningRefusesWithTheMessageAndChangesNothing) {
@@ -477,8 +477,8 @@ TEST(ScaleFiles, OpeningRefusesWithTheMessageAndChangesNothing) {
   params.radius = 33;
   screen.Write("ONE.SKA", BuildScaleFileBytes(params, kScaleModeCircular, job));
   EXPECT_TRUE(OpenScaleFile(screen.Dir().string() + "/ONE.SKA"));
-  EXPECT_EQ(33.0f, ScaleRun.params.radius);
-  EXPECT_EQ(kScaleModeCircular, ScaleRun.params.mode);
+  EXPECT_EQ(33.0f, +ScaleRun.params.radius);
+  EXPECT_EQ(kScaleModeCircular, +ScaleRun.params.mode);
   EXPECT_EQ(660u, screen.ReadFile("HS07.TMP").size());
 }
 
@@ -490,19 +490,19 @@ TEST(ScaleGeneratorCommands, LettersTheMenuCannotShowAreCorrected) {
   p.orientation = 'T';
   ScaleRun.mode = kScaleModeLinear;
   ShowScaleSideMenuValues();
-  EXPECT_EQ('O', p.linearPosition);
-  EXPECT_EQ('U', p.circularPosition) << "the dial's letter waits for the dial's menu";
-  EXPECT_EQ('H', p.orientation);
+  EXPECT_EQ('O', +p.linearPosition);
+  EXPECT_EQ('U', +p.circularPosition) << "the dial's letter waits for the dial's menu";
+  EXPECT_EQ('H', +p.orientation);
   ScaleRun.mode = kScaleModeCircular;
   ShowScaleSideMenuValues();
-  EXPECT_EQ('A', p.circularPosition);
+  EXPECT_EQ('A', +p.circularPosition);
   p.linearPosition = 'Z';
   p.circularPosition = 'I';
   p.orientation = 'S';
   ShowScaleSideMenuValues();
-  EXPECT_EQ('Z', p.linearPosition);
-  EXPECT_EQ('I', p.circularPosition);
-  EXPECT_EQ('S', p.orientation);
+  EXPECT_EQ('Z', +p.linearPosition);
+  EXPECT_EQ('I', +p.circularPosition);
+  EXPECT_EQ('S', +p.orientation);
 }
 
 TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
@@ -525,8 +525,8 @@ TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
     const std::vector<uint32_t> before = TScreen::Pixels();
     uitest::Script(screen, c.keys);
     RunScaleCommand(c.command);
-    EXPECT_EQ(c.length, ScaleRun.params.length) << c.keys;
-    EXPECT_EQ(c.radius, ScaleRun.params.radius) << c.keys;
+    EXPECT_EQ(+c.length, +ScaleRun.params.length) << c.keys;
+    EXPECT_EQ(+c.radius, +ScaleRun.params.radius) << c.keys;
     const bool cancelled = c.length == 100;
     const int changed = TScreen::CountChanged(before, TScreen::Pixels(), DrawingArea.x1, DrawingArea.y1,
                                               DrawingArea.x2 - 200, DrawingArea.y2);
