@@ -46,6 +46,7 @@ constexpr int16_t kScaleDistributionTitle = 2060;
 constexpr int16_t kScaleAsinCountCaption = 2061;
 constexpr int16_t kScaleEvenCaption = 1733;
 constexpr int16_t kScaleLevelTitle = 559;
+constexpr int16_t kScaleShapeTitle = 1275;
 constexpr int16_t kScaleOriginPrompt = 32;
 constexpr const char* kScaleAsinCaption = "Wx = ASin(x/as)";
 constexpr int kScaleAsinRow = 6;
@@ -240,7 +241,25 @@ void ChooseScaleDistribution() {
   DrawScale(kScaleShowColour);
 }
 
-// EditScaleLevel: spacing, shape, tick length and width, labels, in one form.
+// The tick shapes' list: a shape 0..5, or -1 when cancelled.
+int PickTickShape(int current) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
+  list.title = GetMessageText(kScaleShapeTitle, -39);
+  const TPopupEntry entries[kScaleShapeCount] = {{1276, "StrKein"},    {1277, "StrAkt"},     {1278, "StrRechtE"},
+                                                 {1279, "StrEllipse"}, {1280, "StrDreiELi"}, {1281, "StrDreiESt"}};
+  SetPopupEntries(list, entries);
+  list.keyboardChoice = 1;
+  list.result = int16_t(std::clamp(current, 0, kScaleShapeCount - 1) + 1);
+  ShowPopupMenu(list);
+  if (list.result < 1 || list.result > kScaleShapeCount) return -1;
+  return list.result - 1;
+}
+
+// EditScaleLevel: spacing, shape, tick length and width, labels, in one form;
+// F2 in it opens the list of shapes.
 void EditScaleLevel(int k) {
   assert(k >= 0 && k < kScaleLevelCount);
   TScaleParams& p = ScaleRun.params;
@@ -252,7 +271,15 @@ void EditScaleLevel(int k) {
   SetMessageField(fields[3], 563, 'S', level.tickWidth, 0.0f, kScaleTickWidthMax, 8, 3, "", 0, 0);
   SetMessageField(fields[4], 588, 'B', IsYesLetter(level.label) ? 1.0f : 0.0f, 0.0f, 1.0f, 1, 0, "", 0, 0);
   const std::string title = GetMessageText(kScaleLevelTitle, -30) + " " + std::to_string(k + 1);
-  const uint8_t code = RunInputForm(title, fields, 5);
+  uint8_t code = 0;
+  for (;;) {
+    code = RunInputForm(title, fields, 5);
+    if (code != 9 || CloseRequested) break;
+    // F2 or the middle button: the shapes as a list.
+    const int shape = PickTickShape(RoundedFieldValue(fields[1], level.shape));
+    if (shape >= 0) fields[1].value = float(shape);
+    for (const int real : {0, 2, 3}) fields[real].decimals = 3;
+  }
   if (code == 3) return;
   TScaleLevel changed = level;
   changed.spacing = TakenFieldValue(fields[0], level.spacing);

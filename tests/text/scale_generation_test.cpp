@@ -535,6 +535,33 @@ TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
   }
 }
 
+TEST(ScaleGeneratorCommands, TheLevelDialogTakesItsValuesAndF2ListsTheShapes) {
+  struct TCase {
+    const char* keys;
+    float spacing;
+    uint8_t shape;
+  };
+  const TCase cases[] = {
+      // F2 on the spacing field: the list starts at shape 1; one down is the rectangle.
+      {"key F2\nkey Down\nkey Enter\nkey F1\n", 3, 2},
+      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 7.5\nkey F1\n",
+       7.5f, 1},
+      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 0.0004\n"
+       "key F1\n",
+       0, 1},  // a spacing the level cannot reach its end with: off
+      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 2.5\nkey Esc\n",
+       3, 1},  // cancelled
+  };
+  for (const TCase& c : cases) {
+    TScaleScreen screen;
+    ScaleRun.params.levels[4].spacing = 3;
+    uitest::Script(screen, c.keys);
+    RunScaleCommand(1521);
+    EXPECT_EQ(c.spacing, +ScaleRun.params.levels[4].spacing) << c.keys;
+    EXPECT_EQ(c.shape, +ScaleRun.params.levels[4].shape) << c.keys;
+  }
+}
+
 }  // namespace
 
 }  // namespace scale_generation_test
