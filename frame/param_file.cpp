@@ -631,11 +631,31 @@ constexpr TDefaultRow kProbingDefaults[] = {
 };
 
 // Block 4: the text block fitting (fixed line spacing 0, the three fit
-// modes off, centred vertically and horizontally) and the fonts by height
-// (up to 5 mm, up to 20 mm, above: the shipped font each).
+// modes off, centred vertically and horizontally), the scale generator's
+// record at bytes 9..129 (a ruler of 100 mm or a dial of radius 50 from 180
+// to 0 degrees; levels 10 labelled, 5 and 1, ticks 8, 5 and 3.5 long, shape
+// 1; labels 10 mm off, horizontal, numbered from 1 by 1) and the fonts by
+// height (up to 5 mm, up to 20 mm, above: the shipped font each).
+constexpr uint16_t kScaleRecordAt = 9;
+constexpr uint16_t kScaleLevelAt = kScaleRecordAt + 30;
+constexpr uint16_t kScaleLevelSize = 14;
 constexpr TDefaultRow kTextObjectBlockDefaults[] = {
     DefaultFloat(0, 0.0f),  DefaultByte(4, 'A'), DefaultByte(5, 'A'), DefaultByte(6, 'A'),
-    DefaultByte(7, 'M'),    DefaultByte(8, 'z'), DefaultFloat(130, 5.0f), DefaultString(134, "G1500010.HZE", 12),
+    DefaultByte(7, 'M'),    DefaultByte(8, 'z'),
+    DefaultFloat(kScaleRecordAt + 8, 100.0f), DefaultByte(kScaleRecordAt + 16, 'O'),
+    DefaultFloat(kScaleRecordAt + 17, 50.0f), DefaultFloat(kScaleRecordAt + 21, 180.0f),
+    DefaultByte(kScaleRecordAt + 29, 'A'),
+    DefaultFloat(kScaleLevelAt, 10.0f), DefaultFloat(kScaleLevelAt + kScaleLevelSize, 5.0f),
+    DefaultFloat(kScaleLevelAt + 2 * kScaleLevelSize, 1.0f),
+    DefaultFloat(kScaleLevelAt + 4, 8.0f), DefaultFloat(kScaleLevelAt + kScaleLevelSize + 4, 5.0f),
+    Repeated(DefaultFloat(kScaleLevelAt + 2 * kScaleLevelSize + 4, 3.5f), 3, kScaleLevelSize),
+    Repeated(DefaultByte(kScaleLevelAt + 12, 1), 5, kScaleLevelSize),
+    DefaultByte(kScaleLevelAt + 13, 'J'),
+    Repeated(DefaultByte(kScaleLevelAt + kScaleLevelSize + 13, 'N'), 4, kScaleLevelSize),
+    DefaultFloat(kScaleRecordAt + 100, 10.0f), DefaultByte(kScaleRecordAt + 104, 'N'),
+    DefaultByte(kScaleRecordAt + 105, 'H'), DefaultInt32(kScaleRecordAt + 106, 1),
+    DefaultInt32(kScaleRecordAt + 110, 1),
+    DefaultFloat(130, 5.0f), DefaultString(134, "G1500010.HZE", 12),
     DefaultFloat(147, 20.0f), DefaultString(151, "G1500010.HZE", 12), DefaultString(164, "G1500010.HZE", 12),
 };
 

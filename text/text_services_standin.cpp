@@ -6,4 +6,3 @@
 void FreePlateAndSignBuffers() {}
 
 void RunSignWindow() { ShowNotYetAvailable(1319); }
-void RunScaleGenerator(int) { ShowNotYetAvailable(9912); }

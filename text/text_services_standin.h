@@ -15,4 +15,3 @@ void FreePlateAndSignBuffers();
 
 // --- the windows the text and sign dispatcher opens.
 void RunSignWindow();
-void RunScaleGenerator(int kind);

@@ -44,6 +44,7 @@
 #include "text/text_paragraphs.h"
 #include "text/text_placement.h"
 #include "text/serial_plates.h"
+#include "text/scale_generator.h"
 #include "text/text_services_standin.h"
 
 namespace {

@@ -63,7 +63,7 @@ const TNotBuilt kNotBuilt[] = {
     {946, kNothing},
     {1113, kRedraws},
     {8795, kRedraws}, {8801, kNothing},
-    {8916, kNothing}, {9912, kMergesSelection}, {9915, kRedraws},
+    {8916, kNothing}, {9915, kRedraws},
     {9923, kRedraws},
 };
 

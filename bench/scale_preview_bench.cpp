@@ -1,0 +1,122 @@
+// The live preview of a dial: DrawScale of a circular scale of 3600 ticks
+// (0.1 degree, every ninth labelled: 400 numbered labels) at full view,
+// beside DrawVectorFile of the same scale written into a layer, in the same
+// run. Paired rounds, wall time: at most 2x the drawing of the file, else
+// the bench exits 1.
+//
+// Runs in a fresh temporary folder, headless, with the font the build made.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "bench/paired_timing.h"
+#include "bench/rounds_report.h"
+#include "frame/data_slots.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "model/layer_files.h"
+#include "text/font_file.h"
+#include "text/scale_generation.h"
+#include "text/scale_generator.h"
+#include "text/scale_params.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr double kGoal = 2.0;
+constexpr int kTicks = 3600;
+constexpr int kLabels = 400;
+std::string gFolder;
+
+void MakeDial() {
+  TScaleRun& s = ScaleRun;
+  SetScaleParamDefaults(s.params);
+  InitScaleLabelJob(s.job);
+  s.mode = kScaleModeCircular;
+  TScaleParams& p = s.params;
+  p.radius = 100;
+  p.startAngle = 180;
+  p.endAngle = -179.9f;
+  p.levels[0].spacing = 0.9f;
+  p.levels[1].spacing = 0.1f;
+  p.levels[2].spacing = 0;
+}
+
+int PreviewOnce() {
+  DrawScale(kScaleShowColour);
+  return ScaleRun.job.head.lineCount;
+}
+
+int DrawFileOnce() {
+  DrawVectorFile(GetCurrentLayerFileName(), 13, kScaleShowColour, 0);
+  return 1;
+}
+
+void BM_DrawScale(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(PreviewOnce());
+}
+BENCHMARK(BM_DrawScale)->Unit(benchmark::kMillisecond);
+
+void BM_DrawVectorFile(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(DrawFileOnce());
+}
+BENCHMARK(BM_DrawVectorFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gFolder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchsupport::OpenBenchDrawingWindow();
+  LoadParamFile();
+  CurrentLayer = 0;
+  // The whole dial and its labels in view.
+  WorldXMin = -130;
+  WorldYMin = -130;
+  ViewScaleX = ViewScaleY = float(std::min(DrawingArea.x2 - DrawingArea.x1, DrawingArea.y2 - DrawingArea.y1)) / 260.0f;
+  WorldXMax = WorldXMin + float(DrawingArea.x2 - DrawingArea.x1) / ViewScaleX;
+  WorldYMax = WorldYMin + float(DrawingArea.y2 - DrawingArea.y1) / ViewScaleY;
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/G1500010.HZE", gFolder + "/G1500010.HZE", ec);
+  if (ec) {
+    std::printf("the font %s/G1500010.HZE cannot be copied\n", TORV_FONT_DIR);
+    return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
+  }
+  InitFontCache();
+  MakeDial();
+  GenerateScale(false, kScaleShowColour);
+  NumberScaleLabels(0, 1);
+  GenerateScale(true, kScaleShowColour);
+  DrawScaleLabels(ScaleRun.job, kScaleShowColour, ScaleRun.params.orientation, true, ScaleRun.params.labelDistance);
+  const int labels = PreviewOnce();
+  std::printf("a dial of %d ticks and %d labels; %d records written\n", kTicks, labels,
+              int(RecountCurrentLayerRecords()));
+
+  benchsupport::RunBenchmarks(argc, argv);
+  std::vector<double> ratios, cpuRatios;
+  for (int round = 0; round < 5; ++round) {
+    const benchsupport::TRunTimes ours = benchsupport::TimeOnce(PreviewOnce);
+    const benchsupport::TRunTimes draw = benchsupport::TimeOnce(DrawFileOnce);
+    ratios.push_back(ours.wallMs / draw.wallMs);
+    cpuRatios.push_back(ours.cpuMs / std::max(draw.cpuMs, 1e-3));
+  }
+  const benchsupport::TMinMedian wall = benchsupport::MinMedian(ratios);
+  const benchsupport::TMinMedian cpu = benchsupport::MinMedian(cpuRatios);
+  const bool met = wall.median <= kGoal;
+  std::printf("DrawScale / DrawVectorFile: ratio min / median of 5, wall %.2f / %.2f, CPU %.2f / %.2f; "
+              "goal wall <= %.1f: %s\n",
+              wall.min, wall.median, cpu.min, cpu.median, kGoal, met ? "met" : "MISSED");
+  std::printf("load %.1f\n", benchsupport::LoadAverage());
+  const bool wrong = labels != kLabels;
+  if (wrong) std::printf("the dial did not label every ninth tick\n");
+  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
+  return wrong || !met ? 1 : exitCode;
+}
