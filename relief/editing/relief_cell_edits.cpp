@@ -61,7 +61,7 @@ void OpenEditMenuAtMouse(TPopupList& list, int16_t title) {
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.result = 1;
-  list.title = GetMessageText(title, -1);
+  list.title = GetMessageLine(title);
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ void ShowReliefPointEditMenu() {
   for (;;) {
     TPopupList list;
     OpenEditMenuAtMouse(list, kMsgPointEditTitle);
-    for (int i = 0; i < 8; ++i) list.captions[i] = GetMessageText(int16_t(1322 + i), -1);
+    for (int i = 0; i < 8; ++i) list.captions[i] = GetMessageLine(int16_t(1322 + i));
     ShowPopupMenu(list);
     if (list.result < 1 || list.result > 8 || CloseRequested) break;
     if (list.result == 1) {
@@ -266,7 +266,7 @@ void ShowReliefPointEditMenu() {
 void EditReliefBetweenTwoPoints() {
   if (!RequireReliefForEdit()) return;
   const bool withOrigin = ReliefZeroFlag != 0;
-  const std::string pick = GetMessageText(kMsgPickTwoPoints, -1);
+  const std::string pick = GetMessageLine(kMsgPickTwoPoints);
   float x1 = 0, y1 = 0;
   int32_t c1 = 0, r1 = 0, z1 = 0, colour = 0;
   WaitForMouseRelease();
@@ -290,13 +290,13 @@ void ChooseBlockEditMode(int& mode, int& size) {
     WaitForMouseRelease();
     TPopupList list;
     OpenEditMenuAtMouse(list, kMsgBlockTitle);
-    list.captions[0] = GetMessageText(1332, -1);
+    list.captions[0] = GetMessageLine(1332);
     list.names[0] = "4PktMitte";
-    list.captions[1] = GetMessageText(1333, -1);
+    list.captions[1] = GetMessageLine(1333);
     list.names[1] = "4PktMax";
-    list.captions[2] = GetMessageText(1334, -1);
+    list.captions[2] = GetMessageLine(1334);
     list.names[2] = "4PktMin";
-    list.captions[3] = GetMessageText(kMsgBlockSize, -1) + " " + FormatIntegerText(int16_t(size), 1);
+    list.captions[3] = GetMessageLine(kMsgBlockSize) + " " + FormatIntegerText(int16_t(size), 1);
     list.names[3] = "MinMaxLen";
     ShowPopupMenu(list);
     if (list.result >= 1 && list.result <= 3) {
@@ -380,7 +380,7 @@ namespace {
 bool OfferRowProfileContour(int32_t row) {
   TPopupList list;
   OpenEditMenuAtMouse(list, kMsgProfileTitle);
-  list.captions[0] = GetMessageText(kMsgProfileContour, -1);
+  list.captions[0] = GetMessageLine(kMsgProfileContour);
   list.names[0] = "RelHoehenLin";
   ShowPopupMenu(list);
   return list.result == 1 && AppendRowProfileContour(CurrentReliefName, row);

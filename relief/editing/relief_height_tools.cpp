@@ -322,7 +322,7 @@ bool PickReliefHeightBand(TReliefHeader& h, int32_t& zMin, int32_t& zMax) {
   TReliefCellFile f;
   if (!f.Open(CurrentReliefName, false)) return false;
   h = f.h;
-  ShowPromptLine(0, GetMessageText(kMsgBandPickA, -1) + " " + GetMessageText(kMsgBandPickB, -1), 261, 274);
+  ShowPromptLine(0, GetMessageLine(kMsgBandPickA) + " " + GetMessageLine(kMsgBandPickB), 261, 274);
   zMin = h.highestCell;
   zMax = h.lowestCell;
   bool taken = false;
@@ -362,13 +362,13 @@ bool EditReliefHeightBand(const TReliefHeader& h, int32_t zMin, int32_t zMax, in
   const int16_t captions[3] = {453, 454, 455};
   const float values[3] = {mm(zMin), mm(zMax), mm((double(zMin) + zMax) / 2)};
   for (int i = 0; i < 3; ++i) {
-    fields[i].caption = GetMessageText(captions[i], -1);
+    fields[i].caption = GetMessageLine(captions[i]);
     fields[i].value = values[i];
     fields[i].lowerLimit = mm(-32767);
     fields[i].upperLimit = mm(32767);
     fields[i].decimals = 3;
   }
-  const std::string title = GetMessageText(kMsgBandTitle, -1);
+  const std::string title = GetMessageLine(kMsgBandTitle);
   if (RunInputForm(title, fields, 3) == 3) return false;
   lower = BandCellOf(h, fields[0].value);
   upper = BandCellOf(h, fields[1].value);
@@ -408,14 +408,14 @@ bool PickTiltCell(const std::string& prompt, float& x, float& y, bool band, int3
 bool AskTiltPair(int16_t title, int16_t first, int16_t second, float lowA, float highA, float lowB, float highB,
                  float& valueA, float& valueB) {
   TInputField fields[kInputFieldEntries];
-  fields[0].caption = GetMessageText(first, -1);
+  fields[0].caption = GetMessageLine(first);
   fields[0].lowerLimit = lowA;
   fields[0].upperLimit = highA;
-  fields[1].caption = GetMessageText(second, -1);
+  fields[1].caption = GetMessageLine(second);
   fields[1].lowerLimit = lowB;
   fields[1].upperLimit = highB;
   fields[0].decimals = fields[1].decimals = 3;
-  if (RunInputForm(GetMessageText(title, -1), fields, 2) == 3) return false;
+  if (RunInputForm(GetMessageLine(title), fields, 2) == 3) return false;
   valueA = fields[0].value;
   valueB = fields[1].value;
   return true;
@@ -429,7 +429,7 @@ void TiltRelief(int type) {
   ReadCurrentReliefHeader(h);
   int32_t a = 0, b = 0;
   bool ok = false;
-  const std::string pick = GetMessageText(kMsgTiltPick, -1);
+  const std::string pick = GetMessageLine(kMsgTiltPick);
   if (type == 0) {
     const float limit = std::max(100.0f, float(h.highestCell * double(h.zUnit)));
     float dX = 0, dY = 0;
@@ -447,7 +447,7 @@ void TiltRelief(int type) {
       if (PickTiltCell("2. " + pick, x2, y2, true, c2, r2, v2)) ok = TwoCellTilt(type, c1, r1, v1, c2, r2, v2, h, a, b);
     }
   } else if (type == 2) {
-    ShowPromptLine(1, GetMessageText(kMsgThreePoints, -1), 261, 274);
+    ShowPromptLine(1, GetMessageLine(kMsgThreePoints), 261, 274);
     int32_t c[3] = {}, r[3] = {}, v[3] = {};
     ok = true;
     for (int i = 0; i < 3 && ok; ++i) {
@@ -469,11 +469,11 @@ void ShowRowStaggerDialog() {
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.result = 1;
-  list.title = GetMessageText(kMsgStaggerTitle, -1);
-  list.captions[0] = GetMessageText(kMsgStaggerEven, -1);
-  list.captions[1] = GetMessageText(kMsgStaggerOdd, -1);
+  list.title = GetMessageLine(kMsgStaggerTitle);
+  list.captions[0] = GetMessageLine(kMsgStaggerEven);
+  list.captions[1] = GetMessageLine(kMsgStaggerOdd);
   std::string help[kPopupHelpLines];
-  help[0] = GetMessageText(kMsgStaggerHelp, -1);
+  help[0] = GetMessageLine(kMsgStaggerHelp);
   list.helpLines = help;
   ShowPopupMenu(list);
   if ((list.result == 1 || list.result == 2) && StaggerReliefRows(list.result - 1))
@@ -487,9 +487,9 @@ void ShowReliefHeightToolsMenu() {
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.result = 1;
-  list.title = GetMessageText(kMsgToolsTitle, -1);
-  for (int i = 0; i < 6; ++i) list.captions[i] = GetMessageText(int16_t(1338 + i), -1);
-  list.captions[6] = GetMessageText(kMsgStaggerTitle, -1);
+  list.title = GetMessageLine(kMsgToolsTitle);
+  for (int i = 0; i < 6; ++i) list.captions[i] = GetMessageLine(int16_t(1338 + i));
+  list.captions[6] = GetMessageLine(kMsgStaggerTitle);
   ShowPopupMenu(list);
   switch (list.result) {
     case 1: ReplaceReliefHeightBand(); break;

@@ -212,17 +212,17 @@ void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h
                              uint8_t& exitCode) {
   DrawReliefLevelCut(level);
   TInputField fields[kInputFieldEntries];
-  fields[0].caption = GetMessageText(kMsgSliceOffset, -1);
+  fields[0].caption = GetMessageLine(kMsgSliceOffset);
   fields[0].value = offset;
   fields[0].lowerLimit = 0;
   fields[0].upperLimit = 10 * h.stepX;
   fields[0].decimals = 3;
-  fields[1].caption = GetMessageText(kMsgSliceLevel, -1);
+  fields[1].caption = GetMessageLine(kMsgSliceLevel);
   fields[1].value = std::clamp(level, minimum, maximum);
   fields[1].lowerLimit = minimum;
   fields[1].upperLimit = maximum;
   fields[1].decimals = 3;
-  exitCode = RunInputForm(GetMessageText(kMsgSliceDialog, -1), fields, 2) == 3 ? 3 : 2;
+  exitCode = RunInputForm(GetMessageLine(kMsgSliceDialog), fields, 2) == 3 ? 3 : 2;
   if (exitCode == 2) {
     offset = fields[0].value;
     level = fields[1].value;
@@ -232,12 +232,12 @@ void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h
 void EditReliefCutLevel(float& level, const TReliefHeader&, uint8_t& exitCode, float maximum, float minimum) {
   DrawReliefLevelCut(level);
   TInputField fields[kInputFieldEntries];
-  fields[0].caption = GetMessageText(kMsgSliceLevel, -1);
+  fields[0].caption = GetMessageLine(kMsgSliceLevel);
   fields[0].value = std::clamp(level, minimum, maximum);
   fields[0].lowerLimit = minimum;
   fields[0].upperLimit = maximum;
   fields[0].decimals = 3;
-  exitCode = RunInputForm(GetMessageText(kMsgSliceLevel, -1), fields, 1) == 3 ? 3 : 2;
+  exitCode = RunInputForm(GetMessageLine(kMsgSliceLevel), fields, 1) == 3 ? 3 : 2;
   if (exitCode == 2) level = fields[0].value;
 }
 
@@ -329,9 +329,9 @@ void ShowReliefSliceMenu() {
   list.x = MouseX;
   list.y = int16_t(MouseY - kPopupLiftAboveMouse);
   list.result = 1;
-  list.title = GetMessageText(kMsgSliceTitle, -1);
-  list.captions[0] = GetMessageText(kMsgLevelContour, -1);
-  list.captions[1] = GetMessageText(kMsgSlopeContour, -1);
+  list.title = GetMessageLine(kMsgSliceTitle);
+  list.captions[0] = GetMessageLine(kMsgLevelContour);
+  list.captions[1] = GetMessageLine(kMsgSlopeContour);
   ShowPopupMenu(list);
   if (list.result == 1) CreateReliefLevelContour();
   else if (list.result == 2) CreateReliefSlopeContour();
