@@ -22,8 +22,6 @@
 #include "paths/self_intersection.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
-#include "raster/raster_passes.h"
-#include "raster/raster_tracing.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_zero_flag.h"
@@ -54,6 +52,18 @@ constexpr double kSliceArcRadius = 10000.0, kSliceArcSweep = 6.2831855;
 int32_t RoundSliceValue(double v) {
   if (!(v == v)) return 0;
   return int32_t(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9)));
+}
+
+}  // namespace
+
+TSliceRasterPasses SliceRasterPasses;
+
+namespace {
+
+void RunSliceTrace(TSliceTracePass pass, const std::string& output, float xScale, float yScale, float xOffset,
+                   float yOffset) {
+  if (pass != nullptr) pass(output, xScale, yScale, xOffset, yOffset);
+  else CreateEmptyFile(output);
 }
 
 }  // namespace
@@ -176,21 +186,14 @@ void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::str
                                 float yOrigin) {
   const double sx = h.stepX, sy = h.stepY;
   if (kind == 2) {
-    TSmoothTraceOptions o;
-    o.minimumPoints = 6;
-    o.outlineOffset = sx / 2;
-    o.smoothCount = 40;
-    o.smoothFactor = 0.75;
-    o.cornerFactor = 0.52;
-    o.place = {sx, sy, xOrigin, yOrigin};
-    TraceRasterBlocksToVectors(ErrorCode, kSliceRasterName, ScanRasterHeight, ScanRasterWidth, output, o);
+    RunSliceTrace(SliceRasterPasses.blocks, output, float(sx), float(sy), xOrigin, yOrigin);
     OptimizeVectorFileDefault(output, sx / 8);
     return;
   }
   const double round = kind == 0 ? sx + sy : (sx + sy) / 2;
   const double tolerance = kind == 0 ? (sx + sy) / 8 : (sx + sy) / 2;
-  if (kind == 0) RunRasterEdgeSearch(1, 0, 0, kSliceTraceFirst, float(sx), float(sy), xOrigin, yOrigin);
-  else RunRasterTraceMode12(1, 0, 0, kSliceTraceFirst, float(sx), float(sy), xOrigin, yOrigin);
+  RunSliceTrace(kind == 0 ? SliceRasterPasses.edgeSearch : SliceRasterPasses.mode12, kSliceTraceFirst, float(sx),
+                float(sy), xOrigin, yOrigin);
   RoundContourCorners(kSliceTraceFirst, kSliceTraceSecond, 0, round);
   FitArcsInVectorFile(kSliceTraceSecond, output, kSliceArcMode, kSliceArcSweep, tolerance, kSliceArcRadius);
   OptimizeVectorFileDefault(output, kind == 0 ? sx / 8 : sx / 4);
@@ -200,7 +203,8 @@ void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::str
 void SliceReliefToContourFile(const std::string& relief, const std::string& output, const TReliefHeader& h,
                               float height) {
   if (SliceReliefToRaster(relief, kSliceRasterName, true, -height) == 1)
-    RunRasterEdgeSearch(1, 0, 0, output, h.stepX, h.stepY, h.originX - h.stepX, h.originY - 2 * h.stepY);
+    RunSliceTrace(SliceRasterPasses.edgeSearch, output, h.stepX, h.stepY, h.originX - h.stepX,
+                  h.originY - 2 * h.stepY);
   else
     CreateEmptyFile(output);
   CreateEmptyFile(kSliceRasterName);
@@ -248,7 +252,7 @@ namespace {
 // Thickens the raster round(offset / X step) times.
 void ThickenSliceRaster(float offset, float stepX) {
   const int32_t n = stepX > 0 ? RoundSliceValue(offset / stepX) : 0;
-  for (int32_t i = 0; i < std::min(n, 10); ++i) ThickenScanRaster();
+  for (int32_t i = 0; i < std::min(n, 10) && SliceRasterPasses.thicken != nullptr; ++i) SliceRasterPasses.thicken();
 }
 
 // Picks a cell of the current relief; the dialog starts one step above it.
@@ -304,8 +308,8 @@ void CreateReliefSlopeContour() {
       EditSliceLevelAndOffset(level, offset, h, std::max(low.z, high.z), std::min(low.z, high.z), exitCode);
       if (exitCode != 3 && SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
-        RunRasterEdgeSearch(1, 0, 0, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,
-                            h.originY - 2 * h.stepY);
+        RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,
+                      h.originY - 2 * h.stepY);
         OptimizeVectorFileDefault(kSliceTraceSecond, h.stepX / 4);
         CopyOrAppendRecordFile(kSliceTraceSecond, kFreeContourName, kCopyNew, 0);
         CreateEmptyFile(kSliceTraceSecond);

@@ -49,6 +49,21 @@ void SlopeReliefRow(const int16_t* previous, const int16_t* current, int32_t n, 
 bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& target, int mode);
 
 // --- contours -----------------------------------------------------------------------------------
+// The raster subsystem's passes over "Scan0.TMP" that the contours are made
+// with, set at start (InstallReliefHooks, app/hook_setup.h): the tracer's
+// edge search, mode-12 trace and block trace into an output file (pixel
+// (x, y) at X = x * xScale + xOffset, Y = (height - y) * yScale + yOffset)
+// and the thickening pass. Unset, nothing is traced or thickened.
+using TSliceTracePass = void (*)(const std::string& output, float xScale, float yScale, float xOffset,
+                                 float yOffset);
+struct TSliceRasterPasses {
+  TSliceTracePass edgeSearch = nullptr;
+  TSliceTracePass mode12 = nullptr;
+  TSliceTracePass blocks = nullptr;
+  void (*thicken)() = nullptr;
+};
+extern TSliceRasterPasses SliceRasterPasses;
+
 // Traces "Scan0.TMP" into contours in world mm (raster pixel (0, 0) at the
 // origin, pixel size X step by Y step) into output: kind 0 edge search,
 // corners rounded, arcs fitted, optimised; kind 1 the mode-12 trace alike

@@ -10,6 +10,7 @@
 
 #include "frame/system_services.h"
 #include "relief_core/relief_test_support.h"
+#include "raster/raster_tracing.h"
 
 namespace relief_slicing_test {
 
@@ -116,6 +117,10 @@ TEST_F(ReliefSlicing, APlaneRisingOneMillimetrePerCellHasSlope45) {
 }
 
 TEST_F(ReliefSlicing, AnOutlineAtAHeightHoldsExactlyTheCellsAtOrAboveIt) {
+  // The raster tracer's edge search, as the program connects it at start.
+  SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
+  };
   // A 12 x 10 relief of 1 mm cells with a raised block of columns 3..7,
   // rows 2..5 at 300 and the rest at 0.
   TReliefHeader h = Header16(10, 12, 0.01f, 0, 300, 0, 0, 0);
