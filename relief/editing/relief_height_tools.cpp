@@ -66,6 +66,24 @@ bool CreateToolsTarget(plat::TPasFile& out, const std::string& name) {
   return plat::IoResult() == 0;
 }
 
+// The current relief as it stands: false (message 28) when it cannot be
+// read, and then nothing is renamed.
+bool ProbeToolsRelief(TReliefHeader& h) {
+  TReliefCellFile probe;
+  if (!probe.Open(CurrentReliefName, false)) {
+    ShowMessageNumber(kMsgCannotOpen);
+    return false;
+  }
+  h = probe.h;
+  return true;
+}
+
+// After the rename to the backup: a failure puts the relief back whole.
+void PutToolsReliefBack() {
+  DeleteFileIfExists(CurrentReliefName);
+  RenameFileReplacing(kReliefUndoName, CurrentReliefName);
+}
+
 bool FinishToolsTarget(plat::TPasFile& out, TBlockFileWriter& w, const TReliefHeader& h) {
   bool ok = w.Flush();
   plat::Seek(out, 0);
@@ -206,7 +224,7 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
   if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
     in.Close();
     ShowMessageNumber(kMsgCannotOpen);
-    RestoreReliefFromBackup();
+    PutToolsReliefBack();
     return false;
   }
   TBlockFileWriter w(out);
@@ -229,13 +247,15 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
 }
 
 bool ReplaceReliefHeightBandCells(int16_t lower, int16_t upper, int16_t replacement) {
+  TReliefHeader probed{};
+  if (!ProbeToolsRelief(probed)) return false;
   RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
   if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
     in.Close();
     ShowMessageNumber(kMsgCannotOpen);
-    RestoreReliefFromBackup();
+    PutToolsReliefBack();
     return false;
   }
   TReliefHeader h = in.h;
@@ -258,14 +278,7 @@ bool ReplaceReliefHeightBandCells(int16_t lower, int16_t upper, int16_t replacem
 
 bool StaggerReliefRows(int mode) {
   TReliefHeader h{};
-  {
-    TReliefCellFile probe;
-    if (!probe.Open(CurrentReliefName, false)) {
-      ShowMessageNumber(kMsgCannotOpen);
-      return false;
-    }
-    h = probe.h;
-  }
+  if (!ProbeToolsRelief(h)) return false;
   if (int32_t(h.cellsPerRow) + 1 > kMaxReliefCellsPerRow) {
     ShowMessageNumber(kMsgStaggerTooWide);
     return false;
@@ -276,7 +289,7 @@ bool StaggerReliefRows(int mode) {
   if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
     in.Close();
     ShowMessageNumber(kMsgCannotOpen);
-    RestoreReliefFromBackup();
+    PutToolsReliefBack();
     return false;
   }
   const int32_t n = h.cellsPerRow;

@@ -125,13 +125,15 @@ int SliceReliefToRaster(const std::string& relief, const std::string& raster, bo
 
 void SlopeReliefRow(const int16_t* previous, const int16_t* current, int32_t n, const TReliefHeader& h, int mode,
                     int16_t* out) {
-  const float step = h.stepX != 0 ? h.stepX : 1.0f;
+  const float step = h.stepX != 0 ? std::abs(h.stepX) : 1.0f;
   for (int32_t i = 0; i + 1 < n; ++i) {
     const float dx = float(std::abs(int32_t(previous[i]) - previous[i + 1])) * h.zUnit;
     const float dy = float(std::abs(int32_t(current[i]) - previous[i])) * h.zUnit;
     const double ax = std::atan(double(dx) / step), ay = std::atan(double(dy) / step);
     const double a = mode == 0 ? ax : mode == 1 ? ay : std::max(ax, ay);
-    out[i] = int16_t(std::min<int32_t>(RoundSliceValue(a * kSliceHundredthsPerRadian), kSlopeMaxHundredths));
+    // A negative Z unit (a hostile header) gives no negative angle.
+    out[i] = int16_t(std::clamp<int32_t>(RoundSliceValue(std::abs(a) * kSliceHundredthsPerRadian), 0,
+                                         kSlopeMaxHundredths));
   }
   if (n > 0) out[n - 1] = 0;
 }
