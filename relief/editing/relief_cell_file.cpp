@@ -1,6 +1,7 @@
 // Single cells and rows of a 16-bit relief file in place.
 #include "relief/editing/relief_cell_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -83,6 +84,22 @@ bool TReliefCellFile::WriteRow(int32_t row, const int16_t* cells) {
   return plat::IoResult() == 0 && done == h.cellsPerRow;
 }
 
+int32_t TReliefCellFile::ReadRows(int32_t first, int32_t n, int16_t* cells) {
+  assert(cells != nullptr);
+  if (!open || first < 0 || n <= 0 || first >= h.rows) return 0;
+  const int64_t start = kReliefHeaderRecords + int64_t(first) * h.cellsPerRow;
+  const int64_t inFile = std::max<int64_t>(0, (records - start) / h.cellsPerRow);
+  const int32_t k = int32_t(std::min<int64_t>({int64_t(n), int64_t(h.rows) - first, inFile}));
+  if (k <= 0) return 0;
+  plat::Seek(file, start);
+  uint32_t done = 0;
+  plat::BlockRead(file, cells, uint32_t(k) * h.cellsPerRow, &done);
+  if (plat::IoResult() != 0) return 0;
+  return int32_t(done / h.cellsPerRow);
+}
+
+int32_t CellFileBandRows(int32_t n) { return n > 0 ? std::max<int32_t>(1, (int32_t(1) << 17) / n) : 1; }
+
 bool TReliefCellFile::WriteHeader() {
   if (!writable || !open) return false;
   plat::Seek(file, 0);
@@ -101,6 +118,15 @@ TBlockFileWriter::TBlockFileWriter(plat::TPasFile& f) : f_(f) { block_.reserve(k
 
 void TBlockFileWriter::Put(const void* bytes, size_t n) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  if (n >= kCellFileWriteBlock) {
+    Flush();
+    if (ok_) {
+      uint32_t done = 0;
+      plat::BlockWrite(f_, p, uint32_t(n), &done);
+      ok_ = plat::IoResult() == 0 && done == n;
+    }
+    return;
+  }
   block_.insert(block_.end(), p, p + n);
   if (block_.size() >= kCellFileWriteBlock) Flush();
 }

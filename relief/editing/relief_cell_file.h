@@ -38,11 +38,18 @@ struct TReliefCellFile {
   // A whole row of h.cellsPerRow cells.
   bool ReadRow(int32_t row, int16_t* cells);
   bool WriteRow(int32_t row, const int16_t* cells);
+  // Rows first .. first + n - 1 in one read; the count of whole rows read
+  // (rows the file lacks, whole or in part, are not read).
+  int32_t ReadRows(int32_t first, int32_t n, int16_t* cells);
   // The header back into records 0..63.
   bool WriteHeader();
 };
 
-// Bytes to a file opened by the caller, gathered into blocks of 64 kB.
+// Rows of n cells in a band of about 256 kB (at least one).
+int32_t CellFileBandRows(int32_t n);
+
+// Bytes to a file opened by the caller, gathered into blocks of 64 kB
+// (larger pieces go out at once).
 class TBlockFileWriter {
  public:
   explicit TBlockFileWriter(plat::TPasFile& f);

@@ -180,6 +180,10 @@ void StaggerRow(const int16_t* in, int32_t n, bool moved, int16_t* out) {
 bool TiltReliefByRamp(int32_t a, int32_t b) {
   TReliefHeader h{};
   std::vector<int32_t> columnStep;
+  // A relief up to this many cells is read once and kept for the writing pass.
+  constexpr size_t kKeptCells = size_t(1) << 25;
+  std::vector<int16_t> kept;
+  int32_t keptRows = 0;
   int32_t lowResult = 0, highResult = 0;
   {
     // First pass over the relief as it stands: the range test and the
@@ -194,20 +198,28 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
       ShowMessageNumber(kMsgRangeInvalid);
       return false;
     }
-    columnStep.resize(h.cellsPerRow);
-    for (int32_t i = 0; i < h.cellsPerRow; ++i) columnStep[size_t(i)] = RampStep(i, h.cellsPerRow, a);
-    std::vector<int16_t> row(h.cellsPerRow);
+    const int32_t n = h.cellsPerRow;
+    columnStep.resize(size_t(n));
+    for (int32_t i = 0; i < n; ++i) columnStep[size_t(i)] = RampStep(i, n, a);
+    const bool keep = size_t(h.rows) * n <= kKeptCells;
+    const int32_t band = keep ? int32_t(h.rows) : CellFileBandRows(n);
+    std::vector<int16_t> rows(size_t(band) * n);
     int32_t low = INT32_MAX, high = INT32_MIN;
-    for (int32_t k = 0; k < h.rows; ++k) {
-      if (!in.ReadRow(k, row.data())) continue;
-      const int32_t rowStep = RampStep(k, h.rows, b);
-      for (int32_t i = 0; i < h.cellsPerRow; ++i) {
-        if (row[size_t(i)] == kNoHeightCell) continue;
-        const int32_t v = row[size_t(i)] + rowStep + columnStep[size_t(i)];
-        low = std::min(low, v);
-        high = std::max(high, v);
+    for (int32_t k0 = 0; k0 < h.rows; k0 += band) {
+      const int32_t got = in.ReadRows(k0, std::min<int32_t>(band, h.rows - k0), rows.data());
+      if (keep) keptRows = got;
+      for (int32_t j = 0; j < got; ++j) {
+        const int16_t* row = rows.data() + size_t(j) * n;
+        const int32_t rowStep = RampStep(k0 + j, h.rows, b);
+        for (int32_t i = 0; i < n; ++i) {
+          const bool empty = row[i] == kNoHeightCell;
+          const int32_t v = row[i] + rowStep + columnStep[size_t(i)];
+          low = std::min(low, empty ? INT32_MAX : v);
+          high = std::max(high, empty ? INT32_MIN : v);
+        }
       }
     }
+    if (keep) kept.swap(rows);
     if (low <= high) {
       // Cells outside the header's range, or a result wider than the cells hold.
       if (low < -kTiltCellLimit || high > kTiltCellLimit || int64_t(high) - low > kTiltCellLimit) {
@@ -221,7 +233,7 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
   RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};
-  if (!in.Open(kReliefUndoName, false) || !CreateToolsTarget(out, CurrentReliefName)) {
+  if ((kept.empty() && !in.Open(kReliefUndoName, false)) || !CreateToolsTarget(out, CurrentReliefName)) {
     in.Close();
     ShowMessageNumber(kMsgCannotOpen);
     PutToolsReliefBack();
@@ -229,17 +241,26 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
   }
   TBlockFileWriter w(out);
   w.Put(&h, sizeof h);
-  std::vector<int16_t> row(h.cellsPerRow);
+  const int32_t n = h.cellsPerRow, band = kept.empty() ? CellFileBandRows(n) : int32_t(h.rows);
+  std::vector<int16_t> rows;
+  if (kept.empty()) rows.resize(size_t(band) * n);
+  else rows.swap(kept);
   StartProgressBar(h.rows);
-  for (int32_t k = 0; k < h.rows; ++k) {
-    if (!in.ReadRow(k, row.data())) std::fill(row.begin(), row.end(), kNoHeightCell);
-    const int32_t rowStep = RampStep(k, h.rows, b) - lowResult;
-    for (int32_t i = 0; i < h.cellsPerRow; ++i) {
-      int16_t& v = row[size_t(i)];
-      if (v != kNoHeightCell) v = int16_t(v + rowStep + columnStep[size_t(i)]);
+  for (int32_t k0 = 0; k0 < h.rows; k0 += band) {
+    const int32_t k = std::min<int32_t>(band, h.rows - k0);
+    const int32_t got = in.open ? in.ReadRows(k0, k, rows.data()) : keptRows;
+    std::fill(rows.begin() + ptrdiff_t(got) * n, rows.begin() + ptrdiff_t(k) * n, kNoHeightCell);
+    for (int32_t j = 0; j < k; ++j) {
+      int16_t* row = rows.data() + size_t(j) * n;
+      const int32_t rowStep = RampStep(k0 + j, h.rows, b) - lowResult;
+      for (int32_t i = 0; i < n; ++i) {
+        const int16_t moved = int16_t(row[i] + rowStep + columnStep[size_t(i)]);
+        row[i] = row[i] == kNoHeightCell ? row[i] : moved;
+      }
+      if ((j & 63) == 63) UpdateProgressBar(k0 + j + 1);
     }
-    w.Put(row.data(), row.size() * 2);
-    UpdateProgressBar(k + 1);
+    w.Put(rows.data(), size_t(k) * n * 2);
+    UpdateProgressBar(k0 + k);
   }
   CloseProgressBox();
   SetReliefCellRange(h, 0, int16_t(highResult - lowResult));
@@ -261,18 +282,20 @@ bool ReplaceReliefHeightBandCells(int16_t lower, int16_t upper, int16_t replacem
   TReliefHeader h = in.h;
   TBlockFileWriter w(out);
   w.Put(&h, sizeof h);
-  std::vector<int16_t> row(h.cellsPerRow);
-  int32_t low = h.highestCell, high = h.lowestCell;
+  const int32_t n = h.cellsPerRow, band = CellFileBandRows(n);
+  std::vector<int16_t> rows(size_t(band) * n);
+  int16_t low = h.highestCell, high = h.lowestCell;
   StartProgressBar(h.rows);
-  for (int32_t k = 0; k < h.rows; ++k) {
-    if (in.ReadRow(k, row.data())) ReplaceBandInRow(row.data(), h.cellsPerRow, lower, upper, replacement);
-    else std::fill(row.begin(), row.end(), kNoHeightCell);
-    for (int16_t v : row) low = std::min<int32_t>(low, v), high = std::max<int32_t>(high, v);
-    w.Put(row.data(), row.size() * 2);
-    AdvanceProgressBar(k + 1);
+  for (int32_t k0 = 0; k0 < h.rows; k0 += band) {
+    const int32_t k = std::min<int32_t>(band, h.rows - k0), got = in.ReadRows(k0, k, rows.data());
+    ReplaceBandInRow(rows.data(), got * n, lower, upper, replacement);
+    std::fill(rows.begin() + ptrdiff_t(got) * n, rows.begin() + ptrdiff_t(k) * n, kNoHeightCell);
+    for (size_t i = 0; i < size_t(k) * n; ++i) low = std::min(low, rows[i]), high = std::max(high, rows[i]);
+    w.Put(rows.data(), size_t(k) * n * 2);
+    AdvanceProgressBar(k0 + k);
   }
   CloseProgressBox();
-  SetReliefCellRange(h, int16_t(low), int16_t(high));
+  SetReliefCellRange(h, low, high);
   return FinishToolsTarget(out, w, h);
 }
 

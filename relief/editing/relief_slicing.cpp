@@ -80,10 +80,20 @@ int32_t SliceLevelCells(const TReliefHeader& h, bool absolute, float d) {
 int32_t SliceRowBytes(int32_t cellsPerRow) { return (std::max(cellsPerRow, 0) + 2 + 7) / 8; }
 
 void SliceRowToBits(const int16_t* cells, int32_t n, int32_t level, int32_t rowBytes, uint8_t* bits) {
-  std::memset(bits, 0, size_t(rowBytes));
   const int32_t last = std::min(n, rowBytes * 8 - 1);  // pixel c + 1 must lie in the row
-  for (int32_t c = 0; c < last; ++c)
-    if (cells[c] >= level) bits[(c + 1) >> 3] |= uint8_t(0x80u >> ((c + 1) & 7));
+  // Byte b holds the pixels 8b .. 8b + 7, the cells 8b - 1 .. 8b + 6.
+  const auto bit = [&](int32_t c) { return c >= 0 && c < last && cells[c] >= level ? 1u : 0u; };
+  const int32_t whole = last >= 7 ? (last - 7) / 8 + 1 : 0;  // bytes 1 .. whole - 1 need no bounds
+  for (int32_t b = 0; b < rowBytes; ++b) {
+    unsigned v = 0;
+    if (b >= 1 && b < whole) {
+      const int16_t* p = cells + 8 * b - 1;
+      for (int k = 0; k < 8; ++k) v = (v << 1) | (p[k] >= level ? 1u : 0u);
+    } else {
+      for (int k = 0; k < 8; ++k) v = (v << 1) | bit(8 * b + k - 1);
+    }
+    bits[b] = uint8_t(v);
+  }
 }
 
 int SliceReliefToRaster(const std::string& relief, const std::string& raster, bool absolute, float d) {
@@ -98,21 +108,26 @@ int SliceReliefToRaster(const std::string& relief, const std::string& raster, bo
   plat::Assign(out, raster);
   plat::Rewrite(out, 1);
   if (plat::IoResult() != 0) return -1;
-  std::vector<int16_t> cells(h.cellsPerRow);
-  std::vector<uint8_t> bits(size_t(rowBytes), 0);
+  const int32_t n = h.cellsPerRow, band = CellFileBandRows(n);
+  std::vector<int16_t> cells(size_t(band) * n);
+  std::vector<uint8_t> bits(size_t(band) * rowBytes, 0);
   TBlockFileWriter w(out);
-  w.Put(bits.data(), bits.size());
-  for (int32_t r = 0; r < h.rows; ++r) {
-    if (in.ReadRow(r, cells.data())) SliceRowToBits(cells.data(), h.cellsPerRow, level, rowBytes, bits.data());
-    else std::fill(bits.begin(), bits.end(), 0);
-    w.Put(bits.data(), bits.size());
+  w.Put(bits.data(), size_t(rowBytes));
+  for (int32_t r = 0; r < h.rows; r += band) {
+    const int32_t k = std::min<int32_t>(band, h.rows - r), got = in.ReadRows(r, k, cells.data());
+    for (int32_t j = 0; j < k; ++j) {
+      uint8_t* row = bits.data() + size_t(j) * rowBytes;
+      if (j < got) SliceRowToBits(cells.data() + size_t(j) * n, n, level, rowBytes, row);
+      else std::fill(row, row + rowBytes, 0);
+    }
+    w.Put(bits.data(), size_t(k) * rowBytes);
     if (PollEscapeAbort()) {
       ErrorCode = 1;
-      ScanRasterHeight = r + 3;
+      ScanRasterHeight = r + k + 2;
       break;
     }
   }
-  std::fill(bits.begin(), bits.end(), 0);
+  bits.assign(size_t(rowBytes), 0);
   w.Put(bits.data(), bits.size());
   const bool ok = w.Flush();
   plat::Close(out);
