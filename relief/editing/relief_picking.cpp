@@ -206,10 +206,11 @@ bool TrackReliefCursor(const std::string& prompt, float& x, float& y, bool band,
     if (ButtonResult != 0 || GetMouseButtonState() != 0 || CloseRequested) break;
   }
   if (band) DrawPickRubberBand(fromX, fromY, endX, endY);
-  // A press in the cell the pick started on: its value was not read yet.
-  if (column >= 0 && column == 0 && row == 0) {
+  // The value of the cell returned, also when the press came in the cell
+  // the readout starts on (0, 0), which was never read.
+  if (column >= 0) {
     int16_t v = 0;
-    if (f.ReadCell(0, 0, v)) value = v, colour = ReliefCellColour(h, v);
+    if (f.ReadCell(column, row, v)) value = v, colour = ReliefCellColour(h, v);
   }
   WorldPointOfCell(h, column, row, x, y);
   const uint8_t button = ButtonResult != 0 ? ButtonResult : GetMouseButtonState();

@@ -22,7 +22,10 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // Page 46 ("Bearbeiten") and its lines.
-constexpr int kPage46 = 1, kProfile = 6, kPointEdit = 7, kTwoPoints = 8, kReadout = 13, kSlice = 15;
+constexpr int kPage46 = 1, kProfile = 6, kPointEdit = 7, kTwoPoints = 8, kFourPoints = 9, kReadout = 13,
+              kHeightTools = 14, kSlice = 15, kBackOnPage46 = 17;
+// Page 47 ("Fräsen") and its "Strecke messen".
+constexpr int kPage47 = 2, kMeasure = 6;
 
 // The screen point of cell (column, row) at X = column, Y = 50 - row: the
 // relief view shows 8.0733 pixels a millimetre from (40, 762).
@@ -98,12 +101,21 @@ TEST_F(ReliefPointingRun, RampPointEditLevelContourReadoutAndProfile) {
        Shot(home_, "readout.png") + OnCell(74, 33, "right");
   s += SideItem(kProfile) + "move " + std::to_string(CellX(70)) + " " + std::to_string(CellY(35)) + "\n" + Pause(30) +
        Shot(home_, "profile.png") + OnCell(70, 35, "right") + Shot(home_, "after_profile.png");
+  // The block and height tool menus open and are cancelled; the distance
+  // of two points 30 mm apart is shown.
+  s += SideItem(kFourPoints) + Shot(home_, "block_menu.png") + "key Esc\n" + Pause(300);
+  s += SideItem(kHeightTools) + Shot(home_, "height_tools.png") + "key Esc\n" + Pause(300);
+  s += SideItem(kBackOnPage46) + SideItem(kPage47) + SideItem(kMeasure) + OnCell(10, 40) + Shot(home_, "measure_first.png") +
+       OnCell(40, 40) + Shot(home_, "measured.png") + Key("Enter");
   s += "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const size_t at = transcript.find("L=");
+  ASSERT_NE(at, std::string::npos) << transcript;
+  EXPECT_NEAR(std::stod(transcript.substr(at + 2)), 30.0, 0.25) << transcript;
   // Only row 10's ramp and row 30's raised cells differ from the fixture.
   EXPECT_TRUE(Check({"raise", "RELAR0.TMR", "fixture.tmr", "10", "50", "ramp"}));
   EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "701"}));
@@ -118,7 +130,7 @@ TEST_F(ReliefPointingRun, RampPointEditLevelContourReadoutAndProfile) {
 
 TEST_F(ReliefPointingRun, TheRampKeepsTheFixtureAsItsUndoCopy) {
   // "Rückgängig" (page 45 line 7) brings the backup back: the fixture.
-  constexpr int kBackOnPage46 = 17, kUndo = 6;
+  constexpr int kUndo = 6;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + RampLines(home_);
   s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
   s += Shot(home_, "undone.png") + "close\n" + Pause(300);
