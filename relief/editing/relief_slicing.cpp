@@ -74,7 +74,8 @@ int32_t SliceLevelCells(const TReliefHeader& h, bool absolute, float d) {
   const double unit = h.zUnit != 0 ? h.zUnit : 1.0;
   const int32_t level = absolute ? RoundSliceValue((-double(d) - h.originZ) / unit)
                                  : int32_t(h.highestCell) - RoundSliceValue(double(d) / unit);
-  return std::clamp<int32_t>(level, h.lowestCell, std::max(h.lowestCell, h.highestCell));
+  const int32_t lowest = h.lowestCell, highest = h.highestCell;  // packed fields: copied, never bound
+  return std::clamp<int32_t>(level, lowest, std::max(lowest, highest));
 }
 
 int32_t SliceRowBytes(int32_t cellsPerRow) { return (std::max(cellsPerRow, 0) + 2 + 7) / 8; }
@@ -293,7 +294,8 @@ void CreateReliefLevelContour() {
     GetCurrentReliefBox(low, high, withOrigin);
     uint8_t exitCode = 3;
     WaitForMouseRelease();
-    EditSliceLevelAndOffset(level, offset, h, std::max(low.z, high.z), std::min(low.z, high.z), exitCode);
+    const float zLow = low.z, zHigh = high.z;
+    EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
     if (exitCode != 3) {
       if (!withOrigin) level += h.originZ;
       if (SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
@@ -322,7 +324,8 @@ void CreateReliefSlopeContour() {
       GetCurrentReliefBox(low, high, true);
       uint8_t exitCode = 3;
       WaitForMouseRelease();
-      EditSliceLevelAndOffset(level, offset, h, std::max(low.z, high.z), std::min(low.z, high.z), exitCode);
+      const float zLow = low.z, zHigh = high.z;
+      EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
       if (exitCode != 3 && SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,
