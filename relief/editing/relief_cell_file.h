@@ -33,6 +33,12 @@ struct TReliefCellFile {
   bool Open(const std::string& name, bool forWriting);
   void Close();
   bool Holds(int32_t column, int32_t row) const;
+  // The file holds every row its header states (the whole-relief passes
+  // refuse a relief that does not: a lying header would have them write
+  // rows the file never had).
+  bool Complete() const {
+    return open && records >= kReliefHeaderRecords + int64_t(h.rows) * h.cellsPerRow;
+  }
   bool ReadCell(int32_t column, int32_t row, int16_t& value);
   bool WriteCell(int32_t column, int32_t row, int16_t value);
   // A whole row of h.cellsPerRow cells.

@@ -70,7 +70,7 @@ bool CreateToolsTarget(plat::TPasFile& out, const std::string& name) {
 // read, and then nothing is renamed.
 bool ProbeToolsRelief(TReliefHeader& h) {
   TReliefCellFile probe;
-  if (!probe.Open(CurrentReliefName, false)) {
+  if (!probe.Open(CurrentReliefName, false) || !probe.Complete()) {
     ShowMessageNumber(kMsgCannotOpen);
     return false;
   }
@@ -189,7 +189,7 @@ bool TiltReliefByRamp(int32_t a, int32_t b) {
     // First pass over the relief as it stands: the range test and the
     // lowest and highest result, before anything is renamed.
     TReliefCellFile in;
-    if (!in.Open(CurrentReliefName, false)) {
+    if (!in.Open(CurrentReliefName, false) || !in.Complete()) {
       ShowMessageNumber(kMsgCannotOpen);
       return false;
     }

@@ -3,7 +3,8 @@
 // relief tilted by a linear ramp (two cells in X or Y, three cells, height
 // differences or angles) and every second row staggered by one cell. Each
 // writes the new relief under the current name and keeps the old one as
-// "RELAR0.BAK".
+// "RELAR0.BAK". A relief that cannot be read, or whose file lacks rows its
+// header states, is refused (message 28) before anything is renamed.
 //
 // Ramp (a, b): column i of n gets round(i x a / (n - 1)), row k of m gets
 // round(k x b / (m - 1)) (quotients in single precision; an axis of one

@@ -99,7 +99,7 @@ void SliceRowToBits(const int16_t* cells, int32_t n, int32_t level, int32_t rowB
 
 int SliceReliefToRaster(const std::string& relief, const std::string& raster, bool absolute, float d) {
   TReliefCellFile in;
-  if (!in.Open(relief, false)) return -1;
+  if (!in.Open(relief, false) || !in.Complete()) return -1;
   const TReliefHeader& h = in.h;
   const int32_t level = SliceLevelCells(h, absolute, d);
   const int32_t rowBytes = SliceRowBytes(h.cellsPerRow);
@@ -156,7 +156,7 @@ void SlopeReliefRow(const int16_t* previous, const int16_t* current, int32_t n, 
 
 bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& target, int mode) {
   TReliefCellFile in;
-  if (!in.Open(source, false)) return false;
+  if (!in.Open(source, false) || !in.Complete()) return false;
   TReliefHeader h = in.h;
   const int32_t n = h.cellsPerRow;
   plat::TPasFile out{};

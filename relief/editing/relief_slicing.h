@@ -35,9 +35,9 @@ int32_t SliceRowBytes(int32_t cellsPerRow);
 // One relief row into its raster row of rowBytes bytes.
 void SliceRowToBits(const int16_t* cells, int32_t n, int32_t level, int32_t rowBytes, uint8_t* bits);
 // 1, or -1 when the relief cannot be read (missing, short header, float,
-// beyond the limits); then no raster is written. Sets ScanRasterWidth and
-// ScanRasterHeight. Rows the file lacks are blank; Esc ends the raster
-// after the current row.
+// beyond the limits, rows missing from the file); then no raster is
+// written. Sets ScanRasterWidth and ScanRasterHeight. Esc ends the raster
+// after the current band of rows.
 int SliceReliefToRaster(const std::string& relief, const std::string& raster, bool absolute, float d);
 
 // --- slope relief -------------------------------------------------------------------------------

@@ -88,10 +88,12 @@ TEST_F(ReliefSlicing, AnUnreadableReliefWritesNoRaster) {
   EXPECT_EQ(SliceReliefToRaster("S.TMR", "X.TMP", true, 0), -1);
   EXPECT_EQ(SliceReliefToRaster("NONE.TMR", "X.TMP", true, 0), -1);
   EXPECT_FALSE(Exists("X.TMP"));
-  // A relief whose file lacks rows: those rows are blank.
-  Put("T.TMR", Bytes(Header16(3, 6, 0.01f, 0, 9), std::vector<int16_t>(6, 5)));
-  ASSERT_EQ(SliceReliefToRaster("T.TMR", "X.TMP", true, 0), 1);
-  EXPECT_EQ(Get("X.TMP"), std::string("\x00\x7E\x00\x00\x00", 5));
+  // A relief whose file lacks rows its header states is refused too.
+  Put("T.TMR", Bytes(Header16(3, 6, 0.01f, 0, 9), std::vector<int16_t>(17, 5)));
+  EXPECT_EQ(SliceReliefToRaster("T.TMR", "X.TMP", true, 0), -1);
+  EXPECT_FALSE(ConvertReliefToSlopeRelief("T.TMR", "Y.TMR", 2));
+  EXPECT_FALSE(Exists("X.TMP"));
+  EXPECT_FALSE(Exists("Y.TMR"));
 }
 
 TEST_F(ReliefSlicing, APlaneRisingOneMillimetrePerCellHasSlope45) {
