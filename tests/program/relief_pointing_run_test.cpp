@@ -3,10 +3,13 @@
 // ramp between two picked cells ("Zwei Punkte"), the point edit that
 // raises the cells dragged over ("Punkt bearbeiten", mode 1), the level
 // contour of "Relief -> Raster" at a picked cell that shapely checks, and
-// the readout (1714) and the row profile (1710) on screen. The screens go
-// to TORV_TRIAL_SHOTS when it is set.
+// the readout (1714) and the row profile (1710) on screen, the block and
+// height tool menus, the distance (1776), the undo copy of the ramp and the
+// row stagger of the height tools. The screens go to TORV_TRIAL_SHOTS when
+// it is set.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "model/relief_header.h"
@@ -138,6 +141,34 @@ TEST_F(ReliefPointingRun, TheRampKeepsTheFixtureAsItsUndoCopy) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
+}
+
+TEST_F(ReliefPointingRun, TheStaggerFromTheHeightToolsWidensEveryRow) {
+  // "Höhenwerkzeuge", entry 7 ("Zeilen versetzen"), its entry 1: the even
+  // rows move one cell right, the others repeat their last cell.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kHeightTools) +
+                  MenuEntry(kHeightTools, 7) + Shot(home_, "stagger_menu.png");
+  s += Click(930, 76 + 17 * kHeightTools + 6 + 21 * 6 + 6) + Pause(300) + Shot(home_, "staggered.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), 128u + 51u * 102u * 2u);
+  TReliefHeader h{};
+  std::memcpy(&h, after.data(), sizeof h);
+  EXPECT_EQ(h.cellsPerRow, 102);
+  EXPECT_EQ(h.rows, 51);
+  const auto cell = [](const std::string& file, int row, int column, int cells) {
+    int16_t v = 0;
+    std::memcpy(&v, file.data() + 128 + 2 * (size_t(row) * cells + column), 2);
+    return v;
+  };
+  // Row 10 (even) moved: 100 from column 10 now at 11; row 35 (odd) kept.
+  EXPECT_EQ(cell(after, 10, 11, 102), 100);
+  EXPECT_EQ(cell(after, 10, 61, 102), 600);
+  EXPECT_EQ(cell(after, 35, 75, 102), cell(fixture_, 35, 75, 101));
+  EXPECT_EQ(cell(after, 35, 101, 102), cell(fixture_, 35, 100, 101));
 }
 
 }  // namespace
