@@ -19,12 +19,17 @@
 #include "frame/not_yet_available.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "machine/machine_settings.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
 #include "projection/projection_params.h"
+#include "raster/raster_passes.h"
+#include "raster/raster_tracing.h"
+#include "raster/raster_work_file.h"
+#include "relief/editing/relief_slicing.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
@@ -178,6 +183,28 @@ void InstallCadHooks() {
 void InstallMachineHooks() {
   EditExportFileHook = [](const std::string& name) { EditTextFileIfExists(name); };
   NcPreview = NcScreenPreview();
+}
+
+void InstallReliefHooks() {
+  SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
+  };
+  SliceRasterPasses.mode12 = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterTraceMode12(1, 0, 0, output, xs, ys, xo, yo);
+  };
+  // The block trace of a slice: at least 6 points a contour, 40 smoothing
+  // passes at 0.75, corners at 0.52 pixels, the outline half a pixel out.
+  SliceRasterPasses.blocks = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    TSmoothTraceOptions o;
+    o.minimumPoints = 6;
+    o.outlineOffset = xs / 2;
+    o.smoothCount = 40;
+    o.smoothFactor = 0.75;
+    o.cornerFactor = 0.52;
+    o.place = {xs, ys, xo, yo};
+    TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o);
+  };
+  SliceRasterPasses.thicken = ThickenScanRaster;
 }
 
 void InstallPathHooks() {

@@ -16,3 +16,5 @@ void InstallCadHooks();
 void InstallPathHooks();
 // The machine drivers' export files opened in the text editor.
 void InstallMachineHooks();
+// The raster tracer and thickening pass of the relief slices.
+void InstallReliefHooks();

@@ -290,6 +290,7 @@ void RunStartSequence() {
   InstallCadHooks();
   InstallPathHooks();
   InstallMachineHooks();
+  InstallReliefHooks();
   RepaintHook = RebuildScreen;
   ChoicePopupHook = RunChoicePopup;
   WindowTitleHook = [] { UpdateWindowTitle(kVersionThousandths); };

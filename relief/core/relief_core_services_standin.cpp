@@ -15,4 +15,3 @@ void CloseCurrentReliefRasterDialog() {}
 
 void InsertReliefFile() { ShowNotYetAvailable(); }
 void CopyReliefToBackground() { ShowNotYetAvailable(); }
-void MeasureReliefPoints() { ShowNotYetAvailable(); }

@@ -417,6 +417,9 @@ double MeasurePickedDistance() {
   if (first.type == 0) return 0;
   SetLinePenMode(13, 12);
   DrawMarkerAtWorldPoint(2, first.x, first.y);
+  // The press that gave the first point must not end the second at once.
+  WaitForMouseRelease();
+  ButtonResult = 0;
   const TVectorRecord a{kRecLinePoint, first.x, first.y, 0};
   TPointRecord shown = first;
   bool drawn = false;

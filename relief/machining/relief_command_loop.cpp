@@ -46,7 +46,11 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
+#include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_height_tools.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/editing/relief_slicing.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
@@ -179,8 +183,8 @@ const TReliefCommand kTable[] = {
     {1716, 1716, "DrawReliefOverlayVectors", DrawReliefOverlayVectors, 0},
     {1717, 1717, "New LINVER", [] { NewOperation("LINVER"); }, 0},
     {1718, 1718, "InterpolateReliefArea", InterpolateReliefArea, 0},
-    {1719, 1719, "ShowReliefPointMenu", ShowReliefPointMenu, 0},
-    {1720, 1720, "ShowReliefRasterMenu", ShowReliefRasterMenu, 0},
+    {1719, 1719, "ShowReliefHeightToolsMenu", ShowReliefHeightToolsMenu, 0},
+    {1720, 1720, "ShowReliefSliceMenu", ShowReliefSliceMenu, 0},
     {1721, 1721, "New SCHR\x8EG(1,1)", [] { ReliefOperationEntry("SCHR\x8EG", 1, 1); }, 0},
     {1722, 1722, "New SPIEGF", [] { NewOperation("SPIEGF"); }, 0},
     {1723, 1723, "New RANDFL", [] { NewOperation("RANDFL"); }, 0},

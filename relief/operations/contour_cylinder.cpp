@@ -25,7 +25,7 @@
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
-#include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_params.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"

@@ -17,7 +17,7 @@
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
-#include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_picking.h"
 #include "relief/operations/one_sided_stamping.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"

@@ -6,5 +6,3 @@
 
 void ReliefKindNotYetAvailable(uint8_t) { ShowNotYetAvailable(); }
 void ReliefKindEditNotYetAvailable() { ShowNotYetAvailable(); }
-
-void ShowReliefPositionReadout() { ShowNotYetAvailable(); }

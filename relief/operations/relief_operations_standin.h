@@ -1,16 +1,14 @@
 // TEMPORARY STAND-IN for the parts of the relief operation list not built
-// yet, to be replaced when they are: the relief point readout (1714) and the
+// yet, to be replaced when they are: the
 // generator entries and edit routines of the relief kinds not built yet
 // (each row of the kind table in operation_dispatch.cpp until its kind
 // lands), each of which says it is not yet available.
-// Callers: relief/machining/relief_view_menus.cpp, relief/machining/relief_command_loop.cpp and
+// Callers: relief/machining/relief_command_loop.cpp and
 // relief/operations/operation_dispatch.cpp.
 #pragma once
 
 #include <cstdint>
 
-// Command 1714: the relief point readout.
-void ShowReliefPositionReadout();
 // The entry and the edit routine of a relief kind not built yet.
 void ReliefKindNotYetAvailable(uint8_t mode);
 void ReliefKindEditNotYetAvailable();

@@ -45,7 +45,7 @@ const TExpected kExpected[] = {
     {1711, 1711, "ShowReliefPointEditMenu"}, {1712, 1712, "EditReliefBetweenTwoPoints"},
     {1713, 1713, "ShowReliefFourPointMenu"}, {1714, 1714, "ShowReliefPositionReadout"},
     {1715, 1715, "RunNewReliefDialog"}, {1716, 1716, "DrawReliefOverlayVectors"}, {1717, 1717, "New LINVER"},
-    {1718, 1718, "InterpolateReliefArea"}, {1719, 1719, "ShowReliefPointMenu"}, {1720, 1720, "ShowReliefRasterMenu"},
+    {1718, 1718, "InterpolateReliefArea"}, {1719, 1719, "ShowReliefHeightToolsMenu"}, {1720, 1720, "ShowReliefSliceMenu"},
     {1721, 1721, "New SCHR\x8EG(1,1)"}, {1722, 1722, "New SPIEGF"}, {1723, 1723, "New RANDFL"},
     {1724, 1724, "New STRECK"}, {1725, 1725, "New LINIEA"}, {1726, 1726, "New SURFAS"},
     {1727, 1727, "PlaceDefaultEllipseRelief"}, {1728, 1728, "New VERLAU"}, {1729, 1729, "New KOZYLI"},

@@ -17,6 +17,7 @@ class TModelHooksEnvironment : public ::testing::Environment {
     InstallCadHooks();
     InstallPathHooks();
     InstallMachineHooks();
+    InstallReliefHooks();
   }
 };
 

@@ -1,0 +1,134 @@
+// Whole-relief work of the relief pointing commands on a 2000 x 2000
+// 16-bit relief file (8 MB): the slice into the raster work file, the
+// height band replacement and the ramp tilt, beside a plain read and write
+// of the same file in the same run (targets: the slice at most 2 x, the
+// band and the ramp at most 3 x that copy). The band and the ramp rewrite
+// the current relief, which is put in place again before each of their
+// runs (not timed). The copy and the operations take turns, round after
+// round, so that load from elsewhere on the machine falls on them alike;
+// the best and the median of the rounds are reported, in wall time and in
+// the process's CPU time.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "relief/core/relief_files.h"
+#include "relief/editing/relief_height_tools.h"
+#include "relief/editing/relief_slicing.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr const char* kSource = "SOURCE.TMR";
+
+void WriteRelief() {
+  std::vector<int16_t> cells(size_t(kSide) * kSide);
+  for (size_t i = 0; i < cells.size(); ++i)
+    cells[i] = int16_t(i % 97 == 0 ? -32767 : int((i / kSide) * 7 + (i % kSide) * 3 + i * 31 % 41) % 20000 - 10000);
+  TReliefHeader h;
+  BuildReliefHeader(h, kSide, kSide, -10000, 10000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
+  std::FILE* f = std::fopen(kSource, "wb");
+  std::fwrite(&h, 128, 1, f);
+  std::fwrite(cells.data(), 2, cells.size(), f);
+  std::fclose(f);
+}
+
+bool gFailed = false;
+
+void PutCurrentRelief() {
+  if (!benchsupport::CopyThroughPlainBuffer(kSource, CurrentReliefName)) gFailed = true;
+}
+
+struct TOperation {
+  const char* name;
+  double target;
+  bool onCurrent;  // rewrites the current relief, put in place before each run
+  double (*run)();
+};
+
+const TOperation kOperations[] = {
+    {"slice", 2, false, [] {
+       if (SliceReliefToRaster(kSource, "Scan0.TMP", false, 10.0f) != 1) gFailed = true;
+       return 0.0;
+     }},
+    {"height band", 3, true, [] {
+       if (!ReplaceReliefHeightBandCells(-2000, 2000, 0)) gFailed = true;
+       return 0.0;
+     }},
+    {"ramp tilt", 3, true, [] {
+       if (!TiltReliefByRamp(1500, -1500)) gFailed = true;
+       return 0.0;
+     }},
+};
+
+double CpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct TTiming {
+  double wall, cpu;
+};
+template <typename TRun>
+TTiming Time(TRun run) {
+  const double cpu = CpuMilliseconds();
+  const double wall = benchsupport::BestMilliseconds(run, 1);
+  return {wall, CpuMilliseconds() - cpu};
+}
+
+double CopyOnce() {
+  if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  WriteRelief();
+  benchmark::Initialize(&argc, argv);
+  constexpr int kCount = sizeof kOperations / sizeof kOperations[0], kRounds = 7;
+  std::vector<double> copy, copyCpu;
+  std::vector<std::vector<double>> times(kCount), cpu(kCount);
+  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
+    const TTiming c = Time(CopyOnce);
+    if (round > 0) copy.push_back(c.wall), copyCpu.push_back(c.cpu);
+    for (int i = 0; i < kCount; ++i) {
+      if (kOperations[i].onCurrent) PutCurrentRelief();
+      const TTiming t = Time(kOperations[i].run);
+      if (round > 0) times[size_t(i)].push_back(t.wall), cpu[size_t(i)].push_back(t.cpu);
+    }
+  }
+  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("read and write of the %d x %d relief file (8 MB): wall best %.2f ms, median %.2f ms; "
+              "CPU best %.2f ms, median %.2f ms\n",
+              kSide, kSide, best(copy), median(copy), best(copyCpu), median(copyCpu));
+  bool over = false;
+  for (int i = 0; i < kCount; ++i) {
+    const std::vector<double>& t = times[size_t(i)];
+    const std::vector<double>& c = cpu[size_t(i)];
+    std::printf("%-12s wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f), "
+                "median ratio %.2f (target <= %.0f)\n",
+                kOperations[i].name, best(t), best(t) / best(copy), median(t) / median(copy), best(c),
+                best(c) / best(copyCpu), median(c) / median(copyCpu), kOperations[i].target);
+    over = over || best(c) > kOperations[i].target * best(copyCpu);
+  }
+  if (over) std::printf("an operation is above its target\n");
+  return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
+}
