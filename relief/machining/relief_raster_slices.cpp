@@ -10,6 +10,7 @@
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/hatching.h"
@@ -301,12 +302,52 @@ bool HighestCellNear(const TReliefGrid& g, double x, double y, int16_t& cell) {
 
 }  // namespace
 
+std::vector<TVectorRecord> DropStretchesIntoRelief(const TReliefGrid& g, bool absolute,
+                                                   const std::vector<TVectorRecord>& path) {
+  std::vector<TVectorRecord> out;
+  out.reserve(path.size());
+  const TVectorRecord* prev = nullptr;  // the last point reached at depth
+  bool open = false;                    // a start for prev was written
+  for (const TVectorRecord& r : path) {
+    if (r.type == kRecContourStart) {
+      prev = nullptr;
+      open = false;
+      continue;
+    }
+    if (r.type != kRec3DPoint) continue;
+    if (!prev) {
+      const std::vector<TVectorRecord> one = {TVectorRecord{kRecContourStart, r.x, r.y, 0}, r};
+      if (PathClearsReliefAtDepth(g, absolute, one, r.z)) prev = &r;
+      open = false;
+      continue;
+    }
+    const double depth = std::max(prev->z, r.z);
+    const std::vector<TVectorRecord> step = {TVectorRecord{kRecContourStart, prev->x, prev->y, 0}, r};
+    if (!PathClearsReliefAtDepth(g, absolute, step, depth)) {
+      // Left out: the path starts again at the next point that is clear.
+      const std::vector<TVectorRecord> one = {TVectorRecord{kRecContourStart, r.x, r.y, 0}, r};
+      prev = PathClearsReliefAtDepth(g, absolute, one, r.z) ? &r : nullptr;
+      open = false;
+      continue;
+    }
+    if (!open) {
+      out.push_back(TVectorRecord{kRecContourStart, prev->x, prev->y, 0});
+      out.push_back(*prev);
+      open = true;
+    }
+    out.push_back(r);
+    prev = &r;
+  }
+  return out;
+}
+
 bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vector<TVectorRecord>& path,
                              double depth) {
   const TReliefHeader& h = g.header;
   if (g.rows16.size() != h.rows || !(h.stepX > 0) || !(h.stepY > 0)) return false;
   const int16_t level = SliceLevelCell(h, depth, absolute);
-  // A cell at or above the level reaches the depth: the tool must stay off it.
+  // A cell above the level stands above the depth: the tool must stay off
+  // it (a cell at the level only touches the tool's tip).
   const double step = std::min(h.stepX, h.stepY) / 4;
   const TVectorRecord* prev = nullptr;
   for (const TVectorRecord& r : path) {
@@ -320,7 +361,7 @@ bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vec
     for (int32_t k = 0; k <= n; ++k) {
       const double t = double(k) / n;
       int16_t cell = 0;
-      if (HighestCellNear(g, prev->x + (r.x - prev->x) * t, prev->y + (r.y - prev->y) * t, cell) && cell >= level)
+      if (HighestCellNear(g, prev->x + (r.x - prev->x) * t, prev->y + (r.y - prev->y) * t, cell) && cell > level)
         return false;
     }
     prev = &r;
@@ -355,39 +396,8 @@ void AppendContoursWithDepthPasses(const std::vector<TVectorRecord>& contours, s
   }
 }
 
-// --- the generators ---------------------------------------------------------------------------
-
-namespace {
-
-constexpr const char* kSliceContourName = "VekAR2.TMP";
-constexpr const char* kSliceRegionName = "VekAR3.TMP";
-constexpr const char* kSlicePatternName = "VekAR4.TMP";
-
-// The display never ends the work: a message text that cannot be read
-// leaves the error code as it was.
-void ShowSliceStatus(int32_t i, int32_t n, double cut) {
-  const TErrorCode kept = ErrorCode;
-  char text[64];
-  std::snprintf(text, sizeof text, " %d/%d%9.3fmm", int(i), int(n), cut);
-  DrawPlainCellButton(2, 1, GetMessageText(kMsgSliceLevel, 39) + text, 0, 15);
-  ErrorCode = kept;
-}
-
-// The outer frame of the clearing around the relief box.
-void AppendOuterFrame(std::vector<TVectorRecord>& out, const TSliceMillingRun& run, double stepY) {
-  const float x0 = run.low.x - kSliceFrameMargin, x1 = run.high.x + kSliceFrameMargin;
-  const float y0 = float(run.low.y - kSliceFrameMargin + 1.5 * stepY), y1 = run.high.y + kSliceFrameMargin;
-  out.push_back({kRecContourStart, x0, y0, 0});
-  out.push_back({kRecLinePoint, x1, y0, 0});
-  out.push_back({kRecLinePoint, x1, y1, 0});
-  out.push_back({kRecLinePoint, x0, y1, 0});
-  out.push_back({kRecLinePoint, x0, y0, 0});
-}
-
-// Keeps the pieces of the pattern that lie within the relief box (inner
-// frame): a piece leaving it is cut into its inside stretches.
-void KeepInsideBox(std::vector<TVectorRecord>& pattern, double x0, double y0, double x1, double y1) {
-  std::vector<TVectorRecord> out;
+void ClipPathToBox(const std::vector<TVectorRecord>& pattern, std::vector<TVectorRecord>& out, double x0, double y0,
+                   double x1, double y1) {
   bool penDown = false;
   const TVectorRecord* prev = nullptr;
   auto inside = [&](double x, double y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
@@ -432,7 +442,34 @@ void KeepInsideBox(std::vector<TVectorRecord>& pattern, double x0, double y0, do
     }
     prev = &r;
   }
-  pattern.swap(out);
+}
+
+// --- the generators ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kSliceRegionName = "VekAR3.TMP";
+constexpr const char* kSlicePatternName = "VekAR4.TMP";
+
+// The display never ends the work: a message text that cannot be read
+// leaves the error code as it was.
+void ShowSliceStatus(int32_t i, int32_t n, double cut) {
+  const TErrorCode kept = ErrorCode;
+  char text[64];
+  std::snprintf(text, sizeof text, " %d/%d%9.3fmm", int(i), int(n), cut);
+  DrawPlainCellButton(2, 1, GetMessageText(kMsgSliceLevel, 39) + text, 0, 15);
+  ErrorCode = kept;
+}
+
+// The outer frame of the clearing around the relief box.
+void AppendOuterFrame(std::vector<TVectorRecord>& out, const TSliceMillingRun& run, double stepY) {
+  const float x0 = run.low.x - kSliceFrameMargin, x1 = run.high.x + kSliceFrameMargin;
+  const float y0 = float(run.low.y - kSliceFrameMargin + 1.5 * stepY), y1 = run.high.y + kSliceFrameMargin;
+  out.push_back({kRecContourStart, x0, y0, 0});
+  out.push_back({kRecLinePoint, x1, y0, 0});
+  out.push_back({kRecLinePoint, x1, y1, 0});
+  out.push_back({kRecLinePoint, x0, y1, 0});
+  out.push_back({kRecLinePoint, x0, y0, 0});
 }
 
 // The level's clearing pattern (z 0) of the region between the frame and
@@ -474,18 +511,20 @@ bool MakeSliceClearing(const TSliceMillingRun& run, const TReliefHeader& h, cons
     pattern = ReadAllVectorRecords(kSlicePatternName);
   }
   const float in = kSliceFrameMargin;
-  KeepInsideBox(pattern, run.low.x + in, run.low.y + in + 1.5 * h.stepY, run.high.x - in, run.high.y - in);
-  if (run.mode == 'N' && run.withContours) {
-    std::vector<TVectorRecord> kept = contours;
-    KeepInsideBox(kept, run.low.x + in, run.low.y + in + 1.5 * h.stepY, run.high.x - in, run.high.y - in);
-    pattern.insert(pattern.end(), kept.begin(), kept.end());
-  }
+  const double x0 = run.low.x + in, y0 = run.low.y + in + 1.5 * h.stepY, x1 = run.high.x - in, y1 = run.high.y - in;
+  std::vector<TVectorRecord> kept;
+  ClipPathToBox(pattern, kept, x0, y0, x1, y1);
+  if (run.mode == 'N' && run.withContours) ClipPathToBox(contours, kept, x0, y0, x1, y1);
+  pattern.swap(kept);
   return true;
 }
 
 bool LoadSliceRelief(const std::string& name, TReliefGrid& g) {
-  if (IsFloatReliefFile(name)) return false;
-  return LoadReliefFile16(name, g) && g.rows16.size() == g.header.rows && g.header.rows > 0;
+  QuietFileError = 0;
+  const bool ok = !IsFloatReliefFile(name) && LoadReliefFile16(name, g) && g.rows16.size() == g.header.rows &&
+                  g.header.rows > 0;
+  QuietFileError = 0;  // the caller reports a refused relief itself
+  return ok;
 }
 
 bool AppendPathRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
@@ -538,6 +577,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
       std::vector<TVectorRecord> path;
       const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
       AppendContoursWithDepthPasses(pattern, path, flank, s.level, s.previous, &g, run.absolute, box);
+      path = DropStretchesIntoRelief(g, run.absolute, path);
       if (!AppendPathRecords(run.pathName, path)) break;
       ++done;
     }
@@ -570,6 +610,7 @@ int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
       const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
       ClampPathToBox(contours, box.x0, box.y0, box.x1, box.y1);
       AppendContoursWithDepthPasses(contours, path, flank, s.level, s.previous, &g, run.absolute, box);
+      path = DropStretchesIntoRelief(g, run.absolute, path);
       if (!AppendPathRecords(run.pathName, path)) break;
       ++done;
     }
@@ -584,7 +625,7 @@ int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
 bool FindReliefMaterialRect(const std::string& name, TCellRect& rect) {
   TReliefGrid g;
   rect = TCellRect{};
-  if (IsFloatReliefFile(name) || !LoadReliefFile16(name, g) || g.rows16.size() != g.header.rows) return false;
+  if (!LoadSliceRelief(name, g)) return false;
   const TReliefHeader& h = g.header;
   rect.firstColumn = h.cellsPerRow;
   rect.firstRow = h.rows;

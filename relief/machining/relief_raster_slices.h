@@ -116,6 +116,10 @@ bool TraceSliceRaster(const TReliefHeader& h, const TSliceRaster& raster, std::v
 // x into x0..x1, y into y0..y1 for the types 10, 11 and 12.
 void ClampPathToBox(std::vector<TVectorRecord>& records, double x0, double y0, double x1, double y1);
 void ClampPathFileToBox(const std::string& name, double x0, double y0, double x1, double y1);
+// The stretches of the path's pieces within the box (a move before each
+// re-entry), appended to out.
+void ClipPathToBox(const std::vector<TVectorRecord>& path, std::vector<TVectorRecord>& out, double x0, double y0,
+                   double x1, double y1);
 // Each contour: a start at z 0, a 3D point at its start at the depth, then
 // its points at the depth; other records are left out.
 void WriteContoursAtDepth(const std::vector<TVectorRecord>& source, std::vector<TVectorRecord>& target, double depth);
@@ -124,11 +128,16 @@ void WriteContoursAtDepth(const std::string& source, const std::string& target, 
 // Closed contours (as TraceSliceRaster makes them, ink on the right) moved
 // sideways away from the ink by d: each vertex along its bisector.
 std::vector<TVectorRecord> OffsetContoursOutward(const std::vector<TVectorRecord>& contours, double d);
-// Whether the relief keeps every point of the path below the depth, the
+// Whether the relief keeps every point of the path at or below the depth, the
 // path sampled at a quarter of the smaller cell step (a cell counts with
 // its neighbours). Outside the relief there is no material.
 bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vector<TVectorRecord>& path,
                              double depth);
+// The path (3D points after contour starts) without the stretches that
+// would touch the relief above their depth: a segment that does is left
+// out and the path goes on from its end with a new start (a move at z 0).
+std::vector<TVectorRecord> DropStretchesIntoRelief(const TReliefGrid& g, bool absolute,
+                                                   const std::vector<TVectorRecord>& path);
 // Appends contours (a level's, written at depth) to the path records as
 // passes from previous to depth: steps of the difference / 5, at least
 // 0.05; the pass at depth e offset outward by flank x (depth - e) / (depth

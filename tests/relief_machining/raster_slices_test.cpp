@@ -204,7 +204,8 @@ TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {
   // The same path deeper than the 2 mm plateau's top would stand on it... not here:
   // a path across a plateau is caught.
   const std::vector<TVectorRecord> across = {{kRecContourStart, 0, 5, 0}, {kRec3DPoint, 19, 5, 4.0f}};
-  EXPECT_FALSE(PathClearsReliefAtDepth(g, false, across, 4.0));
+  EXPECT_FALSE(PathClearsReliefAtDepth(g, false, across, 4.5));
+  EXPECT_TRUE(PathClearsReliefAtDepth(g, false, across, 4.0));  // the 5 mm plateau only touched
   EXPECT_TRUE(PathClearsReliefAtDepth(g, false, across, 1.0));
 }
 

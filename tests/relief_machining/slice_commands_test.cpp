@@ -1,0 +1,247 @@
+// The level-by-level relief commands run through their dialogs in the
+// headless window on a stepped relief (plateaus at 2, 5 and 9 mm on a 0 mm
+// base): 1761 outlines, 1760 clearing, 1756 the tool-tip surface (and Esc
+// in it), 1785 laser slices. Every path point of a level keeps the tool's
+// radius off the plateaus that reach above its depth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "model/vector_store.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_command_loop.h"
+#include "relief/machining/relief_raster_slices.h"
+#include "relief/machining/relief_slice_commands.h"
+#include "relief/machining/tool_compensation.h"
+#include "relief_machining_support.h"
+
+namespace slice_commands_test {
+
+namespace {
+
+using reliefmachiningtest::PathBlock;
+using reliefmachiningtest::ReliefScreenTest;
+constexpr size_t kHeader = 12;
+
+struct TPlateau {
+  int c0, c1, r0, r1;  // rows counted from the bottom
+  double height;
+};
+constexpr TPlateau kPlateaus[3] = {{8, 23, 8, 23, 2.0}, {36, 55, 10, 27, 5.0}, {14, 31, 40, 57, 9.0}};
+constexpr int kCells = 64;
+constexpr double kStep = 0.25;
+
+std::string SteppedRelief(double scale = 1.0) {
+  TReliefHeader h;
+  BuildReliefHeader(h, kCells, kCells, 0, int16_t(900 * scale), float(kStep), float(kStep), 0.01f, 0, 0, 0, "T");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < kCells; ++r)
+    for (int c = 0; c < kCells; ++c) {
+      const int rb = kCells - 1 - r;
+      int16_t cell = 0;
+      for (const TPlateau& p : kPlateaus)
+        if (c >= p.c0 && c <= p.c1 && rb >= p.r0 && rb <= p.r1) cell = int16_t(std::lround(p.height * 100 * scale));
+      bytes.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  return bytes;
+}
+
+// Distance from (x, y) to the plateau's cells (their squares).
+double DistanceToPlateau(const TPlateau& p, double x, double y) {
+  const double x0 = (p.c0 - 0.5) * kStep, x1 = (p.c1 + 0.5) * kStep;
+  const double y0 = (p.r0 - 0.5) * kStep, y1 = (p.r1 + 0.5) * kStep;
+  const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
+  return std::hypot(dx, dy);
+}
+
+class SliceCommandTest : public ReliefScreenTest {
+ protected:
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    Put("RELAR0.TMR", SteppedRelief());
+    ReliefZeroFlag = 0;
+  }
+  static void SetTool(int n, float tip, float ball) {
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 1);
+    tool.tipRadius = tip;
+    tool.ballRadius = ball;
+    tool.angle = 0;
+    tool.plungeDepth = 5;
+    tool.changeStation = int16_t(n + 1);
+    tool.shankRadius = std::max(tip, ball) + 2;
+    WriteToolRecord(tool, n);
+  }
+  static void SetRoughingSlot(int16_t tool, int16_t levels, char mode, float allowance = 0) {
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    TLayerMillingSlot& s = b.slots[kRoughingSlot];
+    s.tool = tool;
+    s.layers = levels;
+    s.stepPercent = 100;
+    s.modeLetter = mode;
+    s.borderLetter = 'N';
+    s.contoursLetter = 'N';
+    s.allowance = allowance;
+    s.hatchAngle = 0;
+    WriteLayerMillingBlock(b);
+  }
+  std::string Dir(const std::string& name) const { return (screen_->Dir() / name).string(); }
+  std::vector<TVectorRecord> Layer0() const { return ReadAllVectorRecords(Dir("PLayer0.TMP")); }
+  // Every 3D point keeps radius off the plateaus reaching above its depth,
+  // and stays within the relief box widened by half a cell.
+  static void ExpectClear(const std::vector<TVectorRecord>& r, double radius) {
+    int points = 0;
+    for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type != kRec3DPoint) continue;
+      ++points;
+      for (const TPlateau& p : kPlateaus)
+        if (9.0 - p.height < r[i].z - 1e-4) {
+          EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), radius - 0.01) << r[i].x << " " << r[i].y << " " << r[i].z;
+        }
+      EXPECT_GE(r[i].x, -kStep);
+      EXPECT_LE(r[i].x, (kCells - 0.5) * kStep + 0.1);
+      EXPECT_GE(r[i].y, -kStep);
+      EXPECT_LE(r[i].y, (kCells - 0.5) * kStep + 0.1);
+      EXPECT_GT(r[i].z, 0.0f);
+    }
+    EXPECT_GT(points, 10);
+  }
+};
+
+TEST_F(SliceCommandTest, OutlinesOfThreeLevelsWithAFlatTool) {
+  SetTool(3, 1.0f, 0.0f);  // 2 mm flat
+  SetRoughingSlot(3, 3, 'N');
+  uint8_t general[kGeneralSettingsSize];
+  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  PutFloatAt(general, kRampAngleAt, 90.0f);  // no flank passes
+  PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  WritePathLayer(13, PathBlock(13, {{11, 1, 1, 0}, {12, 2, 2, 1}}, true));  // stale
+  Answer("key F1\n");
+  RunReliefCommand(1761, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  EXPECT_FALSE(std::filesystem::exists(Dir("PLayer13.TMP"))) << "path layers 0-15 are cleared";
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  EXPECT_EQ(+r[3].type, kRecPathLayer);
+  EXPECT_EQ(+r[9].type, kRecTool6);
+  ExpectClear(r, 1.0);
+  std::set<int> depths;
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
+  EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000}));
+}
+
+TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 3, 'N', 0.6f);
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  // The lateral allowance 0.3 keeps the tool further off.
+  ExpectClear(r, 1.0 + 0.3);
+  double deepest = 0;
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_NEAR(deepest, 9.0 - 0.6, 1e-3);
+}
+
+TEST_F(SliceCommandTest, ClearingByOffsetsStaysOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 2, 'J');
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  ExpectClear(Layer0(), 1.0);
+}
+
+TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
+  SetTool(5, 0.0f, 1.0f);  // ball of 1 mm
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = -1;  // opens on tool 0 ...
+  WriteLayerMillingBlock(b);
+  Answer("text 5\nkey Enter\nkey F1\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  ReadLayerMillingBlock(b);
+  EXPECT_EQ(b.slots[kRoughingSlot].tool, 5);
+  ASSERT_TRUE(std::filesystem::exists(Dir("RELAR0.BAK")));
+  // The independent run of the engine on the kept relief.
+  CompensateReliefForTool("RELAR0.BAK", "EXPECT.TMR", 2, 0.0f, 0.0f, 1.0f, 3.0f);
+  ASSERT_EQ(TakeCompensationResult(), 0);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), screen_->ReadFile("EXPECT.TMR"));
+  EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), SteppedRelief());
+  EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+}
+
+TEST_F(SliceCommandTest, EscInTheCompensationLeavesTheRelief) {
+  SetTool(5, 0.0f, 1.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = 5;
+  WriteLayerMillingBlock(b);
+  Answer("key F1\nkey Esc\nkey y\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+  EXPECT_FALSE(std::filesystem::exists(Dir("RELAR0.BAK")));
+  // Cancelling the dialog changes nothing either.
+  Answer("key Esc\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+}
+
+TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));  // 0 .. 5 mm
+  for (const int16_t order : {int16_t(0), int16_t(1)}) {
+    SCOPED_TRACE(order);
+    TLaserHatchParams p;
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    p.spacing = 0.5f;
+    p.directions = 2;
+    p.sliceDistance = 1.0f;
+    p.order = order;
+    p.joined = 'N';
+    p.oneWay = 1;
+    PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+    Answer("key F1\n");
+    RunReliefCommand(1785, kReliefEntryPage);
+    ASSERT_EQ(ErrorCode, 0) << Transcript();
+    const std::vector<TVectorRecord> r = Layer0();
+    ASSERT_GT(r.size(), kHeader);
+    std::vector<int> sequence;
+    std::set<int> angles;
+    const TVectorRecord* prev = nullptr;
+    for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
+      if (r[i].type != kRec3DPoint) continue;
+      const int d = int(std::lround(r[i].z));
+      if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
+      if (prev && (prev->x != r[i].x || prev->y != r[i].y))
+        angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
+                                      3.14159265358979)));
+      prev = &r[i];
+    }
+    // Depth 5 reaches the bottom: every cell stands, nothing is hatched.
+    if (order == 0)
+      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4}));
+    else
+      EXPECT_EQ(sequence, (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(angles, (std::set<int>{0, 90}));
+  }
+  std::set<int16_t> colours;
+  for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
+  EXPECT_EQ(colours.size(), 5u);
+}
+
+}  // namespace
+
+}  // namespace slice_commands_test
