@@ -521,8 +521,13 @@ bool MakeSliceClearing(const TSliceMillingRun& run, const TReliefHeader& h, cons
 
 bool LoadSliceRelief(const std::string& name, TReliefGrid& g) {
   QuietFileError = 0;
-  const bool ok = !IsFloatReliefFile(name) && LoadReliefFile16(name, g) && g.rows16.size() == g.header.rows &&
-                  g.header.rows > 0;
+  bool ok = !IsFloatReliefFile(name) && LoadReliefFile16(name, g) && g.rows16.size() == g.header.rows &&
+            g.header.rows > 0;
+  // Cell sizes and places the paths can be made of.
+  const TReliefHeader& h = g.header;
+  auto usable = [](double v, double most) { return std::isfinite(v) && std::fabs(v) <= most; };
+  ok = ok && h.stepX > 0 && h.stepY > 0 && h.zUnit > 0 && usable(h.stepX, 1000) && usable(h.stepY, 1000) &&
+       usable(h.zUnit, 1000) && usable(h.originX, 1e5) && usable(h.originY, 1e5) && usable(h.originZ, 1e5);
   QuietFileError = 0;  // the caller reports a refused relief itself
   return ok;
 }
@@ -547,6 +552,8 @@ bool LevelContours(const TReliefGrid& g, bool absolute, double cut, std::vector<
 }
 
 }  // namespace
+
+bool LoadSlicingRelief(const std::string& name, TReliefGrid& g) { return LoadSliceRelief(name, g); }
 
 int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const TSliceLevelPlan plan = PlanClearingLevels(run.low.z, run.high.z, run.levels, run.allowance);

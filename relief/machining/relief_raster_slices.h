@@ -151,6 +151,10 @@ void AppendContoursWithDepthPasses(const std::vector<TVectorRecord>& contours, s
                                    double flank, double depth, double previous, const TReliefGrid* g,
                                    bool absolute, const TPathBox& box = TPathBox{});
 
+// A 16-bit relief whole in memory, with cell sizes and an origin paths can
+// be made of; false (nothing to cut) otherwise. Leaves QuietFileError 0.
+bool LoadSlicingRelief(const std::string& name, TReliefGrid& g);
+
 // --- the generators ---------------------------------------------------------------------------
 struct TSliceMillingRun {
   std::string reliefName;  // the compensated relief

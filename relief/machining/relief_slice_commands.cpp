@@ -646,10 +646,7 @@ void RunReliefLaserHatching() {
   GetParamBlock(kLaserHatchBlock, &p, sizeof p);
   if (!EditLaserHatchParams(p) || !(p.sliceDistance >= 0.001f)) return;
   TReliefGrid g;
-  QuietFileError = 0;
-  const bool loaded = !IsFloatReliefFile(current) && LoadReliefFile16(current, g) && g.rows16.size() == g.header.rows;
-  QuietFileError = 0;
-  if (!loaded) {
+  if (!LoadSlicingRelief(current, g)) {
     ShowMessageNumber(kMsgNoData);
     return;
   }
