@@ -141,15 +141,25 @@ bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRa
   raster.width = rowBytes * 8;
   raster.height = int32_t(h.rows) + 2;
   raster.bits.assign(size_t(rowBytes) * size_t(raster.height), 0);
+  // One flag per pixel (pixel 0 and the pad stay clear), packed eight to a
+  // byte: both loops are plain enough for the compiler to vectorise.
+  std::vector<uint8_t> flags(size_t(rowBytes) * 8, 0);
   for (int32_t r = 0; r < int32_t(h.rows); ++r) {
     const std::vector<int16_t>& row = g.rows16[size_t(r)];
     if (int32_t(row.size()) < cells) return false;
-    uint8_t* out = raster.bits.data() + size_t(r + 1) * size_t(rowBytes);
+    const int16_t* in = row.data();
+    uint8_t* f = flags.data() + 1;
+    int32_t count = 0;
     for (int32_t c = 0; c < cells; ++c) {
-      if (row[size_t(c)] < level) continue;
-      const int32_t px = c + 1;
-      out[px >> 3] = uint8_t(out[px >> 3] | (0x80 >> (px & 7)));
-      ++raster.setPixels;
+      f[c] = uint8_t(in[c] >= level);
+      count += f[c];
+    }
+    raster.setPixels += count;
+    if (count == 0) continue;
+    uint8_t* out = raster.bits.data() + size_t(r + 1) * size_t(rowBytes);
+    for (int32_t k = 0; k < rowBytes; ++k) {
+      const uint8_t* q = flags.data() + size_t(k) * 8;
+      out[k] = uint8_t(q[0] << 7 | q[1] << 6 | q[2] << 5 | q[3] << 4 | q[4] << 3 | q[5] << 2 | q[6] << 1 | q[7]);
     }
   }
   return true;
