@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
@@ -351,6 +352,21 @@ void RunReliefCompensationCommand() {
 
 // --- slice by slice ---------------------------------------------------------------------------------
 
+std::vector<TReliefSlice> PlanReliefSlices(const TReliefHeader& h, double top, double bottom, double depth) {
+  std::vector<TReliefSlice> slices;
+  const double unit = h.zUnit > 0 && std::isfinite(h.zUnit) ? h.zUnit : 1.0;
+  const int32_t count = SliceCountForDepth(top - bottom, depth);
+  for (int32_t k = 0; k < count; ++k) {
+    TReliefSlice s;
+    s.top = top - k * depth;
+    s.bottom = std::max(bottom, s.top - depth);
+    s.lowCell = std::max<int32_t>(int32_t(std::lround((s.top - depth - h.originZ) / unit)), h.lowestCell);
+    s.highCell = std::min<int32_t>(int32_t(std::lround((s.top - h.originZ) / unit)), h.highestCell);
+    slices.push_back(s);
+  }
+  return slices;
+}
+
 namespace {
 
 struct TSliceSettings {
@@ -380,6 +396,8 @@ bool AskSliceSettings(TSliceSettings& s) {
     InitPopupList(list);
     list.title = GetMessageLine(2589);
     list.helpLines = help;
+    list.keyboardChoice = 1;
+    list.result = 5;  // Enter starts the milling
     list.captions[0] = GetMessageLine(2590) + " " + ThreeDecimals(s.depth);
     list.captions[1] = GetMessageLine(2591) + " " + std::to_string(s.count);
     list.captions[2] = GetMessageLine(2592) + " " + GetMessageLine(s.crop ? 100 : 101);
@@ -432,6 +450,7 @@ bool AskSliceSettings(TSliceSettings& s) {
       default:
         return false;
     }
+    if (CloseRequested) return false;
   }
 }
 
@@ -446,6 +465,8 @@ bool RunSliceResultMenu() {
     list.title = GetMessageLine(2582);
     list.helpLines = help;
     SetPopupEntries(list, kEntries);
+    list.keyboardChoice = 1;
+    list.result = 5;  // Enter goes on with the next slice
     ShowPopupMenu(list);
     switch (list.result) {
       case 1:
@@ -463,7 +484,7 @@ bool RunSliceResultMenu() {
       case 5:
         return true;
       default:
-        if (AskYesNoMessage(kMsgStopSlices)) return false;
+        if (CloseRequested || AskYesNoMessage(kMsgStopSlices) || CloseRequested) return false;
         break;
     }
   }
@@ -476,10 +497,13 @@ void CropSliceToMaterial(const std::string& current, double border) {
   TReliefHeader h;
   ReadReliefFileHeader(current, h);
   const TCellRect w = WidenCellRect(rect, border, h.stepX, h.stepY, h.cellsPerRow, h.rows);
-  if (w.Empty()) return;  // no material above the slice bottom: the slice stays whole
+  // No material above the slice bottom, or material at the relief's last
+  // column or row (which a cut-out cannot keep): the slice stays whole.
+  if (w.Empty() || w.lastColumn >= int32_t(h.cellsPerRow) - 1 || w.lastRow >= int32_t(h.rows) - 1) return;
   RenameReliefToBackup();
-  if (!CopyReliefSubArea(kCurrentReliefBackupName, current, w.firstColumn, w.firstRow, w.lastColumn, w.lastRow, true,
-                         false)) {
+  // The cut-out's rectangle ends are exclusive.
+  if (!CopyReliefSubArea(kCurrentReliefBackupName, current, w.firstColumn, w.firstRow, w.lastColumn + 1,
+                         w.lastRow + 1, true, false)) {
     EraseFileQuiet(current);
     RenameFileReplacing(kCurrentReliefBackupName, current);
   }
@@ -494,7 +518,8 @@ bool MillSlice() {
     EraseAllPathLayers();
     RunReliefLayerMilling();
     if (ErrorCode == 0 && AnyPathLayerFileHoldsPaths(kCollectPathLayers)) return true;
-    if (AskYesNoMessage(kMsgStopSlices)) {
+    // A closing window ends the loop as a yes would.
+    if (CloseRequested || AskYesNoMessage(kMsgStopSlices) || CloseRequested) {
       if (ErrorCode <= 0) ErrorCode = 1;
       return false;
     }
@@ -508,14 +533,8 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
   TReliefHeader h;
   ReadReliefFileHeader(current, h);
   RenameFileReplacing(current, kFullReliefName);
-  const double unit = h.zUnit > 0 ? h.zUnit : 1.0;
-  double top = high.z;
-  const int32_t slices = SliceCountForDepth(high.z - low.z, depth);
-  for (int32_t k = 0; k < slices && ErrorCode <= 0; ++k) {
-    const double bottom = top - depth;
-    const int32_t lowCell = std::max<int32_t>(int32_t(std::lround((bottom - h.originZ) / unit)), h.lowestCell);
-    const int32_t highCell = std::min<int32_t>(int32_t(std::lround((top - h.originZ) / unit)), h.highestCell);
-    CopyReliefHeightWindow(kFullReliefName, current, lowCell, highCell, false);
+  for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
+    CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
     RedrawFileView("", kReliefViewKind);
     if (crop) CropSliceToMaterial(current, border);
     if (!MillSlice()) break;
@@ -525,7 +544,7 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     } else {
       ShowMessageNumber(kMsgNoReliefPathsYet);
     }
-    top = bottom;
+    if (ErrorCode > 0) break;
   }
   EraseFileQuiet(current);
   RenameFileReplacing(kFullReliefName, current);

@@ -79,6 +79,16 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
 // colour, within 0..255.
 int16_t LaserSliceColour(int32_t k, int32_t n);
 
+// The slices of slice-by-slice milling from top down to bottom, depth
+// apart (the last one what is left): heights in mm and the cell window of
+// each, held within the header's cell range.
+struct TReliefSlice {
+  double top = 0, bottom = 0;
+  int32_t lowCell = 0, highCell = 0;
+};
+struct TReliefHeader;
+std::vector<TReliefSlice> PlanReliefSlices(const TReliefHeader& h, double top, double bottom, double depth);
+
 void RunReliefLayerClearing();
 void RunReliefLayerOutlines();
 void RunReliefLayerRasterCommand(int code);

@@ -20,6 +20,7 @@
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/tool_compensation.h"
 #include "relief_machining_support.h"
+#include "ui/paced_script.h"
 
 namespace slice_commands_test {
 
@@ -240,6 +241,60 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
   std::set<int16_t> colours;
   for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
   EXPECT_EQ(colours.size(), 5u);
+}
+
+TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 4, 4, 0, 1000, 1, 1, 0.01f, 0, 0, 0, "T");
+  const std::vector<TReliefSlice> s = PlanReliefSlices(h, 10, 0, 3);
+  ASSERT_EQ(s.size(), 4u);
+  const int windows[4][2] = {{700, 1000}, {400, 700}, {100, 400}, {0, 100}};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(s[k].lowCell, windows[k][0]) << k;
+    EXPECT_EQ(s[k].highCell, windows[k][1]) << k;
+  }
+  EXPECT_NEAR(s[3].top - s[3].bottom, 1.0, 1e-9);
+  EXPECT_EQ(PlanReliefSlices(h, 10, 0, 2.5).size(), 4u);
+  EXPECT_TRUE(PlanReliefSlices(h, 10, 10, 3).empty());
+}
+
+// 1759 on a ramp 10 mm high, slice depth 3 typed into the menu: four
+// slices milled (the finishing slot confirmed with F1 each time), each
+// gone on with through the result menu; the full relief is back under its
+// name and "RELAR2.TMR" is gone. The last slice is 1 mm thick.
+TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+  std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+      ramp.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  Put("RELAR0.TMR", ramp);
+  SetTool(4, 0.0f, 0.5f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kFinishingSlot].tool = 4;
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  WriteLayerMillingBlock(b);
+  // Entry 1 (four up from the preset start entry), the depth 3, then start.
+  // The mouse away from the lists: Enter takes the highlighted or preset entry.
+  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
+  EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == ramp) << Transcript();
+  EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
+  // The paths of the last slice: a relief 1 mm thick.
+  double deepest = 0;
+  const std::vector<TVectorRecord> r = Layer0();
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_GT(deepest, 0.5) << Transcript();
+  EXPECT_LT(deepest, 1.0 + 1e-3);
 }
 
 }  // namespace
