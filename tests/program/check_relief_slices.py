@@ -2,9 +2,9 @@
 """The stepped relief of the level-by-level milling sessions and the checks
 of what the program wrote, independent of the program's code.
 
-  write RELIEF                 writes the 16-bit relief with numpy: 80 x 80
+  write RELIEF [SCALE]         writes the 16-bit relief with numpy: 80 x 80
                                cells of 0.25 mm, base 0, plateaus at 2, 5
-                               and 9 mm (Z unit 0.01)
+                               and 9 mm (Z unit 0.01), heights times SCALE
   outlines PATHFILE R LEVELS   the path file's contours (after its 12 tool
                                header records): every contour closed and at
                                one of the levels; per level the contours
@@ -35,12 +35,13 @@ def plateau_box(p):
     return box((c0 - 0.5) * STEP, (r0 - 0.5) * STEP, (c1 + 0.5) * STEP, (r1 + 0.5) * STEP)
 
 
-def write(path):
+def write(path, scale=1.0):
     cells = np.zeros((CELLS, CELLS), dtype="<i2")  # rows from the bottom
     for c0, c1, r0, r1, h in PLATEAUS:
-        cells[r0:r1 + 1, c0:c1 + 1] = int(round(h * 100))
+        cells[r0:r1 + 1, c0:c1 + 1] = int(round(h * 100 * scale))
     rows = cells[::-1]  # the file holds the top row first
-    head = struct.pack("<BBHHhhffffffff", 2, 0, CELLS, CELLS, 0, 900, STEP, STEP, 0.01, 0.0, 0.0, 0.0, 0.0, 9.0)
+    top = int(cells.max())
+    head = struct.pack("<BBHHhhffffffff", 2, 0, CELLS, CELLS, 0, top, STEP, STEP, 0.01, 0.0, 0.0, 0.0, 0.0, top * 0.01)
     head += bytes(9) + bytes(4) + bytes(9) + bytes([1]) + b"T" + bytes(62)
     assert len(head) == 128
     with open(path, "wb") as f:
@@ -120,7 +121,7 @@ def clear(path, radius):
 def main():
     cmd = sys.argv[1]
     if cmd == "write":
-        write(sys.argv[2])
+        write(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0)
         return 0
     if cmd == "outlines":
         faults = outlines(sys.argv[2], float(sys.argv[3]), [float(v) for v in sys.argv[4].split(",")])

@@ -12,7 +12,11 @@
 //   - both programs read by gcode-toolpath, every feed point inside the
 //     relief's box and never below its bottom;
 //   - "Werkzeugbild" (1756) with a ball: "RELAR0.TMR" is the compensation
-//     engine's result on "RELAR0.BAK"; cancelled, the relief stays.
+//     engine's result on the relief from before; cancelled, the relief stays;
+//   - "Einzelschichten" (1759): four slices through the menus, the full
+//     relief back under its name;
+//   - "Laserschichten" (1785): lines at 0 and 90 degrees in every slice, in
+//     both orders.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
 #include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/tool_compensation.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -44,7 +50,7 @@ using millingrun::ReadToolMoves;
 using millingrun::TToolMove;
 
 constexpr int kPage47 = 2, kExportOnPage47 = 1, kClearingOnPage47 = 4, kPathsToLayerOnPage47 = 9;
-constexpr int kOutlinesOnPage47 = 12, kCompensationOnPage47 = 13;
+constexpr int kOutlinesOnPage47 = 12, kCompensationOnPage47 = 13, kSlicesOnPage47 = 14, kLaserOnPage47 = 15;
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
 const std::string kDialectRow0 = Click(400, 104);
@@ -239,6 +245,97 @@ TEST_F(ReliefSlicesRun, CompensationCancelledAndConfirmed) {
     raised += a[i] > b[i];
   }
   EXPECT_GT(raised, 100);
+}
+
+// "Einzelschichten" (1759) on the relief scaled to 0 .. 10 mm: slice depth
+// 3 typed into its menu, each slice milled through the relief milling
+// dialog (a ball finishing tool, F1) and gone on with from the result menu
+// (Enter): four slices, the last 1 mm thick, whose paths are copied into
+// drawing layer 5 at the end; the full relief is back under its name.
+TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "1.1111111"}));
+  const std::string relief = ReadFile(dir / "RELAR0.TMR");
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  for (TLayerMillingSlot& slot : b.slots) slot.tool = -1;
+  b.slots[kFinishingSlot].tool = 1;  // the ball
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kSlicesOnPage47);
+  s += "move 1000 700\n" + Pause(300) + Shot(*home_, "slices_menu.png");
+  s += Key("Up") + Key("Up") + Key("Up") + Key("Up") + Key("Enter") + Pause(300) + "text 3\n" + Pause(100) +
+       Key("Enter") + Pause(300) + Shot(*home_, "slices_depth.png") + Key("Enter") + Pause(3000);
+  for (int k = 0; k < 4; ++k) {
+    s += "key F1\n" + Pause(3000) + (k == 3 ? Shot(*home_, "slices_result.png") : std::string()) + Key("Enter") +
+         Pause(3000);
+  }
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the full relief is back";
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  double deepest = 0;
+  for (size_t i = 12; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_GT(deepest, 0.5);
+  EXPECT_LT(deepest, 1.0 + 1e-3) << "the last slice is 1 mm thick";
+}
+
+// "Laserschichten" (1785) on the relief scaled to 0 .. 5 mm, slice distance
+// 1, two directions, both orders: lines at 0 and 90 degrees in the slices
+// at 1, 2, 3 and 4 mm (at 5 mm every cell stands: nothing to hatch), from
+// the top or from the bottom.
+TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
+  for (const int16_t order : {int16_t(0), int16_t(1)}) {
+    SCOPED_TRACE(order);
+    TLaserHatchParams p{};
+    p.joined = 'N';
+    p.spacing = 0.5f;
+    p.oneWay = 1;
+    p.outline = 'N';
+    p.directions = 2;
+    p.overlap = 0;
+    p.sliceDistance = 1;
+    p.order = order;
+    PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+    fs::remove(dir / "Layer5.TMP");
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+    s += Shot(*home_, order == 0 ? "laser_form.png" : "laser_form1.png") + "key F1\n" + Pause(300);
+    s += Shot(*home_, order == 0 ? "laser.png" : "laser1.png");
+    s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadlessIn(dir, s, "");
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string block = LastCopiedBlock(dir);
+    ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord));
+    std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+    std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+    std::vector<int> sequence;
+    std::set<int> angles;
+    const TVectorRecord* prev = nullptr;
+    for (size_t i = 12; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
+      if (r[i].type != kRec3DPoint) continue;
+      const int d = int(std::lround(r[i].z));
+      if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
+      if (prev && (prev->x != r[i].x || prev->y != r[i].y))
+        angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
+                                      3.14159265358979)));
+      prev = &r[i];
+      EXPECT_GE(r[i].x, -0.001f);
+      EXPECT_LE(r[i].x, float(kBoxEnd) + 0.001f);
+    }
+    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(angles, (std::set<int>{0, 90}));
+  }
 }
 
 }  // namespace
