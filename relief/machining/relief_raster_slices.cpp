@@ -127,7 +127,7 @@ int16_t SliceLevelCell(const TReliefHeader& h, double depth, bool absolute) {
   const double unit = h.zUnit > 0 && std::isfinite(h.zUnit) ? h.zUnit : 1.0;
   double level = absolute ? std::round((-depth - h.originZ) / unit) : h.highestCell - std::round(depth / unit);
   if (!std::isfinite(level)) level = h.highestCell;
-  level = std::clamp(level, double(h.lowestCell), double(std::max(h.lowestCell, h.highestCell)));
+  level = std::clamp(level, double(h.lowestCell), std::max<double>(h.lowestCell, h.highestCell));
   return int16_t(level);
 }
 
@@ -331,7 +331,7 @@ std::vector<TVectorRecord> DropStretchesIntoRelief(const TReliefGrid& g, bool ab
       open = false;
       continue;
     }
-    const double depth = std::max(prev->z, r.z);
+    const double depth = std::max<double>(prev->z, r.z);
     const std::vector<TVectorRecord> step = {TVectorRecord{kRecContourStart, prev->x, prev->y, 0}, r};
     if (!PathClearsReliefAtDepth(g, absolute, step, depth)) {
       // Left out: the path starts again at the next point that is clear.
@@ -358,7 +358,7 @@ bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vec
   const int16_t level = SliceLevelCell(h, depth, absolute);
   // A cell above the level stands above the depth: the tool must stay off
   // it (a cell at the level only touches the tool's tip).
-  const double step = std::min(h.stepX, h.stepY) / 4;
+  const double step = std::min<double>(h.stepX, h.stepY) / 4;
   const TVectorRecord* prev = nullptr;
   for (const TVectorRecord& r : path) {
     if (!IsSlicePoint(r.type)) continue;
@@ -576,7 +576,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   }
   const TReliefHeader& h = g.header;
   const double flank = SliceFlankOffset(plan.dz, run.flankAngle);
-  const double half = std::max(h.stepX, h.stepY) / 2;
+  const double half = std::max<double>(h.stepX, h.stepY) / 2;
   int32_t done = 0;
   for (int32_t i = 1; i <= plan.count; ++i) {
     const TSliceLevel s = ClearingLevel(plan, i);
@@ -623,7 +623,7 @@ int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
     std::vector<TVectorRecord> contours;
     if (LevelContours(g, run.absolute, s.cut, contours)) {
       std::vector<TVectorRecord> path;
-      const double half = std::max(h.stepX, h.stepY) / 2;
+      const double half = std::max<double>(h.stepX, h.stepY) / 2;
       const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
       ClampPathToBox(contours, box.x0, box.y0, box.x1, box.y1);
       AppendContoursWithDepthPasses(contours, path, flank, s.level, s.previous, &g, run.absolute, box);

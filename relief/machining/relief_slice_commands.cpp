@@ -118,21 +118,21 @@ struct TLayerRasterDialog {
 bool EditReliefLayerClearing(TLayerRasterDialog& d) {
   TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
   TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 1793, 'W', float(std::max<int16_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
   f[0].toolField = 1;
-  SetSliceField(f[1], 1794, 'I', float(std::clamp<int16_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
+  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
                 kMostSliceLevels);
-  SetSliceField(f[2], 1795, 'I', float(std::clamp<int16_t>(s.stepPercent, 1, 999)), 5, 0, 1, 999);
+  SetSliceField(f[2], 1795, 'I', float(std::clamp<int32_t>(s.stepPercent, 1, 999)), 5, 0, 1, 999);
   SetSliceField(f[3], 2612, 'B', YesNo(s.borderLetter), 5, 0, 0, 1);
-  SetSliceField(f[4], 1796, 'S', std::isfinite(s.hatchAngle) ? std::clamp(s.hatchAngle, -360.0f, 360.0f) : 0.0f, 8,
+  SetSliceField(f[4], 1796, 'S', std::isfinite(s.hatchAngle) ? std::clamp(float(s.hatchAngle), -360.0f, 360.0f) : 0.0f, 8,
                 3, -360, 360);
   SetSliceField(f[5], 2613, 'B', YesNo(s.contoursLetter), 5, 0, 0, 1);
   SetSliceField(f[6], 1797, 'B', YesNo(s.modeLetter), 5, 0, 0, 1);
-  SetSliceField(f[7], 1798, 'S', std::isfinite(s.allowance) ? std::clamp(s.allowance, 0.0f, 1000.0f) : 0.0f, 8, 3,
+  SetSliceField(f[7], 1798, 'S', std::isfinite(s.allowance) ? std::clamp(float(s.allowance), 0.0f, 1000.0f) : 0.0f, 8, 3,
                 0, 1000);
   const float flank = GetFloatAt(d.general, kRampAngleAt);
   SetSliceField(f[8], 1881, 'S', std::isfinite(flank) ? std::clamp(flank, 10.0f, 90.0f) : 90.0f, 8, 3, 10, 90);
-  SetSliceField(f[9], 3093, 'I', float(std::clamp<int16_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
+  SetSliceField(f[9], 3093, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
   if (RunInputForm(GetMessageLine(1792), f, 10) == kFormCancelled) return false;
   if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
   s.tool = int16_t(f[0].value);
@@ -152,11 +152,11 @@ bool EditReliefLayerClearing(TLayerRasterDialog& d) {
 bool EditReliefLayerOutlines(TLayerRasterDialog& d) {
   TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
   TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 1793, 'W', float(std::max<int16_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
   f[0].toolField = 1;
-  SetSliceField(f[1], 1794, 'I', float(std::clamp<int16_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
+  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
                 kMostSliceLevels);
-  SetSliceField(f[2], 3094, 'I', float(std::clamp<int16_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
+  SetSliceField(f[2], 3094, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
   if (RunInputForm(GetMessageLine(1802), f, 3) == kFormCancelled) return false;
   if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
   s.tool = int16_t(f[0].value);
@@ -180,6 +180,7 @@ bool StartLayerRasterCommand(bool outlines, TLayerRasterDialog& d, TVectorRecord
   ClearDrawingArea();
   MarkWorkStartTime();
   EraseAllPathLayers();
+  ErrorCode = 0;  // what the dialog and the screen met (a message text not read) is no error of the run
   return true;
 }
 
@@ -201,7 +202,7 @@ void RunReliefLayerClearing() {
   TVectorRecord low{}, high{};
   if (!StartLayerRasterCommand(false, d, low, high)) return;
   const TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
-  const double allowance = std::max(0.0f, s.allowance);
+  const double allowance = std::max<double>(0.0, s.allowance);
   // The lateral allowance widens the tip; the step-over leaves it out.
   float tip = d.tool.tipRadius + float(LateralAllowance(allowance));
   const float stepOver = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, tip);
@@ -303,7 +304,7 @@ namespace {
 bool EditReliefCompensation(TLayerMillingBlock& b, TToolRecord& tool) {
   TLayerMillingSlot& s = b.slots[kRoughingSlot];
   TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 682, 'W', float(std::max<int16_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  SetSliceField(f[0], 682, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
   f[0].toolField = 1;
   SetSliceField(f[1], 683, 'I', float(std::clamp<int>(s.method, 2, 3)), 5, 0, 2, 3);
   SetSliceField(f[2], 673, 'B', YesNo(s.reductionLetter == 'N' ? 'N' : 'J'), 5, 0, 0, 1);
@@ -631,15 +632,15 @@ namespace {
 
 bool EditLaserHatchParams(TLaserHatchParams& p) {
   TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 139, 'S', std::clamp(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
+  SetSliceField(f[0], 139, 'S', std::clamp<float>(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
                 0.01f, 99.999f);
   SetSliceField(f[1], 1929, 'B', YesNo(p.joined), 5, 0, 0, 1);
   SetSliceField(f[2], 2222, 'B', p.oneWay == 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetSliceField(f[3], 2091, 'B', YesNo(p.outline), 5, 0, 0, 1);
   SetSliceField(f[4], 2394, 'I', float(std::clamp<int>(p.directions, 1, 6)), 5, 0, 1, 6);
-  SetSliceField(f[5], 518, 'I', std::clamp(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
+  SetSliceField(f[5], 518, 'I', std::clamp<float>(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
   SetSliceField(f[6], 2865, 'S',
-                std::clamp(std::isfinite(p.sliceDistance) ? p.sliceDistance : 0.5f, 0.001f, 99.999f), 8, 3, 0.001f,
+                std::clamp<float>(std::isfinite(p.sliceDistance) ? p.sliceDistance : 0.5f, 0.001f, 99.999f), 8, 3, 0.001f,
                 99.999f);
   SetSliceField(f[7], 2866, 'I', float(p.order == 1 ? 1 : 0), 5, 0, 0, 1);
   if (RunInputForm(GetMessageLine(2864), f, 8) == kFormCancelled) return false;
@@ -673,7 +674,7 @@ void RunReliefLaserHatching() {
   ReliefZeroFlag = 0;
   EraseAllPathLayers();
   TToolRecord laser;
-  MakeLaserToolRecord(laser, 0, float(p.spacing / (1.0 - std::clamp(p.overlap, 0.0f, 99.0f) / 100.0)));
+  MakeLaserToolRecord(laser, 0, float(p.spacing / (1.0 - std::clamp(float(p.overlap), 0.0f, 99.0f) / 100.0)));
   const std::string pathName = BuildPLayerFileName(0);
   WriteToolHeaderFile(laser, 0, pathName);
   TVectorRecord low{}, high{};

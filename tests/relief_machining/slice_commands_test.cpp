@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
@@ -65,8 +66,17 @@ class SliceCommandTest : public ReliefScreenTest {
  protected:
   void SetUp() override {
     ReliefScreenTest::SetUp();
+    // The message texts beside the program, as the dialogs and the status
+    // line read them.
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", screen_->Dir() / "TORV.TX0", ec);
+    OpenMessageFile();
     Put("RELAR0.TMR", SteppedRelief());
     ReliefZeroFlag = 0;
+  }
+  void TearDown() override {
+    CloseMessageFile();
+    ReliefScreenTest::TearDown();
   }
   static void SetTool(int n, float tip, float ball) {
     TToolRecord tool;
@@ -136,7 +146,7 @@ TEST_F(SliceCommandTest, OutlinesOfThreeLevelsWithAFlatTool) {
   std::set<int> depths;
   for (size_t i = kHeader; i < r.size(); ++i)
     if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
-  EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000}));
+  EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000})) << Transcript();
 }
 
 TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
