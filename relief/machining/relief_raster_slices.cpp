@@ -555,7 +555,7 @@ bool LevelContours(const TReliefGrid& g, bool absolute, double cut, std::vector<
   if (!SliceReliefGrid(g, cut, absolute, raster)) return false;
   if (raster.setPixels == 0 || raster.width <= 3) return false;
   if (!TraceSliceRaster(g.header, raster, contours)) {
-    ErrorCode = 1;
+    ErrorCode = kSliceTraceRefused;
     return false;
   }
   return contours.size() >= 4;
@@ -598,7 +598,6 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
       if (!AppendPathRecords(run.pathName, path)) break;
       ++done;
     }
-    if (ErrorCode == 1 && CheckEscapeAbort() == 0) ErrorCode = 0;
     if (s.last || ErrorCode > 0 || CheckEscapeAbort() != 0) break;
   }
   ReportGlobalError();

@@ -47,6 +47,8 @@ constexpr float kSliceFrameMargin = 0.02f;
 constexpr int16_t kSliceColour = 13;
 // The status text of a level ("Schicht").
 constexpr int16_t kMsgSliceLevel = 851;
+// A raster the tracer refuses (too large) ends the run with this code.
+constexpr int32_t kSliceTraceRefused = 60;
 // Hatching error e is reported as e + this.
 constexpr int32_t kSliceHatchErrorBase = 20;
 
