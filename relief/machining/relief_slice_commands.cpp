@@ -225,7 +225,8 @@ void RunReliefLayerClearing() {
       const float r = ComputeToolRadiusAtDepth(widened);
       WidenRelief16File(kMillingReliefName, kMillingBackupName, 'J', r, 0);
       result = TakeCompensationResult();
-      if (result == 0 && CopyFileInBlocksWithProgress(kMillingBackupName, kMillingReliefName)) {
+      // The copy reports a failure by true.
+      if (result == 0 && !CopyFileInBlocksWithProgress(kMillingBackupName, kMillingReliefName)) {
         low.x -= r, low.y -= r, high.x += r, high.y += r;
       }
     }

@@ -165,6 +165,39 @@ TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
   EXPECT_NEAR(deepest, 9.0 - 0.6, 1e-3);
 }
 
+// Border 'J': the relief and its extent grow by the widened tool's cutting
+// radius (1 + 0.25 grid step) on every side, so the hatching reaches out
+// there; inside the old box the paths still keep off the plateaus.
+TEST_F(SliceCommandTest, BorderGrowsTheExtentByTheToolRadius) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 2, 'N');
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].borderLetter = 'J';
+  WriteLayerMillingBlock(b);
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  double minX = 1e9, maxX = -1e9;
+  for (size_t i = kHeader; i < r.size(); ++i) {
+    if (r[i].type != kRec3DPoint) continue;
+    minX = std::min<double>(minX, r[i].x);
+    maxX = std::max<double>(maxX, r[i].x);
+    for (const TPlateau& p : kPlateaus)
+      if (9.0 - p.height < r[i].z - 1e-4) {
+        EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), 1.0 - 0.01);
+      }
+  }
+  // The hatching stops a quarter of the line distance (1.25) short of the
+  // frame: without the border it ends near +0.3 and 15.4.
+  EXPECT_LT(minX, -0.75);
+  EXPECT_GE(minX, -1.25 - kStep);
+  EXPECT_GT(maxX, (kCells - 1) * kStep + 0.75);
+  EXPECT_LE(maxX, (kCells - 1) * kStep + 1.25 + kStep);
+}
+
 TEST_F(SliceCommandTest, ClearingByOffsetsStaysOffThePlateaus) {
   SetTool(3, 1.0f, 0.0f);
   SetRoughingSlot(3, 2, 'J');
