@@ -659,6 +659,13 @@ constexpr TDefaultRow kTextObjectBlockDefaults[] = {
     DefaultFloat(147, 20.0f), DefaultString(151, "G1500010.HZE", 12), DefaultString(164, "G1500010.HZE", 12),
 };
 
+// Block 60: the laser slice hatching: spacing 0.1 mm, lines joined,
+// alternating, no slice outline, 2 directions, overlap 0, slice distance
+// 0.5 mm, order 0 (from the top).
+constexpr TDefaultRow kLaserSliceDefaults[] = {
+    DefaultByte(0, 'J'), DefaultFloat(1, 0.1f), DefaultByte(6, 'N'), DefaultByte(7, 2), DefaultFloat(12, 0.5f),
+};
+
 // The blocks built from their rows alone, on zeros; a block without rows
 // stays all zeros.
 struct TBlockDefaults {
@@ -679,6 +686,7 @@ constexpr TBlockDefaults kRowBlockDefaults[] = {
     {36, kFontProcessingDefaults},
     {47, kBlock47Defaults},
     {57, kSlotDefaults},
+    {60, kLaserSliceDefaults},
     {58, kNewReliefDefaults},
     {59, kShapeBoxDefaults},
     {65, kBlock65Defaults},

@@ -54,6 +54,7 @@
 #include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
+#include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list.h"
@@ -219,7 +220,7 @@ const TReliefCommand kTable[] = {
     {1756, 1756, "RunReliefCompensationCommand", RunReliefCompensationCommand, 0},
     {1757, 1757, "RunReliefLayerMilling", RunLayerMillingCommand, kRefreshPathLayers},
     {1758, 1758, "RunReliefZeroFlagDialog", RunReliefZeroFlagDialog, 0},
-    {1759, 1759, "RunReliefSliceMilling", RunReliefSliceMilling, 0},
+    {1759, 1759, "RunReliefSliceCommand", RunReliefSliceCommand, kRefreshPathLayers},
     {1760, 1761, "RunReliefLayerRasterCommand", [] { RunReliefLayerRasterCommand(reliefCode); },
      kRefreshPathLayers},
     {1762, 1762, "EditReliefLimits", EditReliefLimits, 0},
@@ -243,7 +244,7 @@ const TReliefCommand kTable[] = {
     {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},
     {1784, 1784, "RunToolSimulationWindow", RunToolSimulationWindow, 0},
-    {1785, 1785, "RunReliefLaserHatching", RunReliefLaserHatching, 0},
+    {1785, 1785, "RunReliefLaserHatching", RunReliefLaserHatching, kRefreshPathLayers},
     {1786, 1786, "EditReliefBorder", EditReliefBorder, 0},
     {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},
     {1788, 1788, "RunReliefRoughingOnly", RunReliefRoughingOnly, kRefreshPathLayers},

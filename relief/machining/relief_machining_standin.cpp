@@ -3,15 +3,11 @@
 
 #include "frame/not_yet_available.h"
 
-void RunReliefLayerRasterCommand(int) { ShowNotYetAvailable(); }
 void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
 void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
-void RunReliefCompensationCommand() { ShowNotYetAvailable(); }
-void RunReliefSliceMilling() { ShowNotYetAvailable(); }
 void RunReliefVertexLines() { ShowNotYetAvailable(); }
 void RunReliefAreaClosing() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
-void RunReliefLaserHatching() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }

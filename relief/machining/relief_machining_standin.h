@@ -4,17 +4,12 @@
 // available and change nothing. Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-// The relief layer raster commands 1760 and 1761.
-void RunReliefLayerRasterCommand(int code);
 // The relief import and export menus, full or short.
 void ShowReliefImportMenu(bool full);
 void ShowReliefExportMenu(bool full);
-void RunReliefCompensationCommand();
-void RunReliefSliceMilling();
 void RunReliefVertexLines();
 void RunReliefAreaClosing();
 void RunToolSimulationWindow();
-void RunReliefLaserHatching();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
 void ImportMirrorSurface();

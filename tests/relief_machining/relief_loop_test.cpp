@@ -60,7 +60,7 @@ const TExpected kExpected[] = {
     {1751, 1751, "LoadReliefFromFileDialog"}, {1752, 1752, "SaveReliefWithFileDialog"},
     {1754, 1754, "ImportPcxAsRelief"}, {1756, 1756, "RunReliefCompensationCommand"},
     {1757, 1757, "RunReliefLayerMilling"}, {1758, 1758, "RunReliefZeroFlagDialog"},
-    {1759, 1759, "RunReliefSliceMilling"}, {1760, 1761, "RunReliefLayerRasterCommand"},
+    {1759, 1759, "RunReliefSliceCommand"}, {1760, 1761, "RunReliefLayerRasterCommand"},
     {1762, 1762, "EditReliefLimits"}, {1765, 1765, "ExportReliefAsPicture"}, {1766, 1766, "ExportReliefAsBitmap"},
     {1767, 1767, "ExtractReliefPart"}, {1768, 1768, "SaveReliefInsideContours"}, {1769, 1769, "InsertReliefFile"},
     {1770, 1770, "New SURFA3"}, {1771, 1771, "CopyReliefToBackground"},
@@ -109,7 +109,7 @@ TEST(ReliefCommandTable, EveryCodeReachesItsRoutineAndNoOtherCodeReachesAny) {
 
 TEST(ReliefCommandTable, OnlyThePathCommandsAreGuardedAndOnlyTheMillingCommandsRefresh) {
   const std::set<uint16_t> guarded = {1201, 1202, 3123, 9926};
-  const std::set<uint16_t> refreshing = {1757, 1760, 1761, 1787, 1788};
+  const std::set<uint16_t> refreshing = {1757, 1759, 1760, 1761, 1785, 1787, 1788};
   for (uint32_t code = 1; code < 10000; ++code) {
     const TReliefCommand* row = FindReliefCommand(uint16_t(code));
     if (row == nullptr) continue;

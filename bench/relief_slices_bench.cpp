@@ -1,0 +1,156 @@
+// Relief milling by raster slices on a 2000 x 2000 dome (cells of 0.05 mm,
+// 10 mm high): mode 'S' with 200 levels, the whole run reported per level,
+// and its slicing share (the 200 cuts of the relief held in memory into
+// 1-bit rasters) beside numpy thresholding the same relief at the same 200
+// cell levels, timed in the same run by a python3 child. The goal: the
+// slicing takes at most 2 times numpy's thresholding. A table after the
+// runs gives the times and the ratio.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/defaults.h"
+#include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "relief/core/relief_grid.h"
+#include "relief/machining/relief_raster_slices.h"
+
+namespace {
+
+constexpr int kCells = 2000, kLevels = 200;
+constexpr float kStep = 0.05f, kUnit = 0.001f;
+constexpr double kHeight = 10.0;
+
+std::string Folder;
+TReliefGrid Dome;
+double BestSlicing = 0, BestRun = 0;
+int32_t LevelsCut = 0;
+
+void MakeDome() {
+  BuildReliefHeader(Dome.header, kCells, kCells, 0, int16_t(kHeight / kUnit), kStep, kStep, kUnit, 0, 0, 0, "D");
+  Dome.rows16.assign(kCells, std::vector<int16_t>(kCells, 0));
+  const double r = kCells / 2.0 - 20;
+  for (int y = 0; y < kCells; ++y)
+    for (int x = 0; x < kCells; ++x) {
+      const double d2 = ((x - kCells / 2.0) * (x - kCells / 2.0) + (y - kCells / 2.0) * (y - kCells / 2.0)) / (r * r);
+      Dome.rows16[size_t(y)][size_t(x)] = int16_t(d2 < 1 ? std::lround(kHeight * std::sqrt(1 - d2) / kUnit) : 0);
+    }
+  std::ofstream f(Folder + "/RELAR1.TMR", std::ios::binary);
+  f.write(reinterpret_cast<const char*>(&Dome.header), sizeof Dome.header);
+  for (const auto& row : Dome.rows16) f.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size() * 2));
+}
+
+// The cut depths of the run's levels.
+std::vector<double> CutDepths() {
+  const TSliceLevelPlan plan = PlanClearingLevels(0, kHeight, kLevels, 0);
+  std::vector<double> cuts;
+  for (int32_t i = 1; i <= plan.count; ++i) cuts.push_back(ClearingLevel(plan, i).cut);
+  return cuts;
+}
+
+void BM_Slicing(benchmark::State& state) {
+  const std::vector<double> cuts = CutDepths();
+  BestSlicing = 1e300;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    int64_t set = 0;
+    for (double c : cuts) {
+      TSliceRaster raster;
+      if (!SliceReliefGrid(Dome, c, false, raster)) state.SkipWithError("the slice failed");
+      set += raster.setPixels;
+    }
+    benchmark::DoNotOptimize(set);
+    BestSlicing = std::min(BestSlicing, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+void BM_Run(benchmark::State& state) {
+  BestRun = 1e300;
+  for (auto _ : state) {
+    EmptyVectorFile("PLayer0.TMP");
+    TSliceMillingRun run;
+    run.reliefName = "RELAR1.TMR";
+    run.pathName = "PLayer0.TMP";
+    ComputeReliefHeaderBox(Dome.header, run.low, run.high, false);
+    run.low.z = 0;
+    run.high.z = float(kHeight);
+    run.levels = kLevels;
+    run.mode = 'S';
+    run.flankAngle = 90;
+    const auto start = std::chrono::steady_clock::now();
+    LevelsCut = MillReliefBySlices(run);
+    BestRun = std::min(BestRun, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// numpy's best of three: the relief thresholded at every level.
+const char* const kNumpy = R"(
+import sys, time
+import numpy as np
+n = 2000
+cells = np.fromfile(sys.argv[1], dtype="<i2", offset=128).reshape(n, n)
+levels = [int(v) for v in open(sys.argv[2]).read().split()]
+best = 1e300
+for _ in range(3):
+    s = time.perf_counter()
+    total = 0
+    for lv in levels:
+        total += int(np.count_nonzero(cells >= lv))
+    best = min(best, time.perf_counter() - s)
+print(best)
+)";
+
+bool RunNumpy(double& seconds) {
+  {
+    std::ofstream levels(Folder + "/levels.txt");
+    for (double c : CutDepths()) levels << SliceLevelCell(Dome.header, c, false) << "\n";
+  }
+  const std::string out = Folder + "/numpy.txt";
+  std::fflush(stdout);  // the child's freopen would write our buffer again
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kNumpy, (Folder + "/RELAR1.TMR").c_str(),
+          (Folder + "/levels.txt").c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (in >> seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  benchsupport::UseDefaultParams();
+  MakeDome();
+  benchmark::RegisterBenchmark("torv slicing 200 levels of 2000 x 2000", BM_Slicing)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("torv mode S, 200 levels of 2000 x 2000", BM_Run)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchsupport::RunBenchmarks(argc, argv);
+  double numpy = 0;
+  std::printf("\nwhole run: %d levels in %.1f ms, %.2f ms per level\n", int(LevelsCut), BestRun * 1e3,
+              LevelsCut > 0 ? BestRun * 1e3 / LevelsCut : 0.0);
+  if (!RunNumpy(numpy)) {
+    std::printf("python3 with numpy could not time the thresholding\n");
+  } else {
+    std::printf("%-32s %10s %10s %7s\n", "200 levels", "torv ms", "numpy ms", "ratio");
+    std::printf("%-32s %10.1f %10.1f %7.2f\n", "slicing / thresholding", BestSlicing * 1e3, numpy * 1e3,
+                BestSlicing / numpy);
+    std::printf("goal: the slicing at most 2 x numpy\n");
+  }
+  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+}

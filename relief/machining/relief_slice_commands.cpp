@@ -1,0 +1,702 @@
+// Sections: shared steps; the layer raster commands 1760 and 1761; the
+// compensation command 1756; slice by slice 1759; laser slices 1785.
+#include "relief/machining/relief_slice_commands.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "model/layer_files.h"
+#include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "paths/hatching.h"
+#include "paths/path_errors.h"
+#include "paths/path_layer_collection.h"
+#include "paths/tool_block_sort.h"
+#include "paths/tool_table.h"
+#include "projection/oblique_view.h"
+#include "projection/projection_services.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_transforms.h"
+#include "relief/core/relief_zero_flag.h"
+#include "relief/machining/clearing_layers.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_layer_milling.h"
+#include "relief/machining/relief_milling_services.h"
+#include "relief/machining/relief_module_commands.h"
+#include "relief/machining/relief_raster_slices.h"
+#include "relief/machining/relief_reduction.h"
+#include "relief/machining/tool_compensation.h"
+#include "ui/common_dialogs.h"
+#include "ui/info_window.h"
+#include "ui/input_form.h"
+#include "ui/popup_list.h"
+#include "ui/prompt_strip.h"
+#include "ui/spin_value.h"
+#include "view/redraw.h"
+#include "view/relief_palette.h"
+
+// --- shared steps ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kSliceToolChecks = 2 + 4 + 8 + 16;
+constexpr int16_t kNoToolNumber = 0;
+constexpr int16_t kMostToolNumber = 199;
+constexpr size_t kResolutionAt = 80;  // block 0: raster resolution (int16)
+constexpr uint8_t kFormCancelled = 3;
+
+void SetSliceField(TInputField& f, int16_t caption, char kind, float value, int width, int decimals, float low,
+                   float high) {
+  f.caption = GetMessageLine(caption);
+  f.kind = kind;
+  f.value = value;
+  f.width = uint8_t(width);
+  f.decimals = uint8_t(decimals);
+  f.lowerLimit = low;
+  f.upperLimit = high;
+}
+
+float YesNo(char letter) { return letter == 'J' ? 1.0f : 0.0f; }
+char Letter(float value) { return value == 1.0f ? 'J' : 'N'; }
+
+void EraseAllPathLayers() {
+  for (int n = 0; n <= kLastPathLayer; ++n) EraseFileQuiet(BuildPLayerFileName(n));
+}
+
+// The extent of the current relief, depths normalised; false (nothing to
+// do) without a relief or after the positive-depth warning.
+bool TakeSliceExtent(TVectorRecord& low, TVectorRecord& high) {
+  ErrorCode = 0;
+  if (!RequireCurrentRelief()) return false;
+  GetCurrentReliefBox(low, high, ReliefZeroFlag != 0);
+  const TVectorExtentsPair extents{low, high};
+  if (!WarnPositiveDepth(extents)) return false;
+  NormaliseDepthRange(low, high, ReliefZeroFlag != 0);
+  return true;
+}
+
+// The tool of the dialog, checked; message 508 when it is refused.
+bool TakeCheckedTool(int32_t number, TToolRecord& tool) {
+  ReadToolRecord(tool, std::clamp<int32_t>(number, kNoToolNumber, kMostToolNumber));
+  if (CheckToolValues(tool, kSliceToolChecks) == 0) return true;
+  ShowMessageNumber(kMsgToolRefused);
+  return false;
+}
+
+int16_t ReadResolution(const uint8_t* general) {
+  int16_t v;
+  std::memcpy(&v, general + kResolutionAt, 2);
+  return v;
+}
+
+}  // namespace
+
+void BackUpMillingRelief() {
+  EraseFileQuiet(kMillingBackupName);
+  RenameFileReplacing(kMillingReliefName, kMillingBackupName);
+}
+
+// --- the layer raster commands -------------------------------------------------------------------
+
+namespace {
+
+struct TLayerRasterDialog {
+  TLayerMillingBlock block{};
+  uint8_t general[kGeneralSettingsSize]{};
+  TToolRecord tool{};
+};
+
+bool EditReliefLayerClearing(TLayerRasterDialog& d) {
+  TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
+  TInputField f[kInputFieldEntries];
+  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  f[0].toolField = 1;
+  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
+                kMostSliceLevels);
+  SetSliceField(f[2], 1795, 'I', float(std::clamp<int32_t>(s.stepPercent, 1, 999)), 5, 0, 1, 999);
+  SetSliceField(f[3], 2612, 'B', YesNo(s.borderLetter), 5, 0, 0, 1);
+  SetSliceField(f[4], 1796, 'S', std::isfinite(s.hatchAngle) ? std::clamp(float(s.hatchAngle), -360.0f, 360.0f) : 0.0f, 8,
+                3, -360, 360);
+  SetSliceField(f[5], 2613, 'B', YesNo(s.contoursLetter), 5, 0, 0, 1);
+  SetSliceField(f[6], 1797, 'B', YesNo(s.modeLetter), 5, 0, 0, 1);
+  SetSliceField(f[7], 1798, 'S', std::isfinite(s.allowance) ? std::clamp(float(s.allowance), 0.0f, 1000.0f) : 0.0f, 8, 3,
+                0, 1000);
+  const float flank = GetFloatAt(d.general, kRampAngleAt);
+  SetSliceField(f[8], 1881, 'S', std::isfinite(flank) ? std::clamp(flank, 10.0f, 90.0f) : 90.0f, 8, 3, 10, 90);
+  SetSliceField(f[9], 3093, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
+  if (RunInputForm(GetMessageLine(1792), f, 10) == kFormCancelled) return false;
+  if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
+  s.tool = int16_t(f[0].value);
+  s.layers = int16_t(f[1].value);
+  s.stepPercent = int16_t(f[2].value);
+  s.borderLetter = Letter(f[3].value);
+  s.hatchAngle = f[4].value;
+  s.contoursLetter = Letter(f[5].value);
+  s.modeLetter = Letter(f[6].value);
+  s.allowance = f[7].value;
+  PutFloatAt(d.general, kRampAngleAt, f[8].value);
+  const int16_t resolution = int16_t(std::lround(f[9].value));
+  std::memcpy(d.general + kResolutionAt, &resolution, 2);
+  return true;
+}
+
+bool EditReliefLayerOutlines(TLayerRasterDialog& d) {
+  TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
+  TInputField f[kInputFieldEntries];
+  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  f[0].toolField = 1;
+  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
+                kMostSliceLevels);
+  SetSliceField(f[2], 3094, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
+  if (RunInputForm(GetMessageLine(1802), f, 3) == kFormCancelled) return false;
+  if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
+  s.tool = int16_t(f[0].value);
+  s.layers = int16_t(f[1].value);
+  const int16_t resolution = int16_t(std::lround(f[2].value));
+  std::memcpy(d.general + kResolutionAt, &resolution, 2);
+  return true;
+}
+
+// Steps 1-4 of both commands: extent, dialog, settings stored, screen.
+bool StartLayerRasterCommand(bool outlines, TLayerRasterDialog& d, TVectorRecord& low, TVectorRecord& high) {
+  if (!TakeSliceExtent(low, high)) return false;
+  ReadLayerMillingBlock(d.block);
+  GetParamBlock(kGeneralSettingsBlock, d.general, kGeneralSettingsSize);
+  SetToolRecordDefaults(d.tool, 274);
+  if (!(outlines ? EditReliefLayerOutlines(d) : EditReliefLayerClearing(d))) return false;
+  d.block.slots[kRoughingSlot].method = kLayerMillingMethod;
+  WriteLayerMillingBlock(d.block);
+  PutParamBlock(kGeneralSettingsBlock, d.general, kGeneralSettingsSize);
+  RedrawFileView("", kReliefViewKind);
+  ClearDrawingArea();
+  MarkWorkStartTime();
+  EraseAllPathLayers();
+  ErrorCode = 0;  // what the dialog and the screen met (a message text not read) is no error of the run
+  return true;
+}
+
+TSliceMillingRun MakeSliceRun(const TVectorRecord& low, const TVectorRecord& high, int32_t levels) {
+  TSliceMillingRun run;
+  run.reliefName = kMillingReliefName;
+  run.pathName = BuildPLayerFileName(0);
+  run.low = low;
+  run.high = high;
+  run.levels = levels;
+  run.absolute = ReliefZeroFlag != 0;
+  return run;
+}
+
+}  // namespace
+
+void RunReliefLayerClearing() {
+  TLayerRasterDialog d;
+  TVectorRecord low{}, high{};
+  if (!StartLayerRasterCommand(false, d, low, high)) return;
+  const TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
+  const double allowance = std::max<double>(0.0, s.allowance);
+  // The lateral allowance widens the tip; the step-over leaves it out.
+  float tip = d.tool.tipRadius + float(LateralAllowance(allowance));
+  const float stepOver = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, tip);
+  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(ReadResolution(d.general), stepOver, false)));
+  TReliefHeader h;
+  ReadMillingReliefHeader(h);
+  BackUpMillingRelief();
+  float outer = d.tool.shankRadius;
+  const float tipBefore = tip;
+  AddToolMargin(h.stepX, h.stepY, kLayerMillingMethod, tip, outer);
+  const float margin = tip - tipBefore;
+  CompensateReliefForTool(kMillingBackupName, kMillingReliefName, kLayerMillingMethod, tip, d.tool.angle,
+                          d.tool.ballRadius, outer);
+  TCompensationResult result = TakeCompensationResult();
+  if (result == 0) {
+    if (s.borderLetter == 'J') {
+      TToolRecord widened = d.tool;
+      widened.tipRadius = tip;
+      widened.shankRadius = outer;
+      const float r = ComputeToolRadiusAtDepth(widened);
+      WidenRelief16File(kMillingReliefName, kMillingBackupName, 'J', r, 0);
+      result = TakeCompensationResult();
+      // The copy reports a failure by true.
+      if (result == 0 && !CopyFileInBlocksWithProgress(kMillingBackupName, kMillingReliefName)) {
+        low.x -= r, low.y -= r, high.x += r, high.y += r;
+      }
+    }
+  }
+  if (result == 0) {
+    ClearDrawingArea();
+    WriteToolHeaderToPathLayer(0, s.tool);
+    TSliceMillingRun run = MakeSliceRun(low, high, s.layers);
+    run.mode = s.modeLetter == 'J' ? 'J' : 'N';
+    run.withContours = s.contoursLetter == 'J';
+    run.allowance = allowance;
+    run.hatchAngle = s.hatchAngle;
+    run.distance = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, d.tool.tipRadius + margin);
+    run.flankAngle = GetFloatAt(d.general, kRampAngleAt);
+    if (run.distance > 0) MillReliefBySlices(run);
+  }
+  StoreReliefMillingResult(high.z);
+  ShowWorkingTime();
+  ShowCompensationError(result);
+}
+
+void RunReliefLayerOutlines() {
+  TLayerRasterDialog d;
+  TVectorRecord low{}, high{};
+  if (!StartLayerRasterCommand(true, d, low, high)) return;
+  const TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
+  const float stepOver = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, d.tool.tipRadius);
+  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(ReadResolution(d.general), stepOver, true)));
+  TReliefHeader h;
+  ReadMillingReliefHeader(h);
+  BackUpMillingRelief();
+  CompensateReliefForTool(kMillingBackupName, kMillingReliefName, kLayerMillingMethod, d.tool.tipRadius,
+                          d.tool.angle, d.tool.ballRadius, d.tool.shankRadius);
+  const TCompensationResult result = TakeCompensationResult();
+  if (result == 0) {
+    WriteToolHeaderToPathLayer(0, s.tool);
+    TSliceMillingRun run = MakeSliceRun(low, high, s.layers);
+    run.flankAngle = GetFloatAt(d.general, kRampAngleAt);
+    MillReliefLayerOutlines(run);
+  }
+  StoreReliefMillingResult(high.z);
+  ShowWorkingTime();
+  ShowCompensationError(result);
+}
+
+void RunReliefLayerRasterCommand(int code) {
+  if (code == 1761)
+    RunReliefLayerOutlines();
+  else
+    RunReliefLayerClearing();
+}
+
+// --- the compensation command ------------------------------------------------------------------
+
+void CompensateReliefWithReduction(const std::string& backupName, const std::string& targetName, float tip,
+                                   float angle, float ball, float outer, uint8_t method, bool reduction) {
+  QuietFileError = 0;
+  if (reduction) {
+    ReduceReliefFile(backupName, kReducedCopyName, (tip + ball) * 25.0f / 100.0f);
+    if (QuietFileError > 0) {
+      EraseFileQuiet(kReducedCopyName);
+      return;
+    }
+    TReliefHeader h;
+    ReadReliefFileHeader(kReducedCopyName, h);
+    EnlargeToolByGridStep(tip, outer, method, h.stepX, h.stepY);
+    CompensateReliefForTool(kReducedCopyName, targetName, method, tip, angle, ball, outer);
+  } else {
+    CompensateReliefForTool(backupName, targetName, method, tip, angle, ball, outer);
+  }
+  EraseFileQuiet(kReducedCopyName);
+}
+
+namespace {
+
+bool EditReliefCompensation(TLayerMillingBlock& b, TToolRecord& tool) {
+  TLayerMillingSlot& s = b.slots[kRoughingSlot];
+  TInputField f[kInputFieldEntries];
+  SetSliceField(f[0], 682, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
+  f[0].toolField = 1;
+  SetSliceField(f[1], 683, 'I', float(std::clamp<int>(s.method, 2, 3)), 5, 0, 2, 3);
+  SetSliceField(f[2], 673, 'B', YesNo(s.reductionLetter == 'N' ? 'N' : 'J'), 5, 0, 0, 1);
+  if (RunInputForm(GetMessageLine(681), f, 3) == kFormCancelled) return false;
+  ReadToolRecord(tool, std::clamp<int32_t>(int32_t(f[0].value), kNoToolNumber, kMostToolNumber));
+  if (!ConfirmToolValues(tool, kSliceToolChecks)) return false;
+  s.tool = int16_t(f[0].value);
+  s.method = uint8_t(f[1].value);
+  s.reductionLetter = Letter(f[2].value);
+  WriteLayerMillingBlock(b);
+  return true;
+}
+
+}  // namespace
+
+void RunReliefCompensationCommand() {
+  if (!RequireCurrentRelief()) return;
+  if (IsFloatReliefFile(GetCurrentReliefFileName())) {
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  TToolRecord tool;
+  SetToolRecordDefaults(tool, 274);
+  if (!EditReliefCompensation(b, tool)) return;
+  const TLayerMillingSlot& s = b.slots[kRoughingSlot];
+  RedrawFileView("", kReliefViewKind);
+  ClearDrawingArea();
+  MarkWorkStartTime();
+  const std::string current = GetCurrentReliefFileName();
+  RenameReliefToBackup();
+  CompensateReliefWithReduction(kCurrentReliefBackupName, current, tool.tipRadius, tool.angle, tool.ballRadius,
+                                tool.shankRadius, s.method, s.reductionLetter == 'N');
+  const TCompensationResult result = TakeCompensationResult();
+  if (result != 0) {
+    // The relief from before comes back whole: a stopped or failed
+    // compensation leaves nothing of its own.
+    ShowCompensationError(result);
+    EraseFileQuiet(current);
+    RenameFileReplacing(kCurrentReliefBackupName, current);
+  }
+  RedrawFileView("", kReliefViewKind);
+  ShowWorkingTime();
+}
+
+// --- slice by slice ---------------------------------------------------------------------------------
+
+std::vector<TReliefSlice> PlanReliefSlices(const TReliefHeader& h, double top, double bottom, double depth) {
+  std::vector<TReliefSlice> slices;
+  const double unit = h.zUnit > 0 && std::isfinite(h.zUnit) ? h.zUnit : 1.0;
+  const int32_t count = SliceCountForDepth(top - bottom, depth);
+  for (int32_t k = 0; k < count; ++k) {
+    TReliefSlice s;
+    s.top = top - k * depth;
+    s.bottom = std::max(bottom, s.top - depth);
+    s.lowCell = std::max<int32_t>(int32_t(std::lround((s.top - depth - h.originZ) / unit)), h.lowestCell);
+    s.highCell = std::min<int32_t>(int32_t(std::lround((s.top - h.originZ) / unit)), h.highestCell);
+    slices.push_back(s);
+  }
+  return slices;
+}
+
+namespace {
+
+struct TSliceSettings {
+  double height = 0;
+  double depth = 0;
+  int32_t count = 3;
+  bool depthMode = true;
+  bool crop = true;
+  double border = 0.1;
+};
+
+constexpr uint8_t kEntryOn = 0x01;
+constexpr uint8_t kEntryOff = 0x02;
+constexpr uint8_t kEntryGrey = 0x03;
+
+std::string ThreeDecimals(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+// The settings menu; true when the milling is to start.
+bool AskSliceSettings(TSliceSettings& s) {
+  const std::string help[kPopupHelpLines] = {GetMessageLine(2587), GetMessageLine(2588)};
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.title = GetMessageLine(2589);
+    list.helpLines = help;
+    list.keyboardChoice = 1;
+    list.result = 5;  // Enter starts the milling
+    list.captions[0] = GetMessageLine(2590) + " " + ThreeDecimals(s.depth);
+    list.captions[1] = GetMessageLine(2591) + " " + std::to_string(s.count);
+    list.captions[2] = GetMessageLine(2592) + " " + GetMessageLine(s.crop ? 100 : 101);
+    list.captions[3] = GetMessageLine(2593) + " " + ThreeDecimals(s.border);
+    list.captions[4] = GetMessageLine(2594);
+    list.names[0] = "SpanTiefen";
+    list.names[1] = "SCHICHTZAHL";
+    list.names[2] = "Auszug";
+    list.names[3] = "GrenzenOffset";
+    list.names[4] = "RelEinzelSch";
+    list.states[0] = s.depthMode ? kEntryOn : kEntryOff;
+    list.states[1] = s.depthMode ? kEntryOff : kEntryOn;
+    list.states[3] = s.crop ? kEntryOn : kEntryGrey;
+    ShowPopupMenu(list);
+    uint8_t code = 0;
+    switch (list.result) {
+      case 1: {
+        float d = float(s.depth);
+        AskSpinValue(GetMessageLine(2590), 1, d, float(s.height / 100), float(s.height - 0.01), float(s.height / 5),
+                     code);
+        if (code == 2 && d > 0) {
+          s.depth = d;
+          s.count = SliceCountForDepth(s.height, s.depth);
+          s.depthMode = true;
+        }
+        break;
+      }
+      case 2: {
+        float n = float(s.count);
+        AskSpinValue(GetMessageLine(2591), 2, n, 2, 99, 1, code);
+        if (code == 2) {
+          s.count = int32_t(std::lround(n));
+          s.depth = SliceDepthForCount(s.height, s.count);
+          s.depthMode = false;
+        }
+        break;
+      }
+      case 3:
+        s.crop = !s.crop;
+        break;
+      case 4:
+        if (s.crop) {
+          float b = float(s.border);
+          AskSpinValue(GetMessageLine(2593), 4, b, 0, 100, 0.1f, code);
+          if (code == 2) s.border = b;
+        }
+        break;
+      case 5:
+        return true;
+      default:
+        return false;
+    }
+    if (CloseRequested) return false;
+  }
+}
+
+// The menu after a slice; false to stop.
+bool RunSliceResultMenu() {
+  static constexpr TPopupEntry kEntries[] = {
+      {1671, "ProjNormZoom"}, {1672, "ProjNZoom"}, {2583, "ExportFr"}, {2584, "KopAusLayer"}, {2585, "RelEinzelSch"}};
+  const std::string help[kPopupHelpLines] = {GetMessageLine(2580), GetMessageLine(2581)};
+  for (;;) {
+    TPopupList list;
+    InitPopupList(list);
+    list.title = GetMessageLine(2582);
+    list.helpLines = help;
+    SetPopupEntries(list, kEntries);
+    list.keyboardChoice = 1;
+    list.result = 5;  // Enter goes on with the next slice
+    ShowPopupMenu(list);
+    switch (list.result) {
+      case 1:
+        ShowProjectionView(2);
+        break;
+      case 2:
+        ShowProjectionView(3);
+        break;
+      case 3:
+        ExportReliefPaths();
+        break;
+      case 4:
+        CopyPathsToLayer(2);
+        break;
+      case 5:
+        return true;
+      default:
+        if (CloseRequested || AskYesNoMessage(kMsgStopSlices) || CloseRequested) return false;
+        break;
+    }
+  }
+}
+
+// Crops the slice in the current relief file to its material and the border.
+void CropSliceToMaterial(const std::string& current, double border) {
+  TCellRect rect;
+  if (!FindReliefMaterialRect(current, rect)) return;
+  TReliefHeader h;
+  ReadReliefFileHeader(current, h);
+  const TCellRect w = WidenCellRect(rect, border, h.stepX, h.stepY, h.cellsPerRow, h.rows);
+  // No material above the slice bottom, or material at the relief's last
+  // column or row (which a cut-out cannot keep): the slice stays whole.
+  if (w.Empty() || w.lastColumn >= int32_t(h.cellsPerRow) - 1 || w.lastRow >= int32_t(h.rows) - 1) return;
+  RenameReliefToBackup();
+  // The cut-out's rectangle ends are exclusive.
+  if (!CopyReliefSubArea(kCurrentReliefBackupName, current, w.firstColumn, w.firstRow, w.lastColumn + 1,
+                         w.lastRow + 1, true, false)) {
+    EraseFileQuiet(current);
+    RenameFileReplacing(kCurrentReliefBackupName, current);
+  }
+  RedrawFileView("", kReliefViewKind);
+}
+
+// Mills the slice held by the current relief file until it gives paths or
+// the user stops (message 2586); false to stop.
+bool MillSlice() {
+  for (;;) {
+    ErrorCode = 0;
+    EraseAllPathLayers();
+    RunReliefLayerMilling();
+    if (ErrorCode == 0 && AnyPathLayerFileHoldsPaths(kCollectPathLayers)) return true;
+    // A closing window ends the loop as a yes would.
+    if (CloseRequested || AskYesNoMessage(kMsgStopSlices) || CloseRequested) {
+      if (ErrorCode <= 0) ErrorCode = 1;
+      return false;
+    }
+  }
+}
+
+void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, bool crop, double border,
+                        double depth) {
+  ErrorCode = 0;
+  const std::string current = GetCurrentReliefFileName();
+  TReliefHeader h;
+  ReadReliefFileHeader(current, h);
+  RenameFileReplacing(current, kFullReliefName);
+  for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
+    CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
+    RedrawFileView("", kReliefViewKind);
+    if (crop) CropSliceToMaterial(current, border);
+    if (!MillSlice()) break;
+    if (TestReliefOutputMode(1)) {
+      ShowProjectionView(130);
+      if (!RunSliceResultMenu()) ErrorCode = 1;
+    } else {
+      ShowMessageNumber(kMsgNoReliefPathsYet);
+    }
+    if (ErrorCode > 0) break;
+  }
+  EraseFileQuiet(current);
+  RenameFileReplacing(kFullReliefName, current);
+  EraseFileQuiet(kCurrentReliefBackupName);
+  RedrawFileView("", kReliefViewKind);
+}
+
+}  // namespace
+
+void RunReliefSliceCommand() {
+  const std::string current = GetCurrentReliefFileName();
+  if (!IsReliefFileNonEmpty(current) || IsFloatReliefFile(current)) {
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  TVectorRecord low{}, high{};
+  GetCurrentReliefBox(low, high, true);
+  TSliceSettings s;
+  s.height = double(high.z) - low.z;
+  if (!(s.height > 0)) {
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  s.depth = s.height / 3;
+  if (!AskSliceSettings(s)) return;
+  MillReliefInSlices(low, high, s.crop, s.border, s.depth);
+}
+
+// --- laser slices -------------------------------------------------------------------------------------
+
+int16_t LaserSliceColour(int32_t k, int32_t n) {
+  const double step = ComputeColourStepPerHeight(n + 3, 0);
+  return int16_t(std::clamp<long>(std::lround(k * step) + ReliefColourBase, 0, 255));
+}
+
+uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double depth,
+                       std::vector<TVectorRecord>& path) {
+  TSliceRaster raster;
+  if (!SliceReliefGrid(g, depth, false, raster) || raster.setPixels == 0) return kHatchOk;
+  std::vector<TVectorRecord> outline;
+  if (!TraceSliceRaster(g.header, raster, outline) || outline.size() <= 3) return kHatchOk;
+  ClampPathToBox(outline, run.x0, run.y0, run.x1, run.y1);
+  const TReliefHeader& h = g.header;
+  const TLaserHatchParams& p = run.params;
+  // The rectangle around the box, the outlines islands in it (even-odd).
+  const float left = float(run.x0 - 0.01 - 2 * h.stepX), right = float(run.x1 + 0.01);
+  const float upper = float(run.y1 + 0.01 + 2 * h.stepY), lower = float(run.y0 - 0.01 - 2 * h.stepY);
+  std::vector<TPointRecord> frame = {{kRecContourStart, left, lower}, {kRecLinePoint, right, lower},
+                                     {kRecLinePoint, right, upper},   {kRecLinePoint, left, upper},
+                                     {kRecLinePoint, left, lower}};
+  uint8_t result = kHatchOk;
+  for (const double angle : LaserHatchAngles(p.directions)) {
+    std::vector<TPointRecord> points = frame, lines;
+    for (const TVectorRecord& r : outline) points.push_back(TPointRecord{r.type, r.x, r.y});
+    THatchParams hp;
+    hp.leftX = left;
+    hp.rightX = right;
+    hp.upperY = upper;
+    hp.lowerY = lower;
+    hp.spacing = p.spacing;
+    hp.safety = p.spacing / 4;
+    hp.angle = float(angle * kDegree);
+    hp.inside = 1;
+    hp.join = p.joined == 'J' ? 1 : 0;
+    hp.oneWay = p.oneWay;
+    HatchContourPoints(points, lines, -1, hp, 0, result);
+    if (result != kHatchOk) continue;
+    std::vector<TVectorRecord> v;
+    v.reserve(lines.size());
+    for (const TPointRecord& l : lines) v.push_back(TVectorRecord{l.type, l.x, l.y, 0});
+    std::vector<TVectorRecord> kept;
+    ClipPathToBox(v, kept, run.x0, run.y0, run.x1, run.y1);
+    WriteContoursAtDepth(kept, path, depth);
+  }
+  if (result == kHatchOk && p.outline == 'J') {
+    std::vector<TVectorRecord> kept;
+    ClipPathToBox(outline, kept, run.x0, run.y0, run.x1, run.y1);
+    WriteContoursAtDepth(kept, path, depth);
+  }
+  return result;
+}
+
+namespace {
+
+bool EditLaserHatchParams(TLaserHatchParams& p) {
+  TInputField f[kInputFieldEntries];
+  SetSliceField(f[0], 139, 'S', std::clamp<float>(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
+                0.01f, 99.999f);
+  SetSliceField(f[1], 1929, 'B', YesNo(p.joined), 5, 0, 0, 1);
+  SetSliceField(f[2], 2222, 'B', p.oneWay == 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  SetSliceField(f[3], 2091, 'B', YesNo(p.outline), 5, 0, 0, 1);
+  SetSliceField(f[4], 2394, 'I', float(std::clamp<int>(p.directions, 1, 6)), 5, 0, 1, 6);
+  SetSliceField(f[5], 518, 'I', std::clamp<float>(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
+  SetSliceField(f[6], 2865, 'S',
+                std::clamp<float>(std::isfinite(p.sliceDistance) ? p.sliceDistance : 0.5f, 0.001f, 99.999f), 8, 3, 0.001f,
+                99.999f);
+  SetSliceField(f[7], 2866, 'I', float(p.order == 1 ? 1 : 0), 5, 0, 0, 1);
+  if (RunInputForm(GetMessageLine(2864), f, 8) == kFormCancelled) return false;
+  p.spacing = f[0].value;
+  p.joined = Letter(f[1].value);
+  p.oneWay = f[2].value == 1.0f ? 0 : 1;
+  if (p.joined == 'J') p.oneWay = 0;  // joined lines alternate
+  p.outline = Letter(f[3].value);
+  p.directions = uint8_t(f[4].value);
+  p.overlap = f[5].value;
+  p.sliceDistance = f[6].value;
+  p.order = int16_t(f[7].value);
+  PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+  return true;
+}
+
+}  // namespace
+
+void RunReliefLaserHatching() {
+  if (!RequireCurrentRelief()) return;
+  const std::string current = GetCurrentReliefFileName();
+  TLaserHatchParams p;
+  GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+  if (!EditLaserHatchParams(p) || !(p.sliceDistance >= 0.001f)) return;
+  TReliefGrid g;
+  if (!LoadSlicingRelief(current, g)) {
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  const uint8_t keptZero = ReliefZeroFlag;
+  ReliefZeroFlag = 0;
+  EraseAllPathLayers();
+  TToolRecord laser;
+  MakeLaserToolRecord(laser, 0, float(p.spacing / (1.0 - std::clamp(float(p.overlap), 0.0f, 99.0f) / 100.0)));
+  const std::string pathName = BuildPLayerFileName(0);
+  WriteToolHeaderFile(laser, 0, pathName);
+  TVectorRecord low{}, high{};
+  ComputeReliefHeaderBox(g.header, low, high, false);
+  TLaserSliceRun run;
+  run.params = p;
+  run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;
+  const std::vector<double> depths = LaserSliceDepths(double(high.z) - low.z, p.sliceDistance, p.order);
+  ErrorCode = 0;
+  for (size_t k = 0; k < depths.size() && ErrorCode <= 0; ++k) {
+    std::vector<TVectorRecord> path;
+    const uint8_t result = MakeLaserSlice(g, run, depths[k], path);
+    if (result != kHatchOk) {
+      ErrorCode = TErrorCode(result) + kSliceHatchErrorBase;
+      break;
+    }
+    if (!path.empty() && !WriteVectorRecords(pathName, path.data(), path.size(), true)) ErrorCode = 101;
+    if (CheckEscapeAbort() != 0) break;
+  }
+  ReportGlobalError();
+  StoreReliefMillingResult(high.z);
+  ReliefZeroFlag = keptZero;
+  RedrawFileView("", kReliefViewKind);
+}

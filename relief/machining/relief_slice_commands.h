@@ -1,0 +1,97 @@
+// The relief commands that mill level by level:
+//   1760 RunReliefLayerClearing   every level cleared by offsets or hatching
+//   1761 RunReliefLayerOutlines   the outline of every level
+//   1756 RunReliefCompensationCommand  the relief replaced by its tool-tip surface
+//   1759 RunReliefSliceCommand    a deep relief milled in horizontal slices,
+//                                 each milled, looked at and exported in turn
+//   1785 RunReliefLaserHatching   a laser job of hatched slices
+//
+// 1760 and 1761 keep their settings in the roughing slot of block 25 and in
+// block 0 (flank angle at 68, raster resolution at 80); they cut the
+// reduced, compensated relief "RELAR1.TMR" into "PLayer0.TMP" behind the
+// tool header, after erasing the path layer files 0-15 (so that no stale
+// paths go out with the export). 1756 keeps the relief before it in
+// "RELAR0.BAK"; a failed or stopped compensation puts it back. 1759 holds
+// the full relief in "RELAR2.TMR" while the current relief file holds a
+// slice, and always puts it back; it slices 16-bit reliefs only. 1785 keeps
+// its settings in block 60 (TLaserHatchParams).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "model/vector_records.h"
+
+// Block 60, 18 bytes, packed, little-endian:
+//   OFFSET SIZE DESCRIPTION
+//        0    1 'J' hatch lines joined into one zigzag, 'N' separate
+//        1    4 hatch spacing (mm, float)
+//        5    1 1 separate lines all one way, 0 alternating
+//        6    1 'J' also cut the slice outline
+//        7    1 hatch directions 1..6
+//        8    4 overlap in percent 0..99 (float)
+//       12    4 slice distance in Z (mm, float)
+//       16    2 slice order 0 from the top, 1 from the bottom (int16)
+#pragma pack(push, 1)
+struct TLaserHatchParams {
+  char joined;
+  float spacing;
+  uint8_t oneWay;
+  char outline;
+  uint8_t directions;
+  float overlap;
+  float sliceDistance;
+  int16_t order;
+};
+#pragma pack(pop)
+static_assert(sizeof(TLaserHatchParams) == 18);
+constexpr int16_t kLaserHatchBlock = 60;
+
+// Messages of these commands.
+constexpr int16_t kMsgToolRefused = 508;
+constexpr int16_t kMsgStopSlices = 2586;
+constexpr int16_t kMsgNoReliefPathsYet = 1254;
+
+constexpr const char* kFullReliefName = "RELAR2.TMR";
+constexpr const char* kMillingBackupName = "RELAR1.BAK";
+constexpr const char* kReducedCopyName = "SRELAR1.TMR";
+
+// The milling relief "RELAR1.TMR" becomes "RELAR1.BAK" (replacing it).
+void BackUpMillingRelief();
+// The compensation of 1756: with reduction through a copy reduced with 25 %
+// of the radius sum and the tool widened by a grid step of that copy.
+// Failures land in the relief error word (TakeCompensationResult).
+void CompensateReliefWithReduction(const std::string& backupName, const std::string& targetName, float tip,
+                                   float angle, float ball, float outer, uint8_t method, bool reduction);
+
+// One laser slice's hatch lines and outline (3D points at the depth) from
+// the relief held in memory; the hatch result (0 done).
+struct TLaserSliceRun {
+  TLaserHatchParams params{};
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the relief box
+};
+struct TReliefGrid;
+uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double depth,
+                       std::vector<TVectorRecord>& path);
+// The colour of slice k (1-based) of n: k x step rounded + the ramp's first
+// colour, within 0..255.
+int16_t LaserSliceColour(int32_t k, int32_t n);
+
+// The slices of slice-by-slice milling from top down to bottom, depth
+// apart (the last one what is left): heights in mm and the cell window of
+// each, held within the header's cell range.
+struct TReliefSlice {
+  double top = 0, bottom = 0;
+  int32_t lowCell = 0, highCell = 0;
+};
+struct TReliefHeader;
+std::vector<TReliefSlice> PlanReliefSlices(const TReliefHeader& h, double top, double bottom, double depth);
+
+void RunReliefLayerClearing();
+void RunReliefLayerOutlines();
+void RunReliefLayerRasterCommand(int code);
+void RunReliefCompensationCommand();
+void RunReliefSliceCommand();
+void RunReliefLaserHatching();

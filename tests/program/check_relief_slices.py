@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""The stepped relief of the level-by-level milling sessions and the checks
+of what the program wrote, independent of the program's code.
+
+  write RELIEF [SCALE]         writes the 16-bit relief with numpy: 80 x 80
+                               cells of 0.25 mm, base 0, plateaus at 2, 5
+                               and 9 mm (Z unit 0.01), heights times SCALE
+  outlines PATHFILE R LEVELS   the path file's contours (after its 12 tool
+                               header records): every contour closed and at
+                               one of the levels; per level the contours
+                               (shapely) enclose exactly the plateaus that
+                               reach it, each grown by the tool radius R
+  clear PATHFILE R             no 3D point comes nearer than R to a plateau
+                               that reaches above its depth, and every point
+                               lies within the relief's box
+
+Exit 0 when the check holds, 1 with the reasons on stdout.
+"""
+import struct
+import sys
+
+import numpy as np
+from shapely.geometry import Point, Polygon, box
+from shapely.ops import unary_union
+
+STEP = 0.25
+CELLS = 80
+TOP = 9.0
+# columns c0..c1 and rows r0..r1 counted from the bottom, height in mm
+PLATEAUS = [(10, 29, 10, 29, 2.0), (45, 69, 12, 34, 5.0), (18, 39, 50, 71, 9.0)]
+
+
+def plateau_box(p):
+    c0, c1, r0, r1, _ = p
+    return box((c0 - 0.5) * STEP, (r0 - 0.5) * STEP, (c1 + 0.5) * STEP, (r1 + 0.5) * STEP)
+
+
+def write(path, scale=1.0):
+    cells = np.zeros((CELLS, CELLS), dtype="<i2")  # rows from the bottom
+    for c0, c1, r0, r1, h in PLATEAUS:
+        cells[r0:r1 + 1, c0:c1 + 1] = int(round(h * 100 * scale))
+    rows = cells[::-1]  # the file holds the top row first
+    top = int(cells.max())
+    head = struct.pack("<BBHHhhffffffff", 2, 0, CELLS, CELLS, 0, top, STEP, STEP, 0.01, 0.0, 0.0, 0.0, 0.0, top * 0.01)
+    head += bytes(9) + bytes(4) + bytes(9) + bytes([1]) + b"T" + bytes(62)
+    assert len(head) == 128
+    with open(path, "wb") as f:
+        f.write(head + rows.tobytes())
+
+
+def records(path):
+    data = open(path, "rb").read()
+    n = len(data) // 13
+    return [struct.unpack_from("<Bfff", data, 13 * i) for i in range(n)]
+
+
+def contours(recs):
+    out = []
+    for t, x, y, z in recs[12:]:
+        if t == 11:
+            out.append([])
+        elif t == 12 and out:
+            out[-1].append((x, y, z))
+    return [c for c in out if len(c) >= 2]
+
+
+def outlines(path, radius, levels):
+    faults = []
+    recs = records(path)
+    if len(recs) < 13 or [r[0] for r in recs[:12]][4] != 150:
+        return ["no tool header"]
+    by_level = {}
+    for c in contours(recs):
+        depths = {round(p[2], 3) for p in c}
+        if len(depths) != 1:
+            faults.append("contour at depths %s" % sorted(depths))
+            continue
+        d = depths.pop()
+        if not any(abs(d - lv) < 1e-3 for lv in levels):
+            faults.append("contour at depth %.3f" % d)
+        if abs(c[0][0] - c[-1][0]) > 1e-3 or abs(c[0][1] - c[-1][1]) > 1e-3:
+            faults.append("open contour at depth %.3f" % d)
+        if len(c) >= 4:
+            by_level.setdefault(round(d, 3), []).append(Polygon([(p[0], p[1]) for p in c]).buffer(0))
+    for lv in levels:
+        polys = by_level.get(round(lv, 3), [])
+        if not polys:
+            faults.append("no contour at level %.3f" % lv)
+            continue
+        area = unary_union(polys)
+        for p in PLATEAUS:
+            reaches = TOP - p[4] < lv - 1e-6
+            grown = plateau_box(p).buffer(radius - 0.05, join_style=2)
+            inside = area.contains(grown)
+            centre = Point((p[0] + p[1]) / 2 * STEP, (p[2] + p[3]) / 2 * STEP)
+            if reaches and not inside:
+                faults.append("level %.3f: plateau %.0f mm not enclosed with radius %.2f" % (lv, p[4], radius))
+            if not reaches and area.contains(centre):
+                faults.append("level %.3f: plateau %.0f mm enclosed" % (lv, p[4]))
+        if len(polys) != sum(1 for p in PLATEAUS if TOP - p[4] < lv - 1e-6):
+            faults.append("level %.3f: %d contours" % (lv, len(polys)))
+    return faults
+
+
+def clear(path, radius):
+    faults = []
+    recs = records(path)
+    pts = [(x, y, z) for t, x, y, z in recs[12:] if t == 12]
+    if len(pts) < 10:
+        return ["%d points" % len(pts)]
+    hi = (CELLS - 1) * STEP + STEP / 2 + 1e-3
+    for x, y, z in pts:
+        if not (-STEP / 2 - 1e-3 <= x <= hi and -STEP / 2 - 1e-3 <= y <= hi):
+            faults.append("point %.3f %.3f outside the box" % (x, y))
+        for p in PLATEAUS:
+            if TOP - p[4] < z - 1e-4 and plateau_box(p).distance(Point(x, y)) < radius - 0.01:
+                faults.append("point %.3f %.3f %.3f within %.2f of plateau %.0f" % (x, y, z, radius, p[4]))
+    return faults[:20]
+
+
+def main():
+    cmd = sys.argv[1]
+    if cmd == "write":
+        write(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0)
+        return 0
+    if cmd == "outlines":
+        faults = outlines(sys.argv[2], float(sys.argv[3]), [float(v) for v in sys.argv[4].split(",")])
+    elif cmd == "clear":
+        faults = clear(sys.argv[2], float(sys.argv[3]))
+    else:
+        print("unknown command " + cmd)
+        return 2
+    for f in faults:
+        print(f)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,343 @@
+// Milling the relief level by level through the real menus, headless. The
+// relief is written by numpy (check_relief_slices.py): 80 x 80 cells of
+// 0.25 mm, plateaus at 2, 5 and 9 mm on a 0 mm base. Each run goes into the
+// module, picks the command on page 47, confirms its form with F1, exports
+// the path layers (DIN/ISO dialect 0) and copies them into drawing layer 5
+// (the program erases the path layers when it ends):
+//   - "Schichtkonturen" (1761), a 2 mm flat tool, 3 levels: closed contours
+//     at 3, 6 and 9 mm, shapely finds them around exactly the plateaus that
+//     reach each level, grown by the tool's radius;
+//   - "Schichtbild" (1760) in hatching mode: no point within the tool's
+//     radius of a plateau that stands above its depth;
+//   - both programs read by gcode-toolpath, every feed point inside the
+//     relief's box and never below its bottom;
+//   - "Werkzeugbild" (1756) with a ball: "RELAR0.TMR" is the compensation
+//     engine's result on the relief from before; cancelled, the relief stays;
+//   - "Einzelschichten" (1759): four slices through the menus, the full
+//     relief back under its name;
+//   - "Laserschichten" (1785): lines at 0 and 90 degrees in every slice, in
+//     both orders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_slice_commands.h"
+#include "relief/machining/tool_compensation.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+#include "milling_session.h"
+#include "relief_session.h"
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+using millingrun::ReadToolMoves;
+using millingrun::TToolMove;
+
+constexpr int kPage47 = 2, kExportOnPage47 = 1, kClearingOnPage47 = 4, kPathsToLayerOnPage47 = 9;
+constexpr int kOutlinesOnPage47 = 12, kCompensationOnPage47 = 13, kSlicesOnPage47 = 14, kLaserOnPage47 = 15;
+const std::string kAllFormats = Click(965, 166);
+const std::string kDinIso = Click(920, 591);
+const std::string kDialectRow0 = Click(400, 104);
+const std::string kDialectOk = Click(690, 312);
+const std::string kDrawingLayer5 = Click(580, 158);
+constexpr double kBoxEnd = 79 * 0.25;
+
+template <typename T>
+std::string BytesOf(const T& v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+TToolRecord Tool(float tip, float ball, int16_t station) {
+  TToolRecord t;
+  SetToolRecordDefaults(t, station);
+  t.tipRadius = tip;
+  t.ballRadius = ball;
+  t.angle = 0;
+  t.shankRadius = std::max(tip, ball) + 1;
+  t.plungeDepth = 12;
+  t.clearanceHeight = 5;
+  t.changeStation = station;
+  return t;
+}
+
+// A host path as the program sees it ("Z:" and backslashes).
+std::string WindowsName(const fs::path& p) {
+  std::string s = "Z:" + p.string();
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  return s;
+}
+
+std::string Checker() {
+  return (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_slices.py").string();
+}
+
+::testing::AssertionResult Check(const std::vector<std::string>& args) {
+  const TContourCheck run = RunPythonScript(Checker(), args);
+  if (run.exitCode == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "check_relief_slices.py " << args[0] << ": " << run.out;
+}
+
+// The command on page 47 confirmed with F1, the export as name, the copy
+// into drawing layer 5.
+std::string MillExportCopy(const TempFolder& home, int line, const std::string& name) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(line);
+  s += Shot(home, (name + "_form.png").c_str()) + "key F1\n" + Pause(300) + Shot(home, (name + "_milled.png").c_str());
+  s += SideItem(kExportOnPage47) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += "text " + name + "\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300);
+  return s + "close\n" + Pause(300);
+}
+
+class ReliefSlicesRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    const fs::path dir = home_->Path();
+    CopyShippedFiles(dir);
+    ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
+    PutLayoutArea(dir, 0, 0, 20, 20);
+    ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string()}));
+    relief_ = ReadFile(dir / "RELAR0.TMR");
+    PutParamBytes(dir, kToolTableBlock, 0, BytesOf(Tool(1.0f, 0.0f, 1)));                        // 2 mm flat
+    PutParamBytes(dir, kToolTableBlock, int(sizeof(TToolRecord)), BytesOf(Tool(0.0f, 1.0f, 2)));  // ball 1
+    float flank = 90;  // no flank passes: the contours stand at the levels
+    PutParamBytes(dir, kGeneralSettingsBlock, int(kRampAngleAt), BytesOf(flank));
+    PutSlot(dir, 0, 3, 'N');
+    outlines_ = RunHeadlessIn(dir, MillExportCopy(*home_, kOutlinesOnPage47, "OUTLINE"), "");
+    outlineBlock_ = LastCopiedBlock(dir);
+    PutSlot(dir, 0, 3, 'N');
+    fs::remove(dir / "Layer5.TMP");
+    clearing_ = RunHeadlessIn(dir, MillExportCopy(*home_, kClearingOnPage47, "HATCH"), "");
+    clearingBlock_ = LastCopiedBlock(dir);
+  }
+  static void TearDownTestSuite() {
+    KeepTrialShots(*home_, "slices_", {"OUTLINE.TXT", "HATCH.TXT"});
+    home_.reset();
+  }
+  static void PutSlot(const fs::path& dir, int16_t tool, int16_t levels, char mode) {
+    TLayerMillingBlock b;
+    std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+    TLayerMillingSlot& s = b.slots[kRoughingSlot];
+    s.tool = tool;
+    s.layers = levels;
+    s.stepPercent = 100;
+    s.modeLetter = mode;
+    s.borderLetter = 'N';
+    s.contoursLetter = 'N';
+    s.allowance = 0;
+    s.hatchAngle = 0;
+    PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
+  }
+  // The last block of drawing layer 5 written as a path file (its 12
+  // header records and its paths) for the checker.
+  static std::string LastCopiedBlock(const fs::path& dir) {
+    const std::string bytes = ReadFile(dir / "Layer5.TMP");
+    std::vector<TVectorRecord> all(bytes.size() / sizeof(TVectorRecord));
+    if (!all.empty()) std::memcpy(all.data(), bytes.data(), all.size() * sizeof(TVectorRecord));
+    std::string last;
+    for (size_t at = 0; at < all.size();) {
+      const int32_t count = GetRecordZInt(all[at]);
+      if (all[at].type != kRecMinCorner || count < 12 || at + size_t(count) > all.size()) break;
+      last.assign(bytes.data() + at * sizeof(TVectorRecord), size_t(count) * sizeof(TVectorRecord));
+      at += size_t(count) + 1;
+    }
+    return last;
+  }
+  static std::string PathFile(const std::string& name, const std::string& block) {
+    const fs::path p = home_->Path() / name;
+    WriteFile(p, block);
+    return p.string();
+  }
+  // Feed moves of the program: inside the box, never below the bottom.
+  static void ExpectFeedsInsideTheBox(const std::string& program) {
+    const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / program);
+    int feeds = 0;
+    for (const TToolMove& m : moves) {
+      if (m.motion == "G0") continue;
+      ++feeds;
+      EXPECT_GE(m.x, -0.126) << m;
+      EXPECT_LE(m.x, kBoxEnd + 0.126) << m;
+      EXPECT_GE(m.y, -0.126) << m;
+      EXPECT_LE(m.y, kBoxEnd + 0.126) << m;
+      EXPECT_GE(m.z, -9.0 - 0.001) << m;
+    }
+    EXPECT_GT(feeds, 20) << program;
+  }
+  static std::unique_ptr<TempFolder> home_;
+  static TRunResult outlines_, clearing_;
+  static std::string relief_, outlineBlock_, clearingBlock_;
+};
+std::unique_ptr<TempFolder> ReliefSlicesRun::home_;
+TRunResult ReliefSlicesRun::outlines_, ReliefSlicesRun::clearing_;
+std::string ReliefSlicesRun::relief_, ReliefSlicesRun::outlineBlock_, ReliefSlicesRun::clearingBlock_;
+
+TEST_F(ReliefSlicesRun, OutlinesEncloseThePlateausReachingEachLevel) {
+  ASSERT_TRUE(outlines_.finished);
+  ASSERT_EQ(outlines_.exitCode, 0);
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("nicht verf"), std::string::npos) << transcript;
+  ASSERT_GT(outlineBlock_.size(), 12 * sizeof(TVectorRecord)) << transcript;
+  const std::string file = PathFile("OUTLINE.PTH", outlineBlock_);
+  EXPECT_TRUE(Check({"outlines", file, "1.0", "3,6,9"}));
+  EXPECT_TRUE(Check({"clear", file, "1.0"}));
+  ExpectFeedsInsideTheBox("OUTLINE.TXT");
+}
+
+TEST_F(ReliefSlicesRun, HatchingStaysOffThePlateaus) {
+  ASSERT_TRUE(clearing_.finished);
+  ASSERT_EQ(clearing_.exitCode, 0);
+  ASSERT_GT(clearingBlock_.size(), 12 * sizeof(TVectorRecord));
+  ASSERT_TRUE(clearingBlock_ != outlineBlock_) << "no block of the clearing";
+  EXPECT_TRUE(Check({"clear", PathFile("HATCH.PTH", clearingBlock_), "1.0"}));
+  ExpectFeedsInsideTheBox("HATCH.TXT");
+}
+
+TEST_F(ReliefSlicesRun, CompensationCancelledAndConfirmed) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 1, 3, 'N');
+  std::string cancel = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) +
+                       SideItem(kCompensationOnPage47) + Shot(*home_, "compensation_form.png") + "key Esc\n" +
+                       Pause(300) + "close\n" + Pause(300);
+  const TRunResult cancelled = RunHeadlessIn(dir, cancel, "");
+  ASSERT_EQ(cancelled.exitCode, 0);
+  EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief_) << "the relief stays";
+  std::string run = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kCompensationOnPage47) +
+                    "key F1\n" + Pause(300) + Shot(*home_, "compensated.png") + "close\n" + Pause(300);
+  const TRunResult confirmed = RunHeadlessIn(dir, run, "");
+  ASSERT_EQ(confirmed.exitCode, 0);
+  const std::string after = ReadFile(dir / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), relief_.size());
+  // The compensation engine run here on the relief from before gives the
+  // same cells (the program's exit removes its "RELAR0.BAK").
+  WriteFile(dir / "BEFORE.TMR", relief_);
+  CompensateReliefForTool(WindowsName(dir / "BEFORE.TMR"), WindowsName(dir / "EXPECT.TMR"), 2, 0.0f, 0.0f, 1.0f,
+                          2.0f);
+  ASSERT_EQ(TakeCompensationResult(), 0);
+  const std::string expected = ReadFile(dir / "EXPECT.TMR");
+  ASSERT_EQ(expected.size(), after.size());
+  EXPECT_TRUE(expected.compare(128, std::string::npos, after, 128, std::string::npos) == 0)
+      << "the cells are the engine's compensation";
+  // The ball of 1 mm lifts the base beside each plateau and nowhere lowers it.
+  std::vector<int16_t> a(after.size() / 2 - 64), b(a.size());
+  std::memcpy(a.data(), after.data() + 128, a.size() * 2);
+  std::memcpy(b.data(), relief_.data() + 128, b.size() * 2);
+  int raised = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_GE(a[i], b[i]) << i;
+    raised += a[i] > b[i];
+  }
+  EXPECT_GT(raised, 100);
+}
+
+// "Einzelschichten" (1759) on the relief scaled to 0 .. 10 mm: slice depth
+// 3 typed into its menu, each slice milled through the relief milling
+// dialog (a ball finishing tool, F1) and gone on with from the result menu
+// (Enter): four slices, the last 1 mm thick, whose paths are copied into
+// drawing layer 5 at the end; the full relief is back under its name.
+TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "1.1111111"}));
+  const std::string relief = ReadFile(dir / "RELAR0.TMR");
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  for (TLayerMillingSlot& slot : b.slots) slot.tool = -1;
+  b.slots[kFinishingSlot].tool = 1;  // the ball
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kSlicesOnPage47);
+  s += "move 1000 700\n" + Pause(300) + Shot(*home_, "slices_menu.png");
+  s += Key("Up") + Key("Up") + Key("Up") + Key("Up") + Key("Enter") + Pause(300) + "text 3\n" + Pause(100) +
+       Key("Enter") + Pause(300) + Shot(*home_, "slices_depth.png") + Key("Enter") + Pause(3000);
+  for (int k = 0; k < 4; ++k) {
+    s += "key F1\n" + Pause(3000) + (k == 3 ? Shot(*home_, "slices_result.png") : std::string()) + Key("Enter") +
+         Pause(3000);
+  }
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the full relief is back";
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  double deepest = 0;
+  for (size_t i = 12; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_GT(deepest, 0.5);
+  EXPECT_LT(deepest, 1.0 + 1e-3) << "the last slice is 1 mm thick";
+}
+
+// "Laserschichten" (1785) on the relief scaled to 0 .. 5 mm, slice distance
+// 1, two directions, both orders: lines at 0 and 90 degrees in the slices
+// at 1, 2, 3 and 4 mm (at 5 mm every cell stands: nothing to hatch), from
+// the top or from the bottom.
+TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
+  for (const int16_t order : {int16_t(0), int16_t(1)}) {
+    SCOPED_TRACE(order);
+    TLaserHatchParams p{};
+    p.joined = 'N';
+    p.spacing = 0.5f;
+    p.oneWay = 1;
+    p.outline = 'N';
+    p.directions = 2;
+    p.overlap = 0;
+    p.sliceDistance = 1;
+    p.order = order;
+    PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+    fs::remove(dir / "Layer5.TMP");
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+    s += Shot(*home_, order == 0 ? "laser_form.png" : "laser_form1.png") + "key F1\n" + Pause(300);
+    s += Shot(*home_, order == 0 ? "laser.png" : "laser1.png");
+    s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadlessIn(dir, s, "");
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string block = LastCopiedBlock(dir);
+    ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord));
+    std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+    std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+    std::vector<int> sequence;
+    std::set<int> angles;
+    const TVectorRecord* prev = nullptr;
+    for (size_t i = 12; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
+      if (r[i].type != kRec3DPoint) continue;
+      const int d = int(std::lround(r[i].z));
+      if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
+      if (prev && (prev->x != r[i].x || prev->y != r[i].y))
+        angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
+                                      3.14159265358979)));
+      prev = &r[i];
+      EXPECT_GE(r[i].x, -0.001f);
+      EXPECT_LE(r[i].x, float(kBoxEnd) + 0.001f);
+    }
+    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(angles, (std::set<int>{0, 90}));
+  }
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test

@@ -1,0 +1,345 @@
+// The level-by-level relief commands run through their dialogs in the
+// headless window on a stepped relief (plateaus at 2, 5 and 9 mm on a 0 mm
+// base): 1761 outlines, 1760 clearing, 1756 the tool-tip surface (and Esc
+// in it), 1785 laser slices. Every path point of a level keeps the tool's
+// radius off the plateaus that reach above its depth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "model/vector_store.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_command_loop.h"
+#include "relief/machining/relief_raster_slices.h"
+#include "relief/machining/relief_slice_commands.h"
+#include "relief/machining/tool_compensation.h"
+#include "relief_machining_support.h"
+#include "ui/paced_script.h"
+
+namespace slice_commands_test {
+
+namespace {
+
+using reliefmachiningtest::PathBlock;
+using reliefmachiningtest::ReliefScreenTest;
+constexpr size_t kHeader = 12;
+
+struct TPlateau {
+  int c0, c1, r0, r1;  // rows counted from the bottom
+  double height;
+};
+constexpr TPlateau kPlateaus[3] = {{8, 23, 8, 23, 2.0}, {36, 55, 10, 27, 5.0}, {14, 31, 40, 57, 9.0}};
+constexpr int kCells = 64;
+constexpr double kStep = 0.25;
+
+std::string SteppedRelief(double scale = 1.0) {
+  TReliefHeader h;
+  BuildReliefHeader(h, kCells, kCells, 0, int16_t(900 * scale), float(kStep), float(kStep), 0.01f, 0, 0, 0, "T");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < kCells; ++r)
+    for (int c = 0; c < kCells; ++c) {
+      const int rb = kCells - 1 - r;
+      int16_t cell = 0;
+      for (const TPlateau& p : kPlateaus)
+        if (c >= p.c0 && c <= p.c1 && rb >= p.r0 && rb <= p.r1) cell = int16_t(std::lround(p.height * 100 * scale));
+      bytes.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  return bytes;
+}
+
+// Distance from (x, y) to the plateau's cells (their squares).
+double DistanceToPlateau(const TPlateau& p, double x, double y) {
+  const double x0 = (p.c0 - 0.5) * kStep, x1 = (p.c1 + 0.5) * kStep;
+  const double y0 = (p.r0 - 0.5) * kStep, y1 = (p.r1 + 0.5) * kStep;
+  const double dx = std::max({x0 - x, 0.0, x - x1}), dy = std::max({y0 - y, 0.0, y - y1});
+  return std::hypot(dx, dy);
+}
+
+class SliceCommandTest : public ReliefScreenTest {
+ protected:
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    // The message texts beside the program, as the dialogs and the status
+    // line read them.
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", screen_->Dir() / "TORV.TX0", ec);
+    OpenMessageFile();
+    Put("RELAR0.TMR", SteppedRelief());
+    ReliefZeroFlag = 0;
+  }
+  void TearDown() override {
+    CloseMessageFile();
+    ReliefScreenTest::TearDown();
+  }
+  static void SetTool(int n, float tip, float ball) {
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 1);
+    tool.tipRadius = tip;
+    tool.ballRadius = ball;
+    tool.angle = 0;
+    tool.plungeDepth = 5;
+    tool.changeStation = int16_t(n + 1);
+    tool.shankRadius = std::max(tip, ball) + 2;
+    WriteToolRecord(tool, n);
+  }
+  static void SetRoughingSlot(int16_t tool, int16_t levels, char mode, float allowance = 0) {
+    TLayerMillingBlock b;
+    ReadLayerMillingBlock(b);
+    TLayerMillingSlot& s = b.slots[kRoughingSlot];
+    s.tool = tool;
+    s.layers = levels;
+    s.stepPercent = 100;
+    s.modeLetter = mode;
+    s.borderLetter = 'N';
+    s.contoursLetter = 'N';
+    s.allowance = allowance;
+    s.hatchAngle = 0;
+    WriteLayerMillingBlock(b);
+  }
+  std::string Dir(const std::string& name) const { return (screen_->Dir() / name).string(); }
+  std::vector<TVectorRecord> Layer0() const { return ReadAllVectorRecords(Dir("PLayer0.TMP")); }
+  // Every 3D point keeps radius off the plateaus reaching above its depth,
+  // and stays within the relief box widened by half a cell.
+  static void ExpectClear(const std::vector<TVectorRecord>& r, double radius) {
+    int points = 0;
+    for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type != kRec3DPoint) continue;
+      ++points;
+      for (const TPlateau& p : kPlateaus)
+        if (9.0 - p.height < r[i].z - 1e-4) {
+          EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), radius - 0.01) << r[i].x << " " << r[i].y << " " << r[i].z;
+        }
+      EXPECT_GE(r[i].x, -kStep);
+      EXPECT_LE(r[i].x, (kCells - 0.5) * kStep + 0.1);
+      EXPECT_GE(r[i].y, -kStep);
+      EXPECT_LE(r[i].y, (kCells - 0.5) * kStep + 0.1);
+      EXPECT_GT(r[i].z, 0.0f);
+    }
+    EXPECT_GT(points, 10);
+  }
+};
+
+TEST_F(SliceCommandTest, OutlinesOfThreeLevelsWithAFlatTool) {
+  SetTool(3, 1.0f, 0.0f);  // 2 mm flat
+  SetRoughingSlot(3, 3, 'N');
+  uint8_t general[kGeneralSettingsSize];
+  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  PutFloatAt(general, kRampAngleAt, 90.0f);  // no flank passes
+  PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  WritePathLayer(13, PathBlock(13, {{11, 1, 1, 0}, {12, 2, 2, 1}}, true));  // stale
+  Answer("key F1\n");
+  RunReliefCommand(1761, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  EXPECT_FALSE(std::filesystem::exists(Dir("PLayer13.TMP"))) << "path layers 0-15 are cleared";
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  EXPECT_EQ(+r[3].type, kRecPathLayer);
+  EXPECT_EQ(+r[9].type, kRecTool6);
+  ExpectClear(r, 1.0);
+  std::set<int> depths;
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
+  EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000})) << Transcript();
+}
+
+TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 3, 'N', 0.6f);
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  // The lateral allowance 0.3 keeps the tool further off.
+  ExpectClear(r, 1.0 + 0.3);
+  double deepest = 0;
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_NEAR(deepest, 9.0 - 0.6, 1e-3);
+}
+
+// Border 'J': the relief and its extent grow by the widened tool's cutting
+// radius (1 + 0.25 grid step) on every side, so the hatching reaches out
+// there; inside the old box the paths still keep off the plateaus.
+TEST_F(SliceCommandTest, BorderGrowsTheExtentByTheToolRadius) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 2, 'N');
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].borderLetter = 'J';
+  WriteLayerMillingBlock(b);
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 10);
+  double minX = 1e9, maxX = -1e9;
+  for (size_t i = kHeader; i < r.size(); ++i) {
+    if (r[i].type != kRec3DPoint) continue;
+    minX = std::min<double>(minX, r[i].x);
+    maxX = std::max<double>(maxX, r[i].x);
+    for (const TPlateau& p : kPlateaus)
+      if (9.0 - p.height < r[i].z - 1e-4) {
+        EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), 1.0 - 0.01);
+      }
+  }
+  // The hatching stops a quarter of the line distance (1.25) short of the
+  // frame: without the border it ends near +0.3 and 15.4.
+  EXPECT_LT(minX, -0.75);
+  EXPECT_GE(minX, -1.25 - kStep);
+  EXPECT_GT(maxX, (kCells - 1) * kStep + 0.75);
+  EXPECT_LE(maxX, (kCells - 1) * kStep + 1.25 + kStep);
+}
+
+TEST_F(SliceCommandTest, ClearingByOffsetsStaysOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  SetRoughingSlot(3, 2, 'J');
+  Answer("key F1\n");
+  RunReliefCommand(1760, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  ExpectClear(Layer0(), 1.0);
+}
+
+TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
+  SetTool(5, 0.0f, 1.0f);  // ball of 1 mm
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = -1;  // opens on tool 0 ...
+  WriteLayerMillingBlock(b);
+  Answer("text 5\nkey Enter\nkey F1\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  ReadLayerMillingBlock(b);
+  EXPECT_EQ(b.slots[kRoughingSlot].tool, 5);
+  ASSERT_TRUE(std::filesystem::exists(Dir("RELAR0.BAK")));
+  // The independent run of the engine on the kept relief.
+  CompensateReliefForTool("RELAR0.BAK", "EXPECT.TMR", 2, 0.0f, 0.0f, 1.0f, 3.0f);
+  ASSERT_EQ(TakeCompensationResult(), 0);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), screen_->ReadFile("EXPECT.TMR"));
+  EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), SteppedRelief());
+  EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+}
+
+TEST_F(SliceCommandTest, EscInTheCompensationLeavesTheRelief) {
+  SetTool(5, 0.0f, 1.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = 5;
+  WriteLayerMillingBlock(b);
+  Answer("key F1\nkey Esc\nkey y\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+  EXPECT_FALSE(std::filesystem::exists(Dir("RELAR0.BAK")));
+  // Cancelling the dialog changes nothing either.
+  Answer("key Esc\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+}
+
+TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));  // 0 .. 5 mm
+  for (const int16_t order : {int16_t(0), int16_t(1)}) {
+    SCOPED_TRACE(order);
+    TLaserHatchParams p;
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    p.spacing = 0.5f;
+    p.directions = 2;
+    p.sliceDistance = 1.0f;
+    p.order = order;
+    p.joined = 'N';
+    p.oneWay = 1;
+    PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+    Answer("key F1\n");
+    RunReliefCommand(1785, kReliefEntryPage);
+    ASSERT_EQ(ErrorCode, 0) << Transcript();
+    const std::vector<TVectorRecord> r = Layer0();
+    ASSERT_GT(r.size(), kHeader);
+    std::vector<int> sequence;
+    std::set<int> angles;
+    const TVectorRecord* prev = nullptr;
+    for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
+      if (r[i].type != kRec3DPoint) continue;
+      const int d = int(std::lround(r[i].z));
+      if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
+      if (prev && (prev->x != r[i].x || prev->y != r[i].y))
+        angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
+                                      3.14159265358979)));
+      prev = &r[i];
+    }
+    // Depth 5 reaches the bottom: every cell stands, nothing is hatched.
+    if (order == 0)
+      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4}));
+    else
+      EXPECT_EQ(sequence, (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(angles, (std::set<int>{0, 90}));
+  }
+  std::set<int16_t> colours;
+  for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
+  EXPECT_EQ(colours.size(), 5u);
+}
+
+TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 4, 4, 0, 1000, 1, 1, 0.01f, 0, 0, 0, "T");
+  const std::vector<TReliefSlice> s = PlanReliefSlices(h, 10, 0, 3);
+  ASSERT_EQ(s.size(), 4u);
+  const int windows[4][2] = {{700, 1000}, {400, 700}, {100, 400}, {0, 100}};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(s[k].lowCell, windows[k][0]) << k;
+    EXPECT_EQ(s[k].highCell, windows[k][1]) << k;
+  }
+  EXPECT_NEAR(s[3].top - s[3].bottom, 1.0, 1e-9);
+  EXPECT_EQ(PlanReliefSlices(h, 10, 0, 2.5).size(), 4u);
+  EXPECT_TRUE(PlanReliefSlices(h, 10, 10, 3).empty());
+}
+
+// 1759 on a ramp 10 mm high, slice depth 3 typed into the menu: four
+// slices milled (the finishing slot confirmed with F1 each time), each
+// gone on with through the result menu; the full relief is back under its
+// name and "RELAR2.TMR" is gone. The last slice is 1 mm thick.
+TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+  std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+      ramp.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  Put("RELAR0.TMR", ramp);
+  SetTool(4, 0.0f, 0.5f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kFinishingSlot].tool = 4;
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  WriteLayerMillingBlock(b);
+  // Entry 1 (four up from the preset start entry), the depth 3, then start.
+  // The mouse away from the lists: Enter takes the highlighted or preset entry.
+  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
+  EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == ramp) << Transcript();
+  EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
+  // The paths of the last slice: a relief 1 mm thick.
+  double deepest = 0;
+  const std::vector<TVectorRecord> r = Layer0();
+  for (size_t i = kHeader; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
+  EXPECT_GT(deepest, 0.5) << Transcript();
+  EXPECT_LT(deepest, 1.0 + 1e-3);
+}
+
+}  // namespace
+
+}  // namespace slice_commands_test
