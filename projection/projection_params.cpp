@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/param_file.h"
+#include "projection/point_planes.h"
 
 void SetProjectionParamsDefaults(TProjectionParams& p) {
   std::memset(&p, 0, sizeof p);
@@ -40,12 +41,26 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.ConeRadius1 = ymax / 2;
   p.ConeRadius2 = ymax / 3;
   p.ConeAxis = 1;
+  p.EllipseCentreY = ymax / 2;
+  p.EllipseCentreX = xmax / 2;
+  p.EllipseHeight = ymax / 4;
+  p.EllipseSemiAxisX = ymax / 2;
+  p.EllipseSemiAxisY = ymax / 2;
+  p.PolylineAxis = 1;
+  // The planes: point 1 at the layout's upper-left corner, 2 upper-right, 3 lower-left.
+  TThreePointPlane plane;
+  SetThreePointPlaneDefaults(plane, LayoutArea);
+  PutInclinedPlane(p, plane);
+  SetLayerPlaneDefaults(p, LayoutArea);
 }
 
 void WriteProjectionParamsDefaults() {
   TProjectionParams p;
   SetProjectionParamsDefaults(p);
   PutProjectionParams(p);
+  // The layer selection of the projection by points: no layer chosen.
+  const uint8_t none[kLayerSelectionBytes] = {};
+  PutParamBlock(kLayerSelectionBlock, none, sizeof none);
 }
 
 void GetProjectionParams(TProjectionParams& p) { GetParamBlock(kProjectionParamsBlock, &p, sizeof p); }

@@ -63,6 +63,8 @@
 #include <cstdint>
 
 constexpr int16_t kProjectionParamsBlock = 5;
+constexpr int16_t kLayerSelectionBlock = 19;  // one flag byte per drawing layer 0 .. 50
+constexpr uint16_t kLayerSelectionBytes = 51;
 
 #pragma pack(push, 1)
 struct TProjectionParams {
@@ -201,10 +203,12 @@ static_assert(offsetof(TProjectionParams, SmallContourTiltSpread) == 2853);
 // (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W', the
 // lift height 0.5, the light (WX 30, WY -30, A 5000 mm), the render options
 // (density 2, light smoothing, height factor 1), the simulation resolution
-// kind 2 and the cylinder, saddle and cone units, which take their
-// axes and sizes from the layout area (LayoutArea of the parameter file).
+// kind 2, the polyline axis X, and the cylinder, saddle, cone and ellipse
+// units and the planes, which take their axes, sizes and points from the
+// layout area (LayoutArea of the parameter file).
 void SetProjectionParamsDefaults(TProjectionParams& p);
-// Writes those defaults into block 5 (the parameter file's defaults hook).
+// Writes those defaults into block 5 and an empty layer selection into
+// block 19 (the parameter file's defaults hook).
 void WriteProjectionParamsDefaults();
 
 void GetProjectionParams(TProjectionParams& p);
