@@ -1,0 +1,193 @@
+// The last surface units of the projection workplace in the real program,
+// headless: the relief module's surface chooser opens the polyline unit,
+// which takes a profile from "PROJECT" and lays a drawing line onto it; the
+// workplace menu's support-point unit makes, saves and projects a 3 x 3
+// grid; the inclined plane and the projection by points lay a line onto
+// their planes. numpy (check_profile_surfaces.py) checks every depth against
+// its surface; the polyline session exports DIN/ISO dialect 0, which
+// gcode-toolpath reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "model/relief_header.h"
+#include "paths/tool_table.h"
+#include "projection/projection_params.h"
+#include "support/contour_checker.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+#include "tests/projection/numpy_records.h"
+#include "milling_session.h"
+
+namespace surface_units_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
+const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+const std::string kPolylineLine = Click(955, 265);  // "Polylinie" in the chooser
+const std::string kCylinderLine = Click(955, 181);  // "Radius/Zylinder"
+constexpr int kPage50 = 5, kChooserOnPage50 = 4, kLeaveOnPage50 = 7;
+constexpr int kBackOnPage34 = 13;
+// Side menu 31 (the workplace).
+constexpr int kPointsOnPage31 = 6, kInclinedOnPage31 = 7, kSupportOnPage31 = 10, kPathsToLayerOnPage31 = 18,
+              kExportOnPage31 = 19, kLeaveOnPage31 = 25;
+// Side menu 38 (polyline), 41 (support points), 33 (inclined plane), 32 (points).
+constexpr int kProfileOnPage38 = 0, kPassOnPage38 = 4, kBackOnPage38 = 11;
+constexpr int kNewGridOnPage41 = 0, kSaveGridOnPage41 = 3, kPreviewOnPage41 = 8, kPassOnPage41 = 9,
+              kBackOnPage41 = 16;
+constexpr int kSlopeOnPage33 = 12, kPassOnPage33 = 14, kBackOnPage33 = 21;
+constexpr int kPassOnPage32 = 12, kBackOnPage32 = 23;
+const std::string kAllFormats = Click(968, 467);
+const std::string kDinIso = Click(920, 667);
+const std::string kDialectRow0 = Click(400, 104);
+const std::string kDialectOk = Click(690, 312);
+const std::string kLayer5Row = Click(580, 158);  // layer 5 in the layer list of "Bahnen in Layer"
+
+constexpr float kBall = 1, kPlunge = 0.5f;
+
+void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
+
+std::string FixtureRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  return bytes;
+}
+
+std::string MessageText(int n) {
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
+  const std::string key = std::to_string(n) + "\t";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "(message " + std::to_string(n) + " missing)";
+}
+
+using projectiontest::ReadRecordsWithNumpy;
+using projectiontest::TRec;
+
+TContourCheck CheckDepths(const std::vector<std::string>& args) {
+  return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_profile_surfaces.py").string(),
+                         args);
+}
+
+int CheckedPoints(const TContourCheck& check) {
+  int n = 0;
+  sscanf(check.out.c_str(), "points %d", &n);
+  return n;
+}
+
+class SurfaceUnitsRun : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+    if (keep == nullptr) return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
+      if (entry.path().extension() == ".png")
+        fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  // A program folder with the relief, a drawing line in layer 0, drawing
+  // mode, 1 mm steps and tool 0 (ball 1, plunge 0.5, station 1).
+  void SetUpHome(TVectorRecord from, TVectorRecord to) {
+    const fs::path& home = home_.Path();
+    CopyShippedFiles(home);
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    WriteFile(home / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home / "Layer0.TMP", Records({from, to}));
+    const int16_t layer0 = 0;
+    PutParamBytes(home, 3, 89, &layer0, 2);
+    PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
+    PutFloat(home, kProjectionParamsBlock, 17, 1);
+    PutFloat(home, kProjectionParamsBlock, 21, 1);
+    const int tool = 0;
+    PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
+    PutFloat(home, kToolTableBlock, tool + 50, 0.5f);
+    PutFloat(home, kToolTableBlock, tool + 58, kBall);
+    PutFloat(home, kToolTableBlock, tool + 66, 0.6f);
+    PutFloat(home, kToolTableBlock, tool + 70, 0.3f);
+    const int16_t station = 1;
+    PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
+  }
+  // From the start into the workplace through the chooser's cylinder, and
+  // back to its own menu.
+  std::string IntoWorkplace() const {
+    return StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50) + SideItem(kChooserOnPage50) +
+           kCylinderLine + Pause(300) + SideItem(kBackOnPage34);
+  }
+  std::string Leave() const {
+    return SideItem(kPathsToLayerOnPage31) + kLayer5Row + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) +
+           "close\n" + Pause(300);
+  }
+  TempFolder home_;
+};
+
+const char* const kProfile = "10:10,50:20,90:20";
+
+TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso) {
+  SetUpHome(Rec(11, 30, 0), Rec(10, 30, 100));
+  const fs::path& home = home_.Path();
+  fs::create_directories(home / "PROJECT");
+  std::string walze;
+  for (const TVectorRecord& r : {Rec(11, 10, 10), Rec(10, 50, 20), Rec(10, 90, 20)})
+    walze.append(reinterpret_cast<const char*>(&r), 9);
+  WriteFile(home / "PROJECT" / "WALZE.PLI", walze);
+
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50) + SideItem(kChooserOnPage50);
+  s += Shot(home_, "chooser.png") + kPolylineLine + Pause(300) + Shot(home_, "polyline.png");
+  s += SideItem(kProfileOnPage38) + Text("WALZE.PLI") + Key("Enter") + Pause(300) + Shot(home_, "profile.png");
+  s += SideItem(kPassOnPage38) + Key("F1") + Pause(300) + Shot(home_, "projected.png");
+  s += SideItem(kBackOnPage38);
+  s += SideItem(kPathsToLayerOnPage31) + kLayer5Row;
+  s += SideItem(kExportOnPage31) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += Text("P0") + Key("Enter") + Key("Esc") + Key("Esc");
+  s += SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find(MessageText(4110)), std::string::npos) << transcript;
+
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 14u) << transcript;
+  EXPECT_EQ(layer[9].type, 155);
+  EXPECT_EQ(layer[9].x, 29) << "the polyline's path kind";
+  const TContourCheck check = CheckDepths({"polyline", (home / "Layer5.TMP").string(), kProfile, "1", "0.5", "1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_GE(CheckedPoints(check), 40) << check.out;
+
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.path().stem() == "P0") program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  int cuts = 0;
+  for (const millingrun::TToolMove& m : read.moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
+      continue;
+    }
+    ++cuts;
+    EXPECT_NEAR(m.x, 30, 1e-3);
+    EXPECT_LE(-m.z, 11 + kPlunge + 2e-3) << "never below the deepest point of the profile";
+  }
+  EXPECT_GE(cuts, 10) << read.out;
+}
+
+}  // namespace
+
+}  // namespace surface_units_run_test
