@@ -340,7 +340,7 @@ void PointsMenuValues(const TProjectionParams& p) {
 void RunPointsPass(TProjectionParams& p) {
   uint8_t selection[kLayerSelectionBytes] = {};
   GetParamBlock(kLayerSelectionBlock, selection, sizeof selection);
-  if (!OpenLayerPanel(kLayerPanelPass, selection) && CloseRequested) return;
+  if (!OpenLayerPanel(kLayerPanelPass, selection)) return;
   PutParamBlock(kLayerSelectionBlock, selection, sizeof selection);
   // The export collects all 16 path layers: none of an earlier pass may stay.
   DeletePLayerFilesFrom(0);
@@ -352,9 +352,9 @@ void RunPointsPass(TProjectionParams& p) {
       allPaths = false;
   if (allPaths) {
     p.ClearanceHeight = p.PlungeDepth = p.BallRadius = 0;
-    ShowTitledMessage(GetMessageLine(kMsgPathSourcesTools));
+    DrawCellButton(1, 2, GetMessageText(kMsgPathSourcesTools, -39), false, 274, 260);
   } else {
-    ShowTitledMessage(GetMessageLine(kMsgPathSourcesDrawing));
+    DrawCellButton(1, 2, GetMessageText(kMsgPathSourcesDrawing, -39), false, 274, 260);
     uint8_t answer = kToolValuesGo;
     EditProjectionToolValues(p, 3, false, answer);
     if (answer == kToolValuesCancelled) return;

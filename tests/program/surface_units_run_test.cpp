@@ -49,7 +49,7 @@ constexpr int kProfileOnPage38 = 0, kPassOnPage38 = 4, kBackOnPage38 = 11;
 constexpr int kNewGridOnPage41 = 0, kSaveGridOnPage41 = 3, kPreviewOnPage41 = 8, kPassOnPage41 = 9,
               kBackOnPage41 = 16;
 constexpr int kSlopeOnPage33 = 12, kPassOnPage33 = 14, kBackOnPage33 = 21;
-constexpr int kPassOnPage32 = 12, kBackOnPage32 = 23;
+constexpr int kPassOnPage32 = 11, kBackOnPage32 = 22;
 const std::string kAllFormats = Click(968, 467);
 const std::string kDinIso = Click(920, 667);
 const std::string kDialectRow0 = Click(400, 104);
@@ -186,6 +186,102 @@ TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso
     EXPECT_LE(-m.z, 11 + kPlunge + 2e-3) << "never below the deepest point of the profile";
   }
   EXPECT_GE(cuts, 10) << read.out;
+}
+
+// A 3 x 3 grid over the layout area (0, 0)-(100, 100), heights rising by 5
+// per support point in X (the last typed as "2*3+4"): the surface is the
+// plane 0.1 x, which the ball offset of kind 'N' shifts as a whole.
+TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Shot(home_, "new_grid.png") + Key("F1");
+  for (const char* v : {"0", "5", "10", "0", "5", "10", "0", "5"}) s += Text(v) + Key("Enter");
+  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Shot(home_, "grid.png");
+  s += SideItem(kSaveGridOnPage41) + Text("GRID") + Key("Enter") + Pause(300);
+  s += SideItem(kPreviewOnPage41) + Shot(home_, "grid_preview.png");
+  s += SideItem(kPassOnPage41) + Key("F1") + Pause(300) + Shot(home_, "grid_projected.png");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+
+  // The work file and the saved grid: 46 header bytes and 25 heights.
+  const std::string work = ReadFile(home / "HProjSPK.TMP");
+  ASSERT_EQ(work.size(), 46u + 25 * 4) << transcript;
+  int16_t count = 0, nx = 0;
+  std::memcpy(&count, work.data(), 2);
+  std::memcpy(&nx, work.data() + 2, 2);
+  EXPECT_EQ(count, 25);
+  EXPECT_EQ(nx, 3);
+  float corner = 0;  // support point (2, 2): element 3 x 5 + 3
+  std::memcpy(&corner, work.data() + 46 + 18 * 4, 4);
+  EXPECT_FLOAT_EQ(corner, 10) << "the typed expression";
+  fs::path saved;
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    if (entry.path().extension() == ".SPT" || entry.path().extension() == ".spt") saved = entry.path();
+  ASSERT_FALSE(saved.empty()) << transcript;
+  EXPECT_EQ(ReadFile(saved), work);
+
+  const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "0.1", "0", "0", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_GE(CheckedPoints(check), 2) << check.out;
+}
+
+// Direction 0 and slope 10 degrees on (0, 0)-(100, 100): depth 17.633 at
+// x 0 falling to 0 at x 100; the ball (radius 1) touches the slope
+// r (sqrt(1 + s^2) - 1) higher, which the pass takes off the plunge depth.
+TEST_F(SurfaceUnitsRun, InclinedPlaneByDirectionAndSlope) {
+  SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kInclinedOnPage31) + Shot(home_, "inclined.png");
+  s += SideItem(kSlopeOnPage33) + Text("0") + Key("Enter") + Text("10") + Key("Enter") + Shot(home_, "slope.png");
+  s += SideItem(kPassOnPage33) + Key("F1") + Pause(300) + Shot(home_, "inclined_projected.png");
+  s += SideItem(kBackOnPage33) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const double slope = std::tan(10 * M_PI / 180);
+  const double lift = kBall * (std::sqrt(1 + slope * slope) - 1);
+  const TContourCheck check =
+      CheckDepths({"plane", (home / "Layer5.TMP").string(), std::to_string(-slope), "0", std::to_string(slope * 100),
+                   std::to_string(kPlunge - lift)});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_EQ(CheckedPoints(check), 2) << "a plane keeps a segment straight: its two ends\n" << check.out;
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 10u);
+  EXPECT_EQ(layer[9].x, 21) << "the inclined plane's path kind";
+  EXPECT_EQ(transcript.find(MessageText(380)), std::string::npos) << transcript;
+}
+
+// The projection by points: layer 0's plane through its default points
+// (0, 100), (100, 100), (0, 0) with depth 4 at the first: depth
+// 4 - 0.04 x + 0.04 (y - 100) ... = -0.04 x + 0.04 y. Tool 0's change
+// station 1 takes the block into path layer 1.
+TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
+  SetUpHome(Rec(11, 10, 20), Rec(10, 90, 80));
+  const fs::path& home = home_.Path();
+  const uint8_t selected = 1;
+  PutParamBytes(home, kLayerSelectionBlock, 0, &selected, 1);
+  PutFloat(home, kProjectionParamsBlock, 4, kPlunge);
+  constexpr int kDepth1OnPage32 = 6;
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31) + Shot(home_, "points.png");
+  s += SideItem(kDepth1OnPage32) + Text("4") + Key("Enter") + Shot(home_, "points_depth.png");
+  s += SideItem(kPassOnPage32) + Shot(home_, "points_layers.png") + Key("F1") + Key("F1") + Pause(300) +
+       Shot(home_, "points_projected.png");
+  s += SideItem(kBackOnPage32) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "-0.04", "0.04", "0", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_EQ(CheckedPoints(check), 2) << check.out;
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 10u);
+  EXPECT_EQ(layer[9].x, 22) << "the projection by points' path kind";
 }
 
 }  // namespace
