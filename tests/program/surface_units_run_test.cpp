@@ -284,6 +284,28 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
   EXPECT_EQ(layer[9].x, 22) << "the projection by points' path kind";
 }
 
+// The elliptic dome's live edit of H: a value typed and left with Esc
+// leaves block 5 byte for byte as it was; the same value confirmed is
+// stored.
+TEST_F(SurfaceUnitsRun, DomeLiveEditEscKeepsTheSettings) {
+  SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
+  const fs::path& home = home_.Path();
+  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 16;
+  const std::string before = ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams));
+  const std::string enter = IntoWorkplace() + SideItem(kEllipseOnPage31) + Shot(home_, "dome.png");
+  std::string s = enter + SideItem(kHeightOnPage36) + Text("7") + Shot(home_, "dome_typing.png") + Key("Esc");
+  s += SideItem(kBackOnPage36) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  ASSERT_TRUE(RunHeadless(home_, s).finished);
+  EXPECT_EQ(ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams)), before);
+
+  s = enter + SideItem(kHeightOnPage36) + Text("7") + Key("Enter") + Shot(home_, "dome_height.png");
+  s += SideItem(kBackOnPage36) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  ASSERT_TRUE(RunHeadless(home_, s).finished);
+  float height = 0;
+  std::memcpy(&height, ReadParamBytes(home, kProjectionParamsBlock, 2671, 4).data(), 4);
+  EXPECT_FLOAT_EQ(height, 7) << ReadFile(home / "transcript.txt");
+}
+
 }  // namespace
 
 }  // namespace surface_units_run_test
