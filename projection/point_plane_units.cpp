@@ -343,7 +343,7 @@ void RunPointsPass(TProjectionParams& p) {
   if (!OpenLayerPanel(kLayerPanelPass, selection)) return;
   PutParamBlock(kLayerSelectionBlock, selection, sizeof selection);
   // The export collects all 16 path layers: none of an earlier pass may stay.
-  DeletePLayerFilesFrom(0);
+  DeletePLayerFilesBetween(0, kToolLayerCount - 1);
   EmptyVectorFile(kProjectionCopyName);
   const int32_t highest = std::min<int32_t>(HighestLayer, kLayerPlaneCount - 1);
   bool allPaths = true;

@@ -259,13 +259,23 @@ TEST_F(SurfaceUnitsRun, InclinedPlaneByDirectionAndSlope) {
 // The projection by points: layer 0's plane through its default points
 // (0, 100), (100, 100), (0, 0) with depth 4 at the first: depth
 // 4 - 0.04 x + 0.04 (y - 100) ... = -0.04 x + 0.04 y. Tool 0's change
-// station 1 takes the block into path layer 1.
+// station 1 takes the block into path layer 1; a path layer 14 left from an
+// earlier pass is emptied.
 TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
   SetUpHome(Rec(11, 10, 20), Rec(10, 90, 80));
   const fs::path& home = home_.Path();
   const uint8_t selected = 1;
   PutParamBytes(home, kLayerSelectionBlock, 0, &selected, 1);
   PutFloat(home, kProjectionParamsBlock, 4, kPlunge);
+  // A path layer of an earlier pass above 11: the pass empties all 16.
+  {
+    TToolRecord tool{};
+    TToolPathHeader header;
+    BuildToolHeaderBlock(14, tool, header, 0);
+    std::string block(reinterpret_cast<const char*>(header.records), 12 * sizeof(TVectorRecord));
+    block += Records({Rec(11, 5, 5), Rec(12, 6, 6, 99), Rec(9, 0, 0)});
+    WriteFile(home / "PLayer14.TMP", block);
+  }
   constexpr int kDepth1OnPage32 = 6;
   std::string s = IntoWorkplace() + SideItem(kPointsOnPage31) + Shot(home_, "points.png");
   s += SideItem(kDepth1OnPage32) + Text("4") + Key("Enter") + Shot(home_, "points_depth.png");
