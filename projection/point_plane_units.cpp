@@ -225,7 +225,7 @@ void RunInclinedPlanePass(TProjectionParams& p, int flag) {
       if (TestFileExists(source) != 0) ProjectInclined(source, target, kToolLayerStartDepth);
     }
   }
-  p.ZMax = std::max(p.ZMax, inclinedWalk.largest);
+  p.ZMax = std::fmax(p.ZMax, inclinedWalk.largest);
   ShowProjectionZMax(p.ZMax);
   if (inclinedWalk.negative) ShowMessageNumber(kMsgNegativeDepth);
 }

@@ -34,42 +34,6 @@ TVectorRecord PlanePointRecord(const TPointRecord& p) { return TVectorRecord{kRe
 
 // --- records and plane values ------------------------------------------------------------------
 
-TThreePointPlane GetInclinedPlane(const TProjectionParams& p) {
-  TThreePointPlane plane;
-  std::memcpy(&plane, p.InclinedPlane, sizeof plane);
-  return plane;
-}
-
-void PutInclinedPlane(TProjectionParams& p, const TThreePointPlane& plane) {
-  std::memcpy(p.InclinedPlane, &plane, sizeof plane);
-}
-
-TThreePointPlane GetLayerPlane(const TProjectionParams& p, int32_t layer) {
-  assert(layer >= 0 && layer < kLayerPlaneCount);
-  TThreePointPlane plane;
-  std::memcpy(&plane, p.LayerPlanes[layer], sizeof plane);
-  return plane;
-}
-
-void PutLayerPlane(TProjectionParams& p, int32_t layer, const TThreePointPlane& plane) {
-  assert(layer >= 0 && layer < kLayerPlaneCount);
-  std::memcpy(p.LayerPlanes[layer], &plane, sizeof plane);
-}
-
-void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout) {
-  plane = TThreePointPlane{};
-  const float x1 = layout.minCorner.x, y1 = layout.minCorner.y, x2 = layout.maxCorner.x, y2 = layout.maxCorner.y;
-  plane.point[0] = TPointRecord{0, x1, y2};
-  plane.point[1] = TPointRecord{0, x2, y2};
-  plane.point[2] = TPointRecord{0, x1, y1};
-}
-
-void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout) {
-  TThreePointPlane plane;
-  SetThreePointPlaneDefaults(plane, layout);
-  for (int32_t n = 0; n < kLayerPlaneCount; ++n) PutLayerPlane(p, n, plane);
-}
-
 bool ComputeThreePointPlane(TThreePointPlane& plane, const TExtentsPair& layout) {
   float changeX = 0, changeY = 0;
   const bool valid = InterpolateTriangleAcrossCell(PlanePointRecord(plane.point[0]), plane.depth[0],
@@ -107,7 +71,7 @@ void SetPlaneByDirectionAndSlope(TThreePointPlane& plane, const TExtentsPair& la
   plane.depth[2] = float(plane.depth[1] - std::tan(sy) * y2);
   const float lowest = std::min({plane.depth[0], plane.depth[1], plane.depth[2]});
   if (lowest < 0)
-    for (float& d : plane.depth) d -= lowest;
+    for (int k = 0; k < 3; ++k) plane.depth[k] -= lowest;  // packed: no references into the record
 }
 
 // --- files -------------------------------------------------------------------------------------

@@ -4,14 +4,7 @@
 // ".PSP", their text file "HS05.TMP", the plane depth and the worker that
 // lays a path file onto a plane.
 //
-// TThreePointPlane, 48 bytes, packed:
-//   OFFSET SIZE DESCRIPTION
-//        0   12 depths at points 1, 2, 3 (floats, 0 .. 100)
-//       12   27 points 1, 2, 3 (type byte: 10 once picked, 0 after a cancelled pick; x, y)
-//       39    4 change of the depth across the layout area's width
-//       43    4 change across its height
-//       47    1 1 when the points define a plane
-// ".PSP": the 51 layer planes, 2448 bytes, no header; a shorter file fills
+// The plane record TThreePointPlane is in projection_params.h. ".PSP": the 51 layer planes, 2448 bytes, no header; a shorter file fills
 // the first planes, a longer one is refused (message 28).
 //
 // "HS05.TMP", three lines per layer (P1, P2, P3):
@@ -34,8 +27,6 @@
 #include "frame/point_records.h"
 #include "projection/projection_params.h"
 
-constexpr int32_t kLayerPlaneCount = 51;
-constexpr int32_t kPlaneFileBytes = 2448;
 constexpr const char* kPointsTextFile = "HS05.TMP";
 constexpr float kPlaneDepthMax = 100.0f;
 constexpr float kSlopeLimit = 79.999f;       // degrees, the slope of direction and slope
@@ -47,29 +38,7 @@ constexpr int16_t kMsgNegativeDepth = 380;
 constexpr float kInclinedPathKind = 21;
 constexpr float kPointsPathKind = 22;
 
-#pragma pack(push, 1)
-struct TThreePointPlane {
-  float depth[3];
-  TPointRecord point[3];
-  float changeX, changeY;
-  uint8_t valid;
-};
-#pragma pack(pop)
-static_assert(sizeof(TThreePointPlane) == 48);
-static_assert(sizeof(TThreePointPlane) * kLayerPlaneCount == kPlaneFileBytes);
-static_assert(sizeof(TProjectionParams::InclinedPlane) == sizeof(TThreePointPlane));
-static_assert(sizeof(TProjectionParams::LayerPlanes) == kPlaneFileBytes);
 
-// The record's planes by value (the record keeps them as bytes).
-TThreePointPlane GetInclinedPlane(const TProjectionParams& p);
-void PutInclinedPlane(TProjectionParams& p, const TThreePointPlane& plane);
-TThreePointPlane GetLayerPlane(const TProjectionParams& p, int32_t layer);
-void PutLayerPlane(TProjectionParams& p, int32_t layer, const TThreePointPlane& plane);
-
-// Depths 0; point 1 the upper-left corner of the layout area, 2 the
-// upper-right, 3 the lower-left; changes 0; not valid.
-void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout);
-void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout);
 // The changes and the valid flag from the points and depths; true when valid.
 bool ComputeThreePointPlane(TThreePointPlane& plane, const TExtentsPair& layout);
 

@@ -1,10 +1,10 @@
 // The projection settings of parameter block 5.
 #include "projection/projection_params.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "frame/param_file.h"
-#include "projection/point_planes.h"
 
 void SetProjectionParamsDefaults(TProjectionParams& p) {
   std::memset(&p, 0, sizeof p);
@@ -54,13 +54,46 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   SetLayerPlaneDefaults(p, LayoutArea);
 }
 
+TThreePointPlane GetInclinedPlane(const TProjectionParams& p) {
+  TThreePointPlane plane;
+  std::memcpy(&plane, p.InclinedPlane, sizeof plane);
+  return plane;
+}
+
+void PutInclinedPlane(TProjectionParams& p, const TThreePointPlane& plane) {
+  std::memcpy(p.InclinedPlane, &plane, sizeof plane);
+}
+
+TThreePointPlane GetLayerPlane(const TProjectionParams& p, int32_t layer) {
+  assert(layer >= 0 && layer < kLayerPlaneCount);
+  TThreePointPlane plane;
+  std::memcpy(&plane, p.LayerPlanes[layer], sizeof plane);
+  return plane;
+}
+
+void PutLayerPlane(TProjectionParams& p, int32_t layer, const TThreePointPlane& plane) {
+  assert(layer >= 0 && layer < kLayerPlaneCount);
+  std::memcpy(p.LayerPlanes[layer], &plane, sizeof plane);
+}
+
+void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout) {
+  plane = TThreePointPlane{};
+  const float x1 = layout.minCorner.x, y1 = layout.minCorner.y, x2 = layout.maxCorner.x, y2 = layout.maxCorner.y;
+  plane.point[0] = TPointRecord{0, x1, y2};
+  plane.point[1] = TPointRecord{0, x2, y2};
+  plane.point[2] = TPointRecord{0, x1, y1};
+}
+
+void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout) {
+  TThreePointPlane plane;
+  SetThreePointPlaneDefaults(plane, layout);
+  for (int32_t n = 0; n < kLayerPlaneCount; ++n) PutLayerPlane(p, n, plane);
+}
+
 void WriteProjectionParamsDefaults() {
   TProjectionParams p;
   SetProjectionParamsDefaults(p);
   PutProjectionParams(p);
-  // The layer selection of the projection by points: no layer chosen.
-  const uint8_t none[kLayerSelectionBytes] = {};
-  PutParamBlock(kLayerSelectionBlock, none, sizeof none);
 }
 
 void GetProjectionParams(TProjectionParams& p) { GetParamBlock(kProjectionParamsBlock, &p, sizeof p); }
