@@ -153,6 +153,54 @@ TEST_F(PlaneFiles, ThreeThousandBlocksAreAllDistributed) {
   EXPECT_EQ(total, all.size());
 }
 
+// The worker on a plane rising 0.01 per mm in X from depth d0 at x 0.
+TPlaneWalk Walk(double d0, float negativeBelow) {
+  TPlaneWalk w;
+  w.plane = TPlaneCoefficients{0.01, 0, d0};
+  w.pathKind = kPointsPathKind;
+  w.negativeBelow = negativeBelow;
+  return w;
+}
+
+TEST_F(PlaneFiles, ASegmentGivesItsTwoEndsAndAPathFileKeepsItsHeader) {
+  // A tool path file: its header stays (no second one, no closing record
+  // of an open header), the type-155 record takes the path kind.
+  Write("SRC.TMP", {{1, 0, 0, 0}, {155, 0, 0, 7}, {156, 100, 2, 1}, {11, 0, 0, 0}, {10, 100, 0, 0}, {9, 0, 0, 0}});
+  TPlaneWalk w = Walk(1, 0);
+  ASSERT_TRUE(ProjectFileOntoPlane("SRC.TMP", "OUT.TMP", 0.5f, w));
+  const std::vector<projectiontest::TRec> want = {
+      {1, 0, 0, 0}, {155, 22, 0, 7}, {156, 100, 2, 1}, {11, 0, 0, 0}, {12, 0, 0, 3}, {12, 100, 0, 4}, {9, 0, 0, 0}};
+  EXPECT_EQ(Read("OUT.TMP"), want);
+  // A drawing file after an open projection header: one closing record at the end.
+  Write("DRAW.TMP", {{11, 0, 0, 0}, {10, 50, 0, 0}, {11, 50, 10, 0}, {12, 60, 10, 1}});
+  TPlaneWalk d = Walk(1, 0);
+  d.closeHeader = true;
+  ASSERT_TRUE(ProjectFileOntoPlane("DRAW.TMP", "OUT2.TMP", 0.5f, d));
+  const std::vector<projectiontest::TRec> drawn = {{11, 0, 0, 0},  {12, 0, 0, 1.5f}, {12, 50, 0, 2},
+                                                   {11, 50, 10, 0}, {12, 60, 10, 2.6f}, {9, 0, 0, 0}};
+  const auto got = Read("OUT2.TMP");
+  ASSERT_EQ(got.size(), drawn.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].type, drawn[i].type) << i;
+    EXPECT_NEAR(got[i].z, drawn[i].z, 1e-5) << i;
+  }
+}
+
+TEST_F(PlaneFiles, NegativeDepthsAreReportedBelowTheLimit) {
+  struct TCase {
+    double d0;
+    float limit;
+    bool negative;
+  } cases[] = {{-0.005, kInclinedNegativeLimit, false}, {-0.02, kInclinedNegativeLimit, true}, {-0.005, 0, true},
+               {0, 0, false}};
+  Write("SRC.TMP", {{11, 0, 0, 0}, {12, 0, 50, 0}});
+  for (const TCase& c : cases) {
+    TPlaneWalk w = Walk(c.d0, c.limit);
+    ASSERT_TRUE(ProjectFileOntoPlane("SRC.TMP", "OUT.TMP", 0, w));
+    EXPECT_EQ(w.negative, c.negative) << c.d0 << " below " << c.limit;
+  }
+}
+
 }  // namespace
 
 }  // namespace point_planes_test

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "projection/profile_surfaces.h"
+#include "projection/projection_services.h"
+#include "support/contour_checker.h"
+#include "tests/projection/projection_test_support.h"
 
 namespace profile_surfaces_test {
 
@@ -179,6 +182,54 @@ TEST(EllipticDome, ABallAsLargeAsASemiAxisGivesAFlatSurfaceAndAWarning) {
   const TEllipticDome r = PrepareEllipticDome(Dome(-2, 10, 10, 4), true, invalid);
   EXPECT_FALSE(invalid);
   EXPECT_DOUBLE_EQ(r.b, 14) << "a dome grows by the ball";
+}
+
+// Profile files written by numpy (write_profile.py), loaded as a preview
+// loads them.
+class ProfileFiles : public projectiontest::ProjectionFolderTest {
+ protected:
+  void WriteProfile(const char* name, const std::string& points) {
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "projection" / "write_profile.py").string(),
+        {(screen_->Dir() / name).string(), points});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+  }
+};
+
+TEST_F(ProfileFiles, EdgeCasesOfLoadedProfiles) {
+  struct TCase {
+    const char* points;
+    double a;
+    float want;
+    const char* what;
+  } cases[] = {
+      {"10:2,20:6,40:4", 45, 0, "beyond the last point: 0"},
+      {"10:2,20:6,40:4", 0, 4, "before the first point: its depth"},
+      {"10:2,20:6,40:4", 30, 1, "inside"},
+      {"0:9,10:5,20:1", 0, 0, "the highest point first: depth 0 there"},
+      {"0:9,10:5,20:1", 15, 6, "falling"},
+      {"0:5,10:3,10:1,20:1", 10, 2, "two points at one x"},
+      {"5:5", 5, 0, "one point: no surface"},
+  };
+  for (const TCase& c : cases) {
+    WriteProfile("ProjAr08.TMP", c.points);
+    TProfileCurve curve;
+    LoadProfileCurve(kProjectionProfileName, false, 0, curve);
+    const float got = EvaluateProfileDepth(curve, curve.top, c.a);
+    EXPECT_TRUE(std::isfinite(got)) << c.what;
+    EXPECT_NEAR(got, c.want, 1e-4) << c.what;
+  }
+}
+
+TEST_F(ProfileFiles, MissingProfilesAreRefusedWithMessage1679) {
+  WriteProfile("ProjAr08.TMP", "0:1,10:2");
+  EXPECT_TRUE(CheckProjectionWorkFiles(false));
+  EXPECT_FALSE(CheckProjectionWorkFiles(true)) << "the Y profile is missing";
+  EXPECT_NE(Transcript().find("ProjAr08/07"), std::string::npos) << Transcript();
+  WriteProfile("ProjAr07.TMP", "0:1");
+  EXPECT_FALSE(CheckProjectionWorkFiles(true)) << "one point";
+  WriteProfile("ProjAr07.TMP", "0:1,50:3");
+  EXPECT_TRUE(CheckProjectionWorkFiles(true));
 }
 
 }  // namespace
