@@ -19,6 +19,7 @@
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
 #include "projection/projection_params.h"
+#include "projection/support_grid.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -227,6 +228,33 @@ TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
   const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "0.1", "0", "0", "0.5"});
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
   EXPECT_GE(CheckedPoints(check), 2) << check.out;
+}
+
+// A grid whose heights lie within 0.01 of each other projects nothing and
+// touches no file: the path layer of an earlier pass comes out as it was.
+TEST_F(SurfaceUnitsRun, AFlatSupportGridWritesNothing) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  TSupportGrid grid;
+  NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
+  grid.heights[size_t(SupportElement(grid.header, 1, 1))] = 0.009f;
+  const std::vector<uint8_t> image = SupportGridFileImage(grid);
+  WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
+  TToolRecord tool{};
+  TToolPathHeader header;
+  BuildToolHeaderBlock(0, tool, header, 0);
+  std::string block(reinterpret_cast<const char*>(header.records), 12 * sizeof(TVectorRecord));
+  block += Records({Rec(11, 5, 5), Rec(12, 6, 6, 3), Rec(9, 0, 0)});
+  WriteFile(home / "PLayer0.TMP", block);
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Shot(home_, "flat_grid.png");
+  // A tool value form, were one shown, would be confirmed: the pass would write.
+  s += SideItem(kPassOnPage41) + Key("F1") + Shot(home_, "flat_pass.png") + SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  // The copy into the layer writes the block's extents anew; its records stay.
+  const std::string copied = ReadFile(home / "Layer5.TMP");
+  ASSERT_EQ(copied.size(), block.size()) << ReadFile(home / "transcript.txt");
+  EXPECT_EQ(copied.substr(12 * 13), block.substr(12 * 13));
 }
 
 // Direction 0 and slope 10 degrees on (0, 0)-(100, 100): depth 17.633 at
