@@ -12,6 +12,7 @@
 #include "cad/point_markers.h"
 #include "commands/input_wait.h"
 #include "commands/layer_selection.h"
+#include "commands/position_readout.h"
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "commands/state_icons.h"
@@ -23,6 +24,7 @@
 #include "frame/program_state.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "frame/window_state.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
@@ -68,6 +70,8 @@ constexpr int kPointsTextHeight = 20;
 constexpr float kNoPassYet = 9999.0f;
 constexpr uint8_t kPlaneViewMode = 0;
 constexpr int kFileDialogOwnKind = 0;
+constexpr int kShadingColoursMin = 15;     // a shaded result needs a ramp of more colours
+constexpr size_t kShadingEscapeEvery = 5000;
 
 // --- markers -----------------------------------------------------------------------------------
 
@@ -446,13 +450,42 @@ void ChooseLayer(TProjectionParams& p) {
   if (CurrentLayer != old) RedrawPoints(p);
 }
 
-void ShowShadedResult() {
+// The collected result, each pair of consecutive 3D points as a segment
+// shaded by its depth, over the layout area or a dragged rectangle.
+void ShowShadedResult(bool dragged) {
+  if (PaletteSize <= kShadingColoursMin) return;
   if (!points.passed) {
     ShowMessageNumber(kMsgNothing);
     return;
   }
-  RedrawFileInView("", LayoutArea, kPlaneViewMode);
-  ShowProjectionView(kObliquePathLayers);
+  TExtentsPair area = LayoutArea;
+  if (dragged) {
+    TPointRecord corners[2]{};
+    uint8_t taken = 0;
+    PromptRectangle(corners, taken);
+    if (taken == 0) return;
+    area = TExtentsPair{corners[0], corners[1]};
+  }
+  RedrawFileInView("", area, kPlaneViewMode);
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(kProjectionCopyName, -1, records)) return;
+  TShadedSegment segment;
+  segment.lowest = points.smallest;
+  segment.factor = points.scale;
+  bool previous3D = false;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const TVectorRecord& r = records[i];
+    const bool is3D = r.type == kRec3DPoint;
+    segment.x = r.x;
+    segment.y = r.y;
+    segment.z = r.z;
+    if (is3D && previous3D) DrawDepthShadedSegment(segment);
+    segment.prevX = r.x;
+    segment.prevY = r.y;
+    segment.prevZ = r.z;
+    previous3D = is3D;
+    if (i % kShadingEscapeEvery == 0 && CheckEscapeAbort() != 0) break;
+  }
 }
 
 void RunPointsCommand(TProjectionParams& p, uint16_t code) {
@@ -476,11 +509,11 @@ void RunPointsCommand(TProjectionParams& p, uint16_t code) {
       break;
     case 8620:
     case 8621:
-      ShowShadedResult();
+      ShowShadedResult(code == 8621);
       break;
     case 8622:
       if (!points.passed) ShowMessageNumber(kMsgNothing);
-      else ShowPathLayerDepthExtremes();
+      else ShowPositionOnContour(kProjectionCopyName);
       break;
     case 8701:
     case 8702:

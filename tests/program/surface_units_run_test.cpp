@@ -50,7 +50,7 @@ constexpr int kProfileOnPage38 = 0, kPassOnPage38 = 4, kBackOnPage38 = 11;
 constexpr int kNewGridOnPage41 = 0, kSaveGridOnPage41 = 3, kPreviewOnPage41 = 8, kPassOnPage41 = 9,
               kBackOnPage41 = 16;
 constexpr int kSlopeOnPage33 = 12, kPassOnPage33 = 14, kBackOnPage33 = 21;
-constexpr int kPassOnPage32 = 11, kBackOnPage32 = 22;
+constexpr int kPassOnPage32 = 11, kResultOnPage32 = 12, kBackOnPage32 = 22;
 const std::string kAllFormats = Click(968, 467);
 const std::string kDinIso = Click(920, 667);
 const std::string kDialectRow0 = Click(400, 104);
@@ -309,6 +309,7 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
   s += SideItem(kDepth1OnPage32) + Text("4") + Key("Enter") + Shot(home_, "points_depth.png");
   s += SideItem(kPassOnPage32) + Shot(home_, "points_layers.png") + Key("F1") + Key("F1") + Pause(300) +
        Shot(home_, "points_projected.png");
+  s += SideItem(kResultOnPage32) + Shot(home_, "points_shaded.png");
   s += SideItem(kBackOnPage32) + Leave();
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
