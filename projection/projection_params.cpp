@@ -1,6 +1,7 @@
 // The projection settings of parameter block 5.
 #include "projection/projection_params.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "frame/param_file.h"
@@ -40,6 +41,53 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.ConeRadius1 = ymax / 2;
   p.ConeRadius2 = ymax / 3;
   p.ConeAxis = 1;
+  p.EllipseCentreY = ymax / 2;
+  p.EllipseCentreX = xmax / 2;
+  p.EllipseHeight = ymax / 4;
+  p.EllipseSemiAxisX = ymax / 2;
+  p.EllipseSemiAxisY = ymax / 2;
+  p.PolylineAxis = 1;
+  // The planes: point 1 at the layout's upper-left corner, 2 upper-right, 3 lower-left.
+  TThreePointPlane plane;
+  SetThreePointPlaneDefaults(plane, LayoutArea);
+  PutInclinedPlane(p, plane);
+  SetLayerPlaneDefaults(p, LayoutArea);
+}
+
+TThreePointPlane GetInclinedPlane(const TProjectionParams& p) {
+  TThreePointPlane plane;
+  std::memcpy(&plane, p.InclinedPlane, sizeof plane);
+  return plane;
+}
+
+void PutInclinedPlane(TProjectionParams& p, const TThreePointPlane& plane) {
+  std::memcpy(p.InclinedPlane, &plane, sizeof plane);
+}
+
+TThreePointPlane GetLayerPlane(const TProjectionParams& p, int32_t layer) {
+  assert(layer >= 0 && layer < kLayerPlaneCount);
+  TThreePointPlane plane;
+  std::memcpy(&plane, p.LayerPlanes[layer], sizeof plane);
+  return plane;
+}
+
+void PutLayerPlane(TProjectionParams& p, int32_t layer, const TThreePointPlane& plane) {
+  assert(layer >= 0 && layer < kLayerPlaneCount);
+  std::memcpy(p.LayerPlanes[layer], &plane, sizeof plane);
+}
+
+void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout) {
+  plane = TThreePointPlane{};
+  const float x1 = layout.minCorner.x, y1 = layout.minCorner.y, x2 = layout.maxCorner.x, y2 = layout.maxCorner.y;
+  plane.point[0] = TPointRecord{0, x1, y2};
+  plane.point[1] = TPointRecord{0, x2, y2};
+  plane.point[2] = TPointRecord{0, x1, y1};
+}
+
+void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout) {
+  TThreePointPlane plane;
+  SetThreePointPlaneDefaults(plane, layout);
+  for (int32_t n = 0; n < kLayerPlaneCount; ++n) PutLayerPlane(p, n, plane);
 }
 
 void WriteProjectionParamsDefaults() {

@@ -62,7 +62,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/point_records.h"
+
 constexpr int16_t kProjectionParamsBlock = 5;
+constexpr int16_t kLayerSelectionBlock = 19;  // one flag byte per drawing layer 0 .. 50
+constexpr uint16_t kLayerSelectionBytes = 51;
 
 #pragma pack(push, 1)
 struct TProjectionParams {
@@ -197,14 +201,54 @@ static_assert(offsetof(TProjectionParams, MouldSide) == 2838);
 static_assert(offsetof(TProjectionParams, MultiAxisFlag) == 2840);
 static_assert(offsetof(TProjectionParams, SmallContourTiltSpread) == 2853);
 
+// TThreePointPlane, 48 bytes, packed: the inclined plane (bytes 129-176)
+// and the 51 layer planes (177-2624) of the record.
+//   OFFSET SIZE DESCRIPTION
+//        0   12 depths at points 1, 2, 3 (floats, 0 .. 100)
+//       12   27 points 1, 2, 3 (type byte: 10 once picked, 0 after a cancelled pick; x, y)
+//       39    4 change of the depth across the layout area's width
+//       43    4 change across its height
+//       47    1 1 when the points define a plane
+constexpr int32_t kLayerPlaneCount = 51;
+constexpr int32_t kPlaneFileBytes = 2448;
+#pragma pack(push, 1)
+struct TThreePointPlane {
+  float depth[3];
+  TPointRecord point[3];
+  float changeX, changeY;
+  uint8_t valid;
+};
+#pragma pack(pop)
+static_assert(sizeof(TThreePointPlane) == 48);
+static_assert(sizeof(TThreePointPlane) * kLayerPlaneCount == kPlaneFileBytes);
+static_assert(sizeof(TProjectionParams::InclinedPlane) == sizeof(TThreePointPlane));
+static_assert(sizeof(TProjectionParams::LayerPlanes) == kPlaneFileBytes);
+
+// The record's planes by value (the record keeps them as bytes).
+TThreePointPlane GetInclinedPlane(const TProjectionParams& p);
+void PutInclinedPlane(TProjectionParams& p, const TThreePointPlane& plane);
+TThreePointPlane GetLayerPlane(const TProjectionParams& p, int32_t layer);
+void PutLayerPlane(TProjectionParams& p, int32_t layer, const TThreePointPlane& plane);
+
+// Depths 0; point 1 the upper-left corner of the layout area, 2 the
+// upper-right, 3 the lower-left; changes 0; not valid.
+void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout);
+void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout);
+// Depths 0; point 1 the upper-left corner of the layout area, 2 the
+// upper-right, 3 the lower-left; changes 0; not valid.
+void SetThreePointPlaneDefaults(TThreePointPlane& plane, const TExtentsPair& layout);
+void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout);
+
 // The record of a new parameter file: every field 0 except the tool values
 // (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W', the
 // lift height 0.5, the light (WX 30, WY -30, A 5000 mm), the render options
 // (density 2, light smoothing, height factor 1), the simulation resolution
-// kind 2 and the cylinder, saddle and cone units, which take their
-// axes and sizes from the layout area (LayoutArea of the parameter file).
+// kind 2, the polyline axis X, and the cylinder, saddle, cone and ellipse
+// units and the planes, which take their axes, sizes and points from the
+// layout area (LayoutArea of the parameter file).
 void SetProjectionParamsDefaults(TProjectionParams& p);
 // Writes those defaults into block 5 (the parameter file's defaults hook).
+// The layer selection of block 19 keeps the defaults the layer output gives it.
 void WriteProjectionParamsDefaults();
 
 void GetProjectionParams(TProjectionParams& p);

@@ -10,12 +10,6 @@ void RunProjectionWindow();
 struct TProjectionParams;
 // Surface units and commands of the projection workplace not built yet;
 // each shows that it is not available.
-void RunProjectionByPointsUnit(TProjectionParams& p);    // 9932
-void RunInclinedPlaneUnit(TProjectionParams& p);         // 9933
-void RunEllipticDomeUnit(TProjectionParams& p);          // 9936
-void RunPolylineSurfaceUnit(TProjectionParams& p);       // 9938
-void RunTwoPolylineSurfaceUnit(TProjectionParams& p);    // 9940
-void RunSupportPointSurfaceUnit(TProjectionParams& p);   // 9941
 void RunRingSurfaceUnit(TProjectionParams& p);           // 9942
 void RunRotaryAxisLoop(TProjectionParams& p);            // 9943
 bool EditRotaryAxisSettings(TProjectionParams& p);       // 8729, 8730: false (nothing set)

@@ -343,6 +343,11 @@ void RunCommonUnitCommand(const TSurfaceUnit& unit, TProjectionParams& p, uint16
 
 }  // namespace
 
+void ReportUnitCommandError() {
+  ReportGlobalError();
+  ErrorCode = 0;
+}
+
 void RunSurfaceUnit(const TSurfaceUnit& unit, TProjectionParams& p) {
   const uint8_t keptView = ViewKind;
   RedrawProjectionScreen(unit, p);
@@ -352,8 +357,7 @@ void RunSurfaceUnit(const TSurfaceUnit& unit, TProjectionParams& p) {
     // The unit's own meaning of a code comes first (the several-radii unit
     // draws its outline after the common preview); the common codes else.
     if (code != 0 && !unit.command(p, code)) RunCommonUnitCommand(unit, p, code);
-    ReportGlobalError();
-    ErrorCode = 0;
+    ReportUnitCommandError();
     if (unit.menuValues != nullptr) unit.menuValues(p);
     DrawPathLayerIcon();
     if (code != 8799) DrawUnitPicture(unit.keyPicture(p));

@@ -108,6 +108,8 @@ void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag)
 void DrawSurfaceShading(const TSurfaceUnit& unit, TProjectionParams& p);
 // Panels, source and guides.
 void RedrawProjectionScreen(const TSurfaceUnit& unit, TProjectionParams& p);
+// The error of a unit command (the global error code) reported and cleared.
+void ReportUnitCommandError();
 // The unit's inner loop; the settings go back to block 5 when it ends.
 void RunSurfaceUnit(const TSurfaceUnit& unit, TProjectionParams& p);
 // True when the file counts as a pass source for the unit.

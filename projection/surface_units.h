@@ -1,11 +1,16 @@
 // The surface units of the projection workplace built on the unit frame:
 // the radius and cylinder surface (trough or bump along X or Y, with the
 // wrapping of a drawing around it), the lying cone and the saddle of two
-// crossed cylinders, and the V-cutter pass both cylinder units use when a
-// path file's own tool is a pointed engraving tool.
+// crossed cylinders, the V-cutter pass both cylinder units use when a
+// path file's own tool is a pointed engraving tool; the profile surfaces
+// (one profile swept along X or Y, an X and a Y profile combined), the
+// support-point grid, the elliptic dome and the inclined plane; and the
+// projection by points with its own loop.
 //
 // Unit bytes of block 5 (see projection_params.h): cylinder 2625-2637 and
-// the previous radius at 2740; saddle 2639-2659; cone 2683-2703.
+// the previous radius at 2740; saddle 2639-2659; cone 2683-2703; inclined
+// plane 129-176; layer planes 177-2624; ellipse 2663-2682; polyline axis
+// 2705 and combination 2706.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,10 @@ constexpr float kRadiusPathKind = 23;
 constexpr float kSaddlePathKind = 25;
 constexpr float kConePathKind = 28;
 constexpr float kSeveralRadiiPathKind = 24;
+constexpr float kEllipticDomePathKind = 26;
+constexpr float kPolylinePathKind = 29;
+constexpr float kTwoPolylinePathKind = 30;
+constexpr float kSupportPointPathKind = 31;
 constexpr int16_t kMsgAxisPosition = 250;
 constexpr int16_t kMsgSectionHeight = 251;
 constexpr int16_t kMsgToolRefused = 508;
@@ -39,17 +48,34 @@ extern const TSurfaceUnit RadiusSurfaceUnit;
 extern const TSurfaceUnit ConeSurfaceUnit;
 extern const TSurfaceUnit SaddleSurfaceUnit;
 extern const TSurfaceUnit SeveralRadiiSurfaceUnit;
+extern const TSurfaceUnit PolylineSurfaceUnit;
+extern const TSurfaceUnit TwoPolylineSurfaceUnit;
+extern const TSurfaceUnit EllipticDomeUnit;
+extern const TSurfaceUnit SupportPointSurfaceUnit;
+extern const TSurfaceUnit InclinedPlaneUnit;
 
 void RunRadiusSurfaceUnit(TProjectionParams& p);
 void RunConeSurfaceUnit(TProjectionParams& p);
 void RunSaddleSurfaceUnit(TProjectionParams& p);
 void RunSeveralRadiiSurfaceUnit(TProjectionParams& p);
+void RunPolylineSurfaceUnit(TProjectionParams& p);
+void RunTwoPolylineSurfaceUnit(TProjectionParams& p);
+void RunEllipticDomeUnit(TProjectionParams& p);
+void RunSupportPointSurfaceUnit(TProjectionParams& p);
+void RunInclinedPlaneUnit(TProjectionParams& p);
+// Its own loop: a plane per drawing layer, the result distributed by station.
+void RunProjectionByPointsUnit(TProjectionParams& p);
 
 // The key pictures by variant.
 const char* RadiusKeyPicture(const TProjectionParams& p);
 const char* ConeKeyPicture(const TProjectionParams& p);
 const char* SaddleKeyPicture(const TProjectionParams& p);
 const char* SeveralRadiiKeyPicture(const TProjectionParams& p);
+const char* PolylineKeyPicture(const TProjectionParams& p);
+const char* TwoPolylineKeyPicture(const TProjectionParams& p);
+const char* EllipticDomeKeyPicture(const TProjectionParams& p);
+const char* SupportPointKeyPicture(const TProjectionParams& p);
+const char* InclinedPlaneKeyPicture(const TProjectionParams& p);
 
 // Command 8797: "VekAR2.TMP" mapped across the cylinder axis (through
 // "VekAR1.TMP"): a distance s from the axis line becomes R sin(s / R).

@@ -1,0 +1,120 @@
+// The polyline surface: 10^6 profile depths on a rising profile of 5000
+// points (the binary search of the profile segment), beside numpy.interp of
+// the same profile at the same 10^6 positions, timed in the same run by a
+// python3 child (best of three). The goal: the depths take at most 2 times
+// numpy.interp. A table after the runs gives the times and the ratio.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "model/vector_records.h"
+#include "projection/profile_surfaces.h"
+
+namespace {
+
+constexpr int kProfilePoints = 5000;
+constexpr int kQueries = 1000000;
+
+std::string Folder;
+TProfileCurve Profile;
+std::vector<float> As;  // the query positions along the profile
+double Ours = 1e300;
+
+void WriteRaw(const std::string& name, const std::vector<float>& v) {
+  std::ofstream(Folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
+}
+
+void MakeInputs() {
+  std::mt19937 random(5000);
+  std::uniform_real_distribution<float> gap(0.005f, 0.035f);
+  float x = 0;
+  std::vector<float> xp, fp;
+  for (int i = 0; i < kProfilePoints; ++i) {
+    const float y = 10 + 8 * std::sin(x / 7.0f);
+    Profile.points.push_back({i == 0 ? kRecContourStart : kRecLinePoint, x, y, 0});
+    xp.push_back(x);
+    fp.push_back(y);
+    x += gap(random);
+  }
+  MeasureProfileCurve(Profile);
+  std::uniform_real_distribution<float> along(-1.0f, x + 1.0f);
+  for (int k = 0; k < kQueries; ++k) As.push_back(along(random));
+  WriteRaw("XP.RAW", xp);
+  WriteRaw("FP.RAW", fp);
+  WriteRaw("A.RAW", As);
+}
+
+void BM_Depths(benchmark::State& state) {
+  if (!Profile.rising) state.SkipWithError("the profile does not rise");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (int k = 0; k < kQueries; ++k) sum += EvaluateProfileDepth(Profile, Profile.top, As[size_t(k)]);
+    benchmark::DoNotOptimize(sum);
+    Ours = std::min(Ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// numpy.interp's best of three on the same profile and positions (the
+// depth top - y, 0 beyond the last point).
+const char* const kNumpy = R"(
+import sys, time
+import numpy as np
+xp = np.fromfile(sys.argv[1], dtype=np.float32).astype(np.float64)
+fp = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
+a = np.fromfile(sys.argv[3], dtype=np.float32).astype(np.float64)
+top = fp.max()
+best = 1e300
+for _ in range(3):
+    t = time.perf_counter(); top - np.interp(a, xp, fp, left=fp[0], right=top); best = min(best, time.perf_counter() - t)
+print(best)
+)";
+
+bool RunNumpy(double& seconds) {
+  const std::string out = Folder + "/numpy.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kNumpy, (Folder + "/XP.RAW").c_str(), (Folder + "/FP.RAW").c_str(),
+          (Folder + "/A.RAW").c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  MakeInputs();
+  benchmark::RegisterBenchmark("torv profile depths 10^6 on 5000 points", BM_Depths)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchsupport::RunBenchmarks(argc, argv);
+  double theirs = 0;
+  if (!RunNumpy(theirs)) {
+    std::printf("python3 with numpy could not time numpy.interp\n");
+  } else {
+    std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
+    std::printf("%-36s %10s %10s %7s\n", "run", "torv ms", "numpy ms", "ratio");
+    std::printf("%-36s %10.1f %10.1f %7.2f\n", "depths / numpy.interp", Ours * 1e3, theirs * 1e3, Ours / theirs);
+    std::printf("goal: at most 2 x numpy.interp\n");
+  }
+  return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
+}

@@ -1,0 +1,9 @@
+// libFuzzer target: ReadSupportGrid of support_grid_inputs.h.
+#include <cstdlib>
+
+#include "support_grid_inputs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!fuzzinput::ReadSupportGrid(data, size).sound) abort();
+  return 0;
+}

@@ -1,0 +1,349 @@
+// The support-point unit: a free-form surface through a grid of support
+// heights typed into a table, kept in "HProjSPK.TMP" between visits and
+// exchanged as ".SPT" files (support_grid.h has the file and the surface).
+//
+// Sections: grid files; dialogs; screen; the unit.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/whole_file_save.h"
+#include "frame/window_draw.h"
+#include "model/drawing_file.h"
+#include "platform/files.h"
+#include "projection/profile_surfaces.h"
+#include "projection/projection_panels.h"
+#include "projection/support_grid.h"
+#include "projection/surface_units.h"
+#include "ui/common_dialogs.h"
+#include "ui/file_dialogs.h"
+#include "ui/input_form.h"
+#include "view/view_transform.h"
+
+namespace support_unit {
+
+constexpr int16_t kMsgNothing = 42;
+constexpr int16_t kMsgNewGridQuestion = 31;
+constexpr int16_t kMsgToggleKindQuestion = 68;
+constexpr int16_t kMsgNewGridTitle = 256;   // then nx 257, ny 258, symmetry 259, kind 260
+constexpr int16_t kMsgGridInfoTitle = 261;
+constexpr int16_t kMsgHeightsTitle = 262;
+constexpr int16_t kMsgHeightsCell = 263;
+constexpr int16_t kMsgAreaQuestion1 = 266;
+constexpr int16_t kMsgAreaQuestion2 = 265;
+constexpr int16_t kMsgDiscardQuestion = 1166;
+constexpr int kHeightsPerPage = 15;
+constexpr uint64_t kGridFileMax = sizeof(TSupportGridHeader) + 4ull * 65536;
+constexpr int kFileDialogOwnKind = 0;
+constexpr int16_t kSupportFolderBlock = 11;
+constexpr int16_t kMarkerColour = 12;
+constexpr int kSectionSamples = 400;
+
+TSupportGrid grid;       // the grid while the unit runs
+TSupportSurface surface; // its working surface of the preview or pass being run
+
+// --- grid files --------------------------------------------------------------------------------
+
+bool ReadGridFile(const std::string& name, bool missingSays42) {
+  std::vector<uint8_t> bytes;
+  if (TestFileExists(name) == 0) {
+    grid = TSupportGrid{};
+    if (missingSays42) ShowMessageNumber(kMsgNothing);
+    return false;
+  }
+  if (!plat::ReadWholeFile(name, bytes, kGridFileMax)) bytes.clear();
+  const int16_t refused = ParseSupportGridFile(bytes.data(), bytes.size(), grid);
+  if (refused != 0) {
+    ShowMessageNumber(refused);
+    return false;
+  }
+  return true;
+}
+
+bool WriteGridFile(const std::string& name) {
+  const std::vector<uint8_t> bytes = SupportGridFileImage(grid);
+  return SaveWholeFileBytes(name, bytes.data(), bytes.size());
+}
+
+// Clamps the heights; when any was out of range the user may discard the grid.
+void ClampHeights() {
+  if (!ClampSupportHeights(grid)) return;
+  if (AskYesNoMessage(kMsgDiscardQuestion) != 0) grid = TSupportGrid{};
+}
+
+void SaveWorkFile() {
+  ClampHeights();
+  if (HasSupportGrid(grid)) WriteGridFile(kSupportWorkFile);
+}
+
+bool SameArea(const TSupportGridHeader& h, const TExtentsPair& area) {
+  return h.corner1.x == area.minCorner.x && h.corner1.y == area.minCorner.y && h.corner2.x == area.maxCorner.x &&
+         h.corner2.y == area.maxCorner.y;
+}
+
+// The grid's area against the layout area: yes takes the layout area for
+// the grid, no the grid's area for the layout. True when the grid changed.
+bool CheckGridArea() {
+  if (!HasSupportGrid(grid) || SameArea(grid.header, LayoutArea)) return false;
+  uint8_t answer = 0;
+  AskYesNoTwoLines(GetMessageText(kMsgAreaQuestion1, -39), GetMessageText(kMsgAreaQuestion2, -39), answer);
+  if (answer != 0) {
+    UpdateSupportGridHeader(grid.header, LayoutArea);
+    return true;
+  }
+  LayoutArea.minCorner = grid.header.corner1;
+  LayoutArea.maxCorner = grid.header.corner2;
+  return false;
+}
+
+// --- dialogs -----------------------------------------------------------------------------------
+
+TInputField TextField(int16_t caption, char value) {
+  TInputField f;
+  f.caption = GetMessageText(caption, -39);
+  f.kind = 'T';
+  f.width = 1;
+  f.valueText = std::string(1, value);
+  return f;
+}
+
+TInputField CountField(int16_t caption, int16_t value) {
+  TInputField f;
+  f.caption = GetMessageText(caption, -39);
+  f.kind = 'I';
+  f.value = value;
+  f.lowerLimit = kSupportPointsMin;
+  f.upperLimit = kSupportPointsMax;
+  f.width = 4;
+  return f;
+}
+
+// The grid's values in the form; returns the form's exit code.
+uint8_t RunGridForm(int16_t title, int16_t& nx, int16_t& ny, char& symmetry, char& kind) {
+  TInputField fields[kInputFieldEntries];
+  fields[0] = CountField(int16_t(kMsgNewGridTitle + 1), nx);
+  fields[1] = CountField(int16_t(kMsgNewGridTitle + 2), ny);
+  fields[2] = TextField(int16_t(kMsgNewGridTitle + 3), symmetry);
+  fields[3] = TextField(int16_t(kMsgNewGridTitle + 4), kind);
+  const uint8_t code = RunInputForm(GetMessageText(title, -39), fields, 4);
+  nx = int16_t(std::clamp<float>(std::round(fields[0].value), kSupportPointsMin, kSupportPointsMax));
+  ny = int16_t(std::clamp<float>(std::round(fields[1].value), kSupportPointsMin, kSupportPointsMax));
+  const char s = fields[2].valueText.empty() ? '0' : char(std::toupper(uint8_t(fields[2].valueText[0])));
+  symmetry = s == 'X' || s == 'Y' ? s : '0';
+  const char k = fields[3].valueText.empty() ? 'N' : char(std::toupper(uint8_t(fields[3].valueText[0])));
+  kind = k == 'K' ? 'K' : 'N';
+  return code;
+}
+
+// A new grid over the layout area; a cancelled form gives the defaults.
+void NewGrid() {
+  int16_t nx = 3, ny = 3;
+  char symmetry = '0', kind = 'N';
+  RunGridForm(kMsgNewGridTitle, nx, ny, symmetry, kind);
+  // Padded sizes beyond the node limit: fewer points, never a wrong grid.
+  while ((int32_t(nx) + 2) * (int32_t(ny) + 2) > kSupportNodesMax) {
+    if (nx >= ny) --nx;
+    else --ny;
+  }
+  NewSupportGrid(grid, nx, ny, symmetry, kind, LayoutArea);
+  SaveWorkFile();
+}
+
+void ShowGridInfo() {
+  if (!HasSupportGrid(grid)) return;
+  int16_t nx = grid.header.nx, ny = grid.header.ny;
+  char symmetry = grid.header.symmetry, kind = grid.header.kind;
+  RunGridForm(kMsgGridInfoTitle, nx, ny, symmetry, kind);  // shown only: nothing is taken
+}
+
+// The height table, a page of support heights at a time (rows from the
+// bottom, points from the left). A page confirmed is stored at once; Esc
+// ends the table. Afterwards the border is extrapolated.
+void EditHeights() {
+  const TSupportGridHeader& h = grid.header;
+  const int32_t total = int32_t(h.nx) * h.ny;
+  for (int32_t first = 0; first < total; first += kHeightsPerPage) {
+    TInputField fields[kInputFieldEntries];
+    const int32_t n = std::min(kHeightsPerPage, total - first);
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = (first + k) % h.nx, j = (first + k) / h.nx;
+      TInputField& f = fields[k];
+      f.caption = GetMessageText(kMsgHeightsCell, -39) + " " + std::to_string(j + 1) + " / " + std::to_string(i + 1);
+      f.kind = 'S';
+      f.value = grid.heights[size_t(SupportElement(h, i, j))];
+      f.lowerLimit = 0;
+      f.upperLimit = kSupportEditMax;
+      f.width = 8;
+      f.decimals = 3;
+    }
+    const uint8_t code = RunInputForm(GetMessageText(kMsgHeightsTitle, -39), fields, uint8_t(n));
+    if (code == 3 || CloseRequested) break;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = (first + k) % h.nx, j = (first + k) / h.nx;
+      grid.heights[size_t(SupportElement(h, i, j))] = fields[k].value;
+    }
+    WriteGridFile(kSupportWorkFile);
+  }
+  ExtrapolateSupportBorder(grid);
+  WriteGridFile(kSupportWorkFile);
+}
+
+void LoadGridFile(TProjectionParams& p) {
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kSupportFolderBlock), ".SPT", kFileDialogOwnKind, chosen, 0);
+  if (chosen.empty()) return;
+  if (!ReadGridFile(chosen, true)) return;
+  CheckGridArea();
+  SaveWorkFile();
+  RedrawProjectionScreen(SupportPointSurfaceUnit, p);
+}
+
+void SaveGridFile() {
+  const bool anySet = HasSupportGrid(grid) &&
+                      std::any_of(grid.heights.begin(), grid.heights.end(), [](float v) { return v != 0; });
+  if (!anySet) {
+    ShowMessageNumber(kMsgNothing);
+    return;
+  }
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kSupportFolderBlock), ".SPT", kFileDialogOwnKind, chosen, 1);
+  if (!chosen.empty()) WriteGridFile(chosen);
+}
+
+void ToggleKind() {
+  ClampHeights();
+  if (!HasSupportGrid(grid) || AskYesNoMessage(kMsgToggleKindQuestion) == 0) return;
+  grid.header.kind = grid.header.kind == 'K' ? 'N' : 'K';
+  SaveWorkFile();
+}
+
+// --- screen ------------------------------------------------------------------------------------
+
+bool Prepare(TProjectionParams& p, bool ballOffset) {
+  if (!HasSupportGrid(grid)) {
+    ShowMessageNumber(kMsgNothing);
+    return false;
+  }
+  PrepareSupportSurface(grid, p, ballOffset, (p.StepX + p.StepY) / 2, surface);
+  return surface.largest - surface.smallest > kSupportFlatRange;  // a flat grid projects nothing
+}
+
+float DepthAt(double x, double y) { return SupportDepthAt(surface, x, y); }
+float Step(const TProjectionParams& p) { return (p.StepX + p.StepY) / 2; }
+float ShadingRange(const TProjectionParams&) { return surface.largest - surface.smallest; }
+
+// A mark at every node of the interval grid (the mirrored half too) and
+// the symmetry line.
+void DrawGridMarkers() {
+  if (!HasSupportGrid(grid)) return;
+  const TSupportGridHeader& h = grid.header;
+  SetDrawColorAndMode(kCopyMode, kMarkerColour);
+  for (int32_t j = 0; j <= h.intervalsY; ++j)
+    for (int32_t i = 0; i <= h.intervalsX; ++i) DrawSquareMark(2, h.corner1.x + i * h.dx, h.corner1.y + j * h.dy);
+  if (h.symmetry == 'X') DrawAxisGuides(false, (h.corner1.x + h.corner2.x) / 2, 0, 0);
+  if (h.symmetry == 'Y') DrawAxisGuides(true, (h.corner1.y + h.corner2.y) / 2, 0, 0);
+}
+
+// The surface's sections through the middle of the grid area in both panels.
+void DrawSections(TProjectionParams& p) {
+  if (!HasSupportGrid(grid)) return;
+  PrepareSupportSurface(grid, p, false, Step(p), surface);
+  const TSupportGridHeader& h = grid.header;
+  const float midX = (h.corner1.x + h.corner2.x) / 2, midY = (h.corner1.y + h.corner2.y) / 2;
+  std::vector<TAxisProfilePoint> alongX, alongY;
+  for (int k = 0; k <= kSectionSamples; ++k) {
+    const float x = h.corner1.x + (h.corner2.x - h.corner1.x) * float(k) / kSectionSamples;
+    const float y = h.corner1.y + (h.corner2.y - h.corner1.y) * float(k) / kSectionSamples;
+    alongX.push_back({x, SupportDepthAt(surface, x, midY)});
+    alongY.push_back({y, SupportDepthAt(surface, midX, y)});
+  }
+  DrawAxisProfilePanel(true, alongX);
+  DrawAxisProfilePanel(false, alongY);
+}
+
+void DrawGuides(const TProjectionParams& p) {
+  DrawGridMarkers();
+  TProjectionParams q = p;
+  DrawSections(q);
+}
+
+bool Command(TProjectionParams& p, uint16_t code) {
+  switch (code) {
+    case 8717:
+    case 8775:
+      if (Prepare(p, false)) DrawSurfaceShading(SupportPointSurfaceUnit, p);
+      return true;
+    case 8718:
+    case 8776:
+      RunProjectionPass(SupportPointSurfaceUnit, p, 0);
+      return true;
+    case 8719:
+      RunProjectionPass(SupportPointSurfaceUnit, p, 1);
+      return true;
+    case 8771:
+      LoadGridFile(p);
+      return true;
+    case 8772:
+      SaveGridFile();
+      return true;
+    case 8773:
+    case 8774:
+      if (code == 8774 || !HasSupportGrid(grid)) {
+        if (AskYesNoMessage(kMsgNewGridQuestion) == 0) return true;
+        NewGrid();
+        RedrawProjectionScreen(SupportPointSurfaceUnit, p);
+      }
+      if (!HasSupportGrid(grid)) return true;
+      EditHeights();
+      RedrawProjectionScreen(SupportPointSurfaceUnit, p);
+      return true;
+    case 8777:
+      ToggleKind();
+      return true;
+    case 8778:
+      ShowGridInfo();
+      RedrawProjectionScreen(SupportPointSurfaceUnit, p);
+      return true;
+    case 8789:
+      DrawSections(p);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace support_unit
+
+const char* SupportPointKeyPicture(const TProjectionParams&) { return "ProjBStuetzP"; }
+
+const TSurfaceUnit SupportPointSurfaceUnit = {
+    "support points",
+    kSupportPointPathKind,
+    support_unit::Prepare,
+    support_unit::DepthAt,
+    support_unit::Step,
+    support_unit::ShadingRange,
+    support_unit::DrawGuides,
+    SupportPointKeyPicture,
+    nullptr,
+    support_unit::Command,
+    nullptr,
+    nullptr,
+    0,
+    false};
+
+void RunSupportPointSurfaceUnit(TProjectionParams& p) {
+  support_unit::grid = TSupportGrid{};
+  if (support_unit::ReadGridFile(kSupportWorkFile, true)) {
+    support_unit::ClampHeights();
+    if (support_unit::CheckGridArea()) support_unit::SaveWorkFile();
+  }
+  RunSurfaceUnit(SupportPointSurfaceUnit, p);
+  support_unit::SaveWorkFile();
+  support_unit::grid = TSupportGrid{};
+  support_unit::surface = TSupportSurface{};
+}

@@ -1,0 +1,350 @@
+// The last surface units of the projection workplace in the real program,
+// headless: the relief module's surface chooser opens the polyline unit,
+// which takes a profile from "PROJECT" and lays a drawing line onto it; the
+// workplace menu's support-point unit makes, saves and projects a 3 x 3
+// grid; the inclined plane and the projection by points lay a line onto
+// their planes. numpy (check_profile_surfaces.py) checks every depth against
+// its surface; the polyline session exports DIN/ISO dialect 0, which
+// gcode-toolpath reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "model/relief_header.h"
+#include "paths/tool_table.h"
+#include "projection/projection_params.h"
+#include "projection/support_grid.h"
+#include "support/contour_checker.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+#include "tests/projection/numpy_records.h"
+#include "milling_session.h"
+
+namespace surface_units_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
+const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
+const std::string kPolylineLine = Click(955, 265);  // "Polylinie" in the chooser
+const std::string kCylinderLine = Click(955, 181);  // "Radius/Zylinder"
+constexpr int kPage50 = 5, kChooserOnPage50 = 4, kLeaveOnPage50 = 7;
+constexpr int kBackOnPage34 = 13;
+// Side menu 31 (the workplace).
+constexpr int kPointsOnPage31 = 6, kInclinedOnPage31 = 7, kSupportOnPage31 = 10, kPathsToLayerOnPage31 = 18,
+              kExportOnPage31 = 19, kLeaveOnPage31 = 25;
+// Side menu 38 (polyline), 41 (support points), 33 (inclined plane), 32 (points).
+constexpr int kProfileOnPage38 = 0, kPassOnPage38 = 4, kBackOnPage38 = 11;
+constexpr int kNewGridOnPage41 = 0, kSaveGridOnPage41 = 3, kPreviewOnPage41 = 8, kPassOnPage41 = 9,
+              kBackOnPage41 = 16;
+constexpr int kSlopeOnPage33 = 12, kPassOnPage33 = 14, kBackOnPage33 = 21;
+constexpr int kPassOnPage32 = 11, kResultOnPage32 = 12, kBackOnPage32 = 22;
+const std::string kAllFormats = Click(968, 467);
+const std::string kDinIso = Click(920, 667);
+const std::string kDialectRow0 = Click(400, 104);
+const std::string kDialectOk = Click(690, 312);
+const std::string kLayer5Row = Click(580, 158);  // layer 5 in the layer list of "Bahnen in Layer"
+
+constexpr float kBall = 1, kPlunge = 0.5f;
+
+void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
+
+std::string FixtureRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  return bytes;
+}
+
+std::string MessageText(int n) {
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
+  const std::string key = std::to_string(n) + "\t";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "(message " + std::to_string(n) + " missing)";
+}
+
+using projectiontest::ReadRecordsWithNumpy;
+using projectiontest::TRec;
+
+TContourCheck CheckDepths(const std::vector<std::string>& args) {
+  return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_profile_surfaces.py").string(),
+                         args);
+}
+
+int CheckedPoints(const TContourCheck& check) {
+  int n = 0;
+  sscanf(check.out.c_str(), "points %d", &n);
+  return n;
+}
+
+class SurfaceUnitsRun : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+    if (keep == nullptr) return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
+      if (entry.path().extension() == ".png")
+        fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+  }
+  // A program folder with the relief, a drawing line in layer 0, drawing
+  // mode, 1 mm steps and tool 0 (ball 1, plunge 0.5, station 1).
+  void SetUpHome(TVectorRecord from, TVectorRecord to) {
+    const fs::path& home = home_.Path();
+    CopyShippedFiles(home);
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    WriteFile(home / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home / "Layer0.TMP", Records({from, to}));
+    const int16_t layer0 = 0;
+    PutParamBytes(home, 3, 89, &layer0, 2);
+    PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
+    PutFloat(home, kProjectionParamsBlock, 17, 1);
+    PutFloat(home, kProjectionParamsBlock, 21, 1);
+    const int tool = 0;
+    PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
+    PutFloat(home, kToolTableBlock, tool + 50, 0.5f);
+    PutFloat(home, kToolTableBlock, tool + 58, kBall);
+    PutFloat(home, kToolTableBlock, tool + 66, 0.6f);
+    PutFloat(home, kToolTableBlock, tool + 70, 0.3f);
+    const int16_t station = 1;
+    PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
+  }
+  // From the start into the workplace through the chooser's cylinder, and
+  // back to its own menu.
+  std::string IntoWorkplace() const {
+    return StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50) + SideItem(kChooserOnPage50) +
+           kCylinderLine + Pause(300) + SideItem(kBackOnPage34);
+  }
+  std::string Leave() const {
+    return SideItem(kPathsToLayerOnPage31) + kLayer5Row + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) +
+           "close\n" + Pause(300);
+  }
+  TempFolder home_;
+};
+
+const char* const kProfile = "10:10,50:20,90:20";
+
+TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso) {
+  SetUpHome(Rec(11, 30, 0), Rec(10, 30, 100));
+  const fs::path& home = home_.Path();
+  fs::create_directories(home / "PROJECT");
+  std::string walze;
+  for (const TVectorRecord& r : {Rec(11, 10, 10), Rec(10, 50, 20), Rec(10, 90, 20)})
+    walze.append(reinterpret_cast<const char*>(&r), 9);
+  WriteFile(home / "PROJECT" / "WALZE.PLI", walze);
+
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50) + SideItem(kChooserOnPage50);
+  s += Shot(home_, "chooser.png") + kPolylineLine + Pause(300) + Shot(home_, "polyline.png");
+  s += SideItem(kProfileOnPage38) + Text("WALZE.PLI") + Key("Enter") + Pause(300) + Shot(home_, "profile.png");
+  s += SideItem(kPassOnPage38) + Key("F1") + Pause(300) + Shot(home_, "projected.png");
+  s += SideItem(kBackOnPage38);
+  s += SideItem(kPathsToLayerOnPage31) + kLayer5Row;
+  s += SideItem(kExportOnPage31) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += Text("P0") + Key("Enter") + Key("Esc") + Key("Esc");
+  s += SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find(MessageText(4110)), std::string::npos) << transcript;
+
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 14u) << transcript;
+  EXPECT_EQ(layer[9].type, 155);
+  EXPECT_EQ(layer[9].x, 29) << "the polyline's path kind";
+  const TContourCheck check = CheckDepths({"polyline", (home / "Layer5.TMP").string(), kProfile, "1", "0.5", "1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_GE(CheckedPoints(check), 40) << check.out;
+
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.path().stem() == "P0") program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  int cuts = 0;
+  for (const millingrun::TToolMove& m : read.moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
+      continue;
+    }
+    ++cuts;
+    EXPECT_NEAR(m.x, 30, 1e-3);
+    EXPECT_LE(-m.z, 11 + kPlunge + 2e-3) << "never below the deepest point of the profile";
+  }
+  EXPECT_GE(cuts, 10) << read.out;
+}
+
+// A 3 x 3 grid over the layout area (0, 0)-(100, 100), heights rising by 5
+// per support point in X (the last typed as "2*3+4"): the surface is the
+// plane 0.1 x, which the ball offset of kind 'N' shifts as a whole.
+TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Shot(home_, "new_grid.png") + Key("F1");
+  for (const char* v : {"0", "5", "10", "0", "5", "10", "0", "5"}) s += Text(v) + Key("Enter");
+  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Shot(home_, "grid.png");
+  s += SideItem(kSaveGridOnPage41) + Text("GRID") + Key("Enter") + Pause(300);
+  s += SideItem(kPreviewOnPage41) + Shot(home_, "grid_preview.png");
+  s += SideItem(kPassOnPage41) + Key("F1") + Pause(300) + Shot(home_, "grid_projected.png");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+
+  // The work file and the saved grid: 46 header bytes and 25 heights.
+  const std::string work = ReadFile(home / "HProjSPK.TMP");
+  ASSERT_EQ(work.size(), 46u + 25 * 4) << transcript;
+  int16_t count = 0, nx = 0;
+  std::memcpy(&count, work.data(), 2);
+  std::memcpy(&nx, work.data() + 2, 2);
+  EXPECT_EQ(count, 25);
+  EXPECT_EQ(nx, 3);
+  float corner = 0;  // support point (2, 2): element 3 x 5 + 3
+  std::memcpy(&corner, work.data() + 46 + 18 * 4, 4);
+  EXPECT_FLOAT_EQ(corner, 10) << "the typed expression";
+  fs::path saved;
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    if (entry.path().extension() == ".SPT" || entry.path().extension() == ".spt") saved = entry.path();
+  ASSERT_FALSE(saved.empty()) << transcript;
+  EXPECT_EQ(ReadFile(saved), work);
+
+  const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "0.1", "0", "0", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_GE(CheckedPoints(check), 2) << check.out;
+}
+
+// A grid whose heights lie within 0.01 of each other projects nothing and
+// touches no file: the path layer of an earlier pass comes out as it was.
+TEST_F(SurfaceUnitsRun, AFlatSupportGridWritesNothing) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  TSupportGrid grid;
+  NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
+  grid.heights[size_t(SupportElement(grid.header, 1, 1))] = 0.009f;
+  const std::vector<uint8_t> image = SupportGridFileImage(grid);
+  WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
+  TToolRecord tool{};
+  TToolPathHeader header;
+  BuildToolHeaderBlock(0, tool, header, 0);
+  std::string block(reinterpret_cast<const char*>(header.records), 12 * sizeof(TVectorRecord));
+  block += Records({Rec(11, 5, 5), Rec(12, 6, 6, 3), Rec(9, 0, 0)});
+  WriteFile(home / "PLayer0.TMP", block);
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Shot(home_, "flat_grid.png");
+  // A tool value form, were one shown, would be confirmed: the pass would write.
+  s += SideItem(kPassOnPage41) + Key("F1") + Shot(home_, "flat_pass.png") + SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  // The copy into the layer writes the block's extents anew; its records stay.
+  const std::string copied = ReadFile(home / "Layer5.TMP");
+  ASSERT_EQ(copied.size(), block.size()) << ReadFile(home / "transcript.txt");
+  EXPECT_EQ(copied.substr(12 * 13), block.substr(12 * 13));
+}
+
+// Direction 0 and slope 10 degrees on (0, 0)-(100, 100): depth 17.633 at
+// x 0 falling to 0 at x 100; the ball (radius 1) touches the slope
+// r (sqrt(1 + s^2) - 1) higher, which the pass takes off the plunge depth.
+TEST_F(SurfaceUnitsRun, InclinedPlaneByDirectionAndSlope) {
+  SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kInclinedOnPage31) + Shot(home_, "inclined.png");
+  s += SideItem(kSlopeOnPage33) + Text("0") + Key("Enter") + Text("10") + Key("Enter") + Shot(home_, "slope.png");
+  s += SideItem(kPassOnPage33) + Key("F1") + Pause(300) + Shot(home_, "inclined_projected.png");
+  s += SideItem(kBackOnPage33) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const double slope = std::tan(10 * M_PI / 180);
+  const double lift = kBall * (std::sqrt(1 + slope * slope) - 1);
+  const TContourCheck check =
+      CheckDepths({"plane", (home / "Layer5.TMP").string(), std::to_string(-slope), "0", std::to_string(slope * 100),
+                   std::to_string(kPlunge - lift)});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_EQ(CheckedPoints(check), 2) << "a plane keeps a segment straight: its two ends\n" << check.out;
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 10u);
+  EXPECT_EQ(layer[9].x, 21) << "the inclined plane's path kind";
+  EXPECT_EQ(transcript.find(MessageText(380)), std::string::npos) << transcript;
+}
+
+// The projection by points: layer 0's plane through its default points
+// (0, 100), (100, 100), (0, 0) with depth 4 at the first: depth
+// 4 - 0.04 x + 0.04 (y - 100) ... = -0.04 x + 0.04 y. Tool 0's change
+// station 1 takes the block into path layer 1; a path layer 14 left from an
+// earlier pass is emptied.
+TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
+  SetUpHome(Rec(11, 10, 20), Rec(10, 90, 80));
+  const fs::path& home = home_.Path();
+  const uint8_t selected = 1;
+  PutParamBytes(home, kLayerSelectionBlock, 0, &selected, 1);
+  PutFloat(home, kProjectionParamsBlock, 4, kPlunge);
+  // A path layer of an earlier pass above 11: the pass empties all 16.
+  {
+    TToolRecord tool{};
+    TToolPathHeader header;
+    BuildToolHeaderBlock(14, tool, header, 0);
+    std::string block(reinterpret_cast<const char*>(header.records), 12 * sizeof(TVectorRecord));
+    block += Records({Rec(11, 5, 5), Rec(12, 6, 6, 99), Rec(9, 0, 0)});
+    WriteFile(home / "PLayer14.TMP", block);
+  }
+  constexpr int kDepth1OnPage32 = 6;
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31) + Shot(home_, "points.png");
+  s += SideItem(kDepth1OnPage32) + Text("4") + Key("Enter") + Shot(home_, "points_depth.png");
+  s += SideItem(kPassOnPage32) + Shot(home_, "points_layers.png") + Key("F1") + Key("F1") + Pause(300) +
+       Shot(home_, "points_projected.png");
+  s += SideItem(kResultOnPage32) + Shot(home_, "points_shaded.png");
+  s += SideItem(kBackOnPage32) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "-0.04", "0.04", "0", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  EXPECT_EQ(CheckedPoints(check), 2) << check.out;
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 10u);
+  EXPECT_EQ(layer[9].x, 22) << "the projection by points' path kind";
+}
+
+// The elliptic dome's live edit of H: a value typed and left with Esc
+// leaves block 5 byte for byte as it was; the same value confirmed is
+// stored.
+TEST_F(SurfaceUnitsRun, DomeLiveEditEscKeepsTheSettings) {
+  SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
+  const fs::path& home = home_.Path();
+  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 16;
+  const std::string before = ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams));
+  const std::string enter = IntoWorkplace() + SideItem(kEllipseOnPage31) + Shot(home_, "dome.png");
+  std::string s = enter + SideItem(kHeightOnPage36) + Text("7") + Shot(home_, "dome_typing.png") + Key("Esc");
+  s += SideItem(kBackOnPage36) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  ASSERT_TRUE(RunHeadless(home_, s).finished);
+  EXPECT_EQ(ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams)), before);
+
+  s = enter + SideItem(kHeightOnPage36) + Text("7") + Key("Enter") + Shot(home_, "dome_height.png");
+  s += SideItem(kBackOnPage36) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  ASSERT_TRUE(RunHeadless(home_, s).finished);
+  float height = 0;
+  std::memcpy(&height, ReadParamBytes(home, kProjectionParamsBlock, 2671, 4).data(), 4);
+  EXPECT_FLOAT_EQ(height, 7) << ReadFile(home / "transcript.txt");
+}
+
+}  // namespace
+
+}  // namespace surface_units_run_test

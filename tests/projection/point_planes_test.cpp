@@ -1,0 +1,206 @@
+// Three-point planes: their depth, the plane by direction and slope, the
+// point file, the points text and the distribution of a pass's blocks by
+// change station.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "projection/point_planes.h"
+#include "tests/projection/projection_test_support.h"
+
+namespace point_planes_test {
+
+namespace {
+
+const TExtentsPair kArea{{1, 0, 0}, {5, 100, 50}};
+
+TThreePointPlane Plane(std::vector<std::pair<float, float>> points, std::vector<float> depths) {
+  TThreePointPlane p{};
+  for (int k = 0; k < 3; ++k) {
+    p.point[k] = TPointRecord{kRecLinePoint, points[size_t(k)].first, points[size_t(k)].second};
+    p.depth[k] = depths[size_t(k)];
+  }
+  return p;
+}
+
+TEST(ThreePointPlane, DepthsAtThePointsAndFlatForEqualDepths) {
+  struct TCase {
+    std::vector<float> depths;
+  } cases[] = {{{3, 3, 3}}, {{0, 2, 5}}, {{10, 0, 4}}};
+  for (const TCase& c : cases) {
+    TThreePointPlane p = Plane({{0, 50}, {100, 50}, {0, 0}}, c.depths);
+    ASSERT_TRUE(ComputeThreePointPlane(p, kArea));
+    const TPlaneCoefficients k = PlaneCoefficients(p, kArea);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(PlaneDepthAt(k, p.point[i].x, p.point[i].y), c.depths[size_t(i)], 1e-4) << "point " << i + 1;
+    if (c.depths[0] == c.depths[1] && c.depths[1] == c.depths[2]) {
+      EXPECT_NEAR(PlaneDepthAt(k, 37, 12), 3, 1e-5);
+      EXPECT_EQ(p.changeX, 0);
+      EXPECT_EQ(p.changeY, 0);
+    }
+  }
+}
+
+TEST(ThreePointPlane, PointsOnOneLineOrTogetherAreNoPlane) {
+  for (const auto& pts : std::vector<std::vector<std::pair<float, float>>>{
+           {{0, 0}, {50, 25}, {100, 50}}, {{10, 10}, {10, 10}, {90, 40}}, {{0, 10}, {40, 10}, {90, 10}}}) {
+    TThreePointPlane p = Plane(pts, {1, 2, 3});
+    EXPECT_FALSE(ComputeThreePointPlane(p, kArea));
+    EXPECT_EQ(p.valid, 0);
+  }
+}
+
+TEST(ThreePointPlane, DirectionAndSlope) {
+  struct TCase {
+    float direction, slope;
+    float d1, d2, d3;
+  } cases[] = {
+      {0, 10, 17.633f, 0, 0},                          // the face rises toward +X
+      {0, 85, float(std::tan(79.999 * M_PI / 180) * 100), 0, 0},  // the slope is limited to 79.999
+      {90, 10, 8.816f, 8.816f, 0},                     // rising toward +Y
+      {0, 0, 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    TThreePointPlane p{};
+    SetPlaneByDirectionAndSlope(p, kArea, c.direction, c.slope);
+    EXPECT_NEAR(p.depth[0], c.d1, 1e-3) << c.direction << " " << c.slope;
+    EXPECT_NEAR(p.depth[1], c.d2, 1e-3) << c.direction << " " << c.slope;
+    EXPECT_NEAR(p.depth[2], c.d3, 1e-3) << c.direction << " " << c.slope;
+    EXPECT_EQ(p.point[1].x, 100);
+    EXPECT_EQ(p.point[2].y, 50);
+  }
+}
+
+using PlaneFiles = projectiontest::ProjectionFolderTest;
+
+TEST_F(PlaneFiles, PointFileSizes) {
+  TProjectionParams p{};
+  std::vector<uint8_t> image(kPlaneFileBytes + 1, 0x41);
+  EXPECT_EQ(ReadPlaneFileImage(image.data(), image.size(), p, kArea), kMsgPlaneFileBad);
+  TThreePointPlane first = GetLayerPlane(p, 0);
+  EXPECT_EQ(first.point[1].x, 100) << "the defaults stay";
+  EXPECT_EQ(first.depth[0], 0);
+  TThreePointPlane plane = Plane({{1, 2}, {3, 4}, {5, 7}}, {1, 2, 3});
+  image.assign(sizeof plane, 0);
+  std::memcpy(image.data(), &plane, sizeof plane);
+  EXPECT_EQ(ReadPlaneFileImage(image.data(), image.size(), p, kArea), 0);
+  EXPECT_EQ(GetLayerPlane(p, 0).point[2].y, 7);
+  EXPECT_EQ(GetLayerPlane(p, 1).point[0].y, 50) << "a short file fills only its planes";
+}
+
+TEST_F(PlaneFiles, PointsTextRoundTripAndBadLines) {
+  TProjectionParams p{};
+  SetLayerPlaneDefaults(p, kArea);
+  PutLayerPlane(p, 5, Plane({{12.5f, 7.25f}, {80, 40}, {3, 3}}, {1.5f, 2, 3}));
+  const std::string text = FormatPointsText(p, 6);
+  EXPECT_NE(text.find("L 5 P1: X=  12.500 Y=   7.250 Z=   1.500"), std::string::npos) << text;
+  TProjectionParams q{};
+  SetLayerPlaneDefaults(q, TExtentsPair{});
+  EXPECT_EQ(ReadPointsText(text, q), 21);
+  auto samePoints = [&](int32_t layer) {
+    const TThreePointPlane a = GetLayerPlane(p, layer), b = GetLayerPlane(q, layer);
+    for (int k = 0; k < 3; ++k)
+      if (a.point[k].x != b.point[k].x || a.point[k].y != b.point[k].y || a.depth[k] != b.depth[k]) return false;
+    return true;
+  };
+  for (int32_t n = 0; n <= 6; ++n) EXPECT_TRUE(samePoints(n)) << "layer " << n;
+  // Point 2 of layer 5 with an X that is no number: only Y and Z change;
+  // layers outside the table and bad names are skipped.
+  const std::string bad = "L 5 P2: X=  abcdef Y=  11.000 Z=2*3+1   \r\nL51 P1: X=   1.000\r\nL-1 P1: X=   1.000\r\n"
+                          "L 2 P4: X=   9.000\r\nLxx P1: X=   9.000\r\n";
+  EXPECT_EQ(ReadPointsText(bad, q), 1);
+  const TThreePointPlane five = GetLayerPlane(q, 5);
+  EXPECT_EQ(five.point[1].x, 80);
+  EXPECT_EQ(five.point[1].y, 11);
+  EXPECT_EQ(five.depth[1], 7) << "an expression";
+  for (int32_t n = 0; n < 5; ++n) EXPECT_TRUE(samePoints(n)) << "layer " << n;
+}
+
+// A path block: header records, the station's type-157 record, points, end.
+std::vector<projectiontest::TRec> Block(float station, float x) {
+  return {{1, 0, 0, 0}, {157, 1000, 0, station}, {155, 22, 0, 0}, {11, x, 0, 0}, {12, x, 5, 1}, {9, 0, 0, 0}};
+}
+
+TEST_F(PlaneFiles, BlocksGoToTheirStationsPathLayers) {
+  std::vector<projectiontest::TRec> all;
+  for (const float station : {3.0f, 17.0f, 3.0f, 0.4f, -2.0f}) {
+    const auto b = Block(station, float(all.size()));
+    all.insert(all.end(), b.begin(), b.end());
+  }
+  Write("VekAR1.TMP", all);
+  ASSERT_TRUE(SplitProjectionByStation("VekAR1.TMP"));
+  EXPECT_EQ(Read("PLayer3.TMP").size(), 12u);
+  EXPECT_EQ(Read("PLayer15.TMP").size(), 6u) << "a station above 15 counts as 15";
+  EXPECT_EQ(Read("PLayer0.TMP").size(), 12u);
+  const auto collected = Read("VekAR1.TMP");
+  EXPECT_EQ(collected[0].z, 6) << "the block's type-1 record holds its record count";
+  EXPECT_EQ(Read("PLayer3.TMP")[9].x, 12) << "file order within a station";
+}
+
+TEST_F(PlaneFiles, ThreeThousandBlocksAreAllDistributed) {
+  std::vector<projectiontest::TRec> all;
+  for (int n = 0; n < 3000; ++n) {
+    const auto b = Block(float(n % 4), float(n));
+    all.insert(all.end(), b.begin(), b.end());
+  }
+  Write("VekAR1.TMP", all);
+  ASSERT_TRUE(SplitProjectionByStation("VekAR1.TMP"));
+  size_t total = 0;
+  for (int s = 0; s < 4; ++s) total += Read("PLayer" + std::to_string(s) + ".TMP").size();
+  EXPECT_EQ(total, all.size());
+}
+
+// The worker on a plane rising 0.01 per mm in X from depth d0 at x 0.
+TPlaneWalk Walk(double d0, float negativeBelow) {
+  TPlaneWalk w;
+  w.plane = TPlaneCoefficients{0.01, 0, d0};
+  w.pathKind = kPointsPathKind;
+  w.negativeBelow = negativeBelow;
+  return w;
+}
+
+TEST_F(PlaneFiles, ASegmentGivesItsTwoEndsAndAPathFileKeepsItsHeader) {
+  // A tool path file: its header stays (no second one, no closing record
+  // of an open header), the type-155 record takes the path kind.
+  Write("SRC.TMP", {{1, 0, 0, 0}, {155, 0, 0, 7}, {156, 100, 2, 1}, {11, 0, 0, 0}, {10, 100, 0, 0}, {9, 0, 0, 0}});
+  TPlaneWalk w = Walk(1, 0);
+  ASSERT_TRUE(ProjectFileOntoPlane("SRC.TMP", "OUT.TMP", 0.5f, w));
+  const std::vector<projectiontest::TRec> want = {
+      {1, 0, 0, 0}, {155, 22, 0, 7}, {156, 100, 2, 1}, {11, 0, 0, 0}, {12, 0, 0, 3}, {12, 100, 0, 4}, {9, 0, 0, 0}};
+  EXPECT_EQ(Read("OUT.TMP"), want);
+  // A drawing file after an open projection header: one closing record at the end.
+  Write("DRAW.TMP", {{11, 0, 0, 0}, {10, 50, 0, 0}, {11, 50, 10, 0}, {12, 60, 10, 1}});
+  TPlaneWalk d = Walk(1, 0);
+  d.closeHeader = true;
+  ASSERT_TRUE(ProjectFileOntoPlane("DRAW.TMP", "OUT2.TMP", 0.5f, d));
+  const std::vector<projectiontest::TRec> drawn = {{11, 0, 0, 0},  {12, 0, 0, 1.5f}, {12, 50, 0, 2},
+                                                   {11, 50, 10, 0}, {12, 60, 10, 2.6f}, {9, 0, 0, 0}};
+  const auto got = Read("OUT2.TMP");
+  ASSERT_EQ(got.size(), drawn.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].type, drawn[i].type) << i;
+    EXPECT_NEAR(got[i].z, drawn[i].z, 1e-5) << i;
+  }
+}
+
+TEST_F(PlaneFiles, NegativeDepthsAreReportedBelowTheLimit) {
+  struct TCase {
+    double d0;
+    float limit;
+    bool negative;
+  } cases[] = {{-0.005, kInclinedNegativeLimit, false}, {-0.02, kInclinedNegativeLimit, true}, {-0.005, 0, true},
+               {0, 0, false}};
+  Write("SRC.TMP", {{11, 0, 0, 0}, {12, 0, 50, 0}});
+  for (const TCase& c : cases) {
+    TPlaneWalk w = Walk(c.d0, c.limit);
+    ASSERT_TRUE(ProjectFileOntoPlane("SRC.TMP", "OUT.TMP", 0, w));
+    EXPECT_EQ(w.negative, c.negative) << c.d0 << " below " << c.limit;
+  }
+}
+
+}  // namespace
+
+}  // namespace point_planes_test

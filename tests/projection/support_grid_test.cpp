@@ -1,0 +1,138 @@
+// The support-point surface: its grid file checks, the border of the
+// height editor and the Hermite surface through the support heights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "projection/support_grid.h"
+
+namespace support_grid_test {
+
+namespace {
+
+const TExtentsPair kArea{{1, 10, 20}, {5, 110, 100}};
+
+TSupportGrid Grid(int16_t nx, int16_t ny, char symmetry, char kind, uint32_t seed) {
+  TSupportGrid g;
+  NewSupportGrid(g, nx, ny, symmetry, kind, kArea);
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> height(0, 30);
+  for (int32_t j = 0; j < ny; ++j)
+    for (int32_t i = 0; i < nx; ++i) g.heights[size_t(SupportElement(g.header, i, j))] = height(random);
+  ExtrapolateSupportBorder(g);
+  return g;
+}
+
+TSupportSurface Prepared(const TSupportGrid& g, float clearance = 100) {
+  TProjectionParams p{};
+  p.ClearanceHeight = clearance;
+  TSupportSurface s;
+  PrepareSupportSurface(g, p, false, 0.1f, s);
+  return s;
+}
+
+TEST(SupportGrid, NodeHeightsAreReproduced) {
+  for (const auto& [nx, ny] : std::vector<std::pair<int16_t, int16_t>>{{3, 3}, {5, 4}, {9, 7}}) {
+    const TSupportGrid g = Grid(nx, ny, '0', 'N', uint32_t(nx * 100 + ny));
+    const TSupportSurface s = Prepared(g);
+    for (int32_t j = 0; j < ny; ++j)
+      for (int32_t i = 0; i < nx; ++i) {
+        const double x = kArea.minCorner.x + i * double(g.header.dx), y = kArea.minCorner.y + j * double(g.header.dy);
+        EXPECT_NEAR(SupportSurfaceValue(s, x, y), g.heights[size_t(SupportElement(g.header, i, j))], 2e-3)
+            << nx << "x" << ny << " node " << i << ", " << j;
+      }
+  }
+}
+
+TEST(SupportGrid, SymmetryXWithThreePointsMirrors) {
+  const TSupportGrid g = Grid(3, 4, 'X', 'N', 7);
+  EXPECT_EQ(g.header.intervalsX, 4) << "five node columns in X";
+  EXPECT_FLOAT_EQ(g.header.dx, 25);
+  const TSupportSurface s = Prepared(g);
+  const double middle = 60;
+  for (double d = 0; d < 50; d += 3.7)
+    for (double y = 20; y <= 100; y += 13)
+      EXPECT_NEAR(SupportSurfaceValue(s, middle - d, y), SupportSurfaceValue(s, middle + d, y), 1e-6) << d << " " << y;
+  EXPECT_NEAR(SupportSurfaceValue(s, 110, 20), g.heights[size_t(SupportElement(g.header, 0, 0))], 2e-3);
+}
+
+TEST(SupportGrid, DepthByKindAndBoxClamp) {
+  TSupportGrid g = Grid(4, 4, '0', 'K', 3);
+  const TSupportSurface k = Prepared(g);
+  const int32_t top = SupportElement(g.header, 1, 2);
+  g.heights[size_t(top)] = 40;  // the largest height at a support point
+  ExtrapolateSupportBorder(g);
+  const TSupportSurface kk = Prepared(g);
+  const double x = 10 + 1 * double(g.header.dx), y = 20 + 2 * double(g.header.dy);
+  EXPECT_NEAR(SupportDepthAt(kk, x, y), 0, 2e-3) << "kind K: depth 0 at the highest point";
+  // Outside the box the surface continues flat with its value at the edge.
+  EXPECT_FLOAT_EQ(SupportDepthAt(k, 500, 60), SupportDepthAt(k, 110.05, 60));
+  EXPECT_FLOAT_EQ(SupportDepthAt(k, -500, -500), SupportDepthAt(k, 9.95, 19.95));
+  g.header.kind = 'N';
+  const TSupportSurface n = Prepared(g);
+  for (double xx = 10; xx <= 110; xx += 9.1) EXPECT_GE(SupportDepthAt(n, xx, 55), -0.5) << xx;
+}
+
+TEST(SupportGrid, AFreshGridIsZeroAndOnlyTheEditorExtrapolates) {
+  TSupportGrid g;
+  NewSupportGrid(g, 3, 3, '0', 'N', kArea);
+  EXPECT_EQ(g.header.count, 25);
+  for (float v : g.heights) EXPECT_EQ(v, 0);
+  g.heights[size_t(SupportElement(g.header, 0, 0))] = 2;
+  g.heights[size_t(SupportElement(g.header, 1, 0))] = 3;
+  g.heights[size_t(SupportElement(g.header, 0, 1))] = 5;
+  ExtrapolateSupportBorder(g);
+  EXPECT_EQ(g.heights[size_t(SupportElement(g.header, -1, 0))], 1) << "2 x 2 - 3";
+  EXPECT_EQ(g.heights[size_t(SupportElement(g.header, 0, -1))], -1) << "2 x 2 - 5";
+  EXPECT_EQ(g.heights[size_t(SupportElement(g.header, -1, -1))], 0) << "the mean of its two neighbours";
+  EXPECT_EQ(g.header.largest, 5);
+}
+
+TEST(SupportGrid, HeightsWithinAHundredthAreFlat) {
+  TSupportGrid g;
+  NewSupportGrid(g, 3, 3, '0', 'N', kArea);
+  g.heights[size_t(SupportElement(g.header, 1, 1))] = 0.005f;
+  const TSupportSurface s = Prepared(g);
+  EXPECT_LE(s.largest - s.smallest, kSupportFlatRange);
+}
+
+TEST(SupportGrid, BadFilesGiveMessage28AndNoGrid) {
+  const TSupportGrid good = Grid(3, 3, '0', 'N', 1);
+  const std::vector<uint8_t> image = SupportGridFileImage(good);
+  TSupportGrid g;
+  ASSERT_EQ(ParseSupportGridFile(image.data(), image.size(), g), 0);
+  EXPECT_EQ(g.heights, good.heights);
+  auto withHeader = [&](int16_t count, int16_t nx, int16_t ny) {
+    std::vector<uint8_t> b = image;
+    std::memcpy(b.data() + 0, &count, 2);
+    std::memcpy(b.data() + 2, &nx, 2);
+    std::memcpy(b.data() + 4, &ny, 2);
+    b.resize(46 + size_t(std::max<int>(count, 0)) * 4, 0);
+    return b;
+  };
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"short header", std::vector<uint8_t>(image.begin(), image.begin() + 40)},
+      {"short heights", std::vector<uint8_t>(image.begin(), image.end() - 1)},
+      {"wrong count", withHeader(24, 3, 3)},
+      {"nx 2", withHeader(20, 2, 3)},
+      {"ny 999", withHeader(int16_t(5 * 1001), 3, 999)},
+      {"count 16371", withHeader(16371, 3, 3)},
+      {"count 16371 that fits nx, ny", withHeader(int16_t(7 * 2339), 5, 2337)},
+      {"negative count", withHeader(-25, 3, 3)},
+  };
+  for (const TCase& c : cases) {
+    TSupportGrid bad = good;
+    EXPECT_EQ(ParseSupportGridFile(c.bytes.data(), c.bytes.size(), bad), kMsgSupportFileBad) << c.what;
+    EXPECT_FALSE(HasSupportGrid(bad)) << c.what;
+  }
+}
+
+}  // namespace
+
+}  // namespace support_grid_test
