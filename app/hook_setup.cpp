@@ -1,6 +1,7 @@
 // Connects the hooks of the lower layers to the screen, the dialogs and the
 // commands above them.
 #include "app/hook_setup.h"
+#include "app/nc_screen_preview.h"
 
 #include "app/dispatcher.h"
 
@@ -21,7 +22,6 @@
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "machine/machine_settings.h"
-#include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"

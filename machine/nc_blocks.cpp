@@ -17,7 +17,6 @@
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
-#include "view/character_cells.h"
 
 namespace {
 
@@ -844,8 +843,7 @@ std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
 bool CheckNcEscapeAbort() {
   if (!PollKeyPressed()) return false;
   if (ReadNextKey() != 27) return false;  // any other key is dropped
-  ShowErrorText(GetMessageText(29, -39));
-  const bool stop = AskYesNoKey() == 1;
+  const bool stop = NcPreview.StopAsked();
   NcPreview.Begin();
   return stop;
 }

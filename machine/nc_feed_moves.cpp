@@ -3,14 +3,10 @@
 
 #include <cmath>
 
-#include "frame/messages.h"
-#include "frame/window_draw.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_words.h"
-#include "ui/common_dialogs.h"
-#include "view/character_cells.h"
 #include "machine/nc_preview.h"
 
 namespace {
@@ -216,10 +212,8 @@ void CheckToolLife(TNcWriterState& st) {
   st.TargetPos = st.LastPos;
   st.ApproachDepth = st.LastPos.z;
   st.ToolStation += st.Machine.SisterToolOffset;
-  DrawPlainCellButton(1, 1, GetMessageText(kMsgNcToolLifeReached, -39) + FormatIntegerText(static_cast<int16_t>(st.ToolStation), 4),
-                      12, 261);
   st.SisterToolUsed = 1;
-  NcPreview.SisterTool(st.TargetPos.x, st.TargetPos.y);
+  NcPreview.SisterTool(st.TargetPos.x, st.TargetPos.y, st.ToolStation);
 }
 
 void PrepareNcLineRoad(const TNcWriterState& st, TNcLineRoad& road) {

@@ -1,29 +1,17 @@
-// The screen preview of the NC writer and the silent default.
+// The silent default of what the NC writer shows and asks.
 #include "machine/nc_preview.h"
 
-#include "frame/window_draw.h"
-#include "view/view_transform.h"
-
 TNcPreview NcSilentPreview() {
-  return TNcPreview{[] {}, [](float, float) {}, [](float, float) {}, [](float, float) {}, [](float, float) {}};
+  TNcPreview p;
+  p.Begin = [] {};
+  p.MoveTo = [](float, float) {};
+  p.LineTo = [](float, float) {};
+  p.ArcEnd = [](float, float) {};
+  p.SisterTool = [](float, float, int32_t) {};
+  p.Notice = [](const std::string&) {};
+  p.StopAsked = [] { return true; };
+  p.Question = [](int16_t, int16_t) -> uint8_t { return 0; };
+  return p;
 }
 
 TNcPreview NcPreview = NcSilentPreview();
-
-TNcPreview NcScreenPreview() {
-  TNcPreview p;
-  p.Begin = [] { SetDrawColorAndMode(13, 13); };
-  p.MoveTo = MoveToWorldPoint;
-  p.LineTo = LineToWorldPoint;
-  p.ArcEnd = [](float x, float y) {
-    DrawSquareMark(1, x, y);
-    MoveToWorldPoint(x, y);
-  };
-  p.SisterTool = [](float x, float y) {
-    SetDrawColorAndMode(13, 14);
-    DrawPointMarker(6, x, y);
-    SetDrawColorAndMode(13, 13);
-    MoveToWorldPoint(x, y);
-  };
-  return p;
-}

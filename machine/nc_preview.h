@@ -1,22 +1,34 @@
-// What the NC writer shows while it writes: the path of the run drawn on
-// the screen. The writer only reports its points here; what is drawn is
-// set from outside the writer (app/ connects the screen drawing of
-// NcScreenPreview at start), and a run without it draws nothing, so the
-// writer, its tests and its benchmark run without a screen.
+// What the NC writer shows and asks while it writes: the path of the run,
+// the sister tool that takes over, the warnings of a run, the Esc question
+// and the dialect's question before the run. The writer only reports here; what is drawn or asked is set
+// from outside the writer (app/ connects the screen of NcScreenPreview at
+// start, app/nc_screen_preview.h), and a run without it draws and asks
+// nothing, so the writer, its tests and its benchmark run without a screen.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 struct TNcPreview {
   void (*Begin)();                     // before each block of input and after a question: the path's pen
   void (*MoveTo)(float x, float y);    // a contour start or a rapid to the point
   void (*LineTo)(float x, float y);    // a cut to the point
   void (*ArcEnd)(float x, float y);    // an arc written up to the point
-  void (*SisterTool)(float x, float y);  // a sister tool takes over at the point
+  // A sister tool (station) takes over at the point: the tool's life was used up.
+  void (*SisterTool)(float x, float y, int32_t station);
+  // A warning of the run in words (a tool called by name without one, a
+  // spindle speed above what the dialect can say); the program is written on.
+  void (*Notice)(const std::string& text);
+  // Esc was pressed during the run: true when the run stops.
+  bool (*StopAsked)();
+  // A dialect's yes/no question before the run, in message records first
+  // and second (0: one line); 1 for yes.
+  uint8_t (*Question)(int16_t first, int16_t second);
 };
 
-// The writer's preview; every entry is set (the defaults do nothing).
+// The writer's preview; every entry is set.
 extern TNcPreview NcPreview;
 
-// The preview that draws on the screen through the view transform.
-TNcPreview NcScreenPreview();
-// The preview that draws nothing.
+// The preview that draws and asks nothing: a question is answered no, and
+// an Esc without anyone to ask stops the run.
 TNcPreview NcSilentPreview();

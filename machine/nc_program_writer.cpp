@@ -202,10 +202,9 @@ namespace {
 
 void AskDialectQuestions(TNcWriterState& st) {
   if (st.Rows.Has(kNcAskTipCompensation)) {
-    AskYesNoTwoLines(GetMessageText(kMsgNcQuestion12a, 39), GetMessageText(kMsgNcQuestion12b, 39),
-                     st.DialectQuestion12);
+    st.DialectQuestion12 = NcPreview.Question(kMsgNcQuestion12a, kMsgNcQuestion12b);
   } else if (st.Rows.Has(kNcAskZeroPoint)) {
-    AskYesNoMessage(kMsgNcQuestion31, st.DialectQuestion31);
+    st.DialectQuestion31 = NcPreview.Question(kMsgNcQuestion31, 0);
   }
 }
 
@@ -423,7 +422,6 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
 }
 
 bool RunNcRecordLoop(TNcWriterState& st) {
-  FitArcsForOutput(st);
   TFileRec f;
   const TErrorCode before = ErrorCode;
   // A failure is reported by the checked wrappers.
@@ -502,7 +500,11 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
     WriteNcProgramHeader(*st);
     TakeFirstToolAheadOfItsHeader(*st);
-    if (st->WriteFailed == 0) RunNcRecordLoop(*st);
+    if (st->WriteFailed == 0) {
+      // The header read the job as given; the moves read it arc-fitted.
+      FitArcsForOutput(*st);
+      RunNcRecordLoop(*st);
+    }
     FinishNcProgram(*st);
     saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
     if (!saved) ShowWholeFileSaveFailure(st->OutSave);

@@ -39,8 +39,8 @@ void InitNcWriterState(TNcWriterState& st);
 // rotary axis) and, for the integrated changers, bit 5 (incremental rotary
 // output) or bit 4 in place of bits 4-7.
 void SetUpToolChangerBits(TNcWriterState& st);
-// Reads the input and writes every move; returns true when the user stopped
-// the run with Esc.
+// Reads the input (arc-fitted already where the run fits arcs) and writes
+// every move; returns true when the user stopped the run with Esc.
 bool RunNcRecordLoop(TNcWriterState& st);
 // The record loop's own state: the centre of a pending arc and the direct
 // road of line points (off unless the loop prepared it).

@@ -7,6 +7,7 @@
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
+#include "machine/nc_preview.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
 
@@ -61,7 +62,7 @@ std::string ToolNameWord(TNcWriterState& st, int32_t n) {
     name = "Werkzeug" + IntText(n);
     if (st.ToolNameWarned == 0) {
       st.ToolNameWarned = 1;
-      ShowTitledMessage(GetMessageText(kMsgNcToolNameMissing1, -39) + "= " + name + "\r\n" +
+      NcPreview.Notice(GetMessageText(kMsgNcToolNameMissing1, -39) + "= " + name + "\r\n" +
                         GetMessageText(kMsgNcToolNameMissing2, -39));
     }
   }
@@ -157,7 +158,7 @@ std::string FormatSpindleWord(TNcWriterState& st) {
       if (s > 127.0f) {
         if (st.SpeedCapWarned == 0) {
           st.SpeedCapWarned = 1;
-          ShowTitledMessage(GetMessageText(kMsgNcSpeedCapped1, -39) + "\r\n" + GetMessageText(kMsgNcSpeedCapped2, -39));
+          NcPreview.Notice(GetMessageText(kMsgNcSpeedCapped1, -39) + "\r\n" + GetMessageText(kMsgNcSpeedCapped2, -39));
         }
         s = 127.0f;
         st.SpindleSpeed = 127.0f;

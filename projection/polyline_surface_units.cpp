@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/side_menu.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"

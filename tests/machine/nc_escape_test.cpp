@@ -1,5 +1,6 @@
-// The Esc check of the NC output loop: other keys are dropped, Esc asks and
-// the answer (by key from the script) decides.
+// The Esc check of the NC output loop: other keys are dropped, Esc asks on
+// the screen and the answer (by key from the script) decides; without a
+// screen to ask on, Esc stops.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,9 +9,11 @@
 #include <string>
 
 #include "frame/main_window.h"
+#include "app/nc_screen_preview.h"
 #include "app/program_start.h"
 #include "frame/window_draw.h"
 #include "machine/nc_blocks.h"
+#include "machine/nc_preview.h"
 #include "platform/script.h"
 #include "platform/window.h"
 #include "support/work_folder.h"
@@ -38,14 +41,18 @@ class NcEscapeTest : public ::testing::Test {
     CreateMainWindow(kWindowStyleMaximize, 0);
     SetUpWindowDC();
     ExitProc = ScriptRanOut;
+    saved_ = NcPreview;
+    NcPreview = NcScreenPreview();
   }
   void TearDown() override {
+    NcPreview = saved_;
     ExitProc = nullptr;
     ReleaseWindowDc();
     plat::CloseWindow();
     plat::ResetScript();
   }
   torvtest::TWorkFolder work_;
+  TNcPreview saved_{};
 };
 
 TEST_F(NcEscapeTest, NoKeyOrAnotherKeyGoesOn) {
@@ -66,6 +73,16 @@ TEST_F(NcEscapeTest, EscAnsweredNoGoesOn) {
   Start("key Enter\nwait 10\nkey n\n");
   PushKeyCode(27);
   EXPECT_FALSE(CheckNcEscapeAbort());
+}
+
+TEST_F(NcEscapeTest, EscWithoutAScreenStopsWithoutABox) {
+  Start("wait 10\n");
+  NcPreview = NcSilentPreview();
+  PushKeyCode('a');
+  EXPECT_FALSE(CheckNcEscapeAbort());
+  PushKeyCode(27);
+  EXPECT_TRUE(CheckNcEscapeAbort());
+  EXPECT_FALSE(PollKeyPressed());
 }
 
 }  // namespace

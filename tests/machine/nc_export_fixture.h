@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/nc_screen_preview.h"
 #include "fixtures/nc/nc_job_fixture.h"
 #include "frame/param_file.h"
 #include "machine/nc_export_commands.h"
@@ -73,8 +74,13 @@ class NcExportTest : public ::testing::Test {
     savedLayoutArea_ = LayoutArea;
     LayoutArea = TExtentsPair{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
     UseJob(ncfixture::BuildJob());
+    // The run shows and asks as in the program: its questions and warnings
+    // are boxes the script answers.
+    savedPreview_ = NcPreview;
+    NcPreview = NcScreenPreview();
   }
   void TearDown() override {
+    NcPreview = savedPreview_;
     LayoutArea = savedLayoutArea_;
     ErrorCode = 0;
     delete ParamImage;
@@ -103,6 +109,7 @@ class NcExportTest : public ::testing::Test {
 
   uitest::TScreen screen_;
   TExtentsPair savedLayoutArea_ = {};
+  TNcPreview savedPreview_ = {};
   std::unique_ptr<TNcSettings> settings_;
   ncfixture::TJob job_;
 };

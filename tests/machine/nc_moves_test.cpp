@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "machine/nc_feed_moves.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_rapid_moves.h"
+#include "machine/nc_words.h"
 #include "machine/nc_test_support.h"
 #include "ui/ui_screen.h"
 
@@ -244,9 +248,25 @@ TEST(NcToolLife, PathLengthIsTheThreeDimensionalDistance) {
 // A tool block with tool life 1 stands for "no life" (1000000000); 1.5 mm
 // is reached by the second 1 mm move. With a sister offset of 10, tool 3
 // continues as tool 13 from the point where it stopped.
+struct TSisterSeen {
+  float x, y;
+  int32_t station;
+};
+std::vector<TSisterSeen> SistersSeen;
+
+// Keeps the writer's preview of a test and puts the silent one back.
+struct TPreviewSwap {
+  TPreviewSwap() : saved(NcPreview) { NcPreview = NcSilentPreview(); }
+  ~TPreviewSwap() { NcPreview = saved; }
+  TNcPreview saved;
+};
+
 TEST(NcToolLife, SisterToolTakesOverWhereTheLifeRanOut) {
   uitest::TScreen screen;
+  TPreviewSwap swap;
+  NcPreview.SisterTool = [](float x, float y, int32_t station) { SistersSeen.push_back({x, y, station}); };
   for (double life : {1000000000.0, 1.5}) {
+    SistersSeen.clear();
     auto st = MoveState(0);
     st->Machine.SisterToolOffset = 10;
     st->ToolStation = 3;
@@ -266,6 +286,7 @@ TEST(NcToolLife, SisterToolTakesOverWhereTheLifeRanOut) {
       EXPECT_EQ(st->NeedApproach, 0);
       EXPECT_EQ(st->ToolStation, 3);
       EXPECT_EQ(st->SisterToolUsed, 0);
+      EXPECT_TRUE(SistersSeen.empty());
       continue;
     }
     EXPECT_EQ(st->NeedApproach, 1);
@@ -276,12 +297,50 @@ TEST(NcToolLife, SisterToolTakesOverWhereTheLifeRanOut) {
     // Pending approach: no second switch.
     CheckToolLife(*st);
     EXPECT_EQ(st->ToolStation, 13);
+    // The preview is told once: the new station where the old tool stopped.
+    ASSERT_EQ(SistersSeen.size(), 1u);
+    EXPECT_FLOAT_EQ(SistersSeen[0].x, 2.0f);
+    EXPECT_FLOAT_EQ(SistersSeen[0].y, 0.0f);
+    EXPECT_EQ(SistersSeen[0].station, 13);
     // The next rapid changes to the sister tool and restarts its path length.
     st->OutCount = 0;
     WriteRapidMove(*st, " Z2");
     EXPECT_EQ(Lines(*st), "G0 Z10|T13 M6|S12000 M3|G0 Z2|");
     EXPECT_EQ(st->PathLength, 0.0);
   }
+}
+
+std::vector<std::string> NoticesSeen;
+
+// A tool called by name without one, and a speed above what dialect 5 can
+// say, are told through the preview once a run; the words are written all
+// the same.
+TEST(NcRunNotices, ToldOnceThroughThePreview) {
+  uitest::TScreen screen;
+  TPreviewSwap swap;
+  NcPreview.Notice = [](const std::string& text) { NoticesSeen.push_back(text); };
+  const struct {
+    int dialect;
+    std::string (*word)(TNcWriterState&);
+    const char* written;  // in every word asked
+    const char* told;     // in the one notice
+  } cases[] = {
+      {36, FormatToolWord, "T=\"Werkzeug5\"", "Werkzeug5"},
+      {5, FormatSpindleWord, "S127", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    NoticesSeen.clear();
+    auto st = MoveState(c.dialect);
+    st->FirstToolName.clear();
+    for (int k = 0; k < 2; ++k) EXPECT_NE(c.word(*st).find(c.written), std::string::npos);
+    ASSERT_EQ(NoticesSeen.size(), 1u);
+    EXPECT_NE(NoticesSeen[0].find(c.told), std::string::npos) << NoticesSeen[0];
+  }
+  // The silent preview tells nothing and the words stay the same.
+  NcPreview = NcSilentPreview();
+  auto st = MoveState(36);
+  EXPECT_NE(FormatToolWord(*st).find("T=\"Werkzeug5\""), std::string::npos);
 }
 
 TEST(NcToolLife, NoSisterToolNoSwitch) {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/nc_screen_preview.h"
 #include "machine/nc_gcode_dialects.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 
@@ -164,6 +166,9 @@ TEST(NcSpindleWordTest, MacroVariablesOfDialect37) {
 
 TEST(NcSpindleWordTest, Dialect5CapsAt127WithOneWarningPerRun) {
   torvtest::TWorkFolder work;
+  // Told in a box, as the program's screen preview tells it.
+  const TNcPreview saved = NcPreview;
+  NcPreview = NcScreenPreview();
   auto st = MakeState(5);
   st->LastSpindleSpeed = 24000.0f;
   EXPECT_EQ(FormatSpindleWord(*st), " S127");
@@ -176,6 +181,7 @@ TEST(NcSpindleWordTest, Dialect5CapsAt127WithOneWarningPerRun) {
   const std::string transcript((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // One message box in all: one transcript line.
   EXPECT_EQ(std::count(transcript.begin(), transcript.end(), '\n'), 1) << transcript;
+  NcPreview = saved;
 }
 
 TEST(NcFeedWordTest, FeedsOfTheDialects) {
