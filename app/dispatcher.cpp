@@ -11,7 +11,7 @@
 #include "cad/point_markers.h"
 #include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
-#include "cad/wide_lines.h"
+#include "paths/wide_lines.h"
 #include "cad/contour_smoothing.h"
 #include "cad/contour_joining_edit.h"
 #include "cad/contour_points.h"
