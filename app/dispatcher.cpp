@@ -79,7 +79,7 @@
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "projection/oblique_view.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/projection_standin.h"
 #include "raster/raster_standin.h"
 #include "raster/raster_command_loop.h"

@@ -24,7 +24,7 @@
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr const char* kProjectionProfileName = "ProjAr08.TMP";
 constexpr const char* kProjectionSecondProfileName = "ProjAr07.TMP";

@@ -1,5 +1,5 @@
 // The projection settings of parameter block 5.
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 #include <cstring>
 
