@@ -25,9 +25,13 @@
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
 #include "frame/projection_params.h"
+#include "projection/oblique_view.h"
+#include "projection/projection_command_loop.h"
+#include "projection/projection_services.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
+#include "paths/tool_path_preview.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
@@ -53,6 +57,9 @@
 #include "view/character_cells.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
+#include "relief/editing/relief_editing_standin.h"
+#include "relief/machining/relief_command_loop.h"
+#include "relief/operations/island_engraving.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -103,6 +110,7 @@ void InstallViewHooks() {
   DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
   DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
   DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
+  ShowObliqueViewHook = ShowProjectionView;
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;
@@ -164,4 +172,11 @@ void InstallPathHooks() {
   DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
     DispatchImportExport(fileName, automatic);
   };
+  FrameExportMenuHook = ShowFrameExportMenu;
+  IslandEngravingHook = RunIslandEngraving;
+}
+
+void InstallReliefHooks() {
+  ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
+  RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
 }

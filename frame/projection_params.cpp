@@ -61,3 +61,9 @@ void ResetProjectionParams() {
   p.ProjectionMode = 'H';
   PutProjectionParams(p);
 }
+
+bool TestReliefOutputMode(uint8_t value) {
+  TProjectionParams p;
+  GetProjectionParams(p);
+  return p.ReliefOutputMode == value;
+}

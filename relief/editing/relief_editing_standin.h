@@ -3,7 +3,7 @@
 // as a bitmap and the relief editing commands of the relief module each say
 // they are not yet available and change nothing; the value rows of the
 // relief generators ask their value only (no height picked on the relief).
-// Callers: exchange/export_helper.cpp, paths/tool_path_preview.cpp, relief/machining/relief_command_loop.cpp,
+// Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
 // relief/machining/relief_view_menus.cpp,
 // relief/operations/contour_cylinder.cpp and relief/operations/relief_along_path.cpp.
 #pragma once
