@@ -13,7 +13,7 @@
 
 #include "fuzz_inputs.h"
 #include "machine/nc_handover_settings.h"
-#include "platform/registry_standin.h"
+#include "platform/registry_file.h"
 
 namespace fuzzinput {
 

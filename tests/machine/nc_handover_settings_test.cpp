@@ -13,7 +13,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_settings.h"
 #include "platform/files.h"
-#include "platform/registry_standin.h"
+#include "platform/registry_file.h"
 #include "tests/ui/ui_screen.h"
 
 namespace nc_handover_settings_test {
