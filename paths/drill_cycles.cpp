@@ -10,6 +10,7 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/undo.h"
+#include "model/vector_store.h"
 #include "paths/circle_paths.h"
 #include "paths/machining_values.h"
 #include "paths/object_machining.h"

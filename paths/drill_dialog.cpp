@@ -12,6 +12,7 @@
 #include "paths/object_machining.h"
 #include "paths/property_dialog.h"
 #include "ui/prompt_line.h"
+#include "view/cursor_tracking.h"
 
 namespace {
 constexpr int16_t kMsgHoleDiameterCaption = 1424;
