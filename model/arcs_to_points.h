@@ -1,7 +1,7 @@
 // Arcs, circles and curves turned into line points: the arc sampler with its
 // points-per-radian rule, circles and arcs from points, Bezier samplers, the
 // B-spline evaluator with its sliding window, the curve pieces of font
-// strokes, the plane across a grid cell and the current font file name.
+// strokes and the plane across a grid cell.
 //
 // Point buffers are caller-owned arrays with room for kMaxSampledPoints
 // (1000) records; no sampler writes beyond that. Points are type-10 vector
