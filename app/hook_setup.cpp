@@ -25,7 +25,10 @@
 #include "machine/nc_settings.h"
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
+#include "projection/oblique_view.h"
+#include "projection/projection_command_loop.h"
+#include "projection/projection_services.h"
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
@@ -33,6 +36,7 @@
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
+#include "paths/tool_path_preview.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
@@ -63,6 +67,9 @@
 #include "relief/core/relief_files.h"
 #include "view/relief_view.h"
 #include "relief/core/relief_pictures.h"
+#include "relief/editing/relief_editing_standin.h"
+#include "relief/machining/relief_command_loop.h"
+#include "relief/operations/island_engraving.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -129,6 +136,7 @@ void InstallViewHooks() {
   DrawCurrentReliefHook = [] { DrawCurrentRelief(); };
   DrawReliefBackgroundHook = [](const std::string& name) { DrawReliefBackground(name); };
   DrawReliefShadedHook = [] { DrawShadedReliefPicture(CurrentReliefName); };
+  ShowObliqueViewHook = ShowProjectionView;
   GlyphMoveToHook = MoveToWorldPoint;
   GlyphLineToHook = LineToWorldPoint;
   GlyphMarkerHook = DrawPointMarker;
@@ -212,4 +220,11 @@ void InstallPathHooks() {
   DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
     DispatchImportExport(fileName, automatic);
   };
+  FrameExportMenuHook = ShowFrameExportMenu;
+  IslandEngravingHook = RunIslandEngraving;
+}
+
+void InstallReliefHooks() {
+  ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
+  RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
 }

@@ -1,8 +1,10 @@
 // Connects the hooks of the lower layers to the screen, the dialogs and the
 // commands above them: the parameter file's (frame/param_file.h), the
 // model's (model/model_hooks.h), the view's (view/view_hooks.h), the input
-// wait's (commands/command_hooks.h) and the drawing transforms'
-// (cad/drawing_transforms.h). The start sequence calls these, and tests that
+// wait's (commands/command_hooks.h), the drawing transforms'
+// (cad/drawing_transforms.h), the paths' (paths/direct_milling.h,
+// paths/tool_path_preview.h), the relief loop's
+// (relief/machining/relief_command_loop.h) and the machine's. The start sequence calls these, and tests that
 // watch what the lower layers do call them too.
 #pragma once
 
@@ -12,8 +14,11 @@ void InstallModelHooks();
 void InstallViewHooks();
 void InstallCommandHooks();
 void InstallCadHooks();
-// Direct milling's hand over to the export menu and dispatcher.
+// Direct milling's and the tool-path preview's hand over to the export menu
+// and dispatcher; the preview's picture export and island engraving.
 void InstallPathHooks();
+// The relief loop's surface chooser and the projection workplace it opens.
+void InstallReliefHooks();
 // The machine drivers' export files opened in the text editor.
 void InstallMachineHooks();
 // The raster tracer and thickening pass of the relief slices.

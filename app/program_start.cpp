@@ -289,6 +289,7 @@ void RunStartSequence() {
   InstallCommandHooks();
   InstallCadHooks();
   InstallPathHooks();
+  InstallReliefHooks();
   InstallMachineHooks();
   InstallReliefHooks();
   RepaintHook = RebuildScreen;

@@ -17,7 +17,7 @@
 
 #include "frame/program_state.h"
 #include "fuzz_inputs.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/projection_services.h"
 #include "projection/several_radii_body.h"
 #include "projection/surface_units.h"

@@ -1,4 +1,4 @@
-// One input of the registry stand-in "REGISTRY.TXT", shared by the
+// One input of the registry file "REGISTRY.TXT", shared by the
 // libFuzzer target and the replay test: the bytes are the file of the
 // program folder; the WinPC-NC install path and two other values are looked
 // up. What must hold: a value found is the text after the first "=" of a
@@ -13,7 +13,7 @@
 
 #include "fuzz_inputs.h"
 #include "machine/nc_handover_settings.h"
-#include "platform/registry_standin.h"
+#include "platform/registry_file.h"
 
 namespace fuzzinput {
 

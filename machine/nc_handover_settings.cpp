@@ -6,7 +6,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
-#include "platform/registry_standin.h"
+#include "platform/registry_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/popup_list.h"
 #include "ui/spin_value.h"

@@ -6,7 +6,6 @@
 //   Bezier sampling
 //   B-spline and curve pieces
 //   plane across a cell
-//   font file name and kerning class
 #include "model/arcs_to_points.h"
 
 #include <algorithm>
@@ -15,14 +14,11 @@
 #include <numbers>
 #include <vector>
 
-#include "model/geometry_2d.h"
-#include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
-#include "frame/quiet_files.h"
+#include "model/geometry_2d.h"
 
 uint16_t LargeArcPointsPerRadian = static_cast<uint16_t>(kLargeArcPointsPerRadian);
-std::string CurrentFontFileName;
 
 namespace {
 
@@ -740,29 +736,4 @@ bool InterpolateTriangleAcrossCell(const TVectorRecord& p1, float v1, const TVec
   changeY = InterpolateValueAlongLine(f, through, point(through.x, y2), vf, vThrough) -
             InterpolateValueAlongLine(f, through, point(through.x, y1), vf, vThrough);
   return std::isfinite(changeX) && std::isfinite(changeY);
-}
-
-// --- font file name and kerning class -------------------------------------------------------
-
-void SetCurrentFontFileName(const std::string& path) {
-  std::string folder, extension, name;
-  SplitPathParts(path, folder, extension, name, 255, 255, 255);
-  CurrentFontFileName = (name + extension).substr(0, 12);
-  if (!CurrentFontFileName.empty() && TestFileExists(CurrentFontFileName) == 0) {
-    CurrentFontFileName.clear();
-    HandleMissingFontFile();
-  }
-}
-
-void GetCurrentFontFileName(std::string& name) { name = CurrentFontFileName; }
-
-void HandleMissingFontFile() {}
-
-void FindPairCharInKerningClass(int32_t base, const std::string& classText, char character, int32_t& index) {
-  for (size_t i = 0; i < classText.size(); ++i) {
-    if (classText[i] == character) {
-      index = base + static_cast<int32_t>(i) + 1;
-      return;
-    }
-  }
 }

@@ -1,7 +1,7 @@
 // Arcs, circles and curves turned into line points: the arc sampler with its
 // points-per-radian rule, circles and arcs from points, Bezier samplers, the
 // B-spline evaluator with its sliding window, the curve pieces of font
-// strokes, the plane across a grid cell and the current font file name.
+// strokes and the plane across a grid cell.
 //
 // Point buffers are caller-owned arrays with room for kMaxSampledPoints
 // (1000) records; no sampler writes beyond that. Points are type-10 vector
@@ -145,13 +145,3 @@ float InterpolateValueAlongLine(const TVectorRecord& b, const TVectorRecord& x, 
 bool InterpolateTriangleAcrossCell(const TVectorRecord& p1, float v1, const TVectorRecord& p2, float v2,
                                    const TVectorRecord& p3, float v3, const TExtentsPair& cell, float& changeX,
                                    float& changeY);
-
-// --- font file name and kerning class -------------------------------------------------------
-// The current font file name (at most 12 characters) kept for the font code.
-extern std::string CurrentFontFileName;
-void SetCurrentFontFileName(const std::string& path);
-void GetCurrentFontFileName(std::string& name);
-void HandleMissingFontFile();
-// index becomes base + i for the first position i of classText holding
-// character; unchanged when it is not there.
-void FindPairCharInKerningClass(int32_t base, const std::string& classText, char character, int32_t& index);

@@ -277,35 +277,39 @@ int WriteConcentricCircles(const std::string& target, int16_t colour, bool in3D,
 
 // --- bores ------------------------------------------------------------------------------------------
 
-void WriteCircularBore(const std::string& target, char finishingKind, int16_t colour, float plungePercent,
-                       int32_t toolNumber, float retract, float rampAngle, float depthPerPass, float totalDepth,
-                       float roughFinalDepth, float startDepth, float finishRadius, float roughRadius, float cy,
-                       float cx) {
+void WriteCircularBore(const std::string& target, const TBore& bore) {
   std::vector<TVectorRecord> finish, rough;
-  BuildCirclePolygon(finish, finishRadius, cx, cy);
-  if (roughRadius <= 0.01f) {
-    WritePeckDrilling(target, toolNumber, plungePercent, retract, depthPerPass, roughFinalDepth, startDepth, cy, cx);
+  BuildCirclePolygon(finish, bore.finishRadius, bore.x, bore.y);
+  if (bore.roughRadius <= 0.01f) {
+    WritePeckDrilling(target, bore.tool, bore.plungePercent, bore.retract, bore.depthPerPass, bore.roughFinalDepth,
+                      bore.startDepth, bore.y, bore.x);
     TPathRecordWriter out;
-    if (!OpenPathRecordWriter(out, target, true, colour, false)) return;
-    WriteRecordsAtDepth(finish, out, totalDepth);
+    if (!OpenPathRecordWriter(out, target, true, bore.colour, false)) return;
+    WriteRecordsAtDepth(finish, out, bore.totalDepth);
     ClosePathRecordWriter(out);
     return;
   }
-  BuildCirclePolygon(rough, roughRadius, cx, cy);
+  BuildCirclePolygon(rough, bore.roughRadius, bore.x, bore.y);
   TDepthPassParams p;
   p.leadSide = 1;
   p.stayDown = 1;
-  p.kind = finishingKind;
-  p.finishAllowance = roughRadius - finishRadius;
-  p.rampAngle = rampAngle;
-  p.depthPerPass = depthPerPass;
-  p.totalDepth = totalDepth;
-  p.roughFinalDepth = roughFinalDepth;
-  p.startDepth = startDepth;
+  p.kind = bore.finishingKind;
+  p.finishAllowance = bore.roughRadius - bore.finishRadius;
+  p.rampAngle = bore.rampAngle;
+  p.depthPerPass = bore.depthPerPass;
+  p.totalDepth = bore.totalDepth;
+  p.roughFinalDepth = bore.roughFinalDepth;
+  p.startDepth = bore.startDepth;
   TPathRecordWriter out;
-  if (!OpenPathRecordWriter(out, target, true, colour, false)) return;
-  WriteDepthPasses(rough, finishingKind == 'L' || finishingKind == 'A' ? finish : std::vector<TVectorRecord>{}, p, out);
+  if (!OpenPathRecordWriter(out, target, true, bore.colour, false)) return;
+  const bool finished = bore.finishingKind == 'L' || bore.finishingKind == 'A';
+  WriteDepthPasses(rough, finished ? finish : std::vector<TVectorRecord>{}, p, out);
   ClosePathRecordWriter(out);
+}
+
+void WriteBorePecks(const std::string& target, const TBore& bore) {
+  WritePeckDrilling(target, bore.tool, bore.plungePercent, bore.retract, bore.depthPerPass, bore.totalDepth,
+                    bore.startDepth, bore.y, bore.x);
 }
 
 // --- holes --------------------------------------------------------------------------------------------
@@ -338,9 +342,20 @@ void MillDrillHole(const TPointRecord& centre, const TToolRecord& tool, int16_t 
     return;
   }
   const double allowance = Allowance(tool);
-  WriteCircularBore(kHoleFile, allowance != 0 ? 'L' : 'K', colour, 100, -1, tool.extra[2], BlockFloat(kBoreRampAngleAt),
-                    float(pass), tool.plungeDepth, float(tool.plungeDepth * (1 - allowance / 100)), 0,
-                    float(d), float(std::max(0.0, d - toolRadius * allowance / 100)), centre.y, centre.x);
+  TBore bore;
+  bore.x = centre.x;
+  bore.y = centre.y;
+  bore.tool = -1;
+  bore.colour = colour;
+  bore.finishingKind = allowance != 0 ? 'L' : 'K';
+  bore.retract = tool.extra[2];
+  bore.rampAngle = BlockFloat(kBoreRampAngleAt);
+  bore.depthPerPass = float(pass);
+  bore.roughFinalDepth = float(tool.plungeDepth * (1 - allowance / 100));
+  bore.totalDepth = tool.plungeDepth;
+  bore.roughRadius = float(std::max(0.0, d - toolRadius * allowance / 100));
+  bore.finishRadius = float(d);
+  WriteCircularBore(kHoleFile, bore);
 }
 
 void MillSpiralDrillHole(const TPointRecord& centre, const TToolRecord& tool, int16_t colour, float toolRadius,
@@ -393,9 +408,20 @@ void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, in
   if (failed != 0 || !(w + k < tool.plungeDepth)) return;
   if (m != 0) {
     const double allowance = Allowance(tool);
-    WriteCircularBore(kHoleFile, 'L', colour, 100, -1, tool.extra[2], float(ramp), float(pass), tool.plungeDepth,
-                      tool.plungeDepth, float(w + k), float(m), float(std::max(0.0, m - toolRadius * allowance / 100)),
-                      centre.y, centre.x);
+    TBore bore;
+    bore.x = centre.x;
+    bore.y = centre.y;
+    bore.tool = -1;
+    bore.colour = colour;
+    bore.retract = tool.extra[2];
+    bore.rampAngle = float(ramp);
+    bore.depthPerPass = float(pass);
+    bore.startDepth = float(w + k);
+    bore.roughFinalDepth = tool.plungeDepth;
+    bore.totalDepth = tool.plungeDepth;
+    bore.roughRadius = float(std::max(0.0, m - toolRadius * allowance / 100));
+    bore.finishRadius = float(m);
+    WriteCircularBore(kHoleFile, bore);
   } else {
     WritePeckDrilling(kHoleFile, -1, 100, tool.extra[2], float(pass), tool.plungeDepth, float(w + k), centre.y,
                       centre.x);

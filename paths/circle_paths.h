@@ -70,13 +70,31 @@ int WriteRadialZigZag(const std::string& target, int16_t colour, bool in3D, doub
 int WriteConcentricCircles(const std::string& target, int16_t colour, bool in3D, int entryKind, double rampDepth,
                            double rampAngle, double lastDepth, double firstDepth, double radialStep,
                            double angleStep, double endRadius, double startRadius, double cy, double cx);
+
+// One bore at a hole: where it is, the tool and how deep and wide it is cut.
+// Depths are positive downwards, as in every path.
+struct TBore {
+  float x = 0, y = 0;         // centre
+  int32_t tool = 0;           // its record gives the Z feed of a slowed plunge
+  int16_t colour = -1;        // of the bore's circles (see above)
+  char finishingKind = 'L';   // depth-pass kind; 'L' and 'A' finish on the finish circle
+  float plungePercent = 100;  // up to 99 slows the first plunge
+  float retract = 0;          // back-off between pecks
+  float rampAngle = 0;        // degrees, of the depth passes
+  float depthPerPass = 0;
+  float startDepth = 0;
+  float roughFinalDepth = 0;  // of the rough passes (of the pecks when peck-drilled)
+  float totalDepth = 0;       // of the finish circle
+  float roughRadius = 0;      // up to 0.01: the rough part is peck-drilled
+  float finishRadius = 0;
+};
 // A bore: the rough circle in depth passes (depth_pass_paths.h), kind 'L'
 // with the finish circle as finishing pass; a rough radius up to 0.01 is
 // peck-drilled and the finish circle cut at the total depth.
-void WriteCircularBore(const std::string& target, char finishingKind, int16_t colour, float plungePercent,
-                       int32_t toolNumber, float retract, float rampAngle, float depthPerPass, float totalDepth,
-                       float roughFinalDepth, float startDepth, float finishRadius, float roughRadius, float cy,
-                       float cx);
+void WriteCircularBore(const std::string& target, const TBore& bore);
+// The whole hole peck-drilled at the bore's centre, from its start to its
+// total depth (a hole as wide as the tool).
+void WriteBorePecks(const std::string& target, const TBore& bore);
 
 // --- holes (into kHoleFile) ----------------------------------------------------------------------
 // Message 1425 and nothing written when the tool is wider than the hole.

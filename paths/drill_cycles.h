@@ -1,26 +1,20 @@
-// The drill cycles of the drill patterns: the point of a hole asked on the
-// prompt line or picked, the drilling dialog over parameter block 35, and
-// the path block of plunges written into the chosen layer's file.
+// The drill cycles of the drill patterns: the path block of plunges and bores
+// written into the chosen layer's file at the holes the patterns place. The
+// dialog that asks their values is drill_dialog.h.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "frame/point_records.h"
-#include "paths/drill_patterns.h"
 
-// Shows the prompt; two typed numbers or the snapped cursor give the point,
-// type 10 when taken (left click or Enter), 0 when cancelled.
-void InputPositionOrPick(const std::string& prompt, TPointRecord& point);
-// The prompt lines over a drilling dialog: its title, and where the pecking
-// is set (the tool's depth per pass and retract, opened by F2 or the tool
-// panel).
-void ShowPeckingPrompt(const std::string& title);
-// The drilling dialog over parameter block 35 (stored unless cancelled):
-// the hole diameter and up to three extra number fields, tool and layer;
-// exitCode 3 when cancelled or the tool has no change station.
-void EditDrillParameters(const std::string& title, TDrillField* fields, int count, TDrillValues& values,
-                         uint8_t& exitCode);
+// The drilling values: tool and target layer, and parameter block 35 as the
+// drilling dialog left it.
+struct TDrillValues {
+  int16_t tool = 0;
+  int16_t layer = 0;
+  uint8_t block[57] = {};
+};
+
 // One path block in the chosen layer's file: at every hole a peck drilling
 // (hole as wide as the tool) or a circular bore with its finishing circle.
 void WriteDrillCycles(const TPointRecord* holes, int32_t count, const TDrillValues& values);

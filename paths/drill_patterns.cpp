@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "cad/selection_arrays.h"
-#include "cad/drawing_transforms.h"
-#include "cad/selection_arrays.h"
 #include "cad/contour_points.h"
+#include "cad/drawing_transforms.h"
 #include "cad/mouse_selection.h"
+#include "cad/selection_arrays.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -19,6 +18,7 @@
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/drill_cycles.h"
+#include "paths/drill_dialog.h"
 #include "paths/multi_head_drilling.h"
 #include "ui/input_form.h"
 #include "ui/popup_list.h"

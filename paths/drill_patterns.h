@@ -25,20 +25,6 @@ constexpr int32_t kMaxDrillHoles = 65536;
 constexpr int kCornerInsetXOffset = 139;
 constexpr int kCornerInsetYOffset = 143;
 
-// The drilling values: tool and target layer, and parameter block 35 as the
-// drilling dialog left it.
-struct TDrillValues {
-  int16_t tool = 0;
-  int16_t layer = 0;
-  uint8_t block[57] = {};
-};
-// An extra number field of the drilling dialog.
-struct TDrillField {
-  int16_t caption = 0;  // message number
-  float lower = 0;
-  float upper = 0;
-  float value = 0;
-};
 // Row (kind 0: count, dx, dy) or grid (kind 1: counts in x and y, dx, dy).
 struct TDrillArray {
   float countX = 2;

@@ -15,7 +15,6 @@
 #include "model/vector_store.h"
 #include "ui/prompt_line.h"
 #include "paths/circle_paths.h"
-#include "paths/drill_cycles.h"
 #include "paths/object_machining.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
@@ -25,6 +24,8 @@ namespace {
 constexpr const char* kPathFile = "VekAR2.TMP";
 constexpr const char* kOneHoleFile = "VekAR4.TMP";
 constexpr float kHelixStep = 0.034906585f;
+constexpr int16_t kMsgPeckingWhere = 7100;
+constexpr int16_t kMsgPeckingWhereEnd = 7101;
 
 bool IsStart(uint8_t t) { return t == kRecContourStart || t == kRecArc || t == kRecAltContourStart; }
 
@@ -117,12 +118,24 @@ void FindNextContourCentre(const std::string& file, int32_t& position, TVectorRe
 
 void WriteObjectHole(const std::string& target, const THoleValues& v, float x, float y) {
   EmptyVectorFile(target);
+  TBore bore;
+  bore.x = x;
+  bore.y = y;
+  bore.tool = v.tool;
+  bore.colour = v.colour;
+  bore.plungePercent = v.plungePercent;
+  bore.retract = v.retract;
+  bore.rampAngle = v.rampAngle;
+  bore.depthPerPass = v.perPass;
+  bore.roughFinalDepth = v.depth * (1 - v.allowance / 100);
+  bore.totalDepth = v.depth;
+  bore.roughRadius = v.roughRadius;
+  bore.finishRadius = v.finishRadius;
   if (v.finishRadius <= 0.01f) {
-    WritePeckDrilling(target, v.tool, v.plungePercent, v.retract, v.perPass, v.depth, 0, y, x);
+    WriteBorePecks(target, bore);
     return;
   }
-  WriteCircularBore(target, 'L', v.colour, v.plungePercent, v.tool, v.retract, v.rampAngle, v.perPass, v.depth,
-                    v.depth * (1 - v.allowance / 100), 0, v.finishRadius, v.roughRadius, y, x);
+  WriteCircularBore(target, bore);
   ReduceFeedAtPathEnd(target, v.clearance, v.depth, v.feedXY, v.tipRadius);
 }
 
@@ -155,6 +168,11 @@ bool AppendHelixToFile(const std::string& file, float cx, float cy, float radius
     return false;
   }
   return true;
+}
+
+void ShowPeckingPrompt(const std::string& title) {
+  ShowPromptLine(0, title, 261, 274);
+  ShowPromptLine(1, GetMessageLine(kMsgPeckingWhere) + " " + GetMessageLine(kMsgPeckingWhereEnd), 261, 274);
 }
 
 void RunDrillingOperation() {

@@ -52,6 +52,11 @@ void WriteObjectHole(const std::string& target, const THoleValues& v, float x, f
 bool AppendHelixToFile(const std::string& file, float cx, float cy, float radius, float startAngle, float angleStep,
                        float pitch, float depth);
 
+// The prompt lines over a drilling dialog: its title, and where the pecking
+// is set (the tool's depth per pass and retract, opened by F2 or the tool
+// panel).
+void ShowPeckingPrompt(const std::string& title);
+
 void RunDrillingOperation();
 // kind 1 the first kind (helix), 0 the second (spiral with bottom circle).
 void RunSpiralDrilling(int kind);

@@ -22,7 +22,6 @@
 #include "paths/path_depth_marks.h"
 #include "paths/tool_block_sort.h"
 #include "paths/tool_table.h"
-#include "projection/oblique_view.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/panels.h"
 #include "ui/popup_list.h"
@@ -31,6 +30,7 @@
 #include "ui/zoom_commands.h"
 #include "view/cursor_tracking.h"
 #include "view/redraw.h"
+#include "view/view_hooks.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -312,10 +312,10 @@ void RunPathViewMenu(TPathListEditorState& e) {
       case 2: MarkPointsAtDepth(kVectorStoreName, 0); break;
       case 3: MarkPointsAtDepth(kVectorStoreName, 1); break;
       case 4: ShowPathPositions3D(1); break;
-      case 5: ShowProjectionView(8); break;
+      case 5: ShowObliqueViewHook(kObliqueSelection); break;
       case 6:
         ClosePopupFrameIfOpen(e.toolPanel);
-        ShowProjectionView(9);
+        ShowObliqueViewHook(kObliqueSelection | kObliqueZoomWindow);
         OpenPopupFrame(e.toolPanel);
         DrawPathList(e);
         break;

@@ -15,8 +15,6 @@
 #include "commands/side_menu.h"
 #include "commands/side_panel.h"
 #include "commands/state_icons.h"
-#include "exchange/format_menus.h"
-#include "exchange/format_registry.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -30,7 +28,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/depth_levels.h"
-#include "relief/operations/island_engraving.h"
+#include "paths/direct_milling.h"
 #include "paths/linear_z_course.h"
 #include "paths/method_machining.h"
 #include "paths/special_deep_cutting.h"
@@ -41,8 +39,6 @@
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
 #include "paths/vector_clipping.h"
-#include "projection/oblique_view.h"
-#include "relief/editing/relief_editing_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
 #include "ui/popup_list.h"
@@ -51,8 +47,11 @@
 #include "view/character_cells.h"
 #include "view/extents.h"
 #include "view/redraw.h"
+#include "view/view_hooks.h"
 
 TExtentsPair PreviewExtent{};
+void (*FrameExportMenuHook)() = [] {};
+void (*IslandEngravingHook)() = [] {};
 
 namespace {
 
@@ -172,8 +171,8 @@ void ShowPreviewViewMenu() {
       case 3: ShowPathLayerMarks(0); break;
       case 4: ShowPathLayerMarks(1); break;
       case 5: ShowPathPositions3D(0); break;
-      case 6: ShowProjectionView(0); break;
-      case 7: ShowProjectionView(1); break;
+      case 6: ShowObliqueViewHook(kObliqueToolLayers); break;
+      case 7: ShowObliqueViewHook(kObliqueToolLayers | kObliqueZoomWindow); break;
       default: return;
     }
   }
@@ -189,10 +188,10 @@ void ExportPreviewPaths(int16_t sideMenu) {
   }
   AppendLayerPathFiles(kExportFile, uint16_t(kCollectToolLayers | GetPathOrderFlag()));
   if (GetPathOutputMode() < 2) {
-    ShowExportFormatMenu(kExportFile);
+    if (ShowExportMenuHook) ShowExportMenuHook(kExportFile);
   } else {
     CommandWord = 3113;
-    DispatchImportExport(kExportFile, 0);
+    if (DispatchExportHook) DispatchExportHook(kExportFile, 0);
   }
   ShowSideMenu(sideMenu);
   CommandWord = 0;
@@ -235,7 +234,7 @@ void MachineByMethod(int16_t) {
 // clang-format off
 const TPreviewCommand kBasicCommands[] = {
     {945,  [](int16_t) { SelectTool(0, 0); }},
-    {1002, [](int16_t) { ShowFrameExportMenu(); }},
+    {1002, [](int16_t) { FrameExportMenuHook(); }},
     {1092, [](int16_t) { RunSettingsDialog(); }},
     {1102, [](int16_t) { Redraw(); }},
     {1105, [](int16_t) { RedrawFileInView(kPathListFile, LayoutArea, kPreviewViewKind); }},
@@ -251,12 +250,12 @@ const TPreviewCommand kBasicCommands[] = {
 };
 const TPreviewCommand kExtendedCommands[] = {
     {944,  [](int16_t) { SelectTool(0, 0); }},
-    {1201, [](int16_t) { ShowProjectionView(0); }},
-    {1202, [](int16_t) { ShowProjectionView(1); }},
+    {1201, [](int16_t) { ShowObliqueViewHook(kObliqueToolLayers); }},
+    {1202, [](int16_t) { ShowObliqueViewHook(kObliqueToolLayers | kObliqueZoomWindow); }},
     {2004, [](int16_t) { EditCompensationSettings(0, 1); }},
     {2005, [](int16_t) { EditPathLayerSelection(); }},
     {2006, [](int16_t) { RunPathLayerPasses(true); }},
-    {2011, [](int16_t) { RunIslandEngraving(); }},
+    {2011, [](int16_t) { IslandEngravingHook(); }},
     {2012, [](int16_t) { DeleteAllPathLayers(); }},
     {2013, [](int16_t) { RunPathCourseCommand(); }},
     {2020, [](int16_t) { ArrayLayerFiles(0, kArrayToolLayers); }},

@@ -25,6 +25,16 @@ constexpr uint8_t kPreviewViewKind = 3;
 // The extent of the shown path list.
 extern TExtentsPair PreviewExtent;
 
+// The services above the subsystems that the preview offers; app/ sets them
+// at start, the defaults do nothing. The 3D views go through
+// ShowObliqueViewHook (view/view_hooks.h), the export through the export
+// menu and dispatcher hooks of paths/direct_milling.h.
+// The picture export of the work frame or the limits (1002, relief editing).
+extern void (*FrameExportMenuHook)();
+// The island engraving of the path list by a depth profile (2011, relief
+// operations).
+extern void (*IslandEngravingHook)();
+
 void ShowToolPathPreview(int menu, int extended);
 // The view popup (command 1108).
 void ShowPreviewViewMenu();

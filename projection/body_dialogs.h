@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr int16_t kMsgConeStumpTitle = 1819;  // labels 1820-1823
 constexpr int16_t kMsgTorusTitle = 1824;      // labels 1825-1828

@@ -20,7 +20,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"

@@ -16,15 +16,9 @@
 #include <string>
 
 #include "model/vector_records.h"
+#include "view/view_hooks.h"
 
-// Flags of ShowProjectionView.
-constexpr uint8_t kObliqueZoomWindow = 1;   // ask a zoom rectangle instead of fitting
-constexpr uint8_t kObliqueKindMask = 14;    // bits 1-3: the file kind
-constexpr uint8_t kObliqueToolLayers = 0;   // "WLayer<n>.TMP"
-constexpr uint8_t kObliquePathLayers = 2;   // "PLayer<n>.TMP"
-constexpr uint8_t kObliqueCurrentLayer = 6;
-constexpr uint8_t kObliqueSelection = 8;    // "VekAR1.TMP"
-constexpr uint8_t kObliquePreview = 128;    // fixed angles, no panel, no Z level
+// The flags of ShowProjectionView (kOblique...) are in view/view_hooks.h.
 constexpr uint8_t kObliqueViewShown = 2;    // ViewSetFlag while an oblique view is on screen
 constexpr float kNoZLevel = 10000.0f;
 constexpr float kPreviewTilt = 60.0f;
@@ -48,7 +42,7 @@ struct TObliqueViewContext {
   TPointRecord boxCorners[8]{};
 };
 
-// The whole command: flags as above (callers pass 0-3, 6-9 and 130).
+// The whole command: flags of view/view_hooks.h (callers pass 0-3, 6-9 and 130).
 void ShowProjectionView(uint8_t flags);
 
 // The projected world point of (x, y, z).

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr int16_t kProjectionSideMenu = 31;
 constexpr uint16_t kProjectionLeaveCommand = 9998;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr int kProjectionBand = 135;      // pixels kept free above and right of the layout
 constexpr int kProjectionPicture = 133;   // side of the unit's picture

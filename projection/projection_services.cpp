@@ -277,12 +277,6 @@ void ShowPathLayerDepthExtremes() {
   LabelDepthExtreme(high, false);
 }
 
-bool TestReliefOutputMode(uint8_t value) {
-  TProjectionParams p;
-  GetProjectionParams(p);
-  return p.ReliefOutputMode == value;
-}
-
 int RunSurfaceChooserMenu() {
   static const std::string kHelp[kPopupHelpLines] = {"W\x84hlen Sie eine", "Regelfl\x84" "che"};
   static const struct {

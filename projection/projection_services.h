@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr const char* kProjectionProfileName = "ProjAr08.TMP";
 constexpr const char* kProjectionSecondProfileName = "ProjAr07.TMP";
@@ -52,7 +52,5 @@ void CompensateGridForBall(std::vector<float>& grid, int32_t columns, int32_t ro
 // Marks and labels the 3D points of smallest and largest z in the path
 // layer files (files of 12 records or fewer are skipped); none: message 42.
 void ShowPathLayerDepthExtremes();
-// True when the relief output mode byte of block 5 equals the value.
-bool TestReliefOutputMode(uint8_t value);
 // The surface chooser popup: 1 .. 6, 0 when cancelled.
 int RunSurfaceChooserMenu();

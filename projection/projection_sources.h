@@ -19,7 +19,7 @@
 #include <string>
 
 #include "frame/defaults.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr const char* kProjectionSourceName = "VekAR2.TMP";
 constexpr const char* kProjectionScratchName = "VekAR3.TMP";

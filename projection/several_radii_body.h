@@ -22,7 +22,7 @@
 #include <string>
 
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr double kSeveralRadiiMinStep = 0.0001;  // d of r(s) is at least this
 

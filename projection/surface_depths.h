@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "frame/point_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr float kSectionEdgeGap = 0.01f;  // |height| stays this far below the radius in the edits
 constexpr double kVCutterGuard = 0.0001;  // the placement's divisors are kept at least this far from 0

@@ -31,7 +31,7 @@
 #include "frame/checked_files.h"
 #include "model/record_stream.h"
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/projection_sources.h"
 
 constexpr const char* kProjectionCopyName = "VekAR1.TMP";

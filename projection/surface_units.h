@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_unit_frame.h"
 

@@ -10,7 +10,6 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
-#include "model/arcs_to_points.h"
 #include "platform/files.h"
 #include "text/font_file.h"
 #include "text/font_import_common.h"

@@ -25,7 +25,6 @@
 #include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
-#include "model/arcs_to_points.h"
 #include "model/drawing_file.h"
 #include "model/record_files.h"
 #include "paths/path_errors.h"

@@ -2,7 +2,8 @@
 //
 // Sections: file helpers (glyph data, record encoding, whole-file saves);
 // the fonts kept during a text run; the cache (loading, widths, storing
-// glyphs, header and kerning table); reading glyph code.
+// glyphs, header and kerning table); reading glyph code; the current font
+// file name.
 #include "text/font_file.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "frame/math_constants.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
-#include "model/arcs_to_points.h"
 #include "text/kerning.h"
 
 TFontHeader FontHeader{};
@@ -639,3 +639,21 @@ bool ReadGlyphOp(TGlyphCodeStream& s, TGlyphOp& op) {
   }
   return true;
 }
+
+// --- the current font file name ----------------------------------------------------------------
+
+std::string CurrentFontFileName;
+
+void SetCurrentFontFileName(const std::string& path) {
+  std::string folder, extension, name;
+  SplitPathParts(path, folder, extension, name, 255, 255, 255);
+  CurrentFontFileName = (name + extension).substr(0, 12);
+  if (!CurrentFontFileName.empty() && TestFileExists(CurrentFontFileName) == 0) {
+    CurrentFontFileName.clear();
+    HandleMissingFontFile();
+  }
+}
+
+void GetCurrentFontFileName(std::string& name) { name = CurrentFontFileName; }
+
+void HandleMissingFontFile() {}

@@ -43,6 +43,12 @@
 #include "platform/files.h"
 #include "text/real48.h"
 
+// The current font file name (at most 12 characters) kept for the font code.
+extern std::string CurrentFontFileName;
+void SetCurrentFontFileName(const std::string& path);
+void GetCurrentFontFileName(std::string& name);
+void HandleMissingFontFile();
+
 constexpr int kFontHeaderSize = 1661;
 constexpr int kKerningPairTableSize = 6401;
 constexpr int32_t kGlyphBufferSize = 65535;

@@ -9,7 +9,7 @@
 #include "frame/checked_files.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
-#include "model/arcs_to_points.h"
+#include "text/font_file.h"
 #include "model/drawing_file.h"
 #include "text/font_index_rebuild.h"
 #include "text/glyph_normalisation.h"

@@ -8,7 +8,6 @@
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/whole_file_save.h"
-#include "model/arcs_to_points.h"
 #include "text/font_file.h"
 #include "text/glyph_normalisation.h"
 #include "text/glyph_view.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "model/arcs_to_points.h"
 #include "text/font_file.h"
 
 namespace {
@@ -35,6 +34,15 @@ int32_t ClassPairIndex(uint8_t left, uint8_t right) {
 }
 
 }  // namespace
+
+void FindPairCharInKerningClass(int32_t base, const std::string& classText, char character, int32_t& index) {
+  for (size_t i = 0; i < classText.size(); ++i) {
+    if (classText[i] == character) {
+      index = base + static_cast<int32_t>(i) + 1;
+      return;
+    }
+  }
+}
 
 int GetCharacterClass(int ch) {
   switch (ch) {

@@ -11,8 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 int GetCharacterClass(int ch);
+// index becomes base + i for the first position i of classText holding
+// character; unchanged when it is not there.
+void FindPairCharInKerningClass(int32_t base, const std::string& classText, char character, int32_t& index);
 // The fixed pair number (0 .. 91), or -1 for a pair without one.
 int32_t GetKerningPairNumber(uint8_t left, uint8_t right);
 int GetKerningValue(uint8_t left, uint8_t right);

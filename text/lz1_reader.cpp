@@ -11,7 +11,6 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
-#include "model/arcs_to_points.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "text/font_file.h"

@@ -15,7 +15,6 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
-#include "model/arcs_to_points.h"
 #include "model/drawing_file.h"
 #include "frame/param_file.h"
 #include "platform/files.h"

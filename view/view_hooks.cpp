@@ -6,3 +6,4 @@ void (*DrawTextLinesHook)() = [] {};
 void (*DrawCurrentReliefHook)() = [] {};
 void (*DrawReliefBackgroundHook)(const std::string&) = [](const std::string&) {};
 void (*DrawReliefShadedHook)() = [] {};
+void (*ShowObliqueViewHook)(uint8_t) = [](uint8_t) {};

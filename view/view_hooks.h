@@ -4,6 +4,7 @@
 // without the bars around it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // After a painter run: the prompt strip above the drawing is cleared and the
@@ -20,3 +21,18 @@ extern void (*DrawTextLinesHook)();
 extern void (*DrawCurrentReliefHook)();
 extern void (*DrawReliefBackgroundHook)(const std::string& name);
 extern void (*DrawReliefShadedHook)();
+
+// Flags of the oblique 3D view (ShowObliqueViewHook, and ShowProjectionView
+// of projection/oblique_view.h that it runs).
+constexpr uint8_t kObliqueZoomWindow = 1;   // ask a zoom rectangle instead of fitting
+constexpr uint8_t kObliqueKindMask = 14;    // bits 1-3: the file kind
+constexpr uint8_t kObliqueToolLayers = 0;   // "WLayer<n>.TMP"
+constexpr uint8_t kObliquePathLayers = 2;   // "PLayer<n>.TMP"
+constexpr uint8_t kObliqueCurrentLayer = 6;
+constexpr uint8_t kObliqueSelection = 8;    // "VekAR1.TMP"
+constexpr uint8_t kObliquePreview = 128;    // fixed angles, no panel, no Z level
+
+// The oblique 3D view of the projection subsystem, which the tool-path
+// preview, the path list editor and the relief loop show their paths in.
+// The default draws nothing.
+extern void (*ShowObliqueViewHook)(uint8_t flags);

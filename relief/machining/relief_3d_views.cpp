@@ -10,7 +10,7 @@
 #include "frame/progress_bar.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
 #include "ui/common_dialogs.h"

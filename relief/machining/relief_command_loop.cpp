@@ -20,6 +20,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
+#include "frame/projection_params.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
@@ -31,9 +32,6 @@
 #include "paths/path_ordering.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
-#include "projection/oblique_view.h"
-#include "projection/projection_command_loop.h"
-#include "projection/projection_services.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_core_services_standin.h"
@@ -73,9 +71,12 @@
 #include "view/redraw.h"
 #include "view/relief_palette.h"
 #include "view/relief_view.h"
+#include "view/view_hooks.h"
 
 uint8_t ReliefModuleFlag = 0;
 uint8_t ReliefPathLayersFlag = 0;
+uint16_t (*ChooseSurfaceUnitHook)() = [] { return uint16_t(0); };
+void (*RunProjectionWorkplaceHook)(uint16_t) = [](uint16_t) {};
 
 namespace {
 
@@ -125,10 +126,10 @@ void PickLayerAtCursor() {
 // The chosen surface opens the projection workplace with that unit; the
 // relief module then takes its screen back: sub-mode, page, cursor and view.
 void ShowSurfaceChooser() {
-  const uint16_t unit = SurfaceChoiceCode(RunSurfaceChooserMenu());
+  const uint16_t unit = ChooseSurfaceUnitHook();
   if (unit == 0) return;
   const int16_t page = SideMenuNumber;
-  RunProjectionCommandLoop(kProjectionSideMenu, unit);
+  RunProjectionWorkplaceHook(unit);
   if (CommandWord == kReliefLeaveCommand) CommandWord = 0;  // leaving the workplace stays in the module
   CommandSubMode = 1;
   CursorMode = kReliefCursorKind;
@@ -170,8 +171,8 @@ const TReliefCommand kTable[] = {
     {1111, 1111, "ZoomToAll(7)", [] { ZoomToAll("", kReliefViewKind); }, 0},
     {1114, 1114, "ShowZoomPopup(7)", [] { ShowZoomPopup("", kReliefViewKind, 255); }, 0},
     {1115, 1115, "RunReliefDisplayDialog", RunDisplayDialog, 0},
-    {1201, 1201, "ShowProjectionView(2)", [] { ShowProjectionView(kObliquePathLayers); }, kReliefOutputGuard},
-    {1202, 1202, "ShowProjectionView(3)", [] { ShowProjectionView(kObliquePathLayers | kObliqueZoomWindow); },
+    {1201, 1201, "ShowProjectionView(2)", [] { ShowObliqueViewHook(kObliquePathLayers); }, kReliefOutputGuard},
+    {1202, 1202, "ShowProjectionView(3)", [] { ShowObliqueViewHook(kObliquePathLayers | kObliqueZoomWindow); },
      kReliefOutputGuard},
     {1702, 1702, "UndoReliefFromBackup", UndoReliefFromBackup, 0},
     {1709, 1709, "ShowReliefVolumeReport", ShowReliefVolumeReport, 0},

@@ -9,7 +9,7 @@
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_reduction.h"
 #include "ui/common_dialogs.h"

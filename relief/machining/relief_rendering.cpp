@@ -11,7 +11,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_transforms.h"

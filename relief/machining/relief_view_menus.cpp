@@ -16,7 +16,7 @@
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"

@@ -152,20 +152,20 @@ void AppendContoursAtDepth(const std::string& source, const std::string& target,
 
 // --- contour ranges and island groups -------------------------------------------------------
 
-std::vector<TContourRange> ListContourRanges(const std::vector<TVectorRecord>& r) {
-  std::vector<TContourRange> list;
+std::vector<TIslandContourRange> ListContourRanges(const std::vector<TVectorRecord>& r) {
+  std::vector<TIslandContourRange> list;
   for (int32_t i = 0; i < int32_t(r.size()); ++i) {
     const TVectorRecord& v = r[size_t(i)];
     if (v.type == kRecContourStart) {
       if (!list.empty() && list.back().first == list.back().last) list.pop_back();
       if (int32_t(list.size()) >= kEngravingContourMax) break;
-      TContourRange c;
+      TIslandContourRange c;
       c.first = c.last = i;
       c.minX = c.maxX = v.x;
       c.minY = c.maxY = v.y;
       list.push_back(c);
     } else if (!list.empty()) {
-      TContourRange& c = list.back();
+      TIslandContourRange& c = list.back();
       c.last = i;
       if (v.type == kRecLinePoint || v.type == kRec3DPoint) {
         const float x = v.x, y = v.y;  // copies of the packed members
@@ -180,8 +180,8 @@ std::vector<TContourRange> ListContourRanges(const std::vector<TVectorRecord>& r
   return list;
 }
 
-bool TestStartInsideGroup(const std::vector<TVectorRecord>& r, const TContourRange& outer,
-                          const TContourRange& inner) {
+bool TestStartInsideGroup(const std::vector<TVectorRecord>& r, const TIslandContourRange& outer,
+                          const TIslandContourRange& inner) {
   const double px = r[size_t(inner.first)].x;
   double py = r[size_t(inner.first)].y;
   for (int attempt = 0; attempt < 50; ++attempt) {
@@ -207,13 +207,13 @@ bool TestStartInsideGroup(const std::vector<TVectorRecord>& r, const TContourRan
 }
 
 std::vector<std::vector<int32_t>> PickEngravingGroups(const std::vector<TVectorRecord>& r,
-                                                      std::vector<TContourRange>& c) {
+                                                      std::vector<TIslandContourRange>& c) {
   std::vector<std::vector<int32_t>> groups;
   if (r.size() < 4) return groups;
   c = ListContourRanges(r);
   if (c.empty()) return groups;
   float minX = c[0].minX, maxX = c[0].maxX, minY = c[0].minY, maxY = c[0].maxY;
-  for (const TContourRange& k : c) {
+  for (const TIslandContourRange& k : c) {
     minX = std::min(minX, k.minX), maxX = std::max(maxX, k.maxX);
     minY = std::min(minY, k.minY), maxY = std::max(maxY, k.maxY);
   }
@@ -224,7 +224,7 @@ std::vector<std::vector<int32_t>> PickEngravingGroups(const std::vector<TVectorR
         int32_t best = -1;
         double bestD = 10000;
         for (int32_t i = 0; i < int32_t(c.size()); ++i) {
-          const TContourRange& k = c[size_t(i)];
+          const TIslandContourRange& k = c[size_t(i)];
           if (k.done || k.maxY < y - stepY || k.minX > x + stepX) continue;
           const double d = std::hypot(k.minX - x, k.maxY - y);
           if (d < bestD) {
@@ -234,10 +234,10 @@ std::vector<std::vector<int32_t>> PickEngravingGroups(const std::vector<TVectorR
         }
         if (best < 0) break;
         std::vector<int32_t> g{best};
-        TContourRange& o = c[size_t(best)];
+        TIslandContourRange& o = c[size_t(best)];
         o.done = true;
         for (int32_t i = 0; i < int32_t(c.size()); ++i) {
-          TContourRange& k = c[size_t(i)];
+          TIslandContourRange& k = c[size_t(i)];
           if (k.done || k.minX < o.minX || k.maxX > o.maxX || k.minY < o.minY || k.maxY > o.maxY) continue;
           if (!TestStartInsideGroup(r, o, k)) continue;
           k.done = true;
@@ -581,11 +581,11 @@ void EngraveIslandGroups(const std::string& list, const std::string& output, con
     ErrorCode = kIeNothing;
     return;
   }
-  std::vector<TContourRange> ranges;
+  std::vector<TIslandContourRange> ranges;
   for (const std::vector<int32_t>& g : PickEngravingGroups(r, ranges)) {
     std::vector<TVectorRecord> file;
     for (int32_t i : g) {
-      const TContourRange& k = ranges[size_t(i)];
+      const TIslandContourRange& k = ranges[size_t(i)];
       file.insert(file.end(), r.begin() + k.first, r.begin() + k.last + 1);
     }
     WriteVectorRecords(kEngravingGroupFile, file.data(), file.size(), false);

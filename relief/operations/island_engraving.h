@@ -40,7 +40,7 @@ struct TProfileStep {
 TProfileStep ReadProfileStepOf(const std::vector<TVectorRecord>& profile, int32_t n);
 
 // One contour of the list: its records [first, last] and extent.
-struct TContourRange {
+struct TIslandContourRange {
   int32_t first = 0, last = 0;
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
   bool done = false;
@@ -48,15 +48,15 @@ struct TContourRange {
 // The contours of the records: a contour starts at a type-11 record and
 // ends before the next; a range of a single record is overwritten by the
 // next; only type-10 and -12 records widen the extents.
-std::vector<TContourRange> ListContourRanges(const std::vector<TVectorRecord>& r);
+std::vector<TIslandContourRange> ListContourRanges(const std::vector<TVectorRecord>& r);
 // Whether the start of contour `inner` lies inside contour `outer` (odd
 // crossings to its left; a line through a vertex moves up 0.0002).
-bool TestStartInsideGroup(const std::vector<TVectorRecord>& r, const TContourRange& outer,
-                          const TContourRange& inner);
+bool TestStartInsideGroup(const std::vector<TVectorRecord>& r, const TIslandContourRange& outer,
+                          const TIslandContourRange& inner);
 // The island groups in the order they are engraved: each an outer contour
 // first, then the contours inside it. Fewer than 4 records: none.
 std::vector<std::vector<int32_t>> PickEngravingGroups(const std::vector<TVectorRecord>& r,
-                                                      std::vector<TContourRange>& ranges);
+                                                      std::vector<TIslandContourRange>& ranges);
 
 // Every contour of source appended to target as 3D points at depth: its
 // start at z 0, a 3D point at the start, then its points (a point

@@ -4,7 +4,8 @@
 // up"); any other is a fault. Stand-in files stay small leaves. Files that
 // include each other round a circle (a module is its .h and .cpp) cannot be
 // read or tested alone: the circles that are left are listed in the same
-// page ("Include circles"), and a new one is a fault.
+// page ("Include circles"), and a new one is a fault. Two folders never
+// include each other (the relief's sub-folders count as one subsystem).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +168,27 @@ std::set<std::string> Circles(const std::map<std::string, std::set<std::string>>
   return circles;
 }
 
+// The subsystem of a module: its top folder ("relief/core/x" -> "relief").
+std::string SubsystemOf(const std::string& module) { return module.substr(0, module.find('/')); }
+
+// Pairs of subsystems that include each other, "a <-> b" with a < b, each
+// followed by one include of either way: "a <-> b (a/x -> b/y, b/z -> a/w)".
+std::set<std::string> MutualSubsystems(const std::map<std::string, std::set<std::string>>& graph) {
+  std::map<std::pair<std::string, std::string>, std::string> example;
+  for (const auto& [from, targets] : graph)
+    for (const std::string& to : targets) {
+      const std::string a = SubsystemOf(from), b = SubsystemOf(to);
+      if (a != b) example.emplace(std::make_pair(a, b), from + " -> " + to);
+    }
+  std::set<std::string> pairs;
+  for (const auto& [key, one] : example) {
+    if (key.first > key.second) continue;
+    const auto back = example.find({key.second, key.first});
+    if (back != example.end()) pairs.insert(key.first + " <-> " + key.second + " (" + one + ", " + back->second + ")");
+  }
+  return pairs;
+}
+
 // The list in docs/ARCHITECTURE.md: lines "- `a`, `b`, ...: reason" under the
 // heading "### Include circles".
 std::set<std::string> ListedCircles() {
@@ -204,7 +226,24 @@ TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
   const std::set<std::string> listed = ListedUpwardIncludes();
   for (const std::string& include : found) EXPECT_TRUE(listed.count(include)) << "not listed: " << include;
   for (const std::string& include : listed) EXPECT_TRUE(found.count(include)) << "listed but gone: " << include;
-  EXPECT_LE(listed.size(), 20u);
+  // The floors hold: at most six includes reach up, each with its reason.
+  EXPECT_LE(listed.size(), 6u);
+}
+
+TEST(Layers, SubsystemsThatIncludeEachOtherAreFound) {
+  const std::map<std::string, std::set<std::string>> graph = {
+      {"paths/preview", {"projection/view", "paths/tools"}},
+      {"projection/view", {"paths/tools"}},
+      {"relief/core/a", {"relief/machining/b", "paths/tools"}},
+      {"relief/machining/b", {"relief/core/a"}},
+      {"cad/x", {"paths/tools"}}};
+  EXPECT_EQ(MutualSubsystems(graph),
+            (std::set<std::string>{"paths <-> projection (paths/preview -> projection/view, projection/view -> paths/tools)"}));
+  EXPECT_TRUE(MutualSubsystems({{"a/x", {"b/y"}}, {"b/y", {"c/z"}}}).empty());
+}
+
+TEST(Layers, NoTwoSubsystemsIncludeEachOther) {
+  for (const std::string& pair : MutualSubsystems(ModuleIncludes(ProgramFiles()))) ADD_FAILURE() << pair;
 }
 
 TEST(Layers, CirclesAreFoundWhateverTheirLength) {

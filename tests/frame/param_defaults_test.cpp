@@ -17,7 +17,7 @@
 #include "machine/plotter_settings.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "support/work_folder.h"
 
 namespace param_defaults_test {

@@ -1,6 +1,6 @@
 // The hand-over settings run with scripted clicks and keys over block 14:
 // the target menu and its mark, the pages that set the program and the data
-// file, "Pfad löschen", and the WinPC-NC paths from the registry stand-in.
+// file, "Pfad löschen", and the WinPC-NC paths from the registry file.
 #include "machine/nc_handover_settings.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_settings.h"
 #include "platform/files.h"
-#include "platform/registry_standin.h"
+#include "platform/registry_file.h"
 #include "tests/ui/ui_screen.h"
 
 namespace nc_handover_settings_test {

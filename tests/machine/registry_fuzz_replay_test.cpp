@@ -1,4 +1,4 @@
-// Replays the seeds of the registry stand-in target (fuzz/corpus/registry),
+// Replays the seeds of the registry file target (fuzz/corpus/registry),
 // cut and bit-flipped, through ReadRegistryInput, and checks what the
 // WinPC-NC hand-over takes from them: a value ends at any line end (a
 // carriage return once stayed in the install path) and the path keeps at

@@ -316,15 +316,6 @@ TEST(CellPlane, ChangesOfALinearValue) {
   EXPECT_FALSE(InterpolateTriangleAcrossCell(p1, 0, Rec(10, 1, 1), 0, Rec(10, 2, 2), 0, cell, dx, dy));
 }
 
-TEST(KerningClass, PositionOfTheSecondCharacter) {
-  int32_t index = -1;
-  FindPairCharInKerningClass(100, "AVW", 'V', index);
-  EXPECT_EQ(index, 102);
-  index = -1;
-  FindPairCharInKerningClass(100, "AVW", 'x', index);
-  EXPECT_EQ(index, -1);
-}
-
 }  // namespace
 
 namespace {

@@ -299,6 +299,24 @@ TEST_F(DrillCycles, AWiderHoleIsBoredWithItsFinishingCircle) {
   EXPECT_TRUE(finish);
 }
 
+// Each bore of several lies about its own hole, x and y as given.
+TEST_F(DrillCycles, EachBoreLiesAboutItsOwnHole) {
+  tool_.tipRadius = 1.5f;
+  const std::vector<TPointRecord> holes = {{10, 30, 10}, {10, -20, 45}};
+  const auto layer = Drill(holes, 10.0f);
+  std::vector<int> points(holes.size(), 0);
+  for (const auto& r : layer) {
+    if (r.type != kRec3DPoint) continue;
+    size_t near = holes.size();
+    for (size_t i = 0; i < holes.size(); ++i)
+      if (std::hypot(r.x - holes[i].x, r.y - holes[i].y) <= 3.5 + 1e-3) near = i;
+    ASSERT_LT(near, holes.size()) << "a point at " << r.x << ", " << r.y << " belongs to no hole";
+    ++points[near];
+  }
+  EXPECT_GT(points[0], 70);
+  EXPECT_EQ(points[0], points[1]);
+}
+
 TEST_F(DrillCycles, AToolWiderThanTheHoleIsToldAndPecks) {
   tool_.tipRadius = 2.0f;
   uitest::NewScript(*screen_, "key Enter\n");

@@ -55,7 +55,7 @@ TEST(ProfileSteps, StepsOfTheProfileRecords) {
 
 TEST(IslandGroups, AContourWithTwoHolesIsOneGroupOuterFirst) {
   const TRecords r = Join({Rect(2, 2, 4, 4), Rect(0, 0, 20, 10), Rect(12, 2, 14, 4), Rect(30, 0, 40, 10)});
-  std::vector<TContourRange> ranges;
+  std::vector<TIslandContourRange> ranges;
   const auto groups = PickEngravingGroups(r, ranges);
   ASSERT_EQ(ranges.size(), 4u);
   ASSERT_EQ(groups.size(), 2u);
@@ -71,7 +71,7 @@ TEST(IslandGroups, AContourWithTwoHolesIsOneGroupOuterFirst) {
   ASSERT_EQ(rv.size(), 3u);
   EXPECT_TRUE(TestStartInsideGroup(diamond, rv[0], rv[1]));
   EXPECT_FALSE(TestStartInsideGroup(diamond, rv[0], rv[2]));
-  std::vector<TContourRange> none;
+  std::vector<TIslandContourRange> none;
   EXPECT_TRUE(PickEngravingGroups({Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 1)}, none).empty());
 }
 

@@ -36,7 +36,7 @@
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/layer_milling_dialogs.h"
 #include "relief_machining/compensation_reference.h"

@@ -18,7 +18,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/relief_header.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "dxf_import_session.h"

@@ -18,7 +18,7 @@
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "frame/math_constants.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/machining/relief_rendering.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"

@@ -18,7 +18,7 @@
 #include "frame/window_draw.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_panels.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/projection_services.h"
 #include "tests/ui/ui_screen.h"
 #include "view/redraw.h"

@@ -17,7 +17,7 @@
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "support/contour_checker.h"
 #include "support/kept_globals.h"
 #include "tests/projection/numpy_records.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
 

@@ -15,7 +15,7 @@
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/machining/layer_milling_dialogs.h"
 #include "relief/machining/clearing_layers.h"
 #include "relief/machining/relief_command_loop.h"

@@ -17,7 +17,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief_machining_support.h"
 #include "tests/ui/ui_screen.h"

@@ -18,7 +18,7 @@
 #include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "tests/ui/ui_screen.h"
 
 namespace reliefmachiningtest {

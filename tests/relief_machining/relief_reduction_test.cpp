@@ -12,7 +12,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_milling_services.h"
 #include "support/param_image.h"

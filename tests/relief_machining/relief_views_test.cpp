@@ -12,7 +12,7 @@
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/main_window.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"

@@ -1,5 +1,5 @@
 // The hooks of the lower layers connected as at program start (InstallModelHooks,
-// InstallViewHooks, InstallCommandHooks, InstallCadHooks, InstallPathHooks) for every test of a
+// InstallViewHooks, InstallCommandHooks, InstallCadHooks, InstallPathHooks, InstallReliefHooks, InstallMachineHooks) for every test of a
 // program that includes this header: tests that watch the prompt line, the
 // questions, the drawing or the handles reached through hooks need them.
 #pragma once
@@ -16,6 +16,7 @@ class TModelHooksEnvironment : public ::testing::Environment {
     InstallCommandHooks();
     InstallCadHooks();
     InstallPathHooks();
+    InstallReliefHooks();
     InstallMachineHooks();
     InstallReliefHooks();
   }

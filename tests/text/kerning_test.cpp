@@ -103,6 +103,15 @@ TEST_F(KerningTest, WithoutTablesClassModeIsOff) {
   EXPECT_EQ(9, GetKerningValue('L', 'T'));
 }
 
+TEST(KerningClass, PositionOfTheSecondCharacter) {
+  int32_t index = -1;
+  FindPairCharInKerningClass(100, "AVW", 'V', index);
+  EXPECT_EQ(index, 102);
+  index = -1;
+  FindPairCharInKerningClass(100, "AVW", 'x', index);
+  EXPECT_EQ(index, -1);
+}
+
 }  // namespace
 
 }  // namespace kerning_test

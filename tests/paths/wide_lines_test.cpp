@@ -1,6 +1,6 @@
 // Wide lines (passes checked with shapely), the settings in block 0, and
 // trimming a contour end before the nearest line.
-#include "cad/wide_lines.h"
+#include "paths/wide_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "../support/contour_checker.h"
-#include "contour_edit_screen.h"
+#include "../cad/contour_edit_screen.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
-#include "geometry_test_support.h"
+#include "../cad/geometry_test_support.h"
 
 namespace wide_lines_test {
 
@@ -35,7 +35,7 @@ void PutBlock0(float width, uint16_t passes, float gap) {
 }
 
 std::string CheckerScript() {
-  return (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "cad" / "check_wide_line.py").string();
+  return (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "paths" / "check_wide_line.py").string();
 }
 
 TEST(WideLines, PassOffsetsSpanTheWidthInEqualSteps) {

@@ -1,5 +1,5 @@
 // The projection settings of parameter block 5.
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 #include <cassert>
 #include <cstring>
@@ -108,4 +108,10 @@ void ResetProjectionParams() {
   p.FixedDepthOn = 0;
   p.ProjectionMode = 'H';
   PutProjectionParams(p);
+}
+
+bool TestReliefOutputMode(uint8_t value) {
+  TProjectionParams p;
+  GetProjectionParams(p);
+  return p.ReliefOutputMode == value;
 }

@@ -1,11 +1,10 @@
-// TEMPORARY STAND-IN for the system registry, read-only: there is no
-// registry on this system, so its values come from the key=value file
-// "REGISTRY.TXT" in the program folder (missing or empty by default: every
-// value is missing). A line reads HIVE\KEY\VALUE=TEXT, e.g.
+// The system registry, read-only: there is no registry on this system, so
+// its values come from the key=value file "REGISTRY.TXT" in the program
+// folder (missing or empty by default: every value is missing). A line reads
+// HIVE\KEY\VALUE=TEXT, e.g.
 // "HKEY_CURRENT_USER\Software\BLSoft\WinPC-NC\EXEPath=C:\WinPCNC\WINPCNC.EXE";
 // hive, key and value names compare without regard to case. Lines end at
 // CR, LF or CR LF.
-// Caller: machine/nc_handover_settings.cpp.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // Wide lines and end trimming; see wide_lines.h.
-#include "cad/wide_lines.h"
+#include "paths/wide_lines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -256,3 +256,6 @@ void PutProjectionParams(const TProjectionParams& p);
 
 // In block 5: both steps 0.05, Z moves off, source kind 'H'; the rest kept.
 void ResetProjectionParams();
+
+// True when the relief output mode byte of block 5 equals the value.
+bool TestReliefOutputMode(uint8_t value);

@@ -1,5 +1,5 @@
-// TEMPORARY STAND-IN: see registry_standin.h.
-#include "platform/registry_standin.h"
+// The registry values of "REGISTRY.TXT"; see registry_file.h.
+#include "platform/registry_file.h"
 
 #include <fstream>
 
