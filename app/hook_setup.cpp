@@ -194,6 +194,8 @@ void InstallMachineHooks() {
 }
 
 void InstallReliefHooks() {
+  ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
+  RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
     RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
   };
@@ -224,7 +226,3 @@ void InstallPathHooks() {
   IslandEngravingHook = RunIslandEngraving;
 }
 
-void InstallReliefHooks() {
-  ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
-  RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
-}

@@ -17,9 +17,8 @@ void InstallCadHooks();
 // Direct milling's and the tool-path preview's hand over to the export menu
 // and dispatcher; the preview's picture export and island engraving.
 void InstallPathHooks();
-// The relief loop's surface chooser and the projection workplace it opens.
+// The relief loop's surface chooser and the projection workplace it opens;
+// the raster tracer and thickening pass of the relief slices.
 void InstallReliefHooks();
 // The machine drivers' export files opened in the text editor.
 void InstallMachineHooks();
-// The raster tracer and thickening pass of the relief slices.
-void InstallReliefHooks();

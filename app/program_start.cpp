@@ -291,7 +291,6 @@ void RunStartSequence() {
   InstallPathHooks();
   InstallReliefHooks();
   InstallMachineHooks();
-  InstallReliefHooks();
   RepaintHook = RebuildScreen;
   ChoicePopupHook = RunChoicePopup;
   WindowTitleHook = [] { UpdateWindowTitle(kVersionThousandths); };

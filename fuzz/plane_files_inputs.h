@@ -16,7 +16,7 @@
 #include <string>
 
 #include "projection/point_planes.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 namespace fuzzinput {
 

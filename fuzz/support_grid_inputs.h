@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/support_grid.h"
 
 namespace fuzzinput {

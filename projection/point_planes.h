@@ -4,7 +4,7 @@
 // ".PSP", their text file "HS05.TMP", the plane depth and the worker that
 // lays a path file onto a plane.
 //
-// The plane record TThreePointPlane is in projection_params.h. ".PSP": the 51 layer planes, 2448 bytes, no header; a shorter file fills
+// The plane record TThreePointPlane is in frame/projection_params.h. ".PSP": the 51 layer planes, 2448 bytes, no header; a shorter file fills
 // the first planes, a longer one is refused (message 28).
 //
 // "HS05.TMP", three lines per layer (P1, P2, P3):
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "frame/point_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr const char* kPointsTextFile = "HS05.TMP";
 constexpr float kPlaneDepthMax = 100.0f;

@@ -22,7 +22,7 @@
 
 #include "frame/point_records.h"
 #include "model/vector_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr double kProfileMinStep = 0.0001;  // c of the profile depth is at least this
 constexpr float kEllipseEdgeGap = 0.01f;    // |H| <= B - gap; A, B >= |H| + gap

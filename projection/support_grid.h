@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "frame/point_records.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 
 constexpr const char* kSupportWorkFile = "HProjSPK.TMP";
 constexpr int16_t kSupportPointsMin = 3;

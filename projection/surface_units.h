@@ -7,7 +7,7 @@
 // support-point grid, the elliptic dome and the inclined plane; and the
 // projection by points with its own loop.
 //
-// Unit bytes of block 5 (see projection_params.h): cylinder 2625-2637 and
+// Unit bytes of block 5 (see frame/projection_params.h): cylinder 2625-2637 and
 // the previous radius at 2740; saddle 2639-2659; cone 2683-2703; inclined
 // plane 129-176; layer planes 177-2624; ellipse 2663-2682; polyline axis
 // 2705 and combination 2706.

@@ -16,6 +16,7 @@
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
 #include "platform/files.h"
+#include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/text_job.h"
 #include "model/undo.h"

@@ -18,7 +18,7 @@
 #include "frame/param_file.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
-#include "projection/projection_params.h"
+#include "frame/projection_params.h"
 #include "projection/support_grid.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"

@@ -18,7 +18,6 @@ class TModelHooksEnvironment : public ::testing::Environment {
     InstallPathHooks();
     InstallReliefHooks();
     InstallMachineHooks();
-    InstallReliefHooks();
   }
 };
 
