@@ -33,6 +33,7 @@
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
 #include "relief/editing/relief_slicing.h"
+#include "relief/machining/relief_raster_slices.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
@@ -193,7 +194,37 @@ void InstallMachineHooks() {
   NcPreview = NcScreenPreview();
 }
 
+namespace {
+
+// A relief slice thickened once in memory and traced by its edges.
+bool TraceReliefSliceRaster(const TReliefHeader& h, const TSliceRaster& raster,
+                            std::vector<TVectorRecord>& contours) {
+  const std::vector<uint8_t> thick =
+      RunRasterPassInMemory(TRasterPass::kThicken, raster.bits, raster.width, raster.height);
+  TTracePlanes planes;
+  const std::vector<uint8_t>& picture = thick.empty() ? raster.bits : thick;
+  if (!SetTracePlanes(planes, picture.data(), picture.size(), raster.width, raster.height)) return false;
+  TTraceOptions o;
+  o.pass = TTracePass::Edges;
+  // Pixel c + 1 of raster row r + 1 is cell c of file row r (file row 0 the top).
+  o.place.xScale = h.stepX;
+  o.place.yScale = h.stepY;
+  o.place.xOffset = double(h.originX) - h.stepX;
+  o.place.yOffset = double(h.originY) - 2.0 * h.stepY;
+  const TTraceResult result = TracePlanes(
+      planes, o,
+      [&](const std::vector<TVectorRecord>& part) {
+        contours.insert(contours.end(), part.begin(), part.end());
+        return true;
+      },
+      [] { return false; });
+  return result == TTraceResult::Done;
+}
+
+}  // namespace
+
 void InstallReliefHooks() {
+  SliceRasterTracer = TraceReliefSliceRaster;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {

@@ -7,6 +7,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"

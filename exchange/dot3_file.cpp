@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exchange/macro_file.h"
+#include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

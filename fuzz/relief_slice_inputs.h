@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
 #include "model/relief_header.h"
@@ -56,6 +57,7 @@ inline float FuzzFloatAt(const uint8_t* data, size_t at) {
 }
 
 inline TReliefSliceRun RunReliefSliceComputations(const uint8_t* data, size_t size) {
+  InstallReliefHooks();  // the raster tracer of the slices, as the start connects it
   TReliefSliceRun run;
   if (size < kSliceSettingsBytes) return run;
   TLaserHatchParams laser;

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/program_state.h"
 #include "ui/prompt_line.h"

@@ -8,6 +8,7 @@
 #include "commands/menu_bar.h"
 #include "commands/side_menu.h"
 #include "commands/side_panel.h"
+#include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -18,6 +18,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "text/scale_files.h"

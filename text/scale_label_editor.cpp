@@ -16,6 +16,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/text_job.h"
@@ -32,6 +33,7 @@
 #include "ui/spin_value.h"
 #include "ui/zoom_commands.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "relief/machining/relief_path_export.h"
 #include "view/redraw.h"
 
 // 1 while the relief loop runs.
@@ -28,7 +29,6 @@ constexpr uint16_t kReliefLeaveCommand = 9998;
 constexpr uint16_t kReliefBackCommand = 9900;
 constexpr int16_t kReliefEntryPage = 44;
 constexpr uint8_t kReliefContrastViewKind = 8;
-constexpr int16_t kMsgNoReliefPaths = 1254;
 
 // Row flags of the command table.
 constexpr uint8_t kReliefOutputGuard = 1;   // runs only in relief output mode 1, else message 1254

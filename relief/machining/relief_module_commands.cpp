@@ -50,7 +50,6 @@ constexpr uint8_t kSpinCancelled = 3;
 constexpr int kPopupLift = 32;
 constexpr int kCommentWidth = 272;
 constexpr int kScanBlockRecords = 5000;
-constexpr uint16_t kDirectSendCommand = 3113;
 
 constexpr int16_t kMsgDisplayTitle = 2915;
 constexpr int16_t kMsgGreyPicture = 2916;
@@ -246,32 +245,4 @@ void RunProgramOptionsCommand() {
   }
   DrawMenuBar(0);
   ShowSideMenu(2);
-}
-
-bool ExportReliefPaths() {
-  // A file of no more than its tool header holds no path to export.
-  if (!AnyPathLayerFileHoldsPaths(kCollectPathLayers)) {
-    ShowMessageNumber(kMsgNoData);
-    return false;
-  }
-  if (!TestReliefOutputMode(1)) {
-    ShowMessageNumber(kMsgNoReliefPaths);
-    return false;
-  }
-  const int16_t page = SideMenuNumber;
-  AppendLayerPathFiles(kVectorStoreName, kCollectPathLayers);
-  bool handedOn = false;
-  const uint8_t mode = GetPathOutputMode();
-  if (mode < 2) {
-    if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);
-    handedOn = true;
-  } else if (mode == 2) {
-    CommandWord = kDirectSendCommand;
-    if (DispatchExportHook != nullptr) DispatchExportHook(kVectorStoreName, 0);
-    handedOn = true;
-  }
-  SetMenuBarMode(4);
-  RedrawFileView("", kReliefViewKind);
-  ShowSideMenu(page);
-  return handedOn;
 }

@@ -28,7 +28,3 @@ struct TContourCounts {
 };
 TContourCounts CountFileContours(const std::string& name);
 void RunProgramOptionsCommand();
-// Collects the path layers into "VekAR1.TMP" and hands them to the export
-// format menu (path output mode below 2) or sends them (mode 2). Without
-// paths message 42, outside relief output mode 1 message 1254; false then.
-bool ExportReliefPaths();

@@ -15,8 +15,6 @@
 #include "paths/compensation_settings.h"
 #include "paths/hatching.h"
 #include "paths/path_errors.h"
-#include "raster/raster_passes.h"
-#include "raster/raster_tracing.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/contour_clearing_patterns.h"
 #include "ui/common_dialogs.h"
@@ -165,28 +163,11 @@ bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRa
   return true;
 }
 
+TSliceRasterTracer SliceRasterTracer = nullptr;
+
 bool TraceSliceRaster(const TReliefHeader& h, const TSliceRaster& raster, std::vector<TVectorRecord>& contours) {
   if (raster.setPixels == 0) return true;
-  const std::vector<uint8_t> thick =
-      RunRasterPassInMemory(TRasterPass::kThicken, raster.bits, raster.width, raster.height);
-  TTracePlanes planes;
-  const std::vector<uint8_t>& picture = thick.empty() ? raster.bits : thick;
-  if (!SetTracePlanes(planes, picture.data(), picture.size(), raster.width, raster.height)) return false;
-  TTraceOptions o;
-  o.pass = TTracePass::Edges;
-  // Pixel c + 1 of raster row r + 1 is cell c of file row r (file row 0 the top).
-  o.place.xScale = h.stepX;
-  o.place.yScale = h.stepY;
-  o.place.xOffset = double(h.originX) - h.stepX;
-  o.place.yOffset = double(h.originY) - 2.0 * h.stepY;
-  const TTraceResult result = TracePlanes(
-      planes, o,
-      [&](const std::vector<TVectorRecord>& part) {
-        contours.insert(contours.end(), part.begin(), part.end());
-        return true;
-      },
-      [] { return false; });
-  return result == TTraceResult::Done;
+  return SliceRasterTracer != nullptr && SliceRasterTracer(h, raster, contours);
 }
 
 // --- path records ---------------------------------------------------------------------------

@@ -111,8 +111,13 @@ bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRa
 int16_t SliceLevelCell(const TReliefHeader& h, double depth, bool absolute);
 // Thickened once and traced (outline of the ink) into closed contours in
 // world millimetres; records are appended. False when the tracing stopped
-// (Esc) or the raster was refused.
+// (Esc) or the raster was refused, or no tracer is set.
 bool TraceSliceRaster(const TReliefHeader& h, const TSliceRaster& raster, std::vector<TVectorRecord>& contours);
+// The raster subsystem's thickening and edge trace, which sit above the
+// relief: set at start (InstallReliefHooks, app/hook_setup.h).
+using TSliceRasterTracer = bool (*)(const TReliefHeader& h, const TSliceRaster& raster,
+                                    std::vector<TVectorRecord>& contours);
+extern TSliceRasterTracer SliceRasterTracer;
 
 // --- path records ---------------------------------------------------------------------------
 // x into x0..x1, y into y0..y1 for the types 10, 11 and 12.

@@ -9,9 +9,12 @@
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/projection_params.h"
 #include "frame/quiet_files.h"
+#include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -20,8 +23,6 @@
 #include "paths/path_layer_collection.h"
 #include "paths/tool_block_sort.h"
 #include "paths/tool_table.h"
-#include "projection/oblique_view.h"
-#include "projection/projection_services.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
@@ -31,7 +32,7 @@
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_milling_services.h"
-#include "relief/machining/relief_module_commands.h"
+#include "relief/machining/relief_path_export.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief/machining/relief_reduction.h"
 #include "relief/machining/tool_compensation.h"
@@ -43,6 +44,7 @@
 #include "ui/spin_value.h"
 #include "view/redraw.h"
 #include "view/relief_palette.h"
+#include "view/view_hooks.h"
 
 // --- shared steps ---------------------------------------------------------------------------------
 
@@ -472,10 +474,10 @@ bool RunSliceResultMenu() {
     ShowPopupMenu(list);
     switch (list.result) {
       case 1:
-        ShowProjectionView(2);
+        ShowObliqueViewHook(kObliquePathLayers);
         break;
       case 2:
-        ShowProjectionView(3);
+        ShowObliqueViewHook(kObliquePathLayers | kObliqueZoomWindow);
         break;
       case 3:
         ExportReliefPaths();
@@ -541,10 +543,10 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     if (crop) CropSliceToMaterial(current, border);
     if (!MillSlice()) break;
     if (TestReliefOutputMode(1)) {
-      ShowProjectionView(130);
+      ShowObliqueViewHook(kObliquePreview | kObliquePathLayers);
       if (!RunSliceResultMenu()) ErrorCode = 1;
     } else {
-      ShowMessageNumber(kMsgNoReliefPathsYet);
+      ShowMessageNumber(kMsgNoReliefPaths);
     }
     if (ErrorCode > 0) break;
   }

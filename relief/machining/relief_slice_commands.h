@@ -52,7 +52,6 @@ constexpr int16_t kLaserHatchBlock = 60;
 // Messages of these commands.
 constexpr int16_t kMsgToolRefused = 508;
 constexpr int16_t kMsgStopSlices = 2586;
-constexpr int16_t kMsgNoReliefPathsYet = 1254;
 
 constexpr const char* kFullReliefName = "RELAR2.TMR";
 constexpr const char* kMillingBackupName = "RELAR1.BAK";

@@ -362,7 +362,9 @@ bool HasNoCommandName(int32_t code) {
          code == 1306 ||
          // the text object mode's unmarking, marking popup, directions, size
          // factor and its page of parameter commands
-         code == 1354 || code == 45 || code == 40 || code == 1323 || code == 9922;
+         code == 1354 || code == 45 || code == 40 || code == 1323 || code == 9922 ||
+         // the projection by points' run of the projection
+         code == 8709;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

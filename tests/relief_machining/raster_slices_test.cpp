@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "model/vector_store.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief_machining_support.h"
@@ -187,6 +188,7 @@ TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {
   TSliceRaster r;
   ASSERT_TRUE(SliceReliefGrid(g, 4.0, false, r));
   std::vector<TVectorRecord> contours;
+  InstallReliefHooks();  // the raster tracer, as the start connects it
   ASSERT_TRUE(TraceSliceRaster(g.header, r, contours));
   std::vector<TVectorRecord> path;
   WriteContoursAtDepth(contours, path, 4.0);
@@ -236,6 +238,7 @@ TEST(SlicePaths, DepthPassesStepDownAndOffsetOnlyWhereClear) {
   TSliceRaster r;
   ASSERT_TRUE(SliceReliefGrid(g, 4.0, false, r));
   std::vector<TVectorRecord> contours;
+  InstallReliefHooks();  // the raster tracer, as the start connects it
   ASSERT_TRUE(TraceSliceRaster(g.header, r, contours));
   // Without flank: once at the depth.
   std::vector<TVectorRecord> once;

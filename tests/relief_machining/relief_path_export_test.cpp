@@ -13,6 +13,7 @@
 #include "paths/path_layer_collection.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_module_commands.h"
+#include "relief/machining/relief_path_export.h"
 #include "relief_machining_support.h"
 #include "support/contour_checker.h"
 

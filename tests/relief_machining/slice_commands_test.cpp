@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
@@ -66,6 +67,8 @@ class SliceCommandTest : public ReliefScreenTest {
  protected:
   void SetUp() override {
     ReliefScreenTest::SetUp();
+    // The raster tracer the start connects to the slices.
+    InstallReliefHooks();
     // The message texts beside the program, as the dialogs and the status
     // line read them.
     std::error_code ec;
