@@ -363,8 +363,10 @@ bool HasNoCommandName(int32_t code) {
          // the text object mode's unmarking, marking popup, directions, size
          // factor and its page of parameter commands
          code == 1354 || code == 45 || code == 40 || code == 1323 || code == 9922 ||
-         // the projection by points' run of the projection
-         code == 8709;
+         // the projection units' runs, results and values without a picture
+         code == 8709 || code == 8620 || code == 8621 || (code >= 8743 && code <= 8747) || code == 8764 ||
+         code == 8616 || code == 8613 || code == 8777 || code == 8778 || code == 8789 || code == 8775 ||
+         code == 8776;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
@@ -388,7 +390,10 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
         EXPECT_TRUE(name.empty()) << number;
         continue;
       }
-      ASSERT_FALSE(name.empty()) << "page " << n << " line " << k << ": command " << number << " has no name";
+      if (name.empty()) {
+        ADD_FAILURE() << "page " << n << " line " << k << ": command " << number << " has no name";
+        continue;
+      }
       size_t begin = 0, end = 0;
       EXPECT_TRUE(plat::FindTablePicture(resources, name, begin, end)) << name;
     }

@@ -280,6 +280,7 @@ class SliceRunTest : public ReliefScreenTest {
  protected:
   void SetUp() override {
     ReliefScreenTest::SetUp();
+    InstallReliefHooks();  // the raster tracer, as the start connects it
     grid_ = SteppedGrid();
     Put("RELAR1.TMR", GridBytes(grid_));
     run_.reliefName = "RELAR1.TMR";
