@@ -5,7 +5,8 @@
 // contour of "Relief -> Raster" at a picked cell that shapely checks, and
 // the readout (1714) and the row profile (1710) on screen, the block and
 // height tool menus, the distance (1776), the undo copy of the ramp and the
-// row stagger of the height tools. The screens go to TORV_TRIAL_SHOTS when
+// row stagger of the height tools; a generator's height fetched from the
+// relief with the middle button. The screens go to TORV_TRIAL_SHOTS when
 // it is set.
 #include <gtest/gtest.h>
 
@@ -169,6 +170,24 @@ TEST_F(ReliefPointingRun, TheStaggerFromTheHeightToolsWidensEveryRow) {
   EXPECT_EQ(cell(after, 10, 61, 102), 600);
   EXPECT_EQ(cell(after, 35, 75, 102), cell(fixture_, 35, 75, 101));
   EXPECT_EQ(cell(after, 35, 101, 102), cell(fixture_, 35, 100, 101));
+}
+
+TEST_F(ReliefPointingRun, TheMiddleButtonFetchesAGeneratorsHeightFromTheRelief) {
+  // A contour cylinder on the fixture relief: in its lower limit's popup
+  // the middle button starts the pick, the left button on a cell of the
+  // disc (800 steps of 0.01 mm) ends it; the operation keeps 8 mm.
+  const std::string pick = Click(CellX(75), CellY(35), "middle") + OnCell(73, 36) + Shot(home_, "picked.png");
+  std::string s = StartScript() + "wait 10\n" + ContourCylinderLines(SideItem(kPage48), pick);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string properties = ReadFile(home_.Path() / "EIGENSCH.TMP");
+  const std::string line = "KOZYLI \"LINE0001.PLI\" ";
+  const size_t at = properties.find(line);
+  ASSERT_NE(at, std::string::npos) << properties;
+  EXPECT_EQ(std::stod(properties.substr(at + line.size())), 8.0) << properties;
+  EXPECT_NE(properties.find(" 30 25 70 25 4\r\n", at), std::string::npos) << properties;
 }
 
 }  // namespace
