@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/relief_header.h"
+#include "ui/panels.h"
 
 constexpr const char* kSliceRasterName = "Scan0.TMP";
 constexpr const char* kSlopeReliefParkName = "RELAR2.TMR";
@@ -79,6 +80,19 @@ void SliceReliefToContourFile(const std::string& relief, const std::string& outp
 void ShowReliefSliceMenu();        // 1720
 void CreateReliefLevelContour();
 void CreateReliefSlopeContour();
+// A height slider: the caption 7 pixels above it, below it three boxes 25
+// pixels high from 3 pixels under y: "StepMinus" (28 wide), the value field
+// (3 decimals) and "StepPlus" (28 wide). The value stays within the limits.
+struct THeightSlider {
+  int x = 0, y = 0, width = 0;
+  std::string caption;
+  float value = 0, minimum = 0, maximum = 0, step = 0;
+  TBox minus{}, field{}, plus{};
+};
+void InitHeightSlider(THeightSlider& slider, int x, int y, int width, const std::string& caption, float value,
+                      float minimum, float maximum, float step);
+// One step down (direction < 0) or up, limited.
+void StepHeightSlider(THeightSlider& slider, int direction);
 // The slice dialog: level and offset in mm (the level with the Z origin
 // when the relief Z-zero flag is set); exit code 2 OK, 3 cancelled.
 void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h, float maximum, float minimum,

@@ -150,6 +150,40 @@ TEST_F(ReliefSlicing, AnOutlineAtAHeightHoldsExactlyTheCellsAtOrAboveIt) {
   EXPECT_NEAR(maxY, 7.5f, 1e-3);
 }
 
+TEST(HeightSlider, StepsStayWithinTheLimits) {
+  // The level dialog's step is a fiftieth of the range (0 .. 8: 0.16).
+  const struct {
+    float value;
+    int direction;
+    float expected;
+  } cases[] = {
+      {7.01f, 1, 7.17f},  {7.01f, -1, 6.85f}, {8.0f, 1, 8.0f},      {7.9f, 1, 8.0f},
+      {0.0f, -1, 0.0f},   {0.1f, -1, 0.0f},   {9.5f, -1, 7.84f},  // 9.5 starts limited to 8
+      {-3.0f, 1, 0.16f},
+  };
+  for (const auto& c : cases) {
+    THeightSlider slider;
+    InitHeightSlider(slider, 876, 216, 144, "Level", c.value, 8.0f, 0.0f, (8.0f - 0.0f) / 50);
+    StepHeightSlider(slider, c.direction);
+    EXPECT_NEAR(slider.value, c.expected, 1e-5) << c.value << " " << c.direction;
+  }
+}
+
+TEST(HeightSlider, TheStepButtonsFlankTheValueField) {
+  THeightSlider slider;
+  InitHeightSlider(slider, 876, 216, 144, "Level", 1.0f, 0.0f, 2.0f, 0.04f);
+  EXPECT_EQ(slider.minus.x1, 876);
+  EXPECT_EQ(slider.minus.x2 - slider.minus.x1 + 1, 28);
+  EXPECT_EQ(slider.plus.x2, 876 + 144 - 1);
+  EXPECT_EQ(slider.plus.x2 - slider.plus.x1 + 1, 28);
+  EXPECT_EQ(slider.field.x1, slider.minus.x2 + 1);
+  EXPECT_EQ(slider.field.x2, slider.plus.x1 - 1);
+  for (const TBox& b : {slider.minus, slider.field, slider.plus}) {
+    EXPECT_EQ(b.y1, 219);
+    EXPECT_EQ(b.y2 - b.y1 + 1, 25);
+  }
+}
+
 }  // namespace
 
 }  // namespace relief_slicing_test
