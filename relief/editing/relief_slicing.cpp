@@ -121,15 +121,18 @@ int SliceReliefToRaster(const std::string& relief, const std::string& raster, bo
   w.Put(bits.data(), size_t(rowBytes));
   for (int32_t r = 0; r < h.rows; r += band) {
     const int32_t k = std::min<int32_t>(band, h.rows - r), got = in.ReadRows(r, k, cells.data());
-    for (int32_t j = 0; j < k; ++j) {
+    int32_t done = k;  // Esc ends the raster after the row it came in
+    bool stopped = false;
+    for (int32_t j = 0; j < k && !stopped; ++j) {
       uint8_t* row = bits.data() + size_t(j) * rowBytes;
       if (j < got) SliceRowToBits(cells.data() + size_t(j) * n, n, level, rowBytes, row);
       else std::fill(row, row + rowBytes, 0);
+      if (PollEscapeAbort()) stopped = true, done = j + 1;
     }
-    w.Put(bits.data(), size_t(k) * rowBytes);
-    if (PollEscapeAbort()) {
+    w.Put(bits.data(), size_t(done) * rowBytes);
+    if (stopped) {
       ErrorCode = 1;
-      ScanRasterHeight = r + k + 2;
+      ScanRasterHeight = r + done + 2;
       break;
     }
   }

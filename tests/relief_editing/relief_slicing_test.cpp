@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "frame/main_window.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "relief_core/relief_test_support.h"
 #include "raster/raster_tracing.h"
@@ -81,6 +83,27 @@ TEST_F(ReliefSlicing, RandomReliefsEqualNumpysPackedBitsWithTheBorder) {
   ASSERT_EQ(SliceReliefToRaster("L.TMR", "SL.TMP", false, 1000.0f), 1);
   EXPECT_EQ(Get("SL.TMP"), std::string("\x00\x7E\x7E\x00", 4));
   EXPECT_TRUE(Numpy(checks));
+}
+
+TEST_F(ReliefSlicing, EscEndsTheRasterAfterTheRowItCameIn) {
+  // An Esc waiting (and the abort confirmed) before the first row: the
+  // raster holds the blank row, relief row 0 and the closing blank row.
+  Put("E.TMR", Bytes(Header16(5, 6, 0.01f, 0, 9), std::vector<int16_t>(30, 5)));
+  const auto saved = ConfirmEscapeAbortHook;
+  ConfirmEscapeAbortHook = [] { return true; };
+  ClearKeyBuffer();
+  PushKeyCode(27);
+  ErrorCode = 0;
+  EXPECT_EQ(SliceReliefToRaster("E.TMR", "X.TMP", true, 0), 1);
+  ConfirmEscapeAbortHook = saved;
+  EXPECT_EQ(ErrorCode, 1);
+  ErrorCode = 0;
+  EXPECT_EQ(ScanRasterHeight, 3);
+  EXPECT_EQ(Get("X.TMP"), std::string("\x00\x7E\x00", 3));  // pixels 1 .. 6 of row 0 set
+  // Without the Esc every row is there.
+  EXPECT_EQ(SliceReliefToRaster("E.TMR", "X.TMP", true, 0), 1);
+  EXPECT_EQ(ScanRasterHeight, 7);
+  EXPECT_EQ(Get("X.TMP").size(), 7u);
 }
 
 TEST_F(ReliefSlicing, AnUnreadableReliefWritesNoRaster) {
@@ -163,7 +186,7 @@ TEST(HeightSlider, StepsStayWithinTheLimits) {
   };
   for (const auto& c : cases) {
     THeightSlider slider;
-    InitHeightSlider(slider, 876, 216, 144, "Level", c.value, 8.0f, 0.0f, (8.0f - 0.0f) / 50);
+    InitHeightSlider(slider, 876, 216, 144, "Level", c.value, 0.0f, 8.0f, (8.0f - 0.0f) / 50);
     StepHeightSlider(slider, c.direction);
     EXPECT_NEAR(slider.value, c.expected, 1e-5) << c.value << " " << c.direction;
   }
