@@ -403,6 +403,23 @@ void EditReliefCutLevel(float& level, const TReliefHeader& h, uint8_t& exitCode,
 
 namespace {
 
+// Both type bytes of the tracer at 0 while it lives (no point reduction: a
+// reduced outline would cut across the cell centres next to its steps);
+// the user's vectorising settings come back afterwards.
+class TSliceTraceTypes {
+ public:
+  TSliceTraceTypes() { Swap(); }
+  ~TSliceTraceTypes() { Swap(); }
+  TSliceTraceTypes(const TSliceTraceTypes&) = delete;
+  TSliceTraceTypes& operator=(const TSliceTraceTypes&) = delete;
+
+ private:
+  void Swap() {
+    if (SliceRasterPasses.swapTraceTypes != nullptr) SliceRasterPasses.swapTraceTypes(method_, kind_);
+  }
+  uint8_t method_ = 0, kind_ = 0;
+};
+
 // Thickens the raster round(offset / X step) times.
 void ThickenSliceRaster(float offset, float stepX) {
   const int32_t n = stepX > 0 ? RoundSliceValue(offset / stepX) : 0;
@@ -434,6 +451,7 @@ void CreateReliefLevelContour() {
     EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
     if (exitCode != 3) {
       if (!withOrigin) level += h.originZ;
+      const TSliceTraceTypes types;
       if (SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         TraceSliceRasterToContours(h, 0, kFreeContourName, h.originX - h.stepX, h.originY - 2 * h.stepY);
@@ -462,6 +480,7 @@ void CreateReliefSlopeContour() {
       WaitForMouseRelease();
       const float zLow = low.z, zHigh = high.z;
       EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
+      const TSliceTraceTypes types;
       if (exitCode != 3 && SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,

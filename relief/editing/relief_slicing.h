@@ -54,7 +54,9 @@ bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& ta
 // with, set at start (InstallReliefHooks, app/hook_setup.h): the tracer's
 // edge search, mode-12 trace and block trace into an output file (pixel
 // (x, y) at X = x * xScale + xOffset, Y = (height - y) * yScale + yOffset)
-// and the thickening pass. Unset, nothing is traced or thickened.
+// and the thickening pass. Unset, nothing is traced or thickened. The
+// level and slope contours trace with both type bytes at 0 (the outline
+// unreduced), whatever the vectorising settings, which come back afterwards.
 using TSliceTracePass = void (*)(const std::string& output, float xScale, float yScale, float xOffset,
                                  float yOffset);
 struct TSliceRasterPasses {
@@ -62,6 +64,9 @@ struct TSliceRasterPasses {
   TSliceTracePass mode12 = nullptr;
   TSliceTracePass blocks = nullptr;
   void (*thicken)() = nullptr;
+  // Exchanges the pair with the tracer's two type bytes (its point reduction
+  // method and smoothing kind).
+  void (*swapTraceTypes)(uint8_t& method, uint8_t& kind) = nullptr;
 };
 extern TSliceRasterPasses SliceRasterPasses;
 

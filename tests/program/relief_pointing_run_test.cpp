@@ -220,6 +220,20 @@ TEST_F(ReliefPointingRun, TheLevelSliderStepsAndTheCutFollowsIt) {
   EXPECT_EQ(CountChanged(start, set, CellX(64), 580, CellX(74), CellY(46)), 0);  // left of the cross
 }
 
+TEST_F(ReliefPointingRun, TheLevelContourIsExactWhateverTheVectorisingSettings) {
+  // The scanner module (left with "Zurück") loads a coarse point reduction (bytes 12 and 13 of
+  // block 8: kind 4, method 4); the level contour at the ring cell still
+  // holds exactly the cells at or above 7.01 mm.
+  PutParamBytes(home_.Path(), 8, 12, std::string("\x04\x04", 2));
+  std::string s = StartScript() + "wait 10\n" + Click(415, 8) + Click(440, 78) + Click(900, 467) + kModuleRelief +
+                  SideItem(kPage46) + SideItem(kSlice) + MenuEntry(kSlice, 1) + OnCell(75, 26) + kHeightDialogOk +
+                  Pause(300) + Shot(home_, "coarse_settings.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "701"}));
+}
+
 }  // namespace
 
 }  // namespace relief_pointing_run_test
