@@ -1,6 +1,9 @@
 // Connects the hooks of the lower layers to the screen, the dialogs and the
 // commands above them.
 #include "app/hook_setup.h"
+
+#include <utility>
+
 #include "app/nc_screen_preview.h"
 
 #include "app/dispatcher.h"
@@ -246,6 +249,10 @@ void InstallReliefHooks() {
     TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o);
   };
   SliceRasterPasses.thicken = ThickenScanRaster;
+  SliceRasterPasses.swapTraceTypes = [](uint8_t& method, uint8_t& kind) {
+    std::swap(method, ScanVectoriseMethod);
+    std::swap(kind, ScanSmoothingKind);
+  };
 }
 
 void InstallPathHooks() {

@@ -14,9 +14,12 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
+#include "frame/window_draw.h"
+#include "frame/window_state.h"
 #include "model/record_files.h"
 #include "model/curve_conversions.h"
 #include "paths/self_intersection.h"
@@ -28,11 +31,13 @@
 #include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_cell_file.h"
 #include "relief/editing/relief_picking.h"
+#include "ui/buttons_controls.h"
+#include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
-#include "ui/input_form.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 
 namespace {
 
@@ -116,15 +121,18 @@ int SliceReliefToRaster(const std::string& relief, const std::string& raster, bo
   w.Put(bits.data(), size_t(rowBytes));
   for (int32_t r = 0; r < h.rows; r += band) {
     const int32_t k = std::min<int32_t>(band, h.rows - r), got = in.ReadRows(r, k, cells.data());
-    for (int32_t j = 0; j < k; ++j) {
+    int32_t done = k;  // Esc ends the raster after the row it came in
+    bool stopped = false;
+    for (int32_t j = 0; j < k && !stopped; ++j) {
       uint8_t* row = bits.data() + size_t(j) * rowBytes;
       if (j < got) SliceRowToBits(cells.data() + size_t(j) * n, n, level, rowBytes, row);
       else std::fill(row, row + rowBytes, 0);
+      if (PollEscapeAbort()) stopped = true, done = j + 1;
     }
-    w.Put(bits.data(), size_t(k) * rowBytes);
-    if (PollEscapeAbort()) {
+    w.Put(bits.data(), size_t(done) * rowBytes);
+    if (stopped) {
       ErrorCode = 1;
-      ScanRasterHeight = r + k + 2;
+      ScanRasterHeight = r + done + 2;
       break;
     }
   }
@@ -230,42 +238,187 @@ void SliceReliefToContourFile(const std::string& relief, const std::string& outp
 
 // --- dialogs -----------------------------------------------------------------------------------------
 
-void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h, float maximum, float minimum,
-                             uint8_t& exitCode) {
-  DrawReliefLevelCut(level);
-  TInputField fields[kInputFieldEntries];
-  fields[0].caption = GetMessageLine(kMsgSliceOffset);
-  fields[0].value = offset;
-  fields[0].lowerLimit = 0;
-  fields[0].upperLimit = 10 * h.stepX;
-  fields[0].decimals = 3;
-  fields[1].caption = GetMessageLine(kMsgSliceLevel);
-  fields[1].value = std::clamp(level, minimum, maximum);
-  fields[1].lowerLimit = minimum;
-  fields[1].upperLimit = maximum;
-  fields[1].decimals = 3;
-  exitCode = RunInputForm(GetMessageLine(kMsgSliceDialog), fields, 2) == 3 ? 3 : 2;
-  if (exitCode == 2) {
-    offset = fields[0].value;
-    level = fields[1].value;
+void InitHeightSlider(THeightSlider& slider, int x, int y, int width, const std::string& caption, float value,
+                      float minimum, float maximum, float step) {
+  slider.x = x;
+  slider.y = y;
+  slider.width = width;
+  slider.caption = caption;
+  slider.minimum = std::min(minimum, maximum);
+  slider.maximum = std::max(minimum, maximum);
+  slider.step = step;
+  slider.value = std::isfinite(value) ? std::clamp(value, slider.minimum, slider.maximum) : slider.minimum;
+  const int y1 = y + 3, y2 = y + 3 + 24;
+  slider.minus = TBox{1, int16_t(x), int16_t(y1), int16_t(x + 27), int16_t(y2)};
+  slider.plus = TBox{1, int16_t(x + width - 28), int16_t(y1), int16_t(x + width - 1), int16_t(y2)};
+  slider.field = TBox{1, int16_t(x + 28), int16_t(y1), int16_t(x + width - 29), int16_t(y2)};
+}
+
+void StepHeightSlider(THeightSlider& slider, int direction) {
+  const float next = slider.value + (direction < 0 ? -slider.step : slider.step);
+  slider.value = std::isfinite(next) ? std::clamp(next, slider.minimum, slider.maximum) : slider.value;
+}
+
+namespace {
+
+bool IsHeightSliderHit(const TBox& box, int x, int y) {
+  return box.flag == 1 && x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2;
+}
+
+// The text cell over the value field's left edge.
+int HeightSliderColumn(const THeightSlider& slider) { return slider.field.x1 / 8 + 2; }
+int HeightSliderRow(const THeightSlider& slider) { return (slider.y + 13) / 16; }
+
+void DrawHeightSliderField(const THeightSlider& slider, bool active) {
+  if (CursorShown) EraseMouseCursor();
+  const TBox& f = slider.field;
+  FillColorRect(f.x1, f.y1, f.x2, f.y2, GetColorRef(active ? 15 : 260));
+  SetPenColor(8);
+  DrawFrameRect(f.x1, f.y1, f.x2, f.y2);
+  DrawCellButton(HeightSliderColumn(slider), HeightSliderRow(slider), FormatRealText(8, 3, slider.value), false, 0,
+                 active ? 15 : 260);
+  SetRopCopy();
+}
+
+void DrawHeightSlider(const THeightSlider& slider) {
+  if (CursorShown) EraseMouseCursor();
+  SetPenColor(0);
+  DrawScreenText(slider.x + 2, slider.y - 7 - 12, slider.caption);
+  DrawIconButton(" ", "StepMinus", slider.minus, 0, 274, 260);
+  DrawIconButton(" ", "StepPlus", slider.plus, 0, 274, 260);
+  DrawHeightSliderField(slider, false);
+}
+
+// A left click on the slider: a step button moves the value by one step
+// within the limits, the field takes a typed value (cancel keeps the old
+// one). With redraw the level cut follows the value. False: not on it.
+bool HandleHeightSliderClick(THeightSlider& slider, bool redraw) {
+  const int x = MouseX, y = MouseY;
+  if (IsHeightSliderHit(slider.minus, x, y) || IsHeightSliderHit(slider.plus, x, y)) {
+    const bool up = IsHeightSliderHit(slider.plus, x, y);
+    const TBox& button = up ? slider.plus : slider.minus;
+    if (CursorShown) EraseMouseCursor();
+    DrawIconButton(" ", up ? "StepPlus" : "StepMinus", button, 1, 274, 260);
+    StepHeightSlider(slider, up ? 1 : -1);
+    DrawHeightSliderField(slider, false);
+    if (redraw) DrawReliefLevelCut(slider.value);
+    WaitForMouseRelease();
+    if (CursorShown) EraseMouseCursor();
+    DrawIconButton(" ", up ? "StepPlus" : "StepMinus", button, 0, 274, 260);
+    return true;
+  }
+  if (!IsHeightSliderHit(slider.field, x, y)) return false;
+  DrawHeightSliderField(slider, true);
+  float value = slider.value;
+  uint8_t code = 0;
+  EditRealFieldThreeDecimals(value, HeightSliderColumn(slider), HeightSliderRow(slider), slider.maximum,
+                             slider.minimum, code);
+  if (code != 3 && std::isfinite(value)) slider.value = std::clamp(value, slider.minimum, slider.maximum);
+  DrawHeightSliderField(slider, false);
+  if (redraw) DrawReliefLevelCut(slider.value);
+  return true;
+}
+
+// The "Max=" and "Min=" lines, each box in the colour of its height.
+void DrawHeightDialogLimits(const TReliefHeader& h, int x1, float maximum, float minimum) {
+  const double zo = ReliefZeroFlag != 0 ? h.originZ : 0.0;
+  const double unit = h.zUnit != 0 ? h.zUnit : 1.0;
+  const int column = x1 / 8 + 2;
+  int line = 7;
+  for (const auto& [text, height] : {std::pair{"Max=", maximum}, std::pair{"Min=", minimum}}) {
+    const int colour = ReliefCellColour(h, RoundSliceValue((double(height) - zo) / unit));
+    DrawCellButton(column, line++, text + FormatRealText(8, 3, height), false, int16_t(GetReadoutTextColour(colour)),
+                   int16_t(colour));
   }
 }
 
-void EditReliefCutLevel(float& level, const TReliefHeader&, uint8_t& exitCode, float maximum, float minimum) {
-  DrawReliefLevelCut(level);
-  TInputField fields[kInputFieldEntries];
-  fields[0].caption = GetMessageLine(kMsgSliceLevel);
-  fields[0].value = std::clamp(level, minimum, maximum);
-  fields[0].lowerLimit = minimum;
-  fields[0].upperLimit = maximum;
-  fields[0].decimals = 3;
-  exitCode = RunInputForm(GetMessageLine(kMsgSliceLevel), fields, 1) == 3 ? 3 : 2;
-  if (exitCode == 2) level = fields[0].value;
+// Both height dialogs: the panel at the window's right edge, the sliders
+// (offset may be null), the level cut live while the level moves. Exit
+// code 2 (OK) or 3 (cancel, right button, window closed).
+uint8_t RunHeightDialog(const std::string& title, const TReliefHeader& h, float maximum, float minimum,
+                        THeightSlider& level, THeightSlider* offset) {
+  if (CursorShown) EraseMouseCursor();
+  TPopupFrame frame{};
+  frame.left = int16_t(ClientWidth() - 152);
+  frame.top = 80;
+  frame.right = int16_t(ClientWidth() - 1);
+  frame.bottom = 255;
+  frame.lines = 12;
+  OpenPopupFrame(frame);
+  DrawGreyDialogPanel(frame.left, frame.top, frame.right, title, frame.bottom);
+  TBox cancelBox{}, okBox{};
+  PlaceCancelButton(frame.right - 26, frame.top + 4, cancelBox);
+  PlaceOkButton(frame.right - 48, frame.top + 4, okBox);
+  DrawHeightDialogLimits(h, frame.left, maximum, minimum);
+  if (offset != nullptr) DrawHeightSlider(*offset);
+  DrawHeightSlider(level);
+  DrawReliefLevelCut(level.value);
+  WaitForMouseRelease();
+  uint8_t exitCode = 0;
+  while (exitCode == 0) {
+    ButtonResult = 0;
+    PollGraphicCursor();
+    const uint8_t state = CloseRequested ? 4 : (ButtonResult != 0 ? ButtonResult : MouseButtonState);
+    if (state == 4) {
+      exitCode = 3;
+    } else if (state == 2) {
+      if (IsHeightSliderHit(cancelBox, MouseX, MouseY)) exitCode = 3;
+      else if (IsHeightSliderHit(okBox, MouseX, MouseY)) exitCode = 2;
+      else if (!HandleHeightSliderClick(level, true) && offset != nullptr) HandleHeightSliderClick(*offset, false);
+    }
+    if (exitCode == 0) WaitForWindowMessage();
+  }
+  WaitForMouseRelease();
+  ClosePopupFrame(frame);
+  return exitCode;
+}
+
+}  // namespace
+
+void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h, float maximum, float minimum,
+                             uint8_t& exitCode) {
+  const int x1 = ClientWidth() - 152, y1 = 80;
+  THeightSlider offsetSlider, levelSlider;
+  InitHeightSlider(offsetSlider, x1 + 4, y1 + 88, 144, GetMessageLine(kMsgSliceOffset), offset, 0, 10 * h.stepX,
+                   h.stepX);
+  InitHeightSlider(levelSlider, x1 + 4, y1 + 136, 144, GetMessageLine(kMsgSliceLevel), level, minimum, maximum,
+                   (maximum - minimum) / 50);
+  exitCode = RunHeightDialog(GetMessageLine(kMsgSliceDialog), h, maximum, minimum, levelSlider, &offsetSlider);
+  if (exitCode == 2) {
+    offset = offsetSlider.value;
+    level = levelSlider.value;
+  }
+}
+
+void EditReliefCutLevel(float& level, const TReliefHeader& h, uint8_t& exitCode, float maximum, float minimum) {
+  const int x1 = ClientWidth() - 152, y1 = 80;
+  THeightSlider levelSlider;
+  InitHeightSlider(levelSlider, x1 + 4, y1 + 136, 144, GetMessageLine(kMsgSliceLevel), level, minimum, maximum,
+                   (maximum - minimum) / 50);
+  exitCode = RunHeightDialog(GetMessageLine(kMsgSliceLevel), h, maximum, minimum, levelSlider, nullptr);
+  if (exitCode == 2) level = levelSlider.value;
 }
 
 // --- commands -----------------------------------------------------------------------------------------
 
 namespace {
+
+// Both type bytes of the tracer at 0 while it lives (no point reduction: a
+// reduced outline would cut across the cell centres next to its steps);
+// the user's vectorising settings come back afterwards.
+class TSliceTraceTypes {
+ public:
+  TSliceTraceTypes() { Swap(); }
+  ~TSliceTraceTypes() { Swap(); }
+  TSliceTraceTypes(const TSliceTraceTypes&) = delete;
+  TSliceTraceTypes& operator=(const TSliceTraceTypes&) = delete;
+
+ private:
+  void Swap() {
+    if (SliceRasterPasses.swapTraceTypes != nullptr) SliceRasterPasses.swapTraceTypes(method_, kind_);
+  }
+  uint8_t method_ = 0, kind_ = 0;
+};
 
 // Thickens the raster round(offset / X step) times.
 void ThickenSliceRaster(float offset, float stepX) {
@@ -298,6 +451,7 @@ void CreateReliefLevelContour() {
     EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
     if (exitCode != 3) {
       if (!withOrigin) level += h.originZ;
+      const TSliceTraceTypes types;
       if (SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         TraceSliceRasterToContours(h, 0, kFreeContourName, h.originX - h.stepX, h.originY - 2 * h.stepY);
@@ -326,6 +480,7 @@ void CreateReliefSlopeContour() {
       WaitForMouseRelease();
       const float zLow = low.z, zHigh = high.z;
       EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
+      const TSliceTraceTypes types;
       if (exitCode != 3 && SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,

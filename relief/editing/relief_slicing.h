@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/relief_header.h"
+#include "ui/panels.h"
 
 constexpr const char* kSliceRasterName = "Scan0.TMP";
 constexpr const char* kSlopeReliefParkName = "RELAR2.TMR";
@@ -53,7 +54,9 @@ bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& ta
 // with, set at start (InstallReliefHooks, app/hook_setup.h): the tracer's
 // edge search, mode-12 trace and block trace into an output file (pixel
 // (x, y) at X = x * xScale + xOffset, Y = (height - y) * yScale + yOffset)
-// and the thickening pass. Unset, nothing is traced or thickened.
+// and the thickening pass. Unset, nothing is traced or thickened. The
+// level and slope contours trace with both type bytes at 0 (the outline
+// unreduced), whatever the vectorising settings, which come back afterwards.
 using TSliceTracePass = void (*)(const std::string& output, float xScale, float yScale, float xOffset,
                                  float yOffset);
 struct TSliceRasterPasses {
@@ -61,6 +64,9 @@ struct TSliceRasterPasses {
   TSliceTracePass mode12 = nullptr;
   TSliceTracePass blocks = nullptr;
   void (*thicken)() = nullptr;
+  // Exchanges the pair with the tracer's two type bytes (its point reduction
+  // method and smoothing kind).
+  void (*swapTraceTypes)(uint8_t& method, uint8_t& kind) = nullptr;
 };
 extern TSliceRasterPasses SliceRasterPasses;
 
@@ -79,6 +85,19 @@ void SliceReliefToContourFile(const std::string& relief, const std::string& outp
 void ShowReliefSliceMenu();        // 1720
 void CreateReliefLevelContour();
 void CreateReliefSlopeContour();
+// A height slider: the caption 7 pixels above it, below it three boxes 25
+// pixels high from 3 pixels under y: "StepMinus" (28 wide), the value field
+// (3 decimals) and "StepPlus" (28 wide). The value stays within the limits.
+struct THeightSlider {
+  int x = 0, y = 0, width = 0;
+  std::string caption;
+  float value = 0, minimum = 0, maximum = 0, step = 0;
+  TBox minus{}, field{}, plus{};
+};
+void InitHeightSlider(THeightSlider& slider, int x, int y, int width, const std::string& caption, float value,
+                      float minimum, float maximum, float step);
+// One step down (direction < 0) or up, limited.
+void StepHeightSlider(THeightSlider& slider, int direction);
 // The slice dialog: level and offset in mm (the level with the Z origin
 // when the relief Z-zero flag is set); exit code 2 OK, 3 cancelled.
 void EditSliceLevelAndOffset(float& level, float& offset, const TReliefHeader& h, float maximum, float minimum,

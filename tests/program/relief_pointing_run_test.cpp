@@ -5,7 +5,8 @@
 // contour of "Relief -> Raster" at a picked cell that shapely checks, and
 // the readout (1714) and the row profile (1710) on screen, the block and
 // height tool menus, the distance (1776), the undo copy of the ramp and the
-// row stagger of the height tools. The screens go to TORV_TRIAL_SHOTS when
+// row stagger of the height tools; a generator's height fetched from the
+// relief with the middle button. The screens go to TORV_TRIAL_SHOTS when
 // it is set.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,11 @@ class ReliefPointingRun : public ::testing::Test {
   std::string fixture_;
 };
 
+// The height dialog at the window's right edge: its OK and the level
+// slider's step buttons.
+const std::string kHeightDialogOk = Click(986, 95);
+const std::string kLevelPlus = Click(1005, 231), kLevelMinus = Click(889, 231);
+
 // Entry k of a popup list opened by a side menu line i.
 std::string MenuEntry(int line, int k) { return Click(930, 76 + 17 * line + 6 + 21 * (k - 1)); }
 
@@ -98,7 +104,7 @@ TEST_F(ReliefPointingRun, RampPointEditLevelContourReadoutAndProfile) {
   // "Relief -> Raster", level contour: the ring cell holding 700 starts the
   // level at 7.01 mm; the dialog confirmed as it stands.
   s += SideItem(kSlice) + Shot(home_, "slice_menu.png") + MenuEntry(kSlice, 1) + OnCell(75, 26) +
-       Shot(home_, "slice_dialog.png") + Key("Enter") + Key("Enter") + Pause(300) + Shot(home_, "contour.png");
+       Shot(home_, "slice_dialog.png") + kHeightDialogOk + Pause(300) + Shot(home_, "contour.png");
   // The readout over the disc, the row profile over row 35; right ends both.
   s += SideItem(kReadout) + "move " + std::to_string(CellX(74)) + " " + std::to_string(CellY(33)) + "\n" + Pause(30) +
        Shot(home_, "readout.png") + OnCell(74, 33, "right");
@@ -169,6 +175,63 @@ TEST_F(ReliefPointingRun, TheStaggerFromTheHeightToolsWidensEveryRow) {
   EXPECT_EQ(cell(after, 10, 61, 102), 600);
   EXPECT_EQ(cell(after, 35, 75, 102), cell(fixture_, 35, 75, 101));
   EXPECT_EQ(cell(after, 35, 101, 102), cell(fixture_, 35, 100, 101));
+}
+
+TEST_F(ReliefPointingRun, TheMiddleButtonFetchesAGeneratorsHeightFromTheRelief) {
+  // A contour cylinder on the fixture relief: in its lower limit's popup
+  // the middle button starts the pick, the left button on a cell of the
+  // disc (800 steps of 0.01 mm) ends it; the operation keeps 8 mm.
+  const std::string pick = Click(CellX(75), CellY(35), "middle") + OnCell(73, 36) + Shot(home_, "picked.png");
+  std::string s = StartScript() + "wait 10\n" + ContourCylinderLines(SideItem(kPage48), pick);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string properties = ReadFile(home_.Path() / "EIGENSCH.TMP");
+  const std::string line = "KOZYLI \"LINE0001.PLI\" ";
+  const size_t at = properties.find(line);
+  ASSERT_NE(at, std::string::npos) << properties;
+  EXPECT_EQ(std::stod(properties.substr(at + line.size())), 8.0) << properties;
+  EXPECT_NE(properties.find(" 30 25 70 25 4\r\n", at), std::string::npos) << properties;
+}
+
+TEST_F(ReliefPointingRun, TheLevelSliderStepsAndTheCutFollowsIt) {
+  // Level contour from the ring cell (7.01 mm, range 0 .. 8, step 0.16):
+  // "StepMinus" brings 6.85 mm, below the ring of 700, and the level cut
+  // on screen gains the ring; "StepPlus" twice leaves 7.17 mm, above the
+  // ring and below the disc of 800: the cut and the outline hold the disc
+  // alone.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kSlice) +
+                  MenuEntry(kSlice, 1) + OnCell(75, 26) + Shot(home_, "level_start.png");
+  s += kLevelMinus + Shot(home_, "level_down.png") + kLevelPlus + kLevelPlus + Shot(home_, "level_set.png");
+  s += kHeightDialogOk + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "717"}));
+  const TPicture start = ReadPng(home_.Path() / "level_start.png"), down = ReadPng(home_.Path() / "level_down.png");
+  const TPicture set = ReadPng(home_.Path() / "level_set.png");
+  // The ring (columns 64 .. 86, rows 24 .. 46) changes colour and back;
+  // the drawing area left of it (below the cursor's cross) stays.
+  EXPECT_GT(CountChanged(start, down, CellX(64), CellY(24), CellX(86), CellY(46)), 100);
+  EXPECT_GT(CountChanged(down, set, CellX(64), CellY(24), CellX(86), CellY(46)), 100);
+  EXPECT_EQ(CountChanged(start, down, 40, 580, CellX(55), 760), 0);
+  EXPECT_EQ(CountChanged(down, set, 40, 580, CellX(55), 760), 0);
+  EXPECT_EQ(CountChanged(start, set, CellX(64), 580, CellX(74), CellY(46)), 0);  // left of the cross
+}
+
+TEST_F(ReliefPointingRun, TheLevelContourIsExactWhateverTheVectorisingSettings) {
+  // The scanner module (left with "Zurück") loads a coarse point reduction (bytes 12 and 13 of
+  // block 8: kind 4, method 4); the level contour at the ring cell still
+  // holds exactly the cells at or above 7.01 mm.
+  PutParamBytes(home_.Path(), 8, 12, std::string("\x04\x04", 2));
+  std::string s = StartScript() + "wait 10\n" + Click(415, 8) + Click(440, 78) + Click(900, 467) + kModuleRelief +
+                  SideItem(kPage46) + SideItem(kSlice) + MenuEntry(kSlice, 1) + OnCell(75, 26) + kHeightDialogOk +
+                  Pause(300) + Shot(home_, "coarse_settings.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "701"}));
 }
 
 }  // namespace

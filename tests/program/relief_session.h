@@ -67,15 +67,18 @@ inline const std::string kEditorOk = Click(985, 95);
 // relief module a new relief (cell 1 mm) on layer 1 gets a contour
 // cylinder on the circle: a straight fall from 5 mm to 0 over 5 mm, lower
 // limit 1.5, its axis the line. The side menu shows page 48 at the end.
-inline std::string ContourCylinderLines() {
+// reliefLines replace the new relief (they end on page 48), lowerLimit the
+// lines that answer the lower limit's popup.
+inline std::string ContourCylinderLines(const std::string& reliefLines = kNewReliefOnLayer1,
+                                        const std::string& lowerLimit = Typed("1.5")) {
   constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
   std::string s = kLayerZero + Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
   s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
   s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + kNewReliefOnLayer1;
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + reliefLines;
   s += SideItem(kCylinder) + Click(ScreenX(50), ScreenY(45));  // the circle marked at its top
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
-  s += Row(2) + Typed("1.5");
+  s += Row(2) + lowerLimit;
   s += Row(4) + Typed("40 25");  // the segment of the line
   return s + Row(12);
 }

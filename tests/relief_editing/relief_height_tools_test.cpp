@@ -36,6 +36,30 @@ TEST(ReliefTiltRules, TheRangeTestTakesEachSignOnItsOwnSide) {
   EXPECT_EQ(RampStep(3, 1, 100), 0);
 }
 
+// Three cells on a plane z = 1000 + gx c + gy r give the plane's ramp
+// however they lie: spread, at the corners, two close together far from
+// the third (no line from the third cell to a corner crosses the first
+// two), obtuse.
+TEST(ReliefTiltRules, ThreeCellsGiveThePlanesRamp) {
+  TReliefHeader h = Header16(40, 50, 0.01f);
+  const struct {
+    int32_t c[3], r[3], gx, gy;
+  } cases[] = {
+      {{0, 10, 4}, {0, 2, 8}, 2, -3},
+      {{0, 20, 0}, {0, 0, 30}, -1, 4},
+      {{0, 1, 20}, {0, 1, 30}, 3, 1},
+      {{5, 6, 40}, {5, 30, 6}, -2, -2},
+  };
+  for (const auto& t : cases) {
+    int32_t v[3];
+    for (int i = 0; i < 3; ++i) v[i] = 1000 + t.gx * t.c[i] + t.gy * t.r[i];
+    int32_t a = 9, b = 9;
+    ASSERT_TRUE(ThreeCellTilt(t.c, t.r, v, h, a, b)) << t.gx << " " << t.gy;
+    EXPECT_EQ(a, -t.gx * 50) << t.c[0] << " " << t.c[1] << " " << t.c[2];  // levels the rows
+    EXPECT_EQ(b, -t.gy * 40) << t.r[0] << " " << t.r[1] << " " << t.r[2];  // levels the columns
+  }
+}
+
 TEST(ReliefTiltRules, TwoThreeCellHeightAndAngleInputs) {
   TReliefHeader h = Header16(40, 50, 0.01f);
   h.stepX = h.stepY = 1;

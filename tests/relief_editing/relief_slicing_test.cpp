@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "frame/main_window.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "relief_core/relief_test_support.h"
 #include "raster/raster_tracing.h"
@@ -83,6 +85,27 @@ TEST_F(ReliefSlicing, RandomReliefsEqualNumpysPackedBitsWithTheBorder) {
   EXPECT_TRUE(Numpy(checks));
 }
 
+TEST_F(ReliefSlicing, EscEndsTheRasterAfterTheRowItCameIn) {
+  // An Esc waiting (and the abort confirmed) before the first row: the
+  // raster holds the blank row, relief row 0 and the closing blank row.
+  Put("E.TMR", Bytes(Header16(5, 6, 0.01f, 0, 9), std::vector<int16_t>(30, 5)));
+  const auto saved = ConfirmEscapeAbortHook;
+  ConfirmEscapeAbortHook = [] { return true; };
+  ClearKeyBuffer();
+  PushKeyCode(27);
+  ErrorCode = 0;
+  EXPECT_EQ(SliceReliefToRaster("E.TMR", "X.TMP", true, 0), 1);
+  ConfirmEscapeAbortHook = saved;
+  EXPECT_EQ(ErrorCode, 1);
+  ErrorCode = 0;
+  EXPECT_EQ(ScanRasterHeight, 3);
+  EXPECT_EQ(Get("X.TMP"), std::string("\x00\x7E\x00", 3));  // pixels 1 .. 6 of row 0 set
+  // Without the Esc every row is there.
+  EXPECT_EQ(SliceReliefToRaster("E.TMR", "X.TMP", true, 0), 1);
+  EXPECT_EQ(ScanRasterHeight, 7);
+  EXPECT_EQ(Get("X.TMP").size(), 7u);
+}
+
 TEST_F(ReliefSlicing, AnUnreadableReliefWritesNoRaster) {
   Put("S.TMR", std::string(90, '\0'));
   EXPECT_EQ(SliceReliefToRaster("S.TMR", "X.TMP", true, 0), -1);
@@ -148,6 +171,40 @@ TEST_F(ReliefSlicing, AnOutlineAtAHeightHoldsExactlyTheCellsAtOrAboveIt) {
   EXPECT_NEAR(maxX, 7.5f, 1e-3);
   EXPECT_NEAR(minY, 3.5f, 1e-3);
   EXPECT_NEAR(maxY, 7.5f, 1e-3);
+}
+
+TEST(HeightSlider, StepsStayWithinTheLimits) {
+  // The level dialog's step is a fiftieth of the range (0 .. 8: 0.16).
+  const struct {
+    float value;
+    int direction;
+    float expected;
+  } cases[] = {
+      {7.01f, 1, 7.17f},  {7.01f, -1, 6.85f}, {8.0f, 1, 8.0f},      {7.9f, 1, 8.0f},
+      {0.0f, -1, 0.0f},   {0.1f, -1, 0.0f},   {9.5f, -1, 7.84f},  // 9.5 starts limited to 8
+      {-3.0f, 1, 0.16f},
+  };
+  for (const auto& c : cases) {
+    THeightSlider slider;
+    InitHeightSlider(slider, 876, 216, 144, "Level", c.value, 0.0f, 8.0f, (8.0f - 0.0f) / 50);
+    StepHeightSlider(slider, c.direction);
+    EXPECT_NEAR(slider.value, c.expected, 1e-5) << c.value << " " << c.direction;
+  }
+}
+
+TEST(HeightSlider, TheStepButtonsFlankTheValueField) {
+  THeightSlider slider;
+  InitHeightSlider(slider, 876, 216, 144, "Level", 1.0f, 0.0f, 2.0f, 0.04f);
+  EXPECT_EQ(slider.minus.x1, 876);
+  EXPECT_EQ(slider.minus.x2 - slider.minus.x1 + 1, 28);
+  EXPECT_EQ(slider.plus.x2, 876 + 144 - 1);
+  EXPECT_EQ(slider.plus.x2 - slider.plus.x1 + 1, 28);
+  EXPECT_EQ(slider.field.x1, slider.minus.x2 + 1);
+  EXPECT_EQ(slider.field.x2, slider.plus.x1 - 1);
+  for (const TBox& b : {slider.minus, slider.field, slider.plus}) {
+    EXPECT_EQ(b.y1, 219);
+    EXPECT_EQ(b.y2 - b.y1 + 1, 25);
+  }
 }
 
 }  // namespace
