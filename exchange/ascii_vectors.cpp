@@ -15,6 +15,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/decimal_text.h"
+#include "frame/defaults.h"
 #include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"

@@ -10,7 +10,6 @@
 
 
 void ShowFrameExportMenu();
-void ShowReliefVolumeReport();
 void InterpolateReliefArea();
 void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();

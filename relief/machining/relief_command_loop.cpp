@@ -49,6 +49,7 @@
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
+#include "relief/editing/relief_volume.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
@@ -175,7 +176,7 @@ const TReliefCommand kTable[] = {
     {1202, 1202, "ShowProjectionView(3)", [] { ShowObliqueViewHook(kObliquePathLayers | kObliqueZoomWindow); },
      kReliefOutputGuard},
     {1702, 1702, "UndoReliefFromBackup", UndoReliefFromBackup, 0},
-    {1709, 1709, "ShowReliefVolumeReport", ShowReliefVolumeReport, 0},
+    {1709, 1709, "ShowReliefVolumeAndArea", ShowReliefVolumeAndArea, 0},
     {1710, 1710, "ShowReliefRowProfile", ShowReliefRowProfile, 0},
     {1711, 1711, "ShowReliefPointEditMenu", ShowReliefPointEditMenu, 0},
     {1712, 1712, "EditReliefBetweenTwoPoints", EditReliefBetweenTwoPoints, 0},

@@ -41,7 +41,7 @@ const TExpected kExpected[] = {
     {1107, 1107, "ZoomToWindow(7)"}, {1111, 1111, "ZoomToAll(7)"}, {1114, 1114, "ShowZoomPopup(7)"},
     {1115, 1115, "RunReliefDisplayDialog"}, {1201, 1201, "ShowProjectionView(2)"},
     {1202, 1202, "ShowProjectionView(3)"}, {1702, 1702, "UndoReliefFromBackup"},
-    {1709, 1709, "ShowReliefVolumeReport"}, {1710, 1710, "ShowReliefRowProfile"},
+    {1709, 1709, "ShowReliefVolumeAndArea"}, {1710, 1710, "ShowReliefRowProfile"},
     {1711, 1711, "ShowReliefPointEditMenu"}, {1712, 1712, "EditReliefBetweenTwoPoints"},
     {1713, 1713, "ShowReliefFourPointMenu"}, {1714, 1714, "ShowReliefPositionReadout"},
     {1715, 1715, "RunNewReliefDialog"}, {1716, 1716, "DrawReliefOverlayVectors"}, {1717, 1717, "New LINVER"},
