@@ -9,6 +9,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"

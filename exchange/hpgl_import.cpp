@@ -17,6 +17,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
+#include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -10,6 +10,7 @@
 #include "commands/side_menu.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "projection/profile_surfaces.h"

@@ -9,7 +9,6 @@ void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
-void ShowReliefZCorrectionMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void EditReliefLimits() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }

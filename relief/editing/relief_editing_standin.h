@@ -15,7 +15,6 @@ void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
 void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
-void ShowReliefZCorrectionMenu();
 void ImportPcxAsRelief();
 void EditReliefLimits();
 void ExportReliefAsPicture();

@@ -50,6 +50,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
 #include "relief/editing/relief_volume.h"
+#include "relief/editing/relief_z_correction.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
