@@ -16,6 +16,7 @@
 #include "projection/several_radii_body.h"
 #include "projection/surface_units.h"
 #include "relief/operations/profile_curve_files.h"
+#include "ui/common_dialogs.h"
 #include "view/view_transform.h"
 
 namespace several_radii_unit {

@@ -4,7 +4,6 @@
 #include "frame/not_yet_available.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
-void InterpolateReliefArea() { ShowNotYetAvailable(); }
 void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }

@@ -10,7 +10,6 @@
 
 
 void ShowFrameExportMenu();
-void InterpolateReliefArea();
 void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
 void ShowReliefScaleMenu();

@@ -9,9 +9,11 @@
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
