@@ -79,8 +79,10 @@ bool MeasureReliefVolumeAndArea(const std::string& name, double& volume, double&
   return true;
 }
 
+// "²" is 0xFD of the DOS code page; "³" has no place in the conversion
+// table, so it stands as the Windows byte 0xB3, which passes it unchanged.
 std::string FormatReliefVolumeAndArea(double volume, double area) {
-  return GetMessageLine(kMsgVolumeLabel) + " = " + VolumeFixed103(volume) + " mm\xFC\r\n" +
+  return GetMessageLine(kMsgVolumeLabel) + " = " + VolumeFixed103(volume) + " mm\xB3\r\n" +
          GetMessageLine(kMsgAreaLabel) + " = " + VolumeFixed103(area) + " mm\xFD";
 }
 

@@ -119,7 +119,7 @@ TEST_F(VolumeTest, UnreadableReliefsAreRefused) {
 
 TEST_F(VolumeTest, TheReportNamesBothValuesWithTheirUnits) {
   EXPECT_EQ(FormatReliefVolumeAndArea(1000, 171.25),
-            "Volumen =   1000.000 mm\xFC\r\nOberfl\x84" "che =    171.250 mm\xFD");
+            "Volumen =   1000.000 mm\xB3\r\nOberfl\x84" "che =    171.250 mm\xFD");
 }
 
 }  // namespace
