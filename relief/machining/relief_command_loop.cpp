@@ -48,6 +48,7 @@
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_interpolation.h"
+#include "relief/editing/relief_limits.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
 #include "relief/editing/relief_volume.h"
@@ -258,7 +259,7 @@ const TReliefCommand kTable[] = {
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
     {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},
-    {1806, 1806, "EditReliefHeightRange", EditReliefHeightRange, 0},
+    {1806, 1806, "ShowReliefLevelDialog", ShowReliefLevelDialog, 0},
     {1807, 1807, "New POLYRA", [] { NewOperation("POLYRA"); }, 0},
     {1808, 1808, "New SURFAR", [] { NewOperation("SURFAR"); }, 0},
     {1809, 1809, "New POLYLA", [] { NewOperation("POLYLA"); }, 0},

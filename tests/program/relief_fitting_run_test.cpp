@@ -128,6 +128,34 @@ TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
   EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
 }
 
+TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
+  // "Reliefgrenzen" (page 45 line 6), "Grenze Oben": a base cell (value 0)
+  // starts the level one step up, at 0.01 mm; OK keeps it.
+  constexpr int kLimits = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
+                  Shot(home_, "limits.png") + MenuEntry(kLimits, 3) + OnCell(10, 10) + Pause(300) +
+                  Shot(home_, "level.png") + Key("Enter") + Key("Enter") + Pause(300) + Shot(home_, "limited.png");
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  // Every cell clamp(cell - 0, 0, 1): the base stays 0, the block becomes 1.
+  std::string want = fixture_.substr(sizeof(TReliefHeader));
+  for (size_t i = 0; i + 1 < want.size(); i += 2) {
+    int16_t v = 0;
+    std::memcpy(&v, want.data() + i, 2);
+    v = int16_t(std::clamp<int>(v, 0, 1));
+    std::memcpy(want.data() + i, &v, 2);
+  }
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == want);
+  EXPECT_EQ(Header(after).lowestCell, 0);
+  EXPECT_EQ(Header(after).highestCell, 1);
+}
+
 }  // namespace
 
 }  // namespace relief_fitting_run_test

@@ -74,7 +74,7 @@ const TExpected kExpected[] = {
     {1788, 1788, "RunReliefRoughingOnly"}, {1800, 1800, "GenerateSegmentAreaRelief"},
     {1801, 1801, "GenerateScatteredShapesRelief"}, {1802, 1802, "RunProjectionCommandLoop"},
     {1803, 1803, "New KONTUR"}, {1804, 1804, "New EINF\x9AG"}, {1805, 1805, "GenerateSurfaceEffectRelief"},
-    {1806, 1806, "EditReliefHeightRange"}, {1807, 1807, "New POLYRA"}, {1808, 1808, "New SURFAR"},
+    {1806, 1806, "ShowReliefLevelDialog"}, {1807, 1807, "New POLYRA"}, {1808, 1808, "New SURFAR"},
     {1809, 1809, "New POLYLA"}, {1811, 1811, "New BALLFL"}, {1812, 1812, "New LINE3D"},
     {1813, 1813, "RunReliefTiltScaleDialog"}, {1814, 1814, "GenerateHammerRelief"},
     {1817, 1817, "GenerateCrossSectionRelief"}, {1818, 1818, "GenerateWeaveOverlapRelief"},
