@@ -156,6 +156,29 @@ TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
   EXPECT_EQ(Header(after).highestCell, 1);
 }
 
+TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
+  // "Reliefgrenzen", "Auszug XY" dragged over X 30..70, Y 15..35: columns
+  // 30..70 and file rows 16..36, each cell where it stood.
+  constexpr int kLimits = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
+                  MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "cut_out.png");
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  ASSERT_EQ(h.rows, 21);
+  ASSERT_EQ(h.cellsPerRow, 41);
+  ASSERT_EQ(after.size(), sizeof(TReliefHeader) + 21u * 41u * 2u);
+  EXPECT_FLOAT_EQ(h.originX, 30.0f);
+  EXPECT_FLOAT_EQ(h.originY, 14.0f);
+  for (int r = 0; r < 21; ++r)
+    EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
+              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 16) * 101 + 30) * 2, 82))
+        << "row " << r;
+}
+
 }  // namespace
 
 }  // namespace relief_fitting_run_test
