@@ -4,22 +4,17 @@
 #include "frame/not_yet_available.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
-void ShowReliefVolumeReport() { ShowNotYetAvailable(); }
-void InterpolateReliefArea() { ShowNotYetAvailable(); }
 void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
-void ShowReliefZCorrectionMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
-void EditReliefLimits() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
-void EditReliefHeightRange() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }
 void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

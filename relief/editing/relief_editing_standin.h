@@ -3,29 +3,25 @@
 // as a bitmap and the relief editing commands of the relief module not built yet each say
 // they are not yet available and change nothing.
 // Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
-// relief/machining/relief_view_menus.cpp and app/hook_setup.cpp.
+// relief/machining/relief_view_menus.cpp, relief/editing/relief_limits.cpp and
+// app/hook_setup.cpp.
 #pragma once
 
 #include <string>
 
 
 void ShowFrameExportMenu();
-void ShowReliefVolumeReport();
-void InterpolateReliefArea();
 void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
 void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
-void ShowReliefZCorrectionMenu();
 void ImportPcxAsRelief();
-void EditReliefLimits();
 void ExportReliefAsPicture();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
 void EditReliefBorder();
-void EditReliefHeightRange();
 void RunReliefTiltScaleDialog();
 void ImportPictureAsRelief();
 void MakeColourTableFromBitmap();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/selection_handles.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -11,6 +12,7 @@
 #include "frame/window_state.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_cell_file.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
@@ -263,4 +265,16 @@ void ShowReliefPositionReadout() {
 void MeasureReliefPoints() {
   const double d = MeasurePickedDistance();
   if (d > 0) ShowTitledMessage("L=" + FormatRealText(10, 3, float(d)) + " mm");
+}
+
+bool PickReliefCellBox(int32_t (&box)[4]) {
+  TExtentsPair rectangle{};
+  bool picked = false;
+  PickRectangle(rectangle, picked);
+  if (!picked) return false;
+  DrawExtentFrame(rectangle);
+  const TVectorRecord low{0, rectangle.minCorner.x, rectangle.minCorner.y, 0};
+  const TVectorRecord high{0, rectangle.maxCorner.x, rectangle.maxCorner.y, 0};
+  CurrentReliefAreaToCells(low, high, box);
+  return true;
 }

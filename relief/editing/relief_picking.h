@@ -87,6 +87,11 @@ void InputValueOrPickHeight(const std::string& prompt, float& value, int row, in
 // nearest cell clamped into the relief; unchanged without a readable relief.
 void GetReliefHeightAtPoint(float& height, float x, float y);
 
+// A box of cells dragged in the drawing: first column, first row, last
+// column, last row (file rows, clamped into the current relief). False when
+// the drag was cancelled; the picked box's frame stays drawn.
+bool PickReliefCellBox(int32_t (&box)[4]);
+
 // Command 1714 and the 3D view menu's readout: the relief point readout
 // with the relief Z-zero flag (message 42 without a relief).
 void ShowReliefPositionReadout();

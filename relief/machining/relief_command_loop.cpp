@@ -47,8 +47,12 @@
 #include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
+#include "relief/editing/relief_interpolation.h"
+#include "relief/editing/relief_limits.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
+#include "relief/editing/relief_volume.h"
+#include "relief/editing/relief_z_correction.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
@@ -175,7 +179,7 @@ const TReliefCommand kTable[] = {
     {1202, 1202, "ShowProjectionView(3)", [] { ShowObliqueViewHook(kObliquePathLayers | kObliqueZoomWindow); },
      kReliefOutputGuard},
     {1702, 1702, "UndoReliefFromBackup", UndoReliefFromBackup, 0},
-    {1709, 1709, "ShowReliefVolumeReport", ShowReliefVolumeReport, 0},
+    {1709, 1709, "ShowReliefVolumeAndArea", ShowReliefVolumeAndArea, 0},
     {1710, 1710, "ShowReliefRowProfile", ShowReliefRowProfile, 0},
     {1711, 1711, "ShowReliefPointEditMenu", ShowReliefPointEditMenu, 0},
     {1712, 1712, "EditReliefBetweenTwoPoints", EditReliefBetweenTwoPoints, 0},
@@ -255,7 +259,7 @@ const TReliefCommand kTable[] = {
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
     {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},
-    {1806, 1806, "EditReliefHeightRange", EditReliefHeightRange, 0},
+    {1806, 1806, "ShowReliefLevelDialog", ShowReliefLevelDialog, 0},
     {1807, 1807, "New POLYRA", [] { NewOperation("POLYRA"); }, 0},
     {1808, 1808, "New SURFAR", [] { NewOperation("SURFAR"); }, 0},
     {1809, 1809, "New POLYLA", [] { NewOperation("POLYLA"); }, 0},

@@ -1,0 +1,184 @@
+// Measuring and fitting the relief in the real program, headless, on a
+// block of 20 x 10 mm, 5 mm high, on a flat base (1 mm cells, Z unit 0.01,
+// written by numpy): "Volumen" reports the block's volume and numpy's
+// area, "Z-Korrektur" puts the top at 0 through the header alone,
+// "Bereich interpol." ramps a dragged box across the block as numpy's
+// linspace does and "Rückgängig" brings back the relief before it. The
+// screens go to TORV_TRIAL_SHOTS when it is set.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "model/relief_header.h"
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace relief_fitting_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 17, kBackOnPage47 = 17;
+constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16;
+
+constexpr double kPixelsPerMm = 8.0733;
+int CellX(int column) { return int(40.5 + column * kPixelsPerMm); }
+int CellY(int row) { return int(762.5 - (50 - row) * kPixelsPerMm); }
+std::string OnCell(int column, int row) { return Click(CellX(column), CellY(row)); }
+// Entry k of a popup list opened by side menu line i.
+std::string MenuEntry(int line, int k) { return Click(930, 76 + 17 * line + 6 + 21 * (k - 1)); }
+
+fs::path Source(const char* folder, const char* name) { return fs::path(TORV_SOURCE_DIR) / "tests" / folder / name; }
+
+class ReliefFittingRun : public ::testing::Test {
+ protected:
+  void TearDown() override { KeepTrialShots(home_, "fitting_", {"RELAR0.TMR", "RELAR0.BAK", "transcript.txt"}); }
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    const TContourCheck run =
+        RunPythonScript(Source("program", "check_relief_fitting.py").string(), {"fixture", Path("fixture.tmr")});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    fixture_ = ReadFile(home_.Path() / "fixture.tmr");
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+  TReliefHeader Header(const std::string& bytes) const {
+    TReliefHeader h{};
+    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+    return h;
+  }
+  TempFolder home_;
+  std::string fixture_;
+};
+
+TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(home_, "relief.png");
+  s += SideItem(kVolume) + Shot(home_, "volume.png") + Key("Enter") + SideItem(kBackOnPage47);
+  // "Z-Korrektur", entry 1: the top at Z = 0 (the reference notice answered).
+  s += SideItem(kPage46) + SideItem(kZCorrection) + Shot(home_, "zcorrection.png") + MenuEntry(kZCorrection, 1) +
+       Key("Enter") + Pause(300);
+  // "Bereich interpol." dragged over X 30..70, Y 25..35, then "Volumen" again.
+  s += SideItem(kInterpolate) + OnCell(30, 25) + OnCell(70, 15) + Pause(300) + Shot(home_, "interpolated.png");
+  s += SideItem(kBackOnPage46) + SideItem(kPage47) + SideItem(kVolume) + Key("Enter");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+
+  // The volume and numpy's area of the fixture.
+  const TContourCheck area = RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("fixture.tmr")});
+  ASSERT_EQ(area.exitCode, 0) << area.out;
+  double volume = 0, surface = 0;
+  std::istringstream(area.out) >> volume >> surface;
+  EXPECT_NE(transcript.find("Volumen =   1000.000 mm"), std::string::npos) << transcript;
+  char areaText[64];
+  std::snprintf(areaText, sizeof areaText, "= %10.3f mm", surface);
+  EXPECT_NE(transcript.find(areaText), std::string::npos) << areaText << "\n" << transcript;
+
+  // The top at 0: the header's Z origin.
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  EXPECT_FLOAT_EQ(Header(after).originZ, -5.0f);
+
+  // The interpolation, measured by the second "Volumen": the dragged box
+  // (X 30..70, Y 25..35) holds columns 30..70 and rows 16..26, wider than
+  // tall, so each column ramps from row 15 to row 26, up the block's edge.
+  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "16", "70", "26"});
+  ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
+  const TContourCheck measured =
+      RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
+  ASSERT_EQ(measured.exitCode, 0) << measured.out;
+  double rampedVolume = 0, rampedArea = 0;
+  std::istringstream(measured.out) >> rampedVolume >> rampedArea;
+  EXPECT_NEAR(rampedVolume, 900.0, 1e-3);
+  char rampedText[96];
+  std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
+                rampedArea);
+  EXPECT_NE(transcript.find(rampedText), std::string::npos) << rampedText << "\n" << transcript;
+}
+
+TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
+  // "Volumen" after the interpolation and again after "Rückgängig" (page 45
+  // line 7): the fixture's values come back.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46);
+  s += SideItem(kInterpolate) + OnCell(30, 25) + OnCell(70, 15) + Pause(300);
+  s += SideItem(kBackOnPage46) + SideItem(kPage47) + SideItem(kVolume) + Key("Enter") + SideItem(kBackOnPage47);
+  s += SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300) + Shot(home_, "undone.png");
+  s += SideItem(kBackOnPage45) + SideItem(kPage47) + SideItem(kVolume) + Key("Enter");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  const size_t ramped = transcript.find("Volumen =    900.000 mm");
+  ASSERT_NE(ramped, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("Volumen =   1000.000 mm\xC2\xB3\\nOberfl\xC3\xA4" "che =    171.000 mm", ramped), std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
+}
+
+TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
+  // "Reliefgrenzen" (page 45 line 6), "Grenze Oben": a base cell (value 0)
+  // starts the level one step up, at 0.01 mm; OK keeps it.
+  constexpr int kLimits = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
+                  Shot(home_, "limits.png") + MenuEntry(kLimits, 3) + OnCell(10, 10) + Pause(300) +
+                  Shot(home_, "level.png") + Key("Enter") + Key("Enter") + Pause(300) + Shot(home_, "limited.png");
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  // Every cell clamp(cell - 0, 0, 1): the base stays 0, the block becomes 1.
+  std::string want = fixture_.substr(sizeof(TReliefHeader));
+  for (size_t i = 0; i + 1 < want.size(); i += 2) {
+    int16_t v = 0;
+    std::memcpy(&v, want.data() + i, 2);
+    v = int16_t(std::clamp<int>(v, 0, 1));
+    std::memcpy(want.data() + i, &v, 2);
+  }
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == want);
+  EXPECT_EQ(Header(after).lowestCell, 0);
+  EXPECT_EQ(Header(after).highestCell, 1);
+}
+
+TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
+  // "Reliefgrenzen", "Auszug XY" dragged over X 30..70, Y 15..35: columns
+  // 30..70 and file rows 16..36, each cell where it stood.
+  constexpr int kLimits = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
+                  MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "cut_out.png");
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  ASSERT_EQ(h.rows, 21);
+  ASSERT_EQ(h.cellsPerRow, 41);
+  ASSERT_EQ(after.size(), sizeof(TReliefHeader) + 21u * 41u * 2u);
+  EXPECT_FLOAT_EQ(h.originX, 30.0f);
+  EXPECT_FLOAT_EQ(h.originY, 14.0f);
+  for (int r = 0; r < 21; ++r)
+    EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
+              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 16) * 101 + 30) * 2, 82))
+        << "row " << r;
+}
+
+}  // namespace
+
+}  // namespace relief_fitting_run_test
