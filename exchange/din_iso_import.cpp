@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -214,7 +215,7 @@ float ReadDinIsoNumber(TDinIsoReader& rd, const std::string& line, size_t at) {
   size_t end = k;
   while (end < line.size() && IsDinIsoNumberChar(line[end])) ++end;
   int16_t code = 1;
-  const float value = end > k ? ParseRealValue(line.substr(k, end - k), code) : 0.0f;
+  const float value = end > k ? ParseRealValue(std::string_view(line).substr(k, end - k), code) : 0.0f;
   if (code != 0) {
     rd.lineValue = false;
     rd.stop = kDinIsoBadNumber;
