@@ -23,6 +23,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/real_value_text.h"
 #include "frame/quiet_files.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
@@ -252,7 +253,7 @@ double ReadHpglNumber(THpglReader& r) {
     return 0;
   }
   int16_t code = 0;
-  const float value = ParseRealValue(text, code);
+  const float value = ParseRealValueText(text, code);
   if (code != 0) {
     r.stop = true;
     return 0;

@@ -19,6 +19,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
+#include "frame/real_value_text.h"
 #include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
@@ -434,7 +435,7 @@ constexpr size_t kRealValueExactDigits = 15;
 
 }  // namespace
 
-float ParseRealValue(std::string_view text, int16_t& code) {
+float ParseRealValueText(std::string_view text, int16_t& code) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const size_t numberStart = i;
@@ -476,6 +477,8 @@ float ParseRealValue(std::string_view text, int16_t& code) {
   if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return fail(text.size());
   return static_cast<float>(value);
 }
+
+float ParseRealValue(const std::string& text, int16_t& code) { return ParseRealValueText(text, code); }
 
 float ParseNumberExpression(const std::string& text, int16_t& code) {
   enum TOperator { kPlus, kMinus, kTimes, kDivide };

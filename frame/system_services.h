@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -126,7 +125,7 @@ std::string CopySubString(const std::string& s, int start, int count);
 // Pascal Val: leading blanks, sign, digits. code 0 valid, else the 1-based
 // position of the first bad character (the value is then 0).
 int32_t ParseIntegerValue(const std::string& text, int16_t& code);
-float ParseRealValue(std::string_view text, int16_t& code);
+float ParseRealValue(const std::string& text, int16_t& code);
 // A plain decimal as the whole text: an optional sign, digits, an optional
 // point with digits (one digit at least). True, with its value, when it is
 // one and finite and at most largest in size.
