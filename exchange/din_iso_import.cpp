@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -20,6 +21,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/real_value_text.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
@@ -214,7 +216,7 @@ float ReadDinIsoNumber(TDinIsoReader& rd, const std::string& line, size_t at) {
   size_t end = k;
   while (end < line.size() && IsDinIsoNumberChar(line[end])) ++end;
   int16_t code = 1;
-  const float value = end > k ? ParseRealValue(line.substr(k, end - k), code) : 0.0f;
+  const float value = end > k ? ParseRealValueText(std::string_view(line).substr(k, end - k), code) : 0.0f;
   if (code != 0) {
     rd.lineValue = false;
     rd.stop = kDinIsoBadNumber;

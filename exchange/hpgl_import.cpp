@@ -13,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -23,6 +24,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/real_value_text.h"
 #include "frame/quiet_files.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
@@ -244,15 +246,15 @@ void AppendHpglPoint(THpglReader& r, uint8_t type, double x, double y, bool byMo
 double ReadHpglNumber(THpglReader& r) {
   for (int skipped = 0; r.pos < r.size && !IsHpglNumberChar(r.chunk[r.pos]) && skipped < kHpglNumberRun; ++skipped)
     ++r.pos;
-  std::string text;
-  while (r.pos < r.size && IsHpglNumberChar(r.chunk[r.pos]) && int(text.size()) < kHpglNumberRun)
-    text += char(r.chunk[r.pos++]);
+  const int32_t from = r.pos;
+  while (r.pos < r.size && IsHpglNumberChar(r.chunk[r.pos]) && r.pos - from < kHpglNumberRun) ++r.pos;
+  const std::string_view text(reinterpret_cast<const char*>(r.chunk) + from, size_t(r.pos - from));
   if (text.empty()) {
     r.stop = true;
     return 0;
   }
   int16_t code = 0;
-  const float value = ParseRealValue(text, code);
+  const float value = ParseRealValueText(text, code);
   if (code != 0) {
     r.stop = true;
     return 0;

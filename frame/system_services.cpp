@@ -19,6 +19,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
+#include "frame/real_value_text.h"
 #include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
@@ -423,7 +424,18 @@ bool ParsePlainDecimal(const std::string& text, double largest, double& value) {
   return true;
 }
 
-float ParseRealValue(const std::string& text, int16_t& code) {
+namespace {
+
+// Powers of ten a double holds exactly: a decimal of at most 15 digits is
+// its digits as an integer divided by one of them, rounded once, which is
+// the value from_chars gives.
+constexpr double kRealValuePowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr size_t kRealValueExactDigits = 15;
+
+}  // namespace
+
+float ParseRealValueText(std::string_view text, int16_t& code) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const size_t numberStart = i;
@@ -431,15 +443,21 @@ float ParseRealValue(const std::string& text, int16_t& code) {
     code = static_cast<int16_t>(std::min<size_t>(at + 1, INT16_MAX));
     return 0.0f;
   };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  size_t digits = 0, fractionDigits = 0;
+  uint64_t mantissa = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+    if (digits < kRealValueExactDigits) mantissa = mantissa * 10 + uint64_t(text[i] - '0');
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits, ++fractionDigits)
+      if (digits < kRealValueExactDigits) mantissa = mantissa * 10 + uint64_t(text[i] - '0');
   }
   if (digits == 0) return fail(i);
+  bool exponent = false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    exponent = true;
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t exponentDigits = 0;
@@ -447,14 +465,20 @@ float ParseRealValue(const std::string& text, int16_t& code) {
     if (exponentDigits == 0) return fail(i);
   }
   if (i < text.size()) return fail(i);
+  code = 0;
+  if (!exponent && digits <= kRealValueExactDigits) {
+    const double value = static_cast<double>(mantissa) / kRealValuePowersOfTen[fractionDigits];
+    return static_cast<float>(negative ? -value : value);
+  }
   // from_chars takes no leading "+".
   size_t from = numberStart + (text[numberStart] == '+' ? 1 : 0);
   double value = 0.0;
   auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
   if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return fail(text.size());
-  code = 0;
   return static_cast<float>(value);
 }
+
+float ParseRealValue(const std::string& text, int16_t& code) { return ParseRealValueText(text, code); }
 
 float ParseNumberExpression(const std::string& text, int16_t& code) {
   enum TOperator { kPlus, kMinus, kTimes, kDivide };

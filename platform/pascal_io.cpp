@@ -630,6 +630,22 @@ void ReadLineEndingAt(TPasFile& f, std::string& s, size_t keep, size_t stopAt, c
     const size_t available = f.buf.size() - f.bufPos;
     const void* end = std::memchr(run, static_cast<unsigned char>(lineEnd), available);
     const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - run) : available;
+    if (keep <= stopAt && s.size() + length <= keep) {
+      // All of the run is kept and nothing stops it: appended a piece
+      // between dropped characters at a time.
+      for (size_t i = 0; i < length;) {
+        const void* drop = std::memchr(run + i, static_cast<unsigned char>(dropped), length - i);
+        const size_t piece = drop != nullptr ? static_cast<size_t>(static_cast<const char*>(drop) - (run + i)) : length - i;
+        s.append(run + i, piece);
+        i += piece + (drop != nullptr ? 1 : 0);
+      }
+      f.bufPos += length;
+      if (end != nullptr) {
+        f.bufPos++;
+        return;
+      }
+      continue;
+    }
     for (size_t i = 0; i < length; ++i) {
       if (s.size() >= stopAt) {
         f.bufPos += i;

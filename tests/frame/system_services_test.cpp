@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
+#include "frame/real_value_text.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -383,6 +386,35 @@ TEST(NumberParsing, Reals) {
     int16_t code = -1;
     EXPECT_FLOAT_EQ(ParseRealValue(c.text, code), c.value) << "'" << c.text << "'";
     EXPECT_EQ(code, c.code) << "'" << c.text << "'";
+  }
+}
+
+// Short decimals take a quicker road than from_chars: every value must be
+// the same float, bit for bit, up to the longest such decimal and beyond it.
+TEST(NumberParsing, RealsMatchFromCharsBitForBit) {
+  std::mt19937_64 random(120);
+  std::vector<std::string> texts = {"0", "-0", "+0.", "999999999999999", "-999999999999999.",
+                                    "0.000000000000001", "9999999999999999", "0.1234567890123456",
+                                    "1234567.891", "-0.3", "16777217", "3.4028234e38", "00000000000000012.5"};
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + int(random() % 16);
+    std::string t = (random() % 2) != 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) t += char('0' + random() % 10);
+    const int point = int(random() % size_t(digits + 1));
+    if (point < digits) t.insert(t.size() - size_t(point), ".");
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    double expected = 0;
+    const size_t from = t[0] == '+' ? 1 : 0;
+    ASSERT_EQ(std::from_chars(t.data() + from, t.data() + t.size(), expected).ec, std::errc()) << t;
+    int16_t code = -1;
+    const float got = ParseRealValueText(t, code);
+    EXPECT_EQ(code, 0) << t;
+    int16_t stringCode = -1;
+    EXPECT_EQ(ParseRealValue(t, stringCode), got) << t;
+    EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t;
+    EXPECT_EQ(got, float(expected)) << t;
   }
 }
 

@@ -327,6 +327,47 @@ TEST_F(TPasIoTest, TextLinesEndInCrLfAndReadAnyLineEnd) {
   EXPECT_EQ(plat::IoResult(), 0);
 }
 
+// Lines of every length up to beyond the kept part, with the dropped
+// character inside and at the end, across many buffer fills: each read
+// gives what reading one character at a time gives.
+TEST_F(TPasIoTest, LinesEndingAtACharacterMatchReadingByTheCharacter) {
+  std::string bytes;
+  for (int k = 0; k < 3000; ++k) {
+    std::string line(size_t(k * 37 % 240), char('a' + k % 26));
+    if (k % 3 == 0 && !line.empty()) line[line.size() / 2] = '\r';
+    if (k % 5 == 0) line += '\r';
+    bytes += line + '\n';
+  }
+  bytes += "no line end";
+  WriteHostFile(Host("lines.txt"), bytes);
+  const struct {
+    size_t keep;
+    char lineEnd, dropped;
+  } cases[] = {{0, '\n', '\r'}, {5, '\n', '\r'}, {80, '\n', '\r'}, {254, '\n', '\r'}, {255, '\n', '\r'},
+               {80, '\r', '\n'}};
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    for (size_t at = 0; at < bytes.size();) {
+      std::string s;
+      for (; at < bytes.size() && bytes[at] != c.lineEnd; ++at)
+        if (bytes[at] != c.dropped && s.size() < c.keep) s += bytes[at];
+      if (at < bytes.size()) ++at;
+      expected.push_back(s);
+    }
+    plat::Assign(g_, "LINES.TXT");
+    plat::ResetText(g_);
+    std::vector<std::string> got;
+    std::string s;
+    while (!plat::EofText(g_)) {
+      plat::ReadLineEndingAt(g_, s, c.keep, 255, c.lineEnd, c.dropped);
+      got.push_back(s);
+    }
+    plat::Close(g_);
+    EXPECT_EQ(plat::IoResult(), 0);
+    EXPECT_EQ(got, expected) << "keep " << c.keep;
+  }
+}
+
 TEST_F(TPasIoTest, ReadCharDeliversEveryByteThenStops) {
   std::string bytes = "x\r\n";
   bytes += std::string(5000, 'y');  // more than one buffer
