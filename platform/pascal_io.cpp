@@ -640,6 +640,7 @@ void ReadLineEndingAt(TPasFile& f, std::string& s, size_t keep, size_t stopAt, c
         i += piece + (drop != nullptr ? 1 : 0);
       }
       f.bufPos += length;
+      if (s.size() >= stopAt) return;  // full: the line end stays for the next read
       if (end != nullptr) {
         f.bufPos++;
         return;
@@ -655,6 +656,7 @@ void ReadLineEndingAt(TPasFile& f, std::string& s, size_t keep, size_t stopAt, c
       if (s.size() < keep) s += run[i];
     }
     f.bufPos += length;
+    if (s.size() >= stopAt) return;  // full: the line end stays for the next read
     if (end != nullptr) {
       f.bufPos++;
       return;

@@ -277,7 +277,7 @@ std::vector<std::string> ReadAllLines(const std::string& name, int mode, int max
   TFileRec f;
   AssignFileChecked(f, name);
   if (ResetTextChecked(f) != 1) return lines;
-  for (int guard = 0; guard < 20 && !plat::EofText(f); ++guard) {
+  for (int guard = 0; guard < 1000 && !plat::EofText(f); ++guard) {
     std::string s;
     ReadLineByMode(f, mode, s, maxLen);
     lines.push_back(s);
@@ -310,6 +310,22 @@ TEST_F(CheckedFilesTest, LongLinesAreCutAndTheRestSkipped) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), 255u);
   EXPECT_EQ(lines[1].size(), 45u);
+  // A line of exactly 255 characters: its line end is read as an empty line
+  // of its own, wherever the read buffer (4 KB) happens to end.
+  for (const size_t before : {size_t(0), size_t(4096 - 255), size_t(4096 - 256)}) {
+    SCOPED_TRACE(before);
+    // Short lines up to the long one's start.
+    std::string text;
+    size_t first = 0;
+    for (; text.size() + 10 <= before; ++first) text += "aaaaaaaaa\n";
+    if (text.size() < before) text += std::string(before - text.size() - 1, 'b') + "\n", ++first;
+    WriteHostFile(dir_ / "FULL.TXT", text + std::string(255, 'y') + "\nZ\n");
+    lines = ReadAllLines("FULL.TXT", 2, 1000);
+    ASSERT_EQ(lines.size(), first + 3);
+    EXPECT_EQ(lines[first], std::string(255, 'y'));
+    EXPECT_EQ(lines[first + 1], "");
+    EXPECT_EQ(lines[first + 2], "Z");
+  }
 }
 
 // Lines that run across the reader's 4 KB buffer: each whole, its dropped
