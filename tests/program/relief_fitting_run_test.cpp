@@ -130,11 +130,12 @@ TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
 
 TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
   // "Reliefgrenzen" (page 45 line 6), "Grenze Oben": a base cell (value 0)
-  // starts the level one step up, at 0.01 mm; OK keeps it.
+  // starts the level one step up, at 0.01 mm; OK (the height panel's, at the
+  // window's right edge) keeps it.
   constexpr int kLimits = 5;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
                   Shot(home_, "limits.png") + MenuEntry(kLimits, 3) + OnCell(10, 10) + Pause(300) +
-                  Shot(home_, "level.png") + Key("Enter") + Key("Enter") + Pause(300) + Shot(home_, "limited.png");
+                  Shot(home_, "level.png") + Click(986, 95) + Pause(300) + Shot(home_, "limited.png");
   s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
