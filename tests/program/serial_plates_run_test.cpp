@@ -3,14 +3,24 @@
 // frames on layer 8, text on layer 1) and "SERTXT.TXT" in the Windows code
 // page; generating from the template writes the numbered lines with the
 // rooms in order into "HS01.TMP" and 16 frames at the grid positions into
-// "Layer8.TMP".
+// "Layer8.TMP"; the plates milled directly to "HPGL (2D)" and DIN/ISO
+// dialect 58, the plot read by hp2xx lying on the program's cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "frame/text_records.h"
+#include "machine/hpgl_goldens.h"
+#include "machine/plotter_settings.h"
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -221,71 +231,223 @@ TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
   EXPECT_GT(differ, 500);
 }
 
-// The plates milled directly to DIN/ISO dialect 58: layers 1 and 8 with
-// tools 1 and 8; gcode-toolpath reads every frame edge cut, every cut on a
-// plate and no rapid into the work.
-TEST(SerialPlatesRun, DirectMillingOfThePlates) {
-  TempFolder home;
-  PrepareHome(home);
-  uint8_t chosen[51] = {};
-  chosen[1] = chosen[8] = 1;
-  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
-  std::string table(28000, '\0');
-  for (int place = 0; place < 200; ++place) {
-    TToolRecord tool = millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
-    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+// The plates milled directly, layers 1 and 8 with tools 1 and 8, first to
+// "HPGL (2D)" as "PLOT", then to DIN/ISO dialect 58 as "D58".
+class SerialPlatesMilled : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    PrepareHome(*home_);
+    uint8_t chosen[51] = {};
+    chosen[1] = chosen[8] = 1;
+    PutParamBytes(home_->Path(), 19, 0, chosen, sizeof chosen);
+    std::string table(28000, '\0');
+    for (int place = 0; place < 200; ++place) {
+      TToolRecord tool =
+          millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+      std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+    }
+    PutParamBytes(home_->Path(), 15, 0, table.data(), table.size());
+    std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+                         Click(kShrinkX, kShrinkY) + Pause(300);
+    // "Datei > Direkt fräsen", the layers of block 19 put out: "Alle ...",
+    // "HP-GL 2D/3D", "HPGL (2D)".
+    script += millingrun::kDirectMilling + millingrun::kOutput + Click(965, 166) + Click(935, 297) + Click(910, 302);
+    script += "text PLOT\n" + Pause(50) + "key Enter\n" + "idle\n";
+    // The export menu stays open: "DIN/ISO", dialect 58 three pages down.
+    script += Click(920, 591);
+    script += millingrun::kDialectPageDown + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+              millingrun::DialectRow(58 - 45) + millingrun::kDialectOk;
+    script += "text D58\n" + Pause(50) + "key Enter\n" + "idle\n" + "close\n" + Pause(300);
+    run_ = RunHeadless(*home_, script);
   }
-  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
-  std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
-                       Click(kShrinkX, kShrinkY) + Pause(300);
-  // "Datei > Direkt fräsen", the layers of block 19 put out, DIN/ISO.
-  script += millingrun::kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
-  script += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
-  script += "text D58\n" + Pause(50) + "key Enter\n" + Pause(300) + "close\n" + Pause(300);
-  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
-  std::filesystem::path program;
-  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
-    if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
-  ASSERT_FALSE(program.empty()) << "no program D58";
-  std::string out;
-  const std::vector<millingrun::TToolMove> moves = millingrun::ReadToolMoves(program, out);
-  ASSERT_GT(moves.size(), 200u) << out;
-  const TPlateParams p = SessionPlates();
-  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
-  std::vector<TPlateRect> plates;
-  for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
-  constexpr double kTol = 0.01;
-  // Every cut lies on a plate; no rapid goes into the work.
-  std::vector<int> edgesCut(16 * 4, 0);
-  millingrun::TToolMove last;
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
+
+  static std::filesystem::path Output(const char* stem) {
+    for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
+      if (entry.path().stem() == stem) return entry.path();
+    return {};
+  }
+  static std::vector<TPlateRect> Plates() {
+    const TPlateParams p = SessionPlates();
+    const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+    std::vector<TPlateRect> plates;
+    for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
+    return plates;
+  }
+  // The cuts of "D58": moves below the surface from one point to another,
+  // an arc as chords of at most 0.02 rad.
+  static std::vector<std::pair<millingrun::TPt, millingrun::TPt>> NcCuts(std::vector<millingrun::TToolMove>& moves) {
+    std::string out;
+    moves = millingrun::ReadToolMoves(Output("D58"), out);
+    std::vector<std::pair<millingrun::TPt, millingrun::TPt>> cuts;
+    millingrun::TToolMove last;
+    for (const millingrun::TToolMove& m : moves) {
+      if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
+        if (!m.arc) {
+          cuts.push_back({{last.x, last.y}, {m.x, m.y}});
+        } else {
+          const double pi = std::acos(-1.0);
+          const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
+          const double from = std::atan2(last.y - m.cy, last.x - m.cx);
+          double to = std::atan2(m.y - m.cy, m.x - m.cx);
+          if (m.motion == "G2" && to >= from) to -= 2 * pi;
+          if (m.motion == "G3" && to <= from) to += 2 * pi;
+          const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
+          millingrun::TPt a{last.x, last.y};
+          for (int i = 1; i <= steps; ++i) {
+            const double t = from + (to - from) * i / steps;
+            const millingrun::TPt b = i == steps ? millingrun::TPt{m.x, m.y}
+                                                 : millingrun::TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
+            cuts.push_back({a, b});
+            a = b;
+          }
+        }
+      }
+      last = m;
+    }
+    return cuts;
+  }
+
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+// For each plate and edge (bottom, right, top, left), how many of the
+// segments run its full length along it.
+std::vector<int> FrameEdgesCut(const std::vector<TPlateRect>& plates,
+                               const std::vector<std::pair<millingrun::TPt, millingrun::TPt>>& segments,
+                               double tol) {
+  std::vector<int> edges(plates.size() * 4, 0);
+  for (const auto& [a, b] : segments)
+    for (size_t k = 0; k < plates.size(); ++k) {
+      const TPlateRect& r = plates[k];
+      const bool onBottom = std::fabs(a.y - r.y1) < tol && std::fabs(b.y - r.y1) < tol;
+      const bool onTop = std::fabs(a.y - r.y2) < tol && std::fabs(b.y - r.y2) < tol;
+      const bool onLeft = std::fabs(a.x - r.x1) < tol && std::fabs(b.x - r.x1) < tol;
+      const bool onRight = std::fabs(a.x - r.x2) < tol && std::fabs(b.x - r.x2) < tol;
+      const bool spansX = std::fabs(std::fabs(a.x - b.x) - (r.x2 - r.x1)) < tol;
+      const bool spansY = std::fabs(std::fabs(a.y - b.y) - (r.y2 - r.y1)) < tol;
+      const bool withinX = std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol;
+      const bool withinY = std::min(a.y, b.y) >= r.y1 - tol && std::max(a.y, b.y) <= r.y2 + tol;
+      if (onBottom && spansX && withinX) ++edges[k * 4 + 0];
+      if (onRight && spansY && withinY) ++edges[k * 4 + 1];
+      if (onTop && spansX && withinX) ++edges[k * 4 + 2];
+      if (onLeft && spansY && withinY) ++edges[k * 4 + 3];
+    }
+  return edges;
+}
+
+double DistanceToSegment(millingrun::TPt p, millingrun::TPt a, millingrun::TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// gcode-toolpath reads every frame edge cut, every cut on a plate and no
+// rapid into the work.
+TEST_F(SerialPlatesMilled, TheDinIsoProgramCutsEveryFrameEdgeAndOnlyOnThePlates) {
+  std::vector<millingrun::TToolMove> moves;
+  const auto cuts = NcCuts(moves);
+  ASSERT_GT(moves.size(), 200u);
   for (const millingrun::TToolMove& m : moves) {
     if (m.motion == "G0") {
       EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
-    } else if (m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y)) {
-      bool inside = false;
-      for (size_t k = 0; k < plates.size(); ++k) {
-        const TPlateRect& r = plates[k];
-        if (m.x >= r.x1 - kTol && m.x <= r.x2 + kTol && m.y >= r.y1 - kTol && m.y <= r.y2 + kTol &&
-            last.x >= r.x1 - kTol && last.x <= r.x2 + kTol && last.y >= r.y1 - kTol && last.y <= r.y2 + kTol)
-          inside = true;
-        const bool onBottom = std::fabs(m.y - r.y1) < kTol && std::fabs(last.y - r.y1) < kTol;
-        const bool onTop = std::fabs(m.y - r.y2) < kTol && std::fabs(last.y - r.y2) < kTol;
-        const bool onLeft = std::fabs(m.x - r.x1) < kTol && std::fabs(last.x - r.x1) < kTol;
-        const bool onRight = std::fabs(m.x - r.x2) < kTol && std::fabs(last.x - r.x2) < kTol;
-        const bool spansX = std::fabs(std::fabs(m.x - last.x) - (r.x2 - r.x1)) < kTol;
-        const bool spansY = std::fabs(std::fabs(m.y - last.y) - (r.y2 - r.y1)) < kTol;
-        const bool withinX = std::min(m.x, last.x) >= r.x1 - kTol && std::max(m.x, last.x) <= r.x2 + kTol;
-        const bool withinY = std::min(m.y, last.y) >= r.y1 - kTol && std::max(m.y, last.y) <= r.y2 + kTol;
-        if (onBottom && spansX && withinX) ++edgesCut[k * 4 + 0];
-        if (onRight && spansY && withinY) ++edgesCut[k * 4 + 1];
-        if (onTop && spansX && withinX) ++edgesCut[k * 4 + 2];
-        if (onLeft && spansY && withinY) ++edgesCut[k * 4 + 3];
-      }
-      EXPECT_TRUE(inside) << "a cut outside every plate: " << last.x << " " << last.y << " - " << m.x << " " << m.y;
     }
-    last = m;
   }
-  for (size_t e = 0; e < edgesCut.size(); ++e) EXPECT_GT(edgesCut[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+  const std::vector<TPlateRect> plates = Plates();
+  constexpr double kTol = 0.01;
+  for (const auto& [a, b] : cuts) {
+    bool inside = false;
+    for (const TPlateRect& r : plates)
+      inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                          std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+    EXPECT_TRUE(inside) << "a cut outside every plate: " << a.x << " " << a.y << " - " << b.x << " " << b.y;
+  }
+  const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
+  for (size_t e = 0; e < edges.size(); ++e) EXPECT_GT(edges[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+}
+
+// hp2xx reads the plot (true size, its own HPGL out); every pen-down segment
+// lies on a cut of the NC program within one plotter unit, and the pen
+// draws every frame edge.
+TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
+  const std::filesystem::path plot = Output("PLOT");
+  ASSERT_FALSE(plot.empty()) << "no plot PLOT";
+  const std::filesystem::path normal = home_->Path() / "hp2xx.out";
+  const int rc = hpgltest::RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-f", normal.string(), plot.string()},
+                                      home_->Path() / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadFile(home_->Path() / "hp2xx.log");
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(kPlotterSettingsBlock));
+  TPlotterSettings settings;
+  ASSERT_GE(par.size(), at + sizeof settings);
+  std::memcpy(&settings, &par[at], sizeof settings);
+  const double unit = settings.PlotterUnit;
+  ASSERT_GT(unit, 0);
+  // hp2xx puts the lower left corner of what the pen draws at its origin;
+  // the frames hold everything drawn, so that corner is the plates' lower
+  // left one, and the plot's own pen-down coordinates begin there.
+  const std::vector<TPlateRect> plates = Plates();
+  millingrun::TPt corner{1e9, 1e9};
+  for (const TPlateRect& r : plates) corner = {std::min(corner.x, r.x1), std::min(corner.y, r.y1)};
+  {
+    const std::string raw = ReadFile(plot);
+    long lowX = LONG_MAX, lowY = LONG_MAX;
+    for (size_t at = raw.find("PD"); at != std::string::npos; at = raw.find("PD", at + 2)) {
+      char* next = nullptr;
+      const long x = std::strtol(raw.c_str() + at + 2, &next, 10);
+      const long y = std::strtol(next + 1, nullptr, 10);
+      lowX = std::min(lowX, x);
+      lowY = std::min(lowY, y);
+    }
+    EXPECT_NEAR(corner.x, double(lowX) * unit, unit);
+    EXPECT_NEAR(corner.y, double(lowY) * unit, unit);
+  }
+  // hp2xx's HPGL: "PU x,y;" and "PD x,y;" in plotter units.
+  std::vector<std::pair<millingrun::TPt, millingrun::TPt>> penDown;
+  millingrun::TPt pen{0, 0};
+  const std::string text = ReadFile(normal);
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find(';', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string command = text.substr(from, end - from);
+    from = end + 1;
+    if (command.size() < 2 || (command.compare(0, 2, "PU") != 0 && command.compare(0, 2, "PD") != 0)) continue;
+    std::vector<double> numbers;
+    const char* c = command.c_str() + 2;
+    char* next = nullptr;
+    for (double v = std::strtod(c, &next); next != c; v = std::strtod(c, &next)) {
+      numbers.push_back(v);
+      c = *next == ',' ? next + 1 : next;
+    }
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const millingrun::TPt to{corner.x + numbers[i] * unit, corner.y + numbers[i + 1] * unit};
+      if (command[1] == 'D' && (to.x != pen.x || to.y != pen.y)) penDown.push_back({pen, to});
+      pen = to;
+    }
+  }
+  ASSERT_GT(penDown.size(), 200u) << text.substr(0, 400);
+  std::vector<millingrun::TToolMove> moves;
+  const auto cuts = NcCuts(moves);
+  ASSERT_FALSE(cuts.empty());
+  int off = 0;
+  for (const auto& [a, b] : penDown) {
+    const millingrun::TPt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (const millingrun::TPt q : {a, mid, b}) {
+      double best = 1e9;
+      for (const auto& [c0, c1] : cuts) best = std::min(best, DistanceToSegment(q, c0, c1));
+      if (best > unit + 1e-9) {
+        if (off++ < 10) ADD_FAILURE() << "pen-down point " << q.x << " " << q.y << " is " << best << " mm off the cuts";
+      }
+    }
+  }
+  EXPECT_EQ(0, off);
+  const std::vector<int> edges = FrameEdgesCut(plates, penDown, unit);
+  for (size_t e = 0; e < edges.size(); ++e) EXPECT_GT(edges[e], 0) << "plate " << e / 4 << " edge " << e % 4;
 }
 
 }  // namespace serial_plates_run_test
