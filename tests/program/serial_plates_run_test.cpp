@@ -231,6 +231,52 @@ TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
   EXPECT_GT(differ, 500);
 }
 
+// The tool table of block 15: tools 1 and 8 (layers 1 and 8) engravers.
+void PutEngravingTools(const TempFolder& home) {
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    TToolRecord tool =
+        millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+}
+
+// The cuts of a program: moves below the surface from one point to
+// another, an arc as chords of at most 0.02 rad.
+std::vector<std::pair<millingrun::TPt, millingrun::TPt>> CutsOf(const std::filesystem::path& program,
+                                                               std::vector<millingrun::TToolMove>& moves) {
+  std::string out;
+  moves = millingrun::ReadToolMoves(program, out);
+  std::vector<std::pair<millingrun::TPt, millingrun::TPt>> cuts;
+  millingrun::TToolMove last;
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
+      if (!m.arc) {
+        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
+      } else {
+        const double pi = std::acos(-1.0);
+        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
+        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
+        double to = std::atan2(m.y - m.cy, m.x - m.cx);
+        if (m.motion == "G2" && to >= from) to -= 2 * pi;
+        if (m.motion == "G3" && to <= from) to += 2 * pi;
+        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
+        millingrun::TPt a{last.x, last.y};
+        for (int i = 1; i <= steps; ++i) {
+          const double t = from + (to - from) * i / steps;
+          const millingrun::TPt b = i == steps ? millingrun::TPt{m.x, m.y}
+                                               : millingrun::TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
+          cuts.push_back({a, b});
+          a = b;
+        }
+      }
+    }
+    last = m;
+  }
+  return cuts;
+}
+
 // The plates milled directly, layers 1 and 8 with tools 1 and 8, first to
 // "HPGL (2D)" as "PLOT", then to DIN/ISO dialect 58 as "D58".
 class SerialPlatesMilled : public ::testing::Test {
@@ -241,13 +287,7 @@ class SerialPlatesMilled : public ::testing::Test {
     uint8_t chosen[51] = {};
     chosen[1] = chosen[8] = 1;
     PutParamBytes(home_->Path(), 19, 0, chosen, sizeof chosen);
-    std::string table(28000, '\0');
-    for (int place = 0; place < 200; ++place) {
-      TToolRecord tool =
-          millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
-      std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
-    }
-    PutParamBytes(home_->Path(), 15, 0, table.data(), table.size());
+    PutEngravingTools(*home_);
     std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
                          Click(kShrinkX, kShrinkY) + Pause(300);
     // "Datei > Direkt fräsen", the layers of block 19 put out: "Alle ...",
@@ -276,38 +316,8 @@ class SerialPlatesMilled : public ::testing::Test {
     for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
     return plates;
   }
-  // The cuts of "D58": moves below the surface from one point to another,
-  // an arc as chords of at most 0.02 rad.
   static std::vector<std::pair<millingrun::TPt, millingrun::TPt>> NcCuts(std::vector<millingrun::TToolMove>& moves) {
-    std::string out;
-    moves = millingrun::ReadToolMoves(Output("D58"), out);
-    std::vector<std::pair<millingrun::TPt, millingrun::TPt>> cuts;
-    millingrun::TToolMove last;
-    for (const millingrun::TToolMove& m : moves) {
-      if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
-        if (!m.arc) {
-          cuts.push_back({{last.x, last.y}, {m.x, m.y}});
-        } else {
-          const double pi = std::acos(-1.0);
-          const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
-          const double from = std::atan2(last.y - m.cy, last.x - m.cx);
-          double to = std::atan2(m.y - m.cy, m.x - m.cx);
-          if (m.motion == "G2" && to >= from) to -= 2 * pi;
-          if (m.motion == "G3" && to <= from) to += 2 * pi;
-          const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
-          millingrun::TPt a{last.x, last.y};
-          for (int i = 1; i <= steps; ++i) {
-            const double t = from + (to - from) * i / steps;
-            const millingrun::TPt b = i == steps ? millingrun::TPt{m.x, m.y}
-                                                 : millingrun::TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
-            cuts.push_back({a, b});
-            a = b;
-          }
-        }
-      }
-      last = m;
-    }
-    return cuts;
+    return CutsOf(Output("D58"), moves);
   }
 
   static inline std::unique_ptr<TempFolder> home_;
@@ -448,6 +458,146 @@ TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
   EXPECT_EQ(0, off);
   const std::vector<int> edges = FrameEdgesCut(plates, penDown, unit);
   for (size_t e = 0; e < edges.size(); ++e) EXPECT_GT(edges[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+}
+
+// "Bemaßen > Plattenfeld ausg." over the plates, layers 1 and 8, cells
+// 98 x 48 from the top left: of the nine cells (three columns from x 0, 98,
+// 196; rows from y 52, 4, -44) cells 1, 2, 4 and 5 hold plates.
+constexpr double kCellW = 98, kCellH = 48;
+millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
+
+std::string StartPlateArray(const TempFolder& home) {
+  PutEngravingTools(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  float cells[4] = {float(kCellW), float(kCellH), 0, 0};
+  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
+  const uint8_t corner = 1;
+  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  // The plates generated, "Bemaßen > Plattenfeld ausg.", the layer panel's
+  // OK, the panel's OK.
+  return StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+         Click(kShrinkX, kShrinkY) + Pause(300) + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
+         Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) + Click(887, 264) + Pause(200);
+}
+
+// Yes to the cell's question, then in the export menu DIN/ISO dialect 58 as
+// NAME: the first time through "Alle ..." (Esc back to the short menu and
+// Esc to close it), then the remembered "DIN/ISO" of the short menu, the
+// chooser opening on dialect 58.
+std::string YesToCell(const std::string& name, bool first) {
+  std::string s = "key y\n" + std::string("idle\n");
+  s += first ? Click(960, 332) + "idle\n" + Click(920, 667) : Click(965, 318);
+  // The dialect chooser opens with the current dialect at the top.
+  s += first ? millingrun::kDialectPageDown + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+                   millingrun::DialectRow(58 - 45)
+             : millingrun::DialectRow(0);
+  s += millingrun::kDialectOk;
+  s += "text " + name + "\n" + Pause(50) + "key Enter\n" + "idle\n" + "key Esc\n" + "idle\n";
+  return first ? s + "key Esc\n" + "idle\n" : s;
+}
+
+// The plates lying wholly in cell n, shifted by its corner.
+std::vector<TPlateRect> PlatesOfCell(int n) {
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  const millingrun::TPt c = CellCorner(n);
+  std::vector<TPlateRect> in;
+  for (int plate = 0; plate < 16; ++plate) {
+    TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    if (r.x1 >= c.x && r.x2 <= c.x + kCellW && r.y1 >= c.y && r.y2 <= c.y + kCellH) {
+      r.x1 -= c.x, r.x2 -= c.x, r.y1 -= c.y, r.y2 -= c.y;
+      in.push_back(r);
+    }
+  }
+  return in;
+}
+
+// Yes to each cell asked: cells 1, 2, 4 and 5 are asked, in turn and no
+// other; each writes its program: every cut on one of the cell's four
+// plates shifted by its corner, no rapid into the work.
+TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartPlateArray(home) + YesToCell("C1", true) + YesToCell("C2", false) +
+                             YesToCell("C4", false) + YesToCell("C5", false) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  std::vector<std::string> asked;
+  for (const std::string& line : millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt")))
+    if (line.find("Schild Nr.") != std::string::npos) asked.push_back(line);
+  ASSERT_EQ(4u, asked.size());
+  const int cells[4] = {1, 2, 4, 5};
+  for (int k = 0; k < 4; ++k) {
+    const int n = cells[k];
+    EXPECT_NE(std::string::npos, asked[size_t(k)].find("Schild Nr. " + std::to_string(n) + "\\n")) << asked[size_t(k)];
+    const std::vector<TPlateRect> plates = PlatesOfCell(n);
+    ASSERT_EQ(4u, plates.size()) << "cell " << n;
+    const std::filesystem::path program = home.Path() / ("C" + std::to_string(n) + ".NC");
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    std::vector<millingrun::TToolMove> moves;
+    const auto cuts = CutsOf(program, moves);
+    ASSERT_GT(cuts.size(), 40u) << "cell " << n;
+    for (const millingrun::TToolMove& m : moves) {
+      if (m.motion == "G0") {
+        EXPECT_GE(m.z, 0.0) << "cell " << n << ": a rapid into the work at " << m.x << " " << m.y;
+      }
+    }
+    constexpr double kTol = 0.01;
+    int off = 0;
+    for (const auto& [a, b] : cuts) {
+      bool inside = false;
+      for (const TPlateRect& r : plates)
+        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
+    }
+    EXPECT_EQ(0, off) << "cell " << n;
+  }
+  for (const int n : {3, 6, 7, 8, 9}) EXPECT_FALSE(std::filesystem::exists(home.Path() / ("C" + std::to_string(n) + ".NC")));
+}
+
+// Yes to cell 1, then no and yes to stopping at cell 2: the run ends with
+// only cell 1's program; while cell 2 is asked, cell 1 is crossed out (the
+// final redraw of the drawing removes the crosses, so the shot is taken
+// with the question up) and cell 2 is not.
+TEST(SerialPlatesRun, PlateArrayStopsWithTheDoneCellsCrossedOut) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartPlateArray(home) + YesToCell("C1", true) + Shot(home, "asked.png") + "key n\n" +
+                             "key y\n" + "idle\n" + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::vector<std::string> boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(3u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("Schild Nr. 1\\n")) << boxes[0];
+  EXPECT_NE(std::string::npos, boxes[1].find("Schild Nr. 2\\n")) << boxes[1];
+  EXPECT_NE(std::string::npos, boxes[1].find("|No")) << boxes[1];
+  EXPECT_NE(std::string::npos, boxes[2].find("Vorgang abbrechen?|Yes")) << boxes[2];
+  EXPECT_TRUE(std::filesystem::exists(home.Path() / "C1.NC"));
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "C2.NC"));
+  const TPicture shot = ReadPng(home.Path() / "asked.png");
+  ASSERT_EQ("", shot.error);
+  // The diagonals of a cell: the crosses' colour is the one where cell 1's
+  // diagonals meet (in the gap between its plates).
+  auto onDiagonals = [&](int n, uint32_t colour) {
+    const millingrun::TPt c = CellCorner(n);
+    int hits = 0;
+    for (int i = 2; i < 38; ++i) {
+      const double t = i / 40.0;
+      for (const millingrun::TPt q : {millingrun::TPt{c.x + t * kCellW, c.y + t * kCellH},
+                                     millingrun::TPt{c.x + t * kCellW, c.y + kCellH - t * kCellH}}) {
+        bool hit = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) hit = hit || shot.At(ScreenX(q.x) + dx, ScreenY(q.y) + dy) == colour;
+        hits += hit;
+      }
+    }
+    return hits;
+  };
+  const uint32_t cross = shot.At(ScreenX(CellCorner(1).x + kCellW / 2), ScreenY(CellCorner(1).y + kCellH / 2));
+  EXPECT_NE(cross, shot.At(ScreenX(CellCorner(2).x + kCellW / 2), ScreenY(CellCorner(2).y + kCellH / 2)));
+  EXPECT_GE(onDiagonals(1, cross), 60) << "cell 1 is crossed out";
+  EXPECT_LE(onDiagonals(2, cross), 4) << "cell 2 is not";
 }
 
 }  // namespace serial_plates_run_test
