@@ -12,7 +12,9 @@
 
 constexpr int16_t kPlateArrayBlock = 21;   // cell settings at bytes 8 .. 24
 constexpr int16_t kOutputLayerBlock = 19;  // one flag byte per layer
-constexpr const char* kPlateArrayJobName = "VekAR3.TMP";
+// The assembled job the cells are clipped from: a name of its own, as every
+// output in between uses "VekAR3.TMP" as scratch and would empty it.
+constexpr const char* kPlateArrayJobName = "VekAR17.TMP";
 // A walk never visits more cells than this (an area many thousand cells wide).
 constexpr int32_t kPlateArrayMaxCells = 10000;
 

@@ -3,14 +3,24 @@
 // frames on layer 8, text on layer 1) and "SERTXT.TXT" in the Windows code
 // page; generating from the template writes the numbered lines with the
 // rooms in order into "HS01.TMP" and 16 frames at the grid positions into
-// "Layer8.TMP".
+// "Layer8.TMP"; the plates milled directly to "HPGL (2D)" and DIN/ISO
+// dialect 58, the plot read by hp2xx lying on the program's cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "frame/text_records.h"
+#include "machine/hpgl_goldens.h"
+#include "machine/plotter_settings.h"
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -221,71 +231,373 @@ TEST(SerialPlatesRun, MenuEntriesFormMarkersAndPlatesFromTheFile) {
   EXPECT_GT(differ, 500);
 }
 
-// The plates milled directly to DIN/ISO dialect 58: layers 1 and 8 with
-// tools 1 and 8; gcode-toolpath reads every frame edge cut, every cut on a
-// plate and no rapid into the work.
-TEST(SerialPlatesRun, DirectMillingOfThePlates) {
-  TempFolder home;
-  PrepareHome(home);
-  uint8_t chosen[51] = {};
-  chosen[1] = chosen[8] = 1;
-  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+// The tool table of block 15: tools 1 and 8 (layers 1 and 8) engravers.
+void PutEngravingTools(const TempFolder& home) {
   std::string table(28000, '\0');
   for (int place = 0; place < 200; ++place) {
-    TToolRecord tool = millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+    TToolRecord tool =
+        millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
     std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
   }
   PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
-  std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
-                       Click(kShrinkX, kShrinkY) + Pause(300);
-  // "Datei > Direkt fräsen", the layers of block 19 put out, DIN/ISO.
-  script += millingrun::kDirectMilling + Click(812, 25) + Click(965, 166) + Click(920, 591);
-  script += Click(505, 328) + Click(505, 328) + Click(505, 328) + Click(400, 96 + 16 * 13 + 8) + Click(690, 312);
-  script += "text D58\n" + Pause(50) + "key Enter\n" + Pause(300) + "close\n" + Pause(300);
-  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
-  std::filesystem::path program;
-  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
-    if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
-  ASSERT_FALSE(program.empty()) << "no program D58";
+}
+
+// The cuts of a program: moves below the surface from one point to
+// another, an arc as chords of at most 0.02 rad.
+std::vector<std::pair<millingrun::TPt, millingrun::TPt>> CutsOf(const std::filesystem::path& program,
+                                                               std::vector<millingrun::TToolMove>& moves) {
   std::string out;
-  const std::vector<millingrun::TToolMove> moves = millingrun::ReadToolMoves(program, out);
-  ASSERT_GT(moves.size(), 200u) << out;
-  const TPlateParams p = SessionPlates();
-  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
-  std::vector<TPlateRect> plates;
-  for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
-  constexpr double kTol = 0.01;
-  // Every cut lies on a plate; no rapid goes into the work.
-  std::vector<int> edgesCut(16 * 4, 0);
+  moves = millingrun::ReadToolMoves(program, out);
+  std::vector<std::pair<millingrun::TPt, millingrun::TPt>> cuts;
   millingrun::TToolMove last;
   for (const millingrun::TToolMove& m : moves) {
-    if (m.motion == "G0") {
-      EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
-    } else if (m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y)) {
-      bool inside = false;
-      for (size_t k = 0; k < plates.size(); ++k) {
-        const TPlateRect& r = plates[k];
-        if (m.x >= r.x1 - kTol && m.x <= r.x2 + kTol && m.y >= r.y1 - kTol && m.y <= r.y2 + kTol &&
-            last.x >= r.x1 - kTol && last.x <= r.x2 + kTol && last.y >= r.y1 - kTol && last.y <= r.y2 + kTol)
-          inside = true;
-        const bool onBottom = std::fabs(m.y - r.y1) < kTol && std::fabs(last.y - r.y1) < kTol;
-        const bool onTop = std::fabs(m.y - r.y2) < kTol && std::fabs(last.y - r.y2) < kTol;
-        const bool onLeft = std::fabs(m.x - r.x1) < kTol && std::fabs(last.x - r.x1) < kTol;
-        const bool onRight = std::fabs(m.x - r.x2) < kTol && std::fabs(last.x - r.x2) < kTol;
-        const bool spansX = std::fabs(std::fabs(m.x - last.x) - (r.x2 - r.x1)) < kTol;
-        const bool spansY = std::fabs(std::fabs(m.y - last.y) - (r.y2 - r.y1)) < kTol;
-        const bool withinX = std::min(m.x, last.x) >= r.x1 - kTol && std::max(m.x, last.x) <= r.x2 + kTol;
-        const bool withinY = std::min(m.y, last.y) >= r.y1 - kTol && std::max(m.y, last.y) <= r.y2 + kTol;
-        if (onBottom && spansX && withinX) ++edgesCut[k * 4 + 0];
-        if (onRight && spansY && withinY) ++edgesCut[k * 4 + 1];
-        if (onTop && spansX && withinX) ++edgesCut[k * 4 + 2];
-        if (onLeft && spansY && withinY) ++edgesCut[k * 4 + 3];
+    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
+      if (!m.arc) {
+        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
+      } else {
+        const double pi = std::acos(-1.0);
+        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
+        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
+        double to = std::atan2(m.y - m.cy, m.x - m.cx);
+        if (m.motion == "G2" && to >= from) to -= 2 * pi;
+        if (m.motion == "G3" && to <= from) to += 2 * pi;
+        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
+        millingrun::TPt a{last.x, last.y};
+        for (int i = 1; i <= steps; ++i) {
+          const double t = from + (to - from) * i / steps;
+          const millingrun::TPt b = i == steps ? millingrun::TPt{m.x, m.y}
+                                               : millingrun::TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
+          cuts.push_back({a, b});
+          a = b;
+        }
       }
-      EXPECT_TRUE(inside) << "a cut outside every plate: " << last.x << " " << last.y << " - " << m.x << " " << m.y;
     }
     last = m;
   }
-  for (size_t e = 0; e < edgesCut.size(); ++e) EXPECT_GT(edgesCut[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+  return cuts;
+}
+
+// The plates milled directly, layers 1 and 8 with tools 1 and 8, first to
+// "HPGL (2D)" as "PLOT", then to DIN/ISO dialect 58 as "D58".
+class SerialPlatesMilled : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    PrepareHome(*home_);
+    uint8_t chosen[51] = {};
+    chosen[1] = chosen[8] = 1;
+    PutParamBytes(home_->Path(), 19, 0, chosen, sizeof chosen);
+    PutEngravingTools(*home_);
+    std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+                         Click(kShrinkX, kShrinkY) + Pause(300);
+    // "Datei > Direkt fräsen", the layers of block 19 put out: "Alle ...",
+    // "HP-GL 2D/3D", "HPGL (2D)".
+    script += millingrun::kDirectMilling + millingrun::kOutput + Click(965, 166) + Click(935, 297) + Click(910, 302);
+    script += "text PLOT\n" + Pause(50) + "key Enter\n" + "idle\n";
+    // The export menu stays open: "DIN/ISO", dialect 58 three pages down.
+    script += Click(920, 591);
+    script += millingrun::kDialectPageDown + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+              millingrun::DialectRow(58 - 45) + millingrun::kDialectOk;
+    script += "text D58\n" + Pause(50) + "key Enter\n" + "idle\n" + "close\n" + Pause(300);
+    run_ = RunHeadless(*home_, script);
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
+
+  static std::filesystem::path Output(const char* stem) {
+    for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
+      if (entry.path().stem() == stem) return entry.path();
+    return {};
+  }
+  static std::vector<TPlateRect> Plates() {
+    const TPlateParams p = SessionPlates();
+    const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+    std::vector<TPlateRect> plates;
+    for (int plate = 0; plate < 16; ++plate) plates.push_back(GetPlateRect(p, area, plate / 4, plate % 4));
+    return plates;
+  }
+  static std::vector<std::pair<millingrun::TPt, millingrun::TPt>> NcCuts(std::vector<millingrun::TToolMove>& moves) {
+    return CutsOf(Output("D58"), moves);
+  }
+
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+// For each plate and edge (bottom, right, top, left), how many of the
+// segments run its full length along it.
+std::vector<int> FrameEdgesCut(const std::vector<TPlateRect>& plates,
+                               const std::vector<std::pair<millingrun::TPt, millingrun::TPt>>& segments,
+                               double tol) {
+  std::vector<int> edges(plates.size() * 4, 0);
+  for (const auto& [a, b] : segments)
+    for (size_t k = 0; k < plates.size(); ++k) {
+      const TPlateRect& r = plates[k];
+      const bool onBottom = std::fabs(a.y - r.y1) < tol && std::fabs(b.y - r.y1) < tol;
+      const bool onTop = std::fabs(a.y - r.y2) < tol && std::fabs(b.y - r.y2) < tol;
+      const bool onLeft = std::fabs(a.x - r.x1) < tol && std::fabs(b.x - r.x1) < tol;
+      const bool onRight = std::fabs(a.x - r.x2) < tol && std::fabs(b.x - r.x2) < tol;
+      const bool spansX = std::fabs(std::fabs(a.x - b.x) - (r.x2 - r.x1)) < tol;
+      const bool spansY = std::fabs(std::fabs(a.y - b.y) - (r.y2 - r.y1)) < tol;
+      const bool withinX = std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol;
+      const bool withinY = std::min(a.y, b.y) >= r.y1 - tol && std::max(a.y, b.y) <= r.y2 + tol;
+      if (onBottom && spansX && withinX) ++edges[k * 4 + 0];
+      if (onRight && spansY && withinY) ++edges[k * 4 + 1];
+      if (onTop && spansX && withinX) ++edges[k * 4 + 2];
+      if (onLeft && spansY && withinY) ++edges[k * 4 + 3];
+    }
+  return edges;
+}
+
+double DistanceToSegment(millingrun::TPt p, millingrun::TPt a, millingrun::TPt b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// gcode-toolpath reads every frame edge cut, every cut on a plate and no
+// rapid into the work.
+TEST_F(SerialPlatesMilled, TheDinIsoProgramCutsEveryFrameEdgeAndOnlyOnThePlates) {
+  std::vector<millingrun::TToolMove> moves;
+  const auto cuts = NcCuts(moves);
+  ASSERT_GT(moves.size(), 200u);
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
+    }
+  }
+  const std::vector<TPlateRect> plates = Plates();
+  constexpr double kTol = 0.01;
+  for (const auto& [a, b] : cuts) {
+    bool inside = false;
+    for (const TPlateRect& r : plates)
+      inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                          std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+    EXPECT_TRUE(inside) << "a cut outside every plate: " << a.x << " " << a.y << " - " << b.x << " " << b.y;
+  }
+  const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
+  for (size_t e = 0; e < edges.size(); ++e) EXPECT_GT(edges[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+}
+
+// hp2xx reads the plot (true size, its own HPGL out); every pen-down segment
+// lies on a cut of the NC program within one plotter unit, and the pen
+// draws every frame edge.
+TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
+  const std::filesystem::path plot = Output("PLOT");
+  ASSERT_FALSE(plot.empty()) << "no plot PLOT";
+  const std::filesystem::path normal = home_->Path() / "hp2xx.out";
+  const int rc = hpgltest::RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-f", normal.string(), plot.string()},
+                                      home_->Path() / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadFile(home_->Path() / "hp2xx.log");
+  const std::string par = ReadFile(home_->Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(kPlotterSettingsBlock));
+  TPlotterSettings settings;
+  ASSERT_GE(par.size(), at + sizeof settings);
+  std::memcpy(&settings, &par[at], sizeof settings);
+  const double unit = settings.PlotterUnit;
+  ASSERT_GT(unit, 0);
+  // hp2xx puts the lower left corner of what the pen draws at its origin;
+  // the frames hold everything drawn, so that corner is the plates' lower
+  // left one, and the plot's own pen-down coordinates begin there.
+  const std::vector<TPlateRect> plates = Plates();
+  millingrun::TPt corner{1e9, 1e9};
+  for (const TPlateRect& r : plates) corner = {std::min(corner.x, r.x1), std::min(corner.y, r.y1)};
+  {
+    const std::string raw = ReadFile(plot);
+    long lowX = LONG_MAX, lowY = LONG_MAX;
+    for (size_t at = raw.find("PD"); at != std::string::npos; at = raw.find("PD", at + 2)) {
+      char* next = nullptr;
+      const long x = std::strtol(raw.c_str() + at + 2, &next, 10);
+      const long y = std::strtol(next + 1, nullptr, 10);
+      lowX = std::min(lowX, x);
+      lowY = std::min(lowY, y);
+    }
+    EXPECT_NEAR(corner.x, double(lowX) * unit, unit);
+    EXPECT_NEAR(corner.y, double(lowY) * unit, unit);
+  }
+  // hp2xx's HPGL: "PU x,y;" and "PD x,y;" in plotter units.
+  std::vector<std::pair<millingrun::TPt, millingrun::TPt>> penDown;
+  millingrun::TPt pen{0, 0};
+  const std::string text = ReadFile(normal);
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find(';', from);
+    if (end == std::string::npos) end = text.size();
+    const std::string command = text.substr(from, end - from);
+    from = end + 1;
+    if (command.size() < 2 || (command.compare(0, 2, "PU") != 0 && command.compare(0, 2, "PD") != 0)) continue;
+    std::vector<double> numbers;
+    const char* c = command.c_str() + 2;
+    char* next = nullptr;
+    for (double v = std::strtod(c, &next); next != c; v = std::strtod(c, &next)) {
+      numbers.push_back(v);
+      c = *next == ',' ? next + 1 : next;
+    }
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const millingrun::TPt to{corner.x + numbers[i] * unit, corner.y + numbers[i + 1] * unit};
+      if (command[1] == 'D' && (to.x != pen.x || to.y != pen.y)) penDown.push_back({pen, to});
+      pen = to;
+    }
+  }
+  ASSERT_GT(penDown.size(), 200u) << text.substr(0, 400);
+  std::vector<millingrun::TToolMove> moves;
+  const auto cuts = NcCuts(moves);
+  ASSERT_FALSE(cuts.empty());
+  int off = 0;
+  for (const auto& [a, b] : penDown) {
+    const millingrun::TPt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    for (const millingrun::TPt q : {a, mid, b}) {
+      double best = 1e9;
+      for (const auto& [c0, c1] : cuts) best = std::min(best, DistanceToSegment(q, c0, c1));
+      if (best > unit + 1e-9) {
+        if (off++ < 10) ADD_FAILURE() << "pen-down point " << q.x << " " << q.y << " is " << best << " mm off the cuts";
+      }
+    }
+  }
+  EXPECT_EQ(0, off);
+  const std::vector<int> edges = FrameEdgesCut(plates, penDown, unit);
+  for (size_t e = 0; e < edges.size(); ++e) EXPECT_GT(edges[e], 0) << "plate " << e / 4 << " edge " << e % 4;
+}
+
+// "Bemaßen > Plattenfeld ausg." over the plates, layers 1 and 8, cells
+// 98 x 48 from the top left: of the nine cells (three columns from x 0, 98,
+// 196; rows from y 52, 4, -44) cells 1, 2, 4 and 5 hold plates.
+constexpr double kCellW = 98, kCellH = 48;
+millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
+
+std::string StartPlateArray(const TempFolder& home) {
+  PutEngravingTools(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  float cells[4] = {float(kCellW), float(kCellH), 0, 0};
+  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
+  const uint8_t corner = 1;
+  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  // The plates generated, "Bemaßen > Plattenfeld ausg.", the layer panel's
+  // OK, the panel's OK.
+  return StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+         Click(kShrinkX, kShrinkY) + Pause(300) + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
+         Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) + Click(887, 264) + Pause(200);
+}
+
+// Yes to the cell's question, then in the export menu DIN/ISO dialect 58 as
+// NAME: the first time through "Alle ..." (Esc back to the short menu and
+// Esc to close it), then the remembered "DIN/ISO" of the short menu, the
+// chooser opening on dialect 58.
+std::string YesToCell(const std::string& name, bool first) {
+  std::string s = "key y\n" + std::string("idle\n");
+  s += first ? Click(960, 332) + "idle\n" + Click(920, 667) : Click(965, 318);
+  // The dialect chooser opens with the current dialect at the top.
+  s += first ? millingrun::kDialectPageDown + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+                   millingrun::DialectRow(58 - 45)
+             : millingrun::DialectRow(0);
+  s += millingrun::kDialectOk;
+  s += "text " + name + "\n" + Pause(50) + "key Enter\n" + "idle\n" + "key Esc\n" + "idle\n";
+  return first ? s + "key Esc\n" + "idle\n" : s;
+}
+
+// The plates lying wholly in cell n, shifted by its corner.
+std::vector<TPlateRect> PlatesOfCell(int n) {
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  const millingrun::TPt c = CellCorner(n);
+  std::vector<TPlateRect> in;
+  for (int plate = 0; plate < 16; ++plate) {
+    TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+    if (r.x1 >= c.x && r.x2 <= c.x + kCellW && r.y1 >= c.y && r.y2 <= c.y + kCellH) {
+      r.x1 -= c.x, r.x2 -= c.x, r.y1 -= c.y, r.y2 -= c.y;
+      in.push_back(r);
+    }
+  }
+  return in;
+}
+
+// Yes to each cell asked: cells 1, 2, 4 and 5 are asked, in turn and no
+// other; each writes its program: every cut on one of the cell's four
+// plates shifted by its corner, no rapid into the work.
+TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartPlateArray(home) + YesToCell("C1", true) + YesToCell("C2", false) +
+                             YesToCell("C4", false) + YesToCell("C5", false) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  std::vector<std::string> asked;
+  for (const std::string& line : millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt")))
+    if (line.find("Schild Nr.") != std::string::npos) asked.push_back(line);
+  ASSERT_EQ(4u, asked.size());
+  const int cells[4] = {1, 2, 4, 5};
+  for (int k = 0; k < 4; ++k) {
+    const int n = cells[k];
+    EXPECT_NE(std::string::npos, asked[size_t(k)].find("Schild Nr. " + std::to_string(n) + "\\n")) << asked[size_t(k)];
+    const std::vector<TPlateRect> plates = PlatesOfCell(n);
+    ASSERT_EQ(4u, plates.size()) << "cell " << n;
+    const std::filesystem::path program = home.Path() / ("C" + std::to_string(n) + ".NC");
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    std::vector<millingrun::TToolMove> moves;
+    const auto cuts = CutsOf(program, moves);
+    ASSERT_GT(cuts.size(), 40u) << "cell " << n;
+    for (const millingrun::TToolMove& m : moves) {
+      if (m.motion == "G0") {
+        EXPECT_GE(m.z, 0.0) << "cell " << n << ": a rapid into the work at " << m.x << " " << m.y;
+      }
+    }
+    constexpr double kTol = 0.01;
+    int off = 0;
+    for (const auto& [a, b] : cuts) {
+      bool inside = false;
+      for (const TPlateRect& r : plates)
+        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
+    }
+    EXPECT_EQ(0, off) << "cell " << n;
+  }
+  for (const int n : {3, 6, 7, 8, 9}) EXPECT_FALSE(std::filesystem::exists(home.Path() / ("C" + std::to_string(n) + ".NC")));
+}
+
+// Yes to cell 1, then no and yes to stopping at cell 2: the run ends with
+// only cell 1's program; while cell 2 is asked, cell 1 is crossed out (the
+// final redraw of the drawing removes the crosses, so the shot is taken
+// with the question up) and cell 2 is not.
+TEST(SerialPlatesRun, PlateArrayStopsWithTheDoneCellsCrossedOut) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string script = StartPlateArray(home) + YesToCell("C1", true) + Shot(home, "asked.png") + "key n\n" +
+                             "key y\n" + "idle\n" + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::vector<std::string> boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(3u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("Schild Nr. 1\\n")) << boxes[0];
+  EXPECT_NE(std::string::npos, boxes[1].find("Schild Nr. 2\\n")) << boxes[1];
+  EXPECT_NE(std::string::npos, boxes[1].find("|No")) << boxes[1];
+  EXPECT_NE(std::string::npos, boxes[2].find("Vorgang abbrechen?|Yes")) << boxes[2];
+  EXPECT_TRUE(std::filesystem::exists(home.Path() / "C1.NC"));
+  EXPECT_FALSE(std::filesystem::exists(home.Path() / "C2.NC"));
+  const TPicture shot = ReadPng(home.Path() / "asked.png");
+  ASSERT_EQ("", shot.error);
+  // The diagonals of a cell: the crosses' colour is the one where cell 1's
+  // diagonals meet (in the gap between its plates).
+  auto onDiagonals = [&](int n, uint32_t colour) {
+    const millingrun::TPt c = CellCorner(n);
+    int hits = 0;
+    for (int i = 2; i < 38; ++i) {
+      const double t = i / 40.0;
+      for (const millingrun::TPt q : {millingrun::TPt{c.x + t * kCellW, c.y + t * kCellH},
+                                     millingrun::TPt{c.x + t * kCellW, c.y + kCellH - t * kCellH}}) {
+        bool hit = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) hit = hit || shot.At(ScreenX(q.x) + dx, ScreenY(q.y) + dy) == colour;
+        hits += hit;
+      }
+    }
+    return hits;
+  };
+  const uint32_t cross = shot.At(ScreenX(CellCorner(1).x + kCellW / 2), ScreenY(CellCorner(1).y + kCellH / 2));
+  EXPECT_NE(cross, shot.At(ScreenX(CellCorner(2).x + kCellW / 2), ScreenY(CellCorner(2).y + kCellH / 2)));
+  EXPECT_GE(onDiagonals(1, cross), 60) << "cell 1 is crossed out";
+  EXPECT_LE(onDiagonals(2, cross), 4) << "cell 2 is not";
 }
 
 }  // namespace serial_plates_run_test
