@@ -210,17 +210,10 @@ void EditReliefPoints(int mode) {
   const TReliefHeader& h = f.h;
   int hx = 0, hy = 0;
   EditHalfCell(h, hx, hy);
-  int32_t lastColumn = -1, lastRow = -1;
-  uint8_t lastButtons = 255;
-  for (;;) {
-    int32_t column = -1, row = -1;
-    MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
-    const uint8_t buttons = GetMouseButtonState();
-    if (buttons == kEditButtonRight || ButtonResult == kEditButtonRight || CloseRequested) break;
-    if (column < 0 || (column == lastColumn && row == lastRow && buttons == lastButtons)) continue;
-    lastColumn = column;
-    lastRow = row;
-    lastButtons = buttons;
+  TCursorCellWatch watch;
+  while (WaitForCursorCellChange(h, watch, kEditButtonRight)) {
+    const int32_t column = watch.column, row = watch.row;
+    const uint8_t buttons = watch.buttons;
     int16_t v = 0;
     if (!f.ReadCell(column, row, v)) continue;
     if (buttons != kEditButtonLeft) {

@@ -362,18 +362,11 @@ bool PickReliefHeightBand(TReliefHeader& h, int32_t& zMin, int32_t& zMax) {
   zMin = h.highestCell;
   zMax = h.lowestCell;
   bool taken = false;
-  int32_t lastColumn = -1, lastRow = -1;
-  uint8_t lastButtons = 255;
   WaitForMouseRelease();
-  for (;;) {
-    int32_t column = -1, row = -1;
-    MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
-    const uint8_t buttons = GetMouseButtonState();
-    if (buttons == kToolsButtonRight || ButtonResult == kToolsButtonRight || CloseRequested) break;
-    if (column < 0 || (column == lastColumn && row == lastRow && buttons == lastButtons)) continue;
-    lastColumn = column;
-    lastRow = row;
-    lastButtons = buttons;
+  TCursorCellWatch watch;
+  while (WaitForCursorCellChange(h, watch, kToolsButtonRight)) {
+    const int32_t column = watch.column, row = watch.row;
+    const uint8_t buttons = watch.buttons;
     int16_t v = 0;
     if (!f.ReadCell(column, row, v)) continue;
     ShowReliefCellReadout(h, 1, 2, v, column, row, ReliefCellColour(h, v), ReliefZeroFlag != 0);

@@ -278,3 +278,17 @@ bool PickReliefCellBox(int32_t (&box)[4]) {
   CurrentReliefAreaToCells(low, high, box);
   return true;
 }
+
+bool WaitForCursorCellChange(const TReliefHeader& h, TCursorCellWatch& watch, uint8_t stopButton) {
+  for (;;) {
+    int32_t column = -1, row = -1;
+    MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
+    const uint8_t buttons = GetMouseButtonState();
+    if (buttons == stopButton || ButtonResult == stopButton || CloseRequested) return false;
+    if (column < 0 || (column == watch.column && row == watch.row && buttons == watch.buttons)) continue;
+    watch.column = column;
+    watch.row = row;
+    watch.buttons = buttons;
+    return true;
+  }
+}

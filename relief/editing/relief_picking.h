@@ -62,6 +62,15 @@ std::string FormatCellReadoutLine(const TReliefHeader& h, int32_t column, int32_
 // else column = row = -1.
 void MapCursorToReliefCell(int32_t rows, int32_t cellsPerRow, int32_t& column, float xOrigin, float yOrigin,
                            float xStep, float yStep, int32_t& row);
+
+// The cell under the cursor and the buttons held, as the hand edits follow
+// them: WaitForCursorCellChange returns when either changes (on a cell of
+// the relief), false when stopButton is pressed or the window closes.
+struct TCursorCellWatch {
+  int32_t column = -1, row = -1;
+  uint8_t buttons = 255;
+};
+bool WaitForCursorCellChange(const TReliefHeader& h, TCursorCellWatch& watch, uint8_t stopButton);
 // The readouts at character cell (col, line): the cursor readout with the
 // raw-value line one character row above it, and the short cell readout.
 void ShowReliefCursorReadout(const TReliefHeader& h, int col, int line, const TCursorReadout& r, int colour,
