@@ -463,6 +463,94 @@ bool EditPlateLayerRow(int row, int16_t& layer, int16_t highest, uint8_t& exitCo
   return kept;
 }
 
+// One row of the plate form edited; exitCode as the field editors give it
+// (5 for a row that holds no field).
+void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
+  float value = 0;
+  switch (row) {
+    case 2: EditRealFieldThreeDecimals(p.width, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
+    case 3: EditRealFieldThreeDecimals(p.height, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
+    case 4: EditRealFieldThreeDecimals(p.gapX, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
+    case 5: EditRealFieldThreeDecimals(p.gapY, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
+    case 7: EditRealFieldThreeDecimals(p.marginLeft, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
+    case 8: EditRealFieldThreeDecimals(p.marginBottom, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
+    case 9: EditRealFieldThreeDecimals(p.marginRight, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
+    case 10: EditRealFieldThreeDecimals(p.marginTop, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
+    case 11: {
+      ClearKeyBuffer();
+      uint8_t code = p.text.alignment;
+      RunAlignmentGrid(GetMessageText(1199, -14), code, 328, 176);
+      p.text.alignment = code;
+      exitCode = 2;
+      break;
+    }
+    case 13: EditIntegerField(p.count, kPlateMaxCount, 1, kNumberCellWidth, kPlateFormValueColumn, row, exitCode); break;
+    case 14:
+      EditIntegerField(p.linesPerPlate, kPlateMaxLines, 1, kNumberCellWidth, kPlateFormValueColumn, row, exitCode);
+      CheckPlateBlockFits(p);
+      break;
+    case 15: AskPlateOrder(328, 176, p.order); exitCode = 2; break;
+    case 17: AskBorderStyle(328, 160, p.borderStyle); exitCode = 2; break;
+    case 18:
+      if (!EditPlateLayerRow(row, p.borderLayer, HighestLayer, exitCode)) exitCode = 3;
+      ShowPlateFitCount(p);
+      break;
+    case 20: {
+      TChoicePair pairs[2];
+      pairs[0].key = 'J';
+      pairs[0].text = GetMessageText(100, -8);
+      pairs[1].key = 'N';
+      pairs[1].text = GetMessageText(101, -8);
+      char answer = p.text.capitals == 'K' ? 'J' : 'N';
+      EditYesNoField(answer, pairs, 2, kPlateFormValueColumn, row, exitCode);
+      if (answer == 'J') p.text.capitals = 'K';
+      if (answer == 'N') p.text.capitals = 'G';
+      break;
+    }
+    case 21: {
+      std::string name(reinterpret_cast<const char*>(p.text.fontName + 1), std::min<int>(p.text.fontName[0], 12));
+      ChooseFontFile(name, "");
+      if (!name.empty()) {
+        std::memset(p.text.fontName, 0, sizeof p.text.fontName);
+        p.text.fontName[0] = uint8_t(std::min<size_t>(name.size(), 12));
+        std::memcpy(p.text.fontName + 1, name.data(), p.text.fontName[0]);
+      }
+      exitCode = 2;
+      break;
+    }
+    case 22:
+      EditRealFieldThreeDecimals(p.text.height, kPlateFormValueColumn, row, 100, 0.1f, exitCode);
+      CheckPlateBlockFits(p);
+      break;
+    case 23:
+      value = p.text.widthFactor;
+      EditRealFieldThreeDecimals(value, kPlateFormValueColumn, row, 10, -10, exitCode);
+      if (exitCode == 2 || value != p.text.widthFactor) {
+        if (!SetPlateWidthFactor(p, value)) ShowTitledMessage(GetMessageText(kMsgWidthValueRefused, -79));
+      }
+      break;
+    case 24:
+      value = p.text.textWidth;
+      EditRealFieldThreeDecimals(value, kPlateFormValueColumn, row, 999, -999, exitCode);
+      if (exitCode == 2 || value != p.text.textWidth) {
+        if (!SetPlateTextWidth(p, value)) ShowTitledMessage(GetMessageText(kMsgWidthValueRefused, -79));
+        else if (IsPlateTextWidthTooLarge(p)) ShowErrorText(GetMessageText(kMsgTextTooWide, -79));
+      }
+      break;
+    case 25: EditRealFieldThreeDecimals(p.text.slant, kPlateFormValueColumn, row, 45, -45, exitCode); break;
+    case 26: EditRealFieldThreeDecimals(p.text.spacing, kPlateFormValueColumn, row, 10, 0, exitCode); break;
+    case 27: EditRealFieldThreeDecimals(p.text.lineSpacing, kPlateFormValueColumn, row, 100, 0, exitCode); break;
+    case 28: {
+      int16_t layer = int16_t(p.text.layer);
+      if (!EditPlateLayerRow(row, layer, HighestLayer, exitCode)) exitCode = 3;
+      p.text.layer = uint16_t(std::max<int16_t>(layer, 0));
+      ShowPlateFitCount(p);
+      break;
+    }
+    default: exitCode = 5; break;
+  }
+}
+
 }  // namespace
 
 bool EditPlateParams(TPlateParams& params) {
@@ -491,89 +579,7 @@ bool EditPlateParams(TPlateParams& params) {
       break;
     }
     exitCode = 0;
-    float value = 0;
-    switch (row) {
-      case 2: EditRealFieldThreeDecimals(p.width, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
-      case 3: EditRealFieldThreeDecimals(p.height, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
-      case 4: EditRealFieldThreeDecimals(p.gapX, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
-      case 5: EditRealFieldThreeDecimals(p.gapY, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
-      case 7: EditRealFieldThreeDecimals(p.marginLeft, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-      case 8: EditRealFieldThreeDecimals(p.marginBottom, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-      case 9: EditRealFieldThreeDecimals(p.marginRight, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-      case 10: EditRealFieldThreeDecimals(p.marginTop, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-      case 11: {
-        ClearKeyBuffer();
-        uint8_t code = p.text.alignment;
-        RunAlignmentGrid(GetMessageText(1199, -14), code, 328, 176);
-        p.text.alignment = code;
-        exitCode = 2;
-        break;
-      }
-      case 13: EditIntegerField(p.count, kPlateMaxCount, 1, kNumberCellWidth, kPlateFormValueColumn, row, exitCode); break;
-      case 14:
-        EditIntegerField(p.linesPerPlate, kPlateMaxLines, 1, kNumberCellWidth, kPlateFormValueColumn, row, exitCode);
-        CheckPlateBlockFits(p);
-        break;
-      case 15: AskPlateOrder(328, 176, p.order); exitCode = 2; break;
-      case 17: AskBorderStyle(328, 160, p.borderStyle); exitCode = 2; break;
-      case 18:
-        if (!EditPlateLayerRow(row, p.borderLayer, HighestLayer, exitCode)) exitCode = 3;
-        ShowPlateFitCount(p);
-        break;
-      case 20: {
-        TChoicePair pairs[2];
-        pairs[0].key = 'J';
-        pairs[0].text = GetMessageText(100, -8);
-        pairs[1].key = 'N';
-        pairs[1].text = GetMessageText(101, -8);
-        char answer = p.text.capitals == 'K' ? 'J' : 'N';
-        EditYesNoField(answer, pairs, 2, kPlateFormValueColumn, row, exitCode);
-        if (answer == 'J') p.text.capitals = 'K';
-        if (answer == 'N') p.text.capitals = 'G';
-        break;
-      }
-      case 21: {
-        std::string name(reinterpret_cast<const char*>(p.text.fontName + 1), std::min<int>(p.text.fontName[0], 12));
-        ChooseFontFile(name, "");
-        if (!name.empty()) {
-          std::memset(p.text.fontName, 0, sizeof p.text.fontName);
-          p.text.fontName[0] = uint8_t(std::min<size_t>(name.size(), 12));
-          std::memcpy(p.text.fontName + 1, name.data(), p.text.fontName[0]);
-        }
-        exitCode = 2;
-        break;
-      }
-      case 22:
-        EditRealFieldThreeDecimals(p.text.height, kPlateFormValueColumn, row, 100, 0.1f, exitCode);
-        CheckPlateBlockFits(p);
-        break;
-      case 23:
-        value = p.text.widthFactor;
-        EditRealFieldThreeDecimals(value, kPlateFormValueColumn, row, 10, -10, exitCode);
-        if (exitCode == 2 || value != p.text.widthFactor) {
-          if (!SetPlateWidthFactor(p, value)) ShowTitledMessage(GetMessageText(kMsgWidthValueRefused, -79));
-        }
-        break;
-      case 24:
-        value = p.text.textWidth;
-        EditRealFieldThreeDecimals(value, kPlateFormValueColumn, row, 999, -999, exitCode);
-        if (exitCode == 2 || value != p.text.textWidth) {
-          if (!SetPlateTextWidth(p, value)) ShowTitledMessage(GetMessageText(kMsgWidthValueRefused, -79));
-          else if (IsPlateTextWidthTooLarge(p)) ShowErrorText(GetMessageText(kMsgTextTooWide, -79));
-        }
-        break;
-      case 25: EditRealFieldThreeDecimals(p.text.slant, kPlateFormValueColumn, row, 45, -45, exitCode); break;
-      case 26: EditRealFieldThreeDecimals(p.text.spacing, kPlateFormValueColumn, row, 10, 0, exitCode); break;
-      case 27: EditRealFieldThreeDecimals(p.text.lineSpacing, kPlateFormValueColumn, row, 100, 0, exitCode); break;
-      case 28: {
-        int16_t layer = int16_t(p.text.layer);
-        if (!EditPlateLayerRow(row, layer, HighestLayer, exitCode)) exitCode = 3;
-        p.text.layer = uint16_t(std::max<int16_t>(layer, 0));
-        ShowPlateFitCount(p);
-        break;
-      }
-      default: exitCode = 5; break;
-    }
+    EditPlateFormRow(p, row, exitCode);
     DrawPlateFormValue(p, 23);
     DrawPlateFormValue(p, 24);
     DrawPlateFormValue(p, row);
