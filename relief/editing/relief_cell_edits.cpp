@@ -56,14 +56,6 @@ bool RequireReliefForEdit() {
 
 bool EditMakeUndoCopy() { return !CopyFileInBlocksWithProgress(CurrentReliefName, kReliefUndoName); }
 
-void OpenEditMenuAtMouse(TPopupList& list, int16_t title) {
-  InitPopupList(list);
-  list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-  list.result = 1;
-  list.title = GetMessageLine(title);
-}
-
 }  // namespace
 
 // --- rules -------------------------------------------------------------------------------------
@@ -239,7 +231,7 @@ void ShowReliefPointEditMenu() {
   if (!EditMakeUndoCopy()) return;
   for (;;) {
     TPopupList list;
-    OpenEditMenuAtMouse(list, kMsgPointEditTitle);
+    OpenReliefMenuAtMouse(list, kMsgPointEditTitle);
     for (int i = 0; i < 8; ++i) list.captions[i] = GetMessageLine(int16_t(1322 + i));
     ShowPopupMenu(list);
     if (list.result < 1 || list.result > 8 || CloseRequested) break;
@@ -282,7 +274,7 @@ void ChooseBlockEditMode(int& mode, int& size) {
   for (;;) {
     WaitForMouseRelease();
     TPopupList list;
-    OpenEditMenuAtMouse(list, kMsgBlockTitle);
+    OpenReliefMenuAtMouse(list, kMsgBlockTitle);
     list.captions[0] = GetMessageLine(1332);
     list.names[0] = "4PktMitte";
     list.captions[1] = GetMessageLine(1333);
@@ -372,7 +364,7 @@ namespace {
 
 bool OfferRowProfileContour(int32_t row) {
   TPopupList list;
-  OpenEditMenuAtMouse(list, kMsgProfileTitle);
+  OpenReliefMenuAtMouse(list, kMsgProfileTitle);
   list.captions[0] = GetMessageLine(kMsgProfileContour);
   list.names[0] = "RelHoehenLin";
   ShowPopupMenu(list);

@@ -494,11 +494,7 @@ void TiltRelief(int type) {
 
 void ShowRowStaggerDialog() {
   TPopupList list;
-  InitPopupList(list);
-  list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-  list.result = 1;
-  list.title = GetMessageLine(kMsgStaggerTitle);
+  OpenReliefMenuAtMouse(list, kMsgStaggerTitle);
   list.captions[0] = GetMessageLine(kMsgStaggerEven);
   list.captions[1] = GetMessageLine(kMsgStaggerOdd);
   std::string help[kPopupHelpLines];
@@ -512,11 +508,7 @@ void ShowRowStaggerDialog() {
 void ShowReliefHeightToolsMenu() {
   if (!ToolsRequireRelief()) return;
   TPopupList list;
-  InitPopupList(list);
-  list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-  list.result = 1;
-  list.title = GetMessageLine(kMsgToolsTitle);
+  OpenReliefMenuAtMouse(list, kMsgToolsTitle);
   for (int i = 0; i < 6; ++i) list.captions[i] = GetMessageLine(int16_t(1338 + i));
   list.captions[6] = GetMessageLine(kMsgStaggerTitle);
   ShowPopupMenu(list);

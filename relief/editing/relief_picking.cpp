@@ -15,6 +15,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_cell_file.h"
 #include "ui/common_dialogs.h"
+#include "ui/popup_list.h"
 #include "ui/prompt_line.h"
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
@@ -291,4 +292,12 @@ bool WaitForCursorCellChange(const TReliefHeader& h, TCursorCellWatch& watch, ui
     watch.buttons = buttons;
     return true;
   }
+}
+
+void OpenReliefMenuAtMouse(TPopupList& list, int16_t title) {
+  InitPopupList(list);
+  list.x = MouseX;
+  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
+  list.result = 1;
+  list.title = GetMessageLine(title);
 }

@@ -71,6 +71,11 @@ struct TCursorCellWatch {
   uint8_t buttons = 255;
 };
 bool WaitForCursorCellChange(const TReliefHeader& h, TCursorCellWatch& watch, uint8_t stopButton);
+
+struct TPopupList;
+// A relief editing menu opened at the cursor with its title message and its
+// first entry chosen.
+void OpenReliefMenuAtMouse(TPopupList& list, int16_t title);
 // The readouts at character cell (col, line): the cursor readout with the
 // raw-value line one character row above it, and the short cell readout.
 void ShowReliefCursorReadout(const TReliefHeader& h, int col, int line, const TCursorReadout& r, int colour,

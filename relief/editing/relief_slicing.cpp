@@ -504,11 +504,7 @@ void ShowReliefSliceMenu() {
     return;
   }
   TPopupList list;
-  InitPopupList(list);
-  list.x = MouseX;
-  list.y = int16_t(MouseY - kPopupLiftAboveMouse);
-  list.result = 1;
-  list.title = GetMessageLine(kMsgSliceTitle);
+  OpenReliefMenuAtMouse(list, kMsgSliceTitle);
   list.captions[0] = GetMessageLine(kMsgLevelContour);
   list.captions[1] = GetMessageLine(kMsgSlopeContour);
   ShowPopupMenu(list);
