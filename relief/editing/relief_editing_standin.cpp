@@ -4,9 +4,7 @@
 #include "frame/not_yet_available.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
-void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
-void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }

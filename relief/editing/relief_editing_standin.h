@@ -11,9 +11,7 @@
 
 
 void ShowFrameExportMenu();
-void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
-void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
 void ImportPcxAsRelief();
 void ExportReliefAsPicture();
