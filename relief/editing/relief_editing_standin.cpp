@@ -5,7 +5,6 @@
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
-void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }

@@ -12,7 +12,6 @@
 
 void ShowFrameExportMenu();
 void ShowReliefLayoutMenu();
-void ShowReliefFilterMenu();
 void ImportPcxAsRelief();
 void ExportReliefAsPicture();
 void ExtractReliefPart();

@@ -54,6 +54,7 @@
 #include "relief/editing/relief_volume.h"
 #include "relief/editing/relief_z_correction.h"
 #include "relief/editing/relief_picture_files.h"
+#include "relief/editing/relief_filter_menu.h"
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
