@@ -12,6 +12,5 @@ void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
-void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }
 void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

@@ -19,6 +19,5 @@ void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
 void EditReliefBorder();
-void RunReliefTiltScaleDialog();
 void ImportPictureAsRelief();
 void MakeColourTableFromBitmap();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -17,7 +16,6 @@
 #include "relief/editing/relief_float_filters.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_smoothing.h"
-#include "relief/machining/tool_compensation.h"
 #include "ui/common_dialogs.h"
 #include "ui/help_texts.h"
 #include "ui/input_form.h"
@@ -36,7 +34,6 @@ constexpr uint8_t kFilterReliefView = 7;
 constexpr uint8_t kFilterEntryStyle = 18, kFilterHelpStyle = 34, kFilterPanelStyle = 3;
 constexpr int kFilterHelpTopic = 1741;
 constexpr int kFilterSpinRow = 6;
-constexpr int16_t kFilterToolColour = 12;
 constexpr uint16_t kChangedCountPauseMs = 500;
 
 void FilterRedraw() { RedrawFileView("", kFilterReliefView); }
@@ -136,20 +133,6 @@ void RunReliefBallFilter() {
   AskSpinValue("1%..100%", kFilterSpinRow, v, 1, 100, 2, code);
   if (code == 3) return;
   ApplyReliefBallFilter(true, BallFilterRadius(v, h.stepX));
-}
-
-void ApplyReliefToolOffset(int16_t mode, float radius) {
-  const std::string current = GetCurrentReliefFileName();
-  RenameFileReplacing(current, kCurrentReliefBackupName);
-  TToolRecord tool{};
-  SetToolRecordDefaults(tool, kFilterToolColour);
-  tool.ballRadius = radius;
-  tool.shankRadius = radius;
-  QuietFileError = 0;
-  CompensateReliefForTool(kCurrentReliefBackupName, current, TCompensationMethod(mode), tool.tipRadius, tool.angle,
-                          tool.ballRadius, tool.shankRadius);
-  if (TakeCompensationResult() != 0) RenameFileReplacing(kCurrentReliefBackupName, current);
-  else UpdateReliefFileHeightRange(current);
 }
 
 void RunReliefToolOffset() {

@@ -25,10 +25,6 @@ void RunReliefDoubling();
 void RunReliefBallFilter();
 void ApplyReliefBallFilter(bool redraw, float radius);
 void RunReliefToolOffset();
-// mode 2 or 3 (the compensation's full window or its separable form); the
-// tool: tip 0, angle 0, ball and shank radius = radius. A failed
-// compensation brings the backup back.
-void ApplyReliefToolOffset(int16_t mode, float radius);
 // "n" and message 476 in a button at character cell (1, 2) for 500 ms.
 void ShowChangedCellCount(int32_t n);
 
