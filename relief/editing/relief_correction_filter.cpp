@@ -17,6 +17,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_transforms.h"
 #include "relief/core/relief_zero_flag.h"
+#include "relief/editing/relief_reshape_menus.h"
 #include "relief/machining/tool_compensation.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
@@ -133,6 +134,11 @@ bool CorrectionFilterReliefFile16(const std::string& input, const std::string& o
   TReliefHeader h{};
   ReadReliefFileHeader(input, h);
   QuietFileError = 0;
+  if (!ReliefFileMatchesHeader(input, h) || IsFloatRelief(h)) {
+    ShowMessageNumber(kMsgReliefIncomplete);
+    ErrorCode = kCorrectionToolError;
+    return false;
+  }
   // Widen: a flat border of width R at the lowest cell (the widening's
   // fill is a height above origin Z, so the lowest cell in mm without it).
   WidenRelief16File(input, output, 'N', radius, float(h.lowestCell) * h.zUnit);

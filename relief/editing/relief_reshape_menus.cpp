@@ -124,7 +124,8 @@ int16_t RescaledStepCell(int16_t cell, int32_t low, int32_t range, int32_t n) {
   assert(range > 0);
   if (cell == kNoHeightCell) return cell;
   const double scaled = std::nearbyint(double(int32_t(cell) - low) / double(range) * double(n));
-  return SaturateCell(int32_t(std::clamp(double(low) + scaled, -32766.0, 32767.0)));
+  // A cell beyond the header's range (a stale header) stays within the new one.
+  return SaturateCell(int32_t(std::clamp(double(low) + std::clamp(scaled, 0.0, double(n)), -32766.0, 32767.0)));
 }
 
 void RescaleReliefHeightSteps(int32_t n) {
@@ -136,7 +137,14 @@ void RescaleReliefHeightSteps(int32_t n) {
     WaitForMouseRelease();
     return;
   }
-  if (range <= 0) {  // one level: no rule to stretch it by
+  if (!ReliefFileMatchesHeader(CurrentReliefName, head)) {
+    ShowMessageNumber(kMsgReliefIncomplete);
+    WaitForMouseRelease();
+    return;
+  }
+  // One level has no rule to stretch it by; a relief of no cells or of
+  // float cells has no steps.
+  if (range <= 0 || head.rows == 0 || head.cellsPerRow == 0 || IsFloatRelief(head)) {
     WaitForMouseRelease();
     return;
   }
@@ -167,8 +175,13 @@ void RescaleReliefHeightSteps(int32_t n) {
       failed = QuietFileError != 0;
     }
   }
-  if (failed) ShowMessageNumber(kMsgReshapeWriteFailed);
-  else RedrawFileView("", kReshapeReliefView);
+  if (failed) {
+    // The relief as it was stays current (and in the backup).
+    CopyFileInBlocksWithProgress(GetCurrentReliefBackupName(), CurrentReliefName);
+    ShowMessageNumber(kMsgReshapeWriteFailed);
+  } else {
+    RedrawFileView("", kReshapeReliefView);
+  }
   WaitForMouseRelease();
 }
 

@@ -43,7 +43,9 @@ TEST(ReliefStepRule, CellsSpanTheNewCountAboveTheLowest) {
       {"one step: below the middle to low", 49, 0, 101, 1, 0},
       {"one step: above the middle to low + 1", 51, 0, 101, 1, 1},
       {"halves round to even", 50, 0, 100, 1, 0},
-      {"halves round to even, odd", 150, 0, 100, 3, 4},  // 4.5 -> 4
+      {"halves round to even, 2.5 -> 2", 50, 0, 100, 5, 2},
+      {"beyond a stale header's range: the top", 150, 0, 100, 3, 3},
+      {"below it: the lowest", -40, 0, 100, 3, 0},
       {"doubling", 250, 0, 500, 1000, 500},
       // The 16-bit range of the header would wrap here: 32767 - (-32000).
       {"a range beyond 16 bits", 0, -32000, 64767, 100, -31951},
@@ -103,13 +105,19 @@ TEST_F(ReliefReshapeFiles, ACountBeyondTheCellsOrOneLevelChangesNothing) {
   EXPECT_EQ(Cells("RELAR0.TMR", h), (std::vector<int16_t>{100, 32767}));
 }
 
-TEST_F(ReliefReshapeFiles, AHeaderCutShortLeavesTheReliefInTheBackupWithMessage8) {
-  const std::string cut = Bytes(Header16(2, 2, 0.01f, 0, 9), std::vector<int16_t>{}).substr(0, 128);
-  Put("RELAR0.TMR", cut);
-  Answer("key Enter\n");
-  RescaleReliefHeightSteps(5);
-  EXPECT_EQ(Get("RELAR0.BAK"), cut);
-  EXPECT_NE(Transcript().find("Schreibfehler"), std::string::npos) << Transcript();
+TEST_F(ReliefReshapeFiles, AReliefWhoseFileLacksRowsIsNotRescaled) {
+  const std::string whole = Bytes(Header16(3, 2, 0.01f, 0, 9), std::vector<int16_t>{0, 9, 0, 9, 0, 9});
+  for (size_t cut : {size_t(100), size_t(128), whole.size() - 2}) {
+    SCOPED_TRACE(cut);
+    Put("RELAR0.TMR", whole.substr(0, cut));
+    std::filesystem::remove(dir_ / "RELAR0.BAK");
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Answer("key Enter\nkey Enter\n");
+    RescaleReliefHeightSteps(5);
+    EXPECT_EQ(Get("RELAR0.TMR"), whole.substr(0, cut));
+    EXPECT_FALSE(Exists("RELAR0.BAK"));
+    EXPECT_NE(Transcript().find("Relief unvollst"), std::string::npos) << Transcript();
+  }
 }
 
 TEST_F(ReliefReshapeFiles, DoublingInPlaceKeepsTheOldReliefAsBackup) {
