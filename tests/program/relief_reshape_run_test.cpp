@@ -173,6 +173,27 @@ TEST_F(ReliefReshapeRun, ACancelledTiltWindowKeepsBlock66) {
   ExpectTiltedFixture(30, 20);
 }
 
+TEST_F(ReliefReshapeRun, CorrectionFilterFromTheFilterMenu) {
+  // Entry 8, the form confirmed with a flat cutter of 0.1 mm: on cells of
+  // 1 mm the cutter reaches every cell, so the relief comes back as it was,
+  // through the backup.
+  Run(SideItem(kFilter) + FilterEntry(8) + Shot(home_, "correction_form.png") + Key("Enter") + Key("Enter") +
+      Key("Enter") + Pause(300) + Shot(home_, "corrected.png"));
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  EXPECT_TRUE(after.substr(128) == fixture_.substr(128));
+  EXPECT_TRUE(ReadParamBytes(home_.Path(), 48, 16, 4) == std::string("\xCD\xCC\xCC\x3D", 4));  // 0.1 kept
+}
+
+TEST_F(ReliefReshapeRun, RefusedThresholdsAndACancelledStepsDialogChangeNothing) {
+  // Spike thresholds of 0.005 and 11 lie outside 0.01 .. 10; Esc leaves the
+  // steps dialog.
+  const std::string clear = "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\n";
+  Run(SideItem(kFilter) + FilterEntry(1) + clear + Typed("0.005") + Pause(300) + SideItem(kFilter) + FilterEntry(1) +
+      clear + Typed("11") + Pause(300) + Shot(home_, "refused.png") + SideItem(kScale) + ScaleEntry(5) + Key("Esc"));
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+}
+
 }  // namespace
 
 }  // namespace relief_reshape_run_test
