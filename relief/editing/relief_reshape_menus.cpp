@@ -158,6 +158,9 @@ void RescaleReliefHeightSteps(int32_t n) {
     } else {
       const int32_t cells = s.h.cellsPerRow;
       const int band = BandRows(cells);
+      // The rule for every 16-bit value once: each cell is one look-up.
+      std::vector<int16_t> rule(65536);
+      for (int32_t v = -32768; v <= 32767; ++v) rule[size_t(v + 32768)] = RescaledStepCell(int16_t(v), low, range, n);
       std::vector<int16_t> rows(size_t(band) * size_t(cells));
       StartProgressBar(s.h.rows);
       for (int first = 0; first < s.h.rows && QuietFileError == 0; first += band) {
@@ -165,7 +168,7 @@ void RescaleReliefHeightSteps(int32_t n) {
         const size_t count = size_t(n2) * size_t(cells);
         assert(count <= rows.size());
         s.ReadRows(first, n2, rows.data());
-        for (size_t i = 0; i < count; ++i) rows[i] = RescaledStepCell(rows[i], low, range, n);
+        for (size_t i = 0; i < count; ++i) rows[i] = rule[size_t(int32_t(rows[i]) + 32768)];
         s.WriteCells(rows.data(), count);
         AdvanceProgressBar(first + n2);
       }
