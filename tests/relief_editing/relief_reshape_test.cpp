@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_filter_menu.h"
 #include "relief/editing/relief_smoothing.h"
+#include "relief/editing/relief_tilt_dialog.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_reshape_test {
@@ -138,6 +140,29 @@ TEST_F(ReliefReshapeFiles, ADoublingThatWritesNothingPutsTheReliefBack) {
   Put("RELAR0.TMR", wide);
   DoubleReliefFileResolution("RELAR0.TMR");
   EXPECT_EQ(Get("RELAR0.TMR"), wide);
+}
+
+TEST_F(ReliefReshapeFiles, WithoutACurrentReliefTheMenusSaySoAndChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*run)();
+    const char* text;
+  } cases[] = {
+      {"mirror and turn", ShowReliefMirrorRotateMenu, "Nichts zu bearbeiten"},
+      {"scale", ShowReliefScaleMenu, "Nichts zu bearbeiten"},
+      {"filter", ShowReliefFilterMenu, "Kein aktuelles Relief"},
+      {"scale, mirror and tilt", RunReliefTiltScaleDialog, "Kein aktuelles Relief"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("RELAR0.TMR", Bytes(Header16(0, 0), std::vector<int16_t>{}));  // a header without cells
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Answer("key Enter\n");
+    c.run();
+    EXPECT_EQ(MessageBoxes(), 1);
+    EXPECT_NE(Transcript().find(c.text), std::string::npos) << Transcript();
+    EXPECT_FALSE(Exists("RELAR0.BAK"));
+  }
 }
 
 }  // namespace
