@@ -4,10 +4,7 @@
 #include "frame/not_yet_available.h"
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
-void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
-void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
-void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
@@ -15,6 +12,5 @@ void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
-void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }
 void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

@@ -11,10 +11,7 @@
 
 
 void ShowFrameExportMenu();
-void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
-void ShowReliefScaleMenu();
-void ShowReliefFilterMenu();
 void ImportPcxAsRelief();
 void ExportReliefAsPicture();
 void ExtractReliefPart();
@@ -22,6 +19,5 @@ void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
 void EditReliefBorder();
-void RunReliefTiltScaleDialog();
 void ImportPictureAsRelief();
 void MakeColourTableFromBitmap();
