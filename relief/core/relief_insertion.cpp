@@ -1,0 +1,278 @@
+// Placing a relief file into the work buffer.
+// Sections: the insert; the outline; the insertion; the insert copy.
+#include "relief/core/relief_insertion.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "frame/quiet_files.h"
+#include "frame/progress_bar.h"
+#include "frame/system_services.h"
+#include "model/geometry_2d.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_open_save.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "ui/common_dialogs.h"
+#include "ui/packed_relief_decoder.h"
+
+namespace {
+
+// Below this quotient of a cell index a point lies before the insert's
+// first column or row (the interpolation reads the cell from 0.001 of a
+// step before its place).
+constexpr double kInsertIndexSlack = 0.001;
+constexpr int32_t kInsertLowestWritten = -32766;
+constexpr int32_t kInsertHighestWritten = 32767;
+// The crossings of a scan line with the rectangle, retry shift in step Y.
+constexpr float kInsertScanShift = 1.0f / 20;
+constexpr const char* kPackedReliefExtension = ".HRP";
+
+int32_t SaturateInsertCell(double v) {
+  if (!(v > kInsertLowestWritten)) return kInsertLowestWritten;  // NaN too
+  if (v > kInsertHighestWritten) return kInsertHighestWritten;
+  return int32_t(v);
+}
+
+}  // namespace
+
+// --- the insert ------------------------------------------------------------------------------------
+
+bool LoadInsertRelief(const std::string& name, TInsertRelief& insert) {
+  insert = TInsertRelief{};
+  const int16_t keptError = QuietFileError;
+  QuietFileError = 0;
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  bool loaded = QuietFileError == 0 && (IsFloatRelief(h) ? LoadFloatReliefAs16(name, insert.grid)
+                                                         : LoadReliefFile16(name, insert.grid));
+  QuietFileError = keptError;
+  if (!loaded) return false;
+  TReliefHeader& g = insert.grid.header;
+  loaded = g.rows >= 1 && g.cellsPerRow >= 1 && insert.grid.rows16.size() == g.rows && g.stepX > 0 &&
+           g.stepY > 0 && std::isfinite(g.stepX) && std::isfinite(g.stepY) && std::isfinite(g.zUnit);
+  if (!loaded) {
+    FreeReliefRows(insert.grid);
+    return false;
+  }
+  g.originX = 0;
+  g.originY = 0;
+  insert.header = g;
+  return true;
+}
+
+int32_t InterpolateInsertCell(const TInsertRelief& insert, double u, double v, double k) {
+  const TReliefHeader& h = insert.header;
+  const double qu = u / h.stepX, qv = v / h.stepY;
+  if (!(qu >= -kInsertIndexSlack && qv >= -kInsertIndexSlack)) return kNoInsertValue;  // NaN too
+  if (!(qu < h.cellsPerRow && qv < h.rows)) return kNoInsertValue;
+  const int a = int(std::trunc(qu - kInsertIndexSlack));
+  const int j = int(std::trunc(qv - kInsertIndexSlack));
+  const int b = int(h.rows) - 1 - j;
+  if (a < 0 || a >= int(h.cellsPerRow) - 1 || b <= 0 || b > int(h.rows) - 1) return kNoInsertValue;
+  assert(size_t(b) < insert.grid.rows16.size());
+  const std::vector<int16_t>& lower = insert.grid.rows16[size_t(b)];
+  const std::vector<int16_t>& upper = insert.grid.rows16[size_t(b - 1)];
+  assert(size_t(a) + 1 < lower.size() && size_t(a) + 1 < upper.size());
+  const int32_t lowest = h.lowestCell;
+  const int32_t c0 = int32_t(lower[size_t(a)]) - lowest, c1 = int32_t(lower[size_t(a) + 1]) - lowest;
+  const int32_t d0 = int32_t(upper[size_t(a)]) - lowest, d1 = int32_t(upper[size_t(a) + 1]) - lowest;
+  if (lower[size_t(a)] == kNoHeightCell || lower[size_t(a) + 1] == kNoHeightCell || upper[size_t(a)] == kNoHeightCell ||
+      upper[size_t(a) + 1] == kNoHeightCell)
+    return kNoInsertValue;
+  if (c0 < 0 || c1 < 0 || d0 < 0 || d1 < 0) return kNoInsertValue;
+  const double fx = qu - a, fy = qv - j;
+  const double g = c0 + (c1 - c0) * fx;
+  const double hh = d0 + (d1 - d0) * fx;
+  const double value = std::nearbyint((g + (hh - g) * fy) * k);
+  // Far beyond any cell; the caller limits what it writes.
+  return int32_t(std::clamp(value, -1e9, 1e9));
+}
+
+void GetReliefFileSizeBox(const std::string& name, TVectorRecord& low, TVectorRecord& high) {
+  const int16_t keptError = QuietFileError;
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  QuietFileError = keptError;
+  h.originX = 0;
+  h.originY = 0;
+  h.originZ = 0;
+  ComputeReliefHeaderBox(h, low, high, false);
+}
+
+// --- the outline ----------------------------------------------------------------------------------
+
+namespace {
+
+void AppendOutlineRectangle(std::vector<TVectorRecord>& outline, double x0, double y0, double x1, double y1) {
+  const float xs[5] = {float(x0), float(x1), float(x1), float(x0), float(x0)};
+  const float ys[5] = {float(y0), float(y0), float(y1), float(y1), float(y0)};
+  for (int i = 0; i < 5; ++i) outline.push_back(TVectorRecord{i == 0 ? kRecContourStart : kRecLinePoint, xs[i], ys[i], 0});
+}
+
+}  // namespace
+
+void BuildReliefPlacementOutline(const TVectorRecord& position, const TVectorRecord& scale, const TVectorRecord& low,
+                                 const TVectorRecord& high, double angle, double pixel,
+                                 const std::vector<TVectorRecord>& levels, std::vector<TVectorRecord>& outline) {
+  outline.clear();
+  const double x0 = double(low.x) + position.x, y0 = double(low.y) + position.y;
+  const double x1 = x0 + (double(high.x) - low.x) * scale.x, y1 = y0 + (double(high.y) - low.y) * scale.y;
+  // An inset keeps its corners in order whichever way the scale points.
+  const double ix = x1 >= x0 ? pixel : -pixel, iy = y1 >= y0 ? pixel : -pixel;
+  AppendOutlineRectangle(outline, x0, y0, x1, y1);
+  AppendOutlineRectangle(outline, x0 + ix, y0 + iy, x1 - ix, y1 - iy);
+  AppendOutlineRectangle(outline, x0 + 2 * ix, y0 + 2 * iy, x1 - 2 * ix, y1 - 2 * iy);
+  const size_t n = std::min(levels.size(), size_t(kOutlineLevelRecordMax));
+  for (size_t i = 0; i < n; ++i) {
+    TVectorRecord r = levels[i];
+    r.x = float((double(r.x) - low.x) * scale.x + position.x);
+    r.y = float((double(r.y) - low.y) * scale.y + position.y);
+    outline.push_back(r);
+  }
+  if (angle != 0)
+    for (TVectorRecord& r : outline) RotatePointAroundCentre(r.x, r.y, position, angle);
+}
+
+// --- the insertion --------------------------------------------------------------------------------
+
+void InsertLoadedReliefIntoWorkBuffer(TReliefGrid& work, int& rowIndex, const TVectorRecord& position,
+                                      const TVectorRecord* outline, bool progress, bool showSpans, bool addLowest,
+                                      const TInsertRelief& insert, const TVectorRecord& scale, double angle) {
+  const TReliefHeader& w = work.header;
+  if (work.rows16.empty() || !(w.zUnit != 0) || !(scale.x != 0) || !(scale.y != 0)) return;
+  float x0 = kBoxStartValue, y0 = kBoxStartValue, x1 = -kBoxStartValue, y1 = -kBoxStartValue;
+  for (int i = 0; i < kPlacementFrameRecords; ++i) {
+    x0 = std::min(x0, outline[i].x);
+    y0 = std::min(y0, outline[i].y);
+    x1 = std::max(x1, outline[i].x);
+    y1 = std::max(y1, outline[i].y);
+  }
+  // Clipped to the relief; nothing left writes nothing.
+  const double rx1 = double(w.originX) + (double(w.cellsPerRow) - 1) * w.stepX;
+  const double ry1 = double(w.originY) + (double(w.rows) - 1) * w.stepY;
+  if (!(x1 >= w.originX && x0 <= rx1 && y1 >= w.originY && y0 <= ry1)) return;  // NaN too
+  TExtentsPair box{};
+  box.minCorner = TPointRecord{1, std::max(x0, w.originX), std::max(y0, w.originY)};
+  box.maxCorner = TPointRecord{5, std::min(x1, float(rx1)), std::min(y1, float(ry1))};
+
+  const double uw = w.zUnit, ui = insert.header.zUnit, sz = scale.z;
+  const double k = ui / uw * sz;
+  double o = std::nearbyint(double(position.z) / uw);
+  if (addLowest) o += std::nearbyint(double(insert.header.lowestHeight) * sz / uw);
+  o = std::clamp(o, -1e9, 1e9);
+
+  float start = 0, end = 0, progressStart = 0, factor = 1;
+  GetGeneratorScanRange(start, end, w, box);
+  if (progress) BeginGeneratorProgress(progressStart, factor, start, end);
+  std::vector<TCrossingEntry> crossings(kCrossingEntries);
+  const double cosA = std::cos(-angle), sinA = std::sin(-angle);
+  const int64_t lines = CountScanLines(w, start, end);
+  for (int64_t line = 0; line < lines; ++line) {
+    const float y = float(double(start) - double(line) * w.stepY);
+    int16_t n = 0;
+    ListRowCrossings(outline, kPlacementFrameRecords, crossings.data(), y, float(w.stepY * kInsertScanShift), n);
+    if (n > 0) {
+      SelectReliefRowIndexAtY(work, rowIndex, y);
+      assert(size_t(rowIndex) < work.rows16.size());
+      int16_t* row = work.rows16[size_t(rowIndex)].data();
+      const double rowY = double(w.originY) + double(rowIndex) * w.stepY;
+      const int screenRow = showSpans ? WorldYToScreenRow(y) : 0;
+      for (;;) {
+        int16_t right = 0, left = 0;
+        FindLargestCrossingIndex(crossings.data(), n, right);
+        if (right >= n) break;
+        crossings[size_t(right)].available = 0;
+        FindLargestCrossingIndex(crossings.data(), n, left);
+        if (left >= n) break;
+        crossings[size_t(left)].available = 0;
+        int c = RoundCellIndex((double(crossings[size_t(left)].value) - w.originX) / w.stepX);
+        int d = RoundCellIndex((double(crossings[size_t(right)].value) - w.originX) / w.stepX);
+        if (c >= int(w.cellsPerRow) || d < 0) continue;
+        c = std::max(c, 0);
+        d = std::min(d, int(w.cellsPerRow) - 1);
+        for (int i = c; i <= d; ++i) {
+          double x = double(w.originX) + double(i) * w.stepX, yy = rowY;
+          if (angle != 0) {
+            const double dx = x - position.x, dy = yy - position.y;
+            x = position.x + dx * cosA - dy * sinA;
+            yy = position.y + dx * sinA + dy * cosA;
+          }
+          const double u = (x - position.x) / scale.x, v = (yy - position.y) / scale.y;
+          const int32_t value = InterpolateInsertCell(insert, u, v, k);
+          if (value <= 0) continue;
+          const int32_t cell = SaturateInsertCell(double(value) + o);
+          if (cell > row[i]) row[i] = int16_t(cell);
+        }
+        if (showSpans) DrawRowSpanOnScreen(w, c, d, screenRow);
+      }
+    }
+    if (progress) {
+      StepGeneratorProgress(factor, progressStart, y);
+      if (CheckEscapeAbort() != 0) {
+        ErrorCode = 1;
+        break;
+      }
+    }
+  }
+  if (progress) ClearProgressBox();
+}
+
+bool InsertReliefIntoWorkBuffer(TReliefGrid& work, int& rowIndex, const TVectorRecord& position,
+                                const TVectorRecord* outline, bool progress, bool showSpans, bool addLowest,
+                                const std::string& insertName, const TVectorRecord& scale, double angle) {
+  TInsertRelief insert;
+  if (!LoadInsertRelief(insertName, insert)) return false;
+  InsertLoadedReliefIntoWorkBuffer(work, rowIndex, position, outline, progress, showSpans, addLowest, insert, scale,
+                                   angle);
+  return true;
+}
+
+void InsertReliefIntoCurrentRelief(const TVectorRecord& position, const TVectorRecord& scale, TReliefCombineMode mode,
+                                   const TVectorRecord* outline, bool showSpans, bool addLowest,
+                                   const std::string& insertName, double angle) {
+  TReliefGrid work;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(work, rowIndex)) return;
+  InsertReliefIntoWorkBuffer(work, rowIndex, position, outline, true, showSpans, addLowest, insertName, scale, angle);
+  CloseReliefWorkBuffer(work, 0, mode);
+}
+
+void StampReliefFileIntoWorkBuffer(TReliefGrid& work, int& rowIndex, const TVectorRecord& position, bool showSpans,
+                                   const TVectorRecord& low, const TVectorRecord& high, const std::string& insertName,
+                                   const TVectorRecord& scale, double angle) {
+  std::vector<TVectorRecord> outline;
+  BuildReliefPlacementOutline(position, scale, low, high, angle, 0, {}, outline);
+  InsertReliefIntoWorkBuffer(work, rowIndex, position, outline.data(), false, showSpans, true, insertName, scale,
+                             angle);
+}
+
+void StampReliefFileCentred(TReliefGrid& work, int& rowIndex, const TVectorRecord& position, bool showSpans,
+                            const TVectorRecord& low, const TVectorRecord& high, const std::string& insertName,
+                            const TVectorRecord& scale, double angle) {
+  float dx = float(-(double(high.x) - low.x) / 2 * scale.x), dy = float(-(double(high.y) - low.y) / 2 * scale.y);
+  RotateVectorAboutOrigin(dx, dy, angle);
+  TVectorRecord corner = position;
+  corner.x += dx;
+  corner.y += dy;
+  StampReliefFileIntoWorkBuffer(work, rowIndex, corner, showSpans, low, high, insertName, scale, angle);
+}
+
+// --- the insert copy --------------------------------------------------------------------------------
+
+void LoadReliefIntoInsertFile(std::string& name) {
+  const size_t dot = name.find_last_of(".\\");
+  std::string extension = dot != std::string::npos && name[dot] == '.' ? name.substr(dot) : "";
+  UpperCaseString(extension);
+  if (extension == kPackedReliefExtension) DecodePackedReliefFile(name, kInsertCopyName);
+  else if (CopyFileInBlocksWithProgress(name, kInsertCopyName)) DeleteFileIfExists(kInsertCopyName);  // true: failed
+  NormaliseReliefRange(kInsertCopyName);
+  name = kInsertCopyName;
+}
