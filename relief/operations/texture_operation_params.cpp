@@ -91,12 +91,16 @@ void ReadRecord(int32_t n, TPropertyKind kind, TRecord& p, TSlots slotsOf) {
 
 }  // namespace
 
-bool WriteReliefInsertParams(const std::string& vectorFile, const TReliefInsertParams& p) {
+std::string BuildReliefInsertText(const TReliefInsertParams& p) {
   TReliefInsertParams copy = p;
   TInsertLineNumbers v{{p.position.x, p.position.y, p.position.z},
                        {p.scale.x, p.scale.y, p.scale.z},
                        float(double(p.angle) / kDegree)};
-  return WriteParamSlots(vectorFile, Keyword(kKindReliefInsert), ReliefInsertSlots(copy, v, kPropertyLineMax));
+  return BuildParamText(ReliefInsertSlots(copy, v, kPropertyLineMax));
+}
+
+bool WriteReliefInsertParams(const std::string& vectorFile, const TReliefInsertParams& p) {
+  return WriteOperationParams(vectorFile, Keyword(kKindReliefInsert), BuildReliefInsertText(p));
 }
 
 void ReadReliefInsertParams(int32_t n, TReliefInsertParams& p, int16_t maxNameLength) {
