@@ -51,8 +51,10 @@ bool LoadInsertRelief(const std::string& name, TInsertRelief& insert) {
   QuietFileError = 0;
   TReliefHeader h{};
   ReadReliefFileHeader(name, h);
-  bool loaded = QuietFileError == 0 && (IsFloatRelief(h) ? LoadFloatReliefAs16(name, insert.grid)
-                                                         : LoadReliefFile16(name, insert.grid));
+  // A header that states more cells than its file holds is not trusted:
+  // its rows would be allocated before a byte of them is read.
+  bool loaded = QuietFileError == 0 && ReliefWithinLimits(h) && GetFileByteSizeQuiet(name) >= ReliefFileBytes(h);
+  loaded = loaded && (IsFloatRelief(h) ? LoadFloatReliefAs16(name, insert.grid) : LoadReliefFile16(name, insert.grid));
   QuietFileError = keptError;
   if (!loaded) return false;
   TReliefHeader& g = insert.grid.header;

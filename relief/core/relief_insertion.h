@@ -44,8 +44,8 @@ struct TInsertRelief {
 };
 
 // The 16-bit insert of a relief file (a float file is read over 32766
-// units of its range); false when the file is missing, too short, beyond
-// the limits or has no cells.
+// units of its range); false when the file is missing, shorter than its
+// header states, beyond the limits or has no cells.
 bool LoadInsertRelief(const std::string& name, TInsertRelief& insert);
 
 // The insert height at local (u, v) (mm from the insert's lower-left

@@ -258,7 +258,8 @@ TEST_F(ReliefInsertionTest, InsertsWithLyingHeadersAreRefusedOrReadWithinTheirFi
   } lies[] = {
       {"no rows", [](TReliefHeader& x) { x.rows = 0; }, false},
       {"no cells", [](TReliefHeader& x) { x.cellsPerRow = 0; }, false},
-      {"more rows than the file", [](TReliefHeader& x) { x.rows = 60000; }, true},
+      {"more rows than the file", [](TReliefHeader& x) { x.rows = 60000; }, false},
+      {"one row more than the file", [](TReliefHeader& x) { x.rows = 21; }, false},
       {"more cells than the limit", [](TReliefHeader& x) { x.cellsPerRow = 65535; }, false},
       {"step not a number", [](TReliefHeader& x) { x.stepX = std::nanf(""); }, true},
       {"zero Z unit", [](TReliefHeader& x) { x.zUnit = 0; }, true},
