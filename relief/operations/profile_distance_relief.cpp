@@ -124,6 +124,27 @@ double BallMeasure(int k, double n, double s) {
 
 }  // namespace
 
+double NearestSquaredDistanceInBand(const std::vector<TContourPoint>& points, double x, double y, double m) {
+  // The points are ordered by x: walk outwards from x on both sides and stop
+  // where the x distance alone reaches the best so far.
+  const auto at = std::lower_bound(points.begin(), points.end(), x,
+                                   [](const TContourPoint& p, double value) { return p.x < value; });
+  for (auto it = at; it != points.end(); ++it) {
+    const double dx = it->x - x;
+    if (dx * dx >= m) break;
+    const double dy = it->y - y;
+    m = std::min(m, dx * dx + dy * dy);
+  }
+  for (auto it = at; it != points.begin();) {
+    --it;
+    const double dx = x - it->x;
+    if (dx * dx >= m) break;
+    const double dy = it->y - y;
+    m = std::min(m, dx * dx + dy * dy);
+  }
+  return m;
+}
+
 float DistanceProfileHeightAt(const TDistanceMeasure& measure, const TProfileTable& profile,
                               const TVectorRecord* records, int32_t count, const std::vector<TContourPoint>& points,
                               double x, double y) {
@@ -135,10 +156,7 @@ float DistanceProfileHeightAt(const TDistanceMeasure& measure, const TProfileTab
       for (int32_t i = 1; i < count; ++i)
         if (records[i].type == kRecLinePoint) m = std::min(m, SquaredDistanceToSegment(x, y, records[i - 1], records[i]));
     } else {
-      for (const TContourPoint& p : points) {
-        const double dx = p.x - x, dy = p.y - y;
-        m = std::min(m, dx * dx + dy * dy);
-      }
+      m = NearestSquaredDistanceInBand(points, x, y, m);
     }
     r = std::sqrt(m);
   } else if (measure.ball < 0) {
@@ -194,7 +212,9 @@ void RefreshPointBand(TPointBand& band, const TContourPointList& list, double y,
   band.points.clear();
   for (const std::vector<TContourPoint>& block : list.blocks)
     for (const TContourPoint& p : block)
-      if (p.y >= band.low && p.y <= band.high) band.points.push_back(p);
+      if (p.y >= band.low && p.y <= band.high && std::isfinite(p.x)) band.points.push_back(p);
+  std::sort(band.points.begin(), band.points.end(),
+            [](const TContourPoint& a, const TContourPoint& b) { return a.x < b.x; });
 }
 
 int16_t SaturateDistanceCell(double v) {

@@ -100,8 +100,12 @@ struct TDistanceMeasure {
   int ball = -1;  // k of a ball measure, else -1
 };
 TDistanceMeasure DistanceMeasureOf(TContourDistanceMethod method, int32_t records);
+// The smallest of m and the squared distances from (x, y) to the points,
+// which are ordered by x.
+double NearestSquaredDistanceInBand(const std::vector<TContourPoint>& points, double x, double y, double m);
 // The profile height at (x, y) by the measure: records for the exact
-// nearest and inverse measures, points (the band, for the nearest) else.
+// nearest and inverse measures, points else (for the nearest the band,
+// ordered by x).
 float DistanceProfileHeightAt(const TDistanceMeasure& measure, const TProfileTable& profile,
                               const TVectorRecord* records, int32_t count, const std::vector<TContourPoint>& points,
                               double x, double y);

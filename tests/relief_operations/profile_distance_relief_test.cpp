@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -145,6 +146,22 @@ TEST_F(ProfileDistance, ThePointListAgreesWithTheSegmentsWithinAStep) {
       ++compared;
     }
   EXPECT_GT(compared, 2000);
+}
+
+TEST(ProfileDistanceBand, TheWalkOutwardsFindsTheNearestPointOfTheBand) {
+  std::mt19937 random(131);
+  std::uniform_real_distribution<float> coordinate(-20, 20);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<TContourPoint> points(size_t(1 + round * 7));
+    for (TContourPoint& p : points) p = {coordinate(random), coordinate(random), 1};
+    std::sort(points.begin(), points.end(), [](const TContourPoint& a, const TContourPoint& b) { return a.x < b.x; });
+    for (int probe = 0; probe < 20; ++probe) {
+      const double x = coordinate(random), y = coordinate(random), start = round % 3 == 0 ? 25.0 : 1e9;
+      double brute = start;
+      for (const TContourPoint& p : points) brute = std::min(brute, (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y));
+      EXPECT_EQ(NearestSquaredDistanceInBand(points, x, y, start), brute) << round << " " << probe;
+    }
+  }
 }
 
 TEST_F(ProfileDistance, TheFrameFlagFillsBetweenFrameAndContourOnly) {
