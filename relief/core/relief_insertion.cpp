@@ -140,7 +140,12 @@ void BuildReliefPlacementOutline(const TVectorRecord& position, const TVectorRec
     outline.push_back(r);
   }
   if (angle != 0)
-    for (TVectorRecord& r : outline) RotatePointAroundCentre(r.x, r.y, position, angle);
+    for (TVectorRecord& r : outline) {
+      float x = r.x, y = r.y;  // copies: the records are packed
+      RotatePointAroundCentre(x, y, position, angle);
+      r.x = x;
+      r.y = y;
+    }
 }
 
 // --- the insertion --------------------------------------------------------------------------------
@@ -152,17 +157,19 @@ void InsertLoadedReliefIntoWorkBuffer(TReliefGrid& work, int& rowIndex, const TV
   if (work.rows16.empty() || !(w.zUnit != 0) || !(scale.x != 0) || !(scale.y != 0)) return;
   float x0 = kBoxStartValue, y0 = kBoxStartValue, x1 = -kBoxStartValue, y1 = -kBoxStartValue;
   for (int i = 0; i < kPlacementFrameRecords; ++i) {
-    x0 = std::min(x0, outline[i].x);
-    y0 = std::min(y0, outline[i].y);
-    x1 = std::max(x1, outline[i].x);
-    y1 = std::max(y1, outline[i].y);
+    const float x = outline[i].x, y = outline[i].y;  // copies: the records are packed
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
   }
   // Clipped to the relief; nothing left writes nothing.
-  const double rx1 = double(w.originX) + (double(w.cellsPerRow) - 1) * w.stepX;
-  const double ry1 = double(w.originY) + (double(w.rows) - 1) * w.stepY;
-  if (!(x1 >= w.originX && x0 <= rx1 && y1 >= w.originY && y0 <= ry1)) return;  // NaN too
+  const float rx0 = w.originX, ry0 = w.originY;  // copies: the header is packed
+  const double rx1 = double(rx0) + (double(w.cellsPerRow) - 1) * w.stepX;
+  const double ry1 = double(ry0) + (double(w.rows) - 1) * w.stepY;
+  if (!(x1 >= rx0 && x0 <= rx1 && y1 >= ry0 && y0 <= ry1)) return;  // NaN too
   TExtentsPair box{};
-  box.minCorner = TPointRecord{1, std::max(x0, w.originX), std::max(y0, w.originY)};
+  box.minCorner = TPointRecord{1, std::max(x0, rx0), std::max(y0, ry0)};
   box.maxCorner = TPointRecord{5, std::min(x1, float(rx1)), std::min(y1, float(ry1))};
 
   const double uw = w.zUnit, ui = insert.header.zUnit, sz = scale.z;

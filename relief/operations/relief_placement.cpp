@@ -332,16 +332,19 @@ void TakePlacementFormValues(TReliefPlacement& p, const TPlacementFormValues& v)
   const float percents[3] = {v.percentX, v.percentY, v.percentZ};
   const float percentsBefore[3] = {before.percentX, before.percentY, before.percentZ};
   const float lengths[3] = {v.sizeX, v.sizeY, v.sizeZ};
-  float* factors[3] = {&p.scale.x, &p.scale.y, &p.scale.z};
+  float factors[3] = {p.scale.x, p.scale.y, p.scale.z};  // the record is packed: no pointers into it
   p.position.x = v.x;
   p.position.y = v.y;
   p.position.z = v.base;
   for (int i = 0; i < 3; ++i) {
     const double factor = std::fabs(double(percents[i]) / 100);
     const bool unchanged = std::fabs(factor - std::fabs(double(percentsBefore[i]) / 100)) <= kFormScaleUnchanged;
-    if (unchanged && sizes[i] > 0) *factors[i] = float(std::fabs(double(lengths[i]) / sizes[i]));
-    else *factors[i] = float(factor);
+    if (unchanged && sizes[i] > 0) factors[i] = float(std::fabs(double(lengths[i]) / sizes[i]));
+    else factors[i] = float(factor);
   }
+  p.scale.x = factors[0];
+  p.scale.y = factors[1];
+  p.scale.z = factors[2];
   p.angle = float(double(v.degrees) / 180 * std::numbers::pi);
 }
 
