@@ -43,7 +43,7 @@ constexpr float kPositionX = 60, kPositionY = -40;
 constexpr float kLength = 10;
 
 std::string Folder;
-double InsertBest = 1e300, NearestBest = 1e300, BallBest = 1e300;
+double InsertBest = 1e300, LoadBest = 1e300, NearestBest = 1e300, BallBest = 1e300;
 double BallPairs = 0;
 
 void WriteInsert() {
@@ -79,6 +79,11 @@ void BM_Insert(benchmark::State& state) {
     InsertReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, "INSERT.HRL", scale,
                                kAngle);
     InsertBest = std::min(InsertBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // The share of reading the file into memory.
+    TInsertRelief insert;
+    const auto loadStart = std::chrono::steady_clock::now();
+    LoadInsertRelief("INSERT.HRL", insert);
+    LoadBest = std::min(LoadBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count());
   }
 }
 
@@ -222,6 +227,8 @@ int main(int argc, char** argv) {
   if (mapped)
     std::printf("%-44s %10.1f %10.1f %7.2f %6s\n", "insert / map_coordinates order 1", InsertBest * 1e3, map[0] * 1e3,
                 InsertBest / map[0], "1");
+  if (mapped)
+    std::printf("  of which reading the 8 MB insert into memory: %.1f ms\n", LoadBest * 1e3);
   else
     std::printf("python3 with scipy could not time map_coordinates\n");
   if (measured)

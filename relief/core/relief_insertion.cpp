@@ -70,32 +70,41 @@ bool LoadInsertRelief(const std::string& name, TInsertRelief& insert) {
   return true;
 }
 
-int32_t InterpolateInsertCell(const TInsertRelief& insert, double u, double v, double k) {
+namespace {
+
+// The interpolation at insert index coordinates (column qu, row qv counted
+// from the bottom row).
+inline int32_t InterpolateInsertAtIndex(const TInsertRelief& insert, double qu, double qv, double k) {
   const TReliefHeader& h = insert.header;
-  const double qu = u / h.stepX, qv = v / h.stepY;
+  const int columns = h.cellsPerRow, rows = h.rows;
   if (!(qu >= -kInsertIndexSlack && qv >= -kInsertIndexSlack)) return kNoInsertValue;  // NaN too
-  if (!(qu < h.cellsPerRow && qv < h.rows)) return kNoInsertValue;
+  if (!(qu < columns && qv < rows)) return kNoInsertValue;
   const int a = int(std::trunc(qu - kInsertIndexSlack));
   const int j = int(std::trunc(qv - kInsertIndexSlack));
-  const int b = int(h.rows) - 1 - j;
-  if (a < 0 || a >= int(h.cellsPerRow) - 1 || b <= 0 || b > int(h.rows) - 1) return kNoInsertValue;
+  const int b = rows - 1 - j;
+  if (a < 0 || a >= columns - 1 || b <= 0 || b > rows - 1) return kNoInsertValue;
   assert(size_t(b) < insert.grid.rows16.size());
-  const std::vector<int16_t>& lower = insert.grid.rows16[size_t(b)];
-  const std::vector<int16_t>& upper = insert.grid.rows16[size_t(b - 1)];
-  assert(size_t(a) + 1 < lower.size() && size_t(a) + 1 < upper.size());
-  const int32_t lowest = h.lowestCell;
-  const int32_t c0 = int32_t(lower[size_t(a)]) - lowest, c1 = int32_t(lower[size_t(a) + 1]) - lowest;
-  const int32_t d0 = int32_t(upper[size_t(a)]) - lowest, d1 = int32_t(upper[size_t(a) + 1]) - lowest;
-  if (lower[size_t(a)] == kNoHeightCell || lower[size_t(a) + 1] == kNoHeightCell || upper[size_t(a)] == kNoHeightCell ||
-      upper[size_t(a) + 1] == kNoHeightCell)
+  const int16_t* lower = insert.grid.rows16[size_t(b)].data() + a;
+  const int16_t* upper = insert.grid.rows16[size_t(b - 1)].data() + a;
+  assert(size_t(a) + 1 < insert.grid.rows16[size_t(b)].size());
+  if (lower[0] == kNoHeightCell || lower[1] == kNoHeightCell || upper[0] == kNoHeightCell ||
+      upper[1] == kNoHeightCell)
     return kNoInsertValue;
-  if (c0 < 0 || c1 < 0 || d0 < 0 || d1 < 0) return kNoInsertValue;
+  const int32_t lowest = h.lowestCell;
+  const int32_t c0 = lower[0] - lowest, c1 = lower[1] - lowest, d0 = upper[0] - lowest, d1 = upper[1] - lowest;
+  if ((c0 | c1 | d0 | d1) < 0) return kNoInsertValue;
   const double fx = qu - a, fy = qv - j;
   const double g = c0 + (c1 - c0) * fx;
   const double hh = d0 + (d1 - d0) * fx;
   const double value = std::nearbyint((g + (hh - g) * fy) * k);
   // Far beyond any cell; the caller limits what it writes.
   return int32_t(std::clamp(value, -1e9, 1e9));
+}
+
+}  // namespace
+
+int32_t InterpolateInsertCell(const TInsertRelief& insert, double u, double v, double k) {
+  return InterpolateInsertAtIndex(insert, u / insert.header.stepX, v / insert.header.stepY, k);
 }
 
 void GetReliefFileSizeBox(const std::string& name, TVectorRecord& low, TVectorRecord& high) {
@@ -207,15 +216,16 @@ void InsertLoadedReliefIntoWorkBuffer(TReliefGrid& work, int& rowIndex, const TV
         if (c >= int(w.cellsPerRow) || d < 0) continue;
         c = std::max(c, 0);
         d = std::min(d, int(w.cellsPerRow) - 1);
+        // The span's first cell turned back into the insert's index space,
+        // then one work column further is a fixed step there.
+        const double dx = double(w.originX) + double(c) * w.stepX - position.x, dy = rowY - position.y;
+        const double tx = angle != 0 ? dx * cosA - dy * sinA : dx, ty = angle != 0 ? dx * sinA + dy * cosA : dy;
+        const double qu0 = tx / scale.x / insert.header.stepX, qv0 = ty / scale.y / insert.header.stepY;
+        const double du = (angle != 0 ? w.stepX * cosA : double(w.stepX)) / scale.x / insert.header.stepX;
+        const double dv = (angle != 0 ? w.stepX * sinA : 0.0) / scale.y / insert.header.stepY;
         for (int i = c; i <= d; ++i) {
-          double x = double(w.originX) + double(i) * w.stepX, yy = rowY;
-          if (angle != 0) {
-            const double dx = x - position.x, dy = yy - position.y;
-            x = position.x + dx * cosA - dy * sinA;
-            yy = position.y + dx * sinA + dy * cosA;
-          }
-          const double u = (x - position.x) / scale.x, v = (yy - position.y) / scale.y;
-          const int32_t value = InterpolateInsertCell(insert, u, v, k);
+          const double n = double(i - c);
+          const int32_t value = InterpolateInsertAtIndex(insert, qu0 + n * du, qv0 + n * dv, k);
           if (value <= 0) continue;
           const int32_t cell = SaturateInsertCell(double(value) + o);
           if (cell > row[i]) row[i] = int16_t(cell);
