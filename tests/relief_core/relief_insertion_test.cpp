@@ -202,6 +202,44 @@ TEST_F(ReliefInsertionTest, AQuarterTurnMapsInsertColumnsOntoReliefRows) {
   EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
+TEST_F(ReliefInsertionTest, StampsCentredPutTheInsertsMiddleOnThePoint) {
+  // The dome's top (column 7, row 10 of 21 at 0.5 x 0.25 mm) lies off its
+  // middle (5, 2.5 mm): stamped centred at (12, 8), the middle is at (12, 8)
+  // and the top at (12 - 5 + 3.5, 8 - 2.5 + 2.5).
+  Put("DOME.HRL", DomeFile());
+  MakeWork(50, 70, 0.4f, -3, 1, 0.02f);
+  TVectorRecord low{}, high{};
+  GetReliefFileSizeBox("DOME.HRL", low, high);
+  int rowIndex = 0;
+  StampReliefFileCentred(work_, rowIndex, {kRecLinePoint, 12, 8, 0}, false, low, high, "DOME.HRL",
+                         {kRecLinePoint, 1, 1, 1}, 0);
+  int bestRow = 0, bestColumn = 0;
+  int16_t best = E;
+  for (int r = 0; r < 50; ++r)
+    for (int q = 0; q < 70; ++q)
+      if (work_.rows16[size_t(r)][size_t(q)] > best) {
+        best = work_.rows16[size_t(r)][size_t(q)];
+        bestRow = r;
+        bestColumn = q;
+      }
+  EXPECT_NEAR(-3 + bestColumn * 0.4, 10.5, 0.41);
+  EXPECT_NEAR(1 + bestRow * 0.3, 8.0, 0.31);
+  // Turned by 180 degrees about the middle: the top mirrors through it.
+  FillRelief16(work_, E);
+  StampReliefFileCentred(work_, rowIndex, {kRecLinePoint, 12, 8, 0}, false, low, high, "DOME.HRL",
+                         {kRecLinePoint, 1, 1, 1}, std::numbers::pi);
+  best = E;
+  for (int r = 0; r < 50; ++r)
+    for (int q = 0; q < 70; ++q)
+      if (work_.rows16[size_t(r)][size_t(q)] > best) {
+        best = work_.rows16[size_t(r)][size_t(q)];
+        bestRow = r;
+        bestColumn = q;
+      }
+  EXPECT_NEAR(-3 + bestColumn * 0.4, 13.5, 0.41);
+  EXPECT_NEAR(1 + bestRow * 0.3, 8.0, 0.31);
+}
+
 TEST_F(ReliefInsertionTest, APackedInsertGivesTheSameCopyAsItsPlainFile) {
   Put("DOME.HRL", DomeFile());
   ASSERT_TRUE(WritePackedReliefFile("DOME.HRL", "DOME.HRP"));
