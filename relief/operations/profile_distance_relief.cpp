@@ -10,14 +10,18 @@
 #include <memory>
 
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
 #include "frame/window_state.h"
+#include "model/property_store.h"
+#include "model/record_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/operations/generator_frame.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
 #include "ui/spin_value.h"
@@ -331,6 +335,19 @@ void BuildProfileDistanceRelief(const TDistanceReliefParams& p, bool draw) {
   }
   for (int i = 0; i < p.smoothing && ErrorCode == 0; ++i) FilterReliefRowWindow(g, p.smoothing);
   CloseReliefWorkBuffer(g, 0, p.mode);
+}
+
+void ReplayProfileDistanceOperation(int32_t n, const std::string& profileName, const TDistanceReliefParams& p) {
+  ReplayGeneratorOperation(n, p.mode, [&] {
+    std::string name = profileName;
+    ResolveProjectCurveFile(name, kPropertyLineMax);
+    if (name.empty() || GetFileByteSize(name) <= 1) {
+      ShowFileNameMessage(name.empty() ? profileName : name);
+      return;
+    }
+    CopyOrAppendRecordFile(name, kDistanceProfileName, kCopyNew, 0);
+    BuildProfileDistanceRelief(p, false);
+  });
 }
 
 // --- the dialog's services ----------------------------------------------------------------------------------

@@ -46,6 +46,7 @@
 #include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_tables.h"
 
 using TContourDistanceMethod = uint8_t;
@@ -59,7 +60,7 @@ constexpr int32_t kContourPointBlock = 10000;
 constexpr int32_t kContourPointBlockLimit = 1001;
 constexpr int16_t kPointListTooLongError = 4;
 constexpr float kContourPointWeightMin = 0.01f;
-constexpr const char* kDistanceProfileName = "SPVERL.TMP";
+constexpr const char* kDistanceProfileName = kProfileScratchName;  // "SPVERL.TMP"
 
 struct TContourPoint {
   float x, y, weight;
@@ -128,6 +129,14 @@ void RescalePositiveReliefCells(TReliefGrid& g, float target);
 // scaled, the heights, the gap filling (B > 1), n smoothing passes, the
 // merge by mode.
 void BuildProfileDistanceRelief(const TDistanceReliefParams& p, bool draw);
+
+// The replay of operation n of the mirror-surface kind from the values its
+// own reader took from its line: an inactive one does nothing, a kept copy
+// is combined; otherwise the profile (resolved against the project folder)
+// is copied to "SPVERL.TMP" and the relief built without drawing, its copy
+// kept; a profile file missing or of at most 1 byte is named (message 1704
+// and 8720) and nothing is built.
+void ReplayProfileDistanceOperation(int32_t n, const std::string& profileName, const TDistanceReliefParams& p);
 
 // --- the dialog's services ------------------------------------------------------------------------
 // The method popup; a cancel leaves the method.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "model/record_files.h"
 #include "relief/operations/profile_distance_relief.h"
 #include "replay_test_support.h"
 
@@ -45,6 +46,35 @@ TEST_F(ProfileDistanceOperation, TheProfileScaledTheGapsFilledAndMergedByCopy) {
   EXPECT_NEAR(CellAt(9, 15), perMm * 4 / 0.01, 2);  // an odd one: filled between its neighbours
   EXPECT_EQ(CellAt(2, 2), BeforeAt(2, 2)) << "beside the contour the relief stays";
   EXPECT_EQ(CellAt(28, 20), BeforeAt(28, 20));
+}
+
+TEST_F(ProfileDistanceOperation, TheReplayComputesKeepsItsCopyOrNamesAMissingProfile) {
+  PutRecords("PROJECT/RAMPE.TMP", {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
+  PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
+  const std::string before = Get("RELAR0.TMR");
+  TDistanceReliefParams p;
+  p.mode = kRelAdd;
+  // A missing profile: named, nothing built, nothing kept.
+  Script("key Enter\n");
+  ReplayProfileDistanceOperation(3, "FEHLT.TMP", p);
+  EXPECT_TRUE(Shows(1704) && Shows(8720)) << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
+  // Inactive: nothing at all.
+  p.mode = kRelAdd | kRelInactive;
+  ReplayProfileDistanceOperation(3, "RAMPE.TMP", p);
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
+  EXPECT_FALSE(Exists("RO000003.TMR"));
+  // Computed as the operation itself computes it, and its copy kept.
+  p.mode = kRelAdd;
+  ReplayProfileDistanceOperation(3, "RAMPE.TMP", p);
+  EXPECT_EQ(ErrorCode, 0);
+  const std::string replayed = Get("RELAR0.TMR");
+  EXPECT_NE(replayed, before);
+  EXPECT_TRUE(Exists("RO000003.TMR"));
+  Put("RELAR0.TMR", before);
+  CopyOrAppendRecordFile(Project("RAMPE.TMP"), kDistanceProfileName, kCopyNew, 0);
+  BuildProfileDistanceRelief(p, false);
+  EXPECT_EQ(Get("RELAR0.TMR"), replayed);
 }
 
 }  // namespace
