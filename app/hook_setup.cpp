@@ -73,7 +73,9 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/machining/relief_command_loop.h"
+#include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
+#include "relief/operations/relief_placement.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -228,6 +230,7 @@ bool TraceReliefSliceRaster(const TReliefHeader& h, const TSliceRaster& raster,
 
 void InstallReliefHooks() {
   SliceRasterTracer = TraceReliefSliceRaster;
+  ReduceReliefFileHook = ReduceRelief16File;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {

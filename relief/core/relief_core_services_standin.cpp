@@ -13,5 +13,4 @@ void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
 void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
 
-void InsertReliefFile() { ShowNotYetAvailable(); }
 void CopyReliefToBackground() { ShowNotYetAvailable(); }

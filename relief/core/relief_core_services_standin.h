@@ -20,5 +20,4 @@ void OpenCurrentReliefRasterDialog(int mode);
 void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.
-void InsertReliefFile();
 void CopyReliefToBackground();

@@ -43,6 +43,7 @@ constexpr float kProgressMinimumRange = 0.001f;
 constexpr int32_t kProgressSteps = 100;
 constexpr int64_t kCurveFileMinimumBytes = 17;
 constexpr int64_t kReliefFileMinimumBytes = 128;
+constexpr int16_t kMsgFileMissing = 8720;  // "fehlt." after the file name
 constexpr float kRectangleWidening = 0.01f;
 
 float ScanFactor(float startValue, float endValue) {
@@ -453,7 +454,7 @@ double MeasurePickedDistance() {
 }
 
 void ShowFileNameMessage(const std::string& name) {
-  ShowTitledMessage(GetMessageText(1704, 20) + " " + name + " " + GetMessageText(1809, 29));
+  ShowTitledMessage(GetMessageText(1704, 20) + " " + name + " " + GetMessageText(kMsgFileMissing, 29));
 }
 
 void GetBooleanChoiceLabel(int value, std::string& text) {

@@ -66,6 +66,7 @@
 #include "relief/operations/operation_list_commands.h"
 #include "relief/operations/operation_list_window.h"
 #include "relief/operations/relief_operations_standin.h"
+#include "relief/operations/relief_placement.h"
 #include "relief/textures/relief_textures_standin.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
@@ -236,7 +237,7 @@ const TReliefCommand kTable[] = {
     {1766, 1766, "ExportReliefAsBitmap", ExportReliefAsBitmap, 0},
     {1767, 1767, "ExtractReliefPart", ExtractReliefPart, 0},
     {1768, 1768, "SaveReliefInsideContours", SaveReliefInsideContours, 0},
-    {1769, 1769, "InsertReliefFile", InsertReliefFile, 0},
+    {1769, 1769, "RunInsertReliefCommand", RunInsertReliefCommand, 0},
     {1770, 1770, "New SURFA3", [] { NewOperation("SURFA3"); }, 0},
     {1771, 1771, "CopyReliefToBackground", CopyReliefToBackground, 0},
     {1772, 1772, "CopyOperationsAsContours", CopyOperationsAsContours, 0},

@@ -26,6 +26,7 @@
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
+#include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "ui/common_dialogs.h"
@@ -59,7 +60,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
-    KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
+    {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, nullptr},  // RELIEF relief file inserted
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI

@@ -38,7 +38,7 @@ void ResolveStreckProfileName(std::string& name, int maxLength);
 // Stamps the profile file along the paths of the vector store into the
 // current relief (the float work relief in the float relief mode) and
 // combines by mode. A missing profile file or one of fewer than 2 bytes:
-// messages 1704 and 1809, nothing else. Esc: ErrorCode 1, nothing combined.
+// messages 1704 and 8720, nothing else. Esc: ErrorCode 1, nothing combined.
 void ApplyZProfileToPaths(const std::string& profileName, int16_t side, uint8_t ends, uint8_t mode,
                           float lowerLimit, uint8_t showSpans, uint8_t hangFromTop);
 void ApplyZProfileToPaths16(const std::string& profileName, int16_t side, uint8_t ends, uint8_t mode,

@@ -136,6 +136,8 @@ struct TChainParams {
   int16_t chainType = 3;  // 0, 129, 3
 };
 
+// The values of the "RELIEF" line after its keyword.
+std::string BuildReliefInsertText(const TReliefInsertParams& p);
 // The relief file name is cut to maxNameLength characters.
 bool WriteReliefInsertParams(const std::string& vectorFile, const TReliefInsertParams& p);
 void ReadReliefInsertParams(int32_t n, TReliefInsertParams& p, int16_t maxNameLength = kPropertyLineMax);

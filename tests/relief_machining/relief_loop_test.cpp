@@ -62,7 +62,7 @@ const TExpected kExpected[] = {
     {1757, 1757, "RunReliefLayerMilling"}, {1758, 1758, "RunReliefZeroFlagDialog"},
     {1759, 1759, "RunReliefSliceCommand"}, {1760, 1761, "RunReliefLayerRasterCommand"},
     {1762, 1762, "EditReliefLimits"}, {1765, 1765, "ExportReliefAsPicture"}, {1766, 1766, "ExportReliefAsBitmap"},
-    {1767, 1767, "ExtractReliefPart"}, {1768, 1768, "SaveReliefInsideContours"}, {1769, 1769, "InsertReliefFile"},
+    {1767, 1767, "ExtractReliefPart"}, {1768, 1768, "SaveReliefInsideContours"}, {1769, 1769, "RunInsertReliefCommand"},
     {1770, 1770, "New SURFA3"}, {1771, 1771, "CopyReliefToBackground"},
     {1772, 1772, "CopyOperationsAsContours"}, {1773, 1773, "New RSSKAL"},
     {1774, 1774, "SetReliefOverlayOptions"}, {1775, 1775, "PickOperationToExchangeContours"},

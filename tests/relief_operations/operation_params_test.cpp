@@ -133,9 +133,10 @@ TEST_F(OperationParams, ALongLineKeepsItsTrailingMode) {
   EXPECT_EQ(p.fileName, name);
   EXPECT_FLOAT_EQ(p.position.y, 2.5f);
 
-  // The same through the writer: a name of 200 characters.
+  // The same through the writer: a name of 190 characters (the numbers take
+  // their 3 decimals: the line stays within 255).
   PutChain(-1009);
-  p.fileName = std::string(200, 'M');
+  p.fileName = std::string(190, 'M');
   p.mode = 2;
   ASSERT_TRUE(WriteReliefInsertParams(kVectorStoreName, p));
   TReliefInsertParams back;

@@ -109,7 +109,7 @@ TEST_F(ReliefAlongPath, OneSideOnlyAndAMissingProfile) {
   const std::string stamped = Get("RELAR0.TMR");
   Script("key Enter\n");
   ApplyZProfileToPaths16(Project("NONE.PLI"), 0, 1, kRelCopy, 0, 0, 0);
-  EXPECT_TRUE(Shows(1704) && Shows(1809)) << Transcript();
+  EXPECT_TRUE(Shows(1704) && Shows(8720)) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), stamped);
 }
 

@@ -48,7 +48,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
   TChainParams chain{4, 2.5f, 0.7f, 0.4f, 3, 2, 0.1f, 4, 129};
 
   const TLineCase cases[] = {
-      {"RELIEF \"Teil 1.HRL\" 10 20.5 -3 2 0.5 1.25 30 5",
+      {"RELIEF \"Teil 1.HRL\" 10.000 20.500 -3.000 2.000 0.500 1.250 30.000 5.000",
        [&] { return WriteReliefInsertParams(kVectorStoreName, relief); },
        [&] {
          TReliefInsertParams r;
@@ -190,7 +190,7 @@ TEST_F(TextureParams, InsertionAngleInDegreesOnTheLine) {
   EXPECT_EQ(p.scale.type, kRecLinePoint);
   PutChain(-1001);
   ASSERT_TRUE(WriteReliefInsertParams(kVectorStoreName, p));
-  EXPECT_EQ(Store(), "#000001\r\nRELIEF \"R.HRL\" 1 2 3 1 1 1 90 2\r\n");
+  EXPECT_EQ(Store(), "#000001\r\nRELIEF \"R.HRL\" 1.000 2.000 3.000 1.000 1.000 1.000 90.000 2.000\r\n");
   // The name is cut to the caller's length.
   ReadReliefInsertParams(1, p, 3);
   EXPECT_EQ(p.fileName, "R.H");

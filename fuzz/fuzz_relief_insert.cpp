@@ -1,0 +1,16 @@
+// libFuzzer target: RunReliefInsertion of relief_insert_inputs.h
+// (seeds: corpus/relief_insert).
+#include <cstdlib>
+
+#include "relief_insert_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunReliefInsertion(data, size).sound) abort();
+  return 0;
+}
