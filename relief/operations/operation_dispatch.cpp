@@ -24,6 +24,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/inclined_plane.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
@@ -54,7 +55,7 @@ constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
 }  // namespace
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
-    KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
+    {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
     KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
     KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
@@ -102,11 +103,11 @@ const TReliefKind* FindReliefKind(TPropertyKind code) {
 
 // --- entry and edit --------------------------------------------------------------------------------
 
-void ReliefOperationEntry(const char* keyword, int a, int) {
+void ReliefOperationEntry(const char* keyword, int a, int b) {
   const TReliefKind* kind = FindReliefKind(PropertyKindOfLine(keyword));
   assert(kind != nullptr && "the command table names relief kinds only");
   if (kind == nullptr) return;
-  kind->entry(uint8_t(a));
+  kind->entry(uint8_t(a == 0 ? 0 : 1 + (b != 0)));
 }
 
 void EditSelectedReliefOperation() {
