@@ -23,6 +23,7 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line3d_relief.h"
@@ -82,7 +83,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
-    KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
+    {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
