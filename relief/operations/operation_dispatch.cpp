@@ -25,6 +25,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/edge_surface.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
@@ -58,7 +59,7 @@ constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
     KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
-    KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
+    {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted

@@ -17,6 +17,9 @@ the program wrote.
       the cell's distance from the nearest contour segment (every segment
       measured), plus BASE. A cell of an odd column may instead hold the
       mean of its neighbours' (filled along the row).
+  check_surfaces.py flat RELIEF BEFORE STORE MODE HEIGHT AROUND
+      The edge surface without edge profile: cells inside the contours
+      (AROUND 1: outside them) take round(HEIGHT / Z unit) exactly.
   RELIEF is the 16-bit relief after the operation, BEFORE the one before it
   (same grid; 0: every cell 0), STORE the closed contours. Cells whose
   centre lies inside the contours take the surface's height in Z units,
@@ -117,7 +120,34 @@ def ball(argv):
     return 0 if ok else 1
 
 
+def flat(argv):
+    after_name, before_name, store = argv[2:5]
+    mode, height, around = int(argv[5]), float(argv[6]), int(argv[7])
+    h, after = cyl.grid(after_name)
+    hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    odd, near = cyl.inside_and_margin(cyl.contours(store), x, y)
+    if around:
+        odd = ~odd
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.full(after.shape, int(np.rint(height / zunit)), dtype=np.int64)
+    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
+    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
+    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
+    sure = near > 0.75 * max(h["stepx"], h["stepy"])
+    ok = cyl.report(np.argwhere(odd & sure & (after != merged)),
+                    lambda r, c: f"filled: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
+    ok &= cyl.report(np.argwhere(~odd & sure & (after != untouched)),
+                     lambda r, c: f"left: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
+    if (odd & sure).sum() < 10:
+        print("a fixture too small to show anything")
+        ok = False
+    return 0 if ok else 1
+
+
 def main(argv):
+    if len(argv) == 8 and argv[1] == "flat":
+        return flat(argv)
     if len(argv) == 14 and argv[1] == "ball":
         return ball(argv)
     if len(argv) < 6 or argv[1] not in ("plane3", "plane4"):
