@@ -27,6 +27,7 @@
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/inclined_plane.h"
+#include "relief/operations/polygon_radius.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
@@ -80,7 +81,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
     KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
-    KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
+    {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
