@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cad/point_markers.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"

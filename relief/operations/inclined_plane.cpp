@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "cad/point_markers.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"

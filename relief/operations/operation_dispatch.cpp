@@ -27,6 +27,7 @@
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/inclined_plane.h"
+#include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
@@ -67,7 +68,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
-    KindNotBuilt(-986, kClassOpen),                 // LINVER profile transition along a line
+    {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
     KindNotBuilt(-984, kClassClosed),               // GITTER grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
