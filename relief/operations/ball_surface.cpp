@@ -187,11 +187,16 @@ double BallEdgeDistance(const TSegmentGrid& grid, double reach, double x, double
 }  // namespace
 
 void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bool show) {
-  if (params.height < kBallSmallest || params.radiusX < kBallSmallest || params.radiusY < kBallSmallest) return;
+  if (!(params.height >= kBallSmallest) || !(params.radiusX >= kBallSmallest) || !(params.radiusY >= kBallSmallest))
+    return;
   auto table = std::make_unique<TProfileTable>();
   ShapeProfileToTable(params.profileCode, *table, 1, 0, 1, 1);
-  table->length *= params.edgeWidth;
-  table->step *= params.edgeWidth;
+  // A width read from a damaged line is kept within the dialog's limits.
+  const float edgeWidth = std::isfinite(params.edgeWidth)
+                              ? std::clamp(params.edgeWidth, kBallRadiusLeast, kBallEdgeMost)
+                              : kBallRadiusLeast;
+  table->length *= edgeWidth;
+  table->step *= edgeWidth;
   TReliefGrid g;
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
