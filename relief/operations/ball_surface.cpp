@@ -445,7 +445,17 @@ void BallRow(TGeneratorRun&, TBallDialog& d, int row) {
 
 TGeneratorOk BallOk(TGeneratorRun&, TBallDialog&) { return TGeneratorOk::kAccept; }
 
-void BallCompute(TGeneratorRun& run, TBallDialog& d) { ComputeBallSurfaceRelief(d.params, run.mode, true); }
+// The values as the line keeps them, so that a recompute from the line
+// gives the same cells as the first computation.
+void RoundBallValuesToLine(TBallSurfaceParams& p) {
+  for (float* v : {&p.height, &p.edgeWidth, &p.base, &p.centreX, &p.centreY, &p.radiusX, &p.radiusY})
+    *v = RoundToParamLine(*v);
+}
+
+void BallCompute(TGeneratorRun& run, TBallDialog& d) {
+  RoundBallValuesToLine(d.params);
+  ComputeBallSurfaceRelief(d.params, run.mode, true);
+}
 
 bool BallRecord(TGeneratorRun& run, TBallDialog& d) {
   d.params.mode = run.mode;

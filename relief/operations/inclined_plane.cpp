@@ -123,8 +123,15 @@ bool PlaneThroughThreePoints(const TInclinedPlaneParams& params, const TExtentsP
   if (!(across.maxCorner.y > across.minCorner.y)) across.maxCorner.y = across.minCorner.y + 1.0f;
   float changeX = 0, changeY = 0;
   if (!InterpolateTriangleAcrossCell(p1, p1.z, p2, p2.z, p3, p3.z, across, changeX, changeY)) return false;
-  a = double(changeX) / (double(across.maxCorner.x) - across.minCorner.x);
-  b = double(changeY) / (double(across.maxCorner.y) - across.minCorner.y);
+  // The interpolation across the box judges whether the points give a plane;
+  // its float steps are too coarse for a fine Z unit, so the slopes are
+  // solved in doubles (the same plane).
+  const double x21 = double(p2.x) - p1.x, y21 = double(p2.y) - p1.y, z21 = double(p2.z) - p1.z;
+  const double x31 = double(p3.x) - p1.x, y31 = double(p3.y) - p1.y, z31 = double(p3.z) - p1.z;
+  const double det = x21 * y31 - x31 * y21;
+  if (det == 0) return false;
+  a = (z21 * y31 - z31 * y21) / det;
+  b = (x21 * z31 - x31 * z21) / det;
   c = double(p1.z) - (a * p1.x + b * p1.y);
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
@@ -313,14 +320,14 @@ void ComputeInclinedPlane3Points(const TInclinedPlaneParams& params, uint8_t mod
   }
   ScanInclinedPlane(records, count, box, mode, show, false,
                     [&](double y, float leftX, float rightX, int left, int right, const TPlaneCellWriter& w) {
-                      // The heights at the two crossings, spread evenly over
-                      // the cells between their cells (the columns beside
-                      // the relief are counted, not written).
-                      const double z1 = a * leftX + b * y + c, z2 = a * rightX + b * y + c;
-                      const int first = PlaneCellOfX(*w.header, leftX);
-                      const int n = PlaneCellOfX(*w.header, rightX) - first;
+                      // Each cell takes the plane at its own x (the heights
+                      // of the crossings spread over the cells between them
+                      // would be off by up to half a cell's slope); a span
+                      // whose crossings fall in one cell writes nothing.
+                      const int n = PlaneCellOfX(*w.header, rightX) - PlaneCellOfX(*w.header, leftX);
                       if (n <= 0) return;
-                      for (int i = left; i <= right; ++i) w.Write(i, z1 + double(i - first) * (z2 - z1) / n);
+                      for (int i = left; i <= right; ++i)
+                        w.Write(i, a * (double(w.header->originX) + double(i) * w.header->stepX) + b * y + c);
                     });
 }
 
@@ -529,6 +536,13 @@ void GenerateInclinedPlaneRelief(uint8_t entry, bool threePoints) {
   if (accepted) {
     PrepareGeneratorStore(run);
     if (d.threePoints) d.params.p[3] = TVectorRecord{};
+    // Computed from the values the line keeps, so that a recompute from the
+    // line gives the same cells.
+    for (TVectorRecord& p : d.params.p) {
+      p.x = RoundToParamLine(p.x);
+      p.y = RoundToParamLine(p.y);
+      p.z = RoundToParamLine(p.z);
+    }
     if (!run.editing) {
       if (d.threePoints) ComputeInclinedPlane3Points(d.params, run.mode, d.letter, true);
       else ComputeInclinedPlane4Points(d.params, run.mode, d.letter, true);
