@@ -9,6 +9,7 @@
 // the relief is byte for byte that of the first start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -25,7 +26,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage48Bar = 3, kPage50Bar = 5, kPlane3 = 0, kRecomputeLine = 5;
+constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kBall = 2, kRecomputeLine = 5;
 // The rows of the plane's popup, 32 pixels below the top of the drawing area.
 inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 
@@ -98,6 +99,53 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteFor
   EXPECT_EQ(run.exitCode, 0);
   const std::string again = Read("RELAR0.TMR");
   EXPECT_TRUE(again == relief) << "the relief recomputed byte for byte";
+}
+
+// "Muster" > "Ballfläche" on the circle of radius 20 with block 62's
+// defaults (height 1): R_X = R_Y about (400 + 1) / 2, the cap times the edge
+// profile per cell (check_surfaces.py ball), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage49Bar);
+  s += SideItem(kBall) + Click(ScreenX(50), ScreenY(45)) + Row(15) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nBALLFL ");
+  ASSERT_NE(at, std::string::npos) << store;
+  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
+  std::vector<std::string> f;
+  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 10u) << store;
+  EXPECT_EQ(f[0], "1");
+  EXPECT_EQ(f[1], "2") << "the radius edge profile";
+  EXPECT_NEAR(std::stod(f[7]), 200.5, 0.5);
+  EXPECT_NEAR(std::stod(f[8]), 200.5, 0.5);
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  // The edge profile the dialog previewed, its length times the edge width.
+  ASSERT_TRUE(fs::exists(home_.Path() / "VekAR2.TMP"));
+  const TContourCheck check = RunPythonScript(
+      script, {"ball", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4", f[0],
+               "1", f[4], f[5], f[6], f[7], f[8], (home_.Path() / "VekAR2.TMP").string()});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+      SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
 }
 
 }  // namespace
