@@ -144,13 +144,7 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
       {kRecLinePoint, float(a.x - nx * w1), float(a.y - ny * w1), 0},
       {kRecLinePoint, float(a.x + nx * w1), float(a.y + ny * w1), 0}};
   TExtentsPair box{};
-  box.minCorner = box.maxCorner = TPointRecord{kRecLinePoint, outline[0].x, outline[0].y};
-  for (const TVectorRecord& r : outline) {
-    box.minCorner.x = std::min(box.minCorner.x, r.x);
-    box.minCorner.y = std::min(box.minCorner.y, r.y);
-    box.maxCorner.x = std::max(box.maxCorner.x, r.x);
-    box.maxCorner.y = std::max(box.maxCorner.y, r.y);
-  }
+  ComputeRecordsBoundingBox(outline.data(), int32_t(outline.size()), box);
   TReliefGrid g;
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;

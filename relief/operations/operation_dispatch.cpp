@@ -26,6 +26,7 @@
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/edge_surface.h"
+#include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
@@ -66,7 +67,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     KindNotBuiltWithEdit(-990, kClassClosed),       // RELIEF relief file inserted
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
-    KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
+    {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface

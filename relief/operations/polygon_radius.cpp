@@ -155,14 +155,7 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
       {kRecLinePoint, float(b.x + nx), float(b.y + ny), 0},    {kRecLinePoint, float(a.x + nx), float(a.y + ny), 0},
       {kRecLinePoint, float(a.x - nx), float(a.y - ny), 0}};
   TExtentsPair box{};
-  box.minCorner = TPointRecord{kRecContourStart, records[0].x, records[0].y};
-  box.maxCorner = box.minCorner;
-  for (const TVectorRecord& r : records) {
-    box.minCorner.x = std::min(box.minCorner.x, r.x);
-    box.minCorner.y = std::min(box.minCorner.y, r.y);
-    box.maxCorner.x = std::max(box.maxCorner.x, r.x);
-    box.maxCorner.y = std::max(box.maxCorner.y, r.y);
-  }
+  ComputeRecordsBoundingBox(records.data(), int32_t(records.size()), box);
   const bool floatRelief = FloatReliefMode;
   TReliefGrid g;
   int rowIndex = 0;
