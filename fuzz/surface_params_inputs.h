@@ -1,16 +1,19 @@
 // One input of the surface kinds' parameter lines (the inclined plane, the
-// ball surface, the edge surface, the polygon radius and the profile
-// transition), shared by the libFuzzer target and the corpus replay test:
+// ball surface, the edge surface, the polygon radius, the profile
+// transition and the gradient), shared by the libFuzzer target and the corpus replay test:
 // the bytes follow each kind's keyword as object 1's property line. Each
 // kind's reader takes the line in, the record is written back and read and
 // written once more, and the kind's computation runs on the values read
-// over a small relief (21 x 21 cells of 1 mm) with a square in the store.
+// over a small relief (21 x 21 cells of 1 mm) with a square in the store;
+// the gradient's square carries reference marks at places (and in an
+// order) the input's first bytes choose.
 // What must hold: the plane's letter is 'a' or 'r' and its mode a byte; the
 // edge surface's flag and mode stay below 255; the second line written
 // equals the first; a refused write had a line too long to keep; the
 // relief file keeps its size; nothing reads or writes past its buffers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +29,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/edge_surface.h"
+#include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/operation_params.h"
@@ -119,7 +123,32 @@ inline bool PassTransition(TSurfaceParamsRun&, bool compute) {
   return WriteLineTransitionParams(kVectorStoreName, p);
 }
 
+// The square with up to two marks: each of the first two bytes picks a
+// place (0..5) and a mark (-1 or -2) for one mark.
+inline std::vector<uint8_t> GradientMarkBytes;
+
+inline bool PassGradient(TSurfaceParamsRun&, bool compute) {
+  TGradientParams p;
+  ReadGradientParams(1, p);
+  if (compute) {
+    std::vector<TVectorRecord> chain = {{kRecContourStart, 3, 3, -1001}, {kRecLinePoint, 17, 3, 0},
+                                        {kRecLinePoint, 17, 17, 0},      {kRecLinePoint, 3, 17, 0},
+                                        {kRecLinePoint, 3, 3, 0}};
+    for (size_t i = 0; i < GradientMarkBytes.size() && i < 2; ++i) {
+      const uint8_t b = GradientMarkBytes[i];
+      const size_t at = std::min<size_t>(b % 6, chain.size());
+      const TVectorRecord& near = chain[std::min(at, chain.size() - 1)];
+      chain.insert(chain.begin() + std::ptrdiff_t(at),
+                   TVectorRecord{kRec3DPoint, near.x, near.y, (b & 0x80) ? kGradientMarkLast : kGradientMarkFirst});
+    }
+    WriteVectorRecords(kVectorStoreName, chain.data(), chain.size(), false);
+    ComputeGradientRelief(uint8_t(p.mode & 0x7F), false, p.contourHeight, p.referenceHeight);
+  }
+  return WriteGradientParams(kVectorStoreName, p);
+}
+
 inline const TSurfaceKind kSurfaceKinds[] = {
+    {kGradientKeyword, false, PassGradient},
     {kInclinedPlaneKeyword, false, PassPlane},        {kBallSurfaceKeyword, false, PassBall},
     {kEdgeSurfaceKeyword, false, PassEdge},           {kPolygonRadiusKeyword, true, PassRadius},
     {kLineTransitionKeyword, true, PassTransition},
@@ -128,6 +157,7 @@ inline const TSurfaceKind kSurfaceKinds[] = {
 inline TSurfaceParamsRun ReadSurfaceParamLines(const uint8_t* data, size_t size) {
   TSurfaceParamsRun run;
   const std::string values = TextOf(data, size);
+  GradientMarkBytes.assign(data, data + std::min<size_t>(size, 2));
   for (const TSurfaceKind& k : kSurfaceKinds) {
     const std::string store = "#000001\r\n" + std::string(k.keyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
     WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
