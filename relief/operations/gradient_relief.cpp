@@ -432,6 +432,6 @@ void GenerateGradientRelief(uint8_t entry) {
 void ReplayGradientOperation(int32_t n) {
   TGradientParams p;
   ReadGradientParams(n, p);
-  if (FloatReliefMode) return;
+  // A float relief takes the 16-bit buffer converted (CloseReliefWorkBuffer), as a new operation does.
   ReplayGeneratorOperation(n, p.mode, [&] { ComputeGradientRelief(p.mode, false, p.contourHeight, p.referenceHeight); });
 }

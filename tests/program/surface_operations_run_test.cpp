@@ -1,10 +1,13 @@
-// The inclined plane through the real menus, headless. A user draws a
+// Surface operations through the real menus, headless. A user draws a
 // circle (centre 50 25, radius 20) and a line on layer 0, enters the relief
-// module, lays out a new relief on layer 1 and picks "Flächen" > "Schräge 3
-// Punkte": marks the circle and types the heights 0, 2 and 1 of the three
-// points the dialog places at the corners of the circle's box. Every cell
-// inside the circle is the plane through those points within one Z unit
-// (check_surfaces.py plane3); the line is stored. A second start lays the
+// module and lays out a new relief on layer 1, then adds one operation on
+// the circle: "Flächen" > "Schräge 3 Punkte" with the heights 0, 2 and 1
+// typed for the points the dialog places at the corners of the circle's
+// box (every inside cell the plane within one Z unit, check_surfaces.py
+// plane3); "Muster" > "Ballfläche" with block 62's defaults (the fitted
+// radii, the dome per cell, check_surfaces.py ball); "Flächen" >
+// "Randfläche" of height 1 without edge profile (the inside exactly
+// round(1 / Z unit)). Each is stored with its line; a second start lays the
 // relief out again, which recomputes the list, and runs "Neu berechnen":
 // the relief is byte for byte that of the first start.
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -26,7 +30,8 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kBall = 2, kRecomputeLine = 5;
+constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kBall = 2, kEdgeSurface = 5,
+              kRecomputeLine = 5;
 // The rows of the plane's popup, 32 pixels below the top of the drawing area.
 inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 
@@ -138,6 +143,47 @@ TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte
   const TContourCheck check = RunPythonScript(
       script, {"ball", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4", f[0],
                "1", f[4], f[5], f[6], f[7], f[8], (home_.Path() / "VekAR2.TMP").string()});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+      SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+// "Flächen" > "Randfläche" on the circle, height 1 without edge profile:
+// the inside exactly round(1 / Z unit), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kEdgeSurface) + Click(ScreenX(50), ScreenY(45)) + Row(14) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nRANDFL \".PLI\" 1 0 4 0\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  // An empty relief of the same grid as the one before the operation.
+  TReliefHeader h{};
+  std::memcpy(&h, relief.data(), sizeof h);
+  std::string before(reinterpret_cast<const char*>(&h), sizeof h);
+  before.append(relief.size() - sizeof h, '\0');
+  WriteFile(home_.Path() / "BEFORE.TMR", before);
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  const TContourCheck check =
+      RunPythonScript(script, {"flat", (home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(),
+                               (home_.Path() / "CHAIN.TMP").string(), "4", "1", "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 
   s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
