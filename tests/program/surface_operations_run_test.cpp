@@ -4,7 +4,8 @@
 // the circle: "Flächen" > "Schräge 3 Punkte" with the heights 0, 2 and 1
 // typed for the points the dialog places at the corners of the circle's
 // box (every inside cell the plane within one Z unit, check_surfaces.py
-// plane3); "Muster" > "Ballfläche" with block 62's defaults (the fitted
+// plane3); "Schräge 4 Punkte" with 0, 0, 2, 2 (the ruled surface, plane4);
+// "Muster" > "Ballfläche" with block 62's defaults (the fitted
 // radii, the dome per cell, check_surfaces.py ball); "Flächen" >
 // "Randfläche" of height 1 without edge profile (the inside exactly
 // round(1 / Z unit)). Each is stored with its line; a second start lays the
@@ -30,7 +31,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kBall = 2, kEdgeSurface = 5,
+constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kPlane4 = 1, kBall = 2, kEdgeSurface = 5,
               kRecomputeLine = 5;
 // The rows of the plane's popup, 32 pixels below the top of the drawing area.
 inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
@@ -104,6 +105,40 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteFor
   EXPECT_EQ(run.exitCode, 0);
   const std::string again = Read("RELAR0.TMR");
   EXPECT_TRUE(again == relief) << "the relief recomputed byte for byte";
+}
+
+// "Schräge 4 Punkte" with the heights 0, 0, 2, 2: the ruled surface (the
+// left and right sides of the box interpolated per row and joined across).
+TEST_F(SurfaceOperationsRun, FourPointPlaneThroughTheMenus) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kPlane4) + Click(ScreenX(50), ScreenY(45));
+  s += PlaneRow(6) + Typed("2") + PlaneRow(8) + Typed("2") + PlaneRow(19) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nSCHR\x8EG ");
+  ASSERT_NE(at, std::string::npos) << store;
+  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
+  std::vector<std::string> f;
+  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 14u) << store;
+  EXPECT_EQ(f[2] + f[5] + f[8] + f[13], "0022") << store;
+  EXPECT_NEAR(std::stod(f[11]), 70, 0.05) << "P4 at the box's lower right";
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  const TContourCheck check = RunPythonScript(
+      script, {"plane4", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4",
+               f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[11], f[12], f[13]});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 // "Muster" > "Ballfläche" on the circle of radius 20 with block 62's
