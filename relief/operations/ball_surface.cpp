@@ -266,6 +266,7 @@ void DrawBallOutline(const TBallSurfaceParams& p) {
   const double ry = p.radiusY, h = std::fabs(p.height);
   const double b = std::sqrt(std::max(ry * ry - (ry - h) * (ry - h), 0.0));
   const double a = b * p.radiusX / ry;
+  if (!std::isfinite(a) || !std::isfinite(b)) return;
   const double m = std::clamp(b * ViewScaleX / 5.0, 1.0, double(kBallOutlineSegmentsMost));
   const int n = std::max(int(std::nearbyint(2 * M_PI * m)) - 1, 3);
   SetLinePenMode(kXorMode, kBallOutlineColour);
