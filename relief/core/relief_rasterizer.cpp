@@ -143,6 +143,15 @@ void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& inde
 bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
                       float end, const std::function<void(float)>& select,
                       const std::function<void(float, int, int)>& fill, const std::function<bool(float)>& stop) {
+  return ScanContourCrossingSpans(
+      h, records, count, start, end, select, [&](float y, int left, int right, float, float) { fill(y, left, right); },
+      stop);
+}
+
+bool ScanContourCrossingSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count,
+                              float start, float end, const std::function<void(float)>& select,
+                              const std::function<void(float, int, int, float, float)>& fill,
+                              const std::function<bool(float)>& stop) {
   if (!(h.stepY > 0) || !(h.stepX > 0) || h.cellsPerRow == 0 || h.rows == 0) return true;
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   std::vector<TCrossingEntry> entries(kCrossingEntries);
@@ -158,7 +167,7 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
       float smaller = 0, larger = 0;
       int left = 0, right = 0;
       while (NextPair(entries.data(), n, smaller, larger))
-        if (SpanColumns(h, smaller, larger, left, right)) fill(y, left, right);
+        if (SpanColumns(h, smaller, larger, left, right)) fill(y, left, right, smaller, larger);
     }
     if (stop(y)) return true;
   }

@@ -88,6 +88,13 @@ bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& 
                       float end, const std::function<void(float)>& select,
                       const std::function<void(float, int, int)>& fill, const std::function<bool(float)>& stop);
 
+// The same, fill also given the span's two crossings (smaller x, larger x)
+// as they lie, before its columns are limited to the row.
+bool ScanContourCrossingSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count,
+                              float start, float end, const std::function<void(float)>& select,
+                              const std::function<void(float, int, int, float, float)>& fill,
+                              const std::function<bool(float)>& stop);
+
 // The number of scan lines from start down to end, one step Y apart, at
 // most the relief's rows and two: a scan range never reaches beyond the
 // rows by more than its margins, and a step too small to move a float y

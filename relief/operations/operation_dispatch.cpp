@@ -23,7 +23,13 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/edge_surface.h"
+#include "relief/operations/gradient_relief.h"
+#include "relief/operations/inclined_plane.h"
+#include "relief/operations/line_transition.h"
+#include "relief/operations/polygon_radius.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/relief_placement.h"
@@ -55,16 +61,16 @@ constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
 }  // namespace
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
-    KindNotBuilt(-995, kClassClosed),               // SCHRÄG inclined plane
+    {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
     KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
-    KindNotBuilt(-993, kClassClosed),               // RANDFL edge surface
+    {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, nullptr},  // RELIEF relief file inserted
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
-    KindNotBuilt(-988, kClassClosed),               // VERLAU gradient from a contour reference
+    {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
-    KindNotBuilt(-986, kClassOpen),                 // LINVER profile transition along a line
+    {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
     KindNotBuilt(-984, kClassClosed),               // GITTER grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
@@ -78,11 +84,11 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
     KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
-    KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
+    {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
-    KindNotBuilt(-968, kAnySelectionState),         // BALLFL ball surface
+    {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
@@ -103,11 +109,11 @@ const TReliefKind* FindReliefKind(TPropertyKind code) {
 
 // --- entry and edit --------------------------------------------------------------------------------
 
-void ReliefOperationEntry(const char* keyword, int a, int) {
+void ReliefOperationEntry(const char* keyword, int a, int b) {
   const TReliefKind* kind = FindReliefKind(PropertyKindOfLine(keyword));
   assert(kind != nullptr && "the command table names relief kinds only");
   if (kind == nullptr) return;
-  kind->entry(uint8_t(a));
+  kind->entry(uint8_t(a == 0 ? 0 : 1 + (b != 0)));
 }
 
 void EditSelectedReliefOperation() {

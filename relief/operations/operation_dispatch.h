@@ -44,8 +44,9 @@ extern const TReliefKind ReliefKinds[kReliefKindCount];
 const TReliefKind* FindReliefKind(TPropertyKind code);
 
 // A new operation of the kind with that keyword (e.g. "KOZYLI") through its
-// generator entry with a; b is the inclined plane's second argument (the
-// kinds built so far take none).
+// generator entry: a 0 gives 0 (edit), else the entry gets 1 + (b != 0); b
+// is the inclined plane's second argument (three points), the other kinds
+// are called with b 0 and so see 1.
 void ReliefOperationEntry(const char* keyword, int a, int b);
 // Edits the one operation the vector store holds in its kind's dialog: the
 // kind of the store's object number, its entry with 0 when the store's

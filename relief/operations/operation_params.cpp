@@ -26,6 +26,11 @@ std::string FormatParamNumber(double value) {
   return text;
 }
 
+float RoundToParamLine(float value) {
+  std::string text = FormatParamNumber(value);
+  return TakeNextNumberFromText(text, kPropertyLineMax);
+}
+
 std::string QuoteParamText(const std::string& text) {
   std::string kept;
   kept.reserve(text.size());

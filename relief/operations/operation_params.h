@@ -66,6 +66,8 @@ inline TParamSlot ModeSlot(uint8_t& v, int16_t highest = -1) {
 // --- values ---------------------------------------------------------------------------------
 // A number as the line holds it; a value that is no number is written as 0.
 std::string FormatParamNumber(double value);
+// The value the line gives back for a number (FormatParamNumber read again).
+float RoundToParamLine(float value);
 // A file name as the line holds it: in double quotes, without the characters
 // the line cannot carry.
 std::string QuoteParamText(const std::string& text);

@@ -297,8 +297,9 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
     TRecs store;
     bool storeKept, notYetAvailable;
   } cases[] = {
-      {"LINVER 1 2", closed, true, false},                   // open contours needed: nothing happens
-      {"LINVER 1 2", open, true, true},                      // a kind not built yet says so
+      {"RMAUER 1 2", open, true, false},                     // closed contours needed: nothing happens
+      {"RMAUER 1 2", closed, true, true},                    // a kind not built yet says so
+      {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true, false},  // open contours needed
       {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true, false},  // closed contours needed
       {"BOHRUN 1", closed, false, false},                    // no relief operation: drawn and emptied
       {"", closed, false, false},                            // no line

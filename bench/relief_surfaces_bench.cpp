@@ -1,0 +1,167 @@
+// The surface kinds on a 2000 x 2000 relief (0.1 mm cells) with 300 closed
+// contours of 300 vertices (circles of radius 4.5 mm on a 10 mm grid): the
+// three-point plane beside a memcpy of the relief's 8 MB (goal: at most
+// 2 x), and the ball surface beside scipy's distance_transform_edt of the
+// same inside mask, timed by python3 in the same run (goal: at most 3 x).
+// Three rounds, min and median, and the load. The program exits 1 when a
+// goal is missed. Both surfaces are timed whole: the work buffer's open,
+// the scan and the close that merges it into the relief file and writes
+// the safety copy. The gradient is left out: it fills one contour, and its
+// ray search runs over all the contour's segments for every cell.
+//
+// What limits them (measured on the shared 8-core machine, load about 6):
+// the plane takes about 210 ms against 0.8 ms for the memcpy (ratio about
+// 270): the rasteriser lists each scan line's crossings over all 90,000
+// records (1,500 lines), and the close merges the buffer into the relief
+// file and writes the safety copy, 16 MB of files against 8 MB in memory.
+// The ball takes about 3.3 s against 220 ms for scipy (ratio about 15):
+// every computed cell (every other column) searches the segments the grid
+// lists within the edge profile's reach, about a hundred on these dense
+// circles; the exact distances were required, no distance transform.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>  // setenv
+
+#include "bench/bench_support.h"
+#include "bench/bench_window.h"
+#include "bench/rounds_report.h"
+#include "frame/data_slots.h"
+#include "frame/defaults.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "relief/operations/ball_surface.h"
+#include "relief/operations/inclined_plane.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int kColumns = 20, kRows = 15, kVertices = 300;
+constexpr double kRadius = 4.5;
+
+std::vector<int16_t> gRelief, gCopy;
+
+void WriteRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, kSide, kSide, 0, 0, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
+  std::FILE* f = std::fopen("RELAR0.TMR", "wb");
+  std::fwrite(&h, sizeof h, 1, f);
+  std::fwrite(gRelief.data(), 2, gRelief.size(), f);
+  std::fclose(f);
+}
+
+void WriteContours() {
+  std::vector<TVectorRecord> store;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) {
+      const double cx = 5 + 10.0 * c, cy = 5 + 10.0 * r;
+      for (int i = 0; i <= kVertices; ++i) {
+        const double t = 2 * M_PI * (i % kVertices) / kVertices;
+        const bool start = i == 0;
+        store.push_back({uint8_t(start && store.empty() ? kRecContourStart : kRecLinePoint),
+                         float(cx + kRadius * std::cos(t)), float(cy + kRadius * std::sin(t)),
+                         start && !store.empty() ? -10000.0f : 0.0f});
+      }
+    }
+  WriteVectorRecords(kVectorStoreName, store.data(), store.size(), false);
+}
+
+double PlaneOnce() {
+  WriteRelief();
+  TInclinedPlaneParams p{};
+  p.p[0] = {kRecLinePoint, 0, 150, 0};
+  p.p[1] = {kRecLinePoint, 200, 150, 2};
+  p.p[2] = {kRecLinePoint, 0, 0, 1};
+  ComputeInclinedPlane3Points(p, 4, 'a', false);
+  return ErrorCode;
+}
+
+double BallOnce() {
+  WriteRelief();
+  TBallSurfaceParams p;
+  p.height = 5;
+  p.centreX = 100;
+  p.centreY = 75;
+  p.radiusX = p.radiusY = 150;
+  p.edgeWidth = 2;
+  ComputeBallSurfaceRelief(p, 4, false);
+  return ErrorCode;
+}
+
+double CopyOnce() {
+  std::memcpy(gCopy.data(), gRelief.data(), gRelief.size() * 2);
+  benchmark::ClobberMemory();
+  return gCopy[12345];
+}
+
+// scipy's exact distance transform of the contours' inside mask, best of 3, in ms.
+double ScipyMilliseconds() {
+  const std::string script =
+      "import time,numpy as np\n"
+      "from scipy import ndimage\n"
+      "y,x=np.mgrid[0:2000,0:2000]*0.1\n"
+      "m=np.hypot((x%10)-5,(y%10)-5)<4.5\n"
+      "m&=(x<200)&(y<150)\n"
+      "b=1e9\n"
+      "for k in range(3):\n"
+      " t=time.perf_counter();ndimage.distance_transform_edt(m);b=min(b,time.perf_counter()-t)\n"
+      "print(b*1000)\n";
+  std::FILE* f = std::fopen("edt.py", "w");
+  std::fputs(script.c_str(), f);
+  std::fclose(f);
+  std::FILE* p = popen("/usr/bin/python3 edt.py", "r");
+  double ms = -1;
+  if (p != nullptr) {
+    if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
+    pclose(p);
+  }
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  setenv("TORV_HOME", folder.c_str(), 1);
+  std::error_code ec;
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  OpenMessageFile();
+  benchsupport::OpenBenchDrawingWindow();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  benchmark::Initialize(&argc, argv);
+  gRelief.assign(size_t(kSide) * kSide, 0);
+  gCopy.assign(gRelief.size(), 0);
+  WriteContours();
+  PlaneOnce();  // warms the caches and the program's buffers
+  std::vector<double> planes, copies, balls;
+  for (int round = 0; round < 3; ++round) {
+    planes.push_back(benchsupport::BestMilliseconds(PlaneOnce, 1));
+    copies.push_back(benchsupport::BestMilliseconds(CopyOnce, 1));
+    balls.push_back(benchsupport::BestMilliseconds(BallOnce, 1));
+  }
+  const double edt = ScipyMilliseconds();
+  const benchsupport::TMinMedian plane = benchsupport::MinMedian(planes), copy = benchsupport::MinMedian(copies),
+                                 ball = benchsupport::MinMedian(balls);
+  const bool planeMissed = !(plane.min <= 2 * copy.min);
+  const bool ballMissed = !(edt > 0) || !(ball.min <= 3 * edt);
+  std::printf("three-point plane, %d contours of %d vertices on %d x %d cells: %.1f / %.1f ms; memcpy %.2f ms; "
+              "ratio %.1f (goal <= 2: %s)\n",
+              kColumns * kRows, kVertices, kSide, kSide, plane.min, plane.median, copy.min, plane.min / copy.min,
+              planeMissed ? "MISSED" : "met");
+  std::printf("ball surface: %.1f / %.1f ms; scipy distance_transform_edt %.1f ms; ratio %.1f (goal <= 3: %s); "
+              "load %.1f\n",
+              ball.min, ball.median, edt, edt > 0 ? ball.min / edt : 0.0, ballMissed ? "MISSED" : "met",
+              benchsupport::LoadAverage());
+  const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
+  return planeMissed || ballMissed ? 1 : code;
+}

@@ -1,0 +1,437 @@
+// The gradient from a contour reference.
+// Sections: the record and the block; the chain and its marks; the computation; the dialog; entry and replay.
+#include "relief/operations/gradient_relief.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "frame/defaults.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "frame/window_draw.h"
+#include "model/geometry_2d.h"
+#include "model/nearest_search.h"
+#include "model/vector_store.h"
+#include "paths/vector_cleanup.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
+#include "ui/common_dialogs.h"
+#include "ui/prompt_strip.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgGradientTitle = 1951;
+constexpr int16_t kMsgGradientReference = 1985, kMsgGradientContour = 1986, kMsgGradientPoint = 1987,
+                  kMsgGradientEdge = 1988, kMsgGradientRun = 1989;
+constexpr int16_t kPromptGradientPick = 32;
+constexpr int kGradientValueRow = 6;
+constexpr double kGradientSame = 0.001;        // points closer: one point
+constexpr double kGradientFarthest = 9999.0;   // crossings farther from the cell are not taken
+constexpr double kGradientLeast = 0.0005;      // lower heights are not stored
+constexpr uint8_t kGradientMarkedRow = 0x41;   // the state of the row of the present kind
+
+bool IsGradientMark(const TVectorRecord& r, float z) { return r.type == kRec3DPoint && r.z == z; }
+
+}  // namespace
+
+// --- the record and the block -------------------------------------------------------------------------------
+
+namespace {
+std::array<TParamSlot, 3> GradientSlots(TGradientParams& p) {
+  return {RealSlot(p.referenceHeight), RealSlot(p.contourHeight), ModeSlot(p.mode, 254)};
+}
+}  // namespace
+
+void ReadGradientParams(int32_t n, TGradientParams& params) {
+  TGradientParams p;
+  ReadParamSlots(n, kGradientKeyword, GradientSlots(p));
+  params.referenceHeight = p.referenceHeight;
+  params.contourHeight = p.contourHeight;
+  params.mode = p.mode;
+}
+
+bool WriteGradientParams(const std::string& vectorFile, const TGradientParams& params) {
+  TGradientParams p = params;
+  return WriteParamSlots(vectorFile, kGradientKeyword, GradientSlots(p));
+}
+
+void TakeGradientBlock(TGradientParams& params) {
+  TGradientBlock block{};
+  GetParamBlock(kGradientBlock, &block, sizeof block);
+  const TGradientBlock never{};
+  params = TGradientParams{};
+  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  params.referenceHeight = std::isfinite(block.referenceHeight) ? block.referenceHeight : 0.0f;
+  params.contourHeight = std::isfinite(block.contourHeight) ? block.contourHeight : 0.0f;
+  params.reference = std::min<uint8_t>(block.reference, kGradientRun);
+  params.mode = block.mode;
+}
+
+void StoreGradientBlock(const TGradientParams& params) {
+  const TGradientBlock block{params.referenceHeight, params.contourHeight, params.reference, params.mode};
+  PutParamBlock(kGradientBlock, &block, sizeof block);
+}
+
+// --- the chain and its marks -----------------------------------------------------------------------------
+
+void SplitGradientChain(const std::vector<TVectorRecord>& records, float contourHeight, float referenceHeight,
+                        std::vector<TVectorRecord>& chain, std::vector<TVectorRecord>& reference) {
+  chain.clear();
+  reference.clear();
+  bool inside = false, done = false;
+  for (TVectorRecord r : records) {
+    if (!done && !inside && IsGradientMark(r, kGradientMarkFirst)) {
+      inside = true;
+      continue;
+    }
+    if (inside && IsGradientMark(r, kGradientMarkLast)) {
+      inside = false;
+      done = true;
+      continue;
+    }
+    if (IsGradientMark(r, kGradientMarkFirst) || IsGradientMark(r, kGradientMarkLast)) continue;  // stray marks
+    const bool penUp = r.type == kRecLinePoint && r.z <= kContourStartMarkZ;
+    if (r.type == kRec3DPoint) r.type = kRecLinePoint;
+    if (penUp) r.type = kRecContourStart;
+    r.z = inside ? referenceHeight : contourHeight;
+    chain.push_back(r);
+    if (inside) reference.push_back(r);
+  }
+}
+
+uint8_t CountGradientReference(const std::vector<TVectorRecord>& records) {
+  int count = 0;
+  bool inside = false;
+  for (const TVectorRecord& r : records) {
+    if (!inside) {
+      inside = IsGradientMark(r, kGradientMarkFirst);
+      continue;
+    }
+    if (IsGradientMark(r, kGradientMarkLast)) break;
+    if (++count >= 3) break;
+  }
+  return uint8_t(std::min(count, 3));
+}
+
+std::vector<TVectorRecord> StripGradientMarks(const std::vector<TVectorRecord>& records) {
+  std::vector<TVectorRecord> kept;
+  for (const TVectorRecord& r : records)
+    if (!IsGradientMark(r, kGradientMarkFirst) && !IsGradientMark(r, kGradientMarkLast)) kept.push_back(r);
+  return kept;
+}
+
+std::vector<TVectorRecord> MarkGradientReference(const std::vector<TVectorRecord>& chain, int32_t first,
+                                                 int32_t last) {
+  std::vector<TVectorRecord> marked;
+  for (int32_t i = 0; i < int32_t(chain.size()); ++i) {
+    if (i == first) marked.push_back({kRec3DPoint, chain[size_t(i)].x, chain[size_t(i)].y, kGradientMarkFirst});
+    marked.push_back(chain[size_t(i)]);
+    if (i == last) marked.push_back({kRec3DPoint, chain[size_t(i)].x, chain[size_t(i)].y, kGradientMarkLast});
+  }
+  return marked;
+}
+
+// --- the computation -------------------------------------------------------------------------------------
+
+bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector<TVectorRecord>& reference,
+                      double x, double y, double& height) {
+  height = 0;
+  if (reference.empty() || chain.empty()) return false;
+  // R: the nearest point of the reference (its vertices and the feet on its segments).
+  double rx = reference[0].x, ry = reference[0].y, best = std::hypot(x - rx, y - ry);
+  for (size_t i = 1; i < reference.size(); ++i) {
+    const double ax = reference[i - 1].x, ay = reference[i - 1].y, bx = reference[i].x, by = reference[i].y;
+    const double d = std::hypot(x - bx, y - by);
+    if (d < best) best = d, rx = bx, ry = by;
+    const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
+    if (!(squared > 0)) continue;
+    const double t = ((x - ax) * dx + (y - ay) * dy) / squared;
+    if (t < 0 || t > 1) continue;
+    const double fx = ax + t * dx, fy = ay + t * dy, df = std::hypot(x - fx, y - fy);
+    if (df < best) best = df, rx = fx, ry = fy;
+  }
+  const double rz = reference[0].z;
+  if (chain.size() == 1) {
+    const double hx = chain[0].x, hy = chain[0].y, rh = std::hypot(hx - rx, hy - ry);
+    height = rh > 0 ? rz + (chain[0].z - rz) * best / rh : rz;
+    return true;
+  }
+  // H: the ray from R through the cell against the chain's segments.
+  const double ux = x - rx, uy = y - ry;
+  double hz = 0, nearest = kGradientFarthest, hDistance = 0;
+  bool found = false;
+  for (size_t i = 1; i < chain.size(); ++i) {
+    if (chain[i].type != kRecLinePoint) continue;
+    const double ax = chain[i - 1].x, ay = chain[i - 1].y, bx = chain[i].x, by = chain[i].y;
+    const double ex = bx - ax, ey = by - ay, det = ux * ey - uy * ex;
+    if (det == 0) continue;
+    const double t = ((ax - rx) * ey - (ay - ry) * ex) / det;  // along the ray
+    const double s = ((ax - rx) * uy - (ay - ry) * ux) / det;  // along the segment
+    if (t < 0 || s < 0 || s > 1) continue;
+    const double cx = rx + t * ux, cy = ry + t * uy;
+    const double fromR = std::hypot(cx - rx, cy - ry);
+    if (fromR < kGradientSame) continue;
+    const double toCell = std::hypot(cx - x, cy - y);
+    if (!(toCell < nearest)) continue;
+    nearest = toCell;
+    hz = chain[i - 1].z + s * (double(chain[i].z) - chain[i - 1].z);
+    hDistance = fromR;
+    found = true;
+  }
+  if (!found) return false;
+  height = hDistance > 0 ? rz + (hz - rz) * best / hDistance : rz;
+  return true;
+}
+
+namespace {
+
+std::vector<TVectorRecord> ReadGradientStore() {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, records);
+  return records;
+}
+
+}  // namespace
+
+void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float referenceHeight) {
+  std::vector<TVectorRecord> chain, reference;
+  SplitGradientChain(ReadGradientStore(), contourHeight, referenceHeight, chain, reference);
+  if (reference.empty() || chain.size() < 2) return;
+  TExtentsPair box{};
+  ComputeRecordsBoundingBox(chain.data(), int32_t(chain.size()), box);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  const TReliefHeader& h = g.header;
+  float start = 0, end = 0, progressStart = 0, factor = 1;
+  GetGeneratorScanRange(start, end, h, box);
+  BeginGeneratorProgress(progressStart, factor, start, end);
+  int screenRow = 0;
+  const bool scanned = ScanContourSpans(
+      h, chain, int32_t(chain.size()), start, end,
+      [&](float y) {
+        SelectReliefRowIndexAtY(g, rowIndex, y);
+        screenRow = WorldYToScreenRow(y);
+      },
+      [&](float y, int left, int right) {
+        if (ReliefRowBuffer == nullptr) return;
+        for (int i = left; i <= right; ++i) {
+          double height = 0;
+          GradientHeightAt(chain, reference, double(h.originX) + double(i) * h.stepX, y, height);
+          if (!(height >= kGradientLeast)) continue;
+          const double raw = std::nearbyint(height / h.zUnit);
+          const int16_t v = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+          if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
+        }
+        if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
+      },
+      [&](float y) {
+        StepGeneratorProgress(factor, progressStart, y);
+        if (CheckEscapeAbort() == 0) return false;
+        ErrorCode = 1;
+        return true;
+      });
+  ClearProgressBox();
+  if (!scanned) {
+    ShowMessageNumber(kTooManyCrossingsMessage);
+    ErrorCode = kTooManyCrossingsError;
+  }
+  CloseReliefWorkBuffer(g, 0, mode);
+}
+
+// --- the dialog ---------------------------------------------------------------------------------------
+
+namespace {
+
+bool SameGradientPoint(const TVectorRecord& a, const TVectorRecord& b) {
+  return std::fabs(double(a.x) - b.x) < kGradientSame && std::fabs(double(a.y) - b.y) < kGradientSame;
+}
+
+// The store's records of types 10, 11 and 12 (12 made 10), z 0, without
+// points that repeat the one before: the chain a new operation starts from.
+void PrepareGradientChain() {
+  std::vector<TVectorRecord> kept;
+  for (TVectorRecord r : ReadGradientStore()) {
+    if (r.type != kRecLinePoint && r.type != kRecContourStart && r.type != kRec3DPoint) continue;
+    if (r.type == kRec3DPoint) r.type = kRecLinePoint;
+    r.z = 0;
+    if (!kept.empty() && SameGradientPoint(kept.back(), r)) continue;
+    kept.push_back(r);
+  }
+  WriteVectorRecords(kVectorStoreName, kept.data(), kept.size(), false);
+}
+
+// The closed chain turned so that ring vertex r (0 .. n - 2) is its second
+// record; the start keeps its z (the object number).
+std::vector<TVectorRecord> TurnGradientChain(const std::vector<TVectorRecord>& chain, int32_t r) {
+  const int32_t ring = int32_t(chain.size()) - 1;
+  const int32_t k = ((r - 1) % ring + ring) % ring;
+  std::vector<TVectorRecord> turned;
+  for (int32_t j = 0; j <= ring; ++j) {
+    TVectorRecord v = chain[size_t((k + j) % ring)];
+    v.type = j == 0 ? kRecContourStart : kRecLinePoint;
+    v.z = j == 0 ? chain[0].z : 0.0f;
+    turned.push_back(v);
+  }
+  return turned;
+}
+
+// The store without marks; empty unless it is a closed chain of more than 3 records.
+std::vector<TVectorRecord> StripGradientReference() {
+  std::vector<TVectorRecord> chain = StripGradientMarks(ReadGradientStore());
+  WriteVectorRecords(kVectorStoreName, chain.data(), chain.size(), false);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kPickedObjectColour, 0);
+  if (chain.size() <= 3 || !SameGradientPoint(chain.front(), chain.back())) return {};
+  return chain;
+}
+
+// The ring vertex of the store's record nearest to a picked point (flags of
+// FindNearestVectorPoint); -1 when none.
+int32_t PickGradientVertex(int flags, int32_t ring) {
+  TPointRecord point{};
+  PromptPoint(GetMessageText(kPromptGradientPick, -39), point);
+  RestoreGraphicArea();
+  if (point.type == 0) return -1;
+  int32_t index = -1;
+  FindNearestVectorPoint(kVectorStoreName, point, index, flags);
+  if (index < 0 || index > ring) return -1;
+  return index % ring;
+}
+
+void SetGradientReference(TGradientParams& p, uint8_t kind) {
+  const std::vector<TVectorRecord> chain = StripGradientReference();
+  if (chain.empty()) return;
+  const int32_t ring = int32_t(chain.size()) - 1;
+  int32_t first = -1, last = -1;
+  if (kind == kGradientPoint) {
+    first = last = PickGradientVertex(kNearestMark, ring);
+  } else if (kind == kGradientEdge) {
+    last = PickGradientVertex(kNearestSegment, ring);
+    first = last < 0 ? -1 : (last - 1 + ring) % ring;
+  } else {
+    const int32_t a = PickGradientVertex(kNearestSegment, ring);
+    if (a >= 0) first = (a - 1 + ring) % ring;
+    if (first >= 0) last = PickGradientVertex(kNearestSegment, ring);
+  }
+  if (first < 0 || last < 0) return;
+  // Turned so that the reference starts at the second record and lies inside.
+  const std::vector<TVectorRecord> turned = TurnGradientChain(chain, first);
+  const int32_t span = ((last - first) % ring + ring) % ring;
+  const std::vector<TVectorRecord> marked = MarkGradientReference(turned, 1, 1 + span);
+  WriteVectorRecords(kVectorStoreName, marked.data(), marked.size(), false);
+  DrawVectorFile(kVectorStoreName, kCopyMode, kListObjectColour, 0);
+  p.reference = kind;
+}
+
+void GradientRows(const TGradientParams& p, TPopupList& list) {
+  SetGeneratorRow(list, kGradientReferenceRow,
+                  GetMessageText(kMsgGradientReference, -39) + " " + FormatParamNumber(p.referenceHeight),
+                  "VerlBezugsH");
+  SetGeneratorRow(list, kGradientContourRow,
+                  GetMessageText(kMsgGradientContour, -39) + " " + FormatParamNumber(p.contourHeight), "VerlKonturH");
+  SetGeneratorRow(list, kGradientPointRow, GetMessageText(kMsgGradientPoint, -39), "VerlBezPunkt");
+  SetGeneratorRow(list, kGradientEdgeRow, GetMessageText(kMsgGradientEdge, -39), "VerlBezVekt");
+  SetGeneratorRow(list, kGradientRunRow, GetMessageText(kMsgGradientRun, -39), "VerlBezStrecke");
+  if (p.reference >= kGradientPoint && p.reference <= kGradientRun)
+    list.states[kGradientPointRow - 2 + p.reference] = kGradientMarkedRow;
+}
+
+void ActOnGradientRow(TGradientParams& p, int row) {
+  const int textRow = GeneratorRowTextRow(GradientKind, kGradientValueRow);
+  switch (row) {
+    case kGradientReferenceRow:
+      InputValueOrPickHeight(GetMessageText(kMsgGradientReference, -39), p.referenceHeight, textRow, 0);
+      break;
+    case kGradientContourRow:
+      InputValueOrPickHeight(GetMessageText(kMsgGradientContour, -39), p.contourHeight, textRow, 0);
+      break;
+    case kGradientPointRow: SetGradientReference(p, kGradientPoint); break;
+    case kGradientEdgeRow: SetGradientReference(p, kGradientEdge); break;
+    case kGradientRunRow: SetGradientReference(p, kGradientRun); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+const TGeneratorKind GradientKind = {kMsgGradientTitle, "VerlBezStrecke", kGradientModeRows, 0, kClassClosed, false,
+                                     kGeneratorPopupTop};
+
+void BuildGradientPopup(const TGradientParams& params, bool editing, TPopupList& list) {
+  TGeneratorRun run;
+  run.editing = editing;
+  run.mode = params.mode;
+  BeginGeneratorPopup(GradientKind, list);
+  GradientRows(params, list);
+  EndGeneratorPopup(GradientKind, run, list);
+}
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GenerateGradientRelief(uint8_t entry) {
+  TGeneratorRun run;
+  if (!BeginReliefGenerator(GradientKind, entry, run)) return;
+  TGradientParams p;
+  const bool stored = run.editing && run.objectNumber > 0;
+  if (stored) {
+    ReadGradientParams(run.objectNumber, p);
+  } else {
+    TakeGradientBlock(p);
+    if (!run.editing) PrepareGradientChain();
+  }
+  AfterGeneratorValues(stored);
+  if (!stored) OptimizeVectorFileDefault(kVectorStoreName, 0.002);
+  p.reference = CountGradientReference(ReadGradientStore());
+  run.mode = p.mode;
+  bool accepted = false;
+  for (;;) {
+    TPopupList list;
+    BeginGeneratorPopup(GradientKind, list);
+    GradientRows(p, list);
+    EndGeneratorPopup(GradientKind, run, list);
+    const int row = RunGeneratorPopup(list);
+    if (row <= 0) break;
+    if (ActOnGeneratorModeRow(GradientKind, run, row)) continue;
+    if (row == run.okRow) {
+      accepted = true;
+      break;
+    }
+    ActOnGradientRow(p, row);
+  }
+  RestoreGraphicArea();
+  bool kept = false;
+  if (accepted) {
+    PrepareGeneratorStore(run);
+    p.mode = run.mode;
+    if (!run.editing) {
+      ComputeGradientRelief(run.mode, true, p.contourHeight, p.referenceHeight);
+      AfterGeneratorCompute();
+    }
+    StoreGradientBlock(p);
+    kept = WriteGradientParams(kVectorStoreName, p);
+  }
+  if (run.editing && kept) {
+    // The edited chain (its reference may have grown) replaces the list's
+    // object in place; the objects after it stay as they were.
+    const std::vector<TVectorRecord> store = ReadGradientStore();
+    if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+  }
+  FinishReliefGenerator(run, kept);
+}
+
+void ReplayGradientOperation(int32_t n) {
+  TGradientParams p;
+  ReadGradientParams(n, p);
+  // A float relief takes the 16-bit buffer converted (CloseReliefWorkBuffer), as a new operation does.
+  ReplayGeneratorOperation(n, p.mode, [&] { ComputeGradientRelief(p.mode, false, p.contourHeight, p.referenceHeight); });
+}

@@ -1,0 +1,234 @@
+// Surface operations through the real menus, headless. A user draws a
+// circle (centre 50 25, radius 20) and a line on layer 0, enters the relief
+// module and lays out a new relief on layer 1, then adds one operation on
+// the circle: "Flächen" > "Schräge 3 Punkte" with the heights 0, 2 and 1
+// typed for the points the dialog places at the corners of the circle's
+// box (every inside cell the plane within one Z unit, check_surfaces.py
+// plane3); "Schräge 4 Punkte" with 0, 0, 2, 2 (the ruled surface, plane4);
+// "Muster" > "Ballfläche" with block 62's defaults (the fitted
+// radii, the dome per cell, check_surfaces.py ball); "Flächen" >
+// "Randfläche" of height 1 without edge profile (the inside exactly
+// round(1 / Z unit)). Each is stored with its line; a second start lays the
+// relief out again, which recomputes the list, and runs "Neu berechnen":
+// the relief is byte for byte that of the first start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/relief_header.h"
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace surface_operations_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kPlane4 = 1, kBall = 2, kEdgeSurface = 5,
+              kRecomputeLine = 5;
+// The rows of the plane's popup, 32 pixels below the top of the drawing area.
+inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
+
+std::string DrawCircleAndLine() {
+  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
+  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  return s + "key ctrl+a\n" + Pause(300);
+}
+
+class SurfaceOperationsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  TempFolder home_;
+};
+
+TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kPlane3) + Click(ScreenX(50), ScreenY(45));
+  s += PlaneRow(4) + Typed("2") + PlaneRow(6) + Typed("1") + "shot plane_dialog.png\n" + PlaneRow(19);
+  s += "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "plane_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  // The points at the corners of the circle's box (a polygon of the circle).
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nSCHR\x8EG ");
+  ASSERT_NE(at, std::string::npos) << store;
+  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
+  std::vector<std::string> f;
+  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 14u) << store;
+  EXPECT_NEAR(std::stod(f[0]), 30, 0.05);
+  EXPECT_NEAR(std::stod(f[1]), 45, 0.05);
+  EXPECT_EQ(f[2], "0");
+  EXPECT_NEAR(std::stod(f[3]), 70, 0.05);
+  EXPECT_EQ(f[5], "2");
+  EXPECT_NEAR(std::stod(f[7]), 5, 0.05);
+  EXPECT_EQ(f[8], "1");
+  EXPECT_EQ(f[9] + " " + f[10] + " " + f[11] + " " + f[12] + " " + f[13], "4 a 0 0 0") << "a three-point plane";
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  const TContourCheck check =
+      RunPythonScript(script, {"plane3", (home_.Path() / "RELAR0.TMR").string(), "0",
+                               (home_.Path() / "CHAIN.TMP").string(), "4", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  // The list recomputed after a new relief, then "Neu berechnen".
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+      SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string again = Read("RELAR0.TMR");
+  EXPECT_TRUE(again == relief) << "the relief recomputed byte for byte";
+}
+
+// "Schräge 4 Punkte" with the heights 0, 0, 2, 2: the ruled surface (the
+// left and right sides of the box interpolated per row and joined across).
+TEST_F(SurfaceOperationsRun, FourPointPlaneThroughTheMenus) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kPlane4) + Click(ScreenX(50), ScreenY(45));
+  s += PlaneRow(6) + Typed("2") + PlaneRow(8) + Typed("2") + PlaneRow(19) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nSCHR\x8EG ");
+  ASSERT_NE(at, std::string::npos) << store;
+  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
+  std::vector<std::string> f;
+  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 14u) << store;
+  EXPECT_EQ(f[2] + f[5] + f[8] + f[13], "0022") << store;
+  EXPECT_NEAR(std::stod(f[11]), 70, 0.05) << "P4 at the box's lower right";
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  const TContourCheck check = RunPythonScript(
+      script, {"plane4", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4",
+               f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[11], f[12], f[13]});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// "Muster" > "Ballfläche" on the circle of radius 20 with block 62's
+// defaults (height 1): R_X = R_Y about (400 + 1) / 2, the cap times the edge
+// profile per cell (check_surfaces.py ball), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage49Bar);
+  s += SideItem(kBall) + Click(ScreenX(50), ScreenY(45)) + Row(15) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nBALLFL ");
+  ASSERT_NE(at, std::string::npos) << store;
+  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
+  std::vector<std::string> f;
+  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 10u) << store;
+  EXPECT_EQ(f[0], "1");
+  EXPECT_EQ(f[1], "2") << "the radius edge profile";
+  EXPECT_NEAR(std::stod(f[7]), 200.5, 0.5);
+  EXPECT_NEAR(std::stod(f[8]), 200.5, 0.5);
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  // The edge profile the dialog previewed, its length times the edge width.
+  ASSERT_TRUE(fs::exists(home_.Path() / "VekAR2.TMP"));
+  const TContourCheck check = RunPythonScript(
+      script, {"ball", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4", f[0],
+               "1", f[4], f[5], f[6], f[7], f[8], (home_.Path() / "VekAR2.TMP").string()});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+      SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+// "Flächen" > "Randfläche" on the circle, height 1 without edge profile:
+// the inside exactly round(1 / Z unit), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte) {
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kEdgeSurface) + Click(ScreenX(50), ScreenY(45)) + Row(14) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nRANDFL \".PLI\" 1 0 4 0\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  // An empty relief of the same grid as the one before the operation.
+  TReliefHeader h{};
+  std::memcpy(&h, relief.data(), sizeof h);
+  std::string before(reinterpret_cast<const char*>(&h), sizeof h);
+  before.append(relief.size() - sizeof h, '\0');
+  WriteFile(home_.Path() / "BEFORE.TMR", before);
+  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 10u);
+  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  const TContourCheck check =
+      RunPythonScript(script, {"flat", (home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(),
+                               (home_.Path() / "CHAIN.TMP").string(), "4", "1", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+      SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+}  // namespace
+
+}  // namespace surface_operations_run_test

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""Recomputes the inclined plane and the ball surface with numpy and compares it with the relief
+the program wrote.
+
+  check_surfaces.py plane3 RELIEF BEFORE STORE MODE X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3
+      The plane through the three points (numpy's least squares on the
+      3 x 3 system), evaluated on each cell's scan line (0.1 of a cell step
+      above its centre, where the crossings are taken).
+  check_surfaces.py plane4 RELIEF BEFORE STORE MODE X1 Y1 Z1 ... X4 Y4 Z4
+      Along each scan line the points where the line meets the lines of the
+      sides P1-P2, P2-P4, P4-P3, P3-P1 (sides parallel to the row left out),
+      sorted by x and joined linearly, extrapolated past the outer ones.
+  check_surfaces.py ball RELIEF BEFORE STORE MODE H EDGE BASE CX CY RX RY PROFILE
+      The dome: the cap of the ellipsoid (semi-axes RX, RY, RY, its top H
+      above the base plane at (CX, CY)) times the edge profile PROFILE
+      (13-byte records, its x times EDGE; the last height past its end) at
+      the cell's distance from the nearest contour segment (every segment
+      measured), plus BASE. A cell of an odd column may instead hold the
+      mean of its neighbours' (filled along the row).
+  check_surfaces.py flat RELIEF BEFORE STORE MODE HEIGHT AROUND
+      The edge surface without edge profile: cells inside the contours
+      (AROUND 1: outside them) take round(HEIGHT / Z unit) exactly.
+  RELIEF is the 16-bit relief after the operation, BEFORE the one before it
+  (same grid; 0: every cell 0), STORE the closed contours. Cells whose
+  centre lies inside the contours take the surface's height in Z units,
+  merged into BEFORE by MODE; cells within 0.75 of a step of a contour may
+  be either; every cell may be one Z unit off.
+
+Exit 0 when everything matches, 1 with one line per difference (at most 20).
+"""
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "relief_core"))
+import check_cylinder as cyl  # noqa: E402
+import check_relief  # noqa: E402
+
+
+def plane3(points, x, y):
+    a = np.array([[px, py, 1.0] for px, py, _ in points])
+    z = np.array([pz for _, _, pz in points])
+    (ca, cb, cc), *_ = np.linalg.lstsq(a, z, rcond=None)
+    return ca * x + cb * y + cc
+
+
+def plane4(points, x, y):
+    p = points
+    sides = [(p[0], p[1]), (p[1], p[3]), (p[2], p[3]), (p[0], p[2])]
+    out = np.zeros(x.shape)
+    for r in range(x.shape[0]):
+        yy = y[r, 0]
+        xs, zs = [], []
+        for (ux, uy, uz), (vx, vy, vz) in sides:
+            if vy == uy:
+                continue
+            t = (yy - uy) / (vy - uy)
+            xs.append(ux + t * (vx - ux))
+            zs.append(uz + t * (vz - uz))
+        order = np.argsort(xs, kind="stable")
+        xs, zs = np.array(xs)[order], np.array(zs)[order]
+        row = x[r]
+        if len(xs) == 1:
+            out[r] = zs[0]
+            continue
+        k = np.clip(np.searchsorted(xs[:-1], row, side="left") - 1, 0, len(xs) - 2)
+        out[r] = zs[k] + (row - xs[k]) * (zs[k + 1] - zs[k]) / (xs[k + 1] - xs[k])
+    return out
+
+
+def ball(argv):
+    after_name, before_name, store = argv[2:5]
+    mode = int(argv[5])
+    h_, edge, base, cx, cy, rx, ry = (float(v) for v in argv[6:13])
+    rec = np.fromfile(argv[13], dtype=cyl.VECTOR)
+    px = rec["x"].astype(np.float64) * edge
+    py = rec["y"].astype(np.float64)
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        hb, before = {"high": 0}, np.zeros_like(after)
+    else:
+        hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    x = x.astype(np.float64)
+    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    rings = cyl.contours(store)
+    odd, near = cyl.inside_and_margin(rings, x, y)
+    d = np.full(x.shape, np.inf)
+    for ring in rings:
+        for (x1, y1), (x2, y2) in zip(ring, ring[1:]):
+            d = np.minimum(d, cyl.segment_distance(x, scan, x1, y1, x2, y2))
+    p = np.where(d < px[-1], np.interp(d, px, py), py[-1])
+    u = (x - cx) * ry / rx
+    v = scan - cy
+    s2 = u * u + v * v
+    cap = np.where(s2 < ry * ry, np.sqrt(np.maximum(ry * ry - s2, 0)) - (ry - h_), 0)
+    cap = np.maximum(cap, 0)
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.rint((p * cap + base) / zunit).astype(np.int64)
+    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
+    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
+    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
+    sure = near > 0.75 * max(h["stepx"], h["stepy"])
+    inner, outer = odd & sure, ~odd & sure
+    # Odd columns filled from their even neighbours (the span ends computed).
+    filled = source.copy()
+    filled[:, 1:-1:2] = np.rint((source[:, 0:-2:2] + source[:, 2::2]) / 2.0)
+    interpolated, _ = check_relief.merge16(filled, before, mode, h["zunit"], hb["high"])
+    close = lambda a, b: np.abs(a - b) <= 1
+    ok = cyl.report(np.argwhere(inner & ~close(after, merged) & ~close(after, interpolated)),
+                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}"
+                                 f" or {interpolated[r, c]}")
+    ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
+                     lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
+    if inner.sum() < 10:
+        print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
+        ok = False
+    return 0 if ok else 1
+
+
+def flat(argv):
+    after_name, before_name, store = argv[2:5]
+    mode, height, around = int(argv[5]), float(argv[6]), int(argv[7])
+    h, after = cyl.grid(after_name)
+    hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    odd, near = cyl.inside_and_margin(cyl.contours(store), x, y)
+    if around:
+        odd = ~odd
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.full(after.shape, int(np.rint(height / zunit)), dtype=np.int64)
+    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
+    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
+    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
+    sure = near > 0.75 * max(h["stepx"], h["stepy"])
+    ok = cyl.report(np.argwhere(odd & sure & (after != merged)),
+                    lambda r, c: f"filled: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
+    ok &= cyl.report(np.argwhere(~odd & sure & (after != untouched)),
+                     lambda r, c: f"left: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
+    if (odd & sure).sum() < 10:
+        print("a fixture too small to show anything")
+        ok = False
+    return 0 if ok else 1
+
+
+def main(argv):
+    if len(argv) == 8 and argv[1] == "flat":
+        return flat(argv)
+    if len(argv) == 14 and argv[1] == "ball":
+        return ball(argv)
+    if len(argv) < 6 or argv[1] not in ("plane3", "plane4"):
+        print(__doc__)
+        return 2
+    kind = argv[1]
+    after_name, before_name, store = argv[2:5]
+    mode = int(argv[5])
+    values = [float(v) for v in argv[6:]]
+    count = 3 if kind == "plane3" else 4
+    if len(values) != 3 * count:
+        print(__doc__)
+        return 2
+    points = [tuple(values[3 * i:3 * i + 3]) for i in range(count)]
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        hb, before = {"high": 0}, np.zeros_like(after)
+    else:
+        hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    x = x.astype(np.float64)
+    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    height = plane3(points, x, scan) if kind == "plane3" else plane4(points, x, scan)
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.rint(height / zunit).astype(np.int64)
+    odd, near = cyl.inside_and_margin(cyl.contours(store), x, y)
+    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
+    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
+    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
+    sure = near > 0.75 * max(h["stepx"], h["stepy"])
+    inner, outer = odd & sure, ~odd & sure
+    close = lambda a, b: np.abs(a - b) <= 1
+    ok = cyl.report(np.argwhere(inner & ~close(after, merged)),
+                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
+    ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
+                     lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
+    if inner.sum() < 10:
+        print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
+        ok = False
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,179 @@
+// The gradient from a contour reference: its property line and block 54,
+// the chain split at its marks (marks out of order are no marks), a point
+// reference on a square's corner against the ray interpolation computed
+// here, a reference set through the dialog on an edited operation whose
+// longer chain goes back into the list without touching the object after
+// it, and the replay that keeps a copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "frame/messages.h"
+#include "model/record_files.h"
+#include "platform/script.h"
+#include "relief/operations/gradient_relief.h"
+#include "relief/operations/operation_dispatch.h"
+#include "relief/operations/operation_list.h"
+#include "replay_test_support.h"
+#include "support/param_image.h"
+
+namespace gradient_relief_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+const TRecs kSquare = replaytest::Square(5, 5, 20);
+
+class GradientRelief : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    image_.Install();
+    zero_ = replaytest::ReliefBytes([](int, int) { return int16_t(0); });
+    Put("RELAR0.TMR", zero_);
+  }
+  void TearDown() override {
+    image_.Restore();
+    ReliefOperationWindow::TearDown();
+  }
+  int16_t CellAt(int x, int y) const {
+    const std::string bytes = Get("RELAR0.TMR");
+    const int row = replaytest::kRows - 1 - y;
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
+    return v;
+  }
+  // The square's cells against 2 at its top-left corner falling along the
+  // rays to 0 at the far sides.
+  void ExpectCornerGradient() const {
+    int checked = 0;
+    for (int x = 6; x <= 24; ++x)
+      for (int y = 6; y <= 24; ++y) {
+        const double ux = x - 5.0, uy = y + 0.1 - 25.0;  // from the corner to the scan point
+        const double t = std::min(20.0 / ux, 20.0 / -uy);  // where the ray leaves the square
+        const double expected = 2 * (1 - 1 / t);
+        EXPECT_NEAR(CellAt(x, y) * 0.01, expected < 0.0005 ? 0 : expected, 0.011) << x << " " << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 300);
+  }
+  static std::string ClickGradientRow(int row, const TGradientParams& p = {}, bool editing = false) {
+    TPopupList list;
+    BuildGradientPopup(p, editing, list);
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  static constexpr int kOkRow = 13;
+
+  torvtest::TZeroedParamImage image_;
+  std::string zero_;
+};
+
+TEST_F(GradientRelief, PropertyLineAndBlock) {
+  PutRecords(kVectorStoreName, kSquare);
+  TGradientParams p;
+  p.referenceHeight = 2;
+  p.contourHeight = 0.5f;
+  p.mode = 5;
+  ASSERT_TRUE(WriteGradientParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "VERLAU 2 0.5 5");
+  const struct {
+    const char* line;
+    float reference;
+    int mode;
+  } cases[] = {{"", 0, 4}, {"VERLAU 1 2 255", 1, 4}, {"VERLAU 1 2 300", 1, 4}, {"VERLAU 3", 3, 0}};
+  for (const auto& c : cases) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    TGradientParams r;
+    ReadGradientParams(1, r);
+    EXPECT_EQ(r.referenceHeight, c.reference) << c.line;
+    EXPECT_EQ(+r.mode, c.mode) << c.line;
+  }
+  TGradientParams fresh;
+  TakeGradientBlock(fresh);
+  EXPECT_EQ(fresh.mode, 4);
+  p.reference = kGradientEdge;
+  StoreGradientBlock(p);
+  TGradientParams back;
+  TakeGradientBlock(back);
+  EXPECT_EQ(back.referenceHeight, 2.0f);
+  EXPECT_EQ(back.reference, kGradientEdge);
+  EXPECT_EQ(back.mode, 5);
+}
+
+TEST_F(GradientRelief, MarksSplitTheChain) {
+  const TRecs marked = MarkGradientReference(kSquare, 2, 3);
+  ASSERT_EQ(marked.size(), kSquare.size() + 2);
+  EXPECT_EQ(CountGradientReference(marked), kGradientEdge);
+  EXPECT_EQ(CountGradientReference(MarkGradientReference(kSquare, 3, 3)), kGradientPoint);
+  EXPECT_EQ(CountGradientReference(MarkGradientReference(kSquare, 1, 3)), kGradientRun);
+  EXPECT_EQ(CountGradientReference(kSquare), kGradientNone);
+  std::vector<TVectorRecord> chain, reference;
+  SplitGradientChain(marked, 0.5f, 2, chain, reference);
+  EXPECT_EQ(chain.size(), kSquare.size());
+  ASSERT_EQ(reference.size(), 2u);
+  EXPECT_EQ(reference[0].z, 2.0f);
+  EXPECT_EQ(chain[0].z, 0.5f);
+  // Marks out of order: a last mark first, then a first mark never closed.
+  TRecs odd = kSquare;
+  odd.insert(odd.begin() + 1, Rec(kRec3DPoint, 25, 5, kGradientMarkLast));
+  odd.insert(odd.begin() + 3, Rec(kRec3DPoint, 25, 25, kGradientMarkFirst));
+  SplitGradientChain(odd, 0, 2, chain, reference);
+  EXPECT_EQ(chain.size(), kSquare.size()) << "the marks dropped";
+  EXPECT_EQ(reference.size(), 3u) << "an open reference runs to the chain's end";
+  EXPECT_EQ(StripGradientMarks(odd).size(), kSquare.size());
+}
+
+TEST_F(GradientRelief, PointReferenceOnACorner) {
+  PutRecords(kVectorStoreName, MarkGradientReference(kSquare, 3, 3));
+  ComputeGradientRelief(kRelCopy, false, 0, 2);
+  ASSERT_EQ(ErrorCode, 0);
+  ExpectCornerGradient();
+  // Without a reference nothing is computed.
+  Put("RELAR0.TMR", zero_);
+  PutRecords(kVectorStoreName, kSquare);
+  ComputeGradientRelief(kRelCopy, false, 0, 2);
+  EXPECT_EQ(Get("RELAR0.TMR"), zero_);
+}
+
+// The operation stored without reference, the square after it in the list:
+// the edit sets a point reference on the top-left corner; the chain, two
+// records longer, replaces the object in place and the next object stays.
+TEST_F(GradientRelief, AnEditedChainGoesBackWithoutOverwritingTheNextObject) {
+  TRecs first = kSquare;
+  first[0].z = -1001;
+  TRecs second = replaytest::Square(30, 5, 8);
+  second[0].z = -1002;
+  PutRecords(replaytest::kListName, replaytest::Join({first, second}));
+  Put(kPropertyStoreName, "#000001\r\nVERLAU 2 0 0\r\n#000002\r\nVERLAU 1 0 4\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  TGradientParams stored;
+  stored.referenceHeight = 2;
+  stored.mode = 0;
+  Script(ClickGradientRow(kGradientPointRow, stored, true) + ClickWorld(5, 25) +
+         ClickGradientRow(kOkRow, stored, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), first.size() + 2 + second.size()) << Transcript();
+  EXPECT_EQ(CountGradientReference(TRecs(list.begin(), list.begin() + 7)), kGradientPoint);
+  for (size_t i = 0; i < second.size(); ++i) {
+    EXPECT_EQ(float(list[7 + i].x), float(second[i].x)) << i;
+    EXPECT_EQ(float(list[7 + i].z), float(second[i].z)) << i;
+  }
+  // The replay computes the corner gradient from the chain in the list.
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayGradientOperation(1);
+  ASSERT_EQ(ErrorCode, 0);
+  ExpectCornerGradient();
+  EXPECT_TRUE(Exists("RO000001.TMR"));
+}
+
+}  // namespace
+
+}  // namespace gradient_relief_test
