@@ -74,6 +74,7 @@
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/operations/island_engraving.h"
+#include "relief/textures/texture_kinds.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -227,6 +228,7 @@ bool TraceReliefSliceRaster(const TReliefHeader& h, const TSliceRaster& raster,
 }  // namespace
 
 void InstallReliefHooks() {
+  InstallReliefTextureKinds();
   SliceRasterTracer = TraceReliefSliceRaster;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };

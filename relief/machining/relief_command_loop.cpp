@@ -64,6 +64,7 @@
 #include "relief/operations/operation_list_window.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/textures/relief_textures_standin.h"
+#include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
 #include "ui/prompt_strip.h"

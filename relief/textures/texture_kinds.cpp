@@ -1,0 +1,9 @@
+// The texture kinds handed to the kind table.
+#include "relief/textures/texture_kinds.h"
+
+#include "relief/operations/operation_dispatch.h"
+#include "relief/textures/sand_texture.h"
+
+void InstallReliefTextureKinds() {
+  SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
+}
