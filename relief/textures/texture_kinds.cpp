@@ -2,8 +2,10 @@
 #include "relief/textures/texture_kinds.h"
 
 #include "relief/operations/operation_dispatch.h"
+#include "relief/textures/chain_texture.h"
 #include "relief/textures/sand_texture.h"
 
 void InstallReliefTextureKinds() {
   SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
+  ChainKindHook = {GenerateChainRelief, ReplayChain};
 }
