@@ -3,9 +3,11 @@
 
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/chain_texture.h"
+#include "relief/textures/cord_texture.h"
 #include "relief/textures/sand_texture.h"
 
 void InstallReliefTextureKinds() {
   SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
   ChainKindHook = {GenerateChainRelief, ReplayChain};
+  CordKindHook = {GenerateCordRelief, ReplayCord};
 }
