@@ -16,6 +16,7 @@
 #include "frame/progress_bar.h"
 #include "model/record_stream.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
@@ -47,10 +48,19 @@ struct TShapeListWriter {
   }
 };
 
+// The area within which a cap can touch the relief.
+struct TCapsReach {
+  double left, right, bottom, top;
+};
+
 void PlaceShapesInSpan(const TScatteredCapsParams& p, double y, double left, double right, double step,
-                       TShapeListWriter& out) {
+                       const TCapsReach& reach, TShapeListWriter& out) {
   const double e = p.extent, range = double(p.maxHeight) - p.minHeight;
-  for (double x = left + e / 2; x < right - e / 2; x += step) {
+  double x = left + e / 2;
+  // A span reaching far beyond the relief starts where its caps can touch it.
+  if (x < reach.left) x += std::floor((reach.left - x) / step) * step;
+  const double end = std::min(right - e / 2, reach.right);
+  for (; x < end; x += step) {
     const double dx = (NextRandomReal() - 0.5) * e;
     const double dy = (NextRandomReal() - 0.5) * e;
     const double h = NextRandomReal() * range + p.minHeight;
@@ -73,9 +83,16 @@ bool PlaceScatteredShapes(const TScatteredCapsParams& p) {
   const double rowStep = double(p.extent) * p.density / 10, columnStep = double(p.extent) * p.density / 20;
   if (!(rowStep > 0) || !(columnStep > 0) || !std::isfinite(rowStep) || !std::isfinite(columnStep)) return false;
   TStorePaths store = LoadVectorStorePaths();
-  if (store.count < 2) return true;
-  const double y0 = double(store.box.maxCorner.y) - p.extent / 2.0;
-  const double y1 = double(store.box.minCorner.y) + p.extent / 2.0;
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  if (store.count < 2 || h.rows == 0 || h.cellsPerRow == 0) return true;
+  // Shapes whose cap cannot reach the relief are not placed: a contour far
+  // beyond it (or a hostile one) must not place shapes without end.
+  const double e = p.extent;
+  TCapsReach reach{double(h.originX) - e, double(h.originX) + double(h.cellsPerRow) * h.stepX + e,
+                   double(h.originY) - e, double(h.originY) + double(h.rows) * h.stepY + e};
+  const double y0 = std::min(double(store.box.maxCorner.y) - e / 2.0, reach.top);
+  const double y1 = std::max(double(store.box.minCorner.y) + e / 2.0, reach.bottom);
   float progressStart = 0, factor = 1;
   BeginGeneratorProgress(progressStart, factor, float(y0), float(y1));
   SeedProgramRandomFromClock();
@@ -98,7 +115,7 @@ bool PlaceScatteredShapes(const TScatteredCapsParams& p) {
       FindLargestCrossing(crossings.data(), n, left);
       if (left >= n) break;
       crossings[size_t(left)].available = 0;
-      PlaceShapesInSpan(p, y, crossings[size_t(left)].value, crossings[size_t(right)].value, columnStep, out);
+      PlaceShapesInSpan(p, y, crossings[size_t(left)].value, crossings[size_t(right)].value, columnStep, reach, out);
     }
     StepGeneratorProgress(factor, progressStart, float(y));
     if (CheckEscapeAbort() != 0) {
