@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "frame/math_constants.h"
+#include "relief/operations/operation_dispatch.h"
 #include "relief/textures/chain_texture.h"
 #include "relief_textures/texture_test_support.h"
 
@@ -219,6 +220,42 @@ TEST_F(Chain, ReplayFromTheCopyAgreesWithTheComputation) {
   ASSERT_TRUE(CopyListObjectToStore(0));
   ReplayChain(1);
   EXPECT_EQ(Get("RELAR0.TMR"), computed);
+}
+
+}  // namespace
+
+}  // namespace chain_texture_test
+
+namespace chain_texture_test {
+
+namespace {
+
+class ChainDialog : public texturetest::TextureWindow {
+ protected:
+  static std::string ClickChainRow(int row) {
+    TGeneratorRun run;
+    run.mode = kRelMax;
+    TPopupList list;
+    BuildGeneratorPopup(ChainKind, ChainSteps, run, TChainParams{}, list);
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+};
+
+// A new chain through its dialog: the defaults stored, the chain computed
+// and numbered in the list.
+TEST_F(ChainDialog, NewChainThroughTheDialog) {
+  PutFlatRelief();
+  const TRecs line = {Rec(kRecContourStart, 3, 15), Rec(kRecLinePoint, 38, 15)};
+  PutRecords(kScratchStoreName, line);
+  Script(ClickWorld(20, 15) + ClickChainRow(16));
+  ReliefOperationEntry("RKETTE", 1, 0);
+  EXPECT_EQ(LineOf(1), "RKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 1.000 3.000") << Transcript();
+  EXPECT_TRUE(Exists("RO000001.TMR"));
+  EXPECT_NE(Get("RELAR0.TMR"), before_);
+  EXPECT_EQ(Records(replaytest::kListName).size(), line.size());
 }
 
 }  // namespace
