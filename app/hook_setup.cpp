@@ -76,6 +76,7 @@
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/textures/texture_kinds.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
@@ -229,6 +230,7 @@ bool TraceReliefSliceRaster(const TReliefHeader& h, const TSliceRaster& raster,
 }  // namespace
 
 void InstallReliefHooks() {
+  InstallReliefTextureKinds();
   SliceRasterTracer = TraceReliefSliceRaster;
   ReduceReliefFileHook = ReduceRelief16File;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };

@@ -68,6 +68,7 @@
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/relief_textures_standin.h"
+#include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
 #include "ui/prompt_strip.h"

@@ -20,7 +20,10 @@
 //   store    OK: a new operation's contours joined into one chain and
 //            computed, then the record written (which numbers the chain
 //            and makes the fresh safety copy its relief copy; editing
-//            writes the record only, so its copy is dropped);
+//            writes the record only, so its copy is dropped); a new
+//            operation accepted inactive is stored without computing, as
+//            the replay treats it (its mode byte, 128 and more, would
+//            merge as the minimum with clearing);
 //   finish   editing: the store (a copy of the list object) drawn in the
 //            list colour and emptied, the list untouched; new: the chain
 //            appended to the operation list file (colour 13) after OK, the
@@ -177,7 +180,7 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
   bool kept = false;
   if (accepted) {
     PrepareGeneratorStore(run);
-    if (!run.editing) {
+    if (!run.editing && (run.mode & kRelInactive) == 0) {
       steps.compute(run, record);
       AfterGeneratorCompute();
     }

@@ -58,7 +58,24 @@ constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
   return {code, state, ReliefKindNotYetAvailable, ReliefKindEditNotYetAvailable, nullptr};
 }
 
+// A kind whose routines the textures set: through its hook.
+template <TReliefKindHook& hook>
+void HookedKindEntry(uint8_t mode) {
+  if (hook.entry != nullptr) hook.entry(mode);
+  else ReliefKindNotYetAvailable(mode);
+}
+template <TReliefKindHook& hook>
+void HookedKindReplay(int32_t n) {
+  if (hook.replay != nullptr) hook.replay(n);
+}
+template <TReliefKindHook& hook>
+constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
+  return {code, state, HookedKindEntry<hook>, nullptr, HookedKindReplay<hook>};
+}
+
 }  // namespace
+
+TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -77,8 +94,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
     KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
     KindNotBuilt(-980, kClassClosed),               // SURFAS free-form surface
-    KindNotBuilt(-979, kClassClosed),               // SAND__ sand texture
-    KindNotBuilt(-978, kClassSinglePoint),          // ORNPKT ornament shapes at points
+    KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
+    KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
     KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
     KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
@@ -87,10 +104,10 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
-    KindNotBuilt(-969, kAnySelectionState),         // KORDEL cord
+    KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
-    KindNotBuilt(-966, kAnySelectionState),         // RKETTE chain
+    KindThroughHook<ChainKindHook>(-966, kAnySelectionState),  // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths
     KindNotBuilt(-963, kAnySelectionState),         // RSCHNE spiral and circles

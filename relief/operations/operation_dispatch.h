@@ -27,6 +27,19 @@ using TReliefReplayRoutine = void (*)(int32_t n);
 // Replays the operation list without reset (the layer-insert operation).
 extern void (*ReplayHook)();
 
+// --- kinds computed above this folder -------------------------------------------------------------
+// The relief textures (relief/textures) set their kinds' entry and replay
+// here at start (InstallReliefTextureKinds); a kind whose entry is not set
+// says it is not yet available, one without replay is passed over.
+struct TReliefKindHook {
+  TReliefGeneratorEntry entry = nullptr;
+  TReliefReplayRoutine replay = nullptr;
+};
+extern TReliefKindHook SandTextureKindHook;     // SAND__
+extern TReliefKindHook OrnamentPointKindHook;   // ORNPKT
+extern TReliefKindHook CordKindHook;            // KORDEL
+extern TReliefKindHook ChainKindHook;           // RKETTE
+
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property
 // store's, PropertyKindKeyword). Kinds not built yet reach the named

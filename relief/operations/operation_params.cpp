@@ -31,6 +31,14 @@ float RoundToParamLine(float value) {
   return TakeNextNumberFromText(text, kPropertyLineMax);
 }
 
+std::string FormatParamNumberFixed(double value) {
+  if (!std::isfinite(value)) return "0.000";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  const std::string text = buffer;
+  return text == "-0.000" ? "0.000" : text;
+}
+
 std::string QuoteParamText(const std::string& text) {
   std::string kept;
   kept.reserve(text.size());
@@ -46,14 +54,15 @@ std::string BuildParamText(std::span<const TParamSlot> slots) {
   std::string text;
   for (const TParamSlot& slot : slots) {
     if (!text.empty()) text += ' ';
+    const auto number = [&](double v) { return slot.threeDecimals ? FormatParamNumberFixed(v) : FormatParamNumber(v); };
     switch (slot.kind) {
       case kParamText: text += QuoteParamText(*static_cast<const std::string*>(slot.value)); break;
       case kParamReal:
-      case kParamByteReal: text += FormatParamNumber(*static_cast<const float*>(slot.value)); break;
+      case kParamByteReal: text += number(*static_cast<const float*>(slot.value)); break;
       case kParamByte:
-      case kParamMode: text += FormatParamNumber(*static_cast<const uint8_t*>(slot.value)); break;
+      case kParamMode: text += number(*static_cast<const uint8_t*>(slot.value)); break;
       case kParamByteInt16:
-      case kParamInteger: text += FormatParamNumber(*static_cast<const int16_t*>(slot.value)); break;
+      case kParamInteger: text += number(*static_cast<const int16_t*>(slot.value)); break;
     }
   }
   return text;

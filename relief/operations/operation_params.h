@@ -9,6 +9,8 @@
 //   number  rounded to 3 decimals, trailing zeros and a bare point removed:
 //           4, 2.5, 0.25, 1.234, -25, 0 (1.2345 gives 1.235); modes, flags
 //           and 16-bit counts are written the same way
+//           (kinds whose lines keep every number with three decimals,
+//           4.000, 0.200, -25.000, mark their slots WithThreeDecimals)
 //   text    a file name in double quotes, unchanged inside ("" when empty);
 //           double quotes and line ends cannot be held and are left out
 // Values are read back in the order they were written. A value missing at
@@ -21,6 +23,8 @@
 // the line and reads it back, so writer and reader cannot disagree.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -49,6 +53,7 @@ struct TParamSlot {
   TParamValueKind kind;
   void* value;
   int16_t limit;  // kParamText: longest name kept; kParamMode: highest mode kept
+  bool threeDecimals = false;  // numbers written with exactly three decimals
 };
 
 inline TParamSlot TextSlot(std::string& s, int16_t maxLength = kPropertyLineMax) {
@@ -63,11 +68,20 @@ inline TParamSlot ModeSlot(uint8_t& v, int16_t highest = -1) {
   return highest < 0 ? TParamSlot{kParamByte, &v, 0} : TParamSlot{kParamMode, &v, highest};
 }
 
+// The same slots, every number written with exactly three decimals.
+template <size_t N>
+std::array<TParamSlot, N> WithThreeDecimals(std::array<TParamSlot, N> slots) {
+  for (TParamSlot& slot : slots) slot.threeDecimals = true;
+  return slots;
+}
+
 // --- values ---------------------------------------------------------------------------------
 // A number as the line holds it; a value that is no number is written as 0.
 std::string FormatParamNumber(double value);
 // The value the line gives back for a number (FormatParamNumber read again).
 float RoundToParamLine(float value);
+// The same with exactly three decimals: 4.000, 0.200 (-0.000 as 0.000).
+std::string FormatParamNumberFixed(double value);
 // A file name as the line holds it: in double quotes, without the characters
 // the line cannot carry.
 std::string QuoteParamText(const std::string& text);

@@ -51,11 +51,13 @@ std::array<TParamSlot, 7> MasonrySlots(TMasonryParams& p) {
 }
 
 std::array<TParamSlot, 4> SandSlots(TSandParams& p) {
-  return {RealSlot(p.lowerLimit), RealSlot(p.scatterHeight), RealSlot(p.scatterDensity), ModeSlot(p.mode)};
+  return WithThreeDecimals<4>(
+      {RealSlot(p.lowerLimit), RealSlot(p.scatterHeight), RealSlot(p.scatterDensity), ModeSlot(p.mode)});
 }
 
 std::array<TParamSlot, 5> OrnamentPointSlots(TOrnamentPointParams& p) {
-  return {RealSlot(p.size), ByteSlot(p.shape), ModeSlot(p.mode), TextSlot(p.profileName), RealSlot(p.lowerLimit)};
+  return WithThreeDecimals<5>(
+      {RealSlot(p.size), ByteSlot(p.shape), ModeSlot(p.mode), TextSlot(p.profileName), RealSlot(p.lowerLimit)});
 }
 
 std::array<TParamSlot, 5> SegmentAreaSlots(TSegmentAreaParams& p) {
@@ -68,14 +70,14 @@ std::array<TParamSlot, 8> SurfaceEffectSlots(TSurfaceEffectParams& p) {
 }
 
 std::array<TParamSlot, 6> CordSlots(TCordParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.crossGradient), RealSlot(p.crossDistance),
-          RealSlot(p.crossAngle),  RealSlot(p.lowerLimit),    ModeSlot(p.mode)};
+  return WithThreeDecimals<6>({TextSlot(p.profileName), RealSlot(p.crossGradient), RealSlot(p.crossDistance),
+                               RealSlot(p.crossAngle), RealSlot(p.lowerLimit), ModeSlot(p.mode)});
 }
 
 std::array<TParamSlot, 9> ChainSlots(TChainParams& p) {
-  return {RealSlot(p.linkRadius),     RealSlot(p.linkLength), RealSlot(p.linkStrength),
-          RealSlot(p.middlePart),     IntegerSlot(p.linkJoining), IntegerSlot(p.equalising),
-          RealSlot(p.lowerLimit),     ModeSlot(p.mode),       IntegerSlot(p.chainType)};
+  return WithThreeDecimals<9>({RealSlot(p.linkRadius), RealSlot(p.linkLength), RealSlot(p.linkStrength),
+                               RealSlot(p.middlePart), IntegerSlot(p.linkJoining), IntegerSlot(p.equalising),
+                               RealSlot(p.lowerLimit), ModeSlot(p.mode), IntegerSlot(p.chainType)});
 }
 
 // Writer and reader of a kind whose record is its slots alone.

@@ -7,7 +7,6 @@ void PlaceDefaultEllipseRelief() { ShowNotYetAvailable(); }
 void SetUpLineEngraving() { ShowNotYetAvailable(); }
 void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
-void GenerateScatteredShapesRelief() { ShowNotYetAvailable(); }
 void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }
 void GenerateHammerRelief() { ShowNotYetAvailable(); }
 void GenerateCrossSectionRelief() { ShowNotYetAvailable(); }

@@ -8,7 +8,6 @@ void PlaceDefaultEllipseRelief();
 void SetUpLineEngraving();
 void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
-void GenerateScatteredShapesRelief();
 void GenerateSurfaceEffectRelief();
 void GenerateHammerRelief();
 void GenerateCrossSectionRelief();

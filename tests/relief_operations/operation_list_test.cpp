@@ -80,7 +80,7 @@ TEST_F(OperationList, MarkedContoursBecomeOneNumberedChain) {
   RecodeContourStarts(kVectorStoreName, 1);
   ASSERT_TRUE(WriteSandParams(kVectorStoreName, TSandParams{}));
   EXPECT_EQ(Numpy("starts", kVectorStoreName), (std::vector<std::string>{"0 11 -1012", "5 10 -10000"}));
-  EXPECT_EQ(Store(), "#000011\r\nBOHRUN 1\r\n#000012\r\nSAND__ 0 0.2 3 4\r\n");
+  EXPECT_EQ(Store(), "#000011\r\nBOHRUN 1\r\n#000012\r\nSAND__ 0.000 0.200 3.000 4.000\r\n");
 
   OperationListFile = "LIST.TMP";
   Put("LIST.TMP", {Rec(kRecContourStart, 0, 0, 0), Rec(kRecLinePoint, 1, 0)});

@@ -77,14 +77,14 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.profileName == masonry.profileName && Same(r.values, masonry.values) &&
                 r.lowerLimit == masonry.lowerLimit && r.endShape == masonry.endShape && r.mode == masonry.mode;
        }},
-      {"SAND__ 0.5 0.3 12 8", [&] { return WriteSandParams(kVectorStoreName, sand); },
+      {"SAND__ 0.500 0.300 12.000 8.000", [&] { return WriteSandParams(kVectorStoreName, sand); },
        [&] {
          TSandParams r;
          ReadSandParams(1, r);
          return r.lowerLimit == sand.lowerLimit && r.scatterHeight == sand.scatterHeight &&
                 r.scatterDensity == sand.scatterDensity && r.mode == sand.mode;
        }},
-      {"ORNPKT 2.5 4 20 \"O.PLI\" -1", [&] { return WriteOrnamentPointParams(kVectorStoreName, ornament); },
+      {"ORNPKT 2.500 4.000 20.000 \"O.PLI\" -1.000", [&] { return WriteOrnamentPointParams(kVectorStoreName, ornament); },
        [&] {
          TOrnamentPointParams r;
          ReadOrnamentPointParams(1, r);
@@ -105,7 +105,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.zScale == effect.zScale && r.lowerLimit == effect.lowerLimit && r.mode == effect.mode &&
                 Same(r.inputs, effect.inputs) && r.form == effect.form && r.position == effect.position;
        }},
-      {"KORDEL \"K.PLI\" 40 -30 15 0.5 2", [&] { return WriteCordParams(kVectorStoreName, cord); },
+      {"KORDEL \"K.PLI\" 40.000 -30.000 15.000 0.500 2.000", [&] { return WriteCordParams(kVectorStoreName, cord); },
        [&] {
          TCordParams r;
          ReadCordParams(1, r);
@@ -113,7 +113,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
                 r.crossDistance == cord.crossDistance && r.crossAngle == cord.crossAngle &&
                 r.lowerLimit == cord.lowerLimit && r.mode == cord.mode;
        }},
-      {"RKETTE 4 2.5 0.7 0.4 3 2 0.1 4 129", [&] { return WriteChainParams(kVectorStoreName, chain); },
+      {"RKETTE 4.000 2.500 0.700 0.400 3.000 2.000 0.100 4.000 129.000", [&] { return WriteChainParams(kVectorStoreName, chain); },
        [&] {
          TChainParams r;
          ReadChainParams(1, r);

@@ -1,0 +1,80 @@
+// The sand texture on a 2000 x 2000 relief inside one square (density 3,
+// every cell of the relief inside it) beside a plain read and write of the
+// relief file (through a 64 kB stdio buffer), three rounds each, the best
+// of each side compared: the goal is at most 3 x the plain copy. The open
+// and close of the work buffer alone are printed beside them. The program
+// exits 1 when the goal is missed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/defaults.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/textures/sand_texture.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr double kGoal = 3;
+
+std::string gRelief;
+
+void WriteFlatRelief() {
+  TReliefHeader h{};
+  BuildReliefHeader(h, kSide, kSide, 0, 0, 0.05f, 0.05f, 0.001f, 0, 0, 0, "BENCH");
+  std::FILE* f = std::fopen(plat::HostPathOf(gRelief).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&h, sizeof h, 1, f);
+  const std::vector<int16_t> row(kSide, 0);
+  for (int r = 0; r < kSide; ++r) std::fwrite(row.data(), 2, row.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  benchsupport::UseDefaultParams();
+  gRelief = GetCurrentReliefFileName();
+  const float side = kSide * 0.05f;
+  const TVectorRecord square[] = {{kRecContourStart, -1, -1, 0}, {kRecLinePoint, side + 1, -1, 0},
+                                  {kRecLinePoint, side + 1, side + 1, 0}, {kRecLinePoint, -1, side + 1, 0},
+                                  {kRecLinePoint, -1, -1, 0}};
+  const double sand = benchsupport::BestMilliseconds(
+      [] {
+        ComputeSandTexture(3, 4, false, 0.2f, 0);
+        return ErrorCode;
+      },
+      3,
+      [&] {
+        WriteFlatRelief();
+        WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
+      });
+  // The work buffer's open and close alone (the merge, the relief and the
+  // safety copy written): what every relief operation pays besides its
+  // computation.
+  const double frame = benchsupport::BestMilliseconds(
+      [] {
+        TReliefGrid g;
+        int rowIndex = 0;
+        if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
+        return ErrorCode;
+      },
+      3, [] { WriteFlatRelief(); });
+  const double copy = benchsupport::BestMilliseconds(
+      [] { return benchsupport::CopyThroughPlainBuffer(gRelief, "COPY.TMR"); }, 3, [] { WriteFlatRelief(); });
+  const double ratio = copy > 0 ? sand / copy : 0;
+  std::printf("sand %.1f ms, plain read and write %.1f ms, ratio %.2f (goal %.0f); the work buffer's open and "
+              "close alone %.1f ms (%.2f)\n",
+              sand, copy, ratio, kGoal, frame, copy > 0 ? frame / copy : 0);
+  benchsupport::RunBenchmarks(argc, argv);
+  const int left = benchsupport::LeaveBenchFolder(folder, "ErrorCode", ErrorCode);
+  return left != 0 || ratio > kGoal ? 1 : 0;
+}

@@ -1,0 +1,115 @@
+// One input of the relief textures, shared by the libFuzzer target and the
+// corpus replay test. The bytes: a kind byte (sand, chain, cord, caps by
+// its value modulo 4), then three files, each two bytes of length and its
+// bytes: the property store "EIGENSCH.TMP" (object 1's line), the vector
+// store "VekAR1.TMP" (the operation's paths; for the caps also the shape
+// list "VekAR3.TMP") and the cord's body profile "SPVERL.TMP". The
+// operation is replayed into a fresh 20 x 30 relief without a copy, so that
+// it is computed from the line read; the caps are stamped from the list
+// and placed anew on the paths. What must hold: the relief keeps its size
+// and its head's grid, and every cell holds a height or none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz_inputs.h"
+#include "model/property_store.h"
+#include "model/record_files.h"
+#include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "platform/files.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/operation_params.h"
+#include "relief/operations/path_stamping.h"
+#include "relief/textures/chain_texture.h"
+#include "relief/textures/cord_texture.h"
+#include "relief/textures/sand_texture.h"
+#include "relief/textures/scattered_caps.h"
+
+namespace fuzzinput {
+
+struct TTextureRun {
+  int kind = 0;
+  bool sound = true;
+  bool lineRead = false;  // object 1 had a line of the kind
+};
+
+inline std::string TextureFileBytes(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string TextureTestRelief(TReliefHeader& h) {
+  constexpr int kRows = 20, kCols = 30;
+  BuildReliefHeader(h, kRows, kCols, 0, 100, 1, 1, 0.01f, 0, 0, 0, "FUZZ");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int i = 0; i < kRows * kCols; ++i) {
+    const int16_t cell = int16_t(i % 101);
+    bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  }
+  return bytes;
+}
+
+inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
+  TTextureRun run;
+  if (size == 0) return run;
+  run.kind = data[0] % 4;
+  size_t at = 1;
+  TakeInputFile(data, size, at, kPropertyStoreName);
+  TakeInputFile(data, size, at, kVectorStoreName);
+  TakeInputFile(data, size, at, kProfileScratchName);
+  TReliefHeader h{};
+  const std::string relief = TextureTestRelief(h);
+  const std::string name = GetCurrentReliefFileName();
+  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
+  plat::DeleteFileByName("RO000001.TMR");
+  plat::DeleteFileByName(kReliefSafetyCopyName);
+  ErrorCode = 0;
+  std::string text;
+  switch (run.kind) {
+    case 0:
+      run.lineRead = ReadOperationParams(1, "SAND__", text);
+      ReplaySandTexture(1);
+      break;
+    case 1:
+      run.lineRead = ReadOperationParams(1, "RKETTE", text);
+      ReplayChain(1);
+      break;
+    case 2: {
+      run.lineRead = ReadOperationParams(1, "KORDEL", text);
+      TCordParams p;
+      ReadCordParams(1, p);
+      ComputeCord("body", p, false);
+      break;
+    }
+    default: {
+      CopyOrAppendRecordFile(kVectorStoreName, kShapeListName, kCopyNew, 0);
+      StampScatteredShapes(kRelMax, false);
+      TScatteredCapsParams p;
+      PlaceScatteredShapes(p);
+      run.lineRead = true;
+      break;
+    }
+  }
+  ErrorCode = 0;
+  const std::string after = TextureFileBytes(name);
+  if (after.size() != relief.size()) {
+    run.sound = false;
+  } else {
+    TReliefHeader got{};
+    std::memcpy(&got, after.data(), sizeof got);
+    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
+        got.originX != h.originX || got.originY != h.originY)
+      run.sound = false;
+  }
+  return run;
+}
+
+}  // namespace fuzzinput

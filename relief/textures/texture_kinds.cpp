@@ -1,0 +1,13 @@
+// The texture kinds handed to the kind table.
+#include "relief/textures/texture_kinds.h"
+
+#include "relief/operations/operation_dispatch.h"
+#include "relief/textures/chain_texture.h"
+#include "relief/textures/cord_texture.h"
+#include "relief/textures/sand_texture.h"
+
+void InstallReliefTextureKinds() {
+  SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
+  ChainKindHook = {GenerateChainRelief, ReplayChain};
+  CordKindHook = {GenerateCordRelief, ReplayCord};
+}

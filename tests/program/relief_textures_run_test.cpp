@@ -1,0 +1,172 @@
+// The relief textures through the real menus, headless. A user draws two
+// squares and a circle in layer 0, enters the relief module, lays out a
+// new relief on layer 1 (flat: every cell 0) and opens "Texturen": Sand
+// with density 1 on the first square (scatter 0.2, add) fills every cell of
+// the scan with a grain of 0 .. 0.2 mm and leaves the rest (numpy), its
+// line and copy are stored; a chain (R 3, S 2, W 0.5, compensation 1) on
+// the circle raises cells only within R + W of it; "Neu berechnen" gives
+// the relief byte for byte. Sand on the second square accepted "InActiv"
+// leaves the relief byte for byte and is stored without a copy.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+
+namespace relief_textures_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Page 49 line 1 "Texturen"; the texture popup's rows (sand 5, chain 8)
+// stand at the drawing area's right edge, lifted above the click.
+constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 6;
+inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
+constexpr int kSandRow = 5, kChainRow = 8;
+// The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
+constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16;
+
+// The records of a vector file.
+std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+class ReliefTexturesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  TContourCheck Check(const std::vector<std::string>& args) const {
+    const std::string script =
+        (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_textures" / "check_textures.py").string();
+    return RunPythonScript(script, args);
+  }
+  std::string Host(const char* name) const { return (home_.Path() / name).string(); }
+  TempFolder home_;
+};
+
+// Layer 0: squares 5..25 x 15..35 and 80..95 x 20..35, a circle of radius
+// 12 round (52, 25); then the relief module with a new relief on layer 1,
+// page 49 shown.
+std::string DrawingAndNewRelief() {
+  constexpr int kCircleCentre = 17, kRectangle = 21;  // "Zeichnen" lines
+  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("80 20") + Typed("95 35") + Key("Esc");
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("52 25") + Typed("12") + Key("Esc");
+  return s + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+}
+
+TEST_F(ReliefTexturesRun, SandThroughTheMenusThenRecomputedByteForByte) {
+  // Sand on the first square (density 1); sand on the second accepted
+  // inactive.
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + Shot(home_, "11-textures.png") + TextureRow(kSandRow);
+  s += Click(ScreenX(5), ScreenY(25)) + Pause(200);  // the first square's left side
+  s += Shot(home_, "12-sand-dialog.png") + Row(kSandDensity) + Typed("1") + Row(kSandOk) + Pause(300);
+  s += Shot(home_, "13-sand.png");
+  s += SideItem(kTextures) + TextureRow(kSandRow) + Click(ScreenX(80), ScreenY(28)) + Pause(200);
+  s += Row(kSandActive) + Row(kSandOk) + Pause(300) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "sand-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string store = Read("EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nSAND__ 0.000 0.200 1.000 4.000\r\n"), std::string::npos) << store;
+  EXPECT_NE(store.find("#000002\r\nSAND__ 0.000 0.200 3.000 132.000\r\n"), std::string::npos) << store;
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "RO000002.TMR")) << "an inactive sand is not computed";
+  const std::string sand = Read("RELAR0.TMR");
+  ASSERT_EQ(sand.size(), 128u + 2 * 51 * 101);
+  // The flat relief before: the sand's relief with every cell 0.
+  std::string flat = sand;
+  std::fill(flat.begin() + 128, flat.end(), '\0');
+  WriteFile(home_.Path() / "FLAT.TMR", flat);
+  const std::vector<TVectorRecord> list = RecordsOf(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 10u);
+  EXPECT_EQ(float(list[0].z), -1001.0f);
+  EXPECT_EQ(float(list[5].z), -1002.0f);
+  WriteFile(home_.Path() / "SQUARE.TMP", Read("Layer1.TMP").substr(0, 5 * sizeof(TVectorRecord)));
+  const TContourCheck check =
+      Check({"sand", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("SQUARE.TMP"), "0", "0.2", "4"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("inside 420"), std::string::npos) << check.out;
+
+  // "Neu berechnen" in a run of its own (a fresh start knows no relief
+  // layer before a new relief, and a new relief drops the copies): after
+  // the sand, page 49 "Zurück", page 48 "Neu berechnen". The relief is the
+  // copy merged into the emptied relief, byte for byte (numpy), and the
+  // inactive sand is left out.
+  TempFolder again;
+  s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kSandRow) + Click(ScreenX(5), ScreenY(25)) + Pause(200);
+  s += Row(kSandDensity) + Typed("1") + Row(kSandOk) + Pause(300);
+  s += SideItem(kTextures) + TextureRow(kSandRow) + Click(ScreenX(80), ScreenY(28)) + Pause(200);
+  s += Row(kSandActive) + Row(kSandOk) + Pause(300);
+  s += SideItem(kBackOnPage49) + SideItem(kPage48) + Shot(again, "31-page48.png") + SideItem(kRecompute);
+  s += Shot(again, "32-recomputed.png") + "close\n" + Pause(300);
+  CopyShippedFiles(again.Path());
+  ASSERT_EQ(RunHeadless(again, StartScript()).exitCode, 0);
+  PutLayoutArea100x50(again.Path());
+  run = RunHeadless(again, s);
+  KeepTrialShots(again, "recompute-");
+  ASSERT_TRUE(run.finished);
+  const std::string cylinderScript =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
+  const std::string before = (again.Path() / "FLAT.TMR").string();
+  WriteFile(again.Path() / "FLAT.TMR", flat);
+  const TContourCheck recomputed = RunPythonScript(
+      cylinderScript, {"chain", (again.Path() / "RELAR0.TMR").string(), before, "4",
+                       (again.Path() / "RO000001.TMR").string()});
+  EXPECT_EQ(recomputed.exitCode, 0) << recomputed.out;
+  EXPECT_FALSE(fs::exists(again.Path() / "RO000002.TMR"));
+}
+
+TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kChainRow) + Click(ScreenX(52), ScreenY(37)) + Pause(200);
+  s += Shot(home_, "20-chain-dialog.png") + Row(kChainOk) + Pause(300) + Shot(home_, "21-chain.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "chain-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nRKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 1.000 3.000"),
+            std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::string flat = relief;
+  std::fill(flat.begin() + 128, flat.end(), '\0');
+  WriteFile(home_.Path() / "FLAT.TMR", flat);
+  std::vector<TVectorRecord> circle;
+  for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
+    if (r.type == 11 && !circle.empty()) break;
+    circle.push_back(r);
+  }
+  ASSERT_GT(circle.size(), 10u);
+  EXPECT_EQ(float(circle[0].z), -1001.0f);
+  WriteFile(home_.Path() / "CIRCLE.TMP",
+            std::string(reinterpret_cast<const char*>(circle.data()), circle.size() * sizeof(TVectorRecord)));
+  // R + W from the links' chords, which lie up to their sagitta (0.6 mm
+  // here) inside the circle.
+  const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "4.2"});
+  EXPECT_EQ(near.exitCode, 0) << near.out;
+  EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+}
+
+}  // namespace
+
+}  // namespace relief_textures_run_test
