@@ -3,6 +3,4 @@
 
 #include "frame/not_yet_available.h"
 
-void FreePlateAndSignBuffers() {}
-
 void RunSignWindow() { ShowNotYetAvailable(1319); }
