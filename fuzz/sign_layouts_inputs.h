@@ -23,6 +23,10 @@
 #include "fuzz_inputs.h"
 #include "text/sign_layout_files.h"
 #include "text/sign_sets.h"
+#include "text/sign_texts.h"
+#include "text/text_job_lines.h"
+#include "model/text_job.h"
+#include "frame/file_helpers.h"
 
 namespace fuzzinput {
 
@@ -167,6 +171,21 @@ inline TSignLayoutsRun RunSignLayouts(const uint8_t* data, size_t size) {
   }
   const auto cuts = BuildMergedCutLines(cells);
   if (cuts.size() > 4 * cells.size()) run.fault = "more cut lines than cell edges";
+
+  // The sheet's texts: never past line 4000, the job as long as its count.
+  if ((choice & 32) != 0) {
+    ResetTextJobFile();
+    TTextJobHead head{};
+    ReadOrCreateTextJobHead(head);
+    TTextLine line{};
+    MakeDefaultTextParams(line.params);
+    WriteTextJobHead(head, 1);
+    WriteTextJobLine(1, line);
+    const TSignSheetResult sheet = BuildSignSheet(p, s, s.lastLayoutKind);
+    const int64_t bytes = GetFileByteSize("HS01.TMP");
+    if (sheet.lines > kSignMaxTextLines || bytes != kTextJobHeadBytes + int64_t(sheet.lines) * kTextLineBytes)
+      run.fault = "the sheet's text job passes 4000 lines or its length";
+  }
   run.sound = run.fault.empty();
   DropSignSetState();
   return run;
