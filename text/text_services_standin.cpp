@@ -3,4 +3,3 @@
 
 #include "frame/not_yet_available.h"
 
-void RunSignWindow() { ShowNotYetAvailable(1319); }

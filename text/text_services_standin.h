@@ -11,5 +11,3 @@
 
 #include "frame/text_records.h"
 
-// --- the windows the text and sign dispatcher opens.
-void RunSignWindow();

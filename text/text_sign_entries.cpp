@@ -45,6 +45,7 @@
 #include "text/text_placement.h"
 #include "text/serial_plates.h"
 #include "text/scale_generator.h"
+#include "text/sign_window.h"
 #include "text/text_services_standin.h"
 
 namespace {
