@@ -36,7 +36,7 @@
 #include "text/plate_grid.h"
 #include "text/sign_layout_files.h"
 #include "text/sign_texts.h"
-#include "text/sign_window.h"
+#include "text/sign_previews.h"
 
 namespace {
 

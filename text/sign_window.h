@@ -3,8 +3,7 @@
 // and the layout files — opening again after every entry until it is
 // cancelled. Entries that need a layout are greyed and do nothing until one
 // exists. Also here: the limits and text settings forms, the text entries
-// through the plain-text editor, the file menu, the previews and the text
-// frames with their labels.
+// through the plain-text editor and the file menu.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +21,8 @@ uint8_t SignWindowEntryState(int entry, int32_t flags);
 // True when a picked entry acts under these flags.
 bool SignWindowEntryActs(int entry, int32_t flags);
 
-void RunSignWindow();
+// runTextEditor is the text editor of the text windows (entry 5).
+void RunSignWindow(void (*runTextEditor)());
 // The automatic (sheet) step: the sheet dialog; when it changed the texts,
 // the frames are drawn, all texts offered for editing and bit 2 set.
 void RunAutoSignLayoutStep(int32_t& flags);
@@ -43,14 +43,3 @@ void RunSignLayoutFileMenu(int32_t& flags);
 // file. True when taken.
 bool ReadSignLayoutFileNamed(const std::string& name, int32_t& flags);
 
-// Drawing.
-void DrawSignColumnsPreview(const TSignSetParams& p, const TSignColumnEntry* table);
-void DrawSignMatrixPreview(const TSignSetParams& p, const TSignMatrixColumn* table, float rowGap, float rowHeight);
-void DrawTextLineFrames();
-void RedrawBoardAndTexts();
-// The marker of a label: 9 above 22 pixels, 14 up to 22, none (0) at 9
-// pixels or less or for an alignment other than 'L', 'R' and 'Z'.
-int SignLabelMarker(int pixelHeight, uint8_t alignment);
-// "<" + the number in three digits + ">".
-std::string SignLabelNumber(int number);
-void DrawSignCellLabel(int number, const TSignRect& rect, uint8_t alignment);

@@ -4,6 +4,7 @@
 // keys: OK writes one text line per sign, a cancel after edits puts the
 // whole table back; the matrix editor's cancel keeps its table.
 #include "text/sign_window.h"
+#include "text/sign_previews.h"
 
 #include <gtest/gtest.h>
 
