@@ -94,12 +94,37 @@ std::string FormatSignFontName(const TSignSetParams& p) {
 void PickSignFont(TSignSetParams& p) {
   std::string name(reinterpret_cast<const char*>(p.font + 1), std::min<int>(p.font[0], kSignFontChars));
   ChooseFontFile(name, "ABC");
-  const size_t cut = name.find_last_of("\\/");
-  if (cut != std::string::npos) name = name.substr(cut + 1);
-  if (name.empty() || name.size() >= size_t(kSignFontChars)) return;
-  std::memset(p.font, 0, sizeof p.font);
-  p.font[0] = uint8_t(name.size());
-  std::memcpy(p.font + 1, name.data(), name.size());
+  TakeSignFontName(p, name);
+}
+
+// The heading, heading gap, footer gap and footer (k 0..3) and the sheet's
+// eight spin values (k 0..7), by value: the block is packed.
+float GetSignStrip(const TSignSetParams& p, int k) {
+  return k == 0 ? p.heading : k == 1 ? p.headingGap : k == 2 ? p.footerGap : p.footer;
+}
+void SetSignStrip(TSignSetParams& p, int k, float v) {
+  if (k == 0) p.heading = v;
+  else if (k == 1) p.headingGap = v;
+  else if (k == 2) p.footerGap = v;
+  else p.footer = v;
+}
+float GetSheetSpin(const TSignSetParams& p, int k) {
+  const float values[8] = {p.sheetWidth, p.sheetHeight, p.sheetLeft, p.sheetBottom,
+                           p.sheetRight, p.sheetTop,    p.sheetGapX, p.sheetGapY};
+  assert(k >= 0 && k < 8);
+  return values[k];
+}
+void SetSheetSpin(TSignSetParams& p, int k, float v) {
+  switch (k) {
+    case 0: p.sheetWidth = v; break;
+    case 1: p.sheetHeight = v; break;
+    case 2: p.sheetLeft = v; break;
+    case 3: p.sheetBottom = v; break;
+    case 4: p.sheetRight = v; break;
+    case 5: p.sheetTop = v; break;
+    case 6: p.sheetGapX = v; break;
+    default: p.sheetGapY = v; break;
+  }
 }
 
 std::string SignAlignmentText(uint8_t a) { return GetMessageText(a == 'L' ? 653 : a == 'R' ? 655 : 654, -12); }
@@ -124,6 +149,16 @@ void ShowSignTextOnTopBar(int n) {
 }
 
 }  // namespace
+
+bool TakeSignFontName(TSignSetParams& p, std::string name) {
+  const size_t cut = name.find_last_of("\\/");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  if (name.empty() || name.size() >= size_t(kSignFontChars)) return false;
+  std::memset(p.font, 0, sizeof p.font);
+  p.font[0] = uint8_t(name.size());
+  std::memcpy(p.font + 1, name.data(), name.size());
+  return true;
+}
 
 // --- focus moves -----------------------------------------------------------------------------
 
@@ -292,7 +327,7 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
       assert(a >= 0 && a < p.signCount);
       ShowSignTextOnTopBar(a + 1);
       const int column = cell == 0 ? panel.p : cell == 1 ? panel.s : panel.t;
-      float value = cell == 0 ? table[a].weight : cell == 1 ? table[a].height : table[a].gap;
+      float value = cell == 0 ? float(table[a].weight) : cell == 1 ? float(table[a].height) : float(table[a].gap);
       const float before = value;
       const float high = cell == 0 ? 20.0f : p.height / 2 + 0.001f;
       const float low = cell == 0 ? 0.05f : cell == 1 ? 0.1f : 0.0f;
@@ -340,8 +375,8 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
     SanitiseSignSetParams(p);
     StoreSignSetParams(p);
     WriteColumnSignTexts(p, table);
+    s.lastLayoutKind = kSignKindColumns;
   }
-  s.lastLayoutKind = kSignKindColumns;
   ReloadTextJobHead();
   RedrawBoardAndTexts();
   return accepted;
@@ -418,19 +453,20 @@ bool RunSignMatrixEditor() {
       PickSignFont(p);
       exitCode = 2;
     } else if (focus == 1 || focus == 2) {
-      int32_t v = focus == 1 ? p.columns : p.rows;
+      int32_t v = focus == 1 ? int32_t(p.columns) : int32_t(p.rows);
       const int32_t high = focus == 1 ? kSignMaxColumns : GetMatrixRowLimit(p);
       EditLongField(v, high, 1, panel.p, panel.r0 - 10 + focus, exitCode);
-      if (v != (focus == 1 ? p.columns : p.rows)) {
-        (focus == 1 ? p.columns : p.rows) = v;
-        p.rows = std::min(p.rows, GetMatrixRowLimit(p));
+      if (v != (focus == 1 ? int32_t(p.columns) : int32_t(p.rows))) {
+        if (focus == 1) p.columns = v;
+        else p.rows = v;
+        p.rows = std::min(int32_t(p.rows), GetMatrixRowLimit(p));
         InitSignMatrixTable(s.widthFraction, m, p);
         s.rowHeight = float(ComputeMatrixRowHeight(p));
         s.rowGap = float(ComputeMatrixRowGap(p));
         redraw = true;
       }
     } else if (focus == 3 || focus == 4) {
-      float v = focus == 3 ? s.rowHeight : p.percent;
+      float v = focus == 3 ? s.rowHeight : float(p.percent);
       const float before = v;
       EditRealField(v, panel.p, panel.r0 - 10 + focus, focus == 3 ? p.height / 2 : kSignPercentMax,
                     focus == 3 ? 0.1f : kSignPercentMin, 3, exitCode);
@@ -444,17 +480,16 @@ bool RunSignMatrixEditor() {
         redraw = true;
       }
     } else if (focus >= 5 && focus <= 8) {
-      float* field = focus == 5 ? &p.heading : focus == 6 ? &p.headingGap : focus == 7 ? &p.footerGap : &p.footer;
-      float v = *field;
+      float v = GetSignStrip(p, focus - 5);
       const float before = v;
       EditRealField(v, panel.p, panel.r0 - 10 + focus, p.height / 2, 0, 3, exitCode);
       if (std::fabs(v - before) > 0.0005f) {
         TSignSetParams trial = p;
-        (focus == 5 ? trial.heading : focus == 6 ? trial.headingGap : focus == 7 ? trial.footerGap : trial.footer) = v;
+        SetSignStrip(trial, focus - 5, v);
         if (!(GetMatrixUsableHeight(trial) > 0) || CountMatrixLines(trial) > kSignMaxTextLines) {
           ShowMessageNumber(kMsgSignStripsLeaveNoRows);  // the grid would have no height
         } else {
-          *field = v;
+          SetSignStrip(p, focus - 5, v);
           if (SetMatrixRowHeight(p, s.rowHeight, s.rowHeight, s.rowGap))
             ShowTitledMessage(GetMessageLine(kMsgSignPercentCut));
           redraw = true;
@@ -470,12 +505,13 @@ bool RunSignMatrixEditor() {
         EditSignAlignment(m[a].alignment, panel.t, row, exitCode);
         redraw = m[a].alignment != before;
       } else {
-        float v = cell == 0 ? m[a].width : m[a].gap;
+        float v = cell == 0 ? float(m[a].width) : float(m[a].gap);
         const float before = v;
         EditRealField(v, cell == 0 ? panel.p : panel.s, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
         if (std::fabs(v - before) > 0.0005f) {
           if (cell == 0 ? SetMatrixColumnWidth(p, m, a, v) : SetMatrixColumnGap(p, m, a, v)) PlayDingOrBeep();
-          (cell == 0 ? m[a].width : m[a].gap) = v;
+          if (cell == 0) m[a].width = v;
+          else m[a].gap = v;
           redraw = true;
         }
       }
@@ -499,8 +535,8 @@ bool RunSignMatrixEditor() {
     SanitiseSignSetParams(p);
     StoreSignSetParams(p);
     WriteMatrixSignTexts(p, m, s.rowGap, s.rowHeight);
+    s.lastLayoutKind = kSignKindMatrix;
   }
-  s.lastLayoutKind = kSignKindMatrix;
   ReloadTextJobHead();
   RedrawBoardAndTexts();
   return accepted;
@@ -632,23 +668,27 @@ bool RunSignSheetDialog() {
     if (choice <= 0 || CloseRequested) return false;
     preset = choice;
     uint8_t exitCode = 0;
-    float* spins[8] = {&p.sheetWidth, &p.sheetHeight, &p.sheetLeft, &p.sheetBottom,
-                       &p.sheetRight, &p.sheetTop,    &p.sheetGapX, &p.sheetGapY};
     const int16_t spinCaptions[8] = {3334, 3335, 3328, 3329, 3330, 3331, 577, 578};
     if (choice == 1) {
       const int16_t other = matrix ? kSignKindColumns : kSignKindMatrix;
       if (other == kSignKindColumns ? bool(s.columnTable) : bool(s.matrixTable)) s.lastLayoutKind = other;
     } else if (choice >= 2 && choice <= 9) {
       const bool size = choice <= 3;
-      AskSpinValue(GetMessageText(spinCaptions[choice - 2], -39), choice, *spins[choice - 2],
-                   size ? kSignBoardMin : 0.0f, size ? kSignBoardMax : kSignMarginMax, size ? 1.0f : 0.2f, exitCode);
+      float value = GetSheetSpin(p, choice - 2);
+      AskSpinValue(GetMessageText(spinCaptions[choice - 2], -39), choice, value, size ? kSignBoardMin : 0.0f,
+                   size ? kSignBoardMax : kSignMarginMax, size ? 1.0f : 0.2f, exitCode);
+      SetSheetSpin(p, choice - 2, value);
     } else if (choice == 10) {
-      AskSignBorderStyle(ClientWidth() - 100, MouseY - 32, p.borderStyle);
+      uint16_t style = p.borderStyle;
+      AskSignBorderStyle(ClientWidth() - 100, MouseY - 32, style);
+      p.borderStyle = style;
     } else if (choice == 11) {
-      ChooseLayerNumber(p.borderLayer);
+      int16_t layer = p.borderLayer;
+      ChooseLayerNumber(layer);
+      p.borderLayer = layer;
       p.borderLayer = int16_t(std::clamp<int>(p.borderLayer, 0, kMaxLayerNumber));
     } else if (choice == 12) {
-      int32_t count = p.sheetCount;
+      int32_t count = int32_t(p.sheetCount);
       AskSpinInteger(GetMessageText(1129, -39), choice, count, 1, kSignMaxSigns, 1, exitCode);
       p.sheetCount = count;
       TSheetFit fit;

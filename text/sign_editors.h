@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/sign_sets.h"
 
@@ -24,6 +25,10 @@ struct TSignPanelFocus {
   int firstRow = 0;
 };
 bool MoveSignPanelFocus(TSignPanelFocus& f, uint8_t exitCode, int firstField, int lastField, int shown, int entries);
+
+// A font file chosen for the signs: its name (the folder dropped) becomes
+// the block's font unless it is empty or 40 characters or longer.
+bool TakeSignFontName(TSignSetParams& p, std::string name);
 
 // True unless cancelled; a cancel puts the whole column table back.
 bool RunSignColumnsEditor(int setNumber, int setCount);

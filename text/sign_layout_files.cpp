@@ -51,7 +51,7 @@ void AppendColumnBody(std::string& out, const TSignSetParams& p, const TSignColu
   TSignColumnFileRecord r;
   PackSignColumnRecord(p, r);
   AppendSignBytes(out, &r, sizeof r);
-  const int n = std::clamp<int>(p.signCount, 1, kSignMaxSigns);
+  const int n = std::clamp<int>(int32_t(p.signCount), 1, kSignMaxSigns);
   AppendSignBytes(out, table, size_t(n) * sizeof(TSignColumnEntry));
 }
 
@@ -60,7 +60,7 @@ void AppendMatrixBody(std::string& out, const TSignSetParams& p, float rowHeight
   TSignMatrixFileRecord r;
   PackSignMatrixRecord(p, rowHeight, rowGap, r);
   AppendSignBytes(out, &r, sizeof r);
-  const int rows = std::clamp<int>(p.rows, 1, kSignMaxTextLines);
+  const int rows = std::clamp<int>(int32_t(p.rows), 1, kSignMaxTextLines);
   const int inTable = std::min(rows, kSignMatrixEntries);
   AppendSignBytes(out, table, size_t(inTable) * sizeof(TSignMatrixColumn));
   // Entries beyond the table: free columns of no width, centred.
@@ -103,7 +103,7 @@ void TakeColumnBody(const std::string& bytes, size_t at, TSignSetParams& p, TSig
     state.columnTable = std::make_unique<TSignColumnEntry[]>(kSignColumnEntries);
     state.columnTableStale = true;
   }
-  const int n = std::clamp<int>(r.signCount, 1, kSignMaxSigns);
+  const int n = std::clamp<int>(int32_t(r.signCount), 1, kSignMaxSigns);
   std::memcpy(state.columnTable.get(), bytes.data() + at + sizeof r, size_t(n) * sizeof(TSignColumnEntry));
   state.columnTableStale = false;
 }
@@ -117,7 +117,7 @@ void TakeMatrixBody(const std::string& bytes, size_t at, TSignSetParams& p, TSig
     state.matrixTableStale = true;
   }
   // At most the table; the rest of the section is stepped over.
-  const int inTable = std::min<int>(std::clamp<int>(r.rows, 1, kSignMaxTextLines), kSignMatrixEntries);
+  const int inTable = std::min<int>(std::clamp<int>(int32_t(r.rows), 1, kSignMaxTextLines), kSignMatrixEntries);
   std::memcpy(state.matrixTable.get(), bytes.data() + at + sizeof r, size_t(inTable) * sizeof(TSignMatrixColumn));
   state.matrixTableStale = false;
 }

@@ -32,8 +32,8 @@ int32_t SignCountWithin(int32_t value, int32_t lo, int32_t hi) { return std::cla
 bool IsSignAlignment(uint8_t letter) { return letter == 'L' || letter == 'R' || letter == 'Z'; }
 
 // The signs of the column layout (n within the table).
-int SignsInUse(const TSignSetParams& p) { return std::clamp<int>(p.signCount, 1, kSignMaxSigns); }
-int MatrixColumnsInUse(const TSignSetParams& p) { return std::clamp<int>(p.columns, 1, kSignMaxColumns); }
+int SignsInUse(const TSignSetParams& p) { return std::clamp<int>(int32_t(p.signCount), 1, kSignMaxSigns); }
+int MatrixColumnsInUse(const TSignSetParams& p) { return std::clamp<int>(int32_t(p.columns), 1, kSignMaxColumns); }
 
 }  // namespace
 
@@ -132,8 +132,13 @@ void SanitiseSignSetParams(TSignSetParams& p) {
   p.rows = SignCountWithin(p.rows, 1, GetMatrixRowLimit(p));
   p.sheetWidth = SignFieldWithin(p.sheetWidth, kSignBoardMin, kSignBoardMax, d.sheetWidth);
   p.sheetHeight = SignFieldWithin(p.sheetHeight, kSignBoardMin, kSignBoardMax, d.sheetHeight);
-  for (float* f : {&p.sheetLeft, &p.sheetBottom, &p.sheetRight, &p.sheetTop, &p.sheetGapX, &p.sheetGapY})
-    *f = SignFieldWithin(*f, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  // Packed fields: each read and written by value.
+  p.sheetLeft = SignFieldWithin(p.sheetLeft, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  p.sheetBottom = SignFieldWithin(p.sheetBottom, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  p.sheetRight = SignFieldWithin(p.sheetRight, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  p.sheetTop = SignFieldWithin(p.sheetTop, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  p.sheetGapX = SignFieldWithin(p.sheetGapX, 0, kSignMarginMax, kSignDefaultSheetSpacing);
+  p.sheetGapY = SignFieldWithin(p.sheetGapY, 0, kSignMarginMax, kSignDefaultSheetSpacing);
   if (p.borderStyle > kSignBorderCutLines) p.borderStyle = kSignBorderNone;
   const int16_t border = p.borderLayer;
   p.borderLayer = int16_t(std::clamp<int>(border, 0, kMaxLayerNumber));
@@ -501,7 +506,7 @@ TSignLinePosition GetRowLinePosition(const TSignSetParams& p, const TSignColumnE
 
 TSignMatrixLines GetMatrixLines(const TSignSetParams& p) {
   TSignMatrixLines lines;
-  lines.count = MatrixColumnsInUse(p) * std::max<int32_t>(1, p.rows);
+  lines.count = MatrixColumnsInUse(p) * std::max<int32_t>(1, int32_t(p.rows));
   if (p.heading > 0) {
     lines.headerIndex = 0;
     ++lines.count;
@@ -530,7 +535,7 @@ TSignLinePosition GetColumnLinePosition(const TSignSetParams& p, const TSignMatr
     pos.x = p.left + u / 2;
     r = TSignRect{p.left, pos.y, p.left + u, pos.y + pos.height};
   } else {
-    const int rows = std::max<int32_t>(1, p.rows);
+    const int rows = std::max<int32_t>(1, int32_t(p.rows));
     const int k = i - (lines.headerIndex >= 0 ? 1 : 0);
     const int c = k / rows, row = k % rows;
     assert(c < kSignMatrixEntries);
@@ -556,7 +561,7 @@ TSheetFit FitSignMatrix(const TSignSetParams& p) {
   const double down = (double(p.sheetHeight) - p.sheetBottom - p.sheetTop + p.sheetGapY) / (p.sheetGapY + p.height);
   const int32_t columnsFitting = across > 0 ? int32_t(std::min(across, double(kSignMaxSigns))) : 0;
   const int32_t rowsFitting = down > 0 ? int32_t(std::min(down, double(kSignMaxSigns))) : 0;
-  const int32_t count = std::max<int32_t>(1, p.sheetCount);
+  const int32_t count = std::max<int32_t>(1, int32_t(p.sheetCount));
   fit.columns = std::min(columnsFitting, count);
   if (fit.columns < 1) {
     fit.columns = 0;
@@ -578,7 +583,7 @@ std::vector<TSignCorner> ListSheetSignPositions(const TSignSetParams& p) {
   const TSheetFit fit = FitSignMatrix(p);
   std::vector<TSignCorner> corners;
   if (fit.columns < 1 || fit.rows < 1) return corners;
-  const size_t count = size_t(std::max<int32_t>(1, p.sheetCount));
+  const size_t count = size_t(std::max<int32_t>(1, int32_t(p.sheetCount)));
   const double stepX = double(p.width) + p.sheetGapX, stepY = double(p.height) + p.sheetGapY;
   const double top = double(p.sheetHeight) - p.sheetTop - p.height;
   auto add = [&](double x, double y) {

@@ -46,17 +46,15 @@ constexpr int16_t kSignLimitsTitle = 89;
 constexpr int16_t kSignSettingsTitle = 1456;
 constexpr int16_t kSignRangeTitle = 3797;
 constexpr int kSignEditorWidth = 75;
-constexpr uint8_t kSignScreenModeSigns = 2, kSignScreenModeDrawing = 1;
 
 constexpr TPopupEntry kSignWindowTable[kSignWindowEntries] = {
     {3875, "GRENZEN"}, {3810, "_AUTOSCHILDAUSW"}, {3838, "_SCHILDKOLONNEN"}, {3854, "_SCHILDMATRIX"},
     {2830, "TEXT"},    {1204, "TEXEDIT"},         {3872, "TEXEDIT"},         {3873, "TEXEDIT"},
     {3874, "OEFFNEN"}, {1456, "TEXEDIT"},         {1154, "HilfeText"}};
 
-void SetSignScreenMode(uint8_t mode) {
-  ScreenModeWord = mode;
-  RedrawCurrentView(2);
-}
+// The text windows keep the main screen's layout (ScreenModeWord stays 0:
+// its 1 is the relief screen); the view is drawn again.
+void SetSignScreenMode() { RedrawCurrentView(2); }
 
 void SaveBoardIntoState(const TSignSetParams& p) {
   InitSignSetState();
@@ -107,7 +105,7 @@ void RunAutoSignLayoutStep(int32_t& flags) {
 void RunSignWindow(void (*runTextEditor)()) {
   InitSignSetState();
   int32_t flags = 0;
-  SetSignScreenMode(kSignScreenModeSigns);
+  SetSignScreenMode();
   std::string info[kPopupHelpLines];
   for (int i = 0; i < 3; ++i) info[i] = GetMessageText(int16_t(kSignInfoFirst + i), -39);
   for (;;) {
@@ -183,7 +181,7 @@ void RunSignWindow(void (*runTextEditor)()) {
       default: break;
     }
   }
-  SetSignScreenMode(kSignScreenModeDrawing);
+  SetSignScreenMode();
 }
 
 // --- forms ---------------------------------------------------------------------------------
@@ -296,11 +294,16 @@ bool AskTextLineRange(int32_t& first, int32_t& last) {
 void EditSignTextRange(bool sheet) {
   TSignSetParams p;
   ReadSignSetParams(p);
-  int32_t first = sheet ? p.sheetRangeFirst : p.rangeFirst;
-  int32_t last = sheet ? p.sheetRangeLast : p.rangeLast;
+  int32_t first = sheet ? int32_t(p.sheetRangeFirst) : int32_t(p.rangeFirst);
+  int32_t last = sheet ? int32_t(p.sheetRangeLast) : int32_t(p.rangeLast);
   if (AskTextLineRange(first, last)) {
-    (sheet ? p.sheetRangeFirst : p.rangeFirst) = first;
-    (sheet ? p.sheetRangeLast : p.rangeLast) = last;
+    if (sheet) {
+      p.sheetRangeFirst = first;
+      p.sheetRangeLast = last;
+    } else {
+      p.rangeFirst = first;
+      p.rangeLast = last;
+    }
     StoreSignSetParams(p);
     if (p.numbering == 1) WriteNumberedEditFile(first, last);
     else WriteNumberedEditFile(1, 0);

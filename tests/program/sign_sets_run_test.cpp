@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "machine/hpgl_goldens.h"
 #include "model/vector_records.h"
@@ -368,6 +369,91 @@ TEST_F(SignSetsRun, Hp2xxReadsThePlot) {
   size_t penDown = 0;
   for (size_t at = text.find("PD"); at != std::string::npos; at = text.find("PD", at + 2)) ++penDown;
   EXPECT_GT(penDown, 50u);
+}
+
+
+// The other entries walked in one session: the matrix editor (2 columns of
+// 2 rows) with its texts window left unchanged; a text range 2..3 typed
+// behind its numbers; the text settings with numbering off; the help topic;
+// all texts left unchanged; the matrix saved as "MATRIX.SLA" and read back
+// (its texts kept); the sheet dialog with a margin changed and cancelled.
+std::string WalkScript(const TempFolder& home) {
+  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+  TSignMenu menu;
+  menu.OpenedAt(299);
+  s += menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  s += "key Enter\n" + Pause(50);
+  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + ShotTo(home, "matrix.png") +
+       "key F1\n" + Pause(50) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(7) + "text 2\nkey Enter\ntext 3\nkey Enter\n" + Pause(50) +
+       "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
+  menu.OpenedAt(78);
+  s += menu.Pick(10) + "text N\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n" + Pause(50);
+  s += menu.Pick(11) + ShotTo(home, "help.png") + Click(714, 349) + Pause(50);
+  menu.OpenedAt(349);
+  s += menu.Pick(6) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(9);
+  TSignMenu files = menu;
+  const int saveY = files.EntryY(3);
+  s += files.Pick(3) + "text MATRIX\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(saveY);
+  s += menu.Pick(9);
+  files = menu;
+  const int readY = files.EntryY(1);
+  s += files.Pick(1) + "text MATRIX.SLA\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(readY);
+  s += menu.Pick(4) + SheetEntry(5) + "text 4\nkey Enter\n" + Pause(20) + "key Esc\n" + Pause(50);
+  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+  return s;
+}
+
+TEST(SignSetsWalk, EveryEntryDoesItsJob) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  ASSERT_EQ(RunHeadless(home, WalkScript(home)).exitCode, 0);
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(68));
+  ASSERT_GE(par.size(), at + 162);
+  int32_t columns = 0, rows = 0;
+  std::memcpy(&columns, &par[at + 82], 4);
+  std::memcpy(&rows, &par[at + 86], 4);
+  EXPECT_EQ(2, columns);
+  EXPECT_EQ(2, rows);
+  int16_t numbering = -1;
+  std::memcpy(&numbering, &par[at + 154], 2);
+  EXPECT_EQ(0, numbering) << "the settings form";
+  float bottom = 0;
+  std::memcpy(&bottom, &par[at + 118], 4);
+  EXPECT_FLOAT_EQ(5, bottom) << "the cancelled sheet dialog stores nothing";
+  // The job: the matrix's four lines, the range's texts kept through the
+  // matrix file read back.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_EQ(size_t(kTextJobHeadBytes) + 4u * kTextLineBytes, job.size());
+  auto text = [&](int i) {
+    TTextParams t;
+    std::memcpy(&t, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof t);
+    return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]);
+  };
+  EXPECT_EQ("Mitte", text(1));
+  EXPECT_EQ("Rechts", text(2));
+  EXPECT_EQ(std::string(1, '\x01'), text(0));
+  const std::string file = ReadFile(home.Path() / "MATRIX.SLA");
+  ASSERT_EQ(106u + 2u * 11u, file.size());
+  EXPECT_EQ(std::string("\x08MARVEK_K", 9), file.substr(0, 9));
+  // Only the range's texts asked to be kept: the unchanged windows asked nothing.
+  const auto boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  EXPECT_EQ(1u, boxes.size());
+  // The help topic was shown over the board.
+  const TPicture help = ReadPng(home.Path() / "help.png");
+  ASSERT_EQ("", help.error);
+  const uint32_t c = help.At(500, 400);
+  EXPECT_GT((c >> 16) & 255, 200u);
+  EXPECT_GT((c >> 8) & 255, 200u);
+  EXPECT_LT(c & 255, 235u) << "the help window's light yellow";
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ TEST(SignWindow, PanelFocusStaysOnRowsThatHoldASign) {
   EXPECT_FALSE(MoveSignPanelFocus(f, 8, 5, 8, kSignColumnRowsShown, 4));
 }
 
+TEST(SignEditors, AFontNameOfFortyCharactersOrMoreIsIgnored) {
+  TSignSetParams p;
+  SetSignSetDefaults(p);
+  EXPECT_TRUE(TakeSignFontName(p, "Z:\\fonts\\FUTURAL.HZE"));
+  EXPECT_EQ("FUTURAL.HZE", std::string(reinterpret_cast<const char*>(p.font + 1), p.font[0]));
+  EXPECT_TRUE(TakeSignFontName(p, std::string(35, 'A') + ".HZE"));
+  EXPECT_EQ(39, p.font[0]);
+  EXPECT_FALSE(TakeSignFontName(p, std::string(36, 'B') + ".HZE"));
+  EXPECT_EQ(39, p.font[0]) << "the font stays";
+  EXPECT_EQ('A', p.font[1]);
+}
+
 // A headless screen with the parameter image, the font and the undo slots.
 class TSignEditorScreen : public uitest::TScreen {
  public:
