@@ -138,8 +138,14 @@ std::string SessionScript(const TempFolder& home) {
   menu.OpenedAt(saveY);
   s += menu.Pick(9);
   files = menu;
+  const int readY = files.EntryY(1);
   s += files.Pick(1) + "text BOGEN.SLA\nkey Enter\n" + Pause(50) + ShotTo(home, "read_back.png") + "key Esc\n" +
-       Pause(50) + "key Esc\n" + Pause(100);
+       Pause(50);
+  // The column layout saved as "SPALTEN.SLA" (file menu entry 2).
+  menu.OpenedAt(readY);
+  s += menu.Pick(9);
+  files = menu;
+  s += files.Pick(2) + "text SPALTEN\nkey Enter\n" + Pause(50) + "key Esc\n" + Pause(100);
   // Direct milling: the chosen layers to "HPGL (2D)" as PLOT, then DIN/ISO
   // dialect 58 as D58.
   s += millingrun::kDirectMilling + millingrun::kOutput + Click(965, 166) + Click(935, 297) + Click(910, 302);
@@ -281,6 +287,10 @@ TEST_F(SignSetsRun, TheSheetFileIsWrittenAndReadBackWithoutRewritingTexts) {
   std::memcpy(sheet, file.data() + 11 + 74 + 42, 8);
   EXPECT_FLOAT_EQ(300, sheet[0]);
   EXPECT_FLOAT_EQ(200, sheet[1]);
+  const std::string columns = ReadFile(home_->Path() / "SPALTEN.SLA");
+  ASSERT_EQ(83u + 3u * 14u, columns.size());
+  EXPECT_EQ(std::string("\x08MARVEK_S", 9), columns.substr(0, 9));
+  EXPECT_EQ(file.substr(11, 74 + 42), columns.substr(9, 74 + 42)) << "the same column body";
   // After reading the texts are those typed (the job was not rewritten).
   const std::vector<TTextLine> lines = JobLines();
   ASSERT_EQ(18u, lines.size());
