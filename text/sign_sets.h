@@ -69,6 +69,7 @@ constexpr int16_t kMsgSignPercentCut = 3833;
 constexpr int16_t kMsgSignTooManyLines = 3849;
 constexpr int16_t kMsgSignCountLowered = 3850;  // 3850..3853: the lowered count, columns, rows
 constexpr int16_t kMsgSignStripsLeaveNoRows = 8760;
+constexpr int16_t kMsgSignMarginsLeaveNoRoom = 8762;
 
 #pragma pack(push, 1)
 struct TSignSetParams {

@@ -213,7 +213,7 @@ bool RunSignLimitsDialog() {
   q.top = fields[5].value;
   if (q.left + q.right >= q.width || q.bottom + q.top >= q.height) {
     // Margins that leave the board no room are refused.
-    ShowMessageNumber(kMsgSignStripsLeaveNoRows);
+    ShowMessageNumber(kMsgSignMarginsLeaveNoRoom);
     return false;
   }
   SanitiseSignSetParams(q);

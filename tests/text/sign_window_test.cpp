@@ -16,6 +16,7 @@
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "text/sign_editors.h"
@@ -176,6 +177,43 @@ TEST(SignEditors, MatrixCancelKeepsTheEditedTable) {
   EXPECT_EQ(3, p.columns) << "the block is not stored";
   ASSERT_TRUE(SignSetState->matrixTable);
   EXPECT_NEAR(90 * 0.8 / 2, SignSetState->matrixTable[0].width, 1e-4) << "the table of 2 columns stays";
+}
+
+
+TEST(SignEditors, TheLimitsFormSetsTheBoardAndRefusesMarginsWithoutRoom) {
+  struct TCase {
+    const char* values[6];
+    bool taken;
+  };
+  const TCase cases[] = {{{"120", "80", "4", "6", "4", "6"}, true}, {{"100", "60", "60", "5", "60", "5"}, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.values[2]);
+    std::string script;
+    for (const char* v : c.values) script += std::string("text ") + v + "\nkey Enter\n";
+    script += "key Enter\n";
+    if (!c.taken) script += "key Enter\n";  // the refusal's box
+    script += "wait 10\n";
+    TSignEditorScreen screen(script);
+    SignSetState->limitsSet = false;
+    SignSetState->columnTableStale = false;
+    TSignSetParams before;
+    ReadSignSetParams(before);
+    EXPECT_EQ(c.taken, RunSignLimitsDialog());
+    TSignSetParams after;
+    ReadSignSetParams(after);
+    EXPECT_EQ(c.taken, SignSetState->limitsSet);
+    if (c.taken) {
+      EXPECT_FLOAT_EQ(120, after.width);
+      EXPECT_FLOAT_EQ(80, after.height);
+      EXPECT_FLOAT_EQ(6, after.top);
+      EXPECT_FLOAT_EQ(120, LayoutArea.maxCorner.x);
+      EXPECT_FLOAT_EQ(80, SignSetState->savedLayoutArea.maxCorner.y);
+      EXPECT_TRUE(SignSetState->columnTableStale) << "the tables are made again";
+    } else {
+      EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+      EXPECT_NE(std::string::npos, screen.ReadFile("transcript.txt").find("keinen Platz"));
+    }
+  }
 }
 
 }  // namespace
