@@ -24,6 +24,7 @@
 #include "model/vector_records.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
+#include "ui/field_choice_list.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/panels.h"
 #include "ui/popup_list.h"
@@ -125,6 +126,24 @@ void SetSheetSpin(TSignSetParams& p, int k, float v) {
     case 6: p.sheetGapX = v; break;
     default: p.sheetGapY = v; break;
   }
+}
+
+// The lock of a width or gap: option 1 free, 2 locked, dropped below the
+// cell; its exit code replaces the editor's (a picked option counts as
+// Enter). A cancel keeps the lock.
+void ChooseLockState(uint8_t& lock, int column, int row, uint8_t& exitCode) {
+  TFieldChoiceList* list = nullptr;
+  NewFieldChoiceList(list);
+  list->Column = int16_t(column);
+  list->Row = int16_t(row);
+  list->Width = 9;
+  list->Chosen = lock != 0 ? 2 : 1;
+  SetFieldChoiceOption(*list, 1, GetMessageText(3847, -20));
+  SetFieldChoiceOption(*list, 2, GetMessageText(3848, -20));
+  RunFieldChoiceList(*list, true);
+  if (list->ExitCode != kChoiceCancel) lock = list->Chosen == 2 ? 1 : 0;
+  exitCode = list->ExitCode == kChoicePicked ? uint8_t(2) : list->ExitCode;
+  delete list;
 }
 
 std::string SignAlignmentText(uint8_t a) { return GetMessageText(a == 'L' ? 653 : a == 'R' ? 655 : 654, -12); }
@@ -507,11 +526,19 @@ bool RunSignMatrixEditor() {
       } else {
         float v = cell == 0 ? float(m[a].width) : float(m[a].gap);
         const float before = v;
+        const uint8_t lockBefore = cell == 0 ? m[a].widthLock : m[a].gapLock;
+        uint8_t lock = lockBefore;
         EditRealField(v, cell == 0 ? panel.p : panel.s, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
-        if (std::fabs(v - before) > 0.0005f) {
+        if (exitCode == 2 && MouseButtonState != 2) ChooseLockState(lock, cell == 0 ? panel.p : panel.s, row, exitCode);
+        if (std::fabs(v - before) > 0.0005f || lock != lockBefore) {
           if (cell == 0 ? SetMatrixColumnWidth(p, m, a, v) : SetMatrixColumnGap(p, m, a, v)) PlayDingOrBeep();
-          if (cell == 0) m[a].width = v;
-          else m[a].gap = v;
+          if (cell == 0) {
+            m[a].width = v;
+            m[a].widthLock = lock;
+          } else {
+            m[a].gap = v;
+            m[a].gapLock = lock;
+          }
           redraw = true;
         }
       }

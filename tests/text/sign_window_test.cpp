@@ -216,6 +216,23 @@ TEST(SignEditors, TheLimitsFormSetsTheBoardAndRefusesMarginsWithoutRoom) {
   }
 }
 
+
+TEST(SignEditors, AMatrixWidthTypedWithAKeyAsksForItsLock) {
+  // Enter through the eight fields to the first width, 30 typed, the lock
+  // list's second option (locked), then OK.
+  std::string script;
+  for (int i = 0; i < 8; ++i) script += "key Enter\n";
+  script += "text 30\nkey Enter\nwait 5\nkey Down\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+  TSignEditorScreen screen(script);
+  EXPECT_TRUE(RunSignMatrixEditor());
+  ASSERT_TRUE(SignSetState->matrixTable);
+  EXPECT_NEAR(30, SignSetState->matrixTable[0].width, 1e-4);
+  EXPECT_EQ(1, SignSetState->matrixTable[0].widthLock);
+  EXPECT_EQ(0, SignSetState->matrixTable[1].widthLock);
+  ReloadTextJobHead();
+  EXPECT_EQ(15, TextJobHead.lineCount) << "3 columns of 5 rows written";
+}
+
 }  // namespace
 
 }  // namespace sign_window_test
