@@ -50,6 +50,7 @@
 #include "text/font_editor_loop.h"
 #include "text/plate_array.h"
 #include "text/plate_grid.h"
+#include "text/sign_sets.h"
 #include "text/text_sign_window.h"
 #include "text/font_pass_hooks.h"
 #include "text/glyph_render.h"
@@ -102,6 +103,7 @@ void InstallFrameHooks() {
   WritePlateDefaultsHook = [] {
     WritePlateParamsDefaults();
     WritePlateArrayDefaults();
+    WriteSignSetDefaults();
   };
   PrinterSetupFormHook = RunPrinterSetupForm;
   HelpHook = OpenCurrentHelpTopic;

@@ -63,6 +63,7 @@
 #include "text/font_files.h"
 #include "text/font_index_rebuild.h"
 #include "text/font_editor_state.h"
+#include "text/sign_sets.h"
 #include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
@@ -827,7 +828,7 @@ void ShutDownProgram() {
   if (block3[88] == 0) ConfirmClearWork(-1, 2);
   OpenParamImage(0);
 
-  FreePlateAndSignBuffers();
+  DropSignSetState();
   CloseSerialPort();
   LogDatedJournalLine("Ende: ");
 

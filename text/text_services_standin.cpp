@@ -3,6 +3,3 @@
 
 #include "frame/not_yet_available.h"
 
-void FreePlateAndSignBuffers() {}
-
-void RunSignWindow() { ShowNotYetAvailable(1319); }

@@ -11,7 +11,3 @@
 
 #include "frame/text_records.h"
 
-void FreePlateAndSignBuffers();
-
-// --- the windows the text and sign dispatcher opens.
-void RunSignWindow();

@@ -45,6 +45,7 @@
 #include "text/text_placement.h"
 #include "text/serial_plates.h"
 #include "text/scale_generator.h"
+#include "text/sign_window.h"
 #include "text/text_services_standin.h"
 
 namespace {
@@ -122,7 +123,7 @@ bool DispatchTextSignCommand() {
   if (code != 1319 && code != 1381 && code != 1382 && code != 9912 && code != 9920) return false;
   TTextWindowFrame frame;
   switch (code) {
-    case 1319: RunSignWindow(); break;
+    case 1319: RunSignWindow(RunTextEditorWithMenuRestore); break;
     case 1381: RunSerialPlateMenu(); break;
     case 1382: RunTextPagePopup(); break;
     case 9912:

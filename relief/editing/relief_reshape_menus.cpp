@@ -21,6 +21,7 @@
 #include "relief/core/relief_transforms.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_smoothing.h"
+#include "ui/common_dialogs.h"
 #include "ui/help_texts.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"

@@ -1,0 +1,18 @@
+// libFuzzer target: sign layout files (".SLA") and parameter block 68 read,
+// edited by the sign editors' rules and laid out on a sheet
+// (RunSignLayouts of sign_layouts_inputs.h).
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "sign_layouts_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunSignLayouts(data, size).sound) std::abort();
+  return 0;
+}

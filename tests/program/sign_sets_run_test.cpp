@@ -1,0 +1,471 @@
+// Sign sets in the real torv: "Bemaßen > Schildsätze" on a fresh folder:
+// the entries that need a layout greyed and doing nothing; the board's
+// limits 100 x 60 with margins 5; a column layout of 3 signs at 60 % with
+// its texts typed in the plain-text window that follows; the sheet 300 x 200
+// with margins and gaps 5, 6 signs, cut lines on layer 8, alternating order,
+// and the 15 new texts typed; "HS01.TMP" holds 18 lines at the positions
+// worked out here, "Layer8.TMP" 4 horizontal and 3 vertical lines over the
+// grid; the sheet saved as ".SLA" and read back without its texts changing;
+// then milled directly to DIN/ISO dialect 58 and "HPGL (2D)": every cut line
+// cut once, every glyph stroke inside its sign, no rapid into the work, and
+// hp2xx reads the plot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "frame/text_records.h"
+#include "machine/hpgl_goldens.h"
+#include "model/vector_records.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "program/milling_session.h"
+
+namespace sign_sets_run_test {
+
+namespace {
+
+using namespace torvtest;
+using millingrun::TPt;
+
+std::string ShotTo(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
+
+// The sign window opens 48 pixels above the mouse (not above the graphic
+// area's top, 66): entry k lies 37 + 21 (k - 1) pixels below its top.
+struct TSignMenu {
+  int top = 0;
+  void OpenedAt(int mouseY) { top = std::max(66, mouseY - 48); }
+  int EntryY(int k) const { return top + 37 + 21 * (k - 1); }
+  // Clicks entry k; the window opens again at the click.
+  std::string Pick(int k) {
+    const int y = EntryY(k);
+    OpenedAt(y);
+    return Click(900, y) + Pause(50);
+  }
+};
+
+// The sheet dialog stands at the right edge under the graphic area's top.
+std::string SheetEntry(int k) { return Click(940, 118 + 21 * (k - 1)) + Pause(20); }
+
+// The plain-text window's close box and the question that keeps the text.
+std::string CloseTextWindow() { return "move 842 78\nwait 2\nclick 842 78\nwait 5\nkey Enter\n" + Pause(50); }
+
+// The sheet's geometry worked out independently: signs 100 x 60 in two
+// columns and three rows from (5, 135), gaps 5, alternating rows.
+constexpr double kSignW = 100, kSignH = 60, kGap = 5;
+std::vector<TPt> SignCorners() {
+  std::vector<TPt> corners;
+  for (int row = 0; row < 3; ++row)
+    for (int k = 0; k < 2; ++k) {
+      const int column = row % 2 == 0 ? k : 1 - k;
+      corners.push_back({5 + column * (kSignW + kGap), 135 - row * (kSignH + kGap)});
+    }
+  return corners;
+}
+// Line i of a sign: height 10, gap 20 / 3 each (3 signs covering 60 % of
+// the 50 mm between the margins), the sign's bottom its reference y.
+TPt LinePoint(const TPt& corner, int i) {
+  const double gap = 20.0 / 3;
+  return {corner.x + 5 + 45, corner.y + 60 - 5 - i * (10 + gap) - gap / 2 - 10};
+}
+
+constexpr int kTextLayer = 15;  // the current layer of a fresh folder
+constexpr int kBorderLayer = 8;
+
+void PutEngravers(const TempFolder& home) {
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    const bool engraver = place == kTextLayer || place == kBorderLayer;
+    TToolRecord tool = millingrun::MakeTool(engraver ? "Stichel" : "", int16_t(place % 32), engraver);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+  uint8_t chosen[51] = {};
+  chosen[kTextLayer] = chosen[kBorderLayer] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+}
+
+std::string SessionScript(const TempFolder& home) {
+  const std::string open = Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+  std::string s = StartScript() + open + ShotTo(home, "fresh.png") + "key Esc\n" + Pause(50);
+  TSignMenu menu;
+  // Entries 4 to 8 are greyed: each does nothing but open the window again,
+  // which Esc closes.
+  for (int k = 4; k <= 8; ++k) {
+    menu.OpenedAt(299);
+    s += open + menu.Pick(k) + "key Esc\n" + Pause(50);
+  }
+  s += open + ShotTo(home, "greyed.png");
+  menu.OpenedAt(299);
+  // Limits 100 x 60, margins 5.
+  s += menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  s += "key Enter\n" + Pause(50);
+  // The column layout: 3 signs, 60 %, OK; its three texts.
+  s += menu.Pick(2) + "text 3\nkey Enter\ntext 60\nkey Enter\n" + Pause(20) + ShotTo(home, "columns.png") +
+       "key F1\n" + Pause(50);
+  for (const char* t : {"Erste", "Zweite", "Dritte"}) s += std::string("key End\ntext ") + t + "\nkey Down\n";
+  s += CloseTextWindow();
+  menu.OpenedAt(78);
+  // The sheet: 300 x 200, margins and gaps as they are (5), cut lines on
+  // layer 8 (the default), 6 signs, order 1 (the default), OK.
+  s += menu.Pick(4) + ShotTo(home, "sheet_dialog.png");
+  s += SheetEntry(2) + "text 300\nkey Enter\n" + Pause(20);
+  s += SheetEntry(3) + "text 200\nkey Enter\n" + Pause(20);
+  s += SheetEntry(10) + Click(960, 396) + Pause(20);
+  s += SheetEntry(12) + "text 6\nkey Enter\n" + Pause(20) + ShotTo(home, "sheet_preview.png");
+  s += SheetEntry(13) + Pause(50) + "key Down\nkey Down\nkey Down\n";
+  for (int n = 4; n <= 18; ++n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Tafel %02d", n);
+    s += std::string("key End\ntext ") + text + "\nkey Down\n";
+  }
+  s += CloseTextWindow() + ShotTo(home, "sheet.png");
+  menu.OpenedAt(78);
+  // Saved as "BOGEN.SLA" (file menu entry 4), read back (entry 1): the
+  // sheet dialog that follows a sheet file is left with Esc.
+  s += menu.Pick(9);
+  TSignMenu files = menu;  // the file menu opens at the click as well
+  const int saveY = files.EntryY(4);
+  s += files.Pick(4) + "text BOGEN\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(saveY);
+  s += menu.Pick(9);
+  files = menu;
+  const int readY = files.EntryY(1);
+  s += files.Pick(1) + "text BOGEN.SLA\nkey Enter\n" + Pause(50) + ShotTo(home, "read_back.png") + "key Esc\n" +
+       Pause(50);
+  // The column layout saved as "SPALTEN.SLA" (file menu entry 2).
+  menu.OpenedAt(readY);
+  s += menu.Pick(9);
+  files = menu;
+  s += files.Pick(2) + "text SPALTEN\nkey Enter\n" + Pause(50) + "key Esc\n" + Pause(100);
+  // Direct milling: the chosen layers to "HPGL (2D)" as PLOT, then DIN/ISO
+  // dialect 58 as D58.
+  s += millingrun::kDirectMilling + millingrun::kOutput + Click(965, 166) + Click(935, 297) + Click(910, 302);
+  s += "text PLOT\n" + Pause(50) + "key Enter\n" + "idle\n";
+  s += Click(920, 591) + millingrun::kDialectPageDown + millingrun::kDialectPageDown + millingrun::kDialectPageDown +
+       millingrun::DialectRow(58 - 45) + millingrun::kDialectOk;
+  s += "text D58\n" + Pause(50) + "key Enter\n" + "idle\n" + "close\n" + Pause(300);
+  return s;
+}
+
+class SignSetsRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::make_unique<TempFolder>();
+    CopyShippedFiles(home_->Path());
+    ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
+    PutEngravers(*home_);
+    run_ = RunHeadless(*home_, SessionScript(*home_));
+  }
+  static void TearDownTestSuite() { home_.reset(); }
+  void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
+
+  static std::vector<TTextLine> JobLines() {
+    const std::string job = ReadFile(home_->Path() / "HS01.TMP");
+    std::vector<TTextLine> lines;
+    if (job.size() < size_t(kTextJobHeadBytes)) return lines;
+    TTextJobHead head;
+    std::memcpy(&head, job.data(), sizeof head);
+    for (int i = 0; i < head.lineCount; ++i) {
+      const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
+      if (at + kTextLineBytes > job.size()) break;
+      TTextLine line;
+      std::memcpy(&line, job.data() + at, sizeof line);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  static std::filesystem::path Output(const char* stem) {
+    for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
+      if (entry.path().stem() == stem && entry.path().extension() != ".png") return entry.path();
+    return {};
+  }
+
+  static inline std::unique_ptr<TempFolder> home_;
+  static inline TRunResult run_;
+};
+
+std::string TextOf(const TTextLine& line) {
+  return std::string(reinterpret_cast<const char*>(line.params.text + 1), line.params.text[0]);
+}
+
+TEST_F(SignSetsRun, GreyedEntriesDoNothing) {
+  // The first question of the session is the plain-text window's: the
+  // greyed entries asked nothing.
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  const std::vector<std::string> boxes = millingrun::MessageBoxLines(transcript);
+  ASSERT_FALSE(boxes.empty()) << transcript;
+  EXPECT_NE(std::string::npos, boxes[0].find("bernehmen?")) << boxes[0];
+  const TPicture fresh = ReadPng(home_->Path() / "fresh.png");
+  const TPicture greyed = ReadPng(home_->Path() / "greyed.png");
+  ASSERT_EQ("", fresh.error);
+  ASSERT_EQ("", greyed.error);
+  // The greyed clicks left the window as it was.
+  int differ = 0;
+  for (int y = 260; y < 520; y += 2)
+    for (int x = 630; x < 1020; x += 2) differ += fresh.At(x, y) != greyed.At(x, y);
+  EXPECT_EQ(0, differ);
+  // Entry 4's caption is drawn greyer than entry 1's.
+  auto darkest = [](const TPicture& p, int y) {
+    int best = 255 * 3;
+    for (int x = 870; x < 1000; ++x)
+      for (int dy = -6; dy <= 6; ++dy) {
+        const uint32_t c = p.At(x, y + dy);
+        best = std::min<int>(best, int((c >> 16) & 255) + int((c >> 8) & 255) + int(c & 255));
+      }
+    return best;
+  };
+  EXPECT_LT(darkest(fresh, 288), darkest(fresh, 351));
+}
+
+TEST_F(SignSetsRun, TheTextJobHoldsEighteenLinesAtTheSheetsPositions) {
+  const std::vector<TTextLine> lines = JobLines();
+  ASSERT_EQ(18u, lines.size());
+  const std::vector<TPt> corners = SignCorners();
+  const char* const first[3] = {"Erste", "Zweite", "Dritte"};
+  for (size_t sign = 0; sign < 6; ++sign)
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(sign * 3 + size_t(i));
+      const TTextLine& l = lines[sign * 3 + size_t(i)];
+      const TPt at = LinePoint(corners[sign], i);
+      EXPECT_NEAR(at.x, l.params.x, 1e-3);
+      EXPECT_NEAR(at.y, l.params.y, 1e-3);
+      EXPECT_NEAR(10, l.params.height, 1e-4);
+      EXPECT_EQ('T', l.params.kind);
+      EXPECT_EQ(kTextLayer, l.params.layer);
+      char text[32];
+      std::snprintf(text, sizeof text, "Tafel %02d", int(sign * 3) + i + 1);
+      EXPECT_EQ(sign == 0 ? std::string(first[i]) : std::string(text), TextOf(l));
+    }
+}
+
+TEST_F(SignSetsRun, LayerEightHoldsTheMergedCutLines) {
+  const std::string bytes = ReadFile(home_->Path() / "Layer8.TMP");
+  ASSERT_EQ(14u * 13u, bytes.size());
+  std::vector<double> horizontal, vertical;
+  for (size_t k = 0; k < 7; ++k) {
+    TVectorRecord a, b;
+    std::memcpy(&a, bytes.data() + 26 * k, 13);
+    std::memcpy(&b, bytes.data() + 26 * k + 13, 13);
+    EXPECT_EQ(11, a.type);
+    EXPECT_EQ(10, b.type);
+    if (a.y == b.y) {
+      horizontal.push_back(a.y);
+      EXPECT_FLOAT_EQ(2.5f, std::min(a.x, b.x));
+      EXPECT_FLOAT_EQ(212.5f, std::max(a.x, b.x));
+    } else {
+      vertical.push_back(a.x);
+      EXPECT_FLOAT_EQ(2.5f, std::min(a.y, b.y));
+      EXPECT_FLOAT_EQ(197.5f, std::max(a.y, b.y));
+    }
+  }
+  std::sort(horizontal.begin(), horizontal.end());
+  std::sort(vertical.begin(), vertical.end());
+  EXPECT_EQ((std::vector<double>{2.5, 67.5, 132.5, 197.5}), horizontal);
+  EXPECT_EQ((std::vector<double>{2.5, 107.5, 212.5}), vertical);
+}
+
+TEST_F(SignSetsRun, TheSheetFileIsWrittenAndReadBackWithoutRewritingTexts) {
+  const std::string file = ReadFile(home_->Path() / "BOGEN.SLA");
+  ASSERT_EQ(167u, file.size());
+  EXPECT_EQ(std::string("\x08MARVEK_M", 9), file.substr(0, 9));
+  int16_t kind = -1;
+  std::memcpy(&kind, file.data() + 9, 2);
+  EXPECT_EQ(0, kind);
+  int32_t signs = 0;
+  std::memcpy(&signs, file.data() + 11 + 24, 4);
+  EXPECT_EQ(3, signs);
+  float sheet[2] = {};
+  std::memcpy(sheet, file.data() + 11 + 74 + 42, 8);
+  EXPECT_FLOAT_EQ(300, sheet[0]);
+  EXPECT_FLOAT_EQ(200, sheet[1]);
+  const std::string columns = ReadFile(home_->Path() / "SPALTEN.SLA");
+  ASSERT_EQ(83u + 3u * 14u, columns.size());
+  EXPECT_EQ(std::string("\x08MARVEK_S", 9), columns.substr(0, 9));
+  EXPECT_EQ(file.substr(11, 74 + 42), columns.substr(9, 74 + 42)) << "the same column body";
+  // After reading the texts are those typed (the job was not rewritten).
+  const std::vector<TTextLine> lines = JobLines();
+  ASSERT_EQ(18u, lines.size());
+  EXPECT_EQ("Tafel 18", TextOf(lines[17]));
+}
+
+std::vector<std::pair<TPt, TPt>> CutsOf(const std::filesystem::path& program,
+                                        std::vector<millingrun::TToolMove>& moves) {
+  std::string out;
+  moves = millingrun::ReadToolMoves(program, out);
+  std::vector<std::pair<TPt, TPt>> cuts;
+  millingrun::TToolMove last;
+  for (const millingrun::TToolMove& m : moves) {
+    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
+      if (!m.arc) {
+        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
+      } else {
+        const double pi = std::acos(-1.0);
+        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
+        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
+        double to = std::atan2(m.y - m.cy, m.x - m.cx);
+        if (m.motion == "G2" && to >= from) to -= 2 * pi;
+        if (m.motion == "G3" && to <= from) to += 2 * pi;
+        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
+        TPt a{last.x, last.y};
+        for (int i = 1; i <= steps; ++i) {
+          const double t = from + (to - from) * i / steps;
+          const TPt b = i == steps ? TPt{m.x, m.y} : TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
+          cuts.push_back({a, b});
+          a = b;
+        }
+      }
+    }
+    last = m;
+  }
+  return cuts;
+}
+
+TEST_F(SignSetsRun, TheDinIsoProgramCutsEachCutLineOnceAndTheGlyphsInsideTheirSigns) {
+  const std::filesystem::path program = Output("D58");
+  ASSERT_FALSE(program.empty());
+  std::vector<millingrun::TToolMove> moves;
+  const auto cuts = CutsOf(program, moves);
+  ASSERT_GT(cuts.size(), 100u);
+  for (const millingrun::TToolMove& m : moves)
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, 0.0) << "a rapid into the work at " << m.x << " " << m.y;
+    }
+  constexpr double kTol = 0.01;
+  const double levels[4] = {2.5, 67.5, 132.5, 197.5}, columns[3] = {2.5, 107.5, 212.5};
+  double horizontal[4] = {}, vertical[3] = {};
+  const std::vector<TPt> corners = SignCorners();
+  int off = 0;
+  for (const auto& [a, b] : cuts) {
+    bool onLine = false;
+    for (int k = 0; k < 4; ++k)
+      if (std::fabs(a.y - levels[k]) < kTol && std::fabs(b.y - levels[k]) < kTol) {
+        horizontal[k] += std::fabs(b.x - a.x);
+        onLine = true;
+      }
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(a.x - columns[k]) < kTol && std::fabs(b.x - columns[k]) < kTol) {
+        vertical[k] += std::fabs(b.y - a.y);
+        onLine = true;
+      }
+    if (onLine) continue;
+    bool inside = false;
+    for (const TPt& c : corners)
+      inside = inside || (std::min(a.x, b.x) >= c.x - kTol && std::max(a.x, b.x) <= c.x + kSignW + kTol &&
+                          std::min(a.y, b.y) >= c.y - kTol && std::max(a.y, b.y) <= c.y + kSignH + kTol);
+    if (!inside && off++ < 10) ADD_FAILURE() << "a stroke outside every sign: " << a.x << " " << a.y;
+  }
+  EXPECT_EQ(0, off);
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(210, horizontal[k], 0.05) << "horizontal line " << k << " cut once";
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(195, vertical[k], 0.05) << "vertical line " << k << " cut once";
+}
+
+TEST_F(SignSetsRun, Hp2xxReadsThePlot) {
+  const std::filesystem::path plot = Output("PLOT");
+  ASSERT_FALSE(plot.empty()) << "no plot PLOT";
+  const std::filesystem::path normal = home_->Path() / "hp2xx.out";
+  const int rc = hpgltest::RunProgram({"hp2xx", "-q", "-t", "-m", "hpgl", "-f", normal.string(), plot.string()},
+                                      home_->Path() / "hp2xx.log");
+  ASSERT_EQ(rc, 0) << ReadFile(home_->Path() / "hp2xx.log");
+  const std::string text = ReadFile(normal);
+  size_t penDown = 0;
+  for (size_t at = text.find("PD"); at != std::string::npos; at = text.find("PD", at + 2)) ++penDown;
+  EXPECT_GT(penDown, 50u);
+}
+
+
+// The other entries walked in one session: the matrix editor (2 columns of
+// 2 rows) with its texts window left unchanged; a text range 2..3 typed
+// behind its numbers; the text settings with numbering off; the help topic;
+// all texts left unchanged; the matrix saved as "MATRIX.SLA" and read back
+// (its texts kept); the sheet dialog with a margin changed and cancelled.
+std::string WalkScript(const TempFolder& home) {
+  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+  TSignMenu menu;
+  menu.OpenedAt(299);
+  s += menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  s += "key Enter\n" + Pause(50);
+  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + ShotTo(home, "matrix.png") +
+       "key F1\n" + Pause(50) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(7) + "text 2\nkey Enter\ntext 3\nkey Enter\n" + Pause(50) +
+       "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
+  menu.OpenedAt(78);
+  s += menu.Pick(10) + "text N\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n" + Pause(50);
+  s += menu.Pick(11) + ShotTo(home, "help.png") + Click(714, 349) + Pause(50);
+  menu.OpenedAt(349);
+  s += menu.Pick(6) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(9);
+  TSignMenu files = menu;
+  const int saveY = files.EntryY(3);
+  s += files.Pick(3) + "text MATRIX\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(saveY);
+  s += menu.Pick(9);
+  files = menu;
+  const int readY = files.EntryY(1);
+  s += files.Pick(1) + "text MATRIX.SLA\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(readY);
+  s += menu.Pick(4) + SheetEntry(5) + "text 4\nkey Enter\n" + Pause(20) + "key Esc\n" + Pause(50);
+  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+  return s;
+}
+
+TEST(SignSetsWalk, EveryEntryDoesItsJob) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  ASSERT_EQ(RunHeadless(home, WalkScript(home)).exitCode, 0);
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(68));
+  ASSERT_GE(par.size(), at + 162);
+  int32_t columns = 0, rows = 0;
+  std::memcpy(&columns, &par[at + 82], 4);
+  std::memcpy(&rows, &par[at + 86], 4);
+  EXPECT_EQ(2, columns);
+  EXPECT_EQ(2, rows);
+  int16_t numbering = -1;
+  std::memcpy(&numbering, &par[at + 154], 2);
+  EXPECT_EQ(0, numbering) << "the settings form";
+  float bottom = 0;
+  std::memcpy(&bottom, &par[at + 118], 4);
+  EXPECT_FLOAT_EQ(5, bottom) << "the cancelled sheet dialog stores nothing";
+  // The job: the matrix's four lines, the range's texts kept through the
+  // matrix file read back.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_EQ(size_t(kTextJobHeadBytes) + 4u * kTextLineBytes, job.size());
+  auto text = [&](int i) {
+    TTextParams t;
+    std::memcpy(&t, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof t);
+    return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]);
+  };
+  EXPECT_EQ("Mitte", text(1));
+  EXPECT_EQ("Rechts", text(2));
+  EXPECT_EQ(std::string(1, '\x01'), text(0));
+  const std::string file = ReadFile(home.Path() / "MATRIX.SLA");
+  ASSERT_EQ(106u + 2u * 11u, file.size());
+  EXPECT_EQ(std::string("\x08MARVEK_K", 9), file.substr(0, 9));
+  // Only the range's texts asked to be kept: the unchanged windows asked nothing.
+  const auto boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  EXPECT_EQ(1u, boxes.size());
+  // The help topic was shown over the board.
+  const TPicture help = ReadPng(home.Path() / "help.png");
+  ASSERT_EQ("", help.error);
+  const uint32_t c = help.At(500, 400);
+  EXPECT_GT((c >> 16) & 255, 200u);
+  EXPECT_GT((c >> 8) & 255, 200u);
+  EXPECT_LT(c & 255, 235u) << "the help window's light yellow";
+}
+
+}  // namespace
+
+}  // namespace sign_sets_run_test

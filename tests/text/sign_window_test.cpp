@@ -1,0 +1,238 @@
+// The sign window and its editors: which entries act under which layout
+// flags, the labels' markers and numbers, the panel focus moves (rows beyond
+// the last sign, paging, scrolling), and the column editor run with typed
+// keys: OK writes one text line per sign, a cancel after edits puts the
+// whole table back; the matrix editor's cancel keeps its table.
+#include "text/sign_window.h"
+#include "text/sign_previews.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/data_slots.h"
+#include "frame/layer_colours.h"
+#include "frame/param_file.h"
+#include "frame/program_state.h"
+#include "model/text_job.h"
+#include "model/undo.h"
+#include "text/sign_editors.h"
+#include "text/sign_layout_files.h"
+#include "ui/ui_screen.h"
+
+namespace sign_window_test {
+
+namespace {
+
+TEST(SignWindow, EntriesActByTheLayoutFlags) {
+  struct TCase {
+    const char* what;
+    int32_t flags;
+    const char* acts;  // entries 1..11, '1' acting
+  };
+  const TCase cases[] = {
+      {"fresh", 0, "11100000111"},
+      {"column layout", kSignHasColumns, "11111110111"},
+      {"matrix layout", kSignHasMatrix, "11111110111"},
+      {"sheet read from a file", kSignHasSheet | kSignSheetEditorNext | kSignHasColumns, "11111101111"},
+      {"sheet made", kSignHasSheet | kSignHasColumns, "11111101111"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int e = 1; e <= kSignWindowEntries; ++e)
+      EXPECT_EQ(c.acts[e - 1] == '1', SignWindowEntryActs(e, c.flags)) << "entry " << e;
+  }
+  EXPECT_EQ(kSignEntryFiles, SignWindowEntryState(9, 0));
+  EXPECT_EQ(kSignEntrySettings, SignWindowEntryState(11, 0));
+  EXPECT_EQ(kSignEntryGreyed, SignWindowEntryState(4, 0));
+}
+
+TEST(SignWindow, LabelsShowTheNumberAndAMarkerByHeight) {
+  EXPECT_EQ("<003>", SignLabelNumber(3));
+  EXPECT_EQ("<1234>", SignLabelNumber(1234));
+  struct TCase {
+    int height;
+    uint8_t alignment;
+    int marker;
+  };
+  for (const TCase c : {TCase{20, 'L', 14}, TCase{30, 'Z', 9}, TCase{23, 'R', 9}, TCase{22, 'R', 14},
+                        TCase{9, 'Z', 0}, TCase{30, 'X', 0}}) {
+    SCOPED_TRACE(c.height);
+    EXPECT_EQ(c.marker, SignLabelMarker(c.height, c.alignment));
+  }
+}
+
+TEST(SignWindow, PanelFocusStaysOnRowsThatHoldASign) {
+  struct TCase {
+    const char* what;
+    TSignPanelFocus from;
+    uint8_t code;
+    int entries;
+    TSignPanelFocus to;
+  };
+  const TCase cases[] = {
+      {"enter from the count", {6, 0}, 2, 20, {7, 0}},
+      {"enter from alignment to the table", {8, 0}, 2, 20, {9, 0}},
+      {"enter past the bottom row scrolls", {38, 0}, 2, 20, {36, 1}},
+      {"page down stops at n - 10", {12, 5}, 6, 20, {12, 10}},
+      {"page up stops at 0", {12, 3}, 7, 20, {12, 0}},
+      {"previous cell scrolls up", {9, 4}, 9, 20, {11, 3}},
+      {"up from the top row at the start", {10, 0}, 4, 20, {8, 0}},
+      {"down in the bottom row scrolls", {37, 0}, 5, 20, {37, 1}},
+      {"a row beyond the last sign moves back", {30, 0}, 0, 5, {21, 0}},
+      {"no sign row at all", {9, 0}, 0, 0, {8, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSignPanelFocus f = c.from;
+    EXPECT_TRUE(MoveSignPanelFocus(f, c.code, 5, 8, kSignColumnRowsShown, c.entries));
+    EXPECT_EQ(c.to.focus, f.focus);
+    EXPECT_EQ(c.to.firstRow, f.firstRow);
+  }
+  TSignPanelFocus f{7, 0};
+  EXPECT_FALSE(MoveSignPanelFocus(f, 3, 5, 8, kSignColumnRowsShown, 4));
+  EXPECT_FALSE(MoveSignPanelFocus(f, 8, 5, 8, kSignColumnRowsShown, 4));
+}
+
+TEST(SignEditors, AFontNameOfFortyCharactersOrMoreIsIgnored) {
+  TSignSetParams p;
+  SetSignSetDefaults(p);
+  EXPECT_TRUE(TakeSignFontName(p, "Z:\\fonts\\FUTURAL.HZE"));
+  EXPECT_EQ("FUTURAL.HZE", std::string(reinterpret_cast<const char*>(p.font + 1), p.font[0]));
+  EXPECT_TRUE(TakeSignFontName(p, std::string(35, 'A') + ".HZE"));
+  EXPECT_EQ(39, p.font[0]);
+  EXPECT_FALSE(TakeSignFontName(p, std::string(36, 'B') + ".HZE"));
+  EXPECT_EQ(39, p.font[0]) << "the font stays";
+  EXPECT_EQ('A', p.font[1]);
+}
+
+// A headless screen with the parameter image, the font and the undo slots.
+class TSignEditorScreen : public uitest::TScreen {
+ public:
+  explicit TSignEditorScreen(const std::string& script) : TScreen(script) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
+    InitDataFileSlots();
+    LoadParamFile();
+    if (UndoSlots == nullptr) InitUndoSlots();
+    HighestLayer = 10;
+    CurrentLayer = 1;
+    TSignSetParams p;
+    SetSignSetDefaults(p);
+    p.width = 100;
+    p.height = 60;
+    p.left = p.bottom = p.right = p.top = 5;
+    StoreSignSetParams(p);
+    InitSignSetState();
+    SignSetState->limitsSet = true;
+    SignSetState->savedLayoutArea = TExtentsPair{{1, 0, 0}, {5, 100, 60}};
+    ResetTextJobFile();
+  }
+  ~TSignEditorScreen() {
+    DropSignSetState();
+    ReleaseUndoSlots();
+    CloseOpenDataFileSlots();
+    OpenParamImage(0);
+    HighestLayer = 0;
+    CurrentLayer = 0;
+  }
+};
+
+TEST(SignEditors, TypedCountAndPercentMakeThreeSignsOnOk) {
+  TSignEditorScreen screen("text 3\nkey Enter\ntext 60\nkey Enter\nkey F1\n");
+  ASSERT_TRUE(RunSignColumnsEditor(1, 1));
+  TSignSetParams p;
+  ReadSignSetParams(p);
+  EXPECT_EQ(3, p.signCount);
+  EXPECT_FLOAT_EQ(60, p.percent);
+  ReloadTextJobHead();
+  EXPECT_EQ(3, TextJobHead.lineCount);
+  EXPECT_NEAR(50 * 0.6 / 3, SignSetState->columnTable[0].height, 1e-4);
+}
+
+TEST(SignEditors, CancelAfterEditsPutsTheColumnTableBack) {
+  TSignEditorScreen screen("text 7\nkey Enter\ntext 80\nkey Enter\nkey Esc\n");
+  TSignSetParams before;
+  ReadSignSetParams(before);
+  InitSignColumnTable(before, EnsureSignColumnTable());
+  SignSetState->columnTableStale = false;
+  const std::vector<TSignColumnEntry> kept(SignSetState->columnTable.get(),
+                                           SignSetState->columnTable.get() + kSignColumnEntries);
+  EXPECT_FALSE(RunSignColumnsEditor(1, 1));
+  EXPECT_EQ(0, std::memcmp(kept.data(), SignSetState->columnTable.get(), kept.size() * sizeof(TSignColumnEntry)));
+  TSignSetParams after;
+  ReadSignSetParams(after);
+  EXPECT_EQ(before.signCount, after.signCount);
+  EXPECT_FLOAT_EQ(before.percent, after.percent);
+}
+
+TEST(SignEditors, MatrixCancelKeepsTheEditedTable) {
+  TSignEditorScreen screen("text 2\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(RunSignMatrixEditor());
+  TSignSetParams p;
+  ReadSignSetParams(p);
+  EXPECT_EQ(3, p.columns) << "the block is not stored";
+  ASSERT_TRUE(SignSetState->matrixTable);
+  EXPECT_NEAR(90 * 0.8 / 2, SignSetState->matrixTable[0].width, 1e-4) << "the table of 2 columns stays";
+}
+
+
+TEST(SignEditors, TheLimitsFormSetsTheBoardAndRefusesMarginsWithoutRoom) {
+  struct TCase {
+    const char* values[6];
+    bool taken;
+  };
+  const TCase cases[] = {{{"120", "80", "4", "6", "4", "6"}, true}, {{"100", "60", "60", "5", "60", "5"}, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.values[2]);
+    std::string script;
+    for (const char* v : c.values) script += std::string("text ") + v + "\nkey Enter\n";
+    script += "key Enter\n";
+    if (!c.taken) script += "key Enter\n";  // the refusal's box
+    script += "wait 10\n";
+    TSignEditorScreen screen(script);
+    SignSetState->limitsSet = false;
+    SignSetState->columnTableStale = false;
+    TSignSetParams before;
+    ReadSignSetParams(before);
+    EXPECT_EQ(c.taken, RunSignLimitsDialog());
+    TSignSetParams after;
+    ReadSignSetParams(after);
+    EXPECT_EQ(c.taken, SignSetState->limitsSet);
+    if (c.taken) {
+      EXPECT_FLOAT_EQ(120, after.width);
+      EXPECT_FLOAT_EQ(80, after.height);
+      EXPECT_FLOAT_EQ(6, after.top);
+      EXPECT_FLOAT_EQ(120, LayoutArea.maxCorner.x);
+      EXPECT_FLOAT_EQ(80, SignSetState->savedLayoutArea.maxCorner.y);
+      EXPECT_TRUE(SignSetState->columnTableStale) << "the tables are made again";
+    } else {
+      EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+      EXPECT_NE(std::string::npos, screen.ReadFile("transcript.txt").find("keinen Platz"));
+    }
+  }
+}
+
+
+TEST(SignEditors, AMatrixWidthTypedWithAKeyAsksForItsLock) {
+  // Enter through the eight fields to the first width, 30 typed, the lock
+  // list's second option (locked), then OK.
+  std::string script;
+  for (int i = 0; i < 8; ++i) script += "key Enter\n";
+  script += "text 30\nkey Enter\nwait 5\nkey Down\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+  TSignEditorScreen screen(script);
+  EXPECT_TRUE(RunSignMatrixEditor());
+  ASSERT_TRUE(SignSetState->matrixTable);
+  EXPECT_NEAR(30, SignSetState->matrixTable[0].width, 1e-4);
+  EXPECT_EQ(1, SignSetState->matrixTable[0].widthLock);
+  EXPECT_EQ(0, SignSetState->matrixTable[1].widthLock);
+  ReloadTextJobHead();
+  EXPECT_EQ(15, TextJobHead.lineCount) << "3 columns of 5 rows written";
+}
+
+}  // namespace
+
+}  // namespace sign_window_test
