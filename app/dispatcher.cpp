@@ -93,7 +93,6 @@
 #include "text/font_editor_loop.h"
 #include "text/layout_functions.h"
 #include "text/plate_array.h"
-#include "text/text_services_standin.h"
 #include "text/text_sign_window.h"
 #include "text/text_sign_entries.h"
 #include "text/tool_width_trace.h"

@@ -64,7 +64,6 @@
 #include "text/font_index_rebuild.h"
 #include "text/font_editor_state.h"
 #include "text/sign_sets.h"
-#include "text/text_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"

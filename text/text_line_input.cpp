@@ -20,7 +20,6 @@
 #include "text/text_line_operations.h"
 #include "text/text_line_params.h"
 #include "text/text_paragraphs.h"
-#include "text/text_services_standin.h"
 
 TTextInputField TextInput;
 

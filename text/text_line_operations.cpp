@@ -17,7 +17,6 @@
 #include "text/text_line_marks.h"
 #include "text/text_paragraphs.h"
 #include "text/text_exchange.h"
-#include "text/text_services_standin.h"
 
 namespace {
 

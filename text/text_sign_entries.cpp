@@ -46,7 +46,6 @@
 #include "text/serial_plates.h"
 #include "text/scale_generator.h"
 #include "text/sign_window.h"
-#include "text/text_services_standin.h"
 
 namespace {
 

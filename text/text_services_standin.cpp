@@ -1,5 +1,0 @@
-// TEMPORARY STAND-IN: see text_services_standin.h.
-#include "text/text_services_standin.h"
-
-#include "frame/not_yet_available.h"
-
