@@ -24,6 +24,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/contour_relief.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
@@ -74,7 +75,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-978, kClassSinglePoint),          // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
     KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
-    KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
+    {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
     KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
