@@ -25,6 +25,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
+#include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/operation_list.h"
@@ -76,7 +77,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
     KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
     {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
-    KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
+    {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     KindNotBuilt(-972, kAnySelectionState),         // POLYRA polygon radius
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
