@@ -34,6 +34,7 @@
 #include "relief/operations/profile_tables.h"
 
 constexpr const char* kContourReliefKeyword = "KONTUR";
+constexpr TPropertyKind kKindContourRelief = -975;
 // The thinned contours of a new operation and, while a computation runs,
 // nothing else (the offset lines stay in memory).
 constexpr const char* kContourReliefThinnedFile = "VekAR9.TMP";

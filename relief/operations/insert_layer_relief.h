@@ -25,9 +25,11 @@
 #include <string>
 
 #include "frame/point_records.h"
+#include "model/property_store.h"
 #include "relief/operations/generator_frame.h"
 
 constexpr const char* kInsertLayerKeyword = "EINF\x9AG";
+constexpr TPropertyKind kKindInsertLayer = -974;
 // Where the frame rectangle of a new operation waits.
 constexpr const char* kInsertLayerFrameFile = "VekARLay.TMP";
 constexpr int16_t kMsgInsertLayerNoCopy = 8800;    // the computation left no copy
