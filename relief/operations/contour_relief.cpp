@@ -175,7 +175,7 @@ void ComputeContourRelief(const std::string& profileName, uint8_t sharpCorners, 
   auto table = std::make_unique<TProfileTable>();
   FetchProfileTable(profileName, table->heights, table->length, table->step, table->endHeight);
   const TReliefHeader& h = g.header;
-  const double s = std::min(h.stepX, h.stepY);
+  const double s = std::min(double(h.stepX), double(h.stepY));
   ErrorCode = 0;
   std::vector<TVectorRecord> contours;
   ReadVectorRecords(kVectorStoreName, -1, contours);
