@@ -57,6 +57,7 @@
 #include "platform/picture_codecs.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_core_services_standin.h"
+#include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/machining/relief_view_menus.h"
 #include "text/font_file.h"
@@ -325,6 +326,7 @@ void RunStartSequence() {
   ClearVectorStore();
   ResetTransformSettings();
   CreateMissingLayerFiles();
+  RestoreReliefLayer();
   ShowAllLayers();
   CalibrateDelayLoop();
   FreeLoadedFont();

@@ -315,6 +315,7 @@ constexpr TDefaultRow kScreenDefaults[] = {
     DefaultByte(52, 2),
     DefaultInt16(58, -1),
     DefaultByte(60, 32),
+    DefaultByte(61, 15),  // the relief layer
     DefaultByte(62, 1),
     DefaultByte(64, 'J'),
     DefaultByte(65, 'N'),

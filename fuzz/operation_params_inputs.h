@@ -1,6 +1,7 @@
 // One input of the parameter-line readers of the relief operations, shared
 // by the libFuzzer target and the corpus replay test: the bytes follow the
-// keyword of each of the ten texture and insertion kinds as the property line
+// keyword of each of the ten texture and insertion kinds, the contour relief
+// and the insert-layer operation as the property line
 // of object 1 in "EIGENSCH.TMP". Each kind's reader takes the line in, the
 // record is written back as object 1's line and read and written once more.
 // What must hold: a mode the kind checks stays in its range; the second line
@@ -18,6 +19,8 @@
 #include "model/property_store.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "relief/operations/contour_relief.h"
+#include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/texture_operation_params.h"
 
@@ -46,6 +49,13 @@ inline bool PassReliefInsert(TOperationParamsRun& run) {
   return WriteReliefInsertParams(kVectorStoreName, p);
 }
 
+inline bool PassInsertLayer(TOperationParamsRun& run) {
+  TInsertLayerParams p;
+  ReadInsertLayerParams(1, p);
+  if (p.layerNumber <= -32767 || p.layerNumber >= 32767) run.sound = false;
+  return WriteInsertLayerParams(kVectorStoreName, p);
+}
+
 struct TOperationParamsKind {
   TPropertyKind kind;
   TOperationParamsPass pass;
@@ -65,6 +75,9 @@ inline const TOperationParamsKind kOperationParamsKinds[] = {
      PassOperationRecord<TSurfaceEffectParams, ReadSurfaceEffectParams, WriteSurfaceEffectParams>},
     {kKindCord, PassOperationRecord<TCordParams, ReadCordParams, WriteCordParams>},
     {kKindChain, PassOperationRecord<TChainParams, ReadChainParams, WriteChainParams>},
+    {kKindContourRelief,
+     PassOperationRecord<TContourReliefParams, ReadContourReliefParams, WriteContourReliefParams>},
+    {kKindInsertLayer, PassInsertLayer},
 };
 
 // Object 1's chain in the vector store, so that the writers keep number 1.

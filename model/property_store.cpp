@@ -167,6 +167,12 @@ int32_t GetNextObjectNumber() {
   return highest + 1;
 }
 
+bool RequireFreeObjectNumber() {
+  if (GetNextObjectNumber() <= kHighestObjectNumber) return true;
+  ShowErrorText(GetMessageText(kMsgNoObjectNumberLeft, -39));
+  return false;
+}
+
 void ClearPropertyLines(TPropertyLines& buffer) { buffer.line.clear(); }
 
 void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer) {

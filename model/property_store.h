@@ -62,6 +62,9 @@ void BuildObjectNumberLine(int32_t n, std::string& out, int maxLength);
 void CreateEmptyPropertyStore();
 // Highest object number in the store + 1 (1 when empty); creates a missing store.
 int32_t GetNextObjectNumber();
+// True while the store has a number left for a new object; else message
+// kMsgNoObjectNumberLeft in an error box and false.
+bool RequireFreeObjectNumber();
 void ClearPropertyLines(TPropertyLines& buffer);
 void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer);
 TPropertyKind GetObjectPropertyKind(int32_t n);

@@ -273,6 +273,7 @@ void SwitchCurrentLayer(int layer, bool redraw) {
   }
   ReliefOverlayFlag = LayerVisible[layer];
   ReliefLayer = int16_t(layer);
+  StoreReliefLayerSetting(ReliefLayer);
   OperationListFile = BuildLayerFileName(layer);
   if (redraw) RedrawFileView("", kReliefViewKind);
 }

@@ -52,6 +52,9 @@ bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGenera
   run.editing = entryMode == 0;
   if (!run.editing) {
     if (!RequireCurrentRelief()) return false;
+    // Refused before anything is marked or computed: the operation could
+    // not be numbered, and a relief changed by it would be no list's.
+    if (!RequireFreeObjectNumber()) return false;
     MarkContoursForRelief();
     if (CountFileRecords(kVectorStoreName) <= 0) {
       ClearVectorStore();

@@ -25,6 +25,8 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
+#include "relief/operations/contour_relief.h"
+#include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
@@ -98,8 +100,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
     KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
-    KindNotBuilt(-975, kClassClosed),               // KONTUR contour relief
-    KindNotBuilt(-974, kAnySelectionState),         // EINFÜG another layer's operation list
+    {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
+    {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface

@@ -4,9 +4,12 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "frame/defaults.h"
 #include "frame/messages.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
 
 // --- values -----------------------------------------------------------------------------------
 
@@ -78,6 +81,12 @@ bool WriteOperationParams(const std::string& vectorFile, const char* keyword, co
     ErrorCode = kErrorParamLineTooLong;  // after the message, whose reading may set its own
     return false;
   }
+  // A chain without number needs a new one: with none left the line is not
+  // written (the chain would stay a plain contour with its line orphaned).
+  std::vector<TVectorRecord> first;
+  const bool numbered = ReadVectorRecords(vectorFile, 1, first) && !first.empty() &&
+                        first[0].type == kRecContourStart && DecodeObjectNumberFromZ(first[0].z) > 0;
+  if (!numbered && !RequireFreeObjectNumber()) return false;
   AssignPropertiesToContours(vectorFile, keyword, text, true);
   return true;
 }

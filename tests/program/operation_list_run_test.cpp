@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/relief_header.h"
+#include "relief/core/relief_layer.h"
 #include "relief_session.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -22,6 +23,7 @@ namespace {
 using namespace torvtest;
 
 using reliefrun::kModuleRelief;
+using reliefrun::PutParamBytes;
 using reliefrun::Shot;
 using reliefrun::SideItem;
 constexpr int kPageEdit = 1;          // "Bearbeiten" on page 44
@@ -64,6 +66,9 @@ class OperationListRun : public ::testing::Test {
     WriteFile(home_.Path() / "RELAR0.TMR", FixtureRelief());
     WriteFile(home_.Path() / "Layer0.TMP", kFirst + kSecond + kThird);
     WriteFile(home_.Path() / "EIGENSCH.TMP", kStore);
+    // No relief layer kept from an earlier run (a number beyond the
+    // layers): the parked selection is the list.
+    PutParamBytes(home_.Path(), 3, kReliefLayerSettingByte, std::string(1, '\xFF'));
   }
   void TearDown() override { reliefrun::KeepTrialShots(home_, "operation_list_"); }
   TempFolder home_;

@@ -250,6 +250,22 @@ TEST_F(ContourCylinder, AnOpenContourIsRefusedWith1289) {
   EXPECT_EQ(Get(replaytest::kListName), "");
 }
 
+// With the object numbers used up a new operation is refused before any
+// contour is marked or any cell computed.
+TEST_F(ContourCylinder, ANewOperationIsRefusedWhenNoNumberIsLeft) {
+  PutStore("#031999\r\nKOZYLI \"LIN.PLI\" 0 0 0 0 0 4\r\n");
+  PutRecords(kScratchStoreName, kSquare);
+  Script("key Enter\n" + ClickWorld(15, 15) + ClickCylinderRow(kOkRow));
+  GenerateContourCylinderRelief(1);
+  EXPECT_TRUE(Shows(kMsgNoObjectNumberLeft)) << Transcript();
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+  EXPECT_EQ(Records(kScratchStoreName).size(), kSquare.size());
+  EXPECT_TRUE(Records(kVectorStoreName).empty());
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_EQ(Get(replaytest::kListName), "");
+  EXPECT_FALSE(Exists("RO032000.TMR"));
+}
+
 // The edit reaches the cylinder through the edit dispatcher with a copy of
 // the list object in the store, as the list commands put it there.
 TEST_F(ContourCylinder, EditThroughTheDispatcher) {

@@ -1,7 +1,7 @@
 // Replays the seed corpus of the parameter-line fuzz target (fuzz/corpus/
-// operation_params) and a bit-flipped variant of every seed through the ten
-// readers and writers: each run keeps the promises of ReadOperationParamLines
-// (operation_params_inputs.h). A run passes through all ten kinds, so there
+// operation_params) and a bit-flipped variant of every seed through the
+// readers and writers of the twelve kinds: each run keeps the promises of ReadOperationParamLines
+// (operation_params_inputs.h). A run passes through all of them, so there
 // are no further variants.
 #include <gtest/gtest.h>
 

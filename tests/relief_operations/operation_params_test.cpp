@@ -175,6 +175,28 @@ TEST_F(OperationParams, ALineTooLongIsRefused) {
   EXPECT_EQ(name.size(), 246u);
 }
 
+// With object 31999 in the store no number is left: a chain without one is
+// refused (message 5735; a number 32000 would decode to none, the chain
+// would stay a plain contour and its line an orphan); a numbered chain
+// still gets its line.
+TEST_F(OperationParams, NoNumberLeftRefusesAnUnnumberedChain) {
+  PutStore("#031998\r\nBOHRUN 1\r\n");
+  EXPECT_TRUE(RequireFreeObjectNumber());
+  PutStore("#031999\r\nBOHRUN 1\r\n");
+  PutChain(0);
+  Answer("key Enter\n");
+  float lower = 2;
+  const TParamSlot slots[] = {RealSlot(lower)};
+  EXPECT_FALSE(WriteParamSlots(kVectorStoreName, "KONTUR", slots));
+  EXPECT_TRUE(TranscriptShows(kMsgNoObjectNumberLeft)) << Transcript();
+  EXPECT_EQ(Store(), "#031999\r\nBOHRUN 1\r\n");
+  EXPECT_EQ(float(Get(kVectorStoreName)[0].z), 0) << "the chain is not numbered";
+
+  PutChain(-1009);
+  EXPECT_TRUE(WriteParamSlots(kVectorStoreName, "KONTUR", slots));
+  EXPECT_EQ(Store(), "#031999\r\nBOHRUN 1\r\n#000009\r\nKONTUR 2\r\n");
+}
+
 // A line of the kind that ends early reads 0 and empty for what is missing;
 // an object without a line of the kind (none, another kind, an empty one)
 // gets the defaults.

@@ -1,0 +1,98 @@
+// The contour relief through the real menus, headless. A user draws a
+// 40 x 30 rectangle on layer 0, enters the relief module with it selected,
+// lays out a new relief (0.2 mm cells) on layer 1 and adds "Relief aus
+// Kontur" on it with a profile from the editor (a straight fall from 5 mm to
+// 0 over 5 mm), OK. numpy and shapely read the relief: the cells along the
+// edges outside hold the profile by their row from the edge, nothing lies
+// beyond 5 mm or inside (check_contour_relief.py); the operation's line,
+// its copy and its chain in "Layer1.TMP" at z -1001 are there. A second
+// start goes straight to "Neu berechnen" without the new-relief form and
+// with the copy deleted: the relief layer kept from the first start is the
+// list, and the relief is rebuilt byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace contour_relief_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kContourRelief = 0;  // page 48, line 0
+
+std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+class ContourReliefRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  TempFolder home_;
+};
+
+TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart) {
+  constexpr int kRectangle = 21;  // "Zeichnen" line
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));  // the rectangle marked at its top
+  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
+  s += "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKONTUR \"LINE0001.PLI\" 1 1 4 0\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+  const std::vector<TVectorRecord> list = VectorRecords(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 5u);
+  EXPECT_EQ(list[0].type, 11);
+  EXPECT_EQ(float(list[0].z), -1001.0f);
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
+  const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
+                                                       (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  // A second start: no new relief; the list is layer 1's as it was left.
+  fs::remove(home_.Path() / "RO000001.TMR");
+  WriteFile(home_.Path() / "RELAR0.TMR", relief.substr(0, 128) + std::string(relief.size() - 128, '\0'));
+  const size_t boxes = Read("transcript.txt").size();
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute);
+  s += "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+  KeepTrialShots(home_, "contour_relief_");
+}
+
+}  // namespace
+
+}  // namespace contour_relief_run_test
