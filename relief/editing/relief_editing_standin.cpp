@@ -8,13 +8,9 @@ void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
-void ImportPcxAsRelief() { ShowNotYetAvailable(); }
-void ExportReliefAsPicture() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
-void ImportPictureAsRelief() { ShowNotYetAvailable(); }
-void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

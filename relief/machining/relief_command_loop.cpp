@@ -54,6 +54,7 @@
 #include "relief/editing/relief_volume.h"
 #include "relief/editing/relief_z_correction.h"
 #include "relief/editing/relief_picture_files.h"
+#include "relief/editing/relief_picture_import.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_slice_commands.h"
@@ -229,7 +230,7 @@ const TReliefCommand kTable[] = {
     {1760, 1761, "RunReliefLayerRasterCommand", [] { RunReliefLayerRasterCommand(reliefCode); },
      kRefreshPathLayers},
     {1762, 1762, "EditReliefLimits", EditReliefLimits, 0},
-    {1765, 1765, "ExportReliefAsPicture", ExportReliefAsPicture, 0},
+    {1765, 1765, "ExportReliefAsPcx", ExportReliefAsPcx, 0},
     {1766, 1766, "ExportReliefAsBitmap", ExportReliefAsBitmap, 0},
     {1767, 1767, "ExtractReliefPart", ExtractReliefPart, 0},
     {1768, 1768, "SaveReliefInsideContours", SaveReliefInsideContours, 0},
@@ -282,13 +283,13 @@ const TReliefCommand kTable[] = {
     {3303, 3303, "ImportVectorLinesAsRelief", ImportVectorLinesAsRelief, 0},
     {3304, 3304, "ImportDinLinesAsRelief", ImportDinLinesAsRelief, 0},
     {3305, 3305, "ImportBffRelief", ImportBffRelief, 0},
-    {3306, 3306, "ImportPictureAsRelief", ImportPictureAsRelief, 0},
+    {3306, 3306, "ImportPictureAsRelief", [] { ImportPictureAsRelief(); }, 0},
     {3307, 3307, "ImportMirrorSurface", ImportMirrorSurface, 0},
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
     {3314, 3314, "ExportReliefAsDxfFaces", ExportReliefAsDxfFaces, 0},
     {3316, 3316, "ImportThroughOutsideConverter", ImportThroughOutsideConverter, 0},
-    {3317, 3317, "MakeColourTableFromBitmap", MakeColourTableFromBitmap, 0},
+    {3317, 3317, "DumpBmpColourTable", DumpBmpColourTable, 0},
     {7901, 7902, "RunProgramOptionsCommand", RunProgramOptionsCommand, 0},
     {7926, 7926, "SelectCurrentLayer(0)", [] { SelectCurrentLayer(false); }, 0},
     {7927, 7927, "PickCurrentLayerAtCursor", PickLayerAtCursor, 0},

@@ -61,7 +61,7 @@ const TExpected kExpected[] = {
     {1754, 1754, "ImportPcxAsRelief"}, {1756, 1756, "RunReliefCompensationCommand"},
     {1757, 1757, "RunReliefLayerMilling"}, {1758, 1758, "RunReliefZeroFlagDialog"},
     {1759, 1759, "RunReliefSliceCommand"}, {1760, 1761, "RunReliefLayerRasterCommand"},
-    {1762, 1762, "EditReliefLimits"}, {1765, 1765, "ExportReliefAsPicture"}, {1766, 1766, "ExportReliefAsBitmap"},
+    {1762, 1762, "EditReliefLimits"}, {1765, 1765, "ExportReliefAsPcx"}, {1766, 1766, "ExportReliefAsBitmap"},
     {1767, 1767, "ExtractReliefPart"}, {1768, 1768, "SaveReliefInsideContours"}, {1769, 1769, "InsertReliefFile"},
     {1770, 1770, "New SURFA3"}, {1771, 1771, "CopyReliefToBackground"},
     {1772, 1772, "CopyOperationsAsContours"}, {1773, 1773, "New RSSKAL"},
@@ -85,7 +85,7 @@ const TExpected kExpected[] = {
     {3304, 3304, "ImportDinLinesAsRelief"}, {3305, 3305, "ImportBffRelief"}, {3306, 3306, "ImportPictureAsRelief"},
     {3307, 3307, "ImportMirrorSurface"}, {3308, 3309, "ShowReliefImportMenu"}, {3310, 3311, "ShowReliefExportMenu"},
     {3314, 3314, "ExportReliefAsDxfFaces"}, {3316, 3316, "ImportThroughOutsideConverter"},
-    {3317, 3317, "MakeColourTableFromBitmap"}, {7901, 7902, "RunProgramOptionsCommand"},
+    {3317, 3317, "DumpBmpColourTable"}, {7901, 7902, "RunProgramOptionsCommand"},
     {7926, 7926, "SelectCurrentLayer(0)"}, {7927, 7927, "PickCurrentLayerAtCursor"}, {9900, 9900, "Back"},
     {9901, 9925, "ShowSideMenu"}, {9926, 9926, "ExportReliefPaths"}, {9927, 9950, "ShowSideMenu"},
 };
