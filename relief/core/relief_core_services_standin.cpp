@@ -14,4 +14,3 @@ void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
 
 void InsertReliefFile() { ShowNotYetAvailable(); }
-void CopyReliefToBackground() { ShowNotYetAvailable(); }

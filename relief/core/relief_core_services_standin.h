@@ -21,4 +21,3 @@ void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.
 void InsertReliefFile();
-void CopyReliefToBackground();

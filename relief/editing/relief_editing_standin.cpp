@@ -11,6 +11,5 @@ void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
-void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }

@@ -18,6 +18,5 @@ void ShowReliefFilterMenu();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
-void RunReliefDifference();
 void EditReliefBorder();
 void RunReliefTiltScaleDialog();

@@ -45,6 +45,7 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_cell_edits.h"
+#include "relief/editing/relief_difference.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_interpolation.h"
@@ -236,7 +237,7 @@ const TReliefCommand kTable[] = {
     {1768, 1768, "SaveReliefInsideContours", SaveReliefInsideContours, 0},
     {1769, 1769, "InsertReliefFile", InsertReliefFile, 0},
     {1770, 1770, "New SURFA3", [] { NewOperation("SURFA3"); }, 0},
-    {1771, 1771, "CopyReliefToBackground", CopyReliefToBackground, 0},
+    {1771, 1771, "SaveReliefAsBackground", SaveReliefAsBackground, 0},
     {1772, 1772, "CopyOperationsAsContours", CopyOperationsAsContours, 0},
     {1773, 1773, "New RSSKAL", [] { NewOperation("RSSKAL"); }, 0},
     {1774, 1774, "SetReliefOverlayOptions", SetReliefOverlayOptions, 0},
@@ -245,7 +246,7 @@ const TReliefCommand kTable[] = {
     {1777, 1777, "New SCHR\x8EG(1,0)", [] { ReliefOperationEntry("SCHR\x8EG", 1, 0); }, 0},
     {1778, 1778, "RunReliefVertexLines", RunReliefVertexLines, 0},
     {1779, 1779, "ApplyReliefDemouldingSlope", ApplyReliefDemouldingSlope, 0},
-    {1780, 1780, "RunReliefDifference", RunReliefDifference, 0},
+    {1780, 1780, "ShowReliefDifferenceMenu", ShowReliefDifferenceMenu, 0},
     {1781, 1781, "RunRenderMenu", RunRenderMenu, 0},
     {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},

@@ -9,6 +9,10 @@ numpy against netpbm's own readers.
   check_pictures.py pcx RELIEF PCX
       pcxtoppm reads the PCX as ((cell - low) x 255) div (high - low) (0
       below low, 0 for a flat relief), one more column of 0 at the right
+  check_pictures.py combine AFTER BEFORE OTHER MODE
+      AFTER is BEFORE combined with OTHER in mm (mode 0 difference, 1 sum,
+      2 twice less), rounded to BEFORE's unit and origin, limited to
+      -32766..32767; cells without height in either keep BEFORE's value
 
 Exit 0 when all holds, 1 with a line per failure.
 """
@@ -95,9 +99,33 @@ def check_pcx(relief, pcx):
     return fails
 
 
+def read_relief_full(path):
+    b = open(path, "rb").read()
+    zunit, origin_z = (float(v) for v in (np.frombuffer(b, "<f4", 1, 18)[0], np.frombuffer(b, "<f4", 1, 30)[0]))
+    return read_relief(path)[5].astype(np.int64), np.float32(zunit), np.float32(origin_z)
+
+
+def check_combine(after, before, other, mode):
+    a, _, _ = read_relief_full(after)
+    c, unit, origin = read_relief_full(before)
+    o, ounit, oorigin = read_relief_full(other)
+    h = (origin + unit * c.astype(np.float32)).astype(np.float32)
+    low = (oorigin + ounit * o.astype(np.float32)).astype(np.float32)
+    m = {"0": h - low, "1": h + low, "2": np.float32(2) * h - low}[mode].astype(np.float32)
+    expected = np.clip(np.rint((m.astype(np.float64) - origin) / unit), -32766, 32767).astype(np.int64)
+    keep = (c == -32767) | (o == -32767)
+    expected[keep] = c[keep]
+    if not np.array_equal(a, expected):
+        where = np.argwhere(a != expected)[:3].tolist()
+        return ["cells differ at %s: %s vs %s" % (where, [a[tuple(w)] for w in where], [expected[tuple(w)] for w in where])]
+    return []
+
+
 def main(argv):
     if len(argv) >= 5 and argv[0] == "import":
         fails = check_import(*argv[1:5])
+    elif len(argv) >= 5 and argv[0] == "combine":
+        fails = check_combine(*argv[1:5])
     elif len(argv) >= 3 and argv[0] == "pcx":
         fails = check_pcx(argv[1], argv[2])
     else:

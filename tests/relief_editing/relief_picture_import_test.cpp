@@ -90,7 +90,7 @@ class PictureImportTest : public relieftest::ReliefWindowTest {
         (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_editing" / "check_pictures.py").string();
     std::vector<std::string> full = {args[0]};
     for (size_t i = 1; i < args.size(); ++i)
-      full.push_back(i <= 2 ? (dir_ / args[i]).string() : args[i]);
+      full.push_back(std::filesystem::exists(dir_ / args[i]) ? (dir_ / args[i]).string() : args[i]);
     const auto run = torvtest::RunPythonScript(script, full);
     if (run.exitCode == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "check_pictures.py exit " << run.exitCode << ": " << run.out;
