@@ -23,6 +23,7 @@
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/relief_import_cores.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
 #include "ui/common_dialogs.h"
@@ -355,6 +356,10 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
 
 // --- 8-bit BMP ------------------------------------------------------------------------------
 bool ReadBmp8AsRelief(const std::string& bmpName, const std::string& reliefName) {
+  if (FloatReliefMode) {
+    ConvertBmpToFloatRelief(bmpName, kFloatWorkReliefName);
+    return QuietFileError == 0;
+  }
   TFileRec in{};
   if (!OpenExistingFileChecked(in, bmpName, 1, 0)) return false;
   std::vector<uint8_t> head(kBmp8HeadSize, 0);
