@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ShowFrameExportMenu() { ShowNotYetAvailable(); }
 void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }

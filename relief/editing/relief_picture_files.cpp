@@ -3,6 +3,7 @@
 #include "relief/editing/relief_picture_files.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -42,28 +43,34 @@ uint32_t PixelsPerMetre(float step) {
   return uint32_t(std::max(0L, std::lround(v)));
 }
 
-void BuildBmpHeader(const TReliefHeader& h, uint32_t rowBytes, std::vector<uint8_t>& head) {
+void BuildBmpHeader(const TReliefHeader& h, std::vector<uint8_t>& head) {
+  BuildBmp8Head(h.cellsPerRow, h.rows, PixelsPerMetre(h.stepX), PixelsPerMetre(h.stepY), head);
+  FillBmpReliefColourTable(head.data());
+}
+
+}  // namespace
+
+void BuildBmp8Head(int32_t width, int32_t height, uint32_t ppmX, uint32_t ppmY, std::vector<uint8_t>& head) {
+  assert(width >= 0 && height >= 0);
   head.assign(kBmp8HeaderBytes, 0);
-  const uint32_t imageBytes = rowBytes * h.rows;
+  const uint32_t rowBytes = (uint32_t(width) + 3u) / 4u * 4u;
+  const uint32_t imageBytes = rowBytes * uint32_t(height);
   head[0] = 'B';
   head[1] = 'M';
   Put32(&head[2], kBmp8HeaderBytes + imageBytes);
   Put32(&head[10], kBmp8HeaderBytes);
   Put32(&head[14], 40);
-  Put32(&head[18], h.cellsPerRow);
-  Put32(&head[22], h.rows);
+  Put32(&head[18], uint32_t(width));
+  Put32(&head[22], uint32_t(height));
   Put16(&head[26], 1);
   Put16(&head[28], 8);
   Put32(&head[30], 0);
   Put32(&head[34], imageBytes);
-  Put32(&head[38], PixelsPerMetre(h.stepX));
-  Put32(&head[42], PixelsPerMetre(h.stepY));
+  Put32(&head[38], ppmX);
+  Put32(&head[42], ppmY);
   Put32(&head[46], 256);
   Put32(&head[50], 0);
-  FillBmpReliefColourTable(head.data());
 }
-
-}  // namespace
 
 uint8_t ReliefCellToBmpIndex(int16_t cell, int16_t lowest, int16_t highest) {
   if (highest <= lowest) return 0;
@@ -136,7 +143,7 @@ bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName)
   const int32_t n = h.cellsPerRow;
   const uint32_t rowBytes = (uint32_t(n) + 3u) / 4u * 4u;
   std::vector<uint8_t> head;
-  BuildBmpHeader(h, rowBytes, head);
+  BuildBmpHeader(h, head);
   bool written = PutWholeFileBytes(out, head.data(), uint32_t(head.size()));
   std::vector<int16_t> cells(static_cast<size_t>(n));
   std::vector<uint8_t> line(rowBytes, 0);

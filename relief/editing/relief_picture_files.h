@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/param_file.h"
 
@@ -41,6 +42,8 @@ void ExportReliefAsBitmap();
 // on any failure and on Esc. True when the picture was written; a relief
 // that cannot be written shows its message and writes nothing.
 bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName);
+// The 1078-byte head of an 8-bit BMP of the size (palette zero).
+void BuildBmp8Head(int32_t width, int32_t height, uint32_t ppmX, uint32_t ppmY, std::vector<uint8_t>& head);
 // The cell's palette index (see above).
 uint8_t ReliefCellToBmpIndex(int16_t cell, int16_t lowest, int16_t highest);
 

@@ -20,6 +20,7 @@
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
+#include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "platform/picture_codecs.h"
+#include "frame/window_draw.h"
+#include "relief/editing/relief_frame_export.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief_core/relief_test_support.h"
 
@@ -345,6 +347,51 @@ TEST_F(PictureImportTest, TheColourTableHas256LinesOfIndexBlueGreenRed) {
   Answer("key Enter\n");
   EXPECT_FALSE(WriteBmpColourTable("S.BMP", "S.TXT"));
   EXPECT_FALSE(Exists("S.TXT"));
+}
+
+}  // namespace
+
+}  // namespace relief_picture_import_test
+
+namespace relief_picture_import_test {
+
+namespace {
+
+// --- the screen area ----------------------------------------------------------------------------
+TEST_F(PictureImportTest, AScreenAreaIsWrittenBottomUpInTheProgramPalette) {
+  constexpr int x1 = 100, y1 = 200, x2 = 109, y2 = 205;  // 10 x 6 pixels: rows of 12 bytes
+  uint8_t rgb[768];
+  for (int i = 0; i < 256; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = uint8_t(i);
+  rgb[30] = 255, rgb[31] = rgb[32] = 0;  // entry 10 red
+  rgb[60] = rgb[61] = 0, rgb[62] = 255;  // entry 20 blue
+  LoadPaletteEntries(rgb, 0, 256);
+  DrawPixelColor(x1 + 2, y1, 0x00FF0000);                // red at the picture's top row
+  DrawPixelColor(x1 + 9, y2, 0x000000FF);                // blue at its bottom right
+  ASSERT_TRUE(WriteScreenAreaAsBmp("S.BMP", x1, y1, x2, y2));
+  const std::string b = Get("S.BMP");
+  ASSERT_EQ(b.size(), 1078u + 12u * 6u);
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+  };
+  EXPECT_EQ(u32(18), 10u);
+  EXPECT_EQ(u32(22), 6u);
+  EXPECT_EQ(u32(38), 11811u) << "300 dots per inch";
+  TPaletteEntry entries[256] = {};
+  GetScreenPaletteEntries(0, 256, entries);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const size_t at = 1078 + size_t(y2 - y) * 12 + size_t(x - x1);
+      ASSERT_EQ(uint8_t(b[at]), GetScreenPixelIndex(x, y)) << x << " " << y;
+    }
+  const uint8_t red = uint8_t(b[1078 + 5 * 12 + 2]), blue = uint8_t(b[1078 + 9]);
+  EXPECT_EQ(red, 10);
+  EXPECT_EQ(blue, 20);
+  EXPECT_EQ(uint8_t(b[54 + 4 * size_t(red) + 2]), entries[red].red) << "the palette is the program's";
+  // A rectangle of one pixel in either side writes nothing.
+  EXPECT_FALSE(WriteScreenAreaAsBmp("N.BMP", x1, y1, x1, y2));
+  EXPECT_FALSE(WriteScreenAreaAsBmp("N.BMP", x1, y1, x2, y1));
+  EXPECT_FALSE(Exists("N.BMP"));
 }
 
 }  // namespace
