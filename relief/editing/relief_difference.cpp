@@ -185,7 +185,7 @@ void ShowReliefDifferenceMenu() {
     }
     if (CopyFileInBlocksWithProgress(CurrentReliefName, kCurrentReliefBackupName)) return;
     CombineReliefWithFile(kBackgroundReliefName, uint8_t(list.result - 1));
-    RedrawFileView(CurrentReliefName, kDifferenceViewKind);
+    RedrawFileView("", kDifferenceViewKind);
   } else if (list.result == 4) {
     ShiftReliefIntoFile(CurrentReliefName, kBackgroundReliefName, 2, 2);
   }

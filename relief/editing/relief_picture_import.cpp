@@ -253,7 +253,7 @@ void FitWorkAreaToPictureRelief() {
   LayoutArea.maxCorner.x = high.x;
   LayoutArea.maxCorner.y = high.y;
   SaveLayoutAreaToParams();
-  ZoomToAll(CurrentReliefName, kPictureReliefViewKind);
+  ZoomToAll("", kPictureReliefViewKind);
 }
 
 std::string AskPictureFile(int kind) {
@@ -541,7 +541,7 @@ bool ImportPictureFileAsRelief(const std::string& name) {
   const bool made = row->kind < 0 ? ReadPcxAsRelief(name, CurrentReliefName)
                                   : ReadPictureAsRelief(name, row->kind, CurrentReliefName);
   if (!KeepPictureReliefOrRestore(made)) return false;
-  if (row->zoomAll) ZoomToAll(CurrentReliefName, kPictureReliefViewKind);
+  if (row->zoomAll) ZoomToAll("", kPictureReliefViewKind);
   ResizeReliefByDialog('M');
   FitWorkAreaToPictureRelief();
   return true;

@@ -2,10 +2,20 @@
 """Reliefs made from pictures, and pictures made from reliefs, checked with
 numpy against netpbm's own readers.
 
-  check_pictures.py import RELIEF PICTURE x100|grey ZUNIT
+  check_pictures.py import RELIEF PICTURE x100|grey ZUNIT [STEPX STEPY]
       the relief's cells are 30 R + 59 G + 11 B (x100) or the grey
       (30 R + 59 G + 11 B) / 100 of each pixel, the picture's top row first,
-      and its Z unit is ZUNIT
+      its Z unit is ZUNIT and its steps STEPX and STEPY
+  check_pictures.py bmp RELIEF BMP
+      bmptopnm reads the BMP as the PCX's indices in a grey palette (the
+      relief colours of a fresh program folder)
+  check_pictures.py shift AFTER SOURCE A B
+      AFTER's cells are SOURCE's moved A cells right and B rows up, 0 where
+      they fall outside, the header unchanged
+  check_pictures.py fixtures DIR
+      writes the pictures and reliefs of the program session: PIC24.BMP
+      (24 bits, 0.254 mm a pixel), PIC8.GIF (pamtogif of a grey ramp),
+      PIC.JPG (cjpeg, JFIF density set to 300 dpi), RELIEF.TMR and BACK.TMH
   check_pictures.py pcx RELIEF PCX
       pcxtoppm reads the PCX as ((cell - low) x 255) div (high - low) (0
       below low, 0 for a flat relief), one more column of 0 at the right
@@ -62,7 +72,11 @@ def decoder(picture):
     return ["djpeg", "-pnm", picture]
 
 
-def check_import(relief, picture, mode, zunit):
+def read_steps(path):
+    return tuple(float(v) for v in np.frombuffer(open(path, "rb").read(), "<f4", 2, 10))
+
+
+def check_import(relief, picture, mode, zunit, stepx=None, stepy=None):
     rows, cols, low, high, unit, cells = read_relief(relief)
     rgb = read_pnm(decoder(picture))
     grey = 30 * rgb[:, :, 0] + 59 * rgb[:, :, 1] + 11 * rgb[:, :, 2]
@@ -77,7 +91,90 @@ def check_import(relief, picture, mode, zunit):
         fails.append("Z unit %r, expected %s" % (unit, zunit))
     if (low, high) != (int(grey.min()), int(grey.max())):
         fails.append("range %d..%d, expected %d..%d" % (low, high, grey.min(), grey.max()))
+    if stepx is not None:
+        sx, sy = read_steps(relief)
+        if abs(sx - float(stepx)) > 1e-5 or abs(sy - float(stepy)) > 1e-5:
+            fails.append("steps %r %r, expected %s %s" % (sx, sy, stepx, stepy))
     return fails
+
+
+def picture_indices(cells, low, high):
+    c = cells.astype(np.int64)
+    if high <= low:
+        return np.zeros(c.shape, np.int64)
+    return np.where(c < low, 0, np.clip(((c - low) * 255) // (high - low), 0, 255))
+
+
+def check_bmp(relief, bmp):
+    _, _, low, high, _, cells = read_relief(relief)
+    rgb = read_pnm(["bmptopnm", bmp])
+    expected = picture_indices(cells, low, high)
+    if rgb.shape[:2] != expected.shape:
+        return ["bmptopnm size %s, expected %s" % (rgb.shape[:2], expected.shape)]
+    if not all(np.array_equal(rgb[:, :, k], expected) for k in range(3)):
+        return ["pixels differ at %s" % np.argwhere(rgb[:, :, 0] != expected)[:3].tolist()]
+    return []
+
+
+def check_shift(after, source, a, b):
+    a, b = int(a), int(b)
+    rows, cols, _, _, _, src = read_relief(source)
+    _, _, _, _, _, got = read_relief(after)
+    expected = np.zeros((rows, cols), np.int64)
+    for t in range(rows):
+        if 0 <= t + b < rows:
+            for i in range(cols):
+                if 0 <= i - a < cols:
+                    expected[t, i] = src[t + b, i - a]
+    fails = []
+    if open(after, "rb").read(128) != open(source, "rb").read(128):
+        fails.append("the header changed")
+    if not np.array_equal(got, expected):
+        fails.append("cells differ at %s" % np.argwhere(got != expected)[:3].tolist())
+    return fails
+
+
+def write_relief(path, cells, zunit, origin_z):
+    rows, cols = cells.shape
+    valid = cells[cells != -32767]
+    head = bytearray(128)
+    head[0] = 2
+    head[2:10] = np.array([rows, cols], "<u2").tobytes() + np.array([valid.min(), valid.max()], "<i2").tobytes()
+    head[10:46] = np.array([1, 1, zunit, 0, 0, origin_z, valid.min() * zunit, valid.max() * zunit, 0],
+                           "<f4").tobytes()
+    open(path, "wb").write(bytes(head) + cells.astype("<i2").tobytes())
+
+
+def make_fixtures(folder):
+    import os
+    rng = np.random.default_rng(130)
+    # A 24-bit BMP of 7 x 5 pixels, 3937 pixels a metre, rows bottom-up.
+    rgb = rng.integers(0, 256, (5, 7, 3), dtype=np.uint8)
+    row_bytes = (7 * 3 + 3) // 4 * 4
+    data = b"".join(rgb[r, :, ::-1].tobytes() + bytes(row_bytes - 21) for r in range(4, -1, -1))
+    head = b"BM" + np.array([54 + len(data)], "<u4").tobytes() + bytes(4) + np.array([54, 40, 7, 5], "<u4").tobytes()
+    head += np.array([1, 24], "<u2").tobytes() + np.array([0, len(data), 3937, 3937, 0, 0], "<u4").tobytes()
+    open(os.path.join(folder, "PIC24.BMP"), "wb").write(head + data)
+    # An 8-bit grey GIF of 41 x 20 pixels through pamtogif.
+    grey = ((np.arange(41)[None, :] * 5 + np.arange(20)[:, None] * 3) % 256).astype(np.uint8)
+    pgm = b"P5\n41 20\n255\n" + grey.tobytes()
+    gif = subprocess.run(["pamtogif"], input=pgm, capture_output=True, check=True).stdout
+    open(os.path.join(folder, "PIC8.GIF"), "wb").write(gif)
+    # A JPEG of 8 x 6 pixels through cjpeg, its JFIF density set to 300 dpi.
+    colour = rng.integers(0, 256, (6, 8, 3), dtype=np.uint8)
+    ppm = b"P6\n8 6\n255\n" + colour.tobytes()
+    jpg = bytearray(subprocess.run(["cjpeg", "-quality", "95"], input=ppm, capture_output=True, check=True).stdout)
+    assert jpg[:4] == b"\xff\xd8\xff\xe0" and jpg[6:11] == b"JFIF\x00", "cjpeg writes JFIF first"
+    jpg[13] = 1  # dots per inch
+    jpg[14:18] = np.array([300, 300], ">u2").tobytes()
+    open(os.path.join(folder, "PIC.JPG"), "wb").write(bytes(jpg))
+    # Two reliefs of 12 x 9 cells for the pictures out and the difference.
+    relief = rng.integers(-400, 900, (9, 12))
+    relief[2, 3] = -32767
+    write_relief(os.path.join(folder, "RELIEF.TMR"), relief, 0.01, 0.5)
+    back = rng.integers(-300, 300, (9, 12))
+    write_relief(os.path.join(folder, "BACK.TMH"), back, 0.02, -1.0)
+    return []
 
 
 def check_pcx(relief, pcx):
@@ -123,7 +220,13 @@ def check_combine(after, before, other, mode):
 
 def main(argv):
     if len(argv) >= 5 and argv[0] == "import":
-        fails = check_import(*argv[1:5])
+        fails = check_import(*argv[1:7])
+    elif len(argv) >= 3 and argv[0] == "bmp":
+        fails = check_bmp(argv[1], argv[2])
+    elif len(argv) >= 5 and argv[0] == "shift":
+        fails = check_shift(*argv[1:5])
+    elif len(argv) >= 2 and argv[0] == "fixtures":
+        fails = make_fixtures(argv[1])
     elif len(argv) >= 5 and argv[0] == "combine":
         fails = check_combine(*argv[1:5])
     elif len(argv) >= 3 and argv[0] == "pcx":
