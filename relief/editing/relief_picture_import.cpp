@@ -59,8 +59,13 @@ struct TPictureReliefOut {
   bool open = false;
 };
 
+// Set when a reader moved the current relief to its backup: only then does
+// a failed import bring the backup back (an older backup stays where it is).
+bool PictureReliefMovedToBackup = false;
+
 bool OpenPictureRelief(TPictureReliefOut& out, const std::string& reliefName, const TReliefHeader& h) {
   RenameReliefToBackup();
+  PictureReliefMovedToBackup = true;
   out.h = h;
   AssignFileChecked(out.file, reliefName);
   RewriteFileChecked(out.file, 1);
@@ -266,7 +271,7 @@ std::string AskPictureFile(int kind) {
 // After a reader: the relief it made, or the old one back.
 bool KeepPictureReliefOrRestore(bool made) {
   if (made && IsReliefFileNonEmpty(CurrentReliefName)) return true;
-  RestoreReliefFromBackup();
+  if (PictureReliefMovedToBackup) RestoreReliefFromBackup();
   return false;
 }
 
@@ -538,6 +543,7 @@ bool ImportPictureFileAsRelief(const std::string& name) {
   for (const TPictureImportRow& r : kPictureImports)
     if (extension == r.extension) row = &r;
   if (row == nullptr) return false;
+  PictureReliefMovedToBackup = false;
   const bool made = row->kind < 0 ? ReadPcxAsRelief(name, CurrentReliefName)
                                   : ReadPictureAsRelief(name, row->kind, CurrentReliefName);
   if (!KeepPictureReliefOrRestore(made)) return false;
@@ -553,6 +559,7 @@ void ImportPcxAsRelief() {
   const std::string chosen = AskPictureFile(kPcxDataKind);
   if (chosen.empty()) return;
   DeleteObjectReliefCopies();
+  PictureReliefMovedToBackup = false;
   if (!KeepPictureReliefOrRestore(ReadPcxAsRelief(chosen, CurrentReliefName))) return;
   ResizeReliefByDialog('M');
 }

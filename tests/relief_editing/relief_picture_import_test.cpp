@@ -397,3 +397,40 @@ TEST_F(PictureImportTest, AScreenAreaIsWrittenBottomUpInTheProgramPalette) {
 }  // namespace
 
 }  // namespace relief_picture_import_test
+
+namespace relief_picture_import_test {
+
+namespace {
+
+// An import that makes no relief leaves the relief as it was: a refused head
+// before it moves (an older undo copy stays too), a picture of no rows after
+// it moved (the backup comes back), an extension no reader takes.
+TEST_F(PictureImportTest, AnImportThatMakesNoReliefLeavesTheReliefAsItWas) {
+  const std::string older = relieftest::Bytes(relieftest::Header16(1, 2), std::vector<int16_t>{9, 9});
+  const struct {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    bool backupStays;
+  } cases[] = {
+      {"refused head", "P.PCX", PcxHead(4, 1, 24, 1, 4) + "\x01\x02\x03\x04", true},
+      {"no whole row", "P.PCX", PcxHead(3, 2, 8, 1, 3) + std::string("\xC5\x01", 2), false},
+      {"other extension", "P.TIF", "II*\0", true},
+  };
+  for (const auto& c : cases) {
+    PutCurrent();
+    Put("RELAR0.BAK", older);
+    Put(c.name, c.bytes);
+    Answer("key Enter\nkey Enter\n");
+    EXPECT_FALSE(ImportPictureFileAsRelief(c.name)) << c.what;
+    EXPECT_EQ(Get("RELAR0.TMR"), current_) << c.what;
+    if (c.backupStays) {
+      EXPECT_EQ(Get("RELAR0.BAK"), older) << c.what;
+    }
+  }
+  EXPECT_FALSE(ImportPictureFileAsRelief(""));
+}
+
+}  // namespace
+
+}  // namespace relief_picture_import_test
