@@ -90,6 +90,33 @@ struct TPointListOut {
   }
 };
 
+// Text lines through a 64 kB block buffer, as ReadTextLineQuiet reads them:
+// LF ends a line, CR is dropped, a line stops after 255 characters and the
+// next one goes on from there.
+struct TPointTextReader {
+  plat::TPasFile* file = nullptr;
+  std::vector<char> block = std::vector<char>(65536);
+  uint32_t filled = 0, at = 0;
+  bool ended = false;
+  bool Fill() {
+    if (ended) return false;
+    BlockReadQuiet(*file, block.data(), uint32_t(block.size()), filled);
+    at = 0;
+    if (filled == 0) ended = true;
+    return filled > 0;
+  }
+  bool AtEnd() { return at >= filled && !Fill(); }
+  void ReadLine(std::string& line) {
+    line.clear();
+    while (line.size() < size_t(kPointLineMax)) {
+      if (at >= filled && !Fill()) return;
+      const char c = block[at++];
+      if (c == 10) return;
+      if (c != 13) line += c;
+    }
+  }
+};
+
 // The common reading of both point list readers; write(point, first) puts
 // the point's records (first: a new contour starts).
 template <typename TWrite>
@@ -103,10 +130,13 @@ void ReadPointListText(const std::string& textFile, const std::string& vectorFil
   }
   plat::TPasFile in{};
   plat::Assign(in, textFile);
-  if (!ResetTextQuiet(in)) {
+  int64_t textBytes = 0;
+  if (!OpenExistingToReadQuiet(in, 1, textBytes)) {
     QuietFileError = kCoreErrorTextOpen;
     return;
   }
+  TPointTextReader reader;
+  reader.file = &in;
   auto out = std::make_unique<TPointListOut>();
   out->block.reserve(kCoreVectorBlock);
   plat::Assign(out->file, vectorFile);
@@ -119,8 +149,8 @@ void ReadPointListText(const std::string& textFile, const std::string& vectorFil
   int64_t progress = 0;
   bool newContour = true;
   std::string line;
-  while (QuietFileError == 0 && !plat::EofText(in)) {
-    ReadTextLineQuiet(in, line, kPointLineMax);
+  while (QuietFileError == 0 && !reader.AtEnd()) {
+    reader.ReadLine(line);
     if (QuietFileError != 0) break;
     progress += int64_t(line.size()) + 2;
     UpdateProgressDisplay(int32_t(std::min<int64_t>(progress, INT32_MAX)));

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_row_stream.h"
 #include "relief/editing/relief_picking.h"
 #include "ui/common_dialogs.h"
 #include "ui/popup_list.h"
@@ -56,7 +57,11 @@ int16_t CombineReliefCell(int16_t cell, int16_t other, float zUnit, float origin
   if (mode == kCombineDifference) m = h - l;
   else if (mode == kCombineSum) m = h + l;
   else if (mode == kCombineTwiceLess) m = 2 * h - l;
-  const double v = std::nearbyint((double(m) - originZ) / zUnit);
+  const double q = (double(m) - originZ) / zUnit;
+  // Halves to even, as nearbyint in the default rounding mode, without a
+  // call per cell: adding 1.5 x 2^52 leaves no fraction bits.
+  constexpr double kRoundShift = 6755399441055744.0;
+  const double v = std::fabs(q) < 1e15 ? (q + kRoundShift) - kRoundShift : q;
   if (!(v >= kCombinedLowestCell)) return std::isnan(v) ? cell : kCombinedLowestCell;
   return int16_t(std::min(v, double(kCombinedHighestCell)));
 }
@@ -74,34 +79,40 @@ bool CombineReliefWithFile(const std::string& otherName, uint8_t mode) {
     CloseFileChecked(oth);
     return false;
   }
+  // Bands of whole rows: few reads and writes, each written back where it
+  // was read.
   const int32_t n = h.cellsPerRow;
-  std::vector<int16_t> row(static_cast<size_t>(n)), other(static_cast<size_t>(n));
+  const int32_t band = BandRows(n);
+  std::vector<int16_t> rows(size_t(band) * size_t(n)), others(rows.size());
   int16_t lowest = 0, highest = 0;
   bool whole = true;
   StartProgressBar(h.rows);
-  for (int32_t r = 0; r < h.rows; ++r) {
+  for (int32_t r = 0; whole && r < h.rows; r += band) {
+    const int32_t count = std::min(band, int32_t(h.rows) - r);
+    const int32_t bytes = count * n * 2;
     const int64_t at = kReliefHeaderBytes + int64_t(r) * n * 2;
     plat::Seek(cur, at);
     plat::Seek(oth, at);
-    if (CheckIoResult() != 0 || ReadBlockLongChecked(cur, row.data(), n * 2) != n * 2 ||
-        ReadBlockLongChecked(oth, other.data(), n * 2) != n * 2) {
+    if (CheckIoResult() != 0 || ReadBlockLongChecked(cur, rows.data(), bytes) != bytes ||
+        ReadBlockLongChecked(oth, others.data(), bytes) != bytes) {
       whole = false;
       break;
     }
-    for (int32_t i = 0; i < n; ++i) {
-      int16_t& c = row[size_t(i)];
-      c = CombineReliefCell(c, other[size_t(i)], h.zUnit, h.originZ, o.zUnit, o.originZ, mode);
+    const size_t cells = size_t(count) * size_t(n);
+    for (size_t i = 0; i < cells; ++i) {
+      int16_t& c = rows[i];
+      c = CombineReliefCell(c, others[i], h.zUnit, h.originZ, o.zUnit, o.originZ, mode);
       if (c > highest) highest = c;
       else if (c < lowest) lowest = c;
     }
     plat::Seek(cur, at);
-    if (CheckIoResult() != 0 || WriteBlockLongChecked(cur, row.data(), n * 2) != n * 2) {
+    if (CheckIoResult() != 0 || WriteBlockLongChecked(cur, rows.data(), bytes) != bytes) {
       whole = false;
       break;
     }
-    ShowProgressStep(r + 1);
+    ShowProgressStep(r + count);
     if (CheckEscapeAbort() != 0) {
-      whole = r + 1 == h.rows;
+      whole = r + count == h.rows;
       break;
     }
   }

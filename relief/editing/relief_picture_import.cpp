@@ -49,13 +49,19 @@ int32_t PicLe32(const uint8_t* p) {
 uint16_t PicBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 // --- the output relief ------------------------------------------------------------------
-// The relief a reader writes: the header first, then whole rows; Close
-// writes the header again with the rows written and the cell range met.
+// The relief a reader writes: the header first, then whole rows gathered
+// into bands of about 256 kB (few writes); Flush writes the band, Close the
+// header again with the rows written. The cell range is that of the rows
+// written.
+constexpr size_t kPictureBandCells = 131072;
 struct TPictureReliefOut {
   TFileRec file{};
   TReliefHeader h{};
   int32_t rowsWritten = 0;
   int16_t lowest = 32767, highest = -32768;
+  std::vector<int16_t> band;
+  int32_t bandRows = 0;
+  int16_t bandLowest = 32767, bandHighest = -32768;
   bool open = false;
 };
 
@@ -80,24 +86,43 @@ bool OpenPictureRelief(TPictureReliefOut& out, const std::string& reliefName, co
   return true;
 }
 
-bool WritePictureReliefRow(TPictureReliefOut& out, const int16_t* cells) {
-  const int32_t bytes = int32_t(out.h.cellsPerRow) * 2;
-  if (WriteBlockLongChecked(out.file, cells, bytes) != bytes) {
+bool FlushPictureRelief(TPictureReliefOut& out) {
+  if (out.bandRows == 0) return true;
+  const int32_t bytes = int32_t(out.band.size() * 2);
+  const bool whole = WriteBlockLongChecked(out.file, out.band.data(), bytes) == bytes;
+  if (whole) {
+    out.rowsWritten += out.bandRows;
+    out.lowest = std::min(out.lowest, out.bandLowest);
+    out.highest = std::max(out.highest, out.bandHighest);
+  } else {
     ShowMessageNumber(kMsgReliefWriteShort);
-    return false;
   }
-  for (int32_t i = 0; i < out.h.cellsPerRow; ++i) {
-    out.lowest = std::min(out.lowest, cells[i]);
-    out.highest = std::max(out.highest, cells[i]);
+  out.band.clear();
+  out.bandRows = 0;
+  out.bandLowest = 32767;
+  out.bandHighest = -32768;
+  return whole;
+}
+
+bool WritePictureReliefRow(TPictureReliefOut& out, const int16_t* cells) {
+  const int32_t n = out.h.cellsPerRow;
+  int16_t low = out.bandLowest, high = out.bandHighest;
+  for (int32_t i = 0; i < n; ++i) {
+    low = std::min(low, cells[i]);
+    high = std::max(high, cells[i]);
   }
-  ++out.rowsWritten;
-  return true;
+  out.bandLowest = low;
+  out.bandHighest = high;
+  out.band.insert(out.band.end(), cells, cells + n);
+  ++out.bandRows;
+  return out.band.size() < kPictureBandCells || FlushPictureRelief(out);
 }
 
 // The header again at the start: the rows the file holds (a relief cut
 // short states what it has, not what the picture promised).
 void ClosePictureRelief(TPictureReliefOut& out) {
   if (!out.open) return;
+  assert(out.bandRows == 0);
   assert(out.rowsWritten <= out.h.rows);
   out.h.rows = uint16_t(out.rowsWritten);
   plat::Seek(out.file, 0);
@@ -148,8 +173,8 @@ bool DecodePcxPlaneLine(TPcxStream& in, bool raw, uint8_t* line, int32_t n) {
 // One picture line into the row of pcx.columns cells.
 bool DecodePcxLine(TPcxStream& in, const TPcxHead& pcx, std::vector<uint8_t>& line, std::vector<int16_t>& row) {
   const int32_t n = pcx.bytesPerLine;
-  std::fill(row.begin(), row.end(), int16_t(0));
   if (pcx.bitsPerPixel == 1) {
+    std::fill(row.begin(), row.end(), int16_t(0));  // the planes add to it
     for (int k = 0; k < pcx.planes; ++k) {
       if (!DecodePcxPlaneLine(in, false, line.data(), n)) return false;
       for (int32_t i = 0; i < pcx.columns; ++i)
@@ -353,6 +378,7 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
     if (PictureRowsStopped()) break;
   }
   ClearProgressBox();
+  FlushPictureRelief(out);
   const int16_t highest = pcx.bitsPerPixel == 1 ? levels : std::max<int16_t>(0, out.highest);
   SetReliefCellRange(out.h, 0, out.rowsWritten > 0 ? highest : 0);
   ClosePictureRelief(out);
@@ -404,6 +430,7 @@ bool ReadBmp8AsRelief(const std::string& bmpName, const std::string& reliefName)
     if (PictureRowsStopped()) break;
   }
   ClearProgressBox();
+  FlushPictureRelief(out);
   if (out.rowsWritten > 0) SetReliefCellRange(out.h, out.lowest, out.highest);
   ClosePictureRelief(out);
   CloseFileChecked(in);
@@ -468,6 +495,7 @@ bool ReadPictureAsRelief(const std::string& pictureName, int kind, const std::st
     if (PictureRowsStopped()) break;
   }
   ClearProgressBox();
+  FlushPictureRelief(out);
   if (out.rowsWritten > 0) {
     out.h.zUnit = out.highest < 256 ? 0.02f : 0.0002f;
     SetReliefCellRange(out.h, out.lowest, out.highest);
