@@ -402,8 +402,9 @@ void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVe
   for (int32_t i = 0; i < count; ++i) {
     fitter.Take(input[i]);
     if (i % kEscCheckEvery == kEscCheckEvery - 1) {
-      CheckEscapeAbort();
-      if (ErrorCode != 0) break;
+      // Only this fitting's own Esc stops it: an error code left by earlier
+      // work (a menu closed with Esc) would cut the output short unasked.
+      if (CheckEscapeAbort() != 0) break;
       if (progress) UpdateProgressBar(i);
     }
   }

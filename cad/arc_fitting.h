@@ -46,7 +46,8 @@ bool ArcFeedRecordsOn(uint8_t flag);
 constexpr int32_t kArcFitWindowMax = 1000;
 
 // The fitter over records in memory; the output replaces `output`. Stops
-// early (keeping what was written) when the Esc check sets ErrorCode.
+// early (keeping what was written) when the operator answers its Esc check
+// with yes; an error code set before the call does not stop it.
 void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
                       double largestSweep, double tolerance, double largestRadius, const TArcFeedSettings& feeds);
 // Loads the source, fits with the settings of block 42 and writes the target

@@ -240,6 +240,9 @@ void OutputPlateCell(int32_t n, bool& stop) {
       return;
     }
   }
+  // Each cell is a job of its own: what the last one's menus left (an Esc
+  // that closed them) must not stop this one's output.
+  ErrorCode = 0;
   const uint8_t mode = GetPathOutputMode();
   if (mode < 2) {
     if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);

@@ -361,8 +361,6 @@ void SetResizeValue(float (&values)[3], int index, float newValue, bool proporti
     if (i != index) values[i] = values[i] * newValue / old;
 }
 
-namespace {
-
 // The resize panel: the proportional switch and the three values, edited in
 // turn; Enter or Tab goes on, Up goes back, Esc or a right click cancels.
 bool RunResizeValuesPanel(char mode, float (&values)[3]) {
@@ -403,8 +401,6 @@ bool RunResizeValuesPanel(char mode, float (&values)[3]) {
   ClosePopupFrame(frame);
   return code != 3;
 }
-
-}  // namespace
 
 void ResizeReliefByDialog(char mode) {
   TPopupFrame raster{};

@@ -41,6 +41,9 @@ void SwitchCurrentLayer(int layer, bool redraw);
 void EditReliefSettings();
 // mode 'M': sizes in mm, 'S': percent.
 void ResizeReliefByDialog(char mode);
+// The resize panel alone: the proportional switch and the three values
+// (mm for 'M', percent otherwise), edited in turn; false on cancel.
+bool RunResizeValuesPanel(char mode, float (&values)[3]);
 
 // --- the arithmetic the forms use ------------------------------------------------------------
 float RoundToThousandths(float x);

@@ -748,6 +748,18 @@ namespace {
 
 // The panel of both reductions: three text lines and one number field;
 // false when it was cancelled.
+
+void ApplyShrink(double factor) {
+  if (factor > 0 && factor < 1) {
+    DeleteObjectReliefCopies();
+    ShrinkCurrentRelief(factor);
+    RedrawReliefView();
+  }
+  WaitForMouseRelease();
+}
+
+}  // namespace
+
 bool AskShrinkValue(int thirdLine, int thirdLength, float& value, float max, float min) {
   TPopupFrame frame{};
   frame.left = 0;
@@ -765,17 +777,6 @@ bool AskShrinkValue(int thirdLine, int thirdLength, float& value, float max, flo
   ClosePopupFrame(frame);
   return exitCode != 3;
 }
-
-void ApplyShrink(double factor) {
-  if (factor > 0 && factor < 1) {
-    DeleteObjectReliefCopies();
-    ShrinkCurrentRelief(factor);
-    RedrawReliefView();
-  }
-  WaitForMouseRelease();
-}
-
-}  // namespace
 
 void RunShrinkByPercent() {
   float percent = 100;

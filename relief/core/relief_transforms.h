@@ -79,6 +79,9 @@ void ShrinkReliefFileByMode(const std::string& source, const std::string& destin
 void ShrinkCurrentRelief(double factor);
 // The two shrink panels: a percentage, or a new X step.
 void RunShrinkByPercent();
+// The shrink panel (416 x 95 at the window's top-left corner): messages 461,
+// 462 and thirdLine (cut to thirdLength) and one field; false on cancel.
+bool AskShrinkValue(int thirdLine, int thirdLength, float& value, float max, float min);
 void RunShrinkByCellSize();
 
 // --- copies and cuts -------------------------------------------------------------------------

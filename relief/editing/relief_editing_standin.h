@@ -8,12 +8,8 @@
 #include <string>
 
 
-void ShowReliefMirrorRotateMenu();
 void ShowReliefLayoutMenu();
-void ShowReliefScaleMenu();
-void ShowReliefFilterMenu();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void EditReliefBorder();
-void RunReliefTiltScaleDialog();

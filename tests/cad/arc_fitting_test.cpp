@@ -105,6 +105,19 @@ TEST_F(ArcFittingTest, ClosedCircleGivesSeveralArcsEachFollowedByItsEnd) {
 }
 
 // Sharp corners and straight lines stay points; nothing is lost.
+// An error code left by earlier work (a menu closed with Esc sets 1) does
+// not cut the fitting short at its first Esc check: every point comes out.
+TEST_F(ArcFittingTest, AnEarlierErrorCodeDoesNotStopTheFitting) {
+  TRecs zigzag{P(kRecContourStart, 0, 0)};
+  for (int i = 1; i <= 1000; ++i) zigzag.push_back(P(kRecLinePoint, i, i % 2 == 0 ? 0 : 5));
+  ErrorCode = 1;
+  const TOuts out = Fit(zigzag, 1);
+  EXPECT_EQ(ErrorCode, 1) << "the caller's code stays";
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(CountType(out, kRecLinePoint), 1000);
+  EXPECT_EQ(out.back().x, 1000.0);
+}
+
 TEST_F(ArcFittingTest, CornersAndStraightRunsStayPoints) {
   struct TCase {
     const char* name;

@@ -516,7 +516,9 @@ std::vector<TPlateRect> PlatesOfCell(int n) {
 
 // Yes to each cell asked: cells 1, 2, 4 and 5 are asked, in turn and no
 // other; each writes its program: every cut on one of the cell's four
-// plates shifted by its corner, no rapid into the work.
+// plates shifted by its corner, every frame edge and every plate's text cut
+// (the menus closed with Esc after a cell leave nothing that stops the next
+// cell's output short), no rapid into the work.
 TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
   TempFolder home;
   PrepareHome(home);
@@ -553,6 +555,18 @@ TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
       if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
     }
     EXPECT_EQ(0, off) << "cell " << n;
+    // The whole job of the cell, not a part of it: each plate's four frame
+    // edges and its text (cuts off the frame) are in the program.
+    const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
+    for (size_t e = 0; e < edges.size(); ++e)
+      EXPECT_GE(edges[e], 1) << "cell " << n << ": plate " << e / 4 << " edge " << e % 4 << " not cut";
+    for (const TPlateRect& r : plates) {
+      int text = 0;
+      for (const auto& [a, b] : cuts)
+        text += std::min(a.x, b.x) > r.x1 + 1 && std::max(a.x, b.x) < r.x2 - 1 && std::min(a.y, b.y) > r.y1 + 1 &&
+                std::max(a.y, b.y) < r.y2 - 1;
+      EXPECT_GT(text, 20) << "cell " << n << ": the text of the plate at " << r.x1 << " " << r.y1;
+    }
   }
   for (const int n : {3, 6, 7, 8, 9}) EXPECT_FALSE(std::filesystem::exists(home.Path() / ("C" + std::to_string(n) + ".NC")));
 }
