@@ -86,7 +86,7 @@ inline void CheckReshapeBlocks(const uint8_t* data, size_t size, TReliefReshapeR
     if (!(std::isfinite(s) && s > 0)) run.Fail("block 66 scale");
   if (!(b.reduction > 0 && b.reduction <= 1)) run.Fail("block 66 reduction");
   if (!(std::fabs(b.angleX) <= kTiltDialogLimit && std::fabs(b.angleY) <= kTiltDialogLimit)) run.Fail("block 66 angle");
-  if (b.action < kTransformScale || b.action > kTransformTilt) run.Fail("block 66 action");
+  if (b.action < kReliefActionScale || b.action > kReliefActionTilt) run.Fail("block 66 action");
 }
 
 inline void CheckReshapeFilter(const uint8_t* data, size_t size, TReliefReshapeRun& run) {
@@ -157,7 +157,7 @@ inline TReliefReshapeRun RunReliefReshape(const uint8_t* data, size_t size) {
   TReliefTransformBlock b{};
   std::memcpy(&b, data + size - std::min(size, sizeof b), std::min(size, sizeof b));
   RepairReliefTransformBlock(b);
-  b.action = kTransformTilt;
+  b.action = kReliefActionTilt;
   ApplyReliefTransformAction(b);
   CheckReshapeRewrite(before, run, [&](const TReliefHeader& h, const std::vector<uint8_t>&) {
     if (h.rows != old.rows || h.cellsPerRow != old.cellsPerRow) run.Fail("tilt changed the grid");

@@ -74,7 +74,7 @@ void RepairReliefTransformBlock(TReliefTransformBlock& b) {
   if (!TransformValueUsable(b.reduction) || b.reduction > 1.0f) b.reduction = 1.0f;
   for (float* a : {&b.angleX, &b.angleY})
     if (!std::isfinite(*a) || std::fabs(*a) > kTiltDialogLimit) *a = 0;
-  if (b.action < kTransformScale || b.action > kTransformTilt) b.action = kTransformScale;
+  if (b.action < kReliefActionScale || b.action > kReliefActionTilt) b.action = kReliefActionScale;
 }
 
 void ReadReliefTransformBlock(TReliefTransformBlock& b) {
@@ -157,7 +157,7 @@ bool RunReliefTiltEntry(float& angleX, float& angleY) {
 void ApplyReliefTransformAction(const TReliefTransformBlock& b) {
   const std::string name = GetCurrentReliefFileName();
   switch (b.action) {
-    case kTransformScale: {
+    case kReliefActionScale: {
       TReliefHeader h{};
       ReadReliefHeader(name, h);
       float factor = 1;
@@ -165,16 +165,16 @@ void ApplyReliefTransformAction(const TReliefTransformBlock& b) {
         BackupAndWriteReliefHeader(h);
       break;
     }
-    case kTransformReduce:
+    case kReliefActionReduce:
       if (b.reduction > 0 && b.reduction < 1) ShrinkCurrentRelief(b.reduction);
       break;
-    case kTransformMirrorX:
-    case kTransformMirrorX + 1:
-    case kTransformMirrorX + 2:
-    case kTransformMirrorX + 3: TransformReliefFile(name, uint8_t(kMirrorX + (b.action - kTransformMirrorX))); break;
-    case kTransformMirrorX + 4: RotateCurrentRelief90(kTurnPlus90); break;
-    case kTransformTurnMinus90: RotateCurrentRelief90(kTurnMinus90); break;
-    case kTransformTilt: TiltCurrentRelief(true, b.angleX, b.angleY); break;
+    case kReliefActionMirrorX:
+    case kReliefActionMirrorX + 1:
+    case kReliefActionMirrorX + 2:
+    case kReliefActionMirrorX + 3: TransformReliefFile(name, uint8_t(kMirrorX + (b.action - kReliefActionMirrorX))); break;
+    case kReliefActionMirrorX + 4: RotateCurrentRelief90(kTurnPlus90); break;
+    case kReliefActionTurnMinus90: RotateCurrentRelief90(kTurnMinus90); break;
+    case kReliefActionTilt: TiltCurrentRelief(true, b.angleX, b.angleY); break;
     default: return;
   }
   RedrawFileView("", kTiltReliefView);
@@ -220,7 +220,7 @@ void FillTransformMenu(TPopupList& list, const TReliefTransformBlock& b, bool fo
   list.names[8] = "_VTR_NEIGUNG";
   list.captions[9] = GetMessageText(forCurrent ? kMsgTransformEnd : kMsgTransformEndRecordOnly, -39);
   list.names[9] = "VERZERRENXYZ";
-  static constexpr uint8_t kCodes[9] = {kTransformScale, kTransformReduce, 5, 6, 7, 8, 9, 10, kTransformTilt};
+  static constexpr uint8_t kCodes[9] = {kReliefActionScale, kReliefActionReduce, 5, 6, 7, 8, 9, 10, kReliefActionTilt};
   for (int i = 0; i < 9; ++i) list.states[i] = kCodes[i] == b.action ? kTransformChosenStyle : kTransformOtherStyle;
   list.states[9] = kTransformEndStyle;
 }
@@ -232,7 +232,7 @@ void ShowReliefTransformDialog(bool forCurrent) {
   TReliefTransformBlock b{};
   ReadReliefTransformBlock(b);
   b.cleared = 0;
-  static constexpr uint8_t kEntryCodes[9] = {kTransformScale, kTransformReduce, 5, 6, 7, 8, 9, 10, kTransformTilt};
+  static constexpr uint8_t kEntryCodes[9] = {kReliefActionScale, kReliefActionReduce, 5, 6, 7, 8, 9, 10, kReliefActionTilt};
   for (;;) {
     TPopupList list;
     FillTransformMenu(list, b, forCurrent);

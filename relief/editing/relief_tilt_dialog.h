@@ -39,8 +39,8 @@ struct TReliefTransformBlock {
 static_assert(sizeof(TReliefTransformBlock) == 26);
 
 constexpr int16_t kReliefTransformBlock = 66;
-constexpr uint8_t kTransformScale = 1, kTransformReduce = 3, kTransformMirrorX = 5, kTransformTurnMinus90 = 10,
-                  kTransformTilt = 11;
+constexpr uint8_t kReliefActionScale = 1, kReliefActionReduce = 3, kReliefActionMirrorX = 5, kReliefActionTurnMinus90 = 10,
+                  kReliefActionTilt = 11;
 constexpr float kTiltDialogLimit = 90.0f;
 
 void ReadReliefTransformBlock(TReliefTransformBlock& b);

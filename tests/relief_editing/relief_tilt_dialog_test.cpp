@@ -69,8 +69,8 @@ TEST_F(ReliefTiltFiles, BerechnenCarriesOutTheLastChoiceOnly) {
     uint8_t action;
     float scale;
   } cases[] = {
-      {"scale 200 %: steps and Z unit doubled, cells kept", kTransformScale, 2.0f},
-      {"mirror X after a tilt was set up", kTransformMirrorX, 1.0f},
+      {"scale 200 %: steps and Z unit doubled, cells kept", kReliefActionScale, 2.0f},
+      {"mirror X after a tilt was set up", kReliefActionMirrorX, 1.0f},
       {"turn +90", 9, 1.0f},
   };
   for (const Case& c : cases) {
@@ -81,12 +81,12 @@ TEST_F(ReliefTiltFiles, BerechnenCarriesOutTheLastChoiceOnly) {
     EXPECT_EQ(Get("RELAR0.BAK"), before);
     const std::string after = Get("RELAR0.TMR");
     const TReliefHeader h = HeaderOf("RELAR0.TMR");
-    if (c.action == kTransformScale) {
+    if (c.action == kReliefActionScale) {
       EXPECT_EQ(after.substr(128), before.substr(128));
       EXPECT_FLOAT_EQ(h.stepX, 1.0f);
       EXPECT_FLOAT_EQ(h.stepY, 0.5f);
       EXPECT_FLOAT_EQ(h.zUnit, 0.02f);
-    } else if (c.action == kTransformMirrorX) {
+    } else if (c.action == kReliefActionMirrorX) {
       Put("WANT.TMR", before);
       TransformReliefFile("WANT.TMR", kMirrorX);
       EXPECT_EQ(after.substr(128), Get("WANT.TMR").substr(128));
