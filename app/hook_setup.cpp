@@ -72,7 +72,7 @@
 #include "relief/core/relief_files.h"
 #include "view/relief_view.h"
 #include "relief/core/relief_pictures.h"
-#include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_frame_export.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"

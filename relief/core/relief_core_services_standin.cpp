@@ -13,4 +13,3 @@ void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
 void OpenCurrentReliefRasterDialog(int) {}
 void CloseCurrentReliefRasterDialog() {}
 
-void CopyReliefToBackground() { ShowNotYetAvailable(); }

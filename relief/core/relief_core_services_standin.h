@@ -20,4 +20,3 @@ void OpenCurrentReliefRasterDialog(int mode);
 void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.
-void CopyReliefToBackground();

@@ -3,14 +3,8 @@
 
 #include "frame/not_yet_available.h"
 
-void ShowFrameExportMenu() { ShowNotYetAvailable(); }
 void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
-void ImportPcxAsRelief() { ShowNotYetAvailable(); }
-void ExportReliefAsPicture() { ShowNotYetAvailable(); }
 void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
-void RunReliefDifference() { ShowNotYetAvailable(); }
 void EditReliefBorder() { ShowNotYetAvailable(); }
-void ImportPictureAsRelief() { ShowNotYetAvailable(); }
-void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

@@ -1,23 +1,15 @@
 // TEMPORARY STAND-IN for the relief editing services, to be replaced when
-// relief editing is built: the menu that saves the work frame or the limits
-// as a bitmap and the relief editing commands of the relief module not built yet each say
-// they are not yet available and change nothing.
-// Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
-// relief/machining/relief_view_menus.cpp, relief/editing/relief_limits.cpp and
-// app/hook_setup.cpp.
+// relief editing is built: the relief editing commands of the relief module
+// not built yet each say they are not yet available and change nothing.
+// Callers: relief/machining/relief_command_loop.cpp,
+// relief/machining/relief_view_menus.cpp and relief/editing/relief_limits.cpp.
 #pragma once
 
 #include <string>
 
 
-void ShowFrameExportMenu();
 void ShowReliefLayoutMenu();
-void ImportPcxAsRelief();
-void ExportReliefAsPicture();
 void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
-void RunReliefDifference();
 void EditReliefBorder();
-void ImportPictureAsRelief();
-void MakeColourTableFromBitmap();

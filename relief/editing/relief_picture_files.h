@@ -1,4 +1,5 @@
-// The current relief as a picture file: an 8-bit BMP in the relief colours.
+// The current relief as a picture file: an 8-bit BMP in the relief colours,
+// or a grey PCX.
 //
 // The BMP written: 14-byte file header ("BM", file size, two reserved zero
 // words, data offset 1078), 40-byte information header (size 40, width =
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/param_file.h"
 
@@ -25,6 +27,14 @@ constexpr int16_t kMsgNoReliefForPicture = 5670;
 // relief or one beyond the size limits: "Reliefdatei fehlerhaft".
 constexpr int16_t kMsgReliefUnfitForPicture = 5671;
 
+// The PCX written: 128-byte header (manufacturer 10, version 5, run-length,
+// 8 bits, xmin 1, ymin 1, xmax = cells per row + 1, ymax = rows, dots per
+// inch round(25.4 / step), 1 plane, bytes per line = cells per row + 1,
+// palette information 2, the rest zero), one run-length line per relief
+// row from the first (the picture's top): the cells' indices as in the BMP
+// and one byte 0; then byte 12 and the grey palette (i, i, i).
+constexpr int kPcxHeaderBytes = 128;
+
 // Command 1766: asks the BMP name (save dialog in the picture folder, which
 // keeps the chosen folder) and writes the current 16-bit relief there.
 void ExportReliefAsBitmap();
@@ -32,5 +42,12 @@ void ExportReliefAsBitmap();
 // on any failure and on Esc. True when the picture was written; a relief
 // that cannot be written shows its message and writes nothing.
 bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName);
+// The 1078-byte head of an 8-bit BMP of the size (palette zero).
+void BuildBmp8Head(int32_t width, int32_t height, uint32_t ppmX, uint32_t ppmY, std::vector<uint8_t>& head);
 // The cell's palette index (see above).
 uint8_t ReliefCellToBmpIndex(int16_t cell, int16_t lowest, int16_t highest);
+
+// Command 1765: asks the PCX name (save dialog) and writes the current
+// relief there. WriteReliefAsPcx: as WriteReliefAsBmp.
+void ExportReliefAsPcx();
+bool WriteReliefAsPcx(const std::string& reliefName, const std::string& pcxName);

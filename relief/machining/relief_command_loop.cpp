@@ -45,6 +45,8 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_cell_edits.h"
+#include "relief/editing/relief_frame_export.h"
+#include "relief/editing/relief_difference.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_interpolation.h"
@@ -55,6 +57,7 @@
 #include "relief/editing/relief_z_correction.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/editing/relief_filter_menu.h"
+#include "relief/editing/relief_picture_import.h"
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/editing/relief_tilt_dialog.h"
 #include "relief/machining/relief_layer_milling.h"
@@ -234,13 +237,13 @@ const TReliefCommand kTable[] = {
     {1760, 1761, "RunReliefLayerRasterCommand", [] { RunReliefLayerRasterCommand(reliefCode); },
      kRefreshPathLayers},
     {1762, 1762, "EditReliefLimits", EditReliefLimits, 0},
-    {1765, 1765, "ExportReliefAsPicture", ExportReliefAsPicture, 0},
+    {1765, 1765, "ExportReliefAsPcx", ExportReliefAsPcx, 0},
     {1766, 1766, "ExportReliefAsBitmap", ExportReliefAsBitmap, 0},
     {1767, 1767, "ExtractReliefPart", ExtractReliefPart, 0},
     {1768, 1768, "SaveReliefInsideContours", SaveReliefInsideContours, 0},
     {1769, 1769, "RunInsertReliefCommand", RunInsertReliefCommand, 0},
     {1770, 1770, "New SURFA3", [] { NewOperation("SURFA3"); }, 0},
-    {1771, 1771, "CopyReliefToBackground", CopyReliefToBackground, 0},
+    {1771, 1771, "SaveReliefAsBackground", SaveReliefAsBackground, 0},
     {1772, 1772, "CopyOperationsAsContours", CopyOperationsAsContours, 0},
     {1773, 1773, "New RSSKAL", [] { NewOperation("RSSKAL"); }, 0},
     {1774, 1774, "SetReliefOverlayOptions", SetReliefOverlayOptions, 0},
@@ -249,7 +252,7 @@ const TReliefCommand kTable[] = {
     {1777, 1777, "New SCHR\x8EG(1,0)", [] { ReliefOperationEntry("SCHR\x8EG", 1, 0); }, 0},
     {1778, 1778, "RunReliefVertexLines", RunReliefVertexLines, 0},
     {1779, 1779, "ApplyReliefDemouldingSlope", ApplyReliefDemouldingSlope, 0},
-    {1780, 1780, "RunReliefDifference", RunReliefDifference, 0},
+    {1780, 1780, "ShowReliefDifferenceMenu", ShowReliefDifferenceMenu, 0},
     {1781, 1781, "RunRenderMenu", RunRenderMenu, 0},
     {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},
@@ -287,13 +290,13 @@ const TReliefCommand kTable[] = {
     {3303, 3303, "ImportVectorLinesAsRelief", ImportVectorLinesAsRelief, 0},
     {3304, 3304, "ImportDinLinesAsRelief", ImportDinLinesAsRelief, 0},
     {3305, 3305, "ImportBffRelief", ImportBffRelief, 0},
-    {3306, 3306, "ImportPictureAsRelief", ImportPictureAsRelief, 0},
+    {3306, 3306, "ImportPictureAsRelief", [] { ImportPictureAsRelief(); }, 0},
     {3307, 3307, "ImportMirrorSurface", ImportMirrorSurface, 0},
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
     {3314, 3314, "ExportReliefAsDxfFaces", ExportReliefAsDxfFaces, 0},
     {3316, 3316, "ImportThroughOutsideConverter", ImportThroughOutsideConverter, 0},
-    {3317, 3317, "MakeColourTableFromBitmap", MakeColourTableFromBitmap, 0},
+    {3317, 3317, "DumpBmpColourTable", DumpBmpColourTable, 0},
     {7901, 7902, "RunProgramOptionsCommand", RunProgramOptionsCommand, 0},
     {7926, 7926, "SelectCurrentLayer(0)", [] { SelectCurrentLayer(false); }, 0},
     {7927, 7927, "PickCurrentLayerAtCursor", PickLayerAtCursor, 0},

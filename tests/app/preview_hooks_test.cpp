@@ -9,7 +9,7 @@
 #include "paths/direct_milling.h"
 #include "paths/tool_path_preview.h"
 #include "projection/oblique_view.h"
-#include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_frame_export.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/operations/island_engraving.h"
 #include "view/view_hooks.h"

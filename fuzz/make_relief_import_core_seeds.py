@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""Writes the seeds of the relief import core target into
+fuzz/corpus/relief_import_cores: point list texts (prefixes, NEWROW, M
+lines, a bad line), a triangle file of two overlapping triangles, a vector
+path with a depth record, and 8-bit BMPs (one 10 pixels wide)."""
+import os
+import struct
+import sys
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "relief_import_cores")
+
+
+def vec(t, x, y, z):
+    return struct.pack("<Bfff", t, x, y, z)
+
+
+def bmp8(width, rows):
+    row_bytes = (width + 3) // 4 * 4
+    data = b"".join(bytes(r) + bytes(row_bytes - width) for r in reversed(rows))
+    head = b"BM" + struct.pack("<IHHI", 1078 + len(data), 0, 0, 1078)
+    head += struct.pack("<IiiHHIIiiII", 40, width, len(rows), 1, 8, 0, len(data), 2000, 2000, 256, 0)
+    return head + bytes(1024) + data
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    seeds = {
+        "points_prefixed.txt": b"X10 Y20 Z-1.5\r\nX11 Y20 Z-1\r\nNEWROW\r\nX12 Y21 Z0.5\r\n",
+        "points_rows.txt": b"0 0 1\n1 0 2\n2 0 3\n0 1 4\n1 1 5\nM01\n0 2 6\n",
+        "points_bad.txt": b"1 1 1\n2 2 2\nabc\n3 3 3\n",
+        "triangles.tri": b"".join([vec(10, 0.5, 0.5, 1), vec(10, 3.5, 0.7, 2), vec(10, 1.5, 3.6, 1.5),
+                                   vec(10, 1, 0.2, 2.5), vec(10, 3.8, 3.2, 0.5), vec(10, 0.3, 3, 1)]),
+        "path.vec": b"".join([vec(11, 0.2, 0.2, 0), vec(10, 3.8, 0.2, 0), vec(156, 0, 0.5, 0), vec(10, 3.8, 3.8, 0),
+                              vec(27, 1, 2, -1), vec(12, 2, 2, 0.3)]),
+        "grey_ten.bmp": bmp8(10, [list(range(10)), list(range(90, -10, -10))]),
+        "grey_one.bmp": bmp8(1, [[77]]),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,118 @@
+// Pictures and reliefs in the real program, headless, through the relief
+// module's "Datei" page: "Bild als Relief" with a 24-bit BMP, an 8-bit GIF
+// (pamtogif) and a JPEG (cjpeg, JFIF density 300 dpi), each named in the
+// file dialog and its size form cancelled, read back by numpy against
+// netpbm's decoding; "Relief als PCX" and "Relief als BMP" read back by
+// pcxtoppm and bmptopnm; "Differenz" entry 1 against numpy's difference in
+// mm and entry 4 making "Hintergr.TMH" the shifted relief. The screens go
+// to TORV_TRIAL_SHOTS when it is set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace relief_pictures_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Page 45 lines.
+constexpr int kPictureAsRelief = 3, kReliefAsPcx = 13, kReliefAsBmp = 14, kDifference = 16;
+// Entry k of the popup opened by side menu line i (its title strip above).
+std::string MenuEntry(int line, int k) { return Click(930, 76 + 17 * line + 6 + 21 * (k - 1)); }
+
+class ReliefPicturesRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    const TContourCheck made = Check({"fixtures", home_.Path().string()});
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    PutLayoutArea100x50(home_.Path());
+  }
+  void TearDown() override {
+    KeepTrialShots(home_, "pictures_", {"RELAR0.TMR", "Hintergr.TMH", "OUT.PCX", "OUT.BMP", "transcript.txt"});
+  }
+  static TContourCheck Check(const std::vector<std::string>& args) {
+    return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "relief_editing" / "check_pictures.py").string(),
+                           args);
+  }
+  std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+  std::string TypedName(const char* name) const {
+    return "text " + plat::DosPathOf(Path(name)) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+  }
+  // "Bild als Relief" with the picture, the size form cancelled.
+  TRunResult ImportPicture(const char* picture, const char* shot) {
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kPictureAsRelief) +
+                    TypedName(picture) + Shot(home_, (std::string("form_") + shot).c_str()) + Key("Esc") + Pause(300) +
+                    Shot(home_, shot) + "close\n" + Pause(300);
+    return RunHeadless(home_, s);
+  }
+  TempFolder home_;
+};
+
+TEST_F(ReliefPicturesRun, PicturesBecomeReliefsAsNumpyReadsThem) {
+  const struct {
+    const char* picture;
+    const char* mode;
+    const char* zUnit;
+    const char* stepX;
+    const char* stepY;
+  } cases[] = {
+      {"PIC24.BMP", "x100", "0.0002", "0.254", "0.254"},          // 1000 / 3937 pixels a metre
+      {"PIC8.GIF", "grey", "0.02", "2.5", "2.5"},                 // 41 x 20: the longer side 100 mm
+      {"PIC.JPG", "x100", "0.0002", "0.0846667", "0.0846667"},    // 25.4 / 300 dpi
+  };
+  for (const auto& c : cases) {
+    fs::remove(home_.Path() / "RELAR0.TMR");
+    const std::string shot = std::string(c.picture) + ".png";
+    const TRunResult run = ImportPicture(c.picture, shot.c_str());
+    ASSERT_TRUE(run.finished) << c.picture;
+    EXPECT_EQ(run.exitCode, 0) << c.picture;
+    const TContourCheck check =
+        Check({"import", Path("RELAR0.TMR"), Path(c.picture), c.mode, c.zUnit, c.stepX, c.stepY});
+    EXPECT_EQ(check.exitCode, 0) << c.picture << ": " << check.out;
+    const TPicture screen = ReadPng(home_.Path() / shot);
+    EXPECT_EQ(screen.error, "") << c.picture;
+    const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+    EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  }
+}
+
+TEST_F(ReliefPicturesRun, PicturesOutAndTheDifferenceWithTheBackground) {
+  fs::copy_file(home_.Path() / "RELIEF.TMR", home_.Path() / "RELAR0.TMR", fs::copy_options::overwrite_existing);
+  fs::copy_file(home_.Path() / "BACK.TMH", home_.Path() / "Hintergr.TMH", fs::copy_options::overwrite_existing);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kReliefAsPcx) + TypedName("OUT.PCX") + SideItem(kReliefAsBmp) + TypedName("OUT.BMP");
+  s += SideItem(kDifference) + Shot(home_, "difference_menu.png") + MenuEntry(kDifference, 1) + Pause(300);
+  s += Shot(home_, "difference.png") + SideItem(kDifference) + MenuEntry(kDifference, 4) + Pause(300);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+
+  TContourCheck check = Check({"pcx", Path("RELIEF.TMR"), Path("OUT.PCX")});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  check = Check({"bmp", Path("RELIEF.TMR"), Path("OUT.BMP")});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  // The relief is numpy's difference.
+  check = Check({"combine", Path("RELAR0.TMR"), Path("RELIEF.TMR"), Path("BACK.TMH"), "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  // Entry 4: the background is the difference moved 2 right and 2 up.
+  check = Check({"shift", Path("Hintergr.TMH"), Path("RELAR0.TMR"), "2", "2"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  for (const char* shot : {"difference_menu.png", "difference.png"})
+    EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+}  // namespace
+
+}  // namespace relief_pictures_run_test

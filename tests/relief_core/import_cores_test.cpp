@@ -1,0 +1,276 @@
+// The relief import cores: point lists (prefixes, NEWROW, the break rules,
+// the errors and their counts), the row point lists, path files drawn into
+// reliefs and triangle files rasterised against numpy references, the
+// refusals of boxes and grids without extent, and grey BMPs into float
+// reliefs with their unfit heads.
+#include "relief/core/relief_import_cores.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "relief_core/relief_test_support.h"
+
+namespace import_cores_test {
+
+namespace {
+
+using Records = std::vector<TVectorRecord>;
+
+std::string VectorBytes(const Records& r) {
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+}
+
+class ImportCoresTest : public relieftest::ReliefFolderTest {
+ protected:
+  Records ReadRecords(const std::string& name) const {
+    const std::string b = Get(name);
+    Records r(b.size() / 13);
+    std::memcpy(r.data(), b.data(), r.size() * 13);
+    return r;
+  }
+  ::testing::AssertionResult Numpy(std::vector<std::string> args) const {
+    const std::string script =
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_core" / "check_import_cores.py").string();
+    for (size_t i = 1; i <= 2; ++i) args[i] = (dir_ / args[i]).string();
+    const auto run = torvtest::RunPythonScript(script, args);
+    if (run.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "check_import_cores.py exit " << run.exitCode << ": " << run.out;
+  }
+};
+
+// --- point lists -------------------------------------------------------------------------------
+std::string Shape(const Records& r) {
+  std::string s;
+  for (const auto& v : r) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%d(%g,%g,%g) ", v.type, double(v.x), double(v.y), double(v.z));
+    s += b;
+  }
+  return s;
+}
+
+TEST_F(ImportCoresTest, PointListsReadTheirLinesByTheRules) {
+  struct TCase {
+    const char* what;
+    std::string text;
+    int rule;
+    std::string shape;
+  } cases[] = {
+      {"prefixes", "X10 Y20 Z-1.5\r\nX11 Y20 Z-1\r\n", 1, "11(10,20,0) 12(10,20,-1.5) 12(11,20,-1) "},
+      {"lower-case e ends a number", "1e5 2 3\n", 1, "11(1,5,0) 12(1,5,2) "},
+      {"NEWROW second", "1 1 1\nNEWROW\n2 2 2\n3 3 3\n", 1,
+       "11(1,1,0) 12(1,1,1) 11(2,2,0) 12(2,2,2) 12(3,3,3) "},
+      {"M starts a contour", "1 1 1\nM1 5 5 5\n6 6 6\n", 1, "11(1,1,0) 12(1,1,1) 11(5,5,0) 12(5,5,5) 12(6,6,6) "},
+      {"rule 2: x falls", "1 0 0\n2 0 0\n1.5 0 0\n", 2, "11(1,0,0) 12(1,0,0) 12(2,0,0) 11(1.5,0,0) 12(1.5,0,0) "},
+      {"rule 3: x rises", "1 0 0\n2 0 0\n1.5 0 0\n", 3, "11(1,0,0) 12(1,0,0) 11(2,0,0) 12(2,0,0) 12(1.5,0,0) "},
+      {"rule 4: y falls", "0 2 0\n0 1 0\n", 4, "11(0,2,0) 12(0,2,0) 11(0,1,0) 12(0,1,0) "},
+      {"rule 5: y rises", "0 1 0\n0 2 0\n", 5, "11(0,1,0) 12(0,1,0) 11(0,2,0) 12(0,2,0) "},
+      {"the same point once", "1 1 1\n1.0005 1 7\n", 1, "11(1,1,0) 12(1,1,1) "},
+      {"blank lines skipped", "1 1 1\n\n   \n2 2 2\n", 1, "11(1,1,0) 12(1,1,1) 12(2,2,2) "},
+      {"other rules write only the start", "1 1 1\n2 2 2\n", 7, "11(1,1,0) 12(1,1,1) "},
+  };
+  for (const TCase& c : cases) {
+    Put("P.TXT", c.text);
+    int32_t count = -1;
+    ImportPointListText("P.TXT", "V.TMP", c.rule, 1, 1, 1, count);
+    EXPECT_EQ(QuietFileError, 0) << c.what;
+    const Records r = ReadRecords("V.TMP");
+    EXPECT_EQ(count, int32_t(r.size())) << c.what;
+    EXPECT_EQ(Shape(r), c.shape) << c.what;
+  }
+  // The factors scale each axis.
+  Put("P.TXT", "1 2 3\n");
+  int32_t count = 0;
+  ImportPointListText("P.TXT", "V.TMP", 1, 2, 10, -1, count);
+  EXPECT_EQ(Shape(ReadRecords("V.TMP")), "11(2,20,0) 12(2,20,-3) ");
+  ImportPointListTextUniform("P.TXT", "V.TMP", 0.5f, 1, count);
+  EXPECT_EQ(Shape(ReadRecords("V.TMP")), "11(0.5,1,0) 12(0.5,1,1.5) ");
+}
+
+TEST_F(ImportCoresTest, PointListErrorsReportZeroAndKeepWhatWasConverted) {
+  struct TCase {
+    const char* what;
+    std::string text;
+    int16_t error;
+    size_t records;
+  } cases[] = {
+      {"too small", "1", kCoreErrorTooSmall, 0},
+      {"an unreadable line", "1 1 1\n2 2 2\nabc\n3 3 3\n", kCoreErrorUnreadable, 3},
+      {"two numbers", "1 1 1\n2 2\n", kCoreErrorUnreadable, 2},
+      {"a run that is no number", "1 1 1\n1.2.3 4 5\n", kCoreErrorUnreadable, 2},
+  };
+  for (const TCase& c : cases) {
+    Put("P.TXT", c.text);
+    std::filesystem::remove(dir_ / "V.TMP");
+    int32_t count = -1;
+    ImportPointListText("P.TXT", "V.TMP", 1, 1, 1, 1, count);
+    EXPECT_EQ(QuietFileError, c.error) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+    if (c.records > 0) {
+      EXPECT_EQ(ReadRecords("V.TMP").size(), c.records) << c.what;
+    }
+  }
+  int32_t count = -1;
+  ImportPointListText("MISSING.TXT", "V.TMP", 1, 1, 1, 1, count);
+  EXPECT_EQ(QuietFileError, kCoreErrorTooSmall);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(ImportCoresTest, RowPointListsCountTheirContours) {
+  Put("P.TXT", "0 0 1\n1 0 2\n2 0 3\n0 1 4\n1 1 5\nNEWROW\n0 2 6\n");
+  int32_t count = 0, contours = 0;
+  ImportRowPointListText("P.TXT", "V.TMP", 1, 1, count, contours);
+  EXPECT_EQ(QuietFileError, 0);
+  EXPECT_EQ(contours, 3);
+  EXPECT_EQ(Shape(ReadRecords("V.TMP")),
+            "11(0,0,0) 12(0,0,1) 12(1,0,2) 12(2,0,3) 11(0,1,4) 12(0,1,4) 12(1,1,5) 11(0,2,0) 12(0,2,6) ");
+  EXPECT_EQ(count, 9);
+  // Rule 2 breaks where x changes.
+  ImportRowPointListText("P.TXT", "V.TMP", 2, 1, count, contours);
+  EXPECT_EQ(contours, 6);
+}
+
+// --- paths into reliefs ------------------------------------------------------------------------
+TEST_F(ImportCoresTest, APathFileDrawnIntoAReliefEqualsNumpy) {
+  // 21 x 31 cells over the box 0..30 x 0..20, heights from 5 mm down.
+  const TVectorRecord boxMin{10, 0, 0, -1}, boxMax{10, 30, 20, 5};
+  const Records path = {
+      {11, 1, 1, 0},    {10, 28, 1, 0},  {10, 28.4f, 17, 0},  // a depth 0 outline
+      {156, 0, 2.5f, 0}, {10, 6, 17, 0},  {10, 2, 9.6f, 0},    // depth 2.5 from here
+      {11, 12, 6, 1.5f}, {12, 18, 12, 3}, {27, 22, 8, -1},      // a move to z -1: height 0 at its end
+      {99, 3, 3, 3},     {12, 14.5f, 3.5f, 0.25f},
+  };
+  Put("V.TMP", VectorBytes(path));
+  Put("R.TMR", relieftest::Bytes(relieftest::Header16(21, 31, 0.01f, 0, 0, 0, 0, 0.5f),
+                                 std::vector<int16_t>(21 * 31, 7)));
+  ConvertVectorFileToRelief("V.TMP", boxMin, boxMax, "R.TMR", "PFAD", float(kNoHeightCell), 0, 0, 1);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_TRUE(Numpy({"path", "V.TMP", "R.TMR", "0", "0", "30", "20", "5", "-1"}));
+  TReliefHeader h{};
+  const std::string b = Get("R.TMR");
+  std::memcpy(&h, b.data(), 128);
+  EXPECT_EQ(ReliefComment(h), "PFAD");
+}
+
+TEST_F(ImportCoresTest, BoxesAndGridsWithoutExtentAreRefusedAndNothingIsWritten) {
+  const std::string fine = relieftest::Bytes(relieftest::Header16(3, 3), std::vector<int16_t>(9, 7));
+  struct TCase {
+    const char* what;
+    std::string relief;
+    TVectorRecord high;
+  } cases[] = {
+      {"box without width", fine, {10, 0, 10, 5}},
+      {"box without height", fine, {10, 10, 0, 5}},
+      {"one column", relieftest::Bytes(relieftest::Header16(3, 1), std::vector<int16_t>(3, 7)), {10, 10, 10, 5}},
+      {"one row", relieftest::Bytes(relieftest::Header16(1, 3), std::vector<int16_t>(3, 7)), {10, 10, 10, 5}},
+      {"float relief", relieftest::Bytes(relieftest::HeaderFloat(3, 3), std::vector<float>(9, 1)), {10, 10, 10, 5}},
+  };
+  Put("V.TMP", VectorBytes({{11, 1, 1, 0}, {10, 5, 5, 0}}));
+  for (const TCase& c : cases) {
+    Put("R.TMR", c.relief);
+    ConvertVectorFileToRelief("V.TMP", TVectorRecord{10, 0, 0, 0}, c.high, "R.TMR", "X", 0, 0, 0, 1);
+    EXPECT_EQ(QuietFileError, kCoreErrorUnreadable) << c.what;
+    EXPECT_EQ(Get("R.TMR"), c.relief) << c.what;
+  }
+}
+
+// --- triangles ---------------------------------------------------------------------------------
+TEST_F(ImportCoresTest, OverlappingTrianglesKeepTheHigherHeightAsNumpySays) {
+  // Two sloped triangles overlapping in plan, and a seeded random few.
+  std::vector<TTriangleRecord> tris = {
+      {{{10, 2, 2, 1}, {10, 30, 4, 3}, {10, 12, 25, 2}}},
+      {{{10, 8, 1, 2.5f}, {10, 26, 22, 0.5f}, {10, 4, 20, 4}}},
+  };
+  std::mt19937 rng(114);
+  std::uniform_real_distribution<float> xy(0, 32), z(0, 4);
+  for (int i = 0; i < 4; ++i)
+    tris.push_back({{{10, xy(rng), xy(rng) * 0.8f, z(rng)}, {10, xy(rng), xy(rng) * 0.8f, z(rng)},
+                     {10, xy(rng), xy(rng) * 0.8f, z(rng)}}});
+  Put("T.TMP", std::string(reinterpret_cast<const char*>(tris.data()), tris.size() * sizeof(TTriangleRecord)));
+  TReliefGrid g;
+  BuildReliefHeader(g.header, 27, 33, 0, 0, 1, 1, 0.01f, 0, 0, 0, "MESH");
+  ASSERT_TRUE(AllocateReliefRows(g));
+  FillReliefCells(g, float(kNoHeightCell));
+  RasterizeTriangleFile("T.TMP", g, TVectorRecord{10, 0, 0, 0}, 0, 0, 0, false);
+  EXPECT_EQ(QuietFileError, 0);
+  SaveReliefFile(g, "M.TMR", true);
+  FreeReliefRows(g);
+  EXPECT_TRUE(Numpy({"mesh", "T.TMP", "M.TMR", "1.0"}));
+  // The covered cells in the overlap hold the higher of the two planes.
+  const std::string b = Get("M.TMR");
+  int16_t cell = 0;
+  const int fileRow = 26 - 12, column = 14;  // (14, 12) lies inside both
+  std::memcpy(&cell, b.data() + 128 + (fileRow * 33 + column) * 2, 2);
+  EXPECT_GT(cell, 150);
+}
+
+// --- grey BMPs into float reliefs --------------------------------------------------------------
+std::string GreyBmp(int width, int height) {
+  const int rowBytes = (width + 3) / 4 * 4;
+  std::string b(1078, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 255);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(10, 1078);
+  put32(18, uint32_t(width));
+  put32(22, uint32_t(height));
+  b[26] = 1;
+  b[28] = 8;
+  put32(38, 4000);
+  put32(42, 0);
+  for (int r = height - 1; r >= 0; --r)  // stored bottom-up: file row 0 is the bottom
+    for (int i = 0; i < rowBytes; ++i) b += char(i < width ? 10 * r + i : 0xEE);
+  return b;
+}
+
+TEST_F(ImportCoresTest, AGreyBmpBecomesFloatHeightsTopRowFirst) {
+  Put("G.BMP", GreyBmp(10, 3));  // rows of 12 bytes, 2 of them padding
+  ConvertBmpToFloatRelief("G.BMP", "F.TMR");
+  ASSERT_EQ(QuietFileError, 0);
+  const std::string b = Get("F.TMR");
+  ASSERT_EQ(b.size(), 128u + 3 * 10 * 4);
+  TReliefHeader h{};
+  std::memcpy(&h, b.data(), 128);
+  EXPECT_EQ(h.kind, 10);
+  EXPECT_EQ(h.cellFormat, 10);
+  EXPECT_EQ(h.rows, 3);
+  EXPECT_EQ(h.cellsPerRow, 10);
+  EXPECT_FLOAT_EQ(h.stepX, 0.25f);
+  EXPECT_FLOAT_EQ(h.stepY, 1000.0f) << "a resolution of 0 counts as 1";
+  EXPECT_EQ(h.lowestCell, 0);
+  EXPECT_EQ(h.highestCell, 29);
+  EXPECT_FLOAT_EQ(h.highestHeight, 0.29f);
+  std::vector<float> cells(30);
+  std::memcpy(cells.data(), b.data() + 128, 120);
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(cells[size_t(r * 10 + i)], float(10 * r + i) * 0.01f);
+}
+
+TEST_F(ImportCoresTest, UnfitBmpsSetErrorThreeAndWriteNoRelief) {
+  const std::string good = GreyBmp(4, 2);
+  auto with = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char((v >> (8 * i)) & 255);
+    return b;
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"4 bits", with(28, 4)},          {"compressed", with(30, 1)},
+      {"8192 wide", with(18, 8192)},    {"negative height", with(22, uint32_t(-2))},
+      {"rows past the end", with(22, 9)}, {"short head", good.substr(0, 500)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    Put("G.BMP", bytes);
+    std::filesystem::remove(dir_ / "F.TMR");
+    ConvertBmpToFloatRelief("G.BMP", "F.TMR");
+    EXPECT_EQ(QuietFileError, kCoreErrorUnreadable) << what;
+    EXPECT_FALSE(Exists("F.TMR")) << what;
+  }
+}
+
+}  // namespace
+
+}  // namespace import_cores_test
