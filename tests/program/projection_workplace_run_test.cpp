@@ -36,8 +36,8 @@ std::string Shot(const TempFolder& home, const char* name) { return "shot " + (h
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
-const std::string kCylinderLine = Click(955, 181);  // "Radius/Zylinder" in the chooser
-constexpr int kPage50 = 5, kChooserOnPage50 = 4, kLeaveOnPage50 = 7;
+const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder" in the chooser
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 13;
 // Side menu 34 (the cylinder) and 31 (the workplace).
 constexpr int kPassOnPage34 = 5, kBackOnPage34 = 13;
 // Side menu 39 (several radii).
@@ -200,7 +200,7 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
 // to Y (at x 50, the radius unit's byte). A drawing line across the axis is
 // projected in drawing mode: numpy finds every point at the depth of the rule
 // (check_several_radii.py) and gcode-toolpath reads the DIN/ISO program.
-const std::string kSeveralRadiiLine = Click(955, 198);  // "Polyradius" in the chooser
+const std::string kSeveralRadiiLine = Click(955, 300);  // "Polyradius" in the chooser
 const char* const kWalzeProfile = "10:10,50:20,90:20";
 
 TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndProjectsARaisedBody) {

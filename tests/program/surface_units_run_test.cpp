@@ -38,9 +38,9 @@ std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
-const std::string kPolylineLine = Click(955, 265);  // "Polylinie" in the chooser
-const std::string kCylinderLine = Click(955, 181);  // "Radius/Zylinder"
-constexpr int kPage50 = 5, kChooserOnPage50 = 4, kLeaveOnPage50 = 7;
+const std::string kPolylineLine = Click(955, 367);  // "Polylinie" in the chooser
+const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder"
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 13;
 constexpr int kBackOnPage34 = 13;
 // Side menu 31 (the workplace).
 constexpr int kPointsOnPage31 = 6, kInclinedOnPage31 = 7, kSupportOnPage31 = 10, kPathsToLayerOnPage31 = 18,
