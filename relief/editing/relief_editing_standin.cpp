@@ -14,7 +14,6 @@ void ExtractReliefPart() { ShowNotYetAvailable(); }
 void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
-void EditReliefBorder() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }
 void MakeColourTableFromBitmap() { ShowNotYetAvailable(); }

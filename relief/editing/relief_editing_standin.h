@@ -3,7 +3,7 @@
 // as a bitmap and the relief editing commands of the relief module not built yet each say
 // they are not yet available and change nothing.
 // Callers: exchange/export_helper.cpp, relief/machining/relief_command_loop.cpp,
-// relief/machining/relief_view_menus.cpp, relief/editing/relief_limits.cpp and
+// relief/machining/relief_view_menus.cpp and
 // app/hook_setup.cpp.
 #pragma once
 
@@ -21,7 +21,6 @@ void ExtractReliefPart();
 void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
-void EditReliefBorder();
 void RunReliefTiltScaleDialog();
 void ImportPictureAsRelief();
 void MakeColourTableFromBitmap();
