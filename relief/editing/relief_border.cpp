@@ -142,7 +142,7 @@ uint8_t RunReliefBorderDialog(float& width, float& height, char& edge, float hig
     if (edge != 'J' && edge != 'N') edge = 'N';
     DrawBorderField(field, width, edge, height, column);
     DrawBorderField(2, width, edge, height, column);
-    const bool clicked = code == 2 && (GetMouseButtonState() & 2) != 0;
+    const bool clicked = code == 2 && (MouseButtonState & 2) != 0;  // still down: the field ended by a click
     if (clicked) WaitForMouseRelease();
     if (code == 3 || CloseRequested) {
       result = kBorderCancelled;

@@ -24,8 +24,8 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 17, kBackOnPage47 = 17;
-constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16;
+constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 18, kBackOnPage47 = 17;
+constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 16;
 
 constexpr double kPixelsPerMm = 8.0733;
 int CellX(int column) { return int(40.5 + column * kPixelsPerMm); }
@@ -178,6 +178,40 @@ TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
     EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
               fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 16) * 101 + 30) * 2, 82))
         << "row " << r;
+}
+
+TEST_F(ReliefFittingRun, TheBorderContinuesTheEdges) {
+  // "Rand addieren" (page 46): width 2 mm, edge switch 'J' (the height field
+  // greyed sends Enter back to the switch), OK in the caption strip.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kBorder) +
+                  Typed("2") + "wait 1\ntext J\n" + Pause(50) + Key("Enter") + Shot(home_, "border.png") +
+                  Click(412, 172) + Pause(300) + Shot(home_, "bordered.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck border = RunPythonScript(Source("relief_editing", "check_border.py").string(),
+                                               {Path("fixture.tmr"), Path("RELAR0.TMR"), "J", "0", "2", "0"});
+  EXPECT_EQ(border.exitCode, 0) << border.out;
+}
+
+TEST_F(ReliefFittingRun, UndoAfterAFlatBorderRestoresTheFixture) {
+  // "Rand addieren" width 3, flat at the default height (the lowest, 0),
+  // then "Rückgängig" (page 45).
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kBorder) +
+                  Typed("3") + Click(412, 172) + Pause(300);
+  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  // The undo found the border's copy of the relief before it and asked.
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
 }  // namespace
