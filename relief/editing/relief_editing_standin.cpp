@@ -10,8 +10,6 @@ void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
-void ExtractReliefPart() { ShowNotYetAvailable(); }
-void SaveReliefInsideContours() { ShowNotYetAvailable(); }
 void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }

@@ -17,8 +17,6 @@ void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
 void ImportPcxAsRelief();
 void ExportReliefAsPicture();
-void ExtractReliefPart();
-void SaveReliefInsideContours();
 void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
 void RunReliefTiltScaleDialog();

@@ -24,7 +24,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 18, kBackOnPage47 = 17;
+constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 19, kBackOnPage47 = 17;
 constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 16;
 
 constexpr double kPixelsPerMm = 8.0733;
@@ -91,17 +91,18 @@ TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
   EXPECT_FLOAT_EQ(Header(after).originZ, -5.0f);
 
   // The interpolation, measured by the second "Volumen": the dragged box
-  // (X 30..70, Y 25..35) holds columns 30..70 and rows 16..26, wider than
-  // tall, so each column ramps from row 15 to row 26, up the block's edge.
+  // (X 30..70, Y 25..35) holds columns 30..70 and file rows 15..25 (row r at
+  // Y 50 - r), wider than tall, so each column ramps from row 14 to row 25,
+  // up the block's edge: the block's volume only moves.
   const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
-                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "16", "70", "26"});
+                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
   ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
   const TContourCheck measured =
       RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
   ASSERT_EQ(measured.exitCode, 0) << measured.out;
   double rampedVolume = 0, rampedArea = 0;
   std::istringstream(measured.out) >> rampedVolume >> rampedArea;
-  EXPECT_NEAR(rampedVolume, 900.0, 1e-3);
+  EXPECT_NEAR(rampedVolume, 1000.0, 1e-3);
   char rampedText[96];
   std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
                 rampedArea);
@@ -121,8 +122,19 @@ TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  const size_t ramped = transcript.find("Volumen =    900.000 mm");
-  ASSERT_NE(ramped, std::string::npos) << transcript;
+  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
+  ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
+  const TContourCheck measured =
+      RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
+  ASSERT_EQ(measured.exitCode, 0) << measured.out;
+  double rampedVolume = 0, rampedArea = 0;
+  std::istringstream(measured.out) >> rampedVolume >> rampedArea;
+  char rampedText[96];
+  std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
+                rampedArea);
+  const size_t ramped = transcript.find(rampedText);
+  ASSERT_NE(ramped, std::string::npos) << rampedText << "\n" << transcript;
   EXPECT_NE(transcript.find("Volumen =   1000.000 mm\xC2\xB3\\nOberfl\xC3\xA4" "che =    171.000 mm", ramped), std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
@@ -159,7 +171,7 @@ TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
 
 TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
   // "Reliefgrenzen", "Auszug XY" dragged over X 30..70, Y 15..35: columns
-  // 30..70 and file rows 16..36, each cell where it stood.
+  // 30..70 and file rows 15..35, each cell where it stood.
   constexpr int kLimits = 5;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
                   MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "cut_out.png");
@@ -173,10 +185,10 @@ TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
   ASSERT_EQ(h.cellsPerRow, 41);
   ASSERT_EQ(after.size(), sizeof(TReliefHeader) + 21u * 41u * 2u);
   EXPECT_FLOAT_EQ(h.originX, 30.0f);
-  EXPECT_FLOAT_EQ(h.originY, 14.0f);
+  EXPECT_FLOAT_EQ(h.originY, 15.0f);
   for (int r = 0; r < 21; ++r)
     EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
-              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 16) * 101 + 30) * 2, 82))
+              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 15) * 101 + 30) * 2, 82))
         << "row " << r;
 }
 
