@@ -226,6 +226,25 @@ TEST_F(ReliefFittingRun, UndoAfterAFlatBorderRestoresTheFixture) {
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
+TEST_F(ReliefFittingRun, TheExtractsPartIsNumpysSliceAtTheWholeReliefsOrigin) {
+  // "Teil ausschneiden" (page 46) dragged over X 30..70, Y 15..35, then
+  // "Auszug" in the extract's list: columns 30..70, file rows 15..35.
+  constexpr int kExtract = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kExtract) +
+                  OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "extract.png") + Click(905, 323) +
+                  Pause(300) + Shot(home_, "extracted.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TContourCheck part = RunPythonScript(Source("relief_editing", "check_extract.py").string(),
+                                             {"slice", Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "35"});
+  EXPECT_EQ(part.exitCode, 0) << part.out;
+  // The settings word pair stays as it was: rectangle, millimetres.
+  const std::string block = ReadParamBytes(home_.Path(), 72, 0, 4);
+  EXPECT_EQ(block, std::string(4, '\0'));
+}
+
 }  // namespace
 
 }  // namespace relief_fitting_run_test
