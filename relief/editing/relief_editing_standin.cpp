@@ -5,7 +5,6 @@
 
 void ShowFrameExportMenu() { ShowNotYetAvailable(); }
 void ShowReliefMirrorRotateMenu() { ShowNotYetAvailable(); }
-void ShowReliefLayoutMenu() { ShowNotYetAvailable(); }
 void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }

@@ -12,7 +12,6 @@
 
 void ShowFrameExportMenu();
 void ShowReliefMirrorRotateMenu();
-void ShowReliefLayoutMenu();
 void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
 void ImportPcxAsRelief();

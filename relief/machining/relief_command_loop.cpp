@@ -47,6 +47,7 @@
 #include "relief/editing/relief_border.h"
 #include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_extract.h"
+#include "relief/editing/relief_layout.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_interpolation.h"

@@ -245,6 +245,28 @@ TEST_F(ReliefFittingRun, TheExtractsPartIsNumpysSliceAtTheWholeReliefsOrigin) {
   EXPECT_EQ(block, std::string(4, '\0'));
 }
 
+TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
+  // "Anordnen" (page 46), entry 5 "Nullpunkt": the picture's point of code
+  // 21, the Z reference notice answered.
+  constexpr int kLayout = 3;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kLayout) +
+                  Shot(home_, "layout.png") + MenuEntry(kLayout, 5) + Pause(300) + Shot(home_, "zero_point.png");
+  // The frame stands at the drawing area's right edge (820), 32 pixels above
+  // the entry's click (217); its picture 16 and 38 pixels in; point 21 at (50, 42).
+  s += Click(687 + 16 + 50, 185 + 38 + 42) + Key("Enter") + Pause(300) + Shot(home_, "zero_point_set.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  // The box's centre: X and Y origin half the box back, Z the middle height.
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  EXPECT_FLOAT_EQ(h.originX, -50.0f);
+  EXPECT_FLOAT_EQ(h.originY, -25.0f);
+  EXPECT_FLOAT_EQ(h.originZ, -2.5f);
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == fixture_.substr(sizeof(TReliefHeader)));
+}
+
 }  // namespace
 
 }  // namespace relief_fitting_run_test
