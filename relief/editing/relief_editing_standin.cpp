@@ -9,7 +9,6 @@ void ShowReliefScaleMenu() { ShowNotYetAvailable(); }
 void ShowReliefFilterMenu() { ShowNotYetAvailable(); }
 void ImportPcxAsRelief() { ShowNotYetAvailable(); }
 void ExportReliefAsPicture() { ShowNotYetAvailable(); }
-void ApplyReliefDemouldingSlope() { ShowNotYetAvailable(); }
 void RunReliefDifference() { ShowNotYetAvailable(); }
 void RunReliefTiltScaleDialog() { ShowNotYetAvailable(); }
 void ImportPictureAsRelief() { ShowNotYetAvailable(); }

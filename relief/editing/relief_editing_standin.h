@@ -16,7 +16,6 @@ void ShowReliefScaleMenu();
 void ShowReliefFilterMenu();
 void ImportPcxAsRelief();
 void ExportReliefAsPicture();
-void ApplyReliefDemouldingSlope();
 void RunReliefDifference();
 void RunReliefTiltScaleDialog();
 void ImportPictureAsRelief();

@@ -48,6 +48,7 @@
 #include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_extract.h"
 #include "relief/editing/relief_layout.h"
+#include "relief/machining/relief_draft_angle.h"
 #include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_height_tools.h"
 #include "relief/editing/relief_interpolation.h"

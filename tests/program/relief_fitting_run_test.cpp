@@ -24,7 +24,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 19, kBackOnPage47 = 17;
+constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 20, kBackOnPage47 = 17;
 constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 16;
 
 constexpr double kPixelsPerMm = 8.0733;
@@ -265,6 +265,44 @@ TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
   EXPECT_FLOAT_EQ(h.originY, -25.0f);
   EXPECT_FLOAT_EQ(h.originZ, -2.5f);
   EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == fixture_.substr(sizeof(TReliefHeader)));
+}
+
+// "Entformungsschräge" (page 46, line 18) with angle 0 and depth 1: only
+// the base goes 1 mm down.
+std::string DraftAngleZeroDepthOne() {
+  return SideItem(18) + Typed("0") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+         Pause(300);
+}
+
+TEST_F(ReliefFittingRun, TheDraftAngleDeepensOnlyTheBase) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne() +
+                  Shot(home_, "drafted.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  const TReliefHeader h = Header(after), before = Header(fixture_);
+  for (size_t i = sizeof(TReliefHeader); i < after.size(); i += 2) {
+    int16_t was = 0, is = 0;
+    std::memcpy(&was, fixture_.data() + i, 2);
+    std::memcpy(&is, after.data() + i, 2);
+    const double want = was * double(before.zUnit) + before.originZ - (was == 0 ? 1.0 : 0.0);
+    ASSERT_NEAR(is * double(h.zUnit) + h.originZ, want, h.zUnit / 2 + 1e-6) << i;
+  }
+}
+
+TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne();
+  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
 }  // namespace
