@@ -103,10 +103,28 @@ TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
   double rampedVolume = 0, rampedArea = 0;
   std::istringstream(measured.out) >> rampedVolume >> rampedArea;
   EXPECT_NEAR(rampedVolume, 1000.0, 1e-3);
+  // The ramps are still in the relief after the program closed.
+  const std::string rampedBytes = ReadFile(home_.Path() / "ramped.tmr");
+  ASSERT_EQ(rampedBytes.size(), after.size());
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == rampedBytes.substr(sizeof(TReliefHeader)));
   char rampedText[96];
   std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
                 rampedArea);
   EXPECT_NE(transcript.find(rampedText), std::string::npos) << rampedText << "\n" << transcript;
+}
+
+TEST_F(ReliefFittingRun, TheInterpolationOutlivesTheProgramsEnd) {
+  // "Bereich interpol." and at once "Relief beenden" and the window's close:
+  // the relief file holds numpy's ramps, not the relief before them.
+  constexpr int kEndRelief = kBackOnPage46 + 1;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46);
+  s += SideItem(kInterpolate) + OnCell(30, 25) + OnCell(70, 15) + Pause(300) + SideItem(kEndRelief) + Pause(300);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                                              {Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "25"});
+  EXPECT_EQ(ramps.exitCode, 0) << ramps.out;
 }
 
 TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
