@@ -121,6 +121,8 @@ bool DeepenReliefBase(const std::string& source, const std::string& target, floa
   const double u = h.zUnit, oz = h.originZ;
   const double z1 = h.lowestCell * u + oz, z2 = h.highestCell * u + oz;
   const double threshold = z1 + u, low = z1 - depth, range = z2 - low;
+  // A header without a usable Z unit or origin has no heights to deepen.
+  if (!(u > 0) || !std::isfinite(oz) || !(depth >= 0) || !std::isfinite(range) || !(range < 1e9)) return false;
   const double unit = ChooseZUnitForRange(float(range / 2 * 1.2));
   const double origin = range / 2 + low;
   const auto deepen = [&](int16_t c) {

@@ -39,7 +39,8 @@ bool CheckReliefStandsOnBase(const std::string& name);
 // by depth; heights are compared with the Z origin on both sides. The new Z
 // unit suits the new range, the Z origin sits at its middle; cells without
 // height stay without. New cells saturate at -32766 .. 32767. False, with
-// nothing written, for a missing, float or short relief.
+// nothing written, for a missing, float or short relief or one without a
+// usable Z unit.
 bool DeepenReliefBase(const std::string& source, const std::string& target, float depth);
 
 void ApplyReliefDemouldingSlope();  // 1779
