@@ -70,29 +70,6 @@ bool EditDraftAngleValues(TDraftAngleValues& v) {
   return true;
 }
 
-// The walls: the relief mirrored in Z, compensated with a cone of the
-// angle, mirrored back. False (the relief of this step put back) when the
-// compensation failed.
-bool DraftReliefWalls(const TDraftAngleValues& v) {
-  TransformReliefFile(CurrentReliefName, kMirrorInZ);
-  RenameReliefToBackup();
-  TToolRecord tool{};
-  SetToolRecordDefaults(tool, 1);
-  tool.angle = v.angle;
-  tool.shankRadius = kDraftShankRadius;
-  const TCompensationMethod method = v.mode == 3 ? kCompensateSeparable : kCompensateFull;
-  CompensateReliefForTool(kCurrentReliefBackupName, CurrentReliefName, method, tool.tipRadius, tool.angle,
-                          tool.ballRadius, tool.shankRadius);
-  const TCompensationResult result = TakeCompensationResult();
-  if (result != 0) {
-    ShowCompensationError(result);
-    RenameFileReplacing(kCurrentReliefBackupName, CurrentReliefName);
-    return false;
-  }
-  TransformReliefFile(CurrentReliefName, kMirrorInZ);
-  return true;
-}
-
 }  // namespace
 
 bool CheckReliefStandsOnBase(const std::string& name) {
@@ -167,6 +144,26 @@ bool DeepenReliefBase(const std::string& source, const std::string& target, floa
   return ok && QuietFileError == 0;
 }
 
+bool DraftReliefWalls(float angle, int16_t mode) {
+  TransformReliefFile(CurrentReliefName, kMirrorInZ);
+  RenameReliefToBackup();
+  TToolRecord tool{};
+  SetToolRecordDefaults(tool, 1);
+  tool.angle = angle;
+  tool.shankRadius = kDraftShankRadius;
+  const TCompensationMethod method = mode == 3 ? kCompensateSeparable : kCompensateFull;
+  CompensateReliefForTool(kCurrentReliefBackupName, CurrentReliefName, method, tool.tipRadius, tool.angle,
+                          tool.ballRadius, tool.shankRadius);
+  const TCompensationResult result = TakeCompensationResult();
+  if (result != 0) {
+    ShowCompensationError(result);
+    RenameFileReplacing(kCurrentReliefBackupName, CurrentReliefName);
+    return false;
+  }
+  TransformReliefFile(CurrentReliefName, kMirrorInZ);
+  return true;
+}
+
 void ApplyReliefDemouldingSlope() {
   if (!RequireCurrentRelief()) return;
   ErrorCode = 0;
@@ -184,7 +181,7 @@ void ApplyReliefDemouldingSlope() {
   if (CopyFileInBlocksWithProgress(CurrentReliefName, kDraftBeforeName)) return;
   CommandSubMode = -1;
   int16_t error = 0;
-  if (v.angle > 0 && v.walls == 1 && !DraftReliefWalls(v)) error = kDraftFailed;
+  if (v.angle > 0 && v.walls == 1 && !DraftReliefWalls(v.angle, v.mode)) error = kDraftFailed;
   if (v.depth > 0 && error == 0) {
     RenameReliefToBackup();
     ShowReliefZReferenceNotice();

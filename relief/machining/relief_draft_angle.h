@@ -43,4 +43,10 @@ bool CheckReliefStandsOnBase(const std::string& name);
 // usable Z unit.
 bool DeepenReliefBase(const std::string& source, const std::string& target, float depth);
 
+// The walls of the current relief: mirrored in Z, compensated with a cone
+// of the angle (tip 0, shank radius 5; mode 2 the full window, 3 the
+// separable one), mirrored back, so that no cell rises. False, the relief of
+// this step put back, when the compensation failed (its message shown).
+bool DraftReliefWalls(float angle, int16_t mode);
+
 void ApplyReliefDemouldingSlope();  // 1779

@@ -3,7 +3,7 @@
 // cells without height kept; a range too wide for 16 bits saturates above
 // "no height" instead of wrapping; a short relief writes nothing. The shape
 // check passes a block on its base and refuses a bowl, a ramp and a relief
-// of two columns.
+// of two columns. The walls lean in under the cone and nothing rises.
 #include "relief/machining/relief_draft_angle.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,31 @@ TEST_F(DraftAngleTest, TheShapeCheck) {
     EXPECT_EQ(CheckReliefStandsOnBase("R.TMR"), c.passes) << c.what;
   }
   EXPECT_FALSE(CheckReliefStandsOnBase("NONE.TMR"));
+}
+
+TEST_F(DraftAngleTest, TheWallsLeanInAndNothingRises) {
+  // A block 5 mm high, 3 x 2 mm, on a flat base, 0.1 mm cells. The mirrored
+  // block is a pit whose bottom a cone of 10 degrees reaches only
+  // tan-distance from its rim: mirrored back, the top's edge comes down and
+  // the top's middle (1 mm from every wall or more, deeper than 5 mm of cone) stays.
+  std::vector<int16_t> cells(30 * 40, 0);
+  for (int r = 5; r < 25; ++r)
+    for (int c = 5; c < 35; ++c) cells[size_t(r * 40 + c)] = 500;
+  TReliefHeader h = relieftest::Header16(30, 40, 0.01f, 0, 500, 0, 0);
+  h.stepX = h.stepY = 0.1f;
+  Put(CurrentReliefName, relieftest::Bytes(h, cells));
+  ASSERT_TRUE(DraftReliefWalls(10.0f, 2));
+  TReliefHeader o{};
+  const std::vector<int16_t> out = Cells(Get(CurrentReliefName), o);
+  ASSERT_EQ(out.size(), cells.size());
+  const auto height = [&](size_t i) { return out[i] * double(o.zUnit) + o.originZ; };
+  for (size_t i = 0; i < out.size(); ++i) {
+    EXPECT_LE(height(i), cells[i] * 0.01 + 0.01) << i;  // nothing rises
+    EXPECT_GE(height(i), -0.01) << i;                   // nothing below the base
+  }
+  EXPECT_NEAR(height(15 * 40 + 20), 5.0, 0.01);
+  EXPECT_LT(height(15 * 40 + 5), 1.5);  // the edge, 0.1 mm from the wall: the cone reaches 0.57 mm
+  EXPECT_GT(height(15 * 40 + 7), height(15 * 40 + 5));  // rising inwards
 }
 
 }  // namespace
