@@ -33,18 +33,6 @@ constexpr int kZeroPictureX = 16, kZeroPictureY = 38, kZeroPictureWidth = 101, k
 constexpr int kZeroPointReach = 3;
 constexpr int kZeroMarkColour = 12, kZeroCrossColour = 14;
 
-// The points of the zero-point picture, in the order of the hit test.
-struct TZeroPoint {
-  uint8_t code;
-  int16_t x, y;
-};
-constexpr TZeroPoint kZeroPoints[] = {
-    {0, 50, 62},  {1, 74, 47},  {2, 98, 32},  {4, 26, 47},  {5, 50, 32},  {6, 74, 17},  {8, 2, 32},
-    {9, 26, 17},  {10, 50, 2},  {16, 50, 72}, {17, 74, 57}, {18, 98, 42}, {20, 26, 57}, {21, 50, 42},
-    {22, 74, 27}, {24, 2, 42},  {25, 26, 27}, {26, 50, 12}, {32, 50, 82}, {33, 74, 67}, {34, 98, 52},
-    {36, 26, 67}, {37, 50, 52}, {38, 74, 37}, {40, 2, 52},  {41, 26, 37}, {42, 50, 22}, {128, 88, 7},
-};
-
 // 0 at the low edge, 1 centred, 2 at the high edge, -1 none.
 int ZeroIndexOf(double low, double high) {
   if (std::fabs(low) < kZeroPointTolerance) return 0;

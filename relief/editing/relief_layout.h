@@ -16,6 +16,20 @@
 #include "model/vector_records.h"
 
 constexpr uint8_t kZeroPointPick = 128;
+
+// The points of the zero-point picture "_RELIEFNULLPUNKT" (101 x 85
+// pixels; offsets from its top-left corner), in the order of the hit test;
+// the picture's generator draws them from this table too.
+struct TZeroPoint {
+  uint8_t code;
+  int16_t x, y;
+};
+inline constexpr TZeroPoint kZeroPoints[] = {
+    {0, 50, 62},  {1, 74, 47},  {2, 98, 32},  {4, 26, 47},  {5, 50, 32},  {6, 74, 17},  {8, 2, 32},
+    {9, 26, 17},  {10, 50, 2},  {16, 50, 72}, {17, 74, 57}, {18, 98, 42}, {20, 26, 57}, {21, 50, 42},
+    {22, 74, 27}, {24, 2, 42},  {25, 26, 27}, {26, 50, 12}, {32, 50, 82}, {33, 74, 67}, {34, 98, 52},
+    {36, 26, 67}, {37, 50, 52}, {38, 74, 37}, {40, 2, 52},  {41, 26, 37}, {42, 50, 22}, {128, 88, 7},
+};
 constexpr double kZeroPointTolerance = 0.001;
 
 // The code of the box (corners low and high, Z with or without the Z origin).
