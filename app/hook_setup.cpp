@@ -35,8 +35,10 @@
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_slicing.h"
 #include "relief/machining/relief_raster_slices.h"
+#include "relief/machining/tool_compensation.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
 #include "paths/path_joining.h"
@@ -235,6 +237,8 @@ void InstallReliefHooks() {
   InstallReliefTextureKinds();
   SliceRasterTracer = TraceReliefSliceRaster;
   ReduceReliefFileHook = ReduceRelief16File;
+  ReliefWidenServices.widen16 = WidenRelief16File;
+  ReliefWidenServices.widenFloat = WidenFloatReliefFile;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {

@@ -18,6 +18,9 @@
 // milling dialog's number rows: the sideways step between neighbouring
 // paths of a ball cutter, the outline path around a cleared region with its
 // depth per layer, and the material taken off in layers down to the relief.
+// "zeropoints" draws the relief's box in an oblique view with a dot at each
+// of the zero-point picture's points (relief/editing/relief_layout.h), where
+// the program marks and hit-tests them.
 // Generated pictures use the 6 x 6 x 6 colour cube.
 //
 // A line "* KIND WIDTHxHEIGHT" adds a generated picture of that kind and size
@@ -36,6 +39,7 @@
 
 #include "dos_text.h"
 #include "platform/picture_codecs.h"
+#include "relief/editing/relief_layout.h"
 
 namespace {
 
@@ -354,6 +358,27 @@ bool Encode(const TCanvas& c, const std::string& name, const std::string& workSt
   return plat::WriteBmp8Picture(file, c.width, c.height, indices.data(), palette) && plat::ReadFileBytes(file, bytes);
 }
 
+void DrawZeroPointPicture(TCanvas& c) {
+  const int line[3] = {102, 102, 153}, dot[3] = {0, 0, 0}, pick[3] = {204, 0, 0};
+  const auto at = [](int code) {
+    for (const TZeroPoint& p : kZeroPoints)
+      if (p.code == code) return p;
+    return kZeroPoints[0];
+  };
+  // The box's twelve edges between its corners (X and Y index 0 or 2, Z index 0 or 2).
+  const int corners[8] = {0, 2, 8, 10, 32, 34, 40, 42};
+  for (int i = 0; i < 8; ++i)
+    for (int j = i + 1; j < 8; ++j) {
+      const int differ = corners[i] ^ corners[j];
+      if (differ != 2 && differ != 8 && differ != 32) continue;
+      const TZeroPoint a = at(corners[i]), b = at(corners[j]);
+      SketchLine(c, a.x, a.y, b.x, b.y, line);
+    }
+  for (const TZeroPoint& p : kZeroPoints)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) SketchSet(c, p.x + dx, p.y + dy, p.code == kZeroPointPick ? pick : dot);
+}
+
 void Put32(std::vector<uint8_t>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
@@ -442,6 +467,8 @@ int main(int argc, char** argv) {
         DrawOutlineSketch(c);
       } else if (kind == "layers") {
         DrawLayersSketch(c);
+      } else if (kind == "zeropoints") {
+        DrawZeroPointPicture(c);
       } else if (kind == "tabs") {
         if (!(fields >> artwork)) {
           std::cerr << list << ":" << lineNo << ": tabs need their labels\n";

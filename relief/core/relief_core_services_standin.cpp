@@ -10,6 +10,4 @@ constexpr uint16_t kReliefGuideCommand = 9915;
 // longer holds the code that entered it.
 void RunReliefGuideLoop() { ShowNotYetAvailable(kReliefGuideCommand); }
 
-void OpenCurrentReliefRasterDialog(int) {}
-void CloseCurrentReliefRasterDialog() {}
 

@@ -1,9 +1,8 @@
 // TEMPORARY STAND-IN for the relief core services the program calls, to be
-// replaced when the relief core is built: the relief work guide, the data panel of the
-// current relief beside dialogs, and the relief commands of the relief module
+// replaced when the relief core is built: the relief work guide and the relief
+// commands of the relief module
 // not built yet. Callers: app/program_start.cpp, app/dispatcher.cpp,
-// exchange/export_helper.cpp, relief/core/relief_zero_flag.cpp,
-// relief/core/relief_transforms.cpp, relief/machining/relief_command_loop.cpp,
+// exchange/export_helper.cpp, relief/core/relief_transforms.cpp, relief/machining/relief_command_loop.cpp,
 // relief/machining/relief_module_commands.cpp and projection/oblique_view.cpp.
 #pragma once
 
@@ -13,10 +12,5 @@
 // The relief work guide with its own command loop; it says it is not yet
 // available.
 void RunReliefGuideLoop();
-
-// The data panel of the current relief beside a dialog (mode 0) and its
-// closing; nothing is shown yet.
-void OpenCurrentReliefRasterDialog(int mode);
-void CloseCurrentReliefRasterDialog();
 
 // Relief commands not built yet: each says it is not yet available.

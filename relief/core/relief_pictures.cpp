@@ -464,8 +464,9 @@ void ReliefAreaToCells(const std::string& name, const TVectorRecord& a, const TV
   if (n == 0 || m == 0) return;
   out[0] = std::clamp(RoundEven((double(a.x) - h.originX) / h.stepX), 0, n - 1);
   out[2] = std::clamp(RoundEven((double(b.x) - h.originX) / h.stepX), 0, n - 1);
-  out[3] = std::clamp(m - RoundEven((double(a.y) - h.originY) / h.stepY), 0, m - 1);
-  out[1] = std::clamp(m - RoundEven((double(b.y) - h.originY) / h.stepY), 0, m - 1);
+  // File row r lies at Y = (m - 1 - r) x Y step + Y origin.
+  out[3] = std::clamp(m - 1 - RoundEven((double(a.y) - h.originY) / h.stepY), 0, m - 1);
+  out[1] = std::clamp(m - 1 - RoundEven((double(b.y) - h.originY) / h.stepY), 0, m - 1);
 }
 
 void CurrentReliefAreaToCells(const TVectorRecord& a, const TVectorRecord& b, int32_t (&out)[4]) {

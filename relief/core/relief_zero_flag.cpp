@@ -3,7 +3,8 @@
 
 #include "frame/messages.h"
 #include "frame/param_file.h"
-#include "relief/core/relief_core_services_standin.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_raster_window.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 
@@ -35,7 +36,10 @@ std::string ZeroFlagOptionText(const std::string& message) {
 }
 
 void RunReliefZeroFlagDialog() {
-  OpenCurrentReliefRasterDialog(0);
+  // The current relief's raster panel beside the dialog, when there is one.
+  TPopupFrame raster{};
+  const bool panel = CurrentReliefExists();
+  if (panel) ShowCurrentReliefRasterWindow(raster, false);
   TInputField fields[kInputFieldEntries];
   TInputField& f = fields[0];
   f.caption = GetMessageText(kMsgZeroFlagCaption, -39);
@@ -50,7 +54,7 @@ void RunReliefZeroFlagDialog() {
   SetFieldChoiceOption(*f.choiceList, 2, ZeroFlagOptionText(GetMessageText(kMsgZeroFlagOn, 39)));
   const uint8_t code = RunInputFormWithPicture(GetMessageText(kMsgZeroFlagTitle, -39), fields, 1, 0, 0, "");
   if (code != 3) SetReliefZeroFlag(f.value == 2.0f ? 1 : 0);
-  CloseCurrentReliefRasterDialog();
+  if (panel) ClosePopupFrame(raster);
 }
 
 bool WarnPositiveDepth(const TVectorExtentsPair& extents) {

@@ -26,7 +26,7 @@ bool InterpBoxInside(const TReliefHeader& h, const int32_t (&box)[4]) {
 
 void ComputeReliefRamp(int16_t s, int16_t t, int32_t n, int16_t* out) {
   const double delta = double(t) - double(s);
-  for (int32_t k = 1; k < n; ++k) out[k - 1] = int16_t(std::nearbyint(double(s) + double(k) * delta / double(n)));
+  for (int32_t k = 1; k < n; ++k) out[k - 1] = int16_t(RoundNearest(double(s) + double(k) * delta / double(n)));
 }
 
 bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], const TReliefCellPainter& paint) {
@@ -63,7 +63,7 @@ bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], cons
     for (int32_t c = x0; c <= x1; ++c) {
       const int16_t s = first[size_t(c)], t = last[size_t(c)];
       if (s == kNoHeightCell || t == kNoHeightCell) continue;
-      row[size_t(c)] = int16_t(std::nearbyint(double(s) + k * (double(t) - double(s)) / steps));
+      row[size_t(c)] = int16_t(RoundNearest(double(s) + k * (double(t) - double(s)) / steps));
     }
     if (!f.WriteRow(r, row.data())) return false;
     if (paint)

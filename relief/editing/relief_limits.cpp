@@ -13,7 +13,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_transforms.h"
-#include "relief/editing/relief_editing_standin.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
 #include "ui/popup_list.h"

@@ -23,7 +23,6 @@
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_cell_edits.h"
-#include "relief/editing/relief_editing_standin.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/core/relief_open_save.h"

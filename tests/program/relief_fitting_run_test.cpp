@@ -24,8 +24,8 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 17, kBackOnPage47 = 17;
-constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16;
+constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 20, kBackOnPage47 = 17;
+constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 17, kDraftAngle = 19;
 
 constexpr double kPixelsPerMm = 8.0733;
 int CellX(int column) { return int(40.5 + column * kPixelsPerMm); }
@@ -91,21 +91,40 @@ TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
   EXPECT_FLOAT_EQ(Header(after).originZ, -5.0f);
 
   // The interpolation, measured by the second "Volumen": the dragged box
-  // (X 30..70, Y 25..35) holds columns 30..70 and rows 16..26, wider than
-  // tall, so each column ramps from row 15 to row 26, up the block's edge.
+  // (X 30..70, Y 25..35) holds columns 30..70 and file rows 15..25 (row r at
+  // Y 50 - r), wider than tall, so each column ramps from row 14 to row 25,
+  // up the block's edge: the block's volume only moves.
   const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
-                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "16", "70", "26"});
+                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
   ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
   const TContourCheck measured =
       RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
   ASSERT_EQ(measured.exitCode, 0) << measured.out;
   double rampedVolume = 0, rampedArea = 0;
   std::istringstream(measured.out) >> rampedVolume >> rampedArea;
-  EXPECT_NEAR(rampedVolume, 900.0, 1e-3);
+  EXPECT_NEAR(rampedVolume, 1000.0, 1e-3);
+  // The ramps are still in the relief after the program closed.
+  const std::string rampedBytes = ReadFile(home_.Path() / "ramped.tmr");
+  ASSERT_EQ(rampedBytes.size(), after.size());
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == rampedBytes.substr(sizeof(TReliefHeader)));
   char rampedText[96];
   std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
                 rampedArea);
   EXPECT_NE(transcript.find(rampedText), std::string::npos) << rampedText << "\n" << transcript;
+}
+
+TEST_F(ReliefFittingRun, TheInterpolationOutlivesTheProgramsEnd) {
+  // "Bereich interpol." and at once "Relief beenden" and the window's close:
+  // the relief file holds numpy's ramps, not the relief before them.
+  constexpr int kEndRelief = kBackOnPage46 + 1;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46);
+  s += SideItem(kInterpolate) + OnCell(30, 25) + OnCell(70, 15) + Pause(300) + SideItem(kEndRelief) + Pause(300);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                                              {Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "25"});
+  EXPECT_EQ(ramps.exitCode, 0) << ramps.out;
 }
 
 TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
@@ -121,8 +140,19 @@ TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  const size_t ramped = transcript.find("Volumen =    900.000 mm");
-  ASSERT_NE(ramped, std::string::npos) << transcript;
+  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
+  ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
+  const TContourCheck measured =
+      RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
+  ASSERT_EQ(measured.exitCode, 0) << measured.out;
+  double rampedVolume = 0, rampedArea = 0;
+  std::istringstream(measured.out) >> rampedVolume >> rampedArea;
+  char rampedText[96];
+  std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
+                rampedArea);
+  const size_t ramped = transcript.find(rampedText);
+  ASSERT_NE(ramped, std::string::npos) << rampedText << "\n" << transcript;
   EXPECT_NE(transcript.find("Volumen =   1000.000 mm\xC2\xB3\\nOberfl\xC3\xA4" "che =    171.000 mm", ramped), std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
@@ -159,7 +189,7 @@ TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
 
 TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
   // "Reliefgrenzen", "Auszug XY" dragged over X 30..70, Y 15..35: columns
-  // 30..70 and file rows 16..36, each cell where it stood.
+  // 30..70 and file rows 15..35, each cell where it stood.
   constexpr int kLimits = 5;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
                   MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "cut_out.png");
@@ -173,11 +203,124 @@ TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
   ASSERT_EQ(h.cellsPerRow, 41);
   ASSERT_EQ(after.size(), sizeof(TReliefHeader) + 21u * 41u * 2u);
   EXPECT_FLOAT_EQ(h.originX, 30.0f);
-  EXPECT_FLOAT_EQ(h.originY, 14.0f);
+  EXPECT_FLOAT_EQ(h.originY, 15.0f);
   for (int r = 0; r < 21; ++r)
     EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
-              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 16) * 101 + 30) * 2, 82))
+              fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 15) * 101 + 30) * 2, 82))
         << "row " << r;
+}
+
+TEST_F(ReliefFittingRun, TheBorderContinuesTheEdges) {
+  // "Rand addieren" (page 46): width 2 mm, edge switch 'J' (the height field
+  // greyed sends Enter back to the switch), OK in the caption strip.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kBorder) +
+                  Typed("2") + "wait 1\ntext J\n" + Pause(50) + Key("Enter") + Shot(home_, "border.png") +
+                  Click(412, 172) + Pause(300) + Shot(home_, "bordered.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck border = RunPythonScript(Source("relief_editing", "check_border.py").string(),
+                                               {Path("fixture.tmr"), Path("RELAR0.TMR"), "J", "0", "2", "0"});
+  EXPECT_EQ(border.exitCode, 0) << border.out;
+}
+
+TEST_F(ReliefFittingRun, UndoAfterAFlatBorderRestoresTheFixture) {
+  // "Rand addieren" width 3, flat at the default height (the lowest, 0),
+  // then "Rückgängig" (page 45).
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kBorder) +
+                  Typed("3") + Click(412, 172) + Pause(300);
+  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  // The undo found the border's copy of the relief before it and asked.
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+}
+
+TEST_F(ReliefFittingRun, TheExtractsPartIsNumpysSliceAtTheWholeReliefsOrigin) {
+  // "Teil ausschneiden" (page 46) dragged over X 30..70, Y 15..35, then
+  // "Auszug" in the extract's list: columns 30..70, file rows 15..35.
+  constexpr int kExtract = 5;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kExtract) +
+                  OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "extract.png") + Click(905, 323) +
+                  Pause(300) + Shot(home_, "extracted.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TContourCheck part = RunPythonScript(Source("relief_editing", "check_extract.py").string(),
+                                             {"slice", Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "35"});
+  EXPECT_EQ(part.exitCode, 0) << part.out;
+  // The settings word pair stays as it was: rectangle, millimetres.
+  const std::string block = ReadParamBytes(home_.Path(), 72, 0, 4);
+  EXPECT_EQ(block, std::string(4, '\0'));
+}
+
+TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
+  // "Anordnen" (page 46), entry 5 "Nullpunkt": the picture's point of code
+  // 21, the Z reference notice answered.
+  constexpr int kLayout = 3;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kLayout) +
+                  Shot(home_, "layout.png") + MenuEntry(kLayout, 5) + Pause(300) + Shot(home_, "zero_point.png");
+  // The frame stands at the drawing area's right edge (820), 32 pixels above
+  // the entry's click (217); its picture 16 and 38 pixels in; point 21 at (50, 42).
+  s += Click(687 + 16 + 50, 185 + 38 + 42) + Key("Enter") + Pause(300) + Shot(home_, "zero_point_set.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  // The box's centre: X and Y origin half the box back, Z the middle height.
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  EXPECT_FLOAT_EQ(h.originX, -50.0f);
+  EXPECT_FLOAT_EQ(h.originY, -25.0f);
+  EXPECT_FLOAT_EQ(h.originZ, -2.5f);
+  EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == fixture_.substr(sizeof(TReliefHeader)));
+}
+
+// "Entformungsschräge" (page 46, line 18) with angle 0 and depth 1: only
+// the base goes 1 mm down.
+std::string DraftAngleZeroDepthOne() {
+  return SideItem(kDraftAngle) + Typed("0") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+         Pause(300);
+}
+
+TEST_F(ReliefFittingRun, TheDraftAngleDeepensOnlyTheBase) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne() +
+                  Shot(home_, "drafted.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(after.size(), fixture_.size());
+  const TReliefHeader h = Header(after), before = Header(fixture_);
+  for (size_t i = sizeof(TReliefHeader); i < after.size(); i += 2) {
+    int16_t was = 0, is = 0;
+    std::memcpy(&was, fixture_.data() + i, 2);
+    std::memcpy(&is, after.data() + i, 2);
+    const double want = was * double(before.zUnit) + before.originZ - (was == 0 ? 1.0 : 0.0);
+    ASSERT_NEAR(is * double(h.zUnit) + h.originZ, want, h.zUnit / 2 + 1e-6) << i;
+  }
+}
+
+TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne();
+  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
 }  // namespace

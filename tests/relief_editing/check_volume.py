@@ -4,6 +4,9 @@
   check_volume.py block OUT
       writes a 30 x 20 cell relief, 1 mm cells, Z unit 0.01: a flat base
       at 0 and on it a block of 20 x 10 cells 5 mm high (value 500).
+  check_volume.py time IN ROUNDS
+      prints the best wall time in ms of reading IN and both sums (the bench
+      compares with it).
   check_volume.py measure IN
       prints the volume and the area of IN: the volume sums (cell - low)
       over the cells with a height; the area sums every quad of four
@@ -12,6 +15,7 @@
       edges meeting opposite the low corner.
 """
 import struct
+import time
 import sys
 
 import numpy as np
@@ -35,7 +39,7 @@ def block(out):
     return 0
 
 
-def measure(name):
+def measure(name, show=True):
     raw = open(name, "rb").read()
     rows, cols, low = struct.unpack_from("<HHh", raw, 2)
     sx, sy, u = struct.unpack_from("<fff", raw, 10)
@@ -57,11 +61,26 @@ def measure(name):
     area += np.where(three & ~rd, l1 * l2 / 2, 0.0)
     area += np.where(three & ~rc, l1 * l4 / 2, 0.0)
     area += np.where(three & ~rb, l3 * l2 / 2, 0.0)
-    print(f"{volume:.6f} {float(np.sum(area)):.6f}")
+    if show:
+        print(f"{volume:.6f} {float(np.sum(area)):.6f}")
+    return 0
+
+
+def timed(name, rounds):
+    """The best wall time in ms of reading the relief and both sums."""
+    best = None
+    for _ in range(rounds):
+        start = time.perf_counter()
+        measure(name, False)
+        spent = (time.perf_counter() - start) * 1e3
+        best = spent if best is None else min(best, spent)
+    print(f"{best:.3f}")
     return 0
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "block":
         sys.exit(block(sys.argv[2]))
+    if sys.argv[1] == "time":
+        sys.exit(timed(sys.argv[2], int(sys.argv[3])))
     sys.exit(measure(sys.argv[2]))
