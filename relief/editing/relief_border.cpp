@@ -1,11 +1,13 @@
 // The relief border: the files, the current relief and the dialog.
 #include "relief/editing/relief_border.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"

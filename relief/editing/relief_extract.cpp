@@ -32,6 +32,7 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
+#include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "frame/checked_files.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "model/layer_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"

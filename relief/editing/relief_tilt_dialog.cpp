@@ -1,6 +1,7 @@
 // The scale, mirror and tilt menu and the tilt with its live preview.
 #include "relief/editing/relief_tilt_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>

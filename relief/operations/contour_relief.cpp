@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cad/contour_direction.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"

@@ -16,6 +16,7 @@
 #include "model/arcs_to_points.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
+#include "paths/path_ordering.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"

@@ -16,6 +16,8 @@
 #include "frame/quiet_files.h"
 #include "model/geometry_2d.h"
 #include "model/vector_store.h"
+#include "paths/path_ordering.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_rasterizer.h"
