@@ -49,13 +49,14 @@ TToolRecord CorrectionTool(uint8_t form, float radius) {
   return tool;
 }
 
-// The cell box of the unwidened relief in the widened one: its lower corner
-// to its upper corner moved by one step (the cut leaves the end out).
+// The cell box of the unwidened relief in the widened one. The cut leaves
+// its end column and end row out: the right edge moves right by one step
+// and the lower edge down by one (file rows count from the top).
 void CorrectionCutBox(const std::string& widened, const TReliefHeader& original, int32_t (&cells)[4]) {
   TVectorRecord low{}, high{};
   ComputeReliefHeaderBox(original, low, high, false);
   high.x += original.stepX;
-  high.y += original.stepY;
+  low.y -= original.stepY;
   ReliefAreaToCells(widened, low, high, cells);
 }
 
