@@ -366,7 +366,9 @@ bool HasNoCommandName(int32_t code) {
          // the projection units' runs, results and values without a picture
          code == 8709 || code == 8620 || code == 8621 || (code >= 8743 && code <= 8747) || code == 8764 ||
          code == 8616 || code == 8613 || code == 8777 || code == 8778 || code == 8789 || code == 8775 ||
-         code == 8776;
+         code == 8776 ||
+         // the relief's BMP export, difference menu, colour table and border
+         code == 1766 || code == 1780 || code == 3317 || code == 1786;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

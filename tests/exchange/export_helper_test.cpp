@@ -148,7 +148,7 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
   EXPECT_GT(AreaNotOf(blank), 100) << "drawn again";
 }
 
-// The lines whose services are not built yet show the one box and change
+// The line whose service is not built yet shows the one box and changes
 // nothing; the volume view without tool records says so, with them it runs;
 // the record viewer (9) left with Esc shows no box and changes nothing.
 TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
@@ -157,12 +157,16 @@ TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
   EXPECT_EQ(Count(kNotYetAvailable), 0);
   EXPECT_EQ(CommandWord, 3193);
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
-  for (int line : {3, 13}) {
-    RunLine(line, "key Enter\n");
-    EXPECT_EQ(Count(kNotYetAvailable), ++boxes) << line;
-    EXPECT_EQ(CommandWord, 3193) << line << ": the command word is restored";
-    EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare) << line;
-  }
+  RunLine(3, "key Enter\n");
+  EXPECT_EQ(Count(kNotYetAvailable), ++boxes);
+  EXPECT_EQ(CommandWord, 3193) << "the command word is restored";
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
+  // The frame export (13) is built: its menu, left with Esc, shows no box
+  // and changes nothing.
+  RunLine(13, "wait 20\nkey Esc\n");
+  EXPECT_EQ(Count(kNotYetAvailable), boxes);
+  EXPECT_EQ(CommandWord, 3193);
+  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
   // The start from a chosen position (4) and the tool block kept (5) are
   // built: a job without tool headers is nothing to work on (message 42),
   // and stays as it was.
