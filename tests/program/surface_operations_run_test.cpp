@@ -31,8 +31,8 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kPlane4 = 1, kBall = 2, kEdgeSurface = 5,
-              kRecomputeLine = 5;
+constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kPlane4 = 1, kBall = 2, kGradient = 2,
+              kTransition = 3, kPolygonRadius = 4, kEdgeSurface = 5, kRecomputeLine = 5;
 // The rows of the plane's popup, 32 pixels below the top of the drawing area.
 inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 
@@ -42,6 +42,44 @@ std::string DrawCircleAndLine() {
   s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
   s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
+}
+
+// The first object of the relief's list (its chain up to the next start)
+// into CHAIN.TMP of the folder.
+void WriteFirstChain(const fs::path& home) {
+  const std::string bytes = ReadFile(home / "Layer1.TMP");
+  std::vector<TVectorRecord> list(bytes.size() / sizeof(TVectorRecord));
+  ASSERT_GT(list.size(), 1u);
+  std::memcpy(list.data(), bytes.data(), list.size() * sizeof(TVectorRecord));
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+}
+
+// The stored line of the first object, without its keyword.
+std::string FirstLine(const std::string& store, const std::string& keyword) {
+  const size_t at = store.find("#000001\r\n" + keyword + " ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + 9 + keyword.size() + 1;
+  return store.substr(from, store.find('\r', from) - from);
+}
+
+// A second start lays the relief out again (which recomputes the list) and
+// runs "Neu berechnen": the relief must be the one of the first start.
+void ExpectRecomputedByteForByte(const TempFolder& home, const std::string& relief) {
+  const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
+                        SideItem(kRecomputeLine) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(home.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFile(home.Path() / "RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+TContourCheck CheckSurfaces(const std::vector<std::string>& args) {
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  return RunPythonScript(script, args);
 }
 
 class SurfaceOperationsRun : public ::testing::Test {
@@ -227,6 +265,43 @@ TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+// "Flächen" > "Verlauf" on the circle: reference height 2, contour 0, the
+// point reference picked at the circle's top vertex. The marks travel in the
+// stored chain; every inside cell is numpy's ray interpolation from that
+// point (check_surfaces.py gradient), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, GradientFromAPointThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kReferenceRow = 1, kPointRow = 3, kOkRow = 13;
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kGradient) + Click(ScreenX(50), ScreenY(45));
+  s += PlaneRow(kReferenceRow) + Typed("2") + PlaneRow(kPointRow) + Click(ScreenX(50), ScreenY(45)) + Pause(300);
+  s += "shot gradient_dialog.png\n" + PlaneRow(kOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "gradient_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_EQ(FirstLine(Read("EIGENSCH.TMP"), "VERLAU"), "2 0 4") << Read("EIGENSCH.TMP");
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  WriteFirstChain(home_.Path());
+  // One vertex between the marks, at the circle's top.
+  const std::string chain = Read("CHAIN.TMP");
+  std::vector<TVectorRecord> records(chain.size() / sizeof(TVectorRecord));
+  std::memcpy(records.data(), chain.data(), records.size() * sizeof(TVectorRecord));
+  std::vector<size_t> marks;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].type == 12 && (records[i].z == -1.0f || records[i].z == -2.0f)) marks.push_back(i);
+  ASSERT_EQ(marks.size(), 2u) << "the reference's two marks";
+  EXPECT_EQ(records[marks[0]].z, -1.0f);
+  EXPECT_EQ(marks[1] - marks[0], 2u) << "a point reference encloses one vertex";
+  EXPECT_NEAR(records[marks[0] + 1].x, 50, 1.5);
+  EXPECT_NEAR(records[marks[0] + 1].y, 45, 0.5);
+  const TContourCheck check = CheckSurfaces({"gradient", (home_.Path() / "RELAR0.TMR").string(), "0",
+                                             (home_.Path() / "CHAIN.TMP").string(), "4", "2", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(home_, relief);
 }
 
 }  // namespace

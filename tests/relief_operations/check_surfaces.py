@@ -20,6 +20,14 @@ the program wrote.
   check_surfaces.py flat RELIEF BEFORE STORE MODE HEIGHT AROUND
       The edge surface without edge profile: cells inside the contours
       (AROUND 1: outside them) take round(HEIGHT / Z unit) exactly.
+  check_surfaces.py gradient RELIEF BEFORE STORE MODE REFERENCE CONTOUR
+      The gradient from a marked reference: STORE is the operation's chain
+      with its marks (type-12 records of z -1 and -2 around the reference's
+      vertices). A cell takes R, the nearest point of the reference, and H,
+      the crossing of the ray from R through the cell with the contour
+      nearest to the cell (beyond 0.001 from R), its height interpolated
+      along that segment; the height REFERENCE + (H.z - REFERENCE) |P - R| /
+      |H - R|, stored from 0.0005 on.
   RELIEF is the 16-bit relief after the operation, BEFORE the one before it
   (same grid; 0: every cell 0), STORE the closed contours. Cells whose
   centre lies inside the contours take the surface's height in Z units,
@@ -145,9 +153,116 @@ def flat(argv):
     return 0 if ok else 1
 
 
+def gradient_chain(name, reference_height, contour_height):
+    rec = np.fromfile(name, dtype=cyl.VECTOR)
+    chain, reference, inside, done = [], [], False, False
+    for r in rec:
+        mark = r["type"] == 12 and r["z"] in (-1.0, -2.0)
+        if mark and not done and not inside and r["z"] == -1.0:
+            inside = True
+            continue
+        if mark and inside and r["z"] == -2.0:
+            inside, done = False, True
+            continue
+        if mark:
+            continue
+        z = reference_height if inside else contour_height
+        chain.append((int(r["type"]), float(r["x"]), float(r["y"]), z))
+        if inside:
+            reference.append((float(r["x"]), float(r["y"]), z))
+    return chain, reference
+
+
+def gradient_height(chain, reference, x, y):
+    # R: the nearest vertex or foot on the reference's segments.
+    rx = np.full(x.shape, reference[0][0])
+    ry = np.full(x.shape, reference[0][1])
+    best = np.hypot(x - rx, y - ry)
+    for (ax, ay, _), (bx, by, _) in zip(reference, reference[1:]):
+        d = np.hypot(x - bx, y - by)
+        take = d < best
+        rx, ry, best = np.where(take, bx, rx), np.where(take, by, ry), np.where(take, d, best)
+        dx, dy = bx - ax, by - ay
+        squared = dx * dx + dy * dy
+        if squared <= 0:
+            continue
+        t = ((x - ax) * dx + (y - ay) * dy) / squared
+        fx, fy = ax + t * dx, ay + t * dy
+        df = np.hypot(x - fx, y - fy)
+        take = (t >= 0) & (t <= 1) & (df < best)
+        rx, ry, best = np.where(take, fx, rx), np.where(take, fy, ry), np.where(take, df, best)
+    ux, uy = x - rx, y - ry
+    nearest = np.full(x.shape, 9999.0)
+    hz = np.zeros(x.shape)
+    reach = np.zeros(x.shape)
+    found = np.zeros(x.shape, dtype=bool)
+    for (_, ax, ay, az), (bt, bx, by, bz) in zip(chain, chain[1:]):
+        if bt not in (10, 12):
+            continue
+        ex, ey = bx - ax, by - ay
+        det = ux * ey - uy * ex
+        with np.errstate(divide="ignore", invalid="ignore"):
+            t = ((ax - rx) * ey - (ay - ry) * ex) / det
+            s = ((ax - rx) * uy - (ay - ry) * ux) / det
+        cx, cy = rx + t * ux, ry + t * uy
+        from_r = np.hypot(cx - rx, cy - ry)
+        to_cell = np.hypot(cx - x, cy - y)
+        take = (det != 0) & (t >= 0) & (s >= 0) & (s <= 1) & (from_r >= 0.001) & (to_cell < nearest)
+        nearest = np.where(take, to_cell, nearest)
+        hz = np.where(take, az + s * (bz - az), hz)
+        reach = np.where(take, from_r, reach)
+        found |= take
+    rz = reference[0][2]
+    with np.errstate(divide="ignore", invalid="ignore"):
+        height = np.where(reach > 0, rz + (hz - rz) * best / reach, rz)
+    return np.where(found, height, 0.0)
+
+
+def gradient(argv):
+    after_name, before_name, store = argv[2:5]
+    mode = int(argv[5])
+    reference_height, contour_height = float(argv[6]), float(argv[7])
+    chain, reference = gradient_chain(store, reference_height, contour_height)
+    if not reference:
+        print("no reference marked in the chain")
+        return 1
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        hb, before = {"high": 0}, np.zeros_like(after)
+    else:
+        hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    x = x.astype(np.float64)
+    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    height = gradient_height(chain, reference, x, scan)
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.where(height >= 0.0005, np.rint(height / zunit), check_relief.NO16).astype(np.int64)
+    odd, near = cyl.inside_and_margin(cyl.contours(store), x, y)
+    return compare(after, before, source, odd, near, mode, h, hb)
+
+
+def compare(after, before, source, odd, near, mode, h, hb):
+    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
+    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
+    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
+    sure = near > 0.75 * max(h["stepx"], h["stepy"])
+    inner, outer = odd & sure, ~odd & sure
+    close = lambda a, b: np.abs(a - b) <= 1
+    ok = cyl.report(np.argwhere(inner & ~close(after, merged)),
+                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
+    ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
+                     lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
+    if inner.sum() < 10:
+        print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
+        ok = False
+    return 0 if ok else 1
+
+
 def main(argv):
     if len(argv) == 8 and argv[1] == "flat":
         return flat(argv)
+    if len(argv) == 8 and argv[1] == "gradient":
+        return gradient(argv)
     if len(argv) == 14 and argv[1] == "ball":
         return ball(argv)
     if len(argv) < 6 or argv[1] not in ("plane3", "plane4"):
