@@ -304,6 +304,66 @@ TEST_F(SurfaceOperationsRun, GradientFromAPointThroughTheMenusThenRecomputedByte
   ExpectRecomputedByteForByte(home_, relief);
 }
 
+// The quoted names of a stored line, in order.
+std::vector<std::string> QuotedNames(const std::string& line) {
+  std::vector<std::string> names;
+  for (size_t at = line.find('"'); at != std::string::npos; at = line.find('"', line.find('"', at + 1) + 1))
+    names.push_back(line.substr(at + 1, line.find('"', at + 1) - at - 1));
+  return names;
+}
+
+// The x of a profile curve's last point (9-byte records; the editor's own
+// records, types 135-139, left out): its length.
+double ProfileLength(const fs::path& file) {
+  const std::string bytes = ReadFile(file);
+  double length = -1;
+  for (size_t at = 0; at + 9 <= bytes.size(); at += 9) {
+    const uint8_t type = uint8_t(bytes[at]);
+    if (type >= 135 && type <= 139) continue;
+    float x = 0;
+    std::memcpy(&x, bytes.data() + at + 1, sizeof x);
+    length = x;
+  }
+  return length;
+}
+
+// "Flächen" > "Profilübergang" on the line (30 25 to 70 25): the first
+// profile falls straight from 2 to 0 over 2, the second from 4 over 4, both
+// made in the profile editor. The band is 4 wide at the start and 8 at the
+// end, its heights blended along the line (check_surfaces.py transition);
+// recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, ProfileTransitionAlongTheLineThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kFirstRow = 1, kSecondRow = 2, kOkRow = 11;
+  constexpr int kHeightField = 297, kWidthField = 329, kAngleField = 345;
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kTransition) + Click(ScreenX(40), ScreenY(25));
+  s += Row(kFirstRow) + EditorField(kHeightField, "2") + EditorField(kWidthField, "2") +
+       EditorField(kAngleField, "-45") + kEditorOk;
+  s += Row(kSecondRow) + EditorField(kHeightField, "4") + EditorField(kWidthField, "4") +
+       EditorField(kAngleField, "-45") + kEditorOk;
+  s += "shot transition_dialog.png\n" + Row(kOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "transition_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string line = FirstLine(Read("EIGENSCH.TMP"), "LINVER");
+  const std::vector<std::string> names = QuotedNames(line);
+  ASSERT_EQ(names.size(), 2u) << Read("EIGENSCH.TMP");
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(line.substr(line.rfind('"') + 1), " 0 4") << "lower limit 0, mode ADD";
+  const fs::path first = home_.Path() / "PROJECT" / names[0], second = home_.Path() / "PROJECT" / names[1];
+  ASSERT_TRUE(fs::exists(first) && fs::exists(second)) << line;
+  EXPECT_NEAR(ProfileLength(first), 2, 1e-5) << "the band 4 wide at the start";
+  EXPECT_NEAR(ProfileLength(second), 4, 1e-5) << "8 wide at the end";
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  const TContourCheck check = CheckSurfaces({"transition", (home_.Path() / "RELAR0.TMR").string(), "0", "4", "30",
+                                             "25", "70", "25", first.string(), second.string(), "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(home_, relief);
+}
+
 }  // namespace
 
 }  // namespace surface_operations_run_test

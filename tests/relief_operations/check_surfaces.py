@@ -28,6 +28,15 @@ the program wrote.
       nearest to the cell (beyond 0.001 from R), its height interpolated
       along that segment; the height REFERENCE + (H.z - REFERENCE) |P - R| /
       |H - R|, stored from 0.0005 on.
+  check_surfaces.py transition RELIEF BEFORE MODE AX AY BX BY FIRST SECOND LOWER
+      The profile transition along the line A-B: the band's half-width
+      passes from the first profile's length W1 at A to the second's W2 at
+      B; a cell whose foot lies on the segment, at s from A and e from the
+      line, takes u = e / w, the profiles' heights at u of their lengths
+      (their last heights, at least 0.001, from u = 1 on) blended
+      h1 + s (h2 - h1) / |AB|, plus LOWER. Cells inside the band's outline
+      are written, the others left. Its scan lines lie 0.2 of a cell step
+      above the cell centres (the band is scanned from its box).
   RELIEF is the 16-bit relief after the operation, BEFORE the one before it
   (same grid; 0: every cell 0), STORE the closed contours. Cells whose
   centre lies inside the contours take the surface's height in Z units,
@@ -241,6 +250,47 @@ def gradient(argv):
     return compare(after, before, source, odd, near, mode, h, hb)
 
 
+def profile_at(name, u):
+    px, py = cyl.profile(name)
+    end = max(py[-1], 0.001)
+    return px[-1], np.where(u < 1, np.interp(u * px[-1], px, py), end)
+
+
+def transition(argv):
+    after_name, before_name = argv[2:4]
+    mode = int(argv[4])
+    ax, ay, bx, by = (float(v) for v in argv[5:9])
+    first, second, lower = argv[9], argv[10], float(argv[11])
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        hb, before = {"high": 0}, np.zeros_like(after)
+    else:
+        hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    x = x.astype(np.float64)
+    scan = y.astype(np.float64) + 0.2 * h["stepy"]
+    dx, dy = bx - ax, by - ay
+    length = np.hypot(dx, dy)
+    t = ((x - ax) * dx + (scan - ay) * dy) / (length * length)
+    s = t * length
+    e = np.hypot(x - (ax + t * dx), scan - (ay + t * dy))
+    w1 = cyl.profile(first)[0][-1]
+    w2 = cyl.profile(second)[0][-1]
+    w = w1 + (w2 - w1) * s / length
+    u = np.where(w > 0, e / w, 1.0)
+    h1 = profile_at(first, u)[1]
+    h2 = profile_at(second, u)[1]
+    height = h1 + s * (h2 - h1) / length + lower
+    zunit = np.float64(np.float32(h["zunit"]))
+    on = (t >= 0) & (t <= 1)
+    source = np.where(on, np.rint(height / zunit), check_relief.NO16).astype(np.int64)
+    nx, ny = -dy / length, dx / length
+    outline = [(ax + nx * w1, ay + ny * w1), (bx + nx * w2, by + ny * w2), (bx - nx * w2, by - ny * w2),
+               (ax - nx * w1, ay - ny * w1), (ax + nx * w1, ay + ny * w1)]
+    odd, near = cyl.inside_and_margin([outline], x, y)
+    return compare(after, before, source, odd, near, mode, h, hb)
+
+
 def compare(after, before, source, odd, near, mode, h, hb):
     merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
     empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
@@ -263,6 +313,8 @@ def main(argv):
         return flat(argv)
     if len(argv) == 8 and argv[1] == "gradient":
         return gradient(argv)
+    if len(argv) == 12 and argv[1] == "transition":
+        return transition(argv)
     if len(argv) == 14 and argv[1] == "ball":
         return ball(argv)
     if len(argv) < 6 or argv[1] not in ("plane3", "plane4"):
