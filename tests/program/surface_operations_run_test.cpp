@@ -8,7 +8,10 @@
 // "Muster" > "Ballfläche" with block 62's defaults (the fitted
 // radii, the dome per cell, check_surfaces.py ball); "Flächen" >
 // "Randfläche" of height 1 without edge profile (the inside exactly
-// round(1 / Z unit)). Each is stored with its line; a second start lays the
+// round(1 / Z unit)); "Verlauf" from a point reference at the circle's
+// top, "Profilübergang" along the line with two profiles made in the
+// editor and "Polygonradius" along the line (each against its numpy
+// computation in check_surfaces.py). Each is stored with its line; a second start lays the
 // relief out again, which recomputes the list, and runs "Neu berechnen":
 // the relief is byte for byte that of the first start.
 #include <gtest/gtest.h>
@@ -360,6 +363,36 @@ TEST_F(SurfaceOperationsRun, ProfileTransitionAlongTheLineThroughTheMenusThenRec
   ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
   const TContourCheck check = CheckSurfaces({"transition", (home_.Path() / "RELAR0.TMR").string(), "0", "4", "30",
                                              "25", "70", "25", first.string(), second.string(), "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(home_, relief);
+}
+
+// "Flächen" > "Polygonradius" along the line (30 25 to 70 25) with a
+// profile made in the editor that stays at 5 over the axis's 40: a half
+// cylinder of radius 5 (check_surfaces.py radius), recomputed byte for byte.
+TEST_F(SurfaceOperationsRun, PolygonRadiusAlongTheLineThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kProfileRow = 1, kOkRow = 10;
+  constexpr int kHeightField = 297, kTopField = 313, kWidthField = 329, kAngleField = 345, kEndAngleField = 361;
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kPolygonRadius) + Click(ScreenX(40), ScreenY(25));
+  s += Row(kProfileRow) + EditorField(kHeightField, "5") + EditorField(kTopField, "40") +
+       EditorField(kWidthField, "40") + EditorField(kAngleField, "0") + EditorField(kEndAngleField, "0") + "shot radius_editor.png\n" + kEditorOk;
+  s += "shot radius_dialog.png\n" + Row(kOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "radius_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string line = FirstLine(Read("EIGENSCH.TMP"), "POLYRA");
+  const std::vector<std::string> names = QuotedNames(line);
+  ASSERT_EQ(names.size(), 1u) << Read("EIGENSCH.TMP");
+  EXPECT_EQ(line.substr(line.rfind('"') + 1), " 0 4") << "base 0, mode ADD";
+  const fs::path profile = home_.Path() / "PROJECT" / names[0];
+  ASSERT_TRUE(fs::exists(profile)) << line;
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  const TContourCheck check = CheckSurfaces({"radius", (home_.Path() / "RELAR0.TMR").string(), "0", "4", "30", "25",
+                                             "70", "25", profile.string(), "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
   ExpectRecomputedByteForByte(home_, relief);
 }

@@ -37,6 +37,12 @@ the program wrote.
       h1 + s (h2 - h1) / |AB|, plus LOWER. Cells inside the band's outline
       are written, the others left. Its scan lines lie 0.2 of a cell step
       above the cell centres (the band is scanned from its box).
+  check_surfaces.py radius RELIEF BEFORE MODE AX AY BX BY PROFILE BASE
+      The polygon radius along the axis A-B: PROFILE gives the radius R
+      along the axis (linear on the segment of the first point in file order
+      at or beyond the distance, negative radii 0, 0 past them all). A cell of the rectangle of half-width R_max around the axis
+      takes sqrt(R^2 - d^2) where d < R (d from the segment; from B where
+      the foot falls outside it), plus BASE where above 0, else 0.
   RELIEF is the 16-bit relief after the operation, BEFORE the one before it
   (same grid; 0: every cell 0), STORE the closed contours. Cells whose
   centre lies inside the contours take the surface's height in Z units,
@@ -291,6 +297,45 @@ def transition(argv):
     return compare(after, before, source, odd, near, mode, h, hb)
 
 
+def radius(argv):
+    after_name, before_name = argv[2:4]
+    mode = int(argv[4])
+    ax, ay, bx, by = (float(v) for v in argv[5:9])
+    px, py = cyl.profile(argv[9])
+    py = np.maximum(py, 0)
+    base = float(argv[10])
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        hb, before = {"high": 0}, np.zeros_like(after)
+    else:
+        hb, before = cyl.grid(before_name)
+    x, y = cyl.cell_centres(h)
+    x = x.astype(np.float64)
+    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    dx, dy = bx - ax, by - ay
+    length = np.hypot(dx, dy)
+    t = ((x - ax) * dx + (scan - ay) * dy) / (length * length)
+    on = (t >= 0) & (t <= 1)
+    d = np.where(on, np.hypot(x - (ax + t * dx), scan - (ay + t * dy)), np.hypot(x - bx, scan - by))
+    s = np.where(on, t * length, length)
+    # The segment of the first point at or beyond s, in file order (a curve
+    # may turn back); 0 past them all.
+    r = np.zeros(s.shape)
+    for k in range(len(px) - 1, 0, -1):
+        f = np.maximum(s - px[k - 1], 0.0001)
+        at = np.where(px[k] >= s, py[k - 1] + f * (py[k] - py[k - 1]) / np.maximum(px[k] - px[k - 1], f), np.nan)
+        r = np.where(np.isnan(at), r, at)
+    r_max = py.max()
+    height = np.where(d < r, np.minimum(np.sqrt(np.maximum(r * r - d * d, 0)), r_max), 0.0)
+    height = np.where(height > 0, height + base, height)
+    zunit = np.float64(np.float32(h["zunit"]))
+    source = np.rint(height / zunit).astype(np.int64)
+    nx, ny = -dy / length * r_max, dx / length * r_max
+    outline = [(ax - nx, ay - ny), (bx - nx, by - ny), (bx + nx, by + ny), (ax + nx, ay + ny), (ax - nx, ay - ny)]
+    odd, near = cyl.inside_and_margin([outline], x, y)
+    return compare(after, before, source, odd, near, mode, h, hb)
+
+
 def compare(after, before, source, odd, near, mode, h, hb):
     merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
     empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
@@ -315,6 +360,8 @@ def main(argv):
         return gradient(argv)
     if len(argv) == 12 and argv[1] == "transition":
         return transition(argv)
+    if len(argv) == 11 and argv[1] == "radius":
+        return radius(argv)
     if len(argv) == 14 and argv[1] == "ball":
         return ball(argv)
     if len(argv) < 6 or argv[1] not in ("plane3", "plane4"):
