@@ -11,11 +11,13 @@
 // round(1 / Z unit)); "Verlauf" from a point reference at the circle's
 // top, "Profilübergang" along the line with two profiles made in the
 // editor and "Polygonradius" along the line (each against its numpy
-// computation in check_surfaces.py). Each is stored with its line; a second start lays the
-// relief out again, which recomputes the list, and runs "Neu berechnen":
-// the relief is byte for byte that of the first start.
+// computation in check_surfaces.py); the plane with its letter 'r' (points
+// stored relative to the box corner). Each is stored with its line; a
+// second start lays the relief out again, which recomputes the list, and
+// runs "Neu berechnen": the relief is byte for byte that of the first start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -376,7 +378,8 @@ TEST_F(SurfaceOperationsRun, PolygonRadiusAlongTheLineThroughTheMenusThenRecompu
   std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
   s += SideItem(kPolygonRadius) + Click(ScreenX(40), ScreenY(25));
   s += Row(kProfileRow) + EditorField(kHeightField, "5") + EditorField(kTopField, "40") +
-       EditorField(kWidthField, "40") + EditorField(kAngleField, "0") + EditorField(kEndAngleField, "0") + "shot radius_editor.png\n" + kEditorOk;
+       EditorField(kWidthField, "40") + EditorField(kAngleField, "0") + EditorField(kEndAngleField, "0") +
+       "shot radius_editor.png\n" + kEditorOk;
   s += "shot radius_dialog.png\n" + Row(kOkRow) + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   KeepTrialShots(home_, "radius_");
@@ -394,6 +397,57 @@ TEST_F(SurfaceOperationsRun, PolygonRadiusAlongTheLineThroughTheMenusThenRecompu
   const TContourCheck check = CheckSurfaces({"radius", (home_.Path() / "RELAR0.TMR").string(), "0", "4", "30", "25",
                                              "70", "25", profile.string(), "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(home_, relief);
+}
+
+// "Schräge 3 Punkte" with the letter switched to 'r': P2 moved by typing
+// 40 20 is stored relative to the corner of the circle's box, and so are P1
+// and P3; the relief is the plane through the absolute points (the corner
+// added back), recomputed byte for byte from the stored line.
+TEST_F(SurfaceOperationsRun, ThreePointPlaneWithRelativePointsThroughTheDialog) {
+  constexpr int kPoint2Row = 3, kHeight2Row = 4, kHeight3Row = 6, kLetterRow = 9, kOkRow = 19;
+  std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
+  s += SideItem(kPlane3) + Click(ScreenX(50), ScreenY(45)) + PlaneRow(kLetterRow);
+  s += PlaneRow(kPoint2Row) + Typed("40 20") + PlaneRow(kHeight2Row) + Typed("2") + PlaneRow(kHeight3Row) + Typed("1");
+  s += "shot relative_dialog.png\n" + PlaneRow(kOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "relative_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  std::istringstream words(FirstLine(Read("EIGENSCH.TMP"), "SCHR\x8EG"));
+  std::vector<std::string> f;
+  for (std::string w; words >> w;) f.push_back(w);
+  ASSERT_EQ(f.size(), 14u) << Read("EIGENSCH.TMP");
+  EXPECT_EQ(f[10], "r");
+  // The corner of the circle's box, from the stored chain.
+  WriteFirstChain(home_.Path());
+  const std::string chain = Read("CHAIN.TMP");
+  std::vector<TVectorRecord> records(chain.size() / sizeof(TVectorRecord));
+  std::memcpy(records.data(), chain.data(), records.size() * sizeof(TVectorRecord));
+  ASSERT_GT(records.size(), 10u);
+  double cornerX = records[0].x, cornerY = records[0].y;
+  for (const TVectorRecord& r : records) {
+    cornerX = std::min(cornerX, double(r.x));
+    cornerY = std::min(cornerY, double(r.y));
+  }
+  EXPECT_NEAR(cornerX, 30, 0.05);
+  EXPECT_NEAR(cornerY, 5, 0.05);
+  EXPECT_NEAR(std::stod(f[3]), 40 - cornerX, 0.01) << "P2 stored relative to the corner";
+  EXPECT_NEAR(std::stod(f[4]), 20 - cornerY, 0.01);
+  EXPECT_NEAR(std::stod(f[0]), 0, 0.05) << "P1 at the box's upper left, relative";
+  EXPECT_NEAR(std::stod(f[1]), 40, 0.05);
+  std::vector<std::string> args = {"plane3", (home_.Path() / "RELAR0.TMR").string(), "0",
+                                   (home_.Path() / "CHAIN.TMP").string(), "4"};
+  for (int k = 0; k < 3; ++k) {
+    args.push_back(std::to_string(std::stod(f[size_t(3 * k)]) + cornerX));
+    args.push_back(std::to_string(std::stod(f[size_t(3 * k + 1)]) + cornerY));
+    args.push_back(f[size_t(3 * k + 2)]);
+  }
+  const TContourCheck check = CheckSurfaces(args);
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
   ExpectRecomputedByteForByte(home_, relief);
 }
 

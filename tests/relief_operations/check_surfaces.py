@@ -40,9 +40,10 @@ the program wrote.
   check_surfaces.py radius RELIEF BEFORE MODE AX AY BX BY PROFILE BASE
       The polygon radius along the axis A-B: PROFILE gives the radius R
       along the axis (linear on the segment of the first point in file order
-      at or beyond the distance, negative radii 0, 0 past them all). A cell of the rectangle of half-width R_max around the axis
-      takes sqrt(R^2 - d^2) where d < R (d from the segment; from B where
-      the foot falls outside it), plus BASE where above 0, else 0.
+      at or beyond the distance, negative radii 0, 0 past them all). A
+      cell of the rectangle of half-width R_max around the axis takes
+      sqrt(R^2 - d^2) where d < R (d from the segment; from B where the
+      foot falls outside it), plus BASE where above 0, else 0.
   RELIEF is the 16-bit relief after the operation, BEFORE the one before it
   (same grid; 0: every cell 0), STORE the closed contours. Cells whose
   centre lies inside the contours take the surface's height in Z units,
