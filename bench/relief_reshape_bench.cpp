@@ -23,8 +23,10 @@
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_correction_filter.h"
 #include "relief/editing/relief_reshape_menus.h"
+#include "relief/machining/tool_compensation.h"
 
 namespace {
 
@@ -101,6 +103,8 @@ int main(int, char**) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
+  ReliefWidenServices.widen16 = WidenRelief16File;  // as the program connects it at start
+  ReliefWidenServices.widenFloat = WidenFloatReliefFile;
   WriteRelief();
   const double filter = benchsupport::BestMilliseconds(FilterOnce, 3);
   const double scipy = ScipySeconds(folder);

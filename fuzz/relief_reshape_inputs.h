@@ -24,9 +24,11 @@
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_correction_filter.h"
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/editing/relief_tilt_dialog.h"
+#include "relief/machining/tool_compensation.h"
 
 namespace fuzzinput {
 
@@ -125,6 +127,9 @@ inline TReliefReshapeRun RunReliefReshape(const uint8_t* data, size_t size) {
   QuietFileError = 0;
   ErrorCode = 0;
   if (size == 0) return run;
+  // The filter widens through the border's hook, connected as at start.
+  ReliefWidenServices.widen16 = WidenRelief16File;
+  ReliefWidenServices.widenFloat = WidenFloatReliefFile;
   CheckReshapeBlocks(data, size, run);
   WriteInput("FUZZ.TMR", data, size);
   CheckReshapeFilter(data, size, run);

@@ -17,6 +17,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_transforms.h"
 #include "relief/core/relief_zero_flag.h"
+#include "relief/editing/relief_border.h"
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/machining/tool_compensation.h"
 #include "ui/field_choice_list.h"
@@ -140,11 +141,12 @@ bool CorrectionFilterReliefFile16(const std::string& input, const std::string& o
     ErrorCode = kCorrectionToolError;
     return false;
   }
-  // Widen: a flat border of width R at the lowest cell (the widening's
-  // fill is a height above origin Z, so the lowest cell in mm without it).
-  WidenRelief16File(input, output, 'N', radius, float(h.lowestCell) * h.zUnit);
+  // Widen: a flat border of width R at the lowest cell. The border takes
+  // its height with origin Z when the relief Z-zero flag is set.
+  const float lowest = float(h.lowestCell) * h.zUnit + (ReliefZeroFlag != 0 ? h.originZ : 0.0f);
+  AddReliefBorderFiles('N', input, output, lowest, radius);
   if (QuietFileError != 0) {
-    ShowMessageNumber(QuietFileError == kWidenedTooWideError ? kMsgNoData : 28);
+    ShowMessageNumber(QuietFileError == kBorderTooWideError ? kMsgNoData : 28);
     QuietFileError = 0;
     ErrorCode = kCorrectionToolError;
     return false;
@@ -161,6 +163,15 @@ bool CorrectionFilterReliefFile16(const std::string& input, const std::string& o
     CorrectionCutBox(kCorrectionWork, h, cells);
     CommandSubMode = 1;
     ok = CopyReliefSubArea(kCorrectionWork, output, cells[0], cells[1], cells[2], cells[3], false, true);
+    // Steps a header cannot mean (far too large, denormal) put the box
+    // elsewhere: a result that is not the relief's own grid is refused.
+    TReliefHeader cut{};
+    if (ok) ReadReliefFileHeader(output, cut);
+    if (ok && (QuietFileError != 0 || cut.rows != h.rows || cut.cellsPerRow != h.cellsPerRow)) {
+      QuietFileError = 0;
+      ShowMessageNumber(kMsgReliefIncomplete);
+      ok = false;
+    }
     if (!ok) ErrorCode = kCorrectionToolError;
   }
   DeleteFileIfExists(kCorrectionWork);
@@ -189,7 +200,7 @@ void CorrectionFilterReliefFile32(const std::string& input, const std::string& o
     CompensateFloatReliefFile(from, to, TCompensationMethod(mode), tool.tipRadius, tool.angle, tool.ballRadius,
                               tool.shankRadius);
   };
-  if (QuietFileError == 0) WidenFloatReliefFile(input, kCorrectionFloatWork, radius, low.z, 'N');
+  if (QuietFileError == 0) AddReliefBorderFiles('N', input, kCorrectionFloatWork, low.z, radius);
   if (QuietFileError == 0) pass(kCorrectionFloatWork, kCorrectionFloatWorkBackup);
   if (QuietFileError == 0) TransformReliefFileInMemory(kCorrectionFloatWorkBackup, kCorrectionFloatWork, kMirrorZ);
   if (QuietFileError == 0) pass(kCorrectionFloatWork, kCorrectionFloatWorkBackup);

@@ -27,6 +27,7 @@
 #include "relief/core/relief_import_cores.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/editing/relief_layout.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -272,19 +273,6 @@ struct TPictureImportRow {
 constexpr TPictureImportRow kPictureImports[] = {
     {".BMP", 0, true}, {".PCX", -1, false}, {".GIF", 1, true}, {".JPG", 2, true}, {".JPEG", 2, true},
 };
-
-// The work area made the relief's extent, kept in the settings and shown.
-void FitWorkAreaToPictureRelief() {
-  TVectorRecord low{}, high{};
-  GetCurrentReliefBox(low, high, false);
-  if (!(high.x > low.x) || !(high.y > low.y)) return;
-  LayoutArea.minCorner.x = low.x;
-  LayoutArea.minCorner.y = low.y;
-  LayoutArea.maxCorner.x = high.x;
-  LayoutArea.maxCorner.y = high.y;
-  SaveLayoutAreaToParams();
-  ZoomToAll("", kPictureReliefViewKind);
-}
 
 std::string AskPictureFile(int kind) {
   std::string chosen;
@@ -577,7 +565,7 @@ bool ImportPictureFileAsRelief(const std::string& name) {
   if (!KeepPictureReliefOrRestore(made)) return false;
   if (row->zoomAll) ZoomToAll("", kPictureReliefViewKind);
   ResizeReliefByDialog('M');
-  FitWorkAreaToPictureRelief();
+  FitWorkAreaToRelief();
   return true;
 }
 

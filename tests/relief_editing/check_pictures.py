@@ -6,6 +6,10 @@ numpy against netpbm's own readers.
       the relief's cells are 30 R + 59 G + 11 B (x100) or the grey
       (30 R + 59 G + 11 B) / 100 of each pixel, the picture's top row first,
       its Z unit is ZUNIT and its steps STEPX and STEPY
+  check_pictures.py float RELIEF PICTURE x100|grey ZUNIT STEPX STEPY
+      RELIEF is a float relief (cell format 10) of the picture's size and
+      steps whose heights are those cells times ZUNIT in mm, its height
+      range 0 .. ZUNIT x the largest cell, the file no longer than its rows
   check_pictures.py bmp RELIEF BMP
       bmptopnm reads the BMP as the PCX's indices in a grey palette (the
       relief colours of a fresh program folder)
@@ -95,6 +99,36 @@ def check_import(relief, picture, mode, zunit, stepx=None, stepy=None):
         sx, sy = read_steps(relief)
         if abs(sx - float(stepx)) > 1e-5 or abs(sy - float(stepy)) > 1e-5:
             fails.append("steps %r %r, expected %s %s" % (sx, sy, stepx, stepy))
+    return fails
+
+
+def check_float_import(relief, picture, mode, zunit, stepx, stepy):
+    b = open(relief, "rb").read()
+    if len(b) < 128 or b[1] != 10:
+        return ["not a float relief (%d bytes)" % len(b)]
+    rows, cols = (int(v) for v in np.frombuffer(b, "<u2", 2, 2))
+    sx, sy, unit = (float(v) for v in np.frombuffer(b, "<f4", 3, 10))
+    lowest, highest = (float(v) for v in np.frombuffer(b, "<f4", 2, 34))
+    rgb = read_pnm(decoder(picture))
+    grey = 30 * rgb[:, :, 0] + 59 * rgb[:, :, 1] + 11 * rgb[:, :, 2]
+    if mode == "grey":
+        grey = grey // 100
+    if (rows, cols) != grey.shape:
+        return ["size %dx%d, picture %dx%d" % (rows, cols, grey.shape[0], grey.shape[1])]
+    if len(b) != 128 + rows * cols * 4:
+        return ["%d bytes for %d x %d cells" % (len(b), rows, cols)]
+    fails = []
+    z = np.float32(zunit)
+    heights = np.frombuffer(b, "<f4", rows * cols, 128).reshape(rows, cols)
+    expected = grey.astype(np.float32) * z
+    if not np.array_equal(heights, expected):
+        fails.append("heights differ at %s" % np.argwhere(heights != expected)[:3].tolist())
+    if abs(unit - float(zunit)) > 1e-9:
+        fails.append("Z unit %r, expected %s" % (unit, zunit))
+    if lowest != 0 or abs(highest - float(z * np.float32(grey.max()))) > 1e-6:
+        fails.append("heights %r .. %r, expected 0 .. %r" % (lowest, highest, float(z * grey.max())))
+    if abs(sx - float(stepx)) > 1e-5 or abs(sy - float(stepy)) > 1e-5:
+        fails.append("steps %r %r, expected %s %s" % (sx, sy, stepx, stepy))
     return fails
 
 
@@ -221,6 +255,8 @@ def check_combine(after, before, other, mode):
 def main(argv):
     if len(argv) >= 5 and argv[0] == "import":
         fails = check_import(*argv[1:7])
+    elif len(argv) >= 7 and argv[0] == "float":
+        fails = check_float_import(*argv[1:7])
     elif len(argv) >= 3 and argv[0] == "bmp":
         fails = check_bmp(argv[1], argv[2])
     elif len(argv) >= 5 and argv[0] == "shift":

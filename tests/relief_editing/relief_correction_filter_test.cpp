@@ -10,6 +10,9 @@
 #include <limits>
 
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_zero_flag.h"
+#include "relief/editing/relief_border.h"
+#include "relief/machining/tool_compensation.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_correction_filter_test {
@@ -18,6 +21,21 @@ namespace {
 
 class CorrectionFilterFiles : public relieftest::ReliefSettingsTest {
  protected:
+  // The widening reaches the filter through the border's hook, as at start.
+  void SetUp() override {
+    ReliefSettingsTest::SetUp();
+    saved_ = ReliefWidenServices;
+    ReliefWidenServices.widen16 = WidenRelief16File;
+    ReliefWidenServices.widenFloat = WidenFloatReliefFile;
+    savedFlag_ = ReliefZeroFlag;
+  }
+  void TearDown() override {
+    ReliefWidenServices = saved_;
+    ReliefZeroFlag = savedFlag_;
+    ReliefSettingsTest::TearDown();
+  }
+  TReliefWidenServices saved_;
+  uint8_t savedFlag_ = 0;
   ::testing::AssertionResult Py(std::vector<std::string> args) const {
     const std::string script =
         (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_editing" / "check_correction.py").string();
@@ -56,6 +74,27 @@ TEST_F(CorrectionFilterFiles, TheCurrentReliefIsFilteredThroughItsBackup) {
   EXPECT_EQ(Get("RELAR0.BAK"), before);
   Put("IN.TMR", before);
   EXPECT_TRUE(Py({"closing", "IN.TMR", "RELAR0.TMR", "2.5"}));
+}
+
+TEST_F(CorrectionFilterFiles, TheBorderStaysAtTheLowestCellWithTheZZeroFlag) {
+  // 12 x 16 cells at 3 mm above an origin Z of 5 mm, an edge groove down
+  // columns 0 and 1 at the lowest cell: a border at the lowest cell leaves
+  // it open; one lifted by the origin would close it.
+  std::vector<int16_t> cells(12 * 16, 300);
+  for (int r = 0; r < 12; ++r) cells[size_t(r * 16)] = cells[size_t(r * 16 + 1)] = 0;
+  Put("IN.TMR", relieftest::Bytes(relieftest::Header16(12, 16, 0.01f, 0, 300, 10, 20, 5.0f), cells));
+  std::string out[2];
+  for (uint8_t flag : {0, 1}) {
+    SCOPED_TRACE(int(flag));
+    ReliefZeroFlag = flag;
+    ASSERT_TRUE(CorrectionFilterReliefFile16("IN.TMR", "OUT.TMR", 2, 1.0f, 0));
+    out[flag] = Get("OUT.TMR");
+    ASSERT_EQ(out[flag].size(), 128u + cells.size() * 2);
+    std::vector<int16_t> got(cells.size());
+    std::memcpy(got.data(), out[flag].data() + 128, got.size() * 2);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cells[i]) << i;
+  }
+  EXPECT_EQ(out[0], out[1]);
 }
 
 TEST_F(CorrectionFilterFiles, AFailedPassStopsWithErrorCode10) {

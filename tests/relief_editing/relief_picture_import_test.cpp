@@ -2,7 +2,9 @@
 // bits, raw and run-length), hostile PCX and BMP heads refused before the
 // relief moves, a broken PCX line and the rows it keeps, the 8-bit BMP's
 // padded rows, the JFIF density walk, grey BMP/GIF/JPEG against netpbm and
-// numpy, the PCX writer read back by pcxtoppm, and the colour table text.
+// numpy, grey pictures into float reliefs against numpy and the ones the
+// float reader refuses, the PCX writer read back by pcxtoppm, and the
+// colour table text.
 #include "relief/editing/relief_picture_import.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +307,59 @@ TEST_F(PictureImportTest, WhiteGifAndWhiteJpegAreBoth5Point1Mm) {
   ASSERT_EQ(j.cells, std::vector<int16_t>(12, 25500));
   EXPECT_FLOAT_EQ(j.h.zUnit, 0.0002f);
   EXPECT_NEAR(j.h.highestHeight, 5.1f, 1e-5);
+}
+
+// --- grey pictures into float reliefs --------------------------------------------------------
+TEST_F(PictureImportTest, PicturesBecomeFloatReliefsOfHeightsInMmAgainstNumpy) {
+  // A 24-bit BMP at 3937 pixels a metre: cells 30 R + 59 G + 11 B in units
+  // of 0.0002 mm, steps 0.254 mm from its head.
+  constexpr int w = 7, h = 5;
+  std::vector<uint8_t> rgb(w * h * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t((i * 53 + 7) % 256);
+  ASSERT_TRUE(plat::WriteBmp24Picture((dir_ / "C.BMP").string(), w, h, rgb.data()));
+  std::string bmp = Get("C.BMP");
+  ASSERT_GE(bmp.size(), 54u);
+  Put32At(bmp, 38, 3937);
+  Put32At(bmp, 42, 3937);
+  Put("C.BMP", bmp);
+  ASSERT_TRUE(ReadPictureAsFloatRelief("C.BMP", 0, "F.TMR"));
+  EXPECT_TRUE(Numpy({"float", "F.TMR", "C.BMP", "x100", "0.0002", "0.254", "0.254"}));
+  // An 8-bit GIF of greys (the colour cube's own levels): cells the grey in
+  // units of 0.02 mm; the longer side of 6 pixels measures 100 mm.
+  constexpr int gw = 6, gh = 4;
+  std::vector<uint8_t> greys(gw * gh * 3);
+  for (int p = 0; p < gw * gh; ++p) std::fill_n(greys.begin() + p * 3, 3, uint8_t(51 * ((p * 7) % 6)));
+  ASSERT_TRUE(plat::WriteGifPicture((dir_ / "G.GIF").string(), gw, gh, greys.data()));
+  ASSERT_TRUE(ReadPictureAsFloatRelief("G.GIF", 1, "FG.TMR"));
+  EXPECT_TRUE(Numpy({"float", "FG.TMR", "G.GIF", "grey", "0.02", "20", "20"}));
+}
+
+TEST_F(PictureImportTest, APictureTheFloatReaderRefusesWritesNoRelief) {
+  const std::vector<uint8_t> rgb(4 * 3 * 3, 200);
+  ASSERT_TRUE(plat::WriteBmp24Picture((dir_ / "GOOD.BMP").string(), 4, 3, rgb.data()));
+  const std::string good = Get("GOOD.BMP");
+  std::string notBm = good;
+  notBm[0] = 'X';
+  const struct {
+    const char* what;
+    const char* name;
+    bool exists;
+    std::string bytes;
+  } cases[] = {
+      {"no such file", "NONE.BMP", false, ""},
+      {"not a BMP", "X.BMP", true, notBm},
+      {"cut in its head", "H.BMP", true, good.substr(0, 30)},
+      {"an empty file", "E.BMP", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.exists) Put(c.name, c.bytes);
+    PutCurrent();
+    Answer("key Enter\n");
+    EXPECT_FALSE(ReadPictureAsFloatRelief(c.name, 0, "RELAR0.TMR"));
+    EXPECT_EQ(Get("RELAR0.TMR"), current_);
+    std::filesystem::remove(dir_ / "transcript.txt");
+  }
 }
 
 // --- PCX out ---------------------------------------------------------------------------------
