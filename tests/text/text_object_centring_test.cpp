@@ -29,6 +29,7 @@
 #include "tests/cad/geometry_test_support.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
+#include "text/font_file.h"
 #include "text/text_conversion.h"
 #include "text/text_placement.h"
 #include "ui/popup_list.h"
@@ -66,6 +67,10 @@ class TCentringScreen : public uitest::TScreen {
     std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
     InitDataFileSlots();
     LoadParamFile();
+    // The fonts of this folder, as at the program's start: a font an earlier
+    // test held under the same name is not this folder's.
+    FreeLoadedFont();
+    InitFontCache();
     uitest::UseTwoPixelWorldView();
     // The picks measure their reach in pixels of the view, as under the program.
     savedScale_ = ViewScaleHook;

@@ -99,6 +99,13 @@ class TScreen {
     ClearKeyBuffer();
     MouseButtonState = 0;
     MouseKeyFlags = 0;
+    // The mouse of a new program: at the top left, where the script's pointer
+    // starts, no wheel turned, no drag under way. A list opened at the mouse
+    // would else open where the last test left it.
+    MouseX = 0;
+    MouseY = 0;
+    WheelDelta = 0;
+    DragState = 0;
     CloseRequested = false;
     RedrawState = 0;  // as under the main loop while a command runs: no repaint pending
     ProgressBoxShown = 0;  // a new window shows no progress box
