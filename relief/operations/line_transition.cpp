@@ -251,60 +251,30 @@ bool TransitionRecord(TGeneratorRun& run, TLineTransitionDialog& d) {
   return WriteLineTransitionParams(kVectorStoreName, p);
 }
 
+// Beyond the open line the frame checks: one line of two distinct points.
+bool TransitionSelection(const TGeneratorRun&) {
+  std::vector<TVectorRecord> line;
+  return ReadVectorRecords(kVectorStoreName, 3, line) && line.size() == 2 &&
+         std::hypot(double(line[1].x) - line[0].x, double(line[1].y) - line[0].y) >= kTransitionAxisLeast;
+}
+
 }  // namespace
 
 const TGeneratorKind LineTransitionKind = {kMsgTransitionTitle, "RelLinienVerl", kTransitionModeRows, 0,
                                            kClassOpen,          true,            kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TLineTransitionDialog> LineTransitionSteps = {
-    TransitionInitialValues, TransitionRows, TransitionRow, TransitionOk, TransitionCompute, TransitionRecord};
+    .initialValues = TransitionInitialValues,
+    .fillRows = TransitionRows,
+    .actOnRow = TransitionRow,
+    .checkOk = TransitionOk,
+    .compute = TransitionCompute,
+    .writeRecord = TransitionRecord,
+    .acceptsSelection = TransitionSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
 void GenerateLineTransitionRelief(uint8_t entry) {
-  const TGeneratorKind& kind = LineTransitionKind;
-  const TGeneratorSteps<TLineTransitionDialog>& steps = LineTransitionSteps;
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(kind, entry, run)) return;
-  // Beyond the open line the frame checks: one line of two distinct points.
-  std::vector<TVectorRecord> line;
-  const bool single = ReadVectorRecords(kVectorStoreName, 3, line) && line.size() == 2 &&
-                      std::hypot(double(line[1].x) - line[0].x, double(line[1].y) - line[0].y) >= kTransitionAxisLeast;
-  if (!single) {
-    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
-    FinishReliefGenerator(run, false);
-    return;
-  }
-  TLineTransitionDialog d;
-  const bool stored = run.editing && run.objectNumber > 0;
-  steps.initialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  OpenGeneratorPanel(kind, run);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildGeneratorPopup(kind, steps, run, d, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
-    if (row != run.okRow) {
-      steps.actOnRow(run, d, row);
-      continue;
-    }
-    if (steps.checkOk(run, d) == TGeneratorOk::kStay) continue;
-    accepted = true;
-    break;
-  }
-  CloseGeneratorPanel(run);
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (!run.editing) {
-      steps.compute(run, d);
-      AfterGeneratorCompute();
-    }
-    kept = steps.writeRecord(run, d);
-  }
-  FinishReliefGenerator(run, kept);
+  RunReliefGenerator(LineTransitionKind, LineTransitionSteps, entry);
 }
 
 void ReplayLineTransitionOperation(int32_t n) {

@@ -276,58 +276,28 @@ bool RadiusRecord(TGeneratorRun& run, TPolygonRadiusDialog& d) {
   return WritePolygonRadiusParams(kVectorStoreName, p);
 }
 
+// Beyond the open line the frame checks: one axis of two distinct points.
+bool RadiusSelection(const TGeneratorRun&) {
+  TPointRecord a{}, b{};
+  return ReadRadiusAxis(a, b);
+}
+
 }  // namespace
 
 const TGeneratorKind PolygonRadiusKind = {kMsgPolygonRadiusTitle, "PPolyRad", kRadiusModeRows, 0,
                                           kClassOpen,             true,       kGeneratorPopupBelowPanel};
-const TGeneratorSteps<TPolygonRadiusDialog> PolygonRadiusSteps = {RadiusInitialValues, RadiusRows,    RadiusRow,
-                                                                  RadiusOk,            RadiusCompute, RadiusRecord};
+const TGeneratorSteps<TPolygonRadiusDialog> PolygonRadiusSteps = {.initialValues = RadiusInitialValues,
+                                                                  .fillRows = RadiusRows,
+                                                                  .actOnRow = RadiusRow,
+                                                                  .checkOk = RadiusOk,
+                                                                  .compute = RadiusCompute,
+                                                                  .writeRecord = RadiusRecord,
+                                                                  .acceptsSelection = RadiusSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
 void GeneratePolygonRadiusRelief(uint8_t entry) {
-  const TGeneratorKind& kind = PolygonRadiusKind;
-  const TGeneratorSteps<TPolygonRadiusDialog>& steps = PolygonRadiusSteps;
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(kind, entry, run)) return;
-  // Beyond the open line the frame checks: one axis of two distinct points.
-  TPointRecord a{}, b{};
-  if (!ReadRadiusAxis(a, b)) {
-    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
-    FinishReliefGenerator(run, false);
-    return;
-  }
-  TPolygonRadiusDialog d;
-  const bool stored = run.editing && run.objectNumber > 0;
-  steps.initialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  OpenGeneratorPanel(kind, run);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildGeneratorPopup(kind, steps, run, d, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
-    if (row != run.okRow) {
-      steps.actOnRow(run, d, row);
-      continue;
-    }
-    if (steps.checkOk(run, d) == TGeneratorOk::kStay) continue;
-    accepted = true;
-    break;
-  }
-  CloseGeneratorPanel(run);
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (!run.editing) {
-      steps.compute(run, d);
-      AfterGeneratorCompute();
-    }
-    kept = steps.writeRecord(run, d);
-  }
-  FinishReliefGenerator(run, kept);
+  RunReliefGenerator(PolygonRadiusKind, PolygonRadiusSteps, entry);
 }
 
 void ReplayPolygonRadiusOperation(int32_t n) {
