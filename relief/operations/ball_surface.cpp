@@ -242,12 +242,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);
     ErrorCode = kTooManyCrossingsError;

@@ -235,17 +235,8 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
-  ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
   CloseReliefWorkBuffer(g, 0, mode);
 }
 

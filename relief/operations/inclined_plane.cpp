@@ -256,16 +256,7 @@ void ScanInclinedPlane(const std::vector<TVectorRecord>& records, int32_t count,
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
       [&](float y) {
-        if (floatRelief) {
-          UpdateScanProgress(factor, progressStart, y);
-          if (!PollEscapeAbort()) return false;
-          QuietFileError = 1;
-          return true;
-        }
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
+        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
       });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);

@@ -172,17 +172,8 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        UpdateScanProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
-  ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
   CloseReliefWorkBuffer(g, 0, mode);
 }
 

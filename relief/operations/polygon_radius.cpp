@@ -205,15 +205,7 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
       [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (floatRelief) {
-          if (!PollEscapeAbort()) return false;
-          QuietFileError = 1;
-          return true;
-        }
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
+        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
       });
   ClearProgressBox();
   if (!scanned) {
