@@ -77,11 +77,9 @@ bool WriteBallSurfaceParams(const std::string& vectorFile, const TBallSurfacePar
 }
 
 void TakeBallParamBlock(TBallSurfaceParams& params) {
-  TBallParamBlock block{};
-  GetParamBlock(kBallParamBlock, &block, sizeof block);
-  const TBallParamBlock never{};
+  TBallParamBlock block;
   const TBallSurfaceParams defaults;
-  if (std::memcmp(&block, &never, sizeof block) == 0) {
+  if (!FetchParamBlock(kBallParamBlock, block)) {
     params.height = defaults.height;
     params.base = defaults.base;
     params.profileCode = defaults.profileCode;

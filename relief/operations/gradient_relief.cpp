@@ -66,11 +66,9 @@ bool WriteGradientParams(const std::string& vectorFile, const TGradientParams& p
 }
 
 void TakeGradientBlock(TGradientParams& params) {
-  TGradientBlock block{};
-  GetParamBlock(kGradientBlock, &block, sizeof block);
-  const TGradientBlock never{};
+  TGradientBlock block;
   params = TGradientParams{};
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kGradientBlock, block)) return;
   params.referenceHeight = std::isfinite(block.referenceHeight) ? block.referenceHeight : 0.0f;
   params.contourHeight = std::isfinite(block.contourHeight) ? block.contourHeight : 0.0f;
   params.reference = std::min<uint8_t>(block.reference, kGradientRun);

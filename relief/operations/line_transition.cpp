@@ -38,16 +38,6 @@ constexpr int kTransitionValueRow = 6;
 constexpr size_t kTransitionShortName = 20;
 constexpr double kTransitionAxisLeast = 0.001;
 
-void TakeBlockName(const uint8_t (&field)[256], std::string& name) {
-  name.assign(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], 255));
-}
-
-void PutBlockName(const std::string& name, uint8_t (&field)[256]) {
-  const size_t length = std::min<size_t>(name.size(), 255);
-  field[0] = uint8_t(length);
-  std::memcpy(field + 1, name.data(), length);
-}
-
 std::array<TParamSlot, 4> TransitionSlots(TLineTransitionParams& p) {
   return {TextSlot(p.firstName), TextSlot(p.secondName), RealSlot(p.lowerLimit), ModeSlot(p.mode, 255)};
 }
@@ -68,14 +58,12 @@ bool WriteLineTransitionParams(const std::string& vectorFile, const TLineTransit
 }
 
 void TakeLineTransitionBlock(TLineTransitionParams& params) {
-  TLineTransitionBlock block{};
-  GetParamBlock(kLineTransitionBlock, &block, sizeof block);
-  const TLineTransitionBlock never{};
+  TLineTransitionBlock block;
   params = TLineTransitionParams{};
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kLineTransitionBlock, block)) return;
   params.lowerLimit = std::isfinite(block.lowerLimit) ? block.lowerLimit : 0.0f;
-  TakeBlockName(block.firstName, params.firstName);
-  TakeBlockName(block.secondName, params.secondName);
+  params.firstName = TakeBlockName(block.firstName);
+  params.secondName = TakeBlockName(block.secondName);
   params.mode = block.mode;
 }
 

@@ -37,7 +37,6 @@ constexpr int16_t kMsgRadiusBase = 1969;
 constexpr int kRadiusValueRow = 6;
 constexpr double kRadiusAxisLeast = 0.001;   // axis points closer: no axis
 constexpr double kRadiusPositionLeast = 0.0001;
-constexpr size_t kRadiusNameField = 255;
 
 }  // namespace
 
@@ -63,23 +62,19 @@ bool WritePolygonRadiusParams(const std::string& vectorFile, const TPolygonRadiu
 }
 
 void TakePolygonRadiusBlock(TPolygonRadiusParams& params) {
-  TPolygonRadiusBlock block{};
-  GetParamBlock(kPolygonRadiusBlock, &block, sizeof block);
-  const TPolygonRadiusBlock never{};
+  TPolygonRadiusBlock block;
   params = TPolygonRadiusParams{};
   params.mode = kDefaultCombineMode;
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kPolygonRadiusBlock, block)) return;
   params.base = std::isfinite(block.base) ? block.base : 0.0f;
-  params.profileName.assign(reinterpret_cast<const char*>(block.name + 1), std::min<size_t>(block.name[0], 255));
+  params.profileName = TakeBlockName(block.name);
   params.mode = block.mode;
 }
 
 void StorePolygonRadiusBlock(const TPolygonRadiusParams& params) {
   TPolygonRadiusBlock block{};
   block.base = params.base;
-  const size_t length = std::min(params.profileName.size(), kRadiusNameField);
-  block.name[0] = uint8_t(length);
-  std::memcpy(block.name + 1, params.profileName.data(), length);
+  PutBlockName(params.profileName, block.name);
   block.mode = params.mode;
   PutParamBlock(kPolygonRadiusBlock, &block, sizeof block);
 }
