@@ -24,6 +24,7 @@
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_layer.h"
+#include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/operations/profile_curve_files.h"
 #include "relief/operations/profile_shapes.h"
@@ -82,6 +83,27 @@ int32_t StepGeneratorProgress(float factor, float start, float value) {
   const int32_t step = ScanStep(factor, start, value);
   UpdateProgressBar(step);
   return step;
+}
+
+bool GeneratorScanStopsAt(float factor, float start, float value) {
+  StepGeneratorProgress(factor, start, value);
+  if (CheckEscapeAbort() == 0) return false;
+  ErrorCode = 1;
+  return true;
+}
+
+bool FloatScanStopsAt(float factor, float start, float value) {
+  StepGeneratorProgress(factor, start, value);
+  if (!PollEscapeAbort()) return false;
+  QuietFileError = 1;
+  return true;
+}
+
+void EndGeneratorScan(bool scanned) {
+  ClearProgressBox();
+  if (scanned) return;
+  ShowMessageNumber(kTooManyCrossingsMessage);
+  ErrorCode = kTooManyCrossingsError;
 }
 
 // --- marking ----------------------------------------------------------------------------------------

@@ -43,6 +43,14 @@ void BeginGeneratorProgress(float& start, float& factor, float startValue, float
 // Shows round((value - start) x factor), at most 100; returns what it showed.
 int32_t UpdateScanProgress(float factor, float start, float value);
 int32_t StepGeneratorProgress(float factor, float start, float value);
+// The end of one scan line at value: its progress step shown; true when Esc
+// stops the scan (error code 1).
+bool GeneratorScanStopsAt(float factor, float start, float value);
+// Its twin over a float relief, whose failures go to the quiet file error.
+bool FloatScanStopsAt(float factor, float start, float value);
+// After a scan: the progress box cleared; a scan refused for too many
+// crossings (scanned false) shows message 5101 and sets error 1101.
+void EndGeneratorScan(bool scanned);
 
 // --- marking --------------------------------------------------------------------------------------
 // Empties the store and lets the user pick: mode 1 from "VekArZw.TMP"

@@ -77,11 +77,9 @@ bool WriteBallSurfaceParams(const std::string& vectorFile, const TBallSurfacePar
 }
 
 void TakeBallParamBlock(TBallSurfaceParams& params) {
-  TBallParamBlock block{};
-  GetParamBlock(kBallParamBlock, &block, sizeof block);
-  const TBallParamBlock never{};
+  TBallParamBlock block;
   const TBallSurfaceParams defaults;
-  if (std::memcmp(&block, &never, sizeof block) == 0) {
+  if (!FetchParamBlock(kBallParamBlock, block)) {
     params.height = defaults.height;
     params.base = defaults.base;
     params.profileCode = defaults.profileCode;
@@ -242,12 +240,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);
     ErrorCode = kTooManyCrossingsError;
@@ -465,8 +458,27 @@ bool BallRecord(TGeneratorRun& run, TBallDialog& d) {
   return WriteBallSurfaceParams(kVectorStoreName, d.params);
 }
 
-const TGeneratorSteps<TBallDialog> kBallSteps = {BallInitialValues, BallRows, BallRow, BallOk, BallCompute,
-                                                 BallRecord};
+// The centre marker and the outline around the dialog.
+void BallOpenDialog(TGeneratorRun& run, TBallDialog& d, bool) {
+  d.run = &run;
+  UpdateBallProfilePreview(d);
+  DrawBallCentreMarker(d.params);
+}
+
+void BallCloseDialog(TGeneratorRun&, TBallDialog& d) {
+  DrawBallOutline(d.params);
+  RestorePointMarkerBackground(0);
+  RestoreGraphicArea();
+}
+
+const TGeneratorSteps<TBallDialog> kBallSteps = {.initialValues = BallInitialValues,
+                                                 .fillRows = BallRows,
+                                                 .actOnRow = BallRow,
+                                                 .checkOk = BallOk,
+                                                 .compute = BallCompute,
+                                                 .writeRecord = BallRecord,
+                                                 .openDialog = BallOpenDialog,
+                                                 .closeDialog = BallCloseDialog};
 
 }  // namespace
 
@@ -489,46 +501,7 @@ void BuildBallSurfacePopup(const TBallSurfaceParams& params, bool editing, TPopu
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
-void GenerateBallSurfaceRelief(uint8_t entry) {
-  // The frame's run with the centre marker and the outline around the dialog.
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(BallSurfaceKind, entry, run)) return;
-  TBallDialog d;
-  d.run = &run;
-  const bool stored = run.editing && run.objectNumber > 0;
-  kBallSteps.initialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  OpenGeneratorPanel(BallSurfaceKind, run);
-  UpdateBallProfilePreview(d);
-  DrawBallCentreMarker(d.params);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildGeneratorPopup(BallSurfaceKind, kBallSteps, run, d, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(BallSurfaceKind, run, row)) continue;
-    if (row == run.okRow) {
-      accepted = true;
-      break;
-    }
-    kBallSteps.actOnRow(run, d, row);
-  }
-  CloseGeneratorPanel(run);
-  DrawBallOutline(d.params);
-  RestorePointMarkerBackground(0);
-  RestoreGraphicArea();
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (!run.editing) {
-      kBallSteps.compute(run, d);
-      AfterGeneratorCompute();
-    }
-    kept = kBallSteps.writeRecord(run, d);
-  }
-  FinishReliefGenerator(run, kept);
-}
+void GenerateBallSurfaceRelief(uint8_t entry) { RunReliefGenerator(BallSurfaceKind, kBallSteps, entry); }
 
 void ReplayBallSurfaceOperation(int32_t n) {
   TBallSurfaceParams params;

@@ -164,12 +164,7 @@ void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode,
         return rowIndex;
       },
       [&](int column, float height) { RaiseCellToHeight(height + lowerLimit, column, h.zUnit); },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);
     ErrorCode = kTooManyCrossingsError;
@@ -201,12 +196,7 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
           return row != nullptr ? index : -1;
         },
         [&](int column, float height) { row[column] = std::max(row[column], height + lowerLimit); },
-        [&](float y) {
-          UpdateScanProgress(factor, progressStart, y);
-          if (!PollEscapeAbort()) return false;
-          QuietFileError = 1;
-          return true;
-        });
+        [&](float y) { return FloatScanStopsAt(factor, progressStart, y); });
     if (!scanned) {
       ShowMessageNumber(kTooManyCrossingsMessage);
       QuietFileError = kTooManyCrossingsError;

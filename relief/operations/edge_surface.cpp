@@ -122,17 +122,8 @@ void ComputeEdgeSurfaceRelief(bool edge, uint8_t mode, bool around, bool showSpa
           if (ReliefRowBuffer == nullptr) return;
           std::fill(ReliefRowBuffer + left, ReliefRowBuffer + right + 1, cell);
         },
-        [&](float y) {
-          StepGeneratorProgress(factor, progressStart, y);
-          if (CheckEscapeAbort() == 0) return false;
-          ErrorCode = 1;
-          return true;
-        });
-    ClearProgressBox();
-    if (!scanned) {
-      ShowMessageNumber(kTooManyCrossingsMessage);
-      ErrorCode = kTooManyCrossingsError;
-    }
+        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+    EndGeneratorScan(scanned);
   }
   if (edge && ErrorCode == 0)
     ApplyProfileFileAlongPaths(g, rowIndex, records.data(), count, box, kEdgeRoundEnds, 0, showSpans ? 1 : 0, 0, 1);
@@ -171,12 +162,7 @@ void ComputeEdgeSurfaceReliefFloat(bool edge, uint8_t mode, bool around, bool sh
           [&](int left, int right) {
             if (row != nullptr) std::fill(row + left, row + right + 1, height);
           },
-          [&](float y) {
-            UpdateScanProgress(factor, progressStart, y);
-            if (!PollEscapeAbort()) return false;
-            QuietFileError = 1;
-            return true;
-          });
+          [&](float y) { return FloatScanStopsAt(factor, progressStart, y); });
       ClearProgressBox();
       if (!scanned) {
         ShowMessageNumber(kTooManyCrossingsMessage);

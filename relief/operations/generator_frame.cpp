@@ -63,11 +63,15 @@ bool BeginReliefGenerator(const TGeneratorKind& kind, uint8_t entryMode, TGenera
   }
   const int state = ClassifyContoursInFile(kVectorStoreName, kind.classifyMode, run.objectNumber);
   if (kind.requiredState != kAnyContourState && state != kind.requiredState) {
-    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
-    FinishReliefGenerator(run, false);
+    RefuseGeneratorSelection(run);
     return false;
   }
   return true;
+}
+
+void RefuseGeneratorSelection(const TGeneratorRun& run) {
+  ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
+  FinishReliefGenerator(run, false);
 }
 
 void AfterGeneratorValues(bool stored) {

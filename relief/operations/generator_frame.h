@@ -102,6 +102,20 @@ struct TGeneratorSteps {
   void (*compute)(TGeneratorRun& run, TRecord& record);
   // After OK: the record of the chain in the store; false when it was not written.
   bool (*writeRecord)(TGeneratorRun& run, TRecord& record);
+  // The hooks of kinds that need more; null: none.
+  // begin: the store's contours beyond the state check; false refuses them
+  // as the state check does (message 1289, nothing stored).
+  bool (*acceptsSelection)(const TGeneratorRun& run) = nullptr;
+  // After the values and the panel: what stands around the dialog.
+  void (*openDialog)(TGeneratorRun& run, TRecord& record, bool stored) = nullptr;
+  // The kind each popup is built for, where a row of the record changes it.
+  const TGeneratorKind& (*popupKind)(const TRecord& record) = nullptr;
+  // After the dialog and the panel closed: what stood around the dialog taken away.
+  void (*closeDialog)(TGeneratorRun& run, TRecord& record) = nullptr;
+  // After OK, before compute and record: the values as they are kept.
+  void (*beforeStore)(TGeneratorRun& run, TRecord& record) = nullptr;
+  // After the record, before the store is finished; kept tells whether it was written.
+  void (*afterStore)(TGeneratorRun& run, TRecord& record, bool kept) = nullptr;
 };
 
 // --- helpers of the kinds' rows --------------------------------------------------------------------
@@ -140,6 +154,9 @@ void PrepareGeneratorStore(const TGeneratorRun& run);
 void AfterGeneratorCompute();
 // finish: stored tells whether the record was written.
 void FinishReliefGenerator(const TGeneratorRun& run, bool stored);
+// begin refused by a kind's own selection check: message 1289 in an error
+// box, the store handed back.
+void RefuseGeneratorSelection(const TGeneratorRun& run);
 
 // The popup a run shows, as the dialog builds it.
 template <typename TRecord>
@@ -150,23 +167,29 @@ void BuildGeneratorPopup(const TGeneratorKind& kind, const TGeneratorSteps<TReco
   EndGeneratorPopup(kind, run, list);
 }
 
-// The whole entry.
+// The whole entry; record holds what initialValues starts from.
 template <typename TRecord>
-void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, uint8_t entryMode) {
+void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, uint8_t entryMode,
+                        TRecord record = TRecord{}) {
   TGeneratorRun run;
   if (!BeginReliefGenerator(kind, entryMode, run)) return;
-  TRecord record{};
+  if (steps.acceptsSelection != nullptr && !steps.acceptsSelection(run)) {
+    RefuseGeneratorSelection(run);
+    return;
+  }
   const bool stored = run.editing && run.objectNumber > 0;
   steps.initialValues(run, record, stored);
   AfterGeneratorValues(stored);
   OpenGeneratorPanel(kind, run);
+  if (steps.openDialog != nullptr) steps.openDialog(run, record, stored);
   bool accepted = false;
   for (;;) {
+    const TGeneratorKind& shown = steps.popupKind != nullptr ? steps.popupKind(record) : kind;
     TPopupList list;
-    BuildGeneratorPopup(kind, steps, run, record, list);
+    BuildGeneratorPopup(shown, steps, run, record, list);
     const int row = RunGeneratorPopup(list);
     if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
+    if (ActOnGeneratorModeRow(shown, run, row)) continue;
     if (row != run.okRow) {
       steps.actOnRow(run, record, row);
       continue;
@@ -177,15 +200,18 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
     break;
   }
   CloseGeneratorPanel(run);
+  if (steps.closeDialog != nullptr) steps.closeDialog(run, record);
   bool kept = false;
   if (accepted) {
     PrepareGeneratorStore(run);
+    if (steps.beforeStore != nullptr) steps.beforeStore(run, record);
     if (!run.editing && (run.mode & kRelInactive) == 0) {
       steps.compute(run, record);
       AfterGeneratorCompute();
     }
     kept = steps.writeRecord(run, record);
   }
+  if (steps.afterStore != nullptr) steps.afterStore(run, record, kept);
   FinishReliefGenerator(run, kept);
 }
 

@@ -66,11 +66,9 @@ bool WriteGradientParams(const std::string& vectorFile, const TGradientParams& p
 }
 
 void TakeGradientBlock(TGradientParams& params) {
-  TGradientBlock block{};
-  GetParamBlock(kGradientBlock, &block, sizeof block);
-  const TGradientBlock never{};
+  TGradientBlock block;
   params = TGradientParams{};
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kGradientBlock, block)) return;
   params.referenceHeight = std::isfinite(block.referenceHeight) ? block.referenceHeight : 0.0f;
   params.contourHeight = std::isfinite(block.contourHeight) ? block.contourHeight : 0.0f;
   params.reference = std::min<uint8_t>(block.reference, kGradientRun);
@@ -235,17 +233,8 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
-  ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
   CloseReliefWorkBuffer(g, 0, mode);
 }
 
@@ -367,6 +356,61 @@ void ActOnGradientRow(TGradientParams& p, int row) {
 const TGeneratorKind GradientKind = {kMsgGradientTitle, "VerlBezStrecke", kGradientModeRows, 0, kClassClosed, false,
                                      kGeneratorPopupTop};
 
+namespace {
+
+void GradientInitialValues(TGeneratorRun& run, TGradientParams& p, bool stored) {
+  if (stored) {
+    ReadGradientParams(run.objectNumber, p);
+  } else {
+    TakeGradientBlock(p);
+    if (!run.editing) PrepareGradientChain();
+  }
+  run.mode = p.mode;
+}
+
+void GradientOpenDialog(TGeneratorRun&, TGradientParams& p, bool stored) {
+  if (!stored) OptimizeVectorFileDefault(kVectorStoreName, 0.002);
+  p.reference = CountGradientReference(ReadGradientStore());
+}
+
+void GradientFillRows(const TGeneratorRun&, const TGradientParams& p, TPopupList& list) { GradientRows(p, list); }
+
+void GradientActOnRow(TGeneratorRun&, TGradientParams& p, int row) { ActOnGradientRow(p, row); }
+
+TGeneratorOk GradientOk(TGeneratorRun&, TGradientParams&) { return TGeneratorOk::kAccept; }
+
+void GradientCloseDialog(TGeneratorRun&, TGradientParams&) { RestoreGraphicArea(); }
+
+void GradientCompute(TGeneratorRun& run, TGradientParams& p) {
+  ComputeGradientRelief(run.mode, true, p.contourHeight, p.referenceHeight);
+}
+
+bool GradientRecord(TGeneratorRun& run, TGradientParams& p) {
+  p.mode = run.mode;
+  StoreGradientBlock(p);
+  return WriteGradientParams(kVectorStoreName, p);
+}
+
+void GradientAfterStore(TGeneratorRun& run, TGradientParams&, bool kept) {
+  if (!run.editing || !kept) return;
+  // The edited chain (its reference may have grown) replaces the list's
+  // object in place; the objects after it stay as they were.
+  const std::vector<TVectorRecord> store = ReadGradientStore();
+  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+}
+
+const TGeneratorSteps<TGradientParams> GradientSteps = {.initialValues = GradientInitialValues,
+                                                        .fillRows = GradientFillRows,
+                                                        .actOnRow = GradientActOnRow,
+                                                        .checkOk = GradientOk,
+                                                        .compute = GradientCompute,
+                                                        .writeRecord = GradientRecord,
+                                                        .openDialog = GradientOpenDialog,
+                                                        .closeDialog = GradientCloseDialog,
+                                                        .afterStore = GradientAfterStore};
+
+}  // namespace
+
 void BuildGradientPopup(const TGradientParams& params, bool editing, TPopupList& list) {
   TGeneratorRun run;
   run.editing = editing;
@@ -378,56 +422,7 @@ void BuildGradientPopup(const TGradientParams& params, bool editing, TPopupList&
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
-void GenerateGradientRelief(uint8_t entry) {
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(GradientKind, entry, run)) return;
-  TGradientParams p;
-  const bool stored = run.editing && run.objectNumber > 0;
-  if (stored) {
-    ReadGradientParams(run.objectNumber, p);
-  } else {
-    TakeGradientBlock(p);
-    if (!run.editing) PrepareGradientChain();
-  }
-  AfterGeneratorValues(stored);
-  if (!stored) OptimizeVectorFileDefault(kVectorStoreName, 0.002);
-  p.reference = CountGradientReference(ReadGradientStore());
-  run.mode = p.mode;
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BeginGeneratorPopup(GradientKind, list);
-    GradientRows(p, list);
-    EndGeneratorPopup(GradientKind, run, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(GradientKind, run, row)) continue;
-    if (row == run.okRow) {
-      accepted = true;
-      break;
-    }
-    ActOnGradientRow(p, row);
-  }
-  RestoreGraphicArea();
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    p.mode = run.mode;
-    if (!run.editing) {
-      ComputeGradientRelief(run.mode, true, p.contourHeight, p.referenceHeight);
-      AfterGeneratorCompute();
-    }
-    StoreGradientBlock(p);
-    kept = WriteGradientParams(kVectorStoreName, p);
-  }
-  if (run.editing && kept) {
-    // The edited chain (its reference may have grown) replaces the list's
-    // object in place; the objects after it stay as they were.
-    const std::vector<TVectorRecord> store = ReadGradientStore();
-    if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
-  }
-  FinishReliefGenerator(run, kept);
-}
+void GenerateGradientRelief(uint8_t entry) { RunReliefGenerator(GradientKind, GradientSteps, entry); }
 
 void ReplayGradientOperation(int32_t n) {
   TGradientParams p;

@@ -256,16 +256,7 @@ void ScanInclinedPlane(const std::vector<TVectorRecord>& records, int32_t count,
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
       [&](float y) {
-        if (floatRelief) {
-          UpdateScanProgress(factor, progressStart, y);
-          if (!PollEscapeAbort()) return false;
-          QuietFileError = 1;
-          return true;
-        }
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
+        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
       });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);
@@ -499,6 +490,55 @@ void PlaneInitialValues(TGeneratorRun& run, TPlaneDialog& d, bool stored) {
   d.params.p[3] = d.threePoints ? TVectorRecord{} : TVectorRecord{kRecLinePoint, x1, y0, 0};
 }
 
+const TGeneratorKind& PlanePopupKind(const TPlaneDialog& d) { return d.threePoints ? kPlaneKind3 : kPlaneKind4; }
+
+void PlaneOpenDialog(TGeneratorRun&, TPlaneDialog& d, bool) { DrawPlaneMarkers(d); }
+
+void PlaneFillRows(const TGeneratorRun&, const TPlaneDialog& d, TPopupList& list) {
+  list.title = PlaneModeTitle(d).substr(0, kPlaneTitleMax);
+  PlaneRows(d, list);
+}
+
+void PlaneActOnRow(TGeneratorRun&, TPlaneDialog& d, int row) { ActOnPlaneRow(d, row); }
+
+TGeneratorOk PlaneOk(TGeneratorRun&, TPlaneDialog&) { return TGeneratorOk::kAccept; }
+
+void PlaneCloseDialog(TGeneratorRun&, TPlaneDialog&) {
+  ErasePlaneMarkers();
+  RestoreGraphicArea();
+}
+
+void PlaneBeforeStore(TGeneratorRun&, TPlaneDialog& d) {
+  if (d.threePoints) d.params.p[3] = TVectorRecord{};
+  // Computed from the values the line keeps, so that a recompute from the
+  // line gives the same cells.
+  for (TVectorRecord& p : d.params.p) {
+    p.x = RoundToParamLine(p.x);
+    p.y = RoundToParamLine(p.y);
+    p.z = RoundToParamLine(p.z);
+  }
+}
+
+void PlaneCompute(TGeneratorRun& run, TPlaneDialog& d) {
+  if (d.threePoints) ComputeInclinedPlane3Points(d.params, run.mode, d.letter, true);
+  else ComputeInclinedPlane4Points(d.params, run.mode, d.letter, true);
+}
+
+bool PlaneRecord(TGeneratorRun& run, TPlaneDialog& d) {
+  return WriteInclinedPlaneParams(kVectorStoreName, d.params, run.mode, d.letter);
+}
+
+const TGeneratorSteps<TPlaneDialog> kPlaneSteps = {.initialValues = PlaneInitialValues,
+                                                   .fillRows = PlaneFillRows,
+                                                   .actOnRow = PlaneActOnRow,
+                                                   .checkOk = PlaneOk,
+                                                   .compute = PlaneCompute,
+                                                   .writeRecord = PlaneRecord,
+                                                   .openDialog = PlaneOpenDialog,
+                                                   .popupKind = PlanePopupKind,
+                                                   .closeDialog = PlaneCloseDialog,
+                                                   .beforeStore = PlaneBeforeStore};
+
 }  // namespace
 
 const TGeneratorKind& InclinedPlaneKind(bool threePoints) { return threePoints ? kPlaneKind3 : kPlaneKind4; }
@@ -506,52 +546,9 @@ const TGeneratorKind& InclinedPlaneKind(bool threePoints) { return threePoints ?
 // --- entry and replay -------------------------------------------------------------------------------------
 
 void GenerateInclinedPlaneRelief(uint8_t entry, bool threePoints) {
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(InclinedPlaneKind(threePoints), entry, run)) return;
   TPlaneDialog d;
   d.threePoints = threePoints;
-  const bool stored = run.editing && run.objectNumber > 0;
-  PlaneInitialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  DrawPlaneMarkers(d);
-  bool accepted = false;
-  for (;;) {
-    const TGeneratorKind& kind = InclinedPlaneKind(d.threePoints);
-    TPopupList list;
-    BeginGeneratorPopup(kind, list);
-    list.title = PlaneModeTitle(d).substr(0, kPlaneTitleMax);
-    PlaneRows(d, list);
-    EndGeneratorPopup(kind, run, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
-    if (row == run.okRow) {
-      accepted = true;
-      break;
-    }
-    ActOnPlaneRow(d, row);
-  }
-  ErasePlaneMarkers();
-  RestoreGraphicArea();
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (d.threePoints) d.params.p[3] = TVectorRecord{};
-    // Computed from the values the line keeps, so that a recompute from the
-    // line gives the same cells.
-    for (TVectorRecord& p : d.params.p) {
-      p.x = RoundToParamLine(p.x);
-      p.y = RoundToParamLine(p.y);
-      p.z = RoundToParamLine(p.z);
-    }
-    if (!run.editing) {
-      if (d.threePoints) ComputeInclinedPlane3Points(d.params, run.mode, d.letter, true);
-      else ComputeInclinedPlane4Points(d.params, run.mode, d.letter, true);
-      AfterGeneratorCompute();
-    }
-    kept = WriteInclinedPlaneParams(kVectorStoreName, d.params, run.mode, d.letter);
-  }
-  FinishReliefGenerator(run, kept);
+  RunReliefGenerator(InclinedPlaneKind(threePoints), kPlaneSteps, entry, d);
 }
 
 void GenerateInclinedPlaneEntry(uint8_t entry) {

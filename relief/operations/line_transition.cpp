@@ -38,16 +38,6 @@ constexpr int kTransitionValueRow = 6;
 constexpr size_t kTransitionShortName = 20;
 constexpr double kTransitionAxisLeast = 0.001;
 
-void TakeBlockName(const uint8_t (&field)[256], std::string& name) {
-  name.assign(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], 255));
-}
-
-void PutBlockName(const std::string& name, uint8_t (&field)[256]) {
-  const size_t length = std::min<size_t>(name.size(), 255);
-  field[0] = uint8_t(length);
-  std::memcpy(field + 1, name.data(), length);
-}
-
 std::array<TParamSlot, 4> TransitionSlots(TLineTransitionParams& p) {
   return {TextSlot(p.firstName), TextSlot(p.secondName), RealSlot(p.lowerLimit), ModeSlot(p.mode, 255)};
 }
@@ -68,14 +58,12 @@ bool WriteLineTransitionParams(const std::string& vectorFile, const TLineTransit
 }
 
 void TakeLineTransitionBlock(TLineTransitionParams& params) {
-  TLineTransitionBlock block{};
-  GetParamBlock(kLineTransitionBlock, &block, sizeof block);
-  const TLineTransitionBlock never{};
+  TLineTransitionBlock block;
   params = TLineTransitionParams{};
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kLineTransitionBlock, block)) return;
   params.lowerLimit = std::isfinite(block.lowerLimit) ? block.lowerLimit : 0.0f;
-  TakeBlockName(block.firstName, params.firstName);
-  TakeBlockName(block.secondName, params.secondName);
+  params.firstName = TakeBlockName(block.firstName);
+  params.secondName = TakeBlockName(block.secondName);
   params.mode = block.mode;
 }
 
@@ -172,17 +160,8 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        UpdateScanProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
-  ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
   CloseReliefWorkBuffer(g, 0, mode);
 }
 
@@ -251,60 +230,30 @@ bool TransitionRecord(TGeneratorRun& run, TLineTransitionDialog& d) {
   return WriteLineTransitionParams(kVectorStoreName, p);
 }
 
+// Beyond the open line the frame checks: one line of two distinct points.
+bool TransitionSelection(const TGeneratorRun&) {
+  std::vector<TVectorRecord> line;
+  return ReadVectorRecords(kVectorStoreName, 3, line) && line.size() == 2 &&
+         std::hypot(double(line[1].x) - line[0].x, double(line[1].y) - line[0].y) >= kTransitionAxisLeast;
+}
+
 }  // namespace
 
 const TGeneratorKind LineTransitionKind = {kMsgTransitionTitle, "RelLinienVerl", kTransitionModeRows, 0,
                                            kClassOpen,          true,            kGeneratorPopupBelowPanel};
 const TGeneratorSteps<TLineTransitionDialog> LineTransitionSteps = {
-    TransitionInitialValues, TransitionRows, TransitionRow, TransitionOk, TransitionCompute, TransitionRecord};
+    .initialValues = TransitionInitialValues,
+    .fillRows = TransitionRows,
+    .actOnRow = TransitionRow,
+    .checkOk = TransitionOk,
+    .compute = TransitionCompute,
+    .writeRecord = TransitionRecord,
+    .acceptsSelection = TransitionSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
 void GenerateLineTransitionRelief(uint8_t entry) {
-  const TGeneratorKind& kind = LineTransitionKind;
-  const TGeneratorSteps<TLineTransitionDialog>& steps = LineTransitionSteps;
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(kind, entry, run)) return;
-  // Beyond the open line the frame checks: one line of two distinct points.
-  std::vector<TVectorRecord> line;
-  const bool single = ReadVectorRecords(kVectorStoreName, 3, line) && line.size() == 2 &&
-                      std::hypot(double(line[1].x) - line[0].x, double(line[1].y) - line[0].y) >= kTransitionAxisLeast;
-  if (!single) {
-    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
-    FinishReliefGenerator(run, false);
-    return;
-  }
-  TLineTransitionDialog d;
-  const bool stored = run.editing && run.objectNumber > 0;
-  steps.initialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  OpenGeneratorPanel(kind, run);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildGeneratorPopup(kind, steps, run, d, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
-    if (row != run.okRow) {
-      steps.actOnRow(run, d, row);
-      continue;
-    }
-    if (steps.checkOk(run, d) == TGeneratorOk::kStay) continue;
-    accepted = true;
-    break;
-  }
-  CloseGeneratorPanel(run);
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (!run.editing) {
-      steps.compute(run, d);
-      AfterGeneratorCompute();
-    }
-    kept = steps.writeRecord(run, d);
-  }
-  FinishReliefGenerator(run, kept);
+  RunReliefGenerator(LineTransitionKind, LineTransitionSteps, entry);
 }
 
 void ReplayLineTransitionOperation(int32_t n) {

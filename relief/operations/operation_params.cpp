@@ -1,9 +1,11 @@
 // Parameter lines of the relief operations.
 #include "relief/operations/operation_params.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -135,4 +137,14 @@ bool ReadParamSlots(int32_t n, const char* keyword, std::span<const TParamSlot> 
   if (!ReadOperationParams(n, keyword, text)) return false;
   TakeParamSlots(text, slots);
   return true;
+}
+
+std::string TakeBlockName(const uint8_t (&field)[256]) {
+  return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+}
+
+void PutBlockName(const std::string& name, uint8_t (&field)[256]) {
+  const size_t length = std::min<size_t>(name.size(), 255);
+  field[0] = uint8_t(length);
+  std::memcpy(field + 1, name.data(), length);
 }

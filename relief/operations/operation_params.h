@@ -26,9 +26,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
+#include "frame/param_file.h"
 #include "model/property_store.h"
 
 // A line longer than the store keeps is not written: its last values (the
@@ -107,3 +109,17 @@ bool WriteParamSlots(const std::string& vectorFile, const char* keyword, std::sp
 bool ReadParamSlots(int32_t n, const char* keyword, std::span<const TParamSlot> slots);
 // Fills the slots from a value text (as ReadParamSlots does from a line).
 void TakeParamSlots(std::string& text, std::span<const TParamSlot> slots);
+
+// --- a kind's block in the parameter file ----------------------------------------------------------
+// The block as the parameter file holds it; false when it was never stored
+// (every byte zero), so that the kind takes its defaults.
+template <typename TBlock>
+bool FetchParamBlock(int16_t id, TBlock& block) {
+  block = TBlock{};
+  GetParamBlock(id, &block, sizeof block);
+  const TBlock never{};
+  return std::memcmp(&block, &never, sizeof block) != 0;
+}
+// A name field of a block: a length byte, then at most 255 characters.
+std::string TakeBlockName(const uint8_t (&field)[256]);
+void PutBlockName(const std::string& name, uint8_t (&field)[256]);

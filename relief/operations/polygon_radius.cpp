@@ -37,7 +37,6 @@ constexpr int16_t kMsgRadiusBase = 1969;
 constexpr int kRadiusValueRow = 6;
 constexpr double kRadiusAxisLeast = 0.001;   // axis points closer: no axis
 constexpr double kRadiusPositionLeast = 0.0001;
-constexpr size_t kRadiusNameField = 255;
 
 }  // namespace
 
@@ -63,23 +62,19 @@ bool WritePolygonRadiusParams(const std::string& vectorFile, const TPolygonRadiu
 }
 
 void TakePolygonRadiusBlock(TPolygonRadiusParams& params) {
-  TPolygonRadiusBlock block{};
-  GetParamBlock(kPolygonRadiusBlock, &block, sizeof block);
-  const TPolygonRadiusBlock never{};
+  TPolygonRadiusBlock block;
   params = TPolygonRadiusParams{};
   params.mode = kDefaultCombineMode;
-  if (std::memcmp(&block, &never, sizeof block) == 0) return;
+  if (!FetchParamBlock(kPolygonRadiusBlock, block)) return;
   params.base = std::isfinite(block.base) ? block.base : 0.0f;
-  params.profileName.assign(reinterpret_cast<const char*>(block.name + 1), std::min<size_t>(block.name[0], 255));
+  params.profileName = TakeBlockName(block.name);
   params.mode = block.mode;
 }
 
 void StorePolygonRadiusBlock(const TPolygonRadiusParams& params) {
   TPolygonRadiusBlock block{};
   block.base = params.base;
-  const size_t length = std::min(params.profileName.size(), kRadiusNameField);
-  block.name[0] = uint8_t(length);
-  std::memcpy(block.name + 1, params.profileName.data(), length);
+  PutBlockName(params.profileName, block.name);
   block.mode = params.mode;
   PutParamBlock(kPolygonRadiusBlock, &block, sizeof block);
 }
@@ -205,15 +200,7 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
       [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (floatRelief) {
-          if (!PollEscapeAbort()) return false;
-          QuietFileError = 1;
-          return true;
-        }
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
+        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
       });
   ClearProgressBox();
   if (!scanned) {
@@ -276,58 +263,28 @@ bool RadiusRecord(TGeneratorRun& run, TPolygonRadiusDialog& d) {
   return WritePolygonRadiusParams(kVectorStoreName, p);
 }
 
+// Beyond the open line the frame checks: one axis of two distinct points.
+bool RadiusSelection(const TGeneratorRun&) {
+  TPointRecord a{}, b{};
+  return ReadRadiusAxis(a, b);
+}
+
 }  // namespace
 
 const TGeneratorKind PolygonRadiusKind = {kMsgPolygonRadiusTitle, "PPolyRad", kRadiusModeRows, 0,
                                           kClassOpen,             true,       kGeneratorPopupBelowPanel};
-const TGeneratorSteps<TPolygonRadiusDialog> PolygonRadiusSteps = {RadiusInitialValues, RadiusRows,    RadiusRow,
-                                                                  RadiusOk,            RadiusCompute, RadiusRecord};
+const TGeneratorSteps<TPolygonRadiusDialog> PolygonRadiusSteps = {.initialValues = RadiusInitialValues,
+                                                                  .fillRows = RadiusRows,
+                                                                  .actOnRow = RadiusRow,
+                                                                  .checkOk = RadiusOk,
+                                                                  .compute = RadiusCompute,
+                                                                  .writeRecord = RadiusRecord,
+                                                                  .acceptsSelection = RadiusSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 
 void GeneratePolygonRadiusRelief(uint8_t entry) {
-  const TGeneratorKind& kind = PolygonRadiusKind;
-  const TGeneratorSteps<TPolygonRadiusDialog>& steps = PolygonRadiusSteps;
-  TGeneratorRun run;
-  if (!BeginReliefGenerator(kind, entry, run)) return;
-  // Beyond the open line the frame checks: one axis of two distinct points.
-  TPointRecord a{}, b{};
-  if (!ReadRadiusAxis(a, b)) {
-    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
-    FinishReliefGenerator(run, false);
-    return;
-  }
-  TPolygonRadiusDialog d;
-  const bool stored = run.editing && run.objectNumber > 0;
-  steps.initialValues(run, d, stored);
-  AfterGeneratorValues(stored);
-  OpenGeneratorPanel(kind, run);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildGeneratorPopup(kind, steps, run, d, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(kind, run, row)) continue;
-    if (row != run.okRow) {
-      steps.actOnRow(run, d, row);
-      continue;
-    }
-    if (steps.checkOk(run, d) == TGeneratorOk::kStay) continue;
-    accepted = true;
-    break;
-  }
-  CloseGeneratorPanel(run);
-  bool kept = false;
-  if (accepted) {
-    PrepareGeneratorStore(run);
-    if (!run.editing) {
-      steps.compute(run, d);
-      AfterGeneratorCompute();
-    }
-    kept = steps.writeRecord(run, d);
-  }
-  FinishReliefGenerator(run, kept);
+  RunReliefGenerator(PolygonRadiusKind, PolygonRadiusSteps, entry);
 }
 
 void ReplayPolygonRadiusOperation(int32_t n) {

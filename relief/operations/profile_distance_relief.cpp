@@ -283,17 +283,8 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
         }
         if (draw) DrawRowSpanOnScreen(h, c, d, screenRow);
       },
-      [&](float y) {
-        StepGeneratorProgress(factor, progressStart, y);
-        if (CheckEscapeAbort() == 0) return false;
-        ErrorCode = 1;
-        return true;
-      });
-  ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
   if (measure.ball >= 0 && ErrorCode == 0) RescalePositiveReliefCells(g, heightOffset + profile.endHeight);
 }
 

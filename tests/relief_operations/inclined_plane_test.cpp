@@ -4,7 +4,8 @@
 // a store of three records) that leave the relief as it was, spans whose
 // crossings round to one cell, the relative points that follow the
 // contours, the dialog reached through the kind table with its second
-// argument, the edit and the replay.
+// argument (a new operation accepted inactive stored uncomputed), the edit
+// and the replay.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -79,6 +80,7 @@ class InclinedPlane : public replaytest::ReliefOperationWindow {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
     return "move " + at + "\nclick " + at + " left\n";
   }
+  static constexpr int kActiveRow = 18;
   static constexpr int kOkRow = 19;
 
   std::string before_;
@@ -323,6 +325,18 @@ TEST_F(InclinedPlane, NewOperationsThroughTheKindTable) {
     PutRecords("CHAIN.TMP", kSquare);
     EXPECT_TRUE(SurfaceMatches("CHAIN.TMP", p, kRelAdd, c.threePoints == 0));
   }
+}
+
+TEST_F(InclinedPlane, ANewOperationAcceptedInactiveIsStoredUncomputed) {
+  PutRecords(kScratchStoreName, kSquare);
+  std::string script = ClickWorld(5, 20);
+  for (int row = 2; row <= 6; row += 2) script += ClickPlaneRow(row) + "text " + std::to_string(row) + "\nkey Enter\n";
+  Script(script + ClickPlaneRow(kActiveRow) + ClickPlaneRow(kOkRow));
+  ReliefOperationEntry(kInclinedPlaneKeyword, 1, 1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(LineOf(1), "SCHR\x8EG 5 25 2 25 25 4 5 5 6 132 a 0 0 0") << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), before_) << "an inactive operation leaves the relief";
+  EXPECT_FALSE(Exists("RO000001.TMR"));
 }
 
 TEST_F(InclinedPlane, AnOpenContourIsRefusedWith1289) {
