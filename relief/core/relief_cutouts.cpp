@@ -344,8 +344,13 @@ void CutToContour(const std::string& source, const std::string& destination, con
   if (ScanContourIntoScratch<T>(source, scratch, contour, box, std::max(count, 0), g.header)) {
     int32_t range[4];
     GetBoxCellRange(g, box, range);
+    // The rectangle cut leaves out its end column and row: one past the
+    // box's right column and bottom row keeps every cell the box covers. A
+    // box whose edges round to one column or one row holds no part: it
+    // stays the empty rectangle it always was.
+    if (QuietFileError == 0 && (range[0] == range[2] || range[1] == range[3])) QuietFileError = 2;
     if (QuietFileError == 0)
-      CutRectangle<T>(scratch, destination, range[0], range[1], range[2], range[3], true, moveOrigin);
+      CutRectangle<T>(scratch, destination, range[0], range[1], range[2] + 1, range[3] + 1, true, moveOrigin);
   }
   const int16_t error = QuietFileError;
   EraseFileQuiet(scratch);

@@ -38,6 +38,8 @@ void CutReliefRectangle(const std::string& source, const std::string& destinatio
 void CutFloatReliefRectangle(const std::string& source, const std::string& destination, int32_t x0, int32_t y0,
                              int32_t x1, int32_t y1, bool emptyAsMinusOne, bool moveOrigin);
 // Records 0 .. count - 1 of contour (never more than it holds) inside box.
+// The contour cut keeps every column and row the box covers (those of its
+// edges rounded to cells), short of the relief's last column and row.
 void CutReliefToContour(const std::string& source, const std::string& destination, const TVectorRecord* contour,
                         bool moveOrigin, const TExtentsPair& box, int32_t count);
 void CutFloatReliefToContour(const std::string& source, const std::string& destination,

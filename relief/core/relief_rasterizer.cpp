@@ -209,8 +209,9 @@ void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&ra
   const auto column = [&](float x) {
     return std::clamp(RoundCellIndex((double(x) - h.originX) / h.stepX), 0, lastColumn);
   };
+  // File row r lies at Y = (rows - 1 - r) x Y step + Y origin.
   const auto row = [&](float y) {
-    return std::clamp(int(h.rows) - RoundCellIndex((double(y) - h.originY) / h.stepY), 0, lastRow);
+    return std::clamp(lastRow - RoundCellIndex((double(y) - h.originY) / h.stepY), 0, lastRow);
   };
   range[0] = column(box.minCorner.x);
   range[1] = row(box.maxCorner.y);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/relief_header.h"
+#include "platform/files.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -25,7 +26,8 @@ using namespace torvtest;
 using namespace reliefrun;
 
 constexpr int kPage45 = 0, kPage46 = 1, kPage47 = 2, kBackOnPage45 = 10, kBackOnPage46 = 20, kBackOnPage47 = 17;
-constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 17, kDraftAngle = 19;
+constexpr int kUndo = 6, kZCorrection = 4, kInterpolate = 10, kVolume = 16, kBorder = 17, kContourPart = 18,
+              kDraftAngle = 19;
 
 constexpr double kPixelsPerMm = 8.0733;
 int CellX(int column) { return int(40.5 + column * kPixelsPerMm); }
@@ -283,6 +285,40 @@ TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
   EXPECT_FLOAT_EQ(h.originY, -25.0f);
   EXPECT_FLOAT_EQ(h.originZ, -2.5f);
   EXPECT_TRUE(after.substr(sizeof(TReliefHeader)) == fixture_.substr(sizeof(TReliefHeader)));
+}
+
+TEST_F(ReliefFittingRun, TheContourPartIsSavedAndTheReliefKept) {
+  // A rectangle X 35.6..50.4, Y 18.6..26.4 drawn on layer 0 (over the
+  // block's lower left corner); "Konturauszug" (page 46), the rectangle
+  // marked at its left side, the part saved as "TEIL.HRL" through the file
+  // dialog. Inside lie columns 36..50 and the rows at Y 19..26, file rows
+  // 24..31 (row r at Y 50 - r).
+  constexpr int kRectangle = 21;  // "Zeichnen" line
+  const fs::path part = home_.Path() / "TEIL.HRL";
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("35.6 18.6") + Typed("50.4 26.4") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + SideItem(kPage46) + SideItem(kContourPart);
+  s += Click(int(40.5 + 35.6 * kPixelsPerMm), CellY(28)) + Pause(300) + Shot(home_, "contour_part.png");
+  s += "text " + plat::DosPathOf(part.string()) + "\n" + Pause(50) + Key("Enter") + Pause(300) +
+       Shot(home_, "contour_part_saved.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  ASSERT_TRUE(fs::exists(part)) << transcript;
+  const std::string saved = ReadFile(part);
+  const TReliefHeader h = Header(saved);
+  EXPECT_EQ(h.rows, 8);
+  EXPECT_EQ(h.cellsPerRow, 15);
+  // numpy: the saved cells are the fixture's slice, every height where it
+  // stood (nothing of the slice lies outside the rectangle).
+  const TContourCheck check = RunPythonScript(Source("relief_core", "check_relief.py").string(),
+                                              {"cut", part.string(), Path("fixture.tmr"), "36", "24", "51", "32", "-1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  // The relief itself is the fixture again.
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
 // "Entformungsschräge" (page 46, line 18) with angle 0 and depth 1: only

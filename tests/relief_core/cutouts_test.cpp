@@ -79,17 +79,59 @@ TEST_F(CutoutsTest, EmptyRectangleAndShortHeaderWriteNothing) {
   EXPECT_FALSE(Exists("D.TMR"));
 }
 
-// The square covers grid rows 1..3 and columns 2..4; the cut drops its
-// last column (the box's right end), so it holds grid rows 1..3 and
-// columns 2..3, every cell copied with its absolute height.
+// The square covers grid rows 1..3 (file rows rows - 4 .. rows - 2) and
+// columns 2..4; the cut holds exactly those, every cell copied with its
+// absolute height.
 TEST_F(CutoutsTest, ContourCutCopiesTheInside) {
+  PutSource();
+  TExtentsPair box;
+  const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.4, box);
+  CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(+HeaderOf("D.TMR").rows, 3);
+  EXPECT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", std::to_string(kRows - 4), "5", std::to_string(kRows - 1), "-1"}));
+  EXPECT_FALSE(Exists(kContourCutScratch));
+}
+
+// A top edge past the half row reaches the grid row above the inside: the
+// cut keeps it as an empty top row and the inside rows below it whole.
+TEST_F(CutoutsTest, ContourCutTopPastTheHalfRowAddsAnEmptyRow) {
   PutSource();
   TExtentsPair box;
   const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.6, box);
   CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
   ASSERT_EQ(QuietFileError, 0);
-  EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", std::to_string(kRows - 4), "4", std::to_string(kRows - 1), "-1"}));
-  EXPECT_FALSE(Exists(kContourCutScratch));
+  const std::string d = Get("D.TMR");
+  ASSERT_EQ(+HeaderOf("D.TMR").rows, 4);
+  ASSERT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  ASSERT_EQ(d.size(), 128u + 4 * 3 * 2);
+  std::vector<int16_t> cells(3);
+  memcpy(cells.data(), d.data() + 128, 6);
+  EXPECT_EQ(cells, std::vector<int16_t>(3, -1));
+  // The rows below hold the same cells as the cut whose top edge stops short.
+  CutReliefToContour("S.TMR", "E.TMR", Square(1.75, 4.25, 0.6, 3.4, box).data(), false, box, 5);
+  ASSERT_EQ(QuietFileError, 0);
+  const std::string e = Get("E.TMR");
+  ASSERT_EQ(e.size(), 128u + 3 * 3 * 2);
+  EXPECT_EQ(d.substr(128 + 6), e.substr(128));
+}
+
+// A box whose edges round to one column or one row holds no part: the cut
+// reports the empty rectangle and writes no destination.
+TEST_F(CutoutsTest, ContourBoxOfOneColumnOrRowWritesNothing) {
+  const struct {
+    double c0, c1, r0, r1;
+  } cases[] = {{2.8, 3.2, 0.6, 3.4}, {1.75, 4.25, 1.6, 2.4}};
+  for (const auto& c : cases) {
+    PutSource();
+    TExtentsPair box;
+    const std::vector<TVectorRecord> square = Square(c.c0, c.c1, c.r0, c.r1, box);
+    CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
+    EXPECT_EQ(QuietFileError, 2) << c.c0 << " " << c.r0;
+    EXPECT_FALSE(Exists("D.TMR"));
+    EXPECT_FALSE(Exists(kContourCutScratch));
+  }
 }
 
 TEST_F(CutoutsTest, ContourOfFewerThanFourRecordsCopiesNothing) {

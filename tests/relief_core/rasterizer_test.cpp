@@ -235,9 +235,26 @@ TEST_F(RasterizerTest, BoxCellRangeAndPointRotation) {
   int32_t range[4];
   GetBoxCellRange(grid_, {{1, X(2.2), Y(1.4)}, {5, X(20), Y(4.4)}}, range);
   EXPECT_EQ(range[0], 2);
-  EXPECT_EQ(range[1], kRows - 4);
+  EXPECT_EQ(range[1], kRows - 5);
   EXPECT_EQ(range[2], kCols - 1);
-  EXPECT_EQ(range[3], kRows - 1);
+  EXPECT_EQ(range[3], kRows - 2);
+  // Each edge maps to the file row of the grid row at its Y (file row 0 is
+  // the top): the relief's own edges give rows 0 and rows - 1, never one
+  // row below.
+  const struct {
+    double top, bottom;
+    int32_t topRow, bottomRow;
+  } rows[] = {
+      {kRows - 1, 0, 0, kRows - 1}, {4.4, 1.6, kRows - 5, kRows - 3}, {3.5, 3.5, kRows - 5, kRows - 5},
+      {kRows + 3, -3, 0, kRows - 1}, {0.49, 0.2, kRows - 1, kRows - 1},
+  };
+  for (const auto& c : rows) {
+    GetBoxCellRange(grid_, {{1, X(0), Y(c.bottom)}, {5, X(1), Y(c.top)}}, range);
+    EXPECT_EQ(range[1], c.topRow) << c.top;
+    EXPECT_EQ(range[3], c.bottomRow) << c.bottom;
+    EXPECT_EQ(range[1], kRows - 1 - ReliefRowIndexAtY(grid_, Y(c.top))) << c.top;
+    EXPECT_EQ(range[3], kRows - 1 - ReliefRowIndexAtY(grid_, Y(c.bottom))) << c.bottom;
+  }
   TReliefGrid empty;
   GetBoxCellRange(empty, {{1, 0, 0}, {5, 1, 1}}, range);
   EXPECT_EQ(range[0] | range[1] | range[2] | range[3], 0);
