@@ -22,6 +22,7 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
@@ -51,8 +52,11 @@ constexpr int kSignSheetEntries = 13;
 struct TSignPanel {
   TPopupFrame frame{};
   TBox cancelBox{}, okBox{}, resetBox{};
+  TBox scroll[4]{};  // the table's arrow buttons, top to bottom
   int c0 = 0, r0 = 0, p = 0, s = 0, t = 0;
 };
+
+constexpr int kSignScrollButtonSize = 17;
 
 void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset) {
   const int x2 = ClientWidth() - 1;
@@ -70,6 +74,23 @@ void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset)
   panel.p = panel.c0 + 7;
   panel.s = panel.p + 10;
   panel.t = panel.p + 20;
+}
+
+// The scroll bar right of the table's value cells, from its first row to its
+// last shown row.
+void DrawSignScrollBar(TSignPanel& panel, int shown) {
+  const int right = panel.frame.right - 4;
+  const int top = (panel.r0 + 1) * 16, bottom = (panel.r0 + 1 + shown) * 16 - 1;
+  assert(right - kSignScrollButtonSize >= (panel.t + 10) * 8);
+  DrawScrollBarButtons(right, top, bottom, kSignScrollButtonSize, panel.scroll[0], panel.scroll[1], panel.scroll[2],
+                       panel.scroll[3]);
+}
+
+// The arrow button under a left click, 1..4, or 0.
+int SignScrollButtonClicked(const TSignPanel& panel) {
+  for (int i = 0; i < 4; ++i)
+    if (IsClickInBox(panel.scroll[i])) return i + 1;
+  return 0;
 }
 
 std::string SignReal(double v, int width = 9) {
@@ -236,6 +257,13 @@ bool MoveSignPanelFocus(TSignPanelFocus& f, uint8_t exitCode, int firstField, in
   return true;
 }
 
+uint8_t SignScrollButtonCode(const TSignPanelFocus& f, int button) {
+  assert(button >= 1 && button <= 4);
+  const bool atStart = f.focus >= kSignColumnFirstCell && f.focus < kSignColumnFirstCell + 3 && f.firstRow == 0;
+  const uint8_t codes[4] = {4, 7, 6, 5};
+  return button == 1 && atStart ? 0 : codes[button - 1];
+}
+
 // --- the column editor ---------------------------------------------------------------------
 
 namespace {
@@ -305,6 +333,7 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
                 GetMessageText(3810, -39) + "  [" + std::to_string(setNumber) + "/" + std::to_string(setCount) + "]",
                 160);
   PlacePictureButton(panel.resetBox, panel.frame.right - 70, panel.frame.top + 4, "_REPARATUR");
+  DrawSignScrollBar(panel, kSignColumnRowsShown);
   const std::vector<TSignColumnEntry> kept(table, table + kSignColumnEntries);
   DrawSignColumnsPreview(p, table);
   TSignPanelFocus f{6, 0};
@@ -360,7 +389,10 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
       }
     }
     if (exitCode == 2 && MouseButtonState == 2) {
-      if (IsClickInBox(panel.okBox)) exitCode = 8;
+      if (const int button = SignScrollButtonClicked(panel); button != 0) {
+        WaitForMouseRelease();
+        exitCode = SignScrollButtonCode(f, button);
+      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
       else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
       else if (IsClickInBox(panel.resetBox)) {
         WaitForMouseRelease();
@@ -459,6 +491,7 @@ bool RunSignMatrixEditor() {
   s.rowGap = float(ComputeMatrixRowGap(p));
   TSignPanel panel;
   OpenSignPanel(panel, GetMessageText(3838, -39), 240);
+  DrawSignScrollBar(panel, kSignMatrixRowsShown);
   DrawSignMatrixPreview(p, m, s.rowGap, s.rowHeight);
   TSignPanelFocus f{1, 0};
   DrawSignMatrixPanel(panel, p, s, f.firstRow);
@@ -544,7 +577,10 @@ bool RunSignMatrixEditor() {
       }
     }
     if (exitCode == 2 && MouseButtonState == 2) {
-      if (IsClickInBox(panel.okBox)) exitCode = 8;
+      if (const int button = SignScrollButtonClicked(panel); button != 0) {
+        WaitForMouseRelease();
+        exitCode = SignScrollButtonCode(f, button);
+      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
       else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
     }
     if (MouseButtonState == 8) exitCode = 3;

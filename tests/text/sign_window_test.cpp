@@ -233,6 +233,56 @@ TEST(SignEditors, AMatrixWidthTypedWithAKeyAsksForItsLock) {
   EXPECT_EQ(15, TextJobHead.lineCount) << "3 columns of 5 rows written";
 }
 
+// The centre of the column editor's scroll-bar arrow button 1..4: the bar
+// stands 4 pixels inside the panel's right edge, 17 pixels wide, over the
+// ten table rows below the captions ((top of the panel + 160) div 16).
+std::string ClickColumnScrollButton(int button) {
+  const int top = ((DrawingArea.y1 + 16 + 160) / 16 + 1) * 16;
+  const int bottom = top + kSignColumnRowsShown * 16 - 1;
+  const int ys[4] = {top + 8, top + 25, bottom - 25, bottom - 8};
+  const int x = ClientWidth() - 1 - 4 - 8;
+  return "click " + std::to_string(x) + " " + std::to_string(ys[button - 1]) + "\nwait 5\n";
+}
+
+TEST(SignEditors, TheColumnTablesArrowButtonsScrollAndMoveTheFocus) {
+  // 20 signs; Enter twice to the first sign's weight; the buttons clicked;
+  // then weight 2 typed into the cell that has the focus, and OK.
+  struct TCase {
+    const char* what;
+    std::vector<int> buttons;
+    int sign;  // 1-based: the sign that gets the weight
+  };
+  const TCase cases[] = {
+      {"page down", {3}, 11},
+      {"page down, one row down", {3, 4}, 12},
+      {"page down, one down, one up", {3, 4, 1}, 11},
+      {"page down and up", {3, 2}, 1},
+      {"one row up at the start stays", {1}, 1},
+      {"one row down twice", {4, 4}, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = "text 20\nkey Enter\nkey Enter\nkey Enter\nwait 5\n";
+    for (int b : c.buttons) script += ClickColumnScrollButton(b);
+    script += "text 2\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+    TSignEditorScreen screen(script);
+    ASSERT_TRUE(RunSignColumnsEditor(1, 1));
+    const TSignColumnEntry* table = SignSetState->columnTable.get();
+    for (int i = 0; i < 20; ++i) EXPECT_NEAR(i + 1 == c.sign ? 2.0 : 1.0, table[i].weight, 1e-4) << "sign " << i + 1;
+  }
+}
+
+TEST(SignEditors, TheTopArrowButtonMovesNoFocusOutOfTheTable) {
+  struct TCase {
+    TSignPanelFocus f;
+    int button;
+    uint8_t code;
+  };
+  const TCase cases[] = {{{9, 0}, 1, 0}, {{11, 0}, 1, 0}, {{12, 0}, 1, 4}, {{9, 1}, 1, 4}, {{7, 0}, 1, 4},
+                         {{9, 0}, 2, 7}, {{9, 0}, 3, 6},  {{9, 0}, 4, 5}};
+  for (const TCase& c : cases) EXPECT_EQ(c.code, SignScrollButtonCode(c.f, c.button)) << c.f.focus << " " << c.button;
+}
+
 }  // namespace
 
 }  // namespace sign_window_test
