@@ -437,7 +437,29 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
 
 namespace {
 
+// A width or gap cell shows 8 characters of value and its lock mark.
+constexpr int kSignLockMarkCell = 8;
 std::string SignLockMark(uint8_t locked) { return locked != 0 ? "!" : "~"; }
+
+// True for a left click on the lock mark of the cell at column, row.
+bool IsSignLockMarkClick(int column, int row) {
+  return MouseButtonState == 2 && MouseX / 8 == column + kSignLockMarkCell && MouseY / 16 == row;
+}
+
+// Focus of a left click in the matrix panel, or -1: the nine fields (focus
+// 0..8) and the cells of the shown rows that hold a column.
+int SignMatrixClickFocus(const TSignPanel& panel, const TSignSetParams& p, int firstRow) {
+  const int col = MouseX / 8, row = MouseY / 16;
+  if (col < panel.p || col >= panel.t + 10) return -1;
+  if (row >= panel.r0 - 10 && row <= panel.r0 - 2) return row - (panel.r0 - 10);
+  if (row >= panel.r0 + 1 && row <= panel.r0 + kSignMatrixRowsShown) {
+    const int k = row - panel.r0 - 1;
+    if (firstRow + k >= p.columns) return -1;
+    const int cell = col < panel.s ? 0 : col < panel.t ? 1 : 2;
+    return kSignMatrixFirstCell + 3 * k + cell;
+  }
+  return -1;
+}
 
 void DrawSignMatrixPanel(const TSignPanel& panel, const TSignSetParams& p, const TSignSetState& s, int firstRow) {
   const TSignMatrixColumn* m = s.matrixTable.get();
@@ -561,8 +583,15 @@ bool RunSignMatrixEditor() {
         const float before = v;
         const uint8_t lockBefore = cell == 0 ? m[a].widthLock : m[a].gapLock;
         uint8_t lock = lockBefore;
-        EditRealField(v, cell == 0 ? panel.p : panel.s, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
-        if (exitCode == 2 && MouseButtonState != 2) ChooseLockState(lock, cell == 0 ? panel.p : panel.s, row, exitCode);
+        const int column = cell == 0 ? panel.p : panel.s;
+        EditRealField(v, column, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
+        // Enter, or a click on the cell's own lock mark, asks for the lock.
+        const bool onMark = exitCode == 2 && IsSignLockMarkClick(column, row);
+        if (onMark) WaitForMouseRelease();
+        if (exitCode == 2 && (onMark || MouseButtonState != 2)) {
+          ChooseLockState(lock, column, row, exitCode);
+          WaitForMouseRelease();
+        }
         if (std::fabs(v - before) > 0.0005f || lock != lockBefore) {
           if (cell == 0 ? SetMatrixColumnWidth(p, m, a, v) : SetMatrixColumnGap(p, m, a, v)) PlayDingOrBeep();
           if (cell == 0) {
@@ -582,6 +611,14 @@ bool RunSignMatrixEditor() {
         exitCode = SignScrollButtonCode(f, button);
       } else if (IsClickInBox(panel.okBox)) exitCode = 8;
       else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
+      else {
+        const int clicked = SignMatrixClickFocus(panel, p, f.firstRow);
+        WaitForMouseRelease();
+        if (clicked >= 0) {
+          f.focus = clicked;
+          exitCode = 0;
+        }
+      }
     }
     if (MouseButtonState == 8) exitCode = 3;
     if (redraw) DrawSignMatrixPreview(p, m, s.rowGap, s.rowHeight);

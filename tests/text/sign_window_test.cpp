@@ -283,6 +283,49 @@ TEST(SignEditors, TheTopArrowButtonMovesNoFocusOutOfTheTable) {
   for (const TCase& c : cases) EXPECT_EQ(c.code, SignScrollButtonCode(c.f, c.button)) << c.f.focus << " " << c.button;
 }
 
+// A click on the matrix panel's character cell (column, row counted from
+// the table's caption row r0): the panel's right edge at the window's,
+// 332 pixels wide, from 16 below the graphic area's top; values from the
+// seventh cell of its text column, widths, gaps and alignments 10 apart.
+std::string ClickMatrixCell(int valueColumn, int cellOffset, int rowFromR0) {
+  const int x1 = ClientWidth() - 1 - 332;
+  const int p = (x1 + 8) / 8 + 2 + 7;
+  const int r0 = (DrawingArea.y1 + 16 + 240) / 16;
+  const int col = p + 10 * valueColumn + cellOffset, row = r0 + rowFromR0;
+  return "click " + std::to_string(col * 8 + 4) + " " + std::to_string(row * 16 + 8) + "\nwait 5\n";
+}
+
+TEST(SignEditors, AClickOnTheLockMarkOfTheEditedCellAsksForItsLock) {
+  // The matrix of 3 columns; the lock list's second option is "locked".
+  const std::string lockList = "key Down\nkey Enter\nwait 5\n";
+  struct TCase {
+    const char* what;
+    std::string script;
+    int widthLocks[3], gapLocks[3];
+  };
+  const TCase cases[] = {
+      {"the first width clicked, then its mark", ClickMatrixCell(0, 3, 1) + ClickMatrixCell(0, 8, 1) + lockList,
+       {1, 0, 0}, {0, 0, 0}},
+      {"the second gap clicked, then its mark", ClickMatrixCell(1, 3, 2) + ClickMatrixCell(1, 8, 2) + lockList,
+       {0, 0, 0}, {0, 1, 0}},
+      {"a mark of a cell not being edited only takes the focus", ClickMatrixCell(1, 8, 3), {0, 0, 0}, {0, 0, 0}},
+      {"the edited cell's value clicked asks nothing", ClickMatrixCell(0, 3, 1) + ClickMatrixCell(0, 3, 1),
+       {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSignEditorScreen screen(c.script + "key F1\nwait 10\n");
+    ASSERT_TRUE(RunSignMatrixEditor());
+    ASSERT_TRUE(SignSetState->matrixTable);
+    const TSignMatrixColumn* m = SignSetState->matrixTable.get();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.widthLocks[i], m[i].widthLock) << "column " << i + 1;
+      EXPECT_EQ(c.gapLocks[i], m[i].gapLock) << "column " << i + 1;
+    }
+    EXPECT_NEAR(90 * 0.8 / 3, m[0].width, 1e-4) << "no value changed";
+  }
+}
+
 }  // namespace
 
 }  // namespace sign_window_test
