@@ -326,6 +326,21 @@ TEST(SignEditors, AClickOnTheLockMarkOfTheEditedCellAsksForItsLock) {
   }
 }
 
+TEST(SignEditors, TheMatrixTablesPageDownButtonShowsTheLastFiveColumns) {
+  // 8 columns typed; the first width clicked; the bar's third button (page
+  // down) shows columns 4..8 with the focus on the same cell; Enter on the
+  // focused width asks for its lock, "locked" picked, OK.
+  const int r0 = (DrawingArea.y1 + 16 + 240) / 16;
+  const int bottom = (r0 + 1 + kSignMatrixRowsShown) * 16 - 1;
+  std::string script = "text 8\nkey Enter\nwait 5\n" + ClickMatrixCell(0, 3, 1);
+  script += "click " + std::to_string(ClientWidth() - 1 - 4 - 8) + " " + std::to_string(bottom - 25) +
+            "\nwait 5\nkey Enter\nwait 5\nkey Down\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+  TSignEditorScreen screen(script);
+  ASSERT_TRUE(RunSignMatrixEditor());
+  const TSignMatrixColumn* m = SignSetState->matrixTable.get();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(i == 3 ? 1 : 0, m[i].widthLock) << "column " << i + 1;
+}
+
 }  // namespace
 
 }  // namespace sign_window_test
