@@ -57,6 +57,7 @@ struct TSignPanel {
 };
 
 constexpr int kSignScrollButtonSize = 17;
+constexpr int kSignTableCellChars = 9;  // every cell of a table row, the bar beside the last
 
 void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset) {
   const int x2 = ClientWidth() - 1;
@@ -81,7 +82,7 @@ void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset)
 void DrawSignScrollBar(TSignPanel& panel, int shown) {
   const int right = panel.frame.right - 4;
   const int top = (panel.r0 + 1) * 16, bottom = (panel.r0 + 1 + shown) * 16 - 1;
-  assert(right - kSignScrollButtonSize >= (panel.t + 10) * 8);
+  assert(right - kSignScrollButtonSize >= (panel.t + kSignTableCellChars) * 8);
   DrawScrollBarButtons(right, top, bottom, kSignScrollButtonSize, panel.scroll[0], panel.scroll[1], panel.scroll[2],
                        panel.scroll[3]);
 }
@@ -490,7 +491,8 @@ void DrawSignMatrixPanel(const TSignPanel& panel, const TSignSetParams& p, const
                    kSignPanelBox);
     DrawCellButton(panel.s, row, SignReal(gap, 8) + SignLockMark(m[i].gapLock), false, kSignPanelText,
                    kSignPanelBox);
-    DrawCellButton(panel.t, row, SignAlignmentText(m[i].alignment), false, kSignPanelText, kSignPanelBox);
+    DrawCellButton(panel.t, row, SignAlignmentText(m[i].alignment).substr(0, kSignTableCellChars), false,
+                   kSignPanelText, kSignPanelBox);
   }
 }
 
