@@ -22,6 +22,7 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
@@ -51,8 +52,12 @@ constexpr int kSignSheetEntries = 13;
 struct TSignPanel {
   TPopupFrame frame{};
   TBox cancelBox{}, okBox{}, resetBox{};
+  TBox scroll[4]{};  // the table's arrow buttons, top to bottom
   int c0 = 0, r0 = 0, p = 0, s = 0, t = 0;
 };
+
+constexpr int kSignScrollButtonSize = 17;
+constexpr int kSignTableCellChars = 9;  // every cell of a table row, the bar beside the last
 
 void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset) {
   const int x2 = ClientWidth() - 1;
@@ -70,6 +75,23 @@ void OpenSignPanel(TSignPanel& panel, const std::string& caption, int rowOffset)
   panel.p = panel.c0 + 7;
   panel.s = panel.p + 10;
   panel.t = panel.p + 20;
+}
+
+// The scroll bar right of the table's value cells, from its first row to its
+// last shown row.
+void DrawSignScrollBar(TSignPanel& panel, int shown) {
+  const int right = panel.frame.right - 4;
+  const int top = (panel.r0 + 1) * 16, bottom = (panel.r0 + 1 + shown) * 16 - 1;
+  assert(right - kSignScrollButtonSize >= (panel.t + kSignTableCellChars) * 8);
+  DrawScrollBarButtons(right, top, bottom, kSignScrollButtonSize, panel.scroll[0], panel.scroll[1], panel.scroll[2],
+                       panel.scroll[3]);
+}
+
+// The arrow button under a left click, 1..4, or 0.
+int SignScrollButtonClicked(const TSignPanel& panel) {
+  for (int i = 0; i < 4; ++i)
+    if (IsClickInBox(panel.scroll[i])) return i + 1;
+  return 0;
 }
 
 std::string SignReal(double v, int width = 9) {
@@ -236,6 +258,13 @@ bool MoveSignPanelFocus(TSignPanelFocus& f, uint8_t exitCode, int firstField, in
   return true;
 }
 
+uint8_t SignScrollButtonCode(const TSignPanelFocus& f, int button) {
+  assert(button >= 1 && button <= 4);
+  const bool atStart = f.focus >= kSignColumnFirstCell && f.focus < kSignColumnFirstCell + 3 && f.firstRow == 0;
+  const uint8_t codes[4] = {4, 7, 6, 5};
+  return button == 1 && atStart ? 0 : codes[button - 1];
+}
+
 // --- the column editor ---------------------------------------------------------------------
 
 namespace {
@@ -305,6 +334,7 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
                 GetMessageText(3810, -39) + "  [" + std::to_string(setNumber) + "/" + std::to_string(setCount) + "]",
                 160);
   PlacePictureButton(panel.resetBox, panel.frame.right - 70, panel.frame.top + 4, "_REPARATUR");
+  DrawSignScrollBar(panel, kSignColumnRowsShown);
   const std::vector<TSignColumnEntry> kept(table, table + kSignColumnEntries);
   DrawSignColumnsPreview(p, table);
   TSignPanelFocus f{6, 0};
@@ -360,7 +390,10 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
       }
     }
     if (exitCode == 2 && MouseButtonState == 2) {
-      if (IsClickInBox(panel.okBox)) exitCode = 8;
+      if (const int button = SignScrollButtonClicked(panel); button != 0) {
+        WaitForMouseRelease();
+        exitCode = SignScrollButtonCode(f, button);
+      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
       else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
       else if (IsClickInBox(panel.resetBox)) {
         WaitForMouseRelease();
@@ -405,7 +438,29 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
 
 namespace {
 
+// A width or gap cell shows 8 characters of value and its lock mark.
+constexpr int kSignLockMarkCell = 8;
 std::string SignLockMark(uint8_t locked) { return locked != 0 ? "!" : "~"; }
+
+// True for a left click on the lock mark of the cell at column, row.
+bool IsSignLockMarkClick(int column, int row) {
+  return MouseButtonState == 2 && MouseX / 8 == column + kSignLockMarkCell && MouseY / 16 == row;
+}
+
+// Focus of a left click in the matrix panel, or -1: the nine fields (focus
+// 0..8) and the cells of the shown rows that hold a column.
+int SignMatrixClickFocus(const TSignPanel& panel, const TSignSetParams& p, int firstRow) {
+  const int col = MouseX / 8, row = MouseY / 16;
+  if (col < panel.p || col >= panel.t + 10) return -1;
+  if (row >= panel.r0 - 10 && row <= panel.r0 - 2) return row - (panel.r0 - 10);
+  if (row >= panel.r0 + 1 && row <= panel.r0 + kSignMatrixRowsShown) {
+    const int k = row - panel.r0 - 1;
+    if (firstRow + k >= p.columns) return -1;
+    const int cell = col < panel.s ? 0 : col < panel.t ? 1 : 2;
+    return kSignMatrixFirstCell + 3 * k + cell;
+  }
+  return -1;
+}
 
 void DrawSignMatrixPanel(const TSignPanel& panel, const TSignSetParams& p, const TSignSetState& s, int firstRow) {
   const TSignMatrixColumn* m = s.matrixTable.get();
@@ -436,7 +491,8 @@ void DrawSignMatrixPanel(const TSignPanel& panel, const TSignSetParams& p, const
                    kSignPanelBox);
     DrawCellButton(panel.s, row, SignReal(gap, 8) + SignLockMark(m[i].gapLock), false, kSignPanelText,
                    kSignPanelBox);
-    DrawCellButton(panel.t, row, SignAlignmentText(m[i].alignment), false, kSignPanelText, kSignPanelBox);
+    DrawCellButton(panel.t, row, SignAlignmentText(m[i].alignment).substr(0, kSignTableCellChars), false,
+                   kSignPanelText, kSignPanelBox);
   }
 }
 
@@ -459,6 +515,7 @@ bool RunSignMatrixEditor() {
   s.rowGap = float(ComputeMatrixRowGap(p));
   TSignPanel panel;
   OpenSignPanel(panel, GetMessageText(3838, -39), 240);
+  DrawSignScrollBar(panel, kSignMatrixRowsShown);
   DrawSignMatrixPreview(p, m, s.rowGap, s.rowHeight);
   TSignPanelFocus f{1, 0};
   DrawSignMatrixPanel(panel, p, s, f.firstRow);
@@ -528,8 +585,15 @@ bool RunSignMatrixEditor() {
         const float before = v;
         const uint8_t lockBefore = cell == 0 ? m[a].widthLock : m[a].gapLock;
         uint8_t lock = lockBefore;
-        EditRealField(v, cell == 0 ? panel.p : panel.s, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
-        if (exitCode == 2 && MouseButtonState != 2) ChooseLockState(lock, cell == 0 ? panel.p : panel.s, row, exitCode);
+        const int column = cell == 0 ? panel.p : panel.s;
+        EditRealField(v, column, row, p.width / 2, cell == 0 ? 0.05f : 0.01f, 3, exitCode);
+        // Enter, or a click on the cell's own lock mark, asks for the lock.
+        const bool onMark = exitCode == 2 && IsSignLockMarkClick(column, row);
+        if (onMark) WaitForMouseRelease();
+        if (exitCode == 2 && (onMark || MouseButtonState != 2)) {
+          ChooseLockState(lock, column, row, exitCode);
+          WaitForMouseRelease();
+        }
         if (std::fabs(v - before) > 0.0005f || lock != lockBefore) {
           if (cell == 0 ? SetMatrixColumnWidth(p, m, a, v) : SetMatrixColumnGap(p, m, a, v)) PlayDingOrBeep();
           if (cell == 0) {
@@ -544,8 +608,19 @@ bool RunSignMatrixEditor() {
       }
     }
     if (exitCode == 2 && MouseButtonState == 2) {
-      if (IsClickInBox(panel.okBox)) exitCode = 8;
+      if (const int button = SignScrollButtonClicked(panel); button != 0) {
+        WaitForMouseRelease();
+        exitCode = SignScrollButtonCode(f, button);
+      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
       else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
+      else {
+        const int clicked = SignMatrixClickFocus(panel, p, f.firstRow);
+        WaitForMouseRelease();
+        if (clicked >= 0) {
+          f.focus = clicked;
+          exitCode = 0;
+        }
+      }
     }
     if (MouseButtonState == 8) exitCode = 3;
     if (redraw) DrawSignMatrixPreview(p, m, s.rowGap, s.rowHeight);

@@ -25,6 +25,11 @@ struct TSignPanelFocus {
   int firstRow = 0;
 };
 bool MoveSignPanelFocus(TSignPanelFocus& f, uint8_t exitCode, int firstField, int lastField, int shown, int entries);
+// The exit code of the table's scroll-bar arrow button 1..4 (top to bottom):
+// one row up (4), a page up (7), a page down (6), one row down (5); 0 for
+// the top button when the focus is in the table's top row at its start
+// (nothing to scroll, and the focus stays in the table).
+uint8_t SignScrollButtonCode(const TSignPanelFocus& f, int button);
 
 // A font file chosen for the signs: its name (the folder dropped) becomes
 // the block's font unless it is empty or 40 characters or longer.

@@ -149,9 +149,10 @@ void DrawTextLineFrames() {
     if (IsTextLineInvalid(line.params) || line.params.layer > kMaxLayerNumber) break;
     ClearTextPlacement(line.placement);
     ComputeTextPlacement(head, line.params, line.placement, kCopyMode, kSignFrameColour, false);
-    const auto& c = line.placement.corners;
-    const TSignRect box{std::min(c[0][0], c[2][0]), std::min(c[0][1], c[2][1]), std::max(c[0][0], c[2][0]),
-                        std::max(c[0][1], c[2][1])};
+    // The corners by value: the placement record is packed.
+    const float x0 = line.placement.corners[0][0], y0 = line.placement.corners[0][1];
+    const float x2 = line.placement.corners[2][0], y2 = line.placement.corners[2][1];
+    const TSignRect box{std::min(x0, x2), std::min(y0, y2), std::max(x0, x2), std::max(y0, y2)};
     FillSignRect(box, plat::Rgb(240, 235, 235));
     SetDrawColorAndMode(kCopyMode, kSignFrameColour);
     DrawTextOutline(line.placement);

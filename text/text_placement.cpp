@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "frame/math_constants.h"
@@ -241,7 +242,8 @@ void DrawTextPlacementOutline(const TTextPlacement& placement, int16_t penMode, 
 }
 
 void DrawTextOutline(const TTextPlacement& placement) {
-  const auto& p = placement.corners;
+  float p[4][2];  // by value: the placement record is packed
+  std::memcpy(p, placement.corners, sizeof p);
   if (placement.onCircle == 1) {
     DrawPlacementArc(p[0][0], p[0][1], placement.radius1, placement.start1, placement.sweep1);
     LineToWorldPoint(p[2][0], p[2][1]);

@@ -25,6 +25,7 @@
 #include "machine/hpgl_goldens.h"
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
+#include "text/sign_sets.h"
 #include "support/program_runner.h"
 #include "program/milling_session.h"
 
@@ -464,6 +465,119 @@ TEST(SignSetsWalk, EveryEntryDoesItsJob) {
   EXPECT_GT((c >> 16) & 255, 200u);
   EXPECT_GT((c >> 8) & 255, 200u);
   EXPECT_LT(c & 255, 235u) << "the help window's light yellow";
+}
+
+
+// The rest of the window and the sheet dialog in one session: a column
+// layout and a matrix, so that the sheet's first entry can switch the kind
+// back to the columns; the sheet 300 x 200 with every margin and gap changed
+// (left 7, bottom 6, right 8, top 9, gaps 4 and 3), cut lines on layer 9
+// chosen from the layer list, 4 signs; then the full text editor (entry 5)
+// with a line typed at a clicked point.
+std::string SheetWalkScript() {
+  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+  TSignMenu menu;
+  menu.OpenedAt(299);
+  s += menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  s += "key Enter\n" + Pause(50);
+  s += menu.Pick(2) + "text 3\nkey Enter\ntext 60\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
+       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
+       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  s += menu.Pick(4) + SheetEntry(1);
+  const char* const values[8] = {"300", "200", "7", "6", "8", "9", "4", "3"};
+  for (int k = 2; k <= 9; ++k) s += SheetEntry(k) + "text " + values[k - 2] + "\nkey Enter\n" + Pause(20);
+  s += SheetEntry(10) + Click(960, 396) + Pause(20);
+  s += SheetEntry(11) + Pause(50) + Click(575, 238) + Pause(50);  // layer 9's row in the layer list
+  s += SheetEntry(12) + "text 4\nkey Enter\n" + Pause(20);
+  s += SheetEntry(13) + Pause(50) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  // The full text editor: a new line at a point below the sheet's signs,
+  // left with the side menu's last item.
+  s += menu.Pick(5) + Click(300, 600) + Pause(100) + "text Neu\n" + Pause(100) + Click(900, 382) +
+       Pause(100);
+  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+  return s;
+}
+
+TEST(SignSetsWalk, TheSheetDialogsEntriesAndTheFullTextEditor) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  ASSERT_EQ(RunHeadless(home, SheetWalkScript()).exitCode, 0);
+  // Entries 2 to 9 and 12: the sheet's values stored.
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(68));
+  ASSERT_GE(par.size(), at + sizeof(TSignSetParams));
+  TSignSetParams p;
+  std::memcpy(&p, &par[at], sizeof p);
+  const float stored[8] = {p.sheetWidth, p.sheetHeight, p.sheetLeft,  p.sheetBottom,
+                           p.sheetRight, p.sheetTop,    p.sheetGapX, p.sheetGapY};
+  const float typed[8] = {300, 200, 7, 6, 8, 9, 4, 3};
+  for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(typed[k], stored[k]) << "sheet entry " << k + 2;
+  EXPECT_EQ(4, int(p.borderStyle)) << "cut lines";
+  EXPECT_EQ(9, int(p.borderLayer)) << "entry 11: the layer list";
+  EXPECT_EQ(4, int(p.sheetCount));
+  // The cut lines on layer 9, none on layer 8: signs 100 x 60 from the left
+  // margin 7 and down from the top margin 9 (200 - 9 = 191), two columns 4
+  // apart and two rows 3 apart; each line halfway in its gap, the outer
+  // ones half a gap outside.
+  EXPECT_EQ(0u, ReadFile(home.Path() / "Layer8.TMP").size());
+  const std::string bytes = ReadFile(home.Path() / "Layer9.TMP");
+  ASSERT_EQ(12u * 13u, bytes.size());
+  std::vector<double> horizontal, vertical;
+  for (size_t k = 0; k < 6; ++k) {
+    TVectorRecord a, b;
+    std::memcpy(&a, bytes.data() + 26 * k, 13);
+    std::memcpy(&b, bytes.data() + 26 * k + 13, 13);
+    if (a.y == b.y) {
+      horizontal.push_back(a.y);
+      EXPECT_FLOAT_EQ(7 - 2, std::min(a.x, b.x));
+      EXPECT_FLOAT_EQ(7 + 2 * 100 + 4 + 2, std::max(a.x, b.x));
+    } else {
+      vertical.push_back(a.x);
+      EXPECT_FLOAT_EQ(191 - 2 * 60 - 3 - 1.5, std::min(a.y, b.y));
+      EXPECT_FLOAT_EQ(191 + 1.5, std::max(a.y, b.y));
+    }
+  }
+  std::sort(horizontal.begin(), horizontal.end());
+  std::sort(vertical.begin(), vertical.end());
+  EXPECT_EQ((std::vector<double>{66.5, 129.5, 192.5}), horizontal);
+  EXPECT_EQ((std::vector<double>{5, 109, 213}), vertical);
+  // Entry 1 switched the sheet from the matrix (four cells a sign) to the
+  // columns: three lines a sign, in the alternating order; then entry 5's
+  // line.
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_EQ(size_t(kTextJobHeadBytes) + 13u * kTextLineBytes, job.size());
+  auto line = [&](size_t i) {
+    TTextParams t;
+    std::memcpy(&t, job.data() + kTextJobHeadBytes + i * kTextLineBytes, sizeof t);
+    return t;
+  };
+  const TPt corners[4] = {{7, 131}, {111, 131}, {111, 68}, {7, 68}};
+  for (size_t sign = 0; sign < 4; ++sign)
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(sign * 3 + size_t(i));
+      const TPt want = LinePoint(corners[sign], i);
+      const TTextParams t = line(sign * 3 + size_t(i));
+      EXPECT_NEAR(want.x, t.x, 1e-3);
+      EXPECT_NEAR(want.y, t.y, 1e-3);
+      EXPECT_NEAR(10, t.height, 1e-4);
+    }
+  // The editor's new line: typed at the clicked point below the signs.
+  // (Typing into a line that follows the signs' text fields keeps only the
+  // last character; the editor is checked for its own typing elsewhere.)
+  const TTextParams typedLine = line(12);
+  const std::string typedText(reinterpret_cast<const char*>(typedLine.text + 1), typedLine.text[0]);
+  ASSERT_FALSE(typedText.empty());
+  EXPECT_EQ('u', typedText.back());
+  EXPECT_LT(typedLine.y, 66.5);
+  EXPECT_GT(typedLine.y, 0);
+  EXPECT_GT(typedLine.x, 0);
+  EXPECT_LT(typedLine.x, 300);
 }
 
 }  // namespace

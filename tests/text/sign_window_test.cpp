@@ -233,6 +233,114 @@ TEST(SignEditors, AMatrixWidthTypedWithAKeyAsksForItsLock) {
   EXPECT_EQ(15, TextJobHead.lineCount) << "3 columns of 5 rows written";
 }
 
+// The centre of the column editor's scroll-bar arrow button 1..4: the bar
+// stands 4 pixels inside the panel's right edge, 17 pixels wide, over the
+// ten table rows below the captions ((top of the panel + 160) div 16).
+std::string ClickColumnScrollButton(int button) {
+  const int top = ((DrawingArea.y1 + 16 + 160) / 16 + 1) * 16;
+  const int bottom = top + kSignColumnRowsShown * 16 - 1;
+  const int ys[4] = {top + 8, top + 25, bottom - 25, bottom - 8};
+  const int x = ClientWidth() - 1 - 4 - 8;
+  return "click " + std::to_string(x) + " " + std::to_string(ys[button - 1]) + "\nwait 5\n";
+}
+
+TEST(SignEditors, TheColumnTablesArrowButtonsScrollAndMoveTheFocus) {
+  // 20 signs; Enter twice to the first sign's weight; the buttons clicked;
+  // then weight 2 typed into the cell that has the focus, and OK.
+  struct TCase {
+    const char* what;
+    std::vector<int> buttons;
+    int sign;  // 1-based: the sign that gets the weight
+  };
+  const TCase cases[] = {
+      {"page down", {3}, 11},
+      {"page down, one row down", {3, 4}, 12},
+      {"page down, one down, one up", {3, 4, 1}, 11},
+      {"page down and up", {3, 2}, 1},
+      {"one row up at the start stays", {1}, 1},
+      {"one row down twice", {4, 4}, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string script = "text 20\nkey Enter\nkey Enter\nkey Enter\nwait 5\n";
+    for (int b : c.buttons) script += ClickColumnScrollButton(b);
+    script += "text 2\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+    TSignEditorScreen screen(script);
+    ASSERT_TRUE(RunSignColumnsEditor(1, 1));
+    const TSignColumnEntry* table = SignSetState->columnTable.get();
+    for (int i = 0; i < 20; ++i) EXPECT_NEAR(i + 1 == c.sign ? 2.0 : 1.0, table[i].weight, 1e-4) << "sign " << i + 1;
+  }
+}
+
+TEST(SignEditors, TheTopArrowButtonMovesNoFocusOutOfTheTable) {
+  struct TCase {
+    TSignPanelFocus f;
+    int button;
+    uint8_t code;
+  };
+  const TCase cases[] = {{{9, 0}, 1, 0}, {{11, 0}, 1, 0}, {{12, 0}, 1, 4}, {{9, 1}, 1, 4}, {{7, 0}, 1, 4},
+                         {{9, 0}, 2, 7}, {{9, 0}, 3, 6},  {{9, 0}, 4, 5}};
+  for (const TCase& c : cases) EXPECT_EQ(c.code, SignScrollButtonCode(c.f, c.button)) << c.f.focus << " " << c.button;
+}
+
+// A click on the matrix panel's character cell (column, row counted from
+// the table's caption row r0): the panel's right edge at the window's,
+// 332 pixels wide, from 16 below the graphic area's top; values from the
+// seventh cell of its text column, widths, gaps and alignments 10 apart.
+std::string ClickMatrixCell(int valueColumn, int cellOffset, int rowFromR0) {
+  const int x1 = ClientWidth() - 1 - 332;
+  const int p = (x1 + 8) / 8 + 2 + 7;
+  const int r0 = (DrawingArea.y1 + 16 + 240) / 16;
+  const int col = p + 10 * valueColumn + cellOffset, row = r0 + rowFromR0;
+  return "click " + std::to_string(col * 8 + 4) + " " + std::to_string(row * 16 + 8) + "\nwait 5\n";
+}
+
+TEST(SignEditors, AClickOnTheLockMarkOfTheEditedCellAsksForItsLock) {
+  // The matrix of 3 columns; the lock list's second option is "locked".
+  const std::string lockList = "key Down\nkey Enter\nwait 5\n";
+  struct TCase {
+    const char* what;
+    std::string script;
+    int widthLocks[3], gapLocks[3];
+  };
+  const TCase cases[] = {
+      {"the first width clicked, then its mark", ClickMatrixCell(0, 3, 1) + ClickMatrixCell(0, 8, 1) + lockList,
+       {1, 0, 0}, {0, 0, 0}},
+      {"the second gap clicked, then its mark", ClickMatrixCell(1, 3, 2) + ClickMatrixCell(1, 8, 2) + lockList,
+       {0, 0, 0}, {0, 1, 0}},
+      {"a mark of a cell not being edited only takes the focus", ClickMatrixCell(1, 8, 3), {0, 0, 0}, {0, 0, 0}},
+      {"the edited cell's value clicked asks nothing", ClickMatrixCell(0, 3, 1) + ClickMatrixCell(0, 3, 1),
+       {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSignEditorScreen screen(c.script + "key F1\nwait 10\n");
+    ASSERT_TRUE(RunSignMatrixEditor());
+    ASSERT_TRUE(SignSetState->matrixTable);
+    const TSignMatrixColumn* m = SignSetState->matrixTable.get();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.widthLocks[i], m[i].widthLock) << "column " << i + 1;
+      EXPECT_EQ(c.gapLocks[i], m[i].gapLock) << "column " << i + 1;
+    }
+    EXPECT_NEAR(90 * 0.8 / 3, m[0].width, 1e-4) << "no value changed";
+  }
+}
+
+TEST(SignEditors, TheMatrixTablesPageDownButtonShowsTheLastFiveColumns) {
+  // 8 columns typed; the first width clicked; the bar's third button (page
+  // down) shows columns 4..8 with the focus on the same cell; Enter on the
+  // focused width asks for its lock, "locked" picked, OK.
+  const int r0 = (DrawingArea.y1 + 16 + 240) / 16;
+  const int bottom = (r0 + 1 + kSignMatrixRowsShown) * 16 - 1;
+  std::string script = "text 8\nkey Enter\nwait 5\n" + ClickMatrixCell(0, 3, 1);
+  script += "click " + std::to_string(ClientWidth() - 1 - 4 - 8) + " " + std::to_string(bottom - 25) +
+            "\nwait 5\nkey Enter\nwait 5\nkey Down\nkey Enter\nwait 5\nkey F1\nwait 10\n";
+  TSignEditorScreen screen(script);
+  ASSERT_TRUE(RunSignMatrixEditor());
+  const TSignMatrixColumn* m = SignSetState->matrixTable.get();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(i == 3 ? 1 : 0, m[i].widthLock) << "column " << i + 1;
+}
+
 }  // namespace
 
 }  // namespace sign_window_test
