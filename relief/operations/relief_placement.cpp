@@ -33,6 +33,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_slicing.h"
 #include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
 #include "relief/operations/texture_operation_params.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
@@ -86,12 +87,6 @@ constexpr int kMarkerSlot = 0;
 constexpr double kFullTurn = 2 * std::numbers::pi;
 
 std::string Text(int16_t n) { return GetMessageText(n, -39); }
-
-std::string Fixed3(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f", std::isfinite(v) ? v : 0.0);
-  return text;
-}
 
 std::string NameWithoutFolderAndExtension(const std::string& name) {
   std::string base = GetNameWithoutExt(name);
@@ -195,7 +190,7 @@ void ShowReliefFileInfo(const TReliefPlacement& p, TPopupFrame& panel) {
   ComputeReliefExtentRecords(h, low, high);
   SetPenAndTextRgb(GetColorRef(kPanelTextColour));
   DrawTextOnPanel(panel.textX, panel.top + 20,
-                  Fixed3(double(high.x) - low.x) + "mm x " + Fixed3(double(high.y) - low.y) + "mm");
+                  FormatParamNumberFixed(double(high.x) - low.x) + "mm x " + FormatParamNumberFixed(double(high.y) - low.y) + "mm");
 }
 
 }  // namespace
@@ -272,7 +267,7 @@ void RunPlacementPointInput(TReliefPlacement& p, TPlacementInput mode) {
         const TVectorRecord point{kRecLinePoint, cursor.x, cursor.y, 0};
         ChangePlacement(p, false, [&] { ApplyPlacementPoint(p, mode, point, 0, savedScale, last); });
         if (mode == TPlacementInput::kMove)
-          ShowTopBarText("APosX=" + Fixed3(p.position.x) + " Y=" + Fixed3(p.position.y));
+          ShowTopBarText("APosX=" + FormatParamNumberFixed(p.position.x) + " Y=" + FormatParamNumberFixed(p.position.y));
       }
       if (buttons == 2) break;
       continue;
@@ -479,10 +474,10 @@ void FillPlacementList(const TReliefPlacement& p, TPopupList& list) {
   const TRow rows[9] = {{Text(kMsgPlaceMove), "SchiebeXY"},
                         {Text(kMsgPlaceShiftXRow), "SCHIEBEN"},
                         {Text(kMsgPlaceShiftYRow), "SCHIEBEY"},
-                        {Text(kMsgPlaceBase) + " " + Fixed3(p.position.z), "GrenzeUnten"},
+                        {Text(kMsgPlaceBase) + " " + FormatParamNumberFixed(p.position.z), "GrenzeUnten"},
                         {Text(kMsgPlaceUniform), "MASS"},
                         {Text(kMsgPlaceFree), "MASS"},
-                        {Text(kMsgPlaceAngle) + " " + Fixed3(p.angle / std::numbers::pi * 180), "DREHEN"},
+                        {Text(kMsgPlaceAngle) + " " + FormatParamNumberFixed(p.angle / std::numbers::pi * 180), "DREHEN"},
                         {Text(kMsgPlaceMirror), "Spiegeln"},
                         {Text(kMsgPlaceParameters), "Parameter"}};
   for (int i = 0; i < 9; ++i) {

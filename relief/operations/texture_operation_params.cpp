@@ -5,7 +5,6 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "frame/math_constants.h"
@@ -98,15 +97,10 @@ void ReadRecord(int32_t n, TPropertyKind kind, TRecord& p, TSlots slotsOf) {
 std::string BuildReliefInsertText(const TReliefInsertParams& p) {
   // Every number of this line with its 3 decimals ("4.000"), as stored
   // placements are read elsewhere.
-  auto fixed = [](double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", std::isfinite(v) ? v : 0.0);
-    return std::string(text);
-  };
   std::string text = QuoteParamText(p.fileName.substr(0, kPropertyLineMax));
   for (double v : {double(p.position.x), double(p.position.y), double(p.position.z), double(p.scale.x),
                    double(p.scale.y), double(p.scale.z), double(p.angle) / kDegree, double(p.mode)})
-    text += " " + fixed(v);
+    text += " " + FormatParamNumberFixed(v);
   return text;
 }
 
