@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "frame/decimal_text.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -38,14 +39,7 @@ constexpr int kTiltPanelWidth = 184;
 constexpr int kTiltPanelTopRow = 10;
 
 // Up to 3 decimals, trailing zeros dropped.
-std::string TransformNumber(float x) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.3f", double(x));
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s == "-0" ? "0" : s;
-}
+std::string TransformNumber(float x) { return TrimmedDecimalText(double(x), 3); }
 
 double TiltRadians(float degrees) { return double(degrees) * std::numbers::pi / 180.0; }
 
