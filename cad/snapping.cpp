@@ -292,8 +292,8 @@ void SnapCursorToLayerVectors(TPointRecord& point) {
   SnapPointToLayerVectors(point, SnapLayerSelector < 0 ? kSelectorCurrentLayer : SnapLayerSelector);
 }
 
-uint8_t EditPromptAndSnapCursor(std::string& typed) {
-  EditPromptLine(typed);
+uint8_t EditPromptAndSnapCursor(std::string& typed, bool takesText) {
+  EditPromptLine(typed, takesText);
   TPointRecord point = CursorPoint;
   const uint8_t type = SnapPoint(point, SnapLayerSelector);
   CursorPoint = point;

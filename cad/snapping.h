@@ -106,7 +106,7 @@ uint8_t SnapPointForLayer(TPointRecord& point, int16_t selector);
 void SnapCursorToLayerVectors(TPointRecord& point);
 // One step of the prompt line editor on the typed text, then the cursor
 // point itself snapped with SnapLayerSelector; returns its type.
-uint8_t EditPromptAndSnapCursor(std::string& typed);
+uint8_t EditPromptAndSnapCursor(std::string& typed, bool takesText = false);
 // True when guide snapping is on (block 1 read afresh) and a guide line lies
 // less than 10 pixels from the cursor in x or y.
 bool TestCursorNearGuideLine();

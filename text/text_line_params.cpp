@@ -406,8 +406,10 @@ void RunTextPositioning(int mode) {
   show();
   std::string typed;
   ButtonResult = 0;
+  // A new, empty line takes letters typed at its point prompt as its text.
+  const bool typesText = mode == kPositionAbsolute && c.text[0] == 0;
   do {
-    EditPromptAndSnapCursor(typed);
+    EditPromptAndSnapCursor(typed, typesText);
     float nx = tx, ny = ty;
     FollowCursor(mode, sx, sy, nx, ny);
     if (typed.empty() && (nx != tx || ny != ty)) {

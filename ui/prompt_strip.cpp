@@ -195,7 +195,7 @@ void ShowInputPrompt(const std::string& prompt) {
   PromptActive = 1;
 }
 
-void EditPromptLine(std::string& text) {
+void EditPromptLine(std::string& text, bool takesText) {
   ButtonResult = 0;
   CursorKeyCode = 255;
   ExtendedKeyFlag = 0;
@@ -234,7 +234,9 @@ void EditPromptLine(std::string& text) {
       WaitForWindowMessage();
     }
   } else {
+    CursorLeavesPlainKeys = takesText;
     PollGraphicCursor();
+    CursorLeavesPlainKeys = false;
     if (ButtonResult == 0 && MouseButtonState != 0) {
       ButtonResult = MouseButtonState;
       TakeClickPosition();
@@ -242,6 +244,7 @@ void EditPromptLine(std::string& text) {
     if (RedrawRequested()) ButtonResult = 4;
     key = CursorKeyCode;
     extended = ExtendedKeyFlag != 0;
+    if (takesText && key == 255 && !extended && KeyCount > 0 && KeyBuffer[0] >= 32) key = ReadNextKey();
   }
   CursorKeyCode = key;
   ExtendedKeyFlag = extended ? 1 : 0;

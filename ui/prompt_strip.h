@@ -40,7 +40,10 @@ void ShowInputPrompt(const std::string& prompt);
 // the text is empty the step polls the graphic cursor once (CursorPoint
 // follows the mouse); CursorKeyCode and ExtendedKeyFlag tell the key of the
 // step (255: none). Alt+R opens the calculator; its result replaces the text.
-void EditPromptLine(std::string& text);
+// A prompt that takes text (takesText) reads a plain character waiting while
+// the text is empty as its first character, not as a cursor key, where J, O,
+// Y and N would answer the prompt.
+void EditPromptLine(std::string& text, bool takesText = false);
 // Waits for the mouse release, then polls the graphic cursor until a button state.
 void WaitForInputEvent();
 

@@ -19,6 +19,7 @@ TPointRecord CursorPoint = {0, 0.0f, 0.0f};
 uint8_t ButtonResult = 0;
 uint8_t CursorKeyCode = 255;
 uint8_t ExtendedKeyFlag = 0;
+bool CursorLeavesPlainKeys = false;
 uint8_t CommandFromMenu = 0;
 TInputHook* InputHook = nullptr;
 void (*F9Procedure)() = nullptr;
@@ -113,7 +114,7 @@ void ReadMouseAndKey(int16_t& mx, int16_t& my) {
   CallInputHook();
   if (CloseRequested) ButtonResult = 4;
   ExtendedKeyFlag = 0;
-  if (PollKeyPressed()) HandleCursorKey(mx, my);
+  if (PollKeyPressed() && !(CursorLeavesPlainKeys && KeyBuffer[0] >= 32)) HandleCursorKey(mx, my);
   else CursorKeyCode = 255;
 }
 }  // namespace

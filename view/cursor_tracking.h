@@ -15,6 +15,9 @@ extern TPointRecord CursorPoint;  // world point under the cursor (type 0)
 extern uint8_t ButtonResult;      // 0 none, 2 left, 4 right, 1 middle, 8 F5
 extern uint8_t CursorKeyCode;     // mapped key of the step, 255 none
 extern uint8_t ExtendedKeyFlag;   // 1: the key came as 0 and a scan code
+// Set by a prompt that takes text: a plain character is left in the key
+// buffer for the prompt instead of being read as a cursor key.
+extern bool CursorLeavesPlainKeys;
 // Set when the command word came from a menu.
 extern uint8_t CommandFromMenu;
 

@@ -497,7 +497,7 @@ std::string SheetWalkScript() {
   menu.OpenedAt(78);
   // The full text editor: a new line at a point below the sheet's signs,
   // left with the side menu's last item.
-  s += menu.Pick(5) + Click(300, 600) + Pause(100) + "text Neu\n" + Pause(100) + Click(900, 382) +
+  s += menu.Pick(5) + Click(300, 600) + Pause(100) + "text Neu\nkey Enter\n" + Pause(100) + Click(900, 382) +
        Pause(100);
   s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
   return s;
@@ -567,13 +567,11 @@ TEST(SignSetsWalk, TheSheetDialogsEntriesAndTheFullTextEditor) {
       EXPECT_NEAR(want.y, t.y, 1e-3);
       EXPECT_NEAR(10, t.height, 1e-4);
     }
-  // The editor's new line: typed at the clicked point below the signs.
-  // (Typing into a line that follows the signs' text fields keeps only the
-  // last character; the editor is checked for its own typing elsewhere.)
+  // The editor's new line: typed at the clicked point below the signs, its
+  // first letter an N, which the point prompt once took as its "no".
   const TTextParams typedLine = line(12);
   const std::string typedText(reinterpret_cast<const char*>(typedLine.text + 1), typedLine.text[0]);
-  ASSERT_FALSE(typedText.empty());
-  EXPECT_EQ('u', typedText.back());
+  EXPECT_EQ("Neu", typedText);
   EXPECT_LT(typedLine.y, 66.5);
   EXPECT_GT(typedLine.y, 0);
   EXPECT_GT(typedLine.x, 0);
