@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cad/point_markers.h"
-#include "cad/cad_services_standin.h"
 #include "cad/construction_frame.h"
 #include "paths/wide_lines.h"
 #include "cad/contour_smoothing.h"

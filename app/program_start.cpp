@@ -15,7 +15,6 @@
 #include "app/dispatcher.h"
 #include "app/hook_setup.h"
 #include "cad/point_markers.h"
-#include "cad/cad_services_standin.h"
 #include "cad/layout_limits_dialog.h"
 #include "cad/selection_handles.h"
 #include "cad/transform_dialog.h"

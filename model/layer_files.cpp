@@ -64,7 +64,15 @@ std::string BuildWLayerBareName(int32_t n) { return "WLayer" + NumberText(n, 2) 
 
 std::string BuildPLayerBareName(int32_t n) { return "PLayer" + std::to_string(n) + ".TMP"; }
 
-std::string GetCurrentLayerFileName() { return BuildLayerFileName(CurrentLayer); }
+namespace {
+std::string redirectedLayerFile;
+}  // namespace
+
+std::string GetCurrentLayerFileName() {
+  return redirectedLayerFile.empty() ? BuildLayerFileName(CurrentLayer) : redirectedLayerFile;
+}
+
+void RedirectCurrentLayerFile(const std::string& name) { redirectedLayerFile = name; }
 
 int16_t GetCurrentLayerColour() { return MapLayerToColorIndex(CurrentLayer); }
 

@@ -45,7 +45,13 @@ std::string BuildRelLayFileName(int32_t n);    // n clamped to 0 .. highest laye
 std::string BuildLayerBareName(int32_t n);     // without folder; n clamped to 0 .. highest layer
 std::string BuildWLayerBareName(int32_t n);    // without folder; number text cut to 2 characters
 std::string BuildPLayerBareName(int32_t n);    // without folder
+// The current layer's file, or the file the drawing's editing commands are
+// pointed at instead (RedirectCurrentLayerFile).
 std::string GetCurrentLayerFileName();
+// Points the editing commands at another vector file in place of the current
+// layer's (the contour editor of a relief operation edits a private copy of
+// the operation's contours with them); an empty name ends the redirection.
+void RedirectCurrentLayerFile(const std::string& name);
 int16_t GetCurrentLayerColour();
 
 // --- counts ------------------------------------------------------------------------

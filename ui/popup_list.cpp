@@ -9,6 +9,7 @@
 #include "frame/progress_bar.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "frame/window_state.h"
 #include "platform/files.h"
 #include "ui/panels.h"
 #include "ui/pictures.h"
@@ -35,6 +36,12 @@ void InitPopupList(TPopupList& list) {
 }
 
 void ShowPopupMenu(TPopupList& list) { RunPopupMenu(list, 21, 0, 2); }
+
+void PlaceAtPopupColumn(TPopupList& list) {
+  list.x = 0;
+  const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+  list.x = int16_t(std::max(0, DrawingArea.x2 - (layout.right - layout.left)));
+}
 
 void SetPopupItemStates(TPopupList& list, uint8_t state) {
   for (uint8_t& s : list.states) s = state;

@@ -67,6 +67,9 @@ struct TPopupEntry {
 void SetPopupEntries(TPopupList& list, std::span<const TPopupEntry> entries);
 // RunPopupMenu (list, 21, 0, 2).
 void ShowPopupMenu(TPopupList& list);
+// The dialog column of ShowPopupMenu's list: its right edge on the drawing
+// area's right edge (the list's entries set first).
+void PlaceAtPopupColumn(TPopupList& list);
 // mode 0 standard; 1 menu mode (a left click anywhere ends the run, without
 // waiting for the release); -1 a redraw request ends the run with -2. A
 // redraw request is a RedrawState other than 0 (a repaint rebuilt the screen

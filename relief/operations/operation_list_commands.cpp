@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/cad_services_standin.h"
+#include "cad/operation_contour_editor.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
@@ -72,20 +72,9 @@ constexpr double kOptimizeArea = 4.48E-6;
 constexpr double kOptimizeSmall = 0.01;
 constexpr double kOptimizeGrid = 0.0001;
 
-// Popups of the generator dialogs and the list commands: rows 21 pixels, font 2.
-constexpr int kPopupRowHeight = 21;
-constexpr int kPopupFont = 2;
-
 void RedrawReliefView() { RedrawFileView("", kReliefViewKind); }
 
 bool StoreIsEmpty() { return CountFileRecords(kVectorStoreName) <= 0; }
-
-// The popup column: the list's right edge on the drawing area's right edge.
-void PlaceAtPopupColumn(TPopupList& list) {
-  list.x = 0;
-  const TPopupLayout layout = LayOutPopupList(list, kPopupRowHeight, kPopupFont);
-  list.x = int16_t(std::max(0, DrawingArea.x2 - (layout.right - layout.left)));
-}
 
 // The store's records split into plain contours, cleaned up and appended to
 // the free-contour file (drawn in its colour); the store is emptied, unless

@@ -45,7 +45,9 @@ class ContourReliefRun : public ::testing::Test {
   TempFolder home_;
 };
 
-TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart) {
+// The 40 x 30 rectangle on layer 0, a new relief on layer 1 and the contour
+// relief on it (a fall of 5 mm over 5 mm), left on page 48.
+std::string ContourReliefOnRectangle() {
   constexpr int kRectangle = 21;  // "Zeichnen" line
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
@@ -54,6 +56,11 @@ TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart)
        SideItem(kBackOnPage45) + SideItem(kPage48);
   s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));  // the rectangle marked at its top
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
+  return s;
+}
+
+TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart) {
+  std::string s = ContourReliefOnRectangle();
   s += "close\n" + Pause(300);
   TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
@@ -91,6 +98,71 @@ TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart)
   EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
   EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
   KeepTrialShots(home_, "contour_relief_");
+}
+
+// "Konturen ändern": the operation picked at its top edge, "Punkt
+// verschieben" from the editor's popup, the corner (70, 40) picked and moved
+// to the typed 75 45, the right button ends the editor. The object keeps its
+// number and line with the moved corner and nothing else changed, the copy
+// is gone, and "Neu berechnen" lays the profile along the moved edges
+// (check_contour_relief.py on the edited chain).
+TEST_F(ContourReliefRun, ContoursEditedByHandMoveACornerOfTheOperation) {
+  constexpr int kEditContours = 9;                   // page 48
+  constexpr int kPopupX = 780, kMovePointRow = 440;  // the editor's popup at the pick's height
+  std::string s = ContourReliefOnRectangle() + "wait 10\n";
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  const std::vector<TVectorRecord> before = VectorRecords(Read("Layer1.TMP"));
+  const std::string properties = Read("EIGENSCH.TMP");
+  ASSERT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48);
+  s += SideItem(kEditContours) + Click(ScreenX(50), ScreenY(40)) + Click(kPopupX, kMovePointRow) + Pause(200);
+  s += Click(ScreenX(70), ScreenY(40)) + Pause(200) + Typed("75 45");
+  s += Click(kPopupX, kMovePointRow, "right") + Pause(200) + Shot(home_, "edited.png");
+  fs::remove(home_.Path() / "transcript.txt");
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::vector<TVectorRecord> after = VectorRecords(Read("Layer1.TMP"));
+  ASSERT_EQ(before.size(), after.size());
+  int moved = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(before[i].type, after[i].type);
+    EXPECT_EQ(float(before[i].z), float(after[i].z)) << "the number and the heights kept";
+    if (float(before[i].x) == 70.0f && float(before[i].y) == 40.0f) {
+      ++moved;
+      EXPECT_NEAR(75.0, double(after[i].x), 1e-4);
+      EXPECT_NEAR(45.0, double(after[i].y), 1e-4);
+    } else {
+      EXPECT_EQ(float(before[i].x), float(after[i].x));
+      EXPECT_EQ(float(before[i].y), float(after[i].y));
+    }
+  }
+  EXPECT_GE(moved, 1);
+  EXPECT_EQ(properties, Read("EIGENSCH.TMP")) << "the operation's line kept";
+  EXPECT_FALSE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy of the old contours gone";
+  EXPECT_FALSE(fs::exists(home_.Path() / "VekARK.TMP"));
+
+  // The recompute from a cleared relief follows the moved corner.
+  const std::string relief = Read("RELAR0.TMR");
+  WriteFile(home_.Path() / "RELAR0.TMR", relief.substr(0, 128) + std::string(relief.size() - 128, '\0'));
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  std::vector<TVectorRecord> chain = {after[0]};
+  for (size_t i = 1; i < after.size() && after[i].type != 11; ++i) chain.push_back(after[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP",
+            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
+  const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
+                                                       (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  KeepTrialShots(home_, "contour_edit_");
 }
 
 }  // namespace

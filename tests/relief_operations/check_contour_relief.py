@@ -15,6 +15,9 @@ contours, with numpy and shapely.
       (j - 3/8) s, each within one Z unit, as long as that distance is not
       beyond LENGTH; every such cell farther than LENGTH + s/2 from the
       contours, and every cell of the other side farther than s, holds 0.
+      Next to an edge that is not parallel to an axis the rows are not cell
+      rows: such a cell holds a height between the profile at d + s and at
+      d - s (d its distance), within one Z unit.
   check_contour_relief.py corner RELIEF X Y
       Prints the cell value nearest to the point (X, Y).
 
@@ -66,6 +69,8 @@ def edges(args):
     polys = [Polygon(r) for r in rings(store)]
     area = unary_union(polys)
     boundary = unary_union([LineString(r) for r in rings(store)])
+    straight = [LineString([a, b]) for r in rings(store) for a, b in zip(r, r[1:]) if a[0] == b[0] or a[1] == b[1]]
+    axis_boundary = unary_union(straight) if straight else None
     corners = MultiPoint([p for r in rings(store) for p in r])
     ys = h["oy"] + np.arange(h["rows"]) * h["stepy"]
     xs = h["ox"] + np.arange(h["cols"]) * h["stepx"]
@@ -74,11 +79,13 @@ def edges(args):
     stamped = ~inside if side == "outside" else inside
     dist = np.zeros(gx.shape)
     corner_dist = np.zeros(gx.shape)
+    slanted = np.zeros(gx.shape, dtype=bool)
     for r in range(h["rows"]):
         for c in range(h["cols"]):
             p = Point(gx[r, c], gy[r, c])
             dist[r, c] = boundary.distance(p)
             corner_dist[r, c] = corners.distance(p)
+            slanted[r, c] = axis_boundary is None or axis_boundary.distance(p) > dist[r, c] + 1e-6
 
     def profile(d):
         return height * (1 - d / length) if d < length else 0.0
@@ -97,6 +104,13 @@ def edges(args):
                 if d > length + s / 2:
                     if v != 0:
                         bad.append(f"row {r} col {c}: {v} at {d:.3f} beyond the profile")
+                    continue
+                if slanted[r, c]:
+                    high = int(np.rint((profile(max(d - s, 0.0)) + lower) / h["zunit"]))
+                    low = int(np.rint((profile(d + s) + lower) / h["zunit"]))
+                    checked += 1
+                    if not low - 1 <= v <= high + 1:
+                        bad.append(f"row {r} col {c}: {v}, want {low}..{high} (slanted edge at {d:.3f})")
                     continue
                 j = int(round(d / s))
                 at = s / 8 if j == 0 else (j - 3 / 8) * s
