@@ -219,8 +219,10 @@ const TGeneratorKind InsertLayerKind = {kMsgInsertLayerTitle, "RelLayerEinf",   
 
 void BuildInsertLayerPopup(TGeneratorRun& run, const TInsertLayerParams& params, TPopupList& list) {
   BeginGeneratorPopup(InsertLayerKind, list);
-  SetGeneratorRow(list, kInsertLayerNumberRow,
-                  GetMessageText(kMsgInsertLayerRow, -39) + ":" + std::to_string(params.layerNumber), "LayerNummer");
+  // "Layer:" is also the layer button's caption: its colon is not doubled.
+  std::string caption = GetMessageText(kMsgInsertLayerRow, -39);
+  if (!caption.empty() && caption.back() == ':') caption.pop_back();
+  SetGeneratorRow(list, kInsertLayerNumberRow, caption + ":" + std::to_string(params.layerNumber), "LayerNummer");
   SetGeneratorRow(list, kInsertLayerToolRow, GetLayerToolName(params.layerNumber), "Parameter");
   list.states[kInsertLayerToolRow - 1] = kInsertLayerToolRowState;
   EndGeneratorPopup(InsertLayerKind, run, list);
