@@ -14,6 +14,7 @@
 #include "frame/param_file.h"
 #include "frame/projection_params.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
@@ -42,9 +43,11 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
+#include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/relief_palette.h"
 #include "view/view_hooks.h"
+#include "view/view_transform.h"
 
 // --- shared steps ---------------------------------------------------------------------------------
 
@@ -586,8 +589,14 @@ int16_t LaserSliceColour(int32_t k, int32_t n) {
 
 uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double depth,
                        std::vector<TVectorRecord>& path) {
+  // The slice burns every cell at or below the depth, so the last slice
+  // reaches the bottom: the raster marks the cells standing above it.
+  const double unit = g.header.zUnit;
+  const double cells = depth / unit;
+  if (!std::isfinite(cells) || cells < 0.5) return kHatchOk;  // no cell lies below the top
   TSliceRaster raster;
-  if (!SliceReliefGrid(g, depth, false, raster) || raster.setPixels == 0) return kHatchOk;
+  const double above = (std::lround(std::min(cells, 1e6)) - 1) * unit;
+  if (!SliceReliefGrid(g, above, false, raster) || raster.setPixels == 0) return kHatchOk;
   std::vector<TVectorRecord> outline;
   if (!TraceSliceRaster(g.header, raster, outline) || outline.size() <= 3) return kHatchOk;
   ClampPathToBox(outline, run.x0, run.y0, run.x1, run.y1);
@@ -632,6 +641,13 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
 }
 
 namespace {
+
+// "k/N" in the status cell; a message text that cannot be read is no error of the run.
+void ShowLaserSliceStatus(int32_t k, int32_t n) {
+  const TErrorCode kept = ErrorCode;
+  DrawPlainCellButton(2, 1, std::to_string(k) + "/" + std::to_string(n), 0, 15);
+  ErrorCode = kept;
+}
 
 bool EditLaserHatchParams(TLaserHatchParams& p) {
   TInputField f[kInputFieldEntries];
@@ -687,13 +703,17 @@ void RunReliefLaserHatching() {
   run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;
   const std::vector<double> depths = LaserSliceDepths(double(high.z) - low.z, p.sliceDistance, p.order);
   ErrorCode = 0;
-  for (size_t k = 0; k < depths.size() && ErrorCode <= 0; ++k) {
+  const int32_t count = int32_t(depths.size());
+  for (int32_t k = 1; k <= count && ErrorCode <= 0; ++k) {
+    ShowLaserSliceStatus(k, count);
     std::vector<TVectorRecord> path;
-    const uint8_t result = MakeLaserSlice(g, run, depths[k], path);
+    const uint8_t result = MakeLaserSlice(g, run, depths[size_t(k - 1)], path);
     if (result != kHatchOk) {
       ErrorCode = TErrorCode(result) + kSliceHatchErrorBase;
       break;
     }
+    // Each slice in its own colour of the height ramp.
+    DrawVectorRecords(path.data(), path.size(), kCopyMode, LaserSliceColour(k + 1, count), 0);
     if (!path.empty() && !WriteVectorRecords(pathName, path.data(), path.size(), true)) ErrorCode = 101;
     if (CheckEscapeAbort() != 0) break;
   }

@@ -277,6 +277,7 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the full relief is back";
+  EXPECT_FALSE(fs::exists(dir / "RELAR2.TMR"));
   const std::string block = LastCopiedBlock(dir);
   ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
   std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
@@ -290,8 +291,8 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
 
 // "Laserschichten" (1785) on the relief scaled to 0 .. 5 mm, slice distance
 // 1, two directions, both orders: lines at 0 and 90 degrees in the slices
-// at 1, 2, 3 and 4 mm (at 5 mm every cell stands: nothing to hatch), from
-// the top or from the bottom.
+// at 1, 2, 3, 4 and 5 mm (the last burns the base), from the top or from
+// the bottom.
 TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
   const fs::path dir = home_->Path();
   ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
@@ -333,7 +334,7 @@ TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
       EXPECT_GE(r[i].x, -0.001f);
       EXPECT_LE(r[i].x, float(kBoxEnd) + 0.001f);
     }
-    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4, 5}) : (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(angles, (std::set<int>{0, 90}));
   }
 }

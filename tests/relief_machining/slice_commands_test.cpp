@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ std::string SteppedRelief(double scale = 1.0) {
       bytes.append(reinterpret_cast<const char*>(&cell), 2);
     }
   return bytes;
+}
+
+// Whether the segment a-b runs over the inside of the plateau's cells
+// (their squares less 0.01 mm).
+bool SegmentCrossesPlateau(const TPlateau& p, const TVectorRecord& a, const TVectorRecord& b) {
+  const double x0 = (p.c0 - 0.5) * kStep + 0.01, x1 = (p.c1 + 0.5) * kStep - 0.01;
+  const double y0 = (p.r0 - 0.5) * kStep + 0.01, y1 = (p.r1 + 0.5) * kStep - 0.01;
+  double t0 = 0, t1 = 1;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double pk[4] = {-dx, dx, -dy, dy}, qk[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (pk[k] == 0) {
+      if (qk[k] < 0) return false;
+      continue;
+    }
+    const double t = qk[k] / pk[k];
+    if (pk[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 < t1;
 }
 
 // Distance from (x, y) to the plateau's cells (their squares).
@@ -266,6 +287,8 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
     ASSERT_GT(r.size(), kHeader);
     std::vector<int> sequence;
     std::set<int> angles;
+    // Per slice depth: the plateaus a point of it lies on.
+    std::map<int, std::set<int>> burned;
     const TVectorRecord* prev = nullptr;
     for (size_t i = kHeader; i < r.size(); ++i) {
       if (r[i].type == kRecContourStart) prev = nullptr;
@@ -275,14 +298,25 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
       if (prev && (prev->x != r[i].x || prev->y != r[i].y))
         angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
                                       3.14159265358979)));
+      if (prev)
+        for (int k = 0; k < 3; ++k)
+          if (SegmentCrossesPlateau(kPlateaus[k], *prev, r[i])) burned[d].insert(k);
       prev = &r[i];
     }
-    // Depth 5 reaches the bottom: every cell stands, nothing is hatched.
+    // The slice at the full height burns the bottom.
     if (order == 0)
-      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4, 5}));
     else
-      EXPECT_EQ(sequence, (std::vector<int>{4, 3, 2, 1}));
+      EXPECT_EQ(sequence, (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(angles, (std::set<int>{0, 90}));
+    // A slice burns the plateaus that lie at or below its depth (1.11 mm at
+    // 3.89 below the top, 2.78 mm at 2.22) and never one standing above it.
+    for (int d = 1; d <= 5; ++d) {
+      std::set<int> expected;
+      for (int k = 0; k < 3; ++k)
+        if (5.0 - kPlateaus[k].height * 5.0 / 9.0 >= d - 1e-9) expected.insert(k);
+      EXPECT_EQ(burned[d], expected) << "slice " << d;
+    }
   }
   std::set<int16_t> colours;
   for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
