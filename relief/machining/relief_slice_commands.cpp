@@ -540,6 +540,12 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
   TReliefHeader h;
   ReadReliefFileHeader(current, h);
   RenameFileReplacing(current, kFullReliefName);
+  // A relief that could not be moved aside stays where and as it is.
+  if (TestFileExists(current) != 0 || TestFileExists(kFullReliefName) == 0) {
+    if (ErrorCode <= 0) ErrorCode = kMsgNoData;
+    ReportGlobalError();
+    return;
+  }
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
     CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
     RedrawFileView("", kReliefViewKind);

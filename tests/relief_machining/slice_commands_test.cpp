@@ -377,6 +377,22 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
   EXPECT_LT(deepest, 1.0 + 1e-3);
 }
 
+// A folder named "RELAR2.TMR" keeps the relief from being moved aside: the
+// command says so and stops with the relief where and as it was (it used
+// to erase the relief at its end).
+TEST_F(SliceCommandTest, SliceBySliceLeavesTheReliefWhenItCannotBeMovedAside) {
+  Put("RELAR0.TMR", SteppedRelief());
+  std::filesystem::create_directory(Dir("RELAR2.TMR"));
+  std::string script = "move 1000 700\nkey Enter\n";
+  for (int k = 0; k < 6; ++k) script += "wait 3000\nkey Esc\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Dir("RELAR0.TMR"))) << Transcript();
+  EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == SteppedRelief()) << Transcript();
+  EXPECT_TRUE(std::filesystem::is_directory(Dir("RELAR2.TMR")));
+  EXPECT_NE(Transcript().find("RELAR0.TMR"), std::string::npos) << "the failure names the relief";
+}
+
 }  // namespace
 
 }  // namespace slice_commands_test
