@@ -343,6 +343,13 @@ void RunReliefCompensationCommand() {
   MarkWorkStartTime();
   const std::string current = GetCurrentReliefFileName();
   RenameReliefToBackup();
+  // A relief that could not be moved aside stays where and as it is.
+  if (TestFileExists(current) != 0 || TestFileExists(kCurrentReliefBackupName) == 0) {
+    if (ErrorCode <= 0) ErrorCode = kMsgNoData;
+    ReportGlobalError();
+    RedrawFileView("", kReliefViewKind);
+    return;
+  }
   CompensateReliefWithReduction(kCurrentReliefBackupName, current, tool.tipRadius, tool.angle, tool.ballRadius,
                                 tool.shankRadius, s.method, s.reductionLetter == 'N');
   const TCompensationResult result = TakeCompensationResult();

@@ -251,6 +251,23 @@ TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
   EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
 }
 
+// A folder named "RELAR0.BAK" keeps the relief from being moved aside: the
+// command says so and leaves the relief as it was (it used to erase it
+// when the compensation then failed).
+TEST_F(SliceCommandTest, CompensationLeavesTheReliefWhenItCannotBeMovedAside) {
+  SetTool(5, 0.0f, 1.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = 5;
+  WriteLayerMillingBlock(b);
+  std::filesystem::create_directory(Dir("RELAR0.BAK"));
+  Answer("key F1\nkey Enter\nkey Enter\nkey Enter\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Dir("RELAR0.TMR"))) << Transcript();
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+  EXPECT_NE(Transcript().find("RELAR0"), std::string::npos) << "the failure names the file";
+}
+
 TEST_F(SliceCommandTest, EscInTheCompensationLeavesTheRelief) {
   SetTool(5, 0.0f, 1.0f);
   TLayerMillingBlock b;
