@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "bench/bench_support.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
@@ -135,6 +136,7 @@ bool RunNumpy(double& seconds) {
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   benchsupport::UseDefaultParams();
+  InstallReliefHooks();  // the raster tracer of the levels, as the start connects it
   MakeDome();
   benchmark::RegisterBenchmark("torv slicing 200 levels of 2000 x 2000", BM_Slicing)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("torv mode S, 200 levels of 2000 x 2000", BM_Run)

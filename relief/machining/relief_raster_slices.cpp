@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
@@ -129,6 +130,10 @@ int16_t SliceLevelCell(const TReliefHeader& h, double depth, bool absolute) {
   return int16_t(level);
 }
 
+namespace {
+constexpr uint64_t kSlicePackMagic = 0x8040201008040201ull;
+}  // namespace
+
 bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRaster& raster) {
   const TReliefHeader& h = g.header;
   raster = TSliceRaster{};
@@ -156,8 +161,11 @@ bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRa
     if (count == 0) continue;
     uint8_t* out = raster.bits.data() + size_t(r + 1) * size_t(rowBytes);
     for (int32_t k = 0; k < rowBytes; ++k) {
-      const uint8_t* q = flags.data() + size_t(k) * 8;
-      out[k] = uint8_t(q[0] << 7 | q[1] << 6 | q[2] << 5 | q[3] << 4 | q[4] << 3 | q[5] << 2 | q[6] << 1 | q[7]);
+      // Eight 0/1 bytes into one, the first the highest bit: the multiply
+      // gathers byte i into bit 7 - i of the top byte.
+      uint64_t eight;
+      std::memcpy(&eight, flags.data() + size_t(k) * 8, 8);
+      out[k] = uint8_t((eight * kSlicePackMagic) >> 56);
     }
   }
   return true;
