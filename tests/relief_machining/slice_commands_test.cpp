@@ -394,6 +394,32 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
   EXPECT_LT(deepest, 1.0 + 1e-3);
 }
 
+// Slice by slice cuts 16-bit reliefs only: a float relief and a relief of
+// no cells are refused with message 42 and stay as they were.
+TEST_F(SliceCommandTest, SliceBySliceRefusesFloatAndEmptyReliefs) {
+  TReliefHeader f;
+  BuildReliefHeader(f, 8, 8, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "F");
+  f.cellFormat = kFloatCellFormat;
+  std::string floatRelief(reinterpret_cast<const char*>(&f), sizeof f);
+  for (int k = 0; k < 64; ++k) {
+    const float cell = float(k % 8);
+    floatRelief.append(reinterpret_cast<const char*>(&cell), 4);
+  }
+  TReliefHeader e;
+  BuildReliefHeader(e, 0, 0, 0, 0, 0.5f, 0.5f, 0.01f, 0, 0, 0, "E");
+  const std::string empty(reinterpret_cast<const char*>(&e), sizeof e);
+  for (const std::string& relief : {floatRelief, empty}) {
+    SCOPED_TRACE(relief.size());
+    Put("RELAR0.TMR", relief);
+    std::filesystem::remove(Dir("transcript.txt"));
+    Answer("key Enter\nkey Enter\nkey Enter\n");
+    RunReliefCommand(1759, kReliefEntryPage);
+    EXPECT_NE(Transcript().find(GetMessageLine(kMsgNoData)), std::string::npos) << Transcript();
+    EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), relief);
+    EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
+  }
+}
+
 // A folder named "RELAR2.TMR" keeps the relief from being moved aside: the
 // command says so and stops with the relief where and as it was (it used
 // to erase the relief at its end).
