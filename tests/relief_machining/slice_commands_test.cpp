@@ -131,15 +131,26 @@ class SliceCommandTest : public ReliefScreenTest {
   std::vector<TVectorRecord> Layer0() const { return ReadAllVectorRecords(Dir("PLayer0.TMP")); }
   // Every 3D point keeps radius off the plateaus reaching above its depth,
   // and stays within the relief box widened by half a cell.
+  // Every 3D point and the stretches between them, sampled every 0.05 mm,
+  // keep the radius off the plateaus standing above their depth.
   static void ExpectClear(const std::vector<TVectorRecord>& r, double radius) {
     int points = 0;
+    const TVectorRecord* prev = nullptr;
     for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
       if (r[i].type != kRec3DPoint) continue;
       ++points;
-      for (const TPlateau& p : kPlateaus)
-        if (9.0 - p.height < r[i].z - 1e-4) {
-          EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), radius - 0.01) << r[i].x << " " << r[i].y << " " << r[i].z;
-        }
+      const TVectorRecord& a = prev ? *prev : r[i];
+      const int n = std::max(1, int(std::ceil(std::hypot(r[i].x - a.x, r[i].y - a.y) / 0.05)));
+      for (int k = prev ? 0 : n; k <= n; ++k) {
+        const double t = double(k) / n;
+        const double x = a.x + (r[i].x - a.x) * t, y = a.y + (r[i].y - a.y) * t, z = a.z + (r[i].z - a.z) * t;
+        for (const TPlateau& p : kPlateaus)
+          if (9.0 - p.height < z - 1e-4) {
+            EXPECT_GE(DistanceToPlateau(p, x, y), radius - 0.01) << x << " " << y << " " << z;
+          }
+      }
+      prev = &r[i];
       EXPECT_GE(r[i].x, -kStep);
       EXPECT_LE(r[i].x, (kCells - 0.5) * kStep + 0.1);
       EXPECT_GE(r[i].y, -kStep);
