@@ -55,7 +55,7 @@ void MakeDome() {
 std::vector<double> CutDepths() {
   const TSliceLevelPlan plan = PlanClearingLevels(0, kHeight, kLevels, 0);
   std::vector<double> cuts;
-  for (int32_t i = 1; i <= plan.count; ++i) cuts.push_back(ClearingLevel(plan, i).cut);
+  for (int32_t i = 1; i <= plan.count; ++i) cuts.push_back(ClearingLevel(plan, i, kUnit).cut);
   return cuts;
 }
 

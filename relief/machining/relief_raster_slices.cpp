@@ -41,7 +41,7 @@ TSliceLevelPlan PlanOutlineLevels(double z0, double z1, int32_t levels) {
   return PlanClearingLevels(z0, z1, levels, 0.0);
 }
 
-TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i) {
+TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i, double zUnit) {
   assert(i >= 1 && i <= plan.count);
   TSliceLevel s;
   s.previous = (i - 1) * plan.dz + plan.z0;
@@ -53,6 +53,7 @@ TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i) {
   }
   if (i == plan.count) s.last = true;
   if (s.last) s.cut = (plan.z1 + s.level) / 2;
+  if (s.last && zUnit > 0) s.cut = std::min(s.cut, plan.z1 - zUnit);
   return s;
 }
 
@@ -568,7 +569,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const double half = std::max<double>(h.stepX, h.stepY) / 2;
   int32_t done = 0;
   for (int32_t i = 1; i <= plan.count; ++i) {
-    const TSliceLevel s = ClearingLevel(plan, i);
+    const TSliceLevel s = ClearingLevel(plan, i, h.zUnit);
     ShowSliceStatus(i, plan.count, s.cut);
     std::vector<TVectorRecord> contours;
     if (LevelContours(g, run.absolute, s.cut, contours)) {

@@ -168,11 +168,13 @@ class ReliefSlicesRun : public ::testing::Test {
   // Feed moves of the program: inside the box, never below the bottom, at
   // a feed above 0 with the spindle running; with the flat tool of radius
   // r never below the relief's surface, no rapid below its top (numpy).
+  // The deepest feed reaches the bottom (-9).
   static void ExpectFeedsInsideTheBox(const std::string& program, double radius) {
     const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(home_->Path() / program);
     ASSERT_EQ(read.exitCode, 0) << read.out;
     ASSERT_EQ(read.states.size(), read.moves.size());
     int feeds = 0;
+    double deepest = 0;
     std::string listed;
     for (size_t i = 0; i < read.moves.size(); ++i) {
       const TToolMove& m = read.moves[i];
@@ -186,11 +188,13 @@ class ReliefSlicesRun : public ::testing::Test {
       EXPECT_GE(m.y, -0.126) << m;
       EXPECT_LE(m.y, kBoxEnd + 0.126) << m;
       EXPECT_GE(m.z, -9.0 - 0.001) << m;
+      deepest = std::min(deepest, m.z);
       EXPECT_GT(read.states[i].feed, 0) << m;
       EXPECT_TRUE(read.states[i].spindle == "M3" || read.states[i].spindle == "M4")
           << m << " spindle " << read.states[i].spindle;
     }
     EXPECT_GT(feeds, 20) << program;
+    EXPECT_NEAR(deepest, -9.0, 0.001) << program << ": the last level reaches the bottom";
     const fs::path list = home_->Path() / (program + ".moves");
     WriteFile(list, listed);
     EXPECT_TRUE(Check({"moves", list.string(), std::to_string(radius)}));

@@ -85,6 +85,14 @@ TEST(SliceLevels, LastLevelsAreCutHalfWayToTheBottom) {
   EXPECT_NEAR(c3.cut, 9.7, 1e-9);
   EXPECT_TRUE(c3.last);
   EXPECT_NEAR(ClearingLevel(c, 2).previous, c1.level, 1e-9);
+  EXPECT_NEAR(ClearingLevel(c, 3, 0.01).cut, 9.7, 1e-9);
+  // Without an allowance the last level stands at the bottom and is cut
+  // one Z unit above it, so that it still clears round what stands there.
+  const TSliceLevelPlan b = PlanClearingLevels(0, 9, 3, 0);
+  const TSliceLevel b3 = ClearingLevel(b, 3, 0.01);
+  EXPECT_NEAR(b3.level, 9, 1e-9);
+  EXPECT_NEAR(b3.cut, 8.99, 1e-9);
+  EXPECT_NEAR(ClearingLevel(b, 2, 0.01).cut, 6, 1e-9);
   // Outlines: half-way, but never deeper than one Z unit above the bottom.
   const TSliceLevelPlan o = PlanOutlineLevels(0, 9, 3);
   const TSliceLevel o3 = OutlineLevel(o, 3, 0.01);

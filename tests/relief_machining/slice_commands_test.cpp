@@ -184,6 +184,39 @@ TEST_F(SliceCommandTest, OutlinesOfThreeLevelsWithAFlatTool) {
   EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000})) << Transcript();
 }
 
+// Flank angles of 45 and 20 degrees (and a stored 0, which gives no offset):
+// the passes step down between the levels, offset outward, and neither they
+// nor the stretches between them come onto a plateau standing above them;
+// the outlines (1761) and the hatching (1760) alike.
+TEST_F(SliceCommandTest, FlankPassesStayOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  for (const int command : {1761, 1760}) {
+    for (const float flank : {45.0f, 20.0f, 0.0f}) {
+      SCOPED_TRACE(std::to_string(command) + " at " + std::to_string(flank));
+      SetRoughingSlot(3, 3, 'N');
+      uint8_t general[kGeneralSettingsSize];
+      GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+      PutFloatAt(general, kRampAngleAt, flank);
+      PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+      // 1761 takes the stored angle as it is; the form of 1760 holds it within 10..90.
+      Answer("key F1\n");
+      RunReliefCommand(command, kReliefEntryPage);
+      ASSERT_EQ(ErrorCode, 0) << Transcript();
+      const std::vector<TVectorRecord> r = Layer0();
+      ASSERT_GT(r.size(), kHeader + 10);
+      ExpectClear(r, 1.0);
+      std::set<int> depths;
+      for (size_t i = kHeader; i < r.size(); ++i)
+        if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
+      // With passes the depths between the levels appear too.
+      if (flank > 0 && command == 1761) {
+        EXPECT_GT(depths.size(), 3u);
+      }
+      EXPECT_EQ(*depths.rbegin(), 9000);
+    }
+  }
+}
+
 TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
   SetTool(3, 1.0f, 0.0f);
   SetRoughingSlot(3, 3, 'N', 0.6f);
