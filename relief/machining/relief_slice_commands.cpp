@@ -667,7 +667,8 @@ bool EditLaserHatchParams(TLaserHatchParams& p) {
   SetSliceField(f[0], 139, 'S', std::clamp<float>(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
                 0.01f, 99.999f);
   SetSliceField(f[1], 1929, 'B', YesNo(p.joined), 5, 0, 0, 1);
-  SetSliceField(f[2], 2222, 'B', p.oneWay == 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  // Row 3 says "all lines one way": 'J' is byte 5 = 1, as the row reads.
+  SetSliceField(f[2], 2222, 'B', p.oneWay != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetSliceField(f[3], 2091, 'B', YesNo(p.outline), 5, 0, 0, 1);
   SetSliceField(f[4], 2394, 'I', float(std::clamp<int>(p.directions, 1, 6)), 5, 0, 1, 6);
   SetSliceField(f[5], 518, 'I', std::clamp<float>(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
@@ -678,7 +679,7 @@ bool EditLaserHatchParams(TLaserHatchParams& p) {
   if (RunInputForm(GetMessageLine(2864), f, 8) == kFormCancelled) return false;
   p.spacing = f[0].value;
   p.joined = Letter(f[1].value);
-  p.oneWay = f[2].value == 1.0f ? 0 : 1;
+  p.oneWay = f[2].value == 1.0f ? 1 : 0;
   if (p.joined == 'J') p.oneWay = 0;  // joined lines alternate
   p.outline = Letter(f[3].value);
   p.directions = uint8_t(f[4].value);

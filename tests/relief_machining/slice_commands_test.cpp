@@ -384,6 +384,43 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
   EXPECT_EQ(colours.size(), 5u);
 }
 
+// Row 3 of the laser form reads "all lines one way": 'J' typed there makes
+// every hatch line run towards increasing x (lines at 0 degrees), 'N' lets
+// them alternate; block 60 keeps what the row said.
+TEST_F(SliceCommandTest, LaserRowThreeMeansWhatItSays) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));
+  for (const char letter : {'J', 'N'}) {
+    SCOPED_TRACE(letter);
+    TLaserHatchParams p;
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    p.spacing = 0.5f;
+    p.directions = 1;
+    p.sliceDistance = 2.0f;
+    p.order = 0;
+    p.joined = 'N';
+    p.oneWay = letter == 'J' ? 0 : 1;  // the other way round before
+    PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+    Answer(std::string("key Enter\nkey Enter\ntext ") + letter + "\nkey F1\n");
+    RunReliefCommand(1785, kReliefEntryPage);
+    ASSERT_EQ(ErrorCode, 0) << Transcript();
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    EXPECT_EQ(p.oneWay, letter == 'J' ? 1 : 0);
+    const std::vector<TVectorRecord> r = Layer0();
+    int forward = 0, backward = 0;
+    for (size_t i = kHeader + 1; i < r.size(); ++i)
+      if (r[i].type == kRec3DPoint && r[i - 1].type == kRec3DPoint && r[i].y == r[i - 1].y) {
+        forward += r[i].x > r[i - 1].x;
+        backward += r[i].x < r[i - 1].x;
+      }
+    EXPECT_GT(forward, 10);
+    if (letter == 'J') {
+      EXPECT_EQ(backward, 0);
+    } else {
+      EXPECT_GT(backward, 10);
+    }
+  }
+}
+
 TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
   TReliefHeader h;
   BuildReliefHeader(h, 4, 4, 0, 1000, 1, 1, 0.01f, 0, 0, 0, "T");
