@@ -3,12 +3,13 @@
 // and its slicing share (the 200 cuts of the relief held in memory into
 // 1-bit rasters) beside numpy thresholding the same relief at the same 200
 // cell levels, timed in the same run by a python3 child. The goal: the
-// slicing takes at most 2 times numpy's thresholding. A table after the
-// runs gives the times and the ratio.
+// slicing takes at most 2 times numpy's thresholding, both in CPU time of
+// their thread. A table after the runs gives the times and the ratio.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "bench/bench_support.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
@@ -54,15 +56,23 @@ void MakeDome() {
 std::vector<double> CutDepths() {
   const TSliceLevelPlan plan = PlanClearingLevels(0, kHeight, kLevels, 0);
   std::vector<double> cuts;
-  for (int32_t i = 1; i <= plan.count; ++i) cuts.push_back(ClearingLevel(plan, i).cut);
+  for (int32_t i = 1; i <= plan.count; ++i) cuts.push_back(ClearingLevel(plan, i, kUnit).cut);
   return cuts;
+}
+
+// CPU seconds of this thread: on a shared machine the wall clock mostly
+// measures the other programs.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 void BM_Slicing(benchmark::State& state) {
   const std::vector<double> cuts = CutDepths();
   BestSlicing = 1e300;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     int64_t set = 0;
     for (double c : cuts) {
       TSliceRaster raster;
@@ -70,7 +80,7 @@ void BM_Slicing(benchmark::State& state) {
       set += raster.setPixels;
     }
     benchmark::DoNotOptimize(set);
-    BestSlicing = std::min(BestSlicing, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    BestSlicing = std::min(BestSlicing, ThreadSeconds() - start);
   }
 }
 
@@ -93,7 +103,8 @@ void BM_Run(benchmark::State& state) {
   }
 }
 
-// numpy's best of three: the relief thresholded at every level.
+// numpy's best of three (CPU time of its thread): the relief thresholded at
+// every level.
 const char* const kNumpy = R"(
 import sys, time
 import numpy as np
@@ -102,11 +113,11 @@ cells = np.fromfile(sys.argv[1], dtype="<i2", offset=128).reshape(n, n)
 levels = [int(v) for v in open(sys.argv[2]).read().split()]
 best = 1e300
 for _ in range(3):
-    s = time.perf_counter()
+    s = time.thread_time()
     total = 0
     for lv in levels:
         total += int(np.count_nonzero(cells >= lv))
-    best = min(best, time.perf_counter() - s)
+    best = min(best, time.thread_time() - s)
 print(best)
 )";
 
@@ -135,6 +146,7 @@ bool RunNumpy(double& seconds) {
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   benchsupport::UseDefaultParams();
+  InstallReliefHooks();  // the raster tracer of the levels, as the start connects it
   MakeDome();
   benchmark::RegisterBenchmark("torv slicing 200 levels of 2000 x 2000", BM_Slicing)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("torv mode S, 200 levels of 2000 x 2000", BM_Run)

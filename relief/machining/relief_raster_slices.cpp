@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
@@ -40,7 +41,7 @@ TSliceLevelPlan PlanOutlineLevels(double z0, double z1, int32_t levels) {
   return PlanClearingLevels(z0, z1, levels, 0.0);
 }
 
-TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i) {
+TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i, double zUnit) {
   assert(i >= 1 && i <= plan.count);
   TSliceLevel s;
   s.previous = (i - 1) * plan.dz + plan.z0;
@@ -52,6 +53,7 @@ TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i) {
   }
   if (i == plan.count) s.last = true;
   if (s.last) s.cut = (plan.z1 + s.level) / 2;
+  if (s.last && zUnit > 0) s.cut = std::min(s.cut, plan.z1 - zUnit);
   return s;
 }
 
@@ -129,6 +131,10 @@ int16_t SliceLevelCell(const TReliefHeader& h, double depth, bool absolute) {
   return int16_t(level);
 }
 
+namespace {
+constexpr uint64_t kSlicePackMagic = 0x8040201008040201ull;
+}  // namespace
+
 bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRaster& raster) {
   const TReliefHeader& h = g.header;
   raster = TSliceRaster{};
@@ -156,8 +162,11 @@ bool SliceReliefGrid(const TReliefGrid& g, double depth, bool absolute, TSliceRa
     if (count == 0) continue;
     uint8_t* out = raster.bits.data() + size_t(r + 1) * size_t(rowBytes);
     for (int32_t k = 0; k < rowBytes; ++k) {
-      const uint8_t* q = flags.data() + size_t(k) * 8;
-      out[k] = uint8_t(q[0] << 7 | q[1] << 6 | q[2] << 5 | q[3] << 4 | q[4] << 3 | q[5] << 2 | q[6] << 1 | q[7]);
+      // Eight 0/1 bytes into one, the first the highest bit: the multiply
+      // gathers byte i into bit 7 - i of the top byte.
+      uint64_t eight;
+      std::memcpy(&eight, flags.data() + size_t(k) * 8, 8);
+      out[k] = uint8_t((eight * kSlicePackMagic) >> 56);
     }
   }
   return true;
@@ -560,7 +569,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const double half = std::max<double>(h.stepX, h.stepY) / 2;
   int32_t done = 0;
   for (int32_t i = 1; i <= plan.count; ++i) {
-    const TSliceLevel s = ClearingLevel(plan, i);
+    const TSliceLevel s = ClearingLevel(plan, i, h.zUnit);
     ShowSliceStatus(i, plan.count, s.cut);
     std::vector<TVectorRecord> contours;
     if (LevelContours(g, run.absolute, s.cut, contours)) {

@@ -70,8 +70,10 @@ TSliceLevelPlan PlanClearingLevels(double z0, double z1, int32_t levels, double 
 // The outlines' plan: as above without allowance.
 TSliceLevelPlan PlanOutlineLevels(double z0, double z1, int32_t levels);
 // Level i (1-based) of the clearing: cut at level + allowance, the last
-// level at z1 - allowance cut half-way to the bottom.
-TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i);
+// level at z1 - allowance cut half-way to the bottom, but never deeper than
+// one Z unit above it (cut at the bottom, every cell would reach the level
+// and the last level would clear nothing without an allowance).
+TSliceLevel ClearingLevel(const TSliceLevelPlan& plan, int32_t i, double zUnit = 0);
 // Level i of the outlines: cut at the level, the last half-way to the
 // bottom but never deeper than one Z unit above it.
 TSliceLevel OutlineLevel(const TSliceLevelPlan& plan, int32_t i, double zUnit);

@@ -14,6 +14,7 @@
 #include "frame/param_file.h"
 #include "frame/projection_params.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
@@ -42,9 +43,11 @@
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
+#include "view/character_cells.h"
 #include "view/redraw.h"
 #include "view/relief_palette.h"
 #include "view/view_hooks.h"
+#include "view/view_transform.h"
 
 // --- shared steps ---------------------------------------------------------------------------------
 
@@ -340,6 +343,13 @@ void RunReliefCompensationCommand() {
   MarkWorkStartTime();
   const std::string current = GetCurrentReliefFileName();
   RenameReliefToBackup();
+  // A relief that could not be moved aside stays where and as it is.
+  if (TestFileExists(current) != 0 || TestFileExists(kCurrentReliefBackupName) == 0) {
+    if (ErrorCode <= 0) ErrorCode = kMsgNoData;
+    ReportGlobalError();
+    RedrawFileView("", kReliefViewKind);
+    return;
+  }
   CompensateReliefWithReduction(kCurrentReliefBackupName, current, tool.tipRadius, tool.angle, tool.ballRadius,
                                 tool.shankRadius, s.method, s.reductionLetter == 'N');
   const TCompensationResult result = TakeCompensationResult();
@@ -537,6 +547,12 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
   TReliefHeader h;
   ReadReliefFileHeader(current, h);
   RenameFileReplacing(current, kFullReliefName);
+  // A relief that could not be moved aside stays where and as it is.
+  if (TestFileExists(current) != 0 || TestFileExists(kFullReliefName) == 0) {
+    if (ErrorCode <= 0) ErrorCode = kMsgNoData;
+    ReportGlobalError();
+    return;
+  }
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
     CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
     RedrawFileView("", kReliefViewKind);
@@ -586,8 +602,14 @@ int16_t LaserSliceColour(int32_t k, int32_t n) {
 
 uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double depth,
                        std::vector<TVectorRecord>& path) {
+  // The slice burns every cell at or below the depth, so the last slice
+  // reaches the bottom: the raster marks the cells standing above it.
+  const double unit = g.header.zUnit;
+  const double cells = depth / unit;
+  if (!std::isfinite(cells) || cells < 0.5) return kHatchOk;  // no cell lies below the top
   TSliceRaster raster;
-  if (!SliceReliefGrid(g, depth, false, raster) || raster.setPixels == 0) return kHatchOk;
+  const double above = (std::lround(std::min(cells, 1e6)) - 1) * unit;
+  if (!SliceReliefGrid(g, above, false, raster) || raster.setPixels == 0) return kHatchOk;
   std::vector<TVectorRecord> outline;
   if (!TraceSliceRaster(g.header, raster, outline) || outline.size() <= 3) return kHatchOk;
   ClampPathToBox(outline, run.x0, run.y0, run.x1, run.y1);
@@ -633,12 +655,20 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
 
 namespace {
 
+// "k/N" in the status cell; a message text that cannot be read is no error of the run.
+void ShowLaserSliceStatus(int32_t k, int32_t n) {
+  const TErrorCode kept = ErrorCode;
+  DrawPlainCellButton(2, 1, std::to_string(k) + "/" + std::to_string(n), 0, 15);
+  ErrorCode = kept;
+}
+
 bool EditLaserHatchParams(TLaserHatchParams& p) {
   TInputField f[kInputFieldEntries];
   SetSliceField(f[0], 139, 'S', std::clamp<float>(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
                 0.01f, 99.999f);
   SetSliceField(f[1], 1929, 'B', YesNo(p.joined), 5, 0, 0, 1);
-  SetSliceField(f[2], 2222, 'B', p.oneWay == 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
+  // Row 3 says "all lines one way": 'J' is byte 5 = 1, as the row reads.
+  SetSliceField(f[2], 2222, 'B', p.oneWay != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetSliceField(f[3], 2091, 'B', YesNo(p.outline), 5, 0, 0, 1);
   SetSliceField(f[4], 2394, 'I', float(std::clamp<int>(p.directions, 1, 6)), 5, 0, 1, 6);
   SetSliceField(f[5], 518, 'I', std::clamp<float>(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
@@ -649,7 +679,7 @@ bool EditLaserHatchParams(TLaserHatchParams& p) {
   if (RunInputForm(GetMessageLine(2864), f, 8) == kFormCancelled) return false;
   p.spacing = f[0].value;
   p.joined = Letter(f[1].value);
-  p.oneWay = f[2].value == 1.0f ? 0 : 1;
+  p.oneWay = f[2].value == 1.0f ? 1 : 0;
   if (p.joined == 'J') p.oneWay = 0;  // joined lines alternate
   p.outline = Letter(f[3].value);
   p.directions = uint8_t(f[4].value);
@@ -687,13 +717,17 @@ void RunReliefLaserHatching() {
   run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;
   const std::vector<double> depths = LaserSliceDepths(double(high.z) - low.z, p.sliceDistance, p.order);
   ErrorCode = 0;
-  for (size_t k = 0; k < depths.size() && ErrorCode <= 0; ++k) {
+  const int32_t count = int32_t(depths.size());
+  for (int32_t k = 1; k <= count && ErrorCode <= 0; ++k) {
+    ShowLaserSliceStatus(k, count);
     std::vector<TVectorRecord> path;
-    const uint8_t result = MakeLaserSlice(g, run, depths[k], path);
+    const uint8_t result = MakeLaserSlice(g, run, depths[size_t(k - 1)], path);
     if (result != kHatchOk) {
       ErrorCode = TErrorCode(result) + kSliceHatchErrorBase;
       break;
     }
+    // Each slice in its own colour of the height ramp.
+    DrawVectorRecords(path.data(), path.size(), kCopyMode, LaserSliceColour(k + 1, count), 0);
     if (!path.empty() && !WriteVectorRecords(pathName, path.data(), path.size(), true)) ErrorCode = 101;
     if (CheckEscapeAbort() != 0) break;
   }

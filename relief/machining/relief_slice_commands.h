@@ -66,7 +66,9 @@ void CompensateReliefWithReduction(const std::string& backupName, const std::str
                                    float angle, float ball, float outer, uint8_t method, bool reduction);
 
 // One laser slice's hatch lines and outline (3D points at the depth) from
-// the relief held in memory; the hatch result (0 done).
+// the relief held in memory: the hatch fills the cells at or below the
+// depth (so the slice at the full height burns the bottom), the outline
+// runs round the cells standing above it. The hatch result (0 done).
 struct TLaserSliceRun {
   TLaserHatchParams params{};
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the relief box

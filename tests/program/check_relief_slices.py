@@ -13,9 +13,17 @@ of what the program wrote, independent of the program's code.
   clear PATHFILE R             no 3D point comes nearer than R to a plateau
                                that reaches above its depth, and every point
                                lies within the relief's box
+  moves MOVES R                the program's moves (one a line: motion x y
+                               z [cx cy], from 0 0 0; the relief's top at
+                               z 0): no rapid below the top but straight
+                               up out of the cut, and no feed
+                               move, arcs and lines sampled every 0.05 mm,
+                               takes a flat tool of radius R below the
+                               relief's surface
 
 Exit 0 when the check holds, 1 with the reasons on stdout.
 """
+import math
 import struct
 import sys
 
@@ -118,6 +126,75 @@ def clear(path, radius):
     return faults[:20]
 
 
+def surface_cells(scale=1.0):
+    cells = np.zeros((CELLS, CELLS))  # rows from the bottom, mm
+    for c0, c1, r0, r1, h in PLATEAUS:
+        cells[r0:r1 + 1, c0:c1 + 1] = round(h * 100 * scale) * 0.01
+    return cells
+
+
+def sample_move(start, move):
+    motion, x, y, z = move[0], move[1], move[2], move[3]
+    x0, y0, z0 = start
+    if motion in ("G2", "G3") and len(move) >= 6:
+        cx, cy = move[4], move[5]
+        r = math.hypot(x0 - cx, y0 - cy)
+        a0, a1 = math.atan2(y0 - cy, x0 - cx), math.atan2(y - cy, x - cx)
+        sweep = (a1 - a0) % (2 * math.pi) if motion == "G3" else -((a0 - a1) % (2 * math.pi))
+        if abs(sweep) < 1e-12:
+            sweep = 2 * math.pi if motion == "G3" else -2 * math.pi
+        n = max(1, int(math.ceil(abs(sweep) * r / 0.05)))
+        t = np.arange(n + 1) / n
+        return cx + r * np.cos(a0 + sweep * t), cy + r * np.sin(a0 + sweep * t), z0 + (z - z0) * t
+    n = max(1, int(math.ceil(math.hypot(x - x0, y - y0) / 0.05)))
+    t = np.arange(n + 1) / n
+    return x0 + (x - x0) * t, y0 + (y - y0) * t, z0 + (z - z0) * t
+
+
+def moves(path, radius):
+    faults = []
+    cells = surface_cells()
+    top = cells.max()
+    pos = (0.0, 0.0, 0.0)
+    xs, ys, zs = [], [], []
+    for line in open(path):
+        f = line.split()
+        if not f:
+            continue
+        move = [f[0]] + [float(v) for v in f[1:]]
+        if move[0] == "G0":
+            # Straight up out of the cut is the one rapid allowed below the top.
+            sideways = abs(move[1] - pos[0]) > 1e-6 or abs(move[2] - pos[1]) > 1e-6
+            if move[3] < -1e-6 or (sideways and pos[2] < -1e-6):
+                faults.append("rapid from z %.3f to %.3f %.3f %.3f" % (pos[2], move[1], move[2], move[3]))
+        else:
+            x, y, z = sample_move(pos, move)
+            xs.append(x), ys.append(y), zs.append(z)
+        pos = (move[1], move[2], move[3])
+    if not xs:
+        return ["no feed moves"]
+    x, y, z = np.concatenate(xs), np.concatenate(ys), np.concatenate(zs)
+    # Every cell whose square comes nearer than the radius to the point.
+    reach = int(math.ceil(radius / STEP)) + 1
+    col, row = np.rint(x / STEP).astype(int), np.rint(y / STEP).astype(int)
+    worst = np.full(x.shape, -np.inf)
+    for dr in range(-reach, reach + 1):
+        for dc in range(-reach, reach + 1):
+            c, r = col + dc, row + dr
+            ok = (c >= 0) & (c < CELLS) & (r >= 0) & (r < CELLS)
+            dx = np.maximum(np.abs(x - c * STEP) - STEP / 2, 0)
+            dy = np.maximum(np.abs(y - r * STEP) - STEP / 2, 0)
+            near = ok & (np.hypot(dx, dy) < radius - 0.01)
+            h = cells[np.clip(r, 0, CELLS - 1), np.clip(c, 0, CELLS - 1)] - top
+            worst = np.where(near, np.maximum(worst, h), worst)
+    below = np.nonzero(worst > z + 1e-3)[0]
+    for i in below[:10]:
+        faults.append("feed at %.3f %.3f z %.3f below the surface %.3f" % (x[i], y[i], z[i], worst[i]))
+    if len(below) > 10:
+        faults.append("%d points below the surface" % len(below))
+    return faults
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "write":
@@ -125,6 +202,8 @@ def main():
         return 0
     if cmd == "outlines":
         faults = outlines(sys.argv[2], float(sys.argv[3]), [float(v) for v in sys.argv[4].split(",")])
+    elif cmd == "moves":
+        faults = moves(sys.argv[2], float(sys.argv[3]))
     elif cmd == "clear":
         faults = clear(sys.argv[2], float(sys.argv[3]))
     else:

@@ -330,23 +330,35 @@ inline std::ostream& operator<<(std::ostream& o, const TToolMove& m) {
 
 // One run of the reader over a program: its exit code, its whole output and
 // the moves in it. The caller judges the exit code.
+// The state each move runs in, beside it: the modal F word (0 before the
+// first) and the spindle word ("M3", "M5"; empty before the first).
+struct TMoveState {
+  double feed = 0;
+  std::string spindle;
+};
 struct TToolMoveRead {
   int exitCode = 0;
   std::string out;
   std::vector<TToolMove> moves;
+  std::vector<TMoveState> states;
 };
 
 inline TToolMoveRead ReadProgramMoves(const std::filesystem::path& program) {
   const nctest::TGcodeScriptRun node = nctest::RunGcodeScript("moves.js", {program.string()});
   static const std::regex kMove(
       R"re(\{"motion":"(G[0-3])","tool":(-?\d+),"x":([-+0-9.eE]+),"y":([-+0-9.eE]+),"z":([-+0-9.eE]+))re"
-      R"re((?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re");
-  TToolMoveRead read{node.exitCode, node.out, {}};
+      R"re((?:,"cx":([-+0-9.eE]+),"cy":([-+0-9.eE]+))?)re"
+      R"re((?:,"feed":([-+0-9.eE]+))?(?:,"spindle":"(M[0-9]+)")?)re");
+  TToolMoveRead read{node.exitCode, node.out, {}, {}};
   for (auto it = std::sregex_iterator(read.out.begin(), read.out.end(), kMove); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     TToolMove move{m[1], std::stoi(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5])};
     if (m[6].matched) move.arc = true, move.cx = std::stod(m[6]), move.cy = std::stod(m[7]);
     read.moves.push_back(move);
+    TMoveState state;
+    if (m[8].matched) state.feed = std::stod(m[8]);
+    if (m[9].matched) state.spindle = m[9];
+    read.states.push_back(state);
   }
   return read;
 }

@@ -10,7 +10,8 @@
 //   - "Schichtbild" (1760) in hatching mode: no point within the tool's
 //     radius of a plateau that stands above its depth;
 //   - both programs read by gcode-toolpath, every feed point inside the
-//     relief's box and never below its bottom;
+//     relief's box, at a feed with the spindle on, the flat tool never
+//     below the relief's surface along the moves and no rapid below its top;
 //   - "Werkzeugbild" (1756) with a ball: "RELAR0.TMR" is the compensation
 //     engine's result on the relief from before; cancelled, the relief stays;
 //   - "Einzelschichten" (1759): four slices through the menus, the full
@@ -46,7 +47,6 @@ namespace {
 
 using namespace torvtest;
 using namespace reliefrun;
-using millingrun::ReadToolMoves;
 using millingrun::TToolMove;
 
 constexpr int kPage47 = 2, kExportOnPage47 = 1, kClearingOnPage47 = 4, kPathsToLayerOnPage47 = 9;
@@ -165,11 +165,22 @@ class ReliefSlicesRun : public ::testing::Test {
     WriteFile(p, block);
     return p.string();
   }
-  // Feed moves of the program: inside the box, never below the bottom.
-  static void ExpectFeedsInsideTheBox(const std::string& program) {
-    const std::vector<TToolMove> moves = ReadToolMoves(home_->Path() / program);
+  // Feed moves of the program: inside the box, never below the bottom, at
+  // a feed above 0 with the spindle running; with the flat tool of radius
+  // r never below the relief's surface, no rapid below its top (numpy).
+  // The deepest feed reaches the bottom (-9).
+  static void ExpectFeedsInsideTheBox(const std::string& program, double radius) {
+    const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(home_->Path() / program);
+    ASSERT_EQ(read.exitCode, 0) << read.out;
+    ASSERT_EQ(read.states.size(), read.moves.size());
     int feeds = 0;
-    for (const TToolMove& m : moves) {
+    double deepest = 0;
+    std::string listed;
+    for (size_t i = 0; i < read.moves.size(); ++i) {
+      const TToolMove& m = read.moves[i];
+      listed += m.motion + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.z);
+      if (m.arc) listed += " " + std::to_string(m.cx) + " " + std::to_string(m.cy);
+      listed += "\n";
       if (m.motion == "G0") continue;
       ++feeds;
       EXPECT_GE(m.x, -0.126) << m;
@@ -177,8 +188,16 @@ class ReliefSlicesRun : public ::testing::Test {
       EXPECT_GE(m.y, -0.126) << m;
       EXPECT_LE(m.y, kBoxEnd + 0.126) << m;
       EXPECT_GE(m.z, -9.0 - 0.001) << m;
+      deepest = std::min(deepest, m.z);
+      EXPECT_GT(read.states[i].feed, 0) << m;
+      EXPECT_TRUE(read.states[i].spindle == "M3" || read.states[i].spindle == "M4")
+          << m << " spindle " << read.states[i].spindle;
     }
     EXPECT_GT(feeds, 20) << program;
+    EXPECT_NEAR(deepest, -9.0, 0.001) << program << ": the last level reaches the bottom";
+    const fs::path list = home_->Path() / (program + ".moves");
+    WriteFile(list, listed);
+    EXPECT_TRUE(Check({"moves", list.string(), std::to_string(radius)}));
   }
   static std::unique_ptr<TempFolder> home_;
   static TRunResult outlines_, clearing_;
@@ -197,7 +216,7 @@ TEST_F(ReliefSlicesRun, OutlinesEncloseThePlateausReachingEachLevel) {
   const std::string file = PathFile("OUTLINE.PTH", outlineBlock_);
   EXPECT_TRUE(Check({"outlines", file, "1.0", "3,6,9"}));
   EXPECT_TRUE(Check({"clear", file, "1.0"}));
-  ExpectFeedsInsideTheBox("OUTLINE.TXT");
+  ExpectFeedsInsideTheBox("OUTLINE.TXT", 1.0);
 }
 
 TEST_F(ReliefSlicesRun, HatchingStaysOffThePlateaus) {
@@ -206,7 +225,7 @@ TEST_F(ReliefSlicesRun, HatchingStaysOffThePlateaus) {
   ASSERT_GT(clearingBlock_.size(), 12 * sizeof(TVectorRecord));
   ASSERT_TRUE(clearingBlock_ != outlineBlock_) << "no block of the clearing";
   EXPECT_TRUE(Check({"clear", PathFile("HATCH.PTH", clearingBlock_), "1.0"}));
-  ExpectFeedsInsideTheBox("HATCH.TXT");
+  ExpectFeedsInsideTheBox("HATCH.TXT", 1.0);
 }
 
 TEST_F(ReliefSlicesRun, CompensationCancelledAndConfirmed) {
@@ -277,6 +296,7 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the full relief is back";
+  EXPECT_FALSE(fs::exists(dir / "RELAR2.TMR"));
   const std::string block = LastCopiedBlock(dir);
   ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
   std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
@@ -290,8 +310,8 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
 
 // "Laserschichten" (1785) on the relief scaled to 0 .. 5 mm, slice distance
 // 1, two directions, both orders: lines at 0 and 90 degrees in the slices
-// at 1, 2, 3 and 4 mm (at 5 mm every cell stands: nothing to hatch), from
-// the top or from the bottom.
+// at 1, 2, 3, 4 and 5 mm (the last burns the base), from the top or from
+// the bottom.
 TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
   const fs::path dir = home_->Path();
   ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
@@ -333,7 +353,7 @@ TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
       EXPECT_GE(r[i].x, -0.001f);
       EXPECT_LE(r[i].x, float(kBoxEnd) + 0.001f);
     }
-    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 3, 2, 1}));
+    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4, 5}) : (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(angles, (std::set<int>{0, 90}));
   }
 }

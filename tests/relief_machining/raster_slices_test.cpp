@@ -6,14 +6,21 @@
 // enclosed by one of its contours.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/hook_setup.h"
 #include "model/vector_store.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief_machining_support.h"
+#include "support/contour_checker.h"
 
 namespace raster_slices_test {
 
@@ -78,6 +85,14 @@ TEST(SliceLevels, LastLevelsAreCutHalfWayToTheBottom) {
   EXPECT_NEAR(c3.cut, 9.7, 1e-9);
   EXPECT_TRUE(c3.last);
   EXPECT_NEAR(ClearingLevel(c, 2).previous, c1.level, 1e-9);
+  EXPECT_NEAR(ClearingLevel(c, 3, 0.01).cut, 9.7, 1e-9);
+  // Without an allowance the last level stands at the bottom and is cut
+  // one Z unit above it, so that it still clears round what stands there.
+  const TSliceLevelPlan b = PlanClearingLevels(0, 9, 3, 0);
+  const TSliceLevel b3 = ClearingLevel(b, 3, 0.01);
+  EXPECT_NEAR(b3.level, 9, 1e-9);
+  EXPECT_NEAR(b3.cut, 8.99, 1e-9);
+  EXPECT_NEAR(ClearingLevel(b, 2, 0.01).cut, 6, 1e-9);
   // Outlines: half-way, but never deeper than one Z unit above the bottom.
   const TSliceLevelPlan o = PlanOutlineLevels(0, 9, 3);
   const TSliceLevel o3 = OutlineLevel(o, 3, 0.01);
@@ -181,6 +196,50 @@ TEST(SliceRaster, MarksTheCellsReachingTheLevelWithAMargin) {
   EXPECT_EQ(all.setPixels, kCells * kCells);
   TReliefGrid none;
   EXPECT_FALSE(SliceReliefGrid(none, 1, false, all));
+}
+
+// A seeded random relief with rows of odd widths (the last raster byte part
+// pad) cut at a table of depths, both ways; numpy thresholds the same cells
+// (check_slice_masks.py) and compares every pixel and the count.
+TEST(SliceRaster, PixelsEqualNumpyThresholdsOfARandomRelief) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("slice_masks_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::mt19937 random(147);
+  std::vector<std::string> args;
+  for (const int cols : {37, 8, 1}) {
+    SCOPED_TRACE(cols);
+    std::string cases, rasters, relief;
+    TReliefGrid g;
+    const int rows = 23;
+    BuildReliefHeader(g.header, rows, uint16_t(cols), -250, 730, 0.5f, 0.5f, 0.01f, 0, 0, -2.5f, "R");
+    relief.assign(reinterpret_cast<const char*>(&g.header), sizeof g.header);
+    std::uniform_int_distribution<int> cell(-250, 730);
+    for (int r = 0; r < rows; ++r) {
+      g.rows16.emplace_back();
+      for (int c = 0; c < cols; ++c) g.rows16.back().push_back(int16_t(cell(random)));
+      relief.append(reinterpret_cast<const char*>(g.rows16.back().data()), size_t(cols) * 2);
+    }
+    const std::pair<double, bool> table[] = {{0, false},    {0.37, false}, {4.012, false}, {9.8, false},
+                                             {100, false},  {-1, false},   {-3.123, true}, {0.3, true},
+                                             {4.9, true},   {-9.0, true},  {50, true}};
+    for (const auto& [depth, absolute] : table) {
+      TSliceRaster raster;
+      ASSERT_TRUE(SliceReliefGrid(g, depth, absolute, raster));
+      const int32_t size[2] = {raster.width, raster.height};
+      rasters.append(reinterpret_cast<const char*>(size), sizeof size);
+      rasters.append(reinterpret_cast<const char*>(&raster.setPixels), sizeof raster.setPixels);
+      rasters.append(reinterpret_cast<const char*>(raster.bits.data()), raster.bits.size());
+      cases += (cases.empty() ? "" : ",") + std::to_string(depth) + (absolute ? ":1" : ":0");
+    }
+    const std::string name = (dir / ("R" + std::to_string(cols))).string();
+    std::ofstream(name + ".TMR", std::ios::binary) << relief;
+    std::ofstream(name + ".BIN", std::ios::binary) << rasters;
+    args.insert(args.end(), {name + ".TMR", name + ".BIN", cases});
+  }
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(
+      std::string(TORV_SOURCE_DIR) + "/tests/relief_machining/check_slice_masks.py", args);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,26 @@ std::string SteppedRelief(double scale = 1.0) {
       bytes.append(reinterpret_cast<const char*>(&cell), 2);
     }
   return bytes;
+}
+
+// Whether the segment a-b runs over the inside of the plateau's cells
+// (their squares less 0.01 mm).
+bool SegmentCrossesPlateau(const TPlateau& p, const TVectorRecord& a, const TVectorRecord& b) {
+  const double x0 = (p.c0 - 0.5) * kStep + 0.01, x1 = (p.c1 + 0.5) * kStep - 0.01;
+  const double y0 = (p.r0 - 0.5) * kStep + 0.01, y1 = (p.r1 + 0.5) * kStep - 0.01;
+  double t0 = 0, t1 = 1;
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double pk[4] = {-dx, dx, -dy, dy}, qk[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (pk[k] == 0) {
+      if (qk[k] < 0) return false;
+      continue;
+    }
+    const double t = qk[k] / pk[k];
+    if (pk[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 < t1;
 }
 
 // Distance from (x, y) to the plateau's cells (their squares).
@@ -110,15 +131,26 @@ class SliceCommandTest : public ReliefScreenTest {
   std::vector<TVectorRecord> Layer0() const { return ReadAllVectorRecords(Dir("PLayer0.TMP")); }
   // Every 3D point keeps radius off the plateaus reaching above its depth,
   // and stays within the relief box widened by half a cell.
+  // Every 3D point and the stretches between them, sampled every 0.05 mm,
+  // keep the radius off the plateaus standing above their depth.
   static void ExpectClear(const std::vector<TVectorRecord>& r, double radius) {
     int points = 0;
+    const TVectorRecord* prev = nullptr;
     for (size_t i = kHeader; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
       if (r[i].type != kRec3DPoint) continue;
       ++points;
-      for (const TPlateau& p : kPlateaus)
-        if (9.0 - p.height < r[i].z - 1e-4) {
-          EXPECT_GE(DistanceToPlateau(p, r[i].x, r[i].y), radius - 0.01) << r[i].x << " " << r[i].y << " " << r[i].z;
-        }
+      const TVectorRecord& a = prev ? *prev : r[i];
+      const int n = std::max(1, int(std::ceil(std::hypot(r[i].x - a.x, r[i].y - a.y) / 0.05)));
+      for (int k = prev ? 0 : n; k <= n; ++k) {
+        const double t = double(k) / n;
+        const double x = a.x + (r[i].x - a.x) * t, y = a.y + (r[i].y - a.y) * t, z = a.z + (r[i].z - a.z) * t;
+        for (const TPlateau& p : kPlateaus)
+          if (9.0 - p.height < z - 1e-4) {
+            EXPECT_GE(DistanceToPlateau(p, x, y), radius - 0.01) << x << " " << y << " " << z;
+          }
+      }
+      prev = &r[i];
       EXPECT_GE(r[i].x, -kStep);
       EXPECT_LE(r[i].x, (kCells - 0.5) * kStep + 0.1);
       EXPECT_GE(r[i].y, -kStep);
@@ -150,6 +182,39 @@ TEST_F(SliceCommandTest, OutlinesOfThreeLevelsWithAFlatTool) {
   for (size_t i = kHeader; i < r.size(); ++i)
     if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
   EXPECT_EQ(depths, (std::set<int>{3000, 6000, 9000})) << Transcript();
+}
+
+// Flank angles of 45 and 20 degrees (and a stored 0, which gives no offset):
+// the passes step down between the levels, offset outward, and neither they
+// nor the stretches between them come onto a plateau standing above them;
+// the outlines (1761) and the hatching (1760) alike.
+TEST_F(SliceCommandTest, FlankPassesStayOffThePlateaus) {
+  SetTool(3, 1.0f, 0.0f);
+  for (const int command : {1761, 1760}) {
+    for (const float flank : {45.0f, 20.0f, 0.0f}) {
+      SCOPED_TRACE(std::to_string(command) + " at " + std::to_string(flank));
+      SetRoughingSlot(3, 3, 'N');
+      uint8_t general[kGeneralSettingsSize];
+      GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+      PutFloatAt(general, kRampAngleAt, flank);
+      PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+      // 1761 takes the stored angle as it is; the form of 1760 holds it within 10..90.
+      Answer("key F1\n");
+      RunReliefCommand(command, kReliefEntryPage);
+      ASSERT_EQ(ErrorCode, 0) << Transcript();
+      const std::vector<TVectorRecord> r = Layer0();
+      ASSERT_GT(r.size(), kHeader + 10);
+      ExpectClear(r, 1.0);
+      std::set<int> depths;
+      for (size_t i = kHeader; i < r.size(); ++i)
+        if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 1000)));
+      // With passes the depths between the levels appear too.
+      if (flank > 0 && command == 1761) {
+        EXPECT_GT(depths.size(), 3u);
+      }
+      EXPECT_EQ(*depths.rbegin(), 9000);
+    }
+  }
 }
 
 TEST_F(SliceCommandTest, ClearingByHatchingStaysOffThePlateaus) {
@@ -230,6 +295,23 @@ TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
   EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
 }
 
+// A folder named "RELAR0.BAK" keeps the relief from being moved aside: the
+// command says so and leaves the relief as it was (it used to erase it
+// when the compensation then failed).
+TEST_F(SliceCommandTest, CompensationLeavesTheReliefWhenItCannotBeMovedAside) {
+  SetTool(5, 0.0f, 1.0f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kRoughingSlot].tool = 5;
+  WriteLayerMillingBlock(b);
+  std::filesystem::create_directory(Dir("RELAR0.BAK"));
+  Answer("key F1\nkey Enter\nkey Enter\nkey Enter\n");
+  RunReliefCommand(1756, kReliefEntryPage);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Dir("RELAR0.TMR"))) << Transcript();
+  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+  EXPECT_NE(Transcript().find("RELAR0"), std::string::npos) << "the failure names the file";
+}
+
 TEST_F(SliceCommandTest, EscInTheCompensationLeavesTheRelief) {
   SetTool(5, 0.0f, 1.0f);
   TLayerMillingBlock b;
@@ -266,6 +348,8 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
     ASSERT_GT(r.size(), kHeader);
     std::vector<int> sequence;
     std::set<int> angles;
+    // Per slice depth: the plateaus a point of it lies on.
+    std::map<int, std::set<int>> burned;
     const TVectorRecord* prev = nullptr;
     for (size_t i = kHeader; i < r.size(); ++i) {
       if (r[i].type == kRecContourStart) prev = nullptr;
@@ -275,18 +359,66 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
       if (prev && (prev->x != r[i].x || prev->y != r[i].y))
         angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
                                       3.14159265358979)));
+      if (prev)
+        for (int k = 0; k < 3; ++k)
+          if (SegmentCrossesPlateau(kPlateaus[k], *prev, r[i])) burned[d].insert(k);
       prev = &r[i];
     }
-    // Depth 5 reaches the bottom: every cell stands, nothing is hatched.
+    // The slice at the full height burns the bottom.
     if (order == 0)
-      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4}));
+      EXPECT_EQ(sequence, (std::vector<int>{1, 2, 3, 4, 5}));
     else
-      EXPECT_EQ(sequence, (std::vector<int>{4, 3, 2, 1}));
+      EXPECT_EQ(sequence, (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(angles, (std::set<int>{0, 90}));
+    // A slice burns the plateaus that lie at or below its depth (1.11 mm at
+    // 3.89 below the top, 2.78 mm at 2.22) and never one standing above it.
+    for (int d = 1; d <= 5; ++d) {
+      std::set<int> expected;
+      for (int k = 0; k < 3; ++k)
+        if (5.0 - kPlateaus[k].height * 5.0 / 9.0 >= d - 1e-9) expected.insert(k);
+      EXPECT_EQ(burned[d], expected) << "slice " << d;
+    }
   }
   std::set<int16_t> colours;
   for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
   EXPECT_EQ(colours.size(), 5u);
+}
+
+// Row 3 of the laser form reads "all lines one way": 'J' typed there makes
+// every hatch line run towards increasing x (lines at 0 degrees), 'N' lets
+// them alternate; block 60 keeps what the row said.
+TEST_F(SliceCommandTest, LaserRowThreeMeansWhatItSays) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));
+  for (const char letter : {'J', 'N'}) {
+    SCOPED_TRACE(letter);
+    TLaserHatchParams p;
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    p.spacing = 0.5f;
+    p.directions = 1;
+    p.sliceDistance = 2.0f;
+    p.order = 0;
+    p.joined = 'N';
+    p.oneWay = letter == 'J' ? 0 : 1;  // the other way round before
+    PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+    Answer(std::string("key Enter\nkey Enter\ntext ") + letter + "\nkey F1\n");
+    RunReliefCommand(1785, kReliefEntryPage);
+    ASSERT_EQ(ErrorCode, 0) << Transcript();
+    GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+    EXPECT_EQ(p.oneWay, letter == 'J' ? 1 : 0);
+    const std::vector<TVectorRecord> r = Layer0();
+    int forward = 0, backward = 0;
+    for (size_t i = kHeader + 1; i < r.size(); ++i)
+      if (r[i].type == kRec3DPoint && r[i - 1].type == kRec3DPoint && r[i].y == r[i - 1].y) {
+        forward += r[i].x > r[i - 1].x;
+        backward += r[i].x < r[i - 1].x;
+      }
+    EXPECT_GT(forward, 10);
+    if (letter == 'J') {
+      EXPECT_EQ(backward, 0);
+    } else {
+      EXPECT_GT(backward, 10);
+    }
+  }
 }
 
 TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
@@ -341,6 +473,48 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
     if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
   EXPECT_GT(deepest, 0.5) << Transcript();
   EXPECT_LT(deepest, 1.0 + 1e-3);
+}
+
+// Slice by slice cuts 16-bit reliefs only: a float relief and a relief of
+// no cells are refused with message 42 and stay as they were.
+TEST_F(SliceCommandTest, SliceBySliceRefusesFloatAndEmptyReliefs) {
+  TReliefHeader f;
+  BuildReliefHeader(f, 8, 8, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "F");
+  f.cellFormat = kFloatCellFormat;
+  std::string floatRelief(reinterpret_cast<const char*>(&f), sizeof f);
+  for (int k = 0; k < 64; ++k) {
+    const float cell = float(k % 8);
+    floatRelief.append(reinterpret_cast<const char*>(&cell), 4);
+  }
+  TReliefHeader e;
+  BuildReliefHeader(e, 0, 0, 0, 0, 0.5f, 0.5f, 0.01f, 0, 0, 0, "E");
+  const std::string empty(reinterpret_cast<const char*>(&e), sizeof e);
+  for (const std::string& relief : {floatRelief, empty}) {
+    SCOPED_TRACE(relief.size());
+    Put("RELAR0.TMR", relief);
+    std::filesystem::remove(Dir("transcript.txt"));
+    Answer("key Enter\nkey Enter\nkey Enter\n");
+    RunReliefCommand(1759, kReliefEntryPage);
+    EXPECT_NE(Transcript().find(GetMessageLine(kMsgNoData)), std::string::npos) << Transcript();
+    EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), relief);
+    EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
+  }
+}
+
+// A folder named "RELAR2.TMR" keeps the relief from being moved aside: the
+// command says so and stops with the relief where and as it was (it used
+// to erase the relief at its end).
+TEST_F(SliceCommandTest, SliceBySliceLeavesTheReliefWhenItCannotBeMovedAside) {
+  Put("RELAR0.TMR", SteppedRelief());
+  std::filesystem::create_directory(Dir("RELAR2.TMR"));
+  std::string script = "move 1000 700\nkey Enter\n";
+  for (int k = 0; k < 6; ++k) script += "wait 3000\nkey Esc\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
+  ASSERT_TRUE(std::filesystem::is_regular_file(Dir("RELAR0.TMR"))) << Transcript();
+  EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == SteppedRelief()) << Transcript();
+  EXPECT_TRUE(std::filesystem::is_directory(Dir("RELAR2.TMR")));
+  EXPECT_NE(Transcript().find("RELAR0.TMR"), std::string::npos) << "the failure names the relief";
 }
 
 }  // namespace
