@@ -193,6 +193,47 @@ TEST(ToolWidthTraceRun, TheInkIsEachStrokeBufferedByItsToolsRadius) {
   EXPECT_EQ(alone.exitCode, 0) << alone.out;
 }
 
+// The square of the drawing above reversed (clockwise), still marked -2:
+// the mark names the outside whichever way the contour runs, so its trace
+// is the outward offset again, not the inward one the direction alone
+// would give.
+TEST(ToolWidthTraceRun, AReversedSquareMarkedOutsideIsStillTracedOutside) {
+  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
+  wide.tipRadius = 1.0f;
+  const std::string vectors = Records({Rec(128, 0, 0), Rec(11, 20, 20, -2), Rec(10, 20, 60), Rec(10, 60, 60),
+                                       Rec(10, 60, 20), Rec(10, 20, 20), Rec(11, 80, 20), Rec(10, 100, 60),
+                                       Rec(10, 120, 20)});
+  std::string drawing = DrawingFileBytes(home, vectors, ToolBytes(wide));
+  SetDrawingLayout(drawing, 140, 100);
+  WriteFile(home.Path() / "SPUR.SLD", drawing);
+
+  const std::string away = "move 500 20\n" + Pause(50);
+  const fs::path shots = home.Path();
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  s += away + ShotTo(shots, "before.png") + kTraceLine + away + ShotTo(shots, "traced.png");
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+
+  const std::string common = "before " + (shots / "before.png").string() + "\nafter " +
+                             (shots / "traced.png").string() +
+                             "\nwindow 36 67 852 766\nview 35 66 854 767 0 0 140 100 10\n"
+                             "thin 20 20 20 60 60 60 60 20 20 20\nthin 80 20 100 60 120 20\n"
+                             "stroke polyline 1 80 20 100 60 120 20\n";
+  const fs::path outwards = home.Path() / "outwards.txt";
+  WriteFile(outwards, common + "offset square 1 1 20 20 20 60 60 60 60 20 20 20\n");
+  const TContourCheck outside = RunPythonScript(checker, {outwards.string()});
+  EXPECT_EQ(outside.exitCode, 0) << outside.out;
+  const fs::path inwards = home.Path() / "inwards.txt";
+  WriteFile(inwards, common + "offset square 1 -1 20 20 20 60 60 60 60 20 20 20\n");
+  EXPECT_NE(RunPythonScript(checker, {inwards.string()}).exitCode, 0) << "the ink is not the inward offset";
+}
+
 }  // namespace
 
 }  // namespace tool_width_trace_run_test
