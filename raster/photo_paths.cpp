@@ -148,6 +148,12 @@ void BuildPhotoPathHeader(const TReliefHeader& h, const TPhotoMillingSettings& s
 
 namespace {
 
+// A closed cell: its index along the row and its cut value (-1 no cut).
+struct TPhotoCell {
+  double index;
+  double value;
+};
+
 // One run's state: the settings' geometry, the relief's header, the strip
 // buffers and the output.
 struct TPhotoRun {
@@ -160,7 +166,7 @@ struct TPhotoRun {
   bool forward = true;                // direction of the next strip
   std::vector<int16_t> row;           // one row as read
   std::vector<int32_t> columnSums;    // per column, over the strip's rows
-  std::vector<double> cellValues;     // per closed cell of the strip
+  std::vector<TPhotoCell> cells;      // the closed cells of the strip
   TPathRecordWriter out;
 };
 
@@ -266,16 +272,21 @@ void DrawPhotoMarker(double x, double y, double f) {
 
 // --- strips ---
 
-// Cuts a strip of b rows at height y into cells and emits them.
+// Cuts a strip of b rows at height y into cells and emits them. A column
+// that lies more than one cell beyond the last one (columns wider than the
+// cells) leaves the cells between without a cut, so that every cut stays
+// over its own columns.
 void ProcessCellStrip(TPhotoRun& run, int32_t b, double y) {
   if (b == 0) return;
-  run.cellValues.clear();
+  run.cells.clear();
   const size_t columns = run.columnSums.size();
+  double cellIndex = 0;  // of the open cell; a double, since hostile steps make it huge
   double cellEnd = run.g.s;
   int64_t sum = 0;
   int64_t cellColumns = 0;
   for (size_t i = 0; i < columns; ++i) {
-    if (double(i) * run.stepX > cellEnd) {
+    const double at = double(i) * run.stepX;
+    if (at > cellEnd) {
       const double mean = double(sum) / (double(b) * double(std::max<int64_t>(cellColumns, 1)));
       const double f = run.g.u * (1.0 - mean / run.range);
       double value = -1.0;
@@ -284,28 +295,33 @@ void ProcessCellStrip(TPhotoRun& run, int32_t b, double y) {
         value = line ? f * run.g.k : f;
         if (line || PhotoDotCount(run, value) != 0) DrawPhotoMarker(cellEnd - run.g.u, y, f);
       }
-      run.cellValues.push_back(value);
-      cellEnd += run.g.s;
+      run.cells.push_back({cellIndex, value});
+      const double skipped = at > cellEnd + run.g.s ? std::ceil((at - cellEnd) / run.g.s) - 1.0 : 0.0;
+      cellIndex += 1.0 + skipped;
+      cellEnd = (cellIndex + 1.0) * run.g.s;
       sum = 0;
       cellColumns = 0;
     }
     sum += run.columnSums[i];
     ++cellColumns;
   }
-  const size_t cells = run.cellValues.size();
+  const size_t cells = run.cells.size();
   if (cells < 2) return;
   bool pendingMove = true;
+  double previous = 0;
   for (size_t n = 0; n < cells; ++n) {
-    const size_t j = run.forward ? n : cells - 1 - n;
-    const double v = run.cellValues[j];
-    const double x = double(j) * run.g.s + run.g.u;
-    if (v > 0.0) {
+    const TPhotoCell& cell = run.cells[run.forward ? n : cells - 1 - n];
+    // A cell without columns between two cells is a gap like a white cell.
+    if (n > 0 && std::fabs(cell.index - previous) > 1.0) pendingMove = true;
+    previous = cell.index;
+    const double x = cell.index * run.g.s + run.g.u;
+    if (cell.value > 0.0) {
       if (pendingMove) {
         pendingMove = false;
         const double dash = run.method == kPhotoDashes ? (run.forward ? run.g.u : -run.g.u) : 0.0;
         EmitPhotoMove(run, x - dash, y);
       }
-      EmitCellRecords(run, v, x, y);
+      EmitCellRecords(run, cell.value, x, y);
     } else {
       pendingMove = true;
     }

@@ -4,7 +4,8 @@
     make_photo_reliefs.py FOLDER NAME...
 
 Each NAME is one relief of the table below, written as FOLDER/NAME.TMR: a
-128-byte relief header (kind 2, 16-bit cells, X and Y step 1 mm, Z unit
+128-byte relief header (kind 2, 16-bit cells, X step 1 mm unless the table
+gives one, Y step 1 mm, Z unit
 0.01 mm) and the rows, top row first, little-endian int16 cells.
 Exit code 0, or 2 for an unknown name.
 """
@@ -15,7 +16,7 @@ import numpy as np
 
 
 def header(rows, cols, lowest, highest, step=1.0):
-    h = struct.pack('<BBHHhhffffffff', 2, 0, rows, cols, lowest, highest, step, step, 0.01, 0.0, 0.0, 0.0,
+    h = struct.pack('<BBHHhhffffffff', 2, 0, rows, cols, lowest, highest, step, 1.0, 0.01, 0.0, 0.0, 0.0,
                     lowest * 0.01, highest * 0.01)
     return h + bytes(128 - len(h))
 
@@ -50,7 +51,7 @@ def blocks():
     return a
 
 
-# name: (cells, lowest, highest)
+# name: (cells, lowest, highest[, X step])
 TABLE = {
     'WHITE': (lambda: np.full((9, 9), 255, dtype='<i2'), 0, 255),
     'BLACK': (lambda: black(9, 9), 0, 255),
@@ -63,6 +64,7 @@ TABLE = {
     'STREAM': (lambda: black(8, 9), 0, 255),
     'WSTREAM': (lambda: np.full((8, 9), 255, dtype='<i2'), 0, 255),
     'BIG': (lambda: black(80, 200), 0, 255),
+    'WIDE': (lambda: black(9, 5), 0, 255, 3.0),
 }
 
 
@@ -75,10 +77,10 @@ def main(argv):
         if name not in TABLE:
             print('unknown relief', name)
             return 2
-        make, lowest, highest = TABLE[name]
+        make, lowest, highest, *step = TABLE[name]
         cells = make()
         with open(f'{folder}/{name}.TMR', 'wb') as f:
-            f.write(header(cells.shape[0], cells.shape[1], lowest, highest))
+            f.write(header(cells.shape[0], cells.shape[1], lowest, highest, *step))
             f.write(cells.astype('<i2').tobytes())
     return 0
 

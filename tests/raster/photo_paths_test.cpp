@@ -154,7 +154,7 @@ TEST_F(PhotoPathsTest, TheHeaderDescribesTheReliefAndTheCells) {
 // The four line methods on black (every cell cut u x k deep), a white gap
 // and a white strip, against the paths worked out by hand.
 TEST_F(PhotoPathsTest, LineMethodsCutEveryCellInAlternatingStrips) {
-  MakeReliefs({"BLACK", "GAP", "STRIPE", "NARROW"});
+  MakeReliefs({"BLACK", "GAP", "STRIPE", "NARROW", "WIDE"});
   const std::vector<double> ys = {8, 6, 4, 2}, xs = {1, 3, 5};
   const TCellRecords line = [](std::vector<TRec>& o, double x, double y, bool) { o.push_back({12, x, y, 1}); };
   const TCellRecords drill = [](std::vector<TRec>& o, double x, double y, bool) {
@@ -185,6 +185,17 @@ TEST_F(PhotoPathsTest, LineMethodsCutEveryCellInAlternatingStrips) {
   const std::vector<TRec> lower = Strips({4, 2}, xs, line);
   stripe.insert(stripe.end(), lower.begin(), lower.end());
 
+  std::vector<TRec> wide;
+  forward = true;
+  for (double y : ys) {
+    const std::vector<double> cut = forward ? std::vector<double>{1, 3, 5, 9} : std::vector<double>{9, 5, 3, 1};
+    wide.push_back({11, cut[0], y, 0});
+    for (size_t i = 0; i < cut.size(); ++i) {
+      if (i == (forward ? 3u : 1u)) wide.push_back({11, cut[i], y, 0});  // after the gap
+      wide.push_back({12, cut[i], y, 1});
+    }
+    forward = !forward;
+  }
   struct TCase {
     const char* what;
     const char* relief;
@@ -198,6 +209,9 @@ TEST_F(PhotoPathsTest, LineMethodsCutEveryCellInAlternatingStrips) {
       {"white gap", "GAP", kPhotoLine, gap},
       {"white strip", "STRIPE", kPhotoLine, stripe},
       {"one closed cell a strip", "NARROW", kPhotoLine, {}},
+      // Columns 3 mm apart (0, 3, 6, 9, 12) in cells of 2 mm: the cell from 6
+      // to 8 holds no column and stays uncut, each cut lies over its column.
+      {"columns wider than cells", "WIDE", kPhotoLine, wide},
   };
   for (const TCase& c : cases) {
     ASSERT_TRUE(Run(c.relief, LineSettings(c.method))) << c.what;
