@@ -82,6 +82,7 @@
 #include "projection/oblique_view.h"
 #include "frame/projection_params.h"
 #include "projection/projection_standin.h"
+#include "raster/photo_milling_window.h"
 #include "raster/raster_standin.h"
 #include "raster/raster_command_loop.h"
 #include "relief/core/relief_core_services_standin.h"
@@ -228,7 +229,7 @@ void RunPhotoMillingCommand() {
   LeaveMainScreen();
   FreeLoadedFont();
   FreePointMarkerTable();
-  ShowSideMenu(23);
+  ShowSideMenu(kPhotoMillingSideMenu);
   RunPhotoMillingLoop(0);
   ReturnToMainScreen();
 }

@@ -32,6 +32,7 @@ void FillPhotoMillingDefaults(TPhotoMillingSettings& s) {
   s.flankAngle = 30.0f;
   s.cellFactor = 4.0f;
   s.method = kPhotoLine;
+  s.toolOffset = 1.0f;
   s.dotDepth = 0.3f;
   s.whiteLimit = 10;
   s.invertHeights = 'N';

@@ -108,7 +108,8 @@ constexpr int32_t kPhotoHeaderToolColour = 8388608;
 void ReadPhotoMillingSettings(TPhotoMillingSettings& s);
 void WritePhotoMillingSettings(const TPhotoMillingSettings& s);
 // The defaults of block 27: tip width 0.2 mm, 30 degrees, Q 4, the line
-// method, P 0, offset 0, dot depth 0.3 mm, white limit 10, view 0, "N", "N".
+// method, P 0, tool offset 1 mm (moves clear of the surface), dot depth
+// 0.3 mm, white limit 10, view 0, "N", "N".
 void FillPhotoMillingDefaults(TPhotoMillingSettings& s);
 
 struct TPhotoGeometry {

@@ -6,7 +6,3 @@
 
 // Loads or removes the background picture; not yet available.
 void RunBackgroundPictureCommand();
-// The photo milling window; left at once with its leave code 9998 in the
-// command word.
-void RunPhotoMillingLoop(int mode);
-constexpr uint16_t kPhotoMillingCommand = 9923;
