@@ -34,6 +34,7 @@
 #include "paths/path_layer_collection.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
+#include "raster/layer_hatching.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_raster_window.h"
@@ -396,10 +397,12 @@ int ShowPhotoMethodMenu() {
     list.title = MenuText(kPhotoMillingCommand);
     list.captions[0] = MenuText(1763);
     list.captions[1] = MenuText(1764);
-    list.captions[2] = Msg(1154);
+    list.captions[2] = MenuText(1765);
+    list.captions[3] = Msg(1154);
     list.names[0] = "RasterCut";
     list.names[1] = "RasterCut";
-    list.names[2] = "HILFE_W";
+    list.names[2] = "_PHOTOCUTSCHRAFF";
+    list.names[3] = "HILFE_W";
     ShowPopupMenu(list);
     switch (list.result) {
       case 1:
@@ -409,6 +412,9 @@ int ShowPhotoMethodMenu() {
         CommandWord = 1764;
         return RunPhotoMethod(1) ? 2 : 0;
       case 3:
+        CommandWord = 1765;
+        return RunLayerHatching() != 0 ? 3 : 0;
+      case 4:
         CommandWord = 1766;
         OpenHelpTopic(1766);
         continue;
@@ -667,6 +673,13 @@ const TPhotoCommand kPhotoCommands[] = {
     {1764, [] {
        if (!RunPhotoMethod(1)) return;
        PhotoLastResult = 2;
+       TPhotoMillingSettings s{};
+       ReadPhotoMillingSettings(s);
+       ShowPhotoResult(s.resultView);
+     }},
+    {1765, [] {
+       if (RunLayerHatching() == 0) return;
+       PhotoLastResult = 3;
        TPhotoMillingSettings s{};
        ReadPhotoMillingSettings(s);
        ShowPhotoResult(s.resultView);

@@ -50,6 +50,6 @@ bool RunPhotoMillingFromSettings();
 void EditPhotoLoadOptions();
 // Command 1705: the result view popup.
 void ShowResultViewMenu();
-// The method popup of command 9923 in the guide: 1 line, 2 dots (3 layer
-// hatching when built); 0 nothing made.
+// The method popup of command 9923 in the guide: 1 line, 2 dots, 3 layer
+// hatching; 0 nothing made.
 int ShowPhotoMethodMenu();
