@@ -70,6 +70,7 @@ void ComputeLayerHatchTables(const TLayerHatchSettings& s, TLayerHatchTables& t)
   t.spacing.assign(size_t(n), 0.1);
   t.angle.assign(size_t(n), 0.0);
   const double tip = s.tool.tipRadius;
+  assert(n >= 1 && n <= kMaxHatchLayers);
   for (int d = 1; d <= n; ++d) {
     t.spacing[size_t(d - 1)] =
         25.0 / (double(s.spacingA) + 25.0) * (double(n) / d) * tip * (double(s.spacingB) / 20.0 + 2.0);
