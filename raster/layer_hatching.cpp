@@ -146,7 +146,8 @@ void HatchAllLayers(const THatchRun& run, const TLayerHatchTables& t, const std:
       }
     THatchParams p = run.params;
     p.spacing = float(t.spacing[size_t(i - 1)]);
-    p.safety = 0.0f;
+    // The second distance of the hatching record: C percent of the spacing.
+    p.safety = float(t.spacing[size_t(i - 1)] * std::clamp(double(run.settings->secondDistance), 0.0, 100.0) / 100.0);
     if (directions >= 1 && directions <= 6) {
       for (int k = 0; k < directions && ErrorCode == 0; ++k) {
         THatchParams q = p;

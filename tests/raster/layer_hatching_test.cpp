@@ -117,6 +117,24 @@ TEST_F(LayerHatchingRun, APyramidIsHatchedInsideItsBox) {
   for (int i = 1; i <= 2; ++i) EXPECT_FALSE(Exists(BuildSliceFileName(i))) << i;
   EXPECT_FALSE(Exists("VekH2R0.H2R"));
   EXPECT_FALSE(Exists("VekH2R1.H2R"));
+
+  // A second distance of 50 % keeps the lines half a spacing short of the
+  // contours: less hatch length than without it.
+  auto hatchLength = [](const std::vector<TVectorRecord>& records) {
+    double length = 0;
+    for (size_t i = 13; i < records.size(); ++i)
+      if (records[i].type == 10 && (records[i - 1].type == 10 || records[i - 1].type == 11))
+        length += std::hypot(records[i].x - records[i - 1].x, records[i].y - records[i - 1].y);
+    return length;
+  };
+  const double plain = hatchLength(r);
+  TLayerHatchSettings apart = Settings(2, 0, 0, 45, 0.25f);
+  apart.secondDistance = 50;
+  ASSERT_TRUE(HatchReliefInLayers(apart));
+  const double shorter = hatchLength(Records("WLayer0.TMP"));
+  EXPECT_GT(plain, 0);
+  EXPECT_LT(shorter, plain);
+  EXPECT_GT(shorter, 0);
 }
 
 }  // namespace layer_hatching_test
