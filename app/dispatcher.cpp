@@ -81,7 +81,8 @@
 #include "projection/oblique_view.h"
 #include "frame/projection_params.h"
 #include "projection/projection_standin.h"
-#include "raster/raster_standin.h"
+#include "raster/background_picture.h"
+#include "raster/photo_milling_window.h"
 #include "raster/raster_command_loop.h"
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_zero_flag.h"
@@ -227,7 +228,7 @@ void RunPhotoMillingCommand() {
   LeaveMainScreen();
   FreeLoadedFont();
   FreePointMarkerTable();
-  ShowSideMenu(23);
+  ShowSideMenu(kPhotoMillingSideMenu);
   RunPhotoMillingLoop(0);
   ReturnToMainScreen();
 }

@@ -61,10 +61,8 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
     {82, kNothing},
     {946, kNothing},
-    {1113, kRedraws},
     {8795, kRedraws}, {8801, kNothing},
     {8916, kNothing}, {9915, kRedraws},
-    {9923, kRedraws},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
@@ -222,7 +220,7 @@ TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9923, "Fotofr\xC3\xA4sen"}, {8801, "Bahnen pr\xC3\xBC" "fen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{9915, "Reliefassistent"}, {8801, "Bahnen pr\xC3\xBC" "fen"}, {8916, "Befehl 8916"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);

@@ -1,0 +1,14 @@
+// libFuzzer target: the photo milling paths over hostile settings and
+// reliefs (RunPhotoPaths of photo_path_inputs.h).
+#include "photo_path_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunPhotoPaths(data, size).sound) __builtin_trap();
+  return 0;
+}

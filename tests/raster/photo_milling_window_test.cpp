@@ -1,0 +1,113 @@
+// The photo milling window's popups and guide in a headless window, driven
+// by scripted clicks on their entries (1024 x 768): the line popup raises a
+// cell below four tip widths on leaving, a cancelled popup leaves block 27
+// as it was and computes nothing, a dot popup left with flank angle 0 is
+// refused with message 2359, and the guide's export step before any path
+// goes back to the computing step.
+#include "raster/photo_milling_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "relief_core/relief_test_support.h"
+#include "support/contour_checker.h"
+
+namespace photo_milling_window_test {
+
+class PhotoWindowTest : public relieftest::ReliefWindowTest {
+ protected:
+  void SetUp() override {
+    ReliefWindowTest::SetUp();
+    const std::string script =
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "raster" / "make_photo_reliefs.py").string();
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, {dir_.string(), "BLACK"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    Put("RELAR0.TMR", Get("BLACK.TMR"));
+  }
+  void TearDown() override {
+    PhotoGuideStep = 0;
+    ReliefWindowTest::TearDown();
+  }
+  static TPhotoMillingSettings Settings(int16_t method, float tipWidth, float angle, float cellFactor) {
+    TPhotoMillingSettings s;
+    FillPhotoMillingDefaults(s);
+    s.method = method;
+    s.tipWidth = tipWidth;
+    s.flankAngle = angle;
+    s.cellFactor = cellFactor;
+    return s;
+  }
+  static std::string Block27() {
+    std::string b(sizeof(TPhotoMillingSettings), '\0');
+    GetParamBlock(kPhotoMillingBlock, b.data(), uint16_t(b.size()));
+    return b;
+  }
+  // Entry k of a popup standing at the window's top left corner.
+  static std::string Entry(int k) {
+    const std::string at = std::to_string(70) + " " + std::to_string(53 + 21 * (k - 1));
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+};
+
+// Q 1 makes a cell of two tip widths: OK stores Q 4, and the paths are cut
+// with cells of 4 x 0.5 = 2 mm.
+TEST_F(PhotoWindowTest, TheLinePopupRaisesACellBelowFourTipWidths) {
+  WritePhotoMillingSettings(Settings(kPhotoLine, 0.5f, 45.0f, 1.0f));
+  Script(Entry(8));
+  ASSERT_TRUE(RunPhotoMethod(0));
+  TPhotoMillingSettings s{};
+  ReadPhotoMillingSettings(s);
+  EXPECT_NEAR(s.cellFactor, 4.0f, 1e-5);
+  const std::string paths = Get("WLayer0.TMP");
+  ASSERT_GT(paths.size(), 12u * 13);
+  EXPECT_EQ(paths.substr(7 * 13 + 2, 8), "   2.000") << "the cell size record";
+}
+
+// Esc on the popup: false, block 27 byte for byte as it was, no path.
+TEST_F(PhotoWindowTest, CancellingAPopupKeepsBlockTwentySevenAndComputesNothing) {
+  for (int kind : {0, 1}) {
+    WritePhotoMillingSettings(Settings(kind == 0 ? kPhotoDashes : kPhotoFineDots, 0.3f, 40.0f, 9.0f));
+    const std::string before = Block27();
+    std::filesystem::remove(dir_ / "WLayer0.TMP");
+    Script("key Esc\n");
+    EXPECT_FALSE(RunPhotoMethod(kind)) << kind;
+    EXPECT_EQ(Block27(), before) << kind;
+    EXPECT_FALSE(Exists("WLayer0.TMP")) << kind;
+  }
+}
+
+// The dot popup allows 0 degrees; the run then refuses with message 2359
+// and writes no path, the settings stay as confirmed.
+TEST_F(PhotoWindowTest, ADotPopupLeftWithFlankAngleZeroIsRefused) {
+  WritePhotoMillingSettings(Settings(kPhotoCoarseDots, 0.3f, 0.0f, 4.0f));
+  Put("WLayer0.TMP", "");
+  Script(Entry(8) + "wait 50\nkey Enter\n");
+  EXPECT_FALSE(RunPhotoMethod(1));
+  EXPECT_NE(Transcript().find("Bild zu klein oder ohne Kontrast"), std::string::npos) << Transcript();
+  EXPECT_EQ(Get("WLayer0.TMP"), "");
+  TPhotoMillingSettings s{};
+  ReadPhotoMillingSettings(s);
+  EXPECT_EQ(s.flankAngle, 0.0f);
+}
+
+// At the export step without a path the guide goes back to step 3
+// (computing); Esc leaves it there.
+TEST_F(PhotoWindowTest, TheGuidesExportBeforeAPathGoesBackToComputing) {
+  ClearToolLayerFiles();
+  PhotoGuideStep = 4;
+  Script(Entry(5) + "wait 50\nkey Esc\n");
+  EXPECT_EQ(RunPhotoMillingGuide(), 0);
+  EXPECT_EQ(PhotoGuideStep, 3);
+  // An entry out of its step does nothing: "Foto laden" at step 3.
+  Script(Entry(1) + "wait 50\nkey Esc\n");
+  EXPECT_EQ(RunPhotoMillingGuide(), 0);
+  EXPECT_EQ(PhotoGuideStep, 3);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+}  // namespace photo_milling_window_test
