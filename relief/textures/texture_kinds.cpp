@@ -6,6 +6,7 @@
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
 #include "relief/textures/sand_texture.h"
+#include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
 
 void InstallReliefTextureKinds() {
@@ -14,4 +15,5 @@ void InstallReliefTextureKinds() {
   CordKindHook = {GenerateCordRelief, ReplayCord};
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
+  SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
 }
