@@ -260,7 +260,7 @@ int16_t BuildCrossingHeightPath(std::vector<TVectorRecord>& contours, std::vecto
     }
     case 2:
     case 3:
-      if (!FindPathCrossings(contours, b.events, over, alternate)) return kHeightPathEsc;
+      if (const int16_t error = FindPathCrossings(contours, b.events, over, alternate); error != 0) return error;
       break;
     default: break;
   }

@@ -60,69 +60,79 @@ bool CrossingSegmentCounts(const std::vector<TVectorRecord>& r, size_t i) { retu
 
 }  // namespace
 
-bool FindPathCrossings(const std::vector<TVectorRecord>& records, std::vector<TPathEvent>& events, bool& over,
-                       bool alternate) {
+int16_t FindPathCrossings(const std::vector<TVectorRecord>& records, std::vector<TPathEvent>& events, bool& over,
+                          bool alternate) {
   const size_t n = records.size();
-  if (n < 4) return true;
+  if (n < 4) return 0;
   // The box of the records and the cells over it.
-  double x0 = records[0].x, y0 = records[0].y, x1 = x0, y1 = y0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
   for (const TVectorRecord& r : records) {
     if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
-    x0 = std::min(x0, double(r.x));
-    y0 = std::min(y0, double(r.y));
-    x1 = std::max(x1, double(r.x));
-    y1 = std::max(y1, double(r.y));
+    x0 = any ? std::min(x0, double(r.x)) : r.x;
+    y0 = any ? std::min(y0, double(r.y)) : r.y;
+    x1 = any ? std::max(x1, double(r.x)) : r.x;
+    y1 = any ? std::max(y1, double(r.y)) : r.y;
+    any = true;
   }
-  if (!std::isfinite(x0) || !std::isfinite(y0)) x0 = y0 = x1 = y1 = 0;
   const int32_t cells = std::max<int32_t>(1, CountGridCellsPerSide(int32_t(std::min<size_t>(n, INT32_MAX))));
   const double cw = std::max((x1 - x0) / cells, 1e-9), ch = std::max((y1 - y0) / cells, 1e-9);
   auto cellOf = [&](double v, double origin, double size) {
     if (!std::isfinite(v)) return int32_t(0);
     return int32_t(std::clamp((v - origin) / size, 0.0, double(cells - 1)));
   };
+  struct TCellSpan {
+    int32_t cx0, cx1, cy0, cy1;
+  };
+  std::vector<TCellSpan> spans(n);
   std::vector<std::vector<uint32_t>> grid(size_t(cells) * size_t(cells));
   for (size_t i = 1; i < n; ++i) {
+    if (!CrossingSegmentCounts(records, i)) continue;
+    TCellSpan& c = spans[i];
+    c.cx0 = cellOf(std::min(records[i - 1].x, records[i].x), x0, cw);
+    c.cx1 = cellOf(std::max(records[i - 1].x, records[i].x), x0, cw);
+    c.cy0 = cellOf(std::min(records[i - 1].y, records[i].y), y0, ch);
+    c.cy1 = cellOf(std::max(records[i - 1].y, records[i].y), y0, ch);
+    for (int32_t cy = c.cy0; cy <= c.cy1; ++cy)
+      for (int32_t cx = c.cx0; cx <= c.cx1; ++cx) grid[size_t(cy) * size_t(cells) + size_t(cx)].push_back(uint32_t(i));
+  }
+  // Segment by segment, the later segments sharing a cell with it, each
+  // once, in order: the crossings come as every pair would give them.
+  std::vector<size_t> seen(n, 0);
+  std::vector<uint32_t> later;
+  for (size_t i = 1; i + 2 < n; ++i) {
     if (i % kCrossingPollEvery == 0 && PollEscapeAbort()) {
       events.clear();
-      return false;
+      return kHeightPathEsc;
     }
     if (!CrossingSegmentCounts(records, i)) continue;
-    const int32_t cx0 = cellOf(std::min(records[i - 1].x, records[i].x), x0, cw);
-    const int32_t cx1 = cellOf(std::max(records[i - 1].x, records[i].x), x0, cw);
-    const int32_t cy0 = cellOf(std::min(records[i - 1].y, records[i].y), y0, ch);
-    const int32_t cy1 = cellOf(std::max(records[i - 1].y, records[i].y), y0, ch);
-    for (int32_t cy = cy0; cy <= cy1; ++cy)
-      for (int32_t cx = cx0; cx <= cx1; ++cx) grid[size_t(cy) * size_t(cells) + size_t(cx)].push_back(uint32_t(i));
-  }
-  // The candidate pairs (i < j - 1, i at most n - 3), each once.
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  int32_t polled = 0;
-  for (const std::vector<uint32_t>& cell : grid) {
-    for (size_t a = 0; a < cell.size(); ++a) {
-      for (size_t b = a + 1; b < cell.size(); ++b) {
-        const uint32_t i = std::min(cell[a], cell[b]), j = std::max(cell[a], cell[b]);
-        if (j >= i + 2 && i + 3 <= n) pairs.emplace_back(i, j);
-      }
-      if (++polled % kCrossingPollEvery == 0 && PollEscapeAbort()) {
+    later.clear();
+    const TCellSpan& c = spans[i];
+    for (int32_t cy = c.cy0; cy <= c.cy1; ++cy)
+      for (int32_t cx = c.cx0; cx <= c.cx1; ++cx)
+        for (const uint32_t j : grid[size_t(cy) * size_t(cells) + size_t(cx)])
+          if (j >= i + 2 && seen[j] != i) {
+            seen[j] = i;
+            later.push_back(j);
+          }
+    std::sort(later.begin(), later.end());
+    for (const uint32_t j : later) {
+      double w = 0, a = 0;
+      if (!CrossSegmentPair(records, i, j, w, a)) continue;
+      if (events.size() + 2 > kHeightPathEventMax) {
         events.clear();
-        return false;
+        return kHeightPathTooManyEvents;
       }
+      const double px = records[i - 1].x + w * (double(records[i].x) - records[i - 1].x);
+      const double py = records[i - 1].y + w * (double(records[i].y) - records[i - 1].y);
+      const double di = records[i - 1].z + std::hypot(px - records[i - 1].x, py - records[i - 1].y);
+      const double dj = records[j - 1].z + std::hypot(px - records[j - 1].x, py - records[j - 1].y);
+      events.push_back({uint8_t(over ? kEventOver : kEventUnder), di});
+      events.push_back({uint8_t(over ? kEventUnder : kEventOver), dj});
+      if (alternate) over = !over;
     }
   }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  for (const auto& [i, j] : pairs) {
-    double w = 0, a = 0;
-    if (!CrossSegmentPair(records, i, j, w, a)) continue;
-    const double px = records[i - 1].x + w * (double(records[i].x) - records[i - 1].x);
-    const double py = records[i - 1].y + w * (double(records[i].y) - records[i - 1].y);
-    const double di = records[i - 1].z + std::hypot(px - records[i - 1].x, py - records[i - 1].y);
-    const double dj = records[j - 1].z + std::hypot(px - records[j - 1].x, py - records[j - 1].y);
-    events.push_back({uint8_t(over ? kEventOver : kEventUnder), di});
-    events.push_back({uint8_t(over ? kEventUnder : kEventOver), dj});
-    if (alternate) over = !over;
-  }
-  return true;
+  return 0;
 }
 
 // --- the nearest position ----------------------------------------------------------------------------------
@@ -277,6 +287,7 @@ int16_t HeightPathErrorMessage(int16_t error) {
     case kHeightPathNoEvents: return 9483;
     case kHeightPathFlatProfile: return 9484;
     case kHeightPathMiddleOutside: return 9485;
+    case kHeightPathTooManyEvents: return 1097;
     default: return 0;
   }
 }

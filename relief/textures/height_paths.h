@@ -34,8 +34,10 @@
 //
 // Error words (returned; 0 = built): 2 fewer than 2 contour records, 3 a
 // lift in the middle of several contours (or, for the strand, several
-// contours or a middle stretch within 0.01 of an end), 1105 no events, 1
-// Esc in the crossing search. With an error the path is not stamped.
+// contours), 4 the strand's middle stretch within 0.01 of an end, 5 more
+// crossings than the event list holds (message 1097), 1105 no events, 1106
+// a centre height below 0.0002, 1 Esc in the crossing search. With an
+// error the path is not stamped.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,8 @@ constexpr int16_t kHeightPathBadContours = 3;
 constexpr int16_t kHeightPathNoEvents = 1105;
 constexpr int16_t kHeightPathFlatProfile = 1106;
 constexpr int16_t kHeightPathMiddleOutside = 4;  // the strand's middle stretch does not fit
+constexpr int16_t kHeightPathTooManyEvents = 5;  // more crossings than kHeightPathEventMax events hold
+constexpr size_t kHeightPathEventMax = 4000000;  // events of one path at most
 // Centre heights below this build nothing (error word 1106).
 constexpr double kHeightPathMinCentreHeight = 0.0002;
 
@@ -88,9 +92,9 @@ inline bool IsHeightPathStart(uint8_t type) { return type == kRecContourStart ||
 double AccumulatePathDistances(std::vector<TVectorRecord>& records, bool& several);
 
 // The crossings of the path (distances in z) as events, kinds by the over
-// flag, which turns after every crossing when alternate is set. False on
-// Esc (events emptied).
-bool FindPathCrossings(const std::vector<TVectorRecord>& records, std::vector<TPathEvent>& events, bool& over,
+// flag, which turns after every crossing when alternate is set. Returns 0,
+// kHeightPathEsc or kHeightPathTooManyEvents (events emptied).
+int16_t FindPathCrossings(const std::vector<TVectorRecord>& records, std::vector<TPathEvent>& events, bool& over,
                        bool alternate);
 // The distance along the path of the point nearest to (x, y) on a segment
 // ending in a line point; false when there is none.

@@ -132,7 +132,7 @@ TEST_F(CrossSection, GridSearchFindsTheCrossingsOfEveryPairInTheirOrder) {
     for (const bool alternate : {false, true}) {
       std::vector<TPathEvent> events;
       bool over = true;
-      ASSERT_TRUE(FindPathCrossings(r, events, over, alternate));
+      ASSERT_EQ(FindPathCrossings(r, events, over, alternate), 0);
       const std::vector<TPathEvent> expected = AllPairs(r, true, alternate);
       ASSERT_EQ(events.size(), expected.size()) << round;
       for (size_t k = 0; k < events.size(); ++k) {
