@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <random>
 
 #include "model/record_files.h"
+#include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/textures/cross_section_relief.h"
@@ -405,6 +407,29 @@ TEST_F(CrossSection, FailureIsShownAndNothingIsCombinedOrKept) {
   EXPECT_FALSE(ComputeCrossSectionRelief(p, false));
   EXPECT_EQ(Get("RELAR0.TMR"), before_);
   EXPECT_TRUE(Shows(HeightPathErrorMessage(kHeightPathFlatProfile)));
+}
+
+// A new braid through its dialog: without lift and run-out it cannot be
+// started (message 9489, the dialog stays); with run-outs at the starts it
+// is stored, and its replay without the copy gives the same relief.
+TEST_F(CrossSection, ANewBraidThroughItsDialogEqualsItsReplay) {
+  PutFlatRelief();
+  PutRecords(kScratchStoreName, kLine);
+  auto row = [](int r) { return ClickKindRow(CrossSectionKind, CrossSectionSteps, r, TCrossSectionParams{}); };
+  Script(ClickWorld(20, 15) + row(kCrossProfileRow) + EditorOk() + row(kCrossFormRow) + row(kCrossFormRow) +
+         row(kCrossEndsRow) + row(20) + "key Enter\n" + row(kCrossEndsRow) + row(20));
+  ReliefOperationEntry("RWEAVE", 1, 0);
+  EXPECT_TRUE(Shows(kMsgNoLiftNoRunOut)) << Transcript();
+  EXPECT_EQ(LineOf(1), "RWEAVE \"LINE0001.PLI\" -1 5 1 0 0 1.7 20 1 15 5 1 0 1") << Transcript();
+  const std::string made = Get("RELAR0.TMR");
+  EXPECT_NE(made, before_);
+  ASSERT_TRUE(Exists("RO000001.TMR"));
+  Put("RELAR0.TMR", before_);
+  std::remove((dir_ / "RO000001.TMR").c_str());
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayCrossSectionOperation(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), made);
 }
 
 }  // namespace
