@@ -7,21 +7,13 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <numeric>
 
 #include "cad/point_markers.h"
-#include "frame/file_helpers.h"
 #include "frame/messages.h"
-#include "frame/quiet_files.h"
-#include "model/record_files.h"
 #include "model/vector_store.h"
-#include "paths/path_ordering.h"
-#include "platform/files.h"
-#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_params.h"
-#include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/textures/height_paths.h"

@@ -169,6 +169,23 @@ int BuildSpiralPathOf(const TSpiralParams& p, std::vector<TVectorRecord>& path) 
 
 // --- the computation -------------------------------------------------------------------------------------
 
+namespace {
+
+// The box of the whole path (however long: the record limit of the box
+// services would leave a long spiral's outer turns out).
+TExtentsPair SpiralPathBox(const std::vector<TVectorRecord>& path) {
+  TExtentsPair box{{kRecMinCorner, path[0].x, path[0].y}, {kRecMaxCorner, path[0].x, path[0].y}};
+  for (const TVectorRecord& r : path) {
+    box.minCorner.x = std::min(box.minCorner.x, r.x);
+    box.minCorner.y = std::min(box.minCorner.y, r.y);
+    box.maxCorner.x = std::max(box.maxCorner.x, r.x);
+    box.maxCorner.y = std::max(box.maxCorner.y, r.y);
+  }
+  return box;
+}
+
+}  // namespace
+
 bool ComputeSpiralRelief(const TSpiralParams& p) {
   const std::string& name = p.profileName;
   if (name.empty() || plat::FileSizeBytes(name) < 2) {
@@ -190,8 +207,7 @@ bool ComputeSpiralRelief(const TSpiralParams& p) {
     QuietFileError = 0;
     auto c = std::make_unique<THeightStampContext>();
     InitHeightContext(*c);
-    ComputeRecordsBoundingBox(path.data(), count, c->pathBox);
-    if (QuietFileError != 0) return false;
+    c->pathBox = SpiralPathBox(path);
     if (!CreateBlankReliefFromWork(c->grid)) return false;
     c->hangFromTop = 0;
     c->showSpans = 1;
@@ -205,8 +221,7 @@ bool ComputeSpiralRelief(const TSpiralParams& p) {
     ErrorCode = int16_t(GetProgramStateWord());
     return ErrorCode == 0;
   }
-  TExtentsPair box{};
-  ComputeBoundingBoxWarn(path.data(), count, box);
+  const TExtentsPair box = SpiralPathBox(path);
   TReliefGrid g;
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
