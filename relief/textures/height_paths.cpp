@@ -89,10 +89,10 @@ int16_t FindPathCrossings(const std::vector<TVectorRecord>& records, std::vector
   for (size_t i = 1; i < n; ++i) {
     if (!CrossingSegmentCounts(records, i)) continue;
     TCellSpan& c = spans[i];
-    c.cx0 = cellOf(std::min(records[i - 1].x, records[i].x), x0, cw);
-    c.cx1 = cellOf(std::max(records[i - 1].x, records[i].x), x0, cw);
-    c.cy0 = cellOf(std::min(records[i - 1].y, records[i].y), y0, ch);
-    c.cy1 = cellOf(std::max(records[i - 1].y, records[i].y), y0, ch);
+    c.cx0 = cellOf(std::min(double(records[i - 1].x), double(records[i].x)), x0, cw);
+    c.cx1 = cellOf(std::max(double(records[i - 1].x), double(records[i].x)), x0, cw);
+    c.cy0 = cellOf(std::min(double(records[i - 1].y), double(records[i].y)), y0, ch);
+    c.cy1 = cellOf(std::max(double(records[i - 1].y), double(records[i].y)), y0, ch);
     for (int32_t cy = c.cy0; cy <= c.cy1; ++cy)
       for (int32_t cx = c.cx0; cx <= c.cx1; ++cx) grid[size_t(cy) * size_t(cells) + size_t(cx)].push_back(uint32_t(i));
   }

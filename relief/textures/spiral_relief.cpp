@@ -176,10 +176,10 @@ namespace {
 TExtentsPair SpiralPathBox(const std::vector<TVectorRecord>& path) {
   TExtentsPair box{{kRecMinCorner, path[0].x, path[0].y}, {kRecMaxCorner, path[0].x, path[0].y}};
   for (const TVectorRecord& r : path) {
-    box.minCorner.x = std::min(box.minCorner.x, r.x);
-    box.minCorner.y = std::min(box.minCorner.y, r.y);
-    box.maxCorner.x = std::max(box.maxCorner.x, r.x);
-    box.maxCorner.y = std::max(box.maxCorner.y, r.y);
+    box.minCorner.x = std::min(float(box.minCorner.x), float(r.x));
+    box.minCorner.y = std::min(float(box.minCorner.y), float(r.y));
+    box.maxCorner.x = std::max(float(box.maxCorner.x), float(r.x));
+    box.maxCorner.y = std::max(float(box.maxCorner.y), float(r.y));
   }
   return box;
 }

@@ -50,10 +50,10 @@ void RotateBoxForTurn(TExtentsPair& box, float angle) {
   for (int k = 0; k < 4; ++k) {
     float x = xs[k], y = ys[k];
     RotatePointAboutPivot(x, y, centre, -double(angle) * M_PI / 180);
-    turned.minCorner.x = k == 0 ? x : std::min(turned.minCorner.x, x);
-    turned.minCorner.y = k == 0 ? y : std::min(turned.minCorner.y, y);
-    turned.maxCorner.x = k == 0 ? x : std::max(turned.maxCorner.x, x);
-    turned.maxCorner.y = k == 0 ? y : std::max(turned.maxCorner.y, y);
+    turned.minCorner.x = k == 0 ? x : std::min(float(turned.minCorner.x), x);
+    turned.minCorner.y = k == 0 ? y : std::min(float(turned.minCorner.y), y);
+    turned.maxCorner.x = k == 0 ? x : std::max(float(turned.maxCorner.x), x);
+    turned.maxCorner.y = k == 0 ? y : std::max(float(turned.maxCorner.y), y);
   }
   box = turned;
 }
@@ -64,7 +64,12 @@ bool RotatePathFile(const std::string& name, const TPointRecord& centre, double 
   for (TVectorRecord& r : records)
     if (r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRec3DPoint ||
         r.type == kRecAltContourStart)
-      RotatePointAroundCentre(r.x, r.y, pivot, angle);
+    {
+      float x = r.x, y = r.y;  // the record is packed: turned through aligned copies
+      RotatePointAroundCentre(x, y, pivot, angle);
+      r.x = x;
+      r.y = y;
+    }
   return WriteVectorRecords(name, records.data(), records.size(), false);
 }
 

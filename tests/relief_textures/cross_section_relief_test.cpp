@@ -166,9 +166,9 @@ TEST_F(CrossSection, PathsWithoutLiftAreThePlainSweep) {
     const TRecs path = Build(c.contour, Params(c.form, 2), &error);
     EXPECT_EQ(error, 0) << c.what;
     ASSERT_GE(path.size(), c.contour.size()) << c.what;
-    for (const TVectorRecord& r : path) EXPECT_EQ(r.z, 0.0f) << c.what;
-    EXPECT_EQ(path.back().x, c.contour.back().x) << c.what;
-    EXPECT_EQ(path.back().y, c.contour.back().y) << c.what;
+    for (const TVectorRecord& r : path) EXPECT_EQ(float(r.z), 0.0f) << c.what;
+    EXPECT_EQ(float(path.back().x), float(c.contour.back().x)) << c.what;
+    EXPECT_EQ(float(path.back().y), float(c.contour.back().y)) << c.what;
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(CrossSection, MiddlePositionAndStepLifts) {
   p.heightFactor = 0.5f;
   path = Build(kLine, p);
   float highest = 0;
-  for (const TVectorRecord& r : path) highest = std::max(highest, r.z);
+  for (const TVectorRecord& r : path) highest = std::max(highest, float(r.z));
   EXPECT_NEAR(highest, 0.001, 1e-5);
 }
 
@@ -292,17 +292,17 @@ TEST_F(CrossSection, RunOutsDiveAtTheEndsAndKeepTheirLimits) {
     EXPECT_EQ(path[1].type == kRecAltContourStart && path[1].z == float(-kH0), c.sunkenStart) << c.what;
     for (size_t i = 2; i < path.size(); ++i) {
       const TVectorRecord& r = path[i];
-      EXPECT_LE(r.z, 1e-6) << c.what;
-      EXPECT_GE(r.z, -kH0 - 1e-4) << c.what;
+      EXPECT_LE(float(r.z), 1e-6) << c.what;
+      EXPECT_GE(float(r.z), -kH0 - 1e-4) << c.what;
       if (r.x > c.flatFrom + 1e-3 && r.x < c.flatTo - 1e-3) {
         EXPECT_NEAR(r.z, 0, 1e-6) << c.what << " x " << r.x;
       }
     }
-    EXPECT_EQ(path.back().x, 35.0f) << c.what << ": the whole line";
+    EXPECT_EQ(float(path.back().x), 35.0f) << c.what << ": the whole line";
     if (c.length >= 0.01f) {
       EXPECT_NEAR(path.back().z, -kH0, 1e-3) << c.what << ": sunk at the end";
     } else {
-      EXPECT_EQ(path.back().z, 0.0f) << c.what;
+      EXPECT_EQ(float(path.back().z), 0.0f) << c.what;
     }
   }
   // Run-out profile 0 from a stored line: no sunken start record; over the
@@ -317,7 +317,7 @@ TEST_F(CrossSection, RunOutsDiveAtTheEndsAndKeepTheirLimits) {
     if (r.x > 5.5f && r.x < 9.5f) {
       EXPECT_NEAR(r.z, -kH0, 1e-4) << r.x;
     }
-  EXPECT_EQ(path.back().z, 0.0f);
+  EXPECT_EQ(float(path.back().z), 0.0f);
 }
 
 TEST_F(CrossSection, BuilderFailuresAndEventLimit) {
@@ -348,7 +348,7 @@ TEST_F(CrossSection, BuilderFailuresAndEventLimit) {
   int16_t error = -1;
   const TRecs path = Build(far, Params(-1, 0, 3), &error);
   EXPECT_EQ(error, 0);
-  for (const TVectorRecord& r : path) EXPECT_LT(r.x, 100000.0f);
+  for (const TVectorRecord& r : path) EXPECT_LT(float(r.x), 100000.0f);
 }
 
 TEST_F(CrossSection, StampsThePlainSweepOutsideTheLift) {

@@ -82,8 +82,8 @@ TEST_F(Spiral, TenTurnsInwardsWithTheHeightRising) {
   // 180 points a turn; the last turn ends near the centre.
   EXPECT_NEAR(double(path.size()), 1800, 3);
   EXPECT_EQ(path[0].type, kRec3DPoint);
-  EXPECT_FLOAT_EQ(path[0].x, 10);
-  EXPECT_FLOAT_EQ(path[0].z, 0.1f);
+  EXPECT_FLOAT_EQ(float(path[0].x), 10);
+  EXPECT_FLOAT_EQ(float(path[0].z), 0.1f);
   for (size_t k = 1; k < path.size(); ++k) {
     EXPECT_EQ(path[k].type, kRec3DPoint);
     EXPECT_NEAR(RadiusOf(path[k]), 10 - k / 180.0, 1e-3) << k;
@@ -187,8 +187,8 @@ TEST_F(Spiral, ANewSpiralThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(list[0].type, kRecContourStart);
   EXPECT_EQ(OperationNumberOfRecord(list[0]), 1);
   EXPECT_EQ(list[1].type, kRecLinePoint);
-  EXPECT_EQ(list[1].x, 20.0f);
-  EXPECT_EQ(list[1].y, 15.0f);
+  EXPECT_EQ(float(list[1].x), 20.0f);
+  EXPECT_EQ(float(list[1].y), 15.0f);
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NE(made, before_);
   ASSERT_TRUE(Exists("RO000001.TMR"));

@@ -85,18 +85,18 @@ TEST_F(WeaveStrand, HeightsAlongTheStrand) {
     EXPECT_NEAR(path[0].z, zA, 1e-5);
     EXPECT_NEAR(path[1].z, zA, 1e-5);
     EXPECT_NEAR(path.back().z, zE, 1e-3 * kH0) << c.a << c.m << c.e;
-    EXPECT_EQ(path.back().x, 100.0f);
+    EXPECT_EQ(float(path.back().x), 100.0f);
     int middle = 0;
     for (const TVectorRecord& r : path) {
-      EXPECT_EQ(r.y, 10.0f);
+      EXPECT_EQ(float(r.y), 10.0f);
       if (r.x >= 47.5f && r.x <= 52.5f) {
         ++middle;
         EXPECT_NEAR(r.z, zM, 1e-3 * kH0) << "x " << r.x;
       }
       // The transitions stay between their end heights.
       const double lo = std::min({zA, zM, zE}), hi = std::max({zA, zM, zE});
-      EXPECT_GE(r.z, lo - 1e-4);
-      EXPECT_LE(r.z, hi + 1e-4);
+      EXPECT_GE(float(r.z), lo - 1e-4);
+      EXPECT_LE(float(r.z), hi + 1e-4);
     }
     EXPECT_GE(middle, 2);
   }

@@ -69,7 +69,7 @@ TEST_F(WovenPaths, OneStrandRaisedAtEveryCrossingAndTheMasonryRule) {
   EXPECT_GT(steps, 20);
   // Rounding runs the strands on up to a spacing beyond the box.
   float reach = 0;
-  for (const TVectorRecord& r : Records("ROUND.TMP")) reach = std::max(reach, r.x);
+  for (const TVectorRecord& r : Records("ROUND.TMP")) reach = std::max(reach, float(r.x));
   EXPECT_GT(reach, 52.0f);
   EXPECT_LE(reach, 62.0f + 1e-3f);
   // Masonry: courses and staggered joints; below 0.1 taken as 0.1; turned
