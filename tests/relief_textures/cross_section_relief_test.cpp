@@ -223,6 +223,34 @@ TEST_F(CrossSection, TwoCrossingsAlternateOnlyWhenTheOrderSaysSo) {
   }
 }
 
+TEST_F(CrossSection, JoinedZonesMeetHalfwayAndIgnoreTheWidth) {
+  // Form 3 on the zigzag, order 0: the line is over at 15 and 25; the
+  // falling flank of the first and the rising flank of the second meet at
+  // 20, whatever the width.
+  std::vector<TRecs> paths;
+  for (const float width : {4.0f, 40.0f}) {
+    TCrossSectionParams p = Params(3, 0);
+    p.width = width;
+    paths.push_back(Build(kZigzag, p));
+  }
+  ASSERT_EQ(paths[0].size(), paths[1].size());
+  for (size_t k = 0; k < paths[0].size(); ++k) {
+    EXPECT_EQ(float(paths[0][k].x), float(paths[1][k].x)) << k;
+    EXPECT_EQ(float(paths[0][k].z), float(paths[1][k].z)) << k;
+  }
+  bool halfway = false;
+  for (const TVectorRecord& r : paths[0]) {
+    if (std::fabs(r.y) > 1e-5 || r.x < 15.5f || r.x > 24.5f) continue;
+    if (std::fabs(r.x - 20.0) < 1e-4) {
+      halfway = true;
+      EXPECT_NEAR(r.z, 0, 1e-4) << "the flanks meet at 20";
+    } else {
+      EXPECT_GT(float(r.z), 0.0f) << "raised between the crossings, x " << r.x;
+    }
+  }
+  EXPECT_TRUE(halfway);
+}
+
 TEST_F(CrossSection, MiddlePositionAndStepLifts) {
   const double lift = 1.7 * kH0 - kH0;
   // Form 0: the lift at L / 2 = 15 mm (x = 20) of the line.
