@@ -199,6 +199,32 @@ TEST_F(Spiral, ANewSpiralThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(Get("RELAR0.TMR"), made);
 }
 
+// Editing: the centre moved with its marker and the circles changed; the
+// line is rewritten and the list's object moved to the new centre, nothing
+// computed. An object that is not a single point is not edited.
+TEST_F(Spiral, EditingMovesTheCentreObjectAndRewritesTheLine) {
+  PutFlatRelief();
+  PutRecords(replaytest::kListName, {Rec(kRecContourStart, 20, 15, -1001), Rec(kRecLinePoint, 20, 15)});
+  Put(kPropertyStoreName, "#000001\r\nRSCHNE \"LIN.PLI\" 20 15 10 0 1 0 2 0.1 4 N 0 1\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickSpiralRow(kSpiralCentreRow) + ClickWorld(12, 8) + ClickSpiralRow(kSpiralCirclesRow) +
+         ClickSpiralRow(13));
+  ReliefOperationEntry("RSCHNE", 0, 0);
+  EXPECT_EQ(LineOf(1), "RSCHNE \"LIN.PLI\" 12 8 10 0 1 0 2 0.1 4 J 0 1") << Transcript();
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(OperationNumberOfRecord(list[0]), 1);
+  EXPECT_EQ(float(list[0].x), 12.0f);
+  EXPECT_EQ(float(list[1].y), 8.0f);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_) << "an edit computes nothing";
+  // A line is no spiral's object: no dialog, nothing changed.
+  PutRecords(kVectorStoreName, {Rec(kRecContourStart, 0, 0, -1001), Rec(kRecLinePoint, 10, 0)});
+  Script("key Esc\n");
+  GenerateSpiralRelief(0);
+  EXPECT_EQ(LineOf(1), "RSCHNE \"LIN.PLI\" 12 8 10 0 1 0 2 0.1 4 J 0 1");
+  EXPECT_TRUE(Records(kVectorStoreName).empty());
+}
+
 }  // namespace
 
 }  // namespace spiral_relief_test
