@@ -379,6 +379,20 @@ TEST_F(CrossSection, BuilderFailuresAndEventLimit) {
   for (const TVectorRecord& r : path) EXPECT_LT(float(r.x), 100000.0f);
 }
 
+TEST_F(CrossSection, EscInTheCrossingSearchBuildsAndCombinesNothing) {
+  TRecs zigzag = {Rec(kRecContourStart, 1, 1)};
+  for (int i = 1; i < 700; ++i) zigzag.push_back(Rec(kRecLinePoint, 1 + 0.05f * i, i % 2 == 0 ? 1.0f : 3.0f));
+  PutRecords(kVectorStoreName, zigzag);
+  Script("key Enter\n");  // yes, abort
+  PushKeyCode(27);
+  TCrossSectionParams p = Params(2, 2, 3);
+  p.profileName = Project("LIN.PLI");
+  EXPECT_FALSE(ComputeCrossSectionRelief(p, false));
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_EQ(HeightPathErrorMessage(kHeightPathEsc), 0) << "the user's own stop is not reported";
+}
+
 TEST_F(CrossSection, StampsThePlainSweepOutsideTheLift) {
   // A straight line without run-outs is the sweep of the relief along a
   // path (round ends); a lift in the middle changes only cells near it.
