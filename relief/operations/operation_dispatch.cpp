@@ -78,6 +78,7 @@ constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
 }  // namespace
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
+TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -111,10 +112,10 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindThroughHook<ChainKindHook>(-966, kAnySelectionState),  // RKETTE chain
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
-    KindNotBuilt(-964, kAnySelectionState),         // RWEAVE cross-section relief along paths
-    KindNotBuilt(-963, kAnySelectionState),         // RSCHNE spiral and circles
+    KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
+    KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
     KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
-    KindNotBuilt(-961, kAnySelectionState),         // RWEAS1 weave strand relief
+    KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
     KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
     KindNotBuilt(-958, kAnySelectionState),         // SCULPT sculpting along paths

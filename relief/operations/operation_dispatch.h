@@ -39,6 +39,9 @@ extern TReliefKindHook SandTextureKindHook;     // SAND__
 extern TReliefKindHook OrnamentPointKindHook;   // ORNPKT
 extern TReliefKindHook CordKindHook;            // KORDEL
 extern TReliefKindHook ChainKindHook;           // RKETTE
+extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
+extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
+extern TReliefKindHook SpiralKindHook;           // RSCHNE
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -9,5 +9,3 @@ void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
 void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }
 void GenerateHammerRelief() { ShowNotYetAvailable(); }
-void GenerateCrossSectionRelief() { ShowNotYetAvailable(); }
-void GenerateWeaveOverlapRelief() { ShowNotYetAvailable(); }

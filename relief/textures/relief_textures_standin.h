@@ -10,5 +10,3 @@ void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
 void GenerateSurfaceEffectRelief();
 void GenerateHammerRelief();
-void GenerateCrossSectionRelief();
-void GenerateWeaveOverlapRelief();

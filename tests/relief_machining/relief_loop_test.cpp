@@ -77,7 +77,7 @@ const TExpected kExpected[] = {
     {1806, 1806, "ShowReliefLevelDialog"}, {1807, 1807, "New POLYRA"}, {1808, 1808, "New SURFAR"},
     {1809, 1809, "New POLYLA"}, {1811, 1811, "New BALLFL"}, {1812, 1812, "New LINE3D"},
     {1813, 1813, "RunReliefTiltScaleDialog"}, {1814, 1814, "GenerateHammerRelief"},
-    {1817, 1817, "GenerateCrossSectionRelief"}, {1818, 1818, "GenerateWeaveOverlapRelief"},
+    {1817, 1817, "New RWEAVE"}, {1818, 1818, "New RWEAS1"},
     {1820, 1820, "New LEITKU"}, {1821, 1821, "New SCULPT"}, {3095, 3095, "SaveToolTableFile"},
     {3096, 3096, "LoadToolTableFile"}, {3123, 3123, "CopyPathsToLayer(2)"}, {3192, 3192, "AskSaveAndClearProject"},
     {3194, 3194, "OpenProjectFile"}, {3195, 3195, "SaveProjectFile"}, {3301, 3301, "ImportRlfRelief"},

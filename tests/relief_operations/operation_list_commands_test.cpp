@@ -433,15 +433,20 @@ TEST_F(ListCommands, OverlaySwitches) {
 }
 
 TEST_F(ListCommands, TextureMenuStartsTheChosenKind) {
-  // The texture generators are not built yet: the entry says so.
+  // A texture generator not built yet says so; the spiral (row 10) starts
+  // and asks for the current relief first.
   MouseX = 300;
   MouseY = 300;
   Run(ChooseNewReliefOperation, "key Esc\n");
   EXPECT_EQ(AllBoxes(), 0);
   MouseX = 300;
   MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 10) + "key Enter\n");
+  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 3) + "key Enter\n");
   EXPECT_EQ(Boxes(4110), 1) << Transcript();
+  MouseX = 300;
+  MouseY = 300;
+  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 10) + "key Enter\n");
+  EXPECT_EQ(Boxes(3178), 1) << Transcript();
 }
 
 TEST_F(ListCommands, ScrollListPanel) {
