@@ -24,7 +24,7 @@ namespace {
 // --- byte access --------------------------------------------------------------------------------
 
 constexpr int kPictureDialogKind = 8;
-constexpr size_t kPcxHeaderBytes = 128;
+constexpr size_t kRasterPcxHeaderBytes = 128;
 constexpr uint64_t kPcxLongestRun = 63;
 constexpr size_t kBmpHeaderBytes = 38;
 constexpr uint32_t kBmpInfoHeaderMin = 40;
@@ -70,7 +70,7 @@ TPictureRefusal LastPictureRefusal;
 int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& picture, const TRasterRowSink& row) {
   picture = TRasterPictureSize();
   LastPictureRefusal = TPictureRefusal();
-  if (size < kPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
+  if (size < kRasterPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
   if (data[2] != 1) return RefusePicture(kPictureFaultDamaged);
   if (data[3] != 1 || data[65] != 1) return RefusePicture(kPictureFaultDepth, int32_t(data[3]) * int32_t(data[65]));
   const int32_t xMin = int32_t(U16(data + 4)), yMin = int32_t(U16(data + 6));
@@ -86,12 +86,12 @@ int32_t DecodePcxPicture(const uint8_t* data, size_t size, TRasterPictureSize& p
   // made of white past the end of the file.
   const uint64_t statedBytes = uint64_t(lineBytes) * uint64_t(height);
   const uint64_t leastCoding = 2 * (statedBytes / kPcxLongestRun) + std::min<uint64_t>(statedBytes % kPcxLongestRun, 2);
-  if (leastCoding > size - kPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
+  if (leastCoding > size - kRasterPcxHeaderBytes) return RefusePicture(kPictureFaultEndsEarly);
   picture.width = width;
   picture.height = height;
   const int32_t keep = (width + 7) / 8;
   std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
-  size_t at = kPcxHeaderBytes;
+  size_t at = kRasterPcxHeaderBytes;
   auto next = [&](uint8_t& b) {
     if (at >= size) return false;
     b = data[at++];
