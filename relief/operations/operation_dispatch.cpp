@@ -29,6 +29,7 @@
 #include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
+#include "relief/operations/grid_surface.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
@@ -95,7 +96,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
     KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
     KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
-    KindNotBuilt(-980, kClassClosed),               // SURFAS free-form surface
+    // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
+    {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
