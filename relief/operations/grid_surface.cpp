@@ -700,6 +700,8 @@ void AskSurfaceGridLayout(TSurfaceGridLayout& layout) {
   fields[4].caption = GetMessageText(kMsgGridSource, -39);
   fields[4].kind = 'A';
   fields[4].value = float(layout.source + 1);
+  fields[4].lowerLimit = 1;  // the form holds the chosen entry within these
+  fields[4].upperLimit = 3;
   NewFieldChoiceList(fields[4].choiceList);
   SetFieldChoiceOption(*fields[4].choiceList, 1, "   " + GetMessageText(kMsgGridNoHeight, -39));
   SetFieldChoiceOption(*fields[4].choiceList, 2, "ReliefHG");
