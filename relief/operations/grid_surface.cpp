@@ -200,7 +200,8 @@ void ListGridColumnCrossings(const TVectorRecord* grid, int32_t count, double x,
     if (b.type == 11 || b.x == a.x) continue;
     const double t = (x - a.x) / (double(b.x) - a.x);
     if (!(t > 0 && t < 1)) continue;
-    out.push_back({float(a.y + t * (double(b.y) - a.y)), float(a.z + t * (double(b.z) - a.z))});
+    const TGridCrossing c{float(a.y + t * (double(b.y) - a.y)), float(a.z + t * (double(b.z) - a.z))};
+    if (std::isfinite(c.y) && std::isfinite(c.z)) out.push_back(c);  // a broken record gives no crossing
   }
   std::stable_sort(out.begin(), out.end(), [](const TGridCrossing& a, const TGridCrossing& b) { return a.y < b.y; });
 }
