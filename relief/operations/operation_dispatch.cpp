@@ -26,6 +26,7 @@
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
+#include "relief/operations/directional_surface.h"
 #include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
@@ -106,7 +107,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
-    KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
+    {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
