@@ -193,6 +193,47 @@ TEST_F(GridSurfaceRun, HeightsFromTheReliefLeaveTheReliefFileAsItWas) {
   EXPECT_EQ(grid.size(), 3u * 5u) << "the grid was still made: W / 4 each way, at most 4 x 4";
 }
 
+// "Flächen" > "Richtfläche" on the rectangle at angle 0 with a profile
+// made in the editor rising from 0 to 1 over 10 mm: each vertical span
+// carries the profile stretched to its length and scaled with it
+// (check_directional_surface.py); stored with "*" for no scale curve and
+// recomputed byte for byte.
+TEST_F(GridSurfaceRun, DirectionalSurfaceAtAngleZeroThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kDirectional = 6, kProfileRow = 1, kDirOkRow = 14;
+  constexpr int kHeightField = 297, kStartField = 313, kWidthField = 329, kAngleField = 345, kEndAngleField = 361;
+  std::string s = StartScript() + "wait 10\n" + DrawRectangleAndLine() + kModuleRelief + NewFineReliefThen(kPage50Bar);
+  s += SideItem(kDirectional) + Click(ScreenX(50), ScreenY(40));
+  s += Row(kProfileRow) + EditorField(kHeightField, "1") + EditorField(kStartField, "0") +
+       EditorField(kWidthField, "10") + EditorField(kAngleField, "5.711") + EditorField(kEndAngleField, "5.711") +
+       "shot directional_editor.png\n" + kEditorOk;
+  s += "shot directional_dialog.png\n" + Row(kDirOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "directional_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000001\r\nSURFAR 0 0 \"");
+  ASSERT_NE(at, std::string::npos) << store;
+  const size_t open = store.find('"', at), close = store.find('"', open + 1);
+  const std::string profile = store.substr(open + 1, close - open - 1);
+  EXPECT_EQ(store.substr(close + 1, store.find('\r', close) - close - 1), " \"*\" 4 0 0") << "no scale curve";
+  ASSERT_TRUE(fs::exists(home_.Path() / "PROJECT" / profile)) << profile;
+  const std::vector<TVectorRecord> list = Records(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 5u);
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  WriteFile(home_.Path() / "CHAIN.TMP", Bytes(chain));
+  const std::string relief = Read("RELAR0.TMR");
+  const std::string script =
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_directional_surface.py").string();
+  const TContourCheck check = RunPythonScript(script, {(home_.Path() / "RELAR0.TMR").string(),
+                                                       (home_.Path() / "CHAIN.TMP").string(),
+                                                       (home_.Path() / "PROJECT" / profile).string(), "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(relief);
+}
+
 }  // namespace
 
 }  // namespace grid_surface_run_test
