@@ -180,9 +180,13 @@ void ComputeDirectionalSurfaceRelief(uint8_t mode, uint8_t smoothing, uint8_t di
     const TVectorRecord origin{10, 0, 0, 0};
     double minY = 1e30, maxY = -1e30;
     for (int32_t i = 0; i < count; ++i) {
-      RotatePointAroundCentre(records[size_t(i)].x, records[size_t(i)].y, origin, -turn);
-      minY = std::min(minY, double(records[size_t(i)].y));
-      maxY = std::max(maxY, double(records[size_t(i)].y));
+      // Through locals: the packed record's floats may not be bound by reference.
+      float x = records[size_t(i)].x, y = records[size_t(i)].y;
+      RotatePointAroundCentre(x, y, origin, -turn);
+      records[size_t(i)].x = x;
+      records[size_t(i)].y = y;
+      minY = std::min(minY, double(y));
+      maxY = std::max(maxY, double(y));
     }
     TDirScan s;
     s.g = &g;

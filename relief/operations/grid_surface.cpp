@@ -543,14 +543,16 @@ void DrawHeightGridPreview(const TGridSurfaceDialog& d, const TPopupFrame& frame
   }
 }
 
-// The grid point the user points at: its index, or -1 when the tool ends.
-int32_t PromptGridPoint(const THeightGrid& grid, int16_t prompt) {
+// The grid point the user points at: its index, or -1 when the tool ends;
+// picked: where the user pointed.
+int32_t PromptGridPoint(const THeightGrid& grid, int16_t prompt, TPointRecord& picked) {
   const float radius = float(std::max(int(CatchRadius), kGridCatchPixelsMin)) / std::max(ViewScaleX, 1e-6f);
   for (;;) {
     TPointRecord p{};
     PromptPointOrSeparator(GetMessageText(prompt, -39), p);
     if (p.type == 0) return -1;  // cancelled: Esc or the right button
     const int32_t index = CatchGridPoint(grid, p.x, p.y, radius);
+    picked = p;
     if (index >= 0) return index;
   }
 }
@@ -571,7 +573,8 @@ void UnmarkEditedPoint(const TVectorRecord& r) {
 void MoveGridPoints(TGridSurfaceDialog& d, const TPopupFrame& frame) {
   WaitForMouseRelease();
   for (;;) {
-    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickMove);
+    TPointRecord pointedAt{};
+    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickMove, pointedAt);
     if (index < 0) return;
     const TVectorRecord picked = d.grid.records[size_t(index)];
     MarkEditedPoint(picked);
@@ -583,7 +586,8 @@ void MoveGridPoints(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     TVectorRecord moved = picked;
     moved.x = to.x;
     moved.y = to.y;
-    if (std::fabs(moved.x - picked.x) <= kGridMoveTolerance && std::fabs(moved.y - picked.y) <= kGridMoveTolerance)
+    // Put down where it was picked up: the point stays as it was.
+    if (std::fabs(to.x - pointedAt.x) <= kGridMoveTolerance && std::fabs(to.y - pointedAt.y) <= kGridMoveTolerance)
       continue;
     WriteGridPointBack(d.grid, index, moved, kSurfaceGridFile);
     RestoreGraphicArea();
@@ -597,7 +601,8 @@ void MoveGridPoints(TGridSurfaceDialog& d, const TPopupFrame& frame) {
 void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
   WaitForMouseRelease();
   for (;;) {
-    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickScroll);
+    TPointRecord pointedAt{};
+    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickScroll, pointedAt);
     if (index < 0) return;
     TVectorRecord point = d.grid.records[size_t(index)];
     const float caught = point.z;
@@ -640,7 +645,8 @@ void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
 void TypeGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
   WaitForMouseRelease();
   for (;;) {
-    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickType);
+    TPointRecord pointedAt{};
+    const int32_t index = PromptGridPoint(d.grid, kMsgGridPickType, pointedAt);
     if (index < 0) return;
     TVectorRecord point = d.grid.records[size_t(index)];
     MarkEditedPoint(point);

@@ -396,6 +396,36 @@ TEST_F(GridSurface, EditRewritesItsObjectInPlaceOnlyWhenTheGridChanged) {
   EXPECT_EQ(Get(replaytest::kListName).substr(list.size() - tail), list.substr(list.size() - tail));
 }
 
+TEST_F(GridSurface, MovingPointsInAnEditTypedPlacesAndAMoveBackToWhereItBegan) {
+  const TRecs grid = BuildSurfaceHeightGrid(kBox, 4, 3, Plane);
+  PutStoredOperation(grid, "0 4 3 1 4");
+  const std::string list = Get(replaytest::kListName);
+  TGridSurfaceDialog d;
+  // A point picked and put down where it was: nothing written, the list as it was.
+  const TVectorRecord& inner = grid[7];
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickKindRow(GridSurfaceKind, GridSurfaceSteps, kGridMoveRow, d, true) + ClickWorld(inner.x, inner.y) +
+         ClickWorld(inner.x, inner.y) + "key Esc\n" + ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(Get(replaytest::kListName), list) << Transcript();
+  // Row 1's first point moved by typing: the point and its row's start take the place.
+  const TVectorRecord& first = grid[6];
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickKindRow(GridSurfaceKind, GridSurfaceSteps, kGridMoveRow, d, true) + ClickWorld(first.x, first.y) +
+         "text 11.5 13.25\nkey Enter\nkey Esc\n" + ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
+  EditSelectedReliefOperation();
+  const TRecs after = Records(replaytest::kListName);
+  ASSERT_EQ(after.size(), replaytest::RecordsOf(list).size()) << Transcript();
+  const TVectorRecord& point = after[kRectangle.size() + 6];
+  const TVectorRecord& start = after[kRectangle.size() + 5];
+  EXPECT_FLOAT_EQ(point.x, 11.5f) << Transcript();
+  EXPECT_FLOAT_EQ(point.y, 13.25f);
+  EXPECT_EQ(point.z, first.z) << "the point keeps its height";
+  EXPECT_FLOAT_EQ(start.x, 11.5f) << "the row's start moved with it";
+  EXPECT_FLOAT_EQ(start.y, 13.25f);
+  EXPECT_EQ(start.z, kContourStartMarkZ) << "still a start inside the stored chain";
+}
+
 }  // namespace
 
 }  // namespace grid_surface_test
