@@ -426,6 +426,23 @@ TEST_F(GridSurface, MovingPointsInAnEditTypedPlacesAndAMoveBackToWhereItBegan) {
   EXPECT_EQ(start.z, kContourStartMarkZ) << "still a start inside the stored chain";
 }
 
+TEST_F(GridSurface, ThreeScrollStepsUpAndDownLeaveTheHeightRoundedToATenth) {
+  const TRecs grid = BuildSurfaceHeightGrid(kBox, 4, 3, Plane);
+  PutStoredOperation(grid, "0 4 3 1 4");
+  const TVectorRecord& target = grid[7];
+  ASSERT_NEAR(target.z, 5.30667, 1e-4);
+  TGridSurfaceDialog d;
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  Script(ClickKindRow(GridSurfaceKind, GridSurfaceSteps, kGridScrollRow, d, true) + ClickWorld(target.x, target.y) +
+         "wheel 120\nwait 20\nwheel 120\nwait 20\nwheel 120\nwait 20\n" +
+         "wheel -120\nwait 20\nwheel -120\nwait 20\nwheel -120\nwait 20\n" + "click 400 300 left\nkey Esc\n" +
+         ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
+  EditSelectedReliefOperation();
+  const TRecs after = Records(replaytest::kListName);
+  ASSERT_GT(after.size(), kRectangle.size() + 7) << Transcript();
+  EXPECT_NEAR(after[kRectangle.size() + 7].z, 5.3, 1e-5) << Transcript();
+}
+
 }  // namespace
 
 }  // namespace grid_surface_test
