@@ -14,6 +14,7 @@
 // operation is computed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -191,6 +192,42 @@ TEST_F(GridSurfaceRun, HeightsFromTheReliefLeaveTheReliefFileAsItWas) {
   EXPECT_EQ(Read("EIGENSCH.TMP").find("SURFAS"), std::string::npos);
   const std::vector<TVectorRecord> grid = Records(Read("VekAR2.TMP"));
   EXPECT_EQ(grid.size(), 3u * 5u) << "the grid was still made: W / 4 each way, at most 4 x 4";
+}
+
+// Random heights (the layout form's third source, amplitude 1), the dialog
+// then cancelled: the grid's heights lie in [0, 1), not all alike, and a
+// second run under the same TORV_CLOCK draws the same grid; another clock
+// another one.
+TEST_F(GridSurfaceRun, RandomHeightsRepeatUnderOneClock) {
+  const std::string s = StartScript() + "wait 10\n" + DrawRectangleAndLine() + kModuleRelief +
+                        NewFineReliefThen(kPage50Bar) + SideItem(kFreeForm) + Click(ScreenX(50), ScreenY(40)) +
+                        Pause(200) + Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + Key("Down") +
+                        Key("Enter") + Pause(100) + "shot random_form.png\n" + Typed("1") + Pause(200) + Key("Esc") +
+                        Key("y") + "close\n" + Pause(300);
+  auto grid = [&](const char* clock) {
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    EXPECT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home.Path());
+    const TRunResult run = RunHeadless(home, s, {{"TORV_CLOCK", clock}, {"TZ", "UTC0"}});
+    KeepTrialShots(home, (std::string("grid_random_") + clock + "_").c_str());
+    EXPECT_TRUE(run.finished);
+    return ReadFile(home.Path() / "VekAR2.TMP");
+  };
+  const std::string first = grid("1700000000"), again = grid("1700000000"), other = grid("1700003600");
+  const std::vector<TVectorRecord> records = Records(first);
+  ASSERT_EQ(records.size(), 3u * 5u) << "4 x 3 points of the default spacing";
+  float low = 1, high = 0;
+  for (const TVectorRecord& r : records)
+    if (r.type == 12) {
+      EXPECT_GE(r.z, 0.0f);
+      EXPECT_LT(r.z, 1.0f);
+      low = std::min(low, float(r.z));
+      high = std::max(high, float(r.z));
+    }
+  EXPECT_GT(high - low, 0.05f) << "random heights, not one value";
+  EXPECT_EQ(again, first) << "the same clock draws the same heights";
+  EXPECT_NE(other, first) << "another clock others";
 }
 
 // "Flächen" > "Richtfläche" on the rectangle at angle 0 with a profile
