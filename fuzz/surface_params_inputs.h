@@ -1,6 +1,6 @@
 // One input of the surface kinds' parameter lines (the inclined plane, the
 // ball surface, the edge surface, the polygon radius, the profile
-// transition and the gradient), shared by the libFuzzer target and the corpus replay test:
+// transition, the gradient and the directional surface), shared by the libFuzzer target and the corpus replay test:
 // the bytes follow each kind's keyword as object 1's property line. Each
 // kind's reader takes the line in, the record is written back and read and
 // written once more, and the kind's computation runs on the values read
@@ -8,7 +8,8 @@
 // the gradient's square carries reference marks at places (and in an
 // order) the input's first bytes choose.
 // What must hold: the plane's letter is 'a' or 'r' and its mode a byte; the
-// edge surface's flag and mode stay below 255; the second line written
+// edge surface's flag and mode stay below 255; the directional surface's
+// smoothing, measuring direction and mode stay within their ranges; the second line written
 // equals the first; a refused write had a line too long to keep; the
 // relief file keeps its size; nothing reads or writes past its buffers.
 #pragma once
@@ -28,6 +29,7 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_files.h"
 #include "relief/operations/ball_surface.h"
+#include "relief/operations/directional_surface.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
@@ -123,6 +125,20 @@ inline bool PassTransition(TSurfaceParamsRun&, bool compute) {
   return WriteLineTransitionParams(kVectorStoreName, p);
 }
 
+inline bool PassDirectional(TSurfaceParamsRun& run, bool compute) {
+  TDirectionalSurfaceParams p;
+  ReadDirectionalSurfaceParams(1, p);
+  if (p.smoothing > kDirectionalSmoothingMax || p.direction > kMeasureFromBoth || p.mode > 254) run.sound = false;
+  if (compute) {
+    // A profile that exists, so that the line's angle, limit and counts reach the scan.
+    const TPointRecord rise[] = {{11, 0, 0}, {10, 4, 1}};
+    WriteInput("FZDIR.PLI", reinterpret_cast<const uint8_t*>(rise), sizeof rise);
+    ComputeDirectionalSurfaceRelief(uint8_t(p.mode & 0x7F), p.smoothing, p.direction, false, p.scaleName,
+                                    "FZDIR.PLI", p.angle, p.lowerLimit);
+  }
+  return WriteDirectionalSurfaceParams(kVectorStoreName, p);
+}
+
 // The square with up to two marks: each of the first two bytes picks a
 // place (0..5) and a mark (-1 or -2) for one mark.
 inline std::vector<uint8_t> GradientMarkBytes;
@@ -151,7 +167,7 @@ inline const TSurfaceKind kSurfaceKinds[] = {
     {kGradientKeyword, false, PassGradient},
     {kInclinedPlaneKeyword, false, PassPlane},        {kBallSurfaceKeyword, false, PassBall},
     {kEdgeSurfaceKeyword, false, PassEdge},           {kPolygonRadiusKeyword, true, PassRadius},
-    {kLineTransitionKeyword, true, PassTransition},
+    {kLineTransitionKeyword, true, PassTransition},   {kDirectionalSurfaceKeyword, false, PassDirectional},
 };
 
 inline TSurfaceParamsRun ReadSurfaceParamLines(const uint8_t* data, size_t size) {

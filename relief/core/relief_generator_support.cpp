@@ -244,8 +244,10 @@ void ZeroFirstRecordZ() {
 void AppendVectorFileAsContour(const std::string& a, const std::string& b) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(b, -1, records) || records.empty()) return;
+  // The second part's marker, which SplitVectorFileAtMarker finds again
+  // (a plain pen-up z would join B for good).
   records[0].type = kRecLinePoint;
-  records[0].z = kContourStartMarkZ;
+  records[0].z = kSecondPartMarkZ;
   WriteVectorRecords(a, records.data(), records.size(), true);
   RecodeContourStarts(kVectorStoreName, 1);
 }

@@ -95,7 +95,9 @@ void AppendFrameRectangleRecords(std::vector<TVectorRecord>& records, TExtentsPa
 // --- record editing -------------------------------------------------------------------------------------
 void ConvertType12ToType10(TVectorRecord* records, int32_t n);
 void ZeroFirstRecordZ();
-// B's first record joins A as a pen-up line point, the rest follows.
+// B's first record joins A as a line point with the second-part mark (z
+// -10001), the rest follows; the store's contour starts after its first
+// become pen-up points. SplitVectorFileAtMarker takes B off again.
 void AppendVectorFileAsContour(const std::string& a, const std::string& b);
 // From the first record with z = -10001 on, A's records move to B (marks
 // become contour starts); B is empty when A has no such record.

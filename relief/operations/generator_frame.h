@@ -116,6 +116,9 @@ struct TGeneratorSteps {
   void (*beforeStore)(TGeneratorRun& run, TRecord& record) = nullptr;
   // After the record, before the store is finished; kept tells whether it was written.
   void (*afterStore)(TGeneratorRun& run, TRecord& record, bool kept) = nullptr;
+  // Esc in the dialog: true ends it as cancelled, false shows it again;
+  // null: Esc always cancels.
+  bool (*confirmCancel)(TGeneratorRun& run, TRecord& record) = nullptr;
 };
 
 // --- helpers of the kinds' rows --------------------------------------------------------------------
@@ -188,7 +191,10 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
     TPopupList list;
     BuildGeneratorPopup(shown, steps, run, record, list);
     const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
+    if (row <= 0) {
+      if (steps.confirmCancel == nullptr || steps.confirmCancel(run, record)) break;
+      continue;
+    }
     if (ActOnGeneratorModeRow(shown, run, row)) continue;
     if (row != run.okRow) {
       steps.actOnRow(run, record, row);

@@ -26,9 +26,11 @@
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
+#include "relief/operations/directional_surface.h"
 #include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
+#include "relief/operations/grid_surface.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
@@ -96,7 +98,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
     KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
     KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
-    KindNotBuilt(-980, kClassClosed),               // SURFAS free-form surface
+    // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
+    {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
@@ -105,7 +108,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
-    KindNotBuilt(-971, kClassClosed),               // SURFAR directional surface
+    {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
     KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL

@@ -116,6 +116,31 @@ TEST_F(GeneratorSupportTest, SplitAtTheMarker) {
   EXPECT_EQ(+b[1].x, 6.0f);
 }
 
+// A second part joined behind the store comes off again whole: its
+// first record marks it, its contour starts come back as starts.
+TEST_F(GeneratorSupportTest, JoinedSecondPartSplitsOffAgain) {
+  const std::vector<TVectorRecord> first = {{11, 0, 0, 7}, {10, 4, 0, 0}, {10, 4, 4, 0}, {10, 0, 0, 0}};
+  const std::vector<TVectorRecord> second = {{11, 1, 1, 0}, {12, 1, 1, 2}, {12, 3, 1, 3},
+                                             {11, 1, 3, 0}, {12, 1, 3, 4}, {12, 3, 3, 5}};
+  ASSERT_TRUE(WriteVectorRecords(kVectorStoreName, first.data(), first.size(), false));
+  ASSERT_TRUE(WriteVectorRecords("B.TMP", second.data(), second.size(), false));
+  AppendVectorFileAsContour(kVectorStoreName, "B.TMP");
+  std::vector<TVectorRecord> joined, a, b;
+  ReadVectorRecords(kVectorStoreName, -1, joined);
+  ASSERT_EQ(joined.size(), first.size() + second.size());
+  EXPECT_EQ(+joined[4].type, 10);
+  EXPECT_EQ(+joined[4].z, -10001.0f) << "the second part's mark";
+  EXPECT_EQ(+joined[7].type, 10);
+  EXPECT_EQ(+joined[7].z, -10000.0f) << "a later start joins as a pen-up point";
+  SplitVectorFileAtMarker(kVectorStoreName, "B.TMP");
+  ReadVectorRecords(kVectorStoreName, -1, a);
+  ReadVectorRecords("B.TMP", -1, b);
+  EXPECT_EQ(Get(kVectorStoreName),
+            std::string(reinterpret_cast<const char*>(first.data()), first.size() * sizeof(TVectorRecord)));
+  EXPECT_EQ(Get("B.TMP"),
+            std::string(reinterpret_cast<const char*>(second.data()), second.size() * sizeof(TVectorRecord)));
+}
+
 TEST_F(GeneratorSupportTest, ProjectCurveNames) {
   Answer("key Enter\n");
   std::string name = "PROFIL";

@@ -1,0 +1,144 @@
+// The directional surface: its property line ("*" for no scale curve),
+// the profile stretched across each span and scaled with it for the
+// directions 0 and 90 (a rising linear profile gives every cell its
+// distance from the span's start over the profile's length), a scale curve
+// shorter than the box (factor 1 beyond it) and measured from both sides,
+// an island left empty, and a replay whose profile has gone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "frame/messages.h"
+#include "platform/script.h"
+#include "relief/operations/directional_surface.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+
+namespace directional_surface_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+// The contours: a 16 x 12 rectangle from (10, 8).
+const TRecs kRectangle = {Rec(11, 10, 8), Rec(10, 26, 8), Rec(10, 26, 20), Rec(10, 10, 20), Rec(10, 10, 8)};
+
+class DirectionalSurface : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
+    // Rising from 0 to 1 over 10 mm; a scale of 2 over the first 8 mm.
+    Put("PROJECT/RISE.PLI", PointBytes({{11, 0, 0}, {10, 10, 1}}));
+    Put("PROJECT/SCALE.PLI", PointBytes({{11, 0, 2}, {10, 8, 2}}));
+  }
+  double MmAt(int x, int y) const {
+    const std::string bytes = Get("RELAR0.TMR");
+    const int row = replaytest::kRows - 1 - y;
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
+    return v * double(replaytest::kZUnit);
+  }
+};
+
+TEST_F(DirectionalSurface, PropertyLineWithAndWithoutScaleCurve) {
+  PutRecords(kVectorStoreName, kRectangle);
+  TDirectionalSurfaceParams p;
+  p.angle = -45.5f;
+  p.lowerLimit = 0.25f;
+  p.profileName = "RISE.PLI";
+  p.mode = 5;
+  p.smoothing = 3;
+  p.direction = kMeasureFromBoth;
+  ASSERT_TRUE(WriteDirectionalSurfaceParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "SURFAR -45.5 0.25 \"RISE.PLI\" \"*\" 5 3 2");
+  TDirectionalSurfaceParams back;
+  ReadDirectionalSurfaceParams(1, back);
+  EXPECT_EQ(back.scaleName, "") << "\"*\" reads back as no scale curve";
+  EXPECT_EQ(back.profileName, "RISE.PLI");
+  EXPECT_EQ(back.smoothing, 3);
+  EXPECT_EQ(back.direction, kMeasureFromBoth);
+  p.scaleName = "SCALE.PLI";
+  ASSERT_TRUE(WriteDirectionalSurfaceParams(kVectorStoreName, p));
+  ReadDirectionalSurfaceParams(1, back);
+  EXPECT_EQ(back.scaleName, "SCALE.PLI");
+  TDirectionalSurfaceParams none;
+  ReadDirectionalSurfaceParams(9, none);
+  EXPECT_EQ(none.mode, 4);
+  EXPECT_EQ(none.angle, 0.0f);
+  EXPECT_EQ(none.profileName, "");
+}
+
+TEST_F(DirectionalSurface, ProfileStretchedAcrossEachSpanForBothAxes) {
+  const struct {
+    float angle;
+    const char* scale;
+    uint8_t direction;
+    double (*height)(int x, int y);
+    const char* why;
+  } cases[] = {
+      {0, "", kMeasureFromLeft, [](int, int y) { return (20.0 - y) / 10; }, "angle 0: down each vertical span"},
+      {90, "", kMeasureFromLeft, [](int x, int) { return (x - 10.0) / 10; }, "angle 90: across each horizontal span"},
+      {0, "SCALE.PLI", kMeasureFromLeft,
+       [](int x, int y) { return (20.0 - y) / 10 * (x - 10 <= 8 ? 2 : 1); }, "a scale of 2 for 8 mm from the left"},
+      {0, "SCALE.PLI", kMeasureFromBoth,
+       [](int x, int y) { return (20.0 - y) / 10 * (x - 10 <= 8 || 26 - x <= 8 ? 2 : 1); },
+       "measured from both sides: the whole box within 8 of a side"},
+      {0, "SCALE.PLI", kMeasureFromRight,
+       [](int x, int y) { return (20.0 - y) / 10 * (26 - x <= 8 ? 2 : 1); }, "from the right"},
+  };
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
+    PutRecords(kVectorStoreName, kRectangle);
+    ComputeDirectionalSurfaceRelief(kRelCopy, 0, c.direction, false, *c.scale ? Project(c.scale) : "",
+                                    Project("RISE.PLI"), c.angle, 0);
+    ASSERT_EQ(ErrorCode, 0) << c.why;
+    int checked = 0;
+    for (int y = 10; y <= 18; ++y)
+      for (int x = 12; x <= 24; ++x) {
+        if (x == 18) continue;  // the scale's step lies between cells 18 and 19
+        // Samples step 12/13 mm along a span: a cell takes the nearest one's height.
+        EXPECT_NEAR(MmAt(x, y), c.height(x, y), 0.1 * (c.height(x, y) > 1.05 ? 2 : 1) + 0.011)
+            << c.why << " at " << x << " " << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 80);
+    EXPECT_EQ(MmAt(5, 5), 0) << "outside";
+    EXPECT_EQ(MmAt(30, 25), 0) << "outside";
+  }
+}
+
+TEST_F(DirectionalSurface, AnIslandStaysEmptyAndAShortProfileComputesNothing) {
+  TRecs both = kRectangle;
+  // Wider than the 5-cell gaps the rows are filled over.
+  const TRecs hole = {Rec(11, 13, 11), Rec(10, 23, 11), Rec(10, 23, 17), Rec(10, 13, 17), Rec(10, 13, 11)};
+  both.insert(both.end(), hole.begin(), hole.end());
+  PutRecords(kVectorStoreName, both);
+  ComputeDirectionalSurfaceRelief(kRelCopy, 0, 0, false, "", Project("RISE.PLI"), 0, 0);
+  EXPECT_EQ(MmAt(18, 14), 0) << "inside the island";
+  EXPECT_GT(MmAt(11, 14), 0.3) << "beside it";
+  Put("PROJECT/DOT.PLI", PointBytes({{11, 0, 0}, {10, 0.005f, 1}}));
+  const std::string before = Get("RELAR0.TMR");
+  PutRecords(kVectorStoreName, kRectangle);
+  ComputeDirectionalSurfaceRelief(kRelCopy, 0, 0, false, "", Project("DOT.PLI"), 0, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), before) << "a profile shorter than 0.01 mm: nothing";
+}
+
+TEST_F(DirectionalSurface, AReplayWhoseProfileHasGoneNamesItAndLeavesTheRelief) {
+  TRecs chain = kRectangle;
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nSURFAR 0 0 \"GONE.PLI\" \"*\" 4 0 0\r\n");
+  const std::string before = Get("RELAR0.TMR");
+  Script("key Enter\nkey Enter\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayDirectionalSurfaceOperation(1);
+  EXPECT_NE(Transcript().find("GONE.PLI"), std::string::npos) << Transcript();
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
+}
+
+}  // namespace
+
+}  // namespace directional_surface_test
