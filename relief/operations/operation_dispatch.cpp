@@ -32,6 +32,7 @@
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
+#include "relief/operations/profile_contour_relief.h"
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/relief_placement.h"
@@ -81,7 +82,7 @@ TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainK
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
-    KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
+    {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},  // SPIEGF
     {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising

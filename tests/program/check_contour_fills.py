@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Checks the contour fills of the relief sessions with numpy.
+
+  check_contour_fills.py profile RELIEF CURVE X0 Y0 X1 Y1
+      RELIEF (16-bit, top row first) was one height everywhere before a
+      profile relief in the rectangle X0 Y0 .. X1 Y1 was added to it; CURVE
+      is the profile curve file (9-byte point or 13-byte vector records:
+      distance, height; the editor's parameter records passed over).
+      Every cell whose centre lies inside by more than half a cell must hold
+      that height plus round(h(d) / Z unit) within one unit, h the curve at
+      the cell's distance d from the rectangle's edge (its last height
+      beyond its end); every cell outside by more than half a cell must
+      still hold the height it had.
+
+Several checks may follow each other, separated by "--". Exit 0 when
+everything matches, 1 with a line per difference (at most 8).
+"""
+import sys
+
+import numpy as np
+
+POINT = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4")])
+VECTOR = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
+FIRST_PARAMETER_TYPE = 135  # the editor's parameter records at the head
+
+
+def curve_points(name):
+    data = open(name, "rb").read()
+    dtype = POINT if len(data) % VECTOR.itemsize != 0 else VECTOR
+    records = np.frombuffer(data[: len(data) - len(data) % dtype.itemsize], dtype)
+    return records[records["type"] < FIRST_PARAMETER_TYPE]
+
+
+def relief(name):
+    raw = open(name, "rb").read(128)
+    u2 = lambda off: int(np.frombuffer(raw, "<u2", 1, off)[0])
+    f4 = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
+    h = dict(rows=u2(2), cols=u2(4), sx=f4(10), sy=f4(14), zu=f4(18), ox=f4(22), oy=f4(26))
+    cells = np.fromfile(name, "<i2", offset=128)[: h["rows"] * h["cols"]]
+    # grid order: row 0 at the origin's y
+    grid = cells.reshape(h["rows"], h["cols"])[::-1].astype(np.int64)
+    jj, ii = np.mgrid[0: h["rows"], 0: h["cols"]]
+    return h, grid, h["ox"] + ii * h["sx"], h["oy"] + jj * h["sy"]
+
+
+def report(what, bad, got, want):
+    spots = np.argwhere(bad)
+    if len(spots) == 0:
+        return True
+    print(what, int(bad.sum()), "cells off, e.g.",
+          [(int(r), int(c), int(got[r, c]), int(want[r, c])) for r, c in spots[:8]])
+    return False
+
+
+def profile(argv):
+    h, grid, x, y = relief(argv[0])
+    curve = curve_points(argv[1])
+    x0, y0, x1, y1 = (float(v) for v in argv[2:6])
+    sx, sy = h["sx"], h["sy"]
+    inside = (x > x0 + sx / 2) & (x < x1 - sx / 2) & (y > y0 + sy / 2) & (y < y1 - sy / 2)
+    outside = (x < x0 - sx / 2) | (x > x1 + sx / 2) | (y < y0 - sy / 2) | (y > y1 + sy / 2)
+    base = int(np.median(grid[outside]))
+    d = np.minimum.reduce([x - x0, x1 - x, y - y0, y1 - y])
+    cx = curve["x"].astype(np.float64)
+    cy = curve["y"].astype(np.float64)
+    cx[0] = 0  # the table starts at distance 0
+    heights = np.interp(d, cx, cy)
+    want = base + np.rint(heights / h["zu"])
+    if inside.sum() < 100 or len(curve) < 2:
+        print("too few cells or curve points to tell:", int(inside.sum()), len(curve))
+        return False
+    ok = report("inside:", inside & (np.abs(grid - want) > 1), grid, want)
+    ok = report("outside:", outside & (grid != base), grid, np.full(grid.shape, base)) and ok
+    if ok:
+        print("profile ok:", int(inside.sum()), "cells")
+    return ok
+
+
+CHECKS = {"profile": profile}
+
+
+def main(argv):
+    ok = True
+    check = []
+    for a in argv[1:] + ["--"]:
+        if a != "--":
+            check.append(a)
+            continue
+        if check:
+            if check[0] not in CHECKS:
+                print("unknown check", check[0])
+                return 2
+            ok = CHECKS[check[0]](check[1:]) and ok
+        check = []
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,98 @@
+// The contour fills through the real menus, headless. A user draws a
+// 40 x 30 rectangle on layer 0, enters the relief module with it selected,
+// lays out a new relief (0.2 mm cells) on layer 1 and adds "Profil in
+// Kontur" on it (page 50) with a rising profile from the editor, the
+// nearest-distance method and every column computed (gap width 1). numpy reads the relief: every cell inside holds
+// the curve's height at its distance from the rectangle's edge within one
+// unit, the cells outside are as they were (check_contour_fills.py). A
+// second start with the operations' copies deleted goes straight to "Neu
+// berechnen": the relief is rebuilt byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace contour_fills_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kPage50 = 5;              // the "Flächen" line of the relief bar
+constexpr int kProfileInContour = 11;   // page 50
+constexpr int kProfileContourOk = 18;   // the dialog's OK row
+
+std::string FindFile(const fs::path& home, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(home, ec))
+    if (entry.path().filename() == name) return entry.path().string();
+  return "";
+}
+
+class ContourFillsRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  ::testing::AssertionResult Check(const std::vector<std::string>& args) const {
+    const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_contour_fills.py").string();
+    const TContourCheck run = RunPythonScript(script, args);
+    if (run.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "check_contour_fills.py exit " << run.exitCode << ": " << run.out;
+  }
+  TempFolder home_;
+};
+
+TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kRectangle = 21;  // "Zeichnen" line
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage50);
+  // "Profil in Kontur": the rectangle marked at its top; a straight rise
+  // of 2 mm over 4 mm from the editor.
+  s += SideItem(kProfileInContour) + Click(ScreenX(50), ScreenY(40));
+  s += Row(1) + EditorField(297, "2") + EditorField(313, "0") + EditorField(329, "4") +
+       EditorField(345, "26.565") + EditorField(361, "26.565") + kEditorOk;
+  s += Row(3) + Row(3) + Row(3) + Row(3) + Row(kProfileContourOk);  // gap width 2 -> 1: every column computed
+  s += Shot(home_, "fills.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nSPIEGF \"SPIE0001.PLI\" 4 1 0.000 0 1 1.000 1.000 0\r\n"),
+            std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string curve = FindFile(home_.Path(), "SPIE0001.PLI");
+  ASSERT_FALSE(curve.empty());
+  const std::string relief = Read("RELAR0.TMR");
+  EXPECT_TRUE(Check({"profile", (home_.Path() / "RELAR0.TMR").string(), curve, "30", "10", "70", "40"}));
+  ASSERT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+
+  // A second start: the copies deleted, the relief emptied, "Neu berechnen".
+  for (const char* copy : {"RO000001.TMR"}) fs::remove(home_.Path() / copy);
+  WriteFile(home_.Path() / "RELAR0.TMR", relief.substr(0, 128) + std::string(relief.size() - 128, '\0'));
+  const size_t boxes = Read("transcript.txt").size();
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute);
+  s += "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+  KeepTrialShots(home_, "contour_fills_", {"RELAR0.TMR", "SPIE0001.PLI", "SPVERL.TMP"});
+}
+
+}  // namespace
+
+}  // namespace contour_fills_run_test
