@@ -34,6 +34,7 @@
 #include "relief/operations/polygon_radius.h"
 #include "relief/operations/profile_contour_relief.h"
 #include "relief/operations/line3d_relief.h"
+#include "relief/operations/mirror_surface.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
@@ -91,7 +92,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
-    KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
+    {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
     KindNotBuilt(-984, kClassClosed),               // GITTER grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
     KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve

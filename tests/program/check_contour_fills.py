@@ -9,8 +9,16 @@
       Every cell whose centre lies inside by more than half a cell must hold
       that height plus round(h(d) / Z unit) within one unit, h the curve at
       the cell's distance d from the rectangle's edge (its last height
-      beyond its end); every cell outside by more than half a cell must
-      still hold the height it had.
+      beyond its end); every cell outside by more than half a cell, up to
+      4 mm from it, must still hold the height it had.
+  check_contour_fills.py dome RELIEF CX CY R P
+      RELIEF was one height everywhere before a mirror surface on the
+      circle (CX, CY, R), both directions, apex 0, tilt 1, was added to it:
+      the cell at the centre holds that height plus round(P / Z unit) within
+      one unit, and the cells within R - 1 mm of the centre are mirrored
+      about both axes through it within one unit (at the rim the radius
+      profile stands nearly upright: the polygon of the drawn circle and
+      the scan lines 0.1 cell above the centres move it by more).
 
 Several checks may follow each other, separated by "--". Exit 0 when
 everything matches, 1 with a line per difference (at most 8).
@@ -22,6 +30,8 @@ import numpy as np
 POINT = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4")])
 VECTOR = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
 FIRST_PARAMETER_TYPE = 135  # the editor's parameter records at the head
+BAND = 4.0  # mm around the rectangle where nothing may change
+RIM = 1.0  # mm inside the circle where the radius profile stands nearly upright
 
 
 def curve_points(name):
@@ -59,6 +69,8 @@ def profile(argv):
     sx, sy = h["sx"], h["sy"]
     inside = (x > x0 + sx / 2) & (x < x1 - sx / 2) & (y > y0 + sy / 2) & (y < y1 - sy / 2)
     outside = (x < x0 - sx / 2) | (x > x1 + sx / 2) | (y < y0 - sy / 2) | (y > y1 + sy / 2)
+    band = BAND
+    outside &= (x > x0 - band) & (x < x1 + band) & (y > y0 - band) & (y < y1 + band)
     base = int(np.median(grid[outside]))
     d = np.minimum.reduce([x - x0, x1 - x, y - y0, y1 - y])
     cx = curve["x"].astype(np.float64)
@@ -76,7 +88,31 @@ def profile(argv):
     return ok
 
 
-CHECKS = {"profile": profile}
+def dome(argv):
+    h, grid, x, y = relief(argv[0])
+    cx, cy, r, p = (float(v) for v in argv[1:5])
+    ic = int(round((cx - h["ox"]) / h["sx"]))
+    jc = int(round((cy - h["oy"]) / h["sy"]))
+    n = int((r - RIM) / h["sx"])
+    outside = (x - cx) ** 2 + (y - cy) ** 2 > (r + h["sx"]) ** 2
+    base = int(np.median(grid[outside]))
+    ok = True
+    top = int(grid[jc, ic])
+    want = base + int(round(p / h["zu"]))
+    if abs(top - want) > 1:
+        print("dome: the centre holds", top, "not", want)
+        ok = False
+    win = grid[jc - n: jc + n + 1, ic - n: ic + n + 1]
+    jj, ii = np.mgrid[-n: n + 1, -n: n + 1]
+    inside = ii * ii + jj * jj <= n * n
+    for name, mirrored in (("about x", win[:, ::-1]), ("about y", win[::-1, :])):
+        ok = report("dome " + name + ":", inside & (np.abs(win - mirrored) > 1), win, mirrored) and ok
+    if ok:
+        print("dome ok:", int(inside.sum()), "cells")
+    return ok
+
+
+CHECKS = {"profile": profile, "dome": dome}
 
 
 def main(argv):
