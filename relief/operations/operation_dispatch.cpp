@@ -23,6 +23,7 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/area_smoothing.h"
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
@@ -101,7 +102,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
-    KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
+    {-976, kAnySelectionState, GenerateAreaSmoothingRelief, nullptr, ReplayAreaSmoothingOperation},  // RSSKAL
     {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect

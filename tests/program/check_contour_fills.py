@@ -19,6 +19,14 @@
       about both axes through it within one unit (at the rim the radius
       profile stands nearly upright: the polygon of the drawn circle and
       the scan lines 0.1 cell above the centres move it by more).
+  check_contour_fills.py smooth BEFORE AFTER I0 I1 J0 J1 RADIUS LEVEL
+      AFTER is BEFORE with the cells of columns I0..I1 and rows J0..J1
+      (grid order, row 0 at the origin's y) smoothed by the linear profile
+      and merged by COPY: each becomes round(sum w h / sum w x LEVEL) over
+      the region's cells within n - 1 of it, n = round(RADIUS / step X)
+      (at least 1), w = (R - d) / R for d = |(di, dj)| x step X below
+      R = RADIUS, else 0 (one unit of slack for the profile table's steps);
+      every other cell is as in BEFORE.
 
 Several checks may follow each other, separated by "--". Exit 0 when
 everything matches, 1 with a line per difference (at most 8).
@@ -112,7 +120,42 @@ def dome(argv):
     return ok
 
 
-CHECKS = {"profile": profile, "dome": dome}
+def smooth(argv):
+    h, before, _, _ = relief(argv[0])
+    _, after, _, _ = relief(argv[1])
+    i0, i1, j0, j1 = (int(v) for v in argv[2:6])
+    radius, level = float(argv[6]), float(argv[7])
+    sx = h["sx"]
+    n = max(1, int(round(radius / sx)))
+    di, dj = np.mgrid[-(n - 1): n, -(n - 1): n]
+    d = np.sqrt(di * di + dj * dj) * sx
+    w = np.where(d <= radius, (radius - d) / radius, 0.0)
+    region = before[j0: j1 + 1, i0: i1 + 1].astype(np.float64)
+    rows, cols = region.shape
+    padded = np.zeros((rows + 2 * n, cols + 2 * n))
+    mask = np.zeros_like(padded)
+    padded[n: n + rows, n: n + cols] = region
+    mask[n: n + rows, n: n + cols] = 1
+    total = np.zeros_like(region)
+    weight = np.zeros_like(region)
+    for a in range(2 * n - 1):
+        for b in range(2 * n - 1):
+            if w[a, b] == 0:
+                continue
+            window = padded[a + 1: a + 1 + rows, b + 1: b + 1 + cols]
+            inside = mask[a + 1: a + 1 + rows, b + 1: b + 1 + cols]
+            total += w[a, b] * window * inside
+            weight += w[a, b] * inside
+    mean = np.where(weight > 0, total / np.where(weight > 0, weight, 1), region)
+    want = before.copy()
+    want[j0: j1 + 1, i0: i1 + 1] = np.rint(mean * level)
+    ok = report("smooth:", np.abs(after - want) > 1, after, want)
+    if ok:
+        print("smooth ok:", rows * cols, "cells")
+    return ok
+
+
+CHECKS = {"profile": profile, "dome": dome, "smooth": smooth}
 
 
 def main(argv):

@@ -8,9 +8,13 @@
 // relief (check_contour_fills.py): every cell inside the rectangle holds
 // the curve's height at its distance from the edge within one unit, the
 // cells outside are as they were; the dome is 2 mm at the centre and
-// mirror-symmetric about both axes within one unit. A second start with
-// the operations' copies deleted goes straight to "Neu berechnen": the
-// relief is rebuilt byte for byte.
+// mirror-symmetric about both axes within one unit. "Glätten" (page 48)
+// goes over a second rectangle on the same place: linear weights, radius
+// 1, level 2, copy; numpy's direct sum over the rectangle's cells (columns
+// 150..350, rows 50..199) gives every cell, the others stay (the relief
+// before it from a recompute with the smoothing inactive). Later starts
+// with the copies deleted go straight to "Neu berechnen": the relief is
+// rebuilt byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +36,9 @@ constexpr int kProfileInContour = 11;   // page 50
 constexpr int kProfileContourOk = 18;   // the dialog's OK row
 constexpr int kMirrorSurface = 12;      // page 50
 constexpr int kMirrorOk = 17;
+constexpr int kBackOnPage50 = 14;
+constexpr int kSmoothing = 13;          // page 48
+constexpr int kSmoothingOk = 13;
 constexpr int16_t kNewReliefBlock = 58;  // its first float: the height of a new relief
 
 std::string FindFile(const fs::path& home, const std::string& name) {
@@ -66,7 +73,8 @@ TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
   constexpr int kRectangle = 21, kCircleCentre = 17;  // "Zeichnen" lines
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("85 25") + Typed("10") + Key("Esc");
+  s += Click(920, 76 + 17 * kCircleCentre) + Typed("85 25") + Typed("10");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");  // the smoothing's
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
   s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
        SideItem(kBackOnPage45) + SideItem(kPage50);
@@ -78,6 +86,10 @@ TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
   s += Row(3) + Row(3) + Row(3) + Row(3) + Row(kProfileContourOk);  // gap width 2 -> 1: every column computed
   // "Spiegelfläche" on the circle, marked at its top: P = 2, the rest as it comes.
   s += SideItem(kMirrorSurface) + Click(ScreenX(85), ScreenY(35)) + Row(1) + Typed("2") + Row(kMirrorOk);
+  // "Glätten" on page 48 over the second rectangle: linear weights (cubic ->
+  // step -> linear), radius 1, level 2, copy.
+  s += SideItem(kBackOnPage50) + SideItem(kPage48) + SideItem(kSmoothing) + Click(ScreenX(50), ScreenY(40));
+  s += Row(2) + Row(2) + Row(3) + Typed("1") + Row(1) + Typed("2") + Row(kSmoothingOk);
   s += Shot(home_, "fills.png") + "close\n" + Pause(300);
   TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
@@ -88,23 +100,40 @@ TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
       << Read("EIGENSCH.TMP");
   EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nSURFA2 2 0 0 0 1 1 0 2 0 4\r\n"), std::string::npos)
       << Read("EIGENSCH.TMP");
+  const std::string properties = Read("EIGENSCH.TMP");
+  const std::string smoothing = "#000003\r\nRSSKAL 2 1 1 0 0 0 1\r\n";
+  const size_t smoothingAt = properties.find(smoothing);
+  ASSERT_NE(smoothingAt, std::string::npos) << properties;
+  EXPECT_FALSE(fs::exists(home_.Path() / "RO000003.TMR")) << "the smoothing keeps no copy";
   const std::string curve = FindFile(home_.Path(), "SPIE0001.PLI");
   ASSERT_FALSE(curve.empty());
   const std::string relief = Read("RELAR0.TMR");
   const std::string file = (home_.Path() / "RELAR0.TMR").string();
-  EXPECT_TRUE(Check({"profile", file, curve, "30", "10", "70", "40", "--", "dome", file, "85", "25", "10", "2"}));
   for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) ASSERT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  WriteFile(home_.Path() / "SMOOTHED.TMR", relief);
 
-  // A second start: the copies deleted, the relief emptied, "Neu berechnen".
-  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
-  WriteFile(home_.Path() / "RELAR0.TMR", relief.substr(0, 128) + std::string(relief.size() - 128, '\0'));
-  const size_t boxes = Read("transcript.txt").size();
-  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute);
-  s += "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
+  // Later starts: the copies deleted, the relief emptied, "Neu berechnen".
+  const auto recompute = [&](const std::string& lines) {
+    for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
+    WriteFile(home_.Path() / "EIGENSCH.TMP", lines);
+    WriteFile(home_.Path() / "RELAR0.TMR", relief.substr(0, 128) + std::string(relief.size() - 128, '\0'));
+    const size_t boxes = Read("transcript.txt").size();
+    const std::string again = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute) +
+                              "close\n" + Pause(300);
+    const TRunResult rerun = RunHeadlessIn(home_.Path(), again, "");
+    EXPECT_TRUE(rerun.finished);
+    EXPECT_EQ(rerun.exitCode, 0);
+    EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
+  };
+  // The smoothing inactive: the relief it smoothed, for numpy.
+  std::string inactive = properties;
+  inactive.replace(smoothingAt, smoothing.size(), "#000003\r\nRSSKAL 2 1 1 0 128 0 1\r\n");
+  recompute(inactive);
+  WriteFile(home_.Path() / "UNSMOOTHED.TMR", Read("RELAR0.TMR"));
+  EXPECT_TRUE(Check({"profile", (home_.Path() / "UNSMOOTHED.TMR").string(), curve, "30", "10", "70", "40", "--",
+                     "dome", file, "85", "25", "10", "2", "--", "smooth", (home_.Path() / "UNSMOOTHED.TMR").string(),
+                     (home_.Path() / "SMOOTHED.TMR").string(), "150", "350", "50", "199", "1", "2"}));
+  recompute(properties);
   EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
   for (const char* copy : {"RO000001.TMR", "RO000002.TMR"})
     EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy << " rebuilt";
