@@ -37,6 +37,7 @@
 #include "relief/operations/line3d_relief.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/relief_along_path.h"
+#include "relief/operations/relief_insert_replay.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
@@ -88,7 +89,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
-    {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, nullptr},  // RELIEF relief file inserted
+    {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
