@@ -83,9 +83,11 @@ TDistanceReliefParams ProfileContourDistanceParams(const TProfileContourParams& 
   p.heightScale = params.level;
   p.distanceScale = params.distortion;
   p.mode = params.mode;
-  p.columnStep = params.gapWidth;
+  // A line from elsewhere may hold any byte: the computation keeps the
+  // dialog's ranges (the filter knows levels up to its window).
+  p.columnStep = std::clamp<uint8_t>(params.gapWidth, 1, kProfileContourGapMax);
   p.method = params.method;
-  p.smoothing = params.passes;
+  p.smoothing = std::min<uint8_t>(params.passes, kProfileContourPassesMax);
   p.frame = params.around;
   return p;
 }
