@@ -168,6 +168,63 @@ TEST_F(AreaSmoothing, VariableRadiusOfOneCellCopiesTimesTheLevel) {
   EXPECT_EQ(work.rows16, want) << "radius 1 mm at 1 mm cells: one cell; a source without height gives 0";
 }
 
+// Transition 0.01 is no transition (the fixed radius); 0.011 switches to
+// the ramp, whose cells at the region's edge keep (nearly) their height.
+TEST_F(AreaSmoothing, TransitionAboveOneHundredthSwitchesToTheRamp) {
+  PutRecords(kVectorStoreName, kSquare);
+  TAreaSmoothingParams p;
+  p.kind = 1;
+  p.radius = 3;
+  p.mode = kRelCopy;
+  ComputeAreaSmoothing(p, false);
+  const std::string fixed = Get("RELAR0.TMR");
+  Put("RELAR0.TMR", before_);
+  p.transition = 0.01f;
+  ComputeAreaSmoothing(p, false);
+  EXPECT_TRUE(Get("RELAR0.TMR") == fixed) << "0.01 counts as no transition";
+  Put("RELAR0.TMR", before_);
+  p.transition = 5;
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_FALSE(Get("RELAR0.TMR") == fixed);
+  // Deep inside (beyond the transition) the full radius: as the fixed
+  // smoothing there within a few units; at the edge a window of one cell.
+  const auto cellOf = [&](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return int(v);
+  };
+  const std::string ramp = Get("RELAR0.TMR");
+  EXPECT_NEAR(cellOf(ramp, 15, 15), cellOf(fixed, 15, 15), 15) << "the middle: the full radius";
+  EXPECT_NEAR(cellOf(ramp, 6, 15), cellOf(before_, 6, 15), 3) << "beside the edge: little smoothing";
+  EXPECT_EQ(cellOf(ramp, 2, 2), cellOf(before_, 2, 2)) << "outside: as it was";
+}
+
+// Region type 3 on one square: the band between its offsets at the radius
+// changes, the middle far inside and the cells far outside stay.
+TEST_F(AreaSmoothing, AContourBandSmoothsAroundTheContourOnly) {
+  PutRecords(kVectorStoreName, kSquare);
+  TAreaSmoothingParams p;
+  p.kind = 1;
+  p.radius = 2;
+  p.mode = kRelCopy;
+  p.region = kSmoothContourBand;
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string after = Get("RELAR0.TMR");
+  const auto cellOf = [&](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return int(v);
+  };
+  int changedInBand = 0;
+  for (int y = 8; y <= 22; ++y) changedInBand += cellOf(after, 5, y) != cellOf(before_, 5, y);
+  EXPECT_GT(changedInBand, 8) << "the band along the left side";
+  EXPECT_EQ(cellOf(after, 15, 15), cellOf(before_, 15, 15)) << "the middle";
+  EXPECT_EQ(cellOf(after, 35, 15), cellOf(before_, 35, 15)) << "far outside";
+  EXPECT_EQ(Records(kVectorStoreName).size(), kSquare.size()) << "the marked contours back in the store";
+}
+
 TEST_F(AreaSmoothing, NewOperationThroughTheDialogAndItsReplay) {
   PutRecords(kScratchStoreName, kSquare);
   TAreaSmoothingDialog d;
