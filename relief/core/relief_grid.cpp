@@ -581,6 +581,35 @@ void ScaleFloatReliefHeights(TReliefGrid& g, float h) {
       if (v > 0) v *= factor;
 }
 
+void ScaleReliefToMaximum(TReliefGrid& g, float h) {
+  constexpr double kScaledFloatLimit = 9999.998;
+  float m = kNoHeightFloat;
+  for (const auto& row : g.rowsFloat)
+    for (float v : row)
+      if (!EmptyFloat(v)) m = std::max(m, v);
+  if (!(m > 0) || !std::isfinite(h)) return;
+  const double factor = double(h) / m;
+  for (auto& row : g.rowsFloat)
+    for (float& v : row)
+      if (!EmptyFloat(v)) v = float(std::clamp(double(v) * factor, -kScaledFloatLimit, kScaledFloatLimit));
+}
+
+void ScaleRelief16ToMaximum(TReliefGrid& g, float h) {
+  int32_t m = kNoHeightCell;
+  for (const auto& row : g.rows16)
+    for (int16_t v : row)
+      if (!Empty16(v)) m = std::max(m, int32_t(v));
+  const double target = double(h) / g.header.zUnit;
+  if (m <= 0 || !std::isfinite(target)) return;
+  const double factor = target / m;
+  for (auto& row : g.rows16)
+    for (int16_t& v : row)
+      if (!Empty16(v)) {
+        const double scaled = std::nearbyint(double(v) * factor);
+        v = SaturateCell(int32_t(std::clamp(scaled, double(kLowestStoredCell), double(kHighestStoredCell))));
+      }
+}
+
 namespace {
 
 bool Has(int16_t v) { return v >= kLowestStoredCell; }

@@ -111,6 +111,14 @@ void FillIsolatedEmptyCells(TReliefGrid& g);
 void FillEmptyReliefCells(TReliefGrid& g, float h);
 // Cells above 0 scaled so the highest becomes h.
 void ScaleFloatReliefHeights(TReliefGrid& g, float h);
+// Every float cell with a height multiplied by h / the highest cell, so the
+// highest becomes h; results kept within +-9999.998 (they never turn into
+// no height). Nothing when the highest cell is 0 or below (a negative
+// factor would turn the relief upside down) or no cell has a height.
+void ScaleReliefToMaximum(TReliefGrid& g, float h);
+// The same on the 16-bit rows with the target h / Z unit: each cell with a
+// height rounded (halves to even) and limited to -32766..32767.
+void ScaleRelief16ToMaximum(TReliefGrid& g, float h);
 // The seven-row smoothing window, level 1-4; rows 0-2 and the last three
 // stay. A grid of fewer than seven rows is left as it is.
 void FilterReliefRowWindow(TReliefGrid& g, int level);

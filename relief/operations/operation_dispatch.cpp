@@ -23,6 +23,7 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/area_smoothing.h"
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
@@ -34,8 +35,11 @@
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
+#include "relief/operations/profile_contour_relief.h"
 #include "relief/operations/line3d_relief.h"
+#include "relief/operations/mirror_surface.h"
 #include "relief/operations/relief_along_path.h"
+#include "relief/operations/relief_insert_replay.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
@@ -84,16 +88,16 @@ TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
-    KindNotBuilt(-994, kClassClosed),               // SPIEGF profile relief in closed contours
+    {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},  // SPIEGF
     {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
-    {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, nullptr},  // RELIEF relief file inserted
+    {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
-    KindNotBuilt(-985, kClassClosed),               // SURFA2 mirror surface
+    {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
     KindNotBuilt(-984, kClassClosed),               // GITTER grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
     KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
@@ -103,7 +107,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
     KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
-    KindNotBuilt(-976, kAnySelectionState),         // RSSKAL area smoothing
+    {-976, kAnySelectionState, GenerateAreaSmoothingRelief, nullptr, ReplayAreaSmoothingOperation},  // RSSKAL
     {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect

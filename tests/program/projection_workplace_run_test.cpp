@@ -37,7 +37,7 @@ std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder" in the chooser
-constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 15;
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 17;
 // Side menu 34 (the cylinder) and 31 (the workplace).
 constexpr int kPassOnPage34 = 5, kBackOnPage34 = 13;
 // Side menu 39 (several radii).

@@ -40,7 +40,7 @@ using namespace reliefrun;
 // ("Flächen") as in the menu file, each ending with "Zurück" (9900) and
 // "Relief beenden" (9998).
 constexpr int kPage45 = 0, kPage47 = 2, kPage50 = 5;
-constexpr int kChooserOnPage50 = 10, kBackOnPage50 = 14, kLeaveOnPage50 = 15;
+constexpr int kChooserOnPage50 = 10, kBackOnPage50 = 16, kLeaveOnPage50 = 17;
 constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 17, kQuitOnPage45 = 8;
 constexpr int kNewOnPage45 = 0, kOpenOnPage45 = 1, kSaveOnPage45 = 2, kBackOnPage45 = 10, kRasterOnPage47 = 3;
 

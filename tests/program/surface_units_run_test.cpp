@@ -40,7 +40,7 @@ std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); 
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kPolylineLine = Click(955, 367);  // "Polylinie" in the chooser
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder"
-constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 15;
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 17;
 constexpr int kBackOnPage34 = 13;
 // Side menu 31 (the workplace).
 constexpr int kPointsOnPage31 = 6, kInclinedOnPage31 = 7, kSupportOnPage31 = 10, kPathsToLayerOnPage31 = 18,

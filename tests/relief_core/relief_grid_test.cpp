@@ -214,6 +214,51 @@ TEST_F(ReliefGridTest, FloorScaleAndIsolatedCells) {
   FreeReliefRows(f);
 }
 
+// The highest cell becomes the target; cells without height stay; a relief
+// whose highest cell is 0 or below, or one without heights, stays as it is.
+TEST_F(ReliefGridTest, ScaleToMaximumInBothCellForms) {
+  constexpr float N = -9999.999f;
+  const struct {
+    std::vector<float> cells;
+    float target;
+    std::vector<float> want;
+  } floats[] = {
+      {{2, 4, -3, N}, 8, {4, 8, -6, N}},       // negative cells scaled with the rest
+      {{0, -1, N, 0}, 8, {0, -1, N, 0}},       // highest 0: nothing
+      {{-2, -4, -1, N}, 3, {-2, -4, -1, N}},   // highest below 0: nothing
+      {{N, N, N, N}, 3, {N, N, N, N}},         // no height at all
+      {{1, -5000, 0.5f, N}, 4, {4, -9999.998f, 2, N}},  // limited above no height
+      {{1, 2, 3, 4}, 0, {0, 0, 0, 0}},         // target 0 flattens
+  };
+  for (const auto& c : floats) {
+    TReliefGrid f;
+    f.header = HeaderFloat(1, 4);
+    ASSERT_TRUE(AllocateFloatReliefRows(f));
+    f.rowsFloat = {c.cells};
+    ScaleReliefToMaximum(f, c.target);
+    EXPECT_EQ(f.rowsFloat[0], c.want) << c.cells[0] << " " << c.target;
+    FreeReliefRows(f);
+  }
+  constexpr int16_t E = -32767;
+  const struct {
+    std::vector<int16_t> cells;
+    float target, zUnit;
+    std::vector<int16_t> want;
+  } cells16[] = {
+      {{100, 50, -25, E}, 4, 0.01f, {400, 200, -100, E}},
+      {{3, 1, 2, E}, 0.01f, 0.01f, {1, 0, 1, E}},          // 1/3 -> 0, 2/3 -> 1: rounded
+      {{1, 3, 4, 5, 2}, 1.25f, 0.5f, {0, 2, 2, 2, 1}},     // halves to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2
+      {{0, -7, E, 0}, 4, 0.01f, {0, -7, E, 0}},            // highest 0: nothing
+      {{-3, -9, E, -1}, 4, 0.01f, {-3, -9, E, -1}},        // highest below 0: nothing
+      {{1, -1, E, 1}, 400, 0.01f, {32767, -32766, E, 32767}},  // saturated, -32767 never written
+  };
+  for (const auto& c : cells16) {
+    grid_ = Grid16({c.cells}, c.zUnit);
+    ScaleRelief16ToMaximum(grid_, c.target);
+    EXPECT_EQ(grid_.rows16[0], c.want) << c.cells[0] << " " << c.target;
+  }
+}
+
 TEST_F(ReliefGridTest, SmoothingWindowKeepsTheBorderRows) {
   std::vector<std::vector<int16_t>> rows(9, std::vector<int16_t>(7));
   for (int r = 0; r < 9; ++r)

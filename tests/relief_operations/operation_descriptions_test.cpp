@@ -78,7 +78,7 @@ TEST_F(OperationDescriptions, TextsAndPicturesOfAStoreOfKinds) {
     const char* mode;
     const char* extra;
     std::string text;
-    uint16_t menu = 0;  // a command whose menu text follows (none in the shipped menus yet)
+    uint16_t menu = 0;  // a command whose menu text follows
   } cases[] = {
       {"KOZYLI \"C:\\PROJECT\\PROFIL1.PLI\" 0.5 0 0 10 0 4", "RelKontZyl", "RelADD", "", "PROFIL1"},
       {"KOZYLI \"PROFIL1.PLI\" 0.5 0 0 10 0 132", "RelKontZyl", "_RELINACTIV", "", "PROFIL1"},
@@ -108,7 +108,7 @@ TEST_F(OperationDescriptions, TextsAndPicturesOfAStoreOfKinds) {
       {"VERLAU 0.0004 -2.25 4", "VerlBezStrecke", "RelADD", "", "0 -2.25"},
       // a short line: the missing values read as 0, the mode too
       {"RKETTE 3", "_RELKETTE", "RelCopy", "", "3 0 0"},
-      {"RSSKAL 1 5 0.5 0 3 0 1", "BAHNGLAE", "", "", "0.5 1"},
+      {"RSSKAL 1 5 0.5 0 3 0 1", "BAHNGLAE", "", "", "0.5 1", 1773},
       {"GITTER \"#Rad003.000\" 5 0 2 2 0 2 0 300", "RelGitter", "", "", "#Rad003 5"},
       {"RWEAVE \"\" 2 5 1 0 0 1.7 20 1 15 5 3 0 1", "_RELWEAVE", "RelOR", "", ""},
   };

@@ -1,0 +1,121 @@
+// One input of the contour fill kinds' parameter lines (the profile relief
+// in closed contours, the mirror surface and the area smoothing), shared by
+// the libFuzzer target and the corpus replay test: the bytes follow each
+// kind's keyword as object 1's property line. Each kind's reader takes the
+// line in, the record is written back and read and written once more, and
+// the kind's computation runs on the values read over a small relief
+// (21 x 21 cells of 1 mm) with a square in the store; then the kind's
+// replay runs on it as the recompute calls it.
+// What must hold: the profile relief's level and distortion lie in
+// 0.01..100; the mirror surface's kind and direction are bytes; the second
+// line written equals the first; a refused write had a line too long to
+// keep; the relief file keeps its size; nothing reads or writes past its
+// buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "frame/file_helpers.h"
+#include "fuzz_inputs.h"
+#include "model/property_store.h"
+#include "model/vector_store.h"
+#include "relief/operations/area_smoothing.h"
+#include "relief/operations/mirror_surface.h"
+#include "relief/operations/operation_params.h"
+#include "relief/operations/profile_contour_relief.h"
+#include "relief/operations/profile_tables.h"
+#include "surface_params_inputs.h"
+
+namespace fuzzinput {
+
+struct TContourFillRun {
+  bool reached = false;
+  bool sound = true;
+};
+
+// A rising profile of 4 mm to 2 mm in the scratch file and the project's
+// "RAMPE.PLI", for the profile relief's computation and replay.
+inline void PutContourFillProfile() {
+  const TVectorRecord ramp[] = {{kRecContourStart, 0, 0, 0}, {kRecLinePoint, 4, 2, 0}};
+  WriteVectorRecords(kProfileScratchName, ramp, 2, false);
+  WriteVectorRecords("RAMPE.PLI", ramp, 2, false);
+}
+
+inline bool PassProfileContour(TContourFillRun& run, bool compute) {
+  TProfileContourParams p;
+  ReadProfileContourParams(1, p);
+  if (!(p.level >= 0.01f && p.level <= 100) || !(p.distortion >= 0.01f && p.distortion <= 100)) run.sound = false;
+  if (compute) {
+    BuildProfileDistanceRelief(ProfileContourDistanceParams(p), false);
+    ErrorCode = 0;
+    ReplayProfileContourOperation(1);
+  }
+  return WriteProfileContourParams(kVectorStoreName, p);
+}
+
+inline bool PassMirror(TContourFillRun&, bool compute) {
+  TMirrorSurfaceParams p;
+  ReadMirrorSurfaceParams(1, p);
+  if (compute) {
+    TMirrorSurfaceParams q = p;
+    q.mode &= 0x7F;
+    ComputeMirrorSurface(q, false);
+    ErrorCode = 0;
+    ReplayMirrorSurfaceOperation(1);
+  }
+  return WriteMirrorSurfaceParams(kVectorStoreName, p);
+}
+
+inline bool PassSmoothing(TContourFillRun&, bool compute) {
+  TAreaSmoothingParams p;
+  ReadAreaSmoothingParams(1, p);
+  if (compute) {
+    TAreaSmoothingParams q = p;
+    q.mode &= 0x7F;
+    ComputeAreaSmoothing(q, false);
+    ErrorCode = 0;
+    ReplayAreaSmoothingOperation(1);
+  }
+  return WriteAreaSmoothingParams(kVectorStoreName, p);
+}
+
+struct TContourFillKind {
+  const char* keyword;
+  bool (*pass)(TContourFillRun& run, bool compute);
+};
+
+inline const TContourFillKind kContourFillKinds[] = {
+    {kProfileContourKeyword, PassProfileContour},
+    {kMirrorSurfaceKeyword, PassMirror},
+    {kAreaSmoothingKeyword, PassSmoothing},
+};
+
+inline TContourFillRun ReadContourFillParamLines(const uint8_t* data, size_t size) {
+  TContourFillRun run;
+  const std::string values = TextOf(data, size);
+  for (const TContourFillKind& k : kContourFillKinds) {
+    const std::string store = "#000001\r\n" + std::string(k.keyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
+    WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
+    std::string taken;
+    if (ReadOperationParams(1, k.keyword, taken)) run.reached = true;
+    PutSurfaceRelief();
+    PutSurfaceChain(false);
+    PutContourFillProfile();
+    ErrorCode = 0;
+    const bool first = k.pass(run, true);
+    if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;
+    if (!first && ErrorCode != kErrorParamLineTooLong) run.sound = false;
+    ErrorCode = 0;
+    if (!first) continue;
+    const std::string once = SurfaceObjectOneLine();
+    PutSurfaceChain(false);
+    const bool second = k.pass(run, false);
+    if (!second || SurfaceObjectOneLine() != once) run.sound = false;
+    ErrorCode = 0;
+  }
+  return run;
+}
+
+}  // namespace fuzzinput

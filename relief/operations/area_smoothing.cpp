@@ -1,0 +1,485 @@
+// Area smoothing of the relief.
+// Sections: the record; the kernels; the computation; the dialog; entry
+// and replay.
+#include "relief/operations/area_smoothing.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <memory>
+
+#include "frame/file_helpers.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "model/record_files.h"
+#include "model/vector_store.h"
+#include "paths/compensation_settings.h"
+#include "paths/radius_compensation.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_in_memory.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/operation_params.h"
+#include "relief/operations/path_stamping.h"
+#include "relief/operations/profile_distance_relief.h"
+#include "relief/operations/profile_shapes.h"
+#include "ui/spin_value.h"
+#include "view/extents.h"
+#include "view/relief_view.h"
+
+namespace {
+
+constexpr int16_t kMsgSmoothTitle = 2725;
+constexpr int16_t kMsgSmoothLevel = 1736;
+constexpr int16_t kMsgSmoothRadius = 3113;
+constexpr int16_t kMsgSmoothTransition = 9433;  // 3432 is the run-out length elsewhere
+constexpr int kSmoothValueRow = 6;
+constexpr float kSmoothLevelMax = 10, kSmoothRadiusMin = 0.01f, kSmoothRadiusMax = 100, kSmoothTransitionMax = 100;
+constexpr float kSmoothSpinStep = 0.1f;
+constexpr int kSmoothKernelMax = 1000;
+constexpr double kSmoothVariableStepsMax = 100;
+constexpr double kSmoothWeightIndexScale = 7000;  // trunc(100 / sqrt 2) x 100
+constexpr float kSmoothWorkZUnit = 0.001f;        // work values 0..1000 stand for 0..1
+constexpr int kSmoothGapFill = 3;
+constexpr int32_t kSmoothFewestRecords = 4;
+constexpr uint8_t kSmoothFallingShape = 128;
+constexpr uint8_t kSmoothOffsetMode = 12;
+constexpr const char* kSmoothSavedStore = "VekAR8.TMP";
+constexpr const char* kSmoothOffsetFirst = "VekAR4.TMP";
+constexpr const char* kSmoothOffsetSecond = "VekAR3.TMP";
+// Mode rows ADD, SUB, COPY, AND, OR, -OR from row 6.
+constexpr uint16_t kSmoothModeFlags = kSmoothModeRows;
+
+struct TSmoothKindRow {
+  uint8_t kind, next;
+  int16_t message;  // 0: no caption
+  const char* key;
+};
+constexpr TSmoothKindRow kSmoothKinds[] = {
+    {0, 1, 101, "RelSprung"},    {1, 2, 2570, "RelLLin"},    {2, 4, 3105, "_RELLRADIUS"},
+    {4, 5, 2571, "RelLParab"},   {5, 0, 2572, "RelLCUBIC"},  {7, 5, 2571, "RelLParab"},
+    {8, 0, 2572, "RelLCUBIC"},
+};
+const TSmoothKindRow* SmoothKindRow(uint8_t kind) {
+  for (const TSmoothKindRow& k : kSmoothKinds)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+
+const char* SmoothRegionLabel(uint8_t region) {
+  static const char* const labels[] = {"Strecke", "Fl\x84" "che", "Offset re", "Konturband", "Band rechts",
+                                       "Band links"};
+  return region < std::size(labels) ? labels[region] : "";
+}
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TSmoothLine {
+  TAreaSmoothingParams params;
+  std::array<TParamSlot, 7> Slots() {
+    return {RealSlot(params.level),  ByteSlot(params.kind),      RealSlot(params.radius), ByteSlot(params.around),
+            ByteSlot(params.mode),   RealSlot(params.transition), ByteSlot(params.region)};
+  }
+};
+
+}  // namespace
+
+void ReadAreaSmoothingParams(int32_t n, TAreaSmoothingParams& params) {
+  TSmoothLine line;
+  ReadParamSlots(n, kAreaSmoothingKeyword, line.Slots());
+  params = line.params;
+}
+
+bool WriteAreaSmoothingParams(const std::string& vectorFile, const TAreaSmoothingParams& params) {
+  TSmoothLine line;
+  line.params = params;
+  return WriteParamSlots(vectorFile, kAreaSmoothingKeyword, line.Slots());
+}
+
+// --- the kernels ----------------------------------------------------------------------------------
+
+namespace {
+
+float SmoothTableHeight(const TProfileTable& t, double index) {
+  if (!(index >= 0)) return t.heights[0];
+  if (index >= kProfileTableHeights) return t.endHeight;
+  return t.heights[size_t(index)];
+}
+
+bool HasSmoothHeight(int16_t v) { return v > kNoHeightCell; }
+
+int16_t SmoothCell(double v) {
+  if (!(v > -32766)) return -32766;  // NaN too: a height, never the no-height mark
+  if (v > 32767) return 32767;
+  return int16_t(v);
+}
+
+}  // namespace
+
+std::vector<float> FixedSmoothingKernel(uint8_t kind, float radius, float stepX, int& n) {
+  const double q = double(radius) / stepX;
+  n = std::isfinite(q) ? int(std::clamp(std::nearbyint(q), 1.0, double(kSmoothKernelMax))) : 1;
+  auto table = std::make_unique<TProfileTable>();
+  ShapeProfileToTable(kind, *table, 1, 0, 1, 1);
+  const double length = double(table->length) * radius, step = double(table->step) * radius;
+  std::vector<float> kernel(size_t(n) * size_t(n), 0.0f);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double d = std::sqrt(double(i) * i + double(j) * j) * stepX;
+      if (length - d < 0) continue;
+      kernel[size_t(i) * size_t(n) + size_t(j)] =
+          step > 0 ? SmoothTableHeight(*table, std::trunc((length - d) / step)) : table->endHeight;
+    }
+  return kernel;
+}
+
+void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std::vector<float>& kernel, int n,
+                           float level, bool show) {
+  const int rows = int(copy.rows16.size());
+  assert(kernel.size() == size_t(n) * size_t(n) && out.rows16.size() == copy.rows16.size());
+  StartProgressBar(std::max(rows, 1));
+  for (int r = 0; r < rows && ErrorCode == 0; ++r) {
+    const std::vector<int16_t>& row = copy.rows16[size_t(r)];
+    const int cols = int(row.size());
+    for (int c = 0; c < cols; ++c) {
+      const int16_t own = row[size_t(c)];
+      if (!HasSmoothHeight(own)) continue;
+      double sum = 0, total = 0;
+      for (int di = std::max(-(n - 1), -r); di <= std::min(n - 1, rows - 1 - r); ++di) {
+        const std::vector<int16_t>& other = copy.rows16[size_t(r + di)];
+        const float* weights = kernel.data() + size_t(std::abs(di)) * size_t(n);
+        const int last = std::min(n - 1, int(other.size()) - 1 - c);
+        for (int dj = std::max(-(n - 1), -c); dj <= last; ++dj) {
+          const int16_t h = other[size_t(c + dj)];
+          if (!HasSmoothHeight(h)) continue;
+          const double w = weights[std::abs(dj)];
+          sum += w * h;
+          total += w;
+        }
+      }
+      const double mean = total > 0 ? sum / total : double(own);
+      out.rows16[size_t(r)][size_t(c)] = SmoothCell(std::nearbyint(mean * level));
+      if (show) PlotReliefPixel(WorldXToScreenColumn(copy.header.originX + float(c) * copy.header.stepX),
+                                WorldYToScreenRow(copy.header.originY + float(r) * copy.header.stepY));
+    }
+    UpdateProgressBar(r + 1);
+    if (PollEscapeAbort()) ErrorCode = 1;
+  }
+  ClearProgressBox();
+}
+
+void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGrid& source, uint8_t kind, float radius,
+                            float level, bool show) {
+  const TReliefHeader& h = work.header;
+  const int rows = int(work.rows16.size());
+  if (rows == 0 || source.rows16.size() != work.rows16.size()) return;
+  if (double(radius) / h.stepX > kSmoothVariableStepsMax) radius = float(kSmoothVariableStepsMax * h.stepX);
+  auto table = std::make_unique<TProfileTable>();
+  ShapeProfileToTable(kind + kSmoothFallingShape, *table, 1, 0, 1, 1);
+  const double scale = double(workZUnit) * radius;
+  const bool sameSteps = h.stepX == h.stepY;
+  std::vector<std::vector<int16_t>> out = work.rows16;
+  StartProgressBar(std::max(rows, 1));
+  for (int r = 0; r < rows && ErrorCode == 0; ++r) {
+    const int cols = int(work.rows16[size_t(r)].size());
+    for (int c = 0; c < cols; ++c) {
+      const int16_t v = work.rows16[size_t(r)][size_t(c)];
+      if (v < -32766) continue;
+      const double reach = double(v) * scale;
+      const double rx = std::max(reach / h.stepX, 1.0);
+      const double ry = sameSteps ? rx : std::max(reach / h.stepY, 1.0);
+      const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(ry)) - 1;
+      double sum = 0, total = 0;
+      for (int di = std::max(-wy, -r); di <= std::min(wy, rows - 1 - r); ++di) {
+        const std::vector<int16_t>& mask = work.rows16[size_t(r + di)];
+        const std::vector<int16_t>& values = source.rows16[size_t(r + di)];
+        const int last = std::min<int>(wx, int(std::min(mask.size(), values.size())) - 1 - c);
+        for (int dj = std::max(-wx, -c); dj <= last; ++dj) {
+          if (mask[size_t(c + dj)] < -32766 || !HasSmoothHeight(values[size_t(c + dj)])) continue;
+          const double d = std::sqrt((dj / rx) * (dj / rx) + (di / ry) * (di / ry));
+          const double w = SmoothTableHeight(*table, std::nearbyint(kSmoothWeightIndexScale * d));
+          sum += w * values[size_t(c + dj)];
+          total += w;
+        }
+      }
+      const int16_t own = source.rows16[size_t(r)][size_t(c)];
+      const double mean = total > 0 ? sum / total : (HasSmoothHeight(own) ? double(own) : 0.0);
+      out[size_t(r)][size_t(c)] = SmoothCell(std::nearbyint(mean * level));
+      if (show) PlotReliefPixel(WorldXToScreenColumn(h.originX + float(c) * h.stepX),
+                                WorldYToScreenRow(h.originY + float(r) * h.stepY));
+    }
+    UpdateProgressBar(r + 1);
+    if (PollEscapeAbort()) ErrorCode = 1;
+  }
+  ClearProgressBox();
+  if (ErrorCode == 0) work.rows16.swap(out);
+}
+
+// --- the computation ------------------------------------------------------------------------------
+
+namespace {
+
+// The region's cells of the current relief into the work buffer; false on
+// Esc or too many crossings.
+bool CopyRegionIntoWork(TReliefGrid& g, const TReliefGrid& source, uint8_t around, bool show) {
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, box, count);
+  if (count < kSmoothFewestRecords) return ErrorCode == 0;
+  ConvertType12ToType10(records.data(), count);
+  const TReliefHeader& h = g.header;
+  if (around == 1) {
+    int32_t index = count;
+    AppendFrameRectangleRecords(records, box, h, count, index);
+    count = std::max(count, index);
+  }
+  int rowIndex = 0, screenRow = 0;
+  float start = 0, end = 0, progressStart = 0, factor = 1;
+  GetGeneratorScanRange(start, end, h, box);
+  BeginGeneratorProgress(progressStart, factor, start, end);
+  const bool scanned = ScanContourSpans(
+      h, records, count, start, end,
+      [&](float y) {
+        SelectReliefRowIndexAtY(g, rowIndex, y);
+        if (show) screenRow = WorldYToScreenRow(y);
+      },
+      [&](float, int left, int right) {
+        // The same world row of the relief: both grids in grid order.
+        const std::vector<int16_t>& from = source.rows16[size_t(rowIndex)];
+        std::vector<int16_t>& to = g.rows16[size_t(rowIndex)];
+        for (int i = left; i <= right && size_t(i) < from.size() && size_t(i) < to.size(); ++i) to[size_t(i)] = from[size_t(i)];
+        if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
+      },
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
+  return ErrorCode == 0;
+}
+
+bool LoadSmoothingSource(const TReliefGrid& g, TReliefGrid& source) {
+  if (!LoadRelief16CheckedReversed(kCurrentReliefName, source)) return false;
+  return source.rows16.size() == g.rows16.size() && !source.rows16.empty() &&
+         source.rows16[0].size() == g.rows16[0].size();
+}
+
+void SmoothFixedRadius(const TAreaSmoothingParams& p, bool show) {
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  TReliefGrid source;
+  if (LoadSmoothingSource(g, source) && CopyRegionIntoWork(g, source, p.around, show)) {
+    int n = 1;
+    const std::vector<float> kernel = FixedSmoothingKernel(p.kind, p.radius, g.header.stepX, n);
+    TReliefGrid out;
+    out.header = g.header;
+    out.rows16 = g.rows16;
+    SmoothCellsWithKernel(g, out, kernel, n, p.level, show);
+    if (ErrorCode == 0) g.rows16.swap(out.rows16);
+  } else if (ErrorCode == 0) {
+    ErrorCode = 1;  // the relief could not be read: nothing merged
+  }
+  CloseReliefWorkBuffer(g, 0, p.mode);
+}
+
+// Transition (area types) or band (lines) heights 0..1000 into a work
+// buffer of Z unit 0.001, then the variable smoothing.
+void SmoothVariableRadius(const TAreaSmoothingParams& p, bool show) {
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  const float reliefZUnit = g.header.zUnit;
+  g.header.zUnit = kSmoothWorkZUnit;
+  if (p.region == kSmoothLines) {
+    const float flat = std::min(p.transition, p.radius);
+    const bool ramp = p.transition > kSmoothingTransitionMin;
+    std::vector<TVectorRecord> band;
+    GenerateShapeProfileByCode(ramp ? 129 : 128, band, 1, ramp && p.radius > 0 ? flat / p.radius : 0);
+    for (TVectorRecord& r : band) r.x = r.x * p.radius;
+    WriteVectorRecords(kProfileScratchName, band.data(), band.size(), false);
+    TExtentsPair box{};
+    GetVectorFileExtentOwnBuffer(kVectorStoreName, true, box);
+    ApplyProfileAlongPathFile(g, rowIndex, kVectorStoreName, 1, show ? 1 : 0, box, 0, 0);
+  } else {
+    auto ramp = std::make_unique<TProfileTable>();
+    ShapeProfileToTable(1, *ramp, 1, 0, p.transition, 1);
+    BuildReliefFromContours(show, kSmoothGapFill, kDistanceNearest, 0, p.around, g, rowIndex, *ramp);
+    if (ErrorCode == 0) {
+      FillWorkRowGaps(g, kSmoothGapFill);
+      FillWorkColumnGaps(g, kSmoothGapFill);
+    }
+  }
+  TReliefGrid source;
+  if (ErrorCode == 0) {
+    if (LoadSmoothingSource(g, source)) SmoothByVariableRadius(g, kSmoothWorkZUnit, source, p.kind, p.radius, p.level, show);
+    else ErrorCode = 1;
+  }
+  g.header.zUnit = reliefZUnit;
+  CloseReliefWorkBuffer(g, 0, p.mode);
+}
+
+// The offset contours of region types 2 to 5 into the store; false when
+// the offset failed (the store is then put back by the caller).
+bool BuildSmoothingRegion(const TAreaSmoothingParams& p) {
+  TCompensationSettings settings;
+  ReadCompensationSettings(settings);
+  settings.reductionMode = kSmoothOffsetMode;
+  ErrorCode = 0;
+  DeleteFileIfExists(kSmoothOffsetFirst);
+  settings.sideFlag = p.region == kSmoothBandLeft ? 1 : 0;
+  CompensateRadiusWithRetry(kVectorStoreName, kSmoothOffsetFirst, 0, settings, p.radius, p.radius);
+  if (ErrorCode != 0) return false;
+  CopyOrAppendRecordFile(kSmoothOffsetFirst, kVectorStoreName, kCopyNew, 0);
+  if (p.region == kSmoothContourBand) {
+    CopyOrAppendRecordFile(kSmoothSavedStore, kRectangleRestName, kCopyNew, 0);
+    DeleteFileIfExists(kSmoothOffsetSecond);
+    settings.sideFlag = 1;
+    CompensateRadiusWithRetry(kSmoothSavedStore, kSmoothOffsetSecond, 0, settings, p.radius, p.radius);
+    if (ErrorCode != 0) return false;
+    CopyOrAppendRecordFile(kSmoothOffsetSecond, kVectorStoreName, 0, 0);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ComputeAreaSmoothing(const TAreaSmoothingParams& p, bool show) {
+  const bool offset = p.region >= kSmoothOffsetRight && p.region <= kSmoothBandLeft;
+  if (offset) {
+    CopyOrAppendRecordFile(kVectorStoreName, kSmoothSavedStore, kCopyNew, 0);
+    const bool built = BuildSmoothingRegion(p);
+    if (!built) {
+      // A failed offset smooths nothing: no stale region from an earlier run.
+      const int16_t failure = ErrorCode != 0 ? ErrorCode : int16_t(1);
+      CopyOrAppendRecordFile(kSmoothSavedStore, kVectorStoreName, kCopyNew, 0);
+      ErrorCode = failure;
+      return;
+    }
+  }
+  if (p.region == kSmoothLines || p.transition > kSmoothingTransitionMin) SmoothVariableRadius(p, show);
+  else SmoothFixedRadius(p, show);
+  if (offset) {
+    const int16_t kept = ErrorCode;
+    CopyOrAppendRecordFile(kSmoothSavedStore, kVectorStoreName, kCopyNew, 0);
+    ErrorCode = kept;
+  }
+}
+
+// --- the dialog ---------------------------------------------------------------------------------------
+
+uint8_t NextSmoothingKind(uint8_t kind) {
+  const TSmoothKindRow* row = SmoothKindRow(kind);
+  return row != nullptr ? row->next : kind;
+}
+
+namespace {
+
+void ShowSmoothPreview(TGeneratorRun& run, const TAreaSmoothingDialog& d) {
+  WriteStandardProfileToScratch(d.params.kind, 1, 0);
+  ShowProfileCurvePreview(kRectangleRestName, run.preview.x1, run.preview.x2, run.preview.y1, run.preview.y2);
+}
+
+bool SmoothAcceptsSelection(const TGeneratorRun&) {
+  int32_t number = 0;
+  return ClassifyContoursInFile(kVectorStoreName, 0, number) != 0;
+}
+
+void SmoothInitialValues(TGeneratorRun& run, TAreaSmoothingDialog& d, bool stored) {
+  d = TAreaSmoothingDialog{};
+  int32_t number = 0;
+  const int state = ClassifyContoursInFile(kVectorStoreName, 0, number);
+  d.linesOnly = state == 2 || state == 3 || state == 4;
+  if (stored) ReadAreaSmoothingParams(run.objectNumber, d.params);
+  if (d.linesOnly) d.params.region = kSmoothLines;
+  run.mode = d.params.mode;
+}
+
+void SmoothOpenDialog(TGeneratorRun& run, TAreaSmoothingDialog& d, bool) { ShowSmoothPreview(run, d); }
+
+void SmoothRows(const TGeneratorRun&, const TAreaSmoothingDialog& d, TPopupList& list) {
+  const TAreaSmoothingParams& p = d.params;
+  auto value = [](float v) { return " " + FormatParamNumberFixed(v); };
+  SetGeneratorRow(list, kSmoothLevelRow, GetMessageText(kMsgSmoothLevel, -39) + value(p.level), "RelLLevel");
+  const TSmoothKindRow* kind = SmoothKindRow(p.kind);
+  SetGeneratorRow(list, kSmoothKindRow, kind != nullptr ? GetMessageText(kind->message, -39) : std::string(),
+                  kind != nullptr ? kind->key : "");
+  SetGeneratorRow(list, kSmoothRadiusRow, GetMessageText(kMsgSmoothRadius, -39) + value(p.radius), "BAHNGLAE");
+  SetGeneratorRow(list, kSmoothTransitionRow, GetMessageText(kMsgSmoothTransition, -39) + value(p.transition),
+                  "RelLLin");
+  SetGeneratorRow(list, kSmoothRegionRow, SmoothRegionLabel(p.region),
+                  p.region == kSmoothLines ? "RelLLin" : "RichtFlaech");
+}
+
+void AskSmoothValue(int16_t message, float& value, float low, float high) {
+  uint8_t exitCode = 0;
+  float v = std::isfinite(value) ? std::clamp(value, low, high) : low;
+  AskSpinValue(GetMessageText(message, -39), GeneratorRowTextRow(AreaSmoothingKind, kSmoothValueRow), v, low, high,
+               kSmoothSpinStep, exitCode);
+  value = std::isfinite(v) ? std::clamp(v, low, high) : low;
+}
+
+void SmoothRow(TGeneratorRun& run, TAreaSmoothingDialog& d, int row) {
+  TAreaSmoothingParams& p = d.params;
+  switch (row) {
+    case kSmoothLevelRow: AskSmoothValue(kMsgSmoothLevel, p.level, 0, kSmoothLevelMax); break;
+    case kSmoothKindRow:
+      p.kind = NextSmoothingKind(p.kind);
+      ShowSmoothPreview(run, d);
+      break;
+    case kSmoothRadiusRow: AskSmoothValue(kMsgSmoothRadius, p.radius, kSmoothRadiusMin, kSmoothRadiusMax); break;
+    case kSmoothTransitionRow: AskSmoothValue(kMsgSmoothTransition, p.transition, 0, kSmoothTransitionMax); break;
+    case kSmoothRegionRow:
+      if (d.linesOnly) p.region = kSmoothLines;
+      else p.region = p.region == kSmoothLines ? kSmoothArea : p.region == kSmoothArea ? kSmoothContourBand : kSmoothLines;
+      break;
+    default: break;
+  }
+}
+
+TGeneratorOk SmoothOk(TGeneratorRun&, TAreaSmoothingDialog&) { return TGeneratorOk::kAccept; }
+
+void SmoothCompute(TGeneratorRun& run, TAreaSmoothingDialog& d) {
+  TAreaSmoothingParams p = d.params;
+  p.mode = run.mode;
+  ComputeAreaSmoothing(p, true);
+}
+
+bool SmoothRecord(TGeneratorRun& run, TAreaSmoothingDialog& d) {
+  TAreaSmoothingParams p = d.params;
+  p.mode = run.mode;
+  DeleteFileIfExists(kReliefSafetyCopyName);  // no copy of its own: a replay always smooths anew
+  return WriteAreaSmoothingParams(kVectorStoreName, p);
+}
+
+}  // namespace
+
+const TGeneratorKind AreaSmoothingKind = {kMsgSmoothTitle, "BAHNGLAE", kSmoothModeFlags, 0, kAnyContourState, true,
+                                          kGeneratorPopupBelowPanel};
+const TGeneratorSteps<TAreaSmoothingDialog> AreaSmoothingSteps = {
+    SmoothInitialValues, SmoothRows, SmoothRow, SmoothOk, SmoothCompute, SmoothRecord, SmoothAcceptsSelection,
+    SmoothOpenDialog};
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GenerateAreaSmoothingRelief(uint8_t entry) {
+  RunReliefGenerator(AreaSmoothingKind, AreaSmoothingSteps, entry);
+}
+
+void ReplayAreaSmoothingOperation(int32_t n) {
+  TAreaSmoothingParams params;
+  ReadAreaSmoothingParams(n, params);
+  if (params.mode & kRelInactive) return;
+  // No copy of its own: it always smooths the relief reached at this point,
+  // from the relief file (a recompute holds it again afterwards).
+  const bool held = ReliefHeldInMemory();
+  ReleaseReliefFromMemory();
+  if (ErrorCode != 0) return;
+  ComputeAreaSmoothing(params, false);
+  if (held && ErrorCode == 0) HoldReliefInMemory();
+}

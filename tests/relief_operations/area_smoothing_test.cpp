@@ -1,0 +1,251 @@
+// Area smoothing: its property line and defaults, the fixed-radius
+// smoothing inside a square against numpy's direct sum (each work row read
+// from the same world row of the relief; cells beside the region averaged
+// over the region only; a radius below one step copies the region times
+// the level), the kernel of the linear profile, the kind cycle, a failed
+// region offset that smooths nothing (no stale "VekAR4.TMP"), the
+// variable-radius smoothing (a band of radius one cell copies), and a new
+// operation through the dialog whose replay equals it and keeps no copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "frame/messages.h"
+#include "model/record_files.h"
+#include "paths/radius_compensation.h"
+#include "relief/operations/area_smoothing.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+
+namespace area_smoothing_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+const TRecs kSquare = replaytest::Square(5, 5, 20);
+
+class AreaSmoothing : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    // Heights that change along rows and columns, so a row read one off shows.
+    Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t((r * r * 5 + c * 11) % 400); }));
+    before_ = Get("RELAR0.TMR");
+    Put("BEFORE.TMR", before_);
+  }
+  ::testing::AssertionResult Smooth(std::vector<std::string> checks) const {
+    const std::string script =
+        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_contour_fills.py").string();
+    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, checks);
+    if (run.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "check_contour_fills.py exit " << run.exitCode << ": " << run.out;
+  }
+  static std::string ClickRow(int row, const TAreaSmoothingDialog& d = {}) {
+    return ClickKindRow(AreaSmoothingKind, AreaSmoothingSteps, row, d);
+  }
+  std::string before_;
+};
+
+TEST_F(AreaSmoothing, PropertyLineRoundTripAndDefaults) {
+  PutRecords(kVectorStoreName, kSquare);
+  TAreaSmoothingParams p;
+  p.level = 2;
+  p.kind = 1;
+  p.radius = 1.25f;
+  p.around = 1;
+  p.mode = 4;
+  p.transition = 0.5f;
+  p.region = kSmoothContourBand;
+  ASSERT_TRUE(WriteAreaSmoothingParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "RSSKAL 2 1 1.25 1 4 0.5 3");
+  const struct {
+    const char* line;
+    float level;
+    int kind;
+    float radius;
+    int around, mode;
+    float transition;
+    int region;
+  } cases[] = {
+      {"", 1, 5, 0.5f, 0, 0, 0, 1},
+      {"RSSKAL 0.5 8 3 0 132 0.011 5", 0.5f, 8, 3, 0, 132, 0.011f, 5},
+      {"RSSKAL 1 300 2", 1, 0, 2, 0, 0, 0, 0},  // a kind outside a byte reads 0; a short line
+  };
+  for (const auto& c : cases) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    TAreaSmoothingParams r;
+    ReadAreaSmoothingParams(1, r);
+    EXPECT_EQ(r.level, c.level) << c.line;
+    EXPECT_EQ(+r.kind, c.kind) << c.line;
+    EXPECT_EQ(r.radius, c.radius) << c.line;
+    EXPECT_EQ(+r.around, c.around) << c.line;
+    EXPECT_EQ(+r.mode, c.mode) << c.line;
+    EXPECT_EQ(r.transition, c.transition) << c.line;
+    EXPECT_EQ(+r.region, c.region) << c.line;
+  }
+  std::string kinds;
+  uint8_t k = 5;
+  for (int i = 0; i < 5; ++i) kinds += std::to_string(k = NextSmoothingKind(k));
+  EXPECT_EQ(kinds, "01245");
+  EXPECT_EQ(NextSmoothingKind(7), 5);
+  EXPECT_EQ(NextSmoothingKind(8), 0);
+  EXPECT_EQ(NextSmoothingKind(3), 3) << "not offered: nothing changes";
+}
+
+TEST_F(AreaSmoothing, TheLinearKernelFallsFromTheCentre) {
+  int n = 0;
+  const std::vector<float> w = FixedSmoothingKernel(1, 4, 1, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_NEAR(w[0], 1, 1e-3);
+  EXPECT_NEAR(w[1], 0.75, 1e-3);                   // d = 1
+  EXPECT_NEAR(w[1 * 4 + 1], 1 - std::sqrt(2) / 4, 1e-3);
+  EXPECT_NEAR(w[3 * 4 + 3], 0, 1e-3) << "beyond R: 0";
+}
+
+// The region is the square's cells: columns 5..25, rows 5..24 (the scan
+// lines run just above the row centres).
+TEST_F(AreaSmoothing, FixedRadiusInsideASquareMatchesNumpy) {
+  const struct {
+    float radius, level;
+  } cases[] = {{2, 1}, {3, 2}, {0.4f, 1.5f}};
+  PutRecords(kVectorStoreName, kSquare);
+  std::vector<std::string> args;
+  int i = 0;
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", before_);
+    TAreaSmoothingParams p;
+    p.kind = 1;
+    p.radius = c.radius;
+    p.level = c.level;
+    p.mode = kRelCopy;
+    ComputeAreaSmoothing(p, false);
+    ASSERT_EQ(ErrorCode, 0);
+    const std::string out = "OUT" + std::to_string(i++) + ".TMR";
+    Put(out, Get("RELAR0.TMR"));
+    if (!args.empty()) args.push_back("--");
+    for (const std::string& a : {std::string("smooth"), HostOf("BEFORE.TMR"), HostOf(out), std::string("5"),
+                                 std::string("25"), std::string("5"), std::string("24"), std::to_string(c.radius),
+                                 std::to_string(c.level)})
+      args.push_back(a);
+  }
+  EXPECT_TRUE(Smooth(args));
+}
+
+void FailingOffset(const std::string&, uint8_t, float, float, float) { ErrorCode = 102; }
+
+TEST_F(AreaSmoothing, AFailedOffsetSmoothsNothing) {
+  PutRecords(kVectorStoreName, kSquare);
+  PutRecords("VekAR4.TMP", replaytest::Square(1, 1, 30));  // a stale region of an earlier run
+  const TCompensationStages kept = CompensationStages;
+  CompensationStages.offset = FailingOffset;
+  Script("key Enter\nkey Enter\nkey Enter\n");
+  TAreaSmoothingParams p;
+  p.region = kSmoothContourBand;
+  p.radius = 2;
+  ComputeAreaSmoothing(p, false);
+  CompensationStages = kept;
+  EXPECT_NE(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "nothing smoothed";
+  EXPECT_EQ(Records(kVectorStoreName).size(), kSquare.size()) << "the marked contours back in the store";
+  ErrorCode = 0;
+}
+
+// A ramp of one cell's reach everywhere (transition tiny against the
+// cells) gives windows of one cell: the region copied times the level.
+TEST_F(AreaSmoothing, VariableRadiusOfOneCellCopiesTimesTheLevel) {
+  TReliefGrid work, source;
+  BuildReliefHeader(work.header, 3, 4, 0, 0, 1, 1, 0.01f, 0, 0, 0, "W");
+  source.header = work.header;
+  work.rows16 = {{-32767, 0, 500, 1000}, {1000, 1000, 1000, -32767}, {0, 0, 0, 0}};
+  source.rows16 = {{7, 8, 9, 10}, {11, 12, -32767, 14}, {15, 16, 17, 18}};
+  SmoothByVariableRadius(work, 0.001f, source, 5, 1, 2, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::vector<std::vector<int16_t>> want = {{-32767, 16, 18, 20}, {22, 24, 0, -32767}, {30, 32, 34, 36}};
+  EXPECT_EQ(work.rows16, want) << "radius 1 mm at 1 mm cells: one cell; a source without height gives 0";
+}
+
+// Transition 0.01 is no transition (the fixed radius); 0.011 switches to
+// the ramp, whose cells at the region's edge keep (nearly) their height.
+TEST_F(AreaSmoothing, TransitionAboveOneHundredthSwitchesToTheRamp) {
+  PutRecords(kVectorStoreName, kSquare);
+  TAreaSmoothingParams p;
+  p.kind = 1;
+  p.radius = 3;
+  p.mode = kRelCopy;
+  ComputeAreaSmoothing(p, false);
+  const std::string fixed = Get("RELAR0.TMR");
+  Put("RELAR0.TMR", before_);
+  p.transition = 0.01f;
+  ComputeAreaSmoothing(p, false);
+  EXPECT_TRUE(Get("RELAR0.TMR") == fixed) << "0.01 counts as no transition";
+  Put("RELAR0.TMR", before_);
+  p.transition = 5;
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_FALSE(Get("RELAR0.TMR") == fixed);
+  // Deep inside (beyond the transition) the full radius: as the fixed
+  // smoothing there within a few units; at the edge a window of one cell.
+  const auto cellOf = [&](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return int(v);
+  };
+  const std::string ramp = Get("RELAR0.TMR");
+  EXPECT_NEAR(cellOf(ramp, 15, 15), cellOf(fixed, 15, 15), 15) << "the middle: the full radius";
+  EXPECT_NEAR(cellOf(ramp, 6, 15), cellOf(before_, 6, 15), 3) << "beside the edge: little smoothing";
+  EXPECT_EQ(cellOf(ramp, 2, 2), cellOf(before_, 2, 2)) << "outside: as it was";
+}
+
+// Region type 3 on one square: the band between its offsets at the radius
+// changes, the middle far inside and the cells far outside stay.
+TEST_F(AreaSmoothing, AContourBandSmoothsAroundTheContourOnly) {
+  PutRecords(kVectorStoreName, kSquare);
+  TAreaSmoothingParams p;
+  p.kind = 1;
+  p.radius = 2;
+  p.mode = kRelCopy;
+  p.region = kSmoothContourBand;
+  ComputeAreaSmoothing(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string after = Get("RELAR0.TMR");
+  const auto cellOf = [&](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return int(v);
+  };
+  int changedInBand = 0;
+  for (int y = 8; y <= 22; ++y) changedInBand += cellOf(after, 5, y) != cellOf(before_, 5, y);
+  EXPECT_GT(changedInBand, 8) << "the band along the left side";
+  EXPECT_EQ(cellOf(after, 15, 15), cellOf(before_, 15, 15)) << "the middle";
+  EXPECT_EQ(cellOf(after, 35, 15), cellOf(before_, 35, 15)) << "far outside";
+  EXPECT_EQ(Records(kVectorStoreName).size(), kSquare.size()) << "the marked contours back in the store";
+}
+
+TEST_F(AreaSmoothing, NewOperationThroughTheDialogAndItsReplay) {
+  PutRecords(kScratchStoreName, kSquare);
+  TAreaSmoothingDialog d;
+  d.params.kind = 0;
+  Script(ClickWorld(5, 15) + ClickRow(kSmoothKindRow) + ClickRow(kSmoothKindRow, d) + ClickRow(kSmoothRadiusRow) +
+         "text 2\nkey Enter\n" + ClickRow(kSmoothLevelRow) + "text 2\nkey Enter\n" + ClickRow(kSmoothOkRow));
+  ReliefOperationEntry(kAreaSmoothingKeyword, 1, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  EXPECT_EQ(LineOf(1), "RSSKAL 2 1 2 0 0 0 1");
+  EXPECT_FALSE(Exists("RO000001.TMR")) << "no copy of its own";
+  const std::string made = Get("RELAR0.TMR");
+  Put("OUT.TMR", made);
+  EXPECT_TRUE(Smooth({"smooth", HostOf("BEFORE.TMR"), HostOf("OUT.TMR"), "5", "25", "5", "24", "2", "2"}));
+  Put("RELAR0.TMR", before_);
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  EXPECT_FALSE(Exists("RO000001.TMR"));
+}
+
+}  // namespace
+
+}  // namespace area_smoothing_test

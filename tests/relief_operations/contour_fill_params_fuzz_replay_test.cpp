@@ -1,0 +1,34 @@
+// Replays the seed corpus of the contour fill kinds' fuzz target (fuzz/
+// corpus/contour_fill_params) and a bit-flipped variant of every seed
+// through the readers, writers, computations and replays of the profile
+// relief, the mirror surface and the area smoothing: each run keeps the
+// promises of ReadContourFillParamLines (contour_fill_params_inputs.h).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fuzz/contour_fill_params_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace contour_fill_params_fuzz_replay_test {
+
+namespace {
+
+using ContourFillParamsFuzzReplay = torvtest::TFuzzReplayTest;
+
+TEST_F(ContourFillParamsFuzzReplay, SeedsAndTheirVariantsStaySound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("contour_fill_params");
+  ASSERT_GE(seeds.size(), 8u);
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::ReadContourFillParamLines(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << name;
+    EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    EXPECT_TRUE(fuzzinput::ReadContourFillParamLines(flipped.data(), flipped.size()).sound) << name << " flipped";
+  }
+}
+
+}  // namespace
+
+}  // namespace contour_fill_params_fuzz_replay_test

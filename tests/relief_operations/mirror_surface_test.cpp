@@ -1,0 +1,262 @@
+// The mirror surface: its property line and reader (kind, direction and
+// mode rounded, outside 0..255 replaced), the passes on a rectangle against
+// numpy for each direction, the apex, the tilt, the flat run and the lower
+// limit (check_mirror.py rect, one run for the table), the dome on a circle
+// (height P + lower at the centre, symmetric), the kind cycle (a stored 0
+// stays), Esc, a new operation through the dialog with its replay byte for
+// byte, and the warning for contours that turn both ways.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "frame/messages.h"
+#include "model/record_files.h"
+#include "frame/main_window.h"
+#include "relief/operations/mirror_surface.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+
+namespace mirror_surface_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+constexpr float kX0 = 8, kY0 = 6, kX1 = 32, kY1 = 22;
+const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
+                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+
+// A closed polygon of n corners on the circle (cx, cy, r), symmetric about
+// both axes through its centre.
+TRecs Circle(float cx, float cy, float r, int n = 72) {
+  TRecs c;
+  for (int i = 0; i <= n; ++i) {
+    const double t = 2 * M_PI * (i % n) / n + M_PI / n;
+    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(t)),
+                    float(cy + r * std::sin(t))));
+  }
+  return c;
+}
+
+class MirrorSurface : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    before_ = Get("RELAR0.TMR");
+    Put("BEFORE.TMR", before_);
+  }
+  int16_t CellAt(int x, int y) const {
+    const std::string bytes = Get("RELAR0.TMR");
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return v;
+  }
+  static std::string ClickRow(int row, const TMirrorSurfaceDialog& d = {}, bool editing = false) {
+    return ClickKindRow(MirrorSurfaceKind, MirrorSurfaceSteps, row, d, editing);
+  }
+  std::string before_;
+};
+
+TEST_F(MirrorSurface, PropertyLineRoundTripAndReaderCases) {
+  PutRecords(kVectorStoreName, kRect);
+  TMirrorSurfaceParams p;
+  p.height = 2.5f;
+  p.flatRun = 0.25f;
+  p.apexX = -0.5f;
+  p.apexY = 0.3f;
+  p.tiltX = 1.5f;
+  p.tiltY = 0;
+  p.lowerLimit = 0.125f;
+  p.kind = 5;
+  p.direction = 2;
+  p.mode = 133;
+  ASSERT_TRUE(WriteMirrorSurfaceParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "SURFA2 2.5 0.25 -0.5 0.3 1.5 0 0.125 5 2 133");
+  const struct {
+    const char* line;
+    float P, Q, ax, ay, tx, ty, lower;
+    int kind, direction, mode;
+  } cases[] = {
+      {"", 1, 0.1f, 0, 0, 1, 1, 0, 2, 0, 4},                                      // no line
+      {"SURFA2 2 0 0 0 1 1 0 4.6 1.4 0", 2, 0, 0, 0, 1, 1, 0, 5, 1, 0},          // rounded
+      {"SURFA2 2 0 0 0 1 1 0 300 -1 256", 2, 0, 0, 0, 1, 1, 0, 0, 0, 4},         // outside 0..255
+      {"SURFA2 2 0 0 0 1 1 -0.5 0 7 255", 2, 0, 0, 0, 1, 1, -0.5f, 0, 7, 255},   // kept as stored
+      {"SURFA2 3 1", 3, 1, 0, 0, 0, 0, 0, 0, 0, 0},                               // short: zeros
+  };
+  for (const auto& c : cases) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    TMirrorSurfaceParams r;
+    ReadMirrorSurfaceParams(1, r);
+    EXPECT_EQ(r.height, c.P) << c.line;
+    EXPECT_EQ(r.flatRun, c.Q) << c.line;
+    EXPECT_EQ(r.apexX, c.ax) << c.line;
+    EXPECT_EQ(r.apexY, c.ay) << c.line;
+    EXPECT_EQ(r.tiltX, c.tx) << c.line;
+    EXPECT_EQ(r.tiltY, c.ty) << c.line;
+    EXPECT_EQ(r.lowerLimit, c.lower) << c.line;
+    EXPECT_EQ(+r.kind, c.kind) << c.line;
+    EXPECT_EQ(+r.direction, c.direction) << c.line;
+    EXPECT_EQ(+r.mode, c.mode) << c.line;
+  }
+}
+
+// Each case on the rectangle, its relief and profile kept, then numpy
+// checks them all in one run.
+TEST_F(MirrorSurface, PassesOnARectangleMatchNumpy) {
+  const struct {
+    int direction;
+    float P, Q, ax, ay, tx, ty, lower;
+    int kind;
+  } cases[] = {
+      {1, 2, 0, 0, 0, 1, 1, 0, 2},        // rows: a ridge along Y
+      {2, 2, 0, 0, 0, 1, 1, 0, 2},        // columns: a ridge along X
+      {0, 2, 0, 0, 0, 1, 1, 0, 2},        // both: the geometric mean
+      {1, 1.5f, 0, 0.5f, 0, 2, 1, 0, 4},  // apex moved right, the left end twice as high
+      {2, 1, 1, 0, -0.4f, 1, 0.5f, 0.3f, 5},  // flat run Q = P, tilt, lower limit
+      {0, 3, 0.5f, -0.3f, 0.2f, 1.2f, 0.8f, 0.1f, 5},
+  };
+  PutRecords(kVectorStoreName, kRect);
+  std::vector<std::string> args;
+  int i = 0;
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", before_);
+    TMirrorSurfaceParams p;
+    p.direction = uint8_t(c.direction);
+    p.height = c.P;
+    p.flatRun = c.Q;
+    p.apexX = c.ax;
+    p.apexY = c.ay;
+    p.tiltX = c.tx;
+    p.tiltY = c.ty;
+    p.lowerLimit = c.lower;
+    p.kind = uint8_t(c.kind);
+    p.mode = kRelCopy;
+    ComputeMirrorSurface(p, false);
+    ASSERT_EQ(ErrorCode, 0);
+    const std::string out = "OUT" + std::to_string(i) + ".TMR", prof = "PROF" + std::to_string(i) + ".TMP";
+    Put(out, Get("RELAR0.TMR"));
+    Put(prof, Get(kRectangleRestName));
+    if (!args.empty()) args.push_back("--");
+    for (const std::string& a :
+         {std::string("rect"), HostOf(out), HostOf("BEFORE.TMR"), HostOf(prof), std::to_string(kX0), std::to_string(kY0),
+          std::to_string(kX1), std::to_string(kY1), std::to_string(c.direction), std::to_string(c.ax),
+          std::to_string(c.ay), std::to_string(c.tx), std::to_string(c.ty), std::to_string(c.lower)})
+      args.push_back(a);
+    ++i;
+  }
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_mirror.py").string();
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  // The ridges by hand: the crest at the middle, P there.
+  Put("RELAR0.TMR", before_);
+  ComputeMirrorSurface([] {
+    TMirrorSurfaceParams p;
+    p.height = 2;
+    p.direction = kMirrorRows;
+    p.mode = kRelCopy;
+    return p;
+  }(), false);
+  EXPECT_EQ(CellAt(20, 10), 200) << "the crest of the rows' ridge";
+  EXPECT_EQ(CellAt(20, 18), 200) << "along Y";
+}
+
+TEST_F(MirrorSurface, ADomeOnACircleIsSymmetricWithPPlusLowerAtItsCentre) {
+  PutRecords(kVectorStoreName, Circle(20, 15, 10));
+  TMirrorSurfaceParams p;
+  p.height = 2;
+  p.lowerLimit = 0.5f;
+  p.mode = kRelCopy;
+  ComputeMirrorSurface(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  EXPECT_NEAR(CellAt(20, 15), 250, 1);
+  int checked = 0;
+  for (int dy = 0; dy <= 9; ++dy)
+    for (int dx = 0; dx <= 9; ++dx) {
+      if (dx * dx + dy * dy > 81) continue;
+      const int c = CellAt(20 + dx, 15 + dy);
+      EXPECT_NEAR(CellAt(20 - dx, 15 + dy), c, 1) << dx << " " << dy;
+      // The rows' scan lines run 0.1 step above the cell centres: on 1 mm
+      // cells the rim's spans differ a little above and below the centre.
+      EXPECT_NEAR(CellAt(20 + dx, 15 - dy), c, 3) << dx << " " << dy;
+      EXPECT_NEAR(CellAt(20 + dy, 15 + dx), c, 1) << "turned by a quarter: " << dx << " " << dy;
+      EXPECT_LE(c, CellAt(20 + std::max(dx - 1, 0), 15 + dy)) << "falling from the centre: " << dx << " " << dy;
+      ++checked;
+    }
+  EXPECT_GT(checked, 60);
+  EXPECT_EQ(CellAt(5, 5), (int(replaytest::kRows - 1 - 5) * 7 + 5 * 3) % 50) << "outside the circle it stays";
+}
+
+TEST_F(MirrorSurface, KindCycleAndAStoredZero) {
+  std::string seen;
+  uint8_t kind = 2;
+  for (int i = 0; i < 4; ++i) seen += std::to_string(kind = NextMirrorKind(kind));
+  EXPECT_EQ(seen, "4524");
+  EXPECT_EQ(NextMirrorKind(0), 0) << "a stored 0 is not moved on";
+  // A stored 0 is the flat shape: every cell of the span at P.
+  PutRecords(kVectorStoreName, kRect);
+  TMirrorSurfaceParams p;
+  p.kind = 0;
+  p.direction = kMirrorRows;
+  p.height = 1;
+  p.mode = kRelCopy;
+  ComputeMirrorSurface(p, false);
+  EXPECT_EQ(CellAt(10, 10), 100);
+  EXPECT_EQ(CellAt(20, 10), 100);
+}
+
+TEST_F(MirrorSurface, EscLeavesTheReliefAsItWas) {
+  PutRecords(kVectorStoreName, kRect);
+  Script("key Enter\n");  // yes, stop
+  PushKeyCode(27);
+  TMirrorSurfaceParams p;
+  ComputeMirrorSurface(p, false);
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+  ErrorCode = 0;
+}
+
+TEST_F(MirrorSurface, NewOperationThroughTheDialogAndItsReplay) {
+  PutRecords(kScratchStoreName, kRect);
+  TMirrorSurfaceDialog d;
+  Script(ClickWorld(kX0, 15) + ClickRow(kMirrorKindRow, d) + ClickRow(kMirrorDirectionRow, d) +
+         ClickRow(kMirrorTiltXRow, d) + "text 1.5\nkey Enter\n" + ClickRow(kMirrorLowerRow, d) + "text -1\nkey Enter\n" +
+         ClickRow(kMirrorOkRow, d));
+  ReliefOperationEntry(kMirrorSurfaceKeyword, 1, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  EXPECT_EQ(LineOf(1), "SURFA2 1 0 0 0 1.5 1 0 4 1 4") << "the lower limit not negative";
+  ASSERT_TRUE(Exists("RO000001.TMR"));
+  const std::string made = Get("RELAR0.TMR");
+  EXPECT_NE(made, before_);
+  std::filesystem::remove(HostOf("RO000001.TMR"));
+  Put("RELAR0.TMR", before_);
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  EXPECT_TRUE(Exists("RO000001.TMR"));
+}
+
+TEST_F(MirrorSurface, ContoursTurningBothWaysAreWarnedOfAndStillBuilt) {
+  // Two squares, the second drawn the other way round.
+  const TRecs second = {Rec(kRecContourStart, 22, 6), Rec(kRecLinePoint, 22, 16), Rec(kRecLinePoint, 32, 16),
+                        Rec(kRecLinePoint, 32, 6), Rec(kRecLinePoint, 22, 6)};
+  PutRecords(kScratchStoreName, replaytest::Join({replaytest::Square(6, 6, 10), second}));
+  TMirrorSurfaceDialog d;
+  Script(replaytest::ReliefOperationWindow::DragWorld(2, 2, 36, 20) + "key Enter\n" + ClickRow(kMirrorOkRow, d));
+  GenerateMirrorSurfaceRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Shows(2129)) << Transcript();
+  EXPECT_TRUE(Shows(4010)) << Transcript();
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+  EXPECT_EQ(LineOf(1), "SURFA2 1 0 0 0 1 1 0 2 0 4");
+  EXPECT_GT(CellAt(11, 11), 50) << "the first square raised";
+  EXPECT_GT(CellAt(27, 11), 50) << "the second too";
+}
+
+}  // namespace
+
+}  // namespace mirror_surface_test
