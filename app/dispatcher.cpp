@@ -81,7 +81,7 @@
 #include "paths/vector_cleanup.h"
 #include "projection/oblique_view.h"
 #include "frame/projection_params.h"
-#include "projection/projection_standin.h"
+#include "projection/relief_projection.h"
 #include "raster/raster_standin.h"
 #include "raster/raster_command_loop.h"
 #include "relief/core/relief_core_services_standin.h"
@@ -211,7 +211,7 @@ void RunProjectionCommand() {
   ResetProjectionParams();
   SetReliefZeroFlag(0);
   LeaveMainScreen();
-  RunProjectionWindow();
+  RunReliefProjectionMenu();
   ReturnToMainScreen();
 }
 

@@ -3,9 +3,7 @@
 
 #include "frame/not_yet_available.h"
 
-void RunProjectionWindow() { ShowNotYetAvailable(); }
 void RunRingSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
-void RunRotaryAxisLoop(TProjectionParams&) { ShowNotYetAvailable(); }
 bool EditRotaryAxisSettings(TProjectionParams&) {
   ShowNotYetAvailable();
   return false;

@@ -4,14 +4,10 @@
 // rotary-axis and unrolling commands not built yet.
 #pragma once
 
-// The projection window with its own popup loop; not yet available.
-void RunProjectionWindow();
-
 struct TProjectionParams;
 // Surface units and commands of the projection workplace not built yet;
 // each shows that it is not available.
 void RunRingSurfaceUnit(TProjectionParams& p);           // 9942
-void RunRotaryAxisLoop(TProjectionParams& p);            // 9943
 bool EditRotaryAxisSettings(TProjectionParams& p);       // 8729, 8730: false (nothing set)
 void ChooseUnrollingKind(TProjectionParams& p);          // 8798
 void ShowProjectionPositionReadout();                    // 1714

@@ -62,7 +62,7 @@ const TNotBuilt kNotBuilt[] = {
     {82, kNothing},
     {946, kNothing},
     {1113, kRedraws},
-    {8795, kRedraws}, {8801, kNothing},
+    {8801, kNothing},
     {8916, kNothing}, {9915, kRedraws},
     {9923, kRedraws},
 };
