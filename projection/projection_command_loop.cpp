@@ -31,6 +31,7 @@
 #include "projection/projection_sources.h"
 #include "projection/projection_standin.h"
 #include "projection/relief_projection.h"
+#include "projection/unrolling.h"
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
 #include "relief/core/relief_zero_flag.h"
@@ -153,7 +154,7 @@ const TProjectionCommand kCommands[] = {
     {7926, 7926, ChangeLayer},
     {8729, 8729, [] { EditRotaryAxisSettings(ProjectionSettings); }},
     {8730, 8730, [] { EditRotaryAxisSettings(ProjectionSettings); }},
-    {8798, 8798, [] { ChooseUnrollingKind(ProjectionSettings); }},
+    {8798, 8798, [] { RunUnrollingMenu(ProjectionSettings); }},
     {9900, 9900, BackToOwnMenu},
     {9926, 9926, ExportProjectedPaths},
 };

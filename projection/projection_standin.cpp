@@ -8,5 +8,4 @@ bool EditRotaryAxisSettings(TProjectionParams&) {
   ShowNotYetAvailable();
   return false;
 }
-void ChooseUnrollingKind(TProjectionParams&) { ShowNotYetAvailable(); }
 void ShowProjectionPositionReadout() { ShowNotYetAvailable(); }

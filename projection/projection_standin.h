@@ -9,5 +9,4 @@ struct TProjectionParams;
 // each shows that it is not available.
 void RunRingSurfaceUnit(TProjectionParams& p);           // 9942
 bool EditRotaryAxisSettings(TProjectionParams& p);       // 8729, 8730: false (nothing set)
-void ChooseUnrollingKind(TProjectionParams& p);          // 8798
 void ShowProjectionPositionReadout();                    // 1714

@@ -30,6 +30,7 @@
 #include "projection/projection_panels.h"
 #include "projection/projection_sources.h"
 #include "projection/surface_unit_frame.h"
+#include "projection/unrolling.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_depth_sampler.h"
 #include "relief/core/relief_exchange.h"
@@ -449,6 +450,9 @@ void RunReliefLoopCommand(TProjectionParams& p, uint16_t code) {
       break;
     case 8791:
       ShiftProjectionSource(p);
+      break;
+    case 8798:
+      RunUnrollingMenu(p);
       break;
     case 8799:
       ShowProjectionPreview();

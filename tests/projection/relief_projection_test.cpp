@@ -14,6 +14,7 @@
 #include "model/relief_header.h"
 #include "projection/projection_sources.h"
 #include "projection/relief_projection.h"
+#include "projection/unrolling.h"
 #include "tests/projection/projection_test_support.h"
 #include "tests/ui/ui_screen.h"
 
@@ -234,6 +235,41 @@ TEST_F(ReliefProjectionTest, HeaderOnlyReliefIsRefusedWithMessage42) {
   ProjectOntoRelief(p, 0);
   EXPECT_FALSE(Exists("PLayer0.TMP"));
   EXPECT_NE(Transcript().find("Nichts zu bearbeiten"), std::string::npos) << Transcript();
+}
+
+// The unrolling's checks: each refusal names its message; a drawing that
+// pokes out of the relief is only warned about.
+TEST_F(ReliefProjectionTest, UnrollingChecksRefuseWithTheirMessages) {
+  struct TCheckCase {
+    const char* what;
+    char mode;
+    std::vector<TRec> layer;
+    bool relief;
+    bool goesOn;
+    const char* text;
+  } cases[] = {
+      {"tool layers are refused", 'W', {{11, 0, 0, 0}, {10, 1, 1, 0}}, true, false, "Nur im Grafik-Modus"},
+      {"one record is too few", 'H', {{11, 0, 0, 0}}, true, false, "Zu wenige Daten"},
+      {"no relief", 'H', {{11, 0, 0, 0}, {10, 1, 1, 0}}, false, false, "Relief\\nNichts zu bearbeiten"},
+      {"beyond the relief: a warning only", 'H', {{11, 0, 0, 0}, {10, 30, 1, 0}}, true, true, "ragt"},
+      {"inside: no box", 'H', {{11, 0, 0, 0}, {10, 3, 1, 0}}, true, true, nullptr},
+  };
+  for (const TCheckCase& c : cases) {
+    std::filesystem::remove(screen_->Dir() / "RELAR0.TMR");
+    if (c.relief) WriteRelief(SlopeHeader(), SlopeRows());
+    Write("Layer0.TMP", c.layer);
+    const size_t before = Transcript().size();
+    uitest::Script(*screen_, "key Enter\n");
+    TProjectionParams p = Params();
+    p.ProjectionMode = c.mode;
+    EXPECT_EQ(CheckUnrollingInputs(p), c.goesOn) << c.what;
+    const std::string shown = Transcript().substr(before);
+    if (c.text != nullptr) {
+      EXPECT_NE(shown.find(c.text), std::string::npos) << c.what << "\n" << shown;
+    } else {
+      EXPECT_EQ(shown.find("msgbox"), std::string::npos) << c.what << "\n" << shown;
+    }
+  }
 }
 
 }  // namespace
