@@ -106,6 +106,90 @@ TEST_F(ReliefProjectionRun, MainScreenMenuDrapesTheLineAndCopiesItIntoALayer) {
   EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10 * std::sqrt(2.0), 1e-3);
 }
 
+// The workplace: the relief module's surface chooser opens it, "Zurück"
+// leaves the cylinder for side menu 31, "Drehachse" (9943) opens side menu
+// 43. There the Z-zero dialog is looked at, "Abrollen" stretches the line
+// of layer 0 along a line at angle 0 through (5, 5), "Projizieren" drapes
+// it; back on menu 31 the result goes into layer 5 and "Exportieren"
+// writes it as DIN/ISO dialect 0.
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 13;
+const std::string kCylinderLine = Click(955, 283);
+constexpr int kBackOnPage34 = 13;
+constexpr int kReliefLoopOnPage31 = 11, kPathsToLayerOnPage31 = 18, kExportOnPage31 = 19, kLeaveOnPage31 = 25;
+// The export menu's line to all formats, its "DIN/ISO" entry, dialect row 0 and OK.
+const std::string kAllFormats = Click(968, 467);
+const std::string kDinIso = Click(920, 667);
+const std::string kDialectRow0 = Click(400, 104);
+const std::string kDialectOk = Click(690, 312);
+constexpr int kZeroFlagOnPage43 = 5, kProjectOnPage43 = 7, kUnrollOnPage43 = 10, kBackOnPage43 = 19;
+
+TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const float line[4] = {5, 5, 0, 0.1f};  // centre x, y, angle, step
+  PutParamBytes(home, kProjectionParamsBlock, 2752, line, sizeof line);
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
+  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "page43.png");
+  s += reliefrun::SideItem(kZeroFlagOnPage43) + Shot(home_, "zeroflag.png") + Key("Esc");
+  s += reliefrun::SideItem(kUnrollOnPage43) + Shot(home_, "unroll_menu.png") + Click(930, 283) + Pause(300);
+  s += Shot(home_, "unroll_form.png") + Key("F1") + Shot(home_, "unrolled.png");
+  // The tool values, then yes to the grid steps (0.25 is finer than 0.5).
+  s += reliefrun::SideItem(kProjectOnPage43) + Key("F1") + Shot(home_, "step_question.png") + Key("Enter") +
+       Shot(home_, "draped.png");
+  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
+  s += reliefrun::SideItem(kExportOnPage31) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += "text P0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  s += reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+
+  // Layer 0 unrolled along x only: from 5 to 5 + 10 / sqrt 2 on the slope.
+  const std::vector<TRec> unrolled = ReadRecordsWithNumpy(home / "Layer0.TMP");
+  ASSERT_GE(unrolled.size(), 2u) << transcript;
+  EXPECT_EQ(unrolled.front().type, 11);
+  EXPECT_FLOAT_EQ(unrolled.front().x, 5);
+  EXPECT_NEAR(unrolled.back().x, 5 + 10 / std::sqrt(2.0), 1e-3);
+  for (const TRec& r : unrolled) EXPECT_FLOAT_EQ(r.y, 5);
+
+  // Draped (copied into layer 5): every depth numpy's, and the line 10 mm
+  // long again over the surface, within the sampling step.
+  const TContourCheck check =
+      RunPythonScript(kDrapeScript, {"drape", (home / "RELAR0.TMR").string(), (home / "Layer5.TMP").string(), "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const size_t at = check.out.find("length ");
+  ASSERT_NE(at, std::string::npos) << check.out;
+  EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10, 0.5);
+
+  // The program: gcode-toolpath reads it; no rapid into the work, every cut
+  // on the line at the slope's depth (Z negative downward).
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.path().stem() == "P0") program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  int cuts = 0;
+  double lastX = 0, lastY = 0;
+  for (const millingrun::TToolMove& m : read.moves) {
+    const bool sameXY = std::fabs(m.x - lastX) < 1e-6 && std::fabs(m.y - lastY) < 1e-6;
+    lastX = m.x;
+    lastY = m.y;
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
+      continue;
+    }
+    if (sameXY) continue;  // the plunge at the start
+    ++cuts;
+    EXPECT_NEAR(m.y, 5, 1e-3);
+    EXPECT_NEAR(-m.z, 20 - m.x + kPlunge, 2e-3) << "at x " << m.x;
+  }
+  EXPECT_GE(cuts, 10) << read.out;
+}
+
 }  // namespace
 
 }  // namespace relief_projection_run_test
