@@ -31,6 +31,7 @@
 #include "projection/projection_sources.h"
 #include "projection/projection_standin.h"
 #include "projection/relief_projection.h"
+#include "projection/ring_surface.h"
 #include "projection/unrolling.h"
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
@@ -76,7 +77,7 @@ const TUnitEntry kUnits[] = {
     {9932, RunProjectionByPointsUnit},  {9933, RunInclinedPlaneUnit},      {9934, RunRadiusSurfaceUnit},
     {9935, RunSaddleSurfaceUnit},       {9936, RunEllipticDomeUnit},       {9937, RunConeSurfaceUnit},
     {9938, RunPolylineSurfaceUnit},     {9939, RunSeveralRadiiSurfaceUnit}, {9940, RunTwoPolylineSurfaceUnit},
-    {9941, RunSupportPointSurfaceUnit}, {9942, RunRingSurfaceUnit},        {9943, RunReliefProjectionLoop},
+    {9941, RunSupportPointSurfaceUnit}, {9942, RunRingProjectionLoop},        {9943, RunReliefProjectionLoop},
 };
 static_assert(std::size(kUnits) == kLastUnitCode - kFirstUnitCode + 1);
 

@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void RunRingSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
 bool EditRotaryAxisSettings(TProjectionParams&) {
   ShowNotYetAvailable();
   return false;
