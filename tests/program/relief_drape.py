@@ -6,6 +6,10 @@ write RELIEF: a 16-bit relief (128-byte header, rows of int16, the first row the
 drape RELIEF PATHFILE PLUNGE: every type-12 record of the path file (after its 12-record tool header) has
     z = the relief's bilinear depth below its highest cell at (x, y) + PLUNGE, within 1e-4 mm; prints
     "points N length L" (L the 3D length through the points, from the plunge at the start on).
+ring PROFILE PATHFILE CX CY PLUNGE: every type-12 record of the path file (after its tool header) has z = the
+    ring depth of the profile file (radius x, height y; T its highest y) at its distance from (CX, CY) + PLUNGE:
+    the first profile index i >= 1 with x_i >= r, P = point i - 1, g = max(r - P.x, 1e-4), h = max(x_i - P.x, g),
+    depth = T - (P.y + (y_i - P.y) g / h), 0 beyond the last radius; prints "points N".
 """
 import struct
 import sys
@@ -70,8 +74,35 @@ def drape(relief_name, path_name, plunge):
     return 1 if bad.any() else 0
 
 
+def ring(profile_name, path_name, cx, cy, plunge):
+    data = open(profile_name, "rb").read()
+    prof = np.frombuffer(data[: len(data) // 13 * 13], dtype=RECORD)
+    px, py = prof["x"].astype(float), prof["y"].astype(float)
+    kinds = (prof["type"] >= 10) & (prof["type"] <= 12)
+    top = py[kinds].max()
+    data = open(path_name, "rb").read()
+    recs = np.frombuffer(data[: len(data) // 13 * 13], dtype=RECORD)[12:]
+    pts = recs[recs["type"] == 12]
+    x, y, z = (pts[k].astype(float) for k in ("x", "y", "z"))
+    r = np.hypot(x - float(cx), y - float(cy))
+    n = len(px) - 1
+    i = np.searchsorted(px[1:], r, side="left") + 1  # the profile's radii rise
+    i = np.minimum(i, n)
+    g = np.maximum(r - px[i - 1], 1e-4)
+    h = np.maximum(px[i] - px[i - 1], g)
+    depth = top - (py[i - 1] + (py[i] - py[i - 1]) * g / h)
+    depth = np.where(px[i] < r, 0.0, depth) + float(plunge)
+    bad = np.abs(z - depth) > 1e-4
+    for k in np.nonzero(bad)[0][:10]:
+        print(f"point {k} at {x[k]:.4f} {y[k]:.4f} r {r[k]:.4f}: z {z[k]:.5f} wanted {depth[k]:.5f}")
+    print(f"points {len(pts)}")
+    return 1 if bad.any() or len(pts) < 2 else 0
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(sys.argv[2])
         sys.exit(0)
+    if sys.argv[1] == "ring":
+        sys.exit(ring(*sys.argv[2:7]))
     sys.exit(drape(sys.argv[2], sys.argv[3], sys.argv[4]))

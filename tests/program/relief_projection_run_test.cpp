@@ -190,6 +190,41 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   EXPECT_GE(cuts, 10) << read.out;
 }
 
+// "Polyring" (the chooser's sixth line): the torus dialog writes the
+// profile from block 5's torus values, "Projizieren" drapes the line; numpy
+// computes every depth from the ball-offset profile the pass used.
+constexpr int kTorusOnPage42 = 2, kPreviewOnPage42 = 7, kProjectOnPage42 = 8, kBackOnPage42 = 16;
+const std::string kRingLine = Click(955, 385);
+
+TEST_F(ReliefProjectionRun, RingFromTheTorusDialogDrapesTheLine) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const float centre[2] = {5, 5};
+  PutParamBytes(home, kProjectionParamsBlock, 2707, centre, sizeof centre);
+  const float torus[4] = {6, 4, 2, float(2 * std::sqrt(16.0 - 4.0))};  // ring, profile radius, height, width
+  PutParamBytes(home, kProjectionParamsBlock, 2736, torus, sizeof torus);
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kRingLine + Pause(300) + Shot(home_, "ring.png");
+  s += reliefrun::SideItem(kTorusOnPage42) + Shot(home_, "torus.png") + Key("F1") + Shot(home_, "ring_sections.png");
+  s += reliefrun::SideItem(kPreviewOnPage42) + Shot(home_, "ring_preview.png");
+  s += reliefrun::SideItem(kProjectOnPage42) + Key("F1") + Shot(home_, "ring_draped.png");
+  // The path layers are deleted when the program ends: a copy goes into layer 5.
+  s += reliefrun::SideItem(kBackOnPage42) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const std::vector<TRec> paths = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(paths.size(), 14u) << transcript;
+  EXPECT_EQ(paths[9].type, 155);
+  EXPECT_EQ(paths[9].x, 32);
+  const TContourCheck check = RunPythonScript(
+      kDrapeScript, {"ring", (home / "VekAR11.TMP").string(), (home / "Layer5.TMP").string(), "5", "5", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
 }  // namespace
 
 }  // namespace relief_projection_run_test
