@@ -55,7 +55,8 @@ double RingDepth(const TRingSurface& ring, double x, double y) {
   const std::vector<TVectorRecord>& pts = ring.points;
   if (pts.size() < 2) return 0;
   if (ring.boxed && !(x >= ring.minX && x <= ring.maxX && y >= ring.minY && y <= ring.maxY)) return 0;
-  const double r = std::hypot(x - ring.cx, y - ring.cy);
+  const double dx = x - ring.cx, dy = y - ring.cy;
+  const double r = std::sqrt(dx * dx + dy * dy);
   const size_t n = pts.size() - 1;
   size_t i = n;
   if (ring.rising) {
