@@ -59,7 +59,7 @@ constexpr int kPathLayerKind = 2;
 constexpr char kZCorrectionTag[] = "STL #ZKORR";
 constexpr size_t kZCorrectionTagLength = sizeof kZCorrectionTag - 1;
 constexpr size_t kZCorrectionDigits = 20;
-constexpr float kLeastShift = 0.001f;
+constexpr double kLeastShift = 0.001;
 // The workplace's view kinds of the two source modes (its command loop's).
 constexpr uint8_t kReliefLoopToolLayerView = 10;
 constexpr uint8_t kReliefLoopDrawingView = 11;
@@ -319,6 +319,29 @@ void SourceExtent(const TProjectionParams& p, TExtentsPair& e) {
 
 }  // namespace
 
+void CentringShift(int line, const TExtentsPair& e, double cx, double cy, double& dx, double& dy) {
+  dx = dy = 0;
+  if (line == 5) {
+    dx = cx;
+    dy = cy;
+  } else if (line == 6) {
+    dx = cx - (double(e.minCorner.x) + e.maxCorner.x) / 2;
+    dy = cy - (double(e.minCorner.y) + e.maxCorner.y) / 2;
+  }
+}
+
+bool ShiftProjectionFiles(const TProjectionParams& p, double dx, double dy) {
+  if (!(std::fabs(dx) >= kLeastShift) && !(std::fabs(dy) >= kLeastShift)) return false;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+  if (p.ProjectionMode == kSourceToolLayers) {
+    for (int32_t n = 0; n < kToolLayerCount; ++n)
+      TransformFileCoordinates(BuildWLayerFileName(n), 0, 0, dx, dy, kTransformShift);
+  } else {
+    TransformFileCoordinates(kProjectionSourceName, 0, 0, dx, dy, kTransformShift);
+  }
+  return true;
+}
+
 void ShiftProjectionSource(TProjectionParams& p) {
   TPopupList list;
   InitPopupList(list);
@@ -339,12 +362,8 @@ void ShiftProjectionSource(TProjectionParams& p) {
   double dx = 0, dy = 0;
   switch (line) {
     case 5:
-      dx = cx;
-      dy = cy;
-      break;
     case 6:
-      dx = cx - (double(e.minCorner.x) + e.maxCorner.x) / 2;
-      dy = cy - (double(e.minCorner.y) + e.maxCorner.y) / 2;
+      CentringShift(line, e, cx, cy, dx, dy);
       break;
     case 1: {
       TPointRecord point{};
@@ -369,13 +388,7 @@ void ShiftProjectionSource(TProjectionParams& p) {
       break;
     }
   }
-  if (std::fabs(dx) >= kLeastShift || std::fabs(dy) >= kLeastShift) {
-    if (p.ProjectionMode == kSourceToolLayers) {
-      for (int32_t n = 0; n < kToolLayerCount; ++n)
-        TransformFileCoordinates(BuildWLayerFileName(n), 0, 0, dx, dy, kTransformShift);
-    } else {
-      TransformFileCoordinates(kProjectionSourceName, 0, 0, dx, dy, kTransformShift);
-    }
+  if (ShiftProjectionFiles(p, dx, dy)) {
     ClearDrawingArea();
     RedrawFileView(kProjectionSourceName, ViewKind);
     DrawProjectionSource(p.ProjectionMode);

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/point_records.h"
 #include "frame/projection_params.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_grid.h"
@@ -82,6 +83,12 @@ bool CheckProjectionStep(TProjectionParams& params);
 void ProjectOntoRelief(TProjectionParams& params, int again);
 // The vector position command (8791).
 void ShiftProjectionSource(TProjectionParams& params);
+// Its lines 5 (the drawing's origin to the relief centre c) and 6 (the
+// drawing's extent centred on c): the shift; other lines 0.
+void CentringShift(int line, const TExtentsPair& extent, double cx, double cy, double& dx, double& dy);
+// Shifts the source ('H' "VekAR2.TMP", 'W' the 16 tool layers) unless both
+// |dx| and |dy| are below 0.001 mm; true when shifted.
+bool ShiftProjectionFiles(const TProjectionParams& params, double dx, double dy);
 // The loop of side menu 43; params go back to block 5 when it ends.
 void RunReliefProjectionLoop(TProjectionParams& params);
 // The main screen's projection menu (8795).

@@ -237,6 +237,44 @@ TEST_F(ReliefProjectionTest, HeaderOnlyReliefIsRefusedWithMessage42) {
   EXPECT_NE(Transcript().find("Nichts zu bearbeiten"), std::string::npos) << Transcript();
 }
 
+// The vector position: the centring lines and the least shift.
+TEST_F(ReliefProjectionTest, VectorPositionCentresAndIgnoresShiftsBelowAThousandth) {
+  const TExtentsPair e{{1, 2, 4}, {5, 6, 10}};
+  struct TCentreCase {
+    int line;
+    double dx, dy;
+  } centres[] = {{5, 10, 5}, {6, 6, -2}, {1, 0, 0}};
+  for (const TCentreCase& c : centres) {
+    double dx = -1, dy = -1;
+    CentringShift(c.line, e, 10, 5, dx, dy);
+    EXPECT_DOUBLE_EQ(dx, c.dx) << c.line;
+    EXPECT_DOUBLE_EQ(dy, c.dy) << c.line;
+  }
+  const std::vector<TRec> source = {{11, 1, 2, 0}, {10, 3, 4, 0}};
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  struct TShiftCase {
+    double dx, dy;
+    bool shifted;
+  } shifts[] = {{0.0009, -0.0009, false}, {0.001, 0, true}, {0, -2.5, true}, {std::nan(""), 1, false}};
+  std::string all;
+  for (const TShiftCase& c : shifts) {
+    Write("VekAR2.TMP", source);
+    EXPECT_EQ(ShiftProjectionFiles(p, c.dx, c.dy), c.shifted) << c.dx << " " << c.dy;
+    all += Bytes("VekAR2.TMP");
+  }
+  std::ofstream(screen_->Dir() / "ALL.TMP", std::ios::binary) << all;
+  const std::vector<TRec> read = Read("ALL.TMP");
+  ASSERT_EQ(read.size(), 8u);
+  for (size_t k = 0; k < std::size(shifts); ++k) {
+    const double dx = shifts[k].shifted ? shifts[k].dx : 0, dy = shifts[k].shifted ? shifts[k].dy : 0;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(read[2 * k + i].x, source[i].x + dx, 1e-6) << k;
+      EXPECT_NEAR(read[2 * k + i].y, source[i].y + dy, 1e-6) << k;
+    }
+  }
+}
+
 // The unrolling's checks: each refusal names its message; a drawing that
 // pokes out of the relief is only warned about.
 TEST_F(ReliefProjectionTest, UnrollingChecksRefuseWithTheirMessages) {
