@@ -80,7 +80,7 @@
 #include "paths/vector_cleanup.h"
 #include "projection/oblique_view.h"
 #include "frame/projection_params.h"
-#include "projection/projection_standin.h"
+#include "projection/relief_projection.h"
 #include "raster/background_picture.h"
 #include "raster/photo_milling_window.h"
 #include "raster/raster_command_loop.h"
@@ -211,7 +211,7 @@ void RunProjectionCommand() {
   ResetProjectionParams();
   SetReliefZeroFlag(0);
   LeaveMainScreen();
-  RunProjectionWindow();
+  RunReliefProjectionMenu();
   ReturnToMainScreen();
 }
 

@@ -47,6 +47,12 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.EllipseSemiAxisX = ymax / 2;
   p.EllipseSemiAxisY = ymax / 2;
   p.PolylineAxis = 1;
+  // The ring and the unrolling line start at the layout's middle.
+  p.RingCentreX = xmax / 2;
+  p.RingCentreY = ymax / 2;
+  p.UnrollCentreX = xmax / 2;
+  p.UnrollCentreY = ymax / 2;
+  p.UnrollStep = 0.1f;
   // The planes: point 1 at the layout's upper-left corner, 2 upper-right, 3 lower-left.
   TThreePointPlane plane;
   SetThreePointPlaneDefaults(plane, LayoutArea);

@@ -36,7 +36,7 @@ void WriteConeStumpProfile(const TProjectionParams& p, const std::string& name);
 void WriteTorusProfile(const TProjectionParams& p, const std::string& name);
 
 // The dialogs on the caller's settings; true on OK (block 5 and the profile
-// written), false on cancel (nothing changed). Their caller is to be the
-// ring surface unit, for now a stand-in (projection/projection_standin.h).
+// written), false on cancel (nothing changed). Their caller is the ring
+// surface unit (projection/ring_surface.h).
 bool RunConeStumpDialog(TProjectionParams& p);
 bool RunTorusDialog(TProjectionParams& p);

@@ -30,6 +30,9 @@
 #include "projection/projection_services.h"
 #include "projection/projection_sources.h"
 #include "projection/projection_standin.h"
+#include "projection/relief_projection.h"
+#include "projection/ring_surface.h"
+#include "projection/unrolling.h"
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
 #include "relief/core/relief_zero_flag.h"
@@ -74,7 +77,7 @@ const TUnitEntry kUnits[] = {
     {9932, RunProjectionByPointsUnit},  {9933, RunInclinedPlaneUnit},      {9934, RunRadiusSurfaceUnit},
     {9935, RunSaddleSurfaceUnit},       {9936, RunEllipticDomeUnit},       {9937, RunConeSurfaceUnit},
     {9938, RunPolylineSurfaceUnit},     {9939, RunSeveralRadiiSurfaceUnit}, {9940, RunTwoPolylineSurfaceUnit},
-    {9941, RunSupportPointSurfaceUnit}, {9942, RunRingSurfaceUnit},        {9943, RunRotaryAxisLoop},
+    {9941, RunSupportPointSurfaceUnit}, {9942, RunRingProjectionLoop},        {9943, RunReliefProjectionLoop},
 };
 static_assert(std::size(kUnits) == kLastUnitCode - kFirstUnitCode + 1);
 
@@ -150,9 +153,9 @@ const TProjectionCommand kCommands[] = {
     {1758, 1758, RunReliefZeroFlagDialog},
     {3123, 3123, [] { CopyPathsToLayer(kPathLayerKind); }},
     {7926, 7926, ChangeLayer},
-    {8729, 8729, [] { if (EditRotaryAxisSettings(ProjectionSettings)) RunRotaryAxisLoop(ProjectionSettings); }},
+    {8729, 8729, [] { EditRotaryAxisSettings(ProjectionSettings); }},
     {8730, 8730, [] { EditRotaryAxisSettings(ProjectionSettings); }},
-    {8798, 8798, [] { ChooseUnrollingKind(ProjectionSettings); }},
+    {8798, 8798, [] { RunUnrollingMenu(ProjectionSettings); }},
     {9900, 9900, BackToOwnMenu},
     {9926, 9926, ExportProjectedPaths},
 };

@@ -3,12 +3,8 @@
 
 #include "frame/not_yet_available.h"
 
-void RunProjectionWindow() { ShowNotYetAvailable(); }
-void RunRingSurfaceUnit(TProjectionParams&) { ShowNotYetAvailable(); }
-void RunRotaryAxisLoop(TProjectionParams&) { ShowNotYetAvailable(); }
 bool EditRotaryAxisSettings(TProjectionParams&) {
   ShowNotYetAvailable();
   return false;
 }
-void ChooseUnrollingKind(TProjectionParams&) { ShowNotYetAvailable(); }
 void ShowProjectionPositionReadout() { ShowNotYetAvailable(); }

@@ -1,17 +1,11 @@
 // TEMPORARY STAND-IN for projection and rotary axes, to be replaced when that
 // subsystem is built. Callers: app/ and the projection command loop
-// (projection/projection_command_loop.cpp), which reaches the surface units,
-// rotary-axis and unrolling commands not built yet.
+// (projection/projection_command_loop.cpp), which reaches the multi-axis
+// settings and the position readout not built yet.
 #pragma once
 
-// The projection window with its own popup loop; not yet available.
-void RunProjectionWindow();
-
 struct TProjectionParams;
-// Surface units and commands of the projection workplace not built yet;
-// each shows that it is not available.
-void RunRingSurfaceUnit(TProjectionParams& p);           // 9942
-void RunRotaryAxisLoop(TProjectionParams& p);            // 9943
+// Commands of the projection workplace not built yet; each shows that it
+// is not available.
 bool EditRotaryAxisSettings(TProjectionParams& p);       // 8729, 8730: false (nothing set)
-void ChooseUnrollingKind(TProjectionParams& p);          // 8798
 void ShowProjectionPositionReadout();                    // 1714

@@ -128,7 +128,8 @@ void ProjectPathFile(const std::string& source, const std::string& target, float
               const float zi = float(previous.z + (double(r.z) - previous.z) * t);
               const float z = unit->depthAt(xi, yi) + zi;
               LineToWorldPoint(xi, yi);
-              if (k == n || z != lastZ) {
+              const bool deeper = unit->holdTolerance > 0 ? std::fabs(z - lastZ) >= unit->holdTolerance : z != lastZ;
+              if (k == n || deeper) {
                 if (held) Put(out, held->type, held->x, held->y, held->z);
                 held.reset();
                 lastZ = z;

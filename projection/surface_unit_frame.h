@@ -70,6 +70,9 @@ struct TSurfaceUnit {
   // more than a tool header (kHeaderOnlyBytes).
   int64_t usableAbove;
   bool offersPathTool;
+  // A point of a segment whose depth differs from the depth last written by
+  // less than this is held back (0: only an equal depth).
+  float holdTolerance = 0;
 };
 
 // The state of the pass now running: the unit, the settings, the step and

@@ -53,6 +53,7 @@ extern const TSurfaceUnit TwoPolylineSurfaceUnit;
 extern const TSurfaceUnit EllipticDomeUnit;
 extern const TSurfaceUnit SupportPointSurfaceUnit;
 extern const TSurfaceUnit InclinedPlaneUnit;
+extern const TSurfaceUnit RingSurfaceUnit;
 
 void RunRadiusSurfaceUnit(TProjectionParams& p);
 void RunConeSurfaceUnit(TProjectionParams& p);

@@ -12,8 +12,9 @@ namespace {
 
 constexpr int16_t kMsgZeroFlagCaption = 2045;
 constexpr int16_t kMsgZeroFlagTitle = 2046;
-constexpr int16_t kMsgZeroFlagOff = 337;
-constexpr int16_t kMsgZeroFlagOn = 336;
+// "Oben" (depths from the relief's top) and "Nullpkt." (from its Z origin).
+constexpr int16_t kMsgZeroFlagOff = 5002;
+constexpr int16_t kMsgZeroFlagOn = 5001;
 constexpr int16_t kMsgPositiveDepthFirst = 2047;
 constexpr int kPositiveDepthLines = 4;
 constexpr int kOptionWidth = 8;
@@ -35,6 +36,9 @@ std::string ZeroFlagOptionText(const std::string& message) {
   return PadStringLeft(text, kOptionWidth);
 }
 
+std::string ZeroFlagOptionOff() { return ZeroFlagOptionText(GetMessageText(kMsgZeroFlagOff, 39)); }
+std::string ZeroFlagOptionOn() { return ZeroFlagOptionText(GetMessageText(kMsgZeroFlagOn, 39)); }
+
 void RunReliefZeroFlagDialog() {
   // The current relief's raster panel beside the dialog, when there is one.
   TPopupFrame raster{};
@@ -50,8 +54,8 @@ void RunReliefZeroFlagDialog() {
   f.lowerLimit = 1.0f;
   f.upperLimit = 2.0f;
   NewFieldChoiceList(f.choiceList);
-  SetFieldChoiceOption(*f.choiceList, 1, ZeroFlagOptionText(GetMessageText(kMsgZeroFlagOff, 39)));
-  SetFieldChoiceOption(*f.choiceList, 2, ZeroFlagOptionText(GetMessageText(kMsgZeroFlagOn, 39)));
+  SetFieldChoiceOption(*f.choiceList, 1, ZeroFlagOptionOff());
+  SetFieldChoiceOption(*f.choiceList, 2, ZeroFlagOptionOn());
   const uint8_t code = RunInputFormWithPicture(GetMessageText(kMsgZeroFlagTitle, -39), fields, 1, 0, 0, "");
   if (code != 3) SetReliefZeroFlag(f.value == 2.0f ? 1 : 0);
   if (panel) ClosePopupFrame(raster);

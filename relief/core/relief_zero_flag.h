@@ -16,9 +16,12 @@ void SetReliefZeroFlag(uint8_t value);
 // The option text of a choice field from a message text: its first eight
 // characters without trailing blanks, right-aligned in eight characters.
 std::string ZeroFlagOptionText(const std::string& message);
+// The two option texts of the dialog: off "Oben" (message 5002, depths
+// from the relief's top), on "Nullpkt." (message 5001, from its Z origin).
+std::string ZeroFlagOptionOff();
+std::string ZeroFlagOptionOn();
 // The Z-zero choice dialog (relief command 1758): one choice field,
-// option 1 "off" (message 337), option 2 "on" (message 336). Cancel keeps
-// the flag.
+// option 1 off, option 2 on. Cancel keeps the flag.
 void RunReliefZeroFlagDialog();
 // True when machining may go on: the flag is off, or neither corner of the
 // extents has a z above 0. Otherwise messages 2047-2050 in one box, false.

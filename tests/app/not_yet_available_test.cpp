@@ -61,7 +61,7 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
     {82, kNothing},
     {946, kNothing},
-    {8795, kRedraws}, {8801, kNothing},
+    {8801, kNothing},
     {8916, kNothing}, {9915, kRedraws},
 };
 

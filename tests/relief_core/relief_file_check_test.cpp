@@ -115,6 +115,14 @@ class ReliefZeroFlagTest : public relieftest::ReliefFolderTest {
   torvtest::TZeroedParamImage params_;
 };
 
+// The options name the depth reference, not the circle centres that share
+// the dialog's old message numbers.
+using ZeroFlagMessagesTest = relieftest::ReliefSettingsTest;
+TEST_F(ZeroFlagMessagesTest, DialogOptionsAreOnTopAndZeroPoint) {
+  EXPECT_EQ(ZeroFlagOptionOff(), "    Oben");
+  EXPECT_EQ(ZeroFlagOptionOn(), "Nullpkt.");
+}
+
 TEST_F(ReliefZeroFlagTest, SetStoresTheFlagInBlock3Byte81) {
   for (uint8_t value : {1, 0}) {
     SetReliefZeroFlag(value);

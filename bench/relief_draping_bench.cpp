@@ -1,0 +1,198 @@
+// Drawings onto the relief, each beside its numpy or scipy reference timed
+// in the same run by a python3 child (best of three):
+//   draping   10^6 path points sampled over a 2000 x 2000 relief
+//             (SampleReliefDepth) beside scipy.ndimage.map_coordinates
+//             (order 1) of the same points; goal at most 1x;
+//   grid      the grid unrolling's ratios over a 100 x 100 mm drawing on the
+//             relief (BuildUnrollingGrid, 1001 x 1001 lines, two walks)
+//             beside numpy's cumulative lengths of the same samples; goal at
+//             most 2x;
+//   ring      the ring preview's depths of 10^6 pixels on a 5000-point
+//             profile (RingDepth) beside numpy.interp of the same radii;
+//             goal at most 2x.
+// A table after the runs gives the times and the ratios.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "model/relief_header.h"
+#include "projection/ring_surface.h"
+#include "projection/unrolling.h"
+#include "relief/core/relief_depth_sampler.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int kPoints = 1000000;
+constexpr int kProfilePoints = 5000;
+
+std::string Folder;
+TReliefGrid Relief;
+std::vector<float> Xs, Ys;
+TRingSurface Ring;
+double OursDrape = 1e300, OursGrid = 1e300, OursRing = 1e300;
+
+template <typename T>
+void WriteRaw(const std::string& name, const std::vector<T>& v) {
+  std::ofstream(Folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
+}
+
+void MakeInputs() {
+  BuildReliefHeader(Relief.header, kSide, kSide, 0, 30000, 0.05f, 0.05f, 0.001f, 0, 0, 0, "BENCH");
+  Relief.rows16.assign(kSide, std::vector<int16_t>(kSide));
+  std::vector<int16_t> flat;
+  flat.reserve(size_t(kSide) * kSide);
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      const int16_t v = int16_t(15000 + 10000 * std::sin(c / 97.0) * std::cos(r / 131.0));
+      Relief.rows16[size_t(r)][size_t(c)] = v;
+      flat.push_back(v);
+    }
+  WriteRaw("RELIEF.RAW", flat);
+  std::mt19937 random(2000);
+  std::uniform_real_distribution<float> at(0, (kSide - 1) * 0.05f);
+  for (int k = 0; k < kPoints; ++k) {
+    Xs.push_back(at(random));
+    Ys.push_back(at(random));
+  }
+  WriteRaw("X.RAW", Xs);
+  WriteRaw("Y.RAW", Ys);
+  std::vector<TVectorRecord> profile;
+  std::vector<float> px, py;
+  float x = 0;
+  std::uniform_real_distribution<float> gap(0.005f, 0.035f);
+  for (int i = 0; i < kProfilePoints; ++i) {
+    profile.push_back({uint8_t(i == 0 ? 11 : 10), x, 10 + 8 * std::sin(x / 7.0f), 0});
+    px.push_back(x);
+    py.push_back(profile.back().y);
+    x += gap(random);
+  }
+  Ring = MakeRingSurface(profile, 18, 50, 50, 0.1);
+  WriteRaw("PX.RAW", px);
+  WriteRaw("PY.RAW", py);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Drape(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (int k = 0; k < kPoints; ++k) sum += SampleReliefDepth(Relief, Xs[size_t(k)], Ys[size_t(k)], false);
+    benchmark::DoNotOptimize(sum);
+    OursDrape = std::min(OursDrape, Seconds(start));
+  }
+}
+
+void BM_Grid(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const TUnrollGrid grid = BuildUnrollingGrid(Relief, 50, 50, 50, 50);
+    benchmark::DoNotOptimize(grid.ratios.data());
+    OursGrid = std::min(OursGrid, Seconds(start));
+  }
+}
+
+void BM_Ring(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (int k = 0; k < kPoints; ++k) sum += RingDepth(Ring, Xs[size_t(k)], Ys[size_t(k)]);
+    benchmark::DoNotOptimize(sum);
+    OursRing = std::min(OursRing, Seconds(start));
+  }
+}
+
+// The three references, best of three each: map_coordinates (rows of the
+// file from the top: row index (rows - 1) - y / step), the cumulative
+// lengths of the grid's samples (heights read the same way at the 1001 x
+// 1001 grid points, both walks), numpy.interp of the ring radii.
+const char* const kReference = R"(
+import sys, time
+import numpy as np
+from scipy import ndimage
+d = sys.argv[1]
+side = 2000
+cells = np.fromfile(d + "/RELIEF.RAW", dtype=np.int16).reshape(side, side).astype(np.float64)
+x = np.fromfile(d + "/X.RAW", dtype=np.float32).astype(np.float64)
+y = np.fromfile(d + "/Y.RAW", dtype=np.float32).astype(np.float64)
+px = np.fromfile(d + "/PX.RAW", dtype=np.float32).astype(np.float64)
+py = np.fromfile(d + "/PY.RAW", dtype=np.float32).astype(np.float64)
+def best(f):
+    b = 1e300
+    for _ in range(3):
+        t = time.perf_counter(); f(); b = min(b, time.perf_counter() - t)
+    return b
+coords = np.vstack([(side - 1) - y / 0.05, x / 0.05])
+drape = best(lambda: (30000 - ndimage.map_coordinates(cells, coords, order=1)) * 0.001)
+g = np.arange(-500, 501) * 0.1 + 50
+gx, gy = np.meshgrid(g, g)
+def grid():
+    h = ndimage.map_coordinates(cells, np.vstack([((side - 1) - gy / 0.05).ravel(), (gx / 0.05).ravel()]), order=1)
+    h = h.reshape(gx.shape) * 0.001
+    a = np.cumsum(np.sqrt(0.01 + np.diff(h, axis=1) ** 2), axis=1)
+    b = np.cumsum(np.sqrt(0.01 + np.diff(h, axis=0) ** 2), axis=0)
+    return a, b
+grid_t = best(grid)
+r = np.hypot(x - 50, y - 50)
+ring = best(lambda: 18 - np.interp(r, px, py, right=18))
+print(drape, grid_t, ring)
+)";
+
+bool RunReference(double& drape, double& grid, double& ring) {
+  const std::string out = Folder + "/reference.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kReference, Folder.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> drape >> grid >> ring);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  MakeInputs();
+  benchmark::RegisterBenchmark("torv draping 10^6 points over 2000 x 2000", BM_Drape)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("torv grid unrolling 1001 x 1001", BM_Grid)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("torv ring depths 10^6 on 5000 points", BM_Ring)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchsupport::RunBenchmarks(argc, argv);
+  double drape = 0, grid = 0, ring = 0;
+  if (!RunReference(drape, grid, ring)) {
+    std::printf("python3 with numpy and scipy could not time the references\n");
+  } else {
+    std::printf("\n%-40s %10s %10s %7s %6s\n", "run", "torv ms", "ref ms", "ratio", "goal");
+    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "draping / map_coordinates", OursDrape * 1e3, drape * 1e3,
+                OursDrape / drape, "1");
+    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "grid unrolling / cumulative lengths", OursGrid * 1e3,
+                grid * 1e3, OursGrid / grid, "2");
+    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "ring depths / numpy.interp", OursRing * 1e3, ring * 1e3,
+                OursRing / ring, "2");
+  }
+  return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
+}

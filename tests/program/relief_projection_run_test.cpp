@@ -1,0 +1,230 @@
+// Drawings onto the relief in the real program, headless, on a relief that
+// numpy writes (a 45 degree slope along X, 20 x 10 mm at 0.5 mm) and a
+// 10 mm line in layer 0: the main screen's "Module" -> "Projektionen" ->
+// "Projektion" drapes the line with tool 0 (ball 1 mm, plunge 0.5 mm) and
+// copies the result into a layer; numpy checks every depth against its own
+// bilinear reading of the relief plus the plunge depth.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frame/param_file.h"
+#include "frame/projection_params.h"
+#include "paths/tool_table.h"
+#include "support/contour_checker.h"
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "support/record_bytes.h"
+#include "tests/projection/numpy_records.h"
+#include "milling_session.h"
+#include "relief_session.h"
+
+namespace relief_projection_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace torvtest::script;
+using projectiontest::ReadRecordsWithNumpy;
+using projectiontest::TRec;
+
+const std::string kDrapeScript = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
+constexpr float kPlunge = 0.5f, kBall = 1;
+
+void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
+
+// The program folder: shipped files, settings of a first start, the relief
+// written by numpy, the line in layer 0 and tool 0.
+void PrepareFolder(const TempFolder& home) {
+  const fs::path& dir = home.Path();
+  CopyShippedFiles(dir);
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const TContourCheck made = RunPythonScript(kDrapeScript, {"write", (dir / "RELAR0.TMR").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  WriteFile(dir / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
+  const int16_t layer0 = 0;
+  PutParamBytes(dir, 3, 89, &layer0, 2);
+  PutParamBytes(dir, kProjectionParamsBlock, 25, "H", 1);
+  PutFloat(dir, kProjectionParamsBlock, 17, 0.25f);  // finer than the relief: adopted from the menu
+  PutFloat(dir, kProjectionParamsBlock, 21, 0.25f);
+  const int tool = 0;
+  PutFloat(dir, kToolTableBlock, tool + 42, kPlunge);
+  PutFloat(dir, kToolTableBlock, tool + 50, 0.5f);  // tip radius
+  PutFloat(dir, kToolTableBlock, tool + 58, kBall);
+  PutFloat(dir, kToolTableBlock, tool + 66, 0.6f);  // XY feed, m/min
+  PutFloat(dir, kToolTableBlock, tool + 70, 0.3f);  // Z feed, m/min
+  const int16_t station = 1;
+  PutParamBytes(dir, kToolTableBlock, tool + 82, &station, 2);
+}
+
+class ReliefProjectionRun : public ::testing::Test {
+ protected:
+  void TearDown() override { reliefrun::KeepTrialShots(home_, "reliefproj_"); }
+  TempFolder home_;
+};
+
+TEST_F(ReliefProjectionRun, MainScreenMenuDrapesTheLineAndCopiesItIntoALayer) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  std::string s = StartScript() + "wait 10\n" + Click(415, 8) + Shot(home_, "module.png") + Click(436, 69);
+  s += Shot(home_, "menu.png") + Click(495, 127) + Pause(300) + Shot(home_, "values.png") + Key("F1");
+  s += Shot(home_, "layers.png") + Click(580, 158) + Shot(home_, "again.png") + Key("Esc");
+  s += Shot(home_, "after.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("Reliefraster"), std::string::npos) << "the menu adopts the grid unasked\n" << transcript;
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  float steps[2] = {0, 0};
+  const std::string stepBytes = ReadParamBytes(home, kProjectionParamsBlock, 17, 8);
+  ASSERT_EQ(stepBytes.size(), 8u);
+  std::memcpy(steps, stepBytes.data(), 8);
+  EXPECT_FLOAT_EQ(steps[0], 0.5f);
+  EXPECT_FLOAT_EQ(steps[1], 0.5f);
+
+  // The draped line, copied from "PLayer0.TMP" into layer 5: the tool
+  // header of path kind 33, then the start, the plunge and one point per
+  // grid step, each at numpy's bilinear depth plus the plunge depth.
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(layer.size(), 14u) << transcript;
+  EXPECT_EQ(layer[9].type, 155);
+  EXPECT_EQ(layer[9].x, 33);
+  EXPECT_EQ(layer[12].type, 11);
+  const TContourCheck check =
+      RunPythonScript(kDrapeScript, {"drape", (home / "RELAR0.TMR").string(), (home / "Layer5.TMP").string(), "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("points 21 "), std::string::npos) << check.out;
+  // 10 mm along a 45 degree slope: 10 sqrt(2) of surface.
+  const size_t at = check.out.find("length ");
+  ASSERT_NE(at, std::string::npos) << check.out;
+  EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10 * std::sqrt(2.0), 1e-3);
+}
+
+// The workplace: the relief module's surface chooser opens it, "Zurück"
+// leaves the cylinder for side menu 31, "Drehachse" (9943) opens side menu
+// 43. There the Z-zero dialog is looked at, "Abrollen" stretches the line
+// of layer 0 along a line at angle 0 through (5, 5), "Projizieren" drapes
+// it; back on menu 31 the result goes into layer 5 and "Exportieren"
+// writes it as DIN/ISO dialect 0.
+constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 13;
+const std::string kCylinderLine = Click(955, 283);
+constexpr int kBackOnPage34 = 13;
+constexpr int kReliefLoopOnPage31 = 11, kPathsToLayerOnPage31 = 18, kExportOnPage31 = 19, kLeaveOnPage31 = 25;
+// The export menu's line to all formats, its "DIN/ISO" entry, dialect row 0 and OK.
+const std::string kAllFormats = Click(968, 467);
+const std::string kDinIso = Click(920, 667);
+const std::string kDialectRow0 = Click(400, 104);
+const std::string kDialectOk = Click(690, 312);
+constexpr int kZeroFlagOnPage43 = 5, kProjectOnPage43 = 7, kUnrollOnPage43 = 10, kBackOnPage43 = 19;
+
+TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const float line[4] = {5, 5, 0, 0.1f};  // centre x, y, angle, step
+  PutParamBytes(home, kProjectionParamsBlock, 2752, line, sizeof line);
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
+  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "page43.png");
+  s += reliefrun::SideItem(kZeroFlagOnPage43) + Shot(home_, "zeroflag.png") + Key("Esc");
+  s += reliefrun::SideItem(kUnrollOnPage43) + Shot(home_, "unroll_menu.png") + Click(930, 283) + Pause(300);
+  s += Shot(home_, "unroll_form.png") + Key("F1") + Shot(home_, "unrolled.png");
+  // The tool values, then yes to the grid steps (0.25 is finer than 0.5).
+  s += reliefrun::SideItem(kProjectOnPage43) + Key("F1") + Shot(home_, "step_question.png") + Key("Enter") +
+       Shot(home_, "draped.png");
+  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
+  s += reliefrun::SideItem(kExportOnPage31) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += "text P0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc");
+  s += reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+
+  // Layer 0 unrolled along x only: from 5 to 5 + 10 / sqrt 2 on the slope.
+  const std::vector<TRec> unrolled = ReadRecordsWithNumpy(home / "Layer0.TMP");
+  ASSERT_GE(unrolled.size(), 2u) << transcript;
+  EXPECT_EQ(unrolled.front().type, 11);
+  EXPECT_FLOAT_EQ(unrolled.front().x, 5);
+  EXPECT_NEAR(unrolled.back().x, 5 + 10 / std::sqrt(2.0), 1e-3);
+  for (const TRec& r : unrolled) EXPECT_FLOAT_EQ(r.y, 5);
+
+  // Draped (copied into layer 5): every depth numpy's, and the line 10 mm
+  // long again over the surface, within the sampling step.
+  const TContourCheck check =
+      RunPythonScript(kDrapeScript, {"drape", (home / "RELAR0.TMR").string(), (home / "Layer5.TMP").string(), "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const size_t at = check.out.find("length ");
+  ASSERT_NE(at, std::string::npos) << check.out;
+  EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10, 0.5);
+
+  // The program: gcode-toolpath reads it; no rapid into the work, every cut
+  // on the line at the slope's depth (Z negative downward).
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.path().stem() == "P0") program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  int cuts = 0;
+  double lastX = 0, lastY = 0;
+  for (const millingrun::TToolMove& m : read.moves) {
+    const bool sameXY = std::fabs(m.x - lastX) < 1e-6 && std::fabs(m.y - lastY) < 1e-6;
+    lastX = m.x;
+    lastY = m.y;
+    if (m.motion == "G0") {
+      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
+      continue;
+    }
+    if (sameXY) continue;  // the plunge at the start
+    ++cuts;
+    EXPECT_NEAR(m.y, 5, 1e-3);
+    EXPECT_NEAR(-m.z, 20 - m.x + kPlunge, 2e-3) << "at x " << m.x;
+  }
+  EXPECT_GE(cuts, 10) << read.out;
+}
+
+// "Polyring" (the chooser's sixth line): the torus dialog writes the
+// profile from block 5's torus values, "Projizieren" drapes the line; numpy
+// computes every depth from the ball-offset profile the pass used.
+constexpr int kTorusOnPage42 = 2, kPreviewOnPage42 = 7, kProjectOnPage42 = 8, kBackOnPage42 = 16;
+const std::string kRingLine = Click(955, 385);
+
+TEST_F(ReliefProjectionRun, RingFromTheTorusDialogDrapesTheLine) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const float centre[2] = {5, 5};
+  PutParamBytes(home, kProjectionParamsBlock, 2707, centre, sizeof centre);
+  const float torus[4] = {6, 4, 2, float(2 * std::sqrt(16.0 - 4.0))};  // ring, profile radius, height, width
+  PutParamBytes(home, kProjectionParamsBlock, 2736, torus, sizeof torus);
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kRingLine + Pause(300) + Shot(home_, "ring.png");
+  s += reliefrun::SideItem(kTorusOnPage42) + Shot(home_, "torus.png") + Key("F1") + Shot(home_, "ring_sections.png");
+  s += reliefrun::SideItem(kPreviewOnPage42) + Shot(home_, "ring_preview.png");
+  s += reliefrun::SideItem(kProjectOnPage42) + Key("F1") + Shot(home_, "ring_draped.png");
+  // The path layers are deleted when the program ends: a copy goes into layer 5.
+  s += reliefrun::SideItem(kBackOnPage42) + reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const std::vector<TRec> paths = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  ASSERT_GT(paths.size(), 14u) << transcript;
+  EXPECT_EQ(paths[9].type, 155);
+  EXPECT_EQ(paths[9].x, 32);
+  const TContourCheck check = RunPythonScript(
+      kDrapeScript, {"ring", (home / "VekAR11.TMP").string(), (home / "Layer5.TMP").string(), "5", "5", "0.5"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+}  // namespace
+
+}  // namespace relief_projection_run_test

@@ -1,0 +1,183 @@
+// Unrolling a drawing onto the relief: the line form's tables and mapping
+// on a 45 degree slope (ratios 1 / sqrt 2, the last interval extrapolated
+// beyond the table), its stretch (x only, arcs copied, lone starts dropped,
+// repeats and collinear points dropped, an axis-parallel run kept), and the
+// grid form's sizes, mapping and stretch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "model/relief_header.h"
+#include "projection/unrolling.h"
+
+namespace unrolling_test {
+
+namespace {
+
+const double kRoot2 = std::sqrt(2.0);
+
+// 21 rows x 41 columns at 0.5 mm from (0, 0): height = x (Z unit 0.01).
+TReliefGrid Slope() {
+  TReliefGrid g;
+  BuildReliefHeader(g.header, 21, 41, 0, 2000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "SLOPE");
+  std::vector<int16_t> row(41);
+  for (int c = 0; c < 41; ++c) row[size_t(c)] = int16_t(50 * c);
+  g.rows16.assign(21, row);
+  return g;
+}
+TReliefGrid Flat() {
+  TReliefGrid g = Slope();
+  for (auto& row : g.rows16) std::fill(row.begin(), row.end(), int16_t(0));
+  return g;
+}
+
+TEST(UnrollingTables, SlopeGivesRatioOneOverRootTwoBothWays) {
+  const TReliefGrid g = Slope();
+  const TUnrollTable forward = BuildUnrollingTable(g, 5, 5, 0, 20, 10, 0.5);
+  const TUnrollTable backward = BuildUnrollingTable(g, 5, 5, 180, 0, 0, 0.5);
+  EXPECT_EQ(forward.n, 30) << "15 mm to the right edge";
+  EXPECT_EQ(backward.n, 10) << "5 mm to the left edge";
+  EXPECT_DOUBLE_EQ(forward.ratio[0], 1.0);
+  for (int i = 1; i <= forward.n; ++i) {
+    EXPECT_NEAR(forward.arc[size_t(i)], i * 0.5 * kRoot2, 1e-4) << i;
+    EXPECT_NEAR(forward.ratio[size_t(i)], 1 / kRoot2, 1e-5) << i;
+  }
+  struct TMapCase {
+    double x, mapped;
+  } cases[] = {{5, 5},
+               {6, 5 + 1 / kRoot2},
+               {15, 5 + 10 / kRoot2},
+               {5 + 15 * kRoot2, 5 + 15},          // the table's end
+               {5 + 30 * kRoot2, 5 + 30},          // beyond it: the last interval extrapolates
+               {2, 5 - 3 / kRoot2},
+               {-20, 5 - 25 / kRoot2}};
+  for (const TMapCase& c : cases) EXPECT_NEAR(MapUnrolledX(forward, backward, 5, c.x), c.mapped, 1e-4) << c.x;
+}
+
+TEST(UnrollingTables, ReachAndStepFollowTheAngleAndTheCap) {
+  const TReliefGrid g = Flat();
+  // A vertical line: no reach along x; 5 mm up to the box's top.
+  const TUnrollTable up = BuildUnrollingTable(g, 5, 5, 90, 20, 10, 0.5);
+  EXPECT_EQ(up.n, 10);
+  // 45 degrees: the nearer of 5 / sin and 15 / cos.
+  const TUnrollTable diagonal = BuildUnrollingTable(g, 5, 5, 45, 20, 10, 0.5);
+  EXPECT_EQ(diagonal.n, int(std::round(5 * kRoot2 / 0.5)));
+  // More than 20000 steps: the step grows instead.
+  const TUnrollTable fine = BuildUnrollingTable(g, 5, 5, 0, 20, 10, 0.0005);
+  EXPECT_EQ(fine.n, kUnrollTableSteps);
+  EXPECT_NEAR(fine.step, 15.0 / kUnrollTableSteps, 1e-12);
+  EXPECT_NEAR(fine.arc.back(), 15, 1e-6);
+}
+
+struct TRecordCase {
+  const char* what;
+  std::vector<TVectorRecord> in, out;
+  double step = 10;
+};
+
+void ExpectRecords(const std::vector<TVectorRecord>& got, const TRecordCase& c) {
+  ASSERT_EQ(got.size(), c.out.size()) << c.what;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].type, c.out[i].type) << c.what << " #" << i;
+    EXPECT_NEAR(got[i].x, c.out[i].x, 1e-4) << c.what << " #" << i;
+    EXPECT_NEAR(got[i].y, c.out[i].y, 1e-4) << c.what << " #" << i;
+    EXPECT_NEAR(got[i].z, c.out[i].z, 1e-4) << c.what << " #" << i;
+  }
+}
+
+TEST(UnrollingLineStretch, TableOfRecordRules) {
+  const TReliefGrid flat = Flat();
+  const TUnrollTable forward = BuildUnrollingTable(flat, 5, 5, 0, 20, 10, 0.5);
+  const TUnrollTable backward = BuildUnrollingTable(flat, 5, 5, 180, 0, 0, 0.5);
+  const TRecordCase cases[] = {
+      {"collinear points strictly between their neighbours are dropped",
+       {{11, 0, 0, 0}, {10, 1, 1, 0}, {10, 2, 2, 0}, {10, 3, 3, 0}},
+       {{11, 0, 0, 0}, {10, 3, 3, 0}}},
+      {"a run parallel to an axis keeps its middle points",
+       {{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0}, {11, 4, 0, 0}, {10, 4, 1, 0}, {10, 4, 2, 0}},
+       {{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0}, {11, 4, 0, 0}, {10, 4, 1, 0}, {10, 4, 2, 0}}},
+      {"exact repeats are dropped; a line point's z becomes 0",
+       {{11, 0, 0, 0}, {10, 1, 2, 7}, {10, 1, 2, 7}},
+       {{11, 0, 0, 0}, {10, 1, 2, 0}}},
+      {"a start that no point follows is not written; arcs pass unchanged",
+       {{11, 9, 9, 0}, {11, 0, 0, 0}, {10, 1, 2, 0}, {13, 4, 90, 180}, {11, 3, 3, 0}},
+       {{11, 0, 0, 0}, {10, 1, 2, 0}, {13, 4, 90, 180}}},
+      {"a segment is cut where its x difference exceeds the step",
+       {{11, 0, 0, 0}, {12, 1, 0, 1}},
+       {{11, 0, 0, 0}, {12, 0.2f, 0, 0.2f}, {12, 0.4f, 0, 0.4f}, {12, 0.6f, 0, 0.6f}, {12, 0.8f, 0, 0.8f},
+        {12, 1, 0, 1}},
+       0.25},
+      {"a point before the first start starts its segment at itself",
+       {{10, 3, 4, 0}, {10, 3, 6, 0}},
+       {{10, 3, 4, 0}, {10, 3, 6, 0}}},
+  };
+  for (const TRecordCase& c : cases) ExpectRecords(StretchRecordsAlongLine(c.in, forward, backward, 5, c.step), c);
+}
+
+TEST(UnrollingLineStretch, OnTheSlopeOnlyXMovesAndTheDrapedLengthHolds) {
+  const TReliefGrid g = Slope();
+  const TUnrollTable forward = BuildUnrollingTable(g, 5, 5, 0, 20, 10, 0.5);
+  const TUnrollTable backward = BuildUnrollingTable(g, 5, 5, 180, 0, 0, 0.5);
+  const std::vector<TVectorRecord> out =
+      StretchRecordsAlongLine({{11, 5, 5, 0}, {10, 15, 5, 0}}, forward, backward, 5, 0.1);
+  // 101 pieces of at most the step; a run along x keeps them all.
+  ASSERT_EQ(out.size(), 102u);
+  EXPECT_FLOAT_EQ(out.front().x, 5);
+  EXPECT_NEAR(out.back().x, 5 + 10 / kRoot2, 1e-4);
+  // Dropped onto the slope (height = x), the line is 10 mm long again.
+  double length = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    EXPECT_EQ(out[i].y, 5) << i;
+    EXPECT_GT(out[i].x, out[i - 1].x) << i;
+    const double dx = double(out[i].x) - out[i - 1].x;
+    length += std::sqrt(dx * dx + dx * dx);
+  }
+  EXPECT_NEAR(length, 10, 1e-3);
+}
+
+TEST(UnrollingGrid, SizesMappingAndStretch) {
+  struct TSizeCase {
+    double half;
+    int n;
+  } sizes[] = {{0, 0}, {-1, 0}, {0.05, 1}, {0.25, 3}, {1, 10}, {100, 500}, {std::nan(""), 0}};
+  for (const TSizeCase& c : sizes) {
+    int32_t n = -1;
+    double w = -1;
+    SizeUnrollingGrid(c.half, n, w);
+    EXPECT_EQ(n, c.n) << c.half;
+    if (n > 0) {
+      EXPECT_NEAR(w * n, c.half, 1e-12) << c.half;
+    }
+  }
+  const TReliefGrid g = Slope();
+  const TUnrollGrid grid = BuildUnrollingGrid(g, 10, 5, 5, 2);
+  EXPECT_EQ(grid.nx, 50);
+  EXPECT_EQ(grid.ny, 20);
+  double x = 13, y = 6;
+  MapGridPoint(grid, x, y);
+  EXPECT_NEAR(x, 10 + 3 / kRoot2, 1e-4) << "the slope along x shortens x";
+  EXPECT_NEAR(y, 6, 1e-6) << "flat along y";
+  // A drawing of no height: ratio 1 along y, x still mapped.
+  const TUnrollGrid line = BuildUnrollingGrid(g, 10, 5, 5, 0);
+  EXPECT_EQ(line.ny, 0);
+  x = 12;
+  y = 5;
+  MapGridPoint(line, x, y);
+  EXPECT_NEAR(x, 10 + 2 / kRoot2, 1e-4);
+  EXPECT_EQ(y, 5);
+  const TRecordCase c = {"27 becomes 11, segments longer than a cell are cut, arcs pass",
+                         {{27, 10, 5, 0}, {10, 10.5f, 5, 0}, {13, 1, 2, 3}},
+                         {{11, 10, 5, 0},
+                          {10, float(10 + 0.1 / kRoot2), 5, 0},
+                          {10, float(10 + 0.2 / kRoot2), 5, 0},
+                          {10, float(10 + 0.3 / kRoot2), 5, 0},
+                          {10, float(10 + 0.4 / kRoot2), 5, 0},
+                          {10, float(10 + 0.5 / kRoot2), 5, 0},
+                          {13, 1, 2, 3}}};
+  ExpectRecords(StretchRecordsOverGrid(c.in, grid), c);
+}
+
+}  // namespace
+
+}  // namespace unrolling_test
