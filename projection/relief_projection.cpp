@@ -14,6 +14,7 @@
 #include "commands/input_wait.h"
 #include "commands/settings_window.h"
 #include "commands/state_icons.h"
+#include "view/character_cells.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -11,6 +11,7 @@
 
 #include "cad/point_markers.h"
 #include "commands/side_menu.h"
+#include "ui/prompt_strip.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cad/point_markers.h"
+#include "frame/param_file.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"

@@ -40,6 +40,7 @@
 // appended to the output in blocks of at most 4999 records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

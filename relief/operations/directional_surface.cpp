@@ -11,6 +11,7 @@
 
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "model/geometry_2d.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"

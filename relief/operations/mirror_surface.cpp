@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cad/point_markers.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/record_files.h"
