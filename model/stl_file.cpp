@@ -283,9 +283,13 @@ class TStlTriangleWriter final : public TStlTriangleSink {
     TStlTriangleRecord r;
     for (int p = 0; p < 3; ++p) {
       r.corner[p] = TVectorRecord{kRec3DPoint, v[3 * p], v[3 * p + 1], v[3 * p + 2]};
-      Widen(extents_.minCorner.x, extents_.maxCorner.x, v[3 * p]);
-      Widen(extents_.minCorner.y, extents_.maxCorner.y, v[3 * p + 1]);
-      Widen(extents_.minCorner.z, extents_.maxCorner.z, v[3 * p + 2]);
+      // Packed record fields are read and written by value, never bound to references.
+      extents_.minCorner.x = Lower(extents_.minCorner.x, v[3 * p]);
+      extents_.minCorner.y = Lower(extents_.minCorner.y, v[3 * p + 1]);
+      extents_.minCorner.z = Lower(extents_.minCorner.z, v[3 * p + 2]);
+      extents_.maxCorner.x = std::max<float>(extents_.maxCorner.x, v[3 * p]);
+      extents_.maxCorner.y = std::max<float>(extents_.maxCorner.y, v[3 * p + 1]);
+      extents_.maxCorner.z = std::max<float>(extents_.maxCorner.z, v[3 * p + 2]);
     }
     if (buffer_.size() >= size_t(kStlTriangleBuffer)) Flush();
     buffer_.push_back(r);
@@ -301,10 +305,8 @@ class TStlTriangleWriter final : public TStlTriangleSink {
   }
 
  private:
-  static void Widen(float& low, float& high, float value) {
-    if (!(value >= low)) low = value;
-    if (value > high) high = value;
-  }
+  // A value not at or above the minimum becomes it.
+  static float Lower(float low, float value) { return value >= low ? low : value; }
   void Flush() {
     if (buffer_.empty()) return;
     uint32_t count = 0;

@@ -200,60 +200,81 @@ void SetCurrentReliefComment(const std::string& comment) {
 
 }  // namespace
 
-bool RasteriseMeshIntoRelief(const TVectorExtentsPair& meshBox, const float (&angles)[3]) {
-  TVectorExtentsPair turned{};
-  if (!TurnedMeshBox(meshBox, angles, turned)) return false;
-  if (!MeshBoxFitsRelief(turned)) {
+bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser rasterise, void* context,
+                               const char* comment) {
+  if (!MeshBoxFitsRelief(box)) {
     ShowTitledMessage(GetMessageText(kMsgMeshTooLarge, -kMessageTextMax));
     return false;
   }
   const TExtentsPair keptLayout = LayoutArea;
   const TExtentsPair keptView = CurrentViewExtent;
-  // The undo copy first: the form may still be cancelled.
-  RenameReliefToBackup();
-  LayoutArea.minCorner.x = turned.minCorner.x;
-  LayoutArea.minCorner.y = turned.minCorner.y;
-  LayoutArea.maxCorner.x = turned.maxCorner.x;
-  LayoutArea.maxCorner.y = turned.maxCorner.y;
-  CurrentViewExtent = LayoutArea;
-  ErrorCode = 0;
-  float height = turned.maxCorner.z - turned.minCorner.z;
-  int16_t first = 0, second = 0;
-  RunNewReliefFullForm(height, 0, false, turned.minCorner.z, 1, 0, 0, first, second);
-  if (ErrorCode != 0 || !FileExistsPlain(CurrentReliefName)) {
+  auto restore = [&] {
     ErrorCode = 0;
     RestoreReliefFromBackup();
     LayoutArea = keptLayout;
     CurrentViewExtent = keptView;
     RedrawFileInView("", CurrentViewExtent, 7);
+  };
+  // The undo copy first: the form may still be cancelled.
+  RenameReliefToBackup();
+  LayoutArea.minCorner.x = box.minCorner.x;
+  LayoutArea.minCorner.y = box.minCorner.y;
+  LayoutArea.maxCorner.x = box.maxCorner.x;
+  LayoutArea.maxCorner.y = box.maxCorner.y;
+  CurrentViewExtent = LayoutArea;
+  ErrorCode = 0;
+  float height = box.maxCorner.z - box.minCorner.z;
+  int16_t first = 0, second = 0;
+  RunNewReliefFullForm(height, 0, false, box.minCorner.z, 1, 0, 0, first, second);
+  if (ErrorCode != 0 || !FileExistsPlain(CurrentReliefName)) {
+    restore();
     return false;
   }
   TReliefGrid g;
   int index = 0;
   if (!OpenReliefWorkBuffer(g, index)) {
-      RestoreReliefFromBackup();
+    restore();
     return false;
   }
   QuietFileError = 0;
-  RasterizeTriangleFile(kMeshTriangleFile, g, MeshBoxCentre(meshBox), MeshRadians(angles[0]), MeshRadians(angles[1]),
-                        MeshRadians(angles[2]), true);
+  rasterise(g, context);
   if (QuietFileError == kCoreErrorEscape) ErrorCode = 1;
   FillWorkRowGaps(g, kMeshRowGap);
   FillSingleRowGaps(g);
   SmoothWorkRowsMedian(g);
   if (ErrorCode != 0) {
     FreeReliefRows(g);
-    ErrorCode = 0;
-    RestoreReliefFromBackup();
-    RedrawFileInView("", CurrentViewExtent, 7);
+    restore();
     return false;
   }
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(0));
-  SetCurrentReliefComment(kMeshCommentNoShift);
+  if (comment != nullptr) SetCurrentReliefComment(comment);
   // The operations' copies belong to the relief that is gone.
   DeleteObjectReliefCopies();
   RedrawFileInView("", CurrentViewExtent, 7);
   return true;
+}
+
+namespace {
+
+struct TMeshTurn {
+  TVectorRecord centre;
+  float angles[3];
+};
+
+void RasteriseTurnedMesh(TReliefGrid& g, void* context) {
+  const TMeshTurn& turn = *static_cast<const TMeshTurn*>(context);
+  RasterizeTriangleFile(kMeshTriangleFile, g, turn.centre, MeshRadians(turn.angles[0]), MeshRadians(turn.angles[1]),
+                        MeshRadians(turn.angles[2]), true);
+}
+
+}  // namespace
+
+bool RasteriseMeshIntoRelief(const TVectorExtentsPair& meshBox, const float (&angles)[3]) {
+  TVectorExtentsPair turned{};
+  if (!TurnedMeshBox(meshBox, angles, turned)) return false;
+  TMeshTurn turn{MeshBoxCentre(meshBox), {angles[0], angles[1], angles[2]}};
+  return BuildReliefOverSurfaceBox(turned, RasteriseTurnedMesh, &turn, kMeshCommentNoShift);
 }
 
 // --- the orientation form with its wireframe --------------------------------------------------------

@@ -38,6 +38,17 @@ void AskShiftReliefToZeroPlane();
 // degrees. False (the relief as before) on a cancel or a refusal.
 bool RasteriseMeshIntoRelief(const TVectorExtentsPair& meshBox, const float (&angles)[3]);
 
+// The common end of the surface imports (meshes, DXF faces): the box (Z
+// from its minimum to its maximum) is refused beyond kMeshReliefLimit
+// (message 9514); the current relief goes to its undo copy, the new-relief
+// form runs over the box (steps a quarter of its proposal), rasterise fills
+// the work buffer, the rows get the gap fill and the median smoothing, and
+// the relief stands with the comment (none: the form's). A cancel or Esc
+// brings the relief back. The operations' copies go after success.
+using TSurfaceRasteriser = void (*)(TReliefGrid& g, void* context);
+bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser rasterise, void* context,
+                               const char* comment);
+
 // An angle leaving -180..180 loses (or gains) 360.
 float NormaliseMeshAngle(float degrees);
 
