@@ -30,6 +30,10 @@ namespace {
 constexpr uint32_t kFaceRecordsPerBlock = 4995;
 constexpr int kFaceRecords = 5;
 
+// Packed record fields are passed by value, never bound to references.
+float LowerFaceValue(float a, float b) { return b < a ? b : a; }
+float HigherFaceValue(float a, float b) { return b > a ? b : a; }
+
 bool IsDxfNumberText(const std::string& value, double& number) {
   const char* first = value.data();
   const char* last = value.data() + value.size();
@@ -69,12 +73,12 @@ struct TFaceReader {
       corner[3][1] = corner[2][1];
     }
     for (const auto& c : corner) {
-      box->minCorner.x = std::min(box->minCorner.x, c[0]);
-      box->minCorner.y = std::min(box->minCorner.y, c[1]);
-      box->minCorner.z = std::min(box->minCorner.z, c[2]);
-      box->maxCorner.x = std::max(box->maxCorner.x, c[0]);
-      box->maxCorner.y = std::max(box->maxCorner.y, c[1]);
-      box->maxCorner.z = std::max(box->maxCorner.z, c[2]);
+      box->minCorner.x = LowerFaceValue(box->minCorner.x, c[0]);
+      box->minCorner.y = LowerFaceValue(box->minCorner.y, c[1]);
+      box->minCorner.z = LowerFaceValue(box->minCorner.z, c[2]);
+      box->maxCorner.x = HigherFaceValue(box->maxCorner.x, c[0]);
+      box->maxCorner.y = HigherFaceValue(box->maxCorner.y, c[1]);
+      box->maxCorner.z = HigherFaceValue(box->maxCorner.z, c[2]);
     }
     Put(kRecContourStart, corner[0]);
     for (int k = 1; k < 4; ++k) Put(kRec3DPoint, corner[k]);
@@ -143,10 +147,10 @@ void ScanFace(TReliefGrid& g, const TVectorRecord* p, int n) {
   box.minCorner = TPointRecord{kRecMinCorner, p[0].x, p[0].y};
   box.maxCorner = TPointRecord{kRecMaxCorner, p[0].x, p[0].y};
   for (int i = 1; i < n; ++i) {
-    box.minCorner.x = std::min(box.minCorner.x, p[i].x);
-    box.minCorner.y = std::min(box.minCorner.y, p[i].y);
-    box.maxCorner.x = std::max(box.maxCorner.x, p[i].x);
-    box.maxCorner.y = std::max(box.maxCorner.y, p[i].y);
+    box.minCorner.x = LowerFaceValue(box.minCorner.x, p[i].x);
+    box.minCorner.y = LowerFaceValue(box.minCorner.y, p[i].y);
+    box.maxCorner.x = HigherFaceValue(box.maxCorner.x, p[i].x);
+    box.maxCorner.y = HigherFaceValue(box.maxCorner.y, p[i].y);
   }
   float start = 0, end = 0;
   GetGeneratorScanRange(start, end, h, box);

@@ -287,9 +287,9 @@ class TStlTriangleWriter final : public TStlTriangleSink {
       extents_.minCorner.x = Lower(extents_.minCorner.x, v[3 * p]);
       extents_.minCorner.y = Lower(extents_.minCorner.y, v[3 * p + 1]);
       extents_.minCorner.z = Lower(extents_.minCorner.z, v[3 * p + 2]);
-      extents_.maxCorner.x = std::max<float>(extents_.maxCorner.x, v[3 * p]);
-      extents_.maxCorner.y = std::max<float>(extents_.maxCorner.y, v[3 * p + 1]);
-      extents_.maxCorner.z = std::max<float>(extents_.maxCorner.z, v[3 * p + 2]);
+      extents_.maxCorner.x = Higher(extents_.maxCorner.x, v[3 * p]);
+      extents_.maxCorner.y = Higher(extents_.maxCorner.y, v[3 * p + 1]);
+      extents_.maxCorner.z = Higher(extents_.maxCorner.z, v[3 * p + 2]);
     }
     if (buffer_.size() >= size_t(kStlTriangleBuffer)) Flush();
     buffer_.push_back(r);
@@ -307,6 +307,7 @@ class TStlTriangleWriter final : public TStlTriangleSink {
  private:
   // A value not at or above the minimum becomes it.
   static float Lower(float low, float value) { return value >= low ? low : value; }
+  static float Higher(float high, float value) { return value > high ? value : high; }
   void Flush() {
     if (buffer_.empty()) return;
     uint32_t count = 0;
