@@ -226,7 +226,8 @@ bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser
   float height = box.maxCorner.z - box.minCorner.z;
   int16_t first = 0, second = 0;
   RunNewReliefFullForm(height, 0, false, box.minCorner.z, 1, 0, 0, first, second);
-  if (ErrorCode != 0 || !FileExistsPlain(CurrentReliefName)) {
+  // Error code 1 is the form's cancel; a relief it could not write is none.
+  if (ErrorCode == 1 || !FileExistsPlain(CurrentReliefName)) {
     restore();
     return false;
   }

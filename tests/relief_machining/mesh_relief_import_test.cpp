@@ -153,7 +153,7 @@ TEST_F(MeshReliefImport, AMeshLargerThanAReliefIsRefusedBeforeTheReliefIsTouched
   EXPECT_FALSE(RasteriseMeshIntoRelief(box, angles));
   EXPECT_EQ(screen_->ReadFile(CurrentReliefName), old_);
   EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / "RELAR0.BAK"));
-  EXPECT_NE(Transcript().find(GetMessageText(9514, -39)), std::string::npos) << Transcript();
+  EXPECT_NE(Transcript().find("|Das Netz ist zu gro"), std::string::npos) << "message 9514: " << Transcript();
 }
 
 TEST_F(MeshReliefImport, TheZeroPlaneQuestionMovesTheTopOrOnlyWritesTheComment) {
