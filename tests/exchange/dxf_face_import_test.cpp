@@ -17,7 +17,10 @@
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
 #include "relief_machining/relief_machining_support.h"
+#include "support/kept_globals.h"
 #include "support/contour_checker.h"
 
 namespace dxf_face_import_test {
@@ -44,6 +47,15 @@ std::string Face(float x0, float y0, float z0, const std::string& between = "", 
 
 class DxfFaceImport : public ReliefScreenTest {
  protected:
+  // The imports set the relief Z-zero flag, the layout and the view as the
+  // program keeps them; the next tests start from theirs.
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    kept_.Keep(ReliefZeroFlag);
+    kept_.Keep(LayoutArea);
+    kept_.Keep(CurrentViewExtent);
+  }
+  torvtest::TKeptGlobals kept_;
   std::vector<TVectorRecord> Records() const {
     const std::string b = screen_->ReadFile(kDxfFaceFile);
     std::vector<TVectorRecord> r(b.size() / 13);

@@ -16,7 +16,10 @@
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/mesh_relief_import.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
 #include "relief_machining/relief_machining_support.h"
+#include "support/kept_globals.h"
 #include "support/contour_checker.h"
 
 namespace converter_import_test {
@@ -27,6 +30,15 @@ using reliefmachiningtest::ReliefScreenTest;
 
 class ConverterImport : public ReliefScreenTest {
  protected:
+  // The imports set the relief Z-zero flag, the layout and the view as the
+  // program keeps them; the next tests start from theirs.
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    kept_.Keep(ReliefZeroFlag);
+    kept_.Keep(LayoutArea);
+    kept_.Keep(CurrentViewExtent);
+  }
+  torvtest::TKeptGlobals kept_;
   // A converter that only leaves a mark that it ran.
   std::string MarkingConverter() {
     const std::filesystem::path p = screen_->Dir() / "mark.sh";

@@ -14,7 +14,10 @@
 #include "frame/quiet_files.h"
 #include "model/stl_file.h"
 #include "relief/core/relief_files.h"
+#include "frame/param_file.h"
+#include "model/vector_records.h"
 #include "relief_machining/relief_machining_support.h"
+#include "support/kept_globals.h"
 
 namespace mesh_relief_import_test {
 
@@ -37,6 +40,15 @@ std::string BinaryStl(const std::vector<TTri>& facets) {
 
 class MeshReliefImport : public ReliefScreenTest {
  protected:
+  // The imports set the relief Z-zero flag, the layout and the view as the
+  // program keeps them; the next tests start from theirs.
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    kept_.Keep(ReliefZeroFlag);
+    kept_.Keep(LayoutArea);
+    kept_.Keep(CurrentViewExtent);
+  }
+  torvtest::TKeptGlobals kept_;
   TReliefHeader Header() const {
     TReliefHeader h{};
     const std::string b = screen_->ReadFile(CurrentReliefName);
