@@ -1175,3 +1175,48 @@ void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, con
   flags = p.flags;
   error = p.error;
 }
+
+uint8_t ReadDxfPairs(const std::string& dxfName, TDxfPairVisitor visit, void* context, int64_t* bytesRead) {
+  plat::TPasFile dxf;
+  plat::Assign(dxf, dxfName);
+  plat::IoResult();
+  plat::Reset(dxf, 1);
+  if (plat::IoResult() != 0) return kDxfOpenFailed;
+  TLineReader reader;
+  reader.file = &dxf;
+  reader.kind = DetectLineEnds(dxfName);
+  std::string codeLine, value;
+  uint8_t error = kDxfOk;
+  bool started = false;
+  int64_t pairs = 0;
+  for (;;) {
+    if (!ReadDxfLine(reader, codeLine)) break;
+    if (!ReadDxfLine(reader, value)) {
+      error = kDxfEndsEarly;  // a code without its value
+      break;
+    }
+    if (!started && codeLine.rfind(kUtf8Mark, 0) == 0) codeLine.erase(0, std::strlen(kUtf8Mark));
+    TrimBlanks(codeLine);
+    TrimBlanks(value);
+    int32_t code = 0;
+    if (!ParseGroupCode(codeLine, code)) {
+      error = started ? kDxfBadGroupCode : (codeLine.rfind(kBinaryDxfSentinel, 0) == 0 ? kDxfBinary : kDxfNotDxf);
+      break;
+    }
+    if (!started && code != 999 && !(code == 0 && value == "SECTION")) {
+      error = kDxfNotDxf;
+      break;
+    }
+    started = true;
+    if (bytesRead != nullptr) *bytesRead = reader.consumed;
+    const double number = (code >= 10 && code <= 999 && code != 310) ? ParseValue(value) : 0.0;
+    if (!visit(context, code, value, number)) break;
+    if (++pairs % kDxfPairsPerCheck == 0 && CheckEscapeAbort() != 0) {
+      error = kDxfAborted;
+      break;
+    }
+  }
+  if (error == kDxfOk && !started) error = kDxfNotDxf;
+  CloseQuiet(dxf);
+  return error;
+}

@@ -74,6 +74,16 @@ extern TDxfParseReport LastDxfParse;
 void ParseDxfFile(const std::string& dxfName, const std::string& vectorFile, const std::string& textFile,
                   uint8_t& flags, uint8_t& error, const std::string& lineTypeFile);
 
+// The (group code, value) pairs of a DXF file read as ParseDxfFile reads
+// them (lines of at most 255 characters, blanks trimmed around both, a code
+// line that is no number ends the reading): visit gets each pair, with the
+// value as a number for the codes 10..999 (0 when it is none); false from
+// visit stops. The error byte: kDxfOk at the end of the file or when visit
+// stopped; kDxfOpenFailed, kDxfNotDxf, kDxfBinary, kDxfBadGroupCode,
+// kDxfEndsEarly (a code line without value), kDxfAborted (Esc). bytesRead,
+// when given, follows the bytes read, for a progress bar.
+using TDxfPairVisitor = bool (*)(void* context, int32_t code, const std::string& value, double number);
+uint8_t ReadDxfPairs(const std::string& dxfName, TDxfPairVisitor visit, void* context, int64_t* bytesRead = nullptr);
 // The version warning: looks for $ACADVER in the first 51 lines; a version of
 // 1010 (R13) or later is shown at the top left of the cleared graphic area
 // (R13 and R14 by name) and in an OK box saying that only R12 entities are

@@ -106,6 +106,17 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
   return plat::RunArgumentList(hostArgs);
 }
 
+int RunProgramPumping(const std::string& program, const std::vector<std::string>& arguments) {
+  if (program.empty()) return -1;
+  std::vector<std::string> hostArgs{plat::HostPathOf(program)};
+  for (const std::string& a : arguments) hostArgs.push_back(plat::Utf8FromDos(a));
+  const int pid = plat::StartArgumentList(hostArgs);
+  if (pid < 0) return -1;
+  int exitCode = -1;
+  while (!plat::ArgumentListEnded(pid, exitCode, 20)) PumpWindowMessages();
+  return exitCode;
+}
+
 std::string HostFileArgument(const std::string& name) {
   if (name.find_first_of("\\:/") == std::string::npos) return name;
   return plat::DosFromUtf8(plat::HostPathOf(name));

@@ -53,6 +53,10 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
 // The host form of a file name for an outside program: a name with a folder
 // becomes the host path, a bare name stays as it is.
 std::string HostFileArgument(const std::string& name);
+// Starts the program with its arguments (no shell, names in the DOS code
+// page) and pumps the window's messages until it has ended; its exit code,
+// -1 when it could not be started or did not exit normally.
+int RunProgramPumping(const std::string& program, const std::vector<std::string>& arguments);
 // Starts the command line; with wait above 0 returns only once the user is
 // back in the program's window (see system_services.cpp).
 void RunProgramAndWait(const std::string& commandLine, int16_t wait);

@@ -1,5 +1,7 @@
 // Layer files.
 #include "model/layer_files.h"
+
+#include <cctype>
 #include "model/text_job.h"
 #include "frame/param_file.h"
 
@@ -129,9 +131,16 @@ static std::vector<std::string> ListFiles(const std::string& pattern) {
 void DeleteObjectReliefCopies() {
   const std::string folder = DataFolder();
   for (const std::string& name : ListFiles(folder + "*.TMR")) {
-    // Only the per-object copies: their names begin with "RO".
-    if (name.size() >= 2 && (name[0] == 'R' || name[0] == 'r') && (name[1] == 'O' || name[1] == 'o'))
-      DeleteFileIfExists(folder + name);
+    // Only the per-object copies: "RO" + 6 digits and "ROSICH"; a user's
+    // "ROSE.TMR" or "ROHLING.TMR" stays.
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    bool copy = upper == "ROSICH.TMR";
+    if (upper.size() == 12 && upper.compare(0, 2, "RO") == 0 && upper.compare(8, 4, ".TMR") == 0) {
+      copy = true;
+      for (size_t i = 2; i < 8; ++i) copy = copy && std::isdigit(static_cast<unsigned char>(upper[i]));
+    }
+    if (copy) DeleteFileIfExists(folder + name);
   }
 }
 

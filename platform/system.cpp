@@ -296,6 +296,25 @@ int RunArgumentListAndWait(const std::vector<std::string>& hostArgs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int StartArgumentList(const std::vector<std::string>& hostArgs) { return int(SpawnHostArguments(hostArgs)); }
+
+bool ArgumentListEnded(int pid, int& exitCode, int waitMs) {
+  exitCode = -1;
+  if (pid <= 0) return true;
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0;; waited += 2) {
+    done = waitpid(pid_t(pid), &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done != 0 || waited >= waitMs) break;
+    const timespec pause{0, 2000000};
+    nanosleep(&pause, nullptr);
+  }
+  if (done == 0) return false;
+  if (done == pid_t(pid) && WIFEXITED(status)) exitCode = WEXITSTATUS(status);
+  return true;
+}
+
 bool OpenWithDesktop(const std::string& target) {
   if (IsHeadless()) {
     TranscriptLine("open|" + wnd::Utf8FromWin(target));

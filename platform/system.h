@@ -54,6 +54,13 @@ int RunCommandLineAndWait(const std::string& commandLine);
 // Starts the program with its arguments as given (host paths) and waits
 // until it has ended; its exit code, or -1 when it could not be started.
 int RunArgumentListAndWait(const std::vector<std::string>& hostArgs);
+// The same in two steps, for a caller that keeps its window alive meanwhile:
+// StartArgumentList gives the process id (-1 when the program could not be
+// started); ArgumentListEnded waits up to waitMs of real time (the program
+// runs in real time, headless too) and is false while it runs, then true
+// once with its exit code (-1 when it did not exit normally).
+int StartArgumentList(const std::vector<std::string>& hostArgs);
+bool ArgumentListEnded(int pid, int& exitCode, int waitMs);
 
 // Clipboard: text (Windows code page) and pictures.
 bool SetClipboardText(const std::string& winText);

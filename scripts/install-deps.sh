@@ -22,6 +22,8 @@ PACKAGES=(
   python3 python3-shapely python3-ezdxf python3-numpy
   # tests and the compensation benchmark: scipy (grey dilation, median filter) as the reference
   python3-scipy
+  # tests and the STL benchmark: admesh writes and reads STL meshes beside the STL reader
+  admesh
   # the depth engraving benchmark: nanoflann's k-d tree beside the edge grid
   libnanoflann-dev
   # tests: the printed page read back (size, and ink where it was drawn)

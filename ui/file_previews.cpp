@@ -16,6 +16,7 @@
 #include "ui/prompt_line.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
+#include "frame/quiet_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
@@ -27,6 +28,7 @@
 #include "platform/files.h"
 #include "model/model_hooks.h"
 #include "model/sor_program.h"
+#include "model/stl_file.h"
 #include "model/text_job.h"
 #include "model/text_placement_bounds.h"
 #include "ui/common_dialogs.h"
@@ -548,148 +550,6 @@ void DrawPicturePreview(const std::string& name, int kind, const TBox& box) {
 
 namespace {
 
-// Reads an STL file for the preview, ASCII or binary, and hands every
-// triangle (nine coordinates) to the visitor. False when the file is not a
-// whole, sound model: a binary facet count the file cannot hold, an ASCII
-// model without its end, a vertex that is no number, a coordinate that is
-// not finite or beyond 1e9 in magnitude, or no triangle at all.
-class TStlReader {
- public:
-  explicit TStlReader(TPreviewFile& file) : file_(file) {}
-
-  template <typename TVisit>
-  bool Read(TVisit visit) {
-    at_ = 0;
-    have_ = used_ = 0;
-    return IsAscii() ? ReadAscii(visit) : ReadBinary(visit);
-  }
-
- private:
-  static bool Sound(const float* v) {
-    for (int i = 0; i < 9; ++i)
-      if (!(std::fabs(v[i]) <= 1e9f)) return false;
-    return true;
-  }
-
-  // One line: ends at a line feed or after 255 characters; carriage
-  // returns are dropped. False at the end of the file.
-  bool NextLine(std::string& line) {
-    line.clear();
-    bool any = false;
-    while (line.size() < 255) {
-      if (used_ >= have_) {
-        have_ = file_.ReadAt(at_, buffer_, sizeof buffer_);
-        at_ += have_;
-        used_ = 0;
-        if (have_ <= 0) return any;
-      }
-      const char c = char(buffer_[used_++]);
-      any = true;
-      if (c == '\n') return true;
-      if (c != '\r') line += c;
-    }
-    return true;
-  }
-
-  static std::string Trimmed(const std::string& line) {
-    size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return line.substr(i);
-  }
-
-  static bool Starts(const std::string& line, const char* keyword) {
-    const size_t n = strlen(keyword);
-    if (line.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::toupper(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
-    return true;
-  }
-
-  bool IsAscii() {
-    std::string line;
-    if (!NextLine(line) || !Starts(Trimmed(line), "SOLID")) return false;
-    const bool ascii = NextLine(line) && Starts(Trimmed(line), "FACET NORMAL");
-    at_ = 0;
-    have_ = used_ = 0;
-    return ascii;
-  }
-
-  // Three numbers after "VERTEX": runs of digits, points, signs and e.
-  static bool ParseVertex(const std::string& text, float* xyz) {
-    auto numeric = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'; };
-    size_t i = 0;
-    for (int k = 0; k < 3; ++k) {
-      while (i < text.size() && !numeric(text[i])) ++i;
-      size_t j = i;
-      while (j < text.size() && numeric(text[j])) ++j;
-      if (j == i) return false;
-      const std::string number = text.substr(i, j - i);
-      char* end = nullptr;
-      const double v = strtod(number.c_str(), &end);
-      if (end != number.c_str() + number.size()) return false;
-      xyz[k] = static_cast<float>(v);
-      i = j;
-    }
-    return true;
-  }
-
-  template <typename TVisit>
-  bool ReadAscii(TVisit visit) {
-    std::string line;
-    float v[9] = {};
-    int slot = 0;
-    int64_t triangles = 0;
-    for (int64_t n = 1; NextLine(line); ++n) {
-      if (n % 4096 == 0 && CheckEscapeAbort() != 0) return false;
-      const std::string t = Trimmed(line);
-      if (Starts(t, "VERTEX")) {
-        if (slot < 1 || slot > 3) continue;
-        if (!ParseVertex(t.substr(6), v + 3 * (slot - 1))) return false;
-        if (slot++ == 3) {
-          if (!Sound(v)) return false;
-          visit(v);
-          ++triangles;
-        }
-      } else if (Starts(t, "OUTER LOOP")) {
-        slot = 1;
-      } else if (Starts(t, "ENDLOOP")) {
-        slot = 0;
-      } else if (Starts(t, "ENDSOLID")) {
-        return triangles > 0;
-      }
-    }
-    return false;  // cut off before its end
-  }
-
-  template <typename TVisit>
-  bool ReadBinary(TVisit visit) {
-    uint8_t head[84];
-    if (file_.ReadAt(0, head, 84) != 84) return false;
-    uint32_t count;
-    memcpy(&count, head + 80, 4);
-    if (count == 0 || 84 + 50 * int64_t(count) > file_.Size()) return false;
-    constexpr int64_t kFacets = 1000;
-    std::vector<uint8_t> block(kFacets * 50);
-    for (int64_t done = 0; done < count;) {
-      const int64_t n = std::min<int64_t>(kFacets, count - done);
-      if (file_.ReadAt(84 + done * 50, block.data(), n * 50) != n * 50) return false;
-      for (int64_t i = 0; i < n; ++i) {
-        float v[9];
-        memcpy(v, &block[size_t(i * 50 + 12)], 36);
-        if (!Sound(v)) return false;
-        visit(v);
-      }
-      done += n;
-      if (CheckEscapeAbort() != 0) return false;
-    }
-    return true;
-  }
-
-  TPreviewFile& file_;
-  int64_t at_ = 0, have_ = 0, used_ = 0;
-  uint8_t buffer_[4096];
-};
-
 constexpr int kStlGrid = 186;         // cells along the longer side of the model
 constexpr int32_t kNoHeight = -32767;
 
@@ -739,31 +599,55 @@ void RasteriseStlTriangle(TStlGrid& grid, const float* v) {
   }
 }
 
-// Reads and rasterises the model. False when the file gives no preview.
-bool BuildStlGrid(const std::string& name, TStlGrid& grid, float& width, float& depth) {
-  TPreviewFile file(name);
-  if (!file.Open()) return false;
-  TStlReader reader(file);
+// The preview's Esc poll: the file list's own check, without a question.
+bool StlPreviewEscape() { return CheckEscapeAbort() != 0; }
+
+// The extents of every sound triangle.
+class TStlPreviewBox final : public TStlTriangleSink {
+ public:
+  void Take(const float* v) override {
+    for (int p = 0; p < 3; ++p)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min<double>(lo[k], v[3 * p + k]);
+        hi[k] = std::max<double>(hi[k], v[3 * p + k]);
+      }
+  }
   double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
-  if (!reader.Read([&](const float* v) {
-        for (int p = 0; p < 3; ++p)
-          for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min<double>(lo[k], v[3 * p + k]);
-            hi[k] = std::max<double>(hi[k], v[3 * p + k]);
-          }
-      }))
-    return false;
-  const double w = hi[0] - lo[0], h = hi[1] - lo[1];
+};
+
+class TStlPreviewRaster final : public TStlTriangleSink {
+ public:
+  explicit TStlPreviewRaster(TStlGrid& grid) : grid_(grid) {}
+  void Take(const float* v) override { RasteriseStlTriangle(grid_, v); }
+
+ private:
+  TStlGrid& grid_;
+};
+
+// Reads (the model's one STL reader, in memory: no work file) and
+// rasterises the model. False when the file gives no preview: it does not
+// open, the reading was stopped or no sound triangle spans an area.
+bool BuildStlGrid(const std::string& name, TStlGrid& grid, float& width, float& depth) {
+  const int16_t kept = QuietFileError;
+  TStlScanInfo info;
+  TStlPreviewBox box;
+  const bool read = ScanStlFile(name, box, info, false, StlPreviewEscape);
+  QuietFileError = kept;
+  if (!read || info.aborted || info.triangles == 0) return false;
+  const double w = box.hi[0] - box.lo[0], h = box.hi[1] - box.lo[1];
   if (!(w > 0) || !(h > 0)) return false;
-  grid.xmin = lo[0];
-  grid.ymin = lo[1];
-  grid.zmin = lo[2];
-  grid.zmax = hi[2];
+  grid.xmin = box.lo[0];
+  grid.ymin = box.lo[1];
+  grid.zmin = box.lo[2];
+  grid.zmax = box.hi[2];
   grid.step = std::max(w, h) / (kStlGrid - 1);
   grid.cells = std::min(kStlGrid, static_cast<int>(w / grid.step + 1e-6) + 1);
   grid.rows = std::min(kStlGrid, static_cast<int>(h / grid.step + 1e-6) + 1);
   grid.height.assign(size_t(grid.cells) * size_t(grid.rows), int16_t(kNoHeight));
-  if (!reader.Read([&](const float* v) { RasteriseStlTriangle(grid, v); })) return false;
+  TStlPreviewRaster raster(grid);
+  const bool again = ScanStlFile(name, raster, info, false, StlPreviewEscape);
+  QuietFileError = kept;
+  if (!again || info.aborted) return false;
   width = static_cast<float>(w);
   depth = static_cast<float>(h);
   return true;

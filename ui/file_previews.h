@@ -29,9 +29,8 @@
 //   PCX, 128 bytes: bits per pixel at 3, xmin 4, ymin 6, xmax 8, ymax 10,
 //     planes at 65; run-length data from 128
 //   project (".PRO"): tag (first byte 2), 78-byte title, 200-byte info at 80
-//   binary STL: 80-byte header, facet count (32-bit) at 80, then 50-byte
-//     facets (normal, three vertices as floats from byte 12, attribute);
-//     the count must fit in the file
+//   STL, ASCII or binary: read by the model's STL reader (model/stl_file)
+//     in memory, its sound facets only
 #pragma once
 
 #include <cstdint>

@@ -37,6 +37,7 @@
 #include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
+#include "relief/machining/converter_import.h"
 #include "relief/machining/relief_3d_views.h"
 #include "relief/machining/relief_view_menus.h"
 #include "relief/core/relief_layer.h"
@@ -298,7 +299,7 @@ const TReliefCommand kTable[] = {
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
     {3314, 3314, "ExportReliefAsDxfFaces", ExportReliefAsDxfFaces, 0},
-    {3316, 3316, "ImportThroughOutsideConverter", ImportThroughOutsideConverter, 0},
+    {3316, 3316, "ShowConverterImportMenu", ShowConverterImportMenu, 0},
     {3317, 3317, "DumpBmpColourTable", DumpBmpColourTable, 0},
     {7901, 7902, "RunProgramOptionsCommand", RunProgramOptionsCommand, 0},
     {7926, 7926, "SelectCurrentLayer(0)", [] { SelectCurrentLayer(false); }, 0},

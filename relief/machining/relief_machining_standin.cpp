@@ -12,4 +12,3 @@ void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }
 void ExportReliefAsDxfFaces() { ShowNotYetAvailable(); }
-void ImportThroughOutsideConverter() { ShowNotYetAvailable(); }

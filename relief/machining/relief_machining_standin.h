@@ -14,4 +14,3 @@ void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
 void ImportMirrorSurface();
 void ExportReliefAsDxfFaces();
-void ImportThroughOutsideConverter();

@@ -144,12 +144,13 @@ TEST_F(LayerFilesTest, PathLayerFilesAreDeletedUpToEleven) {
 }
 
 TEST_F(LayerFilesTest, OnlyPerObjectReliefCopiesAreDeleted) {
+  // A user's reliefs whose names only begin with "RO" stay.
   for (const char* name : {"RO000001.TMR", "RO123456.TMR", "ROSICH.TMR", "RELAR0.TMR", "RelLay1.TMR", "PROFIL.TMR",
-                           "RO000002.TMP"})
+                           "RO000002.TMP", "ROSE.TMR", "ROHLING1.TMR", "RO12345X.TMR", "RO1234567.TMR"})
     WriteRecords(name, 1);
   DeleteObjectReliefCopies();
-  EXPECT_EQ(Files(), (std::set<std::string>{"RELAR0.TMR", "RelLay1.TMR", "PROFIL.TMR", "RO000002.TMP",
-                                            "script.txt"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"RELAR0.TMR", "RelLay1.TMR", "PROFIL.TMR", "RO000002.TMP", "ROSE.TMR",
+                                            "ROHLING1.TMR", "RO12345X.TMR", "RO1234567.TMR", "script.txt"}));
 }
 
 TEST_F(LayerFilesTest, AFolderIsEmptiedOfFilesOnly) {

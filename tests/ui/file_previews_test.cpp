@@ -331,7 +331,10 @@ TEST_F(FilePreviews, StlHeightsBecomeGreysFromLowToHigh) {
   EXPECT_EQ(TScreen::PixelAt(195, 100), PixelOf(261));
 }
 
-TEST_F(FilePreviews, HostileStlFilesGiveNoPreview) {
+// The one STL reader takes the sound facets of a damaged model (a count the
+// file cannot hold, a facet with a NaN, a cut ASCII file) and nothing of a
+// file without one; every case draws inside its own box only.
+TEST_F(FilePreviews, HostileStlFilesDrawOnlyTheirSoundFacetsInsideTheBox) {
   const std::array<float, 9> tri{0, 0, 0, 10, 0, 1, 0, 10, 2};
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::string ascii = Fixture("cube_ascii.stl");
@@ -340,27 +343,41 @@ TEST_F(FilePreviews, HostileStlFilesGiveNoPreview) {
   std::string random(5000, '\0');
   uint32_t seed = 12345;
   for (char& c : random) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  enum { kNothing, kDraws, kEither };
   const struct {
     const char* what;
     std::string bytes;
+    int drawn;
   } cases[] = {
-      {"count larger than the file", BinaryStl(12, {tri, tri, tri, tri, tri})},
-      {"lying count", BinaryStl(0xFFFFFFF0u, {tri})},
-      {"no facets", BinaryStl(0, {})},
-      {"header only, cut", std::string(60, 'x')},
-      {"NaN coordinate", BinaryStl(2, {tri, {0, 0, 0, nan, 0, 0, 0, 1, 0}})},
-      {"infinite coordinate", BinaryStl(1, {{0, 0, 0, 1e38f * 10, 0, 0, 0, 1, 0}})},
-      {"ASCII cut before its end", ascii.substr(0, ascii.size() / 2)},
-      {"ASCII vertex that is no number", badVertex},
-      {"random bytes", random},
+      {"count larger than the file", BinaryStl(12, {tri, tri, tri, tri, tri}), kDraws},
+      {"lying count", BinaryStl(0xFFFFFFF0u, {tri}), kDraws},
+      {"no facets", BinaryStl(0, {}), kNothing},
+      {"header only, cut", std::string(60, 'x'), kNothing},
+      {"NaN coordinate beside a sound facet", BinaryStl(2, {tri, {0, 0, 0, nan, 0, 0, 0, 1, 0}}), kDraws},
+      {"only an infinite coordinate", BinaryStl(1, {{0, 0, 0, 1e38f * 10, 0, 0, 0, 1, 0}}), kNothing},
+      {"ASCII cut before its end", ascii.substr(0, ascii.size() / 2), kDraws},
+      {"ASCII vertex that is no number", badVertex, kDraws},
+      {"random bytes", random, kEither},
   };
+  const auto before = TScreen::Pixels();
+  int64_t inside = 0;
+  int i = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const TBox box{1, int16_t(20 + (i % 4) * 240), int16_t(60 + (i / 4) * 230), int16_t(220 + (i % 4) * 240),
+                   int16_t(260 + (i / 4) * 230)};
+    ++i;
     Write(screen_, "BAD.STL", c.bytes);
-    const auto before = TScreen::Pixels();
-    DrawStlThumbnail("BAD.STL", TBox{1, 100, 100, 300, 300});
-    EXPECT_EQ(TScreen::CountChanged(before, TScreen::Pixels(), 0, 0, MaxX, MaxY), 0);
+    DrawStlThumbnail("BAD.STL", box);
+    const int64_t changed = TScreen::CountChanged(before, TScreen::Pixels(), box.x1, box.y1, box.x2, box.y2);
+    inside += changed;
+    if (c.drawn == kDraws) {
+      EXPECT_GT(changed, 1000);
+    } else if (c.drawn == kNothing) {
+      EXPECT_EQ(changed, 0);
+    }
   }
+  EXPECT_EQ(TScreen::CountChanged(before, TScreen::Pixels(), 0, 0, MaxX, MaxY), inside);
 }
 
 TEST_F(FilePreviews, AnStlOfFiftyMegabytesIsNotRead) {

@@ -1,0 +1,14 @@
+// libFuzzer target: the DXF face reader and scanner (RunDxfFaceReader of
+// dxf_face_inputs.h).
+#include "dxf_face_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunDxfFaceReader(data, size).sound) __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,421 @@
+// STL meshes into the current relief.
+//
+// Sections: angles and preview modes; row post-processing; the turned box
+// and the rasterisation; the orientation form with its wireframe; the
+// import; the Z = 0 question.
+#include "relief/machining/mesh_relief_import.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "frame/defaults.h"
+#include "frame/math_constants.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "frame/window_draw.h"
+#include "model/drawing_file.h"
+#include "model/layer_files.h"
+#include "model/relief_header.h"
+#include "model/stl_file.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/new_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_import_cores.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_transforms.h"
+#include "relief/core/relief_work_buffer.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_list.h"
+#include "ui/input_form.h"
+#include "ui/prompt_line.h"
+#include "view/character_cells.h"
+#include "view/graphic_window.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgOrientationTitle = 2804;
+constexpr int16_t kMsgAngleXY = 2364, kMsgAngleYZ = 2365, kMsgAngleXZ = 9512;
+constexpr int16_t kMsgMeshTooLarge = 9514;
+constexpr const char* kMeshShiftQuestion = "Relief auf Z=0 verschieben [J/N]?";
+constexpr const char* kMeshCommentNoShift = "STL #ZKORR 0.0";
+constexpr float kMeshWidening = 0.05f;  // of the larger half extent, around X and Y
+constexpr int kMeshRowGap = 3;          // cells filled along the rows
+
+// The preview mode of this program run (bit 0 wireframe).
+uint8_t MeshPreviewMode = 5;
+
+TVectorRecord MeshBoxCentre(const TVectorExtentsPair& box) {
+  return TVectorRecord{kRec3DPoint, (box.minCorner.x + box.maxCorner.x) / 2, (box.minCorner.y + box.maxCorner.y) / 2,
+                       (box.minCorner.z + box.maxCorner.z) / 2};
+}
+
+double MeshRadians(float degrees) { return double(degrees) * kPi / 180.0; }
+
+void TurnMeshPoint(float& x, float& y, float& z, const TVectorRecord& centre, const float (&angles)[3]) {
+  RotatePointByThreeAngles(x, y, z, centre, MeshRadians(angles[0]), MeshRadians(angles[1]), MeshRadians(angles[2]));
+}
+
+// Every triangle of the file, a block at a time.
+template <typename TVisit>
+bool ForEachMeshTriangle(TVisit visit) {
+  plat::TPasFile f{};
+  plat::Assign(f, kMeshTriangleFile);
+  int64_t bytes = 0;
+  if (!OpenExistingToReadQuiet(f, sizeof(TStlTriangleRecord), bytes)) return false;
+  std::vector<TStlTriangleRecord> block(kStlTriangleBuffer);
+  for (;;) {
+    uint32_t count = 0;
+    BlockReadQuiet(f, block.data(), uint32_t(block.size()), count);
+    assert(count <= block.size());
+    for (uint32_t i = 0; i < count; ++i) visit(block[i]);
+    if (count < block.size()) break;
+  }
+  CloseFileQuiet(f);
+  return true;
+}
+
+}  // namespace
+
+// --- angles and preview modes --------------------------------------------------------------
+
+float NormaliseMeshAngle(float degrees) {
+  if (degrees > 180.0f || degrees < -180.0f) degrees += degrees >= 0 ? -360.0f : 360.0f;
+  return degrees;
+}
+
+uint8_t NextStlPreviewMode(uint8_t mode, int line) {
+  switch (line) {
+    case 1:
+      return mode == kStlPreviewWire ? kStlPreviewRendered : uint8_t(mode ^ kStlPreviewWire);
+    case 2:
+      if (mode & kStlPreviewGrey) return mode == kStlPreviewGrey ? kStlPreviewWire : uint8_t(mode & ~kStlPreviewGrey);
+      return uint8_t((mode & kStlPreviewWire) | kStlPreviewGrey);
+    case 3:
+      if (mode & kStlPreviewRendered)
+        return mode == kStlPreviewRendered ? kStlPreviewWire : uint8_t(mode & ~kStlPreviewRendered);
+      return uint8_t((mode & kStlPreviewWire) | kStlPreviewRendered);
+    default:
+      return mode;
+  }
+}
+
+// --- row post-processing ------------------------------------------------------------------------
+
+void FillSingleRowGaps(TReliefGrid& g) {
+  if (g.rows16.size() < 3) return;
+  for (size_t r = 1; r + 1 < g.rows16.size(); ++r) {
+    auto& row = g.rows16[r];
+    const auto& up = g.rows16[r - 1];
+    const auto& down = g.rows16[r + 1];
+    const size_t n = std::min({row.size(), up.size(), down.size()});
+    for (size_t c = 0; c < n; ++c)
+      if (row[c] == kNoHeightCell && up[c] != kNoHeightCell && down[c] != kNoHeightCell)
+        row[c] = int16_t(std::lround((int32_t(up[c]) + int32_t(down[c])) / 2.0));
+  }
+}
+
+namespace {
+
+int16_t MedianOf3(int16_t a, int16_t b, int16_t c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// m(left, cell, right) of the row as it was, from the second to the last
+// but one cell.
+std::vector<int16_t> RowMedians(const std::vector<int16_t>& row) {
+  std::vector<int16_t> out = row;
+  for (size_t c = 1; c + 1 < row.size(); ++c) out[c] = MedianOf3(row[c - 1], row[c], row[c + 1]);
+  return out;
+}
+
+}  // namespace
+
+void SmoothWorkRowsMedian(TReliefGrid& g) {
+  if (ErrorCode != 0 || g.rows16.empty()) return;
+  auto& rows = g.rows16;
+  const size_t last = rows.size() - 1;
+  rows[0] = RowMedians(rows[0]);
+  for (size_t r = 1; r <= last; ++r) {
+    const std::vector<int16_t> original = rows[r];
+    const std::vector<int16_t> across = RowMedians(original);
+    if (r == last) {
+      rows[r] = across;
+      break;
+    }
+    const std::vector<int16_t>& upper = rows[r - 1];
+    const std::vector<int16_t>& lower = rows[r + 1];
+    std::vector<int16_t> smoothed = original;
+    const size_t n = std::min({original.size(), upper.size(), lower.size()});
+    for (size_t c = 1; c + 1 < n; ++c) smoothed[c] = MedianOf3(upper[c], across[c], lower[c]);
+    rows[r] = std::move(smoothed);
+  }
+}
+
+// --- the turned box and the rasterisation ---------------------------------------------------------
+
+namespace {
+
+// The box of the turned mesh: X and Y from +-100000, Z from 0 (its range
+// always holds 0); X and Y widened by 5 % of the larger half extent.
+bool TurnedMeshBox(const TVectorExtentsPair& meshBox, const float (&angles)[3], TVectorExtentsPair& turned) {
+  const TVectorRecord centre = MeshBoxCentre(meshBox);
+  float lo[3] = {kStlStartXY, kStlStartXY, 0}, hi[3] = {-kStlStartXY, -kStlStartXY, 0};
+  const bool read = ForEachMeshTriangle([&](const TStlTriangleRecord& t) {
+    for (const TVectorRecord& p : t.corner) {
+      float v[3] = {p.x, p.y, p.z};
+      TurnMeshPoint(v[0], v[1], v[2], centre, angles);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], v[k]);
+        hi[k] = std::max(hi[k], v[k]);
+      }
+    }
+  });
+  if (!read || !(lo[0] < hi[0]) || !(lo[1] < hi[1])) return false;
+  const float d = kMeshWidening * std::max(hi[0] - lo[0], hi[1] - lo[1]) / 2;
+  turned.minCorner = TVectorRecord{kRecMinCorner, lo[0] - d, lo[1] - d, lo[2]};
+  turned.maxCorner = TVectorRecord{kRecMaxCorner, hi[0] + d, hi[1] + d, hi[2]};
+  return true;
+}
+
+bool MeshBoxFitsRelief(const TVectorExtentsPair& b) {
+  const float values[] = {b.minCorner.x, b.minCorner.y, b.minCorner.z, b.maxCorner.x, b.maxCorner.y, b.maxCorner.z,
+                          b.maxCorner.x - b.minCorner.x, b.maxCorner.y - b.minCorner.y,
+                          b.maxCorner.z - b.minCorner.z};
+  for (float v : values)
+    if (!(std::fabs(v) <= kMeshReliefLimit)) return false;
+  return true;
+}
+
+void SetCurrentReliefComment(const std::string& comment) {
+  TReliefHeader h{};
+  ReadReliefHeader(CurrentReliefName, h);
+  if (QuietFileError != 0) return;
+  SetReliefComment(h, comment);
+  WriteReliefHeader(CurrentReliefName, h);
+}
+
+}  // namespace
+
+bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser rasterise, void* context,
+                               const char* comment) {
+  if (!MeshBoxFitsRelief(box)) {
+    ShowTitledMessage(GetMessageText(kMsgMeshTooLarge, -kMessageTextMax));
+    return false;
+  }
+  const TExtentsPair keptLayout = LayoutArea;
+  const TExtentsPair keptView = CurrentViewExtent;
+  auto restore = [&] {
+    ErrorCode = 0;
+    RestoreReliefFromBackup();
+    LayoutArea = keptLayout;
+    CurrentViewExtent = keptView;
+    RedrawFileInView("", CurrentViewExtent, 7);
+  };
+  // The undo copy first: the form may still be cancelled.
+  RenameReliefToBackup();
+  LayoutArea.minCorner.x = box.minCorner.x;
+  LayoutArea.minCorner.y = box.minCorner.y;
+  LayoutArea.maxCorner.x = box.maxCorner.x;
+  LayoutArea.maxCorner.y = box.maxCorner.y;
+  CurrentViewExtent = LayoutArea;
+  ErrorCode = 0;
+  float height = box.maxCorner.z - box.minCorner.z;
+  int16_t first = 0, second = 0;
+  RunNewReliefFullForm(height, 0, false, box.minCorner.z, 1, 0, 0, first, second);
+  // Error code 1 is the form's cancel; a relief it could not write is none.
+  if (ErrorCode == 1 || !FileExistsPlain(CurrentReliefName)) {
+    restore();
+    return false;
+  }
+  TReliefGrid g;
+  int index = 0;
+  if (!OpenReliefWorkBuffer(g, index)) {
+    restore();
+    return false;
+  }
+  QuietFileError = 0;
+  rasterise(g, context);
+  if (QuietFileError == kCoreErrorEscape) ErrorCode = 1;
+  FillWorkRowGaps(g, kMeshRowGap);
+  FillSingleRowGaps(g);
+  SmoothWorkRowsMedian(g);
+  if (ErrorCode != 0) {
+    FreeReliefRows(g);
+    restore();
+    return false;
+  }
+  CloseReliefWorkBuffer(g, 0, TReliefCombineMode(0));
+  if (comment != nullptr) SetCurrentReliefComment(comment);
+  // The operations' copies belong to the relief that is gone.
+  DeleteObjectReliefCopies();
+  RedrawFileInView("", CurrentViewExtent, 7);
+  return true;
+}
+
+namespace {
+
+struct TMeshTurn {
+  TVectorRecord centre;
+  float angles[3];
+};
+
+void RasteriseTurnedMesh(TReliefGrid& g, void* context) {
+  const TMeshTurn& turn = *static_cast<const TMeshTurn*>(context);
+  RasterizeTriangleFile(kMeshTriangleFile, g, turn.centre, MeshRadians(turn.angles[0]), MeshRadians(turn.angles[1]),
+                        MeshRadians(turn.angles[2]), true);
+}
+
+}  // namespace
+
+bool RasteriseMeshIntoRelief(const TVectorExtentsPair& meshBox, const float (&angles)[3]) {
+  TVectorExtentsPair turned{};
+  if (!TurnedMeshBox(meshBox, angles, turned)) return false;
+  TMeshTurn turn{MeshBoxCentre(meshBox), {angles[0], angles[1], angles[2]}};
+  return BuildReliefOverSurfaceBox(turned, RasteriseTurnedMesh, &turn, kMeshCommentNoShift);
+}
+
+// --- the orientation form with its wireframe --------------------------------------------------------
+
+namespace {
+
+void MeshLine(const float (&a)[3], const float (&b)[3]) {
+  MoveToWorldPoint(a[0], a[1]);
+  LineToWorldPoint(b[0], b[1]);
+}
+
+// The mesh box, its two centre lines and every triangle outline, turned;
+// the turned size in the text button at cell column 1, row 2.
+void DrawMeshWireframe(const TVectorExtentsPair& box, const float (&angles)[3]) {
+  ClearGraphicWindow();
+  const TVectorRecord centre = MeshBoxCentre(box);
+  const float x[2] = {box.minCorner.x, box.maxCorner.x}, y[2] = {box.minCorner.y, box.maxCorner.y},
+              z[2] = {box.minCorner.z, box.maxCorner.z};
+  float corner[8][3];
+  for (int i = 0; i < 8; ++i) {
+    corner[i][0] = x[i & 1];
+    corner[i][1] = y[(i >> 1) & 1];
+    corner[i][2] = z[i >> 2];
+    TurnMeshPoint(corner[i][0], corner[i][1], corner[i][2], centre, angles);
+  }
+  SetPenColor(1);
+  for (int i = 0; i < 8; ++i)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if ((i & bit) == 0) MeshLine(corner[i], corner[i | bit]);
+  SetPenColor(12);
+  float ends[4][3] = {{x[0], centre.y, centre.z}, {x[1], centre.y, centre.z}, {centre.x, y[0], centre.z},
+                      {centre.x, y[1], centre.z}};
+  for (auto& e : ends) TurnMeshPoint(e[0], e[1], e[2], centre, angles);
+  MeshLine(ends[0], ends[1]);
+  MeshLine(ends[2], ends[3]);
+  SetPenColor(274);
+  float lo[3] = {kStlStartXY, kStlStartXY, 0}, hi[3] = {-kStlStartXY, -kStlStartXY, 0};
+  ForEachMeshTriangle([&](const TStlTriangleRecord& t) {
+    float p[4][3];
+    for (int k = 0; k < 3; ++k) {
+      p[k][0] = t.corner[k].x;
+      p[k][1] = t.corner[k].y;
+      p[k][2] = t.corner[k].z;
+      TurnMeshPoint(p[k][0], p[k][1], p[k][2], centre, angles);
+      for (int j = 0; j < 3; ++j) {
+        lo[j] = std::min(lo[j], p[k][j]);
+        hi[j] = std::max(hi[j], p[k][j]);
+      }
+    }
+    MoveToWorldPoint(p[0][0], p[0][1]);
+    LineToWorldPoint(p[1][0], p[1][1]);
+    LineToWorldPoint(p[2][0], p[2][1]);
+    LineToWorldPoint(p[0][0], p[0][1]);
+  });
+  char text[96];
+  std::snprintf(text, sizeof text, "Ausdehnung X=%7.3f  Y=%7.3f  Z=%7.3f", double(hi[0] - lo[0]),
+                double(hi[1] - lo[1]), double(hi[2] - lo[2]));
+  DrawCellButton(1, 2, text, false, 0, 15);
+}
+
+// The preview cube: the box centre +- 1.04 x the half diagonal.
+TExtentsPair MeshPreviewCube(const TVectorExtentsPair& box) {
+  const TVectorRecord c = MeshBoxCentre(box);
+  const double hx = (box.maxCorner.x - box.minCorner.x) / 2.0, hy = (box.maxCorner.y - box.minCorner.y) / 2.0,
+               hz = (box.maxCorner.z - box.minCorner.z) / 2.0;
+  const float r = float(1.04 * std::sqrt(hx * hx + hy * hy + hz * hz));
+  TExtentsPair cube{};
+  cube.minCorner = TPointRecord{kRecMinCorner, c.x - r, c.y - r};
+  cube.maxCorner = TPointRecord{kRecMaxCorner, c.x + r, c.y + r};
+  return cube;
+}
+
+// The three angles over the wireframe: the form is shown again after every
+// change (the preview redrawn with the new angles) until it is confirmed
+// unchanged. False on cancel.
+bool RunMeshOrientationForm(const TVectorExtentsPair& box, float (&angles)[3]) {
+  FitViewToExtent(MeshPreviewCube(box));
+  for (;;) {
+    if (MeshPreviewMode & kStlPreviewWire) DrawMeshWireframe(box, angles);
+    TInputField f[kInputFieldEntries];
+    const int16_t captions[3] = {kMsgAngleXY, kMsgAngleYZ, kMsgAngleXZ};
+    for (int i = 0; i < 3; ++i) {
+      f[i] = MessageRealField(captions[i], angles[i], -360.0f, 360.0f);
+      if (i == 2) f[i].caption += " XZ";
+    }
+    if (RunInputForm(GetMessageText(kMsgOrientationTitle, -39), f, 3) == 3) return false;
+    bool changed = false;
+    for (int i = 0; i < 3; ++i) {
+      const float a = NormaliseMeshAngle(std::clamp(f[i].value, -360.0f, 360.0f));
+      changed = changed || a != angles[i];
+      angles[i] = a;
+    }
+    if (!changed) return true;
+  }
+}
+
+}  // namespace
+
+// --- the import ---------------------------------------------------------------------------------------
+
+bool ImportStlRelief(const std::string& fileName) {
+  const TExtentsPair keptView = CurrentViewExtent;
+  std::string name = fileName;
+  if (name.empty()) {
+    RunFileDialog(ReadParamNameBlock(kMeshImportFolderBlock), ".STL", 0, name, 0);
+    if (!name.empty()) WriteParamNameBlock(kMeshImportFolderBlock, GetFileFolder(name));
+    ErrorCode = 0;
+    if (name.empty()) return false;
+  }
+  TVectorExtentsPair box{};
+  std::string description;
+  ReadStlFile(name, kMeshTriangleFile, box, 80, description);
+  ErrorCode = QuietFileError;
+  if (ErrorCode == 0) ShowPromptLine(0, description, 15, 0);
+  if (ErrorCode != 0 || !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y)) return false;
+  float angles[3] = {0, 0, 0};
+  if (!RunMeshOrientationForm(box, angles)) {
+    CurrentViewExtent = keptView;
+    RedrawFileInView("", CurrentViewExtent, 7);
+    return false;
+  }
+  return RasteriseMeshIntoRelief(box, angles);
+}
+
+// --- the Z = 0 question -----------------------------------------------------------------------------
+
+void AskShiftReliefToZeroPlane() {
+  TReliefHeader h{};
+  ReadReliefHeader(CurrentReliefName, h);
+  if (QuietFileError != 0) return;
+  if (AskYesNo(kMeshShiftQuestion) == 1) {
+    const double top = double(h.highestCell) * h.zUnit;
+    char text[64];
+    std::snprintf(text, sizeof text, "STL #ZKORR %.4f", double(h.originZ) + top);
+    SetReliefComment(h, std::string(text).substr(0, 63));
+    h.originZ = float(-top);
+    WriteReliefHeader(CurrentReliefName, h);
+    ShowReliefZReferenceNotice();
+    return;
+  }
+  SetReliefComment(h, kMeshCommentNoShift);
+  WriteReliefHeader(CurrentReliefName, h);
+}
