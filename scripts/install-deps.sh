@@ -32,6 +32,8 @@ PACKAGES=(
   xclip
   # tests: stair-step bitmaps and the reference outlines of the smoothing
   netpbm libpotrace-dev
+  # tests: admesh reads the relief's STL exports back (facet count, edges, normals)
+  admesh
   # tests: the outside reader of the HPGL plot files and plotter output
   hp2xx
   pstoedit  # tests: turns an EPS into the HP-GL that the HP-GL import reads

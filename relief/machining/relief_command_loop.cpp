@@ -64,6 +64,7 @@
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/editing/relief_tilt_dialog.h"
 #include "relief/machining/relief_layer_milling.h"
+#include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"

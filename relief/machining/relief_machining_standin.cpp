@@ -3,8 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
-void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
 void RunReliefVertexLines() { ShowNotYetAvailable(); }
 void RunReliefAreaClosing() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
@@ -13,3 +11,17 @@ void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }
 void ExportReliefAsDxfFaces() { ShowNotYetAvailable(); }
 void ImportThroughOutsideConverter() { ShowNotYetAvailable(); }
+bool ImportStlRelief(const std::string&) {
+  ShowNotYetAvailable();
+  return false;
+}
+void AskShiftReliefToZeroPlane() { ShowNotYetAvailable(); }
+void ImportDxfFacesRelief() { ShowNotYetAvailable(); }
+void ImportAsciiPointsRelief() { ShowNotYetAvailable(); }
+void ImportDxfSupportPointsRelief() { ShowNotYetAvailable(); }
+void ImportWinPcNcMesRelief() { ShowNotYetAvailable(); }
+void ImportAcsysPointsRelief() { ShowNotYetAvailable(); }
+void ImportMach3PointsRelief() { ShowNotYetAvailable(); }
+void ImportNcGrafRelief() { ShowNotYetAvailable(); }
+void ImportKuhlmannRelief() { ShowNotYetAvailable(); }
+void ImportGaussKruegerRelief() { ShowNotYetAvailable(); }

@@ -1,0 +1,651 @@
+// The relief surface export: decomposition, STL and DXF facet writers, the
+// crack-free post-passes and the command.
+//
+// Sections: the grid; the decomposition; STL facets; the connected
+// post-pass; the closed post-pass; DXF; the whole file; the command.
+#include "relief/machining/relief_surface_export.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_raster_window.h"
+#include "model/drawing_file.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_list.h"
+#include "ui/prompt_strip.h"
+#include "ui/panels.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+#include "view/graphic_window.h"
+
+namespace {
+
+constexpr int kSurfaceExportDelayMs = 500;  // the last drawing stays this long
+constexpr const char* kSurfaceStlHeadPrefix = "MVK: ";
+constexpr size_t kSurfaceStlHeadTextMax = 68;
+constexpr int kSurfaceSpinColumn = 35;
+constexpr int kSurfaceSpinRow = 5;
+constexpr float kSurfaceSpinStep = 0.01f;
+constexpr int kSurfaceSpinDecimals = 3;
+constexpr uint8_t kSurfaceSpinCancelled = 3;
+constexpr int kSurfaceOwnExtensionKind = 0;
+constexpr int kSurfaceSaveDialog = 1;
+
+// --- the decomposition --------------------------------------------------------------------------
+
+struct TSurfaceSplitter {
+  const TReliefExportGrid& g;
+  float tol;
+  std::vector<TReliefRect>& rects;
+
+  static bool Empty(const TReliefRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+  void Emit(const TReliefRect& r) {
+    if (!Empty(r)) rects.push_back(r);
+  }
+  bool EmitIfFlat(const TReliefRect& r) {
+    if (Empty(r) || !ReliefRectangleIsFlat(g, r, tol)) return false;
+    rects.push_back(r);
+    return true;
+  }
+
+  void Split(TReliefRect r) {
+    r.x1 = std::min(r.x1, g.cols - 1);
+    r.y1 = std::min(r.y1, g.rows - 1);
+    if (Empty(r)) return;
+    if (ReliefRectangleIsFlat(g, r, tol)) {
+      rects.push_back(r);
+      return;
+    }
+    const int32_t hx = (r.x1 - r.x0 + 1) / 2, hy = (r.y1 - r.y0 + 1) / 2;
+    const int32_t xm = r.x0 + hx, ym = r.y0 + hy;
+    const TReliefRect top{r.x0, r.y0, r.x1, ym}, bottom{r.x0, ym, r.x1, r.y1};
+    const TReliefRect left{r.x0, r.y0, xm, r.y1}, right{xm, r.y0, r.x1, r.y1};
+    const TReliefRect tl{r.x0, r.y0, xm, ym}, tr{xm, r.y0, r.x1, ym};
+    const TReliefRect bl{r.x0, ym, xm, r.y1}, br{xm, ym, r.x1, r.y1};
+    if (hx > 1 && hy > 1) {
+      if (EmitIfFlat(top)) {
+        if (EmitIfFlat(bottom)) return;
+        Split(bl);
+        Split(br);
+      } else if (EmitIfFlat(left)) {
+        if (EmitIfFlat(right)) return;
+        Split(tr);
+        Split(br);
+      } else if (EmitIfFlat(bottom)) {
+        Split(tl);
+        Split(tr);
+      } else if (EmitIfFlat(right)) {
+        Split(tl);
+        Split(bl);
+      } else {
+        Split(tl);
+        Split(tr);
+        Split(bl);
+        Split(br);
+      }
+    } else if (hx > 1) {
+      Split(left);
+      Split(right);
+    } else if (hy > 1) {
+      Split(top);
+      Split(bottom);
+    } else if (EmitIfFlat(top)) {
+      Emit(bl);
+      Emit(br);
+    } else if (EmitIfFlat(bottom)) {
+      Emit(tl);
+      Emit(tr);
+    } else if (EmitIfFlat(left)) {
+      Emit(tr);
+      Emit(br);
+    } else if (EmitIfFlat(right)) {
+      Emit(tl);
+      Emit(bl);
+    } else {
+      Emit(tl);
+      Emit(tr);
+      Emit(bl);
+      Emit(br);
+    }
+  }
+};
+
+// --- STL facets ---------------------------------------------------------------------------------
+
+void PutSurfaceFloat(std::vector<uint8_t>& out, float v) {
+  uint8_t b[4];
+  std::memcpy(b, &v, 4);
+  out.insert(out.end(), b, b + 4);
+}
+
+void PutGridVertex(const TReliefExportGrid& g, int32_t col, int32_t row, int32_t raw, float v[3]) {
+  v[0] = ReliefExportX(g, col);
+  v[1] = ReliefExportY(g, row);
+  v[2] = ReliefExportZ(g, raw);
+}
+
+// Format 0's two facets of a rectangle from its world corners: A, C, B and
+// A, D, C.
+uint32_t WriteQuadStlFacets(std::vector<uint8_t>& out, const float a[3], const float b[3], const float c[3],
+                            const float d[3]) {
+  AppendStlFacet(out, a, c, b);
+  AppendStlFacet(out, a, d, c);
+  return 2;
+}
+
+// --- the connected post-pass ---------------------------------------------------------------------
+
+// A corner of a neighbour inside an edge: its grid index along the edge and
+// its raw height.
+struct TSurfaceEdgePoint {
+  int32_t at;
+  int32_t z;
+};
+
+// Rectangles by one of their edge lines: the line's grid index to the
+// rectangles on it, in file order.
+using TSurfaceLineIndex = std::map<int32_t, std::vector<int32_t>>;
+
+void SortEdgePoints(std::vector<TSurfaceEdgePoint>& points) {
+  std::stable_sort(points.begin(), points.end(),
+                   [](const TSurfaceEdgePoint& a, const TSurfaceEdgePoint& b) { return a.at < b.at; });
+}
+
+struct TSurfaceFanWriter {
+  const TReliefExportGrid& g;
+  std::vector<uint8_t>& out;
+  uint32_t count = 0;
+
+  struct TVertex {
+    int32_t col, row, z;
+  };
+  void Triangle(const TVertex& a, const TVertex& b, const TVertex& c) {
+    float va[3], vb[3], vc[3];
+    PutGridVertex(g, a.col, a.row, a.z, va);
+    PutGridVertex(g, b.col, b.row, b.z, vb);
+    PutGridVertex(g, c.col, c.row, c.z, vc);
+    AppendStlFacet(out, va, vb, vc);
+    ++count;
+  }
+
+  // The first triangle (A, D, C) with the bottom points q (row y1) and the
+  // left points p (column x0), both in grid order.
+  void FirstFan(const TReliefRect& r, int32_t zA, int32_t zD, int32_t zC, const std::vector<TSurfaceEdgePoint>& q,
+                const std::vector<TSurfaceEdgePoint>& p) {
+    const TVertex a{r.x0, r.y0, zA}, d{r.x0, r.y1, zD};
+    TVertex c{r.x1, r.y1, zC};
+    if (!q.empty()) {
+      TVertex next = c;
+      for (size_t j = q.size(); j-- > 0;) {
+        const TVertex qj{q[j].at, r.y1, q[j].z};
+        Triangle(a, qj, next);
+        next = qj;
+      }
+      c = next;
+    }
+    TVertex a2 = a;
+    if (!p.empty()) {
+      TVertex prev{r.x0, p[0].at, p[0].z};
+      Triangle(prev, c, a);
+      for (size_t j = 1; j < p.size(); ++j) {
+        const TVertex pj{r.x0, p[j].at, p[j].z};
+        Triangle(pj, c, prev);
+        prev = pj;
+      }
+      a2 = prev;
+    }
+    Triangle(a2, d, c);
+  }
+
+  // The second triangle (C, B, A) with the top points t (row y0) and the
+  // right points s (column x1), both in grid order.
+  void SecondFan(const TReliefRect& r, int32_t zA, int32_t zB, int32_t zC, const std::vector<TSurfaceEdgePoint>& t,
+                 const std::vector<TSurfaceEdgePoint>& s) {
+    const TVertex c{r.x1, r.y1, zC}, b{r.x1, r.y0, zB};
+    TVertex a{r.x0, r.y0, zA};
+    if (!t.empty()) {
+      TVertex prev{t[0].at, r.y0, t[0].z};
+      Triangle(c, prev, a);
+      for (size_t j = 1; j < t.size(); ++j) {
+        const TVertex tj{t[j].at, r.y0, t[j].z};
+        Triangle(c, tj, prev);
+        prev = tj;
+      }
+      a = prev;
+    }
+    TVertex c2 = c;
+    if (!s.empty()) {
+      TVertex next = c;
+      for (size_t j = s.size(); j-- > 0;) {
+        const TVertex sj{r.x1, s[j].at, s[j].z};
+        Triangle(next, sj, a);
+        next = sj;
+      }
+      c2 = next;
+    }
+    Triangle(c2, b, a);
+  }
+};
+
+// --- the closed post-pass ------------------------------------------------------------------------
+
+// A rectangle in world coordinates: X0 < X1, Y1 < Y0.
+struct TSurfaceWorldRect {
+  float x0, y0, x1, y1;
+  float zA, zB, zD, zC;
+};
+
+using TSurfaceWorldIndex = std::map<float, std::vector<int32_t>>;
+
+// The corrections rectangle `big` makes to r, four independent tests.
+void MoveCornersOfOne(const TSurfaceWorldRect& R, TSurfaceWorldRect& r, int test) {
+  switch (test) {
+    case 1:  // r above R
+      if (r.y1 != R.y0) return;
+      if (R.x0 < r.x0 && r.x0 < R.x1) r.zD = R.zA + (r.x0 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
+      if (R.x0 < r.x1 && r.x1 < R.x1) r.zC = R.zA + (r.x1 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
+      return;
+    case 2:  // r right of R
+      if (r.x0 != R.x1) return;
+      if (R.y1 < r.y0 && r.y0 < R.y0) r.zA = R.zB + (r.y0 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
+      if (R.y1 < r.y1 && r.y1 < R.y0) r.zD = R.zB + (r.y1 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
+      return;
+    case 3:  // r below R
+      if (r.y0 != R.y1) return;
+      if (R.x0 < r.x0 && r.x0 < R.x1) r.zA = R.zD + (r.x0 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
+      if (R.x0 < r.x1 && r.x1 < R.x1) r.zB = R.zD + (r.x1 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
+      return;
+    default:  // r left of R
+      if (r.x1 != R.x0) return;
+      if (R.y1 < r.y0 && r.y0 < R.y0) r.zB = R.zA + (r.y0 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
+      if (R.y1 < r.y1 && r.y1 < R.y0) r.zC = R.zA + (r.y1 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
+      return;
+  }
+}
+
+// --- DXF -----------------------------------------------------------------------------------------
+
+void AppendDxfFace(std::string& s, const float a[3], const float b[3], const float c[3], const float d[3]) {
+  s += "0\r\n3DFACE\r\n8\r\nRelief\r\n";
+  const float* corners[4] = {a, b, c, d};
+  for (int k = 0; k < 4; ++k)
+    for (int axis = 0; axis < 3; ++axis) {
+      s += char('1' + axis);
+      s += char('0' + k);
+      s += "\r\n";
+      AppendDxfNumber(s, corners[k][axis]);
+      s += "\r\n";
+    }
+}
+
+void AppendSurfaceText(std::vector<uint8_t>& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+
+}  // namespace
+
+// --- the grid ------------------------------------------------------------------------------------
+
+void BuildReliefExportGrid(const TReliefHeader& h, const std::vector<int16_t>& cells, TReliefExportGrid& g) {
+  g.h = h;
+  g.rows = h.rows;
+  g.cols = h.cellsPerRow;
+  assert(cells.size() == size_t(g.rows) * size_t(g.cols));
+  g.cells = cells;
+  int16_t lowest = 0;
+  bool any = false;
+  for (int16_t v : g.cells)
+    if (v != kNoHeightCell && (!any || v < lowest)) {
+      lowest = v;
+      any = true;
+    }
+  for (int16_t& v : g.cells)
+    if (v == kNoHeightCell) v = lowest;
+}
+
+bool LoadReliefForExport(const std::string& reliefName, TReliefExportGrid& g) {
+  TReliefGrid grid;
+  if (!LoadRelief16Checked(reliefName, grid) || grid.rows16.empty()) return false;
+  std::vector<int16_t> cells;
+  cells.reserve(size_t(grid.header.rows) * grid.header.cellsPerRow);
+  for (const std::vector<int16_t>& row : grid.rows16) {
+    assert(row.size() >= grid.header.cellsPerRow);
+    cells.insert(cells.end(), row.begin(), row.begin() + grid.header.cellsPerRow);
+  }
+  if (cells.size() != size_t(grid.header.rows) * grid.header.cellsPerRow) return false;
+  BuildReliefExportGrid(grid.header, cells, g);
+  return true;
+}
+
+float ReliefExportX(const TReliefExportGrid& g, int32_t col) { return float(col) * g.h.stepX + g.h.originX; }
+float ReliefExportY(const TReliefExportGrid& g, int32_t row) {
+  return float(g.rows - 1 - row) * g.h.stepY + g.h.originY;
+}
+float ReliefExportZ(const TReliefExportGrid& g, int32_t raw) { return float(raw) * g.h.zUnit + g.h.originZ; }
+
+// --- the decomposition -----------------------------------------------------------------------------
+
+bool ReliefRectangleIsFlat(const TReliefExportGrid& g, const TReliefRect& r, float toleranceZUnits) {
+  const float zA = g.At(r.x0, r.y0), zB = g.At(r.x1, r.y0);
+  const float zD = g.At(r.x0, r.y1), zC = g.At(r.x1, r.y1);
+  const float s1 = (zD - zA) / float(r.y1 - r.y0);
+  const float s2 = (zC - zB) / float(r.y1 - r.y0);
+  for (int32_t row = r.y0; row <= r.y1; ++row) {
+    const float a = float(row - r.y0) * s1 + zA;
+    const float b = float(row - r.y0) * s2 + zB;
+    const float s3 = (b - a) / float(r.x1 - r.x0);
+    const int16_t* cells = &g.cells[size_t(row) * size_t(g.cols)];
+    for (int32_t col = r.x0; col <= r.x1; ++col) {
+      const float v = float(col - r.x0) * s3 + a;
+      if (std::fabs(v - float(cells[col])) > toleranceZUnits) return false;
+    }
+  }
+  return true;
+}
+
+bool DecomposeRelief(const TReliefExportGrid& g, int blocks, float toleranceZUnits, std::vector<TReliefRect>& rects,
+                     TFaceCountCallback progress) {
+  assert(blocks > 0);
+  if (g.rows < 1 || g.cols < 1) return false;
+  const int32_t n = std::max<int32_t>(1, std::min((g.cols + blocks - 1) / blocks, (g.rows + blocks - 1) / blocks));
+  TSurfaceSplitter splitter{g, toleranceZUnits, rects};
+  StartProgressBar(int32_t(std::min<int64_t>(int64_t(g.rows) * g.cols, INT32_MAX)));
+  for (int32_t row = 0; row < g.rows; row += n) {
+    for (int32_t col = 0; col < g.cols; col += n) {
+      splitter.Split(TReliefRect{col, row, col + n, row + n});
+      if (progress != nullptr) progress(uint32_t(rects.size()));
+      if (PollEscapeAbort()) return true;
+    }
+    AdvanceProgressBar(int32_t(std::min<int64_t>(int64_t(row + n) * g.cols, INT32_MAX)));
+  }
+  return false;
+}
+
+// --- STL facets ------------------------------------------------------------------------------------
+
+std::string ReliefStlHeadText(const TReliefHeader& h) {
+  std::string text = kSurfaceStlHeadPrefix + ReliefComment(h);
+  if (text.size() > kSurfaceStlHeadTextMax) text.resize(kSurfaceStlHeadTextMax);
+  return text;
+}
+
+void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2[3], const float v3[3]) {
+  const double ux = double(v2[0]) - v1[0], uy = double(v2[1]) - v1[1], uz = double(v2[2]) - v1[2];
+  const double wx = double(v3[0]) - v1[0], wy = double(v3[1]) - v1[1], wz = double(v3[2]) - v1[2];
+  double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length > 0) {
+    nx /= length;
+    ny /= length;
+    nz /= length;
+  }
+  PutSurfaceFloat(out, float(nx));
+  PutSurfaceFloat(out, float(ny));
+  PutSurfaceFloat(out, float(nz));
+  for (const float* v : {v1, v2, v3})
+    for (int k = 0; k < 3; ++k) PutSurfaceFloat(out, v[k]);
+  out.push_back(0);
+  out.push_back(0);
+}
+
+// --- the connected post-pass -----------------------------------------------------------------------
+
+uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
+                              std::vector<uint8_t>& out) {
+  TSurfaceLineIndex byX0, byY0, byX1, byY1;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    byX0[rects[i].x0].push_back(int32_t(i));
+    byY0[rects[i].y0].push_back(int32_t(i));
+    byX1[rects[i].x1].push_back(int32_t(i));
+    byY1[rects[i].y1].push_back(int32_t(i));
+  }
+  const std::vector<int32_t> none;
+  auto on = [&none](const TSurfaceLineIndex& index, int32_t line) -> const std::vector<int32_t>& {
+    const auto it = index.find(line);
+    return it == index.end() ? none : it->second;
+  };
+  TSurfaceFanWriter fan{g, out};
+  std::vector<TSurfaceEdgePoint> listA, listB;
+  StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const TReliefRect& R = rects[i];
+    const int32_t zA = g.At(R.x0, R.y0), zB = g.At(R.x1, R.y0), zD = g.At(R.x0, R.y1), zC = g.At(R.x1, R.y1);
+    listA.clear();
+    listB.clear();
+    for (int32_t k : on(byY0, R.y1)) {  // below R: upper left corners inside the lower edge
+      const TReliefRect& r = rects[size_t(k)];
+      if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y0)});
+    }
+    for (int32_t k : on(byX1, R.x0)) {  // left of R: upper right corners inside the left edge
+      const TReliefRect& r = rects[size_t(k)];
+      if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x1, r.y0)});
+    }
+    SortEdgePoints(listA);
+    SortEdgePoints(listB);
+    fan.FirstFan(R, zA, zD, zC, listA, listB);
+    listA.clear();
+    listB.clear();
+    for (int32_t k : on(byY1, R.y0)) {  // above R: lower left corners inside the upper edge
+      const TReliefRect& r = rects[size_t(k)];
+      if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y1)});
+    }
+    for (int32_t k : on(byX0, R.x1)) {  // right of R: upper left corners inside the right edge
+      const TReliefRect& r = rects[size_t(k)];
+      if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x0, r.y0)});
+    }
+    SortEdgePoints(listA);
+    SortEdgePoints(listB);
+    fan.SecondFan(R, zA, zB, zC, listA, listB);
+    ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
+    if (PollEscapeAbort()) break;
+  }
+  return fan.count;
+}
+
+// --- the closed post-pass --------------------------------------------------------------------------
+
+uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
+                              std::vector<uint8_t>& out) {
+  std::vector<TSurfaceWorldRect> w(rects.size());
+  TSurfaceWorldIndex byX0, byY0, byX1, byY1;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const TReliefRect& r = rects[i];
+    w[i] = {ReliefExportX(g, r.x0), ReliefExportY(g, r.y0), ReliefExportX(g, r.x1), ReliefExportY(g, r.y1),
+            ReliefExportZ(g, g.At(r.x0, r.y0)), ReliefExportZ(g, g.At(r.x1, r.y0)),
+            ReliefExportZ(g, g.At(r.x0, r.y1)), ReliefExportZ(g, g.At(r.x1, r.y1))};
+    byX0[w[i].x0].push_back(int32_t(i));
+    byY0[w[i].y0].push_back(int32_t(i));
+    byX1[w[i].x1].push_back(int32_t(i));
+    byY1[w[i].y1].push_back(int32_t(i));
+  }
+  auto visit = [&w](const TSurfaceWorldIndex& index, float line, size_t self, int test) {
+    const auto it = index.find(line);
+    if (it == index.end()) return;
+    const TSurfaceWorldRect R = w[self];
+    for (int32_t k : it->second)
+      if (size_t(k) != self) MoveCornersOfOne(R, w[size_t(k)], test);
+  };
+  StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
+  for (size_t i = 0; i < w.size(); ++i) {
+    // The four tests touch different corners of any one neighbour, so
+    // taking them list by list gives what one scan over all would.
+    visit(byY1, w[i].y0, i, 1);
+    visit(byX0, w[i].x1, i, 2);
+    visit(byY0, w[i].y1, i, 3);
+    visit(byX1, w[i].x0, i, 4);
+    ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
+    if (PollEscapeAbort()) return 0;
+  }
+  uint32_t count = 0;
+  for (const TSurfaceWorldRect& r : w) {
+    const float a[3] = {r.x0, r.y0, r.zA}, b[3] = {r.x1, r.y0, r.zB};
+    const float c[3] = {r.x1, r.y1, r.zC}, d[3] = {r.x0, r.y1, r.zD};
+    count += WriteQuadStlFacets(out, a, b, c, d);
+  }
+  return count;
+}
+
+// --- DXF -------------------------------------------------------------------------------------------
+
+void AppendDxfNumber(std::string& out, float x) {
+  // x x 10^4 is exact in a double (24 + 14 bits), and nearbyint rounds its
+  // ties to even as the C library's "%.4f" does.
+  const double scaled = double(x) * 10000.0;
+  if (!(std::fabs(scaled) < 9.0e15)) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.4f", double(x));
+    out += buffer;
+    return;
+  }
+  const int64_t units = int64_t(std::nearbyint(std::fabs(scaled)));
+  if (std::signbit(x)) out += '-';
+  char digits[24];
+  int n = 0;
+  int64_t whole = units / 10000, frac = units % 10000;
+  do {
+    digits[n++] = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  while (n > 0) out += digits[--n];
+  out += '.';
+  out += char('0' + frac / 1000);
+  out += char('0' + frac / 100 % 10);
+  out += char('0' + frac / 10 % 10);
+  out += char('0' + frac % 10);
+}
+
+void AppendDxfGroup(std::string& out, const char* code, const std::string& value) {
+  out += code;
+  out += "\r\n";
+  out += value;
+  out += "\r\n";
+}
+
+std::string ReliefSizeText(const TReliefHeader& h) {
+  std::string s = std::to_string(h.cellsPerRow) + "Pkte. x " + std::to_string(h.rows) + "Pkte. / ";
+  AppendDxfNumber(s, float(h.cellsPerRow) * h.stepX);
+  s += "mm x ";
+  AppendDxfNumber(s, float(h.rows) * h.stepY);
+  s += "mm";
+  return s;
+}
+
+// --- the whole file ----------------------------------------------------------------------------------
+
+uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t format, float tolerance,
+                               std::vector<uint8_t>& out, TFaceCountCallback progress) {
+  out.clear();
+  const bool stl = format != kReliefExportDxf;
+  std::string dxf;
+  if (stl) {
+    out.assign(kStlHeadBytes, 0);
+    const std::string head = ReliefStlHeadText(g.h);
+    std::memcpy(out.data(), head.data(), head.size());
+  } else {
+    AppendDxfGroup(dxf, "999", ReliefComment(g.h));
+    AppendDxfGroup(dxf, "999", ReliefSizeText(g.h));
+    AppendDxfGroup(dxf, "0", "SECTION");
+    AppendDxfGroup(dxf, "2", "ENTITIES");
+  }
+  std::vector<TReliefRect> rects;
+  const bool stopped = DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
+  uint32_t count = 0;
+  if (format == kReliefExportStlConnected) {
+    if (!stopped) count = WriteConnectedFacets(g, rects, out);
+  } else if (format == kReliefExportStlClosed) {
+    if (!stopped) count = CloseRectangleCracks(g, rects, out);
+  } else {
+    if (stl) out.reserve(out.size() + rects.size() * 2 * kStlFacetBytes);
+    for (const TReliefRect& r : rects) {
+      float a[3], b[3], c[3], d[3];
+      PutGridVertex(g, r.x0, r.y0, g.At(r.x0, r.y0), a);
+      PutGridVertex(g, r.x1, r.y0, g.At(r.x1, r.y0), b);
+      PutGridVertex(g, r.x1, r.y1, g.At(r.x1, r.y1), c);
+      PutGridVertex(g, r.x0, r.y1, g.At(r.x0, r.y1), d);
+      if (stl) {
+        count += WriteQuadStlFacets(out, a, b, c, d);
+      } else {
+        AppendDxfFace(dxf, a, b, c, d);
+        ++count;
+      }
+    }
+  }
+  if (stl) {
+    std::memcpy(out.data() + 80, &count, 4);
+  } else {
+    AppendDxfGroup(dxf, "0", "ENDSEC");
+    AppendDxfGroup(dxf, "0", "EOF");
+    AppendSurfaceText(out, dxf);
+  }
+  if (progress != nullptr) progress(count);
+  return count;
+}
+
+// --- the command ---------------------------------------------------------------------------------------
+
+void ShowFaceCount(uint32_t n) { DrawPlainCellButton(1, 2, std::to_string(n) + " Faces", 0, 15); }
+
+float GetReliefExportTolerance() {
+  uint8_t block[8] = {};
+  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  float t = 0;
+  std::memcpy(&t, block + kReliefExportToleranceOffset, 4);
+  if (!(t >= kReliefExportMinTolerance && t <= kReliefExportMaxTolerance)) t = kReliefExportDefaultTolerance;
+  return t;
+}
+
+bool AskReliefExportTolerance(float& tolerance) {
+  tolerance = GetReliefExportTolerance();
+  TPopupFrame raster{};
+  ShowCurrentReliefRasterWindow(raster, false);
+  uint8_t exitCode = 0;
+  RunSpinValuePopup(GetMessageText(kMsgReliefExportTolerance, 40), kSurfaceSpinColumn, kSurfaceSpinRow, false,
+                    tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance, kSurfaceSpinStep,
+                    kSurfaceSpinDecimals, exitCode);
+  ClosePopupFrame(raster);
+  if (exitCode == kSurfaceSpinCancelled) return false;
+  tolerance = std::clamp(tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance);
+  uint8_t block[8] = {};
+  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  std::memcpy(block + kReliefExportToleranceOffset, &tolerance, 4);
+  PutParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  return true;
+}
+
+bool ExportReliefFacets(const std::string& reliefName, const std::string& outName, int blocks, uint8_t format,
+                        float tolerance) {
+  if (!IsReliefFileNonEmpty(reliefName)) {
+    ShowMessageNumber(kMsgNoData);
+    return false;
+  }
+  TReliefExportGrid g;
+  if (!LoadReliefForExport(reliefName, g)) return false;
+  DrawPanelBackground();
+  std::vector<uint8_t> bytes;
+  BuildReliefFacetBytes(g, blocks, format, tolerance, bytes, ShowFaceCount);
+  const bool saved = SaveWholeFileBytes(outName, bytes.data(), bytes.size());
+  DelayMs(kSurfaceExportDelayMs);
+  ClearGraphicWindow();
+  return saved;
+}
+
+void RunReliefSurfaceExport(uint8_t format) {
+  const char* extension = format == kReliefExportDxf ? ".DXF" : format == kReliefExportVda ? ".VDA" : ".STL";
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), extension, kSurfaceOwnExtensionKind, chosen,
+                kSurfaceSaveDialog);
+  if (chosen.empty()) return;
+  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
+  float tolerance = 0;
+  if (!AskReliefExportTolerance(tolerance)) return;
+  ExportReliefFacets(CurrentReliefName, chosen, kReliefExportBlocks, format, tolerance);
+}
