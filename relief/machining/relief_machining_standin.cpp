@@ -9,7 +9,6 @@ void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }
-void ExportReliefAsDxfFaces() { ShowNotYetAvailable(); }
 void ImportThroughOutsideConverter() { ShowNotYetAvailable(); }
 bool ImportStlRelief(const std::string&) {
   ShowNotYetAvailable();

@@ -13,7 +13,6 @@ void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
 void ImportMirrorSurface();
-void ExportReliefAsDxfFaces();
 void ImportThroughOutsideConverter();
 // The readers of the import menu: STL meshes (true when a relief was made;
 // an empty name asks for the file), the question that puts the relief's
