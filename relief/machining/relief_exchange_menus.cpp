@@ -33,6 +33,7 @@ void ExportStl() { RunReliefSurfaceExport(kReliefExportStl); }
 void ExportStlClosed() { RunReliefSurfaceExport(kReliefExportStlClosed); }
 void ExportStlConnected() { RunReliefSurfaceExport(kReliefExportStlConnected); }
 void ExportDxfFaces() { RunReliefSurfaceExport(kReliefExportDxf); }
+void ExportVdaPatches() { RunReliefSurfaceExport(kReliefExportVda); }
 
 // clang-format off
 constexpr TReliefExchangeLine kFullImportLines[] = {
@@ -66,6 +67,7 @@ constexpr TReliefExchangeLine kFullExportLines[] = {
     {0, "ISO-Pkt.", "MaschFraes", ExportReliefPointProgram},
     {kMsgReliefAsPicture, "", "PixelBild", ExportReliefAsPcx},
     {kMsgReliefAsBitmap, "", "PixelBild", ExportReliefAsBitmap},
+    {0, "VDA", "SurfSpline", ExportVdaPatches},
 };
 constexpr TReliefExchangeLine kShortExportLines[] = {
     {0, "STL (verbunden)", "STL3DSystems", ExportStlConnected},

@@ -20,6 +20,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_raster_window.h"
+#include "relief/machining/relief_vda_export.h"
 #include "model/drawing_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -647,5 +648,8 @@ void RunReliefSurfaceExport(uint8_t format) {
   WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
   float tolerance = 0;
   if (!AskReliefExportTolerance(tolerance)) return;
-  ExportReliefFacets(CurrentReliefName, chosen, kReliefExportBlocks, format, tolerance);
+  if (format == kReliefExportVda)
+    ExportReliefPatches(CurrentReliefName, chosen, tolerance);
+  else
+    ExportReliefFacets(CurrentReliefName, chosen, kReliefExportBlocks, format, tolerance);
 }

@@ -12,6 +12,14 @@
       cells' world positions and heights (cells without height at the
       lowest height with a value).
 
+  check_relief_surfaces.py vda VDA RELIEF BOUND [EDGE_BOUND]
+      The VDA-FS layout: 82-byte lines (80 columns and CR LF), the content
+      in 72 columns, the sequence numbers 10, 20, ... in columns 73-80, a
+      header count that matches its lines, 48 coefficients per SURF; every
+      patch evaluated at the grid points between its first and last column
+      lies within BOUND mm of the relief (cells without height at the
+      lowest height), on those two columns within EDGE_BOUND.
+
 Exit code 0 when every check holds, 1 with one line per failure, 2 for a
 wrong command line.
 """
@@ -80,11 +88,93 @@ def check_grid_dxf(dxf_name, relief_name):
     return failures
 
 
+def check_vda(vda_name, relief_name, bound, edge_bound=None):
+    import numpy as np
+    data = open(vda_name, "rb").read()
+    failures = []
+    if len(data) % 82 != 0:
+        return [f"size {len(data)} is no multiple of 82"]
+    lines = [data[i:i + 82] for i in range(0, len(data), 82)]
+    contents = []
+    for n, line in enumerate(lines):
+        if line[80:] != b"\r\n" or line[71:72] != b" " or line[72:80] != b"%08d" % ((n + 1) * 10):
+            failures.append(f"line {n + 1}: {line!r}")
+        contents.append(line[:71].decode("ascii").rstrip())
+    if failures:
+        return failures[:5]
+    header = int(contents[0].split("/")[1])
+    if contents[0].split("/")[0].strip() != "VDADAT    = HEADER".strip() or not contents[header].startswith("*"):
+        failures.append(f"header count {header} does not end on the star line")
+    if contents[-1] != "VDADAT    = END":
+        failures.append("no end line")
+    rows, cols, sx, sy, ox, oy, z = relief_cells(relief_name)
+    patches = []
+    i = header + 1
+    while i < len(contents) - 1:
+        line = contents[i]
+        if "= SURF /" not in line:
+            failures.append(f"line {i + 1}: {line}")
+            i += 1
+            continue
+        numbers = []
+        i += 1
+        while i < len(contents) - 1 and "= SURF /" not in contents[i]:
+            numbers += [float(t) for t in contents[i].split(",") if t.strip()]
+            i += 1
+        if len(numbers) != 48:
+            failures.append(f"a SURF with {len(numbers)} coefficients")
+            continue
+        patches.append(np.array(numbers).reshape(3, 4, 4))  # [axis][q][p]
+    # The fit compares the grid points between a patch's first and last
+    # column; those two columns it leaves to the control net's edges.
+    worst_inner, worst_edge, where = 0.0, 0.0, None
+    for a in patches:
+        def ev(axis, s, t):
+            return sum(a[axis][q][p] * s ** p * t ** q for p in range(4) for q in range(4))
+        x0, x1 = ev(0, 0, 0), ev(0, 0, 1)
+        y0, y1 = ev(1, 0, 0), ev(1, 1, 0)
+        for c in range(cols):
+            x = ox + c * sx
+            if x < x0 - 1e-4 or x > x1 + 1e-4:
+                continue
+            inner = x0 + 1e-4 < x < x1 - 1e-4
+            lo, hi = 0.0, 1.0
+            for _ in range(50):
+                mid = (lo + hi) / 2
+                lo, hi = (mid, hi) if ev(0, 0, mid) < x else (lo, mid)
+            t = (lo + hi) / 2
+            for r in range(rows):
+                y = oy + (rows - 1 - r) * sy
+                if y > y0 + 1e-4 or y < y1 - 1e-4:
+                    continue
+                lo, hi = 0.0, 1.0
+                for _ in range(50):
+                    mid = (lo + hi) / 2
+                    lo, hi = (mid, hi) if ev(1, mid, t) > y else (lo, mid)
+                s = (lo + hi) / 2
+                dev = abs(ev(2, s, t) - z[r, c])
+                if inner and dev > worst_inner:
+                    worst_inner, where = dev, (r, c)
+                worst_edge = max(worst_edge, 0 if inner else dev)
+    print(f"{len(patches)} patches, largest deviation inside {worst_inner:.4f} mm at {where}, "
+          f"on the first and last columns {worst_edge:.4f} mm")
+    if worst_inner > bound:
+        failures.append(f"a patch lies {worst_inner:.4f} mm off the relief, more than {bound}")
+    if edge_bound is not None and worst_edge > edge_bound:
+        failures.append(f"a patch edge lies {worst_edge:.4f} mm off the relief, more than {edge_bound}")
+    return failures
+
+
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("admesh", "griddxf"):
+    if len(argv) < 2 or argv[1] not in ("admesh", "griddxf", "vda"):
         print(__doc__)
         return 2
-    failures = check_admesh(argv[2:]) if argv[1] == "admesh" else check_grid_dxf(argv[2], argv[3])
+    if argv[1] == "admesh":
+        failures = check_admesh(argv[2:])
+    elif argv[1] == "griddxf":
+        failures = check_grid_dxf(argv[2], argv[3])
+    else:
+        failures = check_vda(argv[2], argv[3], float(argv[4]), float(argv[5]) if len(argv) > 5 else None)
     for f in failures:
         print(f)
     return 1 if failures else 0
