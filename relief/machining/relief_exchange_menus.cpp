@@ -16,6 +16,7 @@
 #include "relief/editing/relief_picture_import.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_surface_export.h"
+#include "relief/machining/scanner_height_data.h"
 #include "ui/info_window.h"
 #include "ui/popup_list.h"
 
@@ -52,6 +53,7 @@ constexpr TReliefExchangeLine kFullImportLines[] = {
     {0, "STL (*.STL)", "STL3DSystems", ImportStlThenAskZeroPlane},
     {0, "DXF-3DFace (*.DXF)", "FilterDXF", ImportDxfFacesRelief},
     {0, "Photo (*.PCX,*.BMP,*.GIF,*.JPG)", "PixelBild", ImportPictureRelief},
+    {0, "Scanner (*.DAT)", "Scanner", ImportScannerHeightData},
 };
 constexpr TReliefExchangeLine kShortImportLines[] = {
     {0, "STL (*.STL)", "STL3DSystems", ImportStlWithoutQuestion},
@@ -68,6 +70,7 @@ constexpr TReliefExchangeLine kFullExportLines[] = {
     {kMsgReliefAsPicture, "", "PixelBild", ExportReliefAsPcx},
     {kMsgReliefAsBitmap, "", "PixelBild", ExportReliefAsBitmap},
     {0, "VDA", "SurfSpline", ExportVdaPatches},
+    {0, "Scanner (*.DAT)", "Scanner", ExportScannerHeightData},
 };
 constexpr TReliefExchangeLine kShortExportLines[] = {
     {0, "STL (verbunden)", "STL3DSystems", ExportStlConnected},

@@ -18,7 +18,7 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "relief/core/relief_files.h"
-#include "relief/core/relief_grid.h"
+#include "platform/files.h"
 #include "relief/core/relief_raster_window.h"
 #include "relief/machining/relief_vda_export.h"
 #include "model/drawing_file.h"
@@ -313,17 +313,33 @@ void BuildReliefExportGrid(const TReliefHeader& h, const std::vector<int16_t>& c
     if (v == kNoHeightCell) v = lowest;
 }
 
+bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
+                       int32_t& wholeRows) {
+  std::vector<uint8_t> bytes;
+  cells.clear();
+  wholeRows = 0;
+  if (!plat::ReadWholeFile(reliefName, bytes, uint64_t(1) << 33) || bytes.size() <= size_t(kReliefHeaderBytes))
+    return false;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  CheckReliefHeaderAndWarn(h);
+  if (IsFloatRelief(h) || !ReliefWithinLimits(h) || h.rows == 0 || h.cellsPerRow == 0) return false;
+  const size_t n = size_t(h.rows) * h.cellsPerRow;
+  const size_t have = std::min(n, (bytes.size() - kReliefHeaderBytes) / 2);
+  cells.assign(n, kNoHeightCell);
+  std::memcpy(cells.data(), bytes.data() + kReliefHeaderBytes, have * 2);
+  wholeRows = int32_t(have / h.cellsPerRow);
+  return true;
+}
+
 bool LoadReliefForExport(const std::string& reliefName, TReliefExportGrid& g) {
-  TReliefGrid grid;
-  if (!LoadRelief16Checked(reliefName, grid) || grid.rows16.empty()) return false;
+  TReliefHeader h{};
   std::vector<int16_t> cells;
-  cells.reserve(size_t(grid.header.rows) * grid.header.cellsPerRow);
-  for (const std::vector<int16_t>& row : grid.rows16) {
-    assert(row.size() >= grid.header.cellsPerRow);
-    cells.insert(cells.end(), row.begin(), row.begin() + grid.header.cellsPerRow);
+  int32_t wholeRows = 0;
+  if (!ReadRelief16Cells(reliefName, h, cells, wholeRows)) {
+    ShowMessageNumber(kMsgNoData);
+    return false;
   }
-  if (cells.size() != size_t(grid.header.rows) * grid.header.cellsPerRow) return false;
-  BuildReliefExportGrid(grid.header, cells, g);
+  BuildReliefExportGrid(h, cells, g);
   return true;
 }
 

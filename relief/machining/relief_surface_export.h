@@ -72,8 +72,13 @@ struct TReliefExportGrid {
   int16_t At(int32_t col, int32_t row) const { return cells[size_t(row) * size_t(cols) + size_t(col)]; }
 };
 
-// Loads the 16-bit relief file (checked loader: message 42 for a relief
-// beyond the limits); false without rows.
+// The cells of a 16-bit relief file, header repaired as the checked
+// readers do; rows the file lacks are without height (wholeRows tells how
+// many it holds). False for a missing file, one without rows or cells, of
+// float cells or beyond the limits.
+bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
+                       int32_t& wholeRows);
+// ReadRelief16Cells into an export grid; message 42 when it fails.
 bool LoadReliefForExport(const std::string& reliefName, TReliefExportGrid& g);
 // The grid from a header and its cells (rows x columns), cells without
 // height set to the lowest cell that has one.
