@@ -41,6 +41,9 @@ constexpr float kSurfaceSpinStep = 0.01f;
 constexpr int kSurfaceSpinDecimals = 3;
 constexpr uint8_t kSurfaceSpinCancelled = 3;
 constexpr int kSurfaceOwnExtensionKind = 0;
+// The closed variant's correction passes at most (a pass that moves nothing
+// ends them; the sides nest, so a few suffice).
+constexpr int kSurfaceClosePasses = 32;
 constexpr int kSurfaceSaveDialog = 1;
 
 // --- the decomposition --------------------------------------------------------------------------
@@ -491,16 +494,24 @@ uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TRel
     for (int32_t k : it->second)
       if (size_t(k) != self) MoveCornersOfOne(R, w[size_t(k)], test);
   };
-  StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
-  for (size_t i = 0; i < w.size(); ++i) {
-    // The four tests touch different corners of any one neighbour, so
-    // taking them list by list gives what one scan over all would.
-    visit(byY1, w[i].y0, i, 1);
-    visit(byX0, w[i].x1, i, 2);
-    visit(byY0, w[i].y1, i, 3);
-    visit(byX1, w[i].x0, i, 4);
-    ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
-    if (PollEscapeAbort()) return 0;
+  // One pass in emission order moves a corner onto a side whose own ends
+  // may move later in the pass (a rectangle emitted before the larger one
+  // it touches): the passes repeat until a pass moves nothing, so that
+  // every corner inside a side ends on it.
+  for (int pass = 0; pass < kSurfaceClosePasses; ++pass) {
+    const std::vector<TSurfaceWorldRect> before = w;
+    StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
+    for (size_t i = 0; i < w.size(); ++i) {
+      // The four tests touch different corners of any one neighbour, so
+      // taking them list by list gives what one scan over all would.
+      visit(byY1, w[i].y0, i, 1);
+      visit(byX0, w[i].x1, i, 2);
+      visit(byY0, w[i].y1, i, 3);
+      visit(byX1, w[i].x0, i, 4);
+      ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
+      if (PollEscapeAbort()) return 0;
+    }
+    if (std::memcmp(before.data(), w.data(), w.size() * sizeof(TSurfaceWorldRect)) == 0) break;
   }
   uint32_t count = 0;
   for (const TSurfaceWorldRect& r : w) {
@@ -574,12 +585,14 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
     AppendDxfGroup(dxf, "2", "ENTITIES");
   }
   std::vector<TReliefRect> rects;
-  const bool stopped = DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
+  // A confirmed Esc leaves the remaining blocks out; what was cut is
+  // written and the file completed.
+  DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
   uint32_t count = 0;
   if (format == kReliefExportStlConnected) {
-    if (!stopped) count = WriteConnectedFacets(g, rects, out);
+    count = WriteConnectedFacets(g, rects, out);
   } else if (format == kReliefExportStlClosed) {
-    if (!stopped) count = CloseRectangleCracks(g, rects, out);
+    count = CloseRectangleCracks(g, rects, out);
   } else {
     if (stl) out.reserve(out.size() + rects.size() * 2 * kStlFacetBytes);
     for (const TReliefRect& r : rects) {

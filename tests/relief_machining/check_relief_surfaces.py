@@ -20,6 +20,27 @@
       lies within BOUND mm of the relief (cells without height at the
       lowest height), on those two columns within EDGE_BOUND.
 
+  check_relief_surfaces.py stl STL RELIEF FORMAT TOLERANCE
+      numpy reads the binary STL: every vertex at a grid point of the
+      relief, its height within TOLERANCE of the cell's (the cell without
+      height at the lowest height); FORMAT 10: every edge off the relief's
+      outline shared by exactly two facets; FORMAT 11: every corner inside
+      another rectangle's side lies on that side.
+
+  check_relief_surfaces.py dxffaces DXF RELIEF TOLERANCE
+      ezdxf reads the adaptive DXF: every face's corners at grid points and
+      cell heights, every grid point under a face within TOLERANCE of the
+      face's bilinear surface.
+
+  check_relief_surfaces.py scanback BEFORE AFTER
+      The relief AFTER (imported from scanner data) has the size of BEFORE
+      and its cells' depths below the top within one Z unit of BEFORE's.
+
+  check_relief_surfaces.py dome RELIEF
+      Writes the session's fixture: a dome of 40 x 32 cells (step 0.5 mm,
+      Z unit 0.001 mm, origin 10, 20, 1) whose upper left corner cell has
+      no height.
+
 Exit code 0 when every check holds, 1 with one line per failure, 2 for a
 wrong command line.
 """
@@ -165,11 +186,152 @@ def check_vda(vda_name, relief_name, bound, edge_bound=None):
     return failures
 
 
+def read_stl(name):
+    import numpy as np
+    import struct
+    data = open(name, "rb").read()
+    n = struct.unpack_from("<I", data, 80)[0]
+    rec = np.frombuffer(data, dtype=np.dtype([("n", "<f4", 3), ("v", "<f4", (3, 3)), ("a", "<u2")]), count=n, offset=84)
+    return rec["v"].astype(float)
+
+
+def grid_index(rows, cols, sx, sy, ox, oy, x, y):
+    import numpy as np
+    c = np.rint((x - ox) / sx).astype(int)
+    r = (rows - 1) - np.rint((y - oy) / sy).astype(int)
+    ok = (abs(ox + c * sx - x) < 1e-3) & (abs(oy + (rows - 1 - r) * sy - y) < 1e-3) & (c >= 0) & (c < cols) & (r >= 0) & (r < rows)
+    return r, c, ok
+
+
+def check_stl(stl_name, relief_name, fmt, tol):
+    import numpy as np
+    rows, cols, sx, sy, ox, oy, z = relief_cells(relief_name)
+    v = read_stl(stl_name)
+    failures = []
+    pts = v.reshape(-1, 3)
+    r, c, ok = grid_index(rows, cols, sx, sy, ox, oy, pts[:, 0], pts[:, 1])
+    if not ok.all():
+        failures.append(f"{int((~ok).sum())} vertices off the grid")
+    else:
+        dev = abs(pts[:, 2] - z[r, c])
+        if dev.max() > tol + 1e-5:
+            failures.append(f"a vertex {dev.max():.5f} mm off its cell")
+    if fmt == 10:
+        from collections import Counter
+        edges = Counter()
+        for f in v:
+            for k in range(3):
+                a, b = tuple(f[k]), tuple(f[(k + 1) % 3])
+                edges[(min(a, b), max(a, b))] += 1
+        x0, x1, y0, y1 = ox, ox + (cols - 1) * sx, oy, oy + (rows - 1) * sy
+        for (a, b), n in edges.items():
+            outline = (abs(a[0] - b[0]) < 1e-6 and (abs(a[0] - x0) < 1e-6 or abs(a[0] - x1) < 1e-6)) or \
+                      (abs(a[1] - b[1]) < 1e-6 and (abs(a[1] - y0) < 1e-6 or abs(a[1] - y1) < 1e-6))
+            if n != (1 if outline else 2):
+                failures.append(f"edge {a}-{b} used by {n} facets")
+                break
+    if fmt == 11:
+        # sides of the rectangles (pairs of facets), by their line
+        sides_h, sides_v = {}, {}
+        for i in range(0, len(v), 2):
+            a, cc, b = v[i]          # A, C, B
+            d = v[i + 1][1]          # A, D, C
+            for p, q in ((a, b), (d, cc)):
+                sides_h.setdefault(round(p[1], 5), []).append((p, q))
+            for p, q in ((a, d), (b, cc)):
+                sides_v.setdefault(round(p[0], 5), []).append((p, q))
+        bad = 0
+        for p in pts:
+            for p0, q0 in sides_h.get(round(p[1], 5), []):
+                lo, hi = sorted((p0[0], q0[0]))
+                if lo + 1e-6 < p[0] < hi - 1e-6:
+                    zz = p0[2] + (p[0] - p0[0]) / (q0[0] - p0[0]) * (q0[2] - p0[2])
+                    bad += abs(zz - p[2]) > 1e-4
+            for p0, q0 in sides_v.get(round(p[0], 5), []):
+                lo, hi = sorted((p0[1], q0[1]))
+                if lo + 1e-6 < p[1] < hi - 1e-6:
+                    zz = p0[2] + (p[1] - p0[1]) / (q0[1] - p0[1]) * (q0[2] - p0[2])
+                    bad += abs(zz - p[2]) > 1e-4
+        if bad:
+            failures.append(f"{bad} corners off the side they lie in")
+    print(f"{stl_name}: {len(v)} facets")
+    return failures
+
+
+def check_dxf_faces(dxf_name, relief_name, tol):
+    import numpy as np
+    from ezdxf import recover
+    doc, auditor = recover.readfile(dxf_name)
+    rows, cols, sx, sy, ox, oy, z = relief_cells(relief_name)
+    faces = [e for e in doc.modelspace() if e.dxftype() == "3DFACE"]
+    failures = []
+    covered = 0
+    for f in faces:
+        corners = np.array([f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2, f.dxf.vtx3], dtype=float)
+        r, c, ok = grid_index(rows, cols, sx, sy, ox, oy, corners[:, 0], corners[:, 1])
+        if not ok.all() or abs(corners[:, 2] - z[r, c]).max() > 1e-4:
+            failures.append(f"a face corner off the grid: {corners.tolist()}")
+            break
+        r0, r1, c0, c1 = r[0], r[3], c[0], c[1]   # A upper left, B upper right, D lower left
+        zA, zB, zC, zD = corners[:, 2]
+        for rr in range(r0, r1 + 1):
+            fy = (rr - r0) / (r1 - r0)
+            a, b = zA + fy * (zD - zA), zB + fy * (zC - zB)
+            for cc in range(c0, c1 + 1):
+                fx = (cc - c0) / (c1 - c0)
+                if abs(a + fx * (b - a) - z[rr, cc]) > tol + 1e-5:
+                    failures.append(f"grid point {rr},{cc} off its face by more than {tol}")
+                    return failures
+        covered += (r1 - r0) * (c1 - c0)
+    if covered != (rows - 1) * (cols - 1):
+        failures.append(f"faces cover {covered} cells of {(rows - 1) * (cols - 1)}")
+    return failures
+
+
+def check_scan_back(before, after):
+    import struct
+    import numpy as np
+    rb, cb, *_ , zb = relief_cells(before)
+    ra, ca, *_ , za = relief_cells(after)
+    unit = struct.unpack_from("<f", open(after, "rb").read(), 18)[0]
+    if (rb, cb) != (ra, ca):
+        return [f"size {ra} x {ca}, expected {rb} x {cb}"]
+    dev = abs((zb.max() - zb) - (za.max() - za)).max()
+    print(f"largest depth difference {dev:.5f} mm (Z unit {unit})")
+    return [f"depths differ by {dev:.5f} mm"] if dev > unit + 1e-6 else []
+
+
+def write_dome(name):
+    import numpy as np
+    import struct
+    rows, cols = 32, 40
+    r, c = np.mgrid[0:rows, 0:cols]
+    cells = np.rint(3000 * (1 - ((c - cols / 2) / cols) ** 2 * 2 - ((r - rows / 2) / rows) ** 2 * 2)).astype("<i2")
+    cells[0, 0] = -32767
+    have = cells[cells != -32767]
+    low, high = int(have.min()), int(have.max())
+    z_unit, ox, oy, oz = 0.001, 10.0, 20.0, 1.0
+    head = struct.pack("<BBHHhh", 2, 0, rows, cols, low, high)
+    head += struct.pack("<9f", 0.5, 0.5, z_unit, ox, oy, oz, low * z_unit, high * z_unit, 0.0)[:32]
+    head += bytes(9) + bytes(4) + bytes(9) + bytes([4]) + b"Dome" + bytes(59)
+    head = head[:128].ljust(128, b"\0")
+    open(name, "wb").write(head + cells.tobytes())
+    return []
+
+
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("admesh", "griddxf", "vda"):
+    if len(argv) < 2 or argv[1] not in ("admesh", "griddxf", "vda", "dome", "stl", "dxffaces", "scanback"):
         print(__doc__)
         return 2
-    if argv[1] == "admesh":
+    if argv[1] == "dome":
+        failures = write_dome(argv[2])
+    elif argv[1] == "stl":
+        failures = check_stl(argv[2], argv[3], int(argv[4]), float(argv[5]))
+    elif argv[1] == "dxffaces":
+        failures = check_dxf_faces(argv[2], argv[3], float(argv[4]))
+    elif argv[1] == "scanback":
+        failures = check_scan_back(argv[2], argv[3])
+    elif argv[1] == "admesh":
         failures = check_admesh(argv[2:])
     elif argv[1] == "griddxf":
         failures = check_grid_dxf(argv[2], argv[3])

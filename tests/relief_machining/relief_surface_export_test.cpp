@@ -169,28 +169,32 @@ std::vector<uint8_t> PlainClosed(const TReliefExportGrid& g, const std::vector<T
     w.push_back({ReliefExportX(g, r.x0), ReliefExportY(g, r.y0), ReliefExportX(g, r.x1), ReliefExportY(g, r.y1),
                  ReliefExportZ(g, g.At(r.x0, r.y0)), ReliefExportZ(g, g.At(r.x1, r.y0)),
                  ReliefExportZ(g, g.At(r.x0, r.y1)), ReliefExportZ(g, g.At(r.x1, r.y1))});
-  for (size_t i = 0; i < w.size(); ++i) {
-    const W R = w[i];
-    for (size_t k = 0; k < w.size(); ++k) {
-      if (k == i) continue;
-      W& r = w[k];
-      if (r.y1 == R.y0) {
-        if (R.x0 < r.x0 && r.x0 < R.x1) r.zD = R.zA + (r.x0 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
-        if (R.x0 < r.x1 && r.x1 < R.x1) r.zC = R.zA + (r.x1 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
-      }
-      if (r.x0 == R.x1) {
-        if (R.y1 < r.y0 && r.y0 < R.y0) r.zA = R.zB + (r.y0 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
-        if (R.y1 < r.y1 && r.y1 < R.y0) r.zD = R.zB + (r.y1 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
-      }
-      if (r.y0 == R.y1) {
-        if (R.x0 < r.x0 && r.x0 < R.x1) r.zA = R.zD + (r.x0 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
-        if (R.x0 < r.x1 && r.x1 < R.x1) r.zB = R.zD + (r.x1 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
-      }
-      if (r.x1 == R.x0) {
-        if (R.y1 < r.y0 && r.y0 < R.y0) r.zB = R.zA + (r.y0 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
-        if (R.y1 < r.y1 && r.y1 < R.y0) r.zC = R.zA + (r.y1 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
+  for (int pass = 0; pass < 32; ++pass) {
+    const std::vector<W> before = w;
+    for (size_t i = 0; i < w.size(); ++i) {
+      const W R = w[i];
+      for (size_t k = 0; k < w.size(); ++k) {
+        if (k == i) continue;
+        W& r = w[k];
+        if (r.y1 == R.y0) {
+          if (R.x0 < r.x0 && r.x0 < R.x1) r.zD = R.zA + (r.x0 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
+          if (R.x0 < r.x1 && r.x1 < R.x1) r.zC = R.zA + (r.x1 - R.x0) * (R.zB - R.zA) / (R.x1 - R.x0);
+        }
+        if (r.x0 == R.x1) {
+          if (R.y1 < r.y0 && r.y0 < R.y0) r.zA = R.zB + (r.y0 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
+          if (R.y1 < r.y1 && r.y1 < R.y0) r.zD = R.zB + (r.y1 - R.y0) * (R.zC - R.zB) / (R.y1 - R.y0);
+        }
+        if (r.y0 == R.y1) {
+          if (R.x0 < r.x0 && r.x0 < R.x1) r.zA = R.zD + (r.x0 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
+          if (R.x0 < r.x1 && r.x1 < R.x1) r.zB = R.zD + (r.x1 - R.x0) * (R.zC - R.zD) / (R.x1 - R.x0);
+        }
+        if (r.x1 == R.x0) {
+          if (R.y1 < r.y0 && r.y0 < R.y0) r.zB = R.zA + (r.y0 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
+          if (R.y1 < r.y1 && r.y1 < R.y0) r.zC = R.zA + (r.y1 - R.y0) * (R.zD - R.zA) / (R.y1 - R.y0);
+        }
       }
     }
+    if (std::memcmp(before.data(), w.data(), w.size() * sizeof(W)) == 0) break;
   }
   std::vector<uint8_t> out;
   for (const W& r : w) {
