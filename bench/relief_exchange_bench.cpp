@@ -81,6 +81,19 @@ double WriteStl(uint8_t format) {
   return double(bytes.size());
 }
 
+// Format 0 in its two parts: the bytes built in memory, and their save.
+std::vector<uint8_t> gBuilt;
+double BuildStl() {
+  TReliefExportGrid g;
+  if (!LoadReliefForExport("BENCH.TMR", g)) gFailed = true;
+  BuildReliefFacetBytes(g, kReliefExportBlocks, kReliefExportStl, kTolerance, gBuilt, nullptr);
+  return double(gBuilt.size());
+}
+double SaveStl() {
+  if (!SaveWholeFileBytes("BENCH.STL", gBuilt.data(), gBuilt.size())) gFailed = true;
+  return double(gBuilt.size());
+}
+
 double WriteGridDxf() {
   if (!WriteReliefGridDxf("BENCH.TMR", "BENCH.DXF")) gFailed = true;
   gDxfBytes = size_t(plat::FileSizeBytes("BENCH.DXF"));
@@ -111,6 +124,8 @@ int main() {
   const double plainStl = Best([] { return WriteStl(kReliefExportStl); });
   const double stlAnchor = Best([] { return WritePlainly(gStlBytes); });
   Report("STL format 0, 1000 x 1000", plainStl, stlAnchor, 2);
+  const double built = Best(BuildStl), saved = Best(SaveStl);
+  std::printf("  of which built in memory %.1f ms, saved %.1f ms\n", built, saved);
   const double connected = Best([] { return WriteStl(kReliefExportStlConnected); });
   Report("STL format 10 beside format 0", connected, plainStl, 3);
   const double dxf = Best(WriteGridDxf);

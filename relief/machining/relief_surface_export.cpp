@@ -127,12 +127,6 @@ struct TSurfaceSplitter {
 
 // --- STL facets ---------------------------------------------------------------------------------
 
-void PutSurfaceFloat(std::vector<uint8_t>& out, float v) {
-  uint8_t b[4];
-  std::memcpy(b, &v, 4);
-  out.insert(out.end(), b, b + 4);
-}
-
 void PutGridVertex(const TReliefExportGrid& g, int32_t col, int32_t row, int32_t raw, float v[3]) {
   v[0] = ReliefExportX(g, col);
   v[1] = ReliefExportY(g, row);
@@ -408,13 +402,12 @@ void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2
     ny /= length;
     nz /= length;
   }
-  PutSurfaceFloat(out, float(nx));
-  PutSurfaceFloat(out, float(ny));
-  PutSurfaceFloat(out, float(nz));
-  for (const float* v : {v1, v2, v3})
-    for (int k = 0; k < 3; ++k) PutSurfaceFloat(out, v[k]);
-  out.push_back(0);
-  out.push_back(0);
+  float record[12] = {float(nx), float(ny), float(nz), v1[0], v1[1], v1[2], v2[0], v2[1], v2[2], v3[0], v3[1], v3[2]};
+  const size_t at = out.size();
+  out.resize(at + kStlFacetBytes);
+  std::memcpy(out.data() + at, record, sizeof record);
+  out[at + 48] = 0;
+  out[at + 49] = 0;
 }
 
 // --- the connected post-pass -----------------------------------------------------------------------
@@ -428,11 +421,30 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     byX1[rects[i].x1].push_back(int32_t(i));
     byY1[rects[i].y1].push_back(int32_t(i));
   }
-  const std::vector<int32_t> none;
-  auto on = [&none](const TSurfaceLineIndex& index, int32_t line) -> const std::vector<int32_t>& {
-    const auto it = index.find(line);
-    return it == index.end() ? none : it->second;
+  // Along each line the rectangles lie side by side: sorted by where they
+  // start, those whose corner lies inside an edge are one run of the list.
+  auto byStart = [&rects](TSurfaceLineIndex& index, bool alongX) {
+    for (auto& [line, list] : index)
+      std::sort(list.begin(), list.end(), [&rects, alongX](int32_t a, int32_t b) {
+        return alongX ? rects[size_t(a)].x0 < rects[size_t(b)].x0 : rects[size_t(a)].y0 < rects[size_t(b)].y0;
+      });
   };
+  byStart(byY0, true);
+  byStart(byY1, true);
+  byStart(byX0, false);
+  byStart(byX1, false);
+  // The rectangles of the line whose start lies strictly between lo and hi.
+  auto within = [&rects](const TSurfaceLineIndex& index, int32_t line, bool alongX, int32_t lo, int32_t hi,
+                         std::vector<int32_t>& found) {
+    found.clear();
+    const auto it = index.find(line);
+    if (it == index.end()) return;
+    const std::vector<int32_t>& list = it->second;
+    auto start = [&rects, alongX](int32_t k) { return alongX ? rects[size_t(k)].x0 : rects[size_t(k)].y0; };
+    auto at = std::upper_bound(list.begin(), list.end(), lo, [&start](int32_t v, int32_t k) { return v < start(k); });
+    for (; at != list.end() && start(*at) < hi; ++at) found.push_back(*at);
+  };
+  std::vector<int32_t> found;
   TSurfaceFanWriter fan{g, out};
   std::vector<TSurfaceEdgePoint> listA, listB;
   StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
@@ -441,11 +453,13 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     const int32_t zA = g.At(R.x0, R.y0), zB = g.At(R.x1, R.y0), zD = g.At(R.x0, R.y1), zC = g.At(R.x1, R.y1);
     listA.clear();
     listB.clear();
-    for (int32_t k : on(byY0, R.y1)) {  // below R: upper left corners inside the lower edge
+    within(byY0, R.y1, true, R.x0, R.x1, found);
+    for (int32_t k : found) {  // below R: upper left corners inside the lower edge
       const TReliefRect& r = rects[size_t(k)];
       if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y0)});
     }
-    for (int32_t k : on(byX1, R.x0)) {  // left of R: upper right corners inside the left edge
+    within(byX1, R.x0, false, R.y0, R.y1, found);
+    for (int32_t k : found) {  // left of R: upper right corners inside the left edge
       const TReliefRect& r = rects[size_t(k)];
       if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x1, r.y0)});
     }
@@ -454,11 +468,13 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     fan.FirstFan(R, zA, zD, zC, listA, listB);
     listA.clear();
     listB.clear();
-    for (int32_t k : on(byY1, R.y0)) {  // above R: lower left corners inside the upper edge
+    within(byY1, R.y0, true, R.x0, R.x1, found);
+    for (int32_t k : found) {  // above R: lower left corners inside the upper edge
       const TReliefRect& r = rects[size_t(k)];
       if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y1)});
     }
-    for (int32_t k : on(byX0, R.x1)) {  // right of R: upper left corners inside the right edge
+    within(byX0, R.x1, false, R.y0, R.y1, found);
+    for (int32_t k : found) {  // right of R: upper left corners inside the right edge
       const TReliefRect& r = rects[size_t(k)];
       if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x0, r.y0)});
     }
@@ -487,12 +503,28 @@ uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TRel
     byX1[w[i].x1].push_back(int32_t(i));
     byY1[w[i].y1].push_back(int32_t(i));
   }
+  // Along each line the rectangles lie side by side, sorted by their lower
+  // X (or Y): a neighbour with a corner strictly inside a side of R is one
+  // of the run from the one before the first starting inside the side to
+  // the last starting before its end.
+  for (TSurfaceWorldIndex* index : {&byY0, &byY1})
+    for (auto& [line, list] : *index)
+      std::sort(list.begin(), list.end(), [&w](int32_t a, int32_t b) { return w[size_t(a)].x0 < w[size_t(b)].x0; });
+  for (TSurfaceWorldIndex* index : {&byX0, &byX1})
+    for (auto& [line, list] : *index)
+      std::sort(list.begin(), list.end(), [&w](int32_t a, int32_t b) { return w[size_t(a)].y1 < w[size_t(b)].y1; });
   auto visit = [&w](const TSurfaceWorldIndex& index, float line, size_t self, int test) {
     const auto it = index.find(line);
     if (it == index.end()) return;
     const TSurfaceWorldRect R = w[self];
-    for (int32_t k : it->second)
-      if (size_t(k) != self) MoveCornersOfOne(R, w[size_t(k)], test);
+    const bool alongX = test == 1 || test == 3;
+    const float lo = alongX ? R.x0 : R.y1, hi = alongX ? R.x1 : R.y0;
+    auto start = [&w, alongX](int32_t k) { return alongX ? w[size_t(k)].x0 : w[size_t(k)].y1; };
+    const std::vector<int32_t>& list = it->second;
+    auto at = std::upper_bound(list.begin(), list.end(), lo, [&start](float v, int32_t k) { return v < start(k); });
+    if (at != list.begin()) --at;
+    for (; at != list.end() && start(*at) < hi; ++at)
+      if (size_t(*at) != self) MoveCornersOfOne(R, w[size_t(*at)], test);
   };
   // One pass in emission order moves a corner onto a side whose own ends
   // may move later in the pass (a rectangle emitted before the larger one
@@ -589,12 +621,14 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
   // written and the file completed.
   DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
   uint32_t count = 0;
+  // The facets of a rectangle: two, and in the connected variant one more
+  // for each neighbour corner on its edges (about one a rectangle).
+  if (stl) out.reserve(out.size() + rects.size() * (format == kReliefExportStlConnected ? 4 : 2) * kStlFacetBytes);
   if (format == kReliefExportStlConnected) {
     count = WriteConnectedFacets(g, rects, out);
   } else if (format == kReliefExportStlClosed) {
     count = CloseRectangleCracks(g, rects, out);
   } else {
-    if (stl) out.reserve(out.size() + rects.size() * 2 * kStlFacetBytes);
     for (const TReliefRect& r : rects) {
       float a[3], b[3], c[3], d[3];
       PutGridVertex(g, r.x0, r.y0, g.At(r.x0, r.y0), a);
