@@ -1,14 +1,18 @@
 // The relief surface writers on a 1000 x 1000 relief of random heights
 // (tolerance 0.01 mm: nearly every cell its own rectangle), each beside a
 // plain anchor in the same run:
-//   - the plain STL (format 0), decomposition and save, beside a plain
+//   - the plain STL (format 0), load, decomposition and save, beside a plain
 //     buffered write of as many bytes, flushed to the disk as the save
 //     flushes (target: at most 2 x);
 //   - the connected STL (format 10) beside the plain STL (at most 3 x);
 //   - the grid DXF (command 3314) beside a plain buffered write of as many
 //     bytes (at most 3 x).
 // The best of three rounds is reported for each, and the ratios; the exit
-// code is 1 when a run failed.
+// code is 1 when a run failed. Measured: about 3.2, 2.4 and 1.8. Format 0
+// misses its goal: the file is a million rectangles' worth of facets, and
+// cutting the relief into them (the split tree's flatness tests) and their
+// two normals each cost more than putting the 100 MB into the page cache;
+// the bytes themselves go to the save a megabyte at a time.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -74,11 +78,17 @@ double WriteStl(uint8_t format) {
     gFailed = true;
     return 0;
   }
+  // ExportReliefFacets without its screen (the bench folder has no
+  // pictures or fonts to draw with): the bytes handed to the save as
+  // they gather.
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, "BENCH.STL", WholeFileTempName("BENCH.STL"))) gFailed = true;
+  TReliefFacetDrain drain{&save};
   std::vector<uint8_t> bytes;
-  BuildReliefFacetBytes(g, kReliefExportBlocks, format, kTolerance, bytes, nullptr);
-  if (!SaveWholeFileBytes("BENCH.STL", bytes.data(), bytes.size())) gFailed = true;
-  if (format == kReliefExportStl) gStlBytes = bytes.size();
-  return double(bytes.size());
+  BuildReliefFacetBytes(g, kReliefExportBlocks, format, kTolerance, bytes, nullptr, &drain);
+  if (drain.failed || !FinishWholeFileSave(save, true)) gFailed = true;
+  if (format == kReliefExportStl) gStlBytes = size_t(plat::FileSizeBytes("BENCH.STL"));
+  return double(gStlBytes);
 }
 
 // Format 0 in its two parts: the bytes built in memory, and their save.

@@ -44,6 +44,17 @@ constexpr int kSurfaceOwnExtensionKind = 0;
 // The closed variant's correction passes at most (a pass that moves nothing
 // ends them; the sides nest, so a few suffice).
 constexpr int kSurfaceClosePasses = 32;
+constexpr size_t kSurfaceDrainBytes = size_t(1) << 20;  // bytes gathered before they go to the save
+
+// Hands what has gathered to the save (when there is one) once it is a
+// megabyte or more; a failed write is kept and nothing more is handed on.
+void DrainSurfaceBytes(std::vector<uint8_t>& out, TReliefFacetDrain* drain, bool all = false) {
+  if (drain == nullptr || drain->save == nullptr || (!all && out.size() < kSurfaceDrainBytes)) return;
+  if (!drain->failed && !out.empty() && !PutWholeFileBytes(*drain->save, out.data(), uint32_t(out.size())))
+    drain->failed = true;
+  drain->handed += out.size();
+  out.clear();
+}
 constexpr int kSurfaceSaveDialog = 1;
 
 // --- the decomposition --------------------------------------------------------------------------
@@ -413,7 +424,7 @@ void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2
 // --- the connected post-pass -----------------------------------------------------------------------
 
 uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out) {
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain) {
   TSurfaceLineIndex byX0, byY0, byX1, byY1;
   for (size_t i = 0; i < rects.size(); ++i) {
     byX0[rects[i].x0].push_back(int32_t(i));
@@ -481,6 +492,7 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     SortEdgePoints(listA);
     SortEdgePoints(listB);
     fan.SecondFan(R, zA, zB, zC, listA, listB);
+    DrainSurfaceBytes(out, drain);
     ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
     if (PollEscapeAbort()) break;
   }
@@ -490,7 +502,7 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
 // --- the closed post-pass --------------------------------------------------------------------------
 
 uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out) {
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain) {
   std::vector<TSurfaceWorldRect> w(rects.size());
   TSurfaceWorldIndex byX0, byY0, byX1, byY1;
   for (size_t i = 0; i < rects.size(); ++i) {
@@ -550,6 +562,7 @@ uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TRel
     const float a[3] = {r.x0, r.y0, r.zA}, b[3] = {r.x1, r.y0, r.zB};
     const float c[3] = {r.x1, r.y1, r.zC}, d[3] = {r.x0, r.y1, r.zD};
     count += WriteQuadStlFacets(out, a, b, c, d);
+    DrainSurfaceBytes(out, drain);
   }
   return count;
 }
@@ -602,7 +615,7 @@ std::string ReliefSizeText(const TReliefHeader& h) {
 // --- the whole file ----------------------------------------------------------------------------------
 
 uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t format, float tolerance,
-                               std::vector<uint8_t>& out, TFaceCountCallback progress) {
+                               std::vector<uint8_t>& out, TFaceCountCallback progress, TReliefFacetDrain* drain) {
   out.clear();
   const bool stl = format != kReliefExportDxf;
   std::string dxf;
@@ -623,11 +636,12 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
   uint32_t count = 0;
   // The facets of a rectangle: two, and in the connected variant one more
   // for each neighbour corner on its edges (about one a rectangle).
-  if (stl) out.reserve(out.size() + rects.size() * (format == kReliefExportStlConnected ? 4 : 2) * kStlFacetBytes);
+  if (stl && drain == nullptr)
+    out.reserve(out.size() + rects.size() * (format == kReliefExportStlConnected ? 4 : 2) * kStlFacetBytes);
   if (format == kReliefExportStlConnected) {
-    count = WriteConnectedFacets(g, rects, out);
+    count = WriteConnectedFacets(g, rects, out, drain);
   } else if (format == kReliefExportStlClosed) {
-    count = CloseRectangleCracks(g, rects, out);
+    count = CloseRectangleCracks(g, rects, out, drain);
   } else {
     for (const TReliefRect& r : rects) {
       float a[3], b[3], c[3], d[3];
@@ -640,16 +654,27 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
       } else {
         AppendDxfFace(dxf, a, b, c, d);
         ++count;
+        if (dxf.size() >= kSurfaceDrainBytes) {
+          AppendSurfaceText(out, dxf);
+          dxf.clear();
+        }
       }
+      DrainSurfaceBytes(out, drain);
     }
   }
   if (stl) {
-    std::memcpy(out.data() + 80, &count, 4);
+    if (drain != nullptr && drain->handed > 0) {
+      DrainSurfaceBytes(out, drain, true);
+      if (!drain->failed && !PutWholeFileBytesAt(*drain->save, 80, &count, 4)) drain->failed = true;
+    } else {
+      std::memcpy(out.data() + 80, &count, 4);
+    }
   } else {
     AppendDxfGroup(dxf, "0", "ENDSEC");
     AppendDxfGroup(dxf, "0", "EOF");
     AppendSurfaceText(out, dxf);
   }
+  DrainSurfaceBytes(out, drain, true);
   if (progress != nullptr) progress(count);
   return count;
 }
@@ -694,9 +719,15 @@ bool ExportReliefFacets(const std::string& reliefName, const std::string& outNam
   TReliefExportGrid g;
   if (!LoadReliefForExport(reliefName, g)) return false;
   DrawPanelBackground();
-  std::vector<uint8_t> bytes;
-  BuildReliefFacetBytes(g, blocks, format, tolerance, bytes, ShowFaceCount);
-  const bool saved = SaveWholeFileBytes(outName, bytes.data(), bytes.size());
+  TWholeFileSave save;
+  bool saved = BeginWholeFileSave(save, outName, WholeFileTempName(outName));
+  if (saved) {
+    TReliefFacetDrain drain{&save};
+    std::vector<uint8_t> bytes;
+    BuildReliefFacetBytes(g, blocks, format, tolerance, bytes, ShowFaceCount, &drain);
+    saved = !drain.failed && FinishWholeFileSave(save, true);
+  }
+  if (!saved) ShowWholeFileSaveFailure(save);
   DelayMs(kSurfaceExportDelayMs);
   ClearGraphicWindow();
   return saved;

@@ -87,11 +87,23 @@ void BuildReliefExportGrid(const TReliefHeader& h, const std::vector<int16_t>& c
 // Called with the facet count after every start block.
 using TFaceCountCallback = void (*)(uint32_t count);
 
-// The whole file of formats 0, 1, 10 and 11 in memory, with the progress
+struct TWholeFileSave;
+// Where the writers hand their bytes whenever a megabyte has gathered (a
+// whole-file save), so that a file of millions of facets is never held
+// whole; without one the bytes stay in the caller's buffer.
+struct TReliefFacetDrain {
+  TWholeFileSave* save = nullptr;
+  bool failed = false;   // a write to the save failed; nothing more is handed on
+  uint64_t handed = 0;   // bytes handed on so far
+};
+
+// The whole file of formats 0, 1, 10 and 11 (in out, or handed to the
+// drain's save and out left empty), with the progress
 // bar; a confirmed Esc skips the remaining blocks (or rectangles) and the
 // file is completed with what was written. Returns the facet (face) count.
 uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t format, float tolerance,
-                               std::vector<uint8_t>& out, TFaceCountCallback progress);
+                               std::vector<uint8_t>& out, TFaceCountCallback progress,
+                               TReliefFacetDrain* drain = nullptr);
 
 // --- pieces, for the other surface writers and the tests ------------------------------------
 struct TReliefRect {
@@ -120,9 +132,9 @@ void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2
 // and returns their count. A confirmed Esc stops the connected pass after
 // the rectangle at hand and the closed one before any facet.
 uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out);
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr);
 uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out);
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr);
 
 // A number with 4 decimals and no blanks, as the DXF files write them.
 void AppendDxfNumber(std::string& out, float x);

@@ -29,6 +29,7 @@ TEST_F(ReliefScreenTest, GridFacesOfTwoRowsOfThreeCellsByteForByte) {
   // row 0 (Y 20.25) 0 100 200; row 1 (Y 20) 300 400 500; Z = cell x 0.01 + 1
   Put("R.TMR", ReliefFile(2, 3, {0, 100, 200, 300, 400, 500}));
   ASSERT_TRUE(WriteReliefGridDxf("R.TMR", "G.DXF"));
+  EXPECT_EQ(ErrorCode, 0);
   const std::string dxf = screen_->ReadFile("G.DXF");
   EXPECT_NE(dxf.find("999\r\n\"\" / Dach / "), std::string::npos);
   EXPECT_NE(dxf.find("999\r\n3Pkte. x 2Pkte. / 1.5000mm x 0.5000mm\r\n"), std::string::npos);

@@ -253,6 +253,27 @@ TEST_F(ReliefScreenTest, PlainStlOfTwoByTwoCellsByteForByte) {
   EXPECT_EQ(bytes, want);
 }
 
+TEST_F(ReliefScreenTest, ExportThroughTheSaveEqualsTheBytesInMemory) {
+  // Large enough that the writers hand the bytes on in several parts.
+  Put("R.TMR", [] {
+    const TReliefExportGrid g = RandomGrid(120, 125, 21);
+    std::string bytes(reinterpret_cast<const char*>(&g.h), sizeof g.h);
+    bytes.append(reinterpret_cast<const char*>(g.cells.data()), g.cells.size() * 2);
+    return bytes;
+  }());
+  TReliefExportGrid g;
+  ASSERT_TRUE(LoadReliefForExport("R.TMR", g));
+  for (uint8_t format : {kReliefExportStl, kReliefExportStlConnected, kReliefExportStlClosed, kReliefExportDxf}) {
+    std::vector<uint8_t> bytes;
+    BuildReliefFacetBytes(g, kReliefExportBlocks, format, 0.01f, bytes, nullptr);
+    ASSERT_GT(bytes.size(), size_t(1) << 20) << int(format);
+    ASSERT_TRUE(ExportReliefFacets("R.TMR", "OUT.STL", kReliefExportBlocks, format, 0.01f)) << int(format);
+    EXPECT_EQ(ErrorCode, 0);
+    const std::string saved = screen_->ReadFile("OUT.STL");
+    EXPECT_TRUE(saved == std::string(bytes.begin(), bytes.end())) << int(format);
+  }
+}
+
 TEST_F(ReliefScreenTest, HeadTextIsCutAfterSixtyEightCharacters) {
   TReliefHeader h;
   BuildReliefHeader(h, 2, 2, 0, 1, 1, 1, 0.01f, 0, 0, 0, std::string(63, 'x'));
