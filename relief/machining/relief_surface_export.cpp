@@ -333,6 +333,9 @@ bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vec
   if (IsFloatRelief(h) || !ReliefWithinLimits(h) || h.rows == 0 || h.cellsPerRow == 0) return false;
   const size_t n = size_t(h.rows) * h.cellsPerRow;
   const size_t have = std::min(n, (bytes.size() - kReliefHeaderBytes) / 2);
+  // A file that holds not even half the cells its header states is no
+  // relief to write out (nor worth gigabytes of cells without height).
+  if (have < n / 2) return false;
   cells.assign(n, kNoHeightCell);
   std::memcpy(cells.data(), bytes.data() + kReliefHeaderBytes, have * 2);
   wholeRows = int32_t(have / h.cellsPerRow);

@@ -75,7 +75,7 @@ struct TReliefExportGrid {
 // The cells of a 16-bit relief file, header repaired as the checked
 // readers do; rows the file lacks are without height (wholeRows tells how
 // many it holds). False for a missing file, one without rows or cells, of
-// float cells or beyond the limits.
+// float cells, beyond the limits or holding fewer than half its cells.
 bool ReadRelief16Cells(const std::string& reliefName, TReliefHeader& h, std::vector<int16_t>& cells,
                        int32_t& wholeRows);
 // ReadRelief16Cells into an export grid; message 42 when it fails.

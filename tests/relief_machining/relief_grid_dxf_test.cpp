@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "relief/machining/relief_grid_dxf.h"
+#include "relief/machining/relief_surface_export.h"
 #include "tests/relief_machining/relief_machining_support.h"
 #include "tests/support/contour_checker.h"
 
@@ -53,6 +54,25 @@ TEST_F(ReliefScreenTest, GridOfOneRowOrColumnHoldsOnlyHeadAndTail) {
     ASSERT_TRUE(WriteReliefGridDxf("R.TMR", "G.DXF"));
     EXPECT_EQ(Entities(screen_->ReadFile("G.DXF")), "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
   }
+}
+
+TEST_F(ReliefScreenTest, ExportGridRefusesAFileThatHoldsTooFewOfItsCells) {
+  // A header that states 65535 x 32768 cells over a file of a few bytes:
+  // refused, not gigabytes of cells without height.
+  std::string bytes = ReliefFile(2, 2, {1, 2, 3, 4});
+  TReliefHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  h.rows = 65535;
+  h.cellsPerRow = 32768;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  Put("BIG.TMR", bytes);
+  TReliefExportGrid g;
+  EXPECT_FALSE(LoadReliefForExport("BIG.TMR", g));
+  EXPECT_EQ(Boxes(GetMessageLine(kMsgNoData)), 1u) << Transcript();
+  // one row of two missing: exported with that row at the lowest height
+  Put("SHORT.TMR", ReliefFile(2, 2, {1, 2}));
+  ASSERT_TRUE(LoadReliefForExport("SHORT.TMR", g));
+  EXPECT_EQ(g.cells, (std::vector<int16_t>{1, 2, 1, 1}));
 }
 
 TEST_F(ReliefScreenTest, GridRefusesFloatAndMissingReliefsWithMessage42) {
