@@ -2,12 +2,15 @@
 // steps around the chosen action.
 #include "relief/machining/relief_exchange_menus.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
@@ -16,12 +19,26 @@
 #include "relief/editing/relief_picture_import.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_surface_export.h"
+#include "relief/machining/relief_vda_export.h"
 #include "relief/machining/scanner_height_data.h"
+#include "model/drawing_file.h"
+#include "relief/core/relief_raster_window.h"
+#include "ui/file_dialogs.h"
+#include "ui/file_list.h"
 #include "ui/info_window.h"
+#include "ui/panels.h"
+#include "ui/spin_value.h"
 #include "ui/popup_list.h"
 
 namespace {
 
+constexpr int kExchangeSpinColumn = 35;
+constexpr int kExchangeSpinRow = 5;
+constexpr float kExchangeSpinStep = 0.01f;
+constexpr int kExchangeSpinDecimals = 3;
+constexpr uint8_t kExchangeSpinCancelled = 3;
+constexpr int kExchangeOwnExtensionKind = 0;
+constexpr int kExchangeSaveDialog = 1;
 constexpr int16_t kExchangePictureWidth = 60;
 constexpr int16_t kExchangePictureHeight = 36;
 
@@ -110,7 +127,7 @@ void ShowReliefImportMenu(bool full) {
   const int16_t info[] = {kMsgReliefImportInfo1, kMsgReliefImportInfo2};
   const std::span<const TReliefExchangeLine> lines = full ? std::span<const TReliefExchangeLine>(kFullImportLines)
                                                           : std::span<const TReliefExchangeLine>(kShortImportLines);
-  if (RunExchangeMenu(kMsgReliefImportTitle, "ReliefImport", info, lines) > 0) CreateEmptyFile(kReliefScratchName);
+  if (RunExchangeMenu(kMsgReliefImportTitle, "ReliefImport", info, lines) > 0) CreateEmptyFile(kMillingReliefName);
   UpdateWindowTitle(kVersionThousandths);
 }
 
@@ -123,4 +140,48 @@ void ShowReliefExportMenu(bool full) {
   const std::span<const TReliefExchangeLine> lines = full ? std::span<const TReliefExchangeLine>(kFullExportLines)
                                                           : std::span<const TReliefExchangeLine>(kShortExportLines);
   RunExchangeMenu(kMsgReliefExportTitle, "ReliefExport", info, lines);
+}
+
+// --- the surface export command ------------------------------------------------------------
+
+float GetReliefExportTolerance() {
+  uint8_t block[8] = {};
+  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  float t = 0;
+  std::memcpy(&t, block + kReliefExportToleranceOffset, 4);
+  if (!(t >= kReliefExportMinTolerance && t <= kReliefExportMaxTolerance)) t = kReliefExportDefaultTolerance;
+  return t;
+}
+
+bool AskReliefExportTolerance(float& tolerance) {
+  tolerance = GetReliefExportTolerance();
+  TPopupFrame raster{};
+  ShowCurrentReliefRasterWindow(raster, false);
+  uint8_t exitCode = 0;
+  RunSpinValuePopup(GetMessageText(kMsgReliefExportTolerance, 40), kExchangeSpinColumn, kExchangeSpinRow, false,
+                    tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance, kExchangeSpinStep,
+                    kExchangeSpinDecimals, exitCode);
+  ClosePopupFrame(raster);
+  if (exitCode == kExchangeSpinCancelled) return false;
+  tolerance = std::clamp(tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance);
+  uint8_t block[8] = {};
+  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  std::memcpy(block + kReliefExportToleranceOffset, &tolerance, 4);
+  PutParamBlock(kReliefExportToleranceBlock, block, sizeof block);
+  return true;
+}
+
+void RunReliefSurfaceExport(uint8_t format) {
+  const char* extension = format == kReliefExportDxf ? ".DXF" : format == kReliefExportVda ? ".VDA" : ".STL";
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), extension, kExchangeOwnExtensionKind, chosen,
+                kExchangeSaveDialog);
+  if (chosen.empty()) return;
+  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
+  float tolerance = 0;
+  if (!AskReliefExportTolerance(tolerance)) return;
+  if (format == kReliefExportVda)
+    ExportReliefPatches(CurrentReliefName, chosen, tolerance);
+  else
+    ExportReliefFacets(CurrentReliefName, chosen, kReliefExportBlocks, format, tolerance);
 }

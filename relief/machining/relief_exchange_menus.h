@@ -21,7 +21,6 @@ constexpr int16_t kMsgReliefExportInfo1 = 2235;
 constexpr int16_t kMsgReliefExportInfo2 = 2236;
 constexpr int16_t kMsgReliefExportInfo3 = 2237;
 constexpr int16_t kMsgReliefAsciiPoints = 2464;
-constexpr const char* kReliefScratchName = "RELAR1.TMR";
 
 // A line of a menu: the caption is the message's text (when message > 0)
 // followed by text; run is the line's action.
@@ -34,3 +33,12 @@ struct TReliefExchangeLine {
 
 void ShowReliefImportMenu(bool full);
 void ShowReliefExportMenu(bool full);
+
+// The surface export of the current relief in the format (0, 1, 2, 10, 11):
+// file name (folder of block 11), tolerance, then the writer.
+void RunReliefSurfaceExport(uint8_t format);
+// The tolerance question (message 3101 over the relief's raster window) on
+// bytes 4-7 of parameter block 55; true when confirmed.
+bool AskReliefExportTolerance(float& tolerance);
+// The tolerance of block 55 (the default where it holds none in range).
+float GetReliefExportTolerance();

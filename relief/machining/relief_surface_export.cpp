@@ -20,7 +20,6 @@
 #include "relief/core/relief_files.h"
 #include "platform/files.h"
 #include "relief/core/relief_raster_window.h"
-#include "relief/machining/relief_vda_export.h"
 #include "model/drawing_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
@@ -35,12 +34,6 @@ namespace {
 constexpr int kSurfaceExportDelayMs = 500;  // the last drawing stays this long
 constexpr const char* kSurfaceStlHeadPrefix = "MVK: ";
 constexpr size_t kSurfaceStlHeadTextMax = 68;
-constexpr int kSurfaceSpinColumn = 35;
-constexpr int kSurfaceSpinRow = 5;
-constexpr float kSurfaceSpinStep = 0.01f;
-constexpr int kSurfaceSpinDecimals = 3;
-constexpr uint8_t kSurfaceSpinCancelled = 3;
-constexpr int kSurfaceOwnExtensionKind = 0;
 // The closed variant's correction passes at most (a pass that moves nothing
 // ends them; the sides nest, so a few suffice).
 constexpr int kSurfaceClosePasses = 32;
@@ -55,7 +48,6 @@ void DrainSurfaceBytes(std::vector<uint8_t>& out, TReliefFacetDrain* drain, bool
   drain->handed += out.size();
   out.clear();
 }
-constexpr int kSurfaceSaveDialog = 1;
 
 // --- the decomposition --------------------------------------------------------------------------
 
@@ -686,32 +678,7 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
 
 void ShowFaceCount(uint32_t n) { DrawPlainCellButton(1, 2, std::to_string(n) + " Faces", 0, 15); }
 
-float GetReliefExportTolerance() {
-  uint8_t block[8] = {};
-  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
-  float t = 0;
-  std::memcpy(&t, block + kReliefExportToleranceOffset, 4);
-  if (!(t >= kReliefExportMinTolerance && t <= kReliefExportMaxTolerance)) t = kReliefExportDefaultTolerance;
-  return t;
-}
 
-bool AskReliefExportTolerance(float& tolerance) {
-  tolerance = GetReliefExportTolerance();
-  TPopupFrame raster{};
-  ShowCurrentReliefRasterWindow(raster, false);
-  uint8_t exitCode = 0;
-  RunSpinValuePopup(GetMessageText(kMsgReliefExportTolerance, 40), kSurfaceSpinColumn, kSurfaceSpinRow, false,
-                    tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance, kSurfaceSpinStep,
-                    kSurfaceSpinDecimals, exitCode);
-  ClosePopupFrame(raster);
-  if (exitCode == kSurfaceSpinCancelled) return false;
-  tolerance = std::clamp(tolerance, kReliefExportMinTolerance, kReliefExportMaxTolerance);
-  uint8_t block[8] = {};
-  GetParamBlock(kReliefExportToleranceBlock, block, sizeof block);
-  std::memcpy(block + kReliefExportToleranceOffset, &tolerance, 4);
-  PutParamBlock(kReliefExportToleranceBlock, block, sizeof block);
-  return true;
-}
 
 bool ExportReliefFacets(const std::string& reliefName, const std::string& outName, int blocks, uint8_t format,
                         float tolerance) {
@@ -736,17 +703,3 @@ bool ExportReliefFacets(const std::string& reliefName, const std::string& outNam
   return saved;
 }
 
-void RunReliefSurfaceExport(uint8_t format) {
-  const char* extension = format == kReliefExportDxf ? ".DXF" : format == kReliefExportVda ? ".VDA" : ".STL";
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), extension, kSurfaceOwnExtensionKind, chosen,
-                kSurfaceSaveDialog);
-  if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
-  float tolerance = 0;
-  if (!AskReliefExportTolerance(tolerance)) return;
-  if (format == kReliefExportVda)
-    ExportReliefPatches(CurrentReliefName, chosen, tolerance);
-  else
-    ExportReliefFacets(CurrentReliefName, chosen, kReliefExportBlocks, format, tolerance);
-}

@@ -4,7 +4,8 @@
 // into rectangles that lie within a tolerance of their bilinear surface.
 //
 // Sections: formats and the export run; the decomposition; the writers; the
-// two crack-free post-passes; the command.
+// two crack-free post-passes; the export run. The command (file name and
+// tolerance) is relief_exchange_menus'.
 //
 // Grid point (col, row) lies at X = col x step X + origin X, Y = (rows - 1 -
 // row) x step Y + origin Y, Z = cell x Z unit + origin Z (32-bit floats);
@@ -144,13 +145,6 @@ void AppendDxfGroup(std::string& out, const char* code, const std::string& value
 std::string ReliefSizeText(const TReliefHeader& h);
 
 // --- the command ---------------------------------------------------------------------------------
-// The surface export of the current relief in the format (0, 1, 2, 10, 11):
-// file name, tolerance, then the writer.
-void RunReliefSurfaceExport(uint8_t format);
-// The tolerance question on parameter block 55; true when confirmed.
-bool AskReliefExportTolerance(float& tolerance);
-// The tolerance of block 55 (the default where it holds none in range).
-float GetReliefExportTolerance();
 // The facet export of a relief file into outName; message 42 without rows.
 // True when the file was written.
 bool ExportReliefFacets(const std::string& reliefName, const std::string& outName, int blocks, uint8_t format,

@@ -21,7 +21,6 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_transforms.h"
-#include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_surface_export.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
@@ -254,21 +253,21 @@ void ImportScannerHeightData() {
 void ImportScannerFileAsRelief(const std::string& chosen) {
   RenameReliefToBackup();
   DeleteObjectReliefCopies();
-  ReadScannerFile(chosen, kReliefScratchName);
+  ReadScannerFile(chosen, kMillingReliefName);
   if (ErrorCode != 0) {
     ShowTitledMessage(kScannerImportFailed);
     ErrorCode = 0;
     // The current relief went to its backup: it comes back, not lost.
     RestoreReliefFromBackup();
   } else {
-    TransformReliefRows(kReliefScratchName, CurrentReliefName, kMirrorZ);
+    TransformReliefRows(kMillingReliefName, CurrentReliefName, kMirrorZ);
   }
   RedrawFileInView("", CurrentViewExtent, kScannerReliefViewKind);
 }
 
 void ExportReliefAsScannerFile(const std::string& chosen) {
-  TransformReliefRows(CurrentReliefName, kReliefScratchName, kMirrorZ);
-  WriteScannerFile(kReliefScratchName, chosen);
+  TransformReliefRows(CurrentReliefName, kMillingReliefName, kMirrorZ);
+  WriteScannerFile(kMillingReliefName, chosen);
 }
 
 void ExportScannerHeightData() {

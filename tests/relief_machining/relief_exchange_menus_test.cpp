@@ -19,11 +19,11 @@ TEST_F(ReliefScreenTest, ExportMenusWithoutRowsGiveMessage42) {
 }
 
 TEST_F(ReliefScreenTest, CancelledImportMenuLeavesTheScratchRelief) {
-  Put(kReliefScratchName, ReliefBytes(3));
+  Put(kMillingReliefName, ReliefBytes(3));
   for (bool full : {true, false}) {
     Answer("key Esc\n");
     ShowReliefImportMenu(full);
-    EXPECT_EQ(screen_->ReadFile(kReliefScratchName), ReliefBytes(3)) << full;
+    EXPECT_EQ(screen_->ReadFile(kMillingReliefName), ReliefBytes(3)) << full;
   }
   EXPECT_EQ(Transcript().find("noch nicht"), std::string::npos) << Transcript();
 }
