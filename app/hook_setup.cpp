@@ -18,6 +18,7 @@
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
+#include "exchange/dxf_face_import.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
 #include "frame/not_yet_available.h"
@@ -76,6 +77,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_frame_export.h"
 #include "relief/machining/relief_command_loop.h"
+#include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
@@ -241,6 +243,7 @@ void InstallReliefHooks() {
   ReliefWidenServices.widenFloat = WidenFloatReliefFile;
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
+  ImportDxfFacesReliefHook = ImportDxfFacesRelief;
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
     RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
   };

@@ -22,7 +22,8 @@ PACKAGES=(
   python3 python3-shapely python3-ezdxf python3-numpy
   # tests and the compensation benchmark: scipy (grey dilation, median filter) as the reference
   python3-scipy
-  # tests and the STL benchmark: admesh writes and reads STL meshes beside the STL reader
+  # tests and the STL benchmark: admesh writes and reads STL meshes beside the STL
+  # reader, and reads the relief's STL exports back (facet count, edges, normals)
   admesh
   # the depth engraving benchmark: nanoflann's k-d tree beside the edge grid
   libnanoflann-dev

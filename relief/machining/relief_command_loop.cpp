@@ -65,6 +65,8 @@
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/editing/relief_tilt_dialog.h"
 #include "relief/machining/relief_layer_milling.h"
+#include "relief/machining/relief_exchange_menus.h"
+#include "relief/machining/relief_grid_dxf.h"
 #include "relief/machining/relief_machining_standin.h"
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"
@@ -298,7 +300,7 @@ const TReliefCommand kTable[] = {
     {3307, 3307, "ImportMirrorSurface", ImportMirrorSurface, 0},
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
-    {3314, 3314, "ExportReliefAsDxfFaces", ExportReliefAsDxfFaces, 0},
+    {3314, 3314, "ExportReliefGridAsDxf", ExportReliefGridAsDxf, 0},
     {3316, 3316, "ShowConverterImportMenu", ShowConverterImportMenu, 0},
     {3317, 3317, "DumpBmpColourTable", DumpBmpColourTable, 0},
     {7901, 7902, "RunProgramOptionsCommand", RunProgramOptionsCommand, 0},

@@ -3,12 +3,17 @@
 
 #include "frame/not_yet_available.h"
 
-void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
-void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
 void RunReliefVertexLines() { ShowNotYetAvailable(); }
 void RunReliefAreaClosing() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }
-void ExportReliefAsDxfFaces() { ShowNotYetAvailable(); }
+void ImportAsciiPointsRelief() { ShowNotYetAvailable(); }
+void ImportDxfSupportPointsRelief() { ShowNotYetAvailable(); }
+void ImportWinPcNcMesRelief() { ShowNotYetAvailable(); }
+void ImportAcsysPointsRelief() { ShowNotYetAvailable(); }
+void ImportMach3PointsRelief() { ShowNotYetAvailable(); }
+void ImportNcGrafRelief() { ShowNotYetAvailable(); }
+void ImportKuhlmannRelief() { ShowNotYetAvailable(); }
+void ImportGaussKruegerRelief() { ShowNotYetAvailable(); }

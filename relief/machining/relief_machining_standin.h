@@ -1,16 +1,24 @@
 // TEMPORARY STAND-IN for relief machining and relief exchange, to be replaced
 // when that subsystem is built: the relief milling commands and the relief
-// import and export menus of the relief module each say they are not yet
-// available and change nothing. Callers: relief/machining/relief_command_loop.cpp.
+// readers not yet built each say they are not yet available and change
+// nothing. Callers: relief/machining/relief_command_loop.cpp,
+// relief/machining/relief_exchange_menus.cpp.
 #pragma once
 
-// The relief import and export menus, full or short.
-void ShowReliefImportMenu(bool full);
-void ShowReliefExportMenu(bool full);
+#include <string>
+
 void RunReliefVertexLines();
 void RunReliefAreaClosing();
 void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
 void ImportMirrorSurface();
-void ExportReliefAsDxfFaces();
+// The point imports of the import menu.
+void ImportAsciiPointsRelief();
+void ImportDxfSupportPointsRelief();
+void ImportWinPcNcMesRelief();
+void ImportAcsysPointsRelief();
+void ImportMach3PointsRelief();
+void ImportNcGrafRelief();
+void ImportKuhlmannRelief();
+void ImportGaussKruegerRelief();

@@ -84,7 +84,7 @@ const TExpected kExpected[] = {
     {3302, 3302, "ExportRlfRelief"}, {3303, 3303, "ImportVectorLinesAsRelief"},
     {3304, 3304, "ImportDinLinesAsRelief"}, {3305, 3305, "ImportBffRelief"}, {3306, 3306, "ImportPictureAsRelief"},
     {3307, 3307, "ImportMirrorSurface"}, {3308, 3309, "ShowReliefImportMenu"}, {3310, 3311, "ShowReliefExportMenu"},
-    {3314, 3314, "ExportReliefAsDxfFaces"}, {3316, 3316, "ShowConverterImportMenu"},
+    {3314, 3314, "ExportReliefGridAsDxf"}, {3316, 3316, "ShowConverterImportMenu"},
     {3317, 3317, "DumpBmpColourTable"}, {7901, 7902, "RunProgramOptionsCommand"},
     {7926, 7926, "SelectCurrentLayer(0)"}, {7927, 7927, "PickCurrentLayerAtCursor"}, {9900, 9900, "Back"},
     {9901, 9925, "ShowSideMenu"}, {9926, 9926, "ExportReliefPaths"}, {9927, 9950, "ShowSideMenu"},

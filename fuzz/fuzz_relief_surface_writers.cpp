@@ -1,0 +1,15 @@
+// libFuzzer target: RunReliefSurfaceWriters of relief_surface_inputs.h (seeds: corpus/relief_files).
+#include <cstdlib>
+
+#include "relief_surface_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunReliefSurfaceWriters(data, size).sound) abort();
+  return 0;
+}
