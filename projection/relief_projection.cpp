@@ -56,7 +56,7 @@ namespace {
 
 constexpr int16_t kReliefDrapeColour = 13;
 constexpr uint16_t kReliefLoopLeave = 9998;
-constexpr int kPathLayerKind = 2;
+constexpr int kDrapePathLayerKind = 2;
 constexpr char kZCorrectionTag[] = "STL #ZKORR";
 constexpr size_t kZCorrectionTagLength = sizeof kZCorrectionTag - 1;
 constexpr size_t kZCorrectionDigits = 20;
@@ -528,7 +528,7 @@ void RunReliefProjectionMenu() {
         ReportGlobalError();
         ErrorCode = 0;
         ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
-        CopyPathsToLayer(kPathLayerKind);
+        CopyPathsToLayer(kDrapePathLayerKind);
         RedrawFileInView(kProjectionSourceName, LayoutArea, kReliefLoopDrawingView);
         DrawProjectionSource(p.ProjectionMode);
         break;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/system_services.h"
 #include "frame/checked_files.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"

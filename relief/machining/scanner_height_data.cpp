@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
