@@ -6,7 +6,6 @@
 void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
 void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
 void RunReliefVertexLines() { ShowNotYetAvailable(); }
-void RunReliefAreaClosing() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }

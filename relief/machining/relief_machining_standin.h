@@ -8,7 +8,6 @@
 void ShowReliefImportMenu(bool full);
 void ShowReliefExportMenu(bool full);
 void RunReliefVertexLines();
-void RunReliefAreaClosing();
 void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
