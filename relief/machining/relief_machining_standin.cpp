@@ -5,7 +5,6 @@
 
 void ShowReliefImportMenu(bool) { ShowNotYetAvailable(); }
 void ShowReliefExportMenu(bool) { ShowNotYetAvailable(); }
-void RunReliefVertexLines() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }

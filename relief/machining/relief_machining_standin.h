@@ -7,7 +7,6 @@
 // The relief import and export menus, full or short.
 void ShowReliefImportMenu(bool full);
 void ShowReliefExportMenu(bool full);
-void RunReliefVertexLines();
 void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();

@@ -15,6 +15,13 @@
       dragged box, within a cell): no cell changed outside it; the groove
       filled to the plate inside it (away from its edges), the pit's middle
       kept at its bottom; no cell below where it was nor above the plate.
+
+  check_relief_closing.py vertex LINES
+      the vertex lines of the plate (13-byte vector records, a type 11
+      starting each contour, 10 or 12 going on): contours along the V-groove's bottom (Y 40)
+      over most of the plate's width, every point within one cell of it
+      (shapely) or, where the groove crosses it, within the groove; none
+      over the flat plate.
 """
 import struct
 import sys
@@ -79,7 +86,43 @@ def closing(before, after, x0, y0, x1, y1):
     return 1 if fails else 0
 
 
+def vertex(name):
+    from shapely.geometry import LineString, Point
+    with open(name, "rb") as f:
+        data = f.read()
+    contours, points = [], []
+    for at in range(0, len(data) - 12, 13):
+        kind, x, y, _ = struct.unpack_from("<Bfff", data, at)
+        if kind == 11 and points:
+            contours.append(points)
+            points = []
+        if kind in (10, 11, 12):
+            points.append((x, y))
+    if points:
+        contours.append(points)
+    if not contours:
+        print("no contours in", len(data), "bytes")
+        return 1
+    bottom = LineString([(0, 40), (100, 40)])
+    # Where the 1 mm groove crosses the V, its floor is as low as the V's
+    # bottom: points there lie in the groove, not over the plate.
+    groove = LineString([(20.375, 38), (20.375, 42)])
+    far = [p for c in contours for p in c
+           if bottom.distance(Point(p)) > 0.25 + 1e-3 and groove.distance(Point(p)) > 0.375 + 0.5 + 1e-3]
+    if far:
+        print(len(far), "points off the V-groove's bottom, e.g.", far[:5])
+        return 1
+    xs = [p[0] for c in contours for p in c]
+    if max(xs) - min(xs) < 90:
+        print("the lines cover X", min(xs), "..", max(xs), "only;",
+              [struct.unpack_from("<Bfff", data, at) for at in range(0, min(len(data), 13 * 40), 13)])
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "vertex":
+        sys.exit(vertex(sys.argv[2]))
     if sys.argv[1] == "fixture":
         sys.exit(fixture(sys.argv[2]))
     sys.exit(closing(sys.argv[2], sys.argv[3], *[int(v) for v in sys.argv[4:8]]))

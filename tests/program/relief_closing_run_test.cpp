@@ -4,7 +4,7 @@
 // rows: "Bereich schließen" (page 46) dragged over X 10..50, Y 10..30 fills
 // the groove to the plate, keeps the pit's bottom, changes nothing outside
 // the box and leaves the relief before in "RELAR0.BAK" (the undo brings it
-// back). The screens go to
+// back). "Scheitellinie" leaves the relief byte for byte. The screens go to
 // TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage46 = 1, kClosing = 22, kBackOnPage46 = 20;
+constexpr int kPage46 = 1, kClosing = 22, kVertexLines = 23, kBackOnPage46 = 20;
 
 // The screen point of X, Y (mm) in the relief view of the layout area.
 std::string OnPoint(double x, double y) {
@@ -32,7 +32,7 @@ fs::path Checker() { return fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "c
 
 class ReliefClosingRun : public ::testing::Test {
  protected:
-  void TearDown() override { KeepTrialShots(home_, "closing_", {"RELAR0.TMR", "RELAR0.BAK", "transcript.txt"}); }
+  void TearDown() override { KeepTrialShots(home_, "closing_", {"RELAR0.TMR", "RELAR0.BAK", "VekAR1.TMP", "VekArZw.TMP", "transcript.txt"}); }
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
@@ -77,6 +77,25 @@ TEST_F(ReliefClosingRun, UndoBringsBackTheReliefBefore) {
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+}
+
+TEST_F(ReliefClosingRun, TheVertexLinesLeaveTheReliefAsItWas) {
+  // "Scheitellinie" (page 46) with the threshold 1 as offered (the spin
+  // popup's OK): the relief file stays byte for byte and no backup is left
+  // in its place. The lines themselves go to the parked store, which the
+  // program's end clears; their place is checked by the unit test on the
+  // same plate.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46);
+  s += SideItem(kVertexLines) + Shot(home_, "threshold.png") + Click(983, 197) + Pause(300) + Shot(home_, "vertex.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+  EXPECT_EQ(ReadFile(home_.Path() / "Scan0.TMP").size(), 0u);
 }
 
 }  // namespace
