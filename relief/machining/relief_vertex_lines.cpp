@@ -13,8 +13,6 @@
 #include "frame/system_services.h"
 #include "model/record_files.h"
 #include "model/relief_header.h"
-#include "raster/raster_passes.h"
-#include "raster/raster_tracing.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_pictures.h"
@@ -162,9 +160,10 @@ bool TraceVertexMask(const std::string& mask) {
   if (SliceReliefToRaster(mask, kVertexRasterName, true, kVertexCutDepth) != 1) return false;
   TReliefHeader h{};
   ReadReliefHeader(mask, h);
-  SkeletonPassScanRaster();
+  if (SliceRasterPasses.skeletonPass != nullptr) SliceRasterPasses.skeletonPass();
   // Pixel x is cell x - 1 and raster row y file row y - 1.
-  RunRasterLineTrace(1, 0, 0, kVertexTraceName, h.stepX, h.stepY, h.originX - h.stepX, h.originY - 2 * h.stepY, 1);
+  if (SliceRasterPasses.lineTrace != nullptr)
+    SliceRasterPasses.lineTrace(kVertexTraceName, h.stepX, h.stepY, h.originX - h.stepX, h.originY - 2 * h.stepY);
   CopyOrAppendRecordFile(kVertexTraceName, kVertexLinesTarget, kCopyNew, 0);
   CreateEmptyFile(kVertexTraceName);
   return true;

@@ -368,7 +368,9 @@ bool HasNoCommandName(int32_t code) {
          code == 8616 || code == 8613 || code == 8777 || code == 8778 || code == 8789 || code == 8775 ||
          code == 8776 ||
          // the relief's BMP export, difference menu, colour table and border
-         code == 1766 || code == 1780 || code == 3317 || code == 1786;
+         code == 1766 || code == 1780 || code == 3317 || code == 1786 ||
+         // the closing of a relief area
+         code == 1783;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "app/hook_setup.h"
 #include "frame/main_window.h"
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
@@ -198,6 +199,7 @@ TEST_F(VertexTraceTest, TheLinesFollowTheVGroovesBottom) {
   const std::string checker = std::string(TORV_SOURCE_DIR) + "/tests/program/check_relief_closing.py";
   const torvtest::TContourCheck made = torvtest::RunPythonScript(checker, {"fixture", (dir_ / "P.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
+  InstallReliefHooks();  // the skeleton pass and the tracer, as the start connects them
   Put(kVertexLinesTarget, std::string(26, '\x01'));
   ASSERT_TRUE(WriteVertexMask("P.TMR", "M.TMR", 1));
   ErrorCode = 0;
