@@ -66,8 +66,29 @@ int CountVertexLines(const int16_t* const (&window)[7], int32_t i) {
 
 void ComputeVertexMaskRow(const int16_t* const (&window)[7], int32_t n, int threshold, int16_t* out) {
   std::fill(out, out + std::max(n, 0), int16_t(0));
-  for (int32_t i = kVertexMargin; i < n - kVertexMargin; ++i)
-    if (CountVertexLines(window, i) > threshold) out[i] = kVertexMarked;
+  const int32_t first = kVertexMargin, last = n - kVertexMargin;  // cells first .. last - 1
+  if (last <= first) return;
+  // Line by line over the whole row, without branches, so that the
+  // comparisons run on vectors; the counts add up per cell.
+  std::vector<uint8_t> counts(size_t(n), 0);
+  const int16_t* const z4 = window[3];
+  for (const auto& line : kVertexTestLines) {
+    const int16_t* p[6];
+    for (int k = 0; k < 6; ++k) p[k] = window[3 + line[k].row] + line[k].cell;
+    const int16_t *p1 = p[0], *p2 = p[1], *p3 = p[2], *p5 = p[3], *p6 = p[4], *p7 = p[5];
+    uint8_t* count = counts.data();
+    for (int32_t i = first; i < last; ++i) {
+      const int16_t a = p1[i], b = p2[i], c = p3[i], d = z4[i], e = p5[i], f = p6[i], g = p7[i];
+      const bool falling = (a >= b) & (b >= c), rising = (e <= f) & (f <= g);
+      const bool s1 = falling & (c >= d) & (d < e) & (e < f) & (f < g);
+      const bool s2 = (a > b) & (b > c) & (c > d) & (d <= e) & rising;
+      const bool s3 = falling & (c > d) & (d < e) & rising;
+      const bool s4 = (a >= b) & (b > c) & (c >= d) & (d <= e) & (e < f) & (f <= g);
+      count[i] = uint8_t(count[i] + uint8_t(s1 | s2 | s3 | s4));
+    }
+  }
+  for (int32_t i = first; i < last; ++i)
+    if (counts[size_t(i)] > threshold) out[i] = kVertexMarked;
 }
 
 int AskVertexThreshold(uint8_t& exitCode) {
