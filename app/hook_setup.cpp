@@ -263,6 +263,10 @@ void InstallReliefHooks() {
     TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o);
   };
   SliceRasterPasses.thicken = ThickenScanRaster;
+  SliceRasterPasses.lineTrace = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterLineTrace(1, 0, 0, output, xs, ys, xo, yo, 1);
+  };
+  SliceRasterPasses.skeletonPass = SkeletonPassScanRaster;
   SliceRasterPasses.swapTraceTypes = [](uint8_t& method, uint8_t& kind) {
     std::swap(method, ScanVectoriseMethod);
     std::swap(kind, ScanSmoothingKind);

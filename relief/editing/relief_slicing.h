@@ -52,7 +52,8 @@ bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& ta
 // --- contours -----------------------------------------------------------------------------------
 // The raster subsystem's passes over "Scan0.TMP" that the contours are made
 // with, set at start (InstallReliefHooks, app/hook_setup.h): the tracer's
-// edge search, mode-12 trace and block trace into an output file (pixel
+// edge search, mode-12 trace, block trace and line trace into an output
+// file (pixel
 // (x, y) at X = x * xScale + xOffset, Y = (height - y) * yScale + yOffset)
 // and the thickening pass. Unset, nothing is traced or thickened. The
 // level and slope contours trace with both type bytes at 0 (the outline
@@ -64,6 +65,10 @@ struct TSliceRasterPasses {
   TSliceTracePass mode12 = nullptr;
   TSliceTracePass blocks = nullptr;
   void (*thicken)() = nullptr;
+  // The vertex lines: the centre-line trace in line mode and one skeleton
+  // pass.
+  TSliceTracePass lineTrace = nullptr;
+  void (*skeletonPass)() = nullptr;
   // Exchanges the pair with the tracer's two type bytes (its point reduction
   // method and smoothing kind).
   void (*swapTraceTypes)(uint8_t& method, uint8_t& kind) = nullptr;

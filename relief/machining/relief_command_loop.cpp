@@ -64,6 +64,8 @@
 #include "relief/editing/relief_picture_import.h"
 #include "relief/editing/relief_reshape_menus.h"
 #include "relief/editing/relief_tilt_dialog.h"
+#include "relief/machining/relief_area_closing.h"
+#include "relief/machining/relief_vertex_lines.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_grid_dxf.h"

@@ -3,8 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void RunReliefVertexLines() { ShowNotYetAvailable(); }
-void RunReliefAreaClosing() { ShowNotYetAvailable(); }
 void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }

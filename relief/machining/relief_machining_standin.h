@@ -5,10 +5,6 @@
 // relief/machining/relief_exchange_menus.cpp.
 #pragma once
 
-#include <string>
-
-void RunReliefVertexLines();
-void RunReliefAreaClosing();
 void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();

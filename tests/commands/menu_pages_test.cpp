@@ -369,8 +369,8 @@ bool HasNoCommandName(int32_t code) {
          code == 8776 ||
          // the relief's BMP export, difference menu, colour table and border
          code == 1766 || code == 1780 || code == 3317 || code == 1786 ||
-         // the relief grid as DXF faces
-         code == 3314;
+         // the relief grid as DXF faces, the closing of a relief area
+         code == 3314 || code == 1783;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

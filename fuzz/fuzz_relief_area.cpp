@@ -1,0 +1,16 @@
+// libFuzzer target: RunReliefAreaReaders of relief_area_inputs.h (seeds:
+// corpus/relief_files).
+#include <cstdlib>
+
+#include "relief_area_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunReliefAreaReaders(data, size).sound) abort();
+  return 0;
+}
