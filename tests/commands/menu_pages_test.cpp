@@ -370,7 +370,9 @@ bool HasNoCommandName(int32_t code) {
          // the relief's BMP export, difference menu, colour table and border
          code == 1766 || code == 1780 || code == 3317 || code == 1786 ||
          // the relief grid as DXF faces, the closing of a relief area
-         code == 3314 || code == 1783;
+         code == 3314 || code == 1783 ||
+         // the RLF and BFF imports of the projection's relief page
+         code == 3301 || code == 3305;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
