@@ -74,33 +74,11 @@ struct TSurfaceSplitter {
       rects.push_back(r);
       return;
     }
-    const int32_t hx = (r.x1 - r.x0 + 1) / 2, hy = (r.y1 - r.y0 + 1) / 2;
-    const int32_t xm = r.x0 + hx, ym = r.y0 + hy;
-    const TReliefRect top{r.x0, r.y0, r.x1, ym}, bottom{r.x0, ym, r.x1, r.y1};
-    const TReliefRect left{r.x0, r.y0, xm, r.y1}, right{xm, r.y0, r.x1, r.y1};
-    const TReliefRect tl{r.x0, r.y0, xm, ym}, tr{xm, r.y0, r.x1, ym};
-    const TReliefRect bl{r.x0, ym, xm, r.y1}, br{xm, ym, r.x1, r.y1};
+    const TReliefHalves h = HalveReliefRect(r);
+    const auto& [hx, hy, top, bottom, left, right, tl, tr, bl, br] = h;
     if (hx > 1 && hy > 1) {
-      if (EmitIfFlat(top)) {
-        if (EmitIfFlat(bottom)) return;
-        Split(bl);
-        Split(br);
-      } else if (EmitIfFlat(left)) {
-        if (EmitIfFlat(right)) return;
-        Split(tr);
-        Split(br);
-      } else if (EmitIfFlat(bottom)) {
-        Split(tl);
-        Split(tr);
-      } else if (EmitIfFlat(right)) {
-        Split(tl);
-        Split(bl);
-      } else {
-        Split(tl);
-        Split(tr);
-        Split(bl);
-        Split(br);
-      }
+      AcceptHalvesOrSplitQuarters(
+          h, [this](const TReliefRect& q) { return EmitIfFlat(q); }, [this](const TReliefRect& q) { Split(q); });
     } else if (hx > 1) {
       Split(left);
       Split(right);

@@ -110,6 +110,53 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
 struct TReliefRect {
   int32_t x0, y0, x1, y1;
 };
+// A rectangle's halves and quarters, cut after hx columns and hy rows
+// (half its cells, rounded down); the cut line belongs to both sides.
+struct TReliefHalves {
+  int32_t hx, hy;
+  TReliefRect top, bottom, left, right, tl, tr, bl, br;
+};
+inline TReliefHalves HalveReliefRect(const TReliefRect& r) {
+  const int32_t hx = (r.x1 - r.x0 + 1) / 2, hy = (r.y1 - r.y0 + 1) / 2;
+  const int32_t xm = r.x0 + hx, ym = r.y0 + hy;
+  return {hx,
+          hy,
+          {r.x0, r.y0, r.x1, ym},
+          {r.x0, ym, r.x1, r.y1},
+          {r.x0, r.y0, xm, r.y1},
+          {xm, r.y0, r.x1, r.y1},
+          {r.x0, r.y0, xm, ym},
+          {xm, r.y0, r.x1, ym},
+          {r.x0, ym, xm, r.y1},
+          {xm, ym, r.x1, r.y1}};
+}
+// The split step of the adaptive decompositions: the first half that
+// accept takes (top, left, bottom, right, in that order) stays, its partner
+// half is accepted whole or its two quarters are split further; when no
+// half is taken, all four quarters are split.
+template <class Accept, class Split>
+void AcceptHalvesOrSplitQuarters(const TReliefHalves& h, Accept accept, Split split) {
+  if (accept(h.top)) {
+    if (accept(h.bottom)) return;
+    split(h.bl);
+    split(h.br);
+  } else if (accept(h.left)) {
+    if (accept(h.right)) return;
+    split(h.tr);
+    split(h.br);
+  } else if (accept(h.bottom)) {
+    split(h.tl);
+    split(h.tr);
+  } else if (accept(h.right)) {
+    split(h.tl);
+    split(h.bl);
+  } else {
+    split(h.tl);
+    split(h.tr);
+    split(h.bl);
+    split(h.br);
+  }
+}
 // The rectangles of the adaptive decomposition in emission order: start
 // blocks row band by row band, left to right, each by its split tree.
 // A confirmed Esc after a start block leaves the rest out (true returned).

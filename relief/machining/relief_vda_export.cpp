@@ -249,39 +249,16 @@ struct TVdaFitter {
       Write(r);
       return;
     }
-    const int32_t hx = (r.x1 - r.x0 + 1) / 2, hy = (r.y1 - r.y0 + 1) / 2;
-    const int32_t xm = r.x0 + hx, ym = r.y0 + hy;
-    const TReliefRect top{r.x0, r.y0, r.x1, ym}, bottom{r.x0, ym, r.x1, r.y1};
-    const TReliefRect left{r.x0, r.y0, xm, r.y1}, right{xm, r.y0, r.x1, r.y1};
-    const TReliefRect tl{r.x0, r.y0, xm, ym}, tr{xm, r.y0, r.x1, ym};
-    const TReliefRect bl{r.x0, ym, xm, r.y1}, br{xm, ym, r.x1, r.y1};
-    if (hx > 2 && hy > 2) {
-      if (FitAndWrite(top)) {
-        if (FitAndWrite(bottom)) return;
-        FitRectangle(bl);
-        FitRectangle(br);
-      } else if (FitAndWrite(left)) {
-        if (FitAndWrite(right)) return;
-        FitRectangle(tr);
-        FitRectangle(br);
-      } else if (FitAndWrite(bottom)) {
-        FitRectangle(tl);
-        FitRectangle(tr);
-      } else if (FitAndWrite(right)) {
-        FitRectangle(tl);
-        FitRectangle(bl);
-      } else {
-        FitRectangle(tl);
-        FitRectangle(tr);
-        FitRectangle(bl);
-        FitRectangle(br);
-      }
-    } else if (hx > 2) {
-      FitRectangle(left);
-      FitRectangle(right);
-    } else if (hy > 2) {
-      FitRectangle(top);
-      FitRectangle(bottom);
+    const TReliefHalves h = HalveReliefRect(r);
+    if (h.hx > 2 && h.hy > 2) {
+      AcceptHalvesOrSplitQuarters(
+          h, [this](const TReliefRect& q) { return FitAndWrite(q); }, [this](const TReliefRect& q) { FitRectangle(q); });
+    } else if (h.hx > 2) {
+      FitRectangle(h.left);
+      FitRectangle(h.right);
+    } else if (h.hy > 2) {
+      FitRectangle(h.top);
+      FitRectangle(h.bottom);
     } else {
       Write(r);  // too small to split: the net as the failed fit left it
     }
