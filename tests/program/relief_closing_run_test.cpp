@@ -21,7 +21,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage46 = 1, kClosing = 22, kVertexLines = 23, kBackOnPage46 = 20;
+constexpr int kPage46 = 1, kClosing = 20, kVertexLines = 21, kBackOnPage46 = 22;
 
 // The screen point of X, Y (mm) in the relief view of the layout area.
 std::string OnPoint(double x, double y) {

@@ -27,7 +27,7 @@ using namespace reliefrun;
 
 // Page 46 ("Bearbeiten") and its lines.
 constexpr int kPage46 = 1, kProfile = 6, kPointEdit = 7, kTwoPoints = 8, kFourPoints = 9, kReadout = 13,
-              kHeightTools = 14, kSlice = 15, kBackOnPage46 = 20;
+              kHeightTools = 14, kSlice = 15, kBackOnPage46 = 22;
 // Page 47 ("Fräsen") and its "Strecke messen".
 constexpr int kPage47 = 2, kMeasure = 6;
 

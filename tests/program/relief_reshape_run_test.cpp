@@ -27,7 +27,7 @@ namespace {
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage45 = 0, kPage46 = 1, kUndo = 6, kBackOnPage45 = 10, kBackOnPage46 = 20;
+constexpr int kPage45 = 0, kPage46 = 1, kUndo = 6, kBackOnPage45 = 10, kBackOnPage46 = 22;
 constexpr int kFilter = 0, kMirror = 1, kScale = 2, kTransform = 16;
 
 fs::path Source(const char* name) { return fs::path(TORV_SOURCE_DIR) / "tests" / "program" / name; }
