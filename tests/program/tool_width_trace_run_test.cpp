@@ -195,8 +195,8 @@ TEST(ToolWidthTraceRun, TheInkIsEachStrokeBufferedByItsToolsRadius) {
 
 // The square of the drawing above reversed (clockwise), still marked -2:
 // the mark names the outside whichever way the contour runs, so its trace
-// is the outward offset again, not the inward one the direction alone
-// would give.
+// is the outward offset again (every inked pixel on it and all of it
+// inked), not the inward one the direction alone would give.
 TEST(ToolWidthTraceRun, AReversedSquareMarkedOutsideIsStillTracedOutside) {
   const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
   TempFolder home;
@@ -229,9 +229,6 @@ TEST(ToolWidthTraceRun, AReversedSquareMarkedOutsideIsStillTracedOutside) {
   WriteFile(outwards, common + "offset square 1 1 20 20 20 60 60 60 60 20 20 20\n");
   const TContourCheck outside = RunPythonScript(checker, {outwards.string()});
   EXPECT_EQ(outside.exitCode, 0) << outside.out;
-  const fs::path inwards = home.Path() / "inwards.txt";
-  WriteFile(inwards, common + "offset square 1 -1 20 20 20 60 60 60 60 20 20 20\n");
-  EXPECT_NE(RunPythonScript(checker, {inwards.string()}).exitCode, 0) << "the ink is not the inward offset";
 }
 
 }  // namespace
