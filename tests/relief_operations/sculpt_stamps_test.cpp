@@ -75,7 +75,11 @@ TEST(SculptSampling, StampCountsPlacesAndDirections) {
        {{2, 3, 0, 2 * M_PI}, {4.5f, 3, 0, 2 * M_PI}, {7, 3, 0, 2 * M_PI}, {9.5f, 3, 0, 2 * M_PI}, {12, 3, 0, 2 * M_PI}},
        "round(L / s) + 1 stamps from start to end; +x counts as 2 pi"},
       {{Rec(11, 1, 1), Rec(10, 1, 4), Rec(10, 1, 1)}, 1.5f,
-       {{1, 1, 0, M_PI / 2}, {1, 2.5f, 0, M_PI / 2}, {1, 4, 0, 3 * M_PI / 2}, {1, 2.5f, 0, 3 * M_PI / 2}, {1, 1, 0, 3 * M_PI / 2}},
+       {{1, 1, 0, M_PI / 2},
+        {1, 2.5f, 0, M_PI / 2},
+        {1, 4, 0, 3 * M_PI / 2},
+        {1, 2.5f, 0, 3 * M_PI / 2},
+        {1, 1, 0, 3 * M_PI / 2}},
        "up pi/2, down 3 pi/2 (the 0.002 slack puts the third just past the turn)"},
       {{Rec(11, 0, 0), Rec(10, 0.4f, 0)}, 1, {{0, 0, 0, 2 * M_PI}}, "shorter than half the spacing: one at the start"},
       {{Rec(11, 0, 0), Rec(12, 4, 0, 2), Rec(11, 0, 5), Rec(10, 2, 5)}, 2,
@@ -84,7 +88,9 @@ TEST(SculptSampling, StampCountsPlacesAndDirections) {
       {{Rec(11, 0, 0, -1007), Rec(12, 4, 0, 2), Rec(10, 0, 5, -10000), Rec(10, 2, 5)}, 2,
        {{0, 0, 0, 2 * M_PI}, {2, 0, 1, 2 * M_PI}, {4, 0, 2, 2 * M_PI}, {0, 5, 0, 2 * M_PI}, {2, 5, 0, 2 * M_PI}},
        "the coded start z counts 0; a pen-up mark starts a polyline: the numbered chain as the new one"},
-      {{Rec(11, 0, 0), Rec(99, 50, 50), Rec(10, 3, 4)}, 5, {{0, 0, 0, std::atan2(4.0, 3.0)}, {3, 4, 0, std::atan2(4.0, 3.0)}},
+      {{Rec(11, 0, 0), Rec(99, 50, 50), Rec(10, 3, 4)},
+       5,
+       {{0, 0, 0, std::atan2(4.0, 3.0)}, {3, 4, 0, std::atan2(4.0, 3.0)}},
        "other record types skipped"},
   };
   for (const auto& c : cases) {
@@ -156,7 +162,8 @@ TEST(SculptStamps, PointAndMirrorToolsMatchNumpy) {
       const float v[4] = {p.x, p.y, p.z, p.direction};
       out.write(reinterpret_cast<const char*>(v), sizeof v);
     }
-    for (const auto& row : g.rows16) out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(2 * row.size()));
+    for (const auto& row : g.rows16)
+      out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(2 * row.size()));
     ASSERT_TRUE(out.good());
     files.push_back(name);
   }
