@@ -196,6 +196,9 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
   std::vector<TSculptSample> samples;
   if (!SampleSculptPaths(records.data(), count, spacing, samples)) ErrorCode = 1;
   if (t.method < kSculptPoint || t.method > kSculptSmooth) ErrorCode = 1;
+  // The relief-file tool's stamps left the rows they crossed without
+  // heights: until its placement is sound it changes nothing.
+  if (t.method == kSculptReliefFile) ErrorCode = 1;
   if (t.method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
   (void)show;
   if (ErrorCode == 0) StampSculptSamplesIntoWork(g, rowIndex, p, samples);

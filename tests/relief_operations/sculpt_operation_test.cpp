@@ -1,6 +1,7 @@
 // The sculpting operation: its property line and reader (limits, a mode
 // outside 0..255), the relief-file check, the failures that leave the
-// relief unchanged, the point tool stamped along a line into the relief
+// relief unchanged (the relief-file tool among them), the brush smoothing
+// only its stamps' cells, the point tool stamped along a line into the relief
 // by maximum, and a new operation on a 3D path through the dialog with the
 // height scaled by z, replayed byte for byte (the start's object number
 // code in its z does not scale the first stamps).
@@ -109,6 +110,7 @@ TEST_F(SculptOperation, FailuresLeaveTheReliefUnchanged) {
   } cases[] = {
       {{Rec(kRecContourStart, 5, 15)}, kSculptPoint, "", 1, "fewer than two records"},
       {kLine, kSculptReliefFile, "GONE.TMR", 1, "a missing insert file"},
+      {kLine, kSculptReliefFile, "RELAR0.TMR", 1, "the relief-file tool, not placed yet"},
       {kLine, kSculptSmooth, "", 0.005f, "a smoothing radius below 0.01"},
       {kLine, 9, "", 1, "an unknown method"},
   };
@@ -138,6 +140,28 @@ TEST_F(SculptOperation, ThePointToolAlongALineRaisesTheReliefByMaximum) {
   }
   EXPECT_NEAR(CellAt(21, 17), 100 * (1 - 2 / 3.0), 2) << "2 mm beside a stamp's centre: a third of the height";
   EXPECT_NEAR(CellAt(20, 17), 100 * (1 - std::hypot(0.6, 2) / 3), 2) << "between two stamps, X counted 3/5";
+}
+
+// The brush: the stamps' cells smoothed, the others left as they were.
+TEST_F(SculptOperation, TheBrushStaysWithinItsStamps) {
+  PutRecords(kVectorStoreName, kLine);
+  // The brush over a checkerboard of 0 and 100: smoothed cells lie between.
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t((r + c) % 2 * 100); }));
+  const std::string board = Get("RELAR0.TMR");
+  TSculptParams b;
+  b.tool.method = kSculptSmooth;
+  b.tool.radiusX = b.tool.radiusY = 3;
+  b.tool.height = 1;
+  b.tool.kind = 2;
+  b.smoothingRadius = 2;
+  b.mode = kRelCopy;
+  ComputeSculpt(b, false, -1);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string brushed = Get("RELAR0.TMR");
+  EXPECT_GT(CellIn(brushed, 20, 15), 10) << "smoothed on the line";
+  EXPECT_LT(CellIn(brushed, 20, 15), 90) << "smoothed on the line";
+  for (int x = 0; x < replaytest::kCols; ++x)
+    EXPECT_EQ(CellIn(brushed, x, 20), CellIn(board, x, 20)) << x << ": beyond the stamps unchanged";
 }
 
 TEST_F(SculptOperation, NewOperationThroughTheDialogAndItsReplay) {
