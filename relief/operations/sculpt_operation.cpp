@@ -136,12 +136,14 @@ void StampSculptInsert(TReliefGrid& g, int& rowIndex, const TSculptParams& p, co
   double a = double(t.angle) * M_PI / 180;
   if (t.turn == 1) a += s.direction;
   const TVectorRecord pivot{kRecLinePoint, s.x, s.y, 0};
-  TVectorRecord position{kRecLinePoint, float(s.x - (low.x + high.x) / 2 * scale.x),
-                         float(s.y - (low.y + high.y) / 2 * scale.y), float(lower)};
-  RotatePointAboutPivot(position.x, position.y, pivot, a);
+  float px = float(s.x - (low.x + high.x) / 2 * scale.x), py = float(s.y - (low.y + high.y) / 2 * scale.y);
+  RotatePointAboutPivot(px, py, pivot, a);  // copies: the records are packed
+  const TVectorRecord position{kRecLinePoint, px, py, float(lower)};
   std::vector<TVectorRecord> outline;
   BuildReliefPlacementOutline(position, scale, low, high, a, g.header.stepX, {}, outline);
-  InsertLoadedReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, true, insert, scale, a);
+  // The insert's lowest cell lands on the lower limit: its own lowest
+  // height (a header value) is not added.
+  InsertLoadedReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, insert, scale, a);
 }
 
 }  // namespace
@@ -196,9 +198,6 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
   std::vector<TSculptSample> samples;
   if (!SampleSculptPaths(records.data(), count, spacing, samples)) ErrorCode = 1;
   if (t.method < kSculptPoint || t.method > kSculptSmooth) ErrorCode = 1;
-  // The relief-file tool's stamps left the rows they crossed without
-  // heights: until its placement is sound it changes nothing.
-  if (t.method == kSculptReliefFile) ErrorCode = 1;
   if (t.method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
   (void)show;
   if (ErrorCode == 0) StampSculptSamplesIntoWork(g, rowIndex, p, samples);

@@ -7,9 +7,7 @@
 //          apexX apexY lower mode
 // Without a line: method 0, no file, 1, 0, 5, 3, 1, 0, 0, 1, 1, 0, 0, 0, 1.
 // Read back, Q is limited to 0..0.9, the apexes to -0.9..0.9, the angle to
-// -180..180; a mode outside 0..255 reads 1. The relief-file tool (method
-// 1) is kept in the line and the dialog but computes nothing yet
-// (ErrorCode 1, the relief unchanged).
+// -180..180; a mode outside 0..255 reads 1.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,15 @@
 // The sculpting operation: its property line and reader (limits, a mode
 // outside 0..255), the relief-file check, the failures that leave the
-// relief unchanged (the relief-file tool among them), the brush smoothing
-// only its stamps' cells, the point tool stamped along a line into the relief
+// relief unchanged, the relief-file tool and the brush within their
+// stamps, the point tool stamped along a line into the relief
 // by maximum, and a new operation on a 3D path through the dialog with the
 // height scaled by z, replayed byte for byte (the start's object number
 // code in its z does not scale the first stamps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -110,7 +112,6 @@ TEST_F(SculptOperation, FailuresLeaveTheReliefUnchanged) {
   } cases[] = {
       {{Rec(kRecContourStart, 5, 15)}, kSculptPoint, "", 1, "fewer than two records"},
       {kLine, kSculptReliefFile, "GONE.TMR", 1, "a missing insert file"},
-      {kLine, kSculptReliefFile, "RELAR0.TMR", 1, "the relief-file tool, not placed yet"},
       {kLine, kSculptSmooth, "", 0.005f, "a smoothing radius below 0.01"},
       {kLine, 9, "", 1, "an unknown method"},
   };
@@ -142,9 +143,31 @@ TEST_F(SculptOperation, ThePointToolAlongALineRaisesTheReliefByMaximum) {
   EXPECT_NEAR(CellAt(20, 17), 100 * (1 - std::hypot(0.6, 2) / 3), 2) << "between two stamps, X counted 3/5";
 }
 
-// The brush: the stamps' cells smoothed, the others left as they were.
-TEST_F(SculptOperation, TheBrushStaysWithinItsStamps) {
+// The relief-file tool: a 5 x 5 pyramid (20..40 units) stamped 6 x 6 mm
+// wide and 2 mm high along the line, its foot on the lower limit; the
+// brush: the stamps' cells smoothed, the others left as they were.
+TEST_F(SculptOperation, TheReliefFileToolAndTheBrushStayWithinTheirStamps) {
   PutRecords(kVectorStoreName, kLine);
+  Put("PYRAMID.TMR", replaytest::ReliefBytes(
+                         [](int r, int c) { return int16_t(10 * (2 - std::max(std::abs(r - 2), std::abs(c - 2))) + 20); },
+                         0.01f, 5, 5));
+  TSculptParams p;
+  p.tool.method = kSculptReliefFile;
+  p.reliefFile = "PYRAMID.TMR";
+  p.tool.radiusX = p.tool.radiusY = 3;
+  p.tool.height = 2;
+  p.tool.lowerLimit = 0.5f;
+  ComputeSculpt(p, false, 4);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string stamped = Get("RELAR0.TMR");
+  // Samples every 3.75 mm from x 5: one at 20, its top 2 mm above the foot.
+  EXPECT_NEAR(CellIn(stamped, 20, 15), 250, 10) << "the top: lower limit and height";
+  EXPECT_NEAR(CellIn(stamped, 20, 17), 250 - 2 * 200 / 3.0, 15) << "falling away from the line";
+  for (int x = 0; x < replaytest::kCols; ++x) {
+    EXPECT_EQ(CellIn(stamped, x, 19), CellIn(before_, x, 19)) << x << ": beyond the stamps unchanged";
+    EXPECT_GE(CellIn(stamped, x, 15), CellIn(before_, x, 15)) << x << ": never lowered";
+  }
+
   // The brush over a checkerboard of 0 and 100: smoothed cells lie between.
   Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t((r + c) % 2 * 100); }));
   const std::string board = Get("RELAR0.TMR");
