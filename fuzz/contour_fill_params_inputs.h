@@ -5,14 +5,18 @@
 // line in, the record is written back and read and written once more, and
 // the kind's computation runs on the values read over a small relief
 // (21 x 21 cells of 1 mm) with a square in the store; then the kind's
-// replay runs on it as the recompute calls it.
+// replay runs on it as the recompute calls it. The sculpting's kind comes
+// along: its tool pressed along the square's sides (a relief file named by
+// the line is the relief itself or one that is missing).
 // What must hold: the profile relief's level and distortion lie in
-// 0.01..100; the mirror surface's kind and direction are bytes; the second
+// 0.01..100; the mirror surface's kind and direction are bytes; the
+// sculpting's flat run, apexes and angle lie within their limits; the second
 // line written equals the first; a refused write had a line too long to
 // keep; the relief file keeps its size; nothing reads or writes past its
 // buffers.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +30,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_contour_relief.h"
 #include "relief/operations/profile_tables.h"
+#include "relief/operations/sculpt_operation.h"
 #include "surface_params_inputs.h"
 
 namespace fuzzinput {
@@ -81,6 +86,23 @@ inline bool PassSmoothing(TContourFillRun&, bool compute) {
   return WriteAreaSmoothingParams(kVectorStoreName, p);
 }
 
+inline bool PassSculpt(TContourFillRun& run, bool compute) {
+  TSculptParams p;
+  ReadSculptParams(1, p);
+  const TSculptTool& t = p.tool;
+  if (!(t.flatRun >= 0 && t.flatRun <= 0.9f) || !(std::fabs(t.apexX) <= 0.9f) || !(std::fabs(t.apexY) <= 0.9f) ||
+      !(std::fabs(t.angle) <= 180))
+    run.sound = false;
+  if (compute) {
+    TSculptParams q = p;
+    q.mode &= 0x7F;
+    ComputeSculpt(q, false, -1);
+    ErrorCode = 0;
+    ReplaySculptOperation(1);
+  }
+  return WriteSculptParams(kVectorStoreName, p);
+}
+
 struct TContourFillKind {
   const char* keyword;
   bool (*pass)(TContourFillRun& run, bool compute);
@@ -90,6 +112,7 @@ inline const TContourFillKind kContourFillKinds[] = {
     {kProfileContourKeyword, PassProfileContour},
     {kMirrorSurfaceKeyword, PassMirror},
     {kAreaSmoothingKeyword, PassSmoothing},
+    {kSculptKeyword, PassSculpt},
 };
 
 inline TContourFillRun ReadContourFillParamLines(const uint8_t* data, size_t size) {

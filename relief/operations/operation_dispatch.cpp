@@ -40,6 +40,7 @@
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/relief_insert_replay.h"
+#include "relief/operations/sculpt_operation.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/relief_operations_standin.h"
@@ -125,7 +126,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
     KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
-    KindNotBuilt(-958, kAnySelectionState),         // SCULPT sculpting along paths
+    {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
 };
 
 const TReliefKind* FindReliefKind(TPropertyKind code) {

@@ -1,0 +1,119 @@
+// Sculpting through the real menus, headless. A user draws a line from
+// (30, 25) to (70, 25) on layer 0, enters the relief module with it
+// selected, lays out a new relief (0.2 mm cells) on layer 1 and on page 48
+// chooses "Modellieren" with the point tool as it comes (radius X 5, Y 3,
+// height 1, linear, maximum): round(40.002 / 0.4) + 1 = 101 cones at the
+// spacing of step X + step Y, so every cell of the line's row holds the
+// full height within the cone's fall over the 0.2 mm to the next stamp,
+// and nothing is raised beyond radius Y across the line or radius X past
+// its ends. A later start with the copy deleted goes straight to "Neu
+// berechnen": the relief is rebuilt byte for byte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "relief_session.h"
+#include "support/program_runner.h"
+
+namespace sculpt_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kSculpt = 14;     // page 48
+constexpr int kSculptOk = 25;   // the dialog's OK row
+// The dialog stands at the top of the graphic area, not below a panel.
+std::string SculptRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
+
+struct TRelief {
+  int rows = 0, cols = 0;
+  float stepX = 0, stepY = 0, zUnit = 0, originX = 0, originY = 0;
+  std::string bytes;
+  int16_t At(double x, double y) const {  // the cell nearest to the world point
+    const int c = int(std::lround((x - originX) / stepX)), r = int(std::lround((y - originY) / stepY));
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * (size_t(rows - 1 - r) * size_t(cols) + size_t(c)), 2);
+    return v;
+  }
+};
+
+TRelief ReliefOf(const std::string& bytes) {
+  TRelief r;
+  r.bytes = bytes;
+  uint16_t u = 0;
+  std::memcpy(&u, bytes.data() + 2, 2);
+  r.rows = u;
+  std::memcpy(&u, bytes.data() + 4, 2);
+  r.cols = u;
+  std::memcpy(&r.stepX, bytes.data() + 10, 4);
+  std::memcpy(&r.stepY, bytes.data() + 14, 4);
+  std::memcpy(&r.zUnit, bytes.data() + 18, 4);
+  std::memcpy(&r.originX, bytes.data() + 22, 4);
+  std::memcpy(&r.originY, bytes.data() + 26, 4);
+  return r;
+}
+
+class SculptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home_.Path());
+    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  TempFolder home_;
+};
+
+TEST_F(SculptRun, ALineSculptedThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kLine = 2;  // "Zeichnen" line
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += SideItem(kSculpt) + Click(ScreenX(50), ScreenY(25)) + SculptRow(kSculptOk);
+  s += Shot(home_, "sculpt.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string properties = Read("EIGENSCH.TMP");
+  EXPECT_NE(properties.find("#000001\r\nSCULPT 0 \"\" 1 0 5 3 1 0 0 1 1 0 0 0 1\r\n"), std::string::npos)
+      << properties;
+  ASSERT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+  const std::string made = Read("RELAR0.TMR");
+  const TRelief r = ReliefOf(made);
+  ASSERT_GT(r.zUnit, 0);
+  ASSERT_NEAR(r.stepX, 0.2, 1e-4);
+  const double full = 1 / r.zUnit;
+  // Along the line: the next stamp at most 0.2 mm away, X counted 3/5 of it.
+  for (double x = 30; x <= 70; x += 0.2)
+    EXPECT_NEAR(r.At(x, 25), full, full * 0.2 * 3 / 5 / 3 + 2) << x;
+  // Across it: 1 - d / 3 at d = 1.5; past radius Y and past radius X beyond the ends nothing.
+  EXPECT_NEAR(r.At(50, 26.6), full * (1 - 1.6 / 3), full * 0.02 + 2);
+  EXPECT_LE(r.At(50, 28.4), 0);
+  EXPECT_LE(r.At(24.6, 25), 0);
+  EXPECT_LE(r.At(75.4, 25), 0);
+
+  // A later start: the copy deleted, the relief emptied, "Neu berechnen".
+  fs::remove(home_.Path() / "RO000001.TMR");
+  WriteFile(home_.Path() / "RELAR0.TMR", made.substr(0, 128) + std::string(made.size() - 128, '\0'));
+  const size_t boxes = Read("transcript.txt").size();
+  const std::string again =
+      StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute) + "close\n" + Pause(300);
+  const TRunResult rerun = RunHeadlessIn(home_.Path(), again, "");
+  EXPECT_TRUE(rerun.finished);
+  EXPECT_EQ(rerun.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
+  EXPECT_TRUE(Read("RELAR0.TMR") == made) << "the relief recomputed byte for byte";
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+  KeepTrialShots(home_, "sculpt_", {"RELAR0.TMR"});
+}
+
+}  // namespace
+
+}  // namespace sculpt_run_test
