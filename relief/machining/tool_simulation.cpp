@@ -1,0 +1,233 @@
+// The tool simulation's computations: stepover, window placement, draping,
+// tip and milled surfaces, remaining material.
+#include "relief/machining/tool_simulation.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "frame/quiet_files.h"
+#include "model/record_stream.h"
+#include "relief/core/relief_depth_sampler.h"
+#include "view/world_lines.h"
+
+namespace {
+
+constexpr uint32_t kSimDrapeOutputBlock = 100000;
+constexpr uint32_t kSimDrapeInputBlock = 5000;
+// The point before the first record of a path file.
+constexpr float kSimDrapeNoPoint = -10000.0f;
+
+struct TSimDrapeWriter {
+  TRecordFileWriter w;
+  TVectorRecord last{};
+  bool any = false;
+};
+
+// Appends unless type, x and y repeat the last record written.
+void PutSimDrapeRecord(TSimDrapeWriter& out, uint8_t type, float x, float y, float z) {
+  if (out.any && out.last.type == type && out.last.x == x && out.last.y == y) return;
+  const TVectorRecord r{type, x, y, z};
+  PutRecord(out.w, &r);
+  out.last = r;
+  out.any = true;
+}
+
+// Cells without height stay so; every other cell c becomes sum - c, which
+// stays within the cell range when sum is the range's low + high.
+void InvertSimCells(TReliefGrid& g, int32_t sum) {
+  for (auto& row : g.rows16)
+    for (int16_t& c : row)
+      if (c != kNoHeightCell) c = SaturateCell(sum - c);
+}
+
+}  // namespace
+
+float StepoverFromPercent(float tip, float ball, float stepY, float& percent) {
+  const float reach = tip + ball;
+  float s = reach * percent / 100.0f;
+  const float limit = kSimulationStepoverSteps * stepY;
+  if (s > limit && reach > 0) {
+    s = limit;
+    percent = s / reach * 100.0f;
+  }
+  if (s <= kSimulationSmallestStepover) percent = 0;
+  return s;
+}
+
+void PlaceSimulationWindow(int row, int column, int reliefRows, int reliefCols, int& rows, int& cols, int& firstRow,
+                           int& firstCol) {
+  rows = std::clamp(rows, 0, std::max(reliefRows, 0));
+  cols = std::clamp(cols, 0, std::max(reliefCols, 0));
+  const int hy = rows / 2, hx = cols / 2;
+  if (row > 0) --row;
+  if (column > 0) --column;
+  // A window as large as the relief in one direction starts at its edge.
+  row = std::clamp(row, hy, std::max(hy, reliefRows - (rows - hy)));
+  column = std::clamp(column, hx, std::max(hx, reliefCols - (cols - hx)));
+  firstRow = row - hy;
+  firstCol = column - hx;
+  assert(firstRow >= 0 && firstRow + rows <= std::max(reliefRows, 0));
+  assert(firstCol >= 0 && firstCol + cols <= std::max(reliefCols, 0));
+}
+
+bool DrapePathFileOverRelief(const std::string& inName, const std::string& outName, const std::string& reliefName,
+                             float& maxDepth, int16_t& status, float sampling, float offset) {
+  status = 0;
+  maxDepth = 0;
+  const bool drawing = offset >= 0;
+  if (!drawing) offset = 0;
+  TReliefGrid g;
+  QuietFileError = 0;
+  if (!LoadReliefFile16(reliefName, g) || g.rows16.empty()) {
+    QuietFileError = 0;
+    return false;
+  }
+  const double h = std::max(double(std::min(g.header.stepX, g.header.stepY)), double(sampling) / kDrapeSamplingDivisor);
+  if (!(h > 0) || !std::isfinite(h)) return false;
+  auto depthAt = [&](double x, double y) {
+    const float d = SampleReliefDepth(g, x, y, false);
+    maxDepth = std::max(maxDepth, d);
+    return d;
+  };
+  plat::TPasFile in, out;
+  plat::Assign(in, inName);
+  ResetFileQuiet(in, kVectorRecordSize, 0);
+  if (!plat::IsOpen(in)) {
+    QuietFileError = 0;
+    return false;
+  }
+  plat::Assign(out, outName);
+  RewriteFileQuiet(out, kVectorRecordSize);
+  if (!plat::IsOpen(out)) {
+    CloseFileQuiet(in);
+    QuietFileError = 0;
+    return false;
+  }
+  TRecordFileReader reader;
+  StartRecordFileReader(reader, in, kVectorRecordSize, kSimDrapeInputBlock, BlockReadQuiet);
+  TSimDrapeWriter writer;
+  StartRecordFileWriter(writer.w, out, kVectorRecordSize, kSimDrapeOutputBlock, BlockWriteQuiet);
+  TVectorRecord prev{kRecContourStart, kSimDrapeNoPoint, kSimDrapeNoPoint, 0};
+  bool startPending = false;
+  int32_t seen = 0;
+  TVectorRecord e{};
+  while (GetRecord(reader, &e)) {
+    // A point of no number is no point: it is passed over whole.
+    const bool finite = std::isfinite(e.x) && std::isfinite(e.y);
+    if (e.type == kRecContourStart) {
+      startPending = true;
+    } else if (e.type == kRecLinePoint && finite) {
+      if (startPending) {
+        PutSimDrapeRecord(writer, kRecContourStart, prev.x, prev.y, 0);
+        PutSimDrapeRecord(writer, kRec3DPoint, prev.x, prev.y, depthAt(prev.x, prev.y) - offset);
+        if (drawing) MovePenToWorldPoint(prev.x, prev.y);
+        startPending = false;
+      }
+      const double dx = double(e.x) - prev.x, dy = double(e.y) - prev.y;
+      if (dx != 0 || dy != 0) {
+        // A segment of more samples than a path can hold is sampled at its ends.
+        const double n = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / h) + 1;
+        if (n < 2 || n > kSimDrapeOutputBlock * 100.0) {
+          PutSimDrapeRecord(writer, kRec3DPoint, e.x, e.y, depthAt(e.x, e.y) - offset);
+        } else {
+          const int samples = int(n);
+          float lastDepth = std::nanf("");
+          bool held = false;
+          TVectorRecord hold{};
+          for (int i = 1; i <= samples; ++i) {
+            const float qx = float(prev.x + i * dx / samples), qy = float(prev.y + i * dy / samples);
+            const float d = depthAt(qx, qy);
+            if (i == samples || d != lastDepth) {
+              if (held) PutSimDrapeRecord(writer, kRec3DPoint, hold.x, hold.y, hold.z);
+              PutSimDrapeRecord(writer, kRec3DPoint, qx, qy, d - offset);
+              lastDepth = d;
+              held = false;
+            } else {
+              hold = TVectorRecord{kRec3DPoint, qx, qy, d - offset};
+              held = true;
+            }
+          }
+        }
+        if (drawing) DrawLineToWorldPoint(e.x, e.y);
+      }
+    }
+    if ((e.type == kRecContourStart || e.type == kRecLinePoint) && finite) prev = e;
+    if (++seen % kDrapeEscapeRecords == 0 && PollEscapeAbort()) {
+      status = kDrapeStoppedStatus;
+      break;
+    }
+  }
+  FlushRecordFileWriter(writer.w);
+  CloseFileQuiet(out);
+  CloseFileQuiet(in);
+  const bool written = !writer.w.failed && QuietFileError == 0;
+  QuietFileError = 0;
+  return written;
+}
+
+TCompensationResult CompensateWindow(const TReliefGrid& window, const TToolShape& tool, TReliefGrid& tip) {
+  FreeReliefRows(tip);
+  QuietFileError = 0;
+  SaveReliefFile16(window, kSimulationWindowFile, false);
+  if (QuietFileError != 0) {
+    QuietFileError = 0;
+    return 1;
+  }
+  CompensateReliefForTool(kSimulationWindowFile, kSimulationTipFile, kCompensateFull, tool.tip, tool.angle, tool.ball,
+                          tool.outer);
+  const TCompensationResult result = TakeCompensationResult();
+  if (result != 0) return result;
+  if (!LoadReliefFile16(kSimulationTipFile, tip)) {
+    QuietFileError = 0;
+    FreeReliefRows(tip);
+    return 1;
+  }
+  return 0;
+}
+
+TCompensationResult MillSurfaceByInverseCompensation(const TReliefGrid& tip, const TToolShape& tool,
+                                                     TReliefGrid& milled) {
+  // The inversion's constant is the tip surface's own range, kept for the
+  // way back so that the result lies exactly on the tip surface's cells.
+  TReliefGrid inverted = tip;
+  RecomputeReliefRange(inverted);
+  const int32_t sum = int32_t(inverted.header.lowestCell) + inverted.header.highestCell;
+  InvertSimCells(inverted, sum);
+  RecomputeReliefRange(inverted);
+  TReliefGrid reached;
+  const TCompensationResult result = CompensateWindow(inverted, tool, reached);
+  FreeReliefRows(milled);
+  if (result != 0) return result;
+  InvertSimCells(reached, sum);
+  RecomputeReliefRange(reached);
+  milled = std::move(reached);
+  return 0;
+}
+
+void ComputeRemainingMaterial(const TReliefGrid& window, const TReliefGrid& milled, TReliefGrid& rest) {
+  FreeReliefRows(rest);
+  rest.header = milled.header;
+  const int rows = std::min<int>(int(window.rows16.size()), int(milled.rows16.size()));
+  rest.rows16.assign(size_t(rows), {});
+  const double zUnit = milled.header.zUnit;
+  for (int r = 0; r < rows; ++r) {
+    const auto& a = window.rows16[size_t(r)];
+    const auto& b = milled.rows16[size_t(r)];
+    auto& out = rest.rows16[size_t(r)];
+    out.assign(b.size(), kNoHeightCell);
+    for (size_t c = 0; c < std::min(a.size(), b.size()); ++c) {
+      if (a[c] == kNoHeightCell || b[c] == kNoHeightCell || zUnit == 0) continue;
+      const double v = (double(a[c]) * window.header.zUnit - double(b[c]) * zUnit) / zUnit;
+      out[c] = SaturateCell(int32_t(std::clamp(std::nearbyint(v), -32766.0, 32767.0)));
+    }
+  }
+  RecomputeReliefRange(rest);
+  MatchDisplayRange(rest, window);
+}
+
+void MatchDisplayRange(TReliefGrid& g, const TReliefGrid& reference) {
+  SetReliefCellRange(g.header, std::min(g.header.lowestCell, reference.header.lowestCell),
+                     std::max(g.header.highestCell, reference.header.highestCell));
+}
