@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "frame/quiet_files.h"
@@ -230,4 +231,119 @@ void ComputeRemainingMaterial(const TReliefGrid& window, const TReliefGrid& mill
 void MatchDisplayRange(TReliefGrid& g, const TReliefGrid& reference) {
   SetReliefCellRange(g.header, std::min(g.header.lowestCell, reference.header.lowestCell),
                      std::max(g.header.highestCell, reference.header.highestCell));
+}
+
+bool WriteParallelTestLines(const TReliefGrid& g, float s, const std::string& name) {
+  const TReliefHeader& h = g.header;
+  if (!(s > 0) || h.rows < 1 || h.cellsPerRow < 1) return false;
+  const float x0 = h.originX, x1 = h.originX + float(h.cellsPerRow - 1) * h.stepX;
+  const float y0 = h.originY, y1 = h.originY + float(h.rows - 1) * h.stepY;
+  std::vector<TVectorRecord> lines;
+  // At most one line per row of the relief and a few more: s is at least 0.001.
+  for (double y = double(y1) - s / 4.0; y > y0 && lines.size() < 2u * 65536u; y -= s) {
+    lines.push_back(TVectorRecord{kRecContourStart, x0 + s / 4, float(y), 0});
+    lines.push_back(TVectorRecord{kRecLinePoint, x1 - s / 4, float(y), 0});
+  }
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  QuietFileError = 0;
+  RewriteFileQuiet(f, kVectorRecordSize);
+  if (!plat::IsOpen(f)) {
+    QuietFileError = 0;
+    return false;
+  }
+  uint32_t written = 0;
+  if (!lines.empty()) BlockWriteQuiet(f, lines.data(), uint32_t(lines.size()), written);
+  CloseFileQuiet(f);
+  const bool whole = written == lines.size() && QuietFileError == 0;
+  QuietFileError = 0;
+  return whole;
+}
+
+namespace {
+
+// Lowers every cell of the grid of h within the tool's reach of (x, y) to the
+// tool's lower surface with its tip at height tipZ (mm above the Z origin).
+void StampSimToolAt(const TReliefHeader& h, std::vector<std::vector<double>>& lowest, const TToolProfile& profile,
+                    double reach, double x, double y, double tipZ) {
+  const int rows = int(lowest.size()), cols = rows > 0 ? int(lowest[0].size()) : 0;
+  const double u = (x - h.originX) / h.stepX, w = double(rows - 1) - (y - h.originY) / h.stepY;
+  const int c0 = std::max(0, int(std::floor(u - reach / h.stepX))), c1 = std::min(cols - 1, int(std::ceil(u + reach / h.stepX)));
+  const int r0 = std::max(0, int(std::floor(w - reach / h.stepY))), r1 = std::min(rows - 1, int(std::ceil(w + reach / h.stepY)));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const double q = std::hypot((c - u) * h.stepX, (r - w) * h.stepY);
+      if (q > reach) continue;
+      const double k = ToolProfileHeightOf(profile, q);
+      if (k < 0) continue;
+      lowest[size_t(r)][size_t(c)] = std::min(lowest[size_t(r)][size_t(c)], tipZ + k);
+    }
+}
+
+}  // namespace
+
+bool SimulateCutAlongLines(const TReliefGrid& window, const TReliefGrid& tip, const TToolShape& tool, float s,
+                           TReliefGrid& milled) {
+  FreeReliefRows(milled);
+  const TReliefHeader& h = tip.header;
+  if (tip.rows16.empty() || !(h.stepX > 0) || !(h.stepY > 0) || !(h.zUnit > 0)) return false;
+  QuietFileError = 0;
+  SaveReliefFile16(tip, kSimulationTipFile, false);
+  if (QuietFileError != 0 || !WriteParallelTestLines(tip, s, kSimulationLinesFile)) {
+    QuietFileError = 0;
+    return false;
+  }
+  float maxDepth = 0;
+  int16_t status = 0;
+  if (!DrapePathFileOverRelief(kSimulationLinesFile, kSimulationDrapedFile, kSimulationTipFile, maxDepth, status,
+                               s / 2, -1) ||
+      status != 0)
+    return false;
+  TVectorArray draped;
+  LoadRecordArray(kSimulationDrapedFile, draped);
+  QuietFileError = 0;
+  const int rows = int(tip.rows16.size()), cols = int(h.cellsPerRow);
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> lowest(size_t(rows), std::vector<double>(size_t(cols), inf));
+  const TToolProfile profile = MakeToolProfile(tool);
+  const double reach = std::max(double(tool.outer), double(tool.tip + tool.ball));
+  // Depths of the draping count down from the tip surface's highest cell.
+  const double top = double(h.highestCell) * h.zUnit;
+  const double spacing = std::min(h.stepX, h.stepY) / 2.0;
+  bool havePrev = false;
+  TVectorRecord prev{};
+  for (int32_t i = 0; i < draped.count; ++i) {
+    const TVectorRecord& e = draped.records[i];
+    if (e.type == kRecContourStart) {
+      havePrev = false;
+      continue;
+    }
+    if (e.type != kRec3DPoint) continue;
+    if (!havePrev) {
+      StampSimToolAt(h, lowest, profile, reach, e.x, e.y, top - e.z);
+    } else {
+      const double len = std::hypot(double(e.x) - prev.x, double(e.y) - prev.y);
+      const int n = std::clamp(int(std::ceil(len / spacing)), 1, 1 << 20);
+      for (int k = 1; k <= n; ++k) {
+        const double t = double(k) / n;
+        StampSimToolAt(h, lowest, profile, reach, prev.x + t * (e.x - prev.x),
+                       prev.y + t * (e.y - prev.y), top - (prev.z + t * (e.z - prev.z)));
+      }
+    }
+    prev = e;
+    havePrev = true;
+  }
+  FreeRecordArray(draped);
+  milled.header = window.header;
+  milled.rows16.assign(size_t(rows), std::vector<int16_t>(size_t(cols), window.header.highestCell));
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const double v = lowest[size_t(r)][size_t(c)];
+      if (v != inf)
+        milled.rows16[size_t(r)][size_t(c)] =
+            SaturateCell(int32_t(std::clamp(std::nearbyint(v / window.header.zUnit), -32766.0, 32767.0)));
+    }
+  RecomputeReliefRange(milled);
+  MatchDisplayRange(milled, window);
+  return true;
 }

@@ -69,3 +69,18 @@ TCompensationResult MillSurfaceByInverseCompensation(const TReliefGrid& tip, con
 void ComputeRemainingMaterial(const TReliefGrid& window, const TReliefGrid& milled, TReliefGrid& rest);
 // Widens g's cell range downwards (and upwards) to reference's.
 void MatchDisplayRange(TReliefGrid& g, const TReliefGrid& reference);
+
+// Work files of the cut along lines.
+constexpr const char* kSimulationLinesFile = "VekAR2.TMP";
+constexpr const char* kSimulationDrapedFile = "VekAR3.TMP";
+// Lines parallel to X over the box of g: from x0 + s/4 to x1 - s/4, the
+// first at y1 - s/4, then every s downwards while above y0; each a contour
+// start and one line point at z 0. False when the file is not written.
+bool WriteParallelTestLines(const TReliefGrid& g, float s, const std::string& name);
+// The milled surface for a stepover s above 0.001: the lines draped over
+// the tip surface (sampling s / 2), the tool's lower surface swept along
+// them; a cell takes the lowest tool surface over it, a cell no tool
+// position reaches the window's highest cell (the untouched top). False
+// (milled without rows) when a work file fails or Esc stops the draping.
+bool SimulateCutAlongLines(const TReliefGrid& window, const TReliefGrid& tip, const TToolShape& tool, float s,
+                           TReliefGrid& milled);

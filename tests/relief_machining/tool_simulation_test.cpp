@@ -208,6 +208,45 @@ TEST_F(ToolSimulationTest, MilledSurfaceAtZeroStepoverIsTheOpening) {
   EXPECT_GE(rest.header.highestCell, window.header.highestCell);
 }
 
+// A ball along lines s apart over a flat plate leaves scallops of
+// R - sqrt(R^2 - (s/2)^2) between the lines and the plate under them; a
+// cell no tool position reaches keeps the untouched top.
+TEST_F(ToolSimulationTest, CutAlongLinesLeavesScallops) {
+  const int n = 40;
+  TReliefGrid window;
+  window.header = Square16(n, n, 0.05f, 0.001f, 1000, 1000);
+  window.rows16.assign(size_t(n), std::vector<int16_t>(size_t(n), 1000));
+  const TToolShape tool{0, 0, 0.5f, 0.5f};
+  float percent = 50;
+  const float s = StepoverFromPercent(tool.tip, tool.ball, window.header.stepY, percent);
+  ASSERT_NEAR(s, 0.25f, 1e-6);
+  TReliefGrid tip, milled, rest;
+  ASSERT_EQ(CompensateWindow(window, tool, tip), 0);
+  ASSERT_TRUE(SimulateCutAlongLines(window, tip, tool, s, milled));
+  ComputeRemainingMaterial(window, milled, rest);
+  ASSERT_EQ(rest.rows16.size(), size_t(n));
+  const double scallop = (0.5 - std::sqrt(0.25 - 0.125 * 0.125)) / 0.001;
+  int lowest = 0, highest = -32768;
+  for (int r = 12; r < n - 12; ++r)
+    for (int c = 12; c < n - 12; ++c) {
+      lowest = std::min<int>(lowest, rest.rows16[size_t(r)][size_t(c)]);
+      highest = std::max<int>(highest, rest.rows16[size_t(r)][size_t(c)]);
+    }
+  EXPECT_EQ(highest, 0);
+  EXPECT_LE(lowest, -scallop + 4);
+  EXPECT_GE(lowest, -scallop - 1);
+  // The lines: from x0 + s/4 to x1 - s/4, the first at y1 - s/4, s apart down to y0.
+  EXPECT_TRUE(WriteParallelTestLines(window, s, "L.TMP"));
+  const auto lines = Records("L.TMP");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NEAR(lines[0].x, s / 4, 1e-6);
+  EXPECT_NEAR(lines[0].y, (n - 1) * 0.05f - s / 4, 1e-5);
+  EXPECT_NEAR(lines[1].x, (n - 1) * 0.05f - s / 4, 1e-5);
+  EXPECT_EQ(lines.size() % 2, 0u);
+  EXPECT_GT(lines.back().y, 0);
+  EXPECT_LE(lines.back().y, s);
+}
+
 // A compensation that cannot write its result is reported, and no surface
 // is handed on (no stale work file is read instead).
 TEST_F(ToolSimulationTest, FailedCompensationLeavesNoSurface) {
