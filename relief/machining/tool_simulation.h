@@ -27,6 +27,8 @@
 
 constexpr const char* kSimulationWindowFile = "RELAR1.TMR";
 constexpr const char* kSimulationTipFile = "RELAR2.TMR";
+// The relief of the panel drawn last.
+constexpr const char* kSimulationPanelFile = "RELAR1.BAK";
 // The stepover is held within this many Y steps of the relief.
 constexpr float kSimulationStepoverSteps = 20.0f;
 // A stepover of this many mm or less mills everywhere (percent 0).

@@ -8,6 +8,7 @@
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
@@ -39,7 +40,7 @@ constexpr uint8_t kSimRightButton = 4;
 constexpr uint8_t kSimLeftButton = 2;
 // Frame layout (pixels): width, top below the window's top, title strip.
 constexpr int kSimFrameWidth = 260;
-constexpr int kSimFrameTop = 40;
+constexpr int kSimFrameTop = 40;  // without a drawing area
 constexpr int kSimTitleStrip = 24;
 constexpr int kSimPanelMargin = 12;
 constexpr int kSimPanelTitle = 18;
@@ -56,10 +57,16 @@ struct TSimLayout {
 
 TSimLayout LayOutSimulationFrame() {
   TSimLayout l;
-  l.frame.left = int16_t(std::max(0, ClientWidth() - kSimFrameWidth));
-  l.frame.right = int16_t(ClientWidth() - 1);
-  l.frame.top = int16_t(kSimFrameTop);
-  l.frame.lines = int16_t(std::max(8, ((MaxY + 1) - kSimFrameTop - 8) / 16));
+  // Over the right part of the drawing area (the whole client area when
+  // the layout has none).
+  const bool area = DrawingArea.x2 > DrawingArea.x1 + kSimFrameWidth && DrawingArea.y2 > DrawingArea.y1 + 200;
+  const int right = area ? DrawingArea.x2 : ClientWidth() - 1;
+  const int top = area ? DrawingArea.y1 : kSimFrameTop;
+  const int bottom = area ? DrawingArea.y2 : MaxY;
+  l.frame.left = int16_t(std::max(0, right - kSimFrameWidth));
+  l.frame.right = int16_t(right);
+  l.frame.top = int16_t(top);
+  l.frame.lines = int16_t(std::max(8, (bottom - top) / 16));
   l.frame.bottom = int16_t(l.frame.top + l.frame.lines * 16 - 2);
   const int inner = l.frame.bottom - l.frame.top - kSimTitleStrip;
   l.width = std::max(1, l.frame.right - l.frame.left - kSimPanelMargin);
@@ -88,9 +95,14 @@ double ReliefHeightRangeMm(const TReliefGrid& g) {
   return (double(g.header.highestCell) - g.header.lowestCell) * g.header.zUnit;
 }
 
+// The panel's relief is also left in "RELAR1.BAK" (the last panel drawn
+// is there after a click).
 void DrawSimulationPanel(const TSimPanel& p, const TReliefGrid& g) {
   FillColorRect(p.x1, p.y1, p.x2, p.y2, plat::Rgb(255, 255, 255));
   if (g.rows16.empty()) return;
+  QuietFileError = 0;
+  SaveReliefFile16(g, kSimulationPanelFile, false);
+  QuietFileError = 0;
   DrawReliefRowsAsPixels(g, p.x1, p.y1 - 1, p.x2, p.y2 + 1);
   char text[32];
   std::snprintf(text, sizeof text, "%.3f mm", ReliefHeightRangeMm(g));
@@ -137,12 +149,15 @@ void SimulateAtCell(const TSimLayout& l, const TReliefGrid& relief, int row, int
   if (result != 0) {
     // No panel shows what an earlier click or a stale work file left.
     for (int i = 1; i < 4; ++i) DrawSimulationPanel(l.panels[i], TReliefGrid{});
+    if (CloseProgressBox()) RedrawCoordinateReadout();
     ShowCompensationError(result);
     return;
   }
   DrawSimulationPanel(l.panels[2], milled);
   ComputeRemainingMaterial(window, milled, rest);
   DrawSimulationPanel(l.panels[3], rest);
+  // The compensations' bar goes, and the position readout comes back.
+  if (CloseProgressBox()) RedrawCoordinateReadout();
 }
 
 }  // namespace
@@ -177,8 +192,8 @@ void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& t
     WaitForWindowMessage();
   }
   WaitForMouseRelease();
-  ShowPromptLine(1, "", kSimPromptBackground, kSimPromptText);
   ClosePopupFrame(l.frame);
+  ShowPromptLine(0, "", kSimPromptBackground, kSimPromptText);  // clears the prompt area
 }
 
 void RunToolSimulationCommand() {
