@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint32_t kSimDrapeOutputBlock = 100000;
 constexpr uint32_t kSimDrapeInputBlock = 5000;
+// A segment of more samples is sampled at its end only (a window's paths
+// never come near it; a hostile file's would take minutes).
+constexpr double kSimDrapeMostSamples = 1e6;
 // The point before the first record of a path file.
 constexpr float kSimDrapeNoPoint = -10000.0f;
 
@@ -85,7 +88,9 @@ bool DrapePathFileOverRelief(const std::string& inName, const std::string& outNa
     QuietFileError = 0;
     return false;
   }
-  const double h = std::max(double(std::min(g.header.stepX, g.header.stepY)), double(sampling) / kDrapeSamplingDivisor);
+  // Header fields are packed: read them into locals before taking references.
+  const double stepX = g.header.stepX, stepY = g.header.stepY;
+  const double h = std::max(std::min(stepX, stepY), double(sampling) / kDrapeSamplingDivisor);
   if (!(h > 0) || !std::isfinite(h)) return false;
   auto depthAt = [&](double x, double y) {
     const float d = SampleReliefDepth(g, x, y, false);
@@ -128,9 +133,8 @@ bool DrapePathFileOverRelief(const std::string& inName, const std::string& outNa
       }
       const double dx = double(e.x) - prev.x, dy = double(e.y) - prev.y;
       if (dx != 0 || dy != 0) {
-        // A segment of more samples than a path can hold is sampled at its ends.
         const double n = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / h) + 1;
-        if (n < 2 || n > kSimDrapeOutputBlock * 100.0) {
+        if (n < 2 || n > kSimDrapeMostSamples) {
           PutSimDrapeRecord(writer, kRec3DPoint, e.x, e.y, depthAt(e.x, e.y) - offset);
         } else {
           const int samples = int(n);
@@ -229,8 +233,9 @@ void ComputeRemainingMaterial(const TReliefGrid& window, const TReliefGrid& mill
 }
 
 void MatchDisplayRange(TReliefGrid& g, const TReliefGrid& reference) {
-  SetReliefCellRange(g.header, std::min(g.header.lowestCell, reference.header.lowestCell),
-                     std::max(g.header.highestCell, reference.header.highestCell));
+  const int16_t low = g.header.lowestCell, high = g.header.highestCell;
+  const int16_t refLow = reference.header.lowestCell, refHigh = reference.header.highestCell;
+  SetReliefCellRange(g.header, std::min(low, refLow), std::max(high, refHigh));
 }
 
 bool WriteParallelTestLines(const TReliefGrid& g, float s, const std::string& name) {
@@ -309,7 +314,8 @@ bool SimulateCutAlongLines(const TReliefGrid& window, const TReliefGrid& tip, co
   const double reach = std::max(double(tool.outer), double(tool.tip + tool.ball));
   // Depths of the draping count down from the tip surface's highest cell.
   const double top = double(h.highestCell) * h.zUnit;
-  const double spacing = std::min(h.stepX, h.stepY) / 2.0;
+  const double stepX = h.stepX, stepY = h.stepY;
+  const double spacing = std::min(stepX, stepY) / 2.0;
   bool havePrev = false;
   TVectorRecord prev{};
   for (int32_t i = 0; i < draped.count; ++i) {
