@@ -1,6 +1,7 @@
 // One input of the relief area readers, shared by the libFuzzer target and
 // the corpus replay test (seeds of the relief file target): the bytes
-// become "FUZZ.TMR", whose vertex mask is written, which is closed in an
+// become "FUZZ.TMR", whose vertex mask is written, over which a path is
+// draped (and whose first records are draped as a path), which is closed in an
 // area taken from its last bytes, and which is written back as an area
 // into a small sound relief and as a relief receiving a sound area. What
 // must hold: a mask that is written holds exactly the rows and cells its
@@ -11,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,11 +20,13 @@
 
 #include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
+#include "model/vector_records.h"
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/machining/relief_area_closing.h"
 #include "relief/machining/relief_vertex_lines.h"
+#include "relief/machining/tool_simulation.h"
 
 namespace fuzzinput {
 
@@ -69,6 +73,46 @@ inline bool AreaReliefIsSound(const std::string& name) {
   return g.rows16.empty() || (h.lowestCell == lowest && h.highestCell == highest);
 }
 
+// A draped path file: whole records, each a contour start or a 3D point
+// of finite coordinates.
+inline bool DrapedFileIsSound(const std::string& name) {
+  const int64_t size = plat::FileSizeBytes(name);
+  if (size < 0 || size % int64_t(sizeof(TVectorRecord)) != 0) return false;
+  TVectorArray array;
+  LoadRecordArray(name, array);
+  QuietFileError = 0;
+  bool sound = int64_t(array.count) == size / int64_t(sizeof(TVectorRecord));
+  for (int32_t i = 0; sound && i < array.count; ++i) {
+    const TVectorRecord& r = array.records[i];
+    sound = (r.type == kRecContourStart || r.type == kRec3DPoint) && std::isfinite(r.x) && std::isfinite(r.y) &&
+            std::isfinite(r.z);
+  }
+  FreeRecordArray(array);
+  return sound;
+}
+
+// The tool window's draping: the hostile file as the relief under a sound
+// path, and its first records as the path over a sound relief.
+inline void DrapeHostileInputs(TReliefAreaRun& run, const uint8_t* data, size_t size) {
+  const std::vector<TVectorRecord> path = {{kRecContourStart, 0, 0, 0}, {kRecLinePoint, 3, 2, 0},
+                                           {kRecLinePoint, 1, 4, 0}, {kRecContourStart, -1, 1, 0},
+                                           {kRecLinePoint, 9, 1, 0}};
+  WriteInput("PATH.TMP", reinterpret_cast<const uint8_t*>(path.data()), path.size() * sizeof(TVectorRecord));
+  float depth = 0;
+  int16_t status = 0;
+  if (DrapePathFileOverRelief("PATH.TMP", "DR.TMP", "FUZZ.TMR", depth, status, 0, -1)) {
+    ++run.written;
+    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.broken = "draping relief";
+  }
+  WriteSoundAreaRelief("SOUND.TMR", 12, 10, 0);
+  WriteInput("PATH.TMP", data, std::min<size_t>(size, 32 * sizeof(TVectorRecord)));
+  if (DrapePathFileOverRelief("PATH.TMP", "DR.TMP", "SOUND.TMR", depth, status, 1e4f, -1)) {
+    ++run.written;
+    if (!DrapedFileIsSound("DR.TMP") || !std::isfinite(depth)) run.sound = false, run.broken = "draping path";
+  }
+  for (const char* name : {"PATH.TMP", "DR.TMP", "SOUND.TMR"}) EraseFileQuiet(name);
+}
+
 inline TReliefAreaRun RunReliefAreaReaders(const uint8_t* data, size_t size) {
   TReliefAreaRun run;
   WriteInput("FUZZ.TMR", data, size);
@@ -87,6 +131,7 @@ inline TReliefAreaRun RunReliefAreaReaders(const uint8_t* data, size_t size) {
         run.sound = false, run.broken = "mask";
     }
     EraseFileQuiet("MASK.TMR");
+    DrapeHostileInputs(run, data, size);
   }
   if (cells <= kFuzzClosingCellLimit) {
     const int32_t area[4] = {int32_t(a % 9) - 2, int32_t(b % 7) - 2, int32_t(a % 23) + 3, int32_t(b % 19) + 3};

@@ -70,6 +70,7 @@
 #include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_grid_dxf.h"
 #include "relief/machining/relief_machining_standin.h"
+#include "relief/machining/tool_simulation_window.h"
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief/operations/operation_dispatch.h"
@@ -264,7 +265,7 @@ const TReliefCommand kTable[] = {
     {1781, 1781, "RunRenderMenu", RunRenderMenu, 0},
     {1782, 1782, "EditReliefSettings", EditReliefSettings, 0},
     {1783, 1783, "RunReliefAreaClosing", RunReliefAreaClosing, 0},
-    {1784, 1784, "RunToolSimulationWindow", RunToolSimulationWindow, 0},
+    {1784, 1784, "RunToolSimulationCommand", RunToolSimulationCommand, 0},
     {1785, 1785, "RunReliefLaserHatching", RunReliefLaserHatching, kRefreshPathLayers},
     {1786, 1786, "EditReliefBorder", EditReliefBorder, 0},
     {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},

@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void RunToolSimulationWindow() { ShowNotYetAvailable(); }
 void ImportVectorLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportDinLinesAsRelief() { ShowNotYetAvailable(); }
 void ImportMirrorSurface() { ShowNotYetAvailable(); }

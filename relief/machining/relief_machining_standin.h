@@ -5,7 +5,6 @@
 // relief/machining/relief_exchange_menus.cpp.
 #pragma once
 
-void RunToolSimulationWindow();
 void ImportVectorLinesAsRelief();
 void ImportDinLinesAsRelief();
 void ImportMirrorSurface();

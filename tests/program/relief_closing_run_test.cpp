@@ -4,11 +4,19 @@
 // rows: "Bereich schließen" (page 46) dragged over X 10..50, Y 10..30 fills
 // the groove to the plate, keeps the pit's bottom, changes nothing outside
 // the box and leaves the relief before in "RELAR0.BAK" (the undo brings it
-// back). "Scheitellinie" leaves the relief byte for byte. The screens go to
+// back). "Scheitellinie" leaves the relief byte for byte. "Werkzeugsimulation"
+// (page 47) with a 1 mm ball at 0 % stepover, clicked on the groove, draws
+// its four panels and leaves no material on the plate. The screens go to
 // TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
+
+#include "frame/defaults.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_block.h"
 
 #include "relief_session.h"
 #include "support/contour_checker.h"
@@ -96,6 +104,60 @@ TEST_F(ReliefClosingRun, TheVertexLinesLeaveTheReliefAsItWas) {
   EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
   EXPECT_EQ(ReadFile(home_.Path() / "Scan0.TMP").size(), 0u);
+}
+
+TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
+  // Tool 0 a ball of 0.5 mm radius, block 25's roughing slot on it at 0 %.
+  TToolRecord ball;
+  SetToolRecordDefaults(ball, 1);
+  ball.ballRadius = 0.5f;
+  ball.shankRadius = 0.5f;
+  ball.plungeDepth = 5;
+  ball.changeStation = 1;
+  PutParamBytes(home_.Path(), kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  b.slots[kRoughingSlot].tool = 0;
+  b.slots[kRoughingSlot].stepPercent = 0;
+  PutParamBytes(home_.Path(), kLayerMillingBlock, 0, std::string(reinterpret_cast<const char*>(&b), sizeof b));
+  constexpr int kPage47 = 2, kToolWindow = 19;
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kToolWindow);
+  s += Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300) + Shot(home_, "simulation_open.png");
+  s += OnPoint(20.4, 25) + Pause(300) + Shot(home_, "simulation.png");
+  s += "click 300 400 right\n" + Pause(300) + Shot(home_, "simulation_closed.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  // The four panels (x 600..848 of the frame over the drawing area's right
+  // part, one under another) hold more than one colour after the click,
+  // none before it.
+  const TPicture open = ReadPng(home_.Path() / "simulation_open.png");
+  const TPicture shown = ReadPng(home_.Path() / "simulation.png");
+  ASSERT_EQ(open.width, 1024) << open.error;
+  ASSERT_EQ(shown.width, 1024) << shown.error;
+  for (int y : {180, 345, 510, 675}) {
+    std::set<uint32_t> before, after;
+    for (int x = 610; x < 840; ++x) {
+      before.insert(open.At(x, y));
+      after.insert(shown.At(x, y));
+    }
+    EXPECT_EQ(before.size(), 1u) << "panel row " << y;
+    EXPECT_GT(after.size(), 1u) << "panel row " << y;
+  }
+  // The remaining material below the pit: one colour over the plate, where
+  // the ball reaches (0 mm), and another on the groove's floor (X 20..20.75,
+  // panel columns 80..83), which a 1 mm ball cannot reach.
+  const uint32_t plate = shown.At(620, 720);
+  bool grooveLeft = false;
+  for (int x = 610; x < 840; ++x) {
+    if (x >= 676 && x <= 688) grooveLeft = grooveLeft || shown.At(x, 720) != plate;
+    else EXPECT_EQ(shown.At(x, 720), plate) << "x " << x;
+  }
+  EXPECT_TRUE(grooveLeft);
+  // The relief itself is not touched.
+  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
       2147483647 outside the tool. The interior of OUT (cells at least QX
       columns and QY rows from the edge) must equal scipy's grey_dilation of
       RELIEF with the structure -K on the footprint of the tool.
+  check_machining.py open RELIEF MILLED KERNEL QX QY
+      The tool run over its whole tip surface: the interior of MILLED (cells
+      at least 2 QX columns and 2 QY rows from the edge) must equal the
+      inverted scipy grey_opening of the inverted RELIEF by the tool.
   check_machining.py dump FILE
       Prints the 13-byte vector records of FILE, one "type x y z" line each
       (four decimals).
@@ -47,6 +51,29 @@ def dilate(relief, out, kernel, qx, qy):
     return 0 if len(bad) == 0 else 1
 
 
+def opened(relief, milled, kernel, qx, qy):
+    from scipy import ndimage
+
+    s = relief16(relief).astype(np.int64)
+    got = relief16(milled).astype(np.int64)
+    quad = np.fromfile(kernel, "<i4").reshape(qy + 1, qx + 1).astype(np.int64)
+    full = np.block([[quad[::-1, ::-1], quad[::-1, 1:]], [quad[1:, ::-1], quad[1:, 1:]]])
+    footprint = full != 2147483647
+    structure = np.where(footprint, -full, 0)
+    want = -ndimage.grey_opening(-s, footprint=footprint, structure=structure, mode="nearest")
+    inner = (slice(2 * qy, s.shape[0] - 2 * qy), slice(2 * qx, s.shape[1] - 2 * qx))
+    if got[inner].size == 0:
+        print("no interior")
+        return 1
+    bad = np.argwhere(got[inner] != want[inner])
+    for r, c in bad[:20]:
+        print(f"row {r + 2 * qy} column {c + 2 * qx}: {got[inner][r, c]} != {want[inner][r, c]}")
+    if np.array_equal(want[inner], s[inner]):
+        print("the fixture has nothing the tool cannot reach")
+        return 1
+    return 0 if len(bad) == 0 else 1
+
+
 def dump(name):
     for r in np.fromfile(name, RECORD):
         print(f"{r['t']} {r['x']:.4f} {r['y']:.4f} {r['z']:.4f}")
@@ -56,6 +83,8 @@ def dump(name):
 def main(argv):
     if argv[1] == "dilate":
         return dilate(argv[2], argv[3], argv[4], int(argv[5]), int(argv[6]))
+    if argv[1] == "open":
+        return opened(argv[2], argv[3], argv[4], int(argv[5]), int(argv[6]))
     if argv[1] == "dump":
         return dump(argv[2])
     print("unknown check", argv[1])

@@ -69,7 +69,7 @@ const TExpected kExpected[] = {
     {1776, 1776, "MeasureReliefPoints"}, {1777, 1777, "New SCHR\x8EG(1,0)"}, {1778, 1778, "RunReliefVertexLines"},
     {1779, 1779, "ApplyReliefDemouldingSlope"}, {1780, 1780, "ShowReliefDifferenceMenu"}, {1781, 1781, "RunRenderMenu"},
     {1782, 1782, "EditReliefSettings"}, {1783, 1783, "RunReliefAreaClosing"},
-    {1784, 1784, "RunToolSimulationWindow"}, {1785, 1785, "RunReliefLaserHatching"},
+    {1784, 1784, "RunToolSimulationCommand"}, {1785, 1785, "RunReliefLaserHatching"},
     {1786, 1786, "EditReliefBorder"}, {1787, 1787, "RunReliefFinishingOnly"},
     {1788, 1788, "RunReliefRoughingOnly"}, {1800, 1800, "GenerateSegmentAreaRelief"},
     {1801, 1801, "GenerateScatteredShapesRelief"}, {1802, 1802, "RunProjectionCommandLoop"},

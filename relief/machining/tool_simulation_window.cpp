@@ -1,0 +1,245 @@
+// The tool simulation window: settings, the four panels and the click loop.
+#include "relief/machining/tool_simulation_window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
+#include "frame/window_draw.h"
+#include "frame/window_state.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_pictures.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/tool_simulation.h"
+#include "ui/input_form.h"
+#include "ui/panels.h"
+#include "ui/prompt_line.h"
+#include "view/character_cells.h"
+#include "view/cursor_tracking.h"
+
+namespace {
+
+constexpr int16_t kSimMsgStepoverMm = 2809;
+constexpr int16_t kSimMsgTitle = 2810;
+constexpr int16_t kSimMsgToolNumber = 682;
+constexpr int16_t kSimMsgPercent = 2811;
+constexpr int16_t kSimMsgPanelTitles[4] = {2812, 2813, 2814, 2815};
+constexpr int16_t kSimMsgPrompt = 2816;
+constexpr int16_t kSimPromptBackground = 261, kSimPromptText = 274;
+constexpr uint8_t kSimToolChecks = 18;
+constexpr uint8_t kSimFormCancelled = 3;
+constexpr int16_t kSimMostToolNumber = 199;
+constexpr uint8_t kSimRightButton = 4;
+constexpr uint8_t kSimLeftButton = 2;
+// Frame layout (pixels): width, top below the window's top, title strip.
+constexpr int kSimFrameWidth = 260;
+constexpr int kSimFrameTop = 40;  // without a drawing area
+constexpr int kSimTitleStrip = 24;
+constexpr int kSimPanelMargin = 12;
+constexpr int kSimPanelTitle = 18;
+
+struct TSimPanel {
+  int x1, y1, x2, y2;  // the picture's box
+};
+
+struct TSimLayout {
+  TPopupFrame frame{};
+  TSimPanel panels[4]{};
+  int width = 0, height = 0;  // cells of the window relief
+};
+
+TSimLayout LayOutSimulationFrame() {
+  TSimLayout l;
+  // Over the right part of the drawing area (the whole client area when
+  // the layout has none).
+  const bool area = DrawingArea.x2 > DrawingArea.x1 + kSimFrameWidth && DrawingArea.y2 > DrawingArea.y1 + 200;
+  const int right = area ? DrawingArea.x2 : ClientWidth() - 1;
+  const int top = area ? DrawingArea.y1 : kSimFrameTop;
+  const int bottom = area ? DrawingArea.y2 : MaxY;
+  l.frame.left = int16_t(std::max(0, right - kSimFrameWidth));
+  l.frame.right = int16_t(right);
+  l.frame.top = int16_t(top);
+  l.frame.lines = int16_t(std::max(8, (bottom - top) / 16));
+  l.frame.bottom = int16_t(l.frame.top + l.frame.lines * 16 - 2);
+  const int inner = l.frame.bottom - l.frame.top - kSimTitleStrip;
+  l.width = std::max(1, l.frame.right - l.frame.left - kSimPanelMargin);
+  l.height = std::max(1, inner / 4 - kSimPanelTitle);
+  for (int i = 0; i < 4; ++i) {
+    TSimPanel& p = l.panels[i];
+    p.x1 = l.frame.left + kSimPanelMargin / 2;
+    p.x2 = p.x1 + l.width;
+    p.y1 = l.frame.top + kSimTitleStrip + i * (inner / 4) + kSimPanelTitle;
+    p.y2 = p.y1 + l.height;
+  }
+  return l;
+}
+
+void DrawSimulationFrame(const TSimLayout& l) {
+  DrawGreyDialogPanel(l.frame.left, l.frame.top, l.frame.right, GetMessageLine(kSimMsgTitle), l.frame.bottom);
+  for (int i = 0; i < 4; ++i) {
+    const TSimPanel& p = l.panels[i];
+    DrawTitleStrip(p.x1, p.y1 - kSimPanelTitle, p.x2, GetMessageLine(kSimMsgPanelTitles[i]), p.y1 - 2);
+    FillColorRect(p.x1, p.y1, p.x2, p.y2, plat::Rgb(255, 255, 255));
+  }
+}
+
+// The height range of a relief in mm: (highest - lowest cell) x Z unit.
+double ReliefHeightRangeMm(const TReliefGrid& g) {
+  return (double(g.header.highestCell) - g.header.lowestCell) * g.header.zUnit;
+}
+
+// The panel's relief is also left in "RELAR1.BAK" (the last panel drawn
+// is there after a click).
+void DrawSimulationPanel(const TSimPanel& p, const TReliefGrid& g) {
+  FillColorRect(p.x1, p.y1, p.x2, p.y2, plat::Rgb(255, 255, 255));
+  if (g.rows16.empty()) return;
+  QuietFileError = 0;
+  SaveReliefFile16(g, kSimulationPanelFile, false);
+  QuietFileError = 0;
+  DrawReliefRowsAsPixels(g, p.x1, p.y1 - 1, p.x2, p.y2 + 1);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f mm", ReliefHeightRangeMm(g));
+  const int w = int(std::string(text).size()) * 8 + 4;
+  FillColorRect(p.x2 - w, p.y2 - 16, p.x2, p.y2, plat::Rgb(255, 255, 255));
+  DrawScreenText(p.x2 - w + 2, p.y2 - 16, text);
+}
+
+// The window relief: rows x cols cells from (firstRow, firstCol) of the
+// relief, with the relief's header moved to the window's origin.
+TReliefGrid ReadReliefWindow(const TReliefGrid& relief, int firstRow, int firstCol, int rows, int cols) {
+  const TReliefHeader& h = relief.header;
+  assert(firstRow >= 0 && firstRow + rows <= int(h.rows) && firstCol >= 0 && firstCol + cols <= int(h.cellsPerRow));
+  TReliefGrid w;
+  w.header = h;
+  w.header.rows = uint16_t(rows);
+  w.header.cellsPerRow = uint16_t(cols);
+  w.header.originX = h.originX + float(firstCol) * h.stepX;
+  w.header.originY = h.originY + float(int(h.rows) - firstRow - rows) * h.stepY;
+  for (int r = 0; r < rows; ++r) {
+    const auto& src = relief.rows16[size_t(firstRow + r)];
+    w.rows16.emplace_back(src.begin() + firstCol, src.begin() + firstCol + cols);
+  }
+  RecomputeReliefRange(w);
+  return w;
+}
+
+void SimulateAtCell(const TSimLayout& l, const TReliefGrid& relief, int row, int column, const TToolShape& tool,
+                    float s) {
+  int rows = l.height, cols = l.width, firstRow = 0, firstCol = 0;
+  PlaceSimulationWindow(row, column, int(relief.header.rows), int(relief.header.cellsPerRow), rows, cols, firstRow,
+                        firstCol);
+  if (rows < 2 || cols < 2) return;
+  const TReliefGrid window = ReadReliefWindow(relief, firstRow, firstCol, rows, cols);
+  for (int i = 1; i < 4; ++i) DrawSimulationPanel(l.panels[i], TReliefGrid{});
+  DrawSimulationPanel(l.panels[0], window);
+  TReliefGrid tip, milled, rest;
+  TCompensationResult result = CompensateWindow(window, tool, tip);
+  if (result == 0) {
+    DrawSimulationPanel(l.panels[1], tip);
+    if (s <= kSimulationSmallestStepover) result = MillSurfaceByInverseCompensation(tip, tool, milled);
+    else if (!SimulateCutAlongLines(window, tip, tool, s, milled)) result = 4;
+  }
+  if (result != 0) {
+    // No panel shows what an earlier click or a stale work file left.
+    for (int i = 1; i < 4; ++i) DrawSimulationPanel(l.panels[i], TReliefGrid{});
+    if (CloseProgressBox()) RedrawCoordinateReadout();
+    ShowCompensationError(result);
+    return;
+  }
+  DrawSimulationPanel(l.panels[2], milled);
+  ComputeRemainingMaterial(window, milled, rest);
+  DrawSimulationPanel(l.panels[3], rest);
+  // The compensations' bar goes, and the position readout comes back.
+  if (CloseProgressBox()) RedrawCoordinateReadout();
+}
+
+}  // namespace
+
+void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& toolRecord, float percent) {
+  TReliefGrid relief;
+  QuietFileError = 0;
+  if (!LoadReliefFile16(reliefName, relief) || relief.rows16.size() < 2 || relief.header.cellsPerRow < 2) {
+    QuietFileError = 0;
+    return;
+  }
+  const TToolShape tool{toolRecord.tipRadius, toolRecord.angle, toolRecord.ballRadius, toolRecord.shankRadius};
+  const float s = StepoverFromPercent(tool.tip, tool.ball, relief.header.stepY, percent);
+  if (CursorShown) EraseMouseCursor();
+  TSimLayout l = LayOutSimulationFrame();
+  OpenPopupFrame(l.frame);
+  DrawSimulationFrame(l);
+  ShowPromptLine(1, GetMessageLine(kSimMsgPrompt), kSimPromptBackground, kSimPromptText);
+  WaitForMouseRelease();
+  for (;;) {
+    ButtonResult = 0;
+    PollGraphicCursor();
+    const uint8_t state = CloseRequested ? kSimRightButton : (ButtonResult != 0 ? ButtonResult : MouseButtonState);
+    if (state & kSimRightButton) break;
+    if (state == kSimLeftButton && MouseX < l.frame.left) {
+      int32_t column = -1, row = -1;
+      const TReliefHeader& h = relief.header;
+      MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
+      if (column >= 0 && row >= 0) SimulateAtCell(l, relief, row, column, tool, s);
+      WaitForMouseRelease();
+    }
+    WaitForWindowMessage();
+  }
+  WaitForMouseRelease();
+  ClosePopupFrame(l.frame);
+  ShowPromptLine(0, "", kSimPromptBackground, kSimPromptText);  // clears the prompt area
+}
+
+void RunToolSimulationCommand() {
+  if (!RequireCurrentRelief()) return;
+  const std::string name = GetCurrentReliefFileName();
+  if (IsFloatReliefFile(name)) {
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  TLayerMillingSlot& slot = b.slots[kRoughingSlot];
+  TInputField f[kInputFieldEntries];
+  f[0].caption = GetMessageLine(kSimMsgToolNumber);
+  f[0].kind = 'W';
+  f[0].value = float(std::clamp<int>(slot.tool, 0, kSimMostToolNumber));
+  f[0].width = 5;
+  f[0].lowerLimit = 0;
+  f[0].upperLimit = kSimMostToolNumber;
+  f[0].toolField = 1;
+  f[1].caption = GetMessageLine(kSimMsgPercent);
+  f[1].kind = 'S';
+  f[1].value = float(std::clamp<int>(slot.stepPercent, 0, 100));
+  f[1].width = 8;
+  f[1].decimals = 3;
+  f[1].lowerLimit = 0;
+  f[1].upperLimit = 100;
+  if (RunInputForm(GetMessageLine(kSimMsgTitle), f, 2) == kSimFormCancelled) return;
+  const int number = std::clamp(int(f[0].value), 0, int(kSimMostToolNumber));
+  TToolRecord tool;
+  ReadToolRecord(tool, number);
+  if (!ConfirmToolValues(tool, kSimToolChecks)) return;
+  float percent = std::clamp(f[1].value, 0.0f, 100.0f);
+  slot.tool = int16_t(number);
+  slot.stepPercent = int16_t(std::lround(percent));
+  WriteLayerMillingBlock(b);
+  TReliefHeader h{};
+  QuietFileError = 0;
+  ReadReliefFileHeader(name, h);
+  const bool headerRead = QuietFileError == 0;
+  QuietFileError = 0;
+  if (headerRead) {
+    const float s = StepoverFromPercent(tool.tipRadius, tool.ballRadius, h.stepY, percent);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(s));
+    ShowPromptLine(0, GetMessageLine(kSimMsgStepoverMm) + text, kSimPromptBackground, kSimPromptText);
+  }
+  RunToolSimulationWindow(name, tool, std::clamp(f[1].value, 0.0f, 100.0f));
+}
