@@ -120,7 +120,7 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
   b.slots[kRoughingSlot].tool = 0;
   b.slots[kRoughingSlot].stepPercent = 0;
   PutParamBytes(home_.Path(), kLayerMillingBlock, 0, std::string(reinterpret_cast<const char*>(&b), sizeof b));
-  constexpr int kPage47 = 2, kToolWindow = 19;
+  constexpr int kPage47 = 2, kToolWindow = 17;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kToolWindow);
   s += Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300) + Shot(home_, "simulation_open.png");
   s += OnPoint(20.4, 25) + Pause(300) + Shot(home_, "simulation.png");
