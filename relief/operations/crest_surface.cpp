@@ -1,0 +1,482 @@
+// The surface rising to a crest curve.
+// Sections: the record; the crest; the computation; the dialog; entry and replay.
+#include "relief/operations/crest_surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <memory>
+
+#include "cad/mouse_selection.h"
+#include "frame/messages.h"
+#include "model/record_files.h"
+#include "model/vector_store.h"
+#include "paths/linear_z_course.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
+#include "relief/operations/profile_tables.h"
+#include "ui/prompt_line.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+
+namespace {
+
+constexpr int16_t kMsgCrestTitle = 3106, kMsgCrestHeight = 1954, kMsgCrestFlatRun = 9431, kMsgCrestDistance = 1030,
+                  kMsgCrestLower = 1969, kMsgCrestCellStep = 1974, kMsgCrestZCourse = 2133,
+                  kMsgCrestPrompt = 9691;  // 699 names an axis elsewhere
+constexpr int kCrestValueRow = 6;
+constexpr float kCrestFlatRunMax = 100, kCrestSpinStep = 0.1f;
+constexpr double kCrestFirstEdgeSquare = 99980000.0;  // mode 1's search starts here
+constexpr double kCrestNoEdgeX = -10000.0;            // mode 1 without a crossing
+constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance without one
+constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
+constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
+constexpr int kCrestSelectFlags = 8;
+constexpr int kCrestListColour = 13, kCrestDrawingColour = 11;
+constexpr int kCrestRowHeight = 1, kCrestRowFlat = 2, kCrestRowKind = 3, kCrestRowDistance = 4,
+              kCrestRowLower = 5, kCrestRowCellStep = 6, kCrestRowZCourse = 7, kCrestModeRows = 8;
+constexpr uint16_t kCrestModeFlags = kCrestModeRows;
+
+struct TCrestKindCaption {
+  uint8_t kind;
+  int16_t message;
+  const char* key;
+};
+constexpr TCrestKindCaption kCrestKinds[] = {
+    {1, 2570, "RelLLin"}, {2, 3105, "_RELLRADIUS"}, {4, 2571, "RelLParab"}, {5, 2572, "RelLCUBIC"}};
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TCrestLine {
+  TCrestSurfaceParams params;
+  std::array<TParamSlot, 9> Slots() {
+    return {RealSlot(params.profileHeight), RealSlot(params.flatRun),     RealSlot(params.reserved),
+            RealSlot(params.lowerLimit),    ByteSlot(params.kind),        ByteSlot(params.distanceMode),
+            ModeSlot(params.mode, 254),     TextSlot(params.nameWord),    ByteSlot(params.cellStep)};
+  }
+};
+
+}  // namespace
+
+void ReadCrestSurfaceParams(int32_t n, TCrestSurfaceParams& params) {
+  TCrestLine line;
+  ReadParamSlots(n, kCrestSurfaceKeyword, line.Slots());
+  TCrestSurfaceParams& p = line.params;
+  if (p.cellStep == 0) p.cellStep = 1;
+  if (p.cellStep > kCrestCellStepMax) p.cellStep = kCrestCellStepMax;
+  if (p.distanceMode < 1 || p.distanceMode > 3) p.distanceMode = 2;
+  params = p;
+}
+
+bool WriteCrestSurfaceParams(const std::string& vectorFile, const TCrestSurfaceParams& params) {
+  TCrestLine line;
+  line.params = params;
+  line.params.nameWord = kCrestNameWord;
+  return WriteParamSlots(vectorFile, kCrestSurfaceKeyword, line.Slots());
+}
+
+// --- the crest ----------------------------------------------------------------------------------
+
+std::vector<TVectorRecord> MakeCrestCurve(const std::vector<TVectorRecord>& marked) {
+  std::vector<TVectorRecord> crest;
+  if (marked.empty()) return crest;
+  crest.push_back(marked[0]);
+  if (marked.size() > 1 && marked[1].type != kRec3DPoint) crest.push_back({kRec3DPoint, marked[0].x, marked[0].y, 1});
+  for (size_t i = 1; i < marked.size(); ++i) {
+    TVectorRecord r = marked[i];
+    if (r.type != kRec3DPoint) r = {kRec3DPoint, r.x, r.y, 1};
+    crest.push_back(r);
+  }
+  return crest;
+}
+
+std::vector<TVectorRecord> ReadCrestCurve(const std::string& name) {
+  std::vector<TVectorRecord> crest;
+  ReadVectorRecords(name, kCrestRecordLimit, crest);
+  for (size_t i = 0; i < crest.size(); ++i) {
+    TVectorRecord& r = crest[i];
+    if (r.type == kRecLinePoint) r.z = 1;
+    else if (r.type == kRecContourStart) r.z = i + 1 < crest.size() && crest[i + 1].type != kRecLinePoint ? crest[i + 1].z : 1;
+    if (!std::isfinite(r.z)) r.z = 1;
+  }
+  return crest;
+}
+
+// --- the computation ------------------------------------------------------------------------------
+
+namespace {
+
+struct TCrestPoint {
+  double x = 0, y = 0, z = 0;
+};
+
+bool CrestSegmentRecord(const TVectorRecord& r) { return r.type == kRecLinePoint || r.type == kRec3DPoint; }
+
+double CrestSquare(double x, double y) { return x * x + y * y; }
+
+// The nearest point of the crest to Q, with its height factor in z.
+TCrestPoint FindNearestCrestPoint(const std::vector<TVectorRecord>& crest, double qx, double qy) {
+  assert(!crest.empty());
+  TCrestPoint g{crest[0].x, crest[0].y, crest[0].z};
+  double best = CrestSquare(g.x - qx, g.y - qy);
+  for (size_t i = 1; i < crest.size(); ++i) {
+    const TVectorRecord& b = crest[i];
+    TCrestPoint c{b.x, b.y, b.z};
+    if (CrestSegmentRecord(b)) {
+      const TVectorRecord& a = crest[i - 1];
+      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+      if (!(vv > 0)) continue;
+      const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+      if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
+    }
+    const double d = CrestSquare(c.x - qx, c.y - qy);
+    if (d < best) {
+      best = d;
+      g = c;
+    }
+  }
+  return g;
+}
+
+struct TCrestContours {
+  const std::vector<TVectorRecord>* records = nullptr;
+  int32_t count = 0;
+};
+
+// The crossing of the line P + s u with segment i (record i - 1 to i): s and the segment's r.
+bool CrestCrossing(const TCrestContours& c, int32_t i, double px, double py, double ux, double uy, double& s,
+                   double& r) {
+  const TVectorRecord& a = (*c.records)[size_t(i - 1)];
+  const TVectorRecord& b = (*c.records)[size_t(i)];
+  const double wx = double(b.x) - a.x, wy = double(b.y) - a.y;
+  const double den = ux * wy - uy * wx;
+  if (den == 0 || !std::isfinite(den)) return false;
+  const double ax = a.x - px, ay = a.y - py;
+  s = (ax * wy - ay * wx) / den;
+  r = (ax * uy - ay * ux) / den;
+  return r >= 0 && r <= 1 && std::isfinite(s);
+}
+
+// No contour segment crosses the way from Q to the candidate before it.
+bool CrestCandidateVisible(const TCrestContours& c, double qx, double qy, double ex, double ey) {
+  const double ux = ex - qx, uy = ey - qy;
+  for (int32_t i = 1; i < c.count; ++i) {
+    if (!CrestSegmentRecord((*c.records)[size_t(i)])) continue;
+    double s = 0, r = 0;
+    if (CrestCrossing(c, i, qx, qy, ux, uy, s, r) && s > kCrestVisibleFrom && s < kCrestVisibleTo) return false;
+  }
+  return true;
+}
+
+// The contour crossing nearest to Q on the line through Q in direction u; visible: the candidate test applies.
+bool NearestCrestLineCrossing(const TCrestContours& c, double qx, double qy, double ux, double uy, bool visible,
+                              TCrestPoint& e) {
+  double best = kCrestFirstEdgeSquare;
+  bool found = false;
+  for (int32_t i = 1; i < c.count; ++i) {
+    if (!CrestSegmentRecord((*c.records)[size_t(i)])) continue;
+    double s = 0, r = 0;
+    if (!CrestCrossing(c, i, qx, qy, ux, uy, s, r)) continue;
+    const double x = qx + s * ux, y = qy + s * uy, d = CrestSquare(x - qx, y - qy);
+    if (!(d < best)) continue;
+    if (visible && !CrestCandidateVisible(c, qx, qy, x, y)) continue;
+    const TVectorRecord& a = (*c.records)[size_t(i - 1)];
+    const TVectorRecord& b = (*c.records)[size_t(i)];
+    const double za = a.z > kContourStartMarkZ ? double(a.z) : 0, zb = b.z > kContourStartMarkZ ? double(b.z) : 0;
+    best = d;
+    e = {x, y, za + r * (zb - za)};
+    found = true;
+  }
+  return found;
+}
+
+// The contour point nearest to Q (feet, segment ends, contour starts).
+TCrestPoint NearestCrestEdgePoint(const TCrestContours& c, double qx, double qy) {
+  const std::vector<TVectorRecord>& rec = *c.records;
+  TCrestPoint e{rec[0].x, rec[0].y, 0};
+  double best = CrestSquare(e.x - qx, e.y - qy);
+  for (int32_t i = 1; i < c.count; ++i) {
+    const TVectorRecord& b = rec[size_t(i)];
+    TCrestPoint p{b.x, b.y, 0};
+    if (CrestSegmentRecord(b)) {
+      const TVectorRecord& a = rec[size_t(i - 1)];
+      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+      if (!(vv > 0)) continue;
+      const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+      if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
+    }
+    const double d = CrestSquare(p.x - qx, p.y - qy);
+    if (!(d < best)) continue;
+    if (!CrestCandidateVisible(c, qx, qy, p.x, p.y)) continue;
+    best = d;
+    e = p;
+  }
+  return e;
+}
+
+struct TCrestProfile {
+  float heights[kProfileTableHeights];
+  float length = 0, step = 1, endHeight = 0;
+};
+
+double CrestProfileHeight(const TCrestProfile& p, double d1, double d2, double factor) {
+  if (!(d2 > 0)) return 0;
+  const double f = d1 / d2;
+  if (!std::isfinite(f)) return 0;
+  if (f >= 1) return double(p.endHeight) * factor;
+  if (!(p.step > 0)) return double(p.heights[0]) * factor;
+  const double index = std::trunc(double(p.length) * std::max(f, 0.0) / p.step);
+  return double(p.heights[size_t(std::clamp(index, 0.0, double(kProfileTableHeights - 1)))]) * factor;
+}
+
+double EvaluateCrestCell(const TCrestContours& c, const std::vector<TVectorRecord>& crest, const TCrestProfile& p,
+                         uint8_t distanceMode, double qx, double qy) {
+  TCrestPoint g = FindNearestCrestPoint(crest, qx, qy);
+  double d1 = 0, d2 = 0;
+  TCrestPoint e1{kCrestNoEdgeX, 0, 0};
+  bool crossed = false;
+  if (distanceMode != 2) crossed = NearestCrestLineCrossing(c, qx, qy, g.x - qx, g.y - qy, true, e1);
+  if (distanceMode == 1) {
+    d1 = std::hypot(qx - e1.x, qy - e1.y);
+    d2 = std::hypot(g.x - e1.x, g.y - e1.y);
+    return CrestProfileHeight(p, d1, d2, g.z);
+  }
+  const TCrestPoint e2 = NearestCrestEdgePoint(c, qx, qy);
+  if (distanceMode == 2) {
+    d1 = std::hypot(qx - e2.x, qy - e2.y);
+    d2 = std::hypot(g.x - qx, g.y - qy) + d1;
+    return CrestProfileHeight(p, d1, d2, g.z);
+  }
+  const double a = crossed ? std::hypot(g.x - e1.x, g.y - e1.y) : kCrestNoCrossing;
+  TCrestPoint cross;
+  const bool other = NearestCrestLineCrossing(c, qx, qy, e2.x - qx, e2.y - qy, false, cross);
+  const double b = other ? std::hypot(cross.x - e2.x, cross.y - e2.y) : kCrestNoCrossing;
+  if (a >= b) {
+    if (other) g = cross;
+    return CrestProfileHeight(p, std::hypot(qx - e2.x, qy - e2.y), b, g.z);
+  }
+  return CrestProfileHeight(p, std::hypot(qx - e1.x, qy - e1.y), a, g.z);
+}
+
+}  // namespace
+
+void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
+  WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
+  auto profile = std::make_unique<TCrestProfile>();
+  LoadProfileTable(kRectangleRestName, profile->heights, profile->length, profile->step, profile->endHeight);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, box, count);
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  const std::vector<TVectorRecord> crest = ReadCrestCurve(kCrestCurveFile);
+  const TReliefHeader& h = g.header;
+  const int step = std::clamp<int>(p.cellStep, 1, kCrestCellStepMax);
+  if (count >= 2 && !crest.empty() && ErrorCode == 0) {
+    const TCrestContours contours{&records, count};
+    float start = 0, end = 0, progressStart = 0, factor = 1;
+    GetGeneratorScanRange(start, end, h, box);
+    BeginGeneratorProgress(progressStart, factor, start, end);
+    float rowY = 0;
+    int screenRow = 0;
+    const bool scanned = ScanContourSpans(
+        h, records, count, start, end,
+        [&](float y) {
+          SelectReliefRowIndexAtY(g, rowIndex, y);
+          rowY = y;
+          screenRow = WorldYToScreenRow(y);
+        },
+        [&](float, int left, int right) {
+          if (ReliefRowBuffer == nullptr) return;
+          for (int i = left; i <= right; ++i) {
+            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+            const double x = double(i) * h.stepX + h.originX;
+            const double z = EvaluateCrestCell(contours, crest, *profile, p.distanceMode, x, rowY);
+            const double units = std::nearbyint((z + p.lowerLimit) / h.zUnit);
+            if (!std::isfinite(units)) continue;
+            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+          }
+          if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
+        },
+        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+    EndGeneratorScan(scanned);
+  }
+  if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
+  CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));
+}
+
+// --- the dialog -------------------------------------------------------------------------------------
+
+namespace {
+
+const TGeneratorKind CrestSurfaceKind = {kMsgCrestTitle, "SelSurfScheitK", kCrestModeFlags, 0, kClassClosed, true,
+                                         kGeneratorPopupBelowPanel};
+
+struct TCrestSurfaceDialog {
+  TCrestSurfaceParams params;
+  bool courseChanged = false;
+};
+
+void ShowCrestPreview(TGeneratorRun& run, const TCrestSurfaceParams& p) {
+  WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
+  ShowProfileCurvePreview(kRectangleRestName, run.preview.x1, run.preview.x2, run.preview.y1, run.preview.y2);
+}
+
+uint8_t NextCrestKind(uint8_t kind) {
+  switch (kind) {
+    case 1: return 2;
+    case 2: return 4;
+    case 4: return 5;
+    default: return 1;
+  }
+}
+
+// The second selection: the crest marked in the parked drawing selection
+// and kept in "VekAR3.TMP"; the area contours stay in the store. False when
+// nothing was marked.
+bool SelectCrestCurve() {
+  CopyOrAppendRecordFile(kVectorStoreName, kRectangleRestName, 1, 0);
+  ClearVectorStore();
+  ShowPromptLine(1, GetMessageText(kMsgCrestPrompt, -39), 0, 0);
+  BeepSignal();
+  SelectContoursWithMouse(kScratchStoreName, kCrestSelectFlags);
+  std::vector<TVectorRecord> marked;
+  ReadVectorRecords(kVectorStoreName, kCrestRecordLimit, marked);
+  const std::vector<TVectorRecord> crest = MakeCrestCurve(marked);
+  WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
+  CopyOrAppendRecordFile(kRectangleRestName, kVectorStoreName, 1, 0);
+  return !crest.empty();
+}
+
+bool CrestAcceptsSelection(const TGeneratorRun& run) { return run.editing || SelectCrestCurve(); }
+
+void CrestInitialValues(TGeneratorRun& run, TCrestSurfaceDialog& d, bool stored) {
+  d = TCrestSurfaceDialog{};
+  if (stored) ReadCrestSurfaceParams(run.objectNumber, d.params);
+  else d.params.cellStep = 3;
+  run.mode = d.params.mode;
+}
+
+void CrestOpenDialog(TGeneratorRun& run, TCrestSurfaceDialog& d, bool) { ShowCrestPreview(run, d.params); }
+
+void CrestRows(const TGeneratorRun&, const TCrestSurfaceDialog& d, TPopupList& list) {
+  const TCrestSurfaceParams& p = d.params;
+  auto value = [](float v) { return " " + FormatParamNumberFixed(v); };
+  SetGeneratorRow(list, kCrestRowHeight, GetMessageText(kMsgCrestHeight, -39) + value(p.profileHeight),
+                  "RelSpiegRad");
+  SetGeneratorRow(list, kCrestRowFlat, GetMessageText(kMsgCrestFlatRun, -39) + value(p.flatRun), "RelSpiegFla");
+  const TCrestKindCaption* kind = &kCrestKinds[0];
+  for (const TCrestKindCaption& k : kCrestKinds)
+    if (k.kind == p.kind) kind = &k;
+  SetGeneratorRow(list, kCrestRowKind, GetMessageText(kind->message, -39), kind->key);
+  SetGeneratorRow(list, kCrestRowDistance,
+                  GetMessageText(kMsgCrestDistance, -39) + " " + std::to_string(int(p.distanceMode)),
+                  "SelSurfScheitK");
+  SetGeneratorRow(list, kCrestRowLower, GetMessageText(kMsgCrestLower, -39) + value(p.lowerLimit), "GrenzeUnten");
+  SetGeneratorRow(list, kCrestRowCellStep,
+                  GetMessageText(kMsgCrestCellStep, -39) + " " + std::to_string(int(p.cellStep)), "LinieFreihand");
+  SetGeneratorRow(list, kCrestRowZCourse, GetMessageText(kMsgCrestZCourse, -39), "LiearVerl3D");
+}
+
+void CrestRow(TGeneratorRun& run, TCrestSurfaceDialog& d, int row) {
+  TCrestSurfaceParams& p = d.params;
+  const int textRow = GeneratorRowTextRow(CrestSurfaceKind, kCrestValueRow);
+  switch (row) {
+    case kCrestRowHeight:
+      InputValueOrPickHeight(GetMessageText(kMsgCrestHeight, -39), p.profileHeight, textRow, 0);
+      ShowCrestPreview(run, p);
+      break;
+    case kCrestRowFlat: {
+      uint8_t code = 0;
+      float v = std::clamp(std::isfinite(p.flatRun) ? p.flatRun : 0.0f, 0.0f, kCrestFlatRunMax);
+      AskSpinValue(GetMessageText(kMsgCrestFlatRun, -39), textRow, v, 0, kCrestFlatRunMax, kCrestSpinStep, code);
+      if (std::isfinite(v)) p.flatRun = std::clamp(v, 0.0f, kCrestFlatRunMax);
+      ShowCrestPreview(run, p);
+      break;
+    }
+    case kCrestRowKind:
+      p.kind = NextCrestKind(p.kind);
+      ShowCrestPreview(run, p);
+      break;
+    case kCrestRowDistance: p.distanceMode = uint8_t(p.distanceMode >= 3 ? 1 : p.distanceMode + 1); break;
+    case kCrestRowLower: InputValueOrPickHeight(GetMessageText(kMsgCrestLower, -39), p.lowerLimit, textRow, 0); break;
+    case kCrestRowCellStep: p.cellStep = uint8_t(p.cellStep >= kCrestCellStepMax ? 1 : p.cellStep + 1); break;
+    case kCrestRowZCourse:
+      if (ApplyLinearZCourse(kCrestCurveFile) != 0) d.courseChanged = true;
+      break;
+    default: break;
+  }
+}
+
+TGeneratorOk CrestOk(TGeneratorRun&, TCrestSurfaceDialog&) { return TGeneratorOk::kAccept; }
+
+void CrestCompute(TGeneratorRun& run, TCrestSurfaceDialog& d) {
+  TCrestSurfaceParams p = d.params;
+  p.mode = run.mode;
+  ComputeCrestSurfaceRelief(p, true);
+}
+
+bool CrestRecord(TGeneratorRun& run, TCrestSurfaceDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
+  TCrestSurfaceParams p = d.params;
+  p.mode = run.mode;
+  return WriteCrestSurfaceParams(kVectorStoreName, p);
+}
+
+void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
+  if (!run.editing || !kept || !d.courseChanged) return;
+  // The crest with its new course replaces the list's object; a longer one
+  // never overwrites the objects after it.
+  std::vector<TVectorRecord> store;
+  ReadVectorRecords(kVectorStoreName, 1, store);
+  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+}
+
+}  // namespace
+
+namespace {
+
+const TGeneratorSteps<TCrestSurfaceDialog> CrestSurfaceSteps = {.initialValues = CrestInitialValues,
+                                                                .fillRows = CrestRows,
+                                                                .actOnRow = CrestRow,
+                                                                .checkOk = CrestOk,
+                                                                .compute = CrestCompute,
+                                                                .writeRecord = CrestRecord,
+                                                                .acceptsSelection = CrestAcceptsSelection,
+                                                                .openDialog = CrestOpenDialog,
+                                                                .afterStore = CrestAfterStore};
+
+}  // namespace
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GenerateCrestSurfaceRelief(uint8_t entry) { RunReliefGenerator(CrestSurfaceKind, CrestSurfaceSteps, entry); }
+
+void EditCrestSurfaceOperation() {
+  SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);
+  GenerateCrestSurfaceRelief(0);
+}
+
+void ReplayCrestSurfaceOperation(int32_t n) {
+  TCrestSurfaceParams p;
+  ReadCrestSurfaceParams(n, p);
+  ReplayGeneratorOperation(n, p.mode, [&] {
+    SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);
+    ComputeCrestSurfaceRelief(p, false);
+  });
+}
