@@ -39,9 +39,6 @@ constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance witho
 constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
 constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
 constexpr int kCrestSelectFlags = 8;
-constexpr int kCrestListColour = 13, kCrestDrawingColour = 11;
-constexpr int kCrestRowHeight = 1, kCrestRowFlat = 2, kCrestRowKind = 3, kCrestRowDistance = 4,
-              kCrestRowLower = 5, kCrestRowCellStep = 6, kCrestRowZCourse = 7, kCrestModeRows = 8;
 constexpr uint16_t kCrestModeFlags = kCrestModeRows;
 
 struct TCrestKindCaption {
@@ -322,15 +319,10 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
 
 // --- the dialog -------------------------------------------------------------------------------------
 
-namespace {
-
 const TGeneratorKind CrestSurfaceKind = {kMsgCrestTitle, "SelSurfScheitK", kCrestModeFlags, 0, kClassClosed, true,
                                          kGeneratorPopupBelowPanel};
 
-struct TCrestSurfaceDialog {
-  TCrestSurfaceParams params;
-  bool courseChanged = false;
-};
+namespace {
 
 void ShowCrestPreview(TGeneratorRun& run, const TCrestSurfaceParams& p) {
   WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
@@ -350,7 +342,7 @@ uint8_t NextCrestKind(uint8_t kind) {
 // and kept in "VekAR3.TMP"; the area contours stay in the store. False when
 // nothing was marked.
 bool SelectCrestCurve() {
-  CopyOrAppendRecordFile(kVectorStoreName, kRectangleRestName, 1, 0);
+  CopyOrAppendRecordFile(kVectorStoreName, kRectangleRestName, kCopyNew, 0);
   ClearVectorStore();
   ShowPromptLine(1, GetMessageText(kMsgCrestPrompt, -39), 0, 0);
   BeepSignal();
@@ -359,11 +351,11 @@ bool SelectCrestCurve() {
   ReadVectorRecords(kVectorStoreName, kCrestRecordLimit, marked);
   const std::vector<TVectorRecord> crest = MakeCrestCurve(marked);
   WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
-  CopyOrAppendRecordFile(kRectangleRestName, kVectorStoreName, 1, 0);
+  CopyOrAppendRecordFile(kRectangleRestName, kVectorStoreName, kCopyNew, 0);
   return !crest.empty();
 }
 
-bool CrestAcceptsSelection(const TGeneratorRun& run) { return run.editing || SelectCrestCurve(); }
+bool CrestSecondSelection(TGeneratorRun&) { return SelectCrestCurve(); }
 
 void CrestInitialValues(TGeneratorRun& run, TCrestSurfaceDialog& d, bool stored) {
   d = TCrestSurfaceDialog{};
@@ -439,6 +431,8 @@ bool CrestRecord(TGeneratorRun& run, TCrestSurfaceDialog& d) {
 }
 
 void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
+  // Cancelled: the crest goes back to the drawing selection beside the contours.
+  if (!run.editing && !kept) CopyOrAppendRecordFile(kCrestCurveFile, kScratchStoreName, kCopyDraw, kParkedContourColour);
   if (!run.editing || !kept || !d.courseChanged) return;
   // The crest with its new course replaces the list's object; a longer one
   // never overwrites the objects after it.
@@ -449,19 +443,15 @@ void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
 
 }  // namespace
 
-namespace {
-
 const TGeneratorSteps<TCrestSurfaceDialog> CrestSurfaceSteps = {.initialValues = CrestInitialValues,
                                                                 .fillRows = CrestRows,
                                                                 .actOnRow = CrestRow,
                                                                 .checkOk = CrestOk,
                                                                 .compute = CrestCompute,
                                                                 .writeRecord = CrestRecord,
-                                                                .acceptsSelection = CrestAcceptsSelection,
                                                                 .openDialog = CrestOpenDialog,
-                                                                .afterStore = CrestAfterStore};
-
-}  // namespace
+                                                                .afterStore = CrestAfterStore,
+                                                                .secondSelection = CrestSecondSelection};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 

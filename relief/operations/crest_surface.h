@@ -68,3 +68,13 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows);
 void GenerateCrestSurfaceRelief(uint8_t entry);
 void EditCrestSurfaceOperation();
 void ReplayCrestSurfaceOperation(int32_t n);
+
+// Rows of the dialog (title message 3106; the mode rows from 8, active 14, OK 15).
+constexpr int kCrestRowHeight = 1, kCrestRowFlat = 2, kCrestRowKind = 3, kCrestRowDistance = 4, kCrestRowLower = 5,
+              kCrestRowCellStep = 6, kCrestRowZCourse = 7, kCrestModeRows = 8;
+struct TCrestSurfaceDialog {
+  TCrestSurfaceParams params;
+  bool courseChanged = false;  // the crest's z course was given in the dialog
+};
+extern const TGeneratorKind CrestSurfaceKind;
+extern const TGeneratorSteps<TCrestSurfaceDialog> CrestSurfaceSteps;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "model/vector_store.h"
+#include "view/view_transform.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/crest_surface.h"
 #include "relief/operations/operation_dispatch.h"
@@ -248,6 +249,63 @@ TEST_F(CrestSurface, ReplayFromTheStoredObjectEqualsTheComputation) {
   ReplayCrestSurfaceOperation(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Get("RELAR0.TMR"), computed) << "the replay splits the crest off and computes the same";
+}
+
+
+TEST_F(CrestSurface, NewOperationThroughBothSelectionsAndItsReplay) {
+  // The crest line lies inside the rectangle, in the drawing selection beside it.
+  const TRecs line = {Rec(kRecContourStart, 12, 15, -10000), Rec(kRecLinePoint, 28, 15)};
+  PutRecords(kScratchStoreName, replaytest::Join({kRect, line}));
+  TCrestSurfaceDialog d;
+  Script(ClickWorld(kX0, 10) + ClickWorld(20, 15) + ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestRowKind, d) +
+         ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestRowCellStep, d) +
+         ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestModeRows + 7, d));
+  GenerateCrestSurfaceRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  // The kind cycles 2 -> 4; the cell step 3 -> 4.
+  EXPECT_EQ(LineOf(1), "SURFA3 1 0 0 0 4 2 4 \".PLI\" 4");
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), kRect.size() + 3) << "the contours, the marker and the crest as 3D points";
+  EXPECT_EQ(list[kRect.size()].z, kSecondPartMarkZ);
+  const std::string made = Get("RELAR0.TMR");
+  EXPECT_NE(made, before_);
+  EXPECT_GT(CellAt(20, 14), 90) << "near the crest";
+  std::filesystem::remove(HostOf("RO000001.TMR"));
+  Put("RELAR0.TMR", before_);
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  EXPECT_EQ(Records(replaytest::kListName).size(), list.size()) << "the list unchanged";
+}
+
+TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) {
+  const TRecs line = {Rec(kRecContourStart, 12, 15, -10000), Rec(kRecLinePoint, 28, 15)};
+  const TRecs parked = replaytest::Join({kRect, line});
+  TCrestSurfaceDialog d;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(20, 15, sx, sy);
+  const std::string rightClick = "click " + std::to_string(sx) + " " + std::to_string(sy) + " right\n";
+  const struct {
+    std::string script;
+    size_t parkedAfter;
+    const char* why;
+  } cases[] = {
+      {ClickWorld(kX0, 10) + rightClick, parked.size(), "nothing marked as the crest"},
+      {ClickWorld(kX0, 10) + ClickWorld(20, 15) + "key Esc\n", parked.size() + 1,
+       "the dialog left with Esc: the crest back as kept (its first point repeated)"},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kScratchStoreName, parked);
+    Put(replaytest::kListName, "");
+    Script(c.script);
+    GenerateCrestSurfaceRelief(1);
+    EXPECT_EQ(MessageBoxes(), 0) << c.why << Transcript();
+    EXPECT_EQ(Get(replaytest::kListName), "") << c.why;
+    EXPECT_EQ(Get("RELAR0.TMR"), before_) << c.why;
+    EXPECT_EQ(Records(kScratchStoreName).size(), c.parkedAfter) << c.why;
+    ErrorCode = 0;
+  }
 }
 
 }  // namespace
