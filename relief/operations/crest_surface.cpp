@@ -13,6 +13,7 @@
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/linear_z_course.h"
+#include "paths/segment_grid.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_rasterizer.h"
@@ -118,41 +119,115 @@ struct TCrestPoint {
   double x = 0, y = 0, z = 0;
 };
 
+// Segment grids over a record array at reaches growing by kCrestReachGrowth:
+// segment k stands for record k + 1 (a contour start, or any record whose
+// segment is not drawn, as its point). A search at a level is exact when
+// what it finds lies nearer than the level's reach; otherwise the next
+// level, and past the last every record is walked.
+constexpr double kCrestReachGrowth = 4;
+constexpr int kCrestReachLevels = 8;
+constexpr double kCrestFirstReachCells = 2;  // the smallest reach in relief cells
+
+struct TCrestSearch {
+  const std::vector<TVectorRecord>* records = nullptr;
+  int32_t count = 0;
+  std::vector<std::unique_ptr<TSegmentGrid>> levels;
+  std::vector<double> reaches;
+  // The candidate records at the level whose reach is at least d (null: walk all).
+  const std::vector<int32_t>* Near(double qx, double qy, double d, double& reach) const {
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (reaches[i] > d) {
+        reach = reaches[i];
+        return &levels[i]->Candidates(qx, qy);
+      }
+    return nullptr;
+  }
+};
+
+bool CrestSegmentRecord(const TVectorRecord& r);
+
+void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& records, int32_t count, double cell,
+                      double spread) {
+  search.records = &records;
+  search.count = count;
+  std::vector<TGridSegment> segments;
+  for (int32_t i = 1; i < count; ++i) {
+    const TVectorRecord& b = records[size_t(i)];
+    const TVectorRecord& a = CrestSegmentRecord(b) ? records[size_t(i - 1)] : b;
+    segments.push_back({a.x, a.y, b.x, b.y});
+  }
+  if (segments.empty() || !(cell > 0) || !std::isfinite(spread)) return;
+  double reach = cell * kCrestFirstReachCells;
+  for (int level = 0; level < kCrestReachLevels && reach < spread * kCrestReachGrowth; ++level) {
+    search.levels.push_back(std::make_unique<TSegmentGrid>());
+    search.levels.back()->Build(segments, reach);
+    search.reaches.push_back(reach);
+    reach *= kCrestReachGrowth;
+  }
+}
+
+// Runs scan(records) from the smallest level up: scan gets the candidate
+// records (record indices, ascending; null: every record) and returns the
+// squared distance of what it found (infinite: nothing); a result nearer
+// than the level's reach is final.
+template <typename Scan>
+void SearchCrestLevels(const TCrestSearch& s, double qx, double qy, Scan scan) {
+  std::vector<int32_t> records;
+  for (size_t level = 0; level < s.levels.size(); ++level) {
+    const std::vector<int32_t>& near = s.levels[level]->Candidates(qx, qy);
+    records.resize(near.size());
+    for (size_t i = 0; i < near.size(); ++i) records[i] = near[i] + 1;
+    const double found = scan(&records);
+    if (found < s.reaches[level] * s.reaches[level]) return;
+  }
+  scan(nullptr);
+}
+
+// The records a scan walks: the candidates, or every record from 1 on.
+template <typename Visit>
+void ForCrestRecords(const TCrestSearch& s, const std::vector<int32_t>* records, Visit visit) {
+  if (records == nullptr) {
+    for (int32_t i = 1; i < s.count; ++i) visit(i);
+  } else {
+    for (const int32_t i : *records) visit(i);
+  }
+}
+
 bool CrestSegmentRecord(const TVectorRecord& r) { return r.type == kRecLinePoint || r.type == kRec3DPoint; }
 
 double CrestSquare(double x, double y) { return x * x + y * y; }
 
 // The nearest point of the crest to Q, with its height factor in z.
-TCrestPoint FindNearestCrestPoint(const std::vector<TVectorRecord>& crest, double qx, double qy) {
-  assert(!crest.empty());
-  TCrestPoint g{crest[0].x, crest[0].y, crest[0].z};
-  double best = CrestSquare(g.x - qx, g.y - qy);
-  for (size_t i = 1; i < crest.size(); ++i) {
-    const TVectorRecord& b = crest[i];
-    TCrestPoint c{b.x, b.y, b.z};
-    if (CrestSegmentRecord(b)) {
-      const TVectorRecord& a = crest[i - 1];
-      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
-      if (!(vv > 0)) continue;
-      const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
-      if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
-    }
-    const double d = CrestSquare(c.x - qx, c.y - qy);
-    if (d < best) {
-      best = d;
-      g = c;
-    }
-  }
+TCrestPoint FindNearestCrestPoint(const TCrestSearch& crest, double qx, double qy) {
+  const std::vector<TVectorRecord>& rec = *crest.records;
+  assert(crest.count > 0 && size_t(crest.count) <= rec.size());
+  TCrestPoint g;
+  SearchCrestLevels(crest, qx, qy, [&](const std::vector<int32_t>* records) {
+    g = {rec[0].x, rec[0].y, rec[0].z};
+    double best = CrestSquare(g.x - qx, g.y - qy);
+    ForCrestRecords(crest, records, [&](int32_t i) {
+      const TVectorRecord& b = rec[size_t(i)];
+      TCrestPoint c{b.x, b.y, b.z};
+      if (CrestSegmentRecord(b)) {
+        const TVectorRecord& a = rec[size_t(i - 1)];
+        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+        if (!(vv > 0)) return;
+        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+        if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
+      }
+      const double d = CrestSquare(c.x - qx, c.y - qy);
+      if (d < best) {
+        best = d;
+        g = c;
+      }
+    });
+    return best;
+  });
   return g;
 }
 
-struct TCrestContours {
-  const std::vector<TVectorRecord>* records = nullptr;
-  int32_t count = 0;
-};
-
 // The crossing of the line P + s u with segment i (record i - 1 to i): s and the segment's r.
-bool CrestCrossing(const TCrestContours& c, int32_t i, double px, double py, double ux, double uy, double& s,
+bool CrestCrossing(const TCrestSearch& c, int32_t i, double px, double py, double ux, double uy, double& s,
                    double& r) {
   const TVectorRecord& a = (*c.records)[size_t(i - 1)];
   const TVectorRecord& b = (*c.records)[size_t(i)];
@@ -165,60 +240,78 @@ bool CrestCrossing(const TCrestContours& c, int32_t i, double px, double py, dou
   return r >= 0 && r <= 1 && std::isfinite(s);
 }
 
-// No contour segment crosses the way from Q to the candidate before it.
-bool CrestCandidateVisible(const TCrestContours& c, double qx, double qy, double ex, double ey) {
+// No contour segment crosses the way from Q to the candidate before it:
+// only the segments within its length of Q are walked.
+bool CrestCandidateVisible(const TCrestSearch& c, double qx, double qy, double ex, double ey) {
   const double ux = ex - qx, uy = ey - qy;
-  for (int32_t i = 1; i < c.count; ++i) {
-    if (!CrestSegmentRecord((*c.records)[size_t(i)])) continue;
-    double s = 0, r = 0;
-    if (CrestCrossing(c, i, qx, qy, ux, uy, s, r) && s > kCrestVisibleFrom && s < kCrestVisibleTo) return false;
+  double reach = 0;
+  const std::vector<int32_t>* near = c.Near(qx, qy, std::hypot(ux, uy), reach);
+  std::vector<int32_t> records;
+  if (near != nullptr) {
+    records.resize(near->size());
+    for (size_t i = 0; i < near->size(); ++i) records[i] = (*near)[i] + 1;
   }
-  return true;
+  bool visible = true;
+  ForCrestRecords(c, near != nullptr ? &records : nullptr, [&](int32_t i) {
+    if (!visible || !CrestSegmentRecord((*c.records)[size_t(i)])) return;
+    double s = 0, r = 0;
+    if (CrestCrossing(c, i, qx, qy, ux, uy, s, r) && s > kCrestVisibleFrom && s < kCrestVisibleTo) visible = false;
+  });
+  return visible;
 }
 
-// The contour crossing nearest to Q on the line through Q in direction u; visible: the candidate test applies.
-bool NearestCrestLineCrossing(const TCrestContours& c, double qx, double qy, double ux, double uy, bool visible,
+// The contour crossing nearest to Q on the line through Q in direction u;
+// visible: the candidate test applies.
+bool NearestCrestLineCrossing(const TCrestSearch& c, double qx, double qy, double ux, double uy, bool visible,
                               TCrestPoint& e) {
-  double best = kCrestFirstEdgeSquare;
   bool found = false;
-  for (int32_t i = 1; i < c.count; ++i) {
-    if (!CrestSegmentRecord((*c.records)[size_t(i)])) continue;
-    double s = 0, r = 0;
-    if (!CrestCrossing(c, i, qx, qy, ux, uy, s, r)) continue;
-    const double x = qx + s * ux, y = qy + s * uy, d = CrestSquare(x - qx, y - qy);
-    if (!(d < best)) continue;
-    if (visible && !CrestCandidateVisible(c, qx, qy, x, y)) continue;
-    const TVectorRecord& a = (*c.records)[size_t(i - 1)];
-    const TVectorRecord& b = (*c.records)[size_t(i)];
-    const double za = a.z > kContourStartMarkZ ? double(a.z) : 0, zb = b.z > kContourStartMarkZ ? double(b.z) : 0;
-    best = d;
-    e = {x, y, za + r * (zb - za)};
-    found = true;
-  }
+  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+    double best = kCrestFirstEdgeSquare;
+    found = false;
+    ForCrestRecords(c, records, [&](int32_t i) {
+      if (!CrestSegmentRecord((*c.records)[size_t(i)])) return;
+      double s = 0, r = 0;
+      if (!CrestCrossing(c, i, qx, qy, ux, uy, s, r)) return;
+      const double x = qx + s * ux, y = qy + s * uy, d = CrestSquare(x - qx, y - qy);
+      if (!(d < best)) return;
+      if (visible && !CrestCandidateVisible(c, qx, qy, x, y)) return;
+      const TVectorRecord& a = (*c.records)[size_t(i - 1)];
+      const TVectorRecord& b = (*c.records)[size_t(i)];
+      const double za = a.z > kContourStartMarkZ ? double(a.z) : 0, zb = b.z > kContourStartMarkZ ? double(b.z) : 0;
+      best = d;
+      e = {x, y, za + r * (zb - za)};
+      found = true;
+    });
+    return found ? best : HUGE_VAL;
+  });
   return found;
 }
 
 // The contour point nearest to Q (feet, segment ends, contour starts).
-TCrestPoint NearestCrestEdgePoint(const TCrestContours& c, double qx, double qy) {
+TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
   const std::vector<TVectorRecord>& rec = *c.records;
-  TCrestPoint e{rec[0].x, rec[0].y, 0};
-  double best = CrestSquare(e.x - qx, e.y - qy);
-  for (int32_t i = 1; i < c.count; ++i) {
-    const TVectorRecord& b = rec[size_t(i)];
-    TCrestPoint p{b.x, b.y, 0};
-    if (CrestSegmentRecord(b)) {
-      const TVectorRecord& a = rec[size_t(i - 1)];
-      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
-      if (!(vv > 0)) continue;
-      const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
-      if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
-    }
-    const double d = CrestSquare(p.x - qx, p.y - qy);
-    if (!(d < best)) continue;
-    if (!CrestCandidateVisible(c, qx, qy, p.x, p.y)) continue;
-    best = d;
-    e = p;
-  }
+  TCrestPoint e;
+  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+    e = {rec[0].x, rec[0].y, 0};
+    double best = CrestSquare(e.x - qx, e.y - qy);
+    ForCrestRecords(c, records, [&](int32_t i) {
+      const TVectorRecord& b = rec[size_t(i)];
+      TCrestPoint p{b.x, b.y, 0};
+      if (CrestSegmentRecord(b)) {
+        const TVectorRecord& a = rec[size_t(i - 1)];
+        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+        if (!(vv > 0)) return;
+        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+        if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
+      }
+      const double d = CrestSquare(p.x - qx, p.y - qy);
+      if (!(d < best)) return;
+      if (!CrestCandidateVisible(c, qx, qy, p.x, p.y)) return;
+      best = d;
+      e = p;
+    });
+    return best;
+  });
   return e;
 }
 
@@ -237,36 +330,46 @@ double CrestProfileHeight(const TCrestProfile& p, double d1, double d2, double f
   return double(p.heights[size_t(std::clamp(index, 0.0, double(kProfileTableHeights - 1)))]) * factor;
 }
 
-double EvaluateCrestCell(const TCrestContours& c, const std::vector<TVectorRecord>& crest, const TCrestProfile& p,
-                         uint8_t distanceMode, double qx, double qy) {
+TCrestDistances MeasureCrestCellIn(const TCrestSearch& c, const TCrestSearch& crest, uint8_t distanceMode, double qx,
+                                   double qy) {
   TCrestPoint g = FindNearestCrestPoint(crest, qx, qy);
-  double d1 = 0, d2 = 0;
   TCrestPoint e1{kCrestNoEdgeX, 0, 0};
   bool crossed = false;
   if (distanceMode != 2) crossed = NearestCrestLineCrossing(c, qx, qy, g.x - qx, g.y - qy, true, e1);
-  if (distanceMode == 1) {
-    d1 = std::hypot(qx - e1.x, qy - e1.y);
-    d2 = std::hypot(g.x - e1.x, g.y - e1.y);
-    return CrestProfileHeight(p, d1, d2, g.z);
-  }
+  if (distanceMode == 1) return {std::hypot(qx - e1.x, qy - e1.y), std::hypot(g.x - e1.x, g.y - e1.y), g.z};
   const TCrestPoint e2 = NearestCrestEdgePoint(c, qx, qy);
-  if (distanceMode == 2) {
-    d1 = std::hypot(qx - e2.x, qy - e2.y);
-    d2 = std::hypot(g.x - qx, g.y - qy) + d1;
-    return CrestProfileHeight(p, d1, d2, g.z);
-  }
+  const double d1 = std::hypot(qx - e2.x, qy - e2.y);
+  if (distanceMode == 2) return {d1, std::hypot(g.x - qx, g.y - qy) + d1, g.z};
   const double a = crossed ? std::hypot(g.x - e1.x, g.y - e1.y) : kCrestNoCrossing;
   TCrestPoint cross;
   const bool other = NearestCrestLineCrossing(c, qx, qy, e2.x - qx, e2.y - qy, false, cross);
   const double b = other ? std::hypot(cross.x - e2.x, cross.y - e2.y) : kCrestNoCrossing;
-  if (a >= b) {
-    if (other) g = cross;
-    return CrestProfileHeight(p, std::hypot(qx - e2.x, qy - e2.y), b, g.z);
-  }
-  return CrestProfileHeight(p, std::hypot(qx - e1.x, qy - e1.y), a, g.z);
+  if (a >= b) return {d1, b, other ? cross.z : g.z};
+  return {std::hypot(qx - e1.x, qy - e1.y), a, g.z};
+}
+
+double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const TCrestProfile& p,
+                         uint8_t distanceMode, double qx, double qy) {
+  const TCrestDistances m = MeasureCrestCellIn(c, crest, distanceMode, qx, qy);
+  return CrestProfileHeight(p, m.d1, m.d2, m.factor);
 }
 
 }  // namespace
+
+TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
+                                 uint8_t distanceMode, double cell, double qx, double qy, bool indexed) {
+  if (contours.empty() || crest.empty()) return {};
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const TVectorRecord& r : contours) {
+    minX = std::min(minX, double(r.x)), maxX = std::max(maxX, double(r.x));
+    minY = std::min(minY, double(r.y)), maxY = std::max(maxY, double(r.y));
+  }
+  TCrestSearch c, k;
+  const double spread = indexed ? std::hypot(maxX - minX, maxY - minY) : HUGE_VAL;
+  BuildCrestSearch(c, contours, int32_t(contours.size()), cell, spread);
+  BuildCrestSearch(k, crest, int32_t(crest.size()), cell, spread);
+  return MeasureCrestCellIn(c, k, distanceMode, qx, qy);
+}
 
 void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
   WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
@@ -284,7 +387,11 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
   const TReliefHeader& h = g.header;
   const int step = std::clamp<int>(p.cellStep, 1, kCrestCellStepMax);
   if (count >= 2 && !crest.empty() && ErrorCode == 0) {
-    const TCrestContours contours{&records, count};
+    const double cell = std::max(h.stepX, h.stepY);
+    const double spread = std::hypot(double(box.maxCorner.x) - box.minCorner.x, double(box.maxCorner.y) - box.minCorner.y);
+    TCrestSearch contours, crestSearch;
+    BuildCrestSearch(contours, records, count, cell, spread);
+    BuildCrestSearch(crestSearch, crest, int32_t(crest.size()), cell, spread);
     float start = 0, end = 0, progressStart = 0, factor = 1;
     GetGeneratorScanRange(start, end, h, box);
     BeginGeneratorProgress(progressStart, factor, start, end);
@@ -302,7 +409,7 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
           for (int i = left; i <= right; ++i) {
             if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
             const double x = double(i) * h.stepX + h.originX;
-            const double z = EvaluateCrestCell(contours, crest, *profile, p.distanceMode, x, rowY);
+            const double z = EvaluateCrestCell(contours, crestSearch, *profile, p.distanceMode, x, rowY);
             const double units = std::nearbyint((z + p.lowerLimit) / h.zUnit);
             if (!std::isfinite(units)) continue;
             const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));

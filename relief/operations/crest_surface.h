@@ -60,6 +60,16 @@ std::vector<TVectorRecord> MakeCrestCurve(const std::vector<TVectorRecord>& mark
 std::vector<TVectorRecord> ReadCrestCurve(const std::string& name);
 
 // --- the computation -------------------------------------------------------------------------
+// What a cell at Q measures: d1 (to the edge), d2 (edge to crest) and the
+// crest's height factor. The contours as loaded (starts of type 11). The
+// nearest points and crossings are searched in segment grids of reaches
+// from two cells up (indexed) or by walking every record (not indexed);
+// both give the same result.
+struct TCrestDistances {
+  double d1 = 0, d2 = 0, factor = 0;
+};
+TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
+                                 uint8_t distanceMode, double cell, double qx, double qy, bool indexed);
 // The contours of "VekAR1.TMP" and the crest of "VekAR3.TMP" into the work
 // relief, closed with the mode. Esc: error 1, the relief unchanged.
 void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows);

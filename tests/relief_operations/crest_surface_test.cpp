@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "model/vector_store.h"
 #include "view/view_transform.h"
@@ -306,6 +307,44 @@ TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) 
     EXPECT_EQ(Records(kScratchStoreName).size(), c.parkedAfter) << c.why;
     ErrorCode = 0;
   }
+}
+
+
+TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
+  // A star with a square island (so edge points hide behind corners and the
+  // island) and a crest in two parts with factors.
+  TRecs contours;
+  const int points = 14;
+  for (int i = 0; i <= points; ++i) {
+    const double t = 2 * M_PI * (i % points) / points;
+    const double r = i % 2 == 0 ? 14 : 7;
+    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
+                           float(15 + r * std::sin(t))));
+  }
+  const TRecs island = replaytest::Square(22, 12, 3);
+  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs crest = {Rec(kRecContourStart, 12, 14, 0.5f), Rec(kRec3DPoint, 12, 14, 0.5f),
+                       Rec(kRec3DPoint, 18, 17, 1),         Rec(kRec3DPoint, 20, 10, 0.25f),
+                       Rec(kRecContourStart, 26, 20, 2),    Rec(kRec3DPoint, 30, 18, 0.75f)};
+  std::mt19937 random(139);
+  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  int compared = 0;
+  for (int n = 0; n < 300; ++n) {
+    const double qx = x(random), qy = y(random);
+    for (const uint8_t mode : {1, 2, 3}) {
+      const TCrestDistances walked = MeasureCrestCell(contours, crest, mode, 0.5, qx, qy, false);
+      const TCrestDistances indexed = MeasureCrestCell(contours, crest, mode, 0.5, qx, qy, true);
+      EXPECT_EQ(indexed.d1, walked.d1) << int(mode) << " at " << qx << " " << qy;
+      EXPECT_EQ(indexed.d2, walked.d2) << int(mode) << " at " << qx << " " << qy;
+      EXPECT_EQ(indexed.factor, walked.factor) << int(mode) << " at " << qx << " " << qy;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 900);
+  // On the crest's second part: its factor, and d1 = d2 in mode 1.
+  const TCrestDistances on = MeasureCrestCell(contours, crest, 1, 0.5, 28, 19, true);
+  EXPECT_NEAR(on.factor, 1.375, 1e-6);
+  EXPECT_NEAR(on.d1, on.d2, 1e-9);
 }
 
 }  // namespace
