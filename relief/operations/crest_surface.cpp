@@ -40,6 +40,7 @@ constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance witho
 constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
 constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
 constexpr int kCrestSelectFlags = 8;
+constexpr int16_t kCrestPromptBackground = 261, kCrestPromptText = 274;  // the fixed prompt colours
 constexpr uint16_t kCrestModeFlags = kCrestModeRows;
 
 struct TCrestKindCaption {
@@ -451,7 +452,7 @@ uint8_t NextCrestKind(uint8_t kind) {
 bool SelectCrestCurve() {
   CopyOrAppendRecordFile(kVectorStoreName, kRectangleRestName, kCopyNew, 0);
   ClearVectorStore();
-  ShowPromptLine(1, GetMessageText(kMsgCrestPrompt, -39), 0, 0);
+  ShowPromptLine(1, GetMessageLine(kMsgCrestPrompt), kCrestPromptBackground, kCrestPromptText);
   BeepSignal();
   SelectContoursWithMouse(kScratchStoreName, kCrestSelectFlags);
   std::vector<TVectorRecord> marked;
