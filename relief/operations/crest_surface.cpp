@@ -388,7 +388,7 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
   const TReliefHeader& h = g.header;
   const int step = std::clamp<int>(p.cellStep, 1, kCrestCellStepMax);
   if (count >= 2 && !crest.empty() && ErrorCode == 0) {
-    const double cell = std::max(h.stepX, h.stepY);
+    const double cell = std::max(double(h.stepX), double(h.stepY));
     const double spread = std::hypot(double(box.maxCorner.x) - box.minCorner.x, double(box.maxCorner.y) - box.minCorner.y);
     TCrestSearch contours, crestSearch;
     BuildCrestSearch(contours, records, count, cell, spread);
