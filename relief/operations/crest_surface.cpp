@@ -167,30 +167,29 @@ void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& re
   }
 }
 
-// Runs scan(records) from the smallest level up: scan gets the candidate
-// records (record indices, ascending; null: every record) and returns the
-// squared distance of what it found (infinite: nothing); a result nearer
-// than the level's reach is final.
+// Runs scan(segments) from the smallest level up: scan gets the candidate
+// segments (ascending; segment k is record k + 1; null: every record) and
+// returns the squared distance of what it found (infinite: nothing); a
+// result nearer than the level's reach is final.
+// The candidates are copied: the visibility test queries the same grids.
 template <typename Scan>
 void SearchCrestLevels(const TCrestSearch& s, double qx, double qy, Scan scan) {
-  std::vector<int32_t> records;
+  std::vector<int32_t> segments;
   for (size_t level = 0; level < s.levels.size(); ++level) {
-    const std::vector<int32_t>& near = s.levels[level]->Candidates(qx, qy);
-    records.resize(near.size());
-    for (size_t i = 0; i < near.size(); ++i) records[i] = near[i] + 1;
-    const double found = scan(&records);
+    segments = s.levels[level]->Candidates(qx, qy);
+    const double found = scan(&segments);
     if (found < s.reaches[level] * s.reaches[level]) return;
   }
   scan(nullptr);
 }
 
-// The records a scan walks: the candidates, or every record from 1 on.
+// The records a scan walks: those of the candidate segments, or every record from 1 on.
 template <typename Visit>
-void ForCrestRecords(const TCrestSearch& s, const std::vector<int32_t>* records, Visit visit) {
-  if (records == nullptr) {
+void ForCrestRecords(const TCrestSearch& s, const std::vector<int32_t>* segments, Visit visit) {
+  if (segments == nullptr) {
     for (int32_t i = 1; i < s.count; ++i) visit(i);
   } else {
-    for (const int32_t i : *records) visit(i);
+    for (const int32_t k : *segments) visit(k + 1);
   }
 }
 
@@ -247,13 +246,8 @@ bool CrestCandidateVisible(const TCrestSearch& c, double qx, double qy, double e
   const double ux = ex - qx, uy = ey - qy;
   double reach = 0;
   const std::vector<int32_t>* near = c.Near(qx, qy, std::hypot(ux, uy), reach);
-  std::vector<int32_t> records;
-  if (near != nullptr) {
-    records.resize(near->size());
-    for (size_t i = 0; i < near->size(); ++i) records[i] = (*near)[i] + 1;
-  }
   bool visible = true;
-  ForCrestRecords(c, near != nullptr ? &records : nullptr, [&](int32_t i) {
+  ForCrestRecords(c, near, [&](int32_t i) {
     if (!visible || !CrestSegmentRecord((*c.records)[size_t(i)])) return;
     double s = 0, r = 0;
     if (CrestCrossing(c, i, qx, qy, ux, uy, s, r) && s > kCrestVisibleFrom && s < kCrestVisibleTo) visible = false;
@@ -261,28 +255,58 @@ bool CrestCandidateVisible(const TCrestSearch& c, double qx, double qy, double e
   return visible;
 }
 
+// Edge candidates in record order with their squared distances: the
+// nearest visible one wins, of equals the earliest, as a walk that keeps a
+// candidate only when it is nearer than the best so far and visible; sorted
+// first, so that the visibility test runs for few of them.
+struct TCrestCandidate {
+  double d;
+  TCrestPoint p;
+};
+
+bool FirstVisibleCrestCandidate(const TCrestSearch& c, double qx, double qy, std::vector<TCrestCandidate>& candidates,
+                                TCrestPoint& e) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const TCrestCandidate& a, const TCrestCandidate& b) { return a.d < b.d; });
+  for (const TCrestCandidate& k : candidates)
+    if (CrestCandidateVisible(c, qx, qy, k.p.x, k.p.y)) {
+      e = k.p;
+      return true;
+    }
+  return false;
+}
+
 // The contour crossing nearest to Q on the line through Q in direction u;
 // visible: the candidate test applies.
 bool NearestCrestLineCrossing(const TCrestSearch& c, double qx, double qy, double ux, double uy, bool visible,
                               TCrestPoint& e) {
   bool found = false;
+  std::vector<TCrestCandidate> candidates;
   SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
     double best = kCrestFirstEdgeSquare;
     found = false;
+    candidates.clear();
     ForCrestRecords(c, records, [&](int32_t i) {
       if (!CrestSegmentRecord((*c.records)[size_t(i)])) return;
       double s = 0, r = 0;
       if (!CrestCrossing(c, i, qx, qy, ux, uy, s, r)) return;
       const double x = qx + s * ux, y = qy + s * uy, d = CrestSquare(x - qx, y - qy);
       if (!(d < best)) return;
-      if (visible && !CrestCandidateVisible(c, qx, qy, x, y)) return;
       const TVectorRecord& a = (*c.records)[size_t(i - 1)];
       const TVectorRecord& b = (*c.records)[size_t(i)];
       const double za = a.z > kContourStartMarkZ ? double(a.z) : 0, zb = b.z > kContourStartMarkZ ? double(b.z) : 0;
-      best = d;
-      e = {x, y, za + r * (zb - za)};
-      found = true;
+      if (!visible) {
+        best = d;
+        e = {x, y, za + r * (zb - za)};
+        found = true;
+        return;
+      }
+      candidates.push_back({d, {x, y, za + r * (zb - za)}});
     });
+    if (visible && FirstVisibleCrestCandidate(c, qx, qy, candidates, e)) {
+      best = CrestSquare(e.x - qx, e.y - qy);
+      found = true;
+    }
     return found ? best : HUGE_VAL;
   });
   return found;
@@ -292,8 +316,10 @@ bool NearestCrestLineCrossing(const TCrestSearch& c, double qx, double qy, doubl
 TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
   const std::vector<TVectorRecord>& rec = *c.records;
   TCrestPoint e;
+  std::vector<TCrestCandidate> candidates;
   SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
     e = {rec[0].x, rec[0].y, 0};
+    candidates.clear();
     double best = CrestSquare(e.x - qx, e.y - qy);
     ForCrestRecords(c, records, [&](int32_t i) {
       const TVectorRecord& b = rec[size_t(i)];
@@ -306,11 +332,9 @@ TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
         if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
       }
       const double d = CrestSquare(p.x - qx, p.y - qy);
-      if (!(d < best)) return;
-      if (!CrestCandidateVisible(c, qx, qy, p.x, p.y)) return;
-      best = d;
-      e = p;
+      if (d < best) candidates.push_back({d, p});
     });
+    if (FirstVisibleCrestCandidate(c, qx, qy, candidates, e)) best = CrestSquare(e.x - qx, e.y - qy);
     return best;
   });
   return e;
