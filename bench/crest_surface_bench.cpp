@@ -5,7 +5,10 @@
 // crest read, segment grids built, every inside cell measured, the buffer
 // merged into the relief file) beside scipy.ndimage.distance_transform_edt
 // of the inside mask in a python3 child (only the transform is timed).
-// Best of two; the goal is at most 5x the transform.
+// Best of two; the goal is at most 5x the transform. Not met (about 67x):
+// each inside cell searches its own nearest crest and edge points, level
+// by level, and tests its edge candidates' visibility; a transform shares
+// its work between neighbouring cells.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
