@@ -1,6 +1,6 @@
 // One input of the surface kinds' parameter lines (the inclined plane, the
 // ball surface, the edge surface, the polygon radius, the profile
-// transition, the gradient and the directional surface), shared by the libFuzzer target and the corpus replay test:
+// transition, the gradient, the directional surface and the crest surface), shared by the libFuzzer target and the corpus replay test:
 // the bytes follow each kind's keyword as object 1's property line. Each
 // kind's reader takes the line in, the record is written back and read and
 // written once more, and the kind's computation runs on the values read
@@ -9,7 +9,10 @@
 // order) the input's first bytes choose.
 // What must hold: the plane's letter is 'a' or 'r' and its mode a byte; the
 // edge surface's flag and mode stay below 255; the directional surface's
-// smoothing, measuring direction and mode stay within their ranges; the second line written
+// smoothing, measuring direction and mode stay within their ranges; the
+// crest surface's cell step and distance mode within theirs (its crest
+// empty, a point or a line as the input's first byte says, and no crest at
+// all split off an object without the second-part mark); the second line written
 // equals the first; a refused write had a line too long to keep; the
 // relief file keeps its size; nothing reads or writes past its buffers.
 #pragma once
@@ -28,7 +31,9 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/operations/ball_surface.h"
+#include "relief/operations/crest_surface.h"
 #include "relief/operations/directional_surface.h"
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
@@ -163,11 +168,36 @@ inline bool PassGradient(TSurfaceParamsRun&, bool compute) {
   return WriteGradientParams(kVectorStoreName, p);
 }
 
+inline bool PassCrest(TSurfaceParamsRun& run, bool compute) {
+  TCrestSurfaceParams p;
+  ReadCrestSurfaceParams(1, p);
+  if (p.cellStep < 1 || p.cellStep > kCrestCellStepMax || p.distanceMode < 1 || p.distanceMode > 3 || p.mode > 254)
+    run.sound = false;
+  if (compute) {
+    const uint8_t pick = GradientMarkBytes.empty() ? 0 : GradientMarkBytes[0];
+    const TVectorRecord crest[] = {{kRecContourStart, 6, 10, float(pick) / 64}, {kRec3DPoint, 14, 10, -1},
+                                   {kRec3DPoint, 14, 10, 0}};
+    const size_t count = pick % 4;
+    WriteVectorRecords(kCrestCurveFile, crest, std::min<size_t>(count, 3), false);
+    if (count == 0) SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);  // no mark: no crest
+    if (count == 3) {
+      // As a stored object: the crest behind the mark, split off as the replay does.
+      AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
+      SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);
+    }
+    TCrestSurfaceParams q = p;
+    q.mode = uint8_t(p.mode & 0x7F);
+    ComputeCrestSurfaceRelief(q, false);
+  }
+  return WriteCrestSurfaceParams(kVectorStoreName, p);
+}
+
 inline const TSurfaceKind kSurfaceKinds[] = {
     {kGradientKeyword, false, PassGradient},
     {kInclinedPlaneKeyword, false, PassPlane},        {kBallSurfaceKeyword, false, PassBall},
     {kEdgeSurfaceKeyword, false, PassEdge},           {kPolygonRadiusKeyword, true, PassRadius},
     {kLineTransitionKeyword, true, PassTransition},   {kDirectionalSurfaceKeyword, false, PassDirectional},
+    {kCrestSurfaceKeyword, false, PassCrest},
 };
 
 inline TSurfaceParamsRun ReadSurfaceParamLines(const uint8_t* data, size_t size) {

@@ -119,6 +119,10 @@ struct TGeneratorSteps {
   // Esc in the dialog: true ends it as cancelled, false shows it again;
   // null: Esc always cancels.
   bool (*confirmCancel)(TGeneratorRun& run, TRecord& record) = nullptr;
+  // A new operation, after the selection was accepted: a second selection;
+  // false ends the entry as cancelled (the first selection handed back,
+  // no message).
+  bool (*secondSelection)(TGeneratorRun& run) = nullptr;
 };
 
 // --- helpers of the kinds' rows --------------------------------------------------------------------
@@ -178,6 +182,10 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
   if (!BeginReliefGenerator(kind, entryMode, run)) return;
   if (steps.acceptsSelection != nullptr && !steps.acceptsSelection(run)) {
     RefuseGeneratorSelection(run);
+    return;
+  }
+  if (!run.editing && steps.secondSelection != nullptr && !steps.secondSelection(run)) {
+    FinishReliefGenerator(run, false);
     return;
   }
   const bool stored = run.editing && run.objectNumber > 0;

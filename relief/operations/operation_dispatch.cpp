@@ -27,6 +27,7 @@
 #include "relief/operations/ball_surface.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/contour_relief.h"
+#include "relief/operations/crest_surface.h"
 #include "relief/operations/directional_surface.h"
 #include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
@@ -101,7 +102,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
     KindNotBuilt(-984, kClassClosed),               // GITTER grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
-    KindNotBuilt(-982, kClassClosed),               // SURFA3 surface rising to a crest curve
+    // SURFA3 surface rising to a crest curve: the crest follows the contours, the edit splits it off first
+    {-982, kAnySelectionState, GenerateCrestSurfaceRelief, EditCrestSurfaceOperation, ReplayCrestSurfaceOperation},
     KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
     // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
     {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},

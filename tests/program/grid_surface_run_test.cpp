@@ -11,7 +11,8 @@
 // a second start lays the relief out again and runs "Neu berechnen": the
 // relief is byte for byte that of the first start. With heights from the
 // relief, the relief file is left byte for byte as it was until the
-// operation is computed.
+// operation is computed. The directional and the crest surface follow the
+// same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +268,50 @@ TEST_F(GridSurfaceRun, DirectionalSurfaceAtAngleZeroThroughTheMenusThenRecompute
   const TContourCheck check = RunPythonScript(script, {(home_.Path() / "RELAR0.TMR").string(),
                                                        (home_.Path() / "CHAIN.TMP").string(),
                                                        (home_.Path() / "PROJECT" / profile).string(), "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(relief);
+}
+
+
+// "Flächen" > "Scheitelfläche" on the rectangle with the line inside it as
+// the crest, a chamfer (kind 1) of P = 2, distance mode 2, cell step 1:
+// heights rise by dEdge / (dEdge + dCrest) to 2 at the crest
+// (tests/relief_operations/check_crest.py); stored with the crest behind
+// the contours and recomputed byte for byte.
+TEST_F(GridSurfaceRun, CrestSurfaceToTheLineThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kCrest = 12, kHeightRow = 1, kKindRow = 3, kCellStepRow = 6, kCrestOkRow = 15;
+  std::string s = StartScript() + "wait 10\n" + DrawRectangleAndLine() + kModuleRelief + NewFineReliefThen(kPage50Bar);
+  s += SideItem(kCrest) + Click(ScreenX(50), ScreenY(40)) + Pause(200) + Click(ScreenX(50), ScreenY(25)) + Pause(200);
+  s += Row(kHeightRow) + Typed("2") + Pause(100);
+  for (int i = 0; i < 3; ++i) s += Row(kKindRow) + Row(kCellStepRow);  // kind 2 -> 1, cell step 3 -> 1
+  s += "shot crest_dialog.png\n" + Row(kCrestOkRow) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "crest_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nSURFA3 2 0 0 0 1 2 4 \".PLI\" 1\r\n"), std::string::npos) << store;
+  // The crest behind the contours: the line's start as its mark, its points as 3D points of factor 1.
+  const std::vector<TVectorRecord> list = Records(Read("Layer1.TMP"));
+  size_t mark = 0;
+  while (mark < list.size() && list[mark].z != -10001.0f) ++mark;
+  ASSERT_EQ(list.size(), mark + 3) << "the contours, the mark and two 3D points";
+  std::vector<TVectorRecord> crest(list.begin() + std::ptrdiff_t(mark), list.end());
+  crest[0].type = 11;
+  crest[0].z = 1;
+  for (size_t i = 1; i < crest.size(); ++i) EXPECT_EQ(crest[i].type, 12);
+  WriteFile(home_.Path() / "CREST.TMP", Bytes(crest));
+  WriteFile(home_.Path() / "BEFORE.TMR", std::string());
+  const std::string relief = Read("RELAR0.TMR");
+  // The relief before: the same file with every cell 0 (the new relief).
+  std::string zero = relief;
+  std::fill(zero.begin() + 128, zero.end(), '\0');
+  WriteFile(home_.Path() / "BEFORE.TMR", zero);
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_crest.py").string();
+  const TContourCheck check =
+      RunPythonScript(script, {(home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(), "30",
+                               "10", "70", "40", (home_.Path() / "CREST.TMP").string(), "2", "2", "0", "0.02"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
   ExpectRecomputedByteForByte(relief);
 }

@@ -1,5 +1,5 @@
 // Replays the seed corpus of the surface kinds' fuzz target (fuzz/corpus/
-// surface_params) and a bit-flipped variant of every seed through the five
+// surface_params) and a bit-flipped variant of every seed through the
 // readers, writers and computations: each run keeps the promises of
 // ReadSurfaceParamLines (surface_params_inputs.h).
 #include <gtest/gtest.h>

@@ -1,0 +1,118 @@
+// The crest surface on a relief of 2000 x 2000 cells of 0.05 mm: one
+// closed contour (a 300-vertex circle over most of the relief) rising to a
+// 300-vertex wavy crest across it, distance mode 2, every cell computed
+// (cell step 1): the whole computation (work buffer opened, contours and
+// crest read, segment grids built, every inside cell measured, the buffer
+// merged into the relief file) beside scipy.ndimage.distance_transform_edt
+// of the inside mask in a python3 child (only the transform is timed).
+// Best of two; the goal is at most 5x the transform. Not met (about 67x):
+// each inside cell searches its own nearest crest and edge points, level
+// by level, and tests its edge candidates' visibility; a transform shares
+// its work between neighbouring cells.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "frame/defaults.h"
+#include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/operations/crest_surface.h"
+
+namespace {
+
+constexpr int kCrestBenchCells = 2000, kCrestBenchVertices = 300;
+constexpr float kCrestBenchCell = 0.05f;
+constexpr double kCrestBenchGoal = 5.0;
+
+// The transform's best of three on the inside mask of the circle.
+const char* const kCrestScipy = R"(
+import sys, time
+import numpy as np
+from scipy.ndimage import distance_transform_edt
+n, r = int(sys.argv[1]), float(sys.argv[2])
+y, x = np.mgrid[0:n, 0:n]
+mask = (x - n / 2) ** 2 + (y - n / 2) ** 2 < r * r
+best = 1e300
+for _ in range(3):
+    s = time.perf_counter(); distance_transform_edt(mask); best = min(best, time.perf_counter() - s)
+print(best * 1000)
+)";
+
+bool RunCrestScipy(const std::string& folder, double radiusCells, double& ms) {
+  const std::string out = folder + "/scipy.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kCrestScipy, std::to_string(kCrestBenchCells).c_str(),
+          std::to_string(radiusCells).c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::string folder = benchsupport::EnterBenchFolder();
+  TReliefHeader h;
+  BuildReliefHeader(h, kCrestBenchCells, kCrestBenchCells, 0, 0, kCrestBenchCell, kCrestBenchCell, 0.001f, 0, 0, 0,
+                    "BENCH");
+  CreateReliefFileFilled(h, 0);
+  const double side = kCrestBenchCells * kCrestBenchCell, r = side * 0.48;
+  std::vector<TVectorRecord> circle;
+  for (int k = 0; k <= kCrestBenchVertices; ++k) {
+    const double a = 2 * M_PI * k / kCrestBenchVertices;
+    circle.push_back({uint8_t(k == 0 ? 11 : 10), float(side / 2 + r * std::cos(a)), float(side / 2 + r * std::sin(a)),
+                      0});
+  }
+  std::vector<TVectorRecord> crest;
+  for (int k = 0; k < kCrestBenchVertices; ++k) {
+    const double t = double(k) / (kCrestBenchVertices - 1);
+    crest.push_back({uint8_t(k == 0 ? 11 : 12), float(side * (0.15 + 0.7 * t)),
+                     float(side / 2 + side * 0.1 * std::sin(t * 6 * M_PI)), 1});
+  }
+  TCrestSurfaceParams p;
+  p.kind = 1;
+  p.profileHeight = 2;
+  p.cellStep = 1;
+  p.mode = 0;
+  int error = 0;
+  const double ours = benchsupport::BestMilliseconds(
+      [&] {
+        ComputeCrestSurfaceRelief(p, false);
+        if (ErrorCode != 0) error = ErrorCode;
+        ErrorCode = 0;
+        return 0;
+      },
+      2,
+      [&] {
+        WriteVectorRecords(kVectorStoreName, circle.data(), circle.size(), false);
+        WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
+      });
+  double scipy = 0;
+  if (!RunCrestScipy(folder, r / kCrestBenchCell, scipy)) {
+    std::printf("crest surface %d x %d cells: %.1f ms; python3 with scipy could not time the transform\n",
+                kCrestBenchCells, kCrestBenchCells, ours);
+  } else {
+    const double ratio = ours / scipy;
+    std::printf("crest surface, %d-vertex crest in a %d-vertex contour on %d x %d cells: %.1f ms, "
+                "distance_transform_edt %.1f ms: %.1fx (goal at most %.0fx) %s\n",
+                kCrestBenchVertices, kCrestBenchVertices, kCrestBenchCells, kCrestBenchCells, ours, scipy, ratio,
+                kCrestBenchGoal, ratio <= kCrestBenchGoal ? "met" : "NOT met");
+  }
+  benchmark::Shutdown();
+  return benchsupport::LeaveBenchFolder(folder, "error code", error);
+}

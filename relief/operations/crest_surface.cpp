@@ -1,0 +1,604 @@
+// The surface rising to a crest curve.
+// Sections: the record; the crest; the computation; the dialog; entry and replay.
+#include "relief/operations/crest_surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <memory>
+
+#include "cad/mouse_selection.h"
+#include "frame/messages.h"
+#include "model/record_files.h"
+#include "model/vector_store.h"
+#include "paths/linear_z_course.h"
+#include "paths/segment_grid.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
+#include "relief/operations/profile_tables.h"
+#include "ui/prompt_line.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+
+namespace {
+
+constexpr int16_t kMsgCrestTitle = 3106, kMsgCrestHeight = 1954, kMsgCrestFlatRun = 9431, kMsgCrestDistance = 1030,
+                  kMsgCrestLower = 1969, kMsgCrestCellStep = 1974, kMsgCrestZCourse = 2133,
+                  kMsgCrestPrompt = 9691;  // 699 names an axis elsewhere
+constexpr int kCrestValueRow = 6;
+constexpr float kCrestFlatRunMax = 100, kCrestSpinStep = 0.1f;
+constexpr double kCrestFirstEdgeSquare = 99980000.0;  // mode 1's search starts here
+constexpr double kCrestNoEdgeX = -10000.0;            // mode 1 without a crossing
+constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance without one
+constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
+constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
+constexpr int kCrestSelectFlags = 8;
+constexpr int16_t kCrestPromptBackground = 261, kCrestPromptText = 274;  // the fixed prompt colours
+constexpr uint16_t kCrestModeFlags = kCrestModeRows;
+
+struct TCrestKindCaption {
+  uint8_t kind;
+  int16_t message;
+  const char* key;
+};
+constexpr TCrestKindCaption kCrestKinds[] = {
+    {1, 2570, "RelLLin"}, {2, 3105, "_RELLRADIUS"}, {4, 2571, "RelLParab"}, {5, 2572, "RelLCUBIC"}};
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TCrestLine {
+  TCrestSurfaceParams params;
+  std::array<TParamSlot, 9> Slots() {
+    return {RealSlot(params.profileHeight), RealSlot(params.flatRun),     RealSlot(params.reserved),
+            RealSlot(params.lowerLimit),    ByteSlot(params.kind),        ByteSlot(params.distanceMode),
+            ModeSlot(params.mode, 254),     TextSlot(params.nameWord),    ByteSlot(params.cellStep)};
+  }
+};
+
+}  // namespace
+
+void ReadCrestSurfaceParams(int32_t n, TCrestSurfaceParams& params) {
+  TCrestLine line;
+  ReadParamSlots(n, kCrestSurfaceKeyword, line.Slots());
+  TCrestSurfaceParams& p = line.params;
+  if (p.cellStep == 0) p.cellStep = 1;
+  if (p.cellStep > kCrestCellStepMax) p.cellStep = kCrestCellStepMax;
+  if (p.distanceMode < 1 || p.distanceMode > 3) p.distanceMode = 2;
+  params = p;
+}
+
+bool WriteCrestSurfaceParams(const std::string& vectorFile, const TCrestSurfaceParams& params) {
+  TCrestLine line;
+  line.params = params;
+  line.params.nameWord = kCrestNameWord;
+  return WriteParamSlots(vectorFile, kCrestSurfaceKeyword, line.Slots());
+}
+
+// --- the crest ----------------------------------------------------------------------------------
+
+std::vector<TVectorRecord> MakeCrestCurve(const std::vector<TVectorRecord>& marked) {
+  std::vector<TVectorRecord> crest;
+  if (marked.empty()) return crest;
+  crest.push_back(marked[0]);
+  if (marked.size() > 1 && marked[1].type != kRec3DPoint) crest.push_back({kRec3DPoint, marked[0].x, marked[0].y, 1});
+  for (size_t i = 1; i < marked.size(); ++i) {
+    TVectorRecord r = marked[i];
+    if (r.type != kRec3DPoint) r = {kRec3DPoint, r.x, r.y, 1};
+    crest.push_back(r);
+  }
+  return crest;
+}
+
+std::vector<TVectorRecord> ReadCrestCurve(const std::string& name) {
+  std::vector<TVectorRecord> crest;
+  ReadVectorRecords(name, kCrestRecordLimit, crest);
+  for (size_t i = 0; i < crest.size(); ++i) {
+    TVectorRecord& r = crest[i];
+    if (r.type == kRecLinePoint) r.z = 1;
+    else if (r.type == kRecContourStart) r.z = i + 1 < crest.size() && crest[i + 1].type != kRecLinePoint ? crest[i + 1].z : 1;
+    if (!std::isfinite(r.z)) r.z = 1;
+  }
+  return crest;
+}
+
+// --- the computation ------------------------------------------------------------------------------
+
+namespace {
+
+struct TCrestPoint {
+  double x = 0, y = 0, z = 0;
+};
+
+// Segment grids over a record array at reaches growing by kCrestReachGrowth:
+// segment k stands for record k + 1 (a contour start, or any record whose
+// segment is not drawn, as its point). A search at a level is exact when
+// what it finds lies nearer than the level's reach; otherwise the next
+// level, and past the last every record is walked.
+constexpr double kCrestReachGrowth = 4;
+constexpr int kCrestReachLevels = 8;
+constexpr double kCrestFirstReachCells = 2;  // the smallest reach in relief cells
+
+struct TCrestSearch {
+  const std::vector<TVectorRecord>* records = nullptr;
+  int32_t count = 0;
+  std::vector<std::unique_ptr<TSegmentGrid>> levels;
+  std::vector<double> reaches;
+  // The candidate records at the level whose reach is at least d (null: walk all).
+  const std::vector<int32_t>* Near(double qx, double qy, double d, double& reach) const {
+    for (size_t i = 0; i < levels.size(); ++i)
+      if (reaches[i] > d) {
+        reach = reaches[i];
+        return &levels[i]->Candidates(qx, qy);
+      }
+    return nullptr;
+  }
+};
+
+bool CrestSegmentRecord(const TVectorRecord& r);
+
+void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& records, int32_t count, double cell,
+                      double spread) {
+  search.records = &records;
+  search.count = count;
+  std::vector<TGridSegment> segments;
+  for (int32_t i = 1; i < count; ++i) {
+    const TVectorRecord& b = records[size_t(i)];
+    const TVectorRecord& a = CrestSegmentRecord(b) ? records[size_t(i - 1)] : b;
+    segments.push_back({a.x, a.y, b.x, b.y});
+  }
+  if (segments.empty() || !(cell > 0) || !std::isfinite(spread)) return;
+  double reach = cell * kCrestFirstReachCells;
+  for (int level = 0; level < kCrestReachLevels && reach < spread * kCrestReachGrowth; ++level) {
+    search.levels.push_back(std::make_unique<TSegmentGrid>());
+    search.levels.back()->Build(segments, reach);
+    search.reaches.push_back(reach);
+    reach *= kCrestReachGrowth;
+  }
+}
+
+// Runs scan(segments) from the smallest level up: scan gets the candidate
+// segments (ascending; segment k is record k + 1; null: every record) and
+// returns the squared distance of what it found (infinite: nothing); a
+// result nearer than the level's reach is final.
+// The candidates are copied: the visibility test queries the same grids.
+template <typename Scan>
+void SearchCrestLevels(const TCrestSearch& s, double qx, double qy, Scan scan) {
+  std::vector<int32_t> segments;
+  for (size_t level = 0; level < s.levels.size(); ++level) {
+    segments = s.levels[level]->Candidates(qx, qy);
+    const double found = scan(&segments);
+    if (found < s.reaches[level] * s.reaches[level]) return;
+  }
+  scan(nullptr);
+}
+
+// The records a scan walks: those of the candidate segments, or every record from 1 on.
+template <typename Visit>
+void ForCrestRecords(const TCrestSearch& s, const std::vector<int32_t>* segments, Visit visit) {
+  if (segments == nullptr) {
+    for (int32_t i = 1; i < s.count; ++i) visit(i);
+  } else {
+    for (const int32_t k : *segments) visit(k + 1);
+  }
+}
+
+bool CrestSegmentRecord(const TVectorRecord& r) { return r.type == kRecLinePoint || r.type == kRec3DPoint; }
+
+double CrestSquare(double x, double y) { return x * x + y * y; }
+
+// The nearest point of the crest to Q, with its height factor in z.
+TCrestPoint FindNearestCrestPoint(const TCrestSearch& crest, double qx, double qy) {
+  const std::vector<TVectorRecord>& rec = *crest.records;
+  assert(crest.count > 0 && size_t(crest.count) <= rec.size());
+  TCrestPoint g;
+  SearchCrestLevels(crest, qx, qy, [&](const std::vector<int32_t>* records) {
+    g = {rec[0].x, rec[0].y, rec[0].z};
+    double best = CrestSquare(g.x - qx, g.y - qy);
+    ForCrestRecords(crest, records, [&](int32_t i) {
+      const TVectorRecord& b = rec[size_t(i)];
+      TCrestPoint c{b.x, b.y, b.z};
+      if (CrestSegmentRecord(b)) {
+        const TVectorRecord& a = rec[size_t(i - 1)];
+        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+        if (!(vv > 0)) return;
+        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+        if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
+      }
+      const double d = CrestSquare(c.x - qx, c.y - qy);
+      if (d < best) {
+        best = d;
+        g = c;
+      }
+    });
+    return best;
+  });
+  return g;
+}
+
+// The crossing of the line P + s u with segment i (record i - 1 to i): s and the segment's r.
+bool CrestCrossing(const TCrestSearch& c, int32_t i, double px, double py, double ux, double uy, double& s,
+                   double& r) {
+  const TVectorRecord& a = (*c.records)[size_t(i - 1)];
+  const TVectorRecord& b = (*c.records)[size_t(i)];
+  const double wx = double(b.x) - a.x, wy = double(b.y) - a.y;
+  const double den = ux * wy - uy * wx;
+  if (den == 0 || !std::isfinite(den)) return false;
+  const double ax = a.x - px, ay = a.y - py;
+  s = (ax * wy - ay * wx) / den;
+  r = (ax * uy - ay * ux) / den;
+  return r >= 0 && r <= 1 && std::isfinite(s);
+}
+
+// No contour segment crosses the way from Q to the candidate before it:
+// only the segments within its length of Q are walked.
+bool CrestCandidateVisible(const TCrestSearch& c, double qx, double qy, double ex, double ey) {
+  const double ux = ex - qx, uy = ey - qy;
+  double reach = 0;
+  const std::vector<int32_t>* near = c.Near(qx, qy, std::hypot(ux, uy), reach);
+  bool visible = true;
+  ForCrestRecords(c, near, [&](int32_t i) {
+    if (!visible || !CrestSegmentRecord((*c.records)[size_t(i)])) return;
+    double s = 0, r = 0;
+    if (CrestCrossing(c, i, qx, qy, ux, uy, s, r) && s > kCrestVisibleFrom && s < kCrestVisibleTo) visible = false;
+  });
+  return visible;
+}
+
+// Edge candidates in record order with their squared distances: the
+// nearest visible one wins, of equals the earliest, as a walk that keeps a
+// candidate only when it is nearer than the best so far and visible; sorted
+// first, so that the visibility test runs for few of them.
+struct TCrestCandidate {
+  double d;
+  TCrestPoint p;
+};
+
+bool FirstVisibleCrestCandidate(const TCrestSearch& c, double qx, double qy, std::vector<TCrestCandidate>& candidates,
+                                TCrestPoint& e) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const TCrestCandidate& a, const TCrestCandidate& b) { return a.d < b.d; });
+  for (const TCrestCandidate& k : candidates)
+    if (CrestCandidateVisible(c, qx, qy, k.p.x, k.p.y)) {
+      e = k.p;
+      return true;
+    }
+  return false;
+}
+
+// The contour crossing nearest to Q on the line through Q in direction u;
+// visible: the candidate test applies.
+bool NearestCrestLineCrossing(const TCrestSearch& c, double qx, double qy, double ux, double uy, bool visible,
+                              TCrestPoint& e) {
+  bool found = false;
+  std::vector<TCrestCandidate> candidates;
+  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+    double best = kCrestFirstEdgeSquare;
+    found = false;
+    candidates.clear();
+    ForCrestRecords(c, records, [&](int32_t i) {
+      if (!CrestSegmentRecord((*c.records)[size_t(i)])) return;
+      double s = 0, r = 0;
+      if (!CrestCrossing(c, i, qx, qy, ux, uy, s, r)) return;
+      const double x = qx + s * ux, y = qy + s * uy, d = CrestSquare(x - qx, y - qy);
+      if (!(d < best)) return;
+      const TVectorRecord& a = (*c.records)[size_t(i - 1)];
+      const TVectorRecord& b = (*c.records)[size_t(i)];
+      const double za = a.z > kContourStartMarkZ ? double(a.z) : 0, zb = b.z > kContourStartMarkZ ? double(b.z) : 0;
+      if (!visible) {
+        best = d;
+        e = {x, y, za + r * (zb - za)};
+        found = true;
+        return;
+      }
+      candidates.push_back({d, {x, y, za + r * (zb - za)}});
+    });
+    if (visible && FirstVisibleCrestCandidate(c, qx, qy, candidates, e)) {
+      best = CrestSquare(e.x - qx, e.y - qy);
+      found = true;
+    }
+    return found ? best : HUGE_VAL;
+  });
+  return found;
+}
+
+// The contour point nearest to Q (feet, segment ends, contour starts).
+TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
+  const std::vector<TVectorRecord>& rec = *c.records;
+  TCrestPoint e;
+  std::vector<TCrestCandidate> candidates;
+  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+    e = {rec[0].x, rec[0].y, 0};
+    candidates.clear();
+    double best = CrestSquare(e.x - qx, e.y - qy);
+    ForCrestRecords(c, records, [&](int32_t i) {
+      const TVectorRecord& b = rec[size_t(i)];
+      TCrestPoint p{b.x, b.y, 0};
+      if (CrestSegmentRecord(b)) {
+        const TVectorRecord& a = rec[size_t(i - 1)];
+        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+        if (!(vv > 0)) return;
+        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+        if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
+      }
+      const double d = CrestSquare(p.x - qx, p.y - qy);
+      if (d < best) candidates.push_back({d, p});
+    });
+    if (FirstVisibleCrestCandidate(c, qx, qy, candidates, e)) best = CrestSquare(e.x - qx, e.y - qy);
+    return best;
+  });
+  return e;
+}
+
+struct TCrestProfile {
+  float heights[kProfileTableHeights];
+  float length = 0, step = 1, endHeight = 0;
+};
+
+double CrestProfileHeight(const TCrestProfile& p, double d1, double d2, double factor) {
+  if (!(d2 > 0)) return 0;
+  const double f = d1 / d2;
+  if (!std::isfinite(f)) return 0;
+  if (f >= 1) return double(p.endHeight) * factor;
+  if (!(p.step > 0)) return double(p.heights[0]) * factor;
+  const double index = std::trunc(double(p.length) * std::max(f, 0.0) / p.step);
+  return double(p.heights[size_t(std::clamp(index, 0.0, double(kProfileTableHeights - 1)))]) * factor;
+}
+
+TCrestDistances MeasureCrestCellIn(const TCrestSearch& c, const TCrestSearch& crest, uint8_t distanceMode, double qx,
+                                   double qy) {
+  TCrestPoint g = FindNearestCrestPoint(crest, qx, qy);
+  TCrestPoint e1{kCrestNoEdgeX, 0, 0};
+  bool crossed = false;
+  if (distanceMode != 2) crossed = NearestCrestLineCrossing(c, qx, qy, g.x - qx, g.y - qy, true, e1);
+  if (distanceMode == 1) return {std::hypot(qx - e1.x, qy - e1.y), std::hypot(g.x - e1.x, g.y - e1.y), g.z};
+  const TCrestPoint e2 = NearestCrestEdgePoint(c, qx, qy);
+  const double d1 = std::hypot(qx - e2.x, qy - e2.y);
+  if (distanceMode == 2) return {d1, std::hypot(g.x - qx, g.y - qy) + d1, g.z};
+  const double a = crossed ? std::hypot(g.x - e1.x, g.y - e1.y) : kCrestNoCrossing;
+  TCrestPoint cross;
+  const bool other = NearestCrestLineCrossing(c, qx, qy, e2.x - qx, e2.y - qy, false, cross);
+  const double b = other ? std::hypot(cross.x - e2.x, cross.y - e2.y) : kCrestNoCrossing;
+  if (a >= b) return {d1, b, other ? cross.z : g.z};
+  return {std::hypot(qx - e1.x, qy - e1.y), a, g.z};
+}
+
+double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const TCrestProfile& p,
+                         uint8_t distanceMode, double qx, double qy) {
+  const TCrestDistances m = MeasureCrestCellIn(c, crest, distanceMode, qx, qy);
+  return CrestProfileHeight(p, m.d1, m.d2, m.factor);
+}
+
+}  // namespace
+
+TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
+                                 uint8_t distanceMode, double cell, double qx, double qy, bool indexed) {
+  if (contours.empty() || crest.empty()) return {};
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const TVectorRecord& r : contours) {
+    minX = std::min(minX, double(r.x)), maxX = std::max(maxX, double(r.x));
+    minY = std::min(minY, double(r.y)), maxY = std::max(maxY, double(r.y));
+  }
+  TCrestSearch c, k;
+  const double spread = indexed ? std::hypot(maxX - minX, maxY - minY) : HUGE_VAL;
+  BuildCrestSearch(c, contours, int32_t(contours.size()), cell, spread);
+  BuildCrestSearch(k, crest, int32_t(crest.size()), cell, spread);
+  return MeasureCrestCellIn(c, k, distanceMode, qx, qy);
+}
+
+void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
+  WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
+  auto profile = std::make_unique<TCrestProfile>();
+  LoadProfileTable(kRectangleRestName, profile->heights, profile->length, profile->step, profile->endHeight);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, box, count);
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  const std::vector<TVectorRecord> crest = ReadCrestCurve(kCrestCurveFile);
+  const TReliefHeader& h = g.header;
+  const int step = std::clamp<int>(p.cellStep, 1, kCrestCellStepMax);
+  if (count >= 2 && !crest.empty() && ErrorCode == 0) {
+    const double cell = std::max(double(h.stepX), double(h.stepY));
+    const double spread = std::hypot(double(box.maxCorner.x) - box.minCorner.x, double(box.maxCorner.y) - box.minCorner.y);
+    TCrestSearch contours, crestSearch;
+    BuildCrestSearch(contours, records, count, cell, spread);
+    BuildCrestSearch(crestSearch, crest, int32_t(crest.size()), cell, spread);
+    float start = 0, end = 0, progressStart = 0, factor = 1;
+    GetGeneratorScanRange(start, end, h, box);
+    BeginGeneratorProgress(progressStart, factor, start, end);
+    float rowY = 0;
+    int screenRow = 0;
+    const bool scanned = ScanContourSpans(
+        h, records, count, start, end,
+        [&](float y) {
+          SelectReliefRowIndexAtY(g, rowIndex, y);
+          rowY = y;
+          screenRow = WorldYToScreenRow(y);
+        },
+        [&](float, int left, int right) {
+          if (ReliefRowBuffer == nullptr) return;
+          for (int i = left; i <= right; ++i) {
+            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+            const double x = double(i) * h.stepX + h.originX;
+            const double z = EvaluateCrestCell(contours, crestSearch, *profile, p.distanceMode, x, rowY);
+            const double units = std::nearbyint((z + p.lowerLimit) / h.zUnit);
+            if (!std::isfinite(units)) continue;
+            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+          }
+          if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
+        },
+        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+    EndGeneratorScan(scanned);
+  }
+  if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
+  CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));
+}
+
+// --- the dialog -------------------------------------------------------------------------------------
+
+const TGeneratorKind CrestSurfaceKind = {kMsgCrestTitle, "SelSurfScheitK", kCrestModeFlags, 0, kClassClosed, true,
+                                         kGeneratorPopupBelowPanel};
+
+namespace {
+
+void ShowCrestPreview(TGeneratorRun& run, const TCrestSurfaceParams& p) {
+  WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
+  ShowProfileCurvePreview(kRectangleRestName, run.preview.x1, run.preview.x2, run.preview.y1, run.preview.y2);
+}
+
+uint8_t NextCrestKind(uint8_t kind) {
+  switch (kind) {
+    case 1: return 2;
+    case 2: return 4;
+    case 4: return 5;
+    default: return 1;
+  }
+}
+
+// The second selection: the crest marked in the parked drawing selection
+// and kept in "VekAR3.TMP"; the area contours stay in the store. False when
+// nothing was marked.
+bool SelectCrestCurve() {
+  CopyOrAppendRecordFile(kVectorStoreName, kRectangleRestName, kCopyNew, 0);
+  ClearVectorStore();
+  ShowPromptLine(1, GetMessageLine(kMsgCrestPrompt), kCrestPromptBackground, kCrestPromptText);
+  BeepSignal();
+  SelectContoursWithMouse(kScratchStoreName, kCrestSelectFlags);
+  std::vector<TVectorRecord> marked;
+  ReadVectorRecords(kVectorStoreName, kCrestRecordLimit, marked);
+  const std::vector<TVectorRecord> crest = MakeCrestCurve(marked);
+  WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
+  CopyOrAppendRecordFile(kRectangleRestName, kVectorStoreName, kCopyNew, 0);
+  return !crest.empty();
+}
+
+bool CrestSecondSelection(TGeneratorRun&) { return SelectCrestCurve(); }
+
+void CrestInitialValues(TGeneratorRun& run, TCrestSurfaceDialog& d, bool stored) {
+  d = TCrestSurfaceDialog{};
+  if (stored) ReadCrestSurfaceParams(run.objectNumber, d.params);
+  else d.params.cellStep = 3;
+  run.mode = d.params.mode;
+}
+
+void CrestOpenDialog(TGeneratorRun& run, TCrestSurfaceDialog& d, bool) { ShowCrestPreview(run, d.params); }
+
+void CrestRows(const TGeneratorRun&, const TCrestSurfaceDialog& d, TPopupList& list) {
+  const TCrestSurfaceParams& p = d.params;
+  auto value = [](float v) { return " " + FormatParamNumberFixed(v); };
+  SetGeneratorRow(list, kCrestRowHeight, GetMessageText(kMsgCrestHeight, -39) + value(p.profileHeight),
+                  "RelSpiegRad");
+  SetGeneratorRow(list, kCrestRowFlat, GetMessageText(kMsgCrestFlatRun, -39) + value(p.flatRun), "RelSpiegFla");
+  const TCrestKindCaption* kind = &kCrestKinds[0];
+  for (const TCrestKindCaption& k : kCrestKinds)
+    if (k.kind == p.kind) kind = &k;
+  SetGeneratorRow(list, kCrestRowKind, GetMessageText(kind->message, -39), kind->key);
+  SetGeneratorRow(list, kCrestRowDistance,
+                  GetMessageText(kMsgCrestDistance, -39) + " " + std::to_string(int(p.distanceMode)),
+                  "SelSurfScheitK");
+  SetGeneratorRow(list, kCrestRowLower, GetMessageText(kMsgCrestLower, -39) + value(p.lowerLimit), "GrenzeUnten");
+  SetGeneratorRow(list, kCrestRowCellStep,
+                  GetMessageText(kMsgCrestCellStep, -39) + " " + std::to_string(int(p.cellStep)), "LinieFreihand");
+  SetGeneratorRow(list, kCrestRowZCourse, GetMessageText(kMsgCrestZCourse, -39), "LiearVerl3D");
+}
+
+void CrestRow(TGeneratorRun& run, TCrestSurfaceDialog& d, int row) {
+  TCrestSurfaceParams& p = d.params;
+  const int textRow = GeneratorRowTextRow(CrestSurfaceKind, kCrestValueRow);
+  switch (row) {
+    case kCrestRowHeight:
+      InputValueOrPickHeight(GetMessageText(kMsgCrestHeight, -39), p.profileHeight, textRow, 0);
+      ShowCrestPreview(run, p);
+      break;
+    case kCrestRowFlat: {
+      uint8_t code = 0;
+      float v = std::clamp(std::isfinite(p.flatRun) ? p.flatRun : 0.0f, 0.0f, kCrestFlatRunMax);
+      AskSpinValue(GetMessageText(kMsgCrestFlatRun, -39), textRow, v, 0, kCrestFlatRunMax, kCrestSpinStep, code);
+      if (std::isfinite(v)) p.flatRun = std::clamp(v, 0.0f, kCrestFlatRunMax);
+      ShowCrestPreview(run, p);
+      break;
+    }
+    case kCrestRowKind:
+      p.kind = NextCrestKind(p.kind);
+      ShowCrestPreview(run, p);
+      break;
+    case kCrestRowDistance: p.distanceMode = uint8_t(p.distanceMode >= 3 ? 1 : p.distanceMode + 1); break;
+    case kCrestRowLower: InputValueOrPickHeight(GetMessageText(kMsgCrestLower, -39), p.lowerLimit, textRow, 0); break;
+    case kCrestRowCellStep: p.cellStep = uint8_t(p.cellStep >= kCrestCellStepMax ? 1 : p.cellStep + 1); break;
+    case kCrestRowZCourse:
+      if (ApplyLinearZCourse(kCrestCurveFile) != 0) d.courseChanged = true;
+      break;
+    default: break;
+  }
+}
+
+TGeneratorOk CrestOk(TGeneratorRun&, TCrestSurfaceDialog&) { return TGeneratorOk::kAccept; }
+
+void CrestCompute(TGeneratorRun& run, TCrestSurfaceDialog& d) {
+  TCrestSurfaceParams p = d.params;
+  p.mode = run.mode;
+  ComputeCrestSurfaceRelief(p, true);
+}
+
+bool CrestRecord(TGeneratorRun& run, TCrestSurfaceDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
+  TCrestSurfaceParams p = d.params;
+  p.mode = run.mode;
+  return WriteCrestSurfaceParams(kVectorStoreName, p);
+}
+
+void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
+  // Cancelled: the crest goes back to the drawing selection beside the contours.
+  if (!run.editing && !kept) CopyOrAppendRecordFile(kCrestCurveFile, kScratchStoreName, kCopyDraw, kParkedContourColour);
+  if (!run.editing || !kept || !d.courseChanged) return;
+  // The crest with its new course replaces the list's object; a longer one
+  // never overwrites the objects after it.
+  std::vector<TVectorRecord> store;
+  ReadVectorRecords(kVectorStoreName, 1, store);
+  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+}
+
+}  // namespace
+
+const TGeneratorSteps<TCrestSurfaceDialog> CrestSurfaceSteps = {.initialValues = CrestInitialValues,
+                                                                .fillRows = CrestRows,
+                                                                .actOnRow = CrestRow,
+                                                                .checkOk = CrestOk,
+                                                                .compute = CrestCompute,
+                                                                .writeRecord = CrestRecord,
+                                                                .openDialog = CrestOpenDialog,
+                                                                .afterStore = CrestAfterStore,
+                                                                .secondSelection = CrestSecondSelection};
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GenerateCrestSurfaceRelief(uint8_t entry) { RunReliefGenerator(CrestSurfaceKind, CrestSurfaceSteps, entry); }
+
+void EditCrestSurfaceOperation() {
+  SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);
+  GenerateCrestSurfaceRelief(0);
+}
+
+void ReplayCrestSurfaceOperation(int32_t n) {
+  TCrestSurfaceParams p;
+  ReadCrestSurfaceParams(n, p);
+  ReplayGeneratorOperation(n, p.mode, [&] {
+    SplitVectorFileAtMarker(kVectorStoreName, kCrestCurveFile);
+    ComputeCrestSurfaceRelief(p, false);
+  });
+}

@@ -1,0 +1,352 @@
+// The surface rising to a crest curve: its property line (the name word
+// always ".PLI", a stored cell step of 0 read as 1), the crest as it is kept
+// (line points made 3D points of factor 1, the first repeated) and read
+// (a start takes the z after it), heights on a rectangle against numpy for
+// the distance modes 1 and 2, a crest whose factor falls to 0 and a lower
+// limit (check_crest.py, one run for the table), the crest and edge cells,
+// distance mode 3 kept finite, the cell step of 5, and a replay from the
+// stored object equal to the computation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "model/vector_store.h"
+#include "view/view_transform.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/operations/crest_surface.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+
+namespace crest_surface_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
+const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
+                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+// The crest: a line along the middle, (12, 15) to (28, 15).
+const TRecs kCrestLine = {Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 28, 15, 1)};
+constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+
+TCrestSurfaceParams Chamfer(float p, uint8_t distanceMode) {
+  TCrestSurfaceParams params;
+  params.kind = 1;
+  params.profileHeight = p;
+  params.flatRun = 0;
+  params.distanceMode = distanceMode;
+  params.mode = kRelCopy;
+  params.cellStep = 1;
+  return params;
+}
+
+class CrestSurface : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
+    before_ = Get("RELAR0.TMR");
+    Put("BEFORE.TMR", before_);
+  }
+  int16_t CellAt(int x, int y) const {
+    const std::string bytes = Get("RELAR0.TMR");
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return v;
+  }
+  void Compute(const TCrestSurfaceParams& p, const TRecs& crest = kCrestLine) {
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, kRect);
+    PutRecords(kCrestCurveFile, crest);
+    ComputeCrestSurfaceRelief(p, false);
+  }
+  std::string before_;
+};
+
+TEST_F(CrestSurface, PropertyLineWritesTheNameWordAndReadsAZeroCellStepAsOne) {
+  PutRecords(kVectorStoreName, kRect);
+  TCrestSurfaceParams p = Chamfer(2.5f, 3);
+  p.flatRun = 1.25f;
+  p.reserved = 7;
+  p.lowerLimit = 0.5f;
+  p.mode = 5;
+  p.cellStep = 4;
+  p.nameWord = "X.PLI";
+  ASSERT_TRUE(WriteCrestSurfaceParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "SURFA3 2.5 1.25 7 0.5 1 3 5 \".PLI\" 4");
+  TCrestSurfaceParams back;
+  ReadCrestSurfaceParams(1, back);
+  EXPECT_EQ(back.profileHeight, 2.5f);
+  EXPECT_EQ(back.flatRun, 1.25f);
+  EXPECT_EQ(back.reserved, 7.0f) << "written back as read";
+  EXPECT_EQ(back.lowerLimit, 0.5f);
+  EXPECT_EQ(back.kind, 1);
+  EXPECT_EQ(back.distanceMode, 3);
+  EXPECT_EQ(back.mode, 5);
+  EXPECT_EQ(back.cellStep, 4);
+  const struct {
+    const char* line;
+    uint8_t cellStep;
+  } steps[] = {{"SURFA3 1 0 0 0 2 2 4 \".PLI\" 0", 1}, {"SURFA3 1 0 0 0 2 2 4 \".PLI\"", 1},
+               {"SURFA3 1 0 0 0 2 2 4 \".PLI\" 5", 5}};
+  for (const auto& c : steps) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    TCrestSurfaceParams q;
+    ReadCrestSurfaceParams(1, q);
+    EXPECT_EQ(q.cellStep, c.cellStep) << c.line;
+    EXPECT_EQ(q.distanceMode, 2) << c.line;
+  }
+  TCrestSurfaceParams none;
+  ReadCrestSurfaceParams(9, none);
+  EXPECT_EQ(none.profileHeight, 1.0f);
+  EXPECT_EQ(none.kind, 2);
+  EXPECT_EQ(none.mode, 4);
+  EXPECT_EQ(none.cellStep, 1);
+}
+
+TEST_F(CrestSurface, TheCrestIsKeptAs3DPointsAndReadWithItsFactors) {
+  const TRecs marked = {Rec(kRecContourStart, 1, 2, -10000), Rec(kRecLinePoint, 3, 4, 0), Rec(kRec3DPoint, 5, 6, 0.5f),
+                        Rec(kRecContourStart, 7, 8, -10000), Rec(kRecLinePoint, 9, 9, 0)};
+  const TRecs kept = MakeCrestCurve(marked);
+  ASSERT_EQ(kept.size(), 6u);
+  EXPECT_EQ(kept[0].type, kRecContourStart) << "the first unchanged";
+  EXPECT_EQ(kept[1].type, kRec3DPoint) << "the first repeated as a 3D point";
+  EXPECT_EQ(kept[1].x, 1.0f);
+  EXPECT_EQ(kept[1].z, 1.0f);
+  EXPECT_EQ(kept[2].z, 1.0f) << "a line point: factor 1";
+  EXPECT_EQ(kept[3].z, 0.5f) << "a 3D point keeps its z";
+  EXPECT_EQ(kept[4].type, kRec3DPoint) << "a later start becomes a 3D point";
+  EXPECT_TRUE(MakeCrestCurve({}).empty());
+  PutRecords(kCrestCurveFile, {Rec(kRecContourStart, 0, 0, -10000), Rec(kRec3DPoint, 1, 0, 0.25f),
+                               Rec(kRecContourStart, 2, 0, -10000), Rec(kRecLinePoint, 3, 0, 7)});
+  const TRecs read = ReadCrestCurve(kCrestCurveFile);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].z, 0.25f) << "a start takes the z after it";
+  EXPECT_EQ(read[2].z, 1.0f) << "a start before a line point: 1";
+  EXPECT_EQ(read[3].z, 1.0f) << "a line point: 1";
+}
+
+TEST_F(CrestSurface, HeightsOnARectangleMatchNumpy) {
+  const TRecs falling = {Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 28, 15, 0)};
+  const TRecs bent = {Rec(kRec3DPoint, 10, 10, 1), Rec(kRec3DPoint, 20, 20, 1), Rec(kRec3DPoint, 30, 12, 1)};
+  const struct {
+    uint8_t distanceMode;
+    float p, lower;
+    const TRecs* crest;
+    const char* why;
+  } cases[] = {
+      {2, 2, 0, &kCrestLine, "mode 2: rising by dEdge / (dEdge + dCrest) to 2 at the crest"},
+      {1, 2, 0, &kCrestLine, "mode 1: along the line through the crest point"},
+      {2, 1.5f, 0, &falling, "a crest whose factor falls from 1 to 0"},
+      {1, 3, 0.25f, &bent, "a bent crest with a lower limit"},
+  };
+  std::vector<std::string> args;
+  int i = 0;
+  for (const auto& c : cases) {
+    TCrestSurfaceParams p = Chamfer(c.p, c.distanceMode);
+    p.lowerLimit = c.lower;
+    Compute(p, *c.crest);
+    ASSERT_EQ(ErrorCode, 0) << c.why;
+    const std::string out = "OUT" + std::to_string(i) + ".TMR", crest = "CREST" + std::to_string(i) + ".TMP";
+    Put(out, Get("RELAR0.TMR"));
+    PutRecords(crest, *c.crest);
+    if (!args.empty()) args.push_back("--");
+    for (const std::string& a :
+         {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(kX0), std::to_string(kY0), std::to_string(kX1),
+          std::to_string(kY1), HostOf(crest), std::to_string(int(c.distanceMode)), std::to_string(c.p),
+          std::to_string(c.lower), std::to_string(kScanAbove)})
+      args.push_back(a);
+    ++i;
+  }
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_crest.py").string();
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST_F(CrestSurface, CrestAndEdgeCellsAndAFlatRun) {
+  const struct {
+    uint8_t kind, distanceMode;
+    float p, q;
+    int x, y;
+    int16_t want;
+    const char* why;
+  } cases[] = {
+      {1, 1, 2, 0, 20, 15, 200, "on the crest, mode 1: d1 = d2, the end height"},
+      {1, 2, 2, 0, 20, 15, 200, "on the crest, mode 2"},
+      {2, 1, 1.5f, 2, 16, 15, 150, "a cove with a flat run: P at the crest"},
+      {1, 2, 2, 0, 20, 4, 0, "on the lower edge: the start height"},
+      {5, 2, 2, 0, 4, 15, 0, "a cubic on the left edge"},
+  };
+  for (const auto& c : cases) {
+    TCrestSurfaceParams p = Chamfer(c.p, c.distanceMode);
+    p.kind = c.kind;
+    p.flatRun = c.q;
+    Compute(p);
+    ASSERT_EQ(ErrorCode, 0) << c.why;
+    EXPECT_NEAR(CellAt(c.x, c.y), c.want, 2) << c.why;
+  }
+}
+
+TEST_F(CrestSurface, DistanceModeThreeStaysFiniteAndWithinTheProfile) {
+  Compute(Chamfer(2, 3));
+  ASSERT_EQ(ErrorCode, 0);
+  for (int y = 0; y < replaytest::kRows; ++y)
+    for (int x = 0; x < replaytest::kCols; ++x) {
+      EXPECT_GE(CellAt(x, y), 0) << x << " " << y;
+      EXPECT_LE(CellAt(x, y), 200) << x << " " << y;
+    }
+}
+
+TEST_F(CrestSurface, CellStepFiveComputesEveryFifthColumnAndFillsTheGaps) {
+  Compute(Chamfer(2, 2));
+  const std::string full = Get("RELAR0.TMR");
+  TCrestSurfaceParams p = Chamfer(2, 2);
+  p.cellStep = 5;
+  Compute(p);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string stepped = Get("RELAR0.TMR");
+  auto at = [](const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return v;
+  };
+  int filled = 0;
+  for (int y = 6; y <= 24; ++y)
+    for (int x = 5; x <= 35; ++x) {
+      if (x % 5 == 0 || x <= 5 || x >= 35) {
+        EXPECT_EQ(at(stepped, x, y), at(full, x, y)) << "a computed cell at " << x << " " << y;
+      } else {
+        EXPECT_GT(at(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
+        ++filled;
+      }
+    }
+  EXPECT_GT(filled, 100);
+  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
+}
+
+TEST_F(CrestSurface, ReplayFromTheStoredObjectEqualsTheComputation) {
+  TCrestSurfaceParams p = Chamfer(2, 2);
+  Compute(p);
+  const std::string computed = Get("RELAR0.TMR");
+  TRecs chain = kRect;
+  chain[0].z = 1;
+  PutRecords(kVectorStoreName, chain);
+  PutRecords(kCrestCurveFile, kCrestLine);
+  AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
+  TRecs stored = Records(kVectorStoreName);
+  stored[0].z = -1001;
+  PutRecords(replaytest::kListName, stored);
+  Put(kPropertyStoreName, "#000001\r\nSURFA3 2 0 0 0 1 2 0 \".PLI\" 1\r\n");
+  Put(kCrestCurveFile, "");
+  Put(kVectorStoreName, "");
+  Put("RELAR0.TMR", before_);
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayCrestSurfaceOperation(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), computed) << "the replay splits the crest off and computes the same";
+}
+
+
+TEST_F(CrestSurface, NewOperationThroughBothSelectionsAndItsReplay) {
+  // The crest line lies inside the rectangle, in the drawing selection beside it.
+  const TRecs line = {Rec(kRecContourStart, 12, 15, -10000), Rec(kRecLinePoint, 28, 15)};
+  PutRecords(kScratchStoreName, replaytest::Join({kRect, line}));
+  TCrestSurfaceDialog d;
+  Script(ClickWorld(kX0, 10) + ClickWorld(20, 15) + ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestRowKind, d) +
+         ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestRowCellStep, d) +
+         ClickKindRow(CrestSurfaceKind, CrestSurfaceSteps, kCrestModeRows + 7, d));
+  GenerateCrestSurfaceRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  // The kind cycles 2 -> 4; the cell step 3 -> 4.
+  EXPECT_EQ(LineOf(1), "SURFA3 1 0 0 0 4 2 4 \".PLI\" 4");
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), kRect.size() + 3) << "the contours, the marker and the crest as 3D points";
+  EXPECT_EQ(list[kRect.size()].z, kSecondPartMarkZ);
+  const std::string made = Get("RELAR0.TMR");
+  EXPECT_NE(made, before_);
+  EXPECT_GT(CellAt(20, 14), 90) << "near the crest";
+  std::filesystem::remove(HostOf("RO000001.TMR"));
+  Put("RELAR0.TMR", before_);
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  EXPECT_EQ(Records(replaytest::kListName).size(), list.size()) << "the list unchanged";
+}
+
+TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) {
+  const TRecs line = {Rec(kRecContourStart, 12, 15, -10000), Rec(kRecLinePoint, 28, 15)};
+  const TRecs parked = replaytest::Join({kRect, line});
+  TCrestSurfaceDialog d;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(20, 15, sx, sy);
+  const std::string rightClick = "click " + std::to_string(sx) + " " + std::to_string(sy) + " right\n";
+  const struct {
+    std::string script;
+    size_t parkedAfter;
+    const char* why;
+  } cases[] = {
+      {ClickWorld(kX0, 10) + rightClick, parked.size(), "nothing marked as the crest"},
+      {ClickWorld(kX0, 10) + ClickWorld(20, 15) + "key Esc\n", parked.size() + 1,
+       "the dialog left with Esc: the crest back as kept (its first point repeated)"},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kScratchStoreName, parked);
+    Put(replaytest::kListName, "");
+    Script(c.script);
+    GenerateCrestSurfaceRelief(1);
+    EXPECT_EQ(MessageBoxes(), 0) << c.why << Transcript();
+    EXPECT_EQ(Get(replaytest::kListName), "") << c.why;
+    EXPECT_EQ(Get("RELAR0.TMR"), before_) << c.why;
+    EXPECT_EQ(Records(kScratchStoreName).size(), c.parkedAfter) << c.why;
+    ErrorCode = 0;
+  }
+}
+
+
+TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
+  // A star with a square island (so edge points hide behind corners and the
+  // island) and a crest in two parts with factors.
+  TRecs contours;
+  const int points = 14;
+  for (int i = 0; i <= points; ++i) {
+    const double t = 2 * M_PI * (i % points) / points;
+    const double r = i % 2 == 0 ? 14 : 7;
+    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
+                           float(15 + r * std::sin(t))));
+  }
+  const TRecs island = replaytest::Square(22, 12, 3);
+  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs crest = {Rec(kRecContourStart, 12, 14, 0.5f), Rec(kRec3DPoint, 12, 14, 0.5f),
+                       Rec(kRec3DPoint, 18, 17, 1),         Rec(kRec3DPoint, 20, 10, 0.25f),
+                       Rec(kRecContourStart, 26, 20, 2),    Rec(kRec3DPoint, 30, 18, 0.75f)};
+  std::mt19937 random(139);
+  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  int compared = 0;
+  for (int n = 0; n < 300; ++n) {
+    const double qx = x(random), qy = y(random);
+    for (const uint8_t mode : {1, 2, 3}) {
+      const TCrestDistances walked = MeasureCrestCell(contours, crest, mode, 0.5, qx, qy, false);
+      const TCrestDistances indexed = MeasureCrestCell(contours, crest, mode, 0.5, qx, qy, true);
+      EXPECT_EQ(indexed.d1, walked.d1) << int(mode) << " at " << qx << " " << qy;
+      EXPECT_EQ(indexed.d2, walked.d2) << int(mode) << " at " << qx << " " << qy;
+      EXPECT_EQ(indexed.factor, walked.factor) << int(mode) << " at " << qx << " " << qy;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 900);
+  // On the crest's second part: its factor, and d1 = d2 in mode 1.
+  const TCrestDistances on = MeasureCrestCell(contours, crest, 1, 0.5, 28, 19, true);
+  EXPECT_NEAR(on.factor, 1.375, 1e-6);
+  EXPECT_NEAR(on.d1, on.d2, 1e-9);
+}
+
+}  // namespace
+
+}  // namespace crest_surface_test
