@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cad/mouse_selection.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
