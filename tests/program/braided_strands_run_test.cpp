@@ -63,16 +63,9 @@ std::string NewFineRelief(int page) {
          SideItem(kBackOnPage45) + SideItem(page);
 }
 
-class BraidedStrandsRun : public ::testing::Test {
+class BraidedStrandsRun : public ReliefSessionTest {
  protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   std::string Host(const char* name) const { return (home_.Path() / name).string(); }
-  TempFolder home_;
 };
 
 TEST_F(BraidedStrandsRun, BraidStrandAndSpiralThroughTheMenusThenRecomputedByteForByte) {

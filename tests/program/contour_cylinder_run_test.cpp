@@ -37,16 +37,7 @@ std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   return records;
 }
 
-class ContourCylinderRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+class ContourCylinderRun : public ReliefSessionTest {};
 
 TEST_F(ContourCylinderRun, NewOperationThroughTheMenusThenTheListRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + ContourCylinderLines();

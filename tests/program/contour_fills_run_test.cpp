@@ -48,25 +48,22 @@ std::string FindFile(const fs::path& home, const std::string& name) {
   return "";
 }
 
-class ContourFillsRun : public ::testing::Test {
+class ContourFillsRun : public ReliefSessionTest {
  protected:
   void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
+    ReliefSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     // A new relief 300 mm high: a Z unit of about 0.02 mm, so that one unit
     // is more than a circle drawn as a polygon leaves between its halves.
     const float height = 300;
     PutParamBytes(home_.Path(), kNewReliefBlock, 0, &height, sizeof height);
   }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   ::testing::AssertionResult Check(const std::vector<std::string>& args) const {
     const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_contour_fills.py").string();
     const TContourCheck run = RunPythonScript(script, args);
     if (run.exitCode == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "check_contour_fills.py exit " << run.exitCode << ": " << run.out;
   }
-  TempFolder home_;
 };
 
 TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {

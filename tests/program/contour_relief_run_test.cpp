@@ -34,16 +34,7 @@ std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   return records;
 }
 
-class ContourReliefRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+class ContourReliefRun : public ReliefSessionTest {};
 
 // The 40 x 30 rectangle on layer 0, a new relief on layer 1 and the contour
 // relief on it (a fall of 5 mm over 5 mm), left on page 48.

@@ -69,14 +69,8 @@ std::string Bytes(const std::vector<TVectorRecord>& records) {
   return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
 }
 
-class GridSurfaceRun : public ::testing::Test {
+class GridSurfaceRun : public ReliefSessionTest {
  protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
 
   // One operation through the menus; interpolation toggled to linear when asked.
   void RunFreeForm(bool linear) {
@@ -132,7 +126,6 @@ class GridSurfaceRun : public ::testing::Test {
     EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
   }
 
-  TempFolder home_;
   std::vector<TVectorRecord> grid_;
 };
 

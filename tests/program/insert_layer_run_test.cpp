@@ -25,16 +25,7 @@ std::string NewReliefOnLayer(const char* layer) {
          SideItem(kBackOnPage45) + SideItem(kPage48);
 }
 
-class InsertLayerRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+class InsertLayerRun : public ReliefSessionTest {};
 
 TEST_F(InsertLayerRun, AnotherLayersReliefInsertedThroughTheMenus) {
   TRunResult run = RunHeadless(home_, StartScript() + "wait 10\n" + ContourCylinderLines(NewReliefOnLayer("2")) +

@@ -56,16 +56,7 @@ struct TEndsCase {
   const char* roundArg;  // the checker's ENDS
 };
 
-class OneSidedReliefRun : public ::testing::TestWithParam<TEndsCase> {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+class OneSidedReliefRun : public ReliefSessionBase<::testing::TestWithParam<TEndsCase>> {};
 
 TEST_P(OneSidedReliefRun, ProfileOnTheLeftOnlyWithTheEndsAsSetAndTheSameWhenComputedAnew) {
   const TEndsCase& c = GetParam();

@@ -30,13 +30,8 @@ using namespace reliefrun;
 // Page 45 lines.
 constexpr int kImportMenu = 19, kExportMenu = 20, kGridDxf = 21;
 
-class ReliefExchangeRun : public ::testing::Test {
+class ReliefExchangeRun : public ReliefSessionTest {
  protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
   void TearDown() override { KeepTrialShots(home_, "exchange_", {"transcript.txt"}); }
   static TContourCheck Check(const std::vector<std::string>& args) {
     return RunPythonScript(
@@ -46,7 +41,6 @@ class ReliefExchangeRun : public ::testing::Test {
   std::string TypedName(const char* name) const {
     return "text " + plat::DosPathOf(Path(name)) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
   }
-  TempFolder home_;
 };
 
 // Entry k of the menu opened by page 45 line i (its title strip above).

@@ -5,6 +5,8 @@
 // TORV_TRIAL_SHOTS=folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,22 @@ inline std::string ContourCylinderLines(const std::string& reliefLines = kNewRel
 
 // The layout area 0..100 x 0..50 mm of the relief sessions.
 inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
+
+// The frame of the relief sessions: a program folder with the shipped
+// files, started once, its layout area 0..100 x 0..50 mm. Base is the
+// test's gtest base (::testing::Test or a TestWithParam).
+template <class Base>
+class ReliefSessionBase : public Base {
+ protected:
+  void SetUp() override {
+    torvtest::CopyShippedFiles(home_.Path());
+    ASSERT_EQ(torvtest::RunHeadless(home_, torvtest::StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home_.Path());
+  }
+  std::string Read(const char* name) const { return torvtest::ReadFile(home_.Path() / name); }
+  TempFolder home_;
+};
+using ReliefSessionTest = ReliefSessionBase<::testing::Test>;
 
 // The screenshots of the run's folder, and the files named in extra,
 // copied into the folder named by TORV_TRIAL_SHOTS, their names led by

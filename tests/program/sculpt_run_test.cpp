@@ -57,16 +57,7 @@ TRelief ReliefOf(const std::string& bytes) {
   return r;
 }
 
-class SculptRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+class SculptRun : public ReliefSessionTest {};
 
 TEST_F(SculptRun, ALineSculptedThroughTheMenusThenRecomputedByteForByte) {
   constexpr int kLine = 2;  // "Zeichnen" line
