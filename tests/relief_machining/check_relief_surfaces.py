@@ -54,10 +54,10 @@ def admesh_value(text, label):
     return int(m.group(1)) if m else None
 
 
-def check_admesh(specs):
+def check_admesh(expectations):
     failures = []
-    for spec in specs:
-        name, _, rest = spec.rpartition("=")
+    for expected in expectations:
+        name, _, rest = expected.rpartition("=")
         facets, _, onepart = rest.partition(":")
         run = subprocess.run(["admesh", "-e", "-d", "-v", name], capture_output=True, text=True)
         out = run.stdout + run.stderr
