@@ -5,9 +5,11 @@
 // reversed rows.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
+#include "model/relief_header.h"
 #include "relief_session.h"
 #include "support/program_runner.h"
 
@@ -55,13 +57,15 @@ TEST_F(InsertLayerRun, AnotherLayersReliefInsertedThroughTheMenus) {
   // A flat relief plus layer 2's: layer 2's cells, the same layout.
   const std::string layer1 = Read("RELAR0.TMR");
   ASSERT_EQ(layer2.size(), layer1.size());
-  EXPECT_EQ(layer2.substr(2, 4), layer1.substr(2, 4)) << "rows and columns";
+  EXPECT_EQ(layer2.substr(offsetof(TReliefHeader, rows), 4), layer1.substr(offsetof(TReliefHeader, rows), 4))
+      << "rows and columns";
   EXPECT_TRUE(layer2.compare(128, std::string::npos, layer1, 128, std::string::npos) == 0) << "the cells";
   // The copy of layer 2's relief, kept for the replays, in reversed rows.
   const std::string copy = Read("RO000002.TMR");
   ASSERT_EQ(copy.size(), layer2.size());
-  const size_t rows = uint8_t(layer2[2]) | size_t(uint8_t(layer2[3])) << 8;
-  const size_t cols = uint8_t(layer2[4]) | size_t(uint8_t(layer2[5])) << 8;
+  TReliefHeader header{};
+  std::memcpy(&header, layer2.data(), sizeof header);
+  const size_t rows = header.rows, cols = header.cellsPerRow;
   ASSERT_EQ(128 + rows * cols * 2, layer2.size());
   for (size_t r = 0; r < rows; ++r)
     ASSERT_TRUE(copy.compare(128 + r * cols * 2, cols * 2, layer2, 128 + (rows - 1 - r) * cols * 2, cols * 2) == 0)

@@ -10,10 +10,12 @@
 // berechnen": the relief is rebuilt byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "model/relief_header.h"
 #include "relief_session.h"
 #include "support/program_runner.h"
 
@@ -44,16 +46,15 @@ struct TRelief {
 TRelief ReliefOf(const std::string& bytes) {
   TRelief r;
   r.bytes = bytes;
-  uint16_t u = 0;
-  std::memcpy(&u, bytes.data() + 2, 2);
-  r.rows = u;
-  std::memcpy(&u, bytes.data() + 4, 2);
-  r.cols = u;
-  std::memcpy(&r.stepX, bytes.data() + 10, 4);
-  std::memcpy(&r.stepY, bytes.data() + 14, 4);
-  std::memcpy(&r.zUnit, bytes.data() + 18, 4);
-  std::memcpy(&r.originX, bytes.data() + 22, 4);
-  std::memcpy(&r.originY, bytes.data() + 26, 4);
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+  r.rows = h.rows;
+  r.cols = h.cellsPerRow;
+  r.stepX = h.stepX;
+  r.stepY = h.stepY;
+  r.zUnit = h.zUnit;
+  r.originX = h.originX;
+  r.originY = h.originY;
   return r;
 }
 
