@@ -11,10 +11,12 @@
 // list, and the relief is rebuilt byte for byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -154,6 +156,52 @@ TEST_F(ContourReliefRun, ContoursEditedByHandMoveACornerOfTheOperation) {
                                                        (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
   KeepTrialShots(home_, "contour_edit_");
+}
+
+// Two kinds of two issues on one relief: the contour relief on the
+// rectangle and a sculpted line across its middle (30 25 to 70 25). The
+// line's middle holds the sculpt's full height (the contour relief stamps
+// outside), and "Neu berechnen" with both copies deleted rebuilds the
+// mixed list byte for byte.
+TEST_F(ContourReliefRun, AContourReliefAndASculptedLineRecomputedTogether) {
+  constexpr int kRectangle = 21, kLine = 2;           // "Zeichnen" lines
+  constexpr int kSculpt = 14, kSculptOkY = 134 + 21 * 24;  // page 48; the sculpt dialog's OK row
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));
+  s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
+  s += SideItem(kSculpt) + Click(ScreenX(50), ScreenY(25)) + Click(925, kSculptOkY);
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string properties = Read("EIGENSCH.TMP");
+  EXPECT_NE(properties.find("KONTUR "), std::string::npos) << properties;
+  EXPECT_NE(properties.find("SCULPT "), std::string::npos) << properties;
+  const std::string made = Read("RELAR0.TMR");
+  ASSERT_GT(made.size(), sizeof(TReliefHeader));
+  TReliefHeader h{};
+  std::memcpy(&h, made.data(), sizeof h);
+  ASSERT_GT(h.zUnit, 0);
+  auto at = [&](double x, double y) {
+    const long c = std::lround((x - h.originX) / h.stepX), r = std::lround((y - h.originY) / h.stepY);
+    int16_t v = 0;
+    std::memcpy(&v, made.data() + sizeof h + 2 * (size_t(h.rows - 1 - r) * h.cellsPerRow + size_t(c)), 2);
+    return v;
+  };
+  EXPECT_NEAR(at(50, 25), 1 / h.zUnit, 0.05 / h.zUnit + 2) << "the sculpt's full height on the line";
+  EXPECT_EQ(at(50, 35), 0) << "inside the rectangle, away from the line";
+  EXPECT_GT(at(50, 41), 0) << "the contour relief outside the rectangle's top edge";
+
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
+  WriteFile(home_.Path() / "RELAR0.TMR", made.substr(0, 128) + std::string(made.size() - 128, '\0'));
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(Read("RELAR0.TMR") == made) << "the mixed list recomputed byte for byte";
 }
 
 }  // namespace
