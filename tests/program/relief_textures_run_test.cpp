@@ -27,7 +27,7 @@ using namespace reliefrun;
 
 // Page 49 line 1 "Texturen"; the texture popup's rows (sand 5, chain 8)
 // stand at the drawing area's right edge, lifted above the click.
-constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 6;
+constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 constexpr int kSandRow = 5, kChainRow = 8;
 // The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
