@@ -69,7 +69,7 @@
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_grid_dxf.h"
-#include "relief/machining/relief_machining_standin.h"
+#include "relief/machining/point_data_import.h"
 #include "relief/machining/tool_simulation_window.h"
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"
@@ -296,11 +296,11 @@ const TReliefCommand kTable[] = {
     {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }, 0},
     {3301, 3301, "ImportRlfRelief", ImportRlfRelief, 0},
     {3302, 3302, "ExportRlfRelief", ExportRlfRelief, 0},
-    {3303, 3303, "ImportVectorLinesAsRelief", ImportVectorLinesAsRelief, 0},
-    {3304, 3304, "ImportDinLinesAsRelief", ImportDinLinesAsRelief, 0},
+    {3303, 3303, "ImportLg1LinesRelief", ImportLg1LinesRelief, 0},
+    {3304, 3304, "ImportDinIsoLinesRelief", ImportDinIsoLinesRelief, 0},
     {3305, 3305, "ImportBffRelief", ImportBffRelief, 0},
     {3306, 3306, "ImportPictureAsRelief", [] { ImportPictureAsRelief(); }, 0},
-    {3307, 3307, "ImportMirrorSurface", ImportMirrorSurface, 0},
+    {3307, 3307, "ImportMirrorSurfaceRelief", ImportMirrorSurfaceRelief, 0},
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
     {3314, 3314, "ExportReliefGridAsDxf", ExportReliefGridAsDxf, 0},
