@@ -60,7 +60,7 @@ constexpr int16_t kMsgAsciiTitle = 2650, kMsgAsciiBuild = 2651, kMsgAsciiRule = 
                   kMsgAsciiRuleFirst = 2655;
 constexpr int16_t kMsgGaussTitle = 3242, kMsgGaussFactor = 3243, kMsgGaussChoice = 3244, kMsgRows = 274,
                   kMsgColumns = 275;
-constexpr int16_t kMsgPointBoxTooLarge = 9514;
+constexpr int16_t kMsgPointBoxTooLarge = 9790;
 constexpr int kMirrorSurfaceLayer = 11;
 constexpr int kFileDialogOpen = 0;
 constexpr double kPreviewTurn = 0.3490658503988659;  // 20 degrees

@@ -8,7 +8,7 @@
 //
 // The current relief goes to "RELAR0.BAK" before the form; a cancel or Esc
 // anywhere, or a failed build, brings it back with the view as it was. A
-// point box beyond what a relief can hold is refused (message 9514) before
+// point box beyond what a relief can hold is refused (message 9790) before
 // the relief is touched.
 //
 // Blocks: 9 the folder of ".LG1" files, 50 the folder of relief imports,
