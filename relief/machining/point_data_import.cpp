@@ -140,25 +140,28 @@ void AnalysePointSpacing(const std::string& vectorFile, float& spacingX, float& 
 }
 
 TVectorExtentsPair ComputePointFileExtents(const std::string& vectorFile) {
-  TVectorExtentsPair e{};
-  e.minCorner = TVectorRecord{kRecMinCorner, 100000.0f, 100000.0f, 9999.0f};
-  e.maxCorner = TVectorRecord{kRecMaxCorner, -100000.0f, -100000.0f, -9999.0f};
+  // Packed records: their floats are copied, never bound by reference.
+  float lo[3] = {100000.0f, 100000.0f, 9999.0f}, hi[3] = {-100000.0f, -100000.0f, -9999.0f};
   ForEachPointRecord(vectorFile, [&](const TVectorRecord& r) {
+    const float x = r.x, y = r.y, z = r.z;
     const bool plane = r.type == kVectorDraw || r.type == kVectorMove || r.type == kVectorMoveAlt;
     if (plane || r.type == kVectorPoint) {
-      e.minCorner.x = std::min(e.minCorner.x, r.x);
-      e.minCorner.y = std::min(e.minCorner.y, r.y);
-      e.maxCorner.x = std::max(e.maxCorner.x, r.x);
-      e.maxCorner.y = std::max(e.maxCorner.y, r.y);
+      lo[0] = std::min(lo[0], x);
+      lo[1] = std::min(lo[1], y);
+      hi[0] = std::max(hi[0], x);
+      hi[1] = std::max(hi[1], y);
     }
     if (r.type == kVectorPoint) {
-      e.minCorner.z = std::min(e.minCorner.z, r.z);
-      e.maxCorner.z = std::max(e.maxCorner.z, r.z);
+      lo[2] = std::min(lo[2], z);
+      hi[2] = std::max(hi[2], z);
     } else if (r.type == kVectorDepth) {
-      e.maxCorner.z = std::max(e.maxCorner.z, r.y);
+      hi[2] = std::max(hi[2], y);
     }
     return true;
   });
+  TVectorExtentsPair e{};
+  e.minCorner = TVectorRecord{kRecMinCorner, lo[0], lo[1], lo[2]};
+  e.maxCorner = TVectorRecord{kRecMaxCorner, hi[0], hi[1], hi[2]};
   return e;
 }
 
