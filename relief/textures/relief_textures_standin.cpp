@@ -3,7 +3,6 @@
 
 #include "frame/not_yet_available.h"
 
-void PlaceDefaultEllipseRelief() { ShowNotYetAvailable(); }
 void SetUpLineEngraving() { ShowNotYetAvailable(); }
 void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }

@@ -4,7 +4,6 @@
 // Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-void PlaceDefaultEllipseRelief();
 void SetUpLineEngraving();
 void CreateLineEngraving();
 void GenerateSegmentAreaRelief();

@@ -13,6 +13,15 @@
       RELIEF is BEFORE after the caps of the shape list LIST (records 11, 10,
       18: centre, height, semi-axes and angle) stamped by their maximum and
       merged by MODE; every cell may be one Z unit off.
+  check_textures.py ellipse BEFORE [RELIEF X Y Z R1 R2 MODE] ...
+      Each RELIEF is BEFORE after one elliptic cap at (X, Y) with the stored
+      height Z (below 0 a dome |Z| high, else a bowl |Z| deep) and the radii
+      R1 (X) and R2 (Y, the sphere's) merged by MODE: |Z| kept 0.0002 below
+      both radii, c = R2 - |Z|, u = (x - X) R2 / R1, d2 = u^2 + (y - Y)^2;
+      a dome is sqrt(R2^2 - d2) - c where that is above 0, a bowl
+      R2 - sqrt(R2^2 - d2) where d2 < R2^2 and that is at most |Z|; cells
+      rounded to Z units. Every cell may be one Z unit off. Prints "case K
+      raised N" per case.
   check_textures.py near RELIEF BEFORE STORE DISTANCE
       Every cell that differs between RELIEF and BEFORE lies within
       DISTANCE (plus half a cell diagonal) of a segment of STORE's paths
@@ -127,6 +136,44 @@ def caps_mode(argv):
     return 0 if ok else 1
 
 
+def ellipse_cells(h, cx, cy, z, r1, r2):
+    """The cap's heights in Z units (NO16 where nothing is written), file row 0 the top."""
+    x, y = check_cylinder.cell_centres(h)
+    a = abs(z)
+    if a > r1 - 0.0001:
+        a = r1 - 0.0002
+    if a > r2 - 0.0001:
+        a = r2 - 0.0002
+    c = r2 - a
+    u = (x - cx) * (r2 / r1)
+    d2 = u * u + (y - cy) ** 2
+    inside = d2 < r2 * r2
+    root = np.sqrt(np.where(inside, r2 * r2 - d2, 0.0))
+    if z < 0:
+        height = root - c
+        keep = inside & (height > 0)
+    else:
+        height = r2 - root
+        keep = inside & (height <= a) & (height != 0)
+    zunit = np.float64(np.float32(h["zunit"]))
+    return np.where(keep, np.rint(height / zunit), NO16).astype(np.int64)
+
+
+def ellipse_mode(argv):
+    hb, before = check_cylinder.grid(argv[2])
+    ok = True
+    for k, i in enumerate(range(3, len(argv), 7)):
+        h, after = check_cylinder.grid(argv[i])
+        cx, cy, z, r1, r2 = (float(v) for v in argv[i + 1:i + 6])
+        mode = int(argv[i + 6])
+        src = ellipse_cells(h, cx, cy, z, r1, r2)
+        want, _ = check_relief.merge16(src, before, mode, h["zunit"], hb["high"])
+        ok &= check_cylinder.report(np.argwhere(np.abs(after - want) > 1),
+                                    lambda r, c: f"case {k}: file row {r} column {c}: {after[r, c]} != {want[r, c]}")
+        print(f"case {k} raised {int((src != NO16).sum())}")
+    return 0 if ok else 1
+
+
 def near_mode(argv):
     h, after = check_cylinder.grid(argv[2])
     _, before = check_cylinder.grid(argv[3])
@@ -148,6 +195,8 @@ def main(argv):
         return sand_mode(argv)
     if len(argv) == 6 and argv[1] == "caps":
         return caps_mode(argv)
+    if len(argv) >= 3 and (len(argv) - 3) % 7 == 0 and argv[1] == "ellipse":
+        return ellipse_mode(argv)
     if len(argv) == 6 and argv[1] == "near":
         return near_mode(argv)
     print(__doc__)
