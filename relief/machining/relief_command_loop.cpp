@@ -284,7 +284,7 @@ const TReliefCommand kTable[] = {
     {1811, 1811, "New BALLFL", [] { NewOperation("BALLFL"); }, 0},
     {1812, 1812, "New LINE3D", [] { NewOperation("LINE3D"); }, 0},
     {1813, 1813, "RunReliefTiltScaleDialog", RunReliefTiltScaleDialog, 0},
-    {1814, 1814, "GenerateHammerRelief", GenerateHammerRelief, 0},
+    {1814, 1814, "GenerateHammerRelief", [] { NewOperation("HAMMER"); }, 0},
     {1817, 1817, "New RWEAVE", [] { NewOperation("RWEAVE"); }, 0},
     {1818, 1818, "New RWEAS1", [] { NewOperation("RWEAS1"); }, 0},
     {1820, 1820, "New LEITKU", [] { NewOperation("LEITKU"); }, 0},

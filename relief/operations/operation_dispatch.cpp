@@ -96,7 +96,7 @@ constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state)
 }  // namespace
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
-TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook;
+TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -134,7 +134,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
-    KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
+    KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
     KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface

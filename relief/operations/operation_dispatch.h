@@ -44,6 +44,7 @@ extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
 extern TReliefKindHook EllipseKindHook;          // ELLIPS
+extern TReliefKindHook HammerKindHook;           // HAMMER
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -7,4 +7,3 @@ void SetUpLineEngraving() { ShowNotYetAvailable(); }
 void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
 void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }
-void GenerateHammerRelief() { ShowNotYetAvailable(); }

@@ -8,4 +8,3 @@ void SetUpLineEngraving();
 void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
 void GenerateSurfaceEffectRelief();
-void GenerateHammerRelief();

@@ -6,6 +6,7 @@
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
 #include "relief/textures/ellipse_relief.h"
+#include "relief/textures/hammer_texture.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -19,4 +20,5 @@ void InstallReliefTextureKinds() {
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
   EllipseKindHook = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
                      ReplayEllipseOperation, EditEllipseRelief};
+  HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
 }

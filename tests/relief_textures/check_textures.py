@@ -22,6 +22,22 @@
       R2 - sqrt(R2^2 - d2) where d2 < R2^2 and that is at most |Z|; cells
       rounded to Z units. Every cell may be one Z unit off. Prints "case K
       raised N" per case.
+  check_textures.py hammer RELIEF BEFORE STORE MODE LEVEL LOWER RX RY VARX VARY SEED DX DY PROFILE
+      RELIEF is the 16-bit relief after one hammer-blow texture inside the
+      closed contours of STORE (around 0; SEED above 0) merged by MODE into
+      BEFORE. The field is laid anew: rows from the scan start (the row
+      nearest the box top + 0.1 step Y) + DY / 2 down, DY apart; spans of
+      each row from the largest crossing down; blows from each span's
+      smaller end, DX apart; two draws of the program's generator per blow
+      (state x 134775813 + 1 mod 2^32) give the centre shift and radii.
+      Each blow is the exact ellipse: a row pass on the scan lines (row
+      centre + 0.1 step Y) and a column pass on the columns give T(l) with
+      l from the nearer chord end over half the chord, T the unit shape of
+      PROFILE (1 linear, 5 cubic) times LEVEL; a cell takes sqrt(row x
+      column) + LOWER, the highest of the blows; cells outside the contour
+      spans (their end cells included) hold no height. Every cell may be
+      one Z unit off (the program samples the outline). Prints "blows B
+      raised N".
   check_textures.py near RELIEF BEFORE STORE DISTANCE
       Every cell that differs between RELIEF and BEFORE lies within
       DISTANCE (plus half a cell diagonal) of a segment of STORE's paths
@@ -174,6 +190,119 @@ def ellipse_mode(argv):
     return 0 if ok else 1
 
 
+CUBIC = [(0, 0), (0.1508, 0.028), (0.2768, 0.104), (0.3830, 0.216), (0.4744, 0.352), (0.5562, 0.5),
+         (0.6336, 0.648), (0.7115, 0.784), (0.7952, 0.896), (0.8896, 0.972), (1, 1)]
+
+
+def unit_shape(code):
+    if code == 5:
+        xs, ys = zip(*CUBIC)
+        return lambda l: np.interp(l, xs, ys)
+    if code == 4:
+        return lambda l: 1 - (1 - np.minimum(l, 1)) ** 2
+    return lambda l: np.minimum(l, 1)
+
+
+class Lcg:
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def real(self):
+        self.state = (self.state * 134775813 + 1) & 0xFFFFFFFF
+        return self.state / 4294967296.0
+
+
+def row_crossings(segments, y):
+    xs = []
+    for (x1, y1), (x2, y2) in segments:
+        if (y1 < y < y2) or (y2 < y < y1):
+            xs.append(x1 + (y - y1) * (x2 - x1) / (y2 - y1))
+    xs.sort(reverse=True)
+    return [(left, right) for right, left in zip(xs[0::2], xs[1::2])]
+
+
+def hammer_mode(argv):
+    h, after = check_cylinder.grid(argv[2])
+    hb, before = check_cylinder.grid(argv[3])
+    rings = check_cylinder.contours(argv[4])
+    mode = int(argv[5])
+    level, lower, rx0, ry0, varx, vary = (float(v) for v in argv[6:12])
+    seed = int(argv[12])
+    dx, dy = max(float(argv[13]), 0.1), max(float(argv[14]), 0.1)
+    shape = unit_shape(int(argv[15]))
+    rows, cols = h["rows"], h["cols"]
+    sx, sy, ox, oy = h["stepx"], h["stepy"], h["ox"], h["oy"]
+    z = np.float64(np.float32(h["zunit"]))
+    segments = [(a, b) for ring in rings for a, b in zip(ring, ring[1:])]
+    top = max(y for ring in rings for _, y in ring)
+    bottom = min(y for ring in rings for _, y in ring)
+    gtop = int(np.clip(np.rint((top - oy) / sy), 0, rows - 1))
+    start = np.float32(oy + gtop * sy + 0.1 * sy)
+    end = max(bottom - 0.1 * sy, oy - 0.1 * sy)
+    src = np.full((rows, cols), NO16, dtype=np.int64)
+    rng = Lcg(seed)
+    T = lambda l: np.where(l >= 1, level, level * shape(np.clip(l, 0, 1)))
+    blows = 0
+    y = start + dy / 2
+    while y >= end:
+        for x1, x2 in row_crossings(segments, y):
+            x = x1
+            first = True
+            while first or x < x2:
+                first = False
+                u1 = rng.real() * varx
+                u2 = rng.real() * vary
+                rx, ry = rx0 - varx + 2 * u1, ry0 - vary + 2 * u2
+                cx = x + u1
+                x += dx
+                if rx <= 0 or ry <= 0:
+                    continue
+                blows += 1
+                r0 = int(np.clip(np.rint((y - ry - oy) / sy), 0, rows - 1))
+                r1 = int(np.clip(np.rint((y + ry - oy) / sy), 0, rows - 1))
+                rowv = {}
+                for g in range(r1, r0 - 1, -1):
+                    ys = oy + g * sy + 0.1 * sy
+                    if abs(ys - y) >= ry:
+                        continue
+                    half = rx * np.sqrt(1 - ((ys - y) / ry) ** 2)
+                    xa, xb = cx - half, cx + half
+                    for c in range(max(int(np.rint((xa - ox) / sx)), 0), min(int(np.rint((xb - ox) / sx)), cols - 1) + 1):
+                        xc = ox + c * sx
+                        l = abs(xc - xa) / half if abs(xc - xa) <= half else abs(xc - xb) / half
+                        rowv[(g, c)] = max(rowv.get((g, c), 0.0), float(T(l)))
+                c0 = int(np.clip(np.rint((cx - rx - ox) / sx), 0, cols - 1))
+                c1 = int(np.clip(np.rint((cx + rx - ox) / sx), 0, cols - 1))
+                for c in range(c0, c1 + 1):
+                    xc = ox + c * sx
+                    if xc < cx - rx - 0.0001 or abs(xc - cx) >= rx:
+                        continue
+                    half = ry * np.sqrt(1 - ((xc - cx) / rx) ** 2)
+                    ya, yb = y - half, y + half
+                    for g in range(max(int(np.rint((ya - oy) / sy)), r0), min(int(np.rint((yb - oy) / sy)), r1) + 1):
+                        yc = oy + g * sy
+                        l = abs(yc - ya) / half if abs(yc - ya) <= half else abs(yc - yb) / half
+                        height = np.sqrt(rowv.get((g, c), 0.0) * float(T(l))) + lower
+                        r = rows - 1 - g
+                        src[r, c] = max(src[r, c], int(np.rint(height / z)))
+        y -= dy
+    # The cut at the contour: the spans' inner cells stay.
+    keep = np.zeros((rows, cols), dtype=bool)
+    for g in range(rows):
+        ys = np.float32(oy + g * sy + 0.1 * sy)
+        for left, right in row_crossings(segments, ys):
+            i = max(int(np.rint((left - ox) / sx)) + 1, 0)
+            d = min(int(np.rint((right - ox) / sx)) - 1, cols - 1)
+            if i <= d:
+                keep[rows - 1 - g, i:d + 1] = True
+    src = np.where(keep, src, NO16)
+    want, _ = check_relief.merge16(src, before, mode, h["zunit"], hb["high"])
+    ok = check_cylinder.report(np.argwhere(np.abs(after - want) > 1),
+                               lambda r, c: f"file row {r} column {c}: {after[r, c]} != {want[r, c]}")
+    print(f"blows {blows} raised {int((src != NO16).sum())}")
+    return 0 if ok else 1
+
+
 def near_mode(argv):
     h, after = check_cylinder.grid(argv[2])
     _, before = check_cylinder.grid(argv[3])
@@ -197,6 +326,8 @@ def main(argv):
         return caps_mode(argv)
     if len(argv) >= 3 and (len(argv) - 3) % 7 == 0 and argv[1] == "ellipse":
         return ellipse_mode(argv)
+    if len(argv) == 16 and argv[1] == "hammer":
+        return hammer_mode(argv)
     if len(argv) == 6 and argv[1] == "near":
         return near_mode(argv)
     print(__doc__)
