@@ -221,15 +221,10 @@ def row_crossings(segments, y):
     return [(left, right) for right, left in zip(xs[0::2], xs[1::2])]
 
 
-def hammer_mode(argv):
-    h, after = check_cylinder.grid(argv[2])
-    hb, before = check_cylinder.grid(argv[3])
-    rings = check_cylinder.contours(argv[4])
-    mode = int(argv[5])
-    level, lower, rx0, ry0, varx, vary = (float(v) for v in argv[6:12])
-    seed = int(argv[12])
-    dx, dy = max(float(argv[13]), 0.1), max(float(argv[14]), 0.1)
-    shape = unit_shape(int(argv[15]))
+def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, code):
+    """The field's cells in Z units (NO16 where none), file row 0 the top, and the blow count."""
+    dx, dy = max(dx, 0.1), max(dy, 0.1)
+    shape = unit_shape(code)
     rows, cols = h["rows"], h["cols"]
     sx, sy, ox, oy = h["stepx"], h["stepy"], h["ox"], h["oy"]
     z = np.float64(np.float32(h["zunit"]))
@@ -295,7 +290,17 @@ def hammer_mode(argv):
             d = min(int(np.rint((right - ox) / sx)) - 1, cols - 1)
             if i <= d:
                 keep[rows - 1 - g, i:d + 1] = True
-    src = np.where(keep, src, NO16)
+    return np.where(keep, src, NO16), blows
+
+
+def hammer_mode(argv):
+    h, after = check_cylinder.grid(argv[2])
+    hb, before = check_cylinder.grid(argv[3])
+    rings = check_cylinder.contours(argv[4])
+    mode = int(argv[5])
+    level, lower, rx0, ry0, varx, vary = (float(v) for v in argv[6:12])
+    src, blows = hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, int(argv[12]), float(argv[13]),
+                              float(argv[14]), int(argv[15]))
     want, _ = check_relief.merge16(src, before, mode, h["zunit"], hb["high"])
     ok = check_cylinder.report(np.argwhere(np.abs(after - want) > 1),
                                lambda r, c: f"file row {r} column {c}: {after[r, c]} != {want[r, c]}")
