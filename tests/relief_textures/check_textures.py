@@ -9,6 +9,13 @@
       cell must hold a value within LOWER .. LOWER + SCATTER (in Z units,
       rounded), every other cell must be unchanged. Prints "grains G
       inside I": the grain cells and the cells of the scan.
+  check_textures.py sandfloat STORE BASE GRAIN RELIEF [RELIEF ...]
+      Each RELIEF is a float relief, every cell 0 before, after the float
+      sand of the closed contours in STORE copied into it: the cells of the
+      scan (row centre + 0.2 step Y, crossings paired from the largest x,
+      columns rounded) that got a grain hold BASE .. BASE + GRAIN (the
+      upper end left out), every other cell 0. Prints "case K grains G
+      inside I" per relief.
   check_textures.py caps RELIEF BEFORE LIST MODE
       RELIEF is BEFORE after the caps of the shape list LIST (records 11, 10,
       18: centre, height, semi-axes and angle) stamped by their maximum and
@@ -60,13 +67,14 @@ VECTOR = check_cylinder.VECTOR
 NO16 = check_relief.NO16
 
 
-def scan_mask(h, rings):
-    """The cells the generator scan fills (file row 0 the top row)."""
+def scan_mask(h, rings, margin=0.1):
+    """The cells the generator scan fills (file row 0 the top row); the scan
+    lines lie margin x step Y above the rows."""
     rows, cols = h["rows"], h["cols"]
     mask = np.zeros((rows, cols), dtype=bool)
     segments = [(a, b) for ring in rings for a, b in zip(ring, ring[1:])]
     for r in range(rows):
-        y = np.float32(h["oy"] + (rows - 1 - r) * h["stepy"] + 0.1 * h["stepy"])
+        y = np.float32(h["oy"] + (rows - 1 - r) * h["stepy"] + margin * h["stepy"])
         xs = []
         for (x1, y1), (x2, y2) in segments:
             if (y1 < y < y2) or (y2 < y < y1):
@@ -98,6 +106,26 @@ def sand_mode(argv):
     ok &= check_cylinder.report(np.argwhere(bad), lambda r, c: f"grain out of range: row {r} column {c}: {grain[r, c]}")
     grains = mask & (changed | ((grain >= lo) & (grain <= hi) & (mode != 4)))
     print(f"grains {int(grains.sum())} inside {int(mask.sum())}")
+    return 0 if ok else 1
+
+
+def sandfloat_mode(argv):
+    base, grain = np.float32(argv[3]), np.float32(argv[4])
+    ok = True
+    for k, name in enumerate(argv[5:]):
+        h = check_relief.header(name)
+        raw = open(name, "rb").read(128)
+        f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
+        h.update(stepx=f(10), stepy=f(14), ox=f(22), oy=f(26))
+        after = check_relief.cells(name, "f4", h["rows"], h["cols"]).astype(np.float64)
+        mask = scan_mask(h, check_cylinder.contours(argv[2]), 0.2)
+        raised = after != 0
+        ok &= check_cylinder.report(np.argwhere(~mask & raised),
+                                    lambda r, c: f"case {k}: outside: file row {r} column {c}: {after[r, c]}")
+        bad = mask & raised & ((after < base) | (after >= np.float32(base + grain)))
+        ok &= check_cylinder.report(np.argwhere(bad),
+                                    lambda r, c: f"case {k}: grain out of range: row {r} column {c}: {after[r, c]}")
+        print(f"case {k} grains {int((mask & raised).sum())} inside {int(mask.sum())}")
     return 0 if ok else 1
 
 
@@ -327,6 +355,8 @@ def near_mode(argv):
 def main(argv):
     if len(argv) == 8 and argv[1] == "sand":
         return sand_mode(argv)
+    if len(argv) >= 6 and argv[1] == "sandfloat":
+        return sandfloat_mode(argv)
     if len(argv) == 6 and argv[1] == "caps":
         return caps_mode(argv)
     if len(argv) >= 3 and (len(argv) - 3) % 7 == 0 and argv[1] == "ellipse":
