@@ -277,65 +277,88 @@ bool BuildHammerRegion(const THammerParams& p, const std::vector<TVectorRecord>&
   return true;
 }
 
-// The blows of the field; false when a scan line held more crossings than
-// the list takes.
-bool LayHammerField(const THammerParams& p, const THammerForm& f, const THammerRegion& region) {
+// How a field ended.
+enum class THammerField : uint8_t { kLaid, kTooManyCrossings, kTooManyBlows };
+
+// The blows of the field. A first pass counts them (the draws untouched):
+// more than kHammerBlowLimit lays none.
+THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const THammerRegion& region) {
   const TReliefHeader& h = *f.h;
-  if (p.seed > 0) SeedProgramRandom(uint32_t(p.seed));
-  else SeedProgramRandomFromClock();
   auto table = std::make_unique<TProfileTable>();
   MakeHammerBlowProfile(p.profileCode, p.flatTop, p.level, *table);
   const double dx = std::max(double(p.spacingX), double(kHammerLeastSpacing));
   const double dy = std::max(double(p.spacingY), double(kHammerLeastSpacing));
   const double varX = p.variationX, varY = p.variationY;
   const double reach = std::fabs(double(p.radiusX)) + std::fabs(varX) * 2 + std::fabs(double(p.radiusY)) + dx;
-  const double reliefLeft = h.originX - reach, reliefRight = h.originX + double(h.cellsPerRow) * h.stepX + reach;
+  const double right = h.originX + double(h.cellsPerRow) * h.stepX;
+  const double reachLeft = h.originX - reach, reachRight = right + reach;
   float start = 0, end = 0;
   if (f.floatForm) GetBoxScanRange(start, end, h, region.scanBox);
   else GetGeneratorScanRange(start, end, h, region.scanBox);
-  float progressStart = 0, factor = 1;
-  BeginGeneratorProgress(progressStart, factor, start, end);
   const double first = double(start) + dy / 2;
   const int64_t rows = first >= end ? int64_t(std::floor((first - end) / dy)) + 1 : 0;
   std::vector<TCrossingEntry> lineEntries(kCrossingEntries), blowEntries(kCrossingEntries);
   std::vector<TVectorRecord> outline;
   THammerBlowCells cells;
   const int32_t errorBefore = QuietFileError;
-  for (int64_t k = 0; k < rows; ++k) {
-    const double y = first - double(k) * dy;
-    int32_t n = 0;
-    IntersectRowLineWithContour(region.scan.data(), region.scanCount, lineEntries.data(), float(y),
-                                float(h.stepY * kScanShiftPerRow), n);
-    if (QuietFileError == kTooManyCrossingsError && errorBefore != kTooManyCrossingsError) {
-      QuietFileError = errorBefore;
-      return false;
-    }
-    bool stopped = false;
-    ForHammerPairs(lineEntries.data(), n, [&](double x1, double x2) {
-      if (stopped) return;
-      const int64_t blows = std::max<int64_t>(1, int64_t(std::ceil(std::min((x2 - x1) / dx, 9e15))));
-      int64_t i = 0;
-      if (x1 < reliefLeft && (reliefLeft - x1) / dx > double(kHammerInvisibleBlowsDrawn))
-        i = int64_t((reliefLeft - x1) / dx);
-      for (; i < blows; ++i) {
-        const double x = x1 + double(i) * dx;
-        if (i > 0 && !(x < x2)) break;
-        if (x > reliefRight && double(blows - i) > double(kHammerInvisibleBlowsDrawn)) break;
-        const double u1 = NextRandomReal() * varX;
-        const double u2 = NextRandomReal() * varY;
-        const double rx = p.radiusX - varX + 2 * u1, ry = p.radiusY - varY + 2 * u2;
-        if (x + u1 + rx < h.originX - h.stepX || x + u1 - rx > reliefRight) continue;
-        if (!BuildHammerBlowOutline(x + u1, y, rx, ry, outline)) continue;
-        if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, blowEntries)) {
-          stopped = true;
+  float progressStart = 0, factor = 1;
+  // One pass over the rows: lay false counts the blows only. Each span's
+  // blows run from index i0 to i1 (the leading and trailing blows that
+  // cannot reach the relief cut off only past kHammerInvisibleBlowsDrawn).
+  int64_t counted = 0;
+  const auto pass = [&](bool lay) {
+    for (int64_t k = 0; k < rows; ++k) {
+      const double y = first - double(k) * dy;
+      int32_t n = 0;
+      IntersectRowLineWithContour(region.scan.data(), region.scanCount, lineEntries.data(), float(y),
+                                  float(h.stepY * kScanShiftPerRow), n);
+      if (QuietFileError == kTooManyCrossingsError && errorBefore != kTooManyCrossingsError) {
+        QuietFileError = errorBefore;
+        return THammerField::kTooManyCrossings;
+      }
+      bool stopped = false;
+      ForHammerPairs(lineEntries.data(), n, [&](double x1, double x2) {
+        if (stopped) return;
+        const int64_t blows = std::max<int64_t>(1, int64_t(std::ceil(std::min((x2 - x1) / dx, 9e15))));
+        int64_t i0 = 0, i1 = blows;
+        if (x1 < reachLeft && (reachLeft - x1) / dx > double(kHammerInvisibleBlowsDrawn))
+          i0 = std::min(int64_t((reachLeft - x1) / dx), blows);
+        if (x2 > reachRight && (x2 - reachRight) / dx > double(kHammerInvisibleBlowsDrawn))
+          i1 = std::max(i0, std::min(blows, int64_t((reachRight - x1) / dx) + 1));
+        if (!lay) {
+          counted += i1 - i0;
+          if (counted > kHammerBlowLimit) stopped = true;
           return;
         }
+        for (int64_t i = i0; i < i1; ++i) {
+          const double x = x1 + double(i) * dx;
+          if (i > 0 && !(x < x2)) break;
+          const double u1 = NextRandomReal() * varX;
+          const double u2 = NextRandomReal() * varY;
+          const double rx = p.radiusX - varX + 2 * u1, ry = p.radiusY - varY + 2 * u2;
+          if (x + u1 + rx < h.originX - h.stepX || x + u1 - rx > right + h.stepX) continue;
+          if (!BuildHammerBlowOutline(x + u1, y, rx, ry, outline)) continue;
+          if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, blowEntries)) {
+            stopped = true;
+            return;
+          }
+        }
+      });
+      if (!lay) {
+        if (stopped) return THammerField::kTooManyBlows;
+        continue;
       }
-    });
-    StepGeneratorProgress(factor, progressStart, float(y));
-    if (stopped || f.escape()) break;
-  }
-  return true;
+      StepGeneratorProgress(factor, progressStart, float(y));
+      if (stopped || f.escape()) break;
+    }
+    return THammerField::kLaid;
+  };
+  const THammerField counting = pass(false);
+  if (counting != THammerField::kLaid) return counting;
+  if (p.seed > 0) SeedProgramRandom(uint32_t(p.seed));
+  else SeedProgramRandomFromClock();
+  BeginGeneratorProgress(progressStart, factor, start, end);
+  return pass(true);
 }
 
 }  // namespace
@@ -369,8 +392,12 @@ void LayHammerBlows(const THammerParams& p, const std::vector<TVectorRecord>& re
       if (ErrorCode == 1) return true;
       return CheckEscapeAbort() != 0;
     };
-    const bool scanned = LayHammerField(p, f, region);
-    EndGeneratorScan(scanned);
+    const THammerField laid = LayHammerField(p, f, region);
+    EndGeneratorScan(laid != THammerField::kTooManyCrossings);
+    if (laid == THammerField::kTooManyBlows) {
+      ShowMessageNumber(kMsgHammerTooManyBlows);
+      ErrorCode = kMsgHammerTooManyBlows;
+    }
     // The blows cut at the region's border.
     if (ErrorCode == 0)
       RasterizeContourIntoWorkRows(g, rowIndex, region.clip, region.clipCount, region.clipBox, kNoHeightCell, true,
@@ -404,9 +431,13 @@ void LayHammerBlowsFloat(const THammerParams& p, const std::vector<TVectorRecord
         QuietFileError = 1;
         return true;
       };
-      if (!LayHammerField(p, f, region)) {
+      const THammerField laid = LayHammerField(p, f, region);
+      if (laid == THammerField::kTooManyCrossings) {
         ShowMessageNumber(kTooManyCrossingsMessage);
         QuietFileError = kTooManyCrossingsError;
+      } else if (laid == THammerField::kTooManyBlows) {
+        ShowMessageNumber(kMsgHammerTooManyBlows);
+        QuietFileError = kMsgHammerTooManyBlows;
       }
       ClearProgressBox();
     }

@@ -16,7 +16,8 @@
 // larger crossing). Per blow two draws r1, r2 of the program's generator:
 // u1 = r1 varx, u2 = r2 vary; the blow is the ellipse about (x + u1, y)
 // with radii rx - varx + 2 u1 and ry - vary + 2 u2 (a radius not above 0
-// gives no blow). Spacings below 0.1 count as 0.1.
+// gives no blow). Spacings below 0.1 count as 0.1. The blows are counted
+// first: a field of more than kHammerBlowLimit is refused.
 //
 // One blow: its outline sampled (at most 1001 records); a row pass lists
 // each row's crossings with it and takes, for every cell of a chord of
@@ -44,6 +45,10 @@
 
 constexpr TPropertyKind kKindHammer = -962;  // "HAMMER"
 constexpr float kHammerLeastSpacing = 0.1f;
+// A field of more blows is refused with message 9464 (error 9464): nothing
+// is combined.
+constexpr int64_t kHammerBlowLimit = int64_t(1) << 24;
+constexpr int16_t kMsgHammerTooManyBlows = 9464;
 // Records of one blow's outline: its start and the sampled points.
 constexpr int kHammerOutlineRecords = 1001;
 

@@ -2,7 +2,8 @@
 // shape codes, the field against numpy (an exact grid without variations,
 // and seeded random radii and shifts), a seed that repeats, spacings of 0
 // that count as 0.1 instead of never ending, the area around the contour,
-// blows that reach past the relief, and a new texture through its dialog
+// blows that reach past the relief, a field of too many blows refused, and
+// a new texture through its dialog
 // equal to its replay.
 #include <gtest/gtest.h>
 
@@ -213,6 +214,19 @@ TEST_F(Hammer, AroundTheContourTheInsideStaysAndBlowsPastTheReliefAreCut) {
   ComputeHammerRelief(p, false);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_GT(CellAt(20, 15), 0);
+}
+
+TEST_F(Hammer, AFieldOfTooManyBlowsIsRefusedAndLeavesTheRelief) {
+  // Blows far wider than the relief reach it from everywhere: 180000 a row,
+  // 303 rows (crossings lie above -10000).
+  PutRecords(kVectorStoreName, replaytest::Square(-9000, -9000, 18000));
+  THammerParams p = Field(1, 1e6f, 0, 4, 1);
+  p.spacingX = p.spacingY = 0;
+  ComputeHammerRelief(p, false);
+  EXPECT_EQ(ErrorCode, kMsgHammerTooManyBlows);
+  EXPECT_TRUE(Shows(kMsgHammerTooManyBlows)) << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
 
 TEST_F(Hammer, ANewTextureThroughItsDialogEqualsItsReplay) {
