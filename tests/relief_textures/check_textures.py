@@ -45,6 +45,12 @@
       spans (their end cells included) hold no height. Every cell may be
       one Z unit off (the program samples the outline). Prints "blows B
       raised N".
+  check_textures.py hammerfloat RELIEF STORE LEVEL LOWER RX RY VARX VARY SEED DX DY PROFILE
+      The same field in a float relief (every cell 0 before, merged by
+      adding): scan lines 0.2 step Y above the rows, heights in mm, blows
+      not cut at the contour. Every cell may be 0.02 mm off (the outline
+      is a polygon). Prints "blows B raised N outside O", O the raised cells
+      outside the contour spans.
   check_textures.py near RELIEF BEFORE STORE DISTANCE
       Every cell that differs between RELIEF and BEFORE lies within
       DISTANCE (plus half a cell diagonal) of a segment of STORE's paths
@@ -249,8 +255,10 @@ def row_crossings(segments, y):
     return [(left, right) for right, left in zip(xs[0::2], xs[1::2])]
 
 
-def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, code):
-    """The field's cells in Z units (NO16 where none), file row 0 the top, and the blow count."""
+def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, code, margin=0.1, heights=False):
+    """The field's cells in Z units (NO16 where none), file row 0 the top, and the blow count; margin
+    is the scan lines' height above the rows in step Y; heights: the heights in mm (NaN where none) of
+    the float form, not cut at the contour."""
     dx, dy = max(dx, 0.1), max(dy, 0.1)
     shape = unit_shape(code)
     rows, cols = h["rows"], h["cols"]
@@ -260,9 +268,10 @@ def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, cod
     top = max(y for ring in rings for _, y in ring)
     bottom = min(y for ring in rings for _, y in ring)
     gtop = int(np.clip(np.rint((top - oy) / sy), 0, rows - 1))
-    start = np.float32(oy + gtop * sy + 0.1 * sy)
-    end = max(bottom - 0.1 * sy, oy - 0.1 * sy)
+    start = np.float32(oy + gtop * sy + margin * sy)
+    end = max(bottom - margin * sy, oy - margin * sy)
     src = np.full((rows, cols), NO16, dtype=np.int64)
+    mm = np.full((rows, cols), np.nan)
     rng = Lcg(seed)
     T = lambda l: np.where(l >= 1, level, level * shape(np.clip(l, 0, 1)))
     blows = 0
@@ -285,7 +294,7 @@ def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, cod
                 r1 = int(np.clip(np.rint((y + ry - oy) / sy), 0, rows - 1))
                 rowv = {}
                 for g in range(r1, r0 - 1, -1):
-                    ys = oy + g * sy + 0.1 * sy
+                    ys = oy + g * sy + margin * sy
                     if abs(ys - y) >= ry:
                         continue
                     half = rx * np.sqrt(1 - ((ys - y) / ry) ** 2)
@@ -308,7 +317,10 @@ def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, cod
                         height = np.sqrt(rowv.get((g, c), 0.0) * float(T(l))) + lower
                         r = rows - 1 - g
                         src[r, c] = max(src[r, c], int(np.rint(height / z)))
+                        mm[r, c] = np.fmax(mm[r, c], height)
         y -= dy
+    if heights:
+        return mm, blows
     # The cut at the contour: the spans' inner cells stay.
     keep = np.zeros((rows, cols), dtype=bool)
     for g in range(rows):
@@ -333,6 +345,25 @@ def hammer_mode(argv):
     ok = check_cylinder.report(np.argwhere(np.abs(after - want) > 1),
                                lambda r, c: f"file row {r} column {c}: {after[r, c]} != {want[r, c]}")
     print(f"blows {blows} raised {int((src != NO16).sum())}")
+    return 0 if ok else 1
+
+
+def hammerfloat_mode(argv):
+    name = argv[2]
+    h = check_relief.header(name)
+    raw = open(name, "rb").read(128)
+    f = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
+    h.update(stepx=f(10), stepy=f(14), zunit=1.0, ox=f(22), oy=f(26))
+    after = check_relief.cells(name, "f4", h["rows"], h["cols"]).astype(np.float64)
+    rings = check_cylinder.contours(argv[3])
+    level, lower, rx0, ry0, varx, vary = (float(v) for v in argv[4:10])
+    mm, blows = hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, int(argv[10]), float(argv[11]),
+                             float(argv[12]), int(argv[13]), margin=0.2, heights=True)
+    want = np.where(np.isnan(mm), 0.0, mm)
+    ok = check_cylinder.report(np.argwhere(np.abs(after - want) > 0.02),
+                               lambda r, c: f"file row {r} column {c}: {after[r, c]:.4f} != {want[r, c]:.4f}")
+    outside = (after != 0) & ~scan_mask(h, rings, 0.2)
+    print(f"blows {blows} raised {int((after != 0).sum())} outside {int(outside.sum())}")
     return 0 if ok else 1
 
 
@@ -363,6 +394,8 @@ def main(argv):
         return ellipse_mode(argv)
     if len(argv) == 16 and argv[1] == "hammer":
         return hammer_mode(argv)
+    if len(argv) == 14 and argv[1] == "hammerfloat":
+        return hammerfloat_mode(argv)
     if len(argv) == 6 and argv[1] == "near":
         return near_mode(argv)
     print(__doc__)

@@ -2,7 +2,8 @@
 // shape codes, the field against numpy (an exact grid without variations,
 // and seeded random radii and shifts), a seed that repeats, spacings of 0
 // that count as 0.1 instead of never ending, the area around the contour,
-// blows that reach past the relief, a field of too many blows refused, and
+// blows that reach past the relief, the float twin with blows kept whole
+// over the contour (numpy), a field of too many blows refused, and
 // a new texture through its dialog
 // equal to its replay.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "frame/param_file.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/hammer_texture.h"
 #include "relief_textures/texture_test_support.h"
@@ -214,6 +216,26 @@ TEST_F(Hammer, AroundTheContourTheInsideStaysAndBlowsPastTheReliefAreCut) {
   ComputeHammerRelief(p, false);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_GT(CellAt(20, 15), 0);
+}
+
+TEST_F(Hammer, TheFloatTwinKeepsBlowsWholeAgainstNumpy) {
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  const std::string flat = relieftest::Bytes(fh, std::vector<float>(replaytest::kRows * replaytest::kCols, 0.0f));
+  Put("SRELAR0.TMR", flat);
+  PutRecords(kVectorStoreName, kPlate);
+  THammerParams p = Field(1, 4, 1, 6, 5);
+  const TStorePaths store = LoadVectorStorePaths();
+  LayHammerBlowsFloat(p, store.records, store.count, store.box, false);
+  ASSERT_EQ(ErrorCode, 0);
+  auto n = [](float v) { return std::to_string(v); };
+  std::vector<std::string> lines;
+  EXPECT_TRUE(Check({"hammerfloat", HostOf("SRELAR0.TMR"), HostOf(kVectorStoreName), n(p.level), n(p.lowerLimit),
+                     n(p.radiusX), n(p.radiusY), n(p.variationX), n(p.variationY), std::to_string(p.seed),
+                     n(p.spacingX), n(p.spacingY), std::to_string(p.profileCode)},
+                    &lines));
+  EXPECT_GT(NumberAfter(lines, "outside"), 20) << "blows over the plate's border stay whole";
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "the 16-bit relief untouched";
 }
 
 TEST_F(Hammer, AFieldOfTooManyBlowsIsRefusedAndLeavesTheRelief) {
