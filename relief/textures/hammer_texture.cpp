@@ -232,6 +232,7 @@ bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& 
 // span) unless more than this many lie beyond it: then a hostile span is
 // cut to the blows that can reach the relief.
 constexpr int64_t kHammerInvisibleBlowsDrawn = int64_t(1) << 20;
+constexpr double kHammerCountMost = 9e15;
 
 // The scan and clip sets of a texture.
 struct THammerRegion {
@@ -296,7 +297,8 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
   if (f.floatForm) GetBoxScanRange(start, end, h, region.scanBox);
   else GetGeneratorScanRange(start, end, h, region.scanBox);
   const double first = double(start) + dy / 2;
-  const int64_t rows = first >= end ? int64_t(std::floor((first - end) / dy)) + 1 : 0;
+  const int64_t rows =
+      first >= end ? int64_t(std::min(std::floor((first - end) / dy), kHammerCountMost)) + 1 : 0;
   std::vector<TCrossingEntry> lineEntries(kCrossingEntries), blowEntries(kCrossingEntries);
   std::vector<TVectorRecord> outline;
   THammerBlowCells cells;
@@ -318,13 +320,15 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
       }
       bool stopped = false;
       ForHammerPairs(lineEntries.data(), n, [&](double x1, double x2) {
-        if (stopped) return;
-        const int64_t blows = std::max<int64_t>(1, int64_t(std::ceil(std::min((x2 - x1) / dx, 9e15))));
+        if (stopped || !std::isfinite(x1) || !std::isfinite(x2)) return;
+        // Blow counts as whole numbers, held within what a double counts exactly.
+        const auto whole = [](double v) { return int64_t(std::clamp(v, 0.0, kHammerCountMost)); };
+        const int64_t blows = std::max<int64_t>(1, whole(std::ceil((x2 - x1) / dx)));
         int64_t i0 = 0, i1 = blows;
         if (x1 < reachLeft && (reachLeft - x1) / dx > double(kHammerInvisibleBlowsDrawn))
-          i0 = std::min(int64_t((reachLeft - x1) / dx), blows);
+          i0 = std::min(whole((reachLeft - x1) / dx), blows);
         if (x2 > reachRight && (x2 - reachRight) / dx > double(kHammerInvisibleBlowsDrawn))
-          i1 = std::max(i0, std::min(blows, int64_t((reachRight - x1) / dx) + 1));
+          i1 = std::max(i0, std::min(blows, whole((reachRight - x1) / dx) + 1));
         if (!lay) {
           counted += i1 - i0;
           if (counted > kHammerBlowLimit) stopped = true;

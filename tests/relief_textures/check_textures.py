@@ -229,12 +229,17 @@ CUBIC = [(0, 0), (0.1508, 0.028), (0.2768, 0.104), (0.3830, 0.216), (0.4744, 0.3
 
 
 def unit_shape(code):
+    """The unit shape of a profile code at 0 <= l <= 1 (a scalar)."""
     if code == 5:
-        xs, ys = zip(*CUBIC)
-        return lambda l: np.interp(l, xs, ys)
+        def cubic(l):
+            for (x0, y0), (x1, y1) in zip(CUBIC, CUBIC[1:]):
+                if l <= x1:
+                    return y0 + (y1 - y0) * (l - x0) / (x1 - x0)
+            return 1.0
+        return cubic
     if code == 4:
-        return lambda l: 1 - (1 - np.minimum(l, 1)) ** 2
-    return lambda l: np.minimum(l, 1)
+        return lambda l: 1 - (1 - min(l, 1)) ** 2
+    return lambda l: min(l, 1)
 
 
 class Lcg:
@@ -273,7 +278,7 @@ def hammer_cells(h, rings, level, lower, rx0, ry0, varx, vary, seed, dx, dy, cod
     src = np.full((rows, cols), NO16, dtype=np.int64)
     mm = np.full((rows, cols), np.nan)
     rng = Lcg(seed)
-    T = lambda l: np.where(l >= 1, level, level * shape(np.clip(l, 0, 1)))
+    T = lambda l: level if l >= 1 else level * float(shape(max(l, 0.0)))
     blows = 0
     y = start + dy / 2
     while y >= end:
