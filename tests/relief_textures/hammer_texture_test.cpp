@@ -5,18 +5,21 @@
 // blows that reach past the relief, the float twin with blows kept whole
 // over the contour (numpy), a field of too many blows refused, and
 // a new texture through its dialog
-// equal to its replay.
+// equal to its replay, and the texture menu's row that starts it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/operation_dispatch.h"
+#include "relief/operations/operation_list_commands.h"
 #include "relief/textures/hammer_texture.h"
 #include "relief_textures/texture_test_support.h"
+#include "ui/popup_list.h"
 
 namespace hammer_texture_test {
 
@@ -272,6 +275,21 @@ TEST_F(Hammer, ANewTextureThroughItsDialogEqualsItsReplay) {
   ReplayHammerOperation(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == made);
+}
+
+TEST_F(Hammer, TheTextureMenuStartsTheHammer) {
+  PutFlatRelief();
+  PutRecords(kScratchStoreName, kPlate);
+  // The texture popup opens at the mouse; its fourth row is the hammer.
+  MouseX = 300;
+  MouseY = 300;
+  const int x = DrawingArea.x2 - 20, y = 300 - kPopupLiftAboveMouse + 4 + 24 + 3 * 21 + 10;
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  Script("move " + at + "\nclick " + at + " left\n" + ClickWorld(3.3f, 15) + ClickHammerRow(kStartRow));
+  ChooseNewReliefOperation();
+  EXPECT_EQ(LineOf(1), "HAMMER 1 0 0 10 10 1 1 0 9 9 4 5 0") << Transcript();
+  EXPECT_EQ(Records(replaytest::kListName).size(), kPlate.size());
+  EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 
 }  // namespace
