@@ -79,6 +79,7 @@
 #include "relief/operations/operation_list_window.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/textures/ellipse_relief.h"
 #include "relief/textures/relief_textures_standin.h"
 #include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"
@@ -214,7 +215,7 @@ const TReliefCommand kTable[] = {
     {1724, 1724, "New STRECK", [] { NewOperation("STRECK"); }, 0},
     {1725, 1725, "New LINIEA", [] { NewOperation("LINIEA"); }, 0},
     {1726, 1726, "New SURFAS", [] { NewOperation("SURFAS"); }, 0},
-    {1727, 1727, "PlaceDefaultEllipseRelief", PlaceDefaultEllipseRelief, 0},
+    {1727, 1727, "PlaceDefaultEllipseRelief", StartEllipseRelief, 0},
     {1728, 1728, "New VERLAU", [] { NewOperation("VERLAU"); }, 0},
     {1729, 1729, "New KOZYLI", [] { NewOperation("KOZYLI"); }, 0},
     {1730, 1730, "PickAndEditReliefOperation", PickAndEditReliefOperation, 0},
@@ -283,7 +284,7 @@ const TReliefCommand kTable[] = {
     {1811, 1811, "New BALLFL", [] { NewOperation("BALLFL"); }, 0},
     {1812, 1812, "New LINE3D", [] { NewOperation("LINE3D"); }, 0},
     {1813, 1813, "RunReliefTiltScaleDialog", RunReliefTiltScaleDialog, 0},
-    {1814, 1814, "GenerateHammerRelief", GenerateHammerRelief, 0},
+    {1814, 1814, "GenerateHammerRelief", [] { NewOperation("HAMMER"); }, 0},
     {1817, 1817, "New RWEAVE", [] { NewOperation("RWEAVE"); }, 0},
     {1818, 1818, "New RWEAS1", [] { NewOperation("RWEAS1"); }, 0},
     {1820, 1820, "New LEITKU", [] { NewOperation("LEITKU"); }, 0},

@@ -82,11 +82,21 @@ template <TReliefKindHook& hook>
 constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
   return {code, state, HookedKindEntry<hook>, nullptr, HookedKindReplay<hook>};
 }
+template <TReliefKindHook& hook>
+void HookedKindEdit() {
+  if (hook.edit != nullptr) hook.edit();
+  else ReliefKindEditNotYetAvailable();
+}
+// The same for a kind edited by a routine of its own.
+template <TReliefKindHook& hook>
+constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state) {
+  return {code, state, HookedKindEntry<hook>, HookedKindEdit<hook>, HookedKindReplay<hook>};
+}
 
 }  // namespace
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
-TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
+TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -95,7 +105,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
-    KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
+    KindThroughHookWithEdit<EllipseKindHook>(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
@@ -124,7 +134,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
-    KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
+    KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
     KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface

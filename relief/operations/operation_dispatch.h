@@ -34,6 +34,7 @@ extern void (*ReplayHook)();
 struct TReliefKindHook {
   TReliefGeneratorEntry entry = nullptr;
   TReliefReplayRoutine replay = nullptr;
+  void (*edit)() = nullptr;  // kinds edited by a routine of their own
 };
 extern TReliefKindHook SandTextureKindHook;     // SAND__
 extern TReliefKindHook OrnamentPointKindHook;   // ORNPKT
@@ -42,6 +43,8 @@ extern TReliefKindHook ChainKindHook;           // RKETTE
 extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
+extern TReliefKindHook EllipseKindHook;          // ELLIPS
+extern TReliefKindHook HammerKindHook;           // HAMMER
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

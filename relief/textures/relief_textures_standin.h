@@ -4,9 +4,7 @@
 // Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-void PlaceDefaultEllipseRelief();
 void SetUpLineEngraving();
 void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
 void GenerateSurfaceEffectRelief();
-void GenerateHammerRelief();

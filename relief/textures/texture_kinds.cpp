@@ -5,6 +5,8 @@
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
+#include "relief/textures/ellipse_relief.h"
+#include "relief/textures/hammer_texture.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -16,4 +18,7 @@ void InstallReliefTextureKinds() {
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
+  EllipseKindHook = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
+                     ReplayEllipseOperation, EditEllipseRelief};
+  HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
 }
