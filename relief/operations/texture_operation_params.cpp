@@ -34,9 +34,9 @@ std::array<TParamSlot, 9> ReliefInsertSlots(TReliefInsertParams& p, TInsertLineN
 }
 
 std::array<TParamSlot, 9> GridSlots(TGridParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit), ByteSlot(p.endShape),
-          ModeSlot(p.mode, 255)};
+  return WithThreeDecimals<9>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit),
+                               ByteSlot(p.endShape), ModeSlot(p.mode, 255)});
 }
 
 std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
@@ -45,8 +45,8 @@ std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
 }
 
 std::array<TParamSlot, 7> MasonrySlots(TMasonryParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)};
+  return WithThreeDecimals<7>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)});
 }
 
 std::array<TParamSlot, 4> SandSlots(TSandParams& p) {
