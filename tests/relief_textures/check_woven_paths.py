@@ -28,8 +28,9 @@ with numpy. Several checks run in one call, separated by "--".
       half a cell: every cell inside on a row a whole number of COURSE
       below the rectangle's top is DEPTH mm lower (one Z unit either way);
       on every other row only cells at a whole number of STONE / 2 from the
-      rectangle's left edge changed, and they are DEPTH lower too; nothing
-      outside changed. Cells on the contour line may fall either way.
+      rectangle's left edge changed by more than one Z unit, and those on
+      a joint are DEPTH lower; nothing outside changed. Cells on the
+      contour line may fall either way.
       Prints "courses N" (rows inside found cut over their whole width).
   raised RELIEF BEFORE STORE LOW HIGH
       RELIEF (16-bit) differs from BEFORE only inside the closed contours
@@ -213,10 +214,11 @@ def joints(a):
     j = (x - left) / (stone / 2)
     on_joint = np.abs(j - np.rint(j)) < 1e-3
     within = (x >= left - 1e-3) & (x <= right + 1e-3) & (y >= bottom - 1e-3) & (y <= top + 1e-3)
-    wrong = changed & ~((on_course | on_joint) & within)
+    # A change of one Z unit is rounding at the profile's edge, not a joint.
+    wrong = (np.abs(got - before) > 1) & ~((on_course | on_joint) & within)
     for r, c in list(zip(*np.nonzero(wrong)))[:20]:
         bad(f"cell ({x[r, c]:.2f}, {y[r, c]:.2f}) is on no joint but changed: {before[r, c]} -> {got[r, c]}")
-    depth_off = changed & (np.abs(before - got - cut) > 1)
+    depth_off = changed & (on_course | on_joint) & (np.abs(before - got - cut) > 1)
     for r, c in list(zip(*np.nonzero(depth_off)))[:20]:
         bad(f"joint cell ({x[r, c]:.2f}, {y[r, c]:.2f}) cut {before[r, c] - got[r, c]}, {cut} expected")
     courses = 0
