@@ -5,8 +5,9 @@
 // finds the joints raised 0.2 mm by the standard profile on every course
 // row inside the rectangle, 2 mm apart from its top, and on the head
 // joints only, and no height outside; the line and the copy are stored.
-// With the copy deleted, the recompute after a new relief computes the
-// same relief byte for byte and makes the copy again.
+// With the copy deleted, the recompute after a new relief makes the copy
+// again byte for byte, and a woven grid laid through "Texturen" on a
+// second rectangle changes the relief only there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +37,7 @@ class MasonryRun : public ReliefSessionTest {
   std::string Host(const char* name) const { return (home_.Path() / name).string(); }
 };
 
-TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopy) {
+TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopyBesideAGrid) {
   constexpr int kRectangle = 21;  // "Zeichnen" line
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
@@ -72,15 +73,37 @@ TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopy) {
   // Courses at y 35, 33, .. 15: those off the contour line, 33 .. 17.
   EXPECT_NE(check.out.find("courses 9"), std::string::npos) << check.out;
 
+  // A later start: the copy deleted, a second rectangle (60..90 x 15..35)
+  // drawn; the recompute after the new relief makes the copy again byte for
+  // byte, then "Texturen" -> "Gitter" with its defaults on the second
+  // rectangle raises the lattice there (2 mm lower limit, the standard
+  // profile 1 mm high, weave height 2 mm) and nothing else: the masonry
+  // stays as the first run left it.
   fs::remove(home_.Path() / "RO000001.TMR");
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + kNewReliefOnLayer1;
-  s += Shot(home_, "06-recomputed.png") + "close\n" + Pause(300);
+  constexpr int kGridRow = 1;
+  s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("60 15") + Typed("90 35") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49) + Shot(home_, "06-recomputed.png");
+  s += SideItem(kTextures) + TextureRow(kGridRow) + Click(ScreenX(60), ScreenY(25)) + Pause(200);
+  s += Shot(home_, "07-grid-dialog.png") + Row(kOk) + Pause(300) + Shot(home_, "08-grid.png");
+  s += "close\n" + Pause(300);
   run = RunHeadlessIn(home_.Path(), s, "");
   KeepTrialShots(home_, "masonry-");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
   EXPECT_TRUE(Read("RO000001.TMR") == copy) << "the copy made again byte for byte";
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nGITTER \"#Rad003.000\" 5.000 0.000 2.000 2.000 0.000 2.000 0.000 "
+                                      "4.000\r\n"),
+            std::string::npos)
+      << Read("EIGENSCH.TMP");
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000002.TMR"));
+  WriteFile(home_.Path() / "MASONRY.TMR", relief);
+  const std::string grid = Read("Layer1.TMP");
+  ASSERT_EQ(grid.size(), 10 * sizeof(TVectorRecord));
+  WriteFile(home_.Path() / "GRID.TMP", grid.substr(5 * sizeof(TVectorRecord)));
+  const TContourCheck lattice =
+      RunPythonScript(script, {"raised", Host("RELAR0.TMR"), Host("MASONRY.TMR"), Host("GRID.TMP"), "2", "5"});
+  EXPECT_EQ(lattice.exitCode, 0) << lattice.out;
 }
 
 }  // namespace
