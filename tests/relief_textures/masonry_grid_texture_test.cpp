@@ -6,6 +6,7 @@
 // kind's own), a new operation through its dialog, and the replay.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "model/vector_store.h"
@@ -166,6 +167,30 @@ TEST_F(Pattern, AnEditKeepsTheChosenStandardProfile) {
     else GenerateGridRelief(0);
     EXPECT_EQ(LineOf(1), c.kept) << c.line << Transcript();
   }
+}
+
+// The value forms: typed values taken (a value outside its limits asked
+// again), the extend flag as yes/no, Esc keeps every value.
+TEST_F(Pattern, TheValueFormsTakeTypedValuesAndEscKeepsThem) {
+  TGridParams grid;
+  Script("text 3\nkey Enter\ntext 1\nkey Enter\ntext 400\nkey Enter\ntext 30\nkey Enter\n"
+         "text 9\nkey Enter\ntext j\nkey Enter\n");
+  ASSERT_TRUE(EditGridParameters(grid));
+  EXPECT_EQ(grid.values[0], 3);   // spacing
+  EXPECT_EQ(grid.values[2], 1);   // weave height
+  EXPECT_EQ(grid.values[1], 30);  // angle: 400 lay beyond a turn
+  EXPECT_EQ(grid.values[3], 9);   // gap: held to the spacing when the lines are built
+  EXPECT_EQ(grid.value5, 1);
+  const TGridParams kept = grid;
+  Script("text 7\nkey Esc\n");
+  EXPECT_FALSE(EditGridParameters(grid));
+  EXPECT_EQ(std::memcmp(grid.values, kept.values, sizeof grid.values), 0);
+  TMasonryParams wall;
+  Script("text 0.05\nkey Enter\ntext 6\nkey Enter\ntext 1.5\nkey Enter\ntext -45\nkey Enter\n");
+  ASSERT_TRUE(EditMasonryParameters(wall));
+  EXPECT_EQ(wall.values[0], 6);  // stone length: 0.05 lay below 0.1
+  EXPECT_EQ(wall.values[1], 1.5f);
+  EXPECT_EQ(wall.values[2], -45);
 }
 
 TEST_F(Pattern, OpenContoursAreRefused) {
