@@ -143,6 +143,28 @@ TEST_F(Pattern, StoredProfileNamesAsTheOperationUsesThem) {
   EXPECT_EQ(PatternProfileFile(Project("LIN.PLI")), Project("LIN.PLI"));
 }
 
+TEST_F(Pattern, AnEmptyProfileNameIsStoredAsLeer) {
+  PutRecords(kVectorStoreName, Rectangle(-1001));
+  TMasonryParams wall;
+  wall.profileName.clear();
+  ASSERT_TRUE(WriteMasonryParams(kVectorStoreName, wall));
+  EXPECT_EQ(LineOf(1), "RMAUER \"leer\" 5.000 2.000 0.000 0.000 0.000 4.000");
+  TMasonryParams readWall;
+  ReadMasonryParams(1, readWall);
+  EXPECT_EQ(readWall.profileName, "");
+  TGridParams grid;
+  grid.profileName.clear();
+  ASSERT_TRUE(WriteGridParams(kVectorStoreName, grid));
+  EXPECT_EQ(LineOf(1), "GITTER \"leer\" 5.000 0.000 2.000 2.000 0.000 2.000 0.000 4.000");
+  TGridParams readGrid;
+  ReadGridParams(1, readGrid);
+  EXPECT_EQ(readGrid.profileName, "");
+  // An old line with an empty name reads empty too.
+  Put(kPropertyStoreName, "#000001\r\nGITTER \"\" 5 0 2 2 0 2 0 4\r\n");
+  ReadGridParams(1, readGrid);
+  EXPECT_EQ(readGrid.profileName, "");
+}
+
 // Editing keeps the standard profile the line names: an edit that only
 // confirms leaves "#Rad002.000", and an old "Standard.LG1" line becomes
 // the kind's own standard name.
