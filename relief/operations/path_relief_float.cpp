@@ -105,6 +105,7 @@ bool ResamplePathContours(const TVectorRecord* records, int32_t count, float ste
     }
     last = TVectorRecord{kRecLinePoint, r.x, r.y, float(z)};
   }
+  assert(int32_t(path.size()) <= kResampledPathCapacity);
   return int32_t(path.size()) >= kPathFewestRecords;
 }
 
@@ -177,6 +178,7 @@ TExtentsPair PathBox(const std::vector<TPathRecord>& path) {
 int16_t ComputePathReliefFloat(const TVectorRecord* records, int32_t count, TPathReliefParams p) {
   QuietFileError = 0;
   const bool settled = SettlePathReliefParams(p);
+  assert(!settled || p.profileKind < kPathProfileKinds);
   auto c = std::make_unique<THeightStampContext>();
   InitHeightContext(*c);
   std::vector<TPathRecord> path;

@@ -37,6 +37,9 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
 
 bool IsStandardPatternProfile(const std::string& name) { return !name.empty() && name[0] == '#'; }
 
+// The two kinds' own standard profiles are standard names.
+static_assert(kMasonryDefaultProfile[0] == '#' && kGridDefaultProfile[0] == '#');
+
 }  // namespace
 
 void TakeStoredPatternProfile(std::string& name, const char* standardName) {
