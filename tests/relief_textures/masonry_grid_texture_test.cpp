@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/main_window.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/operation_dispatch.h"
@@ -116,6 +117,21 @@ TEST_F(Pattern, AMissingProfileOrAPatternTooLargeMergesNothing) {
     ComputeGrid(c.profile, g, false);
     EXPECT_EQ(ErrorCode, 1) << c.what;
     EXPECT_EQ(Get("RELAR0.TMR"), before_) << c.what;
+  }
+  ErrorCode = 0;
+}
+
+TEST_F(Pattern, EscDuringTheStampLeavesTheReliefAsItWas) {
+  PutRecords(kVectorStoreName, Rectangle());
+  for (bool masonry : {true, false}) {
+    ErrorCode = 0;
+    Script("key Enter\n");  // yes, abort
+    PushKeyCode(27);
+    if (masonry) ComputeMasonry(kMasonryDefaultProfile, TMasonryParams{}, true);
+    else ComputeGrid(kGridDefaultProfile, TGridParams{}, true);
+    EXPECT_EQ(ErrorCode, 1) << masonry;
+    EXPECT_EQ(Get("RELAR0.TMR"), before_) << masonry;
+    EXPECT_FALSE(Exists(kReliefSafetyCopyName)) << masonry;
   }
   ErrorCode = 0;
 }
