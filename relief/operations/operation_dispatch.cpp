@@ -97,6 +97,7 @@ constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state)
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
 TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
+TReliefKindHook MasonryKindHook, GridKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -110,11 +111,11 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
-    KindNotBuilt(-984, kClassClosed),               // GITTER grid
+    KindThroughHook<GridKindHook>(-984, kClassClosed),  // GITTER woven grid
     KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
     // SURFA3 surface rising to a crest curve: the crest follows the contours, the edit splits it off first
     {-982, kAnySelectionState, GenerateCrestSurfaceRelief, EditCrestSurfaceOperation, ReplayCrestSurfaceOperation},
-    KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
+    KindThroughHook<MasonryKindHook>(-981, kClassClosed),  // RMAUER masonry
     // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
     {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture

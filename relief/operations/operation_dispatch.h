@@ -45,6 +45,8 @@ extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
 extern TReliefKindHook EllipseKindHook;          // ELLIPS
 extern TReliefKindHook HammerKindHook;           // HAMMER
+extern TReliefKindHook MasonryKindHook;          // RMAUER
+extern TReliefKindHook GridKindHook;             // GITTER
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

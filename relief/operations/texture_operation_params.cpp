@@ -34,9 +34,9 @@ std::array<TParamSlot, 9> ReliefInsertSlots(TReliefInsertParams& p, TInsertLineN
 }
 
 std::array<TParamSlot, 9> GridSlots(TGridParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit), ByteSlot(p.endShape),
-          ModeSlot(p.mode, 255)};
+  return WithThreeDecimals<9>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit),
+                               ByteSlot(p.endShape), ModeSlot(p.mode, 255)});
 }
 
 std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
@@ -45,8 +45,8 @@ std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
 }
 
 std::array<TParamSlot, 7> MasonrySlots(TMasonryParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)};
+  return WithThreeDecimals<7>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)});
 }
 
 std::array<TParamSlot, 4> SandSlots(TSandParams& p) {
@@ -117,10 +117,31 @@ void ReadReliefInsertParams(int32_t n, TReliefInsertParams& p, int16_t maxNameLe
   p.angle = float(double(v.degrees) * kDegree);
 }
 
-bool WriteGridParams(const std::string& vectorFile, const TGridParams& p) {
-  return WriteRecord(vectorFile, kKindGrid, p, GridSlots);
+namespace {
+
+// The grid and the masonry store an empty profile name as "leer".
+constexpr const char* kEmptyPatternProfile = "leer";
+
+template <typename TRecord>
+TRecord WithStoredProfileName(const TRecord& p) {
+  TRecord stored = p;
+  if (stored.profileName.empty()) stored.profileName = kEmptyPatternProfile;
+  return stored;
 }
-void ReadGridParams(int32_t n, TGridParams& p) { ReadRecord(n, kKindGrid, p, GridSlots); }
+template <typename TRecord>
+void TakeStoredProfileName(TRecord& p) {
+  if (p.profileName == kEmptyPatternProfile) p.profileName.clear();
+}
+
+}  // namespace
+
+bool WriteGridParams(const std::string& vectorFile, const TGridParams& p) {
+  return WriteRecord(vectorFile, kKindGrid, WithStoredProfileName(p), GridSlots);
+}
+void ReadGridParams(int32_t n, TGridParams& p) {
+  ReadRecord(n, kKindGrid, p, GridSlots);
+  TakeStoredProfileName(p);
+}
 
 bool WriteLineEngravingParams(const std::string& vectorFile, const TLineEngravingParams& p) {
   return WriteRecord(vectorFile, kKindLineEngraving, p, LineEngravingSlots);
@@ -130,9 +151,12 @@ void ReadLineEngravingParams(int32_t n, TLineEngravingParams& p) {
 }
 
 bool WriteMasonryParams(const std::string& vectorFile, const TMasonryParams& p) {
-  return WriteRecord(vectorFile, kKindMasonry, p, MasonrySlots);
+  return WriteRecord(vectorFile, kKindMasonry, WithStoredProfileName(p), MasonrySlots);
 }
-void ReadMasonryParams(int32_t n, TMasonryParams& p) { ReadRecord(n, kKindMasonry, p, MasonrySlots); }
+void ReadMasonryParams(int32_t n, TMasonryParams& p) {
+  ReadRecord(n, kKindMasonry, p, MasonrySlots);
+  TakeStoredProfileName(p);
+}
 
 bool WriteSandParams(const std::string& vectorFile, const TSandParams& p) {
   return WriteRecord(vectorFile, kKindSand, p, SandSlots);

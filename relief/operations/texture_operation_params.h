@@ -11,10 +11,11 @@
 //
 //   RELIEF  name, position x y z, scale x y z, angle (degrees in the line,
 //           radians here), mode (outside 0..254: 4)
-//   GITTER  profile, grid values 1-4, grid value 5 (byte), lower limit,
-//           end shape, mode (outside 0..255: 4)
+//   GITTER  profile ("leer" when empty), grid values 1-4, grid value 5
+//           (byte), lower limit, end shape, mode (outside 0..255: 4)
 //   LINGRA  profile, end shape, mode, lower limit, line kind
-//   RMAUER  profile, masonry values 1-3, lower limit, end shape, mode
+//   RMAUER  profile ("leer" when empty), masonry values 1-3, lower limit,
+//           end shape, mode
 //   SAND__  lower limit, scatter height, scatter density, mode
 //   ORNPKT  size, shape number (byte), mode, profile, lower limit
 //   STREKA  profile, flag, mode, lower limit, fill

@@ -7,6 +7,7 @@
 #include "relief/textures/cross_section_relief.h"
 #include "relief/textures/ellipse_relief.h"
 #include "relief/textures/hammer_texture.h"
+#include "relief/textures/masonry_grid_texture.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -21,4 +22,6 @@ void InstallReliefTextureKinds() {
   EllipseKindHook = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
                      ReplayEllipseOperation, EditEllipseRelief};
   HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
+  MasonryKindHook = {GenerateMasonryRelief, ReplayMasonry};
+  GridKindHook = {GenerateGridRelief, ReplayGrid};
 }

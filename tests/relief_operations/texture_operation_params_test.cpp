@@ -56,7 +56,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.fileName == relief.fileName && Same(r.position, relief.position) && Same(r.scale, relief.scale) &&
                 std::fabs(r.angle - relief.angle) < 1e-6f && r.mode == relief.mode;
        }},
-      {"GITTER \"G.PLI\" 7 8 9 10 11 1.5 1 2", [&] { return WriteGridParams(kVectorStoreName, grid); },
+      {"GITTER \"G.PLI\" 7.000 8.000 9.000 10.000 11.000 1.500 1.000 2.000", [&] { return WriteGridParams(kVectorStoreName, grid); },
        [&] {
          TGridParams r;
          ReadGridParams(1, r);
@@ -70,7 +70,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.profileName == engraving.profileName && r.endShape == engraving.endShape &&
                 r.mode == engraving.mode && r.lowerLimit == engraving.lowerLimit && r.lineKind == engraving.lineKind;
        }},
-      {"RMAUER \"M.PLI\" 4 3 2 1 1 7", [&] { return WriteMasonryParams(kVectorStoreName, masonry); },
+      {"RMAUER \"M.PLI\" 4.000 3.000 2.000 1.000 1.000 7.000", [&] { return WriteMasonryParams(kVectorStoreName, masonry); },
        [&] {
          TMasonryParams r;
          ReadMasonryParams(1, r);
