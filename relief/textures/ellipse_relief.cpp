@@ -17,6 +17,7 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "paths/path_ordering.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"

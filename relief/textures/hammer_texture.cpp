@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/program_random.h"
