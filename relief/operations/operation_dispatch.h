@@ -42,6 +42,7 @@ extern TReliefKindHook ChainKindHook;           // RKETTE
 extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
+extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -4,8 +4,6 @@
 #include "frame/not_yet_available.h"
 
 void PlaceDefaultEllipseRelief() { ShowNotYetAvailable(); }
-void SetUpLineEngraving() { ShowNotYetAvailable(); }
-void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
 void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }
 void GenerateHammerRelief() { ShowNotYetAvailable(); }

@@ -5,8 +5,6 @@
 #pragma once
 
 void PlaceDefaultEllipseRelief();
-void SetUpLineEngraving();
-void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
 void GenerateSurfaceEffectRelief();
 void GenerateHammerRelief();

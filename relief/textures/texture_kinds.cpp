@@ -5,6 +5,7 @@
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
+#include "relief/textures/line_engraving.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -16,4 +17,5 @@ void InstallReliefTextureKinds() {
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
+  LineEngravingKindHook = {LineEngravingKindEntry, ReplayLineEngraving};
 }
