@@ -124,7 +124,8 @@ constexpr int kLineEngravingFormWidth = 8, kLineEngravingFormDecimals = 3;
 constexpr int kSetUpProfileRow = 1, kSetUpParametersRow = 2, kSetUpKindRow = 3, kSetUpModeRows = 4,
               kSetUpLastRow = 9;
 constexpr int kEditProfileRow = 1, kEditEndsRow = 2, kEditLowerRow = 3, kEditMoveRow = 4, kEditScrollRow = 5,
-              kEditEnterRow = 6, kEditTableRow = 7, kEditModeRows = 8, kEditActiveRow = 14, kEditApplyRow = 15;
+              kEditEnterRow = 6, kEditTableRow = 7, kEditModeRows = 8, kEditActiveRow = 14,
+              kEditApplyRow = kLineEngravingEditApplyRow;
 
 void SetLineEngravingRow(TPopupList& list, int row, const std::string& caption, const char* picture) {
   assert(row >= 1 && row <= kPopupEntries);
@@ -157,6 +158,30 @@ void ShowEngravingProfilePreview(const std::string& name, const TPopupFrame& pan
   } else {
     ShowStandardProfilePreview(name, 0, box.x1, box.x2, box.y1, box.y2);
   }
+}
+
+void BuildLineEngravingSetUpPopup(const TLineEngravingSettings& s, TPopupList& list) {
+  BeginLineEngravingPopup(list, int16_t(DrawingArea.x1));
+  SetLineEngravingRow(list, kSetUpProfileRow, GetMessageText(kLineEngravingMsgChooseProfile, -39), "OEFFNEN");
+  SetLineEngravingRow(list, kSetUpParametersRow, GetMessageText(kLineEngravingMsgParameters, -39), "Parameter");
+  SetLineEngravingRow(list, kSetUpKindRow, GetMessageText(kLineEngravingMsgKind, -39) + GetLineKindSuffix(s.lineKind),
+                      GetLineKindPicture(s.lineKind));
+  AddCombineModeMenuRows(list, kSetUpModeRows, TReliefCombineMode(s.mode), true, false, "RelLinGravPar");
+}
+
+void BuildLineEngravingEditPopup(const TLineEngravingParams& params, TPopupList& list) {
+  BeginLineEngravingPopup(list, DrawingArea.x2);
+  SetLineEngravingRow(list, kEditProfileRow, GetMessageText(kLineEngravingMsgChooseProfile, -39), "OEFFNEN");
+  SetLineEngravingRow(list, kEditEndsRow, GetMessageText(kLineEngravingMsgEnds, -39),
+                      params.endShape == 1 ? "RELENDRUND" : "RELENDGLATT");
+  SetLineEngravingRow(list, kEditLowerRow,
+                      GetMessageText(kLineEngravingMsgLower, -39) + " " + FormatParamNumber(params.lowerLimit),
+                      "GrenzeUnten");
+  SetLineEngravingRow(list, kEditMoveRow, GetMessageText(kLineEngravingMsgMove, -39), "POSVERSC");
+  SetLineEngravingRow(list, kEditScrollRow, GetMessageText(kLineEngravingMsgScrollZ, -39), "ScrollZ");
+  SetLineEngravingRow(list, kEditEnterRow, GetMessageText(kLineEngravingMsgEnterZ, -39), "ZEIGEPOS3DZ");
+  SetLineEngravingRow(list, kEditTableRow, GetMessageText(kLineEngravingMsgTable, -39), "TEXEDIT");
+  AddCombineModeMenuRows(list, kEditModeRows, TReliefCombineMode(params.mode), false, true, "Eingabe");
 }
 
 bool AskLineEngravingParameters(TLineEngravingSettings& s) {
@@ -197,12 +222,7 @@ void SetUpLineEngraving() {
   int row = 0;
   for (;;) {
     TPopupList list;
-    BeginLineEngravingPopup(list, int16_t(DrawingArea.x1));
-    SetLineEngravingRow(list, kSetUpProfileRow, GetMessageText(kLineEngravingMsgChooseProfile, -39), "OEFFNEN");
-    SetLineEngravingRow(list, kSetUpParametersRow, GetMessageText(kLineEngravingMsgParameters, -39), "Parameter");
-    SetLineEngravingRow(list, kSetUpKindRow, GetMessageText(kLineEngravingMsgKind, -39) + GetLineKindSuffix(s.lineKind),
-                        GetLineKindPicture(s.lineKind));
-    AddCombineModeMenuRows(list, kSetUpModeRows, TReliefCombineMode(s.mode), true, false, "RelLinGravPar");
+    BuildLineEngravingSetUpPopup(s, list);
     ShowPopupMenu(list);
     row = list.result;
     if (row <= 0 || row > kSetUpLastRow) break;
@@ -309,18 +329,7 @@ void EditLineEngraving() {
   int row = 0;
   for (;;) {
     TPopupList list;
-    BeginLineEngravingPopup(list, DrawingArea.x2);
-    SetLineEngravingRow(list, kEditProfileRow, GetMessageText(kLineEngravingMsgChooseProfile, -39), "OEFFNEN");
-    SetLineEngravingRow(list, kEditEndsRow, GetMessageText(kLineEngravingMsgEnds, -39),
-                        params.endShape == 1 ? "RELENDRUND" : "RELENDGLATT");
-    SetLineEngravingRow(list, kEditLowerRow,
-                        GetMessageText(kLineEngravingMsgLower, -39) + " " + FormatParamNumber(params.lowerLimit),
-                        "GrenzeUnten");
-    SetLineEngravingRow(list, kEditMoveRow, GetMessageText(kLineEngravingMsgMove, -39), "POSVERSC");
-    SetLineEngravingRow(list, kEditScrollRow, GetMessageText(kLineEngravingMsgScrollZ, -39), "ScrollZ");
-    SetLineEngravingRow(list, kEditEnterRow, GetMessageText(kLineEngravingMsgEnterZ, -39), "ZEIGEPOS3DZ");
-    SetLineEngravingRow(list, kEditTableRow, GetMessageText(kLineEngravingMsgTable, -39), "TEXEDIT");
-    AddCombineModeMenuRows(list, kEditModeRows, TReliefCombineMode(params.mode), false, true, "Eingabe");
+    BuildLineEngravingEditPopup(params, list);
     ShowPopupMenu(list);
     row = list.result;
     if (row <= 0 || row >= kEditApplyRow) break;

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "model/vector_records.h"
+#include "relief/operations/texture_operation_params.h"
 #include "relief/textures/line_engraving_settings.h"
+#include "ui/popup_list.h"
 #include "ui/panels.h"
 
 // A name beginning with "#" through the standard profiles (with the spline
@@ -50,7 +52,16 @@ bool RebuildSplineLineInStore();
 // record count; false, the list as it was, when that failed.
 bool WriteBackEditedLine();
 
-// --- the commands ------------------------------------------------------------------------------
+// --- the commands ---------------------------------------------------------------------------
+// The popups of the settings (title "LINE - Grav" at the left, 160 pixels
+// below the graphic area's top: profile 1, parameters 2, line kind 3, the
+// modes 4-9, OK 10) and of the edit (at the right: profile 1, end shape 2,
+// lower limit 3, move 4, scroll Z 5, enter Z 6, table 7, modes 8-13,
+// active 14, apply 15).
+constexpr int kLineEngravingSetUpOkRow = 10;
+constexpr int kLineEngravingEditApplyRow = 15;
+void BuildLineEngravingSetUpPopup(const TLineEngravingSettings& s, TPopupList& list);
+void BuildLineEngravingEditPopup(const TLineEngravingParams& params, TPopupList& list);
 // Command 1742: the settings of new lines.
 void SetUpLineEngraving();
 // The form of the Z limits (2111 upper limit, 2112 current Z, 2113 Z step);

@@ -286,6 +286,29 @@ class LineEngraving : public texturetest::TextureWindow {
     s.zStep = step;
     WriteLineEngravingSettings(s);
   }
+  // A click on row (1-based) of a popup as it lays itself out.
+  static std::string ClickPopupRow(TPopupList& list, int row) {
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
+  static std::string ClickEditRow(int row, const TLineEngravingParams& p = {}) {
+    TPopupList list;
+    BuildLineEngravingEditPopup(p, list);
+    return ClickPopupRow(list, row);
+  }
+  static std::string ClickSetUpRow(int row, const TLineEngravingSettings& s = {}) {
+    TPopupList list;
+    BuildLineEngravingSetUpPopup(s, list);
+    return ClickPopupRow(list, row);
+  }
+  static std::string RightClickWorld(float x, float y) {
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+    return "move " + at + "\nclick " + at + " right\n";
+  }
   uint8_t keptResolution_ = 0;
 };
 
@@ -432,6 +455,103 @@ TEST_F(LineEngraving, APositionsLineDrawnWithTheMouseIsEngravedAndReplayed) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay engraves the same groove";
   EXPECT_TRUE(std::filesystem::exists(dir_ / "RO000001.TMR"));
+}
+
+// The settings dialog: the kind row steps 3 -> 1 -> 2, a mode row sets the
+// mode, OK writes the block; Esc leaves the block as it was.
+TEST_F(LineEngraving, TheSettingsDialogStepsTheKindAndKeepsItOnlyWhenLeftByARow) {
+  PutSettings(kLineSpline, 0.5f, 0.1f);
+  uint8_t before[kLineEngravingBlockBytes];
+  GetParamBlock(kLineEngravingBlock, before, kLineEngravingBlockBytes);
+  Script(ClickSetUpRow(3) + ClickSetUpRow(3) + "key Esc\n");
+  SetUpLineEngraving();
+  uint8_t after[kLineEngravingBlockBytes];
+  GetParamBlock(kLineEngravingBlock, after, kLineEngravingBlockBytes);
+  EXPECT_EQ(std::memcmp(before, after, kLineEngravingBlockBytes), 0) << "Esc keeps the block";
+  Script(ClickSetUpRow(3) + ClickSetUpRow(3) + ClickSetUpRow(4) + ClickSetUpRow(kLineEngravingSetUpOkRow));
+  SetUpLineEngraving();
+  TLineEngravingSettings s;
+  ReadLineEngravingSettings(s);
+  EXPECT_EQ(+s.lineKind, kLineFreehand);
+  EXPECT_EQ(+s.mode, kRelAdd);
+  EXPECT_EQ(+s.endShape, 1);
+  EXPECT_EQ(s.currentZ, 0.5f);
+  EXPECT_EQ(s.profileName, ProjectFolder() + "LIN.PLI");
+}
+
+// The list: a positions line (object 1) and a square after it (object 2).
+class LineEngravingEdit : public LineEngraving {
+ protected:
+  void PutList(const TRecs& line, const std::string& property) {
+    next_ = replaytest::Square(5, 5, 10, -1002);
+    PutRecords(replaytest::kListName, replaytest::Join({line, next_}));
+    Put(kPropertyStoreName, "#000001\r\n" + property + "\r\n#000002\r\nRELIEF \"A.HRL\" 0 0 0 1 1 1 0 4\r\n");
+    listBefore_ = Get(replaytest::kListName);
+    ASSERT_TRUE(CopyListObjectToStore(0));
+  }
+  TRecs next_;
+  std::string listBefore_;
+};
+
+const TRecs kPositions = {Rec(kRecContourStart, 8, 15, -1001), Rec(kRec3DPoint, 8, 15, 1),
+                          Rec(kRec3DPoint, 18, 15, 1.5f), Rec(kRec3DPoint, 28, 15, 2)};
+
+TEST_F(LineEngravingEdit, OnlyTheEndShapeChangedRewritesTheLineButNotTheRecords) {
+  PutList(kPositions, "LINGRA \"LIN.PLI\" 1 5 0 1");
+  Script(ClickEditRow(2) + ClickEditRow(kLineEngravingEditApplyRow));
+  EditLineEngraving();
+  EXPECT_EQ(LineOf(1), "LINGRA \"LIN.PLI\" 0 5 0 1");
+  EXPECT_TRUE(Get(replaytest::kListName) == listBefore_) << "nothing written back";
+  EXPECT_EQ(Records(kVectorStoreName).size(), 0u);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_) << "an edit does not engrave";
+  TLineEngravingSettings s;
+  ReadLineEngravingSettings(s);
+  EXPECT_EQ(+s.endShape, 0);
+  EXPECT_EQ(+s.lineKind, kLinePositions);
+}
+
+TEST_F(LineEngravingEdit, EscLeavesTheLineAndTheList) {
+  PutList(kPositions, "LINGRA \"LIN.PLI\" 1 5 0 1");
+  Script(ClickEditRow(2) + "key Esc\n");
+  EditLineEngraving();
+  EXPECT_EQ(LineOf(1), "LINGRA \"LIN.PLI\" 1 5 0 1");
+  EXPECT_TRUE(Get(replaytest::kListName) == listBefore_);
+}
+
+// A spline drawn at 5 curve points per span and edited at 12: a control
+// point's Z entered anew, the line rebuilt at 12 and put in its place; the
+// object after it stays byte for byte.
+TEST_F(LineEngravingEdit, ASplineEditedAtAnotherResolutionLeavesTheNextObjectWhole) {
+  const TRecs controls = {Rec(kRecContourStart, 2, 10, -1001), Rec(kRecLinePoint, 2, 10, 0.2f),
+                          Rec(kRecLinePoint, 10, 18, 0.4f), Rec(kRecLinePoint, 20, 10, 0.6f),
+                          Rec(kRecLinePoint, 30, 18, 0.8f)};
+  TRecs drawn = controls;
+  RebuildSplineLine(drawn, 5);
+  PutList(drawn, "LINGRA \"LIN.PLI\" 1 5 0 3");
+  ArcResolution = 12;
+  Script(ClickEditRow(6) + ClickWorld(20.2f, 10.1f) + "wait 20\ntext 0.9\nkey Enter\nwait 20\n" +
+         RightClickWorld(15, 25) + "wait 20\n" + ClickEditRow(kLineEngravingEditApplyRow));
+  EditLineEngraving();
+  TRecs want = controls;
+  want[3].z = 0.9f;
+  RebuildSplineLine(want, 12);
+  ASSERT_EQ(want.size(), size_t(1 + 2 + 3 * 12 + 3));
+  const std::string list = Get(replaytest::kListName);
+  const std::string wantBytes = replaytest::RecordBytes(want), nextBytes = replaytest::RecordBytes(next_);
+  ASSERT_EQ(list.size(), wantBytes.size() + nextBytes.size());
+  EXPECT_TRUE(list.substr(0, wantBytes.size()) == wantBytes) << "the line rebuilt at 12 with the new Z";
+  EXPECT_TRUE(list.substr(wantBytes.size()) == nextBytes) << "the next object whole";
+  EXPECT_EQ(LineOf(1), "LINGRA \"LIN.PLI\" 1 5 0 3");
+  EXPECT_EQ(LineOf(2), "RELIEF \"A.HRL\" 0 0 0 1 1 1 0 4");
+}
+
+TEST_F(LineEngraving, AnInactiveLineIsPassedOverByTheRecompute) {
+  PutRecords(kVectorStoreName, kPositions);
+  Put(kPropertyStoreName, "#000001\r\nLINGRA \"LIN.PLI\" 1 133 0 1\r\n");
+  ReplayLineEngraving(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "RO000001.TMR"));
 }
 
 }  // namespace
