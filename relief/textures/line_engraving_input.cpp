@@ -188,9 +188,35 @@ void ShowCurrentZText(const TLineEngravingSettings& s) {
   ShowTopBarText("ZAkt=" + FormatRealText(5, 2, s.currentZ) + " ZStep=" + FormatRealText(5, 2, s.zStep));
 }
 
+namespace {
+
+// The boxes beside the cursor save and restore the screen under them: the
+// crosshair (drawn in xor) is taken off first and drawn again after, so
+// that no piece of it is saved or put back.
+// A Z with 3 decimals, without leading blanks: it fits the box.
+std::string ZGaugeText(float z) {
+  std::string text = FormatRealText(8, 3, z);
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  return text;
+}
+
+void HideMouseCursor(bool& shown) {
+  shown = CursorShown;
+  if (shown) EraseMouseCursor();
+}
+
+void ShowMouseCursorAgain(bool shown) {
+  if (shown && !CursorShown) DrawMouseCursor(CursorX, CursorY);
+}
+
+}  // namespace
+
 void CloseZGauge() {
   if (!LineInput.boxOpen) return;
+  bool shown = false;
+  HideMouseCursor(shown);
   RestoreScreenRectBitmap(LineInput.boxX + 16, LineInput.boxY, LineInput.boxSaved);
+  ShowMouseCursorAgain(shown);
   LineInput.boxOpen = false;
   LineInput.boxX = LineInput.boxY = -1;
   LineInput.boxZ = NAN;
@@ -201,6 +227,8 @@ void ShowZGaugeAtCursor(const TLineEngravingSettings& s) {
   if (LineInput.boxOpen && sx == LineInput.boxX && sy == LineInput.boxY && s.currentZ == LineInput.boxZ) return;
   CloseZGauge();
   if (sx < 0 || sy < 0) return;
+  bool shown = false;
+  HideMouseCursor(shown);
   const int x1 = sx + 16, y1 = sy, x2 = sx + 90, y2 = sy + 15;
   SaveScreenRectBitmap(x1, y1, x2 + 1, y2 + 1, LineInput.boxSaved);
   LineInput.boxOpen = true;
@@ -212,7 +240,7 @@ void ShowZGaugeAtCursor(const TLineEngravingSettings& s) {
   FillScreenRect(x1, y1, x2, y2);
   DrawBevelFrame(x1, y1, x2, y2);
   SetPenColor(274);
-  DrawScreenText(sx + 30, sy + 4, FormatRealText(8, 3, s.currentZ));
+  DrawScreenText(sx + 30, sy + 4, ZGaugeText(s.currentZ));
   // The level bar: ZAkt against the upper limit.
   SetFillBrush(0, 261);
   FillScreenRect(x1 + 1, y1 + 1, x1 + 10, y2 - 1);
@@ -224,6 +252,7 @@ void ShowZGaugeAtCursor(const TLineEngravingSettings& s) {
     SetFillBrush(0, 12);
     FillScreenRect(x1 + 1, y1 + 1, x1 + 10, y1 + fill);
   }
+  ShowMouseCursorAgain(shown);
 }
 
 // --- drawing the line ------------------------------------------------------------------------------------
@@ -498,7 +527,7 @@ void DrawScrollBox(int x, int y, float z) {
   FillScreenRect(x, y, x + kScrollBoxWidth, y + kScrollBoxHeight);
   DrawBevelFrame(x, y, x + kScrollBoxWidth, y + kScrollBoxHeight);
   SetPenColor(274);
-  DrawScreenText(x + 8, y + 2, FormatRealText(8, 3, z));
+  DrawScreenText(x + 8, y + 2, ZGaugeText(z));
 }
 
 void ScrollOnePointZ(TLinePointTools& tools, TVectorRecord point, int32_t index) {
@@ -507,10 +536,13 @@ void ScrollOnePointZ(TLinePointTools& tools, TVectorRecord point, int32_t index)
   WorldToScreen(point.x, point.y, sx, sy);
   const int x = sx + 3, y = sy - 16 < DrawingArea.y1 ? sy + 4 : sy - 20;
   TBitmapHandle saved{};
+  bool shown = false;
+  HideMouseCursor(shown);
   SaveScreenRectBitmap(x, y, x + kScrollBoxWidth + 1, y + kScrollBoxHeight + 1, saved);
   const float before = point.z;
   float z = point.z;
   DrawScrollBox(x, y, z);
+  ShowMouseCursorAgain(shown);
   WaitForMouseRelease();
   ClearKeyBuffer();
   for (;;) {
@@ -523,11 +555,16 @@ void ScrollOnePointZ(TLinePointTools& tools, TVectorRecord point, int32_t index)
     }
     if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgUp) SetVerticalScrollPos(ScrollPosition - 1);
     if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanPgDn) SetVerticalScrollPos(ScrollPosition + 1);
-    if (tools.zStep > 0 && ScrollStepZ(LineInput.scrollRemembered, ScrollPosition, z, tools.zStep))
+    if (tools.zStep > 0 && ScrollStepZ(LineInput.scrollRemembered, ScrollPosition, z, tools.zStep)) {
+      HideMouseCursor(shown);
       DrawScrollBox(x, y, z);
+      ShowMouseCursorAgain(shown);
+    }
     if (MouseButtonState != 0 || ButtonResult != 0 || CursorKeyCode == kScrollEndKey || CloseRequested) break;
   }
+  HideMouseCursor(shown);
   RestoreScreenRectBitmap(x, y, saved);
+  ShowMouseCursorAgain(shown);
   WaitForMouseRelease();
   if (z != before && std::isfinite(z)) {
     point.z = z;
