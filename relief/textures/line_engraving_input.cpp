@@ -599,7 +599,8 @@ void EnterLinePointZ(TLinePointTools& tools) {
     const int column = std::max(sx, int32_t(0)) / 8 + 1;
     const int drawingHeight = DrawingArea.y2 - DrawingArea.y1;
     const int row = std::clamp(int(sy) - 80, 0, std::max(drawingHeight - 32, 0)) / 16;
-    float z = std::isfinite(found.z) ? std::clamp(found.z, -kPointZLimit, kPointZLimit) : 0.0f;
+    const float stored = found.z;  // a copy: the packed record gives no aligned float
+    float z = std::isfinite(stored) ? std::clamp(stored, -kPointZLimit, kPointZLimit) : 0.0f;
     uint8_t exitCode = 0;
     RunSpinValuePopup(GetMessageText(kMsgPointZ, -39), column, row, false, z, -kPointZLimit, kPointZLimit,
                       tools.zStep, 3, exitCode);
