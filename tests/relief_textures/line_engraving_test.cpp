@@ -554,6 +554,104 @@ TEST_F(LineEngraving, AnInactiveLineIsPassedOverByTheRecompute) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "RO000001.TMR"));
 }
 
+// A positions line ended with Esc takes the point under the cursor as its
+// last; a first point given with the right button ends the command with
+// nothing stored and nothing engraved.
+TEST_F(LineEngraving, APositionsLineEndedByEscGetsItsLastPointAndARightFirstPointNone) {
+  PutFlatRelief();
+  PutSettings(kLinePositions, 1, 0.5f);
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(20, 10, sx, sy);
+  Script(ClickWorld(8, 15) + ClickWorld(14, 15) + "move " + std::to_string(sx) + " " + std::to_string(sy) +
+         "\nwait 20\nkey Esc\n");
+  CreateLineEngraving();
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_NEAR(float(list[3].x), 20, 0.07f);
+  EXPECT_NEAR(float(list[3].y), 10, 0.07f);
+  EXPECT_EQ(list[3].type, kRec3DPoint);
+  EXPECT_NE(Get("RELAR0.TMR"), before_);
+
+  Put(replaytest::kListName, "");
+  PutFlatRelief();
+  CreateEmptyPropertyStore();
+  Script(RightClickWorld(8, 15));
+  CreateLineEngraving();
+  EXPECT_EQ(Get(replaytest::kListName), "");
+  EXPECT_EQ(Records(kVectorStoreName).size(), 0u);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_EQ(LineOf(1), "");
+}
+
+// Two freehand strokes, each given its linear Z course in the form, and an
+// Esc for a third: one start, one pen-up, the courses' heights, the groove
+// (numpy) along both strokes.
+TEST_F(LineEngraving, TwoFreehandStrokesThroughTheRecorderAndTheZCourse) {
+  PutFlatRelief();
+  PutSettings(kLineFreehand, 1, 0.5f);
+  auto stroke = [](float x1, float y, float x2) {
+    std::string s;
+    int16_t ax = 0, ay = 0;
+    WorldToScreen(x1, y, ax, ay);
+    s += "move " + std::to_string(ax) + " " + std::to_string(ay) + "\npress " + std::to_string(ax) + " " +
+         std::to_string(ay) + " left\n";
+    for (int i = 1; i <= 4; ++i) {
+      int16_t bx = 0, by = 0;
+      WorldToScreen(x1 + (x2 - x1) * float(i) / 4, y, bx, by);
+      s += "move " + std::to_string(bx) + " " + std::to_string(by) + "\nwait 20\n";
+    }
+    int16_t ex = 0, ey = 0;
+    WorldToScreen(x2, y, ex, ey);
+    return s + "release " + std::to_string(ex) + " " + std::to_string(ey) + " left\n";
+  };
+  Script(stroke(5, 8, 25) + "text 1\nkey Enter\ntext 2\nkey F1\n" + stroke(5, 20, 30) +
+         "text 0.5\nkey Enter\ntext 0.5\nkey F1\n" + "wait 20\nkey Esc\n");
+  CreateLineEngraving();
+  EXPECT_EQ(LineOf(1), "LINGRA \"LIN.PLI\" 1 5 0 2");
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_GE(list.size(), 6u);
+  int starts = 0, penUps = 0;
+  float highest = 0;
+  for (const TVectorRecord& r : list) {
+    starts += r.type == kRecContourStart;
+    penUps += r.type == kRecLinePoint && r.z == kPenUpZ;
+    if (r.type == kRec3DPoint) highest = std::max(highest, float(r.z));
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(penUps, 1);
+  EXPECT_NEAR(highest, 2, 1e-4) << "the first stroke's course ends at 2";
+  TLineEngravingSettings kept;
+  ReadLineEngravingSettings(kept);
+  EXPECT_EQ(kept.courseStartZ, 0.5f);
+  EXPECT_EQ(kept.courseEndZ, 0.5f);
+  Put("LINE.TMP", replaytest::RecordBytes(list));
+  std::vector<std::string> lines;
+  EXPECT_TRUE(Check({"engraving", HostOf("RELAR0.TMR"), HostOf("BEFORE.TMR"), HostOf("LINE.TMP"),
+                     HostOf("PROJECT/LIN.PLI"), "5"}, &lines));
+  EXPECT_EQ(NumberAfter(lines, "deepest"), 200);
+}
+
+// The point table of 25 points: one page forward makes point 10 current,
+// its X typed anew, F1 confirms; Esc in a field keeps its value, "Abbruch"
+// by the cancel code leaves the points.
+TEST_F(LineEngraving, ThePointTablePagesToPointTenAndConfirms) {
+  std::vector<TVectorRecord> points;
+  for (int i = 0; i < 25; ++i) points.push_back(Rec(kRec3DPoint, float(i), float(2 * i), 0.1f * float(i)));
+  std::vector<TVectorRecord> edited = points;
+  Script("key PgDn\ntext 7.5\nkey Enter\ntext 8.25\nkey Enter\nkey F1\n");
+  ASSERT_TRUE(RunPointTableEditor("Tabelle", edited));
+  for (int i = 0; i < 25; ++i) {
+    const float x = i == 10 ? 7.5f : float(i), y = i == 10 ? 8.25f : float(2 * i);
+    EXPECT_EQ(float(edited[size_t(i)].x), x) << i;
+    EXPECT_EQ(float(edited[size_t(i)].y), y) << i;
+    EXPECT_FLOAT_EQ(float(edited[size_t(i)].z), 0.1f * float(i)) << i;
+  }
+  edited = points;
+  Script("text 99\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(RunPointTableEditor("Tabelle", edited));
+  EXPECT_TRUE(replaytest::RecordBytes(edited) == replaytest::RecordBytes(points));
+}
+
 }  // namespace
 
 }  // namespace line_engraving_test
