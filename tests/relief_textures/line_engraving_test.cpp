@@ -652,6 +652,45 @@ TEST_F(LineEngraving, ThePointTablePagesToPointTenAndConfirms) {
   EXPECT_TRUE(replaytest::RecordBytes(edited) == replaytest::RecordBytes(points));
 }
 
+// A spline drawn with the mouse at 6 curve points per span: three points
+// after the first, the last with the right button, give 3 x 6 curve points
+// and control records at the second, third and fourth point (after the
+// first span when the fourth point came, after the last two at the end);
+// ended at its third point it keeps only the records of its first.
+TEST_F(LineEngraving, ASplineDrawnWithTheMouseHasThreeSpansOrOnlyItsFirstPoint) {
+  PutFlatRelief();
+  PutSettings(kLineSpline, 0.5f, 0.25f);
+  ArcResolution = 6;
+  Script(ClickWorld(5, 10) + "wait 20\nkey =\nwait 20\n" + ClickWorld(12, 15) + ClickWorld(20, 10) +
+         RightClickWorld(28, 15));
+  CreateLineEngraving();
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), size_t(1 + 2 + 3 * 6 + 3));
+  const size_t controls[] = {2, 9, 16, 23};
+  const float x[] = {5, 12, 20, 28}, z[] = {0.5f, 0.75f, 0.75f, 0.75f};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list[controls[i]].type, kRecLinePoint) << i;
+    EXPECT_NEAR(float(list[controls[i]].x), x[i], 0.07f) << i;
+    EXPECT_EQ(float(list[controls[i]].z), z[i]) << i;
+  }
+  int curve = 0;
+  for (const TVectorRecord& r : list) curve += r.type == kRec3DPoint;
+  EXPECT_EQ(curve, 1 + 18);
+  EXPECT_EQ(LineOf(1), "LINGRA \"LIN.PLI\" 1 5 0 3");
+  EXPECT_NE(Get("RELAR0.TMR"), before_);
+
+  Put(replaytest::kListName, "");
+  CreateEmptyPropertyStore();
+  Script(ClickWorld(5, 10) + ClickWorld(12, 15) + RightClickWorld(20, 10));
+  CreateLineEngraving();
+  const TRecs first = Records(replaytest::kListName);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0].type, kRecContourStart);
+  EXPECT_EQ(first[1].type, kRec3DPoint);
+  EXPECT_EQ(first[2].type, kRecLinePoint);
+  EXPECT_NEAR(float(first[2].x), 5, 0.07f);
+}
+
 }  // namespace
 
 }  // namespace line_engraving_test
