@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "cad/freehand.h"
+#include "cad/snapping.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
@@ -275,6 +276,11 @@ void DrawRubberBandLine(const TVectorRecord& from, float x, float y) {
 void HandleLinePointEvent(TLineEngravingSettings& s) {
   ButtonResult = 0;
   PollMouseCursor();
+  // The point snapped to the nearest drawing point when snapping is on.
+  TPointRecord snapped{};
+  SnapCursorPoint(snapped);
+  CursorPoint.x = snapped.x;
+  CursorPoint.y = snapped.y;
   if (WheelDelta != 0) {
     const int notches = WheelDelta / kWheelNotchUnits != 0 ? WheelDelta / kWheelNotchUnits : (WheelDelta > 0 ? 1 : -1);
     WheelDelta = 0;
@@ -312,8 +318,10 @@ TVectorRecord InputLinePoint(const std::string& prompt, bool band, const TVector
   }
   if (band) DrawRubberBandLine(from, shownX, shownY);
   const uint8_t type = LineInput.buttonState >= 4 ? 0 : kRecLinePoint;
+  // The point as the last step found it (snapped); the wait moves the cursor point.
+  const TVectorRecord given{type, CursorPoint.x, CursorPoint.y, s.currentZ};
   WaitForMouseRelease();
-  return TVectorRecord{type, CursorPoint.x, CursorPoint.y, s.currentZ};
+  return given;
 }
 
 bool InputFirstLinePoint(TLineEngravingSettings& s) {

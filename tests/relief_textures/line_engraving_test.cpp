@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "support/kept_globals.h"
 #include "model/property_store.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
@@ -689,6 +691,28 @@ TEST_F(LineEngraving, ASplineDrawnWithTheMouseHasThreeSpansOrOnlyItsFirstPoint) 
   EXPECT_EQ(first[1].type, kRec3DPoint);
   EXPECT_EQ(first[2].type, kRecLinePoint);
   EXPECT_NEAR(float(first[2].x), 5, 0.07f);
+}
+
+// With snapping on, a point given near a drawing point of the snap layer
+// is that point.
+TEST_F(LineEngraving, APointNearADrawingPointSnapsToItWhenSnappingIsOn) {
+  torvtest::TKeptGlobals kept;
+  kept.Keep(SnapRadius, SnapLayerSelector);
+  PutFlatRelief();
+  PutSettings(kLinePositions, 1, 0.5f);
+  const TRecs drawing = {Rec(kRecContourStart, 13, 13), Rec(kRecLinePoint, 27, 17)};
+  ASSERT_TRUE(WriteVectorRecords(BuildLayerFileName(0), drawing.data(), drawing.size(), false));
+  SnapLayerSelector = 0;
+  SnapRadius = 16;  // 2 mm at 8 pixels per millimetre
+  Script(ClickWorld(13.6f, 13.5f) + ClickWorld(21, 24) + RightClickWorld(26.4f, 16.4f));
+  CreateLineEngraving();
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(float(list[1].x), 13.0f);
+  EXPECT_EQ(float(list[1].y), 13.0f);
+  EXPECT_NEAR(float(list[2].x), 21, 0.07f) << "no drawing point near";
+  EXPECT_EQ(float(list[3].x), 27.0f);
+  EXPECT_EQ(float(list[3].y), 17.0f);
 }
 
 }  // namespace
