@@ -715,6 +715,44 @@ TEST_F(LineEngraving, APointNearADrawingPointSnapsToItWhenSnappingIsOn) {
   EXPECT_EQ(float(list[3].y), 17.0f);
 }
 
+// The point tools on the store: a point moved where the next click is (the
+// second point takes the start with it), a point's Z scrolled by the wheel
+// (rounded to the step first), each setting the modified flag; a right
+// click ends a tool without a change.
+TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
+  const TRecs line = {Rec(kRecContourStart, 8, 15, -1001), Rec(kRec3DPoint, 8, 15, 1), Rec(kRec3DPoint, 18, 15, 1.6f),
+                      Rec(kRec3DPoint, 28, 15, 2)};
+  PutRecords(kVectorStoreName, line);
+  TLinePointTools tools;
+  tools.zStep = 0.5f;
+  Script(RightClickWorld(18, 15));
+  MoveLinePoints(tools);
+  EXPECT_FALSE(tools.modified);
+  Script(ClickWorld(18.2f, 15.1f) + "wait 20\n" + ClickWorld(18, 20) + "wait 20\n" + ClickWorld(8.1f, 15) +
+         "wait 20\n" + ClickWorld(6, 12) + "wait 20\n" + RightClickWorld(0, 0));
+  MoveLinePoints(tools);
+  EXPECT_TRUE(tools.modified);
+  TRecs r = Records(kVectorStoreName);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_NEAR(float(r[2].x), 18, 0.07f);
+  EXPECT_NEAR(float(r[2].y), 20, 0.07f);
+  EXPECT_EQ(float(r[2].z), 1.6f) << "a move keeps the point's Z";
+  for (int i : {0, 1}) {
+    EXPECT_NEAR(float(r[size_t(i)].x), 6, 0.07f) << i;
+    EXPECT_NEAR(float(r[size_t(i)].y), 12, 0.07f) << i;
+  }
+  EXPECT_EQ(float(r[0].z), -1001.0f);
+
+  tools.modified = false;
+  Script(ClickWorld(18, 20) + "wait 20\nwheel 240\nwait 20\n" + ClickWorld(40, 40) + "wait 20\n" +
+         RightClickWorld(0, 0));
+  ScrollLinePointZ(tools);
+  EXPECT_TRUE(tools.modified);
+  r = Records(kVectorStoreName);
+  EXPECT_NEAR(float(r[2].z), 2.5f, 1e-5) << "1.6 rounds to 1.5, two notches up";
+  EXPECT_EQ(float(r[3].z), 2.0f);
+}
+
 }  // namespace
 
 }  // namespace line_engraving_test
