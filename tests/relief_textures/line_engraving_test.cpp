@@ -753,6 +753,27 @@ TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   EXPECT_EQ(float(r[3].z), 2.0f);
 }
 
+// The parameter form of the settings: the upper limit, the current Z and
+// the step stored, byte 275 the range in 256 levels; a cancelled form
+// changes nothing.
+TEST_F(LineEngraving, TheParameterFormStoresTheLimitsAndTheLevelUnit) {
+  PutSettings(kLineSpline, 0.5f, 0.1f);
+  Script(ClickSetUpRow(2) + "text 5\nkey Enter\ntext 0.3\nkey Enter\ntext 0.25\nkey F1\n" +
+         ClickSetUpRow(kLineEngravingSetUpOkRow));
+  SetUpLineEngraving();
+  TLineEngravingSettings s;
+  ReadLineEngravingSettings(s);
+  EXPECT_EQ(s.upperLimit, 5.0f);
+  EXPECT_EQ(s.currentZ, 0.3f);
+  EXPECT_EQ(s.zStep, 0.25f);
+  EXPECT_EQ(s.levelUnit, 5.0f / 256);
+  TLineEngravingSettings cancelled = s;
+  Script("text 7\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(AskLineEngravingParameters(cancelled));
+  EXPECT_EQ(cancelled.upperLimit, 5.0f);
+  EXPECT_EQ(cancelled.zStep, 0.25f);
+}
+
 }  // namespace
 
 }  // namespace line_engraving_test
