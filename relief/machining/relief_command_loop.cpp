@@ -80,6 +80,7 @@
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/ellipse_relief.h"
+#include "relief/textures/line_engraving.h"
 #include "relief/textures/relief_textures_standin.h"
 #include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"

@@ -98,6 +98,7 @@ constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state)
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
 TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
 TReliefKindHook MasonryKindHook, GridKindHook;
+TReliefKindHook LineEngravingKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -112,7 +113,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
     KindThroughHook<GridKindHook>(-984, kClassClosed),  // GITTER woven grid
-    KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
+    KindThroughHook<LineEngravingKindHook>(-983, kAnySelectionState),  // LINGRA line engraving (entry 0 edits)
     // SURFA3 surface rising to a crest curve: the crest follows the contours, the edit splits it off first
     {-982, kAnySelectionState, GenerateCrestSurfaceRelief, EditCrestSurfaceOperation, ReplayCrestSurfaceOperation},
     KindThroughHook<MasonryKindHook>(-981, kClassClosed),  // RMAUER masonry

@@ -47,6 +47,7 @@ extern TReliefKindHook EllipseKindHook;          // ELLIPS
 extern TReliefKindHook HammerKindHook;           // HAMMER
 extern TReliefKindHook MasonryKindHook;          // RMAUER
 extern TReliefKindHook GridKindHook;             // GITTER
+extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

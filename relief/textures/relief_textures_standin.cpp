@@ -3,7 +3,5 @@
 
 #include "frame/not_yet_available.h"
 
-void SetUpLineEngraving() { ShowNotYetAvailable(); }
-void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
 void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }

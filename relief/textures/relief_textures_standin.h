@@ -4,7 +4,5 @@
 // Callers: relief/machining/relief_command_loop.cpp.
 #pragma once
 
-void SetUpLineEngraving();
-void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
 void GenerateSurfaceEffectRelief();

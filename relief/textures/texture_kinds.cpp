@@ -8,6 +8,7 @@
 #include "relief/textures/ellipse_relief.h"
 #include "relief/textures/hammer_texture.h"
 #include "relief/textures/masonry_grid_texture.h"
+#include "relief/textures/line_engraving.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -24,4 +25,5 @@ void InstallReliefTextureKinds() {
   HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
   MasonryKindHook = {GenerateMasonryRelief, ReplayMasonry};
   GridKindHook = {GenerateGridRelief, ReplayGrid};
+  LineEngravingKindHook = {LineEngravingKindEntry, ReplayLineEngraving};
 }

@@ -56,6 +56,18 @@
       DISTANCE (plus half a cell diagonal) of a segment of STORE's paths
       (open or closed). Prints "changed N".
 
+  check_textures.py engraving RELIEF BEFORE LINE PROFILE MODE
+      RELIEF is BEFORE after a line engraving of the 3D line LINE (type 11
+      starts, type-12 points with their z, pen-up records start a new
+      path) with the profile curve PROFILE (x the distance from the line,
+      y the height) hung from its top, round ends, combined by MODE. Along
+      every segment the line's z runs linearly; a cell gets z - (top - p(d))
+      at its nearest point of the segment (ends and joints as discs), the
+      highest of all segments, where that is above 0.0005 and d within the
+      profile. Every cell may be one Z unit off; cells within 0.15 of the
+      profile's edge may hold anything up to the neighbouring values.
+      Prints "engraved N deepest D" (cells and the deepest cut in Z units).
+
 Exit 0 when everything matches, 1 with one line per difference (at most 20).
 """
 import os
@@ -388,6 +400,53 @@ def near_mode(argv):
     return 0 if ok else 1
 
 
+def line_paths(name):
+    rec = np.fromfile(name, dtype=VECTOR)
+    paths, path = [], []
+    for r in rec:
+        if r["type"] == 11 or (r["type"] == 10 and r["z"] <= -10000):
+            if path:
+                paths.append(path)
+            path = [(float(r["x"]), float(r["y"]), None)]
+        elif r["type"] == 12 and path:
+            path.append((float(r["x"]), float(r["y"]), float(r["z"])))
+    if path:
+        paths.append(path)
+    # A path's start takes the z of its first point.
+    return [[(x, y, z if z is not None else p[1][2] if len(p) > 1 else 0.0) for x, y, z in p] for p in paths]
+
+
+def engraving_mode(argv):
+    h, after = check_cylinder.grid(argv[2])
+    hb, before = check_cylinder.grid(argv[3])
+    px, py = check_cylinder.profile(argv[5])
+    mode = int(argv[6])
+    top, reach = py.max(), px.max()
+    x, y = check_cylinder.cell_centres(h)
+    stamp = np.full(x.shape, -np.inf)
+    edge = np.zeros(x.shape, dtype=bool)
+    for path in line_paths(argv[4]):
+        for (ax, ay, az), (bx, by, bz) in zip(path, path[1:]):
+            dx, dy = bx - ax, by - ay
+            squared = dx * dx + dy * dy
+            t = np.zeros(x.shape) if squared == 0 else np.clip(((x - ax) * dx + (y - ay) * dy) / squared, 0, 1)
+            d = np.hypot(x - (ax + t * dx), y - (ay + t * dy))
+            inside = d <= reach
+            hgt = np.where(inside, az + t * (bz - az) - (top - np.interp(np.minimum(d, reach), px, py)), -np.inf)
+            stamp = np.maximum(stamp, hgt)
+            edge |= np.abs(d - reach) < 0.15
+    z = np.float64(np.float32(h["zunit"]))
+    src = np.where(stamp > 0.0005, np.rint(stamp / z), check_relief.NO16).astype(np.int64)
+    want, _ = check_relief.merge16(src, before, mode, h["zunit"], hb["high"])
+    bad = (np.abs(after - want) > 1) & ~edge
+    ok = check_cylinder.report(np.argwhere(bad),
+                               lambda r, c: f"file row {r} column {c}: {after[r, c]} != {want[r, c]}")
+    changed = after != before
+    deepest = int((before - after).max()) if changed.any() else 0
+    print(f"engraved {int(changed.sum())} deepest {deepest}")
+    return 0 if ok else 1
+
+
 def main(argv):
     if len(argv) == 8 and argv[1] == "sand":
         return sand_mode(argv)
@@ -403,6 +462,8 @@ def main(argv):
         return hammerfloat_mode(argv)
     if len(argv) == 6 and argv[1] == "near":
         return near_mode(argv)
+    if len(argv) == 7 and argv[1] == "engraving":
+        return engraving_mode(argv)
     print(__doc__)
     return 2
 
