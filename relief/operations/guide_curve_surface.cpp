@@ -336,7 +336,8 @@ TGuidePoint GuideSectionPoint(const TGuidePoint& a, const TGuidePoint& c, double
   const double d = std::hypot(c.x - a.x, c.y - a.y);
   const double g = d / w;
   const double m = variable ? g : 1;
-  const double t = d > 0 ? g * px / d : 0;
+  // g px / d, taken as px / w: a corner on a row then lies exactly on it.
+  const double t = d > 0 ? px / w : 0;
   return {a.x + t * (c.x - a.x), a.y + t * (c.y - a.y), a.z + t * (c.z - a.z) + py * m + base};
 }
 
@@ -545,6 +546,7 @@ bool RunGuideSurfaceDialog(TGeneratorRun& run, TGuideSurfaceParams& p) {
 bool PickGuideContour(const char* prompt, std::vector<TVectorRecord>& records) {
   records.clear();
   ClearVectorStore();
+  ShowPromptLine(0, "", kGuidePromptBackground, kGuidePromptText);  // the last pick's prompt cleared
   ShowPromptLine(1, prompt, kGuidePromptBackground, kGuidePromptText);
   BeepSignal();
   SelectContoursWithMouse(kScratchStoreName, kGuideSelectFlags);

@@ -14,8 +14,8 @@
       part (shifted to 0) from ZY to Y2, falling from ZZ to 0; M is 1.
       Cells more than one cell inside the band in x, and between the guides,
       must match round(height / Z unit) within one unit (a row through a
-      quad corner taken a twentieth of a cell lower, the row on guide 1 not
-      checked); cells more than
+      quad corner may be taken a twentieth of a cell lower, the row on
+      guide 1 is not checked); cells more than
       one cell outside the band must be 0.
 
 Several checks may follow each other, separated by "--". Exit 0 when all
@@ -68,25 +68,29 @@ def check(args):
         px = p["x"].astype(float)
         corners = np.concatenate((y1 + (float(zy) - y1) * (px[: apex + 1] - px[0]) / (px[apex] - px[0]),
                                   float(zy) + (y2 - float(zy)) * (px[apex:] - px[apex]) / (px[-1] - px[apex])))
+    # Whether a row lies exactly on a corner depends on the last bit of its
+    # y: rows within 1e-4 of one may be taken either way.
     on = np.abs(ys[:, None] - corners[None, :]).min(axis=1) < 1e-4
-    ys_eval = np.where(on, ys - h["sy"] / 20, ys)
-    gx, gy = np.meshgrid(xs, ys_eval)
-    if zy == "none":
-        frac = (gy - y1) / (y2 - y1)
-        z = m * stretch(p, np.clip(frac, 0, 1)) + base
-    else:
-        zy, zz = float(zy), float(zz)
+
+    def heights(ys_eval):
+        gx, gy = np.meshgrid(xs, ys_eval)
+        if zy == "none":
+            frac = (gy - y1) / (y2 - y1)
+            return m * stretch(p, np.clip(frac, 0, 1)) + base
+        zyf, zzf = float(zy), float(zz)
         apex = int(np.flatnonzero(p["type"] == 16)[0])
         left, right = p[: apex + 1], p[apex:]
-        fl = np.clip((gy - y1) / (zy - y1), 0, 1)
-        fr = np.clip((gy - zy) / (y2 - zy), 0, 1)
-        z = np.where(gy <= zy, zz * fl + stretch(left, fl), zz * (1 - fr) + stretch(right, fr)) + base
-    want = np.rint(z / h["zu"]).astype(np.int64)
+        fl = np.clip((gy - y1) / (zyf - y1), 0, 1)
+        fr = np.clip((gy - zyf) / (y2 - zyf), 0, 1)
+        return np.where(gy <= zyf, zzf * fl + stretch(left, fl), zzf * (1 - fr) + stretch(right, fr)) + base
+
+    want = np.rint(heights(ys) / h["zu"]).astype(np.int64)
+    lowered = np.rint(heights(np.where(on, ys - h["sy"] / 20, ys)) / h["zu"]).astype(np.int64)
     # The row on guide 1 is lowered out of the band: it is not checked.
     rx, ry = np.meshgrid(xs, ys)
     inside = (rx > x0 + h["sx"]) & (rx < x1 - h["sx"]) & (ry > y1) & (ry <= y2)
     outside = (rx < x0 - h["sx"]) | (rx > x1 + h["sx"]) | (ry < y1 - h["sy"]) | (ry > y2 + h["sy"])
-    bad = inside & (np.abs(cells - want) > 1)
+    bad = inside & (np.abs(cells - want) > 1) & (np.abs(cells - lowered) > 1)
     out = []
     if bad.any():
         r, c = np.argwhere(bad)[0]
