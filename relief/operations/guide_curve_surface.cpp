@@ -507,6 +507,17 @@ void ActOnGuideSurfaceRow(TGeneratorRun& run, TGuideSurfaceParams& p, int row) {
   }
 }
 
+}  // namespace
+
+void BuildGuideSurfacePopup(TGeneratorRun& run, const TGuideSurfaceParams& p, TPopupList& list) {
+  BeginGeneratorPopup(kGuideSurfaceKind, list);
+  list.title = kGuideDialogTitle;
+  FillGuideSurfaceRows(p, list);
+  EndGeneratorPopup(kGuideSurfaceKind, run, list);
+}
+
+namespace {
+
 // The popup until OK (true) or cancel; the profile must load before OK is taken.
 bool RunGuideSurfaceDialog(TGeneratorRun& run, TGuideSurfaceParams& p) {
   run.mode = p.mode;
@@ -516,10 +527,7 @@ bool RunGuideSurfaceDialog(TGeneratorRun& run, TGuideSurfaceParams& p) {
   for (;;) {
     if (CloseRequested) break;
     TPopupList list;
-    BeginGeneratorPopup(kGuideSurfaceKind, list);
-    list.title = kGuideDialogTitle;
-    FillGuideSurfaceRows(p, list);
-    EndGeneratorPopup(kGuideSurfaceKind, run, list);
+    BuildGuideSurfacePopup(run, p, list);
     const int row = RunGeneratorPopup(list);
     if (row == 0) break;
     if (row < 0) continue;

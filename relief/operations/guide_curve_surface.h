@@ -37,6 +37,7 @@
 
 #include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
+#include "relief/operations/generator_frame.h"
 
 constexpr const char* kGuideSurfaceKeyword = "LEITKU";
 constexpr int kGuideResolutionDefault = 0;
@@ -125,5 +126,12 @@ bool ComputeGuideCurveSurface(const std::vector<TVectorRecord>& guide1, const st
                               bool interactive);
 
 // --- entry and replay ------------------------------------------------------------------------
+// The dialog ("Leitkurven Fläche"): rows 1 the guide profile, 2 the
+// resolution, 3 variable height, 4 the base height, 5 the target height,
+// the mode rows from 6 (modes 4, 5, 0, 2, 1, 8), 12 active, 13 OK. OK
+// needs a profile that gives points (message 2693 otherwise).
+void BuildGuideSurfacePopup(TGeneratorRun& run, const TGuideSurfaceParams& p, TPopupList& list);
+// mode 0 edits the operation in the store: its line rewritten on OK, its
+// contours as they are.
 void GenerateGuideCurveSurface(uint8_t mode);
 void ReplayGuideCurveSurface(int32_t n);

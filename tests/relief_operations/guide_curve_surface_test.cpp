@@ -355,6 +355,48 @@ TEST_F(GuideSurface, TheReplayComputesTheStoredObjectAndAnInactiveOneNothing) {
   EXPECT_EQ(kind->replay, &ReplayGuideCurveSurface);
 }
 
+// A click on row (1-based) of the dialog as it lays itself out.
+std::string ClickGuideRow(int row) {
+  TGeneratorRun run;
+  run.editing = true;
+  TPopupList list;
+  BuildGuideSurfacePopup(run, TGuideSurfaceParams{}, list);
+  const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+  const std::string at = std::to_string(layout.left + 40) + " " + std::to_string(layout.top + 4 + 24 + (row - 1) * 21 + 10);
+  return "move " + at + "\nclick " + at + " left\n";
+}
+
+TEST_F(GuideSurface, AnEditRewritesTheLineOnlyAndOkNeedsAProfile) {
+  constexpr int kVariableRow = 3, kOkRow = 13;
+  Profile("RIDGE.PLI", Ridge(5));
+  std::vector<TVectorRecord> parts[3] = {kGuide1, kGuide2, {}};
+  PutRecords(kVectorStoreName, JoinGuideSurfaceObject(parts));
+  TGuideSurfaceParams p;
+  p.profileName = "GONE.PLI";
+  p.mode = kRelCopy;
+  ASSERT_TRUE(WriteGuideSurfaceParams(kVectorStoreName, p));
+  const TRecs object = Records(kVectorStoreName);
+  PutRecords(replaytest::kListName, object);
+  const std::string line = LineOf(1);
+  // OK without a profile that loads: message 2693 and the dialog again; Esc cancels.
+  PutRecords(kVectorStoreName, object);
+  Script(ClickGuideRow(kOkRow) + "key Enter\n" + "key Esc\n");
+  GenerateGuideCurveSurface(0);
+  EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
+  EXPECT_EQ(LineOf(1), line);
+  EXPECT_TRUE(Records(kVectorStoreName).empty()) << "the store ends empty";
+  // With its profile: variable height off, OK rewrites the line; the list's object stays as it was.
+  p.profileName = "RIDGE.PLI";
+  PutRecords(kVectorStoreName, object);
+  ASSERT_TRUE(WriteGuideSurfaceParams(kVectorStoreName, p));
+  PutRecords(kVectorStoreName, object);
+  Script(ClickGuideRow(kVariableRow) + ClickGuideRow(kOkRow));
+  GenerateGuideCurveSurface(0);
+  EXPECT_EQ(LineOf(1), "LEITKU 0.000 0.000 0.000 0.000 0.000 \"RIDGE.PLI\"");
+  EXPECT_TRUE(Get(replaytest::kListName) == replaytest::RecordBytes(object));
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "an edit computes nothing";
+}
+
 TEST_F(GuideSurface, AReplayWithoutItsProfileNamesTheFile) {
   std::vector<TVectorRecord> parts[3] = {kGuide1, kGuide2, {}};
   PutRecords(kVectorStoreName, JoinGuideSurfaceObject(parts));

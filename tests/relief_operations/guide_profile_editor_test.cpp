@@ -177,7 +177,7 @@ class GuideEditor : public relieftest::ReliefWindowTest {
   TGuideEditorLayout layout_;
 };
 
-constexpr int kCancel = 1, kOk = 2, kHrField = 11, kHsField = 8;
+constexpr int kCancel = 1, kOk = 2, kOpen = 4, kHrField = 11, kHsField = 8;
 
 TEST_F(GuideEditor, ANewProfileStartsFromBlockFortyFiveAndOkWritesItsRecords) {
   EXPECT_EQ(Choose("", ClickAt(Box(kOk))), Project("LEITK0001.PLI"));
@@ -235,6 +235,14 @@ TEST_F(GuideEditor, AProfileCurveOfTheOtherEditorIsRefusedAndTheValuesKept) {
   EXPECT_FLOAT_EQ(g.rightHeight, 0);
   EXPECT_TRUE(Block45() == block);
   EXPECT_TRUE(Get("PROJECT/SPIE0001.PLI") == before) << "OK without a change writes nothing";
+  // The same file through "OEFFNEN": the message, the values kept, nothing written.
+  EXPECT_EQ(Choose("", ClickAt(Box(kOpen)) + "text SPIE0001.PLI\nkey Enter\nkey Enter\n" + ClickAt(Box(kOk))),
+            Project("SPIE0001.PLI"))
+      << "the opened file becomes the editor's name";
+  EXPECT_EQ(Count("Falscher Spiegelverlauf!"), 2) << Transcript();
+  EXPECT_FLOAT_EQ(Guide().apexHeight, 5);
+  EXPECT_TRUE(Block45() == block) << "the opened file is not kept in block 45";
+  EXPECT_TRUE(Get("PROJECT/SPIE0001.PLI") == before);
 }
 
 TEST_F(GuideEditor, CancelLeavesBlockFortyFiveAndTheFile) {
