@@ -267,6 +267,20 @@ TEST_F(GuideSurface, AZProfileThatMissesAStripTakesTheWholeProfileThereAndATarge
   EXPECT_EQ(CellAt(2, 15), 0) << "outside the band";
 }
 
+TEST_F(GuideSurface, EscStopsTheComputationWithTheReliefAsItWas) {
+  TGuideSurfaceParams p;
+  p.profileName = Profile("RIDGE.PLI", Ridge(5));
+  p.mode = kRelCopy;
+  Put("RELAR0.TMR", before_);
+  Script("key Enter\n");  // yes, abort
+  PushKeyCode(27);
+  ErrorCode = 0;
+  EXPECT_FALSE(ComputeGuideCurveSurface(kGuide1, kGuide2, {}, p, true));
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+}
+
 TEST_F(GuideSurface, HostileObjectsAndProfilesComputeNothingWrong) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   // Objects as the list may hold them: split, then computed.
