@@ -643,7 +643,11 @@ void GenerateGuideCurveSurface(uint8_t mode) {
     FinishReliefGenerator(run, false);
     return;
   }
-  PickGuideContour(kGuidePromptZ, parts[2]);
+  if (!PickGuideContour(kGuidePromptZ, parts[2]) && !parts[2].empty()) {
+    // A lone start is no Z profile: it goes back where it came from.
+    WriteVectorRecords(kScratchStoreName, parts[2].data(), parts[2].size(), true);
+    parts[2].clear();
+  }
   TGuideSurfaceParams p;
   if (!RunGuideSurfaceDialog(run, p)) {
     HandGuideContoursBack(parts);

@@ -411,6 +411,28 @@ TEST_F(GuideSurface, AnEditRewritesTheLineOnlyAndOkNeedsAProfile) {
   EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "an edit computes nothing";
 }
 
+TEST_F(GuideSurface, ANewOperationPicksItsGuidesAndACancelHandsThemBack) {
+  constexpr int kOkRow = 13;
+  const TRecs drawing = replaytest::Join({kGuide1, kGuide2});
+  PutRecords(kScratchStoreName, drawing);
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(20, 0, sx, sy);
+  const std::string right = "move " + std::to_string(sx) + " " + std::to_string(sy) + "\nclick " +
+                            std::to_string(sx) + " " + std::to_string(sy) + " right\n";
+  // Guide 1, guide 2, no Z profile; OK without a profile: message 2693; Esc cancels.
+  Script(ClickWorld(20, kY1) + ClickWorld(20, kY2) + right + ClickGuideRow(kOkRow) + "key Enter\nkey Esc\n");
+  GenerateGuideCurveSurface(1);
+  EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
+  const TRecs back = Records(kScratchStoreName);
+  ASSERT_EQ(back.size(), drawing.size()) << "both guides back in the drawing selection";
+  EXPECT_EQ(back[0].y, kY1);
+  EXPECT_EQ(back[2].y, kY2);
+  EXPECT_TRUE(Records(replaytest::kListName).empty());
+  EXPECT_TRUE(Records(kVectorStoreName).empty());
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+  EXPECT_EQ(Get(kPropertyStoreName).find("LEITKU"), std::string::npos);
+}
+
 TEST_F(GuideSurface, AReplayWithoutItsProfileNamesTheFile) {
   std::vector<TVectorRecord> parts[3] = {kGuide1, kGuide2, {}};
   PutRecords(kVectorStoreName, JoinGuideSurfaceObject(parts));
