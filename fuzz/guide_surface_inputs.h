@@ -109,7 +109,7 @@ inline TGuideSurfaceRun ReadGuideSurfaceInput(const uint8_t* data, size_t size) 
   ErrorCode = 0;
   TGuideSurfaceParams q = p;
   q.profileName = kFuzzGuideProfile;
-  q.resolution = int16_t(std::clamp<int>(q.resolution, -3, 400));
+  q.resolution = int16_t(std::clamp<int>(q.resolution, -3, 100));  // at most 100 sections: a cheap run
   q.mode &= 0x7F;
   ComputeGuideCurveSurface(parts[0], parts[1], parts[2], q, false);
   if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;

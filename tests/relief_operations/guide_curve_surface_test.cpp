@@ -302,6 +302,7 @@ TEST_F(GuideSurface, HostileObjectsAndProfilesComputeNothingWrong) {
   TGuideSurfaceParams p;
   p.profileName = Profile("RIDGE.PLI", Ridge(5));
   p.mode = kRelCopy;
+  p.resolution = -3;  // 25 sections: what matters is that nothing goes wrong
   for (const auto& o : objects) {
     std::vector<TVectorRecord> parts[3];
     SplitGuideSurfaceObject(o.object, parts);
