@@ -153,6 +153,7 @@ void SplitGuideSurfaceObject(const std::vector<TVectorRecord>& object, std::vect
       r.type = kRecContourStart;
       r.z = 0;
     }
+    assert(part >= 0 && part < 3);
     parts[part].push_back(r);
   }
 }
@@ -389,6 +390,7 @@ void RasteriseSurfaceQuad(TReliefGrid& g, const TGuideQuad& q, bool screen) {
       n = CrossQuadEdgesWithRow(q, y, xs, zs, corner);
     }
     if (n < 2) continue;
+    assert(n <= 4 && row >= 0 && row < int(h.rows));
     SortRowCrossings(xs, zs, n);
     SelectWorkRowIndex(g, row);
     WriteRowSpanHeights(g, screen ? WorldYToScreenRow(float(rowY)) : -1, float(xs[0]), float(xs[1]), float(zs[0]),

@@ -1,8 +1,8 @@
 // The guide-curve surface ("LEITKU", kind -959, command 1820): a band
 // between two picked guide curves. Cross-sections join sample k of guide 1
-// to sample k of guide 2; across each the guide profile (guide_profile_
-// editor.h) is stretched from guide 1 (profile x 0) to guide 2 (its last
-// x), and the band is rasterised quad by quad into the work buffer, each
+// to sample k of guide 2; across each the guide profile
+// (guide_profile_editor.h) is stretched from guide 1 (profile x 0) to
+// guide 2 (its last x), and the band is rasterised quad by quad into the work buffer, each
 // cell keeping the highest height that reaches it.
 //
 // A point of profile point p on a section from A to C (XY length D,
