@@ -33,6 +33,7 @@
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/grid_surface.h"
+#include "relief/operations/guide_curve_surface.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
@@ -139,7 +140,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
-    KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
+    {-959, kAnySelectionState, GenerateGuideCurveSurface, nullptr, ReplayGuideCurveSurface},  // LEITKU
     {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
 };
 
