@@ -275,7 +275,7 @@ const TReliefCommand kTable[] = {
     {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
-    {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},
+    {1805, 1805, "GenerateSurfaceEffectRelief", [] { NewOperation("FLAE3D"); }, 0},
     {1806, 1806, "ShowReliefLevelDialog", ShowReliefLevelDialog, 0},
     {1807, 1807, "New POLYRA", [] { NewOperation("POLYRA"); }, 0},
     {1808, 1808, "New SURFAR", [] { NewOperation("SURFAR"); }, 0},

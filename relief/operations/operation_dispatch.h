@@ -42,6 +42,8 @@ extern TReliefKindHook ChainKindHook;           // RKETTE
 extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
+extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
+extern TReliefKindHook SegmentAreaKindHook;      // STREKA
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -18,7 +18,8 @@
 //   SAND__  lower limit, scatter height, scatter density, mode
 //   ORNPKT  size, shape number (byte), mode, profile, lower limit
 //   STREKA  profile, flag, mode, lower limit, fill
-//   FLAE3D  Z scale, lower limit, mode, input values 1-3 (bytes), form, position
+//   FLAE3D  Z scale, lower limit, mode, H, angle A, angle B (degrees), form,
+//           level flag
 //   KORDEL  profile, cross gradient, cross distance, cross angle, lower limit, mode
 //   RKETTE  link radius, length, strength, middle part, joining (16-bit),
 //           equalising (16-bit), lower limit, mode, chain type (16-bit)
@@ -110,9 +111,9 @@ struct TSurfaceEffectParams {
   float zScale = 0.1f;
   float lowerLimit = -0.5f;
   uint8_t mode = 0;  // copy
-  float inputs[3] = {6, 10, 35};  // byte values
+  float inputs[3] = {6, 10, 35};  // H, angle A, angle B
   int16_t form = 0;      // 0, 1, 2
-  int16_t position = 0;  // 0, 1
+  int16_t position = 0;  // the level flag: 0, 1
 };
 
 struct TCordParams {

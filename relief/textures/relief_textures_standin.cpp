@@ -7,5 +7,4 @@ void PlaceDefaultEllipseRelief() { ShowNotYetAvailable(); }
 void SetUpLineEngraving() { ShowNotYetAvailable(); }
 void CreateLineEngraving() { ShowNotYetAvailable(); }
 void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
-void GenerateSurfaceEffectRelief() { ShowNotYetAvailable(); }
 void GenerateHammerRelief() { ShowNotYetAvailable(); }

@@ -8,5 +8,4 @@ void PlaceDefaultEllipseRelief();
 void SetUpLineEngraving();
 void CreateLineEngraving();
 void GenerateSegmentAreaRelief();
-void GenerateSurfaceEffectRelief();
 void GenerateHammerRelief();

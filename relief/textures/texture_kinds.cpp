@@ -7,6 +7,7 @@
 #include "relief/textures/cross_section_relief.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/spiral_relief.h"
+#include "relief/textures/surface_effect.h"
 #include "relief/textures/weave_strand_relief.h"
 
 void InstallReliefTextureKinds() {
@@ -16,4 +17,5 @@ void InstallReliefTextureKinds() {
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
+  SurfaceEffectKindHook = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
 }
