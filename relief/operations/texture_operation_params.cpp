@@ -60,7 +60,8 @@ std::array<TParamSlot, 5> OrnamentPointSlots(TOrnamentPointParams& p) {
 }
 
 std::array<TParamSlot, 5> SegmentAreaSlots(TSegmentAreaParams& p) {
-  return {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)};
+  return WithThreeDecimals<5>(
+      {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)});
 }
 
 std::array<TParamSlot, 8> SurfaceEffectSlots(TSurfaceEffectParams& p) {

@@ -17,7 +17,7 @@
 //   RMAUER  profile, masonry values 1-3, lower limit, end shape, mode
 //   SAND__  lower limit, scatter height, scatter density, mode
 //   ORNPKT  size, shape number (byte), mode, profile, lower limit
-//   STREKA  profile, flag, mode, lower limit, fill
+//   STREKA  profile, reserved byte, mode, lower limit, fill (three decimals)
 //   FLAE3D  Z scale, lower limit, mode, H, angle A, angle B (degrees), form,
 //           level flag
 //   KORDEL  profile, cross gradient, cross distance, cross angle, lower limit, mode
@@ -101,8 +101,8 @@ struct TOrnamentPointParams {
 
 struct TSegmentAreaParams {
   std::string profileName;
-  uint8_t flag = 1;
-  uint8_t mode = 4;
+  uint8_t flag = 1;  // reserved: kept as read, 1 for new operations
+  uint8_t mode = 4;  // a new operation stores 1 (the maximum)
   float lowerLimit = 0;
   uint8_t fill = 0;  // 1 filled
 };

@@ -6,5 +6,4 @@
 void PlaceDefaultEllipseRelief() { ShowNotYetAvailable(); }
 void SetUpLineEngraving() { ShowNotYetAvailable(); }
 void CreateLineEngraving() { ShowNotYetAvailable(); }
-void GenerateSegmentAreaRelief() { ShowNotYetAvailable(); }
 void GenerateHammerRelief() { ShowNotYetAvailable(); }

@@ -7,5 +7,4 @@
 void PlaceDefaultEllipseRelief();
 void SetUpLineEngraving();
 void CreateLineEngraving();
-void GenerateSegmentAreaRelief();
 void GenerateHammerRelief();

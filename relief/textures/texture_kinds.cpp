@@ -6,6 +6,7 @@
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
 #include "relief/textures/sand_texture.h"
+#include "relief/textures/segment_area.h"
 #include "relief/textures/spiral_relief.h"
 #include "relief/textures/surface_effect.h"
 #include "relief/textures/weave_strand_relief.h"
@@ -18,4 +19,5 @@ void InstallReliefTextureKinds() {
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
   SurfaceEffectKindHook = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
+  SegmentAreaKindHook = {GenerateSegmentAreaRelief, ReplaySegmentArea};
 }

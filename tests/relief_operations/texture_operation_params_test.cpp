@@ -91,7 +91,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.size == ornament.size && r.shape == ornament.shape && r.mode == ornament.mode &&
                 r.profileName == ornament.profileName && r.lowerLimit == ornament.lowerLimit;
        }},
-      {"STREKA \"S.PLI\" 2 1 0.25 1", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
+      {"STREKA \"S.PLI\" 2.000 1.000 0.250 1.000", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
        [&] {
          TSegmentAreaParams r;
          ReadSegmentAreaParams(1, r);
