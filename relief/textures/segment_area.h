@@ -45,8 +45,9 @@ constexpr double kSegmentShortest = 0.0001;
 // A band row whose crossings come out odd moves up by step Y / 20, at most
 // this many times.
 constexpr int kSegmentBandRetries = 6;
-// Records read from the store at a time.
-constexpr uint32_t kSegmentBlockRecords = 100000;
+// Records read from the store at a time: a checked block read moves at
+// most 65535 bytes.
+constexpr uint32_t kSegmentBlockRecords = 5000;
 
 // The dialog's rows: profile, fill, lower limit, OK.
 constexpr int kSegmentProfileRow = 1, kSegmentFillRow = 2, kSegmentLowerRow = 3, kSegmentOkRow = 4;

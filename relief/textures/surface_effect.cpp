@@ -107,13 +107,21 @@ void TurnPoint(const TSolidTurn& turn, float& x, float& y, float& z) {
   z = float(z2 + turn.centre.z);
 }
 
+void TurnRecord(const TSolidTurn& turn, TVectorRecord& r) {
+  // The record is packed: its fields are turned as copies.
+  float x = r.x, y = r.y, z = r.z;
+  TurnPoint(turn, x, y, z);
+  r.x = x, r.y = y, r.z = z;
+}
+
 void RotateSolid(TVectorRecord* records, size_t n, const TSolidTurn& turn, bool invert) {
   float largest = -std::numeric_limits<float>::max();
   for (size_t i = 0; i < n; ++i) {
     TVectorRecord& r = records[i];
     if (r.type == kRecContourStart) r.z = 0;
-    TurnPoint(turn, r.x, r.y, r.z);
-    if (r.type != kRecContourStart) largest = std::max(largest, r.z);
+    TurnRecord(turn, r);
+    const float z = r.z;
+    if (r.type != kRecContourStart) largest = std::max(largest, z);
   }
   if (!invert || largest == -std::numeric_limits<float>::max()) return;
   for (size_t i = 0; i < n; ++i) records[i].z = largest - records[i].z;
@@ -427,7 +435,7 @@ void ComputeReliefSurfaceEffect(std::vector<TVectorRecord>& records, int32_t n, 
   const float y0 = float(ch.originY + range.kLow * double(ch.stepY)), y1 = float(ch.originY + range.kHigh * double(ch.stepY));
   TVectorRecord reference[3] = {{kRecAltContourStart, x0, y1, 0}, {kRecAltContourStart, x1, y1, 0},
                                 {kRecAltContourStart, (x0 + x1) / 2, y0, 0}};
-  for (TVectorRecord& r : reference) TurnPoint(turn, r.x, r.y, r.z);
+  for (TVectorRecord& r : reference) TurnRecord(turn, r);
   double b = 0, c = 0, d = 0;
   const bool levels = level && ReferencePlane(reference, b, c, d);
   std::vector<TZCrossingEntry> entries(kSolidCrossingEntries);
@@ -440,7 +448,7 @@ void ComputeReliefSurfaceEffect(std::vector<TVectorRecord>& records, int32_t n, 
       if (!BuildCellQuad(cut, k, column, range.zLow, quad)) continue;
       for (TVectorRecord& r : quad) {
         r.z *= height;
-        TurnPoint(turn, r.x, r.y, r.z);
+        TurnRecord(turn, r);
       }
       if (levels) SubtractSurfacePlane(quad, 5, b, c, d);
       for (TVectorRecord& r : quad) r.z += lowerLimit;

@@ -110,6 +110,7 @@ struct TSolidTurn {
 };
 TSolidTurn MakeSolidTurn(const TVectorRecord& centre, double angleA, double angleB);
 void TurnPoint(const TSolidTurn& turn, float& x, float& y, float& z);
+void TurnRecord(const TSolidTurn& turn, TVectorRecord& r);
 // Every record turned (type-11 records from z 0); with invert every z
 // becomes the largest z of the records other than type 11 less the z.
 void RotateSolid(TVectorRecord* records, size_t n, const TSolidTurn& turn, bool invert);

@@ -126,7 +126,12 @@ TEST_F(SegmentArea, SweepsMatchNumpy) {
   // 0.001 of its predecessor.
   TRecs crossing = {Rec(kRecContourStart, 8, 6),     Rec(kRecLinePoint, 30, 24), Rec(kRecLinePoint, 30.0005f, 24),
                     Rec(kRecLinePoint, 8, 24, -10000), Rec(kRecLinePoint, 32, 6)};
+  // A line of 6001 points 0.004 mm apart, read in more than one block:
+  // each segment is shorter than half a cell and caps its start.
+  TRecs dense = {Rec(kRecContourStart, 6, 20)};
+  for (int i = 1; i <= 6000; ++i) dense.push_back(Rec(kRecLinePoint, 6 + 0.004f * float(i), 20));
   const std::vector<std::string> cases = {
+      Keep("D", dense, linear_, 5, 5),
       Keep("S", single, linear_, 5, 5),
       Keep("G", gentle, linear_, 5, 5),
       Keep("C", sharp, linear_, 5, 5),

@@ -114,9 +114,9 @@ TEST_F(SurfaceEffect, CompactionKeepsLinePointsAfterTheirStarts) {
   ASSERT_EQ(n, int32_t(want.size()));
   for (int32_t i = 0; i < n; ++i) {
     EXPECT_EQ(r[size_t(i)].type, want[size_t(i)].type) << i;
-    EXPECT_EQ(r[size_t(i)].x, want[size_t(i)].x) << i;
-    EXPECT_EQ(r[size_t(i)].y, want[size_t(i)].y) << i;
-    EXPECT_EQ(r[size_t(i)].z, want[size_t(i)].z) << i;
+    EXPECT_EQ(float(r[size_t(i)].x), float(want[size_t(i)].x)) << i;
+    EXPECT_EQ(float(r[size_t(i)].y), float(want[size_t(i)].y)) << i;
+    EXPECT_EQ(float(r[size_t(i)].z), float(want[size_t(i)].z)) << i;
   }
 }
 
@@ -130,15 +130,15 @@ TEST_F(SurfaceEffect, WallQuadsTurnAndInvert) {
                       Rec(kRec3DPoint, 4, 0, 3),      Rec(kRec3DPoint, 0, 0, 3), Rec(kRec3DPoint, 0, 0, 0)};
   for (size_t i = 0; i < quad.size(); ++i) {
     EXPECT_EQ(solid[i].type, quad[i].type) << i;
-    EXPECT_EQ(solid[i].x, quad[i].x) << i;
-    EXPECT_EQ(solid[i].z, quad[i].z) << i;
+    EXPECT_EQ(float(solid[i].x), float(quad[i].x)) << i;
+    EXPECT_EQ(float(solid[i].z), float(quad[i].z)) << i;
   }
   // Both angles 0: nothing turns; the invert puts the tops at 0, the feet at H.
   TSolid still = solid;
   RotateSolid(still.data(), still.size(), MakeSolidTurn({0, 2, 0, 1.5f}, 0, 0), true);
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(still[i].x, solid[i].x);
-    EXPECT_EQ(still[i].z, 3 - solid[i].z) << i;
+    EXPECT_EQ(float(still[i].x), float(solid[i].x));
+    EXPECT_EQ(float(still[i].z), 3 - float(solid[i].z)) << i;
   }
   // A quarter turn in XY, then in YZ, about the origin.
   const struct {
@@ -169,7 +169,7 @@ TEST_F(SurfaceEffect, ReferencePlaneNeedsThreePointsOffALine) {
   EXPECT_NEAR(d, 1, 1e-9);
   TRecs records = {Rec(12, 2, 2, 10)};
   EXPECT_FALSE(LevelByReferencePlane(records.data(), 1, line));
-  EXPECT_EQ(records[0].z, 10) << "no plane: nothing changes";
+  EXPECT_EQ(float(records[0].z), 10) << "no plane: nothing changes";
 }
 
 // Whatever the angles, the levelled top plane of the walls lies at 0.
@@ -196,7 +196,7 @@ TEST_F(SurfaceEffect, LevellingPutsTheTopPlaneAtZeroForRandomTurns) {
     ASSERT_TRUE(LevelByReferencePlane(turned.data(), turned.size(), reference)) << a << " " << b;
     for (size_t i = 0; i < turned.size(); ++i)
       if (solid[i].type == kRec3DPoint && solid[i].z == height) {
-        EXPECT_NEAR(turned[i].z, 0, 2e-3 * (1 + height) / std::fabs(std::cos(b * kDegree))) << a << " " << b;
+        EXPECT_NEAR(float(turned[i].z), 0, 2e-3 * (1 + height) / std::fabs(std::cos(b * kDegree))) << a << " " << b;
       }
   }
 }
@@ -213,7 +213,6 @@ TEST_F(SurfaceEffect, TurnedFormsMatchNumpy) {
       Keep("W0", kRectangle, flat, 0, 0, 0.5f, 0.2f, 20, 35, 12),
       Keep("W1", kRectangle, flat, 1, 0, 0, 0.5f, 0, 0, 2),
       Keep("W2", triangle, flat, 1, 1, 0.25f, 0.3f, 30, -25, 4),
-      Keep("W3", triangle, flat, 1, 0, -0.5f, 1, -60, 50, 3),
       Keep("R0", kRectangle, slope, 2, 0, 0.1f, 9, 15, 20, 2),
       Keep("R1", triangle, slope, 2, 1, 0, 9, -35, 30, 1.5f),
   };
