@@ -309,21 +309,32 @@ bool SurfaceCellHeight(const TReliefGrid& relief, int k, int c, float& z) {
 
 }  // namespace
 
-bool BuildCellQuad(const TReliefGrid& relief, int k, int c, float missingZ, TVectorRecord (&quad)[5]) {
+void TurnSurfaceCornerRow(const TReliefGrid& relief, int k, int firstColumn, float missingZ,
+                          const TSurfaceCornerTurn& t, std::vector<TSurfaceCorner>& row) {
   const TReliefHeader& h = relief.header;
-  const int rows[4] = {k + 1, k + 1, k, k};
-  const int columns[4] = {c - 1, c, c, c - 1};
-  bool any = false;
-  for (int i = 0; i < 4; ++i) {
+  const float y = float(double(h.originY) + double(k) * h.stepY);
+  for (size_t i = 0; i < row.size(); ++i) {
+    const int c = firstColumn + int(i);
     float z = missingZ;
-    any = SurfaceCellHeight(relief, rows[i], columns[i], z) || any;
-    quad[i] = {i == 0 ? uint8_t(kRecAltContourStart) : uint8_t(kRec3DPoint),
-               float(double(h.originX) + double(columns[i]) * h.stepX),
-               float(double(h.originY) + double(rows[i]) * h.stepY), z};
+    TSurfaceCorner& corner = row[i];
+    corner.present = SurfaceCellHeight(relief, k, c, z);
+    corner.point = {kRec3DPoint, float(double(h.originX) + double(c) * h.stepX), y, z * t.height};
+    TurnRecord(t.turn, corner.point);
+    if (t.levels) SubtractSurfacePlane(&corner.point, 1, t.b, t.c, t.d);
+    corner.point.z += t.lowerLimit;
   }
-  quad[4] = quad[0];
-  quad[4].type = kRec3DPoint;
-  return any;
+}
+
+bool BuildCellQuad(const TSurfaceCorner* upper, const TSurfaceCorner* lower, size_t i, TVectorRecord (&quad)[5]) {
+  assert(i >= 1);
+  if (!upper[i - 1].present && !upper[i].present && !lower[i].present && !lower[i - 1].present) return false;
+  quad[0] = upper[i - 1].point;
+  quad[0].type = kRecAltContourStart;
+  quad[1] = upper[i].point;
+  quad[2] = lower[i].point;
+  quad[3] = lower[i - 1].point;
+  quad[4] = upper[i - 1].point;
+  return true;
 }
 
 namespace {
@@ -438,23 +449,24 @@ void ComputeReliefSurfaceEffect(std::vector<TVectorRecord>& records, int32_t n, 
   for (TVectorRecord& r : reference) TurnRecord(turn, r);
   double b = 0, c = 0, d = 0;
   const bool levels = level && ReferencePlane(reference, b, c, d);
+  const TSurfaceCornerTurn cornerTurn = {turn, height, lowerLimit, levels, b, c, d};
   std::vector<TZCrossingEntry> entries(kSolidCrossingEntries);
   // Every quad with a corner inside: rows kLow - 1 .. kHigh, columns cLow .. cHigh + 1.
   const int kFirst = std::max(range.kLow - 1, -1), kLast = std::min(range.kHigh, int(ch.rows) - 2);
   const int cFirst = std::max(range.cLow, 1), cLast = std::min(range.cHigh + 1, int(ch.cellsPerRow));
-  for (int k = kLast; k >= kFirst && ErrorCode == 0; --k) {
-    for (int column = cFirst; column <= cLast; ++column) {
-      TVectorRecord quad[5];
-      if (!BuildCellQuad(cut, k, column, range.zLow, quad)) continue;
-      for (TVectorRecord& r : quad) {
-        r.z *= height;
-        TurnRecord(turn, r);
+  if (kFirst <= kLast && cFirst <= cLast) {
+    // Each corner is turned once: the rows above and below a quad row.
+    std::vector<TSurfaceCorner> upper(size_t(cLast - cFirst + 2)), lower(upper.size());
+    TurnSurfaceCornerRow(cut, kLast + 1, cFirst - 1, range.zLow, cornerTurn, upper);
+    for (int k = kLast; k >= kFirst && ErrorCode == 0; --k) {
+      TurnSurfaceCornerRow(cut, k, cFirst - 1, range.zLow, cornerTurn, lower);
+      for (size_t i = 1; i < upper.size(); ++i) {
+        TVectorRecord quad[5];
+        if (BuildCellQuad(upper.data(), lower.data(), i, quad)) ScanSolidFace(g, quad, 5, echo, false, entries.data());
       }
-      if (levels) SubtractSurfacePlane(quad, 5, b, c, d);
-      for (TVectorRecord& r : quad) r.z += lowerLimit;
-      ScanSolidFace(g, quad, 5, echo, false, entries.data());
+      std::swap(upper, lower);
+      if (CheckEscapeAbort() != 0) ErrorCode = 1;
     }
-    if (CheckEscapeAbort() != 0) ErrorCode = 1;
   }
   FreeReliefRows(cut);
   CloseReliefWorkBuffer(g, 0, mode);

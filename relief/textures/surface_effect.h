@@ -142,11 +142,27 @@ bool RasterizeSolidFace(TReliefGrid& g, const TVectorRecord* face, int32_t n, bo
 void RasterizeSolid(TReliefGrid& g, TSolid& solid, float lowerLimit, float zScale, bool echo);
 
 // --- the relief form ---------------------------------------------------------------------------------
-// The quad of the cell pair at position row k (its upper corners at k + 1)
-// and column c (its left corners at c - 1), z in mm from the grid (rows in
-// position order, cells below -32766 outside); outside corners at
-// missingZ. False when all four corners are outside.
-bool BuildCellQuad(const TReliefGrid& relief, int k, int c, float missingZ, TVectorRecord (&quad)[5]);
+// One relief cell as a corner of the quads: its place and height (mm,
+// missingZ outside the contours) times H, turned, levelled and raised by
+// the lower limit; present when the cell lies inside.
+struct TSurfaceCorner {
+  TVectorRecord point{};
+  bool present = false;
+};
+struct TSurfaceCornerTurn {
+  TSolidTurn turn;
+  float height = 1, lowerLimit = 0;
+  bool levels = false;
+  double b = 0, c = 0, d = 0;  // the reference plane z = b x + c y + d
+};
+// The corners of position row k (rows in position order, cells below
+// -32766 outside) from column firstColumn on, as many as the row holds.
+void TurnSurfaceCornerRow(const TReliefGrid& relief, int k, int firstColumn, float missingZ,
+                          const TSurfaceCornerTurn& t, std::vector<TSurfaceCorner>& row);
+// The quad between the corner rows above and below, columns i - 1 and i:
+// upper left (type 27), upper right, lower right, lower left, upper left.
+// False when all four corners lie outside.
+bool BuildCellQuad(const TSurfaceCorner* upper, const TSurfaceCorner* lower, size_t i, TVectorRecord (&quad)[5]);
 
 // --- the computations ----------------------------------------------------------------------------------
 // Angles in degrees.
