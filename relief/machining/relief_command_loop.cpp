@@ -81,7 +81,6 @@
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/ellipse_relief.h"
 #include "relief/textures/line_engraving.h"
-#include "relief/textures/relief_textures_standin.h"
 #include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
@@ -272,12 +271,12 @@ const TReliefCommand kTable[] = {
     {1786, 1786, "EditReliefBorder", EditReliefBorder, 0},
     {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},
     {1788, 1788, "RunReliefRoughingOnly", RunReliefRoughingOnly, kRefreshPathLayers},
-    {1800, 1800, "GenerateSegmentAreaRelief", GenerateSegmentAreaRelief, 0},
+    {1800, 1800, "GenerateSegmentAreaRelief", [] { NewOperation("STREKA"); }, 0},
     {1801, 1801, "GenerateScatteredShapesRelief", GenerateScatteredShapesRelief, 0},
     {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
-    {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},
+    {1805, 1805, "GenerateSurfaceEffectRelief", [] { NewOperation("FLAE3D"); }, 0},
     {1806, 1806, "ShowReliefLevelDialog", ShowReliefLevelDialog, 0},
     {1807, 1807, "New POLYRA", [] { NewOperation("POLYRA"); }, 0},
     {1808, 1808, "New SURFAR", [] { NewOperation("SURFAR"); }, 0},

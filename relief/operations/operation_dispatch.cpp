@@ -100,6 +100,7 @@ TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainK
 TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
 TReliefKindHook MasonryKindHook, GridKindHook;
 TReliefKindHook LineEngravingKindHook;
+TReliefKindHook SurfaceEffectKindHook, SegmentAreaKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -122,11 +123,11 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
-    KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
+    KindThroughHook<SegmentAreaKindHook>(-977, kAnySelectionState),  // STREKA segment area
     {-976, kAnySelectionState, GenerateAreaSmoothingRelief, nullptr, ReplayAreaSmoothingOperation},  // RSSKAL
     {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
-    KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
+    KindThroughHook<SurfaceEffectKindHook>(-973, kAnySelectionState),  // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
     KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves

@@ -48,6 +48,8 @@ extern TReliefKindHook HammerKindHook;           // HAMMER
 extern TReliefKindHook MasonryKindHook;          // RMAUER
 extern TReliefKindHook GridKindHook;             // GITTER
 extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
+extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
+extern TReliefKindHook SegmentAreaKindHook;      // STREKA
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -60,12 +60,15 @@ std::array<TParamSlot, 5> OrnamentPointSlots(TOrnamentPointParams& p) {
 }
 
 std::array<TParamSlot, 5> SegmentAreaSlots(TSegmentAreaParams& p) {
-  return {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)};
+  return WithThreeDecimals<5>(
+      {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)});
 }
 
 std::array<TParamSlot, 8> SurfaceEffectSlots(TSurfaceEffectParams& p) {
-  return {RealSlot(p.zScale),     RealSlot(p.lowerLimit), ModeSlot(p.mode),    ByteSlot(p.inputs[0]),
-          ByteSlot(p.inputs[1]),  ByteSlot(p.inputs[2]),  ByteSlot(p.form),    ByteSlot(p.position)};
+  // H and the two angles are numbers: a byte would turn an angle of -30
+  // or a height of 0.5 into 0 or 1.
+  return {RealSlot(p.zScale),     RealSlot(p.lowerLimit), ModeSlot(p.mode),    RealSlot(p.inputs[0]),
+          RealSlot(p.inputs[1]),  RealSlot(p.inputs[2]),  ByteSlot(p.form),    ByteSlot(p.position)};
 }
 
 std::array<TParamSlot, 6> CordSlots(TCordParams& p) {

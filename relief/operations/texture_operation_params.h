@@ -18,8 +18,9 @@
 //           end shape, mode
 //   SAND__  lower limit, scatter height, scatter density, mode
 //   ORNPKT  size, shape number (byte), mode, profile, lower limit
-//   STREKA  profile, flag, mode, lower limit, fill
-//   FLAE3D  Z scale, lower limit, mode, input values 1-3 (bytes), form, position
+//   STREKA  profile, reserved byte, mode, lower limit, fill (three decimals)
+//   FLAE3D  Z scale, lower limit, mode, H, angle A, angle B (degrees), form,
+//           level flag
 //   KORDEL  profile, cross gradient, cross distance, cross angle, lower limit, mode
 //   RKETTE  link radius, length, strength, middle part, joining (16-bit),
 //           equalising (16-bit), lower limit, mode, chain type (16-bit)
@@ -101,8 +102,8 @@ struct TOrnamentPointParams {
 
 struct TSegmentAreaParams {
   std::string profileName;
-  uint8_t flag = 1;
-  uint8_t mode = 4;
+  uint8_t flag = 1;  // reserved: kept as read, 1 for new operations
+  uint8_t mode = 4;  // a new operation stores 1 (the maximum)
   float lowerLimit = 0;
   uint8_t fill = 0;  // 1 filled
 };
@@ -111,9 +112,9 @@ struct TSurfaceEffectParams {
   float zScale = 0.1f;
   float lowerLimit = -0.5f;
   uint8_t mode = 0;  // copy
-  float inputs[3] = {6, 10, 35};  // byte values
+  float inputs[3] = {6, 10, 35};  // H, angle A, angle B
   int16_t form = 0;      // 0, 1, 2
-  int16_t position = 0;  // 0, 1
+  int16_t position = 0;  // the level flag: 0, 1
 };
 
 struct TCordParams {

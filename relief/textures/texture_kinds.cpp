@@ -10,7 +10,9 @@
 #include "relief/textures/masonry_grid_texture.h"
 #include "relief/textures/line_engraving.h"
 #include "relief/textures/sand_texture.h"
+#include "relief/textures/segment_area.h"
 #include "relief/textures/spiral_relief.h"
+#include "relief/textures/surface_effect.h"
 #include "relief/textures/weave_strand_relief.h"
 
 void InstallReliefTextureKinds() {
@@ -26,4 +28,6 @@ void InstallReliefTextureKinds() {
   MasonryKindHook = {GenerateMasonryRelief, ReplayMasonry};
   GridKindHook = {GenerateGridRelief, ReplayGrid};
   LineEngravingKindHook = {LineEngravingKindEntry, ReplayLineEngraving};
+  SurfaceEffectKindHook = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
+  SegmentAreaKindHook = {GenerateSegmentAreaRelief, ReplaySegmentArea};
 }

@@ -91,7 +91,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.size == ornament.size && r.shape == ornament.shape && r.mode == ornament.mode &&
                 r.profileName == ornament.profileName && r.lowerLimit == ornament.lowerLimit;
        }},
-      {"STREKA \"S.PLI\" 2 1 0.25 1", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
+      {"STREKA \"S.PLI\" 2.000 1.000 0.250 1.000", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
        [&] {
          TSegmentAreaParams r;
          ReadSegmentAreaParams(1, r);
@@ -212,7 +212,8 @@ TEST_F(TextureParams, ModeAndByteRanges) {
       {"ORNPKT 2 300 4", 0, [] { TOrnamentPointParams p; ReadOrnamentPointParams(1, p); return int(p.shape); }},
       {"ORNPKT 2 6.4 4", 6, [] { TOrnamentPointParams p; ReadOrnamentPointParams(1, p); return int(p.shape); }},
       {"LINGRA \"\" 1 300", 0, [] { TLineEngravingParams p; ReadLineEngravingParams(1, p); return int(p.mode); }},
-      {"FLAE3D 1 1 0 256 3", 0, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.inputs[0]); }},
+      {"FLAE3D 1 1 0 256 3", 256, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.inputs[0]); }},
+      {"FLAE3D 1 1 0 1 1 1 300 1", 0, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.form); }},
       {"RKETTE 1 1 1 1 1 1 0 1 32767", 0, [] { TChainParams p; ReadChainParams(1, p); return int(p.chainType); }},
       {"RKETTE 1 1 1 1 1 1 0 1 -32766", -32766, [] { TChainParams p; ReadChainParams(1, p); return int(p.chainType); }},
   };
