@@ -33,6 +33,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/spin_value.h"
+#include "view/character_cells.h"
 #include "view/redraw.h"
 
 namespace {

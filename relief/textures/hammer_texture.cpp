@@ -19,6 +19,7 @@
 #include "frame/quiet_files.h"
 #include "model/arcs_to_points.h"
 #include "model/vector_store.h"
+#include "paths/path_ordering.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"

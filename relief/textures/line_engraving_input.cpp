@@ -9,6 +9,7 @@
 
 #include "cad/freehand.h"
 #include "cad/snapping.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
@@ -102,7 +103,7 @@ namespace {
 
 constexpr int kLineSegmentColour = 12;
 constexpr int kRubberBandColour = 85;
-constexpr int kMarkerColour = 13;
+constexpr int kLineInputMarkerColour = 13;
 constexpr int kHighlightColour = 12;
 
 struct TLineInputState {
@@ -426,7 +427,7 @@ int32_t PickLinePoint(const std::string& prompt, TVectorRecord& found) {
 }  // namespace
 
 void DrawLinePointMarkers() {
-  SetDrawColorAndMode(kCopyMode, kMarkerColour);
+  SetDrawColorAndMode(kCopyMode, kLineInputMarkerColour);
   for (const TVectorRecord& r : LineStoreRecords()) DrawPointMarker(2, r.x, r.y);
 }
 
@@ -451,7 +452,7 @@ void DrawLinePointMarker(const TVectorRecord& record, int colour) {
   SetDrawColorAndMode(kCopyMode, colour);
   DrawPointMarker(7, record.x, record.y);
   if (colour == kHighlightColour) {
-    SetDrawColorAndMode(kCopyMode, kMarkerColour);
+    SetDrawColorAndMode(kCopyMode, kLineInputMarkerColour);
     DrawPointMarker(2, record.x, record.y);
   }
 }

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "model/record_stream.h"
 #include "model/vector_store.h"

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
