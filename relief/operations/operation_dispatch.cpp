@@ -87,6 +87,7 @@ constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
 TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
+TReliefKindHook AreaPatternKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -121,7 +122,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindThroughHook<ChainKindHook>(-966, kAnySelectionState),  // RKETTE chain
-    KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
+    KindThroughHook<AreaPatternKindHook>(-965, kAnySelectionState),  // MUSTFL pattern in an area
     KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
     KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture

@@ -42,6 +42,7 @@ extern TReliefKindHook ChainKindHook;           // RKETTE
 extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
+extern TReliefKindHook AreaPatternKindHook;      // MUSTFL
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -2,6 +2,7 @@
 #include "relief/textures/texture_kinds.h"
 
 #include "relief/operations/operation_dispatch.h"
+#include "relief/textures/area_pattern.h"
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
@@ -16,4 +17,5 @@ void InstallReliefTextureKinds() {
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
+  AreaPatternKindHook = {GenerateAreaPatternRelief, ReplayAreaPatternOperation};
 }
