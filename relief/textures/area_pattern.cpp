@@ -518,7 +518,6 @@ void AreaRows(const TGeneratorRun&, const TAreaPatternDialog& d, TPopupList& lis
   std::string yesNo;
   GetBooleanChoiceLabel(p.aroundContour != 0 ? 1 : 0, yesNo);
   SetGeneratorRow(list, kAreaAroundRow, AreaText(kMsgPatternAroundContour) + ":" + yesNo, "_UmKontur");
-  ShowAreaPatternPanel();
 }
 
 void AskAreaGridValues(TAreaPatternParams& p) {
@@ -598,6 +597,7 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
   }
   (void)run;
   AreaDialog = d;
+  ShowAreaPatternPanel();
 }
 
 TGeneratorOk AreaOk(TGeneratorRun&, TAreaPatternDialog& d) {
@@ -622,6 +622,11 @@ bool AreaRecord(TGeneratorRun& run, TAreaPatternDialog& d) {
   return WriteAreaPatternParams(kVectorStoreName, record);
 }
 
+void AreaOpenDialog(TGeneratorRun&, TAreaPatternDialog& d, bool) {
+  AreaDialog = d;
+  ShowAreaPatternPanel();
+}
+
 void AreaCloseDialog(TGeneratorRun&, TAreaPatternDialog&) {
   if (AreaPanelOpen) ClosePopupFrame(AreaPanel);
   AreaPanelOpen = false;
@@ -633,6 +638,7 @@ const TGeneratorKind AreaPatternKind = {kMsgAreaPatternTitle, "_RELMUSTERFL", kA
                                         kClassClosed,         false,          144};
 const TGeneratorSteps<TAreaPatternDialog> AreaPatternSteps = [] {
   TGeneratorSteps<TAreaPatternDialog> s{AreaInitialValues, AreaRows, AreaRow, AreaOk, AreaCompute, AreaRecord};
+  s.openDialog = AreaOpenDialog;
   s.closeDialog = AreaCloseDialog;
   s.beforeStore = AreaBeforeStore;
   return s;

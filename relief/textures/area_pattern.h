@@ -111,5 +111,7 @@ int16_t CheckAreaPatternFiles(const TAreaPatternDialog& d);
 // The name the operation keeps for the dialog's kind.
 std::string AreaPatternFileOfKind(const TAreaPatternDialog& d);
 
+extern const TGeneratorSteps<TAreaPatternDialog> AreaPatternSteps;
+
 void GenerateAreaPatternRelief(uint8_t flag);
 void ReplayAreaPatternOperation(int32_t n);

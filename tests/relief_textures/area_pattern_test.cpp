@@ -241,6 +241,45 @@ TEST_F(AreaPattern, TheReplayComputesOnceAndThenCombinesItsCopy) {
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
 }
 
+TEST_F(AreaPattern, ANewOperationWithoutItsProfileStaysInTheDialogAndEscCancels) {
+  PutRecords(kScratchStoreName, kSquare);
+  PutRecords(kVectorStoreName, {});
+  const int ok = kAreaModeRows + 8 + 1;
+  Script(ClickWorld(5, 15) + ClickKindRow(AreaPatternKind, AreaPatternSteps, ok) + "key Enter\nkey Esc\n");
+  ReliefOperationEntry("MUSTFL", 1, 0);
+  EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
+  EXPECT_EQ(LineOf(1), "");
+  EXPECT_EQ(Records(kScratchStoreName).size(), kSquare.size()) << "the contours handed back";
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+TEST_F(AreaPattern, AnEditTakesTheSpacingAndTheRecomputeUsesIt) {
+  TRecs chain = kSquare;
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nMUSTFL 1 4 4 1 1 0 0 1 1 1 \"DOME.PLI\" 0 1 0 0 0 0\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  TAreaPatternDialog stored;
+  stored.params.spacingX = stored.params.spacingY = 4;
+  stored.profileSlot1 = Project("DOME.PLI");
+  const int ok = kAreaModeRows + 8 + 1;
+  // Spacing Y typed to 5; OK.
+  Script(ClickKindRow(AreaPatternKind, AreaPatternSteps, kAreaSpacingYRow, stored, true) + "text 5\nkey Enter\n" +
+         ClickKindRow(AreaPatternKind, AreaPatternSteps, ok, stored, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(LineOf(1),
+            "MUSTFL 1.000 4.000 5.000 1.000 1.000 0.000 0.000 1.000 1.000 1.000 \"DOME.PLI\" 0.000 1.000 0.000 "
+            "0.000 0.000 0.000")
+      << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "editing does not compute";
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  // Rows every 5 mm from 25 - 2.5: the line at 22.5 lies between rows 22 and 23.
+  EXPECT_NEAR(Cell(15, 22), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
+  EXPECT_NEAR(Cell(15, 17), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
+  EXPECT_EQ(Cell(15, 20), 0);
+}
+
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
   const TReliefKind* kind = FindReliefKind(kKindAreaPattern);
   ASSERT_NE(kind, nullptr);
