@@ -378,23 +378,25 @@ std::string AreaPatternPictureName(int n) {
   return name;
 }
 
-void ChooseAreaPatternNumber(int16_t& kind) {
-  int16_t n = std::clamp<int16_t>(kind, 1, kAreaPatternLastKind);
+void ChoosePatternNumber(int16_t& kind, int16_t last, bool alongLine) {
+  int16_t n = std::clamp<int16_t>(kind, 1, last);
   TPopupFrame panel{};
   panel.right = DrawingArea.x2;
   panel.left = int16_t(DrawingArea.x2 - 208);
-  panel.top = int16_t(DrawingArea.y1 + 46);
+  panel.top = int16_t(DrawingArea.y1 + (alongLine ? 47 : 46));
   panel.bottom = int16_t(DrawingArea.y1 + 157);
+  const int insetX = alongLine ? 25 : 26, insetY = alongLine ? 4 : 6;
   OpenPopupFrame(panel);
   for (;;) {
     DrawShadedDialogPanel(panel.left, panel.top, panel.right, GetMessageText(kMsgPatternChooser, -39),
                           panel.bottom);
-    DrawTablePicture(kPatternPictureTable, AreaPatternPictureName(n), panel.left + 26, panel.top + 6 + 16,
-                     panel.right - panel.left - 52, panel.bottom - panel.top - 12 - 16);
+    DrawTablePicture(kPatternPictureTable, alongLine ? LinePatternPreviewName(n) : AreaPatternPictureName(n),
+                     panel.left + insetX, panel.top + insetY + 16, panel.right - panel.left - 2 * insetX,
+                     panel.bottom - panel.top - 2 * insetY - 16);
     TPopupList list;
     InitPopupList(list);
     list.x = DrawingArea.x2;
-    list.y = int16_t(panel.bottom + 4);
+    list.y = int16_t(DrawingArea.y1 + 157 + 4);
     list.title = GetMessageText(kMsgPatternChooser, -39);
     list.captions[0] = GetMessageText(kMsgPatternNext, -39);
     list.names[0] = "_PLUSNAECHSTE";
@@ -404,7 +406,7 @@ void ChooseAreaPatternNumber(int16_t& kind) {
     list.names[2] = "OK";
     ShowPopupMenu(list);
     if (list.result == 1) {
-      n = std::min<int16_t>(int16_t(n + 1), kAreaPatternLastKind);
+      n = std::min<int16_t>(int16_t(n + 1), last);
     } else if (list.result == 2) {
       n = std::max<int16_t>(int16_t(n - 1), 1);
     } else {
@@ -413,6 +415,14 @@ void ChooseAreaPatternNumber(int16_t& kind) {
     }
   }
   ClosePopupFrame(panel);
+}
+
+void ChooseAreaPatternNumber(int16_t& kind) { ChoosePatternNumber(kind, kAreaPatternLastKind, false); }
+
+std::string LinePatternPreviewName(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "FUP%03d.GIF", std::clamp(n, 0, 999));
+  return name;
 }
 
 // --- the dialog ----------------------------------------------------------------------------------------------------

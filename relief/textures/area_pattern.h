@@ -89,6 +89,10 @@ bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw);
 std::string AreaPatternPictureName(int n);
 // The numbered chooser with its preview: next, previous (1..66), OK.
 void ChooseAreaPatternNumber(int16_t& kind);
+// The same for 1..last with the previews of the area ("Fu") or the line
+// pattern ("FUP"); Esc keeps the kind.
+void ChoosePatternNumber(int16_t& kind, int16_t last, bool alongLine);
+std::string LinePatternPreviewName(int n);  // "FUP007.GIF"
 
 // Rows: method 1, kind 2, profile 3, spacing X 4, spacing Y 5, grid values
 // 6, angle 7, lower limit 8, around 9, mode rows from 10.

@@ -38,8 +38,8 @@ class AreaPattern : public texturetest::TextureWindow {
     Put("PROJECT/DOME.PLI", PointBytes(dome));
   }
   // The cell at (x, y) of the fixture relief (1 mm cells from (0, 0)).
-  int16_t Cell(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
+  int16_t Cell(int x, int y) const { return CellIn(Get("RELAR0.TMR"), x, y); }
+  static int16_t CellIn(const std::string& bytes, int x, int y) {
     int16_t v = 0;
     std::memcpy(&v, bytes.data() + 128 + (size_t(replaytest::kRows - 1 - y) * replaytest::kCols + size_t(x)) * 2, 2);
     return v;
@@ -89,6 +89,7 @@ TEST_F(AreaPattern, HatchLinesCarryTheProfileAndStopAtTheContours) {
     ASSERT_TRUE(ComputeAreaPattern(Hatch(kind, 4, Project("DOME.PLI")), false)) << kind;
     EXPECT_EQ(ErrorCode, 0);
     int raised = 0;
+    const std::string relief = Get("RELAR0.TMR");
     for (int y = 0; y < replaytest::kRows; ++y)
       for (int x = 0; x < replaytest::kCols; ++x) {
         const bool inside = x > 5 && x < 25 && y > 5 && y < 25;
@@ -98,7 +99,7 @@ TEST_F(AreaPattern, HatchLinesCarryTheProfileAndStopAtTheContours) {
         for (int line = first; line > -10 && line < 40; line += kind == 1 ? -4 : 4)
           d = std::min(d, std::fabs(double(across - line)));
         const int16_t want = inside && d < 1.5 ? int16_t(std::lround(std::sqrt(2.25 - d * d) / 0.01)) : 0;
-        const int16_t got = Cell(x, y);
+        const int16_t got = CellIn(relief, x, y);
         if (x >= 5 && x <= 25 && y >= 5 && y <= 25 && !inside) continue;  // on the contour
         EXPECT_NEAR(got, want, 2) << "kind " << kind << " at " << x << " " << y;
         raised += got > 0;
@@ -112,12 +113,13 @@ TEST_F(AreaPattern, AroundTheContoursThePatternCoversTheOutsideOnly) {
   p.aroundContour = 1;
   ASSERT_TRUE(ComputeAreaPattern(p, false));
   int outside = 0;
+  const std::string relief = Get("RELAR0.TMR");
   for (int y = 0; y < replaytest::kRows; ++y)
     for (int x = 0; x < replaytest::kCols; ++x) {
       if (x > 5 && x < 25 && y > 5 && y < 25) {
-        EXPECT_EQ(Cell(x, y), 0) << x << " " << y;
+        EXPECT_EQ(CellIn(relief, x, y), 0) << x << " " << y;
       }
-      if ((x < 5 || x > 25 || y < 5 || y > 25) && Cell(x, y) > 0) ++outside;
+      if ((x < 5 || x > 25 || y < 5 || y > 25) && CellIn(relief, x, y) > 0) ++outside;
     }
   EXPECT_GT(outside, 100);
 }
