@@ -87,7 +87,7 @@ constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
 TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
-TReliefKindHook AreaPatternKindHook;
+TReliefKindHook AreaPatternKindHook, LinePatternKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -127,7 +127,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
     KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
-    KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
+    KindThroughHook<LinePatternKindHook>(-960, kAnySelectionState),  // MUSTLI pattern along a line
     KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
     {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
 };

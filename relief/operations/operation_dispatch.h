@@ -43,6 +43,7 @@ extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
 extern TReliefKindHook AreaPatternKindHook;      // MUSTFL
+extern TReliefKindHook LinePatternKindHook;      // MUSTLI
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

@@ -3,6 +3,7 @@
 
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/area_pattern.h"
+#include "relief/textures/line_pattern.h"
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
@@ -18,4 +19,5 @@ void InstallReliefTextureKinds() {
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
   AreaPatternKindHook = {GenerateAreaPatternRelief, ReplayAreaPatternOperation};
+  LinePatternKindHook = {GenerateLinePatternRelief, ReplayLinePatternOperation};
 }
