@@ -1,12 +1,14 @@
 // One input of the pattern grids and the pattern in an area, shared by the
-// libFuzzer target and the corpus replay test. The first byte chooses:
-//   even: the grid builders. Then int32 kind, int32 seed and twelve floats
+// libFuzzer target and the corpus replay test. The first byte chooses (by
+// its value modulo 3):
+//   0: the grid builders. Then int32 kind, int32 seed and twelve floats
 //     (x1, y1, x2, y2, spacingX, spacingY, factorX, factorY, angle in
 //     radians, offsetX, offsetY, z), little-endian, missing bytes 0. Both
 //     builders run on them; what must hold: a grid that is built holds at
 //     most kPatternRecordLimit records, each of type 10, 11, 12 or 27 with
 //     finite coordinates; a refused grid leaves no record.
-//   odd: the pattern in an area replayed. Then three files, each two bytes
+//   1 and 2: the pattern in an area ("MUSTFL") or along a line ("MUSTLI")
+//     replayed. Then three files, each two bytes
 //     of length and its bytes: the property store "EIGENSCH.TMP" (object
 //     1's line), the vector store "VekAR1.TMP" and a profile curve "P.PLI"
 //     in the project folder.
@@ -28,6 +30,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/operation_params.h"
 #include "relief/textures/area_pattern.h"
+#include "relief/textures/line_pattern.h"
 #include "relief/textures/pattern_grids.h"
 #include "relief/textures/woven_grid_paths.h"
 #include "relief_texture_inputs.h"
@@ -56,7 +59,8 @@ inline bool PatternRecordsSound(const std::vector<TVectorRecord>& r, bool built)
 inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
   TPatternRun run;
   if (size == 0) return run;
-  run.grid = data[0] % 2 == 0;
+  run.grid = data[0] % 3 == 0;
+  const bool alongLine = data[0] % 3 == 2;
   if (run.grid) {
     uint8_t raw[56] = {};
     std::memcpy(raw, data + 1, std::min<size_t>(size - 1, sizeof raw));
@@ -99,8 +103,9 @@ inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
   plat::DeleteFileByName(kReliefSafetyCopyName);
   ErrorCode = 0;
   std::string text;
-  run.reached = ReadOperationParams(1, "MUSTFL", text);
-  ReplayAreaPatternOperation(1);
+  run.reached = ReadOperationParams(1, alongLine ? "MUSTLI" : "MUSTFL", text);
+  if (alongLine) ReplayLinePatternOperation(1);
+  else ReplayAreaPatternOperation(1);
   ErrorCode = 0;
   const std::string after = TextureFileBytes(name);
   run.changed = after != relief;

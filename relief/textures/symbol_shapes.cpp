@@ -298,6 +298,15 @@ void BuildSolidShapeOutline(std::vector<TVectorRecord>& records, TSolidOutline k
 
 namespace {
 
+// The element can be stamped: its size at least the least size, its centre
+// and turn finite, and size times each scale within the largest reach.
+bool ShapeElementUsable(float cx, float cy, float size, double turn, float scaleX, float scaleY) {
+  if (!(size >= kShapeLeastSize) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(turn)) return false;
+  for (const double s : {double(scaleX), double(scaleY)})
+    if (!std::isfinite(s) || !(std::fabs(double(size) * s) <= kShapeLargestReach)) return false;
+  return double(size) <= kShapeLargestReach && std::fabs(cx) <= 1e9 && std::fabs(cy) <= 1e9;
+}
+
 std::unique_ptr<TProfileTable> ShapeCrossProfile(const TPointRecord* profile, int32_t profileCount) {
   auto table = std::make_unique<TProfileTable>();
   ResampleProfileTable(profile, profile == nullptr ? 0 : profileCount, *table, 1, 1);
@@ -340,7 +349,7 @@ void RaiseShapeOutline(std::vector<TVectorRecord>& records, const TProfileTable&
 
 void StampStrokeShape(int shape, const TPointRecord* profile, int32_t profileCount, float cx, float cy, float size,
                       double turn, float scale, float lowerLimit, bool draw, TReliefGrid& g, int& rowIndex) {
-  if (!(size >= kShapeLeastSize)) return;
+  if (!ShapeElementUsable(cx, cy, size, turn, scale, scale) || !std::isfinite(lowerLimit)) return;
   std::vector<TVectorRecord> records;
   GenerateSymbolShape(shape, records, cx, cy, size, size);
   if (records.empty()) return;
@@ -354,7 +363,7 @@ void StampStrokeShape(int shape, const TPointRecord* profile, int32_t profileCou
 
 void StampContourShape(int shape, const TPointRecord* profile, int32_t profileCount, float cx, float cy, float size,
                        double turn, float scale, float lowerLimit, bool draw, TReliefGrid& g, int& rowIndex) {
-  if (!(size >= kShapeLeastSize)) return;
+  if (!ShapeElementUsable(cx, cy, size, turn, scale, scale) || !std::isfinite(lowerLimit)) return;
   std::vector<TVectorRecord> records;
   BuildContourShape(shape, records, cx, cy, size, size);
   if (records.empty()) return;
@@ -400,7 +409,9 @@ void StampStarShape(bool draw, float cx, float cy, float size, double turn, floa
 
 void StampSolidShape(int shape, uint8_t mode, bool draw, float cx, float cy, float size, double turn, float sizeX,
                      float sizeY, float lowerLimit, TReliefGrid& g, int& rowIndex) {
-  if (!(size >= kShapeLeastSize) || shape < 1 || shape > kSolidShapeCount) return;
+  if (shape < 1 || shape > kSolidShapeCount || !ShapeElementUsable(cx, cy, size, turn, sizeX, sizeY) ||
+      !std::isfinite(lowerLimit))
+    return;
   switch (shape) {
     case 1:
       if (EllipsoidCapStampHook != nullptr)

@@ -10,7 +10,9 @@
 //     triangular lobes and a star, each with its own flank profile.
 // An element is placed by a centre, a base size (the size it is built at;
 // below kShapeLeastSize nothing is stamped), a turn (radians about the
-// centre) and a scale (about the centre, after the turn).
+// centre) and a scale (about the centre, after the turn). An element whose
+// centre, turn or scales are not finite, or which would reach farther than
+// kShapeLargestReach, is not stamped either.
 //
 // Stroke shapes (GenerateSymbolShape): the basic strokes 1 horizontal
 // (cx + sx, cy)-(cx - sx, cy), 2 vertical (cx, cy + sy)-(cx, cy - sy),
@@ -41,7 +43,8 @@
 #include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
 
-constexpr float kShapeLeastSize = 0.01f;  // smaller elements are not stamped
+constexpr float kShapeLeastSize = 0.01f;      // smaller elements are not stamped
+constexpr double kShapeLargestReach = 1e5;     // mm; an element reaching farther is not stamped
 constexpr int kStrokeShapeCount = 34;
 constexpr int kContourShapeCount = 18;
 constexpr int kSolidShapeCount = 5;

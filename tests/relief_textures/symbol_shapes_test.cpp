@@ -260,6 +260,16 @@ TEST_F(ShapeStamps, ElementsBelowTheLeastSizeLeaveTheReliefUnchanged) {
     for (int solid = 1; solid <= kSolidShapeCount; ++solid)
       StampSolidShape(solid, 1, false, 5, 3, size, 0, 1, 1, 0, g, rowIndex);
   }
+  // Nor does an element that reaches beyond reason or stands nowhere.
+  struct TFar {
+    float cx, size, scale;
+  };
+  for (const TFar& f : {TFar{5, 1e6f, 1}, TFar{5, 1, INFINITY}, TFar{5, 1, 1e30f}, TFar{NAN, 1, 1}, TFar{INFINITY, 1, 1}}) {
+    StampStrokeShape(5, dome.data(), int32_t(dome.size()), f.cx, 3, f.size, 0, f.scale, 0, false, g, rowIndex);
+    StampContourShape(17, dome.data(), int32_t(dome.size()), f.cx, 3, f.size, 0, f.scale, 0, false, g, rowIndex);
+    for (int solid = 2; solid <= kSolidShapeCount; ++solid)
+      StampSolidShape(solid, 1, false, f.cx, 3, f.size, 0, f.scale, 1, 0, g, rowIndex);
+  }
   // Unknown numbers stamp nothing either.
   StampStrokeShape(35, dome.data(), int32_t(dome.size()), 5, 3, 1, 0, 1, 0, false, g, rowIndex);
   StampContourShape(19, dome.data(), int32_t(dome.size()), 5, 3, 1, 0, 1, 0, false, g, rowIndex);
