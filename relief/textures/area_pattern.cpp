@@ -236,7 +236,9 @@ bool ComputeAreaShapes(const TAreaPatternParams& p, const TProfilePointList& poi
   }
   const TPointRecord* profile = points.points;
   const int32_t n = points.count;
+  size_t stamped = 0;
   for (const TVectorRecord& at : grid) {
+    if (++stamped % kPatternEscapePollEvery == 0 && CheckEscapeAbort() != 0) ErrorCode = 1;
     if (ErrorCode != 0) break;
     const float x = at.x, y = at.y;
     if (p.kind == kAreaPatternDotKind) {

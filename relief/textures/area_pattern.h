@@ -39,6 +39,7 @@ constexpr int16_t kAreaStrokeFirst = 10, kAreaStrokeLast = 43;
 constexpr int16_t kAreaSolidFirst = 44, kAreaSolidLast = 48;
 constexpr int16_t kAreaContourFirst = 49, kAreaContourLast = 66;
 constexpr int32_t kAreaPatternLeastRecords = 4;  // contour records needed
+constexpr size_t kPatternEscapePollEvery = 64;    // elements stamped between two looks at Esc
 
 constexpr const char* kPatternPictureTable = "MVKBild.DAT";
 

@@ -255,7 +255,9 @@ bool ComputeLineShapes(const TLinePatternParams& p, bool draw) {
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
   const bool turn = LinePatternTurns(p);
+  size_t stamped = 0;
   for (const TPatternPosition& at : positions) {
+    if (++stamped % kPatternEscapePollEvery == 0 && CheckEscapeAbort() != 0) ErrorCode = 1;
     if (ErrorCode != 0) break;
     const double angle = turn ? at.angle : 0;
     const float size = at.scale * p.sizeX;

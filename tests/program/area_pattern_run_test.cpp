@@ -4,7 +4,9 @@
 // chooser steps to kind 45 (round domes, no profile), spacing 10 x 10, OK.
 // Domes stand at the 10 mm grid points inside the rectangle, nothing
 // outside it; the line and the copy are stored; "Neu berechnen" in a run of
-// its own gives the relief byte for byte.
+// its own gives the relief byte for byte. "Muster entlang Linie" on a 60 mm
+// line: the chooser steps to kind 2 (domes), spacing 10 and equalising 1
+// as they come: seven domes 10 mm apart from end to end.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -24,13 +26,13 @@ using namespace reliefrun;
 // Page 49 line 1 "Texturen"; the texture popup's row 3 "Muster in Fläche".
 constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
-constexpr int kPatternRow = 3;
+constexpr int kPatternRow = 3, kLinePatternRow = 6;
 // The pattern dialog stands 144 pixels below the graphic area's top: its
 // row 2 (the kind) and OK row 19; the chooser below its preview: row 1
 // next, row 3 OK.
 inline std::string PatternRow(int row) { return Click(925, 246 + 21 * (row - 1)) + Pause(100); }
 inline std::string ChooserRow(int row) { return Click(925, 263 + 21 * (row - 1)) + Pause(50); }
-constexpr int kKindRow = 2, kOkRow = 19;
+constexpr int kKindRow = 2, kOkRow = 19, kLineOkRow = 20;
 
 class AreaPatternRun : public ::testing::Test {
  protected:
@@ -106,6 +108,36 @@ TEST_F(AreaPatternRun, DomesOnTheGridInsideTheRectangleRecomputedByteForByte) {
   const std::string recomputed = ReadFile(again.Path() / "RELAR0.TMR");
   ASSERT_EQ(recomputed.size(), relief.size());
   EXPECT_TRUE(recomputed.substr(128) == relief.substr(128)) << "the recompute changed cells";
+}
+
+TEST_F(AreaPatternRun, SevenDomesAlongASixtyMillimetreLine) {
+  constexpr int kLine = 2;  // "Zeichnen" line
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kLine) + Typed("20 25") + Typed("80 25") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kTextures) + TextureRow(kLinePatternRow) + Click(ScreenX(50), ScreenY(25)) + Pause(200);
+  s += Shot(home_, "31-line-dialog.png") + PatternRow(kKindRow) + Pause(100) + ChooserRow(1) + ChooserRow(3);
+  s += PatternRow(kLineOkRow) + Pause(300) + Shot(home_, "32-line-domes.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "line-pattern-");
+  ASSERT_TRUE(run.finished);
+  const std::string store = ReadFile(home_.Path() / "EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nMUSTLI 2.000 \"\" 10.000 1.000 1.000 1.000 1.000 0.000 1.000 N 0.000 1.000\r\n"),
+            std::string::npos)
+      << store;
+  const std::string relief = ReadFile(home_.Path() / "RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  auto cell = [&](int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, relief.data() + 128 + (size_t(50 - y) * 101 + size_t(x)) * 2, 2);
+    return v;
+  };
+  for (int x = 20; x <= 80; x += 10) {
+    EXPECT_GT(cell(x, 25), 0) << x;
+    EXPECT_LE(cell(x + 5, 25), 0) << "between the domes " << x;
+  }
+  EXPECT_LE(cell(15, 25), 0);
+  EXPECT_LE(cell(85, 25), 0);
 }
 
 }  // namespace
