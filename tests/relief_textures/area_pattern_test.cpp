@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "model/record_files.h"
+#include "model/relief_header.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
@@ -17,6 +18,19 @@
 namespace area_pattern_test {
 
 namespace {
+
+// A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
+// its height range in the head as a saved relief has it.
+std::string PyramidRelief() {
+  std::string bytes = replaytest::ReliefBytes(
+      [](int r, int c) { return int16_t(100 - 10 * std::max(std::abs(r - 2), std::abs(c - 2))); }, 0.01f, 5, 5);
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), sizeof h);
+  h.lowestHeight = 0.8f;
+  h.highestHeight = 1.0f;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  return bytes;
+}
 
 using texturetest::Rec;
 using texturetest::TRecs;
@@ -280,6 +294,27 @@ TEST_F(AreaPattern, AnEditTakesTheSpacingAndTheRecomputeUsesIt) {
   EXPECT_NEAR(Cell(15, 22), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
   EXPECT_NEAR(Cell(15, 17), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
   EXPECT_EQ(Cell(15, 20), 0);
+}
+
+// Kind -1: a 5 x 5 pyramid (1 mm cells) centred at each grid point inside
+// the square; the copies at points outside it are cut away, and a copy
+// whose footprint misses the relief frame is skipped.
+TEST_F(AreaPattern, ReliefPicturesStandAtTheGridPoints) {
+  Put("PYRAMID.HRL", PyramidRelief());
+  TAreaPatternParams p = Hatch(kAreaPatternPictureKind, 10, HostOf("PYRAMID.HRL"));
+  ASSERT_TRUE(ComputeAreaPattern(p, false)) << Transcript();
+  const std::string r = Get("RELAR0.TMR");
+  for (const auto& at : {std::pair{10, 20}, {20, 20}, {10, 10}, {20, 10}}) {
+    EXPECT_GT(CellIn(r, at.first, at.second), CellIn(r, at.first + 2, at.second)) << at.first << " " << at.second;
+    EXPECT_GT(CellIn(r, at.first + 1, at.second), 0) << at.first << " " << at.second;
+    EXPECT_EQ(CellIn(r, at.first + 5, at.second), 0) << "between the copies";
+  }
+  for (int x = 0; x < replaytest::kCols; ++x) EXPECT_EQ(CellIn(r, x, 2), 0) << "outside the square " << x;
+  // A missing picture: the file-name message, nothing computed.
+  Put("RELAR0.TMR", before_);
+  Script("key Enter\n");
+  EXPECT_FALSE(ComputeAreaPattern(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRL")), false));
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
 }
 
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "frame/math_constants.h"
+#include "model/relief_header.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
@@ -18,6 +19,19 @@
 namespace line_pattern_test {
 
 namespace {
+
+// A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
+// its height range in the head as a saved relief has it.
+std::string PyramidRelief() {
+  std::string bytes = replaytest::ReliefBytes(
+      [](int r, int c) { return int16_t(100 - 10 * std::max(std::abs(r - 2), std::abs(c - 2))); }, 0.01f, 5, 5);
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), sizeof h);
+  h.lowestHeight = 0.8f;
+  h.highestHeight = 1.0f;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  return bytes;
+}
 
 using texturetest::Rec;
 using texturetest::TRecs;
@@ -212,6 +226,23 @@ TEST_F(LinePattern, ReplayUsesItsOwnProfileByteForByte) {
   gone.fileName = Project("GONE.PLI");
   EXPECT_FALSE(ComputeLinePattern(gone, false));
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+// Kind -1: a 5 x 5 pyramid centred at each position along the line.
+TEST_F(LinePattern, ReliefPicturesAlongTheLine) {
+  PutRecords(kVectorStoreName, Polyline({{5, 15}, {35, 15}}));
+  Put("PYRAMID.HRL", PyramidRelief());
+  TLinePatternParams p;
+  p.kind = kLinePatternPictureKind;
+  p.fileName = HostOf("PYRAMID.HRL");
+  ASSERT_TRUE(ComputeLinePattern(p, false)) << Transcript();
+  const std::string r = Get("RELAR0.TMR");
+  for (const int x : {5, 15, 25, 35}) {
+    EXPECT_GT(CellIn(r, x, 15), CellIn(r, x + 2, 15)) << x;
+    EXPECT_GT(CellIn(r, x, 16), 0) << x;
+  }
+  EXPECT_EQ(CellIn(r, 10, 15), 0) << "between the copies";
+  EXPECT_EQ(CellIn(r, 20, 25), 0);
 }
 
 TEST_F(LinePattern, MethodRowFileChecksAndTheKindTable) {
