@@ -13,6 +13,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
+#include "ui/pictures.h"
 #include "relief_textures/texture_test_support.h"
 
 namespace area_pattern_test {
@@ -315,6 +316,20 @@ TEST_F(AreaPattern, ReliefPicturesStandAtTheGridPoints) {
   Script("key Enter\n");
   EXPECT_FALSE(ComputeAreaPattern(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRL")), false));
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+// Every preview the two choosers name is in the picture table beside the
+// program, a GIF.
+TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / kPatternPictureTable, dir_ / kPatternPictureTable,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> names;
+  for (int n = 1; n <= kAreaPatternLastKind; ++n) names.push_back(AreaPatternPictureName(n));
+  for (int n = 1; n <= 57; ++n) names.push_back(LinePatternPreviewName(n));
+  for (const std::string& name : names) {
+    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, "PREVIEW.GIF")) << name;
+    EXPECT_EQ(Get("PREVIEW.GIF").substr(0, 4), "GIF8") << name;
+  }
 }
 
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
