@@ -245,6 +245,30 @@ TEST_F(LinePattern, ReliefPicturesAlongTheLine) {
   EXPECT_EQ(CellIn(r, 20, 25), 0);
 }
 
+TEST_F(LinePattern, AnEditCyclesTheEqualisingAndTurnsWithTheLine) {
+  TRecs chain = Polyline({{5, 15}, {35, 15}});
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nMUSTLI 3 \"\" 10 1 1 1 1 0 1 N 0 1\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  // Each click where the popup stands as it shows the values of that moment
+  // (its width follows its captions).
+  TLinePatternDialog shown;
+  shown.params.kind = 3;
+  const int ok = kLineModeRows + 8 + 1;
+  std::string script = ClickKindRow(LinePatternKind, LinePatternSteps, kLineEqualisingRow, shown, true);
+  shown.params.equalising = 2;
+  script += ClickKindRow(LinePatternKind, LinePatternSteps, kLineTurnRow, shown, true);
+  shown.params.turnWithLine = "J";
+  script += ClickKindRow(LinePatternKind, LinePatternSteps, kLineSizeOrderRow, shown, true);
+  shown.params.sizeOrder = 1;
+  script += ClickKindRow(LinePatternKind, LinePatternSteps, ok, shown, true);
+  Script(script);
+  EditSelectedReliefOperation();
+  EXPECT_EQ(LineOf(1), "MUSTLI 3.000 \"\" 10.000 2.000 1.000 1.000 1.000 1.000 1.000 J 0.000 1.000") << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "editing does not compute";
+}
+
 TEST_F(LinePattern, MethodRowFileChecksAndTheKindTable) {
   TLinePatternDialog d;
   d.params.kind = 12;
