@@ -101,6 +101,7 @@ TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, Ellip
 TReliefKindHook MasonryKindHook, GridKindHook;
 TReliefKindHook LineEngravingKindHook;
 TReliefKindHook SurfaceEffectKindHook, SegmentAreaKindHook;
+TReliefKindHook AreaPatternKindHook, LinePatternKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -135,12 +136,12 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D
     KindThroughHook<ChainKindHook>(-966, kAnySelectionState),  // RKETTE chain
-    KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
+    KindThroughHook<AreaPatternKindHook>(-965, kAnySelectionState),  // MUSTFL pattern in an area
     KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
     KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
-    KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
+    KindThroughHook<LinePatternKindHook>(-960, kAnySelectionState),  // MUSTLI pattern along a line
     {-959, kAnySelectionState, GenerateGuideCurveSurface, nullptr, ReplayGuideCurveSurface},  // LEITKU
     {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
 };

@@ -50,6 +50,8 @@ extern TReliefKindHook GridKindHook;             // GITTER
 extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
 extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
 extern TReliefKindHook SegmentAreaKindHook;      // STREKA
+extern TReliefKindHook AreaPatternKindHook;      // MUSTFL
+extern TReliefKindHook LinePatternKindHook;      // MUSTLI
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

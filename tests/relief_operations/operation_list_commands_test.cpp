@@ -433,20 +433,25 @@ TEST_F(ListCommands, OverlaySwitches) {
 }
 
 TEST_F(ListCommands, TextureMenuStartsTheChosenKind) {
-  // A texture generator not built yet says so; the spiral (row 10) starts
-  // and asks for the current relief first.
+  // A texture generator not built yet (the grid, row 1) says so; the
+  // pattern in an area (row 3) and the spiral (row 10) start and ask for
+  // the current relief first.
   MouseX = 300;
   MouseY = 300;
   Run(ChooseNewReliefOperation, "key Esc\n");
   EXPECT_EQ(AllBoxes(), 0);
   MouseX = 300;
   MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 3) + "key Enter\n");
+  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 1) + "key Enter\n");
   EXPECT_EQ(Boxes(4110), 1) << Transcript();
   MouseX = 300;
   MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 10) + "key Enter\n");
+  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 3) + "key Enter\n");
   EXPECT_EQ(Boxes(3178), 1) << Transcript();
+  MouseX = 300;
+  MouseY = 300;
+  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 10) + "key Enter\n");
+  EXPECT_EQ(Boxes(3178), 2) << Transcript();
 }
 
 TEST_F(ListCommands, ScrollListPanel) {

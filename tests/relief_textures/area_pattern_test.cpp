@@ -1,0 +1,344 @@
+// The pattern in an area: its property line, hatch rows and columns shaped
+// by the profile and cut at the contours, the area around the contours,
+// shapes at the grid points, the profile scratch emptied and a missing
+// curve refused, too few contours, the dialog's method row and file checks,
+// the chooser's names, and a replay that combines its own copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "model/record_files.h"
+#include "model/relief_header.h"
+#include "relief/operations/operation_dispatch.h"
+#include "relief/operations/path_stamping.h"
+#include "relief/textures/area_pattern.h"
+#include "ui/pictures.h"
+#include "relief_textures/texture_test_support.h"
+
+namespace area_pattern_test {
+
+namespace {
+
+// A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
+// its height range in the head as a saved relief has it.
+std::string PyramidRelief() {
+  std::string bytes = replaytest::ReliefBytes(
+      [](int r, int c) { return int16_t(100 - 10 * std::max(std::abs(r - 2), std::abs(c - 2))); }, 0.01f, 5, 5);
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), sizeof h);
+  h.lowestHeight = 0.8f;
+  h.highestHeight = 1.0f;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  return bytes;
+}
+
+using texturetest::Rec;
+using texturetest::TRecs;
+
+const TRecs kSquare = replaytest::Square(5, 5, 20);  // 5..25 in x and y
+
+class AreaPattern : public texturetest::TextureWindow {
+ protected:
+  void SetUp() override {
+    TextureWindow::SetUp();
+    PutFlatRelief();
+    PutRecords(kVectorStoreName, kSquare);
+    // A dome of radius 1.5 across the line: 1.5 high on it, none beyond 1.5.
+    std::vector<TPointRecord> dome;
+    for (int i = 0; i <= 150; ++i) {
+      const float x = 1.5f * float(i) / 150;
+      dome.push_back({uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), x, std::sqrt(std::max(2.25f - x * x, 0.0f))});
+    }
+    Put("PROJECT/DOME.PLI", PointBytes(dome));
+  }
+  // The cell at (x, y) of the fixture relief (1 mm cells from (0, 0)).
+  int16_t Cell(int x, int y) const { return CellIn(Get("RELAR0.TMR"), x, y); }
+  static int16_t CellIn(const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + (size_t(replaytest::kRows - 1 - y) * replaytest::kCols + size_t(x)) * 2, 2);
+    return v;
+  }
+  static TAreaPatternParams Hatch(int16_t kind, float spacing, const std::string& profile) {
+    TAreaPatternParams p;
+    p.kind = kind;
+    p.spacingX = p.spacingY = spacing;
+    p.fileName = profile;
+    p.mode = kRelMax;
+    return p;
+  }
+};
+
+TEST_F(AreaPattern, PropertyLineHasThreeDecimalsAndReadsBack) {
+  TAreaPatternParams p;
+  p.fileName = "DOME.PLI";
+  p.seed = 7;
+  p.angle = -30;
+  ASSERT_TRUE(WriteAreaPatternParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1),
+            "MUSTFL 1.000 10.000 10.000 1.000 1.000 7.000 -30.000 1.000 1.000 1.000 \"DOME.PLI\" 0.000 1.000 0.000 "
+            "0.000 0.000 0.000");
+  TAreaPatternParams back;
+  ReadAreaPatternParams(1, back);
+  EXPECT_EQ(back.kind, 1);
+  EXPECT_EQ(back.seed, 7);
+  EXPECT_EQ(back.angle, -30);
+  EXPECT_EQ(back.fileName, "DOME.PLI");
+  EXPECT_EQ(back.mode, 1);
+  // Without a line: the defaults with kind 0, which computes nothing.
+  Put(kPropertyStoreName, "#000001\r\n");
+  ReadAreaPatternParams(1, back);
+  EXPECT_EQ(back.kind, 0);
+  EXPECT_EQ(back.spacingX, 10);
+  EXPECT_FALSE(ComputeAreaPattern(back, false));
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+}
+
+// Kind 1: rows from 25 - 2 = 23 down every 4 mm; kind 2: columns from
+// 5 + 2 = 7 right. Each cell inside the square holds the dome at its
+// distance from the nearest line (none beyond 1.5); outside it nothing
+// changes.
+TEST_F(AreaPattern, HatchLinesCarryTheProfileAndStopAtTheContours) {
+  for (const int16_t kind : {1, 2}) {
+    Put("RELAR0.TMR", before_);
+    ASSERT_TRUE(ComputeAreaPattern(Hatch(kind, 4, Project("DOME.PLI")), false)) << kind;
+    EXPECT_EQ(ErrorCode, 0);
+    int raised = 0;
+    const std::string relief = Get("RELAR0.TMR");
+    for (int y = 0; y < replaytest::kRows; ++y)
+      for (int x = 0; x < replaytest::kCols; ++x) {
+        const bool inside = x > 5 && x < 25 && y > 5 && y < 25;
+        const int across = kind == 1 ? y : x;
+        const int first = kind == 1 ? 23 : 7;
+        double d = 99;
+        for (int line = first; line > -10 && line < 40; line += kind == 1 ? -4 : 4)
+          d = std::min(d, std::fabs(double(across - line)));
+        const int16_t want = inside && d < 1.5 ? int16_t(std::lround(std::sqrt(2.25 - d * d) / 0.01)) : 0;
+        const int16_t got = CellIn(relief, x, y);
+        if (x >= 5 && x <= 25 && y >= 5 && y <= 25 && !inside) continue;  // on the contour
+        EXPECT_NEAR(got, want, 2) << "kind " << kind << " at " << x << " " << y;
+        raised += got > 0;
+      }
+    EXPECT_GT(raised, 100) << kind;
+  }
+}
+
+TEST_F(AreaPattern, AroundTheContoursThePatternCoversTheOutsideOnly) {
+  TAreaPatternParams p = Hatch(1, 4, Project("DOME.PLI"));
+  p.aroundContour = 1;
+  ASSERT_TRUE(ComputeAreaPattern(p, false));
+  int outside = 0;
+  const std::string relief = Get("RELAR0.TMR");
+  for (int y = 0; y < replaytest::kRows; ++y)
+    for (int x = 0; x < replaytest::kCols; ++x) {
+      if (x > 5 && x < 25 && y > 5 && y < 25) {
+        EXPECT_EQ(CellIn(relief, x, y), 0) << x << " " << y;
+      }
+      if ((x < 5 || x > 25 || y < 5 || y > 25) && CellIn(relief, x, y) > 0) ++outside;
+    }
+  EXPECT_GT(outside, 100);
+}
+
+TEST_F(AreaPattern, ShapesStandAtTheGridPointsInsideTheArea) {
+  // Kind 14: the plus (stroke shape 5) of size 2 at the points of the
+  // 10 mm grid, (10, 20), (20, 20), (10, 10), (20, 10) inside; (30, 20)
+  // and (10, 0) lie outside and are cut away.
+  TAreaPatternParams p = Hatch(14, 10, Project("DOME.PLI"));
+  p.sizeX = 2;
+  ASSERT_TRUE(ComputeAreaPattern(p, false));
+  for (const auto& at : {std::pair{10, 20}, {20, 20}, {10, 10}, {20, 10}}) {
+    EXPECT_NEAR(Cell(at.first, at.second), 150, 2) << at.first << " " << at.second;
+    EXPECT_NEAR(Cell(at.first + 2, at.second), 150, 2);  // the arm's end
+    EXPECT_NEAR(Cell(at.first, at.second - 2), 150, 2);
+    EXPECT_EQ(Cell(at.first + 4, at.second + 4), 0);  // between the arms
+  }
+  EXPECT_EQ(Cell(30, 20), 0);
+  EXPECT_EQ(Cell(10, 0), 0);
+  // Kind 9: the profile as a round dot at each point.
+  Put("RELAR0.TMR", before_);
+  ASSERT_TRUE(ComputeAreaPattern(Hatch(9, 10, Project("DOME.PLI")), false));
+  EXPECT_NEAR(Cell(10, 20), 150, 2);
+  EXPECT_NEAR(Cell(11, 20), 112, 2);
+  EXPECT_EQ(Cell(12, 20), 0);
+}
+
+TEST_F(AreaPattern, TheProfileScratchIsEmptiedAndAMissingCurveComputesNothing) {
+  // Another operation's profile waits in the scratch: a hatch that names
+  // no curve stamps nothing with it.
+  Put(kProfileScratchName, PointBytes({{11, 0, 9}, {10, 3, 9}}));
+  TAreaPatternParams p = Hatch(1, 4, "");
+  ComputeAreaPattern(p, false);
+  for (int y = 6; y < 25; ++y) EXPECT_LE(Cell(15, y), 0) << y;
+  EXPECT_TRUE(Get(kProfileScratchName).empty());
+  // A named curve that is missing: the file-name message, nothing computed.
+  Put("RELAR0.TMR", before_);
+  Script("key Enter\n");
+  EXPECT_FALSE(ComputeAreaPattern(Hatch(1, 4, Project("GONE.PLI")), false));
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_NE(Transcript().find("GONE.PLI"), std::string::npos) << Transcript();
+}
+
+TEST_F(AreaPattern, FewerThanFourContourRecordsComputeNothing) {
+  PutRecords(kVectorStoreName, {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 20, 5), Rec(kRecLinePoint, 20, 20)});
+  for (const int16_t kind : {1, 14, 50}) {
+    ErrorCode = 0;
+    EXPECT_FALSE(ComputeAreaPattern(Hatch(kind, 4, Project("DOME.PLI")), false)) << kind;
+    EXPECT_EQ(ErrorCode, 1) << kind;
+    EXPECT_EQ(Get("RELAR0.TMR"), before_) << kind;
+  }
+  ErrorCode = 0;
+}
+
+TEST_F(AreaPattern, MethodRowAndFileChecks) {
+  TAreaPatternDialog d;
+  d.params.kind = 12;
+  ToggleAreaPatternMethod(d);
+  EXPECT_EQ(d.params.kind, kAreaPatternPictureKind);
+  ToggleAreaPatternMethod(d);
+  EXPECT_EQ(d.params.kind, 12) << "back to the numbered kind that was active";
+  // kind: file slot filled, message when the file is missing.
+  const struct {
+    int16_t kind;
+    const char* relief;
+    const char* slot1;
+    const char* slot2;
+    int16_t message;
+  } rows[] = {
+      {45, "", "", "", 0},                        // solid shapes need no file
+      {1, "", "", "", kMsgNoProfileChosen},       // hatch: the first slot
+      {1, "", "PROJECT/DOME.PLI", "", 0},
+      {43, "", "", "PROJECT/DOME.PLI", kMsgNoProfileChosen},
+      {50, "", "PROJECT/DOME.PLI", "", kMsgNoProfileChosen},  // contour shapes: the second slot
+      {50, "", "", "PROJECT/DOME.PLI", 0},
+      {50, "", "", "PROJECT/GONE.PLI", kMsgNoProfileChosen},
+      {-1, "", "PROJECT/DOME.PLI", "", kMsgPatternNoReliefFile},
+      {-1, "RELAR0.TMR", "", "", 0},
+  };
+  for (const auto& r : rows) {
+    TAreaPatternDialog c;
+    c.params.kind = r.kind;
+    c.reliefFile = *r.relief ? HostOf(r.relief) : "";
+    c.profileSlot1 = *r.slot1 ? HostOf(r.slot1) : "";
+    c.profileSlot2 = *r.slot2 ? HostOf(r.slot2) : "";
+    EXPECT_EQ(CheckAreaPatternFiles(c), r.message) << r.kind << " " << r.slot1 << r.slot2;
+  }
+  EXPECT_EQ(AreaPatternPictureName(7), "Fu007.GIF");
+  EXPECT_EQ(AreaPatternPictureName(66), "Fu066.GIF");
+}
+
+TEST_F(AreaPattern, TheReplayComputesOnceAndThenCombinesItsCopy) {
+  TRecs chain = kSquare;
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nMUSTFL 1 4 4 1 1 0 30 1 1 1 \"DOME.PLI\" 0 1 0 0 0 0\r\n");
+  // Another profile in the scratch must not change the replay.
+  Put(kProfileScratchName, PointBytes({{11, 0, 9}, {10, 3, 9}}));
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  const std::string computed = Get("RELAR0.TMR");
+  EXPECT_TRUE(computed != before_);
+  ASSERT_TRUE(Exists("RO000001.TMR"));
+  // Anew without the copy: byte for byte the same.
+  std::remove(HostOf("RO000001.TMR").c_str());
+  Put("RELAR0.TMR", before_);
+  Put(kProfileScratchName, PointBytes({{11, 0, 2}, {10, 8, 0}}));
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == computed);
+  // From the copy.
+  Put("RELAR0.TMR", before_);
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == computed);
+  // An inactive operation does nothing.
+  Put(kPropertyStoreName, "#000001\r\nMUSTFL 1 4 4 1 1 0 30 1 1 1 \"DOME.PLI\" 0 129 0 0 0 0\r\n");
+  Put("RELAR0.TMR", before_);
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+TEST_F(AreaPattern, ANewOperationWithoutItsProfileStaysInTheDialogAndEscCancels) {
+  PutRecords(kScratchStoreName, kSquare);
+  PutRecords(kVectorStoreName, {});
+  const int ok = kAreaModeRows + 8 + 1;
+  Script(ClickWorld(5, 15) + ClickKindRow(AreaPatternKind, AreaPatternSteps, ok) + "key Enter\nkey Esc\n");
+  ReliefOperationEntry("MUSTFL", 1, 0);
+  EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
+  EXPECT_EQ(LineOf(1), "");
+  EXPECT_EQ(Records(kScratchStoreName).size(), kSquare.size()) << "the contours handed back";
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+TEST_F(AreaPattern, AnEditTakesTheSpacingAndTheRecomputeUsesIt) {
+  TRecs chain = kSquare;
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nMUSTFL 1 4 4 1 1 0 0 1 1 1 \"DOME.PLI\" 0 1 0 0 0 0\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  TAreaPatternDialog stored;
+  stored.params.spacingX = stored.params.spacingY = 4;
+  stored.profileSlot1 = Project("DOME.PLI");
+  const int ok = kAreaModeRows + 8 + 1;
+  // Spacing Y typed to 5; OK.
+  Script(ClickKindRow(AreaPatternKind, AreaPatternSteps, kAreaSpacingYRow, stored, true) + "text 5\nkey Enter\n" +
+         ClickKindRow(AreaPatternKind, AreaPatternSteps, ok, stored, true));
+  EditSelectedReliefOperation();
+  EXPECT_EQ(LineOf(1),
+            "MUSTFL 1.000 4.000 5.000 1.000 1.000 0.000 0.000 1.000 1.000 1.000 \"DOME.PLI\" 0.000 1.000 0.000 "
+            "0.000 0.000 0.000")
+      << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "editing does not compute";
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayAreaPatternOperation(1);
+  // Rows every 5 mm from 25 - 2.5: the line at 22.5 lies between rows 22 and 23.
+  EXPECT_NEAR(Cell(15, 22), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
+  EXPECT_NEAR(Cell(15, 17), std::lround(std::sqrt(2.25 - 0.25) / 0.01), 2);
+  EXPECT_EQ(Cell(15, 20), 0);
+}
+
+// Kind -1: a 5 x 5 pyramid (1 mm cells) centred at each grid point inside
+// the square; the copies at points outside it are cut away, and a copy
+// whose footprint misses the relief frame is skipped.
+TEST_F(AreaPattern, ReliefPicturesStandAtTheGridPoints) {
+  Put("PYRAMID.HRL", PyramidRelief());
+  TAreaPatternParams p = Hatch(kAreaPatternPictureKind, 10, HostOf("PYRAMID.HRL"));
+  ASSERT_TRUE(ComputeAreaPattern(p, false)) << Transcript();
+  const std::string r = Get("RELAR0.TMR");
+  for (const auto& at : {std::pair{10, 20}, {20, 20}, {10, 10}, {20, 10}}) {
+    EXPECT_GT(CellIn(r, at.first, at.second), CellIn(r, at.first + 2, at.second)) << at.first << " " << at.second;
+    EXPECT_GT(CellIn(r, at.first + 1, at.second), 0) << at.first << " " << at.second;
+    EXPECT_EQ(CellIn(r, at.first + 5, at.second), 0) << "between the copies";
+  }
+  for (int x = 0; x < replaytest::kCols; ++x) EXPECT_EQ(CellIn(r, x, 2), 0) << "outside the square " << x;
+  // A missing picture: the file-name message, nothing computed.
+  Put("RELAR0.TMR", before_);
+  Script("key Enter\n");
+  EXPECT_FALSE(ComputeAreaPattern(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRL")), false));
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
+// Every preview the two choosers name is in the picture table beside the
+// program, a GIF.
+TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / kPatternPictureTable, dir_ / kPatternPictureTable,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> names;
+  for (int n = 1; n <= kAreaPatternLastKind; ++n) names.push_back(AreaPatternPictureName(n));
+  for (int n = 1; n <= 57; ++n) names.push_back(LinePatternPreviewName(n));
+  for (const std::string& name : names) {
+    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, "PREVIEW.GIF")) << name;
+    EXPECT_EQ(Get("PREVIEW.GIF").substr(0, 4), "GIF8") << name;
+  }
+}
+
+TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
+  const TReliefKind* kind = FindReliefKind(kKindAreaPattern);
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(AreaPatternKindHook.entry, &GenerateAreaPatternRelief);
+  EXPECT_EQ(AreaPatternKindHook.replay, &ReplayAreaPatternOperation);
+}
+
+}  // namespace
+
+}  // namespace area_pattern_test
