@@ -36,6 +36,7 @@
 #include "relief/textures/pattern_grids.h"
 #include "relief/textures/symbol_shapes.h"
 #include "relief/textures/woven_grid_paths.h"
+#include "ui/common_dialogs.h"
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/popup_list.h"

@@ -157,7 +157,7 @@ bool EditMasonryParameters(TMasonryParams& p) {
   const char* pic = kMasonryValuesPicture;
   PatternField(f[0], kMsgStoneLength, p.values[0], kPatternLeastSpacing, kPatternValueMax, pic);
   PatternField(f[1], kMsgCourseHeight, p.values[1], kPatternLeastSpacing, kPatternValueMax, pic);
-  PatternField(f[2], kMsgPatternAngle, p.values[2], -kPatternAngleLimit, kPatternAngleLimit, pic);
+  PatternField(f[2], kMsgWeaveAngle, p.values[2], -kPatternAngleLimit, kPatternAngleLimit, pic);
   if (RunInputFormWithPicture(GetMessageLine(kMsgMasonryTitle), f, 3, kPatternPictureWidth, kPatternPictureHeight,
                               pic) == 3)
     return false;
@@ -172,7 +172,7 @@ bool EditGridParameters(TGridParams& p) {
   const char* pic = kGridValuesPicture;
   PatternField(f[0], kMsgStrandSpacing, p.values[0], kPatternLeastSpacing, kPatternValueMax, pic);
   PatternField(f[1], kMsgWeaveHeight, p.values[2], 0, kPatternValueMax, pic);
-  PatternField(f[2], kMsgPatternAngle, p.values[1], -kPatternAngleLimit, kPatternAngleLimit, pic);
+  PatternField(f[2], kMsgWeaveAngle, p.values[1], -kPatternAngleLimit, kPatternAngleLimit, pic);
   PatternField(f[3], kMsgGapWidth, p.values[3], 0, kPatternValueMax, pic);
   SetMessageField(f[4], kMsgExtendStrands, 'B', p.value5 != 0 ? 1 : 0, 0, 1, 5, 0, pic, kPatternPictureWidth,
                   kPatternPictureHeight);
@@ -260,11 +260,11 @@ template <typename TRecord>
 void PatternRows(const TGeneratorRun&, const TRecord& p, TPopupList& list) {
   SetGeneratorRow(list, kPatternValuesRow, GetMessageText(TPatternKind<TRecord>::valuesCaption, -39),
                   TPatternKind<TRecord>::valuesPicture);
-  SetGeneratorRow(list, kPatternProfileRow, GetMessageText(kMsgPatternProfile, -39), "OEFFNEN");
-  SetGeneratorRow(list, kPatternEndsRow, GetMessageText(kMsgPatternEnds, -39),
+  SetGeneratorRow(list, kPatternProfileRow, GetMessageText(kMsgMasonryProfile, -39), "OEFFNEN");
+  SetGeneratorRow(list, kPatternEndsRow, GetMessageText(kMsgMasonryEnds, -39),
                   p.endShape == 1 ? "RELENDRUND" : "RELENDGLATT");
   SetGeneratorRow(list, kPatternLowerRow,
-                  GetMessageText(kMsgPatternLowerLimit, -39) + " " + FormatThreeDecimals(p.lowerLimit),
+                  GetMessageText(kMsgMasonryLowerLimit, -39) + " " + FormatThreeDecimals(p.lowerLimit),
                   "GrenzeUnten");
 }
 
@@ -283,7 +283,7 @@ void PatternRow(TGeneratorRun& run, TRecord& p, int row) {
     }
     case kPatternEndsRow: p.endShape = p.endShape == 1 ? 0 : 1; break;
     case kPatternLowerRow:
-      InputValueOrPickHeight(GetMessageText(kMsgPatternLowerLimit, -39), p.lowerLimit,
+      InputValueOrPickHeight(GetMessageText(kMsgMasonryLowerLimit, -39), p.lowerLimit,
                              GeneratorRowTextRow(TPatternKind<TRecord>::Kind(), kPatternPromptRow), 0);
       break;
     default: break;

@@ -30,9 +30,9 @@
 constexpr int16_t kMsgMasonryTitle = 137, kMsgGridTitle = 710;
 constexpr int16_t kMsgMasonryValues = 2326, kMsgGridValues = 711;
 constexpr int16_t kMsgStoneLength = 9529, kMsgCourseHeight = 9530;
-constexpr int16_t kMsgStrandSpacing = 705, kMsgPatternAngle = 706, kMsgWeaveHeight = 707, kMsgGapWidth = 708,
+constexpr int16_t kMsgStrandSpacing = 705, kMsgWeaveAngle = 706, kMsgWeaveHeight = 707, kMsgGapWidth = 708,
                   kMsgExtendStrands = 709;
-constexpr int16_t kMsgPatternProfile = 1951, kMsgPatternEnds = 1959, kMsgPatternLowerLimit = 1969;
+constexpr int16_t kMsgMasonryProfile = 1951, kMsgMasonryEnds = 1959, kMsgMasonryLowerLimit = 1969;
 
 // The dialog's rows: values 1, profile 2, ends 3, lower limit 4, the mode
 // rows from 5, the active row 11, the OK row 12.
