@@ -1,4 +1,4 @@
-// libFuzzer target: RunPatternInput of pattern_texture_inputs.h.
+// libFuzzer target: RunPatternTextureInput of pattern_texture_inputs.h.
 #include <cstdlib>
 
 #include "pattern_texture_inputs.h"
@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  if (!fuzzinput::RunPatternInput(data, size).sound) abort();
+  if (!fuzzinput::RunPatternTextureInput(data, size).sound) abort();
   return 0;
 }

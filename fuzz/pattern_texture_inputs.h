@@ -37,7 +37,7 @@
 
 namespace fuzzinput {
 
-struct TPatternRun {
+struct TPatternTextureRun {
   int kind = 0;
   bool sound = true;
   bool lineRead = false;  // object 1 had a line of the kind (the driver: the store held records)
@@ -93,8 +93,8 @@ inline bool PatternHeadKept(const std::string& after, const std::string& before,
          got.originX == h.originX && got.originY == h.originY;
 }
 
-inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
-  TPatternRun run;
+inline TPatternTextureRun RunPatternTextureInput(const uint8_t* data, size_t size) {
+  TPatternTextureRun run;
   if (size == 0) return run;
   run.kind = data[0] % 3;
   size_t at = 1;
