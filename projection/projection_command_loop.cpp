@@ -26,6 +26,7 @@
 #include "paths/path_errors.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
+#include "projection/multi_axis_projection.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_services.h"
 #include "projection/projection_sources.h"
@@ -153,8 +154,10 @@ const TProjectionCommand kCommands[] = {
     {1758, 1758, RunReliefZeroFlagDialog},
     {3123, 3123, [] { CopyPathsToLayer(kPathLayerKind); }},
     {7926, 7926, ChangeLayer},
-    {8729, 8729, [] { EditRotaryAxisSettings(ProjectionSettings); }},
-    {8730, 8730, [] { EditRotaryAxisSettings(ProjectionSettings); }},
+    {8729, 8729, [] {
+       if (AskMultiAxisSettings(ProjectionSettings)) ProjectOntoReliefMultiAxis(ProjectionSettings);
+     }},
+    {8730, 8730, [] { AskMultiAxisSettings(ProjectionSettings); }},
     {8798, 8798, [] { RunUnrollingMenu(ProjectionSettings); }},
     {9900, 9900, BackToOwnMenu},
     {9926, 9926, ExportProjectedPaths},
