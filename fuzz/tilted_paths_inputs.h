@@ -1,6 +1,7 @@
 // One input of the multi-axis paths: the tilted following over a relief,
-// the even tilt of small contours, shared by the libFuzzer target and the
-// corpus replay test. Layout:
+// the even tilt of small contours, the rotation of the tilt correction and
+// the conversions of the four machine kinds, shared by the libFuzzer target
+// and the corpus replay test. Layout:
 //   byte 0        settings: bits 0-1 the slope filter (3 counts as 0), bit 2
 //                 the Z-zero reference, bit 3 a dead band of 0.05 rad, bit 4
 //                 the engraving depth straight down, bit 5 offsets of 0.1 rad
@@ -14,7 +15,11 @@
 // path, else done; every point written follows an angle record with z 0;
 // every angle lies within the limits; with a finite header every number
 // written is finite; the even tilt changes angle records only, and only to
-// angles within the limits.
+// angles within the limits; the rotation keeps every record that is no
+// point, angle or contour start in order and writes at most four records
+// per point; the three-axis conversion is the path without its angle
+// records, the others keep their swivels within the limits; with finite
+// input every result is finite.
 #pragma once
 
 #include <cmath>
@@ -26,6 +31,8 @@
 #include "frame/projection_params.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
+#include "projection/multi_axis_projection.h"
+#include "projection/multi_axis_setups.h"
 #include "relief/machining/tilted_relief_following.h"
 
 namespace fuzzinput {
@@ -117,6 +124,47 @@ inline TTiltFuzzRun RunTiltedPaths(const uint8_t* data, size_t size) {
         if (std::memcmp(&now, &was, sizeof now) != 0) run.sound = false;
       } else if (records2 == &out && (!TiltFuzzAngleWithin(now.x) || !TiltFuzzAngleWithin(now.y))) {
         run.sound = false;
+      }
+    }
+  }
+  // The rotation of the correction and the machine conversions, of the
+  // result and of the path as it came.
+  const double turnA = (settings & 64) != 0 ? 0.3 : -0.05, turnB = (settings & 128) != 0 ? -0.2 : 0.1;
+  for (const std::vector<TVectorRecord>* path : {&out, &records}) {
+    const bool finiteIn = path == &records || finiteHeader;
+    const std::vector<TVectorRecord> turned = RotateTiltedRecords(path->data(), int32_t(path->size()), turnA, turnB);
+    size_t points = 0;
+    std::vector<TVectorRecord> kept, keptTurned;
+    for (const TVectorRecord& r : *path) {
+      if (r.type == kRecLinePoint || r.type == kRec3DPoint) ++points;
+      else if (r.type != kRecTiltAngles && r.type != kRecContourStart && r.type != kRecAltContourStart) kept.push_back(r);
+    }
+    for (const TVectorRecord& r : turned) {
+      if (finiteIn && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) run.sound = false;
+      if (r.type != kRecLinePoint && r.type != kRec3DPoint && r.type != kRecTiltAngles && r.type != kRecContourStart)
+        keptTurned.push_back(r);
+    }
+    if (turned.size() > kept.size() + 4 * points) run.sound = false;
+    if (keptTurned.size() != kept.size() ||
+        (!kept.empty() && std::memcmp(kept.data(), keptTurned.data(), kept.size() * sizeof(TVectorRecord)) != 0))
+      run.sound = false;
+
+    for (int16_t kind = 1; kind <= 4; ++kind) {
+      TProjectionParams q;
+      SetProjectionParamsDefaults(q);
+      q.MachineKind = kind;
+      q.TableRotation = (settings & 64) != 0 ? 0.5f : 0;
+      q.AxisDistance = 40;
+      const TMultiAxisResult res = ConvertMultiAxisRecords(*path, q);
+      size_t withoutAngles = 0;
+      for (const TVectorRecord& r : *path)
+        if (r.type != kRecTiltAngles) ++withoutAngles;
+      if (kind == 1 && res.records.size() != withoutAngles) run.sound = false;
+      if (res.records.size() > 4 * path->size() + 8) run.sound = false;
+      for (const TVectorRecord& r : res.records) {
+        if (finiteIn && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) run.sound = false;
+        if (r.type == kRecTiltAngles && kind > 1 && (r.y > q.SwivelUpper + 1e-6f || r.y < q.SwivelLower - 1e-6f))
+          run.sound = false;
       }
     }
   }

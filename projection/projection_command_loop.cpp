@@ -27,6 +27,7 @@
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 #include "projection/multi_axis_projection.h"
+#include "projection/multi_axis_setups.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_services.h"
 #include "projection/projection_sources.h"
@@ -36,6 +37,7 @@
 #include "projection/unrolling.h"
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
+#include "relief/core/current_relief.h"
 #include "relief/core/relief_zero_flag.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
@@ -62,8 +64,17 @@ int16_t loopMenu = kProjectionSideMenu;
 
 const std::string kSource = kProjectionSourceName;
 
+constexpr uint16_t kMultiAxisSetupCommand = 8850;
+
+// The set-ups line is offered only while the multi-axis flag is set.
+void ShowMultiAxisLineState() {
+  for (int i = 0; i <= LastSideItem && i < kSideItems; ++i)
+    if (SideItems[i].code == kMultiAxisSetupCommand) SetSideMenuItemEnabled(i, ProjectionSettings.MultiAxisFlag != 0);
+}
+
 void BackToOwnMenu() {
   ShowSideMenu(loopMenu);
+  ShowMultiAxisLineState();
   CommandWord = 0;
 }
 
@@ -159,6 +170,9 @@ const TProjectionCommand kCommands[] = {
      }},
     {8730, 8730, [] { AskMultiAxisSettings(ProjectionSettings); }},
     {8798, 8798, [] { RunUnrollingMenu(ProjectionSettings); }},
+    {kMultiAxisSetupCommand, kMultiAxisSetupCommand, [] {
+       if (ProjectionSettings.MultiAxisFlag != 0) RunMultiAxisSetupMenu(ProjectionSettings);
+     }},
     {9900, 9900, BackToOwnMenu},
     {9926, 9926, ExportProjectedPaths},
 };
@@ -265,6 +279,9 @@ void RunProjectionCommandLoop(int16_t sideMenu, uint16_t firstCommand) {
   EnsureFileExists(kProjectionProfileName);
   EnsureFileExists(kProjectionSecondProfileName);
   SetUpProjectionSource(ProjectionSettings);
+  // The paths onto the relief may be tilted: the machine set-ups are offered.
+  if (sideMenu == kProjectionSideMenu && CurrentReliefExists()) ProjectionSettings.MultiAxisFlag = 1;
+  ShowMultiAxisLineState();
   ErrorCode = 0;
   ApplyConfiguredReliefPalette();
   CheckProjectionSource();
@@ -280,6 +297,7 @@ void RunProjectionCommandLoop(int16_t sideMenu, uint16_t firstCommand) {
       }
       wait = true;
       RunProjectionCommand(CommandWord);
+      ShowMultiAxisLineState();  // a new source clears the flag
       ReportGlobalError();
       ErrorCode = 0;
       WaitForMouseRelease();

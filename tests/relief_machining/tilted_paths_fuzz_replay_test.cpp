@@ -34,7 +34,7 @@ TEST(TiltedPathsFuzzReplay, SeedsAndTheirVariantsStaySound) {
       EXPECT_EQ(run.status, want->second);
     }
     if (seed.empty()) continue;
-    for (int settings = 0; settings < 64; ++settings) {
+    for (int settings = 0; settings < 256; settings += 3) {
       std::vector<uint8_t> other = seed;
       other[0] = uint8_t(settings);
       EXPECT_TRUE(fuzzinput::RunTiltedPaths(other.data(), other.size()).sound) << "settings " << settings;
