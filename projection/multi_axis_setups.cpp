@@ -55,6 +55,14 @@ double LimitAngleUpperFirst(double angle, double upper, double lower) {
 
 // --- the conversions ---------------------------------------------------------------------------
 
+// The packed record's fields go through plain floats.
+void TurnRecordXY(TVectorRecord& r, const TVectorRecord& centre, double angle) {
+  float x = r.x, y = r.y;
+  RotatePointAroundCentre(x, y, centre, angle);
+  r.x = x;
+  r.y = y;
+}
+
 std::vector<TVectorRecord> DropAngleRecords(const std::vector<TVectorRecord>& in) {
   std::vector<TVectorRecord> out;
   out.reserve(in.size());
@@ -74,13 +82,13 @@ void ConvertToLyingMould(const std::vector<TVectorRecord>& in, const TProjection
     switch (r.type) {
       case kRecLinePoint:
       case kRec3DPoint:
-        RotatePointAroundCentre(r.x, r.y, centre, phi);
+        TurnRecordXY(r, centre, phi);
         break;
       case kRecAltContourStart:
       case kRecContourStart:
         // A type-27 start is a move like 11 and becomes one.
         r.type = kRecContourStart;
-        RotatePointAroundCentre(r.x, r.y, centre, phi);
+        TurnRecordXY(r, centre, phi);
         if (r.z > -d) r.z = float(-d);
         break;
       case kRecAngles: {
@@ -185,7 +193,10 @@ void ConvertToXyzbcMachine(const std::vector<TVectorRecord>& in, const TProjecti
       case kRecLinePoint:
       case kRec3DPoint: {
         TVectorRecord q = r;
-        RotatePointAroundCentre(q.x, q.z, origin, -double(last.y));
+        float x = q.x, z = q.z;
+        RotatePointAroundCentre(x, z, origin, -double(last.y));
+        q.x = x;
+        q.z = z;
         if (startPending) {
           pendingStart.x = q.x;
           pendingStart.y = q.y;
