@@ -93,7 +93,7 @@ inline TTiltFuzzRun RunTiltedPaths(const uint8_t* data, size_t size) {
   run.status = FollowRecordsWithTiltedTool(g, (settings & 4) != 0, records, p, 1, 0.25f, filter, out);
   run.written = out.size();
   const bool usable = TiltReliefUsable(g);
-  const int16_t want = !usable ? kTiltNoRelief : tilted ? kTiltAlreadyTilted : kTiltDone;
+  const int16_t want = !usable ? kTiltNotRead : tilted ? kTiltAlreadyTilted : kTiltDone;
   if (run.status != want) run.sound = false;
   if (run.status != kTiltDone && !out.empty()) run.sound = false;
   run.reached = run.status == kTiltDone && !out.empty();

@@ -413,7 +413,7 @@ int16_t FollowRecordsWithTiltedTool(const TReliefGrid& grid, bool zeroFlag, cons
                                     const TProjectionParams& p, float toolRadius, float engravingDepth,
                                     int filterKind, std::vector<TVectorRecord>& out) {
   out.clear();
-  if (!TiltReliefUsable(grid)) return kTiltNoRelief;
+  if (!TiltReliefUsable(grid)) return kTiltNotRead;
   TTiltFollower f;
   PrepareTiltFollower(f, grid, zeroFlag, p, toolRadius, filterKind);
   f.memoryOut = &out;
@@ -436,7 +436,7 @@ void FollowReliefWithTiltedTool(const std::string& inName, const std::string& ou
   if (GetFileByteSize(reliefName) <= kReliefHeaderBytes || IsFloatReliefFile(reliefName) ||
       !LoadReliefFile16(reliefName, grid) || !TiltReliefUsable(grid)) {
     ShowMessageNumber(kMsgNoData);
-    status = kTiltNoRelief;
+    status = kTiltNotRead;
     CreateEmptyFile(outName);
     return;
   }
@@ -444,13 +444,19 @@ void FollowReliefWithTiltedTool(const std::string& inName, const std::string& ou
   PrepareTiltFollower(f, grid, ReliefZeroFlag != 0, p, toolRadius, filterKind);
   f.draw = true;
 
+  // A path or an output that cannot be opened is no finished run: the
+  // callers go on only with status 0.
   TFileRec in, out;
   AssignFileChecked(in, inName);
   ResetFileChecked(in, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return;
+  if (ErrorCode != 0) {
+    status = kTiltNotRead;
+    return;
+  }
   OpenOrCreateFileChecked(out, outName, kVectorRecordSize, 2);
   if (ErrorCode != 0) {
     CloseFileChecked(in);
+    status = kTiltNotRead;
     return;
   }
   plat::Seek(out, plat::FileSize(out));

@@ -61,7 +61,7 @@ constexpr float kTiltedPathKind = 33.0f;        // x of type 155
 constexpr int16_t kTiltDone = 0;
 constexpr int16_t kTiltAborted = 4;       // Esc between blocks
 constexpr int16_t kTiltAlreadyTilted = 5;  // the input holds angle records
-constexpr int16_t kTiltNoRelief = 6;      // the relief could not be read (message 42)
+constexpr int16_t kTiltNotRead = 6;       // the relief (message 42) or a file could not be read
 
 constexpr int16_t kMsgAlreadyTilted = 9606;
 constexpr int16_t kMsgUseUntiltedPath = 2956;
@@ -80,7 +80,7 @@ void FollowReliefWithTiltedTool(const std::string& inName, const std::string& ou
                                 float engravingDepth, int filterKind, int16_t& status);
 
 // The same over a relief and records in memory, without drawing, messages
-// or Esc: the status (kTiltAlreadyTilted and kTiltNoRelief leave out
+// or Esc: the status (kTiltAlreadyTilted and kTiltNotRead leave out
 // empty). The relief's rows are in file order (row 0 the highest y).
 int16_t FollowRecordsWithTiltedTool(const TReliefGrid& grid, bool zeroFlag, const std::vector<TVectorRecord>& in,
                                     const TProjectionParams& params, float toolRadius, float engravingDepth,

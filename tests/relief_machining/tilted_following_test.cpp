@@ -394,7 +394,7 @@ TEST_F(TiltedFollowingTest, FileRunRefusalsAndEsc) {
        kTiltAlreadyTilted, GetMessageLine(kMsgAlreadyTilted)},
       {"a path tilted already, then Esc", {{kRecTiltAngles, 0, 0, 0}, path[0], path[1]}, "RELAR0.TMR",
        "key Enter\nkey Enter\n", true, kTiltAborted, GetMessageLine(kMsgUseUntiltedPath)},
-      {"no relief", path, "NONE.TMR", "key Enter\n", false, kTiltNoRelief, GetMessageLine(42)},
+      {"no relief", path, "NONE.TMR", "key Enter\n", false, kTiltNotRead, GetMessageLine(42)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,6 +410,12 @@ TEST_F(TiltedFollowingTest, FileRunRefusalsAndEsc) {
     ErrorCode = 0;
     AbortFlag = 0;
   }
+
+  // A path that cannot be opened is no finished run.
+  Answer("key Enter\nkey Enter\n");
+  FollowReliefWithTiltedTool("NONE.TMP", "OUT.TMP", "RELAR0.TMR", p, 1, 0.5f, kTiltFilterFiveTaps, status);
+  EXPECT_EQ(status, kTiltNotRead);
+  ErrorCode = 0;
 
   // Esc between two blocks of 5000 records.
   std::vector<TVectorRecord> longPath = {path[0]};

@@ -21,7 +21,7 @@ TEST(TiltedPathsFuzzReplay, SeedsAndTheirVariantsStaySound) {
   // The status of each seed as it is.
   const std::map<std::string, int16_t> status = {
       {"slope.bin", kTiltDone},          {"holes.bin", kTiltDone},          {"off_relief.bin", kTiltDone},
-      {"already_tilted.bin", kTiltAlreadyTilted}, {"one_row.bin", kTiltNoRelief}, {"nan_header.bin", kTiltNoRelief},
+      {"already_tilted.bin", kTiltAlreadyTilted}, {"one_row.bin", kTiltNotRead}, {"nan_header.bin", kTiltNotRead},
       {"steep.bin", kTiltDone}};
   size_t reached = 0;
   for (const auto& [name, seed] : seeds) {
