@@ -100,7 +100,12 @@ void RunUnit(uint16_t code) {
   ShowSideMenu(int16_t(code - 9900));
   CommandWord = 0;
   if (code != kSeveralRadiiCode) DrawReliefColourScale();
+  // The multi-axis flag belongs to this loop's visit: a unit that stores
+  // the record into block 5 stores it cleared.
+  const uint8_t multiAxis = ProjectionSettings.MultiAxisFlag;
+  ProjectionSettings.MultiAxisFlag = 0;
   entry.run(ProjectionSettings);
+  ProjectionSettings.MultiAxisFlag = multiAxis;
   BackToOwnMenu();
 }
 
