@@ -32,6 +32,7 @@
 #include "machine/roland_drivers.h"
 #include "machine/plotter_settings.h"
 #include "frame/projection_params.h"
+#include "projection/multi_axis_setups.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_command_loop.h"
 #include "projection/projection_services.h"
@@ -286,12 +287,25 @@ void InstallReliefHooks() {
   };
 }
 
+void StoreMachineOriginInNcSettings(const TMachineOrigin& origin) {
+  TNcSettings nc;
+  LoadNcSettings(nc);
+  nc.StartX = origin.startX;
+  nc.StartY = origin.startY;
+  nc.EndX = origin.endX;
+  nc.EndY = origin.endY;
+  if (origin.safeZSet) nc.SafeZ = origin.safeZ;
+  StoreNcSettings(nc);
+}
+
 void InstallPathHooks() {
   ShowExportMenuHook = ShowExportFormatMenu;
   DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
     DispatchImportExport(fileName, automatic);
   };
   FrameExportMenuHook = ShowFrameExportMenu;
+  ShowMultiAxisExportMenuHook = ShowQuickExportMenu;
+  StoreMachineOriginHook = StoreMachineOriginInNcSettings;
   IslandEngravingHook = RunIslandEngraving;
 }
 

@@ -15,8 +15,12 @@ void InstallViewHooks();
 void InstallCommandHooks();
 void InstallCadHooks();
 // Direct milling's and the tool-path preview's hand over to the export menu
-// and dispatcher; the preview's picture export and island engraving.
+// and dispatcher; the preview's picture export and island engraving; the
+// multi-axis set-ups' export menu and machine positions.
 void InstallPathHooks();
+// The machine positions of a multi-axis conversion into block 14.
+struct TMachineOrigin;
+void StoreMachineOriginInNcSettings(const TMachineOrigin& origin);
 // The relief loop's surface chooser and the projection workplace it opens;
 // the raster tracer and thickening pass of the relief slices.
 void InstallReliefHooks();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "frame/math_constants.h"
 #include "frame/param_file.h"
 
 void SetProjectionParamsDefaults(TProjectionParams& p) {
@@ -53,6 +54,18 @@ void SetProjectionParamsDefaults(TProjectionParams& p) {
   p.UnrollCentreX = xmax / 2;
   p.UnrollCentreY = ymax / 2;
   p.UnrollStep = 0.1f;
+  // The multi-axis settings: tilts and swivels within 45 degrees either
+  // way, the engraving depth along the tool axis, small contours up to 5 mm
+  // and 5 degrees evened out, three linear axes, rapid moves 10 mm up.
+  const float eighthTurn = float(kPi / 4);
+  p.AngleAUpper = p.AngleBUpper = p.SwivelUpper = p.SecondAxisUpper = eighthTurn;
+  p.AngleALower = p.AngleBLower = p.SwivelLower = p.SecondAxisLower = -eighthTurn;
+  p.ApproachToolRadius = 1.0f;
+  p.AxisOffsetSwitch = 1;
+  p.SmallContourSize = 5.0f;
+  p.SmallContourTiltSpread = 5.0f;
+  p.MachineKind = 1;
+  p.MultiAxisClearance = 10.0f;
   // The planes: point 1 at the layout's upper-left corner, 2 upper-right, 3 lower-left.
   TThreePointPlane plane;
   SetThreePointPlaneDefaults(plane, LayoutArea);

@@ -243,7 +243,10 @@ void SetLayerPlaneDefaults(TProjectionParams& p, const TExtentsPair& layout);
 // (clearance 0.5, ball radius 2.0), the steps 0.1, source kind 'W', the
 // lift height 0.5, the light (WX 30, WY -30, A 5000 mm), the render options
 // (density 2, light smoothing, height factor 1), the simulation resolution
-// kind 2, the polyline axis X, and the cylinder, saddle, cone and ellipse
+// kind 2, the polyline axis X, the multi-axis settings (tilt, swivel and
+// second-axis limits +-45 degrees, approach radius 1, the engraving depth
+// along the tool axis, even tilt up to 5 mm and 5 degrees, machine kind 1,
+// clearance 10), and the cylinder, saddle, cone and ellipse
 // units and the planes, which take their axes, sizes and points from the
 // layout area (LayoutArea of the parameter file).
 void SetProjectionParamsDefaults(TProjectionParams& p);

@@ -26,6 +26,8 @@
 #include "paths/path_errors.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
+#include "projection/multi_axis_projection.h"
+#include "projection/multi_axis_setups.h"
 #include "projection/oblique_view.h"
 #include "projection/projection_services.h"
 #include "projection/projection_sources.h"
@@ -35,6 +37,7 @@
 #include "projection/unrolling.h"
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
+#include "relief/core/current_relief.h"
 #include "relief/core/relief_zero_flag.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
@@ -61,8 +64,17 @@ int16_t loopMenu = kProjectionSideMenu;
 
 const std::string kSource = kProjectionSourceName;
 
+constexpr uint16_t kMultiAxisSetupCommand = 8850;
+
+// The set-ups line is offered only while the multi-axis flag is set.
+void ShowMultiAxisLineState() {
+  for (int i = 0; i <= LastSideItem && i < kSideItems; ++i)
+    if (SideItems[i].code == kMultiAxisSetupCommand) SetSideMenuItemEnabled(i, ProjectionSettings.MultiAxisFlag != 0);
+}
+
 void BackToOwnMenu() {
   ShowSideMenu(loopMenu);
+  ShowMultiAxisLineState();
   CommandWord = 0;
 }
 
@@ -88,7 +100,12 @@ void RunUnit(uint16_t code) {
   ShowSideMenu(int16_t(code - 9900));
   CommandWord = 0;
   if (code != kSeveralRadiiCode) DrawReliefColourScale();
+  // The multi-axis flag belongs to this loop's visit: a unit that stores
+  // the record into block 5 stores it cleared.
+  const uint8_t multiAxis = ProjectionSettings.MultiAxisFlag;
+  ProjectionSettings.MultiAxisFlag = 0;
   entry.run(ProjectionSettings);
+  ProjectionSettings.MultiAxisFlag = multiAxis;
   BackToOwnMenu();
 }
 
@@ -153,9 +170,14 @@ const TProjectionCommand kCommands[] = {
     {1758, 1758, RunReliefZeroFlagDialog},
     {3123, 3123, [] { CopyPathsToLayer(kPathLayerKind); }},
     {7926, 7926, ChangeLayer},
-    {8729, 8729, [] { EditRotaryAxisSettings(ProjectionSettings); }},
-    {8730, 8730, [] { EditRotaryAxisSettings(ProjectionSettings); }},
+    {8729, 8729, [] {
+       if (AskMultiAxisSettings(ProjectionSettings)) ProjectOntoReliefMultiAxis(ProjectionSettings);
+     }},
+    {8730, 8730, [] { AskMultiAxisSettings(ProjectionSettings); }},
     {8798, 8798, [] { RunUnrollingMenu(ProjectionSettings); }},
+    {kMultiAxisSetupCommand, kMultiAxisSetupCommand, [] {
+       if (ProjectionSettings.MultiAxisFlag != 0) RunMultiAxisSetupMenu(ProjectionSettings);
+     }},
     {9900, 9900, BackToOwnMenu},
     {9926, 9926, ExportProjectedPaths},
 };
@@ -262,6 +284,9 @@ void RunProjectionCommandLoop(int16_t sideMenu, uint16_t firstCommand) {
   EnsureFileExists(kProjectionProfileName);
   EnsureFileExists(kProjectionSecondProfileName);
   SetUpProjectionSource(ProjectionSettings);
+  // The paths onto the relief may be tilted: the machine set-ups are offered.
+  if (sideMenu == kProjectionSideMenu && CurrentReliefExists()) ProjectionSettings.MultiAxisFlag = 1;
+  ShowMultiAxisLineState();
   ErrorCode = 0;
   ApplyConfiguredReliefPalette();
   CheckProjectionSource();
@@ -277,6 +302,7 @@ void RunProjectionCommandLoop(int16_t sideMenu, uint16_t firstCommand) {
       }
       wait = true;
       RunProjectionCommand(CommandWord);
+      ShowMultiAxisLineState();  // a new source clears the flag
       ReportGlobalError();
       ErrorCode = 0;
       WaitForMouseRelease();

@@ -3,8 +3,4 @@
 
 #include "frame/not_yet_available.h"
 
-bool EditRotaryAxisSettings(TProjectionParams&) {
-  ShowNotYetAvailable();
-  return false;
-}
 void ShowProjectionPositionReadout() { ShowNotYetAvailable(); }

@@ -1,0 +1,148 @@
+// The tilted following of 10^6 path points over a 2000 x 2000 relief with
+// filter kind 1 (FollowRecordsWithTiltedTool, the points a random walk
+// whose steps are shorter than the path steps, so each is one contact),
+// beside a python3 child timing scipy.ndimage.map_coordinates (order 1) of
+// the same points and their six slope samples on the relief smoothed along
+// X (best of three). Goal: at most 2x. A table after the runs gives the
+// times and the ratio.
+//
+// Runs in a fresh temporary folder, headless.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "model/relief_header.h"
+#include "relief/machining/tilted_relief_following.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int kPoints = 1000000;
+constexpr float kCell = 0.05f;
+
+std::string Folder;
+TReliefGrid Relief;
+std::vector<TVectorRecord> Path;
+std::vector<float> Xs, Ys;
+TProjectionParams Params;
+double Ours = 1e300;
+
+template <typename T>
+void WriteRaw(const std::string& name, const std::vector<T>& v) {
+  std::ofstream(Folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
+}
+
+void MakeInputs() {
+  BuildReliefHeader(Relief.header, kSide, kSide, 0, 30000, kCell, kCell, 0.001f, 0, 0, 0, "BENCH");
+  Relief.rows16.assign(kSide, std::vector<int16_t>(kSide));
+  std::vector<int16_t> flat;
+  flat.reserve(size_t(kSide) * kSide);
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      const int16_t v = int16_t(15000 + 10000 * std::sin(c / 97.0) * std::cos(r / 131.0));
+      Relief.rows16[size_t(r)][size_t(c)] = v;
+      flat.push_back(v);
+    }
+  WriteRaw("RELIEF.RAW", flat);
+  std::mt19937 random(2000);
+  std::uniform_real_distribution<float> step(-0.04f, 0.04f);
+  const float high = (kSide - 1) * kCell;
+  float x = high / 2, y = high / 2;
+  Path.push_back({kRecContourStart, x, y, 0});
+  for (int k = 0; k < kPoints; ++k) {
+    x = std::clamp(x + step(random), 0.0f, high);
+    y = std::clamp(y + step(random), 0.0f, high);
+    Path.push_back({kRec3DPoint, x, y, 0.2f});
+    Xs.push_back(x);
+    Ys.push_back(y);
+  }
+  WriteRaw("X.RAW", Xs);
+  WriteRaw("Y.RAW", Ys);
+  SetProjectionParamsDefaults(Params);
+  Params.StepX = Params.StepY = 0.1f;
+}
+
+void BM_Follow(benchmark::State& state) {
+  std::vector<TVectorRecord> out;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    FollowRecordsWithTiltedTool(Relief, false, Path, Params, 1, 0.2f, kTiltFilterFiveTaps, out);
+    benchmark::DoNotOptimize(out.data());
+    Ours = std::min(Ours, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+// The reference: the relief smoothed along X by the five taps, then
+// map_coordinates of the points (depth, on the cells) and of the six slope
+// samples (x and y three half-steps either side, and the point on the
+// smoothed cells).
+const char* const kReference = R"(
+import sys, time
+import numpy as np
+from scipy import ndimage
+d = sys.argv[1]
+side = 2000
+cell = 0.05
+cells = np.fromfile(d + "/RELIEF.RAW", dtype=np.int16).reshape(side, side).astype(np.float64)
+x = np.fromfile(d + "/X.RAW", dtype=np.float32).astype(np.float64)
+y = np.fromfile(d + "/Y.RAW", dtype=np.float32).astype(np.float64)
+taps = np.array([0.213, 0.7, 1, 0.7, 0.213]) / 1.913
+reach = 3 * cell
+def run():
+    smooth = ndimage.correlate1d(cells, taps, axis=1, mode="nearest")
+    rows = lambda yy: (side - 1) - yy / cell
+    depth = ndimage.map_coordinates(cells, np.vstack([rows(y), x / cell]), order=1)
+    samples = [ndimage.map_coordinates(smooth, np.vstack([rows(yy), xx / cell]), order=1)
+               for xx, yy in ((x - reach, y), (x + reach, y), (x, y - reach), (x, y + reach), (x, y), (x, y))]
+    return depth, np.arctan((samples[0] - samples[1]) * 0.001 / (2 * reach)), np.arctan((samples[2] - samples[3]) * 0.001 / (2 * reach))
+best = 1e300
+for _ in range(3):
+    t = time.perf_counter(); run(); best = min(best, time.perf_counter() - t)
+print(best)
+)";
+
+bool RunReference(double& seconds) {
+  const std::string out = Folder + "/reference.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kReference, Folder.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Folder = benchsupport::EnterBenchFolder();
+  MakeInputs();
+  benchmark::RegisterBenchmark("torv tilted following 10^6 points over 2000 x 2000", BM_Follow)
+      ->Iterations(3)
+      ->Unit(benchmark::kMillisecond);
+  benchsupport::RunBenchmarks(argc, argv);
+  double reference = 0;
+  if (!RunReference(reference)) {
+    std::printf("python3 with numpy and scipy could not time the reference\n");
+  } else {
+    std::printf("\n%-44s %10s %10s %7s %6s\n", "run", "torv ms", "ref ms", "ratio", "goal");
+    std::printf("%-44s %10.1f %10.1f %7.2f %6s\n", "tilted following / map_coordinates x 7", Ours * 1e3,
+                reference * 1e3, Ours / reference, "2");
+  }
+  return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
+}

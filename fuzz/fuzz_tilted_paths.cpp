@@ -1,0 +1,9 @@
+// libFuzzer target: RunTiltedPaths of tilted_paths_inputs.h.
+#include <cstdlib>
+
+#include "tilted_paths_inputs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!fuzzinput::RunTiltedPaths(data, size).sound) abort();
+  return 0;
+}
