@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
