@@ -33,6 +33,7 @@
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/grid_surface.h"
+#include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
@@ -116,7 +117,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
-    KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
+    // POLYLA relief along guide curves: the curves follow the contours, the edit splits them off first
+    {-970, kAnySelectionState, GeneratePolylineRelief, EditPolylineReliefOperation, ReplayPolylineOperation},
     KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D

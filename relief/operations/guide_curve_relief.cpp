@@ -1,0 +1,768 @@
+// The relief along guide curves.
+// Sections: the record; the curves; the computation; the curve tools; the
+// dialog; entry and replay.
+#include "relief/operations/guide_curve_relief.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <memory>
+
+#include "cad/point_entry.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/window_draw.h"
+#include "model/vector_store.h"
+#include "paths/segment_grid.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/operation_params.h"
+#include "ui/common_dialogs.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+#include "view/cursor_tracking.h"
+#include "view/screen_scheme.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgGuideTitle = 2566, kMsgGuideAdd = 2567, kMsgGuideMove = 2568, kMsgGuideDelete = 2569,
+                  kMsgGuideScroll = 2137, kMsgGuideType = 2138, kMsgGuideLower = 1969, kMsgGuideCellStep = 1974,
+                  kMsgGuideSmoothing = 2163, kMsgGuideChoice = 1030, kMsgGuideHeight = 1016;
+constexpr int16_t kMsgGuidePickMove = 2135, kMsgGuidePickScroll = 2136, kMsgGuidePickType = 2134,
+                  kMsgGuideMoveTo = 727, kMsgGuideDeleteQuestion = 2565,
+                  kMsgGuidePickDelete = 9434;  // 134 answers "Behalten" elsewhere
+constexpr int16_t kGuideProfileMessages[3] = {2570, 2571, 2572};
+constexpr const char* kGuideProfileKeys[3] = {"RelLLin", "RelLParab", "RelLCUBIC"};
+constexpr int kGuideValueRow = 6;
+constexpr double kGuideNearestLimit = 10000.0;       // mm: a control point farther away is not caught
+constexpr double kGuideContourBoundSquare = 1e8;     // the contour search starts from 10^4 mm
+constexpr float kGuideMoveTolerance = 0.001f;        // mm: a point put down here did not move
+constexpr float kGuideNewHeight = 0.5f;              // the heights of a new curve
+constexpr double kGuideScrollStep = 1.0 / 30.0;      // mm per scroll position
+constexpr float kGuideSpinStep = 0.1f;
+constexpr int kGuideMarkColour = 12;
+constexpr uint8_t kGuideEditMarkKind = 7;
+constexpr uint8_t kGuideMarkKinds[4] = {1, 2, 2, 4};  // P0, C1, C2, P3
+constexpr int kGuideHeightCirclePoints = 40;
+constexpr int kGuidePenDotted = 4;
+constexpr uint16_t kGuideDottedPattern = 0x3333;
+constexpr uint8_t kGuideRowGreyed = 3;
+constexpr int kGuideWheelNotch = 120;
+constexpr uint8_t kGuideSpinPick = 9, kGuideSpinCancel = 3;
+constexpr uint16_t kGuideModeFlags = kGuideModeRows;
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TGuideLine {
+  TPolylineReliefParams params;
+  std::array<TParamSlot, 6> Slots() {
+    return {RealSlot(params.lowerLimit), ModeSlot(params.mode),       ByteSlot(params.profile),
+            ByteSlot(params.cellStep),   ByteSlot(params.smoothing), ByteSlot(params.curveChoice)};
+  }
+};
+
+}  // namespace
+
+void ReadPolylineReliefParams(int32_t n, TPolylineReliefParams& params) {
+  TGuideLine line;
+  ReadParamSlots(n, kGuideReliefKeyword, line.Slots());
+  TPolylineReliefParams& p = line.params;
+  if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
+  if (p.cellStep == 0) p.cellStep = 1;
+  p.cellStep = std::min(p.cellStep, kGuideCellStepMax);
+  p.smoothing = std::min(p.smoothing, kGuideSmoothingMax);
+  if (p.profile < 0 || p.profile > 2) p.profile = 0;
+  if (p.curveChoice != 2) p.curveChoice = 1;
+  params = p;
+}
+
+bool WritePolylineReliefParams(const std::string& vectorFile, const TPolylineReliefParams& params) {
+  TGuideLine line;
+  line.params = params;
+  return WriteParamSlots(vectorFile, kGuideReliefKeyword, line.Slots());
+}
+
+// --- the curves ---------------------------------------------------------------------------------
+
+int GuideCurveSegments() { return std::clamp<int>(CurvePointCount, 1, kGuideSegmentsMax); }
+
+TVectorRecord ExpandGuideCurvePoint(const TGuideCurve& c, int k, int n) {
+  const double t = n > 0 ? double(k) / n : 0, u = 1 - t;
+  const double w0 = u * u * u, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
+  auto mix = [&](float TVectorRecord::*field) {
+    return float(w0 * double(c.p[0].*field) + w1 * double(c.p[1].*field) + w2 * double(c.p[2].*field) +
+                 w3 * double(c.p[3].*field));
+  };
+  return {kRecLinePoint, mix(&TVectorRecord::x), mix(&TVectorRecord::y), mix(&TVectorRecord::z)};
+}
+
+std::vector<TGuideCurve> ReadGuideCurves(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  std::vector<TGuideCurve> curves;
+  if (!ReadVectorRecords(name, int64_t(kGuideCurveMax) * 5, records)) return curves;
+  for (size_t i = 0; i + 5 <= records.size() && curves.size() < size_t(kGuideCurveMax); i += 5) {
+    TGuideCurve c;
+    for (int k = 0; k < 4; ++k) {
+      TVectorRecord r = records[i + 1 + size_t(k)];
+      // A hostile file's point that is no number would poison every cell.
+      if (!std::isfinite(r.x)) r.x = 0;
+      if (!std::isfinite(r.y)) r.y = 0;
+      r.z = std::isfinite(r.z) ? std::clamp(r.z, -kGuideHeightLimit, kGuideHeightLimit) : 0;
+      r.type = kRec3DPoint;
+      c.p[k] = r;
+    }
+    curves.push_back(c);
+  }
+  return curves;
+}
+
+bool WriteGuideCurves(const std::string& name, const std::vector<TGuideCurve>& curves) {
+  std::vector<TVectorRecord> records;
+  for (const TGuideCurve& c : curves) {
+    records.push_back({kRecContourStart, c.p[0].x, c.p[0].y, 0});
+    for (const TVectorRecord& p : c.p) {
+      const float z = std::isfinite(p.z) ? std::clamp(p.z, -kGuideHeightLimit, kGuideHeightLimit) : 0;
+      records.push_back({kRec3DPoint, p.x, p.y, z});
+    }
+  }
+  return WriteVectorRecords(name, records.data(), records.size(), false);
+}
+
+void FindNearestControlPoint(const std::vector<TGuideCurve>& curves, double x, double y, int& curve, int& point) {
+  curve = -1;
+  point = -1;
+  double best = kGuideNearestLimit;
+  for (size_t i = 0; i < curves.size(); ++i) {
+    if (curves[i].p[0].type == 0) continue;
+    for (int k = 0; k < 4; ++k) {
+      const double d = std::hypot(double(curves[i].p[k].x) - x, double(curves[i].p[k].y) - y);
+      if (d < best) {
+        best = d;
+        curve = int(i);
+        point = k + 1;
+      }
+    }
+  }
+}
+
+float ScrolledGuideHeight(float z, int32_t p, int32_t q) {
+  const double start = std::isfinite(z) ? double(z) : 0;
+  const double moved = kGuideScrollStep * (std::nearbyint(start / kGuideScrollStep) + double(p - q));
+  return float(std::clamp(moved, -double(kGuideHeightLimit), double(kGuideHeightLimit)));
+}
+
+// --- the computation ------------------------------------------------------------------------------
+
+double BlendGuideHeight(double a, double b, double z, int profile) {
+  const double c = a + b;
+  if (c == 0 || !std::isfinite(c)) return 0;
+  switch (profile) {
+    case 1: {
+      const double f = b / c;
+      return z * (1 - f * f);
+    }
+    case 2: {
+      const double e = a / c;
+      return z * (3 * e * e - 2 * e * e * e);
+    }
+    default: return a > 0 ? z * a / c : 0;
+  }
+}
+
+namespace {
+
+// One segment of a walk: from a to b (a == b: the point b); the distance
+// to it is the perpendicular one when the foot lies on it, else the one to
+// b, and its height is taken at the same place.
+struct TGuideSegment {
+  double ax, ay, az, bx, by, bz;
+};
+
+struct TGuideHit {
+  double square = HUGE_VAL;
+  double z = 0;
+};
+
+// The squared distance and height of one segment as the walk takes them.
+TGuideHit MeasureGuideSegment(const TGuideSegment& s, double qx, double qy) {
+  const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
+  if (vv > 0) {
+    const double f = ((qx - s.ax) * vx + (qy - s.ay) * vy) / vv;
+    if (f >= 0 && f <= 1) {
+      const double fx = s.ax + f * vx - qx, fy = s.ay + f * vy - qy;
+      return {fx * fx + fy * fy, s.az + f * (s.bz - s.az)};
+    }
+  }
+  const double dx = s.bx - qx, dy = s.by - qy;
+  return {dx * dx + dy * dy, s.bz};
+}
+
+// Segment grids over a walk at reaches growing fourfold from one cell: a
+// nearest found at a level nearer than its reach is final (every segment
+// with a nearer point is among that level's candidates, in walk order);
+// otherwise the next level, and past the last the whole walk.
+constexpr double kGuideReachGrowth = 4;
+constexpr int kGuideReachLevels = 8;
+
+struct TGuideWalk {
+  std::vector<TGuideSegment> segments;
+  std::vector<std::unique_ptr<TSegmentGrid>> levels;
+  std::vector<double> reaches;
+
+  void Index(double cell, double spread) {
+    if (segments.empty() || !(cell > 0) || !std::isfinite(spread) || !std::isfinite(cell)) return;
+    std::vector<TGridSegment> grid;
+    grid.reserve(segments.size());
+    for (const TGuideSegment& s : segments) grid.push_back({s.ax, s.ay, s.bx, s.by});
+    double reach = cell;
+    for (int level = 0; level < kGuideReachLevels && reach < spread * kGuideReachGrowth; ++level) {
+      levels.push_back(std::make_unique<TSegmentGrid>());
+      levels.back()->Build(grid, reach);
+      reaches.push_back(reach);
+      reach *= kGuideReachGrowth;
+    }
+  }
+
+  // The first nearest segment's hit below bound (strictly nearer wins).
+  TGuideHit Nearest(double qx, double qy, double bound) const {
+    for (size_t level = 0; level < levels.size(); ++level) {
+      TGuideHit best{bound, 0};
+      for (const int32_t k : levels[level]->Candidates(qx, qy)) {
+        const TGuideHit h = MeasureGuideSegment(segments[size_t(k)], qx, qy);
+        if (h.square < best.square) best = h;
+      }
+      if (best.square < reaches[level] * reaches[level]) return best;
+    }
+    return WalkRange(0, segments.size(), qx, qy, bound);
+  }
+
+  TGuideHit WalkRange(size_t from, size_t to, double qx, double qy, double bound) const {
+    TGuideHit best{bound, 0};
+    for (size_t k = from; k < to; ++k) {
+      const TGuideHit h = MeasureGuideSegment(segments[k], qx, qy);
+      if (h.square < best.square) best = h;
+    }
+    return best;
+  }
+};
+
+// One curve's part of the curve walk with its box and highest point.
+struct TGuideCurveSpan {
+  size_t from = 0, to = 0;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, topZ = -HUGE_VAL;
+};
+
+struct TGuideScene {
+  TGuideWalk contours, curves;
+  std::vector<TGuideCurveSpan> spans;
+  int profile = 0;
+  uint8_t curveChoice = 1;
+  bool indexed = true;
+};
+
+// Contour segments: every line point with the record before it.
+void BuildGuideContourWalk(TGuideWalk& walk, const std::vector<TVectorRecord>& records, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    const TVectorRecord& b = records[i];
+    if (b.type != kRecLinePoint) continue;
+    const TVectorRecord& a = records[i - 1];
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
+    walk.segments.push_back({a.x, a.y, 0, b.x, b.y, 0});
+  }
+}
+
+// Curve segments: per curve its first point, then its n pieces.
+void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& curves, int n) {
+  assert(n >= 1 && n <= kGuideSegmentsMax);
+  std::array<TVectorRecord, kGuideSegmentsMax + 1> points;
+  for (const TGuideCurve& c : curves) {
+    for (int k = 0; k <= n; ++k) points[size_t(k)] = ExpandGuideCurvePoint(c, k, n);
+    TGuideCurveSpan span;
+    span.from = scene.curves.segments.size();
+    const TVectorRecord& first = points[0];
+    scene.curves.segments.push_back({first.x, first.y, first.z, first.x, first.y, first.z});
+    for (int k = 1; k <= n; ++k) {
+      const TVectorRecord &a = points[size_t(k - 1)], &b = points[size_t(k)];
+      scene.curves.segments.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+    }
+    for (int k = 0; k <= n; ++k) {
+      const TVectorRecord& p = points[size_t(k)];
+      span.minX = std::min(span.minX, double(p.x)), span.maxX = std::max(span.maxX, double(p.x));
+      span.minY = std::min(span.minY, double(p.y)), span.maxY = std::max(span.maxY, double(p.y));
+      span.topZ = std::max(span.topZ, double(p.z));
+    }
+    span.to = scene.curves.segments.size();
+    scene.spans.push_back(span);
+  }
+}
+
+// The most a curve can give a cell at edge distance a: its highest point
+// at the distance of its box (the blend rises with z and falls with b).
+double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, double a, double qx, double qy) {
+  const double dx = std::max({s.minX - qx, 0.0, qx - s.maxX}), dy = std::max({s.minY - qy, 0.0, qy - s.maxY});
+  return BlendGuideHeight(a, std::hypot(dx, dy), s.topZ, scene.profile);
+}
+
+double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
+  const TGuideHit edge = scene.indexed
+                             ? scene.contours.Nearest(qx, qy, kGuideContourBoundSquare)
+                             : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
+                                                        kGuideContourBoundSquare);
+  const double a = std::sqrt(edge.square);
+  if (scene.spans.empty()) return 0;
+  if (scene.curveChoice != 2) {
+    const TGuideHit g = scene.indexed ? scene.curves.Nearest(qx, qy, HUGE_VAL)
+                                      : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
+    return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
+  }
+  double best = 0;
+  for (const TGuideCurveSpan& s : scene.spans) {
+    // A curve that cannot beat the height found so far is not walked; the
+    // margin covers the rounding of the bound against the walk's value.
+    if (scene.indexed && !(s.topZ > 0)) continue;
+    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) continue;
+    const TGuideHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
+  }
+  return best;
+}
+
+void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
+                     const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed) {
+  BuildGuideContourWalk(scene.contours, contours, count);
+  BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
+  scene.indexed = indexed;
+  if (!indexed) return;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const TGuideWalk* w : {&scene.contours, &scene.curves})
+    for (const TGuideSegment& s : w->segments) {
+      minX = std::min({minX, s.ax, s.bx}), maxX = std::max({maxX, s.ax, s.bx});
+      minY = std::min({minY, s.ay, s.by}), maxY = std::max({maxY, s.ay, s.by});
+    }
+  const double spread = std::hypot(maxX - minX, maxY - minY);
+  scene.contours.Index(cell, spread);
+  scene.curves.Index(cell, spread);
+}
+
+}  // namespace
+
+double EvaluateGuideCell(const std::vector<TVectorRecord>& contours, const std::vector<TGuideCurve>& curves,
+                         int segments, int profile, uint8_t curveChoice, double cell, double x, double y,
+                         bool indexed) {
+  TGuideScene scene;
+  scene.profile = profile;
+  scene.curveChoice = curveChoice;
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed);
+  return EvaluateGuideCellIn(scene, x, y);
+}
+
+void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
+  SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, box, count);
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  ConvertType12ToType10(records.data(), count);
+  const std::vector<TGuideCurve> curves = ReadGuideCurves(kGuideCurveFile);
+  const TReliefHeader& h = g.header;
+  const int step = std::clamp<int>(p.cellStep, 1, kGuideCellStepMax);
+  const double lower = std::isfinite(p.lowerLimit) ? double(p.lowerLimit) : 0;
+  if (count >= 2 && ErrorCode == 0) {
+    auto scene = std::make_unique<TGuideScene>();
+    scene->profile = p.profile;
+    scene->curveChoice = p.curveChoice;
+    BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
+                    std::max(double(h.stepX), double(h.stepY)), true);
+    float start = 0, end = 0, progressStart = 0, factor = 1;
+    GetGeneratorScanRange(start, end, h, box);
+    BeginGeneratorProgress(progressStart, factor, start, end);
+    float rowY = 0;
+    int screenRow = 0;
+    const bool scanned = ScanContourSpans(
+        h, records, count, start, end,
+        [&](float y) {
+          SelectReliefRowIndexAtY(g, rowIndex, y);
+          rowY = y;
+          screenRow = WorldYToScreenRow(y);
+        },
+        [&](float, int left, int right) {
+          if (ReliefRowBuffer == nullptr) return;
+          for (int i = left; i <= right; ++i) {
+            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+            const double x = double(i) * h.stepX + h.originX;
+            const double z = EvaluateGuideCellIn(*scene, x, rowY) + lower;
+            const double units = std::nearbyint(z / h.zUnit);
+            if (!std::isfinite(units)) continue;
+            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+          }
+          if (showCells) DrawRowSpanOnScreen(h, left, right, screenRow);
+        },
+        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+    EndGeneratorScan(scanned);
+  }
+  if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
+  const int passes = std::min<int>(p.smoothing, kGuideSmoothingMax);
+  for (int pass = 0; pass < passes && ErrorCode == 0; ++pass) FilterReliefRowWindow(g, passes);
+  CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));
+}
+
+// --- the curve tools ------------------------------------------------------------------------------
+
+namespace {
+
+// The curve in xor with the highlight colour (drawn twice it is gone): the
+// polyline, the control polygon dotted, the point markers and the height
+// markers (a circle of radius z, a square of side |z|).
+void DrawGuideCurve(const TGuideCurve& c) {
+  const int n = GuideCurveSegments();
+  EraseMouseCursor();
+  SetDrawColorAndMode(kXorMode, BandColor);
+  MoveToWorldPoint(c.p[0].x, c.p[0].y);
+  for (int k = 1; k <= n; ++k) {
+    const TVectorRecord p = ExpandGuideCurvePoint(c, k, n);
+    LineToWorldPoint(p.x, p.y);
+  }
+  SetPenStyle(kGuidePenDotted, kGuideDottedPattern, 1);
+  MoveToWorldPoint(c.p[0].x, c.p[0].y);
+  for (int k = 1; k < 4; ++k) LineToWorldPoint(c.p[k].x, c.p[k].y);
+  SetPenStyle(plat::kPenSolid, 0xFFFF, 1);
+  for (int k = 0; k < 4; ++k) {
+    const TVectorRecord& p = c.p[k];
+    DrawPointMarker(kGuideMarkKinds[k], p.x, p.y);
+    const double z = p.z;
+    if (!(std::fabs(z) <= kGuideHeightLimit) || z == 0) continue;
+    if (z > 0) {
+      MoveToWorldPoint(float(p.x + z), p.y);
+      for (int i = 1; i <= kGuideHeightCirclePoints; ++i) {
+        const double t = 2 * M_PI * i / kGuideHeightCirclePoints;
+        LineToWorldPoint(float(p.x + z * std::cos(t)), float(p.y + z * std::sin(t)));
+      }
+    } else {
+      const float s = float(-z / 2);
+      MoveToWorldPoint(p.x - s, p.y - s);
+      LineToWorldPoint(p.x + s, p.y - s);
+      LineToWorldPoint(p.x + s, p.y + s);
+      LineToWorldPoint(p.x - s, p.y + s);
+      LineToWorldPoint(p.x - s, p.y - s);
+    }
+  }
+}
+
+void DrawGuideCurves(const std::vector<TGuideCurve>& curves) {
+  for (const TGuideCurve& c : curves)
+    if (c.p[0].type != 0) DrawGuideCurve(c);
+}
+
+// The curve and control point the user points at; false when the tool ends.
+bool PromptGuideControlPoint(const std::vector<TGuideCurve>& curves, int16_t prompt, int& curve, int& point,
+                             TPointRecord& picked) {
+  for (;;) {
+    TPointRecord p{};
+    PromptPointOrSeparator(GetMessageText(prompt, -39), p);
+    if (p.type == 0 || CloseRequested) return false;
+    FindNearestControlPoint(curves, p.x, p.y, curve, point);
+    picked = p;
+    if (curve >= 0) return true;
+  }
+}
+
+void MarkGuidePoint(const TVectorRecord& r) {
+  SetDrawColorAndMode(kXorMode, kGuideMarkColour);
+  DrawPointMarker(kGuideEditMarkKind, r.x, r.y);
+}
+
+// Row 1: one curve entered into the next place; a cancelled entry changes nothing.
+void AddGuideCurve(std::vector<TGuideCurve>& curves) {
+  if (curves.size() >= size_t(kGuideCurveMax)) {
+    ShowErrorText(GetMessageText(kMsgGuideCurveArrayFull, -39));
+    return;
+  }
+  TCubicCurveEntry entry;
+  EnterBezierByThirds(entry);
+  if (entry.p0.type == 0) return;
+  TGuideCurve c;
+  c.p[0] = entry.p0;
+  c.p[1] = entry.b2;
+  c.p[2] = entry.b3;
+  c.p[3] = entry.p3;
+  for (TVectorRecord& p : c.p) {
+    p.type = kRec3DPoint;
+    p.z = kGuideNewHeight;
+  }
+  curves.push_back(c);
+  DrawGuideCurve(c);
+}
+
+// Row 2: a control point picked and put down at a click or at typed x y.
+void MoveGuideControlPoint(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickMove, curve, point, picked)) {
+    TVectorRecord& r = curves[size_t(curve)].p[point - 1];
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+    TPointRecord to{};
+    PromptPoint(GetMessageText(kMsgGuideMoveTo, -39), to);
+    MarkGuidePoint(r);
+    if (to.type == 0) continue;
+    if (std::fabs(to.x - r.x) <= kGuideMoveTolerance && std::fabs(to.y - r.y) <= kGuideMoveTolerance) continue;
+    DrawGuideCurve(curves[size_t(curve)]);
+    r.x = to.x;
+    r.y = to.y;
+    DrawGuideCurve(curves[size_t(curve)]);
+    WaitForMouseRelease();
+  }
+}
+
+// Row 3: the curve of the nearest control point shown alone and removed on Yes.
+void DeleteGuideCurve(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  if (!PromptGuideControlPoint(curves, kMsgGuidePickDelete, curve, point, picked)) return;
+  DrawGuideCurves(curves);
+  DrawGuideCurve(curves[size_t(curve)]);
+  const bool remove = AskYesNo(GetMessageText(kMsgGuideDeleteQuestion, -39)) != 0;
+  DrawGuideCurve(curves[size_t(curve)]);
+  if (remove) curves.erase(curves.begin() + curve);
+  DrawGuideCurves(curves);
+}
+
+void ShowGuideHeight(float z) {
+  ShowPromptLine(1, GetMessageText(kMsgGuideScroll, -39) + ": " + FormatRealText(8, 3, z), 0, 7);
+}
+
+// Row 4: the scroll bar (or the wheel) moves the caught point's height by
+// 1/30 mm per position until a click or F1.
+void ScrollControlPointHeight(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickScroll, curve, point, picked)) {
+    TGuideCurve& c = curves[size_t(curve)];
+    TVectorRecord& r = c.p[point - 1];
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+    SetVerticalScrollPos(ScrollRange / 2);
+    int32_t q = ScrollPosition;
+    WheelDelta = 0;
+    ShowGuideHeight(r.z);
+    for (;;) {
+      int16_t mx = 0, my = 0;
+      PollMousePosition(mx, my);
+      int32_t now = ScrollPosition;
+      if (WheelDelta != 0) {
+        now = q - (WheelDelta / kGuideWheelNotch != 0 ? WheelDelta / kGuideWheelNotch : (WheelDelta > 0 ? 1 : -1));
+        WheelDelta = 0;
+      }
+      if (now != q) {
+        DrawGuideCurve(c);
+        r.z = ScrolledGuideHeight(r.z, q, now);
+        DrawGuideCurve(c);
+        q = now;
+        ShowGuideHeight(r.z);
+      }
+      if (GetMouseButtonState() != 0 || CloseRequested) break;
+      if (PollKeyPressed()) {
+        const uint8_t key = ReadNextKey();
+        if (key == 0 && PollKeyPressed() && ReadNextKey() == kScanF1) break;
+        if (key == 13 || key == 27) break;
+      }
+    }
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+  }
+}
+
+// Row 5: the caught point's height typed in the spin popup beside it (F2
+// picks it on the relief), kept within +-9999.
+void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickType, curve, point, picked)) {
+    TGuideCurve& c = curves[size_t(curve)];
+    TVectorRecord& r = c.p[point - 1];
+    MarkGuidePoint(r);
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(r.x, r.y, sx, sy);
+    const int column = std::max(int(sx), 0) / 8 + 1;
+    const int row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
+    float z = r.z;
+    uint8_t code = 0;
+    RunSpinValuePopup(GetMessageText(kMsgGuideHeight, -39), column, row, false, z, -kGuideHeightLimit,
+                      kGuideHeightLimit, kGuideSpinStep, 3, code);
+    if (code == kGuideSpinPick) PickReliefHeight(false, z);
+    MarkGuidePoint(r);
+    if (code != kGuideSpinCancel && std::isfinite(z)) {
+      DrawGuideCurve(c);
+      r.z = std::clamp(z, -kGuideHeightLimit, kGuideHeightLimit);
+      DrawGuideCurve(c);
+    }
+    WaitForMouseRelease();
+  }
+}
+
+}  // namespace
+
+// --- the dialog -------------------------------------------------------------------------------------
+
+const TGeneratorKind PolylineReliefKind = {kMsgGuideTitle, "RelPolyAusgl", kGuideModeFlags, 0, kClassClosed, false,
+                                           kGeneratorPopupBelowPanel};
+
+namespace {
+
+void GuideInitialValues(TGeneratorRun& run, TPolylineReliefDialog& d, bool stored) {
+  d.params = TPolylineReliefParams{};
+  if (stored) {
+    ReadPolylineReliefParams(run.objectNumber, d.params);
+  } else if (!run.editing) {
+    d.params.mode = kRelMax;
+    d.params.profile = 1;
+    d.params.cellStep = 3;
+    d.params.smoothing = 1;
+    d.params.curveChoice = 2;
+  } else {
+    d.params.mode = kRelMax;
+  }
+  run.mode = d.params.mode;
+  d.curves.clear();
+  // Editing: the curves the edit split off the chain.
+  if (run.editing) d.curves = ReadGuideCurves(kGuideCurveFile);
+}
+
+void GuideOpenDialog(TGeneratorRun&, TPolylineReliefDialog& d, bool) { DrawGuideCurves(d.curves); }
+
+void GuideCloseDialog(TGeneratorRun&, TPolylineReliefDialog& d) { DrawGuideCurves(d.curves); }
+
+void GuideRows(const TGeneratorRun&, const TPolylineReliefDialog& d, TPopupList& list) {
+  const TPolylineReliefParams& p = d.params;
+  auto caption = [](int16_t m) { return GetMessageText(m, -29); };
+  SetGeneratorRow(list, kGuideRowAdd, caption(kMsgGuideAdd), "ErsBogen");
+  SetGeneratorRow(list, kGuideRowMove, caption(kMsgGuideMove), "ErsBogen");
+  SetGeneratorRow(list, kGuideRowDelete, caption(kMsgGuideDelete), "ErsBogen");
+  SetGeneratorRow(list, kGuideRowScroll, GetMessageText(kMsgGuideScroll, -39), "ScrollZ");
+  SetGeneratorRow(list, kGuideRowType, GetMessageText(kMsgGuideType, -39), "ZEIGEPOS3DZ");
+  if (d.curves.empty())
+    for (int row = kGuideRowMove; row <= kGuideRowType; ++row) list.states[row - 1] = kGuideRowGreyed;
+  const int profile = std::clamp<int>(p.profile, 0, 2);
+  SetGeneratorRow(list, kGuideRowProfile, GetMessageText(kGuideProfileMessages[profile], -29),
+                  kGuideProfileKeys[profile]);
+  SetGeneratorRow(list, kGuideRowLower,
+                  GetMessageText(kMsgGuideLower, -39) + " " + FormatParamNumberFixed(p.lowerLimit), "GrenzeUnten");
+  SetGeneratorRow(list, kGuideRowCellStep,
+                  GetMessageText(kMsgGuideCellStep, -39) + " " + std::to_string(int(p.cellStep)), "LinieFreihand");
+  SetGeneratorRow(list, kGuideRowSmoothing,
+                  GetMessageText(kMsgGuideSmoothing, -39) + " " + std::to_string(int(p.smoothing)), "BAHNGLAE");
+  SetGeneratorRow(list, kGuideRowChoice,
+                  GetMessageText(kMsgGuideChoice, -39) + " " + std::to_string(int(p.curveChoice)), "RelPolyAusgl");
+}
+
+void GuideRow(TGeneratorRun&, TPolylineReliefDialog& d, int row) {
+  TPolylineReliefParams& p = d.params;
+  const bool none = d.curves.empty();
+  switch (row) {
+    case kGuideRowAdd: AddGuideCurve(d.curves); break;
+    case kGuideRowMove:
+      if (!none) MoveGuideControlPoint(d.curves);
+      break;
+    case kGuideRowDelete:
+      if (!none) DeleteGuideCurve(d.curves);
+      break;
+    case kGuideRowScroll:
+      if (!none) ScrollControlPointHeight(d.curves);
+      break;
+    case kGuideRowType:
+      if (!none) EnterControlPointHeight(d.curves);
+      break;
+    case kGuideRowProfile: p.profile = int16_t(p.profile >= 2 ? 0 : p.profile + 1); break;
+    case kGuideRowLower:
+      InputValueOrPickHeight(GetMessageText(kMsgGuideLower, -39), p.lowerLimit,
+                             GeneratorRowTextRow(PolylineReliefKind, kGuideValueRow), 0);
+      if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
+      break;
+    case kGuideRowCellStep: p.cellStep = uint8_t(p.cellStep >= kGuideCellStepMax ? 1 : p.cellStep + 1); break;
+    case kGuideRowSmoothing: p.smoothing = uint8_t(p.smoothing >= kGuideSmoothingMax ? 0 : p.smoothing + 1); break;
+    case kGuideRowChoice: p.curveChoice = uint8_t(p.curveChoice == 1 ? 2 : 1); break;
+    default: break;
+  }
+}
+
+TGeneratorOk GuideOk(TGeneratorRun&, TPolylineReliefDialog&) {
+ return TGeneratorOk::kAccept; }
+
+void GuideBeforeStore(TGeneratorRun&, TPolylineReliefDialog& d) { WriteGuideCurves(kGuideCurveFile, d.curves); }
+
+void GuideCompute(TGeneratorRun& run, TPolylineReliefDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+  TPolylineReliefParams p = d.params;
+  p.mode = run.mode;
+  ComputePolylineRelief(p, true);
+}
+
+bool GuideRecord(TGeneratorRun& run, TPolylineReliefDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+  TPolylineReliefParams p = d.params;
+  p.mode = run.mode;
+  return WritePolylineReliefParams(kVectorStoreName, p);
+}
+
+void GuideAfterStore(TGeneratorRun& run, TPolylineReliefDialog&, bool kept) {
+  if (!run.editing || !kept) return;
+  // The chain with its changed curves replaces the list's object; a longer
+  // one never overwrites the objects after it.
+  std::vector<TVectorRecord> store;
+  ReadVectorRecords(kVectorStoreName, 1, store);
+  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+}
+
+}  // namespace
+
+const TGeneratorSteps<TPolylineReliefDialog> PolylineReliefSteps = {.initialValues = GuideInitialValues,
+                                                                    .fillRows = GuideRows,
+                                                                    .actOnRow = GuideRow,
+                                                                    .checkOk = GuideOk,
+                                                                    .compute = GuideCompute,
+                                                                    .writeRecord = GuideRecord,
+                                                                    .openDialog = GuideOpenDialog,
+                                                                    .closeDialog = GuideCloseDialog,
+                                                                    .beforeStore = GuideBeforeStore,
+                                                                    .afterStore = GuideAfterStore};
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GeneratePolylineRelief(uint8_t entry) {
+  // A new operation starts without curves: none left over from an earlier one.
+  if (entry != 0) WriteVectorRecords(kGuideCurveFile, nullptr, 0, false);
+  RunReliefGenerator(PolylineReliefKind, PolylineReliefSteps, entry);
+}
+
+void EditPolylineReliefOperation() {
+  SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+  GeneratePolylineRelief(0);
+}
+
+void ReplayPolylineOperation(int32_t n) {
+  TPolylineReliefParams p;
+  ReadPolylineReliefParams(n, p);
+  ReplayGeneratorOperation(n, p.mode, [&] { ComputePolylineRelief(p, false); });
+}
