@@ -222,18 +222,27 @@ struct TGuideWalk {
   std::vector<std::unique_ptr<TSegmentGrid>> levels;
   std::vector<double> reaches;
 
-  void Index(double cell, double spread) {
+  // Levels whose grid would exceed the grid's cell limit are left out (a
+  // far-flung point would make every level a full-size grid), but the
+  // widest one is kept when no level fits.
+  void Index(double cell, double width, double height) {
+    const double spread = std::hypot(width, height);
     if (segments.empty() || !(cell > 0) || !std::isfinite(spread) || !std::isfinite(cell)) return;
     std::vector<TGridSegment> grid;
     grid.reserve(segments.size());
     for (const TGuideSegment& s : segments) grid.push_back({s.ax, s.ay, s.bx, s.by});
-    double reach = cell;
+    double reach = cell, widest = 0;
     for (int level = 0; level < kGuideReachLevels && reach < spread * kGuideReachGrowth; ++level) {
-      levels.push_back(std::make_unique<TSegmentGrid>());
-      levels.back()->Build(grid, reach);
-      reaches.push_back(reach);
+      widest = reach;
+      if ((width / reach + 1) * (height / reach + 1) <= double(kSegmentGridCellMax)) AddLevel(grid, reach);
       reach *= kGuideReachGrowth;
     }
+    if (levels.empty() && widest > 0) AddLevel(grid, widest);
+  }
+  void AddLevel(const std::vector<TGridSegment>& grid, double reach) {
+    levels.push_back(std::make_unique<TSegmentGrid>());
+    levels.back()->Build(grid, reach);
+    reaches.push_back(reach);
   }
 
   // The first nearest segment's hit below bound (strictly nearer wins).
@@ -352,9 +361,8 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
       minX = std::min({minX, s.ax, s.bx}), maxX = std::max({maxX, s.ax, s.bx});
       minY = std::min({minY, s.ay, s.by}), maxY = std::max({maxY, s.ay, s.by});
     }
-  const double spread = std::hypot(maxX - minX, maxY - minY);
-  scene.contours.Index(cell, spread);
-  scene.curves.Index(cell, spread);
+  scene.contours.Index(cell, maxX - minX, maxY - minY);
+  scene.curves.Index(cell, maxX - minX, maxY - minY);
 }
 
 }  // namespace
