@@ -370,6 +370,25 @@ TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {
   EXPECT_EQ(Get("RELAR0.TMR"), computed) << "the replay splits the curves off and computes the same";
 }
 
+TEST_F(GuideCurveRelief, TheCurveAfterTheArraysLastPlaceIsRefusedWithAMessage) {
+  // An operation holding 1000 curves opened for editing: row 1 refuses a
+  // further one before anything is entered, and the dialog goes on.
+  std::vector<TGuideCurve> full(size_t(kGuideCurveMax), Straight(8, 32, 15, 1));
+  TRecs chain = kRect;
+  chain[0].z = 1;
+  PutRecords(kVectorStoreName, chain);
+  ASSERT_TRUE(WriteGuideCurves(kGuideCurveFile, full));
+  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+  Put(kPropertyStoreName, "#000001\r\nPOLYLA 0 1 0 1 0 1\r\n");
+  TPolylineReliefDialog d;
+  d.curves = full;
+  Script(ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, d, true) + "key Enter\n" +
+         "key Esc\n");
+  EditPolylineReliefOperation();
+  EXPECT_TRUE(Shows(kMsgGuideCurveArrayFull)) << Transcript();
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+}
+
 TEST_F(GuideCurveRelief, NewOperationWithATypedCurveAndItsReplay) {
   PutRecords(kScratchStoreName, kRect);
   TPolylineReliefDialog d;
