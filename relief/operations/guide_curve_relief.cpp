@@ -14,7 +14,6 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
-#include "paths/segment_grid.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_rasterizer.h"
@@ -22,6 +21,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_list.h"
+#include "relief/operations/nearest_segments.h"
 #include "relief/operations/operation_params.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
@@ -184,90 +184,6 @@ double BlendGuideHeight(double a, double b, double z, int profile) {
 
 namespace {
 
-// One segment of a walk: from a to b (a == b: the point b); the distance
-// to it is the perpendicular one when the foot lies on it, else the one to
-// b, and its height is taken at the same place.
-struct TGuideSegment {
-  double ax, ay, az, bx, by, bz;
-};
-
-struct TGuideHit {
-  double square = HUGE_VAL;
-  double z = 0;
-};
-
-// The squared distance and height of one segment as the walk takes them.
-TGuideHit MeasureGuideSegment(const TGuideSegment& s, double qx, double qy) {
-  const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
-  if (vv > 0) {
-    const double f = ((qx - s.ax) * vx + (qy - s.ay) * vy) / vv;
-    if (f >= 0 && f <= 1) {
-      const double fx = s.ax + f * vx - qx, fy = s.ay + f * vy - qy;
-      return {fx * fx + fy * fy, s.az + f * (s.bz - s.az)};
-    }
-  }
-  const double dx = s.bx - qx, dy = s.by - qy;
-  return {dx * dx + dy * dy, s.bz};
-}
-
-// Segment grids over a walk at reaches growing fourfold from one cell: a
-// nearest found at a level nearer than its reach is final (every segment
-// with a nearer point is among that level's candidates, in walk order);
-// otherwise the next level, and past the last the whole walk.
-constexpr double kGuideReachGrowth = 4;
-constexpr int kGuideReachLevels = 8;
-
-struct TGuideWalk {
-  std::vector<TGuideSegment> segments;
-  std::vector<std::unique_ptr<TSegmentGrid>> levels;
-  std::vector<double> reaches;
-
-  // Levels whose grid would exceed the grid's cell limit are left out (a
-  // far-flung point would make every level a full-size grid), but the
-  // widest one is kept when no level fits.
-  void Index(double cell, double width, double height) {
-    const double spread = std::hypot(width, height);
-    if (segments.empty() || !(cell > 0) || !std::isfinite(spread) || !std::isfinite(cell)) return;
-    std::vector<TGridSegment> grid;
-    grid.reserve(segments.size());
-    for (const TGuideSegment& s : segments) grid.push_back({s.ax, s.ay, s.bx, s.by});
-    double reach = cell, widest = 0;
-    for (int level = 0; level < kGuideReachLevels && reach < spread * kGuideReachGrowth; ++level) {
-      widest = reach;
-      if ((width / reach + 1) * (height / reach + 1) <= double(kSegmentGridCellMax)) AddLevel(grid, reach);
-      reach *= kGuideReachGrowth;
-    }
-    if (levels.empty() && widest > 0) AddLevel(grid, widest);
-  }
-  void AddLevel(const std::vector<TGridSegment>& grid, double reach) {
-    levels.push_back(std::make_unique<TSegmentGrid>());
-    levels.back()->Build(grid, reach);
-    reaches.push_back(reach);
-  }
-
-  // The first nearest segment's hit below bound (strictly nearer wins).
-  TGuideHit Nearest(double qx, double qy, double bound) const {
-    for (size_t level = 0; level < levels.size(); ++level) {
-      TGuideHit best{bound, 0};
-      for (const int32_t k : levels[level]->Candidates(qx, qy)) {
-        const TGuideHit h = MeasureGuideSegment(segments[size_t(k)], qx, qy);
-        if (h.square < best.square) best = h;
-      }
-      if (best.square < reaches[level] * reaches[level]) return best;
-    }
-    return WalkRange(0, segments.size(), qx, qy, bound);
-  }
-
-  TGuideHit WalkRange(size_t from, size_t to, double qx, double qy, double bound) const {
-    TGuideHit best{bound, 0};
-    for (size_t k = from; k < to; ++k) {
-      const TGuideHit h = MeasureGuideSegment(segments[k], qx, qy);
-      if (h.square < best.square) best = h;
-    }
-    return best;
-  }
-};
-
 // One curve's part of the curve walk with its box and highest point.
 struct TGuideCurveSpan {
   size_t from = 0, to = 0;
@@ -275,23 +191,12 @@ struct TGuideCurveSpan {
 };
 
 struct TGuideScene {
-  TGuideWalk contours, curves;
+  TNearestSegments contours, curves;
   std::vector<TGuideCurveSpan> spans;
   int profile = 0;
   uint8_t curveChoice = 1;
   bool indexed = true;
 };
-
-// Contour segments: every line point with the record before it.
-void BuildGuideContourWalk(TGuideWalk& walk, const std::vector<TVectorRecord>& records, size_t count) {
-  for (size_t i = 1; i < count; ++i) {
-    const TVectorRecord& b = records[i];
-    if (b.type != kRecLinePoint) continue;
-    const TVectorRecord& a = records[i - 1];
-    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
-    walk.segments.push_back({a.x, a.y, 0, b.x, b.y, 0});
-  }
-}
 
 // Curve segments: per curve its first point, then its n pieces.
 void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& curves, int n) {
@@ -326,14 +231,14 @@ double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, dou
 }
 
 double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
-  const TGuideHit edge = scene.indexed
+  const TNearestHit edge = scene.indexed
                              ? scene.contours.Nearest(qx, qy, kGuideContourBoundSquare)
                              : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
                                                         kGuideContourBoundSquare);
   const double a = std::sqrt(edge.square);
   if (scene.spans.empty()) return 0;
   if (scene.curveChoice != 2) {
-    const TGuideHit g = scene.indexed ? scene.curves.Nearest(qx, qy, HUGE_VAL)
+    const TNearestHit g = scene.indexed ? scene.curves.Nearest(qx, qy, HUGE_VAL)
                                       : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
     return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
   }
@@ -343,7 +248,7 @@ double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
     // margin covers the rounding of the bound against the walk's value.
     if (scene.indexed && !(s.topZ > 0)) continue;
     if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) continue;
-    const TGuideHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   }
   return best;
@@ -351,16 +256,16 @@ double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
 
 void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
                      const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed) {
-  BuildGuideContourWalk(scene.contours, contours, count);
+  AppendContourSegments(scene.contours, contours, count);
   BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
   scene.indexed = indexed;
   if (!indexed) return;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (const TGuideWalk* w : {&scene.contours, &scene.curves})
-    for (const TGuideSegment& s : w->segments) {
-      minX = std::min({minX, s.ax, s.bx}), maxX = std::max({maxX, s.ax, s.bx});
-      minY = std::min({minY, s.ay, s.by}), maxY = std::max({maxY, s.ay, s.by});
-    }
+  for (const TNearestSegments* w : {&scene.contours, &scene.curves}) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!NearestSegmentsBox(*w, x0, y0, x1, y1)) continue;
+    minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
+  }
   scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.curves.Index(cell, maxX - minX, maxY - minY);
 }
