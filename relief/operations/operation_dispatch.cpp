@@ -35,6 +35,7 @@
 #include "relief/operations/grid_surface.h"
 #include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/inclined_plane.h"
+#include "relief/operations/line_equalising.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
 #include "relief/operations/profile_contour_relief.h"
@@ -94,7 +95,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},  // SPIEGF
     {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
-    KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
+    {-991, kClassClosed, GenerateLineEqualisingRelief, nullptr, ReplayLineEqualisingOperation},  // LINIEA
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
     KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
