@@ -9,7 +9,7 @@
 // split off are read, written, joined to the contours and split again.
 // What must hold: the values read lie within their ranges; the curves read
 // are at most the array's places, their heights within +-9999, and come
-// back whole from the stored chain; the store keeps no second-part marker
+// back whole from the stored chain; the level line's values are numbers; the store keeps no second-part marker
 // after a split; the line written reads back to the same line; the relief
 // file keeps its size; nothing reads or writes past its buffers.
 #pragma once
@@ -31,6 +31,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/guide_curve_relief.h"
+#include "relief/operations/line_equalising.h"
 #include "relief/operations/operation_params.h"
 
 namespace fuzzinput {
@@ -64,6 +65,34 @@ inline bool GuideCurvesSound(const std::vector<TGuideCurve>& curves) {
     for (const TVectorRecord& p : c.p)
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(std::fabs(p.z) <= kGuideHeightLimit)) return false;
   return true;
+}
+
+inline void ReadLevelLineInput(const std::string& values, TGuideCurveRun& run) {
+  const std::string store =
+      "#000001\r\n" + std::string(kLineEqualisingKeyword) + values + "\r\n#000002\r\nBOHRUN 1\r\n";
+  WriteInput(kPropertyStoreName, reinterpret_cast<const uint8_t*>(store.data()), store.size());
+  TLineEqualisingParams p;
+  ReadLineEqualisingParams(1, p);
+  if (p.cellStep < 1 || p.cellStep > kLevelCellStepMax || p.transition < 0 || p.transition > 2 ||
+      !std::isfinite(p.height) || !std::isfinite(p.start.x) || !std::isfinite(p.start.y) ||
+      !std::isfinite(p.end.x) || !std::isfinite(p.end.y))
+    run.sound = false;
+  PutGuideFuzzRelief();
+  ErrorCode = 0;
+  TLineEqualisingParams computed = p;
+  computed.mode = uint8_t(p.mode & 0x7F);
+  ComputeLineEqualisingRelief(computed, false);
+  if (GetFileByteSize(CurrentReliefName) != int64_t(GuideFuzzReliefSize())) run.sound = false;
+  ErrorCode = 0;
+  if (WriteLineEqualisingParams(kVectorStoreName, p)) {
+    const std::string once = GuideFuzzLine();
+    TLineEqualisingParams back;
+    ReadLineEqualisingParams(1, back);
+    if (!WriteLineEqualisingParams(kVectorStoreName, back) || GuideFuzzLine() != once) run.sound = false;
+  } else if (ErrorCode != kErrorParamLineTooLong) {
+    run.sound = false;
+  }
+  ErrorCode = 0;
 }
 
 inline TGuideCurveRun ReadGuideCurveInput(const uint8_t* data, size_t size) {
@@ -114,6 +143,7 @@ inline TGuideCurveRun ReadGuideCurveInput(const uint8_t* data, size_t size) {
     run.sound = false;
   }
   ErrorCode = 0;
+  ReadLevelLineInput(values, run);
   return run;
 }
 
