@@ -1,4 +1,5 @@
-// The relief along guide curves through the real menus, headless. A user
+// The relief along guide curves and line equalising through the real
+// menus, headless. A user
 // draws a 40 x 30 rectangle (30 10 to 70 40) on layer 0, enters the relief
 // module, lays out a new relief of 0.2 mm cells on layer 1 and chooses
 // "Flächen" > "Polygon ausgleich." on the rectangle. One curve is entered
@@ -10,6 +11,10 @@
 // the curve behind the contours in the list; a second start with the
 // relief copies deleted lays the relief out again and runs "Neu
 // berechnen": the relief is byte for byte that of the first start.
+// "Linienausgleich" on the same rectangle with a typed level line (35 25 to
+// 65 25), height 2, parabolic transition and cell step 1: every inside cell
+// is 2 (1 - (f / g)^2) within one Z unit (check_line_equalising.py), and
+// the recompute gives the relief byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,14 +26,14 @@
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
 
-namespace guide_curve_relief_run_test {
+namespace surfaces_to_lines_run_test {
 
 namespace {
 
 using namespace torvtest;
 using namespace reliefrun;
 
-constexpr int kPage48Bar = 3, kPage50Bar = 5, kGuideCurves = 7, kRecomputeLine = 5;
+constexpr int kPage48Bar = 3, kPage50Bar = 5, kGuideCurves = 7, kLineEqualising = 15, kRecomputeLine = 5;
 constexpr int kAddRow = 1, kTypeRow = 5, kProfileRow = 6, kCellStepRow = 8, kSmoothingRow = 9, kOkRow = 18;
 constexpr double kCurveY = 25, kCurveX[4] = {35, 45, 55, 65};
 
@@ -55,9 +60,39 @@ std::string Bytes(const std::vector<TVectorRecord>& records) {
   return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
 }
 
-class GuideCurveReliefRun : public ReliefSessionTest {};
+class SurfacesToLinesRun : public ReliefSessionTest {
+ protected:
+  // The relief as the finished run left it, its new relief flat as its
+  // corner cell (far outside the rectangle) in BEFORE.TMR; the row step.
+  float KeepFlatBefore(std::string& relief) const {
+    relief = Read("RELAR0.TMR");
+    EXPECT_GT(relief.size(), 130u);
+    if (relief.size() <= 130) return 0;
+    std::string flat = relief.substr(0, 128);
+    for (size_t i = 128; i + 1 < relief.size(); i += 2) flat += relief.substr(128, 2);
+    WriteFile(home_.Path() / "BEFORE.TMR", flat);
+    float stepY = 0;
+    std::memcpy(&stepY, relief.data() + 14, 4);
+    return stepY;
+  }
+  // The copies deleted, the relief laid out again and recomputed: byte for byte.
+  void ExpectRecomputedByteForByte(const std::string& relief) {
+    for (const auto& entry : fs::directory_iterator(home_.Path()))
+      if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
+    const std::string again = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief +
+                              NewFineReliefThen(kPage48Bar) + SideItem(kRecomputeLine) + "close\n" + Pause(300);
+    const TRunResult second = RunHeadlessIn(home_.Path(), again, "");
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  }
+  TContourCheck Check(const char* script, const std::vector<std::string>& args) const {
+    return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / script).string(), args);
+  }
+  std::string Host(const char* name) const { return (home_.Path() / name).string(); }
+};
 
-TEST_F(GuideCurveReliefRun, ATypedCurveWithTypedHeightsThroughTheMenusThenRecomputedByteForByte) {
+TEST_F(SurfacesToLinesRun, ATypedCurveWithTypedHeightsThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief + NewFineReliefThen(kPage50Bar);
   s += SideItem(kGuideCurves) + Click(ScreenX(50), ScreenY(40)) + Pause(200) + "shot guide_dialog.png\n";
   s += Row(kAddRow) + Typed("35 25") + Typed("65 25") + Key("Enter") + Key("Enter") + Pause(200);
@@ -92,33 +127,39 @@ TEST_F(GuideCurveReliefRun, ATypedCurveWithTypedHeightsThroughTheMenusThenRecomp
     curve.push_back(p);
   }
   WriteFile(home_.Path() / "CURVE.TMP", Bytes(curve));
-  const std::string relief = Read("RELAR0.TMR");
-  ASSERT_GT(relief.size(), 130u);
-  // The new relief was flat: every cell as its corner, far outside the rectangle.
-  std::string flat = relief.substr(0, 128);
-  for (size_t i = 128; i + 1 < relief.size(); i += 2) flat += relief.substr(128, 2);
-  WriteFile(home_.Path() / "BEFORE.TMR", flat);
-  float stepY = 0;
-  std::memcpy(&stepY, relief.data() + 14, 4);
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_guide_curve.py").string();
+  std::string relief;
+  const float stepY = KeepFlatBefore(relief);
   const TContourCheck check =
-      RunPythonScript(script, {(home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(),
-                               "30", "10", "70", "40", (home_.Path() / "CURVE.TMP").string(), "40", "0", "2", "0",
-                               std::to_string(0.1 * stepY)});
+      Check("check_guide_curve.py", {Host("RELAR0.TMR"), Host("BEFORE.TMR"), "30", "10", "70", "40",
+                                     Host("CURVE.TMP"), "40", "0", "2", "0", std::to_string(0.1 * stepY)});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(relief);
+}
 
-  // The copies deleted, the relief laid out again and recomputed.
-  for (const auto& entry : fs::directory_iterator(home_.Path()))
-    if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
-  const std::string again = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48Bar) +
-                            SideItem(kRecomputeLine) + "close\n" + Pause(300);
-  const TRunResult second = RunHeadlessIn(home_.Path(), again, "");
-  ASSERT_TRUE(second.finished);
-  EXPECT_EQ(second.exitCode, 0);
-  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+TEST_F(SurfacesToLinesRun, ATypedLevelLineWithAParabolicTransitionThroughTheMenusThenRecomputedByteForByte) {
+  constexpr int kLineRow = 1, kHeightRow = 2, kTransitionRow = 3, kLevelCellStepRow = 4, kLevelOkRow = 12;
+  std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief + NewFineReliefThen(kPage50Bar);
+  s += SideItem(kLineEqualising) + Click(ScreenX(50), ScreenY(40)) + Pause(200);
+  s += Row(kLineRow) + Typed("35 25") + Typed("65 25") + Pause(200);
+  s += Row(kHeightRow) + Typed("2") + Row(kTransitionRow);
+  for (int i = 0; i < 4; ++i) s += Row(kLevelCellStepRow);
+  s += "shot level_dialog.png\n" + Row(kLevelOkRow) + "shot level_done.png\nclose\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "level_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nLINIEA 4 35 25 65 25 2 1 1\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  std::string relief;
+  const float stepY = KeepFlatBefore(relief);
+  const TContourCheck check =
+      Check("check_line_equalising.py", {Host("RELAR0.TMR"), Host("BEFORE.TMR"), "30", "10", "70", "40", "35",
+                                         "25", "65", "25", "2", "1", std::to_string(0.1 * stepY)});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  ExpectRecomputedByteForByte(relief);
 }
 
 }  // namespace
 
-}  // namespace guide_curve_relief_run_test
+}  // namespace surfaces_to_lines_run_test
