@@ -241,6 +241,36 @@ TEST_F(LineEqualising, ReplayFromTheStoredObjectEqualsTheComputation) {
   EXPECT_EQ(Get("RELAR0.TMR"), computed);
 }
 
+TEST_F(LineEqualising, ACancelledStartKeepsTheLineAndTheRightButtonMakesALevelPoint) {
+  TLineEqualisingDialog d;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(30, 15, sx, sy);
+  const std::string rightClick = "move " + std::to_string(sx) + " " + std::to_string(sy) + "\nclick " +
+                                 std::to_string(sx) + " " + std::to_string(sy) + " right\n";
+  const std::string pick = ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelRowLine, d);
+  const struct {
+    std::string steps;
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {pick + "text 10 15\nkey Enter\ntext 30 15\nkey Enter\n" + pick + "key Esc\n", "LINIEA 4 10 15 30 15 1 0 2",
+       "the start cancelled: the line picked before stays"},
+      {pick + "text 12 14\nkey Enter\n" + rightClick, "LINIEA 4 12 14 12 14 1 0 2",
+       "the right button at the end: a level point at the start"},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kScratchStoreName, kRect);
+    Put(replaytest::kListName, "");
+    CreateEmptyPropertyStore();
+    Put("RELAR0.TMR", before_);
+    Script(ClickWorld(kX0, 10) + c.steps + ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelModeRows + 7, d));
+    GenerateLineEqualisingRelief(1);
+    EXPECT_EQ(ErrorCode, 0) << c.why;
+    EXPECT_EQ(LineOf(1), c.line) << c.why;
+    ErrorCode = 0;
+  }
+}
+
 TEST_F(LineEqualising, NewOperationWithATypedLineAndHeightAndItsReplay) {
   PutRecords(kScratchStoreName, kRect);
   TLineEqualisingDialog d;
