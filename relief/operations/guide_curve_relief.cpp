@@ -101,13 +101,22 @@ int GuideCurveSegments() { return std::clamp<int>(CurvePointCount, 1, kGuideSegm
 
 TVectorRecord ExpandGuideCurvePoint(const TGuideCurve& c, int k, int n) {
   const double t = n > 0 ? double(k) / n : 0, u = 1 - t;
-  const double w0 = u * u * u, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
-  auto mix = [&](float TVectorRecord::*field) {
-    return float(w0 * double(c.p[0].*field) + w1 * double(c.p[1].*field) + w2 * double(c.p[2].*field) +
-                 w3 * double(c.p[3].*field));
-  };
-  return {kRecLinePoint, mix(&TVectorRecord::x), mix(&TVectorRecord::y), mix(&TVectorRecord::z)};
+  const double w[4] = {u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
+  double x = 0, y = 0, z = 0;
+  for (int i = 0; i < 4; ++i) {
+    x += w[i] * double(c.p[i].x);
+    y += w[i] * double(c.p[i].y);
+    z += w[i] * double(c.p[i].z);
+  }
+  return {kRecLinePoint, float(x), float(y), float(z)};
 }
+
+namespace {
+
+// A height as a curve keeps it (by value: record fields are packed).
+float KeptGuideHeight(float z) { return std::isfinite(z) ? std::clamp(z, -kGuideHeightLimit, kGuideHeightLimit) : 0; }
+
+}  // namespace
 
 std::vector<TGuideCurve> ReadGuideCurves(const std::string& name) {
   std::vector<TVectorRecord> records;
@@ -120,7 +129,7 @@ std::vector<TGuideCurve> ReadGuideCurves(const std::string& name) {
       // A hostile file's point that is no number would poison every cell.
       if (!std::isfinite(r.x)) r.x = 0;
       if (!std::isfinite(r.y)) r.y = 0;
-      r.z = std::isfinite(r.z) ? std::clamp(r.z, -kGuideHeightLimit, kGuideHeightLimit) : 0;
+      r.z = KeptGuideHeight(r.z);
       r.type = kRec3DPoint;
       c.p[k] = r;
     }
@@ -134,8 +143,7 @@ bool WriteGuideCurves(const std::string& name, const std::vector<TGuideCurve>& c
   for (const TGuideCurve& c : curves) {
     records.push_back({kRecContourStart, c.p[0].x, c.p[0].y, 0});
     for (const TVectorRecord& p : c.p) {
-      const float z = std::isfinite(p.z) ? std::clamp(p.z, -kGuideHeightLimit, kGuideHeightLimit) : 0;
-      records.push_back({kRec3DPoint, p.x, p.y, z});
+      records.push_back({kRec3DPoint, p.x, p.y, KeptGuideHeight(p.z)});
     }
   }
   return WriteVectorRecords(name, records.data(), records.size(), false);
@@ -272,14 +280,18 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
 
 }  // namespace
 
-double EvaluateGuideCell(const std::vector<TVectorRecord>& contours, const std::vector<TGuideCurve>& curves,
-                         int segments, int profile, uint8_t curveChoice, double cell, double x, double y,
-                         bool indexed) {
+std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contours,
+                                       const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                       uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,
+                                       bool indexed) {
   TGuideScene scene;
   scene.profile = profile;
   scene.curveChoice = curveChoice;
   BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed);
-  return EvaluateGuideCellIn(scene, x, y);
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
+  return heights;
 }
 
 void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {

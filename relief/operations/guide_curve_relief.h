@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/point_records.h"
 #include "model/vector_records.h"
 #include "relief/operations/generator_frame.h"
 
@@ -83,12 +84,14 @@ float ScrolledGuideHeight(float z, int32_t p, int32_t q);
 
 // --- the computation -------------------------------------------------------------------------
 double BlendGuideHeight(double a, double b, double z, int profile);
-// The height of the cell centre (x, y) before the lower limit, the
-// contours as loaded (starts of type 11, points type 10). indexed: the
-// nearest segments are searched in segment grids of reaches from `cell`
-// up; otherwise every segment is walked; both give the same result.
-double EvaluateGuideCell(const std::vector<TVectorRecord>& contours, const std::vector<TGuideCurve>& curves,
-                         int segments, int profile, uint8_t curveChoice, double cell, double x, double y, bool indexed);
+// The heights of cell centres (x, y) before the lower limit, the contours
+// as loaded (starts of type 11, points type 10). indexed: the nearest
+// segments are searched in segment grids of reaches from `cell` up;
+// otherwise every segment is walked; both give the same result.
+std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contours,
+                                       const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                       uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,
+                                       bool indexed);
 // Expects the operation's chain (contours, marker, curves) in the vector
 // store; leaves the contours there and the curves in "VekAR2.TMP";
 // computes into the work relief and closes it with the mode. showCells

@@ -41,12 +41,15 @@ constexpr uint16_t kLevelModeFlags = kLevelModeRows;
 
 namespace {
 
+// The line's values in aligned fields: the point records are packed.
 struct TLevelLine {
-  TLineEqualisingParams params;
+  uint8_t mode = 4;
+  float sx = 0, sy = 0, ex = 0, ey = 0, height = 1;
+  int16_t transition = 0;
+  uint8_t cellStep = 1;
   std::array<TParamSlot, 8> Slots() {
-    return {ModeSlot(params.mode),        RealSlot(params.start.x),      RealSlot(params.start.y),
-            RealSlot(params.end.x),       RealSlot(params.end.y),        RealSlot(params.height),
-            ByteSlot(params.transition),  ByteSlot(params.cellStep)};
+    return {ModeSlot(mode), RealSlot(sx), RealSlot(sy), RealSlot(ex), RealSlot(ey), RealSlot(height),
+            ByteSlot(transition), ByteSlot(cellStep)};
   }
 };
 
@@ -66,19 +69,29 @@ void MarkLevelLineTypes(TLineEqualisingParams& p) {
 void ReadLineEqualisingParams(int32_t n, TLineEqualisingParams& params) {
   TLevelLine line;
   ReadParamSlots(n, kLineEqualisingKeyword, line.Slots());
-  TLineEqualisingParams& p = line.params;
-  for (float* v : {&p.start.x, &p.start.y, &p.end.x, &p.end.y, &p.height})
+  for (float* v : {&line.sx, &line.sy, &line.ex, &line.ey, &line.height})
     if (!std::isfinite(*v)) *v = 0;
-  if (p.cellStep == 0) p.cellStep = 1;
-  p.cellStep = std::min(p.cellStep, kLevelCellStepMax);
-  if (p.transition < 0 || p.transition > 2) p.transition = 0;
+  TLineEqualisingParams p;
+  p.mode = line.mode;
+  p.start = {kRecLinePoint, line.sx, line.sy};
+  p.end = {kRecLinePoint, line.ex, line.ey};
+  p.height = line.height;
+  p.transition = line.transition < 0 || line.transition > 2 ? int16_t(0) : line.transition;
+  p.cellStep = std::min<uint8_t>(line.cellStep == 0 ? 1 : line.cellStep, kLevelCellStepMax);
   MarkLevelLineTypes(p);
   params = p;
 }
 
 bool WriteLineEqualisingParams(const std::string& vectorFile, const TLineEqualisingParams& params) {
   TLevelLine line;
-  line.params = params;
+  line.mode = params.mode;
+  line.sx = params.start.x;
+  line.sy = params.start.y;
+  line.ex = params.end.x;
+  line.ey = params.end.y;
+  line.height = params.height;
+  line.transition = params.transition;
+  line.cellStep = params.cellStep;
   return WriteParamSlots(vectorFile, kLineEqualisingKeyword, line.Slots());
 }
 
@@ -128,11 +141,15 @@ double EvaluateLevelCell(const TNearestSegments& edge, const TLineEqualisingPara
 
 }  // namespace
 
-double EvaluateLineEqualisingHeight(const std::vector<TVectorRecord>& contours, const TLineEqualisingParams& p,
-                                    double cell, double x, double y, bool indexed) {
+std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecord>& contours,
+                                                  const TLineEqualisingParams& p, double cell,
+                                                  const std::vector<TPointRecord>& points, bool indexed) {
   TNearestSegments edge;
   BuildLevelEdge(edge, contours, contours.size(), cell, indexed);
-  return EvaluateLevelCell(edge, p, x, y, indexed);
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateLevelCell(edge, p, q.x, q.y, indexed));
+  return heights;
 }
 
 void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans) {

@@ -45,12 +45,13 @@ bool WriteLineEqualisingParams(const std::string& vectorFile, const TLineEqualis
 double BlendLevelHeight(double d, double f, double height, int transition);
 // The distance of (x, y) to the level line.
 double DistanceToLevelLine(const TLineEqualisingParams& p, double x, double y);
-// The height of the cell centre (x, y), the contours as loaded (starts of
+// The heights of cell centres (x, y), the contours as loaded (starts of
 // type 11, points type 10). indexed: the nearest contour segment through
 // segment grids from `cell` up; otherwise every segment is walked; both
 // give the same result.
-double EvaluateLineEqualisingHeight(const std::vector<TVectorRecord>& contours, const TLineEqualisingParams& p,
-                                    double cell, double x, double y, bool indexed);
+std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecord>& contours,
+                                                  const TLineEqualisingParams& p, double cell,
+                                                  const std::vector<TPointRecord>& points, bool indexed);
 // The contours of "VekAR1.TMP" into the work relief, closed with the mode;
 // showSpans draws each finished span. Esc: error 1, the relief unchanged.
 void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans);

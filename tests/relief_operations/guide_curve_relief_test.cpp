@@ -320,9 +320,9 @@ TEST_F(GuideCurveRelief, MorePiecesThanTheComputationReservesAreHeldAtEighty) {
 TEST_F(GuideCurveRelief, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
   // A star with a square island and three curves, one dipping below 0.
   TRecs contours;
-  const int points = 14;
-  for (int i = 0; i <= points; ++i) {
-    const double t = 2 * M_PI * (i % points) / points;
+  const int corners = 14;
+  for (int i = 0; i <= corners; ++i) {
+    const double t = 2 * M_PI * (i % corners) / corners;
     const double r = i % 2 == 0 ? 14 : 7;
     contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
                            float(15 + r * std::sin(t))));
@@ -333,19 +333,23 @@ TEST_F(GuideCurveRelief, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
                                            Straight(24, 30, 18, 1.5f), Curve(8, 8, -2, 9, 9, -2, 10, 8, 4, 14, 8, 0)};
   std::mt19937 random(140);
   std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  std::vector<TPointRecord> points;
+  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
   int compared = 0;
-  for (int n = 0; n < 300; ++n) {
-    const double qx = x(random), qy = y(random);
-    for (const uint8_t choice : {1, 2})
-      for (const int profile : {0, 1, 2}) {
-        const double walked = EvaluateGuideCell(contours, curves, 20, profile, choice, 0.5, qx, qy, false);
-        const double indexed = EvaluateGuideCell(contours, curves, 20, profile, choice, 0.5, qx, qy, true);
-        EXPECT_EQ(indexed, walked) << int(choice) << " " << profile << " at " << qx << " " << qy;
-        ++compared;
-      }
-  }
+  for (const uint8_t choice : {1, 2})
+    for (const int profile : {0, 1, 2}) {
+      const std::vector<double> walked = EvaluateGuideCells(contours, curves, 20, profile, choice, 0.5, points, false);
+      const std::vector<double> indexed = EvaluateGuideCells(contours, curves, 20, profile, choice, 0.5, points, true);
+      ASSERT_EQ(walked.size(), points.size());
+      ASSERT_EQ(indexed.size(), points.size());
+      for (size_t i = 0; i < points.size(); ++i, ++compared)
+        EXPECT_EQ(indexed[i], walked[i]) << int(choice) << " " << profile << " at " << points[i].x << " "
+                                         << points[i].y;
+    }
   EXPECT_EQ(compared, 1800);
-  EXPECT_NEAR(EvaluateGuideCell(contours, curves, 20, 0, 1, 0.5, 27, 18, true), 1.5, 1e-6) << "on a curve";
+  const std::vector<double> on = EvaluateGuideCells(contours, curves, 20, 0, 1, 0.5, {{kRecLinePoint, 27, 18}}, true);
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_NEAR(on[0], 1.5, 1e-6) << "on a curve";
 }
 
 TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {

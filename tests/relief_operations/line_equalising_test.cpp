@@ -57,7 +57,6 @@ class LineEqualising : public replaytest::ReliefOperationWindow {
     std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
     return v;
   }
-  int16_t CellAt(int x, int y) const { return CellOf(Get("RELAR0.TMR"), x, y); }
   void Compute(const TLineEqualisingParams& p) {
     Put("RELAR0.TMR", before_);
     PutRecords(kVectorStoreName, kRect);
@@ -169,11 +168,12 @@ TEST_F(LineEqualising, ALineOutsideTheContoursKeepsEveryCellBelowTheHeight) {
   for (const int16_t transition : {0, 1, 2}) {
     Compute(Level(40, 2, 50, 30, 2, transition));
     ASSERT_EQ(ErrorCode, 0);
+    const std::string relief = Get("RELAR0.TMR");
     int inside = 0;
     for (int y = 5; y <= 25; ++y)
       for (int x = 5; x <= 35; ++x) {
-        EXPECT_LT(CellAt(x, y), 200) << transition << " at " << x << " " << y;
-        inside += CellAt(x, y) > 0;
+        EXPECT_LT(CellOf(relief, x, y), 200) << transition << " at " << x << " " << y;
+        inside += CellOf(relief, x, y) > 0;
       }
     EXPECT_GT(inside, 500) << transition;
   }
@@ -201,9 +201,9 @@ TEST_F(LineEqualising, CellStepFourComputesEveryFourthColumnAndFillsTheGaps) {
 
 TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
   TRecs contours;
-  const int points = 14;
-  for (int i = 0; i <= points; ++i) {
-    const double t = 2 * M_PI * (i % points) / points;
+  const int corners = 14;
+  for (int i = 0; i <= corners; ++i) {
+    const double t = 2 * M_PI * (i % corners) / corners;
     const double r = i % 2 == 0 ? 14 : 7;
     contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
                            float(15 + r * std::sin(t))));
@@ -212,16 +212,17 @@ TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
   contours.insert(contours.end(), island.begin(), island.end());
   std::mt19937 random(154);
   std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  std::vector<TPointRecord> points;
+  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
   int compared = 0;
-  for (int n = 0; n < 300; ++n) {
-    const double qx = x(random), qy = y(random);
-    for (const int16_t transition : {0, 1, 2}) {
-      const TLineEqualisingParams p = Level(14, 10, 26, 21, 3, transition);
-      EXPECT_EQ(EvaluateLineEqualisingHeight(contours, p, 0.5, qx, qy, true),
-                EvaluateLineEqualisingHeight(contours, p, 0.5, qx, qy, false))
-          << transition << " at " << qx << " " << qy;
-      ++compared;
-    }
+  for (const int16_t transition : {0, 1, 2}) {
+    const TLineEqualisingParams p = Level(14, 10, 26, 21, 3, transition);
+    const std::vector<double> indexed = EvaluateLineEqualisingHeights(contours, p, 0.5, points, true);
+    const std::vector<double> walked = EvaluateLineEqualisingHeights(contours, p, 0.5, points, false);
+    ASSERT_EQ(indexed.size(), points.size());
+    ASSERT_EQ(walked.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i, ++compared)
+      EXPECT_EQ(indexed[i], walked[i]) << transition << " at " << points[i].x << " " << points[i].y;
   }
   EXPECT_EQ(compared, 900);
 }
