@@ -49,6 +49,7 @@ constexpr float kGuideMoveTolerance = 0.001f;        // mm: a point put down her
 constexpr float kGuideNewHeight = 0.5f;              // the heights of a new curve
 constexpr double kGuideScrollStep = 1.0 / 30.0;      // mm per scroll position
 constexpr float kGuideSpinStep = 0.1f;
+constexpr float kGuideTypedHeightLimit = 99999.0f;  // the typing popup's own limits
 constexpr int kGuideMarkColour = 12;
 constexpr uint8_t kGuideEditMarkKind = 7;
 constexpr uint8_t kGuideMarkKinds[4] = {1, 2, 2, 4};  // P0, C1, C2, P3
@@ -534,8 +535,10 @@ void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
     const int row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
     float z = r.z;
     uint8_t code = 0;
-    RunSpinValuePopup(GetMessageText(kMsgGuideHeight, -39), column, row, false, z, -kGuideHeightLimit,
-                      kGuideHeightLimit, kGuideSpinStep, 3, code);
+    // The popup takes what is typed within its wider limits; the height is
+    // then held within +-9999 (a refused -10000 would leave the user guessing).
+    RunSpinValuePopup(GetMessageText(kMsgGuideHeight, -39), column, row, false, z, -kGuideTypedHeightLimit,
+                      kGuideTypedHeightLimit, kGuideSpinStep, 3, code);
     if (code == kGuideSpinPick) PickReliefHeight(false, z);
     MarkGuidePoint(r);
     if (code != kGuideSpinCancel && std::isfinite(z)) {

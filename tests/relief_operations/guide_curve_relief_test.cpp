@@ -393,6 +393,79 @@ TEST_F(GuideCurveRelief, TheCurveAfterTheArraysLastPlaceIsRefusedWithAMessage) {
   EXPECT_EQ(MessageBoxes(), 1) << Transcript();
 }
 
+TEST_F(GuideCurveRelief, TheCurveToolsMoveAndDeleteAndTheStoredChainHoldsTheResult) {
+  const std::string enter = "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n";
+  TPolylineReliefDialog none, one;
+  one.curves = kMiddle;
+  auto row = [&](int r) { return ClickKindRow(PolylineReliefKind, PolylineReliefSteps, r, one); };
+  // A point of a tool: the cursor rests on it before the click.
+  auto at = [](float x, float y) {
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(x, y, sx, sy);
+    const std::string xy = std::to_string(sx) + " " + std::to_string(sy);
+    return "move " + xy + "\nwait 20\nclick " + xy + " left\n";
+  };
+  const struct {
+    std::string tool;
+    int point;  // 0..3 the control point looked at, -1: no curve left
+    float x, y, z;
+    const char* why;
+  } cases[] = {
+      {row(kGuideRowMove) + at(32, 15) + at(30, 20) + "key Esc\n", 3, 30, 20, 0.5f,
+       "the end point put down at a click"},
+      {row(kGuideRowMove) + at(16, 15) + at(16, 15) + "key Esc\n", 1, 16, 15, 0.5f,
+       "a point put down where it was stays"},
+      {row(kGuideRowDelete) + at(8, 15) + "key Enter\n", -1, 0, 0, 0, "the curve deleted on Yes"},
+      {row(kGuideRowDelete) + at(8, 15) + "key Esc\n", 0, 8, 15, 0.5f, "No keeps the curve"},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kScratchStoreName, kRect);
+    Put(replaytest::kListName, "");
+    CreateEmptyPropertyStore();
+    Put("RELAR0.TMR", before_);
+    Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) + enter +
+           c.tool + row(kGuideModeRows + 7));
+    GeneratePolylineRelief(1);
+    EXPECT_EQ(ErrorCode, 0) << c.why;
+    const TRecs list = Records(replaytest::kListName);
+    if (c.point < 0) {
+      EXPECT_EQ(list.size(), kRect.size()) << c.why << ": the contours alone";
+    } else {
+      ASSERT_EQ(list.size(), kRect.size() + 5) << c.why;
+      const TVectorRecord& p = list[kRect.size() + 1 + size_t(c.point)];
+      EXPECT_NEAR(p.x, c.x, 1e-3) << c.why;
+      EXPECT_NEAR(p.y, c.y, 1e-3) << c.why;
+      EXPECT_NEAR(p.z, c.z, 1e-5) << c.why;
+    }
+    ErrorCode = 0;
+  }
+}
+
+TEST_F(GuideCurveRelief, AHeightTypedBeyondTheLimitIsStoredAt9999AndNotAsACurveHeader) {
+  // -10000 would come back from the stored chain as a curve header.
+  TPolylineReliefDialog none, one;
+  one.curves = kMiddle;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(24, 15, sx, sy);
+  const std::string xy = std::to_string(sx) + " " + std::to_string(sy);
+  PutRecords(kScratchStoreName, kRect);
+  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) +
+         "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n" +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowType, one) + "move " + xy +
+         "\nwait 20\nclick " + xy + " left\nwait 20\ntext -10000\nwait 20\nkey Enter\nkey Esc\n" +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideModeRows + 7, one));
+  GeneratePolylineRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), kRect.size() + 5) << Transcript();
+  EXPECT_EQ(list[kRect.size() + 3].z, -9999.0f) << "C2 typed -10000";
+  SplitVectorFileAtMarker(replaytest::kListName, kGuideCurveFile);
+  const std::vector<TGuideCurve> back = ReadGuideCurves(kGuideCurveFile);
+  ASSERT_EQ(back.size(), 1u) << "still one curve";
+  EXPECT_EQ(back[0].p[2].z, -9999.0f);
+  EXPECT_EQ(back[0].p[3].x, 32.0f);
+}
+
 TEST_F(GuideCurveRelief, NewOperationWithATypedCurveAndItsReplay) {
   PutRecords(kScratchStoreName, kRect);
   TPolylineReliefDialog d;
