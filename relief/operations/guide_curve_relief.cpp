@@ -489,22 +489,24 @@ void ScrollControlPointHeight(std::vector<TGuideCurve>& curves) {
     MarkGuidePoint(r);
     WaitForMouseRelease();
     SetVerticalScrollPos(ScrollRange / 2);
-    int32_t q = ScrollPosition;
+    // The bar's position seen last and the wheel are counted apart: a wheel
+    // step leaves the bar where it is.
+    int32_t bar = ScrollPosition;
     WheelDelta = 0;
     ShowGuideHeight(r.z);
     for (;;) {
       int16_t mx = 0, my = 0;
       PollMousePosition(mx, my);
-      int32_t now = ScrollPosition;
+      int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
+      bar = ScrollPosition;
       if (WheelDelta != 0) {
-        now = q - (WheelDelta / kGuideWheelNotch != 0 ? WheelDelta / kGuideWheelNotch : (WheelDelta > 0 ? 1 : -1));
+        steps += WheelDelta / kGuideWheelNotch != 0 ? WheelDelta / kGuideWheelNotch : (WheelDelta > 0 ? 1 : -1);
         WheelDelta = 0;
       }
-      if (now != q) {
+      if (steps != 0) {
         DrawGuideCurve(c);
-        r.z = ScrolledGuideHeight(r.z, q, now);
+        r.z = ScrolledGuideHeight(r.z, steps, 0);
         DrawGuideCurve(c);
-        q = now;
         ShowGuideHeight(r.z);
       }
       if (GetMouseButtonState() != 0 || CloseRequested) break;

@@ -466,6 +466,29 @@ TEST_F(GuideCurveRelief, AHeightTypedBeyondTheLimitIsStoredAt9999AndNotAsACurveH
   EXPECT_EQ(back[0].p[3].x, 32.0f);
 }
 
+TEST_F(GuideCurveRelief, WheelStepsMoveTheScrolledHeightAndStayWhereTheyLeftIt) {
+  // Three notches up and one down: two steps of 1/30 mm above 0.5, each
+  // step kept (a wheel step leaves the scroll bar where it is).
+  TPolylineReliefDialog none, one;
+  one.curves = kMiddle;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(8, 15, sx, sy);
+  const std::string xy = std::to_string(sx) + " " + std::to_string(sy);
+  PutRecords(kScratchStoreName, kRect);
+  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) +
+         "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n" +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowScroll, one) + "move " + xy +
+         "\nwait 20\nclick " + xy + " left\nwait 20\n" +
+         "wheel 120\nwait 20\nwheel 120\nwait 20\nwheel 120\nwait 20\nwheel -120\nwait 20\n" +
+         "click 400 300 left\nkey Esc\n" + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideModeRows + 7, one));
+  GeneratePolylineRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  const TRecs list = Records(replaytest::kListName);
+  ASSERT_EQ(list.size(), kRect.size() + 5) << Transcript();
+  EXPECT_NEAR(list[kRect.size() + 1].z, 17.0f / 30, 1e-5) << "P0 scrolled";
+  EXPECT_EQ(list[kRect.size() + 2].z, 0.5f) << "C1 untouched";
+}
+
 TEST_F(GuideCurveRelief, NewOperationWithATypedCurveAndItsReplay) {
   PutRecords(kScratchStoreName, kRect);
   TPolylineReliefDialog d;
