@@ -63,7 +63,7 @@ inline bool GuideCurvesSound(const std::vector<TGuideCurve>& curves) {
   if (curves.size() > size_t(kGuideCurveMax)) return false;
   for (const TGuideCurve& c : curves)
     for (const TVectorRecord& p : c.p)
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(std::fabs(p.z) <= kGuideHeightLimit)) return false;
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !(std::fabs(p.z) <= kGuideCurveHeightLimit)) return false;
   return true;
 }
 

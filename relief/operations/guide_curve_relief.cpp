@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int16_t kMsgGuideTitle = 2566, kMsgGuideAdd = 2567, kMsgGuideMove = 2568, kMsgGuideDelete = 2569,
-                  kMsgGuideScroll = 2137, kMsgGuideType = 2138, kMsgGuideLower = 1969, kMsgGuideCellStep = 1974,
+                  kMsgGuideScroll = 2137, kMsgGuideType = 2138, kMsgPolylineLower = 1969, kMsgGuideCellStep = 1974,
                   kMsgGuideSmoothing = 2163, kMsgGuideChoice = 1030, kMsgGuideHeight = 1016;
 constexpr int16_t kMsgGuidePickMove = 2135, kMsgGuidePickScroll = 2136, kMsgGuidePickType = 2134,
                   kMsgGuideMoveTo = 727, kMsgGuideDeleteQuestion = 2565,
@@ -56,10 +56,10 @@ constexpr uint8_t kGuideMarkKinds[4] = {1, 2, 2, 4};  // P0, C1, C2, P3
 constexpr int kGuideHeightCirclePoints = 40;
 constexpr int kGuidePenDotted = 4;
 constexpr uint16_t kGuideDottedPattern = 0x3333;
-constexpr uint8_t kGuideRowGreyed = 3;
+constexpr uint8_t kPolylineRowGreyed = 3;
 constexpr int kGuideWheelNotch = 120;
 constexpr uint8_t kGuideSpinPick = 9, kGuideSpinCancel = 3;
-constexpr uint16_t kGuideModeFlags = kGuideModeRows;
+constexpr uint16_t kPolylineModeFlags = kPolylineModeRows;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ constexpr uint16_t kGuideModeFlags = kGuideModeRows;
 
 namespace {
 
-struct TGuideLine {
+struct TPolylineLine {
   TPolylineReliefParams params;
   std::array<TParamSlot, 6> Slots() {
     return {RealSlot(params.lowerLimit), ModeSlot(params.mode),       ByteSlot(params.profile),
@@ -78,7 +78,7 @@ struct TGuideLine {
 }  // namespace
 
 void ReadPolylineReliefParams(int32_t n, TPolylineReliefParams& params) {
-  TGuideLine line;
+  TPolylineLine line;
   ReadParamSlots(n, kGuideReliefKeyword, line.Slots());
   TPolylineReliefParams& p = line.params;
   if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
@@ -91,7 +91,7 @@ void ReadPolylineReliefParams(int32_t n, TPolylineReliefParams& params) {
 }
 
 bool WritePolylineReliefParams(const std::string& vectorFile, const TPolylineReliefParams& params) {
-  TGuideLine line;
+  TPolylineLine line;
   line.params = params;
   return WriteParamSlots(vectorFile, kGuideReliefKeyword, line.Slots());
 }
@@ -115,7 +115,9 @@ TVectorRecord ExpandGuideCurvePoint(const TGuideCurve& c, int k, int n) {
 namespace {
 
 // A height as a curve keeps it (by value: record fields are packed).
-float KeptGuideHeight(float z) { return std::isfinite(z) ? std::clamp(z, -kGuideHeightLimit, kGuideHeightLimit) : 0; }
+float KeptGuideHeight(float z) {
+  return std::isfinite(z) ? std::clamp(z, -kGuideCurveHeightLimit, kGuideCurveHeightLimit) : 0;
+}
 
 }  // namespace
 
@@ -170,7 +172,7 @@ void FindNearestControlPoint(const std::vector<TGuideCurve>& curves, double x, d
 float ScrolledGuideHeight(float z, int32_t p, int32_t q) {
   const double start = std::isfinite(z) ? double(z) : 0;
   const double moved = kGuideScrollStep * (std::nearbyint(start / kGuideScrollStep) + double(p - q));
-  return float(std::clamp(moved, -double(kGuideHeightLimit), double(kGuideHeightLimit)));
+  return float(std::clamp(moved, -double(kGuideCurveHeightLimit), double(kGuideCurveHeightLimit)));
 }
 
 // --- the computation ------------------------------------------------------------------------------
@@ -374,7 +376,7 @@ void DrawGuideCurve(const TGuideCurve& c) {
     const TVectorRecord& p = c.p[k];
     DrawPointMarker(kGuideMarkKinds[k], p.x, p.y);
     const double z = p.z;
-    if (!(std::fabs(z) <= kGuideHeightLimit) || z == 0) continue;
+    if (!(std::fabs(z) <= kGuideCurveHeightLimit) || z == 0) continue;
     if (z > 0) {
       MoveToWorldPoint(float(p.x + z), p.y);
       for (int i = 1; i <= kGuideHeightCirclePoints; ++i) {
@@ -545,7 +547,7 @@ void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
     MarkGuidePoint(r);
     if (code != kGuideSpinCancel && std::isfinite(z)) {
       DrawGuideCurve(c);
-      r.z = std::clamp(z, -kGuideHeightLimit, kGuideHeightLimit);
+      r.z = std::clamp(z, -kGuideCurveHeightLimit, kGuideCurveHeightLimit);
       DrawGuideCurve(c);
     }
     WaitForMouseRelease();
@@ -556,7 +558,7 @@ void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
 
 // --- the dialog -------------------------------------------------------------------------------------
 
-const TGeneratorKind PolylineReliefKind = {kMsgGuideTitle, "RelPolyAusgl", kGuideModeFlags, 0, kClassClosed, false,
+const TGeneratorKind PolylineReliefKind = {kMsgGuideTitle, "RelPolyAusgl", kPolylineModeFlags, 0, kClassClosed, false,
                                            kGeneratorPopupBelowPanel};
 
 namespace {
@@ -587,23 +589,23 @@ void GuideCloseDialog(TGeneratorRun&, TPolylineReliefDialog& d) { DrawGuideCurve
 void GuideRows(const TGeneratorRun&, const TPolylineReliefDialog& d, TPopupList& list) {
   const TPolylineReliefParams& p = d.params;
   auto caption = [](int16_t m) { return GetMessageText(m, -29); };
-  SetGeneratorRow(list, kGuideRowAdd, caption(kMsgGuideAdd), "ErsBogen");
-  SetGeneratorRow(list, kGuideRowMove, caption(kMsgGuideMove), "ErsBogen");
-  SetGeneratorRow(list, kGuideRowDelete, caption(kMsgGuideDelete), "ErsBogen");
-  SetGeneratorRow(list, kGuideRowScroll, GetMessageText(kMsgGuideScroll, -39), "ScrollZ");
-  SetGeneratorRow(list, kGuideRowType, GetMessageText(kMsgGuideType, -39), "ZEIGEPOS3DZ");
+  SetGeneratorRow(list, kPolylineRowAdd, caption(kMsgGuideAdd), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowMove, caption(kMsgGuideMove), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowDelete, caption(kMsgGuideDelete), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowScroll, GetMessageText(kMsgGuideScroll, -39), "ScrollZ");
+  SetGeneratorRow(list, kPolylineRowType, GetMessageText(kMsgGuideType, -39), "ZEIGEPOS3DZ");
   if (d.curves.empty())
-    for (int row = kGuideRowMove; row <= kGuideRowType; ++row) list.states[row - 1] = kGuideRowGreyed;
+    for (int row = kPolylineRowMove; row <= kPolylineRowType; ++row) list.states[row - 1] = kPolylineRowGreyed;
   const int profile = std::clamp<int>(p.profile, 0, 2);
-  SetGeneratorRow(list, kGuideRowProfile, GetMessageText(kGuideProfileMessages[profile], -29),
+  SetGeneratorRow(list, kPolylineRowProfile, GetMessageText(kGuideProfileMessages[profile], -29),
                   kGuideProfileKeys[profile]);
-  SetGeneratorRow(list, kGuideRowLower,
-                  GetMessageText(kMsgGuideLower, -39) + " " + FormatParamNumberFixed(p.lowerLimit), "GrenzeUnten");
-  SetGeneratorRow(list, kGuideRowCellStep,
+  SetGeneratorRow(list, kPolylineRowLower,
+                  GetMessageText(kMsgPolylineLower, -39) + " " + FormatParamNumberFixed(p.lowerLimit), "GrenzeUnten");
+  SetGeneratorRow(list, kPolylineRowCellStep,
                   GetMessageText(kMsgGuideCellStep, -39) + " " + std::to_string(int(p.cellStep)), "LinieFreihand");
-  SetGeneratorRow(list, kGuideRowSmoothing,
+  SetGeneratorRow(list, kPolylineRowSmoothing,
                   GetMessageText(kMsgGuideSmoothing, -39) + " " + std::to_string(int(p.smoothing)), "BAHNGLAE");
-  SetGeneratorRow(list, kGuideRowChoice,
+  SetGeneratorRow(list, kPolylineRowChoice,
                   GetMessageText(kMsgGuideChoice, -39) + " " + std::to_string(int(p.curveChoice)), "RelPolyAusgl");
 }
 
@@ -611,28 +613,28 @@ void GuideRow(TGeneratorRun&, TPolylineReliefDialog& d, int row) {
   TPolylineReliefParams& p = d.params;
   const bool none = d.curves.empty();
   switch (row) {
-    case kGuideRowAdd: AddGuideCurve(d.curves); break;
-    case kGuideRowMove:
+    case kPolylineRowAdd: AddGuideCurve(d.curves); break;
+    case kPolylineRowMove:
       if (!none) MoveGuideControlPoint(d.curves);
       break;
-    case kGuideRowDelete:
+    case kPolylineRowDelete:
       if (!none) DeleteGuideCurve(d.curves);
       break;
-    case kGuideRowScroll:
+    case kPolylineRowScroll:
       if (!none) ScrollControlPointHeight(d.curves);
       break;
-    case kGuideRowType:
+    case kPolylineRowType:
       if (!none) EnterControlPointHeight(d.curves);
       break;
-    case kGuideRowProfile: p.profile = int16_t(p.profile >= 2 ? 0 : p.profile + 1); break;
-    case kGuideRowLower:
-      InputValueOrPickHeight(GetMessageText(kMsgGuideLower, -39), p.lowerLimit,
+    case kPolylineRowProfile: p.profile = int16_t(p.profile >= 2 ? 0 : p.profile + 1); break;
+    case kPolylineRowLower:
+      InputValueOrPickHeight(GetMessageText(kMsgPolylineLower, -39), p.lowerLimit,
                              GeneratorRowTextRow(PolylineReliefKind, kGuideValueRow), 0);
       if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
       break;
-    case kGuideRowCellStep: p.cellStep = uint8_t(p.cellStep >= kGuideCellStepMax ? 1 : p.cellStep + 1); break;
-    case kGuideRowSmoothing: p.smoothing = uint8_t(p.smoothing >= kGuideSmoothingMax ? 0 : p.smoothing + 1); break;
-    case kGuideRowChoice: p.curveChoice = uint8_t(p.curveChoice == 1 ? 2 : 1); break;
+    case kPolylineRowCellStep: p.cellStep = uint8_t(p.cellStep >= kGuideCellStepMax ? 1 : p.cellStep + 1); break;
+    case kPolylineRowSmoothing: p.smoothing = uint8_t(p.smoothing >= kGuideSmoothingMax ? 0 : p.smoothing + 1); break;
+    case kPolylineRowChoice: p.curveChoice = uint8_t(p.curveChoice == 1 ? 2 : 1); break;
     default: break;
   }
 }

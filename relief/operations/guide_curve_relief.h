@@ -37,7 +37,7 @@ constexpr const char* kGuideReliefKeyword = "POLYLA";
 constexpr const char* kGuideCurveFile = "VekAR2.TMP";
 constexpr int kGuideCurveMax = 1000;          // places of the curve array
 constexpr int kGuideSegmentsMax = 80;         // pieces of a curve the computation reserves
-constexpr float kGuideHeightLimit = 9999.0f;  // a control point's height is kept within +-
+constexpr float kGuideCurveHeightLimit = 9999.0f;  // a control point's height is kept within +-
 constexpr uint8_t kGuideCellStepMax = 5;
 constexpr uint8_t kGuideSmoothingMax = 5;
 constexpr int16_t kMsgGuideCurveArrayFull = 9435;
@@ -104,9 +104,9 @@ void EditPolylineReliefOperation();
 void ReplayPolylineOperation(int32_t n);
 
 // Rows of the dialog (title message 2566; the mode rows from 11, active 17, OK 18).
-constexpr int kGuideRowAdd = 1, kGuideRowMove = 2, kGuideRowDelete = 3, kGuideRowScroll = 4, kGuideRowType = 5,
-              kGuideRowProfile = 6, kGuideRowLower = 7, kGuideRowCellStep = 8, kGuideRowSmoothing = 9,
-              kGuideRowChoice = 10, kGuideModeRows = 11;
+constexpr int kPolylineRowAdd = 1, kPolylineRowMove = 2, kPolylineRowDelete = 3, kPolylineRowScroll = 4,
+              kPolylineRowType = 5, kPolylineRowProfile = 6, kPolylineRowLower = 7, kPolylineRowCellStep = 8,
+              kPolylineRowSmoothing = 9, kPolylineRowChoice = 10, kPolylineModeRows = 11;
 struct TPolylineReliefDialog {
   TPolylineReliefParams params;
   std::vector<TGuideCurve> curves;

@@ -386,7 +386,7 @@ TEST_F(GuideCurveRelief, TheCurveAfterTheArraysLastPlaceIsRefusedWithAMessage) {
   Put(kPropertyStoreName, "#000001\r\nPOLYLA 0 1 0 1 0 1\r\n");
   TPolylineReliefDialog d;
   d.curves = full;
-  Script(ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, d, true) + "key Enter\n" +
+  Script(ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowAdd, d, true) + "key Enter\n" +
          "key Esc\n");
   EditPolylineReliefOperation();
   EXPECT_TRUE(Shows(kMsgGuideCurveArrayFull)) << Transcript();
@@ -411,20 +411,20 @@ TEST_F(GuideCurveRelief, TheCurveToolsMoveAndDeleteAndTheStoredChainHoldsTheResu
     float x, y, z;
     const char* why;
   } cases[] = {
-      {row(kGuideRowMove) + at(32, 15) + at(30, 20) + "key Esc\n", 3, 30, 20, 0.5f,
+      {row(kPolylineRowMove) + at(32, 15) + at(30, 20) + "key Esc\n", 3, 30, 20, 0.5f,
        "the end point put down at a click"},
-      {row(kGuideRowMove) + at(16, 15) + at(16, 15) + "key Esc\n", 1, 16, 15, 0.5f,
+      {row(kPolylineRowMove) + at(16, 15) + at(16, 15) + "key Esc\n", 1, 16, 15, 0.5f,
        "a point put down where it was stays"},
-      {row(kGuideRowDelete) + at(8, 15) + "key Enter\n", -1, 0, 0, 0, "the curve deleted on Yes"},
-      {row(kGuideRowDelete) + at(8, 15) + "key Esc\n", 0, 8, 15, 0.5f, "No keeps the curve"},
+      {row(kPolylineRowDelete) + at(8, 15) + "key Enter\n", -1, 0, 0, 0, "the curve deleted on Yes"},
+      {row(kPolylineRowDelete) + at(8, 15) + "key Esc\n", 0, 8, 15, 0.5f, "No keeps the curve"},
   };
   for (const auto& c : cases) {
     PutRecords(kScratchStoreName, kRect);
     Put(replaytest::kListName, "");
     CreateEmptyPropertyStore();
     Put("RELAR0.TMR", before_);
-    Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) + enter +
-           c.tool + row(kGuideModeRows + 7));
+    Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowAdd, none) + enter +
+           c.tool + row(kPolylineModeRows + 7));
     GeneratePolylineRelief(1);
     EXPECT_EQ(ErrorCode, 0) << c.why;
     const TRecs list = Records(replaytest::kListName);
@@ -449,11 +449,11 @@ TEST_F(GuideCurveRelief, AHeightTypedBeyondTheLimitIsStoredAt9999AndNotAsACurveH
   WorldToScreen(24, 15, sx, sy);
   const std::string xy = std::to_string(sx) + " " + std::to_string(sy);
   PutRecords(kScratchStoreName, kRect);
-  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) +
+  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowAdd, none) +
          "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n" +
-         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowType, one) + "move " + xy +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowType, one) + "move " + xy +
          "\nwait 20\nclick " + xy + " left\nwait 20\ntext -10000\nwait 20\nkey Enter\nkey Esc\n" +
-         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideModeRows + 7, one));
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineModeRows + 7, one));
   GeneratePolylineRelief(1);
   EXPECT_EQ(ErrorCode, 0);
   const TRecs list = Records(replaytest::kListName);
@@ -475,12 +475,13 @@ TEST_F(GuideCurveRelief, WheelStepsMoveTheScrolledHeightAndStayWhereTheyLeftIt) 
   WorldToScreen(8, 15, sx, sy);
   const std::string xy = std::to_string(sx) + " " + std::to_string(sy);
   PutRecords(kScratchStoreName, kRect);
-  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, none) +
+  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowAdd, none) +
          "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n" +
-         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowScroll, one) + "move " + xy +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowScroll, one) + "move " + xy +
          "\nwait 20\nclick " + xy + " left\nwait 20\n" +
          "wheel 120\nwait 20\nwheel 120\nwait 20\nwheel 120\nwait 20\nwheel -120\nwait 20\n" +
-         "click 400 300 left\nkey Esc\n" + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideModeRows + 7, one));
+         "click 400 300 left\nkey Esc\n" +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineModeRows + 7, one));
   GeneratePolylineRelief(1);
   EXPECT_EQ(ErrorCode, 0);
   const TRecs list = Records(replaytest::kListName);
@@ -495,9 +496,9 @@ TEST_F(GuideCurveRelief, NewOperationWithATypedCurveAndItsReplay) {
   const std::string curve = "text 8 15\nkey Enter\ntext 32 15\nkey Enter\nkey Enter\nkey Enter\n";
   TPolylineReliefDialog withCurve;
   withCurve.curves = kMiddle;
-  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowAdd, d) + curve +
-         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideRowProfile, withCurve) +
-         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kGuideModeRows + 7, withCurve));
+  Script(ClickWorld(kX0, 10) + ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowAdd, d) + curve +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineRowProfile, withCurve) +
+         ClickKindRow(PolylineReliefKind, PolylineReliefSteps, kPolylineModeRows + 7, withCurve));
   GeneratePolylineRelief(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();

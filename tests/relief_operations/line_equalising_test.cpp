@@ -264,7 +264,8 @@ TEST_F(LineEqualising, ACancelledStartKeepsTheLineAndTheRightButtonMakesALevelPo
     Put(replaytest::kListName, "");
     CreateEmptyPropertyStore();
     Put("RELAR0.TMR", before_);
-    Script(ClickWorld(kX0, 10) + c.steps + ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelModeRows + 7, d));
+    Script(ClickWorld(kX0, 10) + c.steps +
+           ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelModeRows + 7, d));
     GenerateLineEqualisingRelief(1);
     EXPECT_EQ(ErrorCode, 0) << c.why;
     EXPECT_EQ(LineOf(1), c.line) << c.why;
