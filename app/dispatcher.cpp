@@ -68,6 +68,7 @@
 #include "paths/object_machining.h"
 #include "paths/tool_table.h"
 #include "paths/object_properties.h"
+#include "paths/path_check_menu.h"
 #include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
@@ -388,7 +389,7 @@ const TDispatchEntry kTable[] = {
     {7940, 7940, "OpenModeHelpPage", [] { OpenModeHelpPage(); }},
     {8795, 8795, "RunProjectionWindow", RunProjectionCommand},
     {8800, 8800, "RunOptimizeCommand", [] { RunOptimizeCommand(); }},
-    {8801, 8801, "RunPathCheckMenu", [] { RunPathCheckMenu(); }},
+    {8801, 8801, "ShowPathCheckMenu", [] { ShowPathCheckMenu(); }},
     {8802, 8802, "ShowContourArea", [] { ShowContourArea(); }},
     {8803, 8803, "RunPathUtilityCommand", [] { RunPathUtilityCommand(); }},
     {8804, 8804, "RunJoinCommand", [] { RunJoinCommand(); }},

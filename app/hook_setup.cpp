@@ -18,7 +18,9 @@
 #include "commands/input_wait.h"
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
+#include "exchange/din_iso_import.h"
 #include "exchange/dxf_face_import.h"
+#include "exchange/dxf_parser.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
 #include "frame/not_yet_available.h"
@@ -38,6 +40,7 @@
 #include "raster/raster_work_file.h"
 #include "relief/editing/relief_border.h"
 #include "relief/editing/relief_slicing.h"
+#include "relief/machining/point_data_import.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief/machining/tool_compensation.h"
 #include "paths/compensation_settings.h"
@@ -244,6 +247,16 @@ void InstallReliefHooks() {
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   ImportDxfFacesReliefHook = ImportDxfFacesRelief;
+  ConvertDinIsoToVectorsHook = [](const std::string& program, const std::string& target) {
+    ReadDinIsoProgram(program, target, kDinIsoReliefMode);
+  };
+  ReadDxfIntoVectorFilesHook = [](const std::string& dxf, const std::string& target, const std::string& work,
+                                  const std::string& lineTypes) {
+    uint8_t flags = 0, error = 0;
+    ParseDxfFile(dxf, target, work, flags, error, lineTypes);
+    // A damaged or unreadable drawing gives no support points.
+    if (error != kDxfOk) EraseFileQuiet(target);
+  };
   SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
     RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
   };

@@ -27,7 +27,7 @@
 #include "model/record_checks.h"
 #include "model/vector_records.h"
 #include "paths/machining_services_standin.h"
-#include "paths/path_core_services_standin.h"
+#include "paths/vector_cleanup.h"
 #include "paths/tool_table.h"
 #include "projection/oblique_view.h"
 #include "relief/core/relief_core_services_standin.h"
@@ -162,7 +162,7 @@ void SmoothExportPaths(TExportHelperState& state) {
   if (!AskBlockValue(kMsgExportSmoothingTitle, -20, kMsgSmoothingField, kSmoothingToleranceOffset)) return;
   THelperBlock block;
   GetParamBlock(kHelperSettingsBlock, block.bytes, kHelperSettingsBlockSize);
-  SmoothPathFile(state.fileName, BlockFloat(block, kSmoothingToleranceOffset));
+  SmoothShortSegments(state.fileName, BlockFloat(block, kSmoothingToleranceOffset));
 }
 
 bool AskCornerRoundingDistance(double& distance) {

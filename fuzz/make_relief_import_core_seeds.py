@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of the relief import core target into
 fuzz/corpus/relief_import_cores: point list texts (prefixes, NEWROW, M
-lines, a bad line), a triangle file of two overlapping triangles, a vector
+lines, a bad line; MES, IBL, MF and Gauss-Krueger files), a triangle file of two overlapping triangles, a vector
 path with a depth record, and 8-bit BMPs (one 10 pixels wide)."""
 import os
 import struct
@@ -34,6 +34,10 @@ def main():
                               vec(27, 1, 2, -1), vec(12, 2, 2, 0.3)]),
         "grey_ten.bmp": bmp8(10, [list(range(10)), list(range(90, -10, -10))]),
         "grey_one.bmp": bmp8(1, [[77]]),
+        "points.mes": b"2 2 0 1000 0 1000 1000 1000 10000\r\nX0 Y0 Z500\r\nX1000\r\nX5000 Y0 Z-7\r\n",
+        "points.ibl": b"1 2 0.5\n3 2 0.5\nnext\n5 2 1\n",
+        "points.mf": b"d 0 0 1\nm 1 1 1\nd 2 1 2\nm 3 3 0\n",
+        "gauss.txt": b"3500000.12 5600000.00 100.5\n3500000.35 5600000.00 101.0\n3500000.12 5600000.50 100.0\n",
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:

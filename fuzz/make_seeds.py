@@ -835,9 +835,59 @@ def zei_seeds():
     put("zei", "project_name.zei", b"C:\\TEXTE\\SCHILS01.ZEI")
 
 
+def line_engraving_seeds():
+    """Inputs of RunLineEngravingInput: selector, property store, vector
+    store and block 28 (each with a 2-byte length), then point-table codes."""
+    def rec(t, x, y, z=0.0):
+        return struct.pack("<Bfff", t, x, y, z)
+
+    def block(name=b"#Rad001.000", mode=5, ends=1, kind=3, zakt=0.2, upper=10.0, lower=0.0, step=0.05):
+        b = bytes([len(name)]) + name.ljust(255, b"\0")[:255]
+        b += bytes([mode, ends, kind]) + struct.pack("<7f", zakt, upper, lower, step, (upper - lower) / 256, 1, 1)
+        return b
+
+    def seed(selector, line, records, blk, codes=b""):
+        def f(data):
+            return struct.pack("<H", len(data)) + data
+        props = b"#000001\r\n" + (line + b"\r\n" if line else b"")
+        return bytes([selector]) + f(props) + f(records) + f(blk) + codes
+
+    start = rec(11, 5, 5, -1001)
+    positions = start + rec(12, 5, 5, 1) + rec(12, 15, 10, 1.5) + rec(12, 25, 5, 2)
+    put("line_engraving", "positions.bin",
+        seed(3, b'LINGRA "#Rad001.000" 1 5 0 1', positions, block(kind=1), bytes([6, 0, 7, 0, 5, 0, 15, 1])))
+    spline = start + rec(12, 2, 2, 0.2) + rec(10, 2, 2, 0.2)
+    for i in range(1, 6):
+        spline += rec(12, 2 + 2 * i, 2 + i % 2, 0.2 + 0.1 * i) + rec(10, 2 + 2 * i, 2 + i % 2, 0.2 + 0.1 * i)
+    put("line_engraving", "spline_controls.bin",
+        seed(10, b'LINGRA "#Rad002.000" 1 5 0 3', spline, block(), bytes([2, 0, 2, 0, 2, 0, 15, 0, 15, 1])))
+    freehand = start + rec(12, 3, 3, 0.5) + rec(12, 8, 3, 0.7) + rec(10, 10, 10, -10000) + rec(12, 12, 12, 0.4)
+    put("line_engraving", "freehand_pen_up.bin",
+        seed(0, b'LINGRA "#Rad001.000" 0 4 0.5 2', freehand, block(kind=2)))
+    put("line_engraving", "inactive.bin", seed(5, b'LINGRA "#Rad001.000" 1 133 0 1', positions, block()))
+    nan = struct.unpack("<f", b"\x00\x00\xc0\x7f")[0]
+    hostile = bytearray(block(name=b"X" * 255, step=0.0))
+    hostile[259:263] = struct.pack("<f", nan)
+    put("line_engraving", "hostile_block.bin",
+        seed(200, b'LINGRA "#Rad001.000" 999 -5 1e30 77', positions + b"\x0c\x01", bytes(hostile)))
+    put("line_engraving", "short_block.bin", seed(1, b'LINGRA "" 1 5', positions[:30], block()[:10]))
+    far = start + rec(12, 1e30, -1e30, nan) + rec(12, -3e38, 3e38, 1e30) + rec(12, 5, 5, -1e30)
+    put("line_engraving", "far_points.bin", seed(79, b'LINGRA "#Rad005.000" 1 5 -3 1', far, block()))
+    put("line_engraving", "empty_store.bin", seed(4, b'LINGRA "#Rad001.000" 1 5 0 3', b"", block(), bytes([6] * 8)))
+    many = start + rec(12, 0, 0, 0.1) + rec(10, 0, 0, 0.1)
+    for i in range(1, 30):
+        many += rec(10, 0.7 * i, 3 * ((i // 3) % 2), 0.1 + 0.02 * i)
+    put("line_engraving", "many_controls.bin",
+        seed(78, b'LINGRA "#Rad003.000" 0 5 0 3', many, block(), bytes([6, 0, 6, 0, 6, 0, 4, 0, 14, 0, 15, 1])))
+    put("line_engraving", "no_line.bin", seed(2, b"", positions, block()))
+    put("line_engraving", "missing_profile.bin",
+        seed(2, b'LINGRA "GONE.PLI" 1 5 0 1', positions, block(name=b"GONE.PLI")))
+
+
 def main():
     tool_path_seeds()
     tiff_seeds()
+    line_engraving_seeds()
     put("bmp", "rgb24.bmp", bmp(5, 3, 24))
     put("bmp", "indexed8.bmp", bmp(6, 4, 8))
     put("bmp", "mono1.bmp", bmp(9, 2, 1))

@@ -1,6 +1,7 @@
 // One input of the relief import cores, shared by the libFuzzer target and
 // the replay test: the bytes are read as a point list text (break rule by
-// the size), as a row point list, as a triangle file rasterised into a
+// the size), as the measured point files (WinPC-NC MES, Kuhlmann IBL and
+// MF, Gauss-Krueger), as a row point list, as a triangle file rasterised into a
 // 16 x 16 grid, as a vector file drawn into an 8 x 8 relief, and as an
 // 8-bit BMP turned into a float relief. Seeds (corpus/relief_import_cores):
 // fuzz/make_relief_import_core_seeds.py.
@@ -11,6 +12,7 @@
 // holds exactly the rows its header states.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +43,25 @@ inline bool ImportCoreFileWhole(const std::string& name, int cellBytes) {
   return bytes.size() == sizeof h + size_t(h.rows) * h.cellsPerRow * size_t(cellBytes);
 }
 
+// A measured point file's reading: a failure reports no record; else the
+// vector file holds exactly the records reported, each a start or a point,
+// every number finite; Gauss-Krueger counts a line per start.
+inline bool MeasuredFileSound(int32_t count, int32_t lines, bool counted) {
+  if (QuietFileError > 0) return count == 0 && (!counted || lines == 0);
+  std::vector<uint8_t> vec;
+  if (!plat::ReadWholeFile("FUZZ.VEC", vec, uint64_t(1) << 32) || vec.size() != size_t(count) * 13) return false;
+  int32_t starts = 0;
+  for (size_t i = 0; i < vec.size(); i += 13) {
+    if (vec[i] != kVectorMove && vec[i] != kVectorPoint) return false;
+    starts += vec[i] == kVectorMove;
+    float v[3];
+    std::memcpy(v, &vec[i + 1], sizeof v);
+    for (float f : v)
+      if (!std::isfinite(f)) return false;
+  }
+  return !counted || starts == lines;
+}
+
 inline TImportCoreRun RunReliefImportCores(const uint8_t* data, size_t size) {
   TImportCoreRun run;
   WriteInput("FUZZ.TXT", data, size);
@@ -55,6 +76,16 @@ inline TImportCoreRun RunReliefImportCores(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < vec.size(); i += 13)
       if (vec[i] != kVectorMove && vec[i] != kVectorPoint) run.sound = false;
     run.points = count;
+  }
+  // The measured point files: MES, IBL, MF and Gauss-Krueger lines.
+  for (int reader = 0; reader < 4; ++reader) {
+    float sx = 0, sy = 0;
+    int32_t lines = 0;
+    if (reader == 0) ReadWinPcNcMesFile("FUZZ.TXT", "FUZZ.VEC", sx, sy, count);
+    else if (reader == 1) ReadKuhlmannIblFile("FUZZ.TXT", "FUZZ.VEC", count);
+    else if (reader == 2) ReadKuhlmannMfFile("FUZZ.TXT", "FUZZ.VEC", count);
+    else ReadGaussKruegerPoints("FUZZ.TXT", "FUZZ.VEC", 1 + int(size % 2), 0.001f, lines, count);
+    if (!MeasuredFileSound(count, lines, reader == 3)) run.sound = false;
   }
   ImportRowPointListText("FUZZ.TXT", "FUZZ.VEC", 1 + int(size % 2), 1, count, contours);
   if (QuietFileError > 0 && (count != 0 || contours != 0)) run.sound = false;

@@ -1,12 +1,13 @@
 // One input of the relief textures, shared by the libFuzzer target and the
-// corpus replay test. The bytes: a kind byte (sand, chain, cord, caps by
-// its value modulo 4), then three files, each two bytes of length and its
+// corpus replay test. The bytes: a kind byte (sand, chain, cord, caps,
+// ellipse, hammer by its value modulo 6), then three files, each two bytes of length and its
 // bytes: the property store "EIGENSCH.TMP" (object 1's line), the vector
 // store "VekAR1.TMP" (the operation's paths; for the caps also the shape
 // list "VekAR3.TMP") and the cord's body profile "SPVERL.TMP". The
 // operation is replayed into a fresh 20 x 30 relief without a copy, so that
 // it is computed from the line read; the caps are stamped from the list
-// and placed anew on the paths. What must hold: the relief keeps its size
+// and placed anew on the paths; the ellipse takes its centre from the
+// store's first record. What must hold: the relief keeps its size
 // and its head's grid, and every cell holds a height or none.
 #pragma once
 
@@ -30,6 +31,8 @@
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
+#include "relief/textures/ellipse_relief.h"
+#include "relief/textures/hammer_texture.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/scattered_caps.h"
 
@@ -60,7 +63,7 @@ inline std::string TextureTestRelief(TReliefHeader& h) {
 inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
   TTextureRun run;
   if (size == 0) return run;
-  run.kind = data[0] % 4;
+  run.kind = data[0] % 6;
   size_t at = 1;
   TakeInputFile(data, size, at, kPropertyStoreName);
   TakeInputFile(data, size, at, kVectorStoreName);
@@ -89,6 +92,14 @@ inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
       ComputeCord("body", p, false);
       break;
     }
+    case 4:
+      run.lineRead = ReadOperationParams(1, "ELLIPS", text);
+      ReplayEllipseOperation(1);
+      break;
+    case 5:
+      run.lineRead = ReadOperationParams(1, "HAMMER", text);
+      ReplayHammerOperation(1);
+      break;
     default: {
       CopyOrAppendRecordFile(kVectorStoreName, kShapeListName, kCopyNew, 0);
       StampScatteredShapes(kRelMax, false);

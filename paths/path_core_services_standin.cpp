@@ -3,6 +3,4 @@
 
 #include "frame/not_yet_available.h"
 
-void RunPathCheckMenu() { ShowNotYetAvailable(); }
 void RunPathUtilityCommand() { ShowNotYetAvailable(); }
-void SmoothPathFile(const std::string&, double) { ShowNotYetAvailable(); }

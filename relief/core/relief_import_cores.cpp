@@ -3,6 +3,7 @@
 #include "relief/core/relief_import_cores.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -117,11 +118,13 @@ struct TPointTextReader {
   }
 };
 
-// The common reading of both point list readers; write(point, first) puts
-// the point's records (first: a new contour starts).
-template <typename TWrite>
-void ReadPointListText(const std::string& textFile, const std::string& vectorFile, const float (&factor)[3],
-                       int32_t& count, TWrite write) {
+// The common frame of the text readers: the vector file made anew, the
+// text read line by line with the progress bar following the bytes and
+// Esc polled after each line. visit(out, line) handles one line and sets
+// QuietFileError on a fault; false from it is a short write.
+template <typename TVisit>
+void ReadTextIntoVectorFile(const std::string& textFile, const std::string& vectorFile, int32_t& count,
+                            TVisit visit) {
   QuietFileError = 0;
   count = 0;
   if (GetFileByteSizeQuiet(textFile) < 2) {
@@ -147,21 +150,13 @@ void ReadPointListText(const std::string& textFile, const std::string& vectorFil
   }
   BeginProgressDisplay(int32_t(std::min<int64_t>(GetFileByteSizeQuiet(textFile), INT32_MAX)));
   int64_t progress = 0;
-  bool newContour = true;
   std::string line;
   while (QuietFileError == 0 && !reader.AtEnd()) {
     reader.ReadLine(line);
     if (QuietFileError != 0) break;
     progress += int64_t(line.size()) + 2;
     UpdateProgressDisplay(int32_t(std::min<int64_t>(progress, INT32_MAX)));
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    float xyz[3];
-    if (ParsePointLine(line, factor, xyz, newContour)) {
-      if (!write(*out, xyz, newContour)) QuietFileError = 1011;
-      newContour = false;
-    } else if (!newContour) {
-      QuietFileError = kCoreErrorUnreadable;
-    }
+    if (!visit(*out, line) && QuietFileError == 0) QuietFileError = 1011;
     if (QuietFileError == 0 && PollEscapeAbort()) QuietFileError = kCoreErrorEscape;
   }
   if (!out->Flush() && QuietFileError == 0) QuietFileError = 1011;
@@ -170,6 +165,25 @@ void ReadPointListText(const std::string& textFile, const std::string& vectorFil
   CloseFileQuiet(in);
   QuietFileError = kept;
   count = QuietFileError > 0 ? 0 : out->written;
+}
+
+// The common reading of both point list readers; write(point, first) puts
+// the point's records (first: a new contour starts).
+template <typename TWrite>
+void ReadPointListText(const std::string& textFile, const std::string& vectorFile, const float (&factor)[3],
+                       int32_t& count, TWrite write) {
+  bool newContour = true;
+  ReadTextIntoVectorFile(textFile, vectorFile, count, [&](TPointListOut& out, const std::string& line) {
+    if (line.find_first_not_of(' ') == std::string::npos) return true;
+    float xyz[3];
+    if (ParsePointLine(line, factor, xyz, newContour)) {
+      const bool ok = write(out, xyz, newContour);
+      newContour = false;
+      return ok;
+    }
+    if (!newContour) QuietFileError = kCoreErrorUnreadable;
+    return true;
+  });
 }
 
 bool SamePoint(float x, float y, float lx, float ly) {
@@ -244,6 +258,7 @@ void ConvertVectorFileToRelief(const std::string& vectorFile, const TVectorRecor
   std::vector<TVectorRecord> block(kCoreVectorBlock);
   TCoreLineWriter writer{&g, -1, mode};
   TLineCell previous;
+  bool penUp = false;
   float depth = 0;
   int64_t done = 0;
   SelectWorkRowIndex(g, 0);
@@ -270,7 +285,16 @@ void ConvertVectorFileToRelief(const std::string& vectorFile, const TVectorRecor
         to.column = std::clamp(RoundCellIndex((double(r.x) - boxMin.x) / dx), 0, int(h.cellsPerRow) - 1);
         to.row = std::clamp(RoundCellIndex((double(r.y) - boxMin.y) / dy), 0, int(h.rows) - 1);
         to.height = std::isfinite(height) ? float(std::clamp<double>(height, -heightLimit, heightLimit)) : 0.0f;
-        writer.Line(previous, to);
+        // A move lifts the pen: nothing is drawn to it, and the next line
+        // starts there at its own height (a line start at depth 0 would
+        // otherwise stand as a spike above every point of the file).
+        if (r.type == kVectorMove || r.type == kVectorMoveAlt) {
+          penUp = true;
+        } else {
+          if (penUp) previous.height = to.height;
+          penUp = false;
+          writer.Line(previous, to);
+        }
         previous = to;
       }
       if (++done % 16 == 0) {
@@ -384,6 +408,221 @@ void ImportRowPointListText(const std::string& textFile, const std::string& vect
     return ok;
   });
   if (QuietFileError > 0) contours = 0;
+}
+
+// --- measured point files -------------------------------------------------------------------
+namespace {
+
+// A MES integer: skip to the first digit or sign, take the run of digits
+// and signs, consume the character after it. False when the line has no
+// run left or the run is no number (a lone sign, "5-3", beyond 64 bits).
+bool NextMesInteger(const std::string& s, size_t& at, int64_t& v) {
+  auto part = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; };
+  while (at < s.size() && !part(s[at])) ++at;
+  if (at >= s.size()) return false;
+  size_t end = at;
+  while (end < s.size() && part(s[end])) ++end;
+  const char* first = s.data() + at;
+  const char* last = s.data() + end;
+  at = end < s.size() ? end + 1 : end;
+  if (*first == '+') ++first;
+  const auto [stop, ec] = std::from_chars(first, last, v);
+  return ec == std::errc() && stop == last;
+}
+
+// Blank-separated plain numbers of an IBL or MF line; false unless n were
+// read.
+bool ReadPlainNumbers(const std::string& s, size_t at, double* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+    const char* first = s.data() + at;
+    const char* last = s.data() + end;
+    if (first < last && *first == '+') ++first;
+    const auto [stop, ec] = std::from_chars(first, last, v[i]);
+    if (first == last || ec != std::errc() || stop != last || !std::isfinite(v[i])) return false;
+    at = end;
+  }
+  return true;
+}
+
+bool FarApart(float x, float y, float lx, float ly, float limit) {
+  return std::fabs(x - lx) > limit || std::fabs(y - ly) > limit;
+}
+
+// Numbers far beyond any relief would be infinities as floats.
+constexpr double kPointFileLimit = 1.0e9;
+
+bool PointFits(double x, double y, double z) {
+  return std::fabs(x) < kPointFileLimit && std::fabs(y) < kPointFileLimit && std::fabs(z) < kPointFileLimit;
+}
+
+}  // namespace
+
+void ReadWinPcNcMesFile(const std::string& textFile, const std::string& vectorFile, float& stepX, float& stepY,
+                        int32_t& count) {
+  stepX = stepY = 0;
+  bool header = true, started = false;
+  double reference = 0, spacingX = 0, spacingY = 0;
+  double x = 0, y = 0, z = 0;
+  float lx = 0, ly = 0;
+  ReadTextIntoVectorFile(textFile, vectorFile, count, [&](TPointListOut& out, const std::string& line) {
+    if (header) {
+      header = false;
+      int64_t v[9] = {};
+      size_t at = 0;
+      for (int64_t& n : v)
+        if (!NextMesInteger(line, at, n) || std::llabs(n) > int64_t(kPointFileLimit)) {
+          QuietFileError = kCoreErrorUnreadable;
+          return true;
+        }
+      spacingX = double(v[6]) * 0.001;
+      spacingY = double(v[7]) * 0.001;
+      reference = double(v[8]) * 0.001;
+      stepX = float(std::fabs(spacingX));
+      stepY = float(std::fabs(spacingY));
+      return true;
+    }
+    if (line.find_first_not_of(' ') == std::string::npos) return true;
+    for (size_t at = 0; at < line.size();) {
+      const char c = line[at];
+      double* target = c == 'X' ? &x : c == 'Y' ? &y : c == 'Z' ? &z : nullptr;
+      ++at;
+      // Anything but a word letter is skipped alone.
+      if (target == nullptr) continue;
+      int64_t n = 0;
+      if (!NextMesInteger(line, at, n) || std::llabs(n) > int64_t(kPointFileLimit)) {
+        QuietFileError = kCoreErrorUnreadable;
+        return true;
+      }
+      *target = c == 'Z' ? reference - double(n) * 0.001 : double(n) * 0.001;
+    }
+    const float fx = float(x), fy = float(y), fz = float(z);
+    if (!started) {
+      started = true;
+    } else if (!FarApart(fx, fy, lx, ly, kPointListSamePoint)) {
+      return true;
+    } else if (std::fabs(fx - lx) <= 1.9 * std::fabs(spacingX) && std::fabs(fy - ly) <= 1.9 * std::fabs(spacingY)) {
+      lx = fx;
+      ly = fy;
+      return out.Put(kVectorPoint, fx, fy, fz);
+    }
+    lx = fx;
+    ly = fy;
+    return out.Put(kVectorMove, fx, fy, 0) && out.Put(kVectorPoint, fx, fy, fz);
+  });
+}
+
+void ReadKuhlmannIblFile(const std::string& textFile, const std::string& vectorFile, int32_t& count) {
+  bool newLine = true;
+  float lx = 0, ly = 0;
+  ReadTextIntoVectorFile(textFile, vectorFile, count, [&](TPointListOut& out, const std::string& line) {
+    if (line.empty()) return true;
+    const char c = line[0];
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
+      if (line.find_first_not_of(' ') != std::string::npos) newLine = true;
+      return true;
+    }
+    double v[3];
+    if (!ReadPlainNumbers(line, 0, v, 3) || !PointFits(v[0], v[1], v[2])) {
+      QuietFileError = kCoreErrorUnreadable;
+      return true;
+    }
+    const float x = float(v[0]), y = float(v[1]), z = float(-v[2]);
+    if (newLine) {
+      newLine = false;
+      lx = x;
+      ly = y;
+      return out.Put(kVectorMove, x, y, 0) && out.Put(kVectorPoint, x, y, z);
+    }
+    if (!FarApart(x, y, lx, ly, 0.0005f)) return true;
+    lx = x;
+    ly = y;
+    return out.Put(kVectorPoint, x, y, z);
+  });
+}
+
+void ReadKuhlmannMfFile(const std::string& textFile, const std::string& vectorFile, int32_t& count) {
+  bool any = false;
+  float lx = 0, ly = 0;
+  ReadTextIntoVectorFile(textFile, vectorFile, count, [&](TPointListOut& out, const std::string& line) {
+    if (line.empty() || (line[0] != 'm' && line[0] != 'd')) return true;
+    double v[3];
+    if (!ReadPlainNumbers(line, 1, v, 3) || !PointFits(v[0], v[1], v[2])) {
+      QuietFileError = kCoreErrorUnreadable;
+      return true;
+    }
+    const float x = float(v[0]), y = float(v[1]), z = float(-v[2]);
+    const bool first = !any;
+    any = true;
+    if (line[0] == 'm') {
+      lx = x;
+      ly = y;
+      return out.Put(kVectorMove, x, y, 0) && out.Put(kVectorPoint, x, y, z);
+    }
+    if (!first && !FarApart(x, y, lx, ly, 0.0005f)) return true;
+    lx = x;
+    ly = y;
+    return out.Put(kVectorPoint, x, y, z);
+  });
+}
+
+void ReadGaussKruegerPoints(const std::string& textFile, const std::string& vectorFile, int choice, float factor,
+                            int32_t& lines, int32_t& count) {
+  lines = 0;
+  // Eastings and northings of millions of metres: kept as doubles until
+  // their minima are taken off, a float would lose the decimetres.
+  std::vector<std::array<double, 3>> points;
+  const std::string scratch = vectorFile + ".GK";
+  ReadTextIntoVectorFile(textFile, scratch, count, [&](TPointListOut&, const std::string& line) {
+    size_t at = 0;
+    std::array<double, 3> p{};
+    for (double& v : p)
+      if (!NextPointNumber(line, at, v)) return true;  // not a point line
+    if (!PointFits(p[0], p[1], p[2])) {
+      QuietFileError = kCoreErrorUnreadable;
+      return true;
+    }
+    points.push_back(p);
+    return true;
+  });
+  EraseFileQuiet(scratch);
+  if (QuietFileError != 0) return;
+  if (points.empty()) {
+    QuietFileError = kCoreErrorTooSmall;
+    return;
+  }
+  std::array<double, 3> low = points[0];
+  for (const auto& p : points)
+    for (int i = 0; i < 3; ++i) low[i] = std::min(low[i], p[i]);
+  const double scale = 1000.0 * double(factor);
+  auto out = std::make_unique<TPointListOut>();
+  plat::Assign(out->file, vectorFile);
+  RewriteFileQuiet(out->file, sizeof(TVectorRecord));
+  if (QuietFileError != 0) return;
+  const int key = choice == 1 ? 1 : 0;  // choice 1 follows the northing, 2 the easting
+  bool ok = true;
+  float lx = 0, ly = 0;
+  for (size_t i = 0; i < points.size() && ok; ++i) {
+    const float x = float((points[i][0] - low[0]) * scale), y = float((points[i][1] - low[1]) * scale),
+                z = float((points[i][2] - low[2]) * scale);
+    if (i == 0 || points[i][key] != points[i - 1][key]) {
+      ++lines;
+      ok = out->Put(kVectorMove, x, y, 0) && out->Put(kVectorPoint, x, y, z);
+    } else if (FarApart(x, y, lx, ly, kPointListSamePoint)) {
+      ok = out->Put(kVectorPoint, x, y, z);
+    } else {
+      continue;
+    }
+    lx = x;
+    ly = y;
+  }
+  ok = out->Flush() && ok;
+  CloseFileQuiet(out->file);
+  if (!ok && QuietFileError == 0) QuietFileError = 1011;
+  count = QuietFileError > 0 ? 0 : out->written;
+  if (QuietFileError > 0) lines = 0;
 }
 
 // --- the float relief header and grey BMPs ---------------------------------------------------

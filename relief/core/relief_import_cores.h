@@ -42,7 +42,8 @@ constexpr int16_t kCoreErrorEscape = 1, kCoreErrorTooSmall = 2, kCoreErrorUnread
 // the drawing: fill value everywhere, then every line of the vector file
 // from boxMin to boxMax (x, y onto the grid, heights from boxMax.z down);
 // mode 1 raises cells, 2 lowers or fills them. Gaps of up to the limits are
-// filled, empty cells get boxMin.z. A box without width or height, a grid of
+// filled, empty cells get boxMin.z. A move (types 11 and 27) lifts the pen:
+// nothing is drawn to it, the next line starts there at its own height. A box without width or height, a grid of
 // one row or column or a float grid in 16-bit mode: error 3, nothing
 // written.
 void ConvertVectorFileToRelief(const std::string& vectorFile, const TVectorRecord& boxMin,
@@ -62,6 +63,28 @@ void ImportRowPointListText(const std::string& textFile, const std::string& vect
 // One point line; false unless three numbers were read. newContour is set
 // by "M" and "NEWROW" lines.
 bool ParsePointLine(const std::string& line, const float (&factor)[3], float (&xyz)[3], bool& newContour);
+
+// Measured point files into vector files (a line: a type-11 start at
+// z 0, then its type-12 points). Failures in QuietFileError as above.
+// WinPC-NC MES: a header of nine integers (counts, area, the X and Y
+// spacing and the reference height R, all in 0.001 mm), then lines of "X",
+// "Y", "Z" words in 0.001 mm (z = R - Z; a word not given keeps its value);
+// a point farther than 1.9 spacings from the previous one starts a line.
+// stepX, stepY: the header's spacing in mm.
+void ReadWinPcNcMesFile(const std::string& textFile, const std::string& vectorFile, float& stepX, float& stepY,
+                        int32_t& count);
+// Kuhlmann IBL: lines "x y d" (the point x, y, -d); any other non-empty
+// line ends the current line of points.
+void ReadKuhlmannIblFile(const std::string& textFile, const std::string& vectorFile, int32_t& count);
+// Kuhlmann MF: "m x y d" starts a line, "d x y d" continues it; other
+// lines are ignored.
+void ReadKuhlmannMfFile(const std::string& textFile, const std::string& vectorFile, int32_t& count);
+// Gauss-Krueger lines of easting, northing and height in metres: the points
+// ((E - Emin), (N - Nmin), H - Hmin) x 1000 x factor in mm; choice 1 starts
+// a new line where the northing changes, 2 where the easting does. lines:
+// the number of lines (0 and error 2 when no point was read).
+void ReadGaussKruegerPoints(const std::string& textFile, const std::string& vectorFile, int choice, float factor,
+                            int32_t& lines, int32_t& count);
 
 void InitFloatReliefHeader(TReliefHeader& h, uint16_t rows, int32_t cellsPerRow, int16_t lowestCell,
                            int16_t highestCell, float stepX, float stepY, float zUnit, float originX, float originY,

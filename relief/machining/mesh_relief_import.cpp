@@ -82,6 +82,15 @@ bool ForEachMeshTriangle(TVisit visit) {
 
 }  // namespace
 
+bool ReliefBoxFitsLimits(const TVectorExtentsPair& b) {
+  const float values[] = {b.minCorner.x, b.minCorner.y, b.minCorner.z, b.maxCorner.x, b.maxCorner.y, b.maxCorner.z,
+                          b.maxCorner.x - b.minCorner.x, b.maxCorner.y - b.minCorner.y,
+                          b.maxCorner.z - b.minCorner.z};
+  for (float v : values)
+    if (!(std::fabs(v) <= kMeshReliefLimit)) return false;
+  return true;
+}
+
 // --- angles and preview modes --------------------------------------------------------------
 
 float NormaliseMeshAngle(float degrees) {
@@ -181,14 +190,6 @@ bool TurnedMeshBox(const TVectorExtentsPair& meshBox, const float (&angles)[3], 
   return true;
 }
 
-bool MeshBoxFitsRelief(const TVectorExtentsPair& b) {
-  const float values[] = {b.minCorner.x, b.minCorner.y, b.minCorner.z, b.maxCorner.x, b.maxCorner.y, b.maxCorner.z,
-                          b.maxCorner.x - b.minCorner.x, b.maxCorner.y - b.minCorner.y,
-                          b.maxCorner.z - b.minCorner.z};
-  for (float v : values)
-    if (!(std::fabs(v) <= kMeshReliefLimit)) return false;
-  return true;
-}
 
 void SetCurrentReliefComment(const std::string& comment) {
   TReliefHeader h{};
@@ -202,7 +203,7 @@ void SetCurrentReliefComment(const std::string& comment) {
 
 bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser rasterise, void* context,
                                const char* comment) {
-  if (!MeshBoxFitsRelief(box)) {
+  if (!ReliefBoxFitsLimits(box)) {
     ShowTitledMessage(GetMessageText(kMsgMeshTooLarge, -kMessageTextMax));
     return false;
   }

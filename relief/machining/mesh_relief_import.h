@@ -49,6 +49,9 @@ using TSurfaceRasteriser = void (*)(TReliefGrid& g, void* context);
 bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser rasterise, void* context,
                                const char* comment);
 
+// A box (corners, sizes) within what a relief can hold (kMeshReliefLimit).
+bool ReliefBoxFitsLimits(const TVectorExtentsPair& box);
+
 // An angle leaving -180..180 loses (or gains) 360.
 float NormaliseMeshAngle(float degrees);
 

@@ -69,7 +69,7 @@
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_grid_dxf.h"
-#include "relief/machining/relief_machining_standin.h"
+#include "relief/machining/point_data_import.h"
 #include "relief/machining/tool_simulation_window.h"
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_module_commands.h"
@@ -79,7 +79,8 @@
 #include "relief/operations/operation_list_window.h"
 #include "relief/operations/relief_operations_standin.h"
 #include "relief/operations/relief_placement.h"
-#include "relief/textures/relief_textures_standin.h"
+#include "relief/textures/ellipse_relief.h"
+#include "relief/textures/line_engraving.h"
 #include "relief/textures/scattered_caps.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
@@ -214,7 +215,7 @@ const TReliefCommand kTable[] = {
     {1724, 1724, "New STRECK", [] { NewOperation("STRECK"); }, 0},
     {1725, 1725, "New LINIEA", [] { NewOperation("LINIEA"); }, 0},
     {1726, 1726, "New SURFAS", [] { NewOperation("SURFAS"); }, 0},
-    {1727, 1727, "PlaceDefaultEllipseRelief", PlaceDefaultEllipseRelief, 0},
+    {1727, 1727, "PlaceDefaultEllipseRelief", StartEllipseRelief, 0},
     {1728, 1728, "New VERLAU", [] { NewOperation("VERLAU"); }, 0},
     {1729, 1729, "New KOZYLI", [] { NewOperation("KOZYLI"); }, 0},
     {1730, 1730, "PickAndEditReliefOperation", PickAndEditReliefOperation, 0},
@@ -270,12 +271,12 @@ const TReliefCommand kTable[] = {
     {1786, 1786, "EditReliefBorder", EditReliefBorder, 0},
     {1787, 1787, "RunReliefFinishingOnly", RunReliefFinishingOnly, kRefreshPathLayers},
     {1788, 1788, "RunReliefRoughingOnly", RunReliefRoughingOnly, kRefreshPathLayers},
-    {1800, 1800, "GenerateSegmentAreaRelief", GenerateSegmentAreaRelief, 0},
+    {1800, 1800, "GenerateSegmentAreaRelief", [] { NewOperation("STREKA"); }, 0},
     {1801, 1801, "GenerateScatteredShapesRelief", GenerateScatteredShapesRelief, 0},
     {1802, 1802, "RunProjectionCommandLoop", ShowSurfaceChooser, 0},
     {1803, 1803, "New KONTUR", [] { NewOperation("KONTUR"); }, 0},
     {1804, 1804, "New EINF\x9AG", [] { NewOperation("EINF\x9AG"); }, 0},
-    {1805, 1805, "GenerateSurfaceEffectRelief", GenerateSurfaceEffectRelief, 0},
+    {1805, 1805, "GenerateSurfaceEffectRelief", [] { NewOperation("FLAE3D"); }, 0},
     {1806, 1806, "ShowReliefLevelDialog", ShowReliefLevelDialog, 0},
     {1807, 1807, "New POLYRA", [] { NewOperation("POLYRA"); }, 0},
     {1808, 1808, "New SURFAR", [] { NewOperation("SURFAR"); }, 0},
@@ -283,7 +284,7 @@ const TReliefCommand kTable[] = {
     {1811, 1811, "New BALLFL", [] { NewOperation("BALLFL"); }, 0},
     {1812, 1812, "New LINE3D", [] { NewOperation("LINE3D"); }, 0},
     {1813, 1813, "RunReliefTiltScaleDialog", RunReliefTiltScaleDialog, 0},
-    {1814, 1814, "GenerateHammerRelief", GenerateHammerRelief, 0},
+    {1814, 1814, "GenerateHammerRelief", [] { NewOperation("HAMMER"); }, 0},
     {1817, 1817, "New RWEAVE", [] { NewOperation("RWEAVE"); }, 0},
     {1818, 1818, "New RWEAS1", [] { NewOperation("RWEAS1"); }, 0},
     {1820, 1820, "New LEITKU", [] { NewOperation("LEITKU"); }, 0},
@@ -296,11 +297,11 @@ const TReliefCommand kTable[] = {
     {3195, 3195, "SaveProjectFile", [] { SaveProjectFile(); }, 0},
     {3301, 3301, "ImportRlfRelief", ImportRlfRelief, 0},
     {3302, 3302, "ExportRlfRelief", ExportRlfRelief, 0},
-    {3303, 3303, "ImportVectorLinesAsRelief", ImportVectorLinesAsRelief, 0},
-    {3304, 3304, "ImportDinLinesAsRelief", ImportDinLinesAsRelief, 0},
+    {3303, 3303, "ImportLg1LinesRelief", ImportLg1LinesRelief, 0},
+    {3304, 3304, "ImportDinIsoLinesRelief", ImportDinIsoLinesRelief, 0},
     {3305, 3305, "ImportBffRelief", ImportBffRelief, 0},
     {3306, 3306, "ImportPictureAsRelief", [] { ImportPictureAsRelief(); }, 0},
-    {3307, 3307, "ImportMirrorSurface", ImportMirrorSurface, 0},
+    {3307, 3307, "ImportMirrorSurfaceRelief", ImportMirrorSurfaceRelief, 0},
     {3308, 3309, "ShowReliefImportMenu", [] { ShowReliefImportMenu(reliefCode == 3308); }, 0},
     {3310, 3311, "ShowReliefExportMenu", [] { ShowReliefExportMenu(reliefCode == 3310); }, 0},
     {3314, 3314, "ExportReliefGridAsDxf", ExportReliefGridAsDxf, 0},

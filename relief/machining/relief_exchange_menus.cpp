@@ -18,7 +18,7 @@
 #include "relief/editing/relief_picture_files.h"
 #include "relief/editing/relief_picture_import.h"
 #include "relief/machining/mesh_relief_import.h"
-#include "relief/machining/relief_machining_standin.h"
+#include "relief/machining/point_data_import.h"
 #include "relief/machining/relief_surface_export.h"
 #include "relief/machining/relief_vda_export.h"
 #include "relief/machining/scanner_height_data.h"
@@ -59,8 +59,8 @@ void ExportVdaPatches() { RunReliefSurfaceExport(kReliefExportVda); }
 // clang-format off
 constexpr TReliefExchangeLine kFullImportLines[] = {
     {0, "LANG (*.RLF)", "FilterLANG", ImportRlfRelief},
-    {kMsgReliefVectorLines, " (*.LG1)", "RelLineImport", ImportVectorLinesAsRelief},
-    {kMsgReliefDinIsoLines, " (*.*)", "RelLineImport", ImportDinLinesAsRelief},
+    {kMsgReliefVectorLines, " (*.LG1)", "RelLineImport", ImportLg1LinesRelief},
+    {kMsgReliefDinIsoLines, " (*.*)", "RelLineImport", ImportDinIsoLinesRelief},
     {0, "Baublys (*.BFF)", "Baublys", ImportBffRelief},
     {kMsgReliefAsciiPoints, " (*.DOC,*.ASC,*.FIA)", "MasterCam", ImportAsciiPointsRelief},
     {0, "DXF-St\x81tzpkte (*.DXF)", "FilterDXF", ImportDxfSupportPointsRelief},

@@ -34,6 +34,7 @@
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/grid_surface.h"
 #include "relief/operations/guide_curve_relief.h"
+#include "relief/operations/guide_curve_surface.h"
 #include "relief/operations/inclined_plane.h"
 #include "relief/operations/line_equalising.h"
 #include "relief/operations/line_transition.h"
@@ -84,11 +85,24 @@ template <TReliefKindHook& hook>
 constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
   return {code, state, HookedKindEntry<hook>, nullptr, HookedKindReplay<hook>};
 }
+template <TReliefKindHook& hook>
+void HookedKindEdit() {
+  if (hook.edit != nullptr) hook.edit();
+  else ReliefKindEditNotYetAvailable();
+}
+// The same for a kind edited by a routine of its own.
+template <TReliefKindHook& hook>
+constexpr TReliefKind KindThroughHookWithEdit(TPropertyKind code, uint8_t state) {
+  return {code, state, HookedKindEntry<hook>, HookedKindEdit<hook>, HookedKindReplay<hook>};
+}
 
 }  // namespace
 
 TReliefKindHook SandTextureKindHook, OrnamentPointKindHook, CordKindHook, ChainKindHook;
-TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook;
+TReliefKindHook CrossSectionKindHook, WeaveStrandKindHook, SpiralKindHook, EllipseKindHook, HammerKindHook;
+TReliefKindHook MasonryKindHook, GridKindHook;
+TReliefKindHook LineEngravingKindHook;
+TReliefKindHook SurfaceEffectKindHook, SegmentAreaKindHook;
 
 const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-995, kClassClosed, GenerateInclinedPlaneEntry, nullptr, ReplayInclinedPlaneOperation},  // SCHRÄG
@@ -97,25 +111,25 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
     {-991, kClassClosed, GenerateLineEqualisingRelief, nullptr, ReplayLineEqualisingOperation},  // LINIEA
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
-    KindNotBuiltWithEdit(-989, kClassSinglePoint),  // ELLIPS ellipse relief
+    KindThroughHookWithEdit<EllipseKindHook>(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
     {-987, kClassClosed, GenerateContourCylinderRelief, nullptr, ReplayContourCylinderOperation},  // KOZYLI
     {-986, kClassOpen, GenerateLineTransitionRelief, nullptr, ReplayLineTransitionOperation},  // LINVER
     {-985, kClassClosed, GenerateMirrorSurfaceRelief, nullptr, ReplayMirrorSurfaceOperation},  // SURFA2
-    KindNotBuilt(-984, kClassClosed),               // GITTER grid
-    KindNotBuiltWithEdit(-983, kAnySelectionState), // LINGRA line engraving
+    KindThroughHook<GridKindHook>(-984, kClassClosed),  // GITTER woven grid
+    KindThroughHook<LineEngravingKindHook>(-983, kAnySelectionState),  // LINGRA line engraving (entry 0 edits)
     // SURFA3 surface rising to a crest curve: the crest follows the contours, the edit splits it off first
     {-982, kAnySelectionState, GenerateCrestSurfaceRelief, EditCrestSurfaceOperation, ReplayCrestSurfaceOperation},
-    KindNotBuilt(-981, kClassClosed),               // RMAUER masonry
+    KindThroughHook<MasonryKindHook>(-981, kClassClosed),  // RMAUER masonry
     // SURFAS free-form surface: its grid follows the contours, the edit splits it off before the state check
     {-980, kAnySelectionState, GenerateGridSurfaceRelief, EditGridSurfaceOperation, ReplayGridSurfaceOperation},
     KindThroughHook<SandTextureKindHook>(-979, kClassClosed),  // SAND__ sand texture
     KindThroughHook<OrnamentPointKindHook>(-978, kClassSinglePoint),  // ORNPKT ornament shapes at points
-    KindNotBuilt(-977, kAnySelectionState),         // STREKA segment area
+    KindThroughHook<SegmentAreaKindHook>(-977, kAnySelectionState),  // STREKA segment area
     {-976, kAnySelectionState, GenerateAreaSmoothingRelief, nullptr, ReplayAreaSmoothingOperation},  // RSSKAL
     {-975, kClassClosed, GenerateContourRelief, nullptr, ReplayContourReliefOperation},  // KONTUR
     {-974, kAnySelectionState, GenerateInsertLayerRelief, nullptr, ReplayInsertLayerOperation},  // EINFÜG
-    KindNotBuilt(-973, kAnySelectionState),         // FLAE3D 3D surface effect
+    KindThroughHook<SurfaceEffectKindHook>(-973, kAnySelectionState),  // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
     // POLYLA relief along guide curves: the curves follow the contours, the edit splits them off first
@@ -127,10 +141,10 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindNotBuilt(-965, kAnySelectionState),         // MUSTFL pattern in an area
     KindThroughHook<CrossSectionKindHook>(-964, kAnySelectionState),  // RWEAVE cross-section relief along paths
     KindThroughHook<SpiralKindHook>(-963, kClassSinglePoint),  // RSCHNE spiral and circles
-    KindNotBuilt(-962, kAnySelectionState),         // HAMMER hammer-blow texture
+    KindThroughHook<HammerKindHook>(-962, kAnySelectionState),  // HAMMER hammer-blow texture
     KindThroughHook<WeaveStrandKindHook>(-961, kAnySelectionState),  // RWEAS1 weave strand relief
     KindNotBuilt(-960, kAnySelectionState),         // MUSTLI pattern along a line
-    KindNotBuilt(-959, kAnySelectionState),         // LEITKU guide-curve surface
+    {-959, kAnySelectionState, GenerateGuideCurveSurface, nullptr, ReplayGuideCurveSurface},  // LEITKU
     {-958, kAnySelectionState, GenerateSculptRelief, nullptr, ReplaySculptOperation},  // SCULPT
 };
 

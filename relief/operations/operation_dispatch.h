@@ -34,6 +34,7 @@ extern void (*ReplayHook)();
 struct TReliefKindHook {
   TReliefGeneratorEntry entry = nullptr;
   TReliefReplayRoutine replay = nullptr;
+  void (*edit)() = nullptr;  // kinds edited by a routine of their own
 };
 extern TReliefKindHook SandTextureKindHook;     // SAND__
 extern TReliefKindHook OrnamentPointKindHook;   // ORNPKT
@@ -42,6 +43,13 @@ extern TReliefKindHook ChainKindHook;           // RKETTE
 extern TReliefKindHook CrossSectionKindHook;     // RWEAVE
 extern TReliefKindHook WeaveStrandKindHook;      // RWEAS1
 extern TReliefKindHook SpiralKindHook;           // RSCHNE
+extern TReliefKindHook EllipseKindHook;          // ELLIPS
+extern TReliefKindHook HammerKindHook;           // HAMMER
+extern TReliefKindHook MasonryKindHook;          // RMAUER
+extern TReliefKindHook GridKindHook;             // GITTER
+extern TReliefKindHook LineEngravingKindHook;    // LINGRA: its entry with 0 edits the line
+extern TReliefKindHook SurfaceEffectKindHook;    // FLAE3D
+extern TReliefKindHook SegmentAreaKindHook;      // STREKA
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property

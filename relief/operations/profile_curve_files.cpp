@@ -77,11 +77,15 @@ int BezierKindOfProfile(int kind) { return kind == kProfileKindRising ? kBezierR
 // --- names ----------------------------------------------------------------------------------
 
 void MakeNewProfileCurveName(std::string& name, int maxLength, int prefixKind) {
+  MakeNewNumberedCurveName(name, maxLength, prefixKind == 0 ? "SPIE" : "LINE");
+}
+
+void MakeNewNumberedCurveName(std::string& name, int maxLength, const char* prefixWord) {
   std::string bare, extension;
   ExtractFileNamePart(name, 'E', extension);
   bare = name.substr(BareNameStart(name));
   if (!name.empty() && UpperText(bare) != UpperText(kStandardProfileFile) && extension != ".000") return;
-  const std::string prefix = ProjectFolder() + (prefixKind == 0 ? "SPIE" : "LINE");
+  const std::string prefix = ProjectFolder() + prefixWord;
   std::string candidate;
   for (int i = 1; i <= kNewCurveNumberMax; ++i) {
     char number[16];

@@ -128,6 +128,8 @@ int BezierKindOfProfile(int kind);
 // 0) or "LINE" (1) + four digits from 0001 + ".PLI" (at 10000 that name,
 // free or not). Cut to maxLength.
 void MakeNewProfileCurveName(std::string& name, int maxLength, int prefixKind);
+// The same rule with another prefix word ("LEITK" for guide profiles).
+void MakeNewNumberedCurveName(std::string& name, int maxLength, const char* prefixWord);
 
 // --- parameter records ----------------------------------------------------------------------
 void BuildProfileParamRecords(const TProfileEditorValues& values, int kind,

@@ -34,9 +34,9 @@ std::array<TParamSlot, 9> ReliefInsertSlots(TReliefInsertParams& p, TInsertLineN
 }
 
 std::array<TParamSlot, 9> GridSlots(TGridParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit), ByteSlot(p.endShape),
-          ModeSlot(p.mode, 255)};
+  return WithThreeDecimals<9>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.values[3]), ByteSlot(p.value5), RealSlot(p.lowerLimit),
+                               ByteSlot(p.endShape), ModeSlot(p.mode, 255)});
 }
 
 std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
@@ -45,8 +45,8 @@ std::array<TParamSlot, 5> LineEngravingSlots(TLineEngravingParams& p) {
 }
 
 std::array<TParamSlot, 7> MasonrySlots(TMasonryParams& p) {
-  return {TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]), RealSlot(p.values[2]),
-          RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)};
+  return WithThreeDecimals<7>({TextSlot(p.profileName), RealSlot(p.values[0]), RealSlot(p.values[1]),
+                               RealSlot(p.values[2]), RealSlot(p.lowerLimit), ByteSlot(p.endShape), ModeSlot(p.mode)});
 }
 
 std::array<TParamSlot, 4> SandSlots(TSandParams& p) {
@@ -60,12 +60,15 @@ std::array<TParamSlot, 5> OrnamentPointSlots(TOrnamentPointParams& p) {
 }
 
 std::array<TParamSlot, 5> SegmentAreaSlots(TSegmentAreaParams& p) {
-  return {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)};
+  return WithThreeDecimals<5>(
+      {TextSlot(p.profileName), ByteSlot(p.flag), ModeSlot(p.mode), RealSlot(p.lowerLimit), ByteSlot(p.fill)});
 }
 
 std::array<TParamSlot, 8> SurfaceEffectSlots(TSurfaceEffectParams& p) {
-  return {RealSlot(p.zScale),     RealSlot(p.lowerLimit), ModeSlot(p.mode),    ByteSlot(p.inputs[0]),
-          ByteSlot(p.inputs[1]),  ByteSlot(p.inputs[2]),  ByteSlot(p.form),    ByteSlot(p.position)};
+  // H and the two angles are numbers: a byte would turn an angle of -30
+  // or a height of 0.5 into 0 or 1.
+  return {RealSlot(p.zScale),     RealSlot(p.lowerLimit), ModeSlot(p.mode),    RealSlot(p.inputs[0]),
+          RealSlot(p.inputs[1]),  RealSlot(p.inputs[2]),  ByteSlot(p.form),    ByteSlot(p.position)};
 }
 
 std::array<TParamSlot, 6> CordSlots(TCordParams& p) {
@@ -117,10 +120,31 @@ void ReadReliefInsertParams(int32_t n, TReliefInsertParams& p, int16_t maxNameLe
   p.angle = float(double(v.degrees) * kDegree);
 }
 
-bool WriteGridParams(const std::string& vectorFile, const TGridParams& p) {
-  return WriteRecord(vectorFile, kKindGrid, p, GridSlots);
+namespace {
+
+// The grid and the masonry store an empty profile name as "leer".
+constexpr const char* kEmptyPatternProfile = "leer";
+
+template <typename TRecord>
+TRecord WithStoredProfileName(const TRecord& p) {
+  TRecord stored = p;
+  if (stored.profileName.empty()) stored.profileName = kEmptyPatternProfile;
+  return stored;
 }
-void ReadGridParams(int32_t n, TGridParams& p) { ReadRecord(n, kKindGrid, p, GridSlots); }
+template <typename TRecord>
+void TakeStoredProfileName(TRecord& p) {
+  if (p.profileName == kEmptyPatternProfile) p.profileName.clear();
+}
+
+}  // namespace
+
+bool WriteGridParams(const std::string& vectorFile, const TGridParams& p) {
+  return WriteRecord(vectorFile, kKindGrid, WithStoredProfileName(p), GridSlots);
+}
+void ReadGridParams(int32_t n, TGridParams& p) {
+  ReadRecord(n, kKindGrid, p, GridSlots);
+  TakeStoredProfileName(p);
+}
 
 bool WriteLineEngravingParams(const std::string& vectorFile, const TLineEngravingParams& p) {
   return WriteRecord(vectorFile, kKindLineEngraving, p, LineEngravingSlots);
@@ -130,9 +154,12 @@ void ReadLineEngravingParams(int32_t n, TLineEngravingParams& p) {
 }
 
 bool WriteMasonryParams(const std::string& vectorFile, const TMasonryParams& p) {
-  return WriteRecord(vectorFile, kKindMasonry, p, MasonrySlots);
+  return WriteRecord(vectorFile, kKindMasonry, WithStoredProfileName(p), MasonrySlots);
 }
-void ReadMasonryParams(int32_t n, TMasonryParams& p) { ReadRecord(n, kKindMasonry, p, MasonrySlots); }
+void ReadMasonryParams(int32_t n, TMasonryParams& p) {
+  ReadRecord(n, kKindMasonry, p, MasonrySlots);
+  TakeStoredProfileName(p);
+}
 
 bool WriteSandParams(const std::string& vectorFile, const TSandParams& p) {
   return WriteRecord(vectorFile, kKindSand, p, SandSlots);

@@ -11,14 +11,16 @@
 //
 //   RELIEF  name, position x y z, scale x y z, angle (degrees in the line,
 //           radians here), mode (outside 0..254: 4)
-//   GITTER  profile, grid values 1-4, grid value 5 (byte), lower limit,
-//           end shape, mode (outside 0..255: 4)
+//   GITTER  profile ("leer" when empty), grid values 1-4, grid value 5
+//           (byte), lower limit, end shape, mode (outside 0..255: 4)
 //   LINGRA  profile, end shape, mode, lower limit, line kind
-//   RMAUER  profile, masonry values 1-3, lower limit, end shape, mode
+//   RMAUER  profile ("leer" when empty), masonry values 1-3, lower limit,
+//           end shape, mode
 //   SAND__  lower limit, scatter height, scatter density, mode
 //   ORNPKT  size, shape number (byte), mode, profile, lower limit
-//   STREKA  profile, flag, mode, lower limit, fill
-//   FLAE3D  Z scale, lower limit, mode, input values 1-3 (bytes), form, position
+//   STREKA  profile, reserved byte, mode, lower limit, fill (three decimals)
+//   FLAE3D  Z scale, lower limit, mode, H, angle A, angle B (degrees), form,
+//           level flag
 //   KORDEL  profile, cross gradient, cross distance, cross angle, lower limit, mode
 //   RKETTE  link radius, length, strength, middle part, joining (16-bit),
 //           equalising (16-bit), lower limit, mode, chain type (16-bit)
@@ -100,8 +102,8 @@ struct TOrnamentPointParams {
 
 struct TSegmentAreaParams {
   std::string profileName;
-  uint8_t flag = 1;
-  uint8_t mode = 4;
+  uint8_t flag = 1;  // reserved: kept as read, 1 for new operations
+  uint8_t mode = 4;  // a new operation stores 1 (the maximum)
   float lowerLimit = 0;
   uint8_t fill = 0;  // 1 filled
 };
@@ -110,9 +112,9 @@ struct TSurfaceEffectParams {
   float zScale = 0.1f;
   float lowerLimit = -0.5f;
   uint8_t mode = 0;  // copy
-  float inputs[3] = {6, 10, 35};  // byte values
+  float inputs[3] = {6, 10, 35};  // H, angle A, angle B
   int16_t form = 0;      // 0, 1, 2
-  int16_t position = 0;  // 0, 1
+  int16_t position = 0;  // the level flag: 0, 1
 };
 
 struct TCordParams {

@@ -122,14 +122,19 @@ void ScatterSandIntoWorkRows(const std::vector<TVectorRecord>& records, int32_t 
 
 void ScatterSandIntoFloatRows(const std::vector<TVectorRecord>& records, int32_t count, const TExtentsPair& box,
                               bool echo, uint8_t mode, int32_t density, float scatterHeight, float lowerLimit) {
+  GenerateSandReliefFloat(records, count, box, echo, mode, density, scatterHeight, lowerLimit);
+}
+
+void GenerateSandReliefFloat(const std::vector<TVectorRecord>& records, int32_t count, const TExtentsPair& box,
+                             bool show, uint8_t mode, int32_t density, float grainHeight, float baseHeight) {
   TReliefGrid g;
   if (QuietFileError == 0 && CreateBlankReliefFromWork(g)) {
     const TReliefHeader& h = g.header;
     float start = 0, end = 0;
-    GetGeneratorScanRange(start, end, h, box);
+    GetBoxScanRange(start, end, h, box);
     float* row = nullptr;
     const bool scanned = ScanSandSpans(
-        h, records, count, start, end, echo, density, scatterHeight, lowerLimit,
+        h, records, count, start, end, show, density, grainHeight, baseHeight,
         [&](float y) {
           const int index = ReliefRowIndexAtY(g, y);
           row = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;

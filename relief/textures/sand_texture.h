@@ -51,3 +51,13 @@ void ScatterSandIntoWorkRows(const std::vector<TVectorRecord>& records, int32_t 
                              bool echo, uint8_t mode, int32_t density, float scatterHeight, float lowerLimit);
 void ScatterSandIntoFloatRows(const std::vector<TVectorRecord>& records, int32_t count, const TExtentsPair& box,
                               bool echo, uint8_t mode, int32_t density, float scatterHeight, float lowerLimit);
+// The float computation: a blank float layer, scan lines from the box top
+// down one row apart, 0.2 step Y above each row (GetBoxScanRange); each
+// cell of a span gets, with probability 1 / density (every cell for a
+// density below 2), grain x a random real + base, replacing what the layer
+// held; the layer merged into the float work relief by the mode, its
+// safety copy written. The generator is seeded from the clock: every run a
+// new grain. Esc (confirmed) sets the relief error word 1 and combines
+// nothing; ErrorCode takes the word at the end.
+void GenerateSandReliefFloat(const std::vector<TVectorRecord>& records, int32_t count, const TExtentsPair& box,
+                             bool show, uint8_t mode, int32_t density, float grainHeight, float baseHeight);

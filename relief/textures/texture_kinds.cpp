@@ -5,8 +5,14 @@
 #include "relief/textures/chain_texture.h"
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/cross_section_relief.h"
+#include "relief/textures/ellipse_relief.h"
+#include "relief/textures/hammer_texture.h"
+#include "relief/textures/masonry_grid_texture.h"
+#include "relief/textures/line_engraving.h"
 #include "relief/textures/sand_texture.h"
+#include "relief/textures/segment_area.h"
 #include "relief/textures/spiral_relief.h"
+#include "relief/textures/surface_effect.h"
 #include "relief/textures/weave_strand_relief.h"
 
 void InstallReliefTextureKinds() {
@@ -16,4 +22,12 @@ void InstallReliefTextureKinds() {
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};
   WeaveStrandKindHook = {GenerateWeaveStrandRelief, ReplayWeaveStrandOperation};
   SpiralKindHook = {GenerateSpiralRelief, ReplaySpiralOperation};
+  EllipseKindHook = {[](uint8_t mode) { mode != 0 ? StartEllipseRelief() : EditEllipseRelief(); },
+                     ReplayEllipseOperation, EditEllipseRelief};
+  HammerKindHook = {GenerateHammerRelief, ReplayHammerOperation};
+  MasonryKindHook = {GenerateMasonryRelief, ReplayMasonry};
+  GridKindHook = {GenerateGridRelief, ReplayGrid};
+  LineEngravingKindHook = {LineEngravingKindEntry, ReplayLineEngraving};
+  SurfaceEffectKindHook = {GenerateSurfaceEffectRelief, ReplaySurfaceEffect};
+  SegmentAreaKindHook = {GenerateSegmentAreaRelief, ReplaySegmentArea};
 }

@@ -172,13 +172,13 @@ bool WriteWovenGridPathFile(const std::string& name, TExtentsPair box, uint8_t r
   double w = width;
   if (!std::isfinite(p) || !std::isfinite(w) || !std::isfinite(lift) || !std::isfinite(angle) || !(w >= 0))
     return false;
+  w = std::min(w, p);  // a gap wider than the spacing is the spacing
   box.minCorner.x = float(box.minCorner.x - w);
   box.minCorner.y = float(box.minCorner.y - w);
   box.maxCorner.x = float(box.maxCorner.x + w);
   box.maxCorner.y = float(box.maxCorner.y + w);
   if (angle != 0) RotateBoxForTurn(box, angle);
   if (!BoxIsFinite(box)) return false;
-  w = std::min(w, p);
   const double x1 = box.minCorner.x, y1 = box.minCorner.y, x2 = box.maxCorner.x, y2 = box.maxCorner.y;
   const double estimate = (std::fabs(x2 - x1) / p + 3) * (std::fabs(y2 - y1) / p + 3) * 4 * (rounding == 1 ? 10 : 1);
   if (!(estimate < double(kPatternRecordLimit))) return false;

@@ -9,8 +9,8 @@
 //
 // Woven grid: horizontal strands from y2 - p down while above y1,
 // vertical strands from x1 + p right while left of x2, spacing p (at least
-// 0.1) over the box widened by the strand width w on every side (then w is
-// at most p). Along a strand the crossings alternate between height 0 and
+// 0.1) over the box widened on every side by the strand width w, first
+// held to at most p. Along a strand the crossings alternate between height 0 and
 // the lift, each a flat stretch of length w joined to the next by a
 // straight slope; the horizontal strand j (from the top, from 0) is at the
 // lift where it crosses vertical strand i (from the left) when i + j is

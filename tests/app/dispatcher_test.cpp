@@ -182,7 +182,7 @@ const TExpected kExpected[] = {
     {7940, 7940, "OpenModeHelpPage"},
     {8795, 8795, "RunProjectionWindow"},
     {8800, 8800, "RunOptimizeCommand"},
-    {8801, 8801, "RunPathCheckMenu"},
+    {8801, 8801, "ShowPathCheckMenu"},
     {8802, 8802, "ShowContourArea"},
     {8803, 8803, "RunPathUtilityCommand"},
     {8804, 8804, "RunJoinCommand"},

@@ -372,7 +372,9 @@ bool HasNoCommandName(int32_t code) {
          // the relief grid as DXF faces, the closing of a relief area
          code == 3314 || code == 1783 ||
          // the RLF and BFF imports of the projection's relief page
-         code == 3301 || code == 3305;
+         code == 3301 || code == 3305 ||
+         // the line and mirror-surface imports of page 45, the hammer blows
+         code == 3303 || code == 3304 || code == 3307 || code == 1814;
 }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {

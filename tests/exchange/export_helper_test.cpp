@@ -117,12 +117,19 @@ TEST_F(ExportHelper, CornersAreRoundedOncePerOpening) {
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), rounded);
 }
 
-// A confirmed smoothing stores its tolerance; the smoothing itself is not
-// built yet and says so.
-TEST_F(ExportHelper, ASmoothingToleranceIsStored) {
+// A confirmed smoothing stores its tolerance and takes the segments
+// shorter than it out of the 3D paths; the path still ends where it ended.
+TEST_F(ExportHelper, ASmoothingStoresItsToleranceAndDropsShortSegments) {
+  std::string path = Records({Rec(11, 0, 0, 0)});
+  for (int i = 0; i <= 20; ++i) path += Records({Rec(12, 0.1f * float(i), 0, 1)});
+  Put("VekAR1.TMP", path);
   RunLine(6, "text 0.25\nkey Enter\nkey Enter\n");
   EXPECT_FLOAT_EQ(BlockFloat(Block23(), kSmoothingToleranceOffset), 0.25f);
-  EXPECT_EQ(Count(kNotYetAvailable), 1);
+  EXPECT_EQ(Count(kNotYetAvailable), 0);
+  const std::string smoothed = screen_.ReadFile("VekAR1.TMP");
+  EXPECT_EQ(smoothed.size() % 13, 0u);
+  EXPECT_LT(smoothed.size(), path.size());
+  EXPECT_EQ(smoothed.substr(smoothed.size() - 13), path.substr(path.size() - 13));
 }
 
 // A stored value outside the form's limits (a fresh block 23 holds 0) is

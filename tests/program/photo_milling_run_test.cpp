@@ -13,6 +13,7 @@
 #include <string>
 
 #include "milling_session.h"
+#include "model/relief_header.h"
 #include "platform/files.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"

@@ -44,6 +44,7 @@ def check_path(vectors, relief, minx, miny, maxx, maxy, maxz, minz):
         grid[r, c] = max(grid[r, c], v)
 
     prev = (0, 0, np.float32(0))
+    pen_up = False
     depth = 0.0
     for rec in np.fromfile(vectors, VEC):
         t = int(rec["type"])
@@ -58,6 +59,13 @@ def check_path(vectors, relief, minx, miny, maxx, maxy, maxz, minz):
             h = np.float32(maxz - z if (t == 12 or z >= 0) else 0.0)
         c = int(np.clip(np.rint((float(rec["x"]) - minx) / dx), 0, cols - 1))
         r = int(np.clip(np.rint((float(rec["y"]) - miny) / dy), 0, rows - 1))
+        if t in (11, 27):
+            prev = (c, r, h)
+            pen_up = True
+            continue
+        if pen_up:
+            prev = (prev[0], prev[1], h)
+            pen_up = False
         dc, dr = c - prev[0], r - prev[1]
         k = max(abs(dc), abs(dr))
         for i in range(1, k):

@@ -2,7 +2,8 @@
 // the errors and their counts), the row point lists, path files drawn into
 // reliefs and triangle files rasterised against numpy references, the
 // refusals of boxes and grids without extent, and grey BMPs into float
-// reliefs with their unfit heads.
+// reliefs with their unfit heads; the measured point files (WinPC-NC MES,
+// Kuhlmann IBL and MF, Gauss-Krueger).
 #include "relief/core/relief_import_cores.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,104 @@ TEST_F(ImportCoresTest, RowPointListsCountTheirContours) {
   EXPECT_EQ(contours, 6);
 }
 
+// --- measured point files ----------------------------------------------------------------------
+// The header: counts, area, X and Y spacing 1 mm, reference 10 mm.
+constexpr const char* kMesHead = "0 0 0 0 0 0 1000 1000 10000\n";
+
+TEST_F(ImportCoresTest, MeasuredPointFilesBecomeLinesOfDepths) {
+  enum { kMes, kIbl, kMf };
+  struct TCase {
+    const char* what;
+    int reader;
+    std::string text;
+    std::string shape;
+  } cases[] = {
+      {"MES words: z below the reference", kMes, std::string(kMesHead) + "X1000 Y2000 Z500\n",
+       "11(1,2,0) 12(1,2,9.5) "},
+      {"MES words not given keep their value, one spacing continues the line", kMes,
+       std::string(kMesHead) + "X0 Y0 Z0\nX1000\nZ-1000\n", "11(0,0,0) 12(0,0,10) 12(1,0,10) "},
+      {"MES two spacings start a new line, the same point is dropped", kMes,
+       std::string(kMesHead) + "X0 Y0 Z0\nX2000\r\nX2000 Y0 Z3000\n", "11(0,0,0) 12(0,0,10) 11(2,0,0) 12(2,0,10) "},
+      {"MES other characters are skipped alone", kMes, std::string(kMesHead) + "N5 ;X1000*Y1000 Z0\n",
+       "11(1,1,0) 12(1,1,10) "},
+      {"IBL: a text line ends the line of points", kIbl, "1 2 0.5\n3 2 0.5\nnext\n5 2 1\n",
+       "11(1,2,0) 12(1,2,-0.5) 12(3,2,-0.5) 11(5,2,0) 12(5,2,-1) "},
+      {"IBL: the same point once", kIbl, "1 2 0.5\n1.0004 2 4\n", "11(1,2,0) 12(1,2,-0.5) "},
+      {"MF: one line per m, other lines ignored", kMf, "d 0 0 1\nm 1 1 1\nx 9 9 9\nd 2 1 2\nm 3 3 0\n",
+       "12(0,0,-1) 11(1,1,0) 12(1,1,-1) 12(2,1,-2) 11(3,3,0) 12(3,3,-0) "},
+  };
+  for (const TCase& c : cases) {
+    Put("P.TXT", c.text);
+    int32_t count = -1;
+    float sx = -1, sy = -1;
+    if (c.reader == kMes) ReadWinPcNcMesFile("P.TXT", "V.TMP", sx, sy, count);
+    else if (c.reader == kIbl) ReadKuhlmannIblFile("P.TXT", "V.TMP", count);
+    else ReadKuhlmannMfFile("P.TXT", "V.TMP", count);
+    EXPECT_EQ(QuietFileError, 0) << c.what;
+    const Records r = ReadRecords("V.TMP");
+    EXPECT_EQ(Shape(r), c.shape) << c.what;
+    EXPECT_EQ(count, int32_t(r.size())) << c.what;
+    if (c.reader == kMes) {
+      EXPECT_TRUE(sx == 1.0f && sy == 1.0f) << c.what;
+    }
+  }
+}
+
+TEST_F(ImportCoresTest, UnreadableMeasuredFilesFailWithoutPoints) {
+  struct TCase {
+    const char* what;
+    std::string text;
+    int16_t error;
+  } cases[] = {
+      {"one byte", "X", kCoreErrorTooSmall},
+      {"empty first line", "\nX1 Y1 Z1\n", kCoreErrorUnreadable},
+      {"short header", "1 2 3\nX1 Y1 Z1\n", kCoreErrorUnreadable},
+      {"a sign alone", std::string(kMesHead) + "X- Y1\n", kCoreErrorUnreadable},
+      {"beyond any relief", std::string(kMesHead) + "X99999999999999 Y1\n", kCoreErrorUnreadable},
+  };
+  for (const TCase& c : cases) {
+    Put("P.TXT", c.text);
+    int32_t count = -1;
+    float sx = 0, sy = 0;
+    ReadWinPcNcMesFile("P.TXT", "V.TMP", sx, sy, count);
+    EXPECT_EQ(QuietFileError, c.error) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+  }
+  Put("P.TXT", "1 2 x\n");
+  int32_t count = -1;
+  ReadKuhlmannIblFile("P.TXT", "V.TMP", count);
+  EXPECT_EQ(QuietFileError, kCoreErrorUnreadable);
+  ReadKuhlmannIblFile("MISSING.IBL", "V.TMP", count);
+  EXPECT_EQ(QuietFileError, kCoreErrorTooSmall);
+}
+
+TEST_F(ImportCoresTest, GaussKruegerCoordinatesKeepTheirCentimetres) {
+  // Eastings of millions of metres: a float would round them to 0.25 m.
+  Put("P.TXT", "3500000.12 5600000.00 100.5\n3500000.35 5600000.00 101.0\n3500000.12 5600000.50 100.0\n");
+  int32_t lines = 0, count = 0;
+  ReadGaussKruegerPoints("P.TXT", "V.TMP", 1, 1.0f, lines, count);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(lines, 2);  // the northing changes once
+  const Records r = ReadRecords("V.TMP");
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].type, kVectorMove);
+  EXPECT_NEAR(r[1].x, 0, 0.5);
+  EXPECT_NEAR(r[1].z, 500, 0.5);
+  EXPECT_NEAR(r[2].x, 230, 0.5);  // 0.23 m
+  EXPECT_NEAR(r[2].z, 1000, 0.5);
+  EXPECT_EQ(r[3].type, kVectorMove);
+  EXPECT_NEAR(r[4].y, 500, 0.5);
+  EXPECT_NEAR(r[4].z, 0, 0.5);
+  // Choice 2 follows the easting: three lines; no point at all is nothing.
+  ReadGaussKruegerPoints("P.TXT", "V.TMP", 2, 0.001f, lines, count);
+  EXPECT_EQ(lines, 3);
+  EXPECT_NEAR(ReadRecords("V.TMP")[3].x, 0.23, 1e-4);
+  Put("P.TXT", "Kopfzeile ohne Punkte\n");
+  ReadGaussKruegerPoints("P.TXT", "V.TMP", 1, 1.0f, lines, count);
+  EXPECT_EQ(lines, 0);
+  EXPECT_NE(QuietFileError, 0);
+}
+
 // --- paths into reliefs ------------------------------------------------------------------------
 TEST_F(ImportCoresTest, APathFileDrawnIntoAReliefEqualsNumpy) {
   // 21 x 31 cells over the box 0..30 x 0..20, heights from 5 mm down.
@@ -139,7 +238,7 @@ TEST_F(ImportCoresTest, APathFileDrawnIntoAReliefEqualsNumpy) {
   const Records path = {
       {11, 1, 1, 0},    {10, 28, 1, 0},  {10, 28.4f, 17, 0},  // a depth 0 outline
       {156, 0, 2.5f, 0}, {10, 6, 17, 0},  {10, 2, 9.6f, 0},    // depth 2.5 from here
-      {11, 12, 6, 1.5f}, {12, 18, 12, 3}, {27, 22, 8, -1},      // a move to z -1: height 0 at its end
+      {11, 12, 6, 1.5f}, {12, 18, 12, 3}, {27, 22, 8, -1},      // moves draw nothing: pen up
       {99, 3, 3, 3},     {12, 14.5f, 3.5f, 0.25f},
   };
   Put("V.TMP", VectorBytes(path));

@@ -3,6 +3,7 @@
 // refused, and ezdxf's reading of a grid file against the relief's cells.
 #include <gtest/gtest.h>
 
+#include "relief/core/relief_files.h"
 #include "relief/machining/relief_grid_dxf.h"
 #include "relief/machining/relief_surface_export.h"
 #include "tests/relief_machining/relief_machining_support.h"

@@ -56,7 +56,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.fileName == relief.fileName && Same(r.position, relief.position) && Same(r.scale, relief.scale) &&
                 std::fabs(r.angle - relief.angle) < 1e-6f && r.mode == relief.mode;
        }},
-      {"GITTER \"G.PLI\" 7 8 9 10 11 1.5 1 2", [&] { return WriteGridParams(kVectorStoreName, grid); },
+      {"GITTER \"G.PLI\" 7.000 8.000 9.000 10.000 11.000 1.500 1.000 2.000", [&] { return WriteGridParams(kVectorStoreName, grid); },
        [&] {
          TGridParams r;
          ReadGridParams(1, r);
@@ -70,7 +70,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.profileName == engraving.profileName && r.endShape == engraving.endShape &&
                 r.mode == engraving.mode && r.lowerLimit == engraving.lowerLimit && r.lineKind == engraving.lineKind;
        }},
-      {"RMAUER \"M.PLI\" 4 3 2 1 1 7", [&] { return WriteMasonryParams(kVectorStoreName, masonry); },
+      {"RMAUER \"M.PLI\" 4.000 3.000 2.000 1.000 1.000 7.000", [&] { return WriteMasonryParams(kVectorStoreName, masonry); },
        [&] {
          TMasonryParams r;
          ReadMasonryParams(1, r);
@@ -91,7 +91,7 @@ TEST_F(TextureParams, EachLineHoldsItsValuesInOrder) {
          return r.size == ornament.size && r.shape == ornament.shape && r.mode == ornament.mode &&
                 r.profileName == ornament.profileName && r.lowerLimit == ornament.lowerLimit;
        }},
-      {"STREKA \"S.PLI\" 2 1 0.25 1", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
+      {"STREKA \"S.PLI\" 2.000 1.000 0.250 1.000", [&] { return WriteSegmentAreaParams(kVectorStoreName, segment); },
        [&] {
          TSegmentAreaParams r;
          ReadSegmentAreaParams(1, r);
@@ -212,7 +212,8 @@ TEST_F(TextureParams, ModeAndByteRanges) {
       {"ORNPKT 2 300 4", 0, [] { TOrnamentPointParams p; ReadOrnamentPointParams(1, p); return int(p.shape); }},
       {"ORNPKT 2 6.4 4", 6, [] { TOrnamentPointParams p; ReadOrnamentPointParams(1, p); return int(p.shape); }},
       {"LINGRA \"\" 1 300", 0, [] { TLineEngravingParams p; ReadLineEngravingParams(1, p); return int(p.mode); }},
-      {"FLAE3D 1 1 0 256 3", 0, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.inputs[0]); }},
+      {"FLAE3D 1 1 0 256 3", 256, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.inputs[0]); }},
+      {"FLAE3D 1 1 0 1 1 1 300 1", 0, [] { TSurfaceEffectParams p; ReadSurfaceEffectParams(1, p); return int(p.form); }},
       {"RKETTE 1 1 1 1 1 1 0 1 32767", 0, [] { TChainParams p; ReadChainParams(1, p); return int(p.chainType); }},
       {"RKETTE 1 1 1 1 1 1 0 1 -32766", -32766, [] { TChainParams p; ReadChainParams(1, p); return int(p.chainType); }},
   };

@@ -22,6 +22,20 @@ with numpy. Several checks run in one call, separated by "--".
   clipped RELIEF BEFORE STORE
       RELIEF (float) differs from BEFORE only at cells inside the closed
       contours of STORE, and at some of them.
+  joints RELIEF BEFORE STORE COURSE STONE DEPTH
+      RELIEF (16-bit) is BEFORE with the joints of an unturned masonry cut
+      into the one closed rectangle of STORE by a profile narrower than
+      half a cell: every cell inside on a row a whole number of COURSE
+      below the rectangle's top is DEPTH mm lower (one Z unit either way);
+      on every other row only cells at a whole number of STONE / 2 from the
+      rectangle's left edge changed by more than one Z unit, and those on
+      a joint are DEPTH lower; nothing outside changed. Cells on the
+      contour line may fall either way.
+      Prints "courses N" (rows inside found cut over their whole width).
+  raised RELIEF BEFORE STORE LOW HIGH
+      RELIEF (16-bit) differs from BEFORE only inside the closed contours
+      of STORE, at some of them, and every changed cell rose by LOW to
+      HIGH mm (one Z unit either way). Prints "raised N".
 
 Exit 0 when everything matches, 1 with one line per difference (at most 20).
 """
@@ -173,8 +187,67 @@ def clipped(a):
     print(f"changed {int(np.count_nonzero(changed))}")
 
 
+def changed16(a):
+    """The cells of two 16-bit reliefs, and those that changed: none may lie
+    outside the contours of a[2] off the contour line."""
+    h, got = check_cylinder.grid(a[0])
+    _, before = check_cylinder.grid(a[1])
+    x, y = check_cylinder.cell_centres(h)
+    rings = check_cylinder.contours(a[2])
+    inside, near = check_cylinder.inside_and_margin(rings, x, y)
+    changed = got != before
+    edge = near <= 0.5 * np.hypot(h["stepx"], h["stepy"])
+    for r, c in list(zip(*np.nonzero(changed & ~inside & ~edge)))[:20]:
+        bad(f"cell ({x[r, c]:.2f}, {y[r, c]:.2f}) outside the contours changed: {before[r, c]} -> {got[r, c]}")
+    return h, got, before, x, y, rings, changed, inside & ~edge
+
+
+def joints(a):
+    h, got, before, x, y, rings, changed, clear = changed16(a)
+    course, stone, depth = float(a[3]), float(a[4]), float(a[5])
+    xs = [p[0] for ring in rings for p in ring]
+    ys = [p[1] for ring in rings for p in ring]
+    left, right, top, bottom = min(xs), max(xs), max(ys), min(ys)
+    cut = np.rint(depth / h["zunit"])
+    k = (top - y) / course
+    on_course = np.abs(k - np.rint(k)) < 1e-3
+    j = (x - left) / (stone / 2)
+    on_joint = np.abs(j - np.rint(j)) < 1e-3
+    within = (x >= left - 1e-3) & (x <= right + 1e-3) & (y >= bottom - 1e-3) & (y <= top + 1e-3)
+    # A change of one Z unit is rounding at the profile's edge, not a joint.
+    wrong = (np.abs(got - before) > 1) & ~((on_course | on_joint) & within)
+    for r, c in list(zip(*np.nonzero(wrong)))[:20]:
+        bad(f"cell ({x[r, c]:.2f}, {y[r, c]:.2f}) is on no joint but changed: {before[r, c]} -> {got[r, c]}")
+    depth_off = changed & (on_course | on_joint) & (np.abs(before - got - cut) > 1)
+    for r, c in list(zip(*np.nonzero(depth_off)))[:20]:
+        bad(f"joint cell ({x[r, c]:.2f}, {y[r, c]:.2f}) cut {before[r, c] - got[r, c]}, {cut} expected")
+    courses = 0
+    for r in range(h["rows"]):
+        row = clear[r] & on_course[r]
+        if not np.any(row):
+            continue
+        if np.all(changed[r][row]):
+            courses += 1
+        else:
+            bad(f"course row y {y[r, 0]:.2f} not cut over the whole width")
+    print(f"courses {courses}")
+
+
+def raised(a):
+    h, got, before, x, y, rings, changed, _ = changed16(a)
+    low, high = np.rint(float(a[3]) / h["zunit"]), np.rint(float(a[4]) / h["zunit"])
+    rise = got - before
+    off = changed & ((rise < low - 1) | (rise > high + 1))
+    for r, c in list(zip(*np.nonzero(off)))[:20]:
+        bad(f"cell ({x[r, c]:.2f}, {y[r, c]:.2f}) rose {rise[r, c]}, {low} .. {high} expected")
+    if not np.any(changed):
+        bad("nothing changed")
+    print(f"raised {int(np.count_nonzero(changed))}")
+
+
 def main(argv):
-    modes = {"woven": (woven, 10), "masonry": (masonry, 7), "turn": (turn, 5), "clipped": (clipped, 3)}
+    modes = {"woven": (woven, 10), "masonry": (masonry, 7), "turn": (turn, 5), "clipped": (clipped, 3),
+             "joints": (joints, 6), "raised": (raised, 5)}
     checks, cur = [], []
     for a in argv[1:]:
         if a == "--":

@@ -1,0 +1,117 @@
+// The hammer-blow texture on a 2000 x 2000 relief of 0.05 mm cells inside
+// one square over the whole relief: blows of 20 cells radius (1 mm), 36
+// cells apart (1.8 mm), no variations, seed 3. Timed: the whole
+// computation, the work buffer's open and close alone (the merge, the
+// relief and the safety copy written), and their difference, the field;
+// beside it a memcpy writing each raised cell twice (16-bit cells). Best
+// of three; the goal is a field of at most 5x the copy. Not met (about
+// 270x, 113 ms for 3086 blows): each blow lists the crossings of every row
+// and every column line with its sampled outline, and every cell takes a
+// square root of two profile values; a copy only moves the bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "model/relief_header.h"
+#include "model/vector_records.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/textures/hammer_texture.h"
+
+namespace {
+
+constexpr int kHammerBenchSide = 2000;
+constexpr float kHammerBenchCell = 0.05f;
+constexpr double kHammerBenchGoal = 5;
+
+std::string gHammerRelief;
+
+void WriteFlatHammerRelief() {
+  TReliefHeader h{};
+  BuildReliefHeader(h, kHammerBenchSide, kHammerBenchSide, 0, 0, kHammerBenchCell, kHammerBenchCell, 0.001f, 0, 0, 0,
+                    "BENCH");
+  std::FILE* f = std::fopen(plat::HostPathOf(gHammerRelief).c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&h, sizeof h, 1, f);
+  const std::vector<int16_t> row(kHammerBenchSide, 0);
+  for (int r = 0; r < kHammerBenchSide; ++r) std::fwrite(row.data(), 2, row.size(), f);
+  std::fclose(f);
+}
+
+// The cells above 0 of the relief file.
+int64_t RaisedHammerCells() {
+  std::FILE* f = std::fopen(plat::HostPathOf(gHammerRelief).c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::fseek(f, 128, SEEK_SET);
+  std::vector<int16_t> row(kHammerBenchSide);
+  int64_t raised = 0;
+  while (std::fread(row.data(), 2, row.size(), f) == row.size())
+    for (const int16_t c : row) raised += c > 0;
+  std::fclose(f);
+  return raised;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string folder = benchsupport::EnterBenchFolder();
+  benchsupport::UseDefaultParams();
+  ApplyParamSettings();
+  gHammerRelief = GetCurrentReliefFileName();
+  const float side = kHammerBenchSide * kHammerBenchCell;
+  const TVectorRecord square[] = {{kRecContourStart, -0.01f, -0.01f, 0}, {kRecLinePoint, side, -0.01f, 0},
+                                  {kRecLinePoint, side, side, 0}, {kRecLinePoint, -0.01f, side, 0},
+                                  {kRecLinePoint, -0.01f, -0.01f, 0}};
+  THammerParams p;
+  p.level = 0.5f;
+  p.radiusX = p.radiusY = 20 * kHammerBenchCell;
+  p.variationX = p.variationY = 0;
+  p.spacingX = p.spacingY = 36 * kHammerBenchCell;
+  p.seed = 3;
+  int error = 0;
+  const double whole = benchsupport::BestMilliseconds(
+      [&] {
+        ComputeHammerRelief(p, false);
+        if (ErrorCode != 0) error = ErrorCode;
+        return ErrorCode;
+      },
+      3,
+      [&] {
+        WriteFlatHammerRelief();
+        WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
+      });
+  const int64_t raised = RaisedHammerCells();
+  const double frame = benchsupport::BestMilliseconds(
+      [] {
+        TReliefGrid g;
+        int rowIndex = 0;
+        if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
+        return ErrorCode;
+      },
+      3, [] { WriteFlatHammerRelief(); });
+  std::vector<int16_t> from(size_t(std::max<int64_t>(raised, 1)), 7), to(from.size());
+  const double copy = benchsupport::BestMilliseconds(
+      [&] {
+        std::memcpy(to.data(), from.data(), to.size() * 2);
+        benchmark::ClobberMemory();
+        std::memcpy(to.data(), from.data(), to.size() * 2);
+        benchmark::ClobberMemory();
+        return int(to[0]);
+      },
+      3);
+  const double field = whole - frame;
+  const double ratio = copy > 0 ? field / copy : 0;
+  std::printf("hammer %d x %d cells, %lld raised: whole %.1f ms, work buffer open and close %.1f ms, field %.1f ms; "
+              "memcpy of each raised cell twice %.2f ms: %.1fx (goal at most %.0fx) %s\n",
+              kHammerBenchSide, kHammerBenchSide, static_cast<long long>(raised), whole, frame, field, copy, ratio,
+              kHammerBenchGoal, ratio <= kHammerBenchGoal ? "met" : "NOT met");
+  benchsupport::RunBenchmarks(argc, argv);
+  return benchsupport::LeaveBenchFolder(folder, "error code", error);
+}

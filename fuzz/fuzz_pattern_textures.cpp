@@ -1,0 +1,15 @@
+// libFuzzer target: RunPatternInput of pattern_texture_inputs.h.
+#include <cstdlib>
+
+#include "pattern_texture_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::RunPatternInput(data, size).sound) abort();
+  return 0;
+}

@@ -1,0 +1,70 @@
+// One input of the 3D surface effect and the segment area, shared by the
+// libFuzzer target and the corpus replay test. The bytes: a kind byte (the
+// surface effect, the segment area by its value modulo 2), then three
+// files, each two bytes of length and its bytes: the property store
+// "EIGENSCH.TMP" (object 1's line), the vector store "VekAR1.TMP" (the
+// operation's contours or polylines) and the profile curve
+// "PROJECT\FUZZ.PLI" (9-byte point records). The operation is replayed into
+// a fresh 20 x 30 relief without a copy, so that it is computed from the
+// line read. What must hold: the relief keeps its size and its head's
+// grid.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz_inputs.h"
+#include "relief_texture_inputs.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/textures/segment_area.h"
+#include "relief/textures/surface_effect.h"
+
+namespace fuzzinput {
+
+struct TSurfaceTextureRun {
+  int kind = 0;
+  bool sound = true;
+  bool lineRead = false;  // object 1 had a line of the kind
+};
+
+inline TSurfaceTextureRun RunSurfaceTextureInput(const uint8_t* data, size_t size) {
+  TSurfaceTextureRun run;
+  if (size == 0) return run;
+  run.kind = data[0] % 2;
+  size_t at = 1;
+  plat::CreateFolder(plat::ProgramFolder() + "PROJECT");
+  TakeInputFile(data, size, at, kPropertyStoreName);
+  TakeInputFile(data, size, at, kVectorStoreName);
+  TakeInputFile(data, size, at, plat::ProgramFolder() + kProjectFolderName + "FUZZ.PLI");
+  TReliefHeader h{};
+  const std::string relief = TextureTestRelief(h);
+  const std::string name = GetCurrentReliefFileName();
+  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
+  plat::DeleteFileByName("RO000001.TMR");
+  plat::DeleteFileByName(kReliefSafetyCopyName);
+  ErrorCode = 0;
+  std::string text;
+  if (run.kind == 0) {
+    run.lineRead = ReadOperationParams(1, "FLAE3D", text);
+    ReplaySurfaceEffect(1);
+  } else {
+    run.lineRead = ReadOperationParams(1, "STREKA", text);
+    ReplaySegmentArea(1);
+  }
+  ErrorCode = 0;
+  const std::string after = TextureFileBytes(name);
+  if (after.size() != relief.size()) {
+    run.sound = false;
+  } else {
+    TReliefHeader got{};
+    std::memcpy(&got, after.data(), sizeof got);
+    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
+        got.originX != h.originX || got.originY != h.originY)
+      run.sound = false;
+  }
+  return run;
+}
+
+}  // namespace fuzzinput

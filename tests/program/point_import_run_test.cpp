@@ -1,0 +1,130 @@
+// Point and line data into the relief through the real menus, headless: an
+// ".LG1" file of two 3D lines (page 45 "LG1 als Relief"), the 3D lines of
+// tool layer 11 ("Spiegelfläche imp.") and a WinPC-NC MES file through the
+// import menu each become a new relief after the preview and the new-relief
+// form; numpy finds every point of the lines at its height in the cells
+// with the source named in the relief's comment.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/vector_records.h"
+#include "platform/files.h"
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace point_import_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Page 45 lines.
+constexpr int kImportMenu = 19, kLg1Lines = 22, kMirrorSurface = 24;
+constexpr int kWinPcNcEntry = 7;
+
+// Entry k of the menu opened by page 45 line i (its title strip above).
+std::string MenuEntry(int line, int k) { return Click(940, 76 + 17 * line + 6 + 21 * (k - 1)); }
+
+std::string RecordBytes(const std::vector<TVectorRecord>& r) {
+  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+}
+
+// Two lines of depths, apart from each other.
+const std::vector<TVectorRecord> kLines = {{11, 0, 0, 0},  {12, 0, 0, 1},     {12, 20, 0, 2},
+                                           {12, 20, 10, 3}, {11, 0, 10, 0},   {12, 0, 10, 1.5f},
+                                           {12, 8, 6, 2.5f}};
+
+class PointImportRun : public ReliefSessionTest {
+ protected:
+  void TearDown() override { KeepTrialShots(home_, "points_", {"transcript.txt"}); }
+  std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+  std::string TypedName(const char* name) const {
+    return "text " + plat::DosPathOf(Path(name)) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+  }
+  // The new-relief form (origin X, Y, base height, size X, Y, relief
+  // height, steps X and Y, the two gap widths) confirmed with steps of 0.1.
+  static std::string ConfirmForm() {
+    std::string s;
+    for (int i = 0; i < 6; ++i) s += Key("Enter");
+    s += Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter");
+    return s + Pause(500);
+  }
+  TContourCheck Check(const std::vector<std::string>& args) const {
+    return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_point_import.py").string(),
+                           args);
+  }
+  // A relief of its own before each import, for the undo copy.
+  void PutOldRelief() const {
+    std::string b(128, '\0');
+    const uint16_t rows = 2, columns = 2;
+    std::memcpy(&b[2], &rows, 2);
+    std::memcpy(&b[4], &columns, 2);
+    const float steps[3] = {1, 1, 0.01f};
+    std::memcpy(&b[10], steps, sizeof steps);
+    b.append(8, '\x07');
+    std::ofstream(home_.Path() / "RELAR0.TMR", std::ios::binary | std::ios::trunc) << b;
+  }
+};
+
+TEST_F(PointImportRun, LinesOfAFileAndOfToolLayer11BecomeReliefs) {
+  PutOldRelief();
+  std::ofstream(home_.Path() / "L.LG1", std::ios::binary) << RecordBytes(kLines);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kLg1Lines) + TypedName("L.LG1") + Shot(home_, "lg1-form.png") + ConfirmForm() +
+       Shot(home_, "lg1-relief.png");
+  s += "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  std::string transcript = Read("transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  TContourCheck check = Check({"lines", Path("L.LG1"), Path("RELAR0.TMR"), "LG1-Zeilen: L.LG1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+
+  // The same lines as tool layer 11.
+  PutOldRelief();
+  std::ofstream(home_.Path() / "WLayer11.TMP", std::ios::binary | std::ios::trunc) << RecordBytes(kLines);
+  s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kMirrorSurface) + ConfirmForm() +
+      Shot(home_, "mirror-relief.png") + "close\n" + Pause(300);
+  run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  transcript = Read("transcript.txt");
+  check = Check({"lines", Path("WLayer11.TMP"), Path("RELAR0.TMR"), "Import Spiegelfl\x84" "che"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  for (const char* shot : {"lg1-form.png", "lg1-relief.png", "mirror-relief.png"})
+    EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+TEST_F(PointImportRun, AMesFileThroughTheImportMenu) {
+  // Rows 1 mm apart, reference 10 mm: z = 10 - Z.
+  std::string mes = "3 2 0 2000 0 1000 1000 1000 10000\r\n";
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 3; ++col)
+      mes += "X" + std::to_string(col * 1000) + " Y" + std::to_string(row * 3000) + " Z" +
+             std::to_string(8000 - 1000 * col - 500 * row) + "\r\n";
+  std::ofstream(home_.Path() / "P.MES", std::ios::binary) << mes;
+  // The points as the reader must find them: z = 10 - Z.
+  std::vector<TVectorRecord> expected;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 3; ++col) expected.push_back({12, float(col), 3.0f * row, 2.0f + col + 0.5f * row});
+  std::ofstream(home_.Path() / "EXPECTED.VEC", std::ios::binary) << RecordBytes(expected);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kImportMenu) + MenuEntry(kImportMenu, kWinPcNcEntry) + TypedName("P.MES") + ConfirmForm() +
+       Shot(home_, "mes-relief.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = Read("transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck check = Check({"lines", Path("EXPECTED.VEC"), Path("RELAR0.TMR"), "WinPC-NC - MES: P.MES"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+}
+
+}  // namespace
+
+}  // namespace point_import_run_test

@@ -1,0 +1,36 @@
+// Replays the seed corpus of the guide-curve surface's fuzz target
+// (fuzz/corpus/guide_surface: two guides with and without a Z profile,
+// markers without curves, a separator missing, starts inside guides,
+// lying and foreign profile parameters, an empty profile, degenerate,
+// single-point and crossed guides, values beyond every limit, a line too
+// long) and a bit-flipped variant of every seed: each run keeps the
+// promises of ReadGuideSurfaceInput (guide_surface_inputs.h).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fuzz/guide_surface_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace guide_surface_fuzz_replay_test {
+
+namespace {
+
+using GuideSurfaceFuzzReplay = torvtest::TFuzzReplayTest;
+
+TEST_F(GuideSurfaceFuzzReplay, SeedsAndTheirVariantsStaySound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("guide_surface");
+  ASSERT_GE(seeds.size(), 10u);
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::ReadGuideSurfaceInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << name;
+    EXPECT_TRUE(run.reached) << name << " reaches the reader";
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    EXPECT_TRUE(fuzzinput::ReadGuideSurfaceInput(flipped.data(), flipped.size()).sound) << name << " flipped";
+  }
+}
+
+}  // namespace
+
+}  // namespace guide_surface_fuzz_replay_test

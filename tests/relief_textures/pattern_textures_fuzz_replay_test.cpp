@@ -1,0 +1,41 @@
+// Replays the seed corpus of the masonry, woven grid and float path relief
+// target (fuzz/corpus/pattern_textures: hostile RMAUER and GITTER lines,
+// open and far contours, a missing or flat profile, driver values refused
+// or merged) and a bit-flipped variant of every seed: each run keeps the
+// promises of RunPatternInput (pattern_texture_inputs.h), every kind is
+// reached, and the driver both refuses and merges.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "fuzz/pattern_texture_inputs.h"
+#include "support/fuzz_replay.h"
+
+namespace pattern_textures_fuzz_replay_test {
+
+namespace {
+
+using PatternTexturesFuzzReplay = torvtest::TFuzzProgramReplayTest;
+
+TEST_F(PatternTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
+  const auto seeds = torvtest::ReadCorpusSeeds("pattern_textures");
+  ASSERT_GE(seeds.size(), 15u);
+  std::set<int> kinds, words;
+  for (const auto& [name, seed] : seeds) {
+    const auto run = fuzzinput::RunPatternInput(seed.data(), seed.size());
+    EXPECT_TRUE(run.sound) << name;
+    EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
+    kinds.insert(run.kind);
+    if (run.kind == 2) words.insert(run.word);
+    std::vector<uint8_t> flipped = seed;
+    for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    EXPECT_TRUE(fuzzinput::RunPatternInput(flipped.data(), flipped.size()).sound) << name << " flipped";
+  }
+  EXPECT_EQ(kinds.size(), 3u) << "masonry, grid and the driver";
+  EXPECT_EQ(words, (std::set<int>{0, 1})) << "the driver merges and refuses";
+}
+
+}  // namespace
+
+}  // namespace pattern_textures_fuzz_replay_test
