@@ -33,8 +33,10 @@
 #include "relief/operations/edge_surface.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/grid_surface.h"
+#include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/guide_curve_surface.h"
 #include "relief/operations/inclined_plane.h"
+#include "relief/operations/line_equalising.h"
 #include "relief/operations/line_transition.h"
 #include "relief/operations/polygon_radius.h"
 #include "relief/operations/profile_contour_relief.h"
@@ -108,7 +110,7 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     {-994, kClassClosed, GenerateProfileContourRelief, nullptr, ReplayProfileContourOperation},  // SPIEGF
     {-993, kClassClosed, GenerateEdgeSurfaceRelief, nullptr, ReplayEdgeSurfaceOperation},  // RANDFL
     {-992, kAnySelectionState, GenerateReliefAlongPath, nullptr, ReplayReliefAlongPathOperation},  // STRECK
-    KindNotBuilt(-991, kClassClosed),               // LINIEA line equalising
+    {-991, kClassClosed, GenerateLineEqualisingRelief, nullptr, ReplayLineEqualisingOperation},  // LINIEA
     {-990, kClassClosed, InsertReliefEntry, EditInsertReliefOperation, ReplayReliefInsertOperation},  // RELIEF
     KindThroughHookWithEdit<EllipseKindHook>(-989, kClassSinglePoint),  // ELLIPS ellipse relief
     {-988, kClassClosed, GenerateGradientRelief, nullptr, ReplayGradientOperation},  // VERLAU
@@ -131,7 +133,8 @@ const TReliefKind ReliefKinds[kReliefKindCount] = {
     KindThroughHook<SurfaceEffectKindHook>(-973, kAnySelectionState),  // FLAE3D 3D surface effect
     {-972, kAnySelectionState, GeneratePolygonRadiusRelief, nullptr, ReplayPolygonRadiusOperation},  // POLYRA
     {-971, kClassClosed, GenerateDirectionalSurfaceRelief, nullptr, ReplayDirectionalSurfaceOperation},  // SURFAR
-    KindNotBuilt(-970, kClassClosed),               // POLYLA relief along guide curves
+    // POLYLA relief along guide curves: the curves follow the contours, the edit splits them off first
+    {-970, kAnySelectionState, GeneratePolylineRelief, EditPolylineReliefOperation, ReplayPolylineOperation},
     KindThroughHook<CordKindHook>(-969, kAnySelectionState),  // KORDEL cord
     {-968, kAnySelectionState, GenerateBallSurfaceRelief, nullptr, ReplayBallSurfaceOperation},  // BALLFL
     {-967, kAnySelectionState, Generate3DLineRelief, nullptr, Replay3DLineOperation},  // LINE3D

@@ -297,8 +297,8 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
     TRecs store;
     bool storeKept, notYetAvailable;
   } cases[] = {
-      {"POLYLA 1 2", open, true, false},                     // closed contours needed: nothing happens
-      {"POLYLA 1 2", closed, true, true},                    // a kind not built yet says so
+      {"LINIEA 4 0 0 1 1 1 0 1", open, true, false},         // closed contours needed: nothing happens
+      {"MUSTFL 1", closed, true, true},                      // a kind not built yet says so
       {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true, false},  // open contours needed
       {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true, false},  // closed contours needed
       {"BOHRUN 1", closed, false, false},                    // no relief operation: drawn and emptied

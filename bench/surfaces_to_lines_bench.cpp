@@ -1,0 +1,159 @@
+// The relief along guide curves and line equalising on a relief of 2000 x
+// 2000 cells of 0.05 mm holding 300 closed contours (a 20 x 15 array of
+// 300-vertex circles): the guide curves with 100 curves (a wavy curve in
+// each of the first 100 circles, curve choice 2, straight profile) and the
+// line equalising towards a level line across the relief, each with cell
+// step 1 and no smoothing: the whole computation (work buffer opened,
+// contours and curves read, segment grids built, every inside cell
+// evaluated, the buffer merged into the relief file) beside
+// scipy.ndimage.distance_transform_edt of the inside mask in a python3
+// child (only the transform is timed). Best of two; the goal is at most 3x
+// the transform. Not met (guide curves about 58x, line equalising about
+// 36x on the loaded 8-core machine): every inside cell runs its own exact
+// nearest-segment search, and a cell deep inside a circle has all 300 of
+// its segments at nearly the same distance, so each of them is a
+// candidate at the grid level that reaches it; curve choice 2 adds a
+// bound per curve (100 per cell). A transform shares its work between
+// neighbouring cells.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "frame/defaults.h"
+#include "model/relief_header.h"
+#include "model/vector_store.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/operations/guide_curve_relief.h"
+#include "relief/operations/line_equalising.h"
+#include "view/screen_scheme.h"
+
+namespace {
+
+constexpr int kLinesBenchCells = 2000, kLinesBenchVertices = 300, kLinesBenchColumns = 20, kLinesBenchRows = 15;
+constexpr int kLinesBenchCurves = 100;
+constexpr float kLinesBenchCell = 0.05f;
+constexpr double kLinesBenchGoal = 3.0;
+
+// The transform's best of three on the inside mask of the circles.
+const char* const kLinesScipy = R"(
+import sys, time
+import numpy as np
+from scipy.ndimage import distance_transform_edt
+n, cols, rows, r = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+y, x = np.mgrid[0:n, 0:n]
+pitch = n / cols
+mask = np.zeros((n, n), bool)
+for j in range(rows):
+    for i in range(cols):
+        mask |= (x - (i + 0.5) * pitch) ** 2 + (y - (j + 0.5) * pitch) ** 2 < r * r
+best = 1e300
+for _ in range(3):
+    s = time.perf_counter(); distance_transform_edt(mask); best = min(best, time.perf_counter() - s)
+print(best * 1000)
+)";
+
+bool RunLinesScipy(const std::string& folder, double radiusCells, double& ms) {
+  const std::string out = folder + "/scipy.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    execl("/usr/bin/python3", "python3", "-c", kLinesScipy, std::to_string(kLinesBenchCells).c_str(),
+          std::to_string(kLinesBenchColumns).c_str(), std::to_string(kLinesBenchRows).c_str(),
+          std::to_string(radiusCells).c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream in(out);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> ms);
+}
+
+void ReportLines(const char* what, double ours, bool timed, double scipy) {
+  if (!timed) {
+    std::printf("%s: %.1f ms; python3 with scipy could not time the transform\n", what, ours);
+    return;
+  }
+  const double ratio = ours / scipy;
+  std::printf("%s, %d contours of %d vertices on %d x %d cells: %.1f ms, distance_transform_edt %.1f ms: %.1fx "
+              "(goal at most %.0fx) %s\n",
+              what, kLinesBenchColumns * kLinesBenchRows, kLinesBenchVertices, kLinesBenchCells, kLinesBenchCells,
+              ours, scipy, ratio, kLinesBenchGoal, ratio <= kLinesBenchGoal ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::string folder = benchsupport::EnterBenchFolder();
+  TReliefHeader h;
+  BuildReliefHeader(h, kLinesBenchCells, kLinesBenchCells, 0, 0, kLinesBenchCell, kLinesBenchCell, 0.001f, 0, 0, 0,
+                    "BENCH");
+  CreateReliefFileFilled(h, 0);
+  const double side = kLinesBenchCells * kLinesBenchCell, pitch = side / kLinesBenchColumns, r = pitch * 0.45;
+  std::vector<TVectorRecord> circles;
+  std::vector<TGuideCurve> curves;
+  for (int j = 0; j < kLinesBenchRows; ++j)
+    for (int i = 0; i < kLinesBenchColumns; ++i) {
+      const double cx = (i + 0.5) * pitch, cy = (j + 0.5) * pitch;
+      for (int k = 0; k <= kLinesBenchVertices; ++k) {
+        const double a = 2 * M_PI * k / kLinesBenchVertices;
+        circles.push_back({uint8_t(k == 0 ? 11 : 10), float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), 0});
+      }
+      if (int(curves.size()) < kLinesBenchCurves) {
+        TGuideCurve c;
+        const double xs[4] = {-0.6, -0.2, 0.2, 0.6}, ys[4] = {0, 0.5, -0.5, 0};
+        for (int k = 0; k < 4; ++k) c.p[k] = {12, float(cx + xs[k] * r), float(cy + ys[k] * r), float(1 + k % 2)};
+        curves.push_back(c);
+      }
+    }
+  CurvePointCount = 40;
+  TPolylineReliefParams guide;
+  guide.profile = 0;
+  guide.curveChoice = 2;
+  guide.cellStep = 1;
+  guide.smoothing = 0;
+  guide.mode = 0;
+  TLineEqualisingParams level;
+  level.start = {10, float(side * 0.1), float(side * 0.3)};
+  level.end = {10, float(side * 0.9), float(side * 0.6)};
+  level.height = 2;
+  level.transition = 1;
+  level.cellStep = 1;
+  level.mode = 0;
+  int error = 0;
+  auto run = [&](auto compute) {
+    return benchsupport::BestMilliseconds(
+        [&] {
+          compute();
+          if (ErrorCode != 0) error = ErrorCode;
+          ErrorCode = 0;
+          return 0;
+        },
+        2,
+        [&] {
+          WriteVectorRecords(kVectorStoreName, circles.data(), circles.size(), false);
+          WriteGuideCurves(kGuideCurveFile, curves);
+          AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+        });
+  };
+  const double guideMs = run([&] { ComputePolylineRelief(guide, false); });
+  const double levelMs = run([&] {
+    SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+    ComputeLineEqualisingRelief(level, false);
+  });
+  double scipy = 0;
+  const bool timed = RunLinesScipy(folder, r / kLinesBenchCell, scipy);
+  ReportLines("guide curves (100 curves, choice 2)", guideMs, timed, scipy);
+  ReportLines("line equalising", levelMs, timed, scipy);
+  benchmark::Shutdown();
+  return benchsupport::LeaveBenchFolder(folder, "error code", error);
+}

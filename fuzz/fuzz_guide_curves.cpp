@@ -1,0 +1,15 @@
+// libFuzzer target: ReadGuideCurveInput of guide_curve_inputs.h.
+#include <cstdlib>
+
+#include "guide_curve_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadGuideCurveInput(data, size).sound) abort();
+  return 0;
+}

@@ -1,0 +1,700 @@
+// The relief along guide curves.
+// Sections: the record; the curves; the computation; the curve tools; the
+// dialog; entry and replay.
+#include "relief/operations/guide_curve_relief.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <memory>
+
+#include "cad/point_entry.h"
+#include "frame/main_window.h"
+#include "frame/messages.h"
+#include "frame/window_draw.h"
+#include "model/vector_store.h"
+#include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/editing/relief_picking.h"
+#include "relief/operations/operation_list.h"
+#include "relief/operations/nearest_segments.h"
+#include "relief/operations/operation_params.h"
+#include "ui/common_dialogs.h"
+#include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
+#include "ui/spin_value.h"
+#include "view/character_cells.h"
+#include "view/cursor_tracking.h"
+#include "view/screen_scheme.h"
+#include "view/view_transform.h"
+
+namespace {
+
+constexpr int16_t kMsgGuideTitle = 2566, kMsgGuideAdd = 2567, kMsgGuideMove = 2568, kMsgGuideDelete = 2569,
+                  kMsgGuideScroll = 2137, kMsgGuideType = 2138, kMsgPolylineLower = 1969, kMsgGuideCellStep = 1974,
+                  kMsgGuideSmoothing = 2163, kMsgGuideChoice = 1030, kMsgGuideHeight = 1016;
+constexpr int16_t kMsgGuidePickMove = 2135, kMsgGuidePickScroll = 2136, kMsgGuidePickType = 2134,
+                  kMsgGuideMoveTo = 727, kMsgGuideDeleteQuestion = 2565,
+                  kMsgGuidePickDelete = 9434;  // 134 answers "Behalten" elsewhere
+constexpr int16_t kGuideProfileMessages[3] = {2570, 2571, 2572};
+constexpr const char* kGuideProfileKeys[3] = {"RelLLin", "RelLParab", "RelLCUBIC"};
+constexpr int kGuideValueRow = 6;
+constexpr double kGuideNearestLimit = 10000.0;       // mm: a control point farther away is not caught
+constexpr double kGuideContourBoundSquare = 1e8;     // the contour search starts from 10^4 mm
+constexpr float kGuideMoveTolerance = 0.001f;        // mm: a point put down here did not move
+constexpr float kGuideNewHeight = 0.5f;              // the heights of a new curve
+constexpr double kGuideScrollStep = 1.0 / 30.0;      // mm per scroll position
+constexpr float kGuideSpinStep = 0.1f;
+constexpr float kGuideTypedHeightLimit = 99999.0f;  // the typing popup's own limits
+constexpr int kGuideMarkColour = 12;
+constexpr uint8_t kGuideEditMarkKind = 7;
+constexpr uint8_t kGuideMarkKinds[4] = {1, 2, 2, 4};  // P0, C1, C2, P3
+constexpr int kGuideHeightCirclePoints = 40;
+constexpr int kGuidePenDotted = 4;
+constexpr uint16_t kGuideDottedPattern = 0x3333;
+constexpr uint8_t kPolylineRowGreyed = 3;
+constexpr int kGuideWheelNotch = 120;
+constexpr uint8_t kGuideSpinPick = 9, kGuideSpinCancel = 3;
+constexpr uint16_t kPolylineModeFlags = kPolylineModeRows;
+
+}  // namespace
+
+// --- the record ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TPolylineLine {
+  TPolylineReliefParams params;
+  std::array<TParamSlot, 6> Slots() {
+    return {RealSlot(params.lowerLimit), ModeSlot(params.mode),       ByteSlot(params.profile),
+            ByteSlot(params.cellStep),   ByteSlot(params.smoothing), ByteSlot(params.curveChoice)};
+  }
+};
+
+}  // namespace
+
+void ReadPolylineReliefParams(int32_t n, TPolylineReliefParams& params) {
+  TPolylineLine line;
+  ReadParamSlots(n, kGuideReliefKeyword, line.Slots());
+  TPolylineReliefParams& p = line.params;
+  if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
+  if (p.cellStep == 0) p.cellStep = 1;
+  p.cellStep = std::min(p.cellStep, kGuideCellStepMax);
+  p.smoothing = std::min(p.smoothing, kGuideSmoothingMax);
+  if (p.profile < 0 || p.profile > 2) p.profile = 0;
+  if (p.curveChoice != 2) p.curveChoice = 1;
+  params = p;
+}
+
+bool WritePolylineReliefParams(const std::string& vectorFile, const TPolylineReliefParams& params) {
+  TPolylineLine line;
+  line.params = params;
+  return WriteParamSlots(vectorFile, kGuideReliefKeyword, line.Slots());
+}
+
+// --- the curves ---------------------------------------------------------------------------------
+
+int GuideCurveSegments() { return std::clamp<int>(CurvePointCount, 1, kGuideSegmentsMax); }
+
+TVectorRecord ExpandGuideCurvePoint(const TGuideCurve& c, int k, int n) {
+  const double t = n > 0 ? double(k) / n : 0, u = 1 - t;
+  const double w[4] = {u * u * u, 3 * t * u * u, 3 * t * t * u, t * t * t};
+  double x = 0, y = 0, z = 0;
+  for (int i = 0; i < 4; ++i) {
+    x += w[i] * double(c.p[i].x);
+    y += w[i] * double(c.p[i].y);
+    z += w[i] * double(c.p[i].z);
+  }
+  return {kRecLinePoint, float(x), float(y), float(z)};
+}
+
+namespace {
+
+// A height as a curve keeps it (by value: record fields are packed).
+float KeptGuideHeight(float z) {
+  return std::isfinite(z) ? std::clamp(z, -kGuideCurveHeightLimit, kGuideCurveHeightLimit) : 0;
+}
+
+}  // namespace
+
+std::vector<TGuideCurve> ReadGuideCurves(const std::string& name) {
+  std::vector<TVectorRecord> records;
+  std::vector<TGuideCurve> curves;
+  if (!ReadVectorRecords(name, int64_t(kGuideCurveMax) * 5, records)) return curves;
+  for (size_t i = 0; i + 5 <= records.size() && curves.size() < size_t(kGuideCurveMax); i += 5) {
+    TGuideCurve c;
+    for (int k = 0; k < 4; ++k) {
+      TVectorRecord r = records[i + 1 + size_t(k)];
+      // A hostile file's point that is no number would poison every cell.
+      if (!std::isfinite(r.x)) r.x = 0;
+      if (!std::isfinite(r.y)) r.y = 0;
+      r.z = KeptGuideHeight(r.z);
+      r.type = kRec3DPoint;
+      c.p[k] = r;
+    }
+    curves.push_back(c);
+  }
+  return curves;
+}
+
+bool WriteGuideCurves(const std::string& name, const std::vector<TGuideCurve>& curves) {
+  std::vector<TVectorRecord> records;
+  for (const TGuideCurve& c : curves) {
+    records.push_back({kRecContourStart, c.p[0].x, c.p[0].y, 0});
+    for (const TVectorRecord& p : c.p) {
+      records.push_back({kRec3DPoint, p.x, p.y, KeptGuideHeight(p.z)});
+    }
+  }
+  return WriteVectorRecords(name, records.data(), records.size(), false);
+}
+
+void FindNearestControlPoint(const std::vector<TGuideCurve>& curves, double x, double y, int& curve, int& point) {
+  curve = -1;
+  point = -1;
+  double best = kGuideNearestLimit;
+  for (size_t i = 0; i < curves.size(); ++i) {
+    if (curves[i].p[0].type == 0) continue;
+    for (int k = 0; k < 4; ++k) {
+      const double d = std::hypot(double(curves[i].p[k].x) - x, double(curves[i].p[k].y) - y);
+      if (d < best) {
+        best = d;
+        curve = int(i);
+        point = k + 1;
+      }
+    }
+  }
+}
+
+float ScrolledGuideHeight(float z, int32_t p, int32_t q) {
+  const double start = std::isfinite(z) ? double(z) : 0;
+  const double moved = kGuideScrollStep * (std::nearbyint(start / kGuideScrollStep) + double(p - q));
+  return float(std::clamp(moved, -double(kGuideCurveHeightLimit), double(kGuideCurveHeightLimit)));
+}
+
+// --- the computation ------------------------------------------------------------------------------
+
+double BlendGuideHeight(double a, double b, double z, int profile) {
+  const double c = a + b;
+  if (c == 0 || !std::isfinite(c)) return 0;
+  switch (profile) {
+    case 1: {
+      const double f = b / c;
+      return z * (1 - f * f);
+    }
+    case 2: {
+      const double e = a / c;
+      return z * (3 * e * e - 2 * e * e * e);
+    }
+    default: return a > 0 ? z * a / c : 0;
+  }
+}
+
+namespace {
+
+// One curve's part of the curve walk with its box and highest point.
+struct TGuideCurveSpan {
+  size_t from = 0, to = 0;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, topZ = -HUGE_VAL;
+};
+
+struct TGuideScene {
+  TNearestSegments contours, curves;
+  std::vector<TGuideCurveSpan> spans;
+  int profile = 0;
+  uint8_t curveChoice = 1;
+  bool indexed = true;
+};
+
+// Curve segments: per curve its first point, then its n pieces.
+void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& curves, int n) {
+  assert(n >= 1 && n <= kGuideSegmentsMax);
+  std::array<TVectorRecord, kGuideSegmentsMax + 1> points;
+  for (const TGuideCurve& c : curves) {
+    for (int k = 0; k <= n; ++k) points[size_t(k)] = ExpandGuideCurvePoint(c, k, n);
+    TGuideCurveSpan span;
+    span.from = scene.curves.segments.size();
+    const TVectorRecord& first = points[0];
+    scene.curves.segments.push_back({first.x, first.y, first.z, first.x, first.y, first.z});
+    for (int k = 1; k <= n; ++k) {
+      const TVectorRecord &a = points[size_t(k - 1)], &b = points[size_t(k)];
+      scene.curves.segments.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+    }
+    for (int k = 0; k <= n; ++k) {
+      const TVectorRecord& p = points[size_t(k)];
+      span.minX = std::min(span.minX, double(p.x)), span.maxX = std::max(span.maxX, double(p.x));
+      span.minY = std::min(span.minY, double(p.y)), span.maxY = std::max(span.maxY, double(p.y));
+      span.topZ = std::max(span.topZ, double(p.z));
+    }
+    span.to = scene.curves.segments.size();
+    scene.spans.push_back(span);
+  }
+}
+
+// The most a curve can give a cell at edge distance a: its highest point
+// at the distance of its box (the blend rises with z and falls with b).
+double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, double a, double qx, double qy) {
+  const double dx = std::max({s.minX - qx, 0.0, qx - s.maxX}), dy = std::max({s.minY - qy, 0.0, qy - s.maxY});
+  return BlendGuideHeight(a, std::hypot(dx, dy), s.topZ, scene.profile);
+}
+
+double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
+  const TNearestHit edge = scene.indexed
+                             ? scene.contours.Nearest(qx, qy, kGuideContourBoundSquare)
+                             : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
+                                                        kGuideContourBoundSquare);
+  const double a = std::sqrt(edge.square);
+  if (scene.spans.empty()) return 0;
+  if (scene.curveChoice != 2) {
+    const TNearestHit g = scene.indexed ? scene.curves.Nearest(qx, qy, HUGE_VAL)
+                                      : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
+    return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
+  }
+  double best = 0;
+  for (const TGuideCurveSpan& s : scene.spans) {
+    // A curve that cannot beat the height found so far is not walked; the
+    // margin covers the rounding of the bound against the walk's value.
+    if (scene.indexed && !(s.topZ > 0)) continue;
+    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) continue;
+    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
+  }
+  return best;
+}
+
+void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
+                     const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed) {
+  AppendContourSegments(scene.contours, contours, count);
+  BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
+  scene.indexed = indexed;
+  if (!indexed) return;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const TNearestSegments* w : {&scene.contours, &scene.curves}) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!NearestSegmentsBox(*w, x0, y0, x1, y1)) continue;
+    minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
+  }
+  scene.contours.Index(cell, maxX - minX, maxY - minY);
+  scene.curves.Index(cell, maxX - minX, maxY - minY);
+}
+
+}  // namespace
+
+std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contours,
+                                       const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                       uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,
+                                       bool indexed) {
+  TGuideScene scene;
+  scene.profile = profile;
+  scene.curveChoice = curveChoice;
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed);
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
+  return heights;
+}
+
+void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
+  SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, box, count);
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  ConvertType12ToType10(records.data(), count);
+  const std::vector<TGuideCurve> curves = ReadGuideCurves(kGuideCurveFile);
+  const TReliefHeader& h = g.header;
+  const int step = std::clamp<int>(p.cellStep, 1, kGuideCellStepMax);
+  const double lower = std::isfinite(p.lowerLimit) ? double(p.lowerLimit) : 0;
+  if (count >= 2 && ErrorCode == 0) {
+    auto scene = std::make_unique<TGuideScene>();
+    scene->profile = p.profile;
+    scene->curveChoice = p.curveChoice;
+    BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
+                    std::max(double(h.stepX), double(h.stepY)), true);
+    float start = 0, end = 0, progressStart = 0, factor = 1;
+    GetGeneratorScanRange(start, end, h, box);
+    BeginGeneratorProgress(progressStart, factor, start, end);
+    float rowY = 0;
+    int screenRow = 0;
+    const bool scanned = ScanContourSpans(
+        h, records, count, start, end,
+        [&](float y) {
+          SelectReliefRowIndexAtY(g, rowIndex, y);
+          rowY = y;
+          screenRow = WorldYToScreenRow(y);
+        },
+        [&](float, int left, int right) {
+          if (ReliefRowBuffer == nullptr) return;
+          for (int i = left; i <= right; ++i) {
+            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+            const double x = double(i) * h.stepX + h.originX;
+            const double z = EvaluateGuideCellIn(*scene, x, rowY) + lower;
+            const double units = std::nearbyint(z / h.zUnit);
+            if (!std::isfinite(units)) continue;
+            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+          }
+          if (showCells) DrawRowSpanOnScreen(h, left, right, screenRow);
+        },
+        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+    EndGeneratorScan(scanned);
+  }
+  if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
+  const int passes = std::min<int>(p.smoothing, kGuideSmoothingMax);
+  for (int pass = 0; pass < passes && ErrorCode == 0; ++pass) FilterReliefRowWindow(g, passes);
+  CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));
+}
+
+// --- the curve tools ------------------------------------------------------------------------------
+
+namespace {
+
+// The curve in xor with the highlight colour (drawn twice it is gone): the
+// polyline, the control polygon dotted, the point markers and the height
+// markers (a circle of radius z, a square of side |z|).
+void DrawGuideCurve(const TGuideCurve& c) {
+  const int n = GuideCurveSegments();
+  EraseMouseCursor();
+  SetDrawColorAndMode(kXorMode, BandColor);
+  MoveToWorldPoint(c.p[0].x, c.p[0].y);
+  for (int k = 1; k <= n; ++k) {
+    const TVectorRecord p = ExpandGuideCurvePoint(c, k, n);
+    LineToWorldPoint(p.x, p.y);
+  }
+  SetPenStyle(kGuidePenDotted, kGuideDottedPattern, 1);
+  MoveToWorldPoint(c.p[0].x, c.p[0].y);
+  for (int k = 1; k < 4; ++k) LineToWorldPoint(c.p[k].x, c.p[k].y);
+  SetPenStyle(plat::kPenSolid, 0xFFFF, 1);
+  for (int k = 0; k < 4; ++k) {
+    const TVectorRecord& p = c.p[k];
+    DrawPointMarker(kGuideMarkKinds[k], p.x, p.y);
+    const double z = p.z;
+    if (!(std::fabs(z) <= kGuideCurveHeightLimit) || z == 0) continue;
+    if (z > 0) {
+      MoveToWorldPoint(float(p.x + z), p.y);
+      for (int i = 1; i <= kGuideHeightCirclePoints; ++i) {
+        const double t = 2 * M_PI * i / kGuideHeightCirclePoints;
+        LineToWorldPoint(float(p.x + z * std::cos(t)), float(p.y + z * std::sin(t)));
+      }
+    } else {
+      const float s = float(-z / 2);
+      MoveToWorldPoint(p.x - s, p.y - s);
+      LineToWorldPoint(p.x + s, p.y - s);
+      LineToWorldPoint(p.x + s, p.y + s);
+      LineToWorldPoint(p.x - s, p.y + s);
+      LineToWorldPoint(p.x - s, p.y - s);
+    }
+  }
+}
+
+void DrawGuideCurves(const std::vector<TGuideCurve>& curves) {
+  for (const TGuideCurve& c : curves)
+    if (c.p[0].type != 0) DrawGuideCurve(c);
+}
+
+// The curve and control point the user points at; false when the tool ends.
+bool PromptGuideControlPoint(const std::vector<TGuideCurve>& curves, int16_t prompt, int& curve, int& point,
+                             TPointRecord& picked) {
+  for (;;) {
+    TPointRecord p{};
+    PromptPointOrSeparator(GetMessageText(prompt, -39), p);
+    if (p.type == 0 || CloseRequested) return false;
+    FindNearestControlPoint(curves, p.x, p.y, curve, point);
+    picked = p;
+    if (curve >= 0) return true;
+  }
+}
+
+void MarkGuidePoint(const TVectorRecord& r) {
+  SetDrawColorAndMode(kXorMode, kGuideMarkColour);
+  DrawPointMarker(kGuideEditMarkKind, r.x, r.y);
+}
+
+// Row 1: one curve entered into the next place; a cancelled entry changes nothing.
+void AddGuideCurve(std::vector<TGuideCurve>& curves) {
+  if (curves.size() >= size_t(kGuideCurveMax)) {
+    ShowErrorText(GetMessageText(kMsgGuideCurveArrayFull, -39));
+    return;
+  }
+  TCubicCurveEntry entry;
+  EnterBezierByThirds(entry);
+  if (entry.p0.type == 0) return;
+  TGuideCurve c;
+  c.p[0] = entry.p0;
+  c.p[1] = entry.b2;
+  c.p[2] = entry.b3;
+  c.p[3] = entry.p3;
+  for (TVectorRecord& p : c.p) {
+    p.type = kRec3DPoint;
+    p.z = kGuideNewHeight;
+  }
+  curves.push_back(c);
+  DrawGuideCurve(c);
+}
+
+// Row 2: a control point picked and put down at a click or at typed x y.
+void MoveGuideControlPoint(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickMove, curve, point, picked)) {
+    TVectorRecord& r = curves[size_t(curve)].p[point - 1];
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+    TPointRecord to{};
+    PromptPoint(GetMessageText(kMsgGuideMoveTo, -39), to);
+    MarkGuidePoint(r);
+    if (to.type == 0) continue;
+    if (std::fabs(to.x - r.x) <= kGuideMoveTolerance && std::fabs(to.y - r.y) <= kGuideMoveTolerance) continue;
+    DrawGuideCurve(curves[size_t(curve)]);
+    r.x = to.x;
+    r.y = to.y;
+    DrawGuideCurve(curves[size_t(curve)]);
+    WaitForMouseRelease();
+  }
+}
+
+// Row 3: the curve of the nearest control point shown alone and removed on Yes.
+void DeleteGuideCurve(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  if (!PromptGuideControlPoint(curves, kMsgGuidePickDelete, curve, point, picked)) return;
+  DrawGuideCurves(curves);
+  DrawGuideCurve(curves[size_t(curve)]);
+  const bool remove = AskYesNo(GetMessageText(kMsgGuideDeleteQuestion, -39)) != 0;
+  DrawGuideCurve(curves[size_t(curve)]);
+  if (remove) curves.erase(curves.begin() + curve);
+  DrawGuideCurves(curves);
+}
+
+void ShowGuideHeight(float z) {
+  ShowPromptLine(1, GetMessageText(kMsgGuideScroll, -39) + ": " + FormatRealText(8, 3, z), 0, 7);
+}
+
+// Row 4: the scroll bar (or the wheel) moves the caught point's height by
+// 1/30 mm per position until a click or F1.
+void ScrollControlPointHeight(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickScroll, curve, point, picked)) {
+    TGuideCurve& c = curves[size_t(curve)];
+    TVectorRecord& r = c.p[point - 1];
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+    SetVerticalScrollPos(ScrollRange / 2);
+    // The bar's position seen last and the wheel are counted apart: a wheel
+    // step leaves the bar where it is.
+    int32_t bar = ScrollPosition;
+    WheelDelta = 0;
+    ShowGuideHeight(r.z);
+    for (;;) {
+      int16_t mx = 0, my = 0;
+      PollMousePosition(mx, my);
+      int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
+      bar = ScrollPosition;
+      if (WheelDelta != 0) {
+        steps += WheelDelta / kGuideWheelNotch != 0 ? WheelDelta / kGuideWheelNotch : (WheelDelta > 0 ? 1 : -1);
+        WheelDelta = 0;
+      }
+      if (steps != 0) {
+        DrawGuideCurve(c);
+        r.z = ScrolledGuideHeight(r.z, steps, 0);
+        DrawGuideCurve(c);
+        ShowGuideHeight(r.z);
+      }
+      if (GetMouseButtonState() != 0 || CloseRequested) break;
+      if (PollKeyPressed()) {
+        const uint8_t key = ReadNextKey();
+        if (key == 0 && PollKeyPressed() && ReadNextKey() == kScanF1) break;
+        if (key == 13 || key == 27) break;
+      }
+    }
+    MarkGuidePoint(r);
+    WaitForMouseRelease();
+  }
+}
+
+// Row 5: the caught point's height typed in the spin popup beside it (F2
+// picks it on the relief), kept within +-9999.
+void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
+  WaitForMouseRelease();
+  int curve = -1, point = -1;
+  TPointRecord picked{};
+  while (PromptGuideControlPoint(curves, kMsgGuidePickType, curve, point, picked)) {
+    TGuideCurve& c = curves[size_t(curve)];
+    TVectorRecord& r = c.p[point - 1];
+    MarkGuidePoint(r);
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(r.x, r.y, sx, sy);
+    const int column = std::max(int(sx), 0) / 8 + 1;
+    const int row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
+    float z = r.z;
+    uint8_t code = 0;
+    // The popup takes what is typed within its wider limits; the height is
+    // then held within +-9999 (a refused -10000 would leave the user guessing).
+    RunSpinValuePopup(GetMessageText(kMsgGuideHeight, -39), column, row, false, z, -kGuideTypedHeightLimit,
+                      kGuideTypedHeightLimit, kGuideSpinStep, 3, code);
+    if (code == kGuideSpinPick) PickReliefHeight(false, z);
+    MarkGuidePoint(r);
+    if (code != kGuideSpinCancel && std::isfinite(z)) {
+      DrawGuideCurve(c);
+      r.z = std::clamp(z, -kGuideCurveHeightLimit, kGuideCurveHeightLimit);
+      DrawGuideCurve(c);
+    }
+    WaitForMouseRelease();
+  }
+}
+
+}  // namespace
+
+// --- the dialog -------------------------------------------------------------------------------------
+
+const TGeneratorKind PolylineReliefKind = {kMsgGuideTitle, "RelPolyAusgl", kPolylineModeFlags, 0, kClassClosed, false,
+                                           kGeneratorPopupBelowPanel};
+
+namespace {
+
+void GuideInitialValues(TGeneratorRun& run, TPolylineReliefDialog& d, bool stored) {
+  d.params = TPolylineReliefParams{};
+  if (stored) {
+    ReadPolylineReliefParams(run.objectNumber, d.params);
+  } else if (!run.editing) {
+    d.params.mode = kRelMax;
+    d.params.profile = 1;
+    d.params.cellStep = 3;
+    d.params.smoothing = 1;
+    d.params.curveChoice = 2;
+  } else {
+    d.params.mode = kRelMax;
+  }
+  run.mode = d.params.mode;
+  d.curves.clear();
+  // Editing: the curves the edit split off the chain.
+  if (run.editing) d.curves = ReadGuideCurves(kGuideCurveFile);
+}
+
+void GuideOpenDialog(TGeneratorRun&, TPolylineReliefDialog& d, bool) { DrawGuideCurves(d.curves); }
+
+void GuideCloseDialog(TGeneratorRun&, TPolylineReliefDialog& d) { DrawGuideCurves(d.curves); }
+
+void GuideRows(const TGeneratorRun&, const TPolylineReliefDialog& d, TPopupList& list) {
+  const TPolylineReliefParams& p = d.params;
+  auto caption = [](int16_t m) { return GetMessageText(m, -29); };
+  SetGeneratorRow(list, kPolylineRowAdd, caption(kMsgGuideAdd), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowMove, caption(kMsgGuideMove), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowDelete, caption(kMsgGuideDelete), "ErsBogen");
+  SetGeneratorRow(list, kPolylineRowScroll, GetMessageText(kMsgGuideScroll, -39), "ScrollZ");
+  SetGeneratorRow(list, kPolylineRowType, GetMessageText(kMsgGuideType, -39), "ZEIGEPOS3DZ");
+  if (d.curves.empty())
+    for (int row = kPolylineRowMove; row <= kPolylineRowType; ++row) list.states[row - 1] = kPolylineRowGreyed;
+  const int profile = std::clamp<int>(p.profile, 0, 2);
+  SetGeneratorRow(list, kPolylineRowProfile, GetMessageText(kGuideProfileMessages[profile], -29),
+                  kGuideProfileKeys[profile]);
+  SetGeneratorRow(list, kPolylineRowLower,
+                  GetMessageText(kMsgPolylineLower, -39) + " " + FormatParamNumberFixed(p.lowerLimit), "GrenzeUnten");
+  SetGeneratorRow(list, kPolylineRowCellStep,
+                  GetMessageText(kMsgGuideCellStep, -39) + " " + std::to_string(int(p.cellStep)), "LinieFreihand");
+  SetGeneratorRow(list, kPolylineRowSmoothing,
+                  GetMessageText(kMsgGuideSmoothing, -39) + " " + std::to_string(int(p.smoothing)), "BAHNGLAE");
+  SetGeneratorRow(list, kPolylineRowChoice,
+                  GetMessageText(kMsgGuideChoice, -39) + " " + std::to_string(int(p.curveChoice)), "RelPolyAusgl");
+}
+
+void GuideRow(TGeneratorRun&, TPolylineReliefDialog& d, int row) {
+  TPolylineReliefParams& p = d.params;
+  const bool none = d.curves.empty();
+  switch (row) {
+    case kPolylineRowAdd: AddGuideCurve(d.curves); break;
+    case kPolylineRowMove:
+      if (!none) MoveGuideControlPoint(d.curves);
+      break;
+    case kPolylineRowDelete:
+      if (!none) DeleteGuideCurve(d.curves);
+      break;
+    case kPolylineRowScroll:
+      if (!none) ScrollControlPointHeight(d.curves);
+      break;
+    case kPolylineRowType:
+      if (!none) EnterControlPointHeight(d.curves);
+      break;
+    case kPolylineRowProfile: p.profile = int16_t(p.profile >= 2 ? 0 : p.profile + 1); break;
+    case kPolylineRowLower:
+      InputValueOrPickHeight(GetMessageText(kMsgPolylineLower, -39), p.lowerLimit,
+                             GeneratorRowTextRow(PolylineReliefKind, kGuideValueRow), 0);
+      if (!std::isfinite(p.lowerLimit)) p.lowerLimit = 0;
+      break;
+    case kPolylineRowCellStep: p.cellStep = uint8_t(p.cellStep >= kGuideCellStepMax ? 1 : p.cellStep + 1); break;
+    case kPolylineRowSmoothing: p.smoothing = uint8_t(p.smoothing >= kGuideSmoothingMax ? 0 : p.smoothing + 1); break;
+    case kPolylineRowChoice: p.curveChoice = uint8_t(p.curveChoice == 1 ? 2 : 1); break;
+    default: break;
+  }
+}
+
+TGeneratorOk GuideOk(TGeneratorRun&, TPolylineReliefDialog&) {
+ return TGeneratorOk::kAccept; }
+
+void GuideBeforeStore(TGeneratorRun&, TPolylineReliefDialog& d) { WriteGuideCurves(kGuideCurveFile, d.curves); }
+
+void GuideCompute(TGeneratorRun& run, TPolylineReliefDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+  TPolylineReliefParams p = d.params;
+  p.mode = run.mode;
+  ComputePolylineRelief(p, true);
+}
+
+bool GuideRecord(TGeneratorRun& run, TPolylineReliefDialog& d) {
+  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
+  TPolylineReliefParams p = d.params;
+  p.mode = run.mode;
+  return WritePolylineReliefParams(kVectorStoreName, p);
+}
+
+void GuideAfterStore(TGeneratorRun& run, TPolylineReliefDialog&, bool kept) {
+  if (!run.editing || !kept) return;
+  // The chain with its changed curves replaces the list's object; a longer
+  // one never overwrites the objects after it.
+  std::vector<TVectorRecord> store;
+  ReadVectorRecords(kVectorStoreName, 1, store);
+  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+}
+
+}  // namespace
+
+const TGeneratorSteps<TPolylineReliefDialog> PolylineReliefSteps = {.initialValues = GuideInitialValues,
+                                                                    .fillRows = GuideRows,
+                                                                    .actOnRow = GuideRow,
+                                                                    .checkOk = GuideOk,
+                                                                    .compute = GuideCompute,
+                                                                    .writeRecord = GuideRecord,
+                                                                    .openDialog = GuideOpenDialog,
+                                                                    .closeDialog = GuideCloseDialog,
+                                                                    .beforeStore = GuideBeforeStore,
+                                                                    .afterStore = GuideAfterStore};
+
+// --- entry and replay -------------------------------------------------------------------------------------
+
+void GeneratePolylineRelief(uint8_t entry) {
+  // A new operation starts without curves: none left over from an earlier one.
+  if (entry != 0) WriteVectorRecords(kGuideCurveFile, nullptr, 0, false);
+  RunReliefGenerator(PolylineReliefKind, PolylineReliefSteps, entry);
+}
+
+void EditPolylineReliefOperation() {
+  SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+  GeneratePolylineRelief(0);
+}
+
+void ReplayPolylineOperation(int32_t n) {
+  TPolylineReliefParams p;
+  ReadPolylineReliefParams(n, p);
+  ReplayGeneratorOperation(n, p.mode, [&] { ComputePolylineRelief(p, false); });
+}

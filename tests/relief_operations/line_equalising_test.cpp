@@ -1,0 +1,299 @@
+// Line equalising: its property line (a stored cell step of 0 read as 1,
+// the start marked as a line point, the end as one while it differs), the
+// blend of the three transitions at the edge, the line and the middle,
+// heights on a rectangle against numpy for a line, a level point and a
+// line outside the contours (check_line_equalising.py, one run for the
+// table), a line outside keeping every cell below the height, the cell
+// step of 4, the indexed search against the walk over every segment, a
+// replay from the stored object and a new operation through the dialog
+// with its replay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "model/vector_store.h"
+#include "relief/operations/line_equalising.h"
+#include "relief/operations/operation_dispatch.h"
+#include "replay_test_support.h"
+#include "view/view_transform.h"
+
+namespace line_equalising_test {
+
+namespace {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
+const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
+                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+
+TLineEqualisingParams Level(float sx, float sy, float ex, float ey, float height, int16_t transition,
+                            uint8_t cellStep = 1) {
+  TLineEqualisingParams p;
+  p.mode = kRelCopy;
+  p.start = {kRecLinePoint, sx, sy};
+  p.end = {kRecLinePoint, ex, ey};
+  p.height = height;
+  p.transition = transition;
+  p.cellStep = cellStep;
+  return p;
+}
+
+class LineEqualising : public replaytest::ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
+    before_ = Get("RELAR0.TMR");
+    Put("BEFORE.TMR", before_);
+  }
+  static int16_t CellOf(const std::string& bytes, int x, int y) {
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
+    return v;
+  }
+  void Compute(const TLineEqualisingParams& p) {
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, kRect);
+    ComputeLineEqualisingRelief(p, false);
+  }
+  std::string before_;
+};
+
+TEST_F(LineEqualising, PropertyLineRoundTripAndReaderDefaults) {
+  PutRecords(kVectorStoreName, kRect);
+  const TLineEqualisingParams p = Level(10, 15.5f, 30, 15.5f, 2.25f, 2, 4);
+  ASSERT_TRUE(WriteLineEqualisingParams(kVectorStoreName, p));
+  EXPECT_EQ(LineOf(1), "LINIEA 0 10 15.5 30 15.5 2.25 2 4");
+  TLineEqualisingParams back;
+  ReadLineEqualisingParams(1, back);
+  EXPECT_EQ(back.mode, 0);
+  EXPECT_EQ(back.start.x, 10.0f);
+  EXPECT_EQ(back.end.x, 30.0f);
+  EXPECT_EQ(back.start.type, kRecLinePoint) << "the start a line point";
+  EXPECT_EQ(back.end.type, kRecLinePoint) << "the end differs from the start";
+  EXPECT_EQ(back.height, 2.25f);
+  EXPECT_EQ(back.transition, 2);
+  EXPECT_EQ(back.cellStep, 4);
+  const struct {
+    const char* line;
+    uint8_t cellStep;
+    int16_t transition;
+    uint8_t endType;
+    const char* why;
+  } cases[] = {
+      {"LINIEA 4 1 2 3 4 1 1 0", 1, 1, kRecLinePoint, "a stored cell step of 0 reads 1"},
+      {"LINIEA 4 5 5 5 5 1 0 3", 3, 0, 0, "a level point: the end's type 0"},
+      {"LINIEA 4 1 2 3 4 1 7 9", 5, 0, kRecLinePoint, "values beyond their ranges held in them"},
+      {"LINIEA 4 1 2", 1, 0, kRecLinePoint, "a short line: the missing values read 0"},
+  };
+  for (const auto& c : cases) {
+    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
+    TLineEqualisingParams q;
+    ReadLineEqualisingParams(1, q);
+    EXPECT_EQ(q.cellStep, c.cellStep) << c.why;
+    EXPECT_EQ(q.transition, c.transition) << c.why;
+    EXPECT_EQ(q.end.type, c.endType) << c.why;
+  }
+  TLineEqualisingParams none;
+  ReadLineEqualisingParams(9, none);
+  EXPECT_EQ(none.mode, 4);
+  EXPECT_EQ(none.height, 1.0f);
+  EXPECT_EQ(none.transition, 0);
+  EXPECT_EQ(none.cellStep, 1);
+  EXPECT_EQ(none.start.x, 0.0f);
+  EXPECT_EQ(none.end.type, 0) << "the zero line is a level point";
+}
+
+TEST(LineEqualisingBlend, TheThreeTransitionsAtTheEdgeTheMiddleAndTheLine) {
+  const struct {
+    double d, f;
+    int transition;
+    double want;
+    const char* why;
+  } cases[] = {
+      {0, 5, 0, 0, "on the edge, linear"},        {0, 5, 1, 0, "on the edge, parabolic"},
+      {0, 5, 2, 0, "on the edge, cubic"},         {5, 0, 0, 4, "on the line, linear"},
+      {5, 0, 1, 4, "on the line, parabolic"},     {5, 0, 2, 4, "on the line, cubic"},
+      {3, 3, 0, 2, "midway, linear: half"},       {3, 3, 1, 3, "midway, parabolic: three quarters"},
+      {3, 3, 2, 2, "midway, cubic: half"},        {0, 0, 1, 0, "g = 0"},
+      {-1, 4, 0, 0, "linear: d not above 0"},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(BlendLevelHeight(c.d, c.f, 4, c.transition), c.want, 1e-12) << c.why;
+  const TLineEqualisingParams line = Level(0, 0, 10, 0, 1, 0), point = Level(3, 4, 3, 4, 1, 0);
+  EXPECT_DOUBLE_EQ(DistanceToLevelLine(line, 5, 2), 2) << "the foot on the line";
+  EXPECT_DOUBLE_EQ(DistanceToLevelLine(line, 13, 4), 5) << "beyond the end: the nearer end";
+  EXPECT_DOUBLE_EQ(DistanceToLevelLine(line, -3, -4), 5) << "before the start: the nearer end";
+  EXPECT_DOUBLE_EQ(DistanceToLevelLine(point, 0, 0), 5) << "a level point";
+}
+
+TEST_F(LineEqualising, HeightsOnARectangleMatchNumpy) {
+  const struct {
+    float sx, sy, ex, ey, height;
+    int16_t transition;
+    const char* why;
+  } cases[] = {
+      {10, 15, 30, 15, 2, 0, "linear towards a line along the middle"},
+      {10, 15, 30, 15, 2, 1, "parabolic"},
+      {12, 8, 28, 22, 3, 2, "cubic towards a slanting line"},
+      {20, 15, 20, 15, 2, 1, "a level point"},
+      {40, 2, 50, 30, 2, 0, "a line outside the contours"},
+  };
+  std::vector<std::string> args;
+  int i = 0;
+  for (const auto& c : cases) {
+    Compute(Level(c.sx, c.sy, c.ex, c.ey, c.height, c.transition));
+    ASSERT_EQ(ErrorCode, 0) << c.why;
+    const std::string out = "OUT" + std::to_string(i++) + ".TMR";
+    Put(out, Get("RELAR0.TMR"));
+    if (!args.empty()) args.push_back("--");
+    for (const std::string& a :
+         {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(kX0), std::to_string(kY0), std::to_string(kX1),
+          std::to_string(kY1), std::to_string(c.sx), std::to_string(c.sy), std::to_string(c.ex),
+          std::to_string(c.ey), std::to_string(c.height), std::to_string(c.transition), std::to_string(kScanAbove)})
+      args.push_back(a);
+  }
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_line_equalising.py").string();
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST_F(LineEqualising, ALineOutsideTheContoursKeepsEveryCellBelowTheHeight) {
+  for (const int16_t transition : {0, 1, 2}) {
+    Compute(Level(40, 2, 50, 30, 2, transition));
+    ASSERT_EQ(ErrorCode, 0);
+    const std::string relief = Get("RELAR0.TMR");
+    int inside = 0;
+    for (int y = 5; y <= 25; ++y)
+      for (int x = 5; x <= 35; ++x) {
+        EXPECT_LT(CellOf(relief, x, y), 200) << transition << " at " << x << " " << y;
+        inside += CellOf(relief, x, y) > 0;
+      }
+    EXPECT_GT(inside, 500) << transition;
+  }
+}
+
+TEST_F(LineEqualising, CellStepFourComputesEveryFourthColumnAndFillsTheGaps) {
+  Compute(Level(10, 15, 30, 15, 2, 1));
+  const std::string full = Get("RELAR0.TMR");
+  Compute(Level(10, 15, 30, 15, 2, 1, 4));
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string stepped = Get("RELAR0.TMR");
+  int filled = 0;
+  for (int y = 6; y <= 24; ++y)
+    for (int x = 5; x <= 35; ++x) {
+      if (x % 4 == 0 || x <= 5 || x >= 35) {
+        EXPECT_EQ(CellOf(stepped, x, y), CellOf(full, x, y)) << "a computed cell at " << x << " " << y;
+      } else {
+        EXPECT_GT(CellOf(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
+        ++filled;
+      }
+    }
+  EXPECT_GT(filled, 100);
+  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
+}
+
+TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
+  TRecs contours;
+  const int corners = 14;
+  for (int i = 0; i <= corners; ++i) {
+    const double t = 2 * M_PI * (i % corners) / corners;
+    const double r = i % 2 == 0 ? 14 : 7;
+    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
+                           float(15 + r * std::sin(t))));
+  }
+  const TRecs island = replaytest::Square(22, 12, 3);
+  contours.insert(contours.end(), island.begin(), island.end());
+  std::mt19937 random(154);
+  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  std::vector<TPointRecord> points;
+  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
+  int compared = 0;
+  for (const int16_t transition : {0, 1, 2}) {
+    const TLineEqualisingParams p = Level(14, 10, 26, 21, 3, transition);
+    const std::vector<double> indexed = EvaluateLineEqualisingHeights(contours, p, 0.5, points, true);
+    const std::vector<double> walked = EvaluateLineEqualisingHeights(contours, p, 0.5, points, false);
+    ASSERT_EQ(indexed.size(), points.size());
+    ASSERT_EQ(walked.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i, ++compared)
+      EXPECT_EQ(indexed[i], walked[i]) << transition << " at " << points[i].x << " " << points[i].y;
+  }
+  EXPECT_EQ(compared, 900);
+}
+
+TEST_F(LineEqualising, ReplayFromTheStoredObjectEqualsTheComputation) {
+  Compute(Level(10, 15, 30, 15, 2, 2, 3));
+  const std::string computed = Get("RELAR0.TMR");
+  TRecs stored = kRect;
+  stored[0].z = -1001;
+  PutRecords(replaytest::kListName, stored);
+  Put(kPropertyStoreName, "#000001\r\nLINIEA 0 10 15 30 15 2 2 3\r\n");
+  Put(kVectorStoreName, "");
+  Put("RELAR0.TMR", before_);
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  ReplayLineEqualisingOperation(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(Get("RELAR0.TMR"), computed);
+}
+
+TEST_F(LineEqualising, ACancelledStartKeepsTheLineAndTheRightButtonMakesALevelPoint) {
+  TLineEqualisingDialog d;
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(30, 15, sx, sy);
+  const std::string rightClick = "move " + std::to_string(sx) + " " + std::to_string(sy) + "\nclick " +
+                                 std::to_string(sx) + " " + std::to_string(sy) + " right\n";
+  const std::string pick = ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelRowLine, d);
+  const struct {
+    std::string steps;
+    const char* line;
+    const char* why;
+  } cases[] = {
+      {pick + "text 10 15\nkey Enter\ntext 30 15\nkey Enter\n" + pick + "key Esc\n", "LINIEA 4 10 15 30 15 1 0 2",
+       "the start cancelled: the line picked before stays"},
+      {pick + "text 12 14\nkey Enter\n" + rightClick, "LINIEA 4 12 14 12 14 1 0 2",
+       "the right button at the end: a level point at the start"},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kScratchStoreName, kRect);
+    Put(replaytest::kListName, "");
+    CreateEmptyPropertyStore();
+    Put("RELAR0.TMR", before_);
+    Script(ClickWorld(kX0, 10) + c.steps +
+           ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelModeRows + 7, d));
+    GenerateLineEqualisingRelief(1);
+    EXPECT_EQ(ErrorCode, 0) << c.why;
+    EXPECT_EQ(LineOf(1), c.line) << c.why;
+    ErrorCode = 0;
+  }
+}
+
+TEST_F(LineEqualising, NewOperationWithATypedLineAndHeightAndItsReplay) {
+  PutRecords(kScratchStoreName, kRect);
+  TLineEqualisingDialog d;
+  Script(ClickWorld(kX0, 10) + ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelRowLine, d) +
+         "text 10 15\nkey Enter\ntext 30 15\nkey Enter\n" +
+         ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelRowHeight, d) + "text 2\nkey Enter\n" +
+         ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelRowTransition, d) +
+         ClickKindRow(LineEqualisingKind, LineEqualisingSteps, kLevelModeRows + 7, d));
+  GenerateLineEqualisingRelief(1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+  EXPECT_EQ(LineOf(1), "LINIEA 4 10 15 30 15 2 1 2");
+  const std::string made = Get("RELAR0.TMR");
+  EXPECT_NE(made, before_);
+  std::filesystem::remove(HostOf("RO000001.TMR"));
+  Put("RELAR0.TMR", before_);
+  ReplayReliefOperations(false);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+}
+
+}  // namespace
+
+}  // namespace line_equalising_test
