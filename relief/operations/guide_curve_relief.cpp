@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cad/point_entry.h"
+#include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"

@@ -10,8 +10,10 @@
 
 #include "cad/point_entry.h"
 #include "cad/point_markers.h"
+#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "model/geometry_2d.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
