@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/vector_records.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
