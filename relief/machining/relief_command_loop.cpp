@@ -77,7 +77,6 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_list_commands.h"
 #include "relief/operations/operation_list_window.h"
-#include "relief/operations/relief_operations_standin.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/ellipse_relief.h"
 #include "relief/textures/line_engraving.h"

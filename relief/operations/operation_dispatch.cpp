@@ -47,7 +47,6 @@
 #include "relief/operations/sculpt_operation.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/operation_list.h"
-#include "relief/operations/relief_operations_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/info_window.h"
 #include "ui/prompt_strip.h"
@@ -62,20 +61,10 @@ void (*ReplayHook)() = ReplayReliefOperationsCallback;
 namespace {
 
 constexpr uint8_t kAnySelectionState = 0;
-// A kind whose Part is not built yet: its entry says so, no replay.
-constexpr TReliefKind KindNotBuilt(TPropertyKind code, uint8_t state) {
-  return {code, state, ReliefKindNotYetAvailable, nullptr, nullptr};
-}
-// The same for a kind edited by a routine of its own.
-constexpr TReliefKind KindNotBuiltWithEdit(TPropertyKind code, uint8_t state) {
-  return {code, state, ReliefKindNotYetAvailable, ReliefKindEditNotYetAvailable, nullptr};
-}
-
 // A kind whose routines the textures set: through its hook.
 template <TReliefKindHook& hook>
 void HookedKindEntry(uint8_t mode) {
   if (hook.entry != nullptr) hook.entry(mode);
-  else ReliefKindNotYetAvailable(mode);
 }
 template <TReliefKindHook& hook>
 void HookedKindReplay(int32_t n) {
@@ -88,7 +77,6 @@ constexpr TReliefKind KindThroughHook(TPropertyKind code, uint8_t state) {
 template <TReliefKindHook& hook>
 void HookedKindEdit() {
   if (hook.edit != nullptr) hook.edit();
-  else ReliefKindEditNotYetAvailable();
 }
 // The same for a kind edited by a routine of its own.
 template <TReliefKindHook& hook>

@@ -55,8 +55,7 @@ extern TReliefKindHook LinePatternKindHook;      // MUSTLI
 
 // --- the kinds ---------------------------------------------------------------------------------
 // One row per relief kind, -995 .. -958 (the keyword is the property
-// store's, PropertyKindKeyword). Kinds not built yet reach the named
-// stand-ins of relief_operations_standin.h and have no replay routine.
+// store's, PropertyKindKeyword).
 struct TReliefKind {
   TPropertyKind code;
   uint8_t editState;            // the selection state an edit needs (1, 2, 4); 0 any

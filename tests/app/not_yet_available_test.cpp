@@ -61,7 +61,6 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
     {82, kNothing},
     {946, kNothing},
-    {8801, kNothing},
     {8916, kNothing}, {9915, kRedraws},
 };
 
@@ -205,10 +204,10 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
   PrepareFiles();
-  Run(8801);  // "Bahnen prüfen"
+  Run(82);  // "Eintauchen"
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Bahnen pr\xC3\xBC" "fen|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Eintauchen|", 0), 0u) << boxes[0];
 }
 
 // Commands that set up their own screen before the box still title it with
@@ -220,7 +219,7 @@ TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9915, "Reliefassistent"}, {8801, "Bahnen pr\xC3\xBC" "fen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{9915, "Reliefassistent"}, {82, "Eintauchen"}, {8916, "Befehl 8916"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);

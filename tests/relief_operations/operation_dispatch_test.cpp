@@ -295,14 +295,13 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
   struct TCase {
     const char* line;  // object 1's
     TRecs store;
-    bool storeKept, notYetAvailable;
+    bool storeKept;
   } cases[] = {
-      {"LINIEA 4 0 0 1 1 1 0 1", open, true, false},         // closed contours needed: nothing happens
-      {"MUSTFL 1", closed, true, true},                      // a kind not built yet says so
-      {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true, false},  // open contours needed
-      {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true, false},  // closed contours needed
-      {"BOHRUN 1", closed, false, false},                    // no relief operation: drawn and emptied
-      {"", closed, false, false},                            // no line
+      {"LINIEA 4 0 0 1 1 1 0 1", open, true},         // closed contours needed: nothing happens
+      {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true},  // open contours needed
+      {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true},  // closed contours needed
+      {"BOHRUN 1", closed, false},                    // no relief operation: drawn and emptied
+      {"", closed, false},                            // no line
   };
   for (const TCase& c : cases) {
     Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
@@ -311,7 +310,7 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
     Script("key Enter\n");
     EditSelectedReliefOperation();
     EXPECT_EQ(Records(kVectorStoreName).size(), c.storeKept ? c.store.size() : 0u) << c.line;
-    EXPECT_EQ(Shows(kNotYetAvailableMessage), c.notYetAvailable) << c.line << Transcript();
+    EXPECT_FALSE(Shows(kNotYetAvailableMessage)) << c.line << Transcript();
   }
 }
 

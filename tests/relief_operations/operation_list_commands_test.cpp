@@ -433,25 +433,20 @@ TEST_F(ListCommands, OverlaySwitches) {
 }
 
 TEST_F(ListCommands, TextureMenuStartsTheChosenKind) {
-  // A texture generator not built yet (the grid, row 1) says so; the
-  // pattern in an area (row 3) and the spiral (row 10) start and ask for
-  // the current relief first.
+  // Esc chooses nothing; the grid (row 1), the pattern in an area (row 3)
+  // and the spiral (row 10) start and ask for the current relief first.
   MouseX = 300;
   MouseY = 300;
   Run(ChooseNewReliefOperation, "key Esc\n");
   EXPECT_EQ(AllBoxes(), 0);
-  MouseX = 300;
-  MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 1) + "key Enter\n");
-  EXPECT_EQ(Boxes(4110), 1) << Transcript();
-  MouseX = 300;
-  MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 3) + "key Enter\n");
-  EXPECT_EQ(Boxes(3178), 1) << Transcript();
-  MouseX = 300;
-  MouseY = 300;
-  Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, 10) + "key Enter\n");
-  EXPECT_EQ(Boxes(3178), 2) << Transcript();
+  int asked = 0;
+  for (int row : {1, 3, 10}) {
+    MouseX = 300;
+    MouseY = 300;
+    Run(ChooseNewReliefOperation, PopupRow(DrawingArea.x2 - 20, 300, row) + "key Enter\n");
+    EXPECT_EQ(Boxes(3178), ++asked) << row << Transcript();
+    EXPECT_EQ(Boxes(4110), 0) << row << Transcript();
+  }
 }
 
 TEST_F(ListCommands, ScrollListPanel) {
