@@ -23,6 +23,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/relief_grid.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
@@ -104,6 +105,38 @@ void EndGeneratorScan(bool scanned) {
   if (scanned) return;
   ShowMessageNumber(kTooManyCrossingsMessage);
   ErrorCode = kTooManyCrossingsError;
+}
+
+void RaiseContourCellsToHeights(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records,
+                                int32_t count, const TExtentsPair& box, int step, bool showRows,
+                                const std::function<double(double x, double y)>& height) {
+  const TReliefHeader& h = g.header;
+  float start = 0, end = 0, progressStart = 0, factor = 1;
+  GetGeneratorScanRange(start, end, h, box);
+  BeginGeneratorProgress(progressStart, factor, start, end);
+  float rowY = 0;
+  int screenRow = 0;
+  const bool scanned = ScanContourSpans(
+      h, records, count, start, end,
+      [&](float y) {
+        SelectReliefRowIndexAtY(g, rowIndex, y);
+        rowY = y;
+        screenRow = WorldYToScreenRow(y);
+      },
+      [&](float, int left, int right) {
+        if (ReliefRowBuffer == nullptr) return;
+        for (int i = left; i <= right; ++i) {
+          if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+          const double x = double(i) * h.stepX + h.originX;
+          const double units = std::nearbyint(height(x, rowY) / h.zUnit);
+          if (!std::isfinite(units)) continue;
+          const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+          if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+        }
+        if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
+      },
+      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+  EndGeneratorScan(scanned);
 }
 
 // --- marking ----------------------------------------------------------------------------------------

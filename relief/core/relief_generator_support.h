@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "model/vector_records.h"
 
 struct TPopupFrame;
+struct TReliefGrid;
 
 constexpr int32_t kReliefRecordLimit = 100000;
 constexpr int32_t kReliefRecordCapacity = kReliefRecordLimit + 1;
@@ -51,6 +53,16 @@ bool FloatScanStopsAt(float factor, float start, float value);
 // After a scan: the progress box cleared; a scan refused for too many
 // crossings (scanned false) shows message 5101 and sets error 1101.
 void EndGeneratorScan(bool scanned);
+
+// The cells of the work relief inside the contours of records (every
+// step-th column of a span besides its two first and last; step 1 every
+// cell) raised to height(x, y) in mm by the maximum; a height that is no
+// number leaves its cell. The scan shows its progress, stops on Esc and,
+// with showRows, draws each span; a scan refused for too many crossings
+// is said as EndGeneratorScan says it.
+void RaiseContourCellsToHeights(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records,
+                                int32_t count, const TExtentsPair& box, int step, bool showRows,
+                                const std::function<double(double x, double y)>& height);
 
 // --- marking --------------------------------------------------------------------------------------
 // Empties the store and lets the user pick: mode 1 from "VekArZw.TMP"

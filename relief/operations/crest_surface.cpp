@@ -418,33 +418,8 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
     TCrestSearch contours, crestSearch;
     BuildCrestSearch(contours, records, count, cell, spread);
     BuildCrestSearch(crestSearch, crest, int32_t(crest.size()), cell, spread);
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetGeneratorScanRange(start, end, h, box);
-    BeginGeneratorProgress(progressStart, factor, start, end);
-    float rowY = 0;
-    int screenRow = 0;
-    const bool scanned = ScanContourSpans(
-        h, records, count, start, end,
-        [&](float y) {
-          SelectReliefRowIndexAtY(g, rowIndex, y);
-          rowY = y;
-          screenRow = WorldYToScreenRow(y);
-        },
-        [&](float, int left, int right) {
-          if (ReliefRowBuffer == nullptr) return;
-          for (int i = left; i <= right; ++i) {
-            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
-            const double x = double(i) * h.stepX + h.originX;
-            const double z = EvaluateCrestCell(contours, crestSearch, *profile, p.distanceMode, x, rowY);
-            const double units = std::nearbyint((z + p.lowerLimit) / h.zUnit);
-            if (!std::isfinite(units)) continue;
-            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
-            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
-          }
-          if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
-        },
-        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-    EndGeneratorScan(scanned);
+    RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showRows,
+                               [&](double x, double y) { return EvaluateCrestCell(contours, crestSearch, *profile, p.distanceMode, x, y) + p.lowerLimit; });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));

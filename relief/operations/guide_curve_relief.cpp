@@ -319,33 +319,8 @@ void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
     scene->curveChoice = p.curveChoice;
     BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
                     std::max(double(h.stepX), double(h.stepY)), true);
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetGeneratorScanRange(start, end, h, box);
-    BeginGeneratorProgress(progressStart, factor, start, end);
-    float rowY = 0;
-    int screenRow = 0;
-    const bool scanned = ScanContourSpans(
-        h, records, count, start, end,
-        [&](float y) {
-          SelectReliefRowIndexAtY(g, rowIndex, y);
-          rowY = y;
-          screenRow = WorldYToScreenRow(y);
-        },
-        [&](float, int left, int right) {
-          if (ReliefRowBuffer == nullptr) return;
-          for (int i = left; i <= right; ++i) {
-            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
-            const double x = double(i) * h.stepX + h.originX;
-            const double z = EvaluateGuideCellIn(*scene, x, rowY) + lower;
-            const double units = std::nearbyint(z / h.zUnit);
-            if (!std::isfinite(units)) continue;
-            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
-            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
-          }
-          if (showCells) DrawRowSpanOnScreen(h, left, right, screenRow);
-        },
-        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-    EndGeneratorScan(scanned);
+    RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showCells,
+                               [&](double x, double y) { return EvaluateGuideCellIn(*scene, x, y) + lower; });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   const int passes = std::min<int>(p.smoothing, kGuideSmoothingMax);

@@ -169,32 +169,8 @@ void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans)
   if (count >= 2 && ErrorCode == 0) {
     auto edge = std::make_unique<TNearestSegments>();
     BuildLevelEdge(*edge, records, size_t(count), std::max(double(h.stepX), double(h.stepY)), true);
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetGeneratorScanRange(start, end, h, box);
-    BeginGeneratorProgress(progressStart, factor, start, end);
-    float rowY = 0;
-    int screenRow = 0;
-    const bool scanned = ScanContourSpans(
-        h, records, count, start, end,
-        [&](float y) {
-          SelectReliefRowIndexAtY(g, rowIndex, y);
-          rowY = y;
-          screenRow = WorldYToScreenRow(y);
-        },
-        [&](float, int left, int right) {
-          if (ReliefRowBuffer == nullptr) return;
-          for (int i = left; i <= right; ++i) {
-            if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
-            const double x = double(i) * h.stepX + h.originX;
-            const double units = std::nearbyint(EvaluateLevelCell(*edge, p, x, rowY, true) / h.zUnit);
-            if (!std::isfinite(units)) continue;
-            const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
-            if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
-          }
-          if (showSpans) DrawRowSpanOnScreen(h, left, right, screenRow);
-        },
-        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-    EndGeneratorScan(scanned);
+    RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showSpans,
+                               [&](double x, double y) { return EvaluateLevelCell(*edge, p, x, y, true); });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));
