@@ -31,7 +31,6 @@
 #include "projection/oblique_view.h"
 #include "projection/projection_services.h"
 #include "projection/projection_sources.h"
-#include "projection/projection_standin.h"
 #include "projection/relief_projection.h"
 #include "projection/ring_surface.h"
 #include "projection/unrolling.h"
@@ -39,6 +38,7 @@
 #include "projection/surface_units.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_zero_flag.h"
+#include "relief/editing/relief_picking.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "ui/zoom_commands.h"
@@ -166,7 +166,7 @@ const TProjectionCommand kCommands[] = {
        GetProjectionParams(ProjectionSettings);  // the view may have changed its angles
      }},
     {1202, 1202, [] { ShowProjectionView(kObliquePathLayers | kObliqueZoomWindow); }},
-    {1714, 1714, ShowProjectionPositionReadout},
+    {1714, 1714, ShowReliefPositionReadout},
     {1758, 1758, RunReliefZeroFlagDialog},
     {3123, 3123, [] { CopyPathsToLayer(kPathLayerKind); }},
     {7926, 7926, ChangeLayer},
