@@ -107,13 +107,30 @@ struct TPointTextReader {
     return filled > 0;
   }
   bool AtEnd() { return at >= filled && !Fill(); }
+  // Runs between CRs are copied whole; the line's limit counts what is kept.
   void ReadLine(std::string& line) {
     line.clear();
-    while (line.size() < size_t(kPointLineMax)) {
+    const size_t limit = size_t(kPointLineMax);
+    for (;;) {
       if (at >= filled && !Fill()) return;
-      const char c = block[at++];
-      if (c == 10) return;
-      if (c != 13) line += c;
+      const char* p = block.data() + at;
+      const char* e = block.data() + filled;
+      const char* lf = static_cast<const char*>(std::memchr(p, 10, size_t(e - p)));
+      const char* stop = lf != nullptr ? lf : e;
+      while (p < stop && line.size() < limit) {
+        const char* cr = static_cast<const char*>(std::memchr(p, 13, size_t(stop - p)));
+        const char* runEnd = cr != nullptr ? cr : stop;
+        const size_t n = std::min(size_t(runEnd - p), limit - line.size());
+        line.append(p, n);
+        p += n;
+        if (p == cr) ++p;
+      }
+      at = uint32_t(p - block.data());
+      if (line.size() >= limit) return;
+      if (p == lf) {
+        ++at;
+        return;
+      }
     }
   }
 };
@@ -151,12 +168,15 @@ void ReadTextIntoVectorFile(const std::string& textFile, const std::string& vect
   BeginProgressDisplay(int32_t(std::min<int64_t>(GetFileByteSizeQuiet(textFile), INT32_MAX)));
   int64_t progress = 0;
   std::string line;
-  while (QuietFileError == 0 && !reader.AtEnd()) {
+  // The progress bar and the Esc check every 256 lines: per line they
+  // cost more than the reading.
+  for (uint32_t lines = 1; QuietFileError == 0 && !reader.AtEnd(); ++lines) {
     reader.ReadLine(line);
     if (QuietFileError != 0) break;
     progress += int64_t(line.size()) + 2;
-    UpdateProgressDisplay(int32_t(std::min<int64_t>(progress, INT32_MAX)));
     if (!visit(*out, line) && QuietFileError == 0) QuietFileError = 1011;
+    if (lines % 256 != 0) continue;
+    UpdateProgressDisplay(int32_t(std::min<int64_t>(progress, INT32_MAX)));
     if (QuietFileError == 0 && PollEscapeAbort()) QuietFileError = kCoreErrorEscape;
   }
   if (!out->Flush() && QuietFileError == 0) QuietFileError = 1011;

@@ -71,6 +71,9 @@ TEST_F(ImportCoresTest, PointListsReadTheirLinesByTheRules) {
       {"the same point once", "1 1 1\n1.0005 1 7\n", 1, "11(1,1,0) 12(1,1,1) "},
       {"blank lines skipped", "1 1 1\n\n   \n2 2 2\n", 1, "11(1,1,0) 12(1,1,1) 12(2,2,2) "},
       {"other rules write only the start", "1 1 1\n2 2 2\n", 7, "11(1,1,0) 12(1,1,1) "},
+      {"past 255 characters a line goes on as the next", "1 2 3" + std::string(252, ' ') + "4 5 6\n", 1,
+       "11(1,2,0) 12(1,2,3) 12(4,5,6) "},
+      {"a CR inside a line is dropped", "1 2\r 3\r\n", 1, "11(1,2,0) 12(1,2,3) "},
   };
   for (const TCase& c : cases) {
     Put("P.TXT", c.text);
