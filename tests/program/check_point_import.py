@@ -3,7 +3,10 @@
 
 lines VECTORS RELIEF COMMENT: every point (type 12) of the vector file is
 found in the cell under it at (highest point depth - its depth), within one
-Z unit; the relief's comment is COMMENT (DOS code page 850)."""
+Z unit; the relief's comment is COMMENT (DOS code page 850).
+dxfpoints DXF VECTORS: writes a DXF (R12, ezdxf) of support points on a 2 mm
+grid, 6 x 4, z = -(1 + 0.1 column + 0.05 row), and VECTORS, the points as
+the import must find them (type 12, depth -z)."""
 import os
 import sys
 
@@ -44,7 +47,25 @@ def check_lines(vectors, relief, comment):
     return 0
 
 
+def write_dxf_points(dxf, vectors):
+    import ezdxf
+
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    recs = []
+    for row in range(4):
+        for col in range(6):
+            z = -(1 + 0.1 * col + 0.05 * row)
+            msp.add_point((2.0 * col, 2.0 * row, z))
+            recs.append((12, 2.0 * col, 2.0 * row, -z))
+    doc.saveas(dxf)
+    np.array(recs, dtype=VEC).tofile(vectors)
+    return 0
+
+
 def main(argv):
+    if len(argv) == 4 and argv[1] == "dxfpoints":
+        return write_dxf_points(argv[2], argv[3])
     if len(argv) == 5 and argv[1] == "lines":
         return check_lines(argv[2], argv[3], os.fsencode(argv[4]).decode("cp850"))
     print(__doc__)

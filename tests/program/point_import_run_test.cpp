@@ -1,9 +1,10 @@
 // Point and line data into the relief through the real menus, headless: an
 // ".LG1" file of two 3D lines (page 45 "LG1 als Relief"), the 3D lines of
-// tool layer 11 ("Spiegelfläche imp.") and a WinPC-NC MES file through the
-// import menu each become a new relief after the preview and the new-relief
-// form; numpy finds every point of the lines at its height in the cells
-// with the source named in the relief's comment.
+// tool layer 11 ("Spiegelfläche imp."), a WinPC-NC MES file and DXF support
+// points (written by ezdxf) through the import menu each become a new relief
+// after the preview and the new-relief form; numpy finds every point of the
+// lines at its height in the cells, with the source named in the relief's
+// comment.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,7 +27,7 @@ using namespace reliefrun;
 
 // Page 45 lines.
 constexpr int kImportMenu = 19, kLg1Lines = 22, kMirrorSurface = 24;
-constexpr int kWinPcNcEntry = 7;
+constexpr int kDxfPointsEntry = 6, kWinPcNcEntry = 7;
 
 // Entry k of the menu opened by page 45 line i (its title strip above).
 std::string MenuEntry(int line, int k) { return Click(940, 76 + 17 * line + 6 + 21 * (k - 1)); }
@@ -122,6 +123,20 @@ TEST_F(PointImportRun, AMesFileThroughTheImportMenu) {
   const std::string transcript = Read("transcript.txt");
   EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
   const TContourCheck check = Check({"lines", Path("EXPECTED.VEC"), Path("RELAR0.TMR"), "WinPC-NC - MES: P.MES"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+}
+
+TEST_F(PointImportRun, DxfSupportPointsThroughTheImportMenu) {
+  ASSERT_EQ(Check({"dxfpoints", Path("P.DXF"), Path("EXPECTED.VEC")}).exitCode, 0);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kImportMenu) + MenuEntry(kImportMenu, kDxfPointsEntry) + TypedName("P.DXF") + ConfirmForm() +
+       Shot(home_, "dxf-relief.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = Read("transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck check =
+      Check({"lines", Path("EXPECTED.VEC"), Path("RELAR0.TMR"), "DXF - St\x81tzpunkdaten: P.DXF"});
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
 }
 
