@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <stdlib.h>  // mkdtemp, setenv
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "frame/defaults.h"
 #include "frame/param_file.h"
@@ -86,6 +88,26 @@ inline std::string EnterBenchFolder() {
   setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
   plat::SetCurrentFolder(plat::DosPathOf(folder));
   return folder;
+}
+
+// Runs "python3 -c script args..." with its standard output in the file
+// output and reads the first number it printed: the anchors' timings.
+// False when python3 failed or printed no number.
+inline bool RunPythonForNumber(const char* script, const std::vector<std::string>& args, const std::string& output,
+                               double& value) {
+  std::vector<const char*> argv = {"python3", "-c", script};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(output.c_str(), "w", stdout)) _exit(126);
+    execv("/usr/bin/python3", const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  std::ifstream in(output);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> value);
 }
 
 // The best of repeats runs in milliseconds; prepare runs before each, untimed.

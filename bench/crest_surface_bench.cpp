@@ -48,18 +48,8 @@ print(best * 1000)
 )";
 
 bool RunCrestScipy(const std::string& folder, double radiusCells, double& ms) {
-  const std::string out = folder + "/scipy.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kCrestScipy, std::to_string(kCrestBenchCells).c_str(),
-          std::to_string(radiusCells).c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> ms);
+  return benchsupport::RunPythonForNumber(kCrestScipy, {std::to_string(kCrestBenchCells), std::to_string(radiusCells)},
+                                          folder + "/scipy.txt", ms);
 }
 
 }  // namespace

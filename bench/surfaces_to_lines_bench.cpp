@@ -62,19 +62,10 @@ print(best * 1000)
 )";
 
 bool RunLinesScipy(const std::string& folder, double radiusCells, double& ms) {
-  const std::string out = folder + "/scipy.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kLinesScipy, std::to_string(kLinesBenchCells).c_str(),
-          std::to_string(kLinesBenchColumns).c_str(), std::to_string(kLinesBenchRows).c_str(),
-          std::to_string(radiusCells).c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> ms);
+  return benchsupport::RunPythonForNumber(kLinesScipy,
+                                          {std::to_string(kLinesBenchCells), std::to_string(kLinesBenchColumns),
+                                           std::to_string(kLinesBenchRows), std::to_string(radiusCells)},
+                                          folder + "/scipy.txt", ms);
 }
 
 void ReportLines(const char* what, double ours, bool timed, double scipy) {

@@ -114,17 +114,7 @@ print(best)
 )";
 
 bool RunReference(double& seconds) {
-  const std::string out = Folder + "/reference.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kReference, Folder.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> seconds);
+  return benchsupport::RunPythonForNumber(kReference, {Folder}, Folder + "/reference.txt", seconds);
 }
 
 }  // namespace
