@@ -468,15 +468,10 @@ std::string AskPointSourceFile(int16_t folderBlock, const std::string& extension
   return name;
 }
 
-std::string FileNamePart(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string FileNamePart(const std::string& path) { return path.substr(BareNameStart(path)); }
 
 std::string UpperExtension(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const size_t dot = name.find_last_of('.');
-  std::string e = dot == std::string::npos ? "" : name.substr(dot);
+  std::string e = ExtensionPart(path);
   for (char& c : e) c = char(std::toupper(uint8_t(c)));
   return e;
 }
