@@ -1,0 +1,143 @@
+// Several operations on one relief, the middle one edited, through the real
+// menus, headless. A user draws three rectangles on layer 0: A (10 10 to 40
+// 40), B (50 10 to 80 40) and C (5 32 to 45 47, over A's top), enters the
+// relief module and lays out a new relief of 0.2 mm cells on layer 1. On
+// page 50 "Polygon ausgleich." on A (a typed curve 12 25 to 36 25, heights
+// 5), "Linienausgleich" on B (level line 55 25 to 75 25, height 2,
+// parabolic), then on page 49 "Hammerschlag" on C, over A's relief. A second
+// start edits the middle operation by "Objekt bearbeiten" (height 3) and runs
+// "Neu berechnen": the other two come from their copies, the edited one is
+// computed anew; numpy finds B's cells at the new height. With every copy
+// deleted, a third start lays the relief out again and recomputes the whole
+// list: the relief is byte for byte that of the edit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "relief_session.h"
+#include "support/contour_checker.h"
+#include "support/program_runner.h"
+
+namespace relief_combination_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// "Zeichnen > Rechteck dx dy" from the menu bar's popup.
+const std::string kRectangleDxDy = Click(115, 8) + Click(150, 27 + 17 * 22);
+// Relief bar lines: page 49 is line 4, page 50 line 5; page 50: line 7
+// "Polygon ausgleich.", 15 "Linienausgleich", 16 "Zurück"; page 49: line 7
+// "Hammerschlag".
+constexpr int kPage49 = 4, kPage50 = 5, kGuideCurves = 7, kLineEqualising = 15, kBackOnPage50 = 16, kHammer = 7;
+// The guide curve dialog: add 1, type 5, profile 6, cell step 8, smoothing 9, OK 18.
+constexpr int kAddRow = 1, kTypeRow = 5, kProfileRow = 6, kCellStepRow = 8, kSmoothingRow = 9, kOkRow = 18;
+// The level line dialog: line 1, height 2, transition 3, cell step 4, OK 12.
+constexpr int kLineRow = 1, kHeightRow = 2, kTransitionRow = 3, kLevelCellStepRow = 4, kLevelOkRow = 12;
+constexpr double kCurveY = 25, kCurveX[4] = {12, 20, 28, 36};
+
+// The hammer's popup stands 32 pixels below the top of the drawing area.
+std::string HammerRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
+constexpr int kHammerStart = 19;
+
+std::string SpinTyped(const char* value) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed(value);
+}
+
+std::string NewFineReliefThen(int page) {
+  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+         SideItem(kBackOnPage45) + SideItem(page);
+}
+
+std::string Rectangle(const char* corner, const char* size) {
+  return kRectangleDxDy + Typed(corner) + Typed(size) + Key("Esc");
+}
+
+class ReliefCombinationRun : public ReliefSessionTest {
+ protected:
+  std::string Host(const char* name) const { return (home_.Path() / name).string(); }
+  void ExpectQuietRun(const TRunResult& run) const {
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  }
+};
+
+TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWholeListAnew) {
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Rectangle("10 10", "30 30") +
+                  Rectangle("50 10", "30 30") + Rectangle("5 32", "40 15") + "key ctrl+a\n" + Pause(300);
+  s += kModuleRelief + NewFineReliefThen(kPage50);
+  // A, marked on its bottom edge: a curve across the middle, heights 5.
+  s += SideItem(kGuideCurves) + Click(ScreenX(25), ScreenY(10)) + Pause(200);
+  s += Row(kAddRow) + Typed("12 25") + Typed("36 25") + Key("Enter") + Key("Enter") + Pause(200);
+  s += Row(kTypeRow);
+  for (const double x : kCurveX) s += Click(ScreenX(x), ScreenY(kCurveY)) + Pause(200) + Typed("5");
+  s += Key("Esc") + Row(kProfileRow) + Row(kProfileRow);
+  for (int i = 0; i < 3; ++i) s += Row(kCellStepRow);
+  for (int i = 0; i < 5; ++i) s += Row(kSmoothingRow);
+  s += Row(kOkRow) + Pause(2000);
+  // B, marked on its bottom edge: the level line, height 2, parabolic.
+  s += SideItem(kLineEqualising) + Click(ScreenX(65), ScreenY(10)) + Pause(200);
+  s += Row(kLineRow) + Typed("55 25") + Typed("75 25") + Pause(200);
+  s += Row(kHeightRow) + Typed("2") + Row(kTransitionRow);
+  for (int i = 0; i < 4; ++i) s += Row(kLevelCellStepRow);
+  s += Row(kLevelOkRow) + Pause(2000);
+  // C, marked on its top edge: hammer blows over A's relief.
+  s += SideItem(kBackOnPage50) + SideItem(kPage49) + SideItem(kHammer) + Click(ScreenX(25), ScreenY(47));
+  s += HammerRow(1) + SpinTyped("3") + HammerRow(2) + SpinTyped("3") + HammerRow(5) + SpinTyped("7");
+  s += HammerRow(kHammerStart) + Pause(3000) + Shot(home_, "1-three.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "combination-", {"Layer1.TMP", "RELAR0.TMR", "EIGENSCH.TMP"});
+  ExpectQuietRun(run);
+  const std::string lines = Read("EIGENSCH.TMP");
+  EXPECT_NE(lines.find("#000001\r\nPOLYLA "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("#000002\r\nLINIEA 4 55 25 75 25 2 1 1\r\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("#000003\r\nHAMMER "), std::string::npos) << lines;
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"})
+    EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  const std::string three = Read("RELAR0.TMR");
+  ASSERT_EQ(three.size(), 128u + 2 * 251 * 501);
+
+  // The level line's operation edited by a click on B's right edge: height 3.
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + SideItem(kPage48) + SideItem(kEdit) +
+      Click(ScreenX(80), ScreenY(20)) + Pause(300) + Shot(home_, "2-edit.png");
+  s += Row(kHeightRow) + Typed("3") + Row(kLevelOkRow) + Pause(500) + SideItem(kRecompute) + Pause(3000);
+  s += Shot(home_, "3-recomputed.png") + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  KeepTrialShots(home_, "combination-edited-", {"RELAR0.TMR", "EIGENSCH.TMP"});
+  ExpectQuietRun(run);
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nLINIEA 4 55 25 75 25 3 1 1\r\n"), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  const std::string edited = Read("RELAR0.TMR");
+  ASSERT_EQ(edited.size(), three.size());
+  EXPECT_FALSE(edited == three) << "the edit changed the relief";
+  // B's cells follow the new height; the cells outside B are compared with
+  // themselves (the check's reference is the relief).
+  const float stepY = [&] {
+    float v = 0;
+    std::memcpy(&v, edited.data() + 14, 4);
+    return v;
+  }();
+  const TContourCheck check = RunPythonScript(
+      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_line_equalising.py").string(),
+      {Host("RELAR0.TMR"), Host("RELAR0.TMR"), "50", "10", "80", "40", "55", "25", "75", "25", "3", "1",
+       std::to_string(0.1 * stepY)});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  // Every copy deleted, the relief laid out again and the list recomputed.
+  for (const auto& entry : fs::directory_iterator(home_.Path()))
+    if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute) +
+      Pause(3000) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ExpectQuietRun(run);
+  EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
+}
+
+}  // namespace
+
+}  // namespace relief_combination_run_test
