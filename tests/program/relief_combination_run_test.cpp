@@ -10,11 +10,19 @@
 // computed anew; numpy finds B's cells at the new height. With every copy
 // deleted, a third start lays the relief out again and recomputes the whole
 // list: the relief is byte for byte that of the edit.
+//
+// Relief edits in sequence after a point import: an ".LG1" file of two 3D
+// lines becomes the relief ("LG1 als Relief"); in the same run "Spiegeln/
+// Drehen" > mirror X, the spike filter, then "Rückgängig": the relief is the
+// import mirrored, cell for cell, and the import alone in another run is
+// that relief mirrored back.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "model/vector_records.h"
+#include "platform/files.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -136,6 +144,66 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
   run = RunHeadlessIn(home_.Path(), s, "");
   ExpectQuietRun(run);
   EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
+}
+
+// Page 45: line 6 "Rückgängig", 10 "Zurück", 22 "LG1 als Relief"; page 46:
+// line 0 "Filtern", 1 "Spiegeln/Drehen", 22 "Zurück".
+constexpr int kPage46 = 1, kUndo = 6, kLg1Lines = 22, kFilter = 0, kMirror = 1, kBackOnPage46 = 22;
+std::string FilterEntry(int k) { return Click(900, 103 + 21 * (k - 1)); }
+std::string MirrorEntry(int k) { return Click(940, 103 + 21 * (k - 1)); }
+
+// Two lines of depths.
+const TVectorRecord kLines[] = {{11, 0, 0, 0}, {12, 0, 0, 1},    {12, 20, 0, 2}, {12, 20, 10, 3},
+                                {11, 0, 10, 0}, {12, 0, 10, 1.5f}, {12, 8, 6, 2.5f}};
+
+class ImportThenEditsRun : public ReliefSessionTest {
+ protected:
+  // The ".LG1" import with the new-relief form confirmed with steps of 0.1.
+  std::string ImportLines() const {
+    std::string s = SideItem(kPage45) + SideItem(kLg1Lines) + "text " +
+                    plat::DosPathOf((home_.Path() / "L.LG1").string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+    for (int i = 0; i < 6; ++i) s += Key("Enter");
+    return s + Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter") + Pause(500);
+  }
+  std::string RunQuietly(const std::string& lines) {
+    const TRunResult run = RunHeadless(home_, StartScript() + "wait 10\n" + kModuleRelief + lines + "close\n" + Pause(300));
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = Read("transcript.txt");
+    // The undo's own question is the one box of the run.
+    size_t boxes = 0;
+    for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+      boxes += transcript.compare(at, 20, "msgbox|TORV|Letzte R") != 0;
+    EXPECT_EQ(boxes, 0u) << transcript;
+    return Read("RELAR0.TMR");
+  }
+};
+
+TEST_F(ImportThenEditsRun, MirrorFilterAndUndoAfterAPointImport) {
+  WriteFile(home_.Path() / "L.LG1", std::string(reinterpret_cast<const char*>(kLines), sizeof kLines));
+  const std::string imported = RunQuietly(ImportLines());
+  ASSERT_GT(imported.size(), 128u);
+  uint16_t rows = 0, columns = 0;
+  std::memcpy(&rows, imported.data() + 2, 2);
+  std::memcpy(&columns, imported.data() + 4, 2);
+  ASSERT_EQ(imported.size(), 128u + 2u * rows * columns);
+  ASSERT_GT(columns, 2);
+
+  const std::string undone = RunQuietly(ImportLines() + SideItem(kBackOnPage45) + SideItem(kPage46) +
+                                        SideItem(kMirror) + MirrorEntry(1) + SideItem(kFilter) + FilterEntry(1) +
+                                        "key Enter\n" + Pause(800) + SideItem(kBackOnPage46) + SideItem(kPage45) +
+                                        SideItem(kUndo) + Key("Enter") + Shot(home_, "undone.png"));
+  KeepTrialShots(home_, "import-edits-", {"RELAR0.TMR", "transcript.txt"});
+  ASSERT_EQ(undone.size(), imported.size());
+  EXPECT_EQ(undone.substr(0, 10), imported.substr(0, 10)) << "the same raster";
+  int differing = 0;
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t c = 0; c < columns; ++c) {
+      const size_t at = 128 + 2 * (r * columns + c), mirrored = 128 + 2 * (r * columns + (columns - 1 - c));
+      differing += undone.compare(at, 2, imported, mirrored, 2) != 0;
+    }
+  EXPECT_EQ(differing, 0) << "the undo gives the mirrored import back, not the import or the filtered relief";
+  EXPECT_FALSE(undone.substr(128) == imported.substr(128)) << "the lines are not symmetric: the mirror shows";
 }
 
 }  // namespace
