@@ -85,17 +85,6 @@ bool IsCoordinateChar(char c) {
          c == '/' || c == ':' || c == 'W' || c == 'w';
 }
 
-// The world rectangle between two corners, drawn in xor (twice removes it).
-void XorWorldRectangle(const TPointRecord& a, const TPointRecord& b) {
-  int32_t x1, y1, x2, y2;
-  WorldToScreenLong(a.x, a.y, x1, y1);
-  WorldToScreenLong(b.x, b.y, x2, y2);
-  auto clip = [](int32_t v) { return int(std::clamp<int32_t>(v, -30000, 30000)); };
-  if (CursorShown) EraseMouseCursor();
-  SetDrawColorAndMode(7, 12);
-  DrawFrameRect(clip(x1), clip(y1), clip(x2), clip(y2));
-  SetRopCopy();
-}
 
 // The prompt line loop shared by the point prompts; key codes 59, 61 and 62
 // end it too when separators is set.
@@ -118,6 +107,17 @@ void RunPromptLoop(std::string& text, bool watchMenu, bool separators, bool& lef
 }
 
 }  // namespace
+
+void XorWorldRectangle(const TPointRecord& a, const TPointRecord& b) {
+  int32_t x1, y1, x2, y2;
+  WorldToScreenLong(a.x, a.y, x1, y1);
+  WorldToScreenLong(b.x, b.y, x2, y2);
+  auto clip = [](int32_t v) { return int(std::clamp<int32_t>(v, -30000, 30000)); };
+  if (CursorShown) EraseMouseCursor();
+  SetDrawColorAndMode(7, 12);
+  DrawFrameRect(clip(x1), clip(y1), clip(x2), clip(y2));
+  SetRopCopy();
+}
 
 float CoordinateListValue(const TCoordinateList& list, int i) {
   if (i < 1 || i > 6) return 0.0f;

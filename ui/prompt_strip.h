@@ -31,6 +31,10 @@ void RestoreGraphicArea();
 void ShowTopBarIconText(const std::string& picture, const std::string& text);
 void ShowTopBarText(const std::string& text);
 
+// The world rectangle between two corners in the view, drawn in XOR (a
+// second call with the same corners removes it).
+void XorWorldRectangle(const TPointRecord& a, const TPointRecord& b);
+
 // --- the prompt line --------------------------------------------------------------------
 // Opens the strip, writes the prompt and resets the prompt line state.
 void ShowInputPrompt(const std::string& prompt);

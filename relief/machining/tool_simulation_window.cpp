@@ -21,6 +21,7 @@
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 
@@ -160,6 +161,60 @@ void SimulateAtCell(const TSimLayout& l, const TReliefGrid& relief, int row, int
   if (CloseProgressBox()) RedrawCoordinateReadout();
 }
 
+// The marker of the piece a click would examine: the window's extent in the
+// main view, in XOR, kept while the cell under the mouse and the button
+// state stay.
+struct TSimMarker {
+  bool shown = false;
+  int firstRow = 0, firstCol = 0, rows = 0, cols = 0;
+  uint8_t state = 0;
+};
+
+void ToggleSimMarker(const TReliefHeader& h, const TSimMarker& m) {
+  TPointRecord a{}, b{};
+  a.x = h.originX + float(m.firstCol) * h.stepX;
+  a.y = h.originY + float(int(h.rows) - m.firstRow - m.rows) * h.stepY;
+  b.x = a.x + float(m.cols) * h.stepX;
+  b.y = a.y + float(m.rows) * h.stepY;
+  XorWorldRectangle(a, b);
+}
+
+void HideSimMarker(const TReliefHeader& h, TSimMarker& m) {
+  if (m.shown) ToggleSimMarker(h, m);
+  m.shown = false;
+}
+
+// The cell under the mouse (row and column -1 off the relief or over the
+// frame).
+void SimCellUnderMouse(const TSimLayout& l, const TReliefHeader& h, int32_t& row, int32_t& column) {
+  row = column = -1;
+  if (MouseX >= l.frame.left) return;
+  MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
+  if (row < 0 || column < 0) row = column = -1;
+}
+
+// The marker follows the cell under the mouse: redrawn when the window's
+// place or the button state changes, removed off the relief.
+void TrackSimMarker(const TSimLayout& l, const TReliefHeader& h, uint8_t state, TSimMarker& m) {
+  int32_t row = -1, column = -1;
+  SimCellUnderMouse(l, h, row, column);
+  if (row < 0) {
+    HideSimMarker(h, m);
+    return;
+  }
+  TSimMarker next;
+  next.rows = l.height;
+  next.cols = l.width;
+  PlaceSimulationWindow(row, column, int(h.rows), int(h.cellsPerRow), next.rows, next.cols, next.firstRow,
+                        next.firstCol);
+  next.state = state;
+  next.shown = true;
+  if (m.shown && next.firstRow == m.firstRow && next.firstCol == m.firstCol && next.state == m.state) return;
+  HideSimMarker(h, m);
+  ToggleSimMarker(h, next);
+  m = next;
+}
+
 }  // namespace
 
 void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& toolRecord, float percent) {
@@ -177,20 +232,26 @@ void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& t
   DrawSimulationFrame(l);
   ShowPromptLine(1, GetMessageLine(kSimMsgPrompt), kSimPromptBackground, kSimPromptText);
   WaitForMouseRelease();
+  const TReliefHeader& h = relief.header;
+  TSimMarker marker;
   for (;;) {
     ButtonResult = 0;
     PollGraphicCursor();
     const uint8_t state = CloseRequested ? kSimRightButton : (ButtonResult != 0 ? ButtonResult : MouseButtonState);
     if (state & kSimRightButton) break;
+    TrackSimMarker(l, h, state, marker);
     if (state == kSimLeftButton && MouseX < l.frame.left) {
       int32_t column = -1, row = -1;
-      const TReliefHeader& h = relief.header;
-      MapCursorToReliefCell(h.rows, h.cellsPerRow, column, h.originX, h.originY, h.stepX, h.stepY, row);
+      SimCellUnderMouse(l, h, row, column);
+      // The computation's progress box may cover the marker: it goes first
+      // and comes back with the next move.
+      HideSimMarker(h, marker);
       if (column >= 0 && row >= 0) SimulateAtCell(l, relief, row, column, tool, s);
       WaitForMouseRelease();
     }
     WaitForWindowMessage();
   }
+  HideSimMarker(h, marker);
   WaitForMouseRelease();
   ClosePopupFrame(l.frame);
   ShowPromptLine(0, "", kSimPromptBackground, kSimPromptText);  // clears the prompt area

@@ -36,6 +36,9 @@ std::string OnPoint(double x, double y) {
   return Click(int(40.5 + x * 8.0733), int(762.5 - y * 8.0733));
 }
 
+// The mouse over X 20.4, Y 25 of the relief view.
+const std::string kMarkerAt = std::to_string(int(40.5 + 20.4 * 8.0733)) + " " + std::to_string(int(762.5 - 25 * 8.0733));
+
 fs::path Checker() { return fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_closing.py"; }
 
 class ReliefClosingRun : public ::testing::Test {
@@ -121,8 +124,9 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
   b.slots[kRoughingSlot].stepPercent = 0;
   PutParamBytes(home_.Path(), kLayerMillingBlock, 0, std::string(reinterpret_cast<const char*>(&b), sizeof b));
   constexpr int kPage47 = 2, kToolWindow = 17;
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kToolWindow);
-  s += Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300) + Shot(home_, "simulation_open.png");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(home_, "before.png");
+  s += SideItem(kToolWindow) + Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300);
+  s += Shot(home_, "simulation_open.png") + "move " + kMarkerAt + "\n" + Pause(300) + Shot(home_, "marker.png");
   s += OnPoint(20.4, 25) + Pause(300) + Shot(home_, "simulation.png");
   s += "click 300 400 right\n" + Pause(300) + Shot(home_, "simulation_closed.png") + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
@@ -156,6 +160,29 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
     else EXPECT_EQ(shown.At(x, 720), plate) << "x " << x;
   }
   EXPECT_TRUE(grooveLeft);
+  // The mouse over the relief shows the piece a click examines: 248 x 147
+  // cells of 0.25 mm, the window held inside the relief, so from X 0 to 62
+  // (screen x 40..541) at the left edge; nothing right of it. The marker
+  // goes with the window: the view is as before it opened.
+  const TPicture marker = ReadPng(home_.Path() / "marker.png");
+  const TPicture before = ReadPng(home_.Path() / "before.png");
+  const TPicture closed = ReadPng(home_.Path() / "simulation_closed.png");
+  ASSERT_EQ(marker.width, 1024) << marker.error;
+  ASSERT_EQ(before.width, 1024) << before.error;
+  ASSERT_EQ(closed.width, 1024) << closed.error;
+  const auto changedInColumn = [&](int x) {
+    int n = 0;
+    for (int y = 420; y < 600; ++y) n += marker.At(x, y) != open.At(x, y);
+    return n;
+  };
+  int edge = 0;
+  for (int x = 538; x <= 544; ++x) edge = std::max(edge, changedInColumn(x));
+  EXPECT_GT(edge, 150) << "the marker's right edge";
+  for (int x = 550; x < 590; ++x) EXPECT_EQ(changedInColumn(x), 0) << "x " << x;
+  int left = 0;
+  for (int y = 68; y < 765; ++y)
+    for (int x = 38; x < 590; ++x) left += closed.At(x, y) != before.At(x, y);
+  EXPECT_EQ(left, 0) << "pixels of the view changed after the window closed";
   // The relief itself is not touched.
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
