@@ -18,7 +18,9 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/tool_simulation.h"
-#include "ui/input_form.h"
+#include "paths/tool_table.h"
+#include "ui/common_dialogs.h"
+#include "ui/cell_fields.h"
 #include "ui/panels.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
@@ -35,7 +37,6 @@ constexpr int16_t kSimMsgPanelTitles[4] = {2812, 2813, 2814, 2815};
 constexpr int16_t kSimMsgPrompt = 2816;
 constexpr int16_t kSimPromptBackground = 261, kSimPromptText = 274;
 constexpr uint8_t kSimToolChecks = 18;
-constexpr uint8_t kSimFormCancelled = 3;
 constexpr int16_t kSimMostToolNumber = 199;
 constexpr uint8_t kSimRightButton = 4;
 constexpr uint8_t kSimLeftButton = 2;
@@ -215,6 +216,165 @@ void TrackSimMarker(const TSimLayout& l, const TReliefHeader& h, uint8_t state, 
   m = next;
 }
 
+// --- the settings dialog ---------------------------------------------------------------------
+
+// A frame over the drawing area's upper left part: the tool number and the
+// stepover percent in cell fields, the stepover in mm below them, the tool's
+// picture at the right (a click on it opens the tool list).
+constexpr int kSimDlgLeft = 40, kSimDlgTop = 80, kSimDlgRight = 440, kSimDlgBottom = 256;
+constexpr int kSimDlgCaptionColumn = 6, kSimDlgValueColumn = 25, kSimDlgFirstRow = 8, kSimDlgMmRow = 11;
+constexpr int kSimPictureX1 = 288, kSimPictureY1 = 112, kSimPictureX2 = 432, kSimPictureY2 = 248;
+constexpr int16_t kSimDlgText = 274, kSimDlgField = 260;
+constexpr uint8_t kSimFormConfirmed = 8;
+enum TSimDlgElement { kSimFieldTool = 1, kSimFieldPercent, kSimElementCancel, kSimElementOk, kSimElementToolList };
+
+struct TSimDialog {
+  TPopupFrame frame{};
+  TBox cancel{}, ok{};
+  int16_t tool = 0;
+  float percent = 0;
+  float stepY = 0;  // the relief's Y step, which limits the stepover
+  TToolRecord record{};
+};
+
+void DrawSimToolPicture(TSimDialog& d) {
+  if (CursorShown) EraseMouseCursor();
+  if (d.tool < 0 || d.tool > kSimMostToolNumber) {
+    DrawGreyEtchedBox(kSimPictureX1, kSimPictureY1, kSimPictureX2, kSimPictureY2);
+  } else {
+    ReadToolRecord(d.record, d.tool);
+    DrawToolPicture(kSimPictureX1, kSimPictureY1, kSimPictureX2, kSimPictureY2, 0, d.record);
+  }
+  SetRopCopy();
+}
+
+void DrawSimDialogValues(const TSimDialog& d) {
+  if (CursorShown) EraseMouseCursor();
+  const int row1 = kSimDlgFirstRow, row2 = kSimDlgFirstRow + 1;
+  WriteCellText(kSimDlgCaptionColumn, row1, GetMessageText(kSimMsgToolNumber, -18), false, kSimDlgText, kSimDlgText);
+  DrawCellButton(kSimDlgValueColumn, row1, FormatCellNumber(d.tool), false, kSimDlgText, kSimDlgField);
+  WriteCellText(kSimDlgCaptionColumn, row2, GetMessageText(kSimMsgPercent, -18), false, kSimDlgText, kSimDlgText);
+  DrawCellButton(kSimDlgValueColumn, row2, FormatRealText(8, 3, d.percent), false, kSimDlgText, kSimDlgField);
+  float shown = d.percent;
+  const float s = StepoverFromPercent(d.record.tipRadius, d.record.ballRadius, d.stepY, shown);
+  WriteCellText(kSimDlgCaptionColumn, kSimDlgMmRow, GetMessageText(kSimMsgStepoverMm, -18) + FormatRealText(8, 3, s),
+                false, kSimDlgText, kSimDlgText);
+  SetRopCopy();
+}
+
+void DrawSimDialog(TSimDialog& d) {
+  if (CursorShown) EraseMouseCursor();
+  DrawGreyDialogPanel(kSimDlgLeft, kSimDlgTop, kSimDlgRight, GetMessageLine(kSimMsgTitle), kSimDlgBottom);
+  PlaceOkButton(kSimDlgRight - 48, kSimDlgTop + 4, d.ok);
+  PlaceCancelButton(kSimDlgRight - 26, kSimDlgTop + 4, d.cancel);
+  DrawSimToolPicture(d);
+  DrawSimDialogValues(d);
+}
+
+// A left click: the button, the picture or the field under the mouse.
+void PickSimDialogElement(const TSimDialog& d, int& element) {
+  WaitForMouseRelease();
+  if (IsMouseInBox(d.cancel)) element = kSimElementCancel;
+  else if (IsMouseInBox(d.ok)) element = kSimElementOk;
+  else if (IsMouseInRect(kSimPictureX1, kSimPictureY1, kSimPictureX2, kSimPictureY2)) element = kSimElementToolList;
+  else if (IsMouseInRect(kSimDlgLeft, kSimDlgTop, kSimPictureX1 - 1, kSimDlgBottom)) {
+    const int row = MouseY / 16 - kSimDlgFirstRow + 1;
+    if (row == kSimFieldTool || row == kSimFieldPercent) element = row;
+  }
+}
+
+void ChooseSimTool(TSimDialog& d) {
+  int16_t chosen = std::clamp<int16_t>(d.tool, 0, kSimMostToolNumber);
+  RunToolSelectionDialog(chosen, kSimMostToolNumber, 2);
+  d.tool = chosen;
+  DrawSimToolPicture(d);
+  DrawSimDialogValues(d);
+}
+
+// The fields until cancel (3) or confirm (8): Enter and Down go to the next
+// field, Up to the previous one; PgDn and PgUp step the tool number, a middle
+// click on it opens the tool list; the right button cancels.
+uint8_t RunToolSimulationDialog(TSimDialog& d) {
+  int element = kSimFieldTool;
+  uint8_t exitCode = 0;
+  while (exitCode != 3 && exitCode != kSimFormConfirmed) {
+    switch (element) {
+      case kSimElementCancel: exitCode = 3; continue;
+      case kSimElementOk: exitCode = kSimFormConfirmed; continue;
+      case kSimElementToolList:
+        ChooseSimTool(d);
+        element = kSimFieldTool;
+        exitCode = 0;
+        continue;
+      case kSimFieldTool: {
+        const int16_t before = d.tool;
+        EditIntegerField(d.tool, kSimMostToolNumber, 0, 8, kSimDlgValueColumn, kSimDlgFirstRow, exitCode);
+        StepFieldNumber(d.tool, exitCode, 0, kSimMostToolNumber);
+        if (exitCode == 9) {
+          ChooseSimTool(d);
+          exitCode = 0;
+        } else if (d.tool != before) {
+          DrawSimToolPicture(d);
+        }
+        DrawSimDialogValues(d);
+        break;
+      }
+      default:
+        EditRealFieldThreeDecimals(d.percent, kSimDlgValueColumn, kSimDlgFirstRow + 1, 100.0f, 0.0f, exitCode);
+        DrawSimDialogValues(d);
+        break;
+    }
+    if (exitCode == 3 || exitCode == kSimFormConfirmed) break;
+    int16_t mx = 0, my = 0;
+    PollMousePosition(mx, my);
+    if (MouseButtonState & 2) {
+      PickSimDialogElement(d, element);
+      exitCode = 0;
+      continue;
+    }
+    if (exitCode == 2 || exitCode == 5) element = kSimFieldPercent;
+    else if (exitCode == 4) element = kSimFieldTool;
+    if ((MouseButtonState & 4) || CloseRequested) {
+      WaitForMouseRelease();
+      exitCode = 3;
+    }
+  }
+  return exitCode;
+}
+
+// The settings: the tool and percent of block 25's first slot asked; on a
+// confirmed dialog whose tool passes the checks they go back into the block.
+// False when cancelled.
+bool AskToolSimulationSettings(float stepY, TToolRecord& tool, float& percent) {
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  TLayerMillingSlot& slot = b.slots[kRoughingSlot];
+  TSimDialog d;
+  d.tool = int16_t(std::clamp<int>(slot.tool, 0, kSimMostToolNumber));
+  d.percent = float(std::clamp<int>(slot.stepPercent, 0, 100));
+  d.stepY = stepY;
+  if (CursorShown) EraseMouseCursor();
+  d.frame.left = kSimDlgLeft;
+  d.frame.top = kSimDlgTop;
+  d.frame.right = kSimDlgRight;
+  d.frame.bottom = kSimDlgBottom;
+  d.frame.lines = int16_t((kSimDlgBottom - kSimDlgTop) / 16 + 1);
+  OpenPopupFrame(d.frame);
+  DrawSimDialog(d);
+  ShowArrowCursor();
+  const uint8_t result = RunToolSimulationDialog(d);
+  ClosePopupFrame(d.frame);
+  WaitForMouseRelease();
+  if (result != kSimFormConfirmed) return false;
+  ReadToolRecord(tool, d.tool);
+  if (!ConfirmToolValues(tool, kSimToolChecks)) return false;
+  percent = std::clamp(d.percent, 0.0f, 100.0f);
+  slot.tool = d.tool;
+  slot.stepPercent = int16_t(std::lround(percent));
+  WriteLayerMillingBlock(b);
+  return true;
+}
+
 }  // namespace
 
 void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& toolRecord, float percent) {
@@ -264,43 +424,20 @@ void RunToolSimulationCommand() {
     ShowMessageNumber(kMsgNoData);
     return;
   }
-  TLayerMillingBlock b;
-  ReadLayerMillingBlock(b);
-  TLayerMillingSlot& slot = b.slots[kRoughingSlot];
-  TInputField f[kInputFieldEntries];
-  f[0].caption = GetMessageLine(kSimMsgToolNumber);
-  f[0].kind = 'W';
-  f[0].value = float(std::clamp<int>(slot.tool, 0, kSimMostToolNumber));
-  f[0].width = 5;
-  f[0].lowerLimit = 0;
-  f[0].upperLimit = kSimMostToolNumber;
-  f[0].toolField = 1;
-  f[1].caption = GetMessageLine(kSimMsgPercent);
-  f[1].kind = 'S';
-  f[1].value = float(std::clamp<int>(slot.stepPercent, 0, 100));
-  f[1].width = 8;
-  f[1].decimals = 3;
-  f[1].lowerLimit = 0;
-  f[1].upperLimit = 100;
-  if (RunInputForm(GetMessageLine(kSimMsgTitle), f, 2) == kSimFormCancelled) return;
-  const int number = std::clamp(int(f[0].value), 0, int(kSimMostToolNumber));
-  TToolRecord tool;
-  ReadToolRecord(tool, number);
-  if (!ConfirmToolValues(tool, kSimToolChecks)) return;
-  float percent = std::clamp(f[1].value, 0.0f, 100.0f);
-  slot.tool = int16_t(number);
-  slot.stepPercent = int16_t(std::lround(percent));
-  WriteLayerMillingBlock(b);
   TReliefHeader h{};
   QuietFileError = 0;
   ReadReliefFileHeader(name, h);
   const bool headerRead = QuietFileError == 0;
   QuietFileError = 0;
+  TToolRecord tool;
+  float percent = 0;
+  if (!AskToolSimulationSettings(headerRead ? h.stepY : 0.0f, tool, percent)) return;
   if (headerRead) {
-    const float s = StepoverFromPercent(tool.tipRadius, tool.ballRadius, h.stepY, percent);
+    float shown = percent;
+    const float s = StepoverFromPercent(tool.tipRadius, tool.ballRadius, h.stepY, shown);
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", double(s));
     ShowPromptLine(0, GetMessageLine(kSimMsgStepoverMm) + text, kSimPromptBackground, kSimPromptText);
   }
-  RunToolSimulationWindow(name, tool, std::clamp(f[1].value, 0.0f, 100.0f));
+  RunToolSimulationWindow(name, tool, percent);
 }

@@ -187,6 +187,48 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
 }
 
+// The settings dialog: Down to the stepover field, 50 typed, F1 confirms:
+// block 25 keeps tool 0 at 50 % and the window opens. Esc instead leaves
+// the block as it was and opens no window.
+TEST_F(ReliefClosingRun, TheSettingsDialogStoresWhatItConfirms) {
+  TToolRecord ball;
+  SetToolRecordDefaults(ball, 1);
+  ball.ballRadius = 0.5f;
+  ball.shankRadius = 0.5f;
+  ball.plungeDepth = 5;
+  ball.changeStation = 1;
+  PutParamBytes(home_.Path(), kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  b.slots[kRoughingSlot].tool = 0;
+  b.slots[kRoughingSlot].stepPercent = 10;
+  const std::string block(reinterpret_cast<const char*>(&b), sizeof b);
+  constexpr int kPage47 = 2, kToolWindow = 17;
+  const struct {
+    const char* keys;
+    int16_t percent;
+    bool opened;
+  } cases[] = {{"key Down\nwait 1\ntext 50\nkey F1\n", 50, true}, {"key Esc\n", 10, false}};
+  for (const auto& c : cases) {
+    PutParamBytes(home_.Path(), kLayerMillingBlock, 0, block);
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kToolWindow);
+    s += std::string(c.keys) + Pause(300) + Shot(home_, "after_dialog.png") + "click 300 400 right\n" + Pause(300);
+    s += "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+    EXPECT_EQ(b.slots[kRoughingSlot].tool, 0) << c.keys;
+    EXPECT_EQ(b.slots[kRoughingSlot].stepPercent, c.percent) << c.keys;
+    // The window's frame stands over the drawing area's right part: its
+    // panels are white.
+    const TPicture shot = ReadPng(home_.Path() / "after_dialog.png");
+    ASSERT_EQ(shot.width, 1024) << shot.error;
+    EXPECT_EQ(shot.At(700, 180) == shot.At(800, 675) && (shot.At(700, 180) & 0xFFFFFF) == 0xFFFFFF, c.opened)
+        << c.keys;
+  }
+}
+
 }  // namespace
 
 }  // namespace relief_closing_run_test
