@@ -15,6 +15,7 @@
 #include "commands/settings_window.h"
 #include "commands/state_icons.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -318,7 +319,71 @@ void SourceExtent(const TProjectionParams& p, TExtentsPair& e) {
   else GetVectorFileExtentOwnBuffer(kProjectionSourceName, true, e);
 }
 
+// The top bar's readout of a shift line: the mouse position (line 1) or its
+// distance from the drawing's lower left corner (lines 2-4).
+void ShowSourceShiftReadout(int line, const TExtentsPair& e) {
+  const float mx = CursorPoint.x, my = CursorPoint.y;
+  const float dx = mx - e.minCorner.x, dy = my - e.minCorner.y;
+  std::string text;
+  if (line == 1) text = "x=" + FormatRealText(8, 3, mx) + " y=" + FormatRealText(8, 3, my);
+  else if (line == 2) text = "dx=" + FormatRealText(8, 3, dx) + " dy=" + FormatRealText(8, 3, dy);
+  else if (line == 3) text = "dx=" + FormatRealText(8, 3, dx);
+  else text = "dy=" + FormatRealText(8, 3, dy);
+  ShowTopBarText(text);
+}
+
+void DrawWorldFlag(double x, double y, int colour) {
+  int32_t sx = 0, sy = 0;
+  WorldToScreenLong(float(x), float(y), sx, sy);
+  DrawFlagMarker(int(std::clamp<int32_t>(sx, -30000, 30000)), int(std::clamp<int32_t>(sy, -30000, 30000)), colour);
+}
+
 }  // namespace
+
+// Lines 1-4 of the vector position: the relief centre and the drawing's
+// lower left corner marked, the prompt edited while the top bar follows
+// the mouse. Enter or a left click takes the typed numbers (two for lines 1
+// and 2, one for 3 and 4), or without them the mouse position; any other
+// end gives no shift (false).
+bool PromptSourceShift(int line, const TExtentsPair& e, double cx, double cy, double& dx, double& dy) {
+  constexpr int16_t kPrompts[4] = {32, 79, 80, 81};
+  constexpr int kCentreColour = 14, kCornerColour = 12;
+  dx = dy = 0;
+  ShowInputPrompt(GetMessageLine(kPrompts[line - 1]));
+  if (CursorShown) EraseMouseCursor();
+  DrawWorldFlag(cx, cy, kCentreColour);
+  DrawWorldFlag(e.minCorner.x, e.minCorner.y, kCornerColour);
+  std::string text;
+  int16_t seenX = -1, seenY = -1;
+  do {
+    ButtonResult = 0;
+    EditPromptLine(text);
+    if (MouseX != seenX || MouseY != seenY) {
+      seenX = MouseX;
+      seenY = MouseY;
+      ShowSourceShiftReadout(line, e);
+    }
+  } while (ButtonResult == 0 && !CloseRequested);
+  if (ButtonResult != 2 || CloseRequested) return false;
+  const int wanted = line <= 2 ? 2 : 1;
+  double x = double(CursorPoint.x) - e.minCorner.x, y = double(CursorPoint.y) - e.minCorner.y;
+  if (text.find_first_not_of(' ') != std::string::npos) {
+    TCoordinateList list{};
+    int count = 0;
+    ParseCoordinateList(text, list, wanted, count);
+    if (count != wanted) return false;
+    x = CoordinateListValue(list, 1);
+    y = wanted == 2 ? CoordinateListValue(list, 2) : x;
+    if (line == 1) {
+      x -= e.minCorner.x;
+      y -= e.minCorner.y;
+    }
+  }
+  if (line != 4) dx = x;
+  if (line != 3) dy = y;
+  return true;
+}
+
 
 void CentringShift(int line, const TExtentsPair& e, double cx, double cy, double& dx, double& dy) {
   dx = dy = 0;
@@ -366,28 +431,13 @@ void ShiftProjectionSource(TProjectionParams& p) {
     case 6:
       CentringShift(line, e, cx, cy, dx, dy);
       break;
-    case 1: {
-      TPointRecord point{};
-      PromptPoint(GetMessageText(kMsgShiftFirst, -39), point);
-      if (point.type == 0) break;
-      dx = double(point.x) - e.minCorner.x;
-      dy = double(point.y) - e.minCorner.y;
+    default:
+      if (!PromptSourceShift(line, e, cx, cy, dx, dy)) dx = dy = 0;
+      // The two markers go with a redraw, shifted or not.
+      ClearDrawingArea();
+      RedrawFileView(kProjectionSourceName, ViewKind);
+      DrawProjectionSource(p.ProjectionMode);
       break;
-    }
-    case 2: {
-      TPointRecord point{};
-      PromptPoint(GetMessageText(kMsgShiftFirst + 1, -39), point);
-      if (point.type == 0) break;
-      dx = point.x;
-      dy = point.y;
-      break;
-    }
-    default: {
-      float value = 0;
-      if (!PromptRealValue(GetMessageText(int16_t(kMsgShiftFirst + line - 1), -39), value, 3, 9999, -9999)) break;
-      (line == 3 ? dx : dy) = value;
-      break;
-    }
   }
   if (ShiftProjectionFiles(p, dx, dy)) {
     ClearDrawingArea();

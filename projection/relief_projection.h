@@ -89,6 +89,9 @@ void CentringShift(int line, const TExtentsPair& extent, double cx, double cy, d
 // Shifts the source ('H' "VekAR2.TMP", 'W' the 16 tool layers) unless both
 // |dx| and |dy| are below 0.001 mm; true when shifted.
 bool ShiftProjectionFiles(const TProjectionParams& params, double dx, double dy);
+// Lines 1-4 of the vector position: the shift asked on the prompt line with
+// the mouse; false when the prompt ended without one.
+bool PromptSourceShift(int line, const TExtentsPair& extent, double cx, double cy, double& dx, double& dy);
 // The loop of side menu 43; params go back to block 5 when it ends.
 void RunReliefProjectionLoop(TProjectionParams& params);
 // The main screen's projection menu (8795).

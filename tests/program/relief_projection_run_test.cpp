@@ -190,6 +190,49 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   EXPECT_GE(cuts, 10) << read.out;
 }
 
+// "Vekt.Position" on side menu 43, its popup at the clicked line: line 1
+// with typed 20 10 puts the drawing's lower left corner there, line 2 moves
+// it by typed 5 3, line 3 by typed 2 in x, and line 4 left with Esc moves
+// nothing: the line (5 5 to 15 5) ends at 27 13 to 37 13. The prompt shows
+// the two markers, which go with the prompt.
+constexpr int kShiftOnPage43 = 9;
+std::string ShiftLine(int k) { return Click(940, 76 + 17 * kShiftOnPage43 + 37 + 21 * (k - 1)) + Pause(300); }
+
+TEST_F(ReliefProjectionRun, VectorPositionMovesTheDrawingByTypedValues) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
+  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "shift_before.png");
+  s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(1) + Shot(home_, "shift_prompt.png") + Typed("20 10");
+  s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(2) + Typed("5 3");
+  s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(3) + Typed("2");
+  s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(4) + Key("Esc") + Shot(home_, "shift_after.png");
+  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  const std::vector<TRec> moved = ReadRecordsWithNumpy(home / "VekAR2.TMP");
+  ASSERT_EQ(moved.size(), 2u) << transcript;
+  EXPECT_NEAR(moved[0].x, 27, 1e-4);
+  EXPECT_NEAR(moved[0].y, 13, 1e-4);
+  EXPECT_NEAR(moved[1].x, 37, 1e-4);
+  EXPECT_NEAR(moved[1].y, 13, 1e-4);
+  // The markers of the prompt (the relief centre's flag in colour 14) are
+  // gone after Esc: the drawing area as after the moves, not as during the prompt.
+  const TPicture prompt = ReadPng(home / "shift_prompt.png");
+  const TPicture after = ReadPng(home / "shift_after.png");
+  ASSERT_EQ(prompt.width, 1024) << prompt.error;
+  ASSERT_EQ(after.width, 1024) << after.error;
+  int differing = 0;
+  for (int y = 80; y < 760; ++y)
+    for (int x = 40; x < 850; ++x) differing += prompt.At(x, y) != after.At(x, y);
+  EXPECT_GT(differing, 0) << "the drawing moved and the markers went";
+}
+
 // "Polyring" (the chooser's sixth line): the torus dialog writes the
 // profile from block 5's torus values, "Projizieren" drapes the line; numpy
 // computes every depth from the ball-offset profile the pass used.
