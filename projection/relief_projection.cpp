@@ -38,6 +38,7 @@
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_picture_import.h"
@@ -453,6 +454,9 @@ namespace {
 
 void RunReliefViewCommand(const TProjectionParams& p, uint16_t code) {
   const uint8_t mode = p.ProjectionMode == kSourceToolLayers ? kReliefLoopToolLayerView : kReliefLoopDrawingView;
+  // The view shows the relief and the projection source, not the relief
+  // module's overlays.
+  const TReliefOverlayState overlays = ClearReliefOverlays();
   switch (code) {
     case 1102:
       RedrawFileView(kProjectionSourceName, mode);
@@ -470,9 +474,10 @@ void RunReliefViewCommand(const TProjectionParams& p, uint16_t code) {
       ZoomToAll(kProjectionSourceName, mode);
       break;
     default:
-      return;
+      break;
   }
-  DrawProjectionSource(p.ProjectionMode);
+  RestoreReliefOverlays(overlays);
+  if (code == 1102 || code == 1105 || code == 1106 || code == 1107 || code == 1111) DrawProjectionSource(p.ProjectionMode);
 }
 
 void RunReliefLoopCommand(TProjectionParams& p, uint16_t code) {

@@ -29,6 +29,17 @@
 uint8_t ReliefOverlayFlag = 0;
 uint8_t ReliefOverlay2Flag = 0;
 
+TReliefOverlayState ClearReliefOverlays() {
+  const TReliefOverlayState s{ReliefOverlayFlag, ReliefOverlay2Flag};
+  ReliefOverlayFlag = ReliefOverlay2Flag = 0;
+  return s;
+}
+
+void RestoreReliefOverlays(const TReliefOverlayState& s) {
+  ReliefOverlayFlag = s.first;
+  ReliefOverlay2Flag = s.second;
+}
+
 namespace {
 
 constexpr const char* kOverlayFileName = "VekArZw.TMP";

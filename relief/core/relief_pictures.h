@@ -33,6 +33,14 @@ constexpr uint16_t kMaxShade = 22627;  // round(sqrt(2) x 16000)
 extern uint8_t ReliefOverlayFlag;
 extern uint8_t ReliefOverlay2Flag;
 
+// The two overlay switches (parked drawing, selection) turned off for a
+// view of the relief alone, and put back afterwards.
+struct TReliefOverlayState {
+  uint8_t first = 0, second = 0;
+};
+TReliefOverlayState ClearReliefOverlays();
+void RestoreReliefOverlays(const TReliefOverlayState& s);
+
 struct TVisibleReliefWindow {
   int32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
 };

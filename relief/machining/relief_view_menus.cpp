@@ -68,19 +68,6 @@ std::string MenuLine(int16_t number, int16_t value) { return GetMessageLine(numb
 
 // --- shared steps ----------------------------------------------------------------------------------
 
-struct TViewOverlayState {
-  uint8_t first = 0, second = 0;
-};
-TViewOverlayState ClearViewOverlays() {
-  TViewOverlayState s{ReliefOverlayFlag, ReliefOverlay2Flag};
-  ReliefOverlayFlag = ReliefOverlay2Flag = 0;
-  return s;
-}
-void RestoreViewOverlays(const TViewOverlayState& s) {
-  ReliefOverlayFlag = s.first;
-  ReliefOverlay2Flag = s.second;
-}
-
 uint8_t SetViewPainterByte(uint8_t value) {
   uint8_t block[kReliefDisplayBlockSize] = {};
   GetParamBlock(kReliefDisplayBlock, block, kReliefDisplayBlockSize);
@@ -171,7 +158,7 @@ void RunRenderMenu() {
   TRenderState s;
   LoadRenderSettings(s);
   MoveRelief16ToBackup();
-  const TViewOverlayState overlays = ClearViewOverlays();
+  const TReliefOverlayState overlays = ClearReliefOverlays();
   s.renderAgain = true;
   ErrorCode = 0;
   const TMenuPlace place = MenuPlaceAtMouse();
@@ -236,7 +223,7 @@ void RunRenderMenu() {
     }
     if (leave) break;
   }
-  RestoreViewOverlays(overlays);
+  RestoreReliefOverlays(overlays);
   RestoreReliefFromBackup();
   StoreRenderOptions(s);
   SetViewPainterByte(painter);
@@ -394,12 +381,12 @@ void RunVolumeViewCommand() {
   PutProjectionParams(p);
   const TKeptRelief kept = KeepReliefAside();
   if (ok) {
-    const TViewOverlayState overlays = ClearViewOverlays();
+    const TReliefOverlayState overlays = ClearReliefOverlays();
     ApplyReliefPalette(kMenuVolumePalette);
     bool stopped = false;
     RunMillingSimulation(pathFile, p.SimulationLimits, p.SimulationResolution, stopped);
     if (!stopped && IsReliefFileNonEmpty(CurrentReliefName)) RunReliefViewMenu(place);
-    RestoreViewOverlays(overlays);
+    RestoreReliefOverlays(overlays);
   }
   RestoreReliefFromBackup();
   PutKeptReliefBack(kept);
@@ -414,7 +401,7 @@ void RunVolumeRenderCommand() {
   TRenderState s;
   SetSimulationRenderDefaults(p, s);
   PutProjectionParams(p);
-  const TViewOverlayState overlays = ClearViewOverlays();
+  const TReliefOverlayState overlays = ClearReliefOverlays();
   ApplyReliefPalette(kMenuVolumePalette);
   const TKeptRelief kept = KeepReliefAside();
   bool stopped = false;
@@ -430,7 +417,7 @@ void RunVolumeRenderCommand() {
       SetViewPainterByte(painter);
     }
   }
-  RestoreViewOverlays(overlays);
+  RestoreReliefOverlays(overlays);
   RestoreReliefFromBackup();
   PutKeptReliefBack(kept);
   RedrawCurrentView(kMenuVolumeRedrawKind);
@@ -446,7 +433,7 @@ void RunPathFileVolumePreview(const std::string& pathFile, bool render) {
   SetSimulationRenderDefaults(p, s);
   p.RenderSmoothing = 3;
   p.RenderHeightFactor = 4;
-  const TViewOverlayState overlays = ClearViewOverlays();
+  const TReliefOverlayState overlays = ClearReliefOverlays();
   const TKeptRelief kept = KeepReliefAside();
   TVectorRecord low{}, high{};
   TToolRecord empty{};
@@ -463,7 +450,7 @@ void RunPathFileVolumePreview(const std::string& pathFile, bool render) {
   }
   PutProjectionParams(p);
   PutKeptReliefBack(kept);
-  RestoreViewOverlays(overlays);
+  RestoreReliefOverlays(overlays);
   RestoreReliefFromBackup();
 }
 
