@@ -75,6 +75,10 @@ TUnrollTable BuildUnrollingTable(const TReliefGrid& g, double cx, double cy, dou
   const double reach = std::min(p, q);
   TUnrollTable t;
   t.step = d0;
+  t.c = c;
+  t.s = s;
+  t.cx = cx;
+  t.cy = cy;
   const double steps = std::round(reach / d0);
   t.n = int32_t(std::clamp(std::isfinite(steps) ? steps : 1.0, 1.0, double(kUnrollTableSteps)));
   if (steps > kUnrollTableSteps) t.step = reach / kUnrollTableSteps;
@@ -92,6 +96,17 @@ TUnrollTable BuildUnrollingTable(const TReliefGrid& g, double cx, double cy, dou
     t.ratio[size_t(i)] = arc > 0 ? along / arc : 1.0;
   }
   return t;
+}
+
+void DrawUnrollingSamples(const TUnrollTable& t) {
+  constexpr uint8_t kSampleGrey = 14;
+  if (CursorShown) EraseMouseCursor();
+  for (int32_t i = 1; i <= t.n; ++i) {
+    const double along = i * t.step;
+    int32_t sx = 0, sy = 0;
+    WorldToScreenLong(float(t.cx + along * t.c), float(t.cy + along * t.s), sx, sy);
+    if (InsideGraphicWindow(sx, sy)) DrawGrayPixel(int(sx), int(sy), kSampleGrey);
+  }
 }
 
 double MapUnrolledX(const TUnrollTable& forward, const TUnrollTable& backward, double cx, double x) {
@@ -261,6 +276,15 @@ TUnrollGrid BuildUnrollingGrid(const TReliefGrid& g, double cx, double cy, doubl
     }
   }
   return grid;
+}
+
+void DrawUnrollingGridPoints(const TUnrollGrid& grid) {
+  constexpr int kDotMarker = 11, kDotColour = 14;
+  if (CursorShown) EraseMouseCursor();
+  SetPenColor(kDotColour);
+  for (int32_t j = -grid.ny; j <= grid.ny; ++j)
+    for (int32_t i = -grid.nx; i <= grid.nx; ++i)
+      DrawPointMarker(kDotMarker, float(grid.cx + i * grid.wx), float(grid.cy + j * grid.wy));
 }
 
 namespace {
@@ -456,6 +480,8 @@ void UnrollAlongLine(TProjectionParams& p) {
   const double angle = p.UnrollAngle;
   const TUnrollTable forward = BuildUnrollingTable(g, cx, cy, angle, high.x, high.y, d0);
   const TUnrollTable backward = BuildUnrollingTable(g, cx, cy, ClampAngle360(angle + 180), low.x, low.y, d0);
+  DrawUnrollingSamples(forward);
+  DrawUnrollingSamples(backward);
   const std::string layer = GetCurrentLayerFileName();
   const double radians = angle * std::numbers::pi / 180;
   if (angle != 0) RotateFileCoordinates(layer, cx, cy, -radians);
@@ -477,6 +503,7 @@ void UnrollOverGrid(TProjectionParams& p) {
   GetVectorFileExtentOwnBuffer(layer, true, e);
   const double cx = (double(e.minCorner.x) + e.maxCorner.x) / 2, cy = (double(e.minCorner.y) + e.maxCorner.y) / 2;
   const TUnrollGrid grid = BuildUnrollingGrid(g, cx, cy, e.maxCorner.x - cx, e.maxCorner.y - cy);
+  DrawUnrollingGridPoints(grid);
   RewriteLayer(layer, [&](const std::vector<TVectorRecord>& in) { return StretchRecordsOverGrid(in, grid); });
   FinishUnrolling(p);
 }

@@ -65,6 +65,8 @@ constexpr int16_t kMsgCautionRefusal = 4920;
 struct TUnrollTable {
   double step = 0;
   int32_t n = 0;
+  double c = 1, s = 0;        // the line's direction
+  double cx = 0, cy = 0;      // its start
   std::vector<double> ratio;  // r_0 .. r_n, r_0 = 1
   std::vector<double> arc;    // s_0 .. s_n, s_0 = 0
 };
@@ -72,6 +74,9 @@ struct TUnrollTable {
 // The table from the centre at angle (degrees) towards the box corner.
 TUnrollTable BuildUnrollingTable(const TReliefGrid& g, double cx, double cy, double angleDegrees, double cornerX,
                                  double cornerY, double d0);
+// The table's samples shown in the view as dark grey dots (the grid form's
+// sampled points: dots in colour 14).
+void DrawUnrollingSamples(const TUnrollTable& t);
 // x mapped by the forward (u > 0) or backward table; y and z stay.
 double MapUnrolledX(const TUnrollTable& forward, const TUnrollTable& backward, double cx, double x);
 // The line form on records already turned so that the line runs along +x.
@@ -93,6 +98,7 @@ struct TUnrollGrid {
 // 500; w = h / n. A half extent of 0 (or not a number) gives 0 cells.
 void SizeUnrollingGrid(double half, int32_t& n, double& w);
 TUnrollGrid BuildUnrollingGrid(const TReliefGrid& g, double cx, double cy, double hx, double hy);
+void DrawUnrollingGridPoints(const TUnrollGrid& grid);
 void MapGridPoint(const TUnrollGrid& grid, double& x, double& y);
 std::vector<TVectorRecord> StretchRecordsOverGrid(const std::vector<TVectorRecord>& in, const TUnrollGrid& grid);
 

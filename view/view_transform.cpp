@@ -760,7 +760,6 @@ void EndLineRun(TLineRun& run) {
   run.pts.clear();
 }
 
-bool InsideGraphicWindow(int sx, int sy);
 
 // The dots before lines may be drawn ahead of the run's lines: in copy mode
 // with a solid thin pen, dot and line write the very same pixel value, so
@@ -1034,10 +1033,11 @@ void FlagAt(int sx, int sy, plat::TColorRef colour) {
   for (int k = 1; k <= 6; ++k) FillColorRect(sx + 1, sy + k, sx + 7 - k, sy + k, colour);
 }
 
+}  // namespace
+
 bool InsideGraphicWindow(int sx, int sy) {
   return sx >= DrawingArea.x1 && sx <= DrawingArea.x2 && sy >= DrawingArea.y1 && sy <= DrawingArea.y2;
 }
-}  // namespace
 
 void DrawPointMarker(int kind, float x, float y) {
   int32_t sx, sy;

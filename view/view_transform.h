@@ -100,6 +100,8 @@ void DrawDashedPolyline(const TVectorRecord* points, int n);
 bool AskExitDrawing();
 
 // --- markers and labels ------------------------------------------------------------------
+// True when a screen point lies in the drawing area.
+bool InsideGraphicWindow(int sx, int sy);
 void DrawPointMarker(int kind, float x, float y);
 void DrawSquareMark(int s, float x, float y);
 void DrawSquareMarkAtRecord(const TVectorRecord& record, int s);

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/window_draw.h"
 #include "model/relief_header.h"
 #include "projection/unrolling.h"
+#include "tests/ui/ui_screen.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace unrolling_test {
 
@@ -30,6 +34,36 @@ TReliefGrid Flat() {
   TReliefGrid g = Slope();
   for (auto& row : g.rows16) std::fill(row.begin(), row.end(), int16_t(0));
   return g;
+}
+
+// The samples are shown where they are taken: a dark grey dot at every
+// step of the line from the centre on, nothing behind the centre; the grid
+// form's points in colour 14, the centre and the far corner among them.
+TEST(UnrollingSamples, DotsStandWhereTheReliefIsSampled) {
+  uitest::TScreen screen("");
+  FitViewToExtent(MakeExtent(0, 0, 20, 10));
+  const TUnrollTable forward = BuildUnrollingTable(Slope(), 5, 5, 0, 20, 10, 0.5);
+  const std::vector<uint32_t> before = uitest::TScreen::Pixels();
+  DrawUnrollingSamples(forward);
+  ASSERT_EQ(forward.n, 30);
+  for (int i = 1; i <= forward.n; ++i) {
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(float(5 + 0.5 * i), 5, sx, sy);
+    EXPECT_EQ(uitest::TScreen::PixelAt(sx, sy) & 0xFFFFFF, 0x0E0E0Eu) << "sample " << i;
+  }
+  int16_t cx = 0, cy = 0;
+  WorldToScreen(5, 5, cx, cy);
+  EXPECT_EQ(uitest::TScreen::CountChanged(before, uitest::TScreen::Pixels(), 0, 0, cx - 1, 767), 0)
+      << "nothing drawn behind the centre";
+
+  const TUnrollGrid grid = BuildUnrollingGrid(Slope(), 10, 5, 2, 1);
+  DrawUnrollingGridPoints(grid);
+  const uint32_t dot = uint32_t(GetColorRef(14)) & 0xFFFFFF;
+  for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{12.0, 6.0}, std::pair{8.0, 4.0}}) {
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(float(x), float(y), sx, sy);
+    EXPECT_EQ(uitest::TScreen::PixelAt(sx, sy) & 0xFFFFFF, dot) << x << " " << y;
+  }
 }
 
 TEST(UnrollingTables, SlopeGivesRatioOneOverRootTwoBothWays) {
