@@ -58,7 +58,9 @@ TEST(UnrollingSamples, DotsStandWhereTheReliefIsSampled) {
 
   const TUnrollGrid grid = BuildUnrollingGrid(Slope(), 10, 5, 2, 1);
   DrawUnrollingGridPoints(grid);
-  const uint32_t dot = uint32_t(GetColorRef(14)) & 0xFFFFFF;
+  // A colour reference holds red in its low byte, a screen pixel in its third.
+  const uint32_t ref = uint32_t(GetColorRef(14));
+  const uint32_t dot = (ref & 0xFF) << 16 | (ref & 0xFF00) | (ref >> 16 & 0xFF);
   for (const auto& [x, y] : {std::pair{10.0, 5.0}, std::pair{12.0, 6.0}, std::pair{8.0, 4.0}}) {
     int16_t sx = 0, sy = 0;
     WorldToScreen(float(x), float(y), sx, sy);
