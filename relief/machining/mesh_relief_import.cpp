@@ -1,20 +1,25 @@
 // STL meshes into the current relief.
 //
 // Sections: angles and preview modes; row post-processing; the turned box
-// and the rasterisation; the orientation form with its wireframe; the
-// import; the Z = 0 question.
+// and the rasterisation; the preview with its wireframe; the orientation
+// panel; the import; the Z = 0 question.
 #include "relief/machining/mesh_relief_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
+#include "frame/main_window.h"
+#include "frame/window_state.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/drawing_file.h"
@@ -25,14 +30,21 @@
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_import_cores.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_transforms.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/core/step_value_panel.h"
+#include "ui/buttons_controls.h"
+#include "ui/common_dialogs.h"
+#include "ui/help_texts.h"
+#include "ui/popup_list.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
 #include "ui/input_form.h"
 #include "ui/prompt_line.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -240,6 +252,7 @@ bool BuildReliefOverSurfaceBox(const TVectorExtentsPair& box, TSurfaceRasteriser
   }
   QuietFileError = 0;
   rasterise(g, context);
+  ClearProgressBox();  // the questions after the import find no bar left standing
   if (QuietFileError == kCoreErrorEscape) ErrorCode = 1;
   FillWorkRowGaps(g, kMeshRowGap);
   FillSingleRowGaps(g);
@@ -279,7 +292,7 @@ bool RasteriseMeshIntoRelief(const TVectorExtentsPair& meshBox, const float (&an
   return BuildReliefOverSurfaceBox(turned, RasteriseTurnedMesh, &turn, kMeshCommentNoShift);
 }
 
-// --- the orientation form with its wireframe --------------------------------------------------------
+// --- the preview with its wireframe --------------------------------------------------------
 
 namespace {
 
@@ -288,10 +301,44 @@ void MeshLine(const float (&a)[3], const float (&b)[3]) {
   LineToWorldPoint(b[0], b[1]);
 }
 
-// The mesh box, its two centre lines and every triangle outline, turned;
-// the turned size in the text button at cell column 1, row 2.
-void DrawMeshWireframe(const TVectorExtentsPair& box, const float (&angles)[3]) {
-  ClearGraphicWindow();
+// The triangles the preview turns: every k-th of the file in memory (k from
+// the count, so that turning stays quick), or none kept for a file beyond
+// kMeshPreviewRecordsMost records, whose triangles are read each time.
+constexpr int64_t kMeshPreviewRecordsMost = 4500000;
+struct TMeshPreviewSet {
+  bool fromFile = true;
+  std::vector<TStlTriangleRecord> triangles;
+};
+
+int MeshPreviewThinning(int64_t triangles) {
+  return triangles <= 200000 ? 1 : triangles <= 500000 ? 2 : triangles <= 1000000 ? 3 : 4;
+}
+
+TMeshPreviewSet LoadMeshPreviewSet() {
+  TMeshPreviewSet set;
+  const int64_t records = GetFileByteSize(kMeshTriangleFile) / int64_t(sizeof(TVectorRecord));
+  if (records > kMeshPreviewRecordsMost) return set;
+  const int k = MeshPreviewThinning(records / 3);
+  set.triangles.reserve(size_t(records / 3 / k + 1));
+  int64_t seen = 0;
+  const bool read = ForEachMeshTriangle([&](const TStlTriangleRecord& t) {
+    if (++seen % k == 0) set.triangles.push_back(t);
+  });
+  set.fromFile = !read;
+  return set;
+}
+
+template <typename TVisit>
+void ForEachPreviewTriangle(const TMeshPreviewSet& set, TVisit visit) {
+  if (set.fromFile) ForEachMeshTriangle(visit);
+  else
+    for (const TStlTriangleRecord& t : set.triangles) visit(t);
+}
+
+// The mesh box, its two centre lines and every triangle outline of the
+// preview set, turned, over what the window shows; the turned size in the
+// text button at cell column 1, row 2.
+void DrawMeshWireframe(const TVectorExtentsPair& box, const float (&angles)[3], const TMeshPreviewSet& set) {
   const TVectorRecord centre = MeshBoxCentre(box);
   const float x[2] = {box.minCorner.x, box.maxCorner.x}, y[2] = {box.minCorner.y, box.maxCorner.y},
               z[2] = {box.minCorner.z, box.maxCorner.z};
@@ -314,7 +361,7 @@ void DrawMeshWireframe(const TVectorExtentsPair& box, const float (&angles)[3]) 
   MeshLine(ends[2], ends[3]);
   SetPenColor(274);
   float lo[3] = {kStlStartXY, kStlStartXY, 0}, hi[3] = {-kStlStartXY, -kStlStartXY, 0};
-  ForEachMeshTriangle([&](const TStlTriangleRecord& t) {
+  ForEachPreviewTriangle(set, [&](const TStlTriangleRecord& t) {
     float p[4][3];
     for (int k = 0; k < 3; ++k) {
       p[k][0] = t.corner[k].x;
@@ -349,27 +396,222 @@ TExtentsPair MeshPreviewCube(const TVectorExtentsPair& box) {
   return cube;
 }
 
-// The three angles over the wireframe: the form is shown again after every
-// change (the preview redrawn with the new angles) until it is confirmed
-// unchanged. False on cancel.
-bool RunMeshOrientationForm(const TVectorExtentsPair& box, float (&angles)[3]) {
-  FitViewToExtent(MeshPreviewCube(box));
+// --- the orientation panel ------------------------------------------------------------------------
+
+// The panel over the side menu: title, hint, "OK" and "Abbruch", the three
+// angle spin fields (5 degrees a step or wheel notch, -360..360) and the
+// preview-mode and help buttons. Geometry in window pixels; the panel
+// reaches below the help button.
+constexpr int kOrientPanelTop = 86, kOrientPanelBottom = 412;
+constexpr int kOrientModeButtonTop = 401, kOrientHelpButtonTop = 433, kOrientWideButtonHeight = 26;
+constexpr int kOrientAngleRows[3] = {12, 16, 20};
+constexpr float kOrientAngleStep = 5.0f, kOrientAngleMost = 360.0f;
+constexpr int16_t kMsgOrientHint = 2182, kMsgOrientHelp = 1154, kOrientHelpTopic = 3312;
+constexpr int16_t kMsgPreviewModeTitle = 9840, kMsgPreviewWire = 3907, kMsgPreviewGrey = 3905,
+                  kMsgPreviewRendered = 3906;
+constexpr int kOrientPreviewCells = 400;
+constexpr int kOrientPanelWidthLeast = 250;  // the title beside "OK" and "Abbruch"
+
+struct TOrientationPanel {
+  TPopupFrame frame{};
+  std::array<TStepValueRow, 3> rows;
+  TBox modeButton{}, helpButton{};
+  std::string title;
+};
+
+bool OrientMouseIn(const TBox& b) {
+  return b.flag == 1 && MouseX >= b.x1 && MouseX <= b.x2 && MouseY >= b.y1 && MouseY <= b.y2;
+}
+
+void LayOutOrientationPanel(TOrientationPanel& p, const float (&angles)[3]) {
+  const int16_t captions[3] = {kMsgAngleXY, kMsgAngleYZ, kMsgAngleXZ};
+  for (int i = 0; i < 3; ++i) {
+    TStepValueRow& r = p.rows[size_t(i)];
+    r.value = angles[i];
+    r.lowerLimit = -kOrientAngleMost;
+    r.upperLimit = kOrientAngleMost;
+    r.step = kOrientAngleStep;
+    r.decimals = 3;
+    r.caption = GetMessageText(captions[i], -kStepValueCaptionMax) + (i == 2 ? " XZ" : "");
+  }
+  p.title = GetMessageText(kMsgOrientationTitle, -39);
+  // The spin controls stand right of the drawing area (held inside the
+  // window); the panel reaches from there to the window's right edge.
+  const int column = (DrawingArea.x2 + 8) / 8;
+  const int controls = std::min(8 * column, MaxX + 1 - 168);
+  p.frame = TPopupFrame{};
+  p.frame.right = int16_t(MaxX - 1);
+  p.frame.left = int16_t(std::max(0, std::min(controls - 4, p.frame.right - kOrientPanelWidthLeast)));
+  p.frame.top = int16_t(kOrientPanelTop);
+  p.frame.bottom = int16_t(std::max(kOrientPanelBottom, kOrientHelpButtonTop + kOrientWideButtonHeight + 6));
+  p.frame.lines = int16_t((p.frame.bottom - p.frame.top) / 16 + 1);
+  const int16_t x1 = int16_t(p.frame.left + 4), x2 = int16_t(p.frame.right - 4);
+  p.modeButton = TBox{1, x1, int16_t(kOrientModeButtonTop), x2, int16_t(kOrientModeButtonTop + kOrientWideButtonHeight)};
+  p.helpButton = TBox{1, x1, int16_t(kOrientHelpButtonTop), x2, int16_t(kOrientHelpButtonTop + kOrientWideButtonHeight)};
+  OpenStepValueFrame(p.frame, p.title);
+  for (int i = 0; i < 3; ++i) LayoutStepValueRow(p.rows[size_t(i)], column, kOrientAngleRows[i] - 3, p.frame);
+  ClosePopupFrame(p.frame);
+}
+
+// Opens the frame and draws the panel (grey: the captions stand out); the
+// caller closes the frame.
+void DrawOrientationPanel(TOrientationPanel& p) {
+  if (CursorShown) EraseMouseCursor();
+  OpenPopupFrame(p.frame);
+  DrawGreyDialogPanel(p.frame.left, p.frame.top, p.frame.right, p.title, p.frame.bottom);
+  for (const TStepValueRow& row : p.rows) DrawStepValueRow(row.spin, row.caption);
+  TBox cancel = p.rows[0].spin.boxes[kSpinCancel], ok = p.rows[0].spin.boxes[kSpinOk];
+  PlaceCancelButton(cancel.x1, cancel.y1, cancel);
+  PlaceOkButton(ok.x1, ok.y1, ok);
+  SetPenColor(274);
+  DrawTextInSetFont(p.frame.left + 8, p.frame.top + 32, GetMessageText(kMsgOrientHint, -39));
+  SetRopCopy();
+  DrawIconButton(GetMessageText(kMsgPreviewModeTitle, -39), "GRAFIKAlles", p.modeButton, 0, 274, 260);
+  DrawIconButton(GetMessageText(kMsgOrientHelp, -39), "HILFE_W", p.helpButton, 0, 274, 260);
+}
+
+// The preview mode menu; the mode changes by the line chosen.
+void RunStlPreviewModeMenu() {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = int16_t(MouseX);
+  list.y = int16_t(MouseY);
+  list.title = GetMessageText(kMsgPreviewModeTitle, -39);
+  const int16_t captions[3] = {kMsgPreviewWire, kMsgPreviewGrey, kMsgPreviewRendered};
+  const char* pictures[3] = {"RasterCut", "Relief", "RenderLicht"};
+  const uint8_t bits[3] = {kStlPreviewWire, kStlPreviewGrey, kStlPreviewRendered};
+  for (int i = 0; i < 3; ++i) {
+    list.captions[i] = GetMessageText(captions[i], -39);
+    list.names[i] = pictures[i];
+    list.states[i] = (MeshPreviewMode & bits[i]) ? 1 : 2;
+  }
+  list.result = 1;
+  list.keyboardChoice = 1;
+  ShowPopupMenu(list);
+  if (list.result >= 1 && list.result <= 3) MeshPreviewMode = NextStlPreviewMode(MeshPreviewMode, list.result);
+}
+
+// A relief of 400 x 400 cells over the preview cube (Z: its centre +- half
+// its side, cells from -h - 1, no height, to h) from the turned triangles,
+// in memory (the current relief file stays as it is), rows in file order;
+// false when it cannot be made.
+bool BuildMeshPreviewGrid(const TVectorExtentsPair& box, const float (&angles)[3], TReliefGrid& g) {
+  const TExtentsPair cube = MeshPreviewCube(box);
+  const TVectorRecord centre = MeshBoxCentre(box);
+  const float half = (cube.maxCorner.x - cube.minCorner.x) / 2;
+  const float range = 2 * half, zUnit = ChooseZUnitForRange(range);
+  if (!(range > 0) || !(zUnit > 0)) return false;
+  const int16_t h = int16_t(std::min(32000.0f, range / 2 / zUnit));
+  const int16_t empty = int16_t(-h - 1);
+  BuildReliefHeader(g.header, kOrientPreviewCells, kOrientPreviewCells, empty, h, range / kOrientPreviewCells,
+                    range / kOrientPreviewCells, zUnit, cube.minCorner.x, cube.minCorner.y, centre.z, "");
+  if (!AllocateRelief16Rows(g)) return false;
+  for (auto& row : g.rows16) std::fill(row.begin(), row.end(), empty);
+  const int16_t kept = QuietFileError;
+  RasterizeTriangleFile(kMeshTriangleFile, g, centre, MeshRadians(angles[0]), MeshRadians(angles[1]),
+                        MeshRadians(angles[2]), false);
+  QuietFileError = kept;
+  std::reverse(g.rows16.begin(), g.rows16.end());
+  return true;
+}
+
+// The cells become shades 1..kMeshShadeMost of a light from the upper left,
+// behind the viewer (cells without height stay at 0, the lowest value).
+// Keys typed meanwhile stay in the buffer for the panel.
+constexpr int16_t kMeshShadeMost = 1000;
+void ShadeMeshPreviewGrid(TReliefGrid& g) {
+  const TReliefHeader& h = g.header;
+  const int16_t empty = h.lowestCell;
+  const double light[3] = {-0.5, 0.5, 0.7071};
+  std::vector<std::vector<int16_t>> shaded(g.rows16.size(), std::vector<int16_t>(h.cellsPerRow, 0));
+  for (size_t r = 0; r < g.rows16.size(); ++r) {
+    // File rows: the next row lies lower in y.
+    const auto& row = g.rows16[r];
+    const auto& other = g.rows16[r + 1 < g.rows16.size() ? r + 1 : r - (r > 0 ? 1 : 0)];
+    const double dyCells = r + 1 < g.rows16.size() ? -1.0 : 1.0;
+    for (size_t c = 0; c < row.size(); ++c) {
+      const size_t c2 = c + 1 < row.size() ? c + 1 : c - (c > 0 ? 1 : 0);
+      if (row[c] == empty || row[c2] == empty || other[c] == empty) continue;
+      const double gx = c2 == c ? 0.0 : (double(row[c2]) - row[c]) * h.zUnit / (double(c2) - double(c)) / h.stepX;
+      const double gy = (double(other[c]) - row[c]) * h.zUnit / dyCells / h.stepY;
+      const double n = std::sqrt(gx * gx + gy * gy + 1);
+      const double lit = std::max(0.0, (-gx * light[0] - gy * light[1] + light[2]) / n);
+      shaded[r][c] = int16_t(1 + std::lround(lit * (kMeshShadeMost - 1)));
+    }
+  }
+  g.rows16 = std::move(shaded);
+  g.header.lowestCell = 0;
+  g.header.highestCell = kMeshShadeMost;
+}
+
+// The preview by the mode: the relief picture (grey, or shaded by a light
+// above the left far corner) or a cleared window, then the wireframe.
+void DrawMeshPreview(const TVectorExtentsPair& box, const float (&angles)[3], const TMeshPreviewSet& set) {
+  TReliefGrid g;
+  if ((MeshPreviewMode & (kStlPreviewGrey | kStlPreviewRendered)) && BuildMeshPreviewGrid(box, angles, g)) {
+    ClearGraphicWindow();
+    if (MeshPreviewMode & kStlPreviewRendered) ShadeMeshPreviewGrid(g);
+    DrawReliefGridPicture(g);
+    FreeReliefRows(g);
+  } else {
+    ClearGraphicWindow();
+  }
+  if (MeshPreviewMode & kStlPreviewWire) DrawMeshWireframe(box, angles, set);
+}
+
+enum class TOrientEvent { kNone, kChanged, kOk, kCancel, kModeMenu, kHelp };
+
+// Runs the fields until an angle changes (the active field then is that
+// one), a button, Enter or a cancel. The events go to the field under the mouse,
+// else to the active one (the wheel too).
+TOrientEvent RunOrientationEvents(TOrientationPanel& p, size_t& active) {
   for (;;) {
-    if (MeshPreviewMode & kStlPreviewWire) DrawMeshWireframe(box, angles);
-    TInputField f[kInputFieldEntries];
-    const int16_t captions[3] = {kMsgAngleXY, kMsgAngleYZ, kMsgAngleXZ};
-    for (int i = 0; i < 3; ++i) {
-      f[i] = MessageRealField(captions[i], angles[i], -360.0f, 360.0f);
-      if (i == 2) f[i].caption += " XZ";
+    PumpWindowMessages();
+    size_t i = active;
+    for (size_t k = 0; k < p.rows.size(); ++k) {
+      const TSpinValue& s = p.rows[k].spin;
+      if (OrientMouseIn(s.boxes[kSpinMinus]) || OrientMouseIn(s.boxes[kSpinPlus]) || OrientMouseIn(s.boxes[kSpinField]))
+        i = k;
     }
-    if (RunInputForm(GetMessageText(kMsgOrientationTitle, -39), f, 3) == 3) return false;
-    bool changed = false;
-    for (int i = 0; i < 3; ++i) {
-      const float a = NormaliseMeshAngle(std::clamp(f[i].value, -360.0f, 360.0f));
-      changed = changed || a != angles[i];
-      angles[i] = a;
+    TStepValueRow& row = p.rows[i];
+    HandleSpinValueEvent(row.spin);
+    if (row.spin.editFlag == 0 && row.spin.value != row.value) {
+      row.value = row.spin.value;
+      active = i;
+      return TOrientEvent::kChanged;
     }
-    if (!changed) return true;
+    if (row.spin.exitCode != 0) return row.spin.exitCode == kStepValueOk ? TOrientEvent::kOk : TOrientEvent::kCancel;
+    // Enter outside a field's text edit confirms, as "OK" and F1 do.
+    if (ButtonResult == 2 && CursorKeyCode == 13) return TOrientEvent::kOk;
+    if (CloseRequested) return TOrientEvent::kCancel;
+    if (MouseButtonState == 2 && OrientMouseIn(p.modeButton)) return TOrientEvent::kModeMenu;
+    if (MouseButtonState == 2 && OrientMouseIn(p.helpButton)) return TOrientEvent::kHelp;
+  }
+}
+
+// The three angles in the panel over the live preview. False on a cancel.
+bool RunMeshOrientationPanel(const TVectorExtentsPair& box, float (&angles)[3], const TMeshPreviewSet& set) {
+  FitViewToExtent(MeshPreviewCube(box));
+  TOrientationPanel p;
+  LayOutOrientationPanel(p, angles);
+  size_t active = 0;
+  for (;;) {
+    DrawMeshPreview(box, angles, set);
+    DrawOrientationPanel(p);
+    const TOrientEvent e = RunOrientationEvents(p, active);
+    ClosePopupFrame(p.frame);
+    if (e == TOrientEvent::kCancel) return false;
+    for (size_t k = 0; k < p.rows.size(); ++k) {
+      // An angle leaving -180..180 loses or gains a turn; the field shows it.
+      TStepValueRow& r = p.rows[k];
+      r.value = NormaliseMeshAngle(std::clamp(r.value, -kOrientAngleMost, kOrientAngleMost));
+      r.spin.value = r.value;
+      angles[k] = r.value;
+    }
+    if (e == TOrientEvent::kOk) return true;
+    if (e == TOrientEvent::kModeMenu) RunStlPreviewModeMenu();
+    if (e == TOrientEvent::kHelp) OpenHelpTopic(kOrientHelpTopic);
+    WaitForMouseRelease();
   }
 }
 
@@ -393,7 +635,13 @@ bool ImportStlRelief(const std::string& fileName) {
   if (ErrorCode == 0) ShowPromptLine(0, description, 15, 0);
   if (ErrorCode != 0 || !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y)) return false;
   float angles[3] = {0, 0, 0};
-  if (!RunMeshOrientationForm(box, angles)) {
+  bool oriented = false;
+  {
+    // The preview set is let go before the rasterisation.
+    const TMeshPreviewSet set = LoadMeshPreviewSet();
+    oriented = RunMeshOrientationPanel(box, angles, set);
+  }
+  if (!oriented) {
     CurrentViewExtent = keptView;
     RedrawFileInView("", CurrentViewExtent, 7);
     return false;

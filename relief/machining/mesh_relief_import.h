@@ -1,7 +1,11 @@
 // STL meshes into the current relief: the mesh is read by the STL reader
 // (model/stl_file) into the triangle file "VekAR2.TMP", turned by three
 // angles (XY, YZ, XZ, each about the centre of the mesh box) that the user
-// sets over a wireframe preview, and rasterised from above into a new relief
+// sets in the orientation panel over the side menu (spin fields of 5
+// degrees a step or wheel notch, -360..360, an angle beyond -180..180 taken
+// a turn back; Enter, F1 or "OK" confirm, Esc or "Abbruch" cancel) over a
+// live preview (wireframe, grey or shaded relief picture by the preview
+// mode, built in memory), and rasterised from above into a new relief
 // whose grid the new-relief form asks; every cell keeps the highest surface.
 //
 // The current relief goes to "RELAR0.BAK" before the form; a cancel or a

@@ -16,6 +16,11 @@ sides LEFT RIGHT: two drawing files (".SLD": the vector section between the offs
     not all zero) 180 degrees apart within the swivel limits of +-90 degrees. Prints "points N".
 without PATHFILE DRAWING: the drawing file's vector section holds the records of PATHFILE without its angle
     records, byte for byte (the extents records of both left out).
+turned BEFORE AFTER A_DEG B_DEG: AFTER is BEFORE turned by the tilt correction: every point (types 10, 12) turned
+    in (x, z) by A, then in (y, z) by B about the origin, after the last angle record with aA + B and aB + A;
+    the first point of a contour after a zero angle record and a move at its x, y with z 0; the moves dropped,
+    other records kept (the extents records, which the copy into a layer computes, left out); within 1e-4.
+    Prints "points N".
 """
 import struct
 import sys
@@ -140,6 +145,41 @@ def without(path, converted):
     return [], f"records {len(got)}"
 
 
+def turn(u, v, angle):
+    return u * np.cos(angle) - v * np.sin(angle), u * np.sin(angle) + v * np.cos(angle)
+
+
+def turned(before_name, after_name, a_deg, b_deg):
+    a, b = np.radians(a_deg), np.radians(b_deg)
+    want, current, first, n = [], (131, 0.0, 0.0, 0.0), True, 0
+    for r in np.fromfile(before_name, dtype=RECORD):
+        if r["type"] in (1, 5):
+            continue
+        t, x, y, z = int(r["type"]), float(r["x"]), float(r["y"]), float(r["z"])
+        if t in (10, 12):
+            x, z = turn(x, z, a)
+            y, z = turn(y, z, b)
+            if first:
+                want += [(131, 0.0, 0.0, 0.0), (11, x, y, 0.0)]
+                first = False
+            want += [current, (t, x, y, z)]
+            n += 1
+        elif t in (11, 27):
+            first = True
+        elif t == 131:
+            current = (131, x + b, y + a, z)
+        else:
+            want.append((t, x, y, z))
+    got = [tuple(r) for r in np.fromfile(after_name, dtype=RECORD).tolist() if r[0] not in (1, 5)]
+    if len(got) != len(want):
+        return [f"{len(got)} records, {len(want)} expected"], ""
+    errors = []
+    for i, (g, w) in enumerate(zip(got, want)):
+        if g[0] != w[0] or max(abs(g[k] - w[k]) for k in (1, 2, 3)) > TOL:
+            errors.append(f"record {i}: {g}, numpy {w}")
+    return errors, f"points {n}"
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "write":
@@ -147,6 +187,8 @@ def main():
         return 0
     if cmd == "tilted":
         errors, summary = tilted(sys.argv[2], sys.argv[3], *(float(v) for v in sys.argv[4:8]))
+    elif cmd == "turned":
+        errors, summary = turned(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     elif cmd == "sides":
         errors, summary = sides(sys.argv[2], sys.argv[3])
     else:

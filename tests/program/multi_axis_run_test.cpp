@@ -81,7 +81,10 @@ void PrepareFolder(const TempFolder& home) {
 constexpr int kPage50 = 5, kChooserOnPage50 = 10;
 const std::string kCylinderLine = Click(955, 283);
 constexpr int kBackOnPage34 = 13;
-constexpr int kMultiAxisOnPage31 = 12, kPathsToLayerOnPage31 = 18, kSetupsOnPage31 = 24;
+constexpr int kMultiAxisOnPage31 = 12, kPathsToLayerOnPage31 = 18, kMultiAxisSettingsOnPage31 = 20,
+              kSetupsOnPage31 = 24;
+// Rows of the layer chooser, 20 pixels apart from layer 0.
+const std::string kLayer5InChooser = Click(580, 158), kLayer6InChooser = Click(580, 178);
 // The quick export menu's two lines, the file note's OK, the DIN/ISO
 // dialect row 0 and its OK.
 const std::string kQuickDrawing = Click(965, 490);
@@ -114,7 +117,7 @@ std::string SetupPass(const TempFolder& home, int line, const std::string& drawi
 
 class MultiAxisRun : public ::testing::Test {
  protected:
-  void TearDown() override { reliefrun::KeepTrialShots(home_, "multiaxis_"); }
+  void TearDown() override { reliefrun::KeepTrialShots(home_, "multiaxis_", {"transcript.txt"}); }
   TempFolder home_;
 };
 
@@ -125,7 +128,7 @@ TEST_F(MultiAxisRun, TiltedProjectionAndTheMachineSetups) {
   // The settings as they stand (limits of 45 degrees), the tool values.
   s += reliefrun::SideItem(kMultiAxisOnPage31) + Shot(home_, "settings.png") + Key("F1");
   s += Shot(home_, "values.png") + Key("F1") + Shot(home_, "tilted.png");
-  s += reliefrun::SideItem(kPathsToLayerOnPage31) + Click(580, 158) + Shot(home_, "copied.png");
+  s += reliefrun::SideItem(kPathsToLayerOnPage31) + kLayer5InChooser + Shot(home_, "copied.png");
   s += SetupPass(home_, 1, "D1", "");
   s += SetupPass(home_, 3, "D3", "P3");
   s += SetupPass(home_, 4, "D4", "P4");
@@ -166,6 +169,75 @@ TEST_F(MultiAxisRun, TiltedProjectionAndTheMachineSetups) {
   // Rapid moves 10 mm up collide with nothing: no warning.
   EXPECT_EQ(transcript.find("Leerbewegungen k"), std::string::npos) << transcript;
 
+}
+
+// The standing mould's left hand with the second tilt held at 0 (lower
+// limit 0 in its dialog): the points keep their depths, and the retract
+// at the line's end lies 0.95 mm above the relief's top. Rapid moves 0.5 mm
+// up pass below it: the conversion warns. At 2 mm they pass above: no
+// warning.
+TEST_F(MultiAxisRun, RapidsBelowTheRetractAreWarnedOf) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  // Kind 3 with the second lower limit and the clearance typed, then
+  // "Ausgeben" (the warning, when it comes, pictured and answered) and the
+  // export menu left.
+  auto standingLeft = [&](const char* clearance, const char* shot, bool warned) {
+    std::string s = reliefrun::SideItem(kSetupsOnPage31) + Key("Down") + Key("Down") + Key("Enter");
+    s += Key("Enter") + Key("Enter") + Key("Enter") + Typed("0") + Key("Enter") + Typed(clearance);
+    s += Shot(home_, shot) + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Enter") + Pause(300);
+    if (warned) s += Shot(home_, (std::string("warning_") + shot).c_str()) + "answer Enter\n" + Pause(300);
+    return s + Shot(home_, (std::string("export_") + shot).c_str()) + Key("Esc") + Pause(300);
+  };
+  std::string s = StartScript() + "wait 10\n" + kIntoWorkplace;
+  s += reliefrun::SideItem(kMultiAxisOnPage31) + Key("F1") + Key("F1") + Shot(home_, "tilted.png");
+  s += standingLeft("0.5", "low.png", true) + standingLeft("2", "high.png", false);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const size_t warning = transcript.find("Leerbewegungen k");
+  EXPECT_NE(warning, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Leerbewegungen k", warning + 1), std::string::npos) << transcript;
+  TProjectionParams p;
+  const std::string block = ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof p);
+  ASSERT_EQ(block.size(), sizeof p);
+  std::memcpy(&p, block.data(), sizeof p);
+  EXPECT_EQ(p.SecondAxisLower, 0.0f);
+  EXPECT_FLOAT_EQ(p.MultiAxisClearance, 2.0f);
+}
+
+// "Mehrachs-Parameter" (8730) alone sets the x distance of the second
+// reference point; the next projection offers the tilt correction, whose
+// angle edit takes a typed 120 as 90 degrees: the written path (copied to
+// layer 6) is the uncorrected one (copied to layer 5 by a first run
+// without the reference point) turned by 90 degrees about Y, as numpy
+// turns it.
+TEST_F(MultiAxisRun, TiltCorrectionTurnsByATypedAngleHeldToItsLimit) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  std::string s = StartScript() + "wait 10\n" + kIntoWorkplace;
+  s += reliefrun::SideItem(kMultiAxisOnPage31) + Key("F1") + Key("F1");
+  s += reliefrun::SideItem(kPathsToLayerOnPage31) + kLayer5InChooser;
+  // The settings alone: eight fields, the switch, then the x distance.
+  s += reliefrun::SideItem(kMultiAxisSettingsOnPage31);
+  for (int i = 0; i < 9; ++i) s += Key("Enter");
+  s += Typed("2") + Shot(home_, "reference.png") + Key("F1");
+  s += reliefrun::SideItem(kMultiAxisOnPage31) + Key("F1") + Key("F1") + Shot(home_, "correction.png");
+  // Line 1, 120 typed: the signal, the field shows 90, Enter takes it.
+  s += Key("Enter") + "text 120\n" + Pause(50) + Key("Enter") + Shot(home_, "held.png") + Key("Enter");
+  s += Shot(home_, "turned-preview.png") + Key("Down") + Key("Down") + Key("Enter") + Shot(home_, "turned.png");
+  s += reliefrun::SideItem(kPathsToLayerOnPage31) + kLayer6InChooser + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck turned = RunPythonScript(
+      kCheckScript, {"turned", (home / "Layer5.TMP").string(), (home / "Layer6.TMP").string(), "90", "0"});
+  EXPECT_EQ(turned.exitCode, 0) << turned.out << transcript;
+  EXPECT_NE(turned.out.find("points "), std::string::npos) << turned.out;
 }
 
 }  // namespace

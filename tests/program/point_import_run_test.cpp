@@ -1,7 +1,8 @@
 // Point and line data into the relief through the real menus, headless: an
 // ".LG1" file of two 3D lines (page 45 "LG1 als Relief"), the 3D lines of
-// tool layer 11 ("Spiegelfläche imp."), a WinPC-NC MES file and DXF support
-// points (written by ezdxf) through the import menu each become a new relief
+// tool layer 11 ("Spiegelfläche imp."), a WinPC-NC MES file, DXF support
+// points (written by ezdxf), an ASCII point list, Kuhlmann MF and ASC files
+// and surveying coordinates through the import menu each become a new relief
 // after the preview and the new-relief form; numpy finds every point of the
 // lines at its height in the cells, with the source named in the relief's
 // comment.
@@ -27,7 +28,7 @@ using namespace reliefrun;
 
 // Page 45 lines.
 constexpr int kImportMenu = 19, kLg1Lines = 22, kMirrorSurface = 24;
-constexpr int kDxfPointsEntry = 6, kWinPcNcEntry = 7;
+constexpr int kAsciiEntry = 5, kDxfPointsEntry = 6, kWinPcNcEntry = 7, kKuhlmannEntry = 11, kGaussKruegerEntry = 12;
 
 // Entry k of the menu opened by page 45 line i (its title strip above).
 std::string MenuEntry(int line, int k) { return Click(940, 76 + 17 * line + 6 + 21 * (k - 1)); }
@@ -50,11 +51,35 @@ class PointImportRun : public ReliefSessionTest {
   }
   // The new-relief form (origin X, Y, base height, size X, Y, relief
   // height, steps X and Y, the two gap widths) confirmed with steps of 0.1.
+  // The settings form of two fields (a number or choice, then a choice)
+  // confirmed as it stands.
+  static std::string ConfirmSettings() { return Key("Enter") + Pause(100) + Key("Enter") + Pause(300); }
   static std::string ConfirmForm() {
     std::string s;
     for (int i = 0; i < 6; ++i) s += Key("Enter");
     s += Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter");
     return s + Pause(500);
+  }
+  // The import menu's line entry with the typed file, its settings form
+  // when it has one, and the new-relief form; the relief then pictured.
+  TContourCheck ImportThroughMenu(int entry, const char* file, bool settings, const std::string& comment) {
+    PutOldRelief();
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kImportMenu) +
+                    MenuEntry(kImportMenu, entry) + TypedName(file);
+    if (settings) s += Shot(home_, (std::string(file) + "-settings.png").c_str()) + ConfirmSettings();
+    s += Shot(home_, (std::string(file) + "-form.png").c_str()) + ConfirmForm() + Shot(home_, (std::string(file) + "-relief.png").c_str()) +
+         "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    const std::string transcript = Read("transcript.txt");
+    EXPECT_TRUE(run.finished) << file;
+    EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+    TContourCheck check = Check({"lines", Path("EXPECTED.VEC"), Path("RELAR0.TMR"), comment});
+    check.out += transcript;
+    return check;
+  }
+  // The points the reader must give, as type-12 records.
+  void PutExpected(const std::vector<TVectorRecord>& points) const {
+    std::ofstream(home_.Path() / "EXPECTED.VEC", std::ios::binary | std::ios::trunc) << RecordBytes(points);
   }
   TContourCheck Check(const std::vector<std::string>& args) const {
     return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_point_import.py").string(),
@@ -138,6 +163,53 @@ TEST_F(PointImportRun, DxfSupportPointsThroughTheImportMenu) {
   const TContourCheck check =
       Check({"lines", Path("EXPECTED.VEC"), Path("RELAR0.TMR"), "DXF - St\x81tzpunkdaten: P.DXF"});
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+}
+
+// A serpentine of two rows: x y z per line, read as they stand (one line,
+// the form's defaults: build mode 2, line rule 1).
+TEST_F(PointImportRun, AnAsciiPointListThroughTheImportMenu) {
+  const std::vector<TVectorRecord> points = {{12, 0, 0, 1},   {12, 1, 0, 1.5f}, {12, 2, 0, 2},
+                                             {12, 2, 3, 2.2f}, {12, 1, 3, 1.7f}, {12, 0, 3, 1.2f}};
+  std::string text = "; Punkte\r\n";
+  for (const TVectorRecord& p : points)
+    text += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\r\n";
+  std::ofstream(home_.Path() / "P.ASC", std::ios::binary) << text;
+  PutExpected(points);
+  const TContourCheck check = ImportThroughMenu(kAsciiEntry, "P.ASC", true, "Import ASCII: P.ASC");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  for (const char* shot : {"P.ASC-settings.png", "P.ASC-relief.png"})
+    EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+// Kuhlmann MF: "m" starts a line, "d" continues it, the point (x, y, -d);
+// the ".ASC" form of the same line takes x mirrored.
+TEST_F(PointImportRun, KuhlmannMeasuringFilesThroughTheImportMenu) {
+  std::ofstream(home_.Path() / "K.MF", std::ios::binary)
+      << "Kopf 1\r\nm 0 0 1\r\nd 1 0 1.5\r\nd 2 0 2\r\nm 0 3 1.2\r\nd 1 3 1.7\r\nd 2 3 2.2\r\nende\r\n";
+  PutExpected({{12, 0, 0, -1}, {12, 1, 0, -1.5f}, {12, 2, 0, -2}, {12, 0, 3, -1.2f}, {12, 1, 3, -1.7f},
+               {12, 2, 3, -2.2f}});
+  TContourCheck check = ImportThroughMenu(kKuhlmannEntry, "K.MF", false, "Kuhlmann - MF: K.MF");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  std::ofstream(home_.Path() / "K.ASC", std::ios::binary) << "1 0 0.5\r\n2 0 1\r\n3 0 1.5\r\n3 2 2\r\n";
+  PutExpected({{12, -1, 0, 0.5f}, {12, -2, 0, 1}, {12, -3, 0, 1.5f}, {12, -3, 2, 2}});
+  check = ImportThroughMenu(kKuhlmannEntry, "K.ASC", false, "Kuhlmann ASCII: K.ASC");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// Easting, northing and height in metres at millions of metres; factor
+// 0.001 (the form's start) gives millimetres from the minima, a new line
+// where the easting changes (choice 2).
+TEST_F(PointImportRun, SurveyingCoordinatesThroughTheImportMenu) {
+  std::ofstream(home_.Path() / "GK.TXT", std::ios::binary)
+      << "3500000.0 5800000.0 100.0\r\n3500000.0 5800002.0 100.5\r\n3500000.0 5800004.0 101.0\r\n"
+         "3500003.5 5800000.0 100.2\r\n3500003.5 5800002.0 100.7\r\n3500003.5 5800004.0 101.2\r\n";
+  PutExpected({{12, 0, 0, 0}, {12, 0, 2, 0.5f}, {12, 0, 4, 1}, {12, 3.5f, 0, 0.2f}, {12, 3.5f, 2, 0.7f},
+               {12, 3.5f, 4, 1.2f}});
+  const TContourCheck check =
+      ImportThroughMenu(kGaussKruegerEntry, "GK.TXT", true, "Gau\xE1-Kr\x81ger: GK.TXT");
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(ReadPng(home_.Path() / "GK.TXT-relief.png").error, "");
 }
 
 }  // namespace

@@ -154,6 +154,17 @@ TEST_F(MeshReliefImport, ACancelledFormBringsTheReliefAndTheCopiesBack) {
   EXPECT_TRUE(std::filesystem::exists(screen_->Dir() / "RO000001.TMR"));
 }
 
+TEST_F(MeshReliefImport, EscInTheOrientationPanelLeavesTheReliefAsItWas) {
+  PutOldRelief();
+  Put("RO000001.TMR", "copy");
+  Put("M.STL", BinaryStl({{0, 0, 1, 10, 0, 1, 0, 10, 2}}));
+  Answer("key Esc\n");
+  EXPECT_FALSE(ImportStlRelief("M.STL"));
+  EXPECT_EQ(screen_->ReadFile(CurrentReliefName), old_);
+  EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / "RELAR0.BAK")) << "no undo copy before the form";
+  EXPECT_TRUE(std::filesystem::exists(screen_->Dir() / "RO000001.TMR"));
+}
+
 TEST_F(MeshReliefImport, AMeshLargerThanAReliefIsRefusedBeforeTheReliefIsTouched) {
   PutOldRelief();
   Put("M.STL", BinaryStl({{0, 0, 0, 20000, 0, 1, 0, 10, 2}}));
