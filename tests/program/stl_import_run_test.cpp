@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace stl_import_run_test {
@@ -85,6 +86,60 @@ TEST_F(StlImportRun, APlateTurnedInThePanelBecomesTheRelief) {
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
   for (const char* shot : {"panel.png", "modes.png", "grey.png", "turned.png", "relief.png"})
     EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+// "Konverter-Import" (page 45's last line), line 1 (IGES): block 49 names a
+// stand-in converter that writes "KUGEL.STL", a hemisphere of radius 20 in
+// ASCII (admesh -a); a file typed for the converter, then its STL typed,
+// the panel, the form and the Z = 0 question confirmed: every cell holds
+// the hemisphere's height within one cell's slope. A second run takes
+// "Rückgängig" after the import: the relief before it comes back byte for
+// byte, so the undo copy held it.
+constexpr int kConverterMenu = 25, kUndoOnPage45 = 6;
+
+TEST_F(StlImportRun, AConverterWritesTheStlThatBecomesTheRelief) {
+  const fs::path converter = home_.Path() / "CONV.PY";
+  fs::copy_file(fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "make_hemisphere_stl.py", converter);
+  fs::permissions(converter, fs::perms::owner_all, fs::perm_options::add);
+  const std::string name = plat::DosPathOf(converter.string());
+  std::string block(256, '\0');
+  block[0] = char(name.size());
+  block.replace(1, name.size(), name);
+  PutParamBytes(home_.Path(), 49, 0, block);
+  std::ofstream(home_.Path() / "PART.IGS") << "IGES\n";
+  std::string before(128, '\0');
+  const uint16_t two = 2;
+  std::memcpy(&before[2], &two, 2);
+  std::memcpy(&before[4], &two, 2);
+  const float steps[3] = {1, 1, 0.01f};
+  std::memcpy(&before[10], steps, sizeof steps);
+  before.append(8, '\x07');
+  const auto typedName = [&](const char* file) {
+    return "text " + plat::DosPathOf(Path(file)) + "\n" + Pause(50) + "key Enter\n" + Pause(500);
+  };
+  std::string import = SideItem(kPage45) + SideItem(kConverterMenu) + Shot(home_, "converter_menu.png") +
+                       ImportMenuEntry(kConverterMenu, 1) + typedName("PART.IGS") + typedName("KUGEL.STL") +
+                       Shot(home_, "converter_panel.png") + kPanelOk + Pause(300);
+  for (int i = 0; i < 6; ++i) import += Key("Enter");
+  import += Typed("0.2") + Typed("0.2") + Pause(300) + Shot(home_, "converter_steps.png") + "answer n\n" + Pause(300);
+  for (const bool undo : {false, true}) {
+    std::ofstream(home_.Path() / "RELAR0.TMR", std::ios::binary | std::ios::trunc) << before;
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + import + Shot(home_, "converter_relief.png");
+    if (undo) s += SideItem(kUndoOnPage45) + Key("Enter");
+    const TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = Read("transcript.txt");
+    EXPECT_TRUE(fs::exists(home_.Path() / "KUGEL.STL")) << "the converter ran";
+    if (undo) {
+      EXPECT_TRUE(Read("RELAR0.TMR") == before) << "the undo copy is the relief before the import";
+      continue;
+    }
+    const TContourCheck check =
+        RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_stl_import.py").string(),
+                        {"hemisphere", Path("RELAR0.TMR"), "20", "20", "20"});
+    EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
+  }
 }
 
 }  // namespace
