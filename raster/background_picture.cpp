@@ -181,6 +181,11 @@ bool LoadAndShowBackground() {
   return true;
 }
 
+std::array<uint8_t, 3> BackgroundMenuStates() {
+  return {BackgroundItemState(kShowBackground, BackgroundAvailable()), BackgroundItemState(kShowRelief, ReliefAvailable()),
+          BackgroundItemState(kShowRaster, RasterAvailable())};
+}
+
 void ShowBackgroundMenu() {
   const bool background = BackgroundAvailable(), relief = ReliefAvailable(), raster = RasterAvailable();
   TPopupList list;
@@ -189,9 +194,8 @@ void ShowBackgroundMenu() {
   static constexpr TPopupEntry kEntries[] = {
       {2164, "RasterCut"}, {2029, "Relief"}, {2030, "Scanner"}, {2520, "HGRLADEN"}, {3891, "TEXEDIT"}};
   SetPopupEntries(list, kEntries);
-  list.states[0] = BackgroundItemState(kShowBackground, background);
-  list.states[1] = BackgroundItemState(kShowRelief, relief);
-  list.states[2] = BackgroundItemState(kShowRaster, raster);
+  const std::array<uint8_t, 3> states = BackgroundMenuStates();
+  for (size_t i = 0; i < states.size(); ++i) list.states[i] = states[i];
   ShowPopupMenu(list);
   bool changed = false;
   switch (list.result) {

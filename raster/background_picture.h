@@ -18,6 +18,7 @@
 // every case.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -40,4 +41,7 @@ bool LoadAndShowBackground();
 // The background menu; the switches and the ramp are stored in block 3 when
 // anything changed.
 void ShowBackgroundMenu();
+// The states of the menu's three switch rows (picture, relief, raster): 1
+// switched on, 2 available to switch on, 3 greyed (nothing to show).
+std::array<uint8_t, 3> BackgroundMenuStates();
 void RunBackgroundPictureCommand();

@@ -190,6 +190,37 @@ TEST_F(BackgroundTest, TheMenuSwitchesOneBackgroundAndStoresIt) {
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
 }
 
+// The switch rows' states: on (1) when switched on, else available (2)
+// when there is something to show, else greyed (3); the relief needs more
+// than its header and a palette above 16 colours.
+TEST_F(BackgroundTest, TheMenuStatesFollowTheSwitchesAndWhatThereIsToShow) {
+  const struct {
+    bool picture, relief, raster;
+    int16_t palette;
+    uint8_t flags;
+    std::array<uint8_t, 3> states;
+  } cases[] = {
+      {false, false, false, 245, 0, {3, 3, 3}},
+      {true, true, true, 245, 0, {2, 2, 2}},
+      {true, true, true, 245, kShowRelief, {2, 1, 2}},
+      {true, false, false, 245, kShowBackground, {1, 3, 3}},
+      {false, false, true, 245, kShowRaster, {3, 3, 1}},
+      {true, true, false, 30, 0, {3, 3, 3}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_ / kBackgroundPictureName);
+    std::filesystem::remove(dir_ / "RELAR0.TMR");
+    std::filesystem::remove(dir_ / "Scan0.TMP");
+    if (c.picture) Put(kBackgroundPictureName, relief_);
+    Put("RELAR0.TMR", c.relief ? relief_ : relief_.substr(0, 128));
+    if (c.raster) Put("Scan0.TMP", std::string(64, '\1'));
+    PaletteSize = c.palette;
+    DisplayFlags = c.flags;
+    EXPECT_EQ(BackgroundMenuStates(), c.states)
+        << c.picture << c.relief << c.raster << " palette " << c.palette << " flags " << int(c.flags);
+  }
+}
+
 // The ramp form: 3 with the switch on is stored as -3.
 TEST_F(BackgroundTest, TheRampFormStoresANegativeValueForTheOtherRamp) {
   Script(Entry(5) + "wait 50\ntext 3\nkey Enter\ntext J\nkey F1\n");
