@@ -247,7 +247,7 @@ constexpr TGuidePanelRow kGuidePanelRows[kGuideRowCount] = {
 };
 constexpr int kGuideFirstNavigationRow = 6;
 
-void SwitchNavigationOn() {
+void SwitchGuideNavigationOn() {
   uint8_t block0[153] = {};
   GetParamBlock(0, block0, sizeof block0);
   if (block0[kGuideNavigationByte] & kGuideNavigationBit) return;
@@ -336,7 +336,7 @@ bool RunReliefGuidePanelRow(int row) {
 
 void RunReliefGuidePanel() {
   CommandWord = kReliefGuidePanelCommand;
-  SwitchNavigationOn();
+  SwitchGuideNavigationOn();
   CurrentGuide = 0;
   for (;;) {
     if (ReliefGuideStep < 0 || ReliefGuideStep > kGuideLastStep) ReliefGuideStep = 0;
@@ -468,7 +468,6 @@ void RunReliefGuideLoop() {
   ApplyConfiguredReliefPalette();
   DrawReliefColourScale();
   RedrawGuideView();
-  ReliefModuleFlag = 1;
   UpdateWindowTitle(kVersionThousandths);
   GuideCheckProgramFilesHook();
   SetGuideExampleFolder();
@@ -487,7 +486,6 @@ void RunReliefGuideLoop() {
     ClearProgramStateWord();
   }
   CreateEmptyFile(kVectorStoreName);
-  ReliefModuleFlag = 0;
   ScreenModeWord = 0;
   CommandSubMode = 0;
 }
