@@ -19,6 +19,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/relief_exchange.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/relief_guide.h"
 #include "relief_machining_support.h"
@@ -280,16 +281,44 @@ std::string FloatReliefBytes(float base) {
   return bytes;
 }
 
-TEST_F(ReliefScreenTest, AnHrlImportTakesTheUndoCopyFirstAndCanBeUndone) {
-  const std::string old = ReliefBytes(5), chosen = ReliefBytes(100);
-  Put("RELAR0.TMR", old);
-  Put("NEU.HRL", chosen);
-  EXPECT_TRUE(OpenReliefFileNamed(plat::DosPathOf((screen_->Dir() / "NEU.HRL").string())));
-  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), chosen);
-  EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), old);
-  Answer("key Enter\n");
-  UndoReliefFromBackup();
-  EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), old);
+// Every relief file kind opened by its extension becomes the current relief
+// after the old one went to the undo copy, and undo brings the old one back.
+TEST_F(ReliefScreenTest, ReliefFilesOpenAfterTheUndoCopyAndCanBeUndone) {
+  const std::string old = ReliefBytes(5);
+  Put("SOURCE.TMR", ReliefBytes(100));
+  ConvertReliefToRlf("SOURCE.TMR", "NEU.RLF");
+  ASSERT_GT(fs::file_size(screen_->Dir() / "NEU.RLF"), 128u);
+  std::ifstream packed(fs::path(TORV_BINARY_DIR) / "Beispiele" / "Relief" / "Flach.HRP", std::ios::binary);
+  const std::string flat((std::istreambuf_iterator<char>(packed)), {});
+  ASSERT_FALSE(flat.empty()) << "the shipped packed example";
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: already there
+    int32_t rows, cells;
+  } cases[] = {
+      {"NEU.HRL", ReliefBytes(100), 2, 2},
+      {"FLACH.HRP", flat, 40, 60},
+      {"NEU.RLF", "", 2, 2},
+      {"FLOAT.HRS", FloatReliefBytes(2.0f), 2, 2},
+  };
+  for (const auto& c : cases) {
+    Put("RELAR0.TMR", old);
+    fs::remove(screen_->Dir() / "RELAR0.BAK");
+    if (!c.bytes.empty()) Put(c.name, c.bytes);
+    EXPECT_TRUE(OpenReliefFileNamed(plat::DosPathOf((screen_->Dir() / c.name).string()))) << c.name;
+    const std::string now = screen_->ReadFile("RELAR0.TMR");
+    ASSERT_GE(now.size(), 128u) << c.name;
+    TReliefHeader h;
+    std::memcpy(&h, now.data(), sizeof h);
+    EXPECT_EQ(int32_t(h.rows), c.rows) << c.name;
+    EXPECT_EQ(int32_t(h.cellsPerRow), c.cells) << c.name;
+    EXPECT_EQ(now.size(), 128u + size_t(c.rows) * size_t(c.cells) * 2u) << c.name;
+    EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), old) << c.name;
+    Answer("key Enter\n");
+    UndoReliefFromBackup();
+    EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), old) << c.name;
+  }
+  EXPECT_EQ(screen_->ReadFile("NEU.HRL"), ReliefBytes(100)) << "the chosen file stays as it was";
 }
 
 // Files that make no relief: the old one stays current.
