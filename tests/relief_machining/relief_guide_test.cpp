@@ -288,9 +288,13 @@ TEST_F(ReliefScreenTest, ReliefFilesOpenAfterTheUndoCopyAndCanBeUndone) {
   Put("SOURCE.TMR", ReliefBytes(100));
   ConvertReliefToRlf("SOURCE.TMR", "NEU.RLF");
   ASSERT_GT(fs::file_size(screen_->Dir() / "NEU.RLF"), 128u);
-  std::ifstream packed(fs::path(TORV_BINARY_DIR) / "Beispiele" / "Relief" / "Flach.HRP", std::ios::binary);
-  const std::string flat((std::istreambuf_iterator<char>(packed)), {});
-  ASSERT_FALSE(flat.empty()) << "the shipped packed example";
+  // The examples shipped for the guide's first start.
+  auto shipped = [](const char* name) {
+    std::ifstream in(fs::path(TORV_BINARY_DIR) / "Beispiele" / "Relief" / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string flat = shipped("Flach.HRP"), dome = shipped("Kuppel.HRL");
+  ASSERT_FALSE(flat.empty() || dome.empty()) << "the shipped examples";
   const struct {
     const char* name;
     std::string bytes;  // empty: already there
@@ -298,6 +302,7 @@ TEST_F(ReliefScreenTest, ReliefFilesOpenAfterTheUndoCopyAndCanBeUndone) {
   } cases[] = {
       {"NEU.HRL", ReliefBytes(100), 2, 2},
       {"FLACH.HRP", flat, 40, 60},
+      {"KUPPEL.HRL", dome, 101, 101},
       {"NEU.RLF", "", 2, 2},
       {"FLOAT.HRS", FloatReliefBytes(2.0f), 2, 2},
   };
@@ -385,6 +390,26 @@ TEST_F(ReliefScreenTest, PanelRowsMoveTheStepOnlyWhereTheyMay) {
     EXPECT_EQ(ReliefGuideStep, c.after) << int(c.step) << " row " << c.row;
     EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), ReliefBytes(5));
   }
+}
+
+// The panel switches the navigation on and forgets the guide chooser's
+// choice; left without a choice it keeps the step, and the command word
+// brings it back.
+TEST_F(ReliefScreenTest, ThePanelLeftWithoutAChoiceKeepsItsStep) {
+  uint8_t block0[153] = {};
+  GetParamBlock(0, block0, sizeof block0);
+  block0[103] = 0;
+  PutParamBlock(0, block0, sizeof block0);
+  CurrentGuide = 3;
+  ReliefGuideStep = 3;
+  Answer("key Esc\n");
+  RunReliefGuidePanel();
+  EXPECT_EQ(ReliefGuideStep, 3);
+  EXPECT_EQ(CommandWord, kReliefGuidePanelCommand);
+  EXPECT_EQ(CurrentGuide, 0);
+  GetParamBlock(0, block0, sizeof block0);
+  EXPECT_EQ(block0[103] & 4, 4);
+  EXPECT_EQ(FindReliefGuideCommand(CommandWord)->run, FindReliefGuideCommand(6002)->run);
 }
 
 TEST_F(ReliefScreenTest, AStepRowWithoutAReliefSendsTheGuideBackToTheImport) {
