@@ -19,6 +19,7 @@
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
 #include "exchange/din_iso_import.h"
+#include "app/program_start.h"
 #include "exchange/dxf_face_import.h"
 #include "exchange/dxf_parser.h"
 #include "exchange/format_menus.h"
@@ -85,6 +86,7 @@
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/machining/relief_guide.h"
 #include "relief/textures/texture_kinds.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
@@ -248,6 +250,9 @@ void InstallReliefHooks() {
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   ImportDxfFacesReliefHook = ImportDxfFacesRelief;
+  GuideDxfFacesImportHook = ImportDxfFacesFile;
+  GuideCheckProgramFilesHook = CheckProgramFiles;
+  GuideOptionsMenuHook = RunOptionsMenuAndRebuild;
   ConvertDinIsoToVectorsHook = [](const std::string& program, const std::string& target) {
     ReadDinIsoProgram(program, target, kDinIsoReliefMode);
   };
