@@ -171,6 +171,7 @@ bool GuideCommandReady(bool needsPaths) {
 template <typename TMap>
 bool RewriteGuideDrawing(TMap map) {
   TVectorArray drawing;
+  ErrorCode = 0;  // an earlier Esc must not read as a failed load
   LoadVectorFileToBuffer(kGuideDrawingName, drawing);
   const bool loaded = ErrorCode == 0 && drawing.count > 0;
   if (loaded) {
@@ -276,6 +277,7 @@ bool FollowGuideCursor(const TVectorArray& drawing, double& tx, double& ty) {
 void PlaceGuideDrawingOrigin() {
   if (!GuideCommandReady(false)) return;
   TVectorArray drawing;
+  ErrorCode = 0;  // an earlier Esc must not read as a failed load
   LoadVectorFileToBuffer(kGuideDrawingName, drawing);
   if (ErrorCode != 0 || drawing.count == 0) {
     FreeVectorBuffer(drawing);
