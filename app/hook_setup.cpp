@@ -19,6 +19,7 @@
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
 #include "exchange/din_iso_import.h"
+#include "app/program_start.h"
 #include "exchange/dxf_face_import.h"
 #include "exchange/dxf_parser.h"
 #include "exchange/format_menus.h"
@@ -87,6 +88,7 @@
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/machining/relief_guide.h"
 #include "relief/textures/texture_kinds.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
@@ -251,6 +253,9 @@ void InstallReliefHooks() {
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   ImportDxfFacesReliefHook = ImportDxfFacesRelief;
   ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
+  GuideDxfFacesImportHook = ImportDxfFacesFile;
+  GuideCheckProgramFilesHook = CheckProgramFiles;
+  GuideOptionsMenuHook = RunOptionsMenuAndRebuild;
   ConvertDinIsoToVectorsHook = [](const std::string& program, const std::string& target) {
     ReadDinIsoProgram(program, target, kDinIsoReliefMode);
   };

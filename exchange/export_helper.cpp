@@ -30,7 +30,6 @@
 #include "paths/vector_cleanup.h"
 #include "paths/tool_table.h"
 #include "projection/oblique_view.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/editing/relief_frame_export.h"
 #include "relief/machining/relief_view_menus.h"
 #include "ui/input_form.h"

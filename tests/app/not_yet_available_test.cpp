@@ -61,7 +61,7 @@ const TNotBuilt kNotBuilt[] = {
     {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
     {82, kNothing},
     {946, kNothing},
-    {8916, kNothing}, {9915, kRedraws},
+    {8916, kNothing},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
@@ -219,7 +219,7 @@ TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9915, "Reliefassistent"}, {82, "Eintauchen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{82, "Eintauchen"}, {8916, "Befehl 8916"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);

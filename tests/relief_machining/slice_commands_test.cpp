@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
+#include "relief/core/relief_files.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_raster_slices.h"
