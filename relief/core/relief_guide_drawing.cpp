@@ -36,6 +36,7 @@
 #include "view/cursor_tracking.h"
 #include "view/extents.h"
 #include "view/redraw.h"
+#include "view/relief_palette.h"
 #include "view/view_hooks.h"
 #include "view/view_transform.h"
 
@@ -390,6 +391,7 @@ void ExportGuidePaths() {
   RedrawFileInView("", LayoutArea, kReliefViewKind);
   AppendLayerPathFiles(kVectorStoreName, kCollectPathLayers);
   if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);
+  ApplyConfiguredReliefPalette();  // the export menu's pictures bring their own colours
   RedrawGuideView();
   // The guide's own menu comes back, whatever the export menu showed.
   ShowSideMenu(page);
