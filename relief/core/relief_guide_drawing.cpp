@@ -390,7 +390,11 @@ void ExportGuidePaths() {
   const int16_t page = SideMenuNumber;
   RedrawFileInView("", LayoutArea, kReliefViewKind);
   AppendLayerPathFiles(kVectorStoreName, kCollectPathLayers);
+  // The exporters fit arcs and round through "VekAR2.TMP": the drawing waits
+  // in a copy of its own and comes back after the export.
+  const bool kept = CopyVectorFile(kGuideDrawingName, kGuideDrawingKeptName);
   if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);
+  if (kept && CopyVectorFile(kGuideDrawingKeptName, kGuideDrawingName)) DeleteFileIfExists(kGuideDrawingKeptName);
   ApplyConfiguredReliefPalette();  // the export menu's pictures bring their own colours
   RedrawGuideView();
   // The guide's own menu comes back, whatever the export menu showed.

@@ -31,6 +31,7 @@
 #include "ui/popup_list.h"
 
 constexpr const char* kGuideDrawingName = "VekAR2.TMP";
+constexpr const char* kGuideDrawingKeptName = "VekAR2Gd.TMP";  // the drawing while an export runs
 constexpr int64_t kGuideDrawingAbsentBytes = 2 * int64_t(kVectorRecordSize);  // at most this: no drawing
 constexpr int16_t kGuideDrawingFolderBlock = 9;  // the folder of the last drawing opened (256 bytes)
 constexpr int16_t kGuideDrawingColour = 12;

@@ -10,10 +10,12 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/golden_pictures.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
@@ -96,12 +98,27 @@ TEST_F(ReliefGuideDrawingRun, ARectangleCentredScaledMovedAndProjectedOntoTheRel
        plat::DosPathOf((home / "PROJ.LG1").string()) + "\n" + Pause(50) + Key("Enter") + Shot(home_, "lg1_form.png");
   s += Key("F1") + kDinIso + Shot(home_, "dialects.png") + kDialectRow0 + kDialectOk;
   s += "text P0\n" + Pause(50) + Key("Enter") + Key("Esc") + Key("Esc") + Shot(home_, "exported.png");
+  // The menu again: the drawing is still there (kept: "n"). A move by 1 1
+  // empties the path layers, so the export now finds no paths (3762).
+  s += kDrawingTitle + Shot(home_, "question.png") + Key("n") + Shot(home_, "kept.png");
+  s += MenuRow(4) + Typed("1") + Typed("1") + MenuRow(10) + Shot(home_, "no_paths.png") + Key("Enter") + Key("Esc");
   s += kLeaveGuide + Shot(home_, "left.png") + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home / "transcript.txt");
   EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  // The export keeps the drawing: the menu opened again asks whether to drop
+  // it; after the move the export refuses.
+  EXPECT_NE(transcript.find("msgbox|TORV|Es ist bereits eine Zeichnung geladen."), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("msgbox|TORV|Keine Bahnen (erst projizieren)|"), std::string::npos) << transcript;
+  // Each oblique view drew the paths: the screen changed under it.
+  for (const auto& [before, after] : {std::pair{"projected.png", "view_drawn.png"},
+                                      std::pair{"view_drawn.png", "view_zoom_drawn.png"}}) {
+    const TPicture a = ReadPng(home / before), b = ReadPng(home / after);
+    ASSERT_TRUE(a.error.empty() && b.error.empty()) << a.error << b.error;
+    EXPECT_GT(ComparePictures(a, b).differing, 5000) << after;
+  }
 
   // Path layer 0 as exported: the tool header (a 1 mm ball, 0.5 deep), then every point
   // on the rectangle at numpy's depth of the relief under it plus 0.5. The

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/program_state.h"
 #include "frame/param_file.h"
@@ -92,9 +93,11 @@ class GuideDrawing : public relieftest::ReliefWindowTest {
                ReliefZeroFlag);
     ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
     ShowObliqueViewHook = [](uint8_t flags) { ObliqueFlags.push_back(flags); };
+    // The exporters use "VekAR2.TMP" as their scratch (arc fitting).
     ShowExportMenuHook = [](const std::string& name) {
       ExportedFiles.push_back(name);
       ExportedRecords = CountVectorRecordsQuiet(name);
+      CreateEmptyFile(kGuideDrawingName);
     };
     ObliqueFlags.clear();
     ExportedFiles.clear();
@@ -381,7 +384,11 @@ TEST_F(GuideDrawing, TheProjectionDrapesTheDrawingOverTheRelief) {
   RunGuideDrawingCommand(kGuideViewFitted);
   RunGuideDrawingCommand(kGuideViewZoomed);
   EXPECT_EQ(ObliqueFlags, (std::vector<uint8_t>{2, 3}));
+  const std::string drawing = Get(kGuideDrawingName);
   RunGuideDrawingCommand(kGuideExport);
+  EXPECT_EQ(Get(kGuideDrawingName), drawing) << "the drawing outlives the export's scratch use";
+  EXPECT_FALSE(Exists(kGuideDrawingKeptName));
+  EXPECT_TRUE(GuidePathsPresent());
   ASSERT_EQ(ExportedFiles.size(), 1u);
   EXPECT_EQ(ExportedFiles[0], "VekAR1.TMP");
   EXPECT_GE(ExportedRecords, int32_t(paths.size())) << "the collected path layers";
