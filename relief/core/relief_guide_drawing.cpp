@@ -42,9 +42,9 @@
 
 namespace {
 
-constexpr int kGuideVectorFileKind = 1;      // the open dialog's ".LG1", ".H2R" list
-constexpr int16_t kGuideMenuBelowTop = 32;   // the menu's top below the drawing area's
-constexpr uint8_t kGuideFormCancelled = 3;   // exit code of a cancelled input form
+constexpr int kGuideVectorFileKind = 1;     // the open dialog's ".LG1", ".H2R" list
+constexpr int16_t kGuideMenuBelowTop = 32;  // the menu's top below the drawing area's
+constexpr uint8_t kGuideFormCancelled = 3;  // exit code of a cancelled input form
 constexpr int kGuideMenuCount = 10;
 
 TToolRecord DefaultGuideTool() {
