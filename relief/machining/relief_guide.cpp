@@ -22,6 +22,7 @@
 #include "frame/window_state.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
+#include "model/vector_store.h"
 #include "paths/path_errors.h"
 #include "paths/tool_files.h"
 #include "paths/tool_table.h"
@@ -347,8 +348,11 @@ void RunReliefGuidePanel() {
     const int chosen = list.result >= 1 && list.result <= kGuideRowCount ? list.result : 0;
     if (chosen == 0 || CloseRequested) break;
     ResetDrawingArea();
+    ErrorCode = 0;
     if (!RunReliefGuidePanelRow(chosen)) break;
+    // An error left standing would stop the next step's file work.
     ReportGlobalError();
+    ErrorCode = 0;
     WaitForMouseRelease();
   }
   CommandWord = kReliefGuidePanelCommand;
@@ -452,6 +456,10 @@ void RunReliefGuideCommand(uint16_t code) {
 
 void RunReliefGuideLoop() {
   ReliefGuideStep = 0;
+  // A relief screen: the vector store serves the relief commands as their
+  // scratch file (the path export collects into it), not as a selection.
+  ScreenModeWord = 1;
+  CommandSubMode = 1;
   CheckCurrentReliefFile();
   ReliefOverlayFlag = LayerVisible[CurrentLayer];
   EraseMouseCursor();
@@ -474,7 +482,12 @@ void RunReliefGuideLoop() {
     CheckIoResult();
     RunReliefGuideCommand(CommandWord);
     ReportGlobalError();
+    ErrorCode = 0;
     WaitForMouseRelease();
+    ClearProgramStateWord();
   }
+  CreateEmptyFile(kVectorStoreName);
   ReliefModuleFlag = 0;
+  ScreenModeWord = 0;
+  CommandSubMode = 0;
 }

@@ -303,10 +303,10 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
 
 // --- the modules that leave the main screen ----------------------------------------------
 
-// Module -> Reliefassistent in the real program says it is not yet
-// available, and Scanner is left by its "Zurück" entry: after each the main
-// screen comes back whole: menu bar, rulers and drawing as after the start,
-// the side menu of "Module" as before the command.
+// Module -> Reliefassistent in the real program, left by Esc on its panel
+// and the "Zurück" of its bar, and Scanner, left by its "Zurück" entry:
+// after each the main screen comes back whole: menu bar, rulers and drawing
+// as after the start, the side menu of "Module" as before the command.
 TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   torvtest::TempFolder home;
   torvtest::CopyShippedFiles(home.Path());
@@ -319,12 +319,15 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   const struct {
     const char* title;
     int y;  // of the dropdown line
-    bool notYet;
-  } kModules[] = {{"Reliefassistent", 51, true}, {"Scanner", 85, false}};
+    std::string leave;
+  } kModules[] = {
+      // The guide's panel closed by Esc, then its side menu's "Zurück".
+      {"Reliefassistent", 51, "key Esc\nwait 10\n" + torvtest::Click(920, 263) + "wait 10\n"},
+      // The raster menu's last entry, "Zurück", leaves it.
+      {"Scanner", 85, torvtest::Click(897, 467) + "wait 10\n"},
+  };
   for (const auto& m : kModules) {
-    script += openModules + "click 436 " + std::to_string(m.y) + "\n";
-    // The raster menu's last entry, "Zurück", leaves it.
-    script += m.notYet ? "key Enter\nwait 10\n" : torvtest::Click(897, 467) + "wait 10\n";
+    script += openModules + "click 436 " + std::to_string(m.y) + "\nwait 10\n" + m.leave;
     script += shot(std::string(m.title) + ".png");
   }
   const torvtest::TRunResult run = torvtest::RunHeadless(home, script);
@@ -335,9 +338,7 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   ASSERT_EQ(start.error, "");
   ASSERT_EQ(modules.error, "");
   for (const auto& m : kModules) {
-    EXPECT_EQ(transcript.find(std::string("msgbox|") + m.title + "|" + kBoxText + "|OK") != std::string::npos,
-              m.notYet)
-        << m.title << "\n" << transcript;
+    EXPECT_EQ(transcript.find(kBoxText), std::string::npos) << m.title << "\n" << transcript;
     const torvtest::TPicture after = torvtest::ReadPng(home.Path() / (std::string(m.title) + ".png"));
     ASSERT_EQ(after.error, "") << m.title;
     EXPECT_EQ(torvtest::CountChanged(after, start, 0, 0, 440, 16), 0) << m.title << ": menu bar";
