@@ -373,6 +373,8 @@ void ProjectGuideDrawingOntoRelief(TToolRecord& tool) {
   if (ErrorCode != 0) return;
   bool stopped = false;
   ProjectPathsOntoReliefHook(params, kGuideDrawingName, target, stopped, tool.plungeDepth);
+  // Paths cut short by Esc would export as if whole: none stay.
+  if (stopped) EmptyGuidePathLayers();
   DeletePLayerFilesFrom(1);
   RedrawGuideView();
 }

@@ -81,6 +81,13 @@ TRecs SomePaths() {
   return recs;
 }
 
+// Appends two points to a path file (a draping cut short).
+void AppendRecordsHook(const std::string& target) {
+  const TVectorRecord points[2] = {{kRecContourStart, 14, 7, 0}, {kRec3DPoint, 15, 7, 1}};
+  TVectorArray part{const_cast<TVectorRecord*>(points), 2, 2};
+  AppendVectorBufferToFile(target, part);
+}
+
 std::vector<uint8_t> ObliqueFlags;
 std::vector<std::string> ExportedFiles;
 int32_t ExportedRecords = 0;
@@ -392,6 +399,21 @@ TEST_F(GuideDrawing, TheProjectionDrapesTheDrawingOverTheRelief) {
   ASSERT_EQ(ExportedFiles.size(), 1u);
   EXPECT_EQ(ExportedFiles[0], "VekAR1.TMP");
   EXPECT_GE(ExportedRecords, int32_t(paths.size())) << "the collected path layers";
+}
+
+TEST_F(GuideDrawing, AProjectionStoppedByEscLeavesNoPaths) {
+  PutRecords(kGuideDrawingName, Rectangle());
+  GuideProjectionTool = BallTool(0.5f, 2);
+  // The draping writes a part, then Esc stops it.
+  ProjectPathsOntoReliefHook = [](TProjectionParams&, const std::string&, const std::string& target, bool& stopped,
+                                  float) {
+    AppendRecordsHook(target);
+    stopped = true;
+  };
+  Script("key F1\n");
+  RunGuideDrawingCommand(kGuideProject);
+  EXPECT_EQ(Get(Layer(0)), "");
+  EXPECT_FALSE(GuidePathsPresent());
 }
 
 TEST_F(GuideDrawing, APathFileDrawingBringsItsToolAndTheFreshToolCommandStartsFromTheDefault) {
