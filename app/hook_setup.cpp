@@ -37,6 +37,7 @@
 #include "projection/oblique_view.h"
 #include "projection/projection_command_loop.h"
 #include "projection/projection_services.h"
+#include "projection/relief_projection.h"
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
@@ -78,6 +79,7 @@
 #include "view/character_cells.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_guide_drawing.h"
 #include "view/relief_view.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_frame_export.h"
@@ -250,6 +252,7 @@ void InstallReliefHooks() {
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   ImportDxfFacesReliefHook = ImportDxfFacesRelief;
+  ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
   GuideDxfFacesImportHook = ImportDxfFacesFile;
   GuideCheckProgramFilesHook = CheckProgramFiles;
   GuideOptionsMenuHook = RunOptionsMenuAndRebuild;
