@@ -6,7 +6,9 @@
 // line and copy are stored; a chain (R 3, S 2, W 0.5, compensation 1) on
 // the circle raises cells only within R + W of it; "Neu berechnen" gives
 // the relief byte for byte. Sand on the second square accepted "InActiv"
-// leaves the relief byte for byte and is stored without a copy.
+// leaves the relief byte for byte and is stored without a copy. A cord on
+// the circle with a profile drawn in the editor changes cells only within
+// the profile's width and is recomputed byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,9 +31,9 @@ using namespace reliefrun;
 // stand at the drawing area's right edge, lifted above the click.
 constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
-constexpr int kSandRow = 5, kChainRow = 8;
+constexpr int kSandRow = 5, kCordRow = 7, kChainRow = 8;
 // The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
-constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16;
+constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, kCordProfileRow = 1, kCordOk = 13;
 
 // The records of a vector file.
 std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
@@ -165,6 +167,50 @@ TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
   const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "4.2"});
   EXPECT_EQ(near.exitCode, 0) << near.out;
   EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+}
+
+// A cord on the circle with a body profile drawn in the editor (a straight
+// fall from 5 mm to 0 over 5 mm) and the dialog's other values as they
+// come: cells change only within the profile's width of the circle, the
+// line and the copy are stored, and with the copy deleted "Neu berechnen"
+// after a new relief lays the cord again byte for byte.
+TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteForByte) {
+  const std::string editorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kCordRow) + Click(ScreenX(52), ScreenY(37)) + Pause(200);
+  s += Row(kCordProfileRow) + Pause(300) + editorFall + Pause(200);
+  s += Shot(home_, "40-cord-dialog.png") + Row(kCordOk) + Pause(300) + Shot(home_, "41-cord.png");
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "cord-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKORDEL \"LINE0001.PLI\""), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::string flat = relief;
+  std::fill(flat.begin() + 128, flat.end(), '\0');
+  WriteFile(home_.Path() / "FLAT.TMR", flat);
+  std::vector<TVectorRecord> circle;
+  for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
+    if (r.type == 11 && !circle.empty()) break;
+    circle.push_back(r);
+  }
+  ASSERT_GT(circle.size(), 10u);
+  WriteFile(home_.Path() / "CIRCLE.TMP",
+            std::string(reinterpret_cast<const char*>(circle.data()), circle.size() * sizeof(TVectorRecord)));
+  const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "5"});
+  EXPECT_EQ(near.exitCode, 0) << near.out;
+  EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+
+  ASSERT_TRUE(fs::remove(home_.Path() / "RO000001.TMR"));
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy made again";
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute changed cells";
 }
 
 }  // namespace
