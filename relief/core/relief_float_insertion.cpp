@@ -14,6 +14,11 @@ bool LoadFloatInsertRelief(const std::string& name, TFloatInsertRelief& insert) 
   const int rows = g.header.rows, cols = g.header.cellsPerRow;
   const size_t stored = std::max(g.rows16.size(), g.rowsFloat.size());
   if (rows < 1 || cols < 1 || stored < size_t(rows)) return false;
+  for (int r = 0; r < rows; ++r) {
+    const size_t have = IsFloatRelief(g.header) ? (size_t(r) < g.rowsFloat.size() ? g.rowsFloat[size_t(r)].size() : 0)
+                                                : (size_t(r) < g.rows16.size() ? g.rows16[size_t(r)].size() : 0);
+    if (have != size_t(cols)) return false;
+  }
   std::vector<float> line(size_t(cols), kNoHeightFloat);
   insert.cells.assign(size_t(rows) * size_t(cols), -1.0);
   double lowest = HUGE_VAL;
