@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "frame/quiet_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_work_buffer.h"

@@ -31,9 +31,10 @@ using namespace reliefrun;
 // stand at the drawing area's right edge, lifted above the click.
 constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
-constexpr int kSandRow = 5, kCordRow = 7, kChainRow = 8;
+constexpr int kSandRow = 5, kCordRow = 7, kChainRow = 8, kOrnamentRow = 9;
 // The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
-constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, kCordProfileRow = 1, kCordOk = 13;
+constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, kCordProfileRow = 1, kCordOk = 13,
+              kOrnamentSize = 3, kOrnamentOk = 12;
 
 // The records of a vector file.
 std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
@@ -210,6 +211,64 @@ TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteF
   run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
   ASSERT_TRUE(run.finished);
   EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy made again";
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute changed cells";
+}
+
+// The ornament dialog's rows stand 144 pixels below the graphic area's top.
+inline std::string OrnamentRow(int row) { return Click(925, 246 + 21 * (row - 1)) + Pause(100); }
+// A spin value's field cleared and typed.
+inline std::string SpinTypedHere(const char* value) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed(value);
+}
+
+// Ornaments at points: texture row 9, shape 1 (the elliptic cap) and add
+// as they come, size 3 typed, OK; then one point typed (25 25) and one
+// clicked near (75, 25), the right button ends. Each point is an operation
+// of its own with its line and copy; numpy finds a cap of radius 3 at each
+// stored point; with the copies deleted "Neu berechnen" gives the relief
+// byte for byte.
+TEST_F(ReliefTexturesRun, OrnamentsAtATypedAndAClickedPoint) {
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kOrnamentRow) + Pause(200) + Shot(home_, "50-ornament-dialog.png");
+  s += OrnamentRow(kOrnamentSize) + SpinTypedHere("3") + OrnamentRow(kOrnamentOk) + Pause(300);
+  s += Typed("25 25") + Pause(300) + Click(ScreenX(75), ScreenY(25)) + Pause(300);
+  s += Shot(home_, "505-placed.png") + Click(400, 600, "right") + Pause(300) + Shot(home_, "51-ornaments.png");
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "ornament-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nORNPKT 3.000 1.000 4.000 \"\" 0.000\r\n"), std::string::npos) << store;
+  EXPECT_NE(store.find("#000002\r\nORNPKT 3.000 1.000 4.000 \"\" 0.000\r\n"), std::string::npos) << store;
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  // The two point objects lead the relief layer, before the drawing's
+  // contours left there.
+  std::vector<TVectorRecord> list = RecordsOf(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 4u);
+  list.resize(4);
+  EXPECT_EQ(list[0].type, 11);
+  EXPECT_EQ(list[1].type, 10);
+  EXPECT_EQ(float(list[0].z), -1001.0f);
+  EXPECT_EQ(float(list[2].z), -1002.0f);
+  EXPECT_EQ(float(list[0].x), 25.0f) << "the typed point exactly";
+  EXPECT_EQ(float(list[0].y), 25.0f);
+  EXPECT_NEAR(list[2].x, 75, 1) << "the clicked point";
+  EXPECT_NEAR(list[2].y, 25, 1);
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_ornaments.py").string();
+  WriteFile(home_.Path() / "POINTS.TMP",
+            std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(TVectorRecord)));
+  const TContourCheck check = RunPythonScript(script, {Host("RELAR0.TMR"), Host("POINTS.TMP"), "3"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const std::string relief = Read("RELAR0.TMR");
+
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000002.TMR")) << "the copies made again";
   EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute changed cells";
 }
 
