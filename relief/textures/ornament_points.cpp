@@ -122,9 +122,11 @@ void PlaceOrnamentsInteractively(const TOrnamentPointParams& p) {
     if (!StoreOrnamentAtPoint(p, x, y)) break;
     WaitForMouseRelease();
   }
-  // The Esc that ended the placement would stop the redraw that follows.
+  // Esc ends the placement as the right button does: the error code it
+  // leaves would stop the redraw that follows.
   WaitForMouseRelease();
   ButtonResult = 0;
+  ErrorCode = 0;
   RestoreGraphicArea();
 }
 

@@ -8,7 +8,9 @@
 // the relief byte for byte. Sand on the second square accepted "InActiv"
 // leaves the relief byte for byte and is stored without a copy. A cord on
 // the circle with a profile drawn in the editor changes cells only within
-// the profile's width and is recomputed byte for byte.
+// the profile's width and is recomputed byte for byte. Ornaments at a
+// typed and a clicked point are caps where numpy puts them, each an
+// operation of its own, recomputed byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -225,7 +227,7 @@ inline std::string SpinTypedHere(const char* value) {
 
 // Ornaments at points: texture row 9, shape 1 (the elliptic cap) and add
 // as they come, size 3 typed, OK; then one point typed (25 25) and one
-// clicked near (75, 25), the right button ends. Each point is an operation
+// clicked near (75, 25), Esc ends. Each point is an operation
 // of its own with its line and copy; numpy finds a cap of radius 3 at each
 // stored point; with the copies deleted "Neu berechnen" gives the relief
 // byte for byte.
@@ -234,7 +236,7 @@ TEST_F(ReliefTexturesRun, OrnamentsAtATypedAndAClickedPoint) {
   s += SideItem(kTextures) + TextureRow(kOrnamentRow) + Pause(200) + Shot(home_, "50-ornament-dialog.png");
   s += OrnamentRow(kOrnamentSize) + SpinTypedHere("3") + OrnamentRow(kOrnamentOk) + Pause(300);
   s += Typed("25 25") + Pause(300) + Click(ScreenX(75), ScreenY(25)) + Pause(300);
-  s += Shot(home_, "505-placed.png") + Click(400, 600, "right") + Pause(300) + Shot(home_, "51-ornaments.png");
+  s += Shot(home_, "505-placed.png") + Key("Esc") + Pause(300) + Shot(home_, "51-ornaments.png");
   TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
   KeepTrialShots(home_, "ornament-");
   ASSERT_TRUE(run.finished);
