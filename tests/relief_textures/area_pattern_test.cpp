@@ -2,7 +2,8 @@
 // by the profile and cut at the contours, the area around the contours,
 // shapes at the grid points, the profile scratch emptied and a missing
 // curve refused, too few contours, the dialog's method row and file checks,
-// the chooser's names, and a replay that combines its own copy.
+// the chooser's previews (decoded by giflib's tools), relief pictures in a
+// 16-bit and a float relief, and a replay that combines its own copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -373,10 +374,18 @@ TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
   std::vector<std::string> names;
   for (int n = 1; n <= kAreaPatternLastKind; ++n) names.push_back(AreaPatternPictureName(n));
   for (int n = 1; n <= 57; ++n) names.push_back(LinePatternPreviewName(n));
+  std::vector<std::string> files;
   for (const std::string& name : names) {
-    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, "PREVIEW.GIF")) << name;
-    EXPECT_EQ(Get("PREVIEW.GIF").substr(0, 4), "GIF8") << name;
+    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, name)) << name;
+    EXPECT_EQ(Get(name).substr(0, 4), "GIF8") << name;
+    files.push_back(HostOf(name));
   }
+  // giflib's giftext and gif2rgb decode every one of them.
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_textures" / "check_gifs.py").string();
+  const torvtest::TContourCheck decoded = torvtest::RunPythonScript(script, files);
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.out;
+  EXPECT_NE(decoded.out.find("decoded 123"), std::string::npos) << decoded.out;
 }
 
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
