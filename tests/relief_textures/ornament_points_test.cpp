@@ -3,7 +3,8 @@
 // stampers stamp nothing, a placed point becomes its own numbered object
 // with line and copy (an inactive one stored without computing), the
 // replay agrees with the computation and uses its own profile, the
-// preview names, and a new ornament through the dialog and the prompt.
+// preview names, a new ornament through the dialog and the prompt, and
+// each shape range keeping its profile in the dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,6 +173,56 @@ TEST_F(Ornaments, ANewOrnamentAtATypedPoint) {
   Put("RELAR0.TMR", before_);
   ComputeOrnamentAtPoint(1, 20, 15, kRelAdd, false, 0, 10);
   EXPECT_TRUE(Get("RELAR0.TMR") == placed);
+}
+
+// The dialog's row (1-based) and the browser's row, as they stand.
+std::string ClickOrnamentRow(int row, bool editing) {
+  TGeneratorRun run;
+  run.editing = editing;
+  run.mode = kRelAdd;
+  TPopupList list;
+  BeginGeneratorPopup(OrnamentKind, list);
+  for (int r = 1; r <= 4; ++r) SetGeneratorRow(list, r, "Form Liste:#24", "Parameter");
+  EndGeneratorPopup(OrnamentKind, run, list);
+  const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+  const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "move " + at + "\nclick " + at + " left\n";
+}
+std::string ClickBrowserRow(int row) {
+  TPopupList list;
+  InitPopupList(list);
+  list.x = DrawingArea.x2;
+  list.y = int16_t(DrawingArea.y1 + 160);
+  list.title = GetMessageText(kMsgOrnamentBrowser, -39);
+  list.captions[0] = GetMessageText(kMsgOrnamentNext, -39);
+  list.captions[1] = GetMessageText(kMsgOrnamentPrevious, -39);
+  list.captions[2] = GetMessageText(kMsgOrnamentTake, -39) + ":#24";
+  const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+  const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "move " + at + "\nclick " + at + " left\n";
+}
+
+// Editing an ornament of the symbol range with its profile: the browser
+// steps back to 23 (the polygon range, no profile of its own: OK shows
+// 2693 and the dialog stays), then on to 24 again; OK stores the symbol
+// range's profile as it was, reduced to its name.
+TEST_F(Ornaments, EachRangeKeepsItsProfileInTheDialog) {
+  PutRecords(replaytest::kListName, {Rec(kRecContourStart, 20, 15, -1001), Rec(kRecLinePoint, 20, 15)});
+  Put(kPropertyStoreName, "#000001\r\nORNPKT 6.000 24.000 4.000 \"FALL.PLI\" 0.500\r\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  std::string s = ClickOrnamentRow(kOrnamentShapeRow, true) + ClickBrowserRow(2) + ClickBrowserRow(3);
+  s += ClickOrnamentRow(12, true) + "key Enter\n";
+  s += ClickOrnamentRow(kOrnamentShapeRow, true) + ClickBrowserRow(1) + ClickBrowserRow(3);
+  s += ClickOrnamentRow(12, true);
+  Script(s);
+  const TReliefKind* kind = FindReliefKind(kKindOrnamentPoint);
+  ASSERT_NE(kind, nullptr);
+  kind->edit != nullptr ? kind->edit() : kind->entry(0);
+  EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
+  EXPECT_EQ(LineOf(1), "ORNPKT 6.000 24.000 4.000 \"FALL.PLI\" 0.500") << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "an edit computes nothing";
 }
 
 }  // namespace
