@@ -104,6 +104,10 @@ void PutOrnamentProfile(const std::string& name) {
 
 void PlaceOrnamentsInteractively(const TOrnamentPointParams& p) {
   PutOrnamentProfile(p.profileName);
+  // Each point's line names its profile without the project folder, as an
+  // edited one does.
+  TOrnamentPointParams stored = p;
+  if (!stored.profileName.empty()) StripProjectFolder(stored.profileName, kPropertyLineMax);
   for (;;) {
     ShowInputPrompt(GetMessageText(kMsgOrnamentPoint, -39));
     std::string typed;
@@ -119,7 +123,7 @@ void PlaceOrnamentsInteractively(const TOrnamentPointParams& p) {
       y = CoordinateListValue(list, 2);
     }
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
-    if (!StoreOrnamentAtPoint(p, x, y)) break;
+    if (!StoreOrnamentAtPoint(stored, x, y)) break;
     WaitForMouseRelease();
   }
   // Esc ends the placement as the right button does: the error code it

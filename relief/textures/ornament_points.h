@@ -54,7 +54,8 @@ bool WriteOrnamentPointToStore(float x, float y);
 bool StoreOrnamentAtPoint(const TOrnamentPointParams& p, float x, float y);
 // The placement loop: prompt 32; Enter or the left button places an
 // ornament at two typed numbers or at the cursor; Esc or the right button
-// ends it. The profile is copied to "SPVERL.TMP" first.
+// ends it. The profile is copied to "SPVERL.TMP" first; the lines name it
+// without the project folder.
 void PlaceOrnamentsInteractively(const TOrnamentPointParams& p);
 
 void GenerateOrnamentAtPointsRelief(uint8_t flag);

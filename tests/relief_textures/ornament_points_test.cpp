@@ -11,6 +11,7 @@
 
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
@@ -223,6 +224,26 @@ TEST_F(Ornaments, EachRangeKeepsItsProfileInTheDialog) {
   EXPECT_TRUE(Shows(kMsgNoProfileChosen)) << Transcript();
   EXPECT_EQ(LineOf(1), "ORNPKT 6.000 24.000 4.000 \"FALL.PLI\" 0.500") << Transcript();
   EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "an edit computes nothing";
+}
+
+// The placement with a profile of the project: the bar at the typed point
+// drawn with it, the line naming it without the folder.
+TEST_F(Ornaments, APlacedBarTakesItsProfileAndNamesItBare) {
+  const std::string direct = StampedDirectly(24);
+  EmptyVectorFile(kProfileScratchName);
+  TOrnamentPointParams p;
+  p.shape = 24;
+  p.size = 6;
+  p.lowerLimit = 0.5f;
+  // As the curve chooser gives it: the program's name of the project file.
+  p.profileName = "FALL.PLI";
+  ResolveProjectCurveFile(p.profileName, kPropertyLineMax);
+  ASSERT_NE(p.profileName, "FALL.PLI");
+  Script("text 20 15\nkey Enter\nkey Esc\n");
+  PlaceOrnamentsInteractively(p);
+  EXPECT_EQ(LineOf(1), "ORNPKT 6.000 24.000 4.000 \"FALL.PLI\" 0.500") << Transcript();
+  EXPECT_TRUE(Get("RELAR0.TMR") == direct);
+  EXPECT_EQ(ErrorCode, 0) << "Esc ends the placement, no error";
 }
 
 }  // namespace
