@@ -10,6 +10,7 @@
 #include "model/geometry_2d.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_in_memory.h"
@@ -33,6 +34,7 @@ constexpr float kSculptLimitApex = 0.9f;
 constexpr float kSculptLimitAngle = 180;
 constexpr uint8_t kSculptSmoothKind = 5;
 constexpr float kSculptSmoothLevel = 1;
+constexpr int kSculptShowPenMode = 13;  // a shown run draws with the copy pen
 constexpr int kSculptModeLimit = 255;
 
 struct TSculptLine {
@@ -199,7 +201,7 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
   if (!SampleSculptPaths(records.data(), count, spacing, samples)) ErrorCode = 1;
   if (t.method < kSculptPoint || t.method > kSculptSmooth) ErrorCode = 1;
   if (t.method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
-  (void)show;
+  if (show) SetRop2Mode(kSculptShowPenMode);
   if (ErrorCode == 0) StampSculptSamplesIntoWork(g, rowIndex, p, samples);
   if (ErrorCode == 0 && t.method == kSculptSmooth) {
     TReliefGrid source;
@@ -213,6 +215,22 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
 }
 
 // --- the dialog ------------------------------------------------------------------------------------
+
+bool SculptRowApplies(int row, int32_t method) {
+  const bool point = method == kSculptPoint, file = method == kSculptReliefFile;
+  const bool mirror = method == kSculptMirror || method == kSculptSmooth;
+  switch (row) {
+    case kSculptFileRow: return file;
+    case kSculptSmoothingRow: return method == kSculptSmooth;
+    case kSculptFlatRunRow:
+    case kSculptKindRow: return point || mirror;
+    case kSculptAngleRow:
+    case kSculptTurnRow: return file || mirror;
+    case kSculptApexXRow:
+    case kSculptApexYRow: return mirror;
+    default: return true;
+  }
+}
 
 namespace {
 
@@ -295,6 +313,8 @@ void SculptRows(const TGeneratorRun&, const TSculptParams& p, TPopupList& list) 
   SetGeneratorRow(list, kSculptApexYRow, GetMessageText(kMsgSculptApex, -39) + "Y " + SculptValue(t.apexY),
                   "PPosEingabe");
   SetGeneratorRow(list, kSculptLowerRow, caption(kMsgSculptLower) + SculptValue(t.lowerLimit), "GrenzeUnten");
+  for (int row = kSculptMethodRow; row < kSculptModeRows; ++row)
+    if (!SculptRowApplies(row, t.method)) list.states[row - 1] = kGeneratorRowDimmed;
 }
 
 void AskSculptValue(const std::string& prompt, int row, float& value, float low, float high, float step) {

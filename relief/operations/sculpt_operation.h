@@ -55,4 +55,7 @@ extern const TGeneratorSteps<TSculptParams> SculptSteps;
 // The method cycle 0 -> 1 -> 2 -> 3 -> 0 and the profile cycle
 // 0 -> 1 -> 2 -> 4 -> 5 -> 0 (3 -> 4).
 int32_t NextSculptMethod(int32_t method);
+// Whether a row of the kind's own rows applies to the method; the others
+// are shown dimmed and only rows 2 and 3 ignore a choice then.
+bool SculptRowApplies(int row, int32_t method);
 int32_t NextSculptKind(int32_t kind);

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/sculpt_operation.h"
+#include "ui/popup_list.h"
 #include "replay_test_support.h"
 
 namespace sculpt_operation_test {
@@ -48,6 +50,31 @@ class SculptOperation : public replaytest::ReliefOperationWindow {
 };
 
 constexpr int kSculptOkRow = 25;  // 14 rows, 9 mode rows, the active row
+
+// The rows that do not apply to the method are dimmed: per method the rows
+// shown in the other colour.
+TEST_F(SculptOperation, RowsThatDoNotApplyToTheMethodAreDimmed) {
+  const struct {
+    int32_t method;
+    std::set<int> dimmed;
+  } cases[] = {
+      {kSculptPoint, {kSculptFileRow, kSculptSmoothingRow, kSculptAngleRow, kSculptTurnRow, kSculptApexXRow,
+                      kSculptApexYRow}},
+      {kSculptReliefFile, {kSculptSmoothingRow, kSculptFlatRunRow, kSculptKindRow, kSculptApexXRow, kSculptApexYRow}},
+      {kSculptMirror, {kSculptFileRow, kSculptSmoothingRow}},
+      {kSculptSmooth, {kSculptFileRow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    TSculptParams p;
+    p.tool.method = c.method;
+    TGeneratorRun run;
+    TPopupList list;
+    SculptSteps.fillRows(run, p, list);
+    for (int row = kSculptMethodRow; row < kSculptModeRows; ++row)
+      EXPECT_EQ(list.states[row - 1], c.dimmed.count(row) ? kGeneratorRowDimmed : kGeneratorRowState) << row;
+  }
+}
 
 TEST_F(SculptOperation, PropertyLineRoundTripAndReaderCases) {
   PutRecords(kVectorStoreName, kLine);
