@@ -12,6 +12,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_insertion.h"
@@ -21,6 +22,7 @@
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/operations/sculpt_float_stamps.h"
 #include "ui/spin_value.h"
 #include "view/relief_view.h"
 
@@ -175,7 +177,10 @@ void StampSculptSamplesIntoWork(TReliefGrid& g, int& rowIndex, TSculptParams par
   EndGeneratorScan(true);
 }
 
-void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
+namespace {
+
+// The values the method does not use cleared, Q within its limit.
+TSculptParams PrepareSculptParams(const TSculptParams& params) {
   TSculptParams p = params;
   TSculptTool& t = p.tool;
   t.flatRun = std::min(t.flatRun, kSculptLimitQ);
@@ -189,21 +194,33 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
     case kSculptReliefFile: t.apexX = t.apexY = 0; break;
     default: p.reliefFile.clear(); break;
   }
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  if (!(spacing >= kSculptMinSpacing)) spacing = g.header.stepX + g.header.stepY;
+  return p;
+}
+
+// The samples of the store's paths; ErrorCode 1 for too few records, an
+// unknown method or a brush without radius.
+std::vector<TSculptSample> TakeSculptSamples(const TSculptParams& p, const TReliefHeader& h, float spacing) {
+  if (!(spacing >= kSculptMinSpacing)) spacing = h.stepX + h.stepY;
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
   LoadVectorStoreWithBounds(records, box, count);
   std::vector<TSculptSample> samples;
   if (!SampleSculptPaths(records.data(), count, spacing, samples)) ErrorCode = 1;
-  if (t.method < kSculptPoint || t.method > kSculptSmooth) ErrorCode = 1;
-  if (t.method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
-  if (show) SetRop2Mode(kSculptShowPenMode);
+  const int32_t method = p.tool.method;
+  if (method < kSculptPoint || method > kSculptSmooth) ErrorCode = 1;
+  if (method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
+  return samples;
+}
+
+void ComputeSculpt16(const TSculptParams& params, float spacing) {
+  const TSculptParams p = PrepareSculptParams(params);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  const std::vector<TSculptSample> samples = TakeSculptSamples(p, g.header, spacing);
   if (ErrorCode == 0) StampSculptSamplesIntoWork(g, rowIndex, p, samples);
-  if (ErrorCode == 0 && t.method == kSculptSmooth) {
+  if (ErrorCode == 0 && p.tool.method == kSculptSmooth) {
     TReliefGrid source;
     if (LoadRelief16CheckedReversed(kCurrentReliefName, source) && source.rows16.size() == g.rows16.size())
       SmoothByVariableRadius(g, g.header.zUnit, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel,
@@ -212,6 +229,56 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
       ErrorCode = 1;
   }
   CloseReliefWorkBuffer(g, 0, p.mode);
+}
+
+}  // namespace
+
+void ComputeFloatSculpt(const TSculptParams& params, float spacing) {
+  const TSculptParams p = PrepareSculptParams(params);
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    if (ErrorCode == 0) ErrorCode = 1;
+    return;
+  }
+  const std::vector<TSculptSample> samples = TakeSculptSamples(p, g.header, spacing);
+  TFloatInsert insert;
+  TVectorRecord low{}, high{};
+  const bool file = p.tool.method == kSculptReliefFile;
+  if (ErrorCode == 0 && file) {
+    if (p.reliefFile.empty() || !LoadFloatInsert(p.reliefFile, insert)) ErrorCode = 1;
+    else GetReliefFileSizeBox(p.reliefFile, low, high);
+  }
+  if (ErrorCode == 0) {
+    TSculptStamp stamp;
+    stamp.tool = p.tool;
+    float progressStart = 0, factor = 1;
+    BeginGeneratorProgress(progressStart, factor, 0, float(samples.size()));
+    for (size_t i = 0; i < samples.size() && ErrorCode <= 0; ++i) {
+      if (file) StampReliefFileToolFloat(g, p.tool, insert, low, high, samples[i]);
+      else StampSculptSample(g, stamp, samples[i]);
+      if (GeneratorScanStopsAt(factor, progressStart, float(i + 1))) break;
+    }
+    EndGeneratorScan(true);
+  }
+  if (ErrorCode == 0 && p.tool.method == kSculptSmooth) {
+    TReliefGrid source;
+    if (LoadFloatReliefFileReversed(kFloatWorkReliefName, source) && source.rowsFloat.size() == g.rowsFloat.size())
+      SmoothSculptedFloatRelief(g, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel);
+    else
+      ErrorCode = 1;
+  }
+  if (ErrorCode != 0 || QuietFileError != 0) {
+    FreeFloatReliefRows(g);
+    return;
+  }
+  CommitFloatReliefToWork(g, 0, p.mode);
+}
+
+void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
+  ErrorCode = 0;
+  if (show) SetRop2Mode(kSculptShowPenMode);
+  if (FloatReliefMode) ComputeFloatSculpt(params, spacing);
+  else ComputeSculpt16(params, spacing);
 }
 
 // --- the dialog ------------------------------------------------------------------------------------

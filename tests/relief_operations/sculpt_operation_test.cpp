@@ -53,6 +53,75 @@ constexpr int kSculptOkRow = 25;  // 14 rows, 9 mode rows, the active row
 
 // The rows that do not apply to the method are dimmed: per method the rows
 // shown in the other colour.
+// The float twin on "SRELAR0.TMR" holding the fixture's heights: per tool
+// (point, mirror, relief file, brush) the result equals the 16-bit one
+// within one Z unit, and the stamps changed the relief.
+TEST_F(SculptOperation, TheFloatTwinEqualsTheSixteenBitOne) {
+  PutRecords(kVectorStoreName, kLine);
+  Put("PYRAMID.TMR", replaytest::ReliefBytes(
+                         [](int r, int c) { return int16_t(10 * (2 - std::max(std::abs(r - 2), std::abs(c - 2))) + 20); },
+                         0.01f, 5, 5));
+  TSculptParams point;
+  TSculptParams mirror;
+  mirror.tool.method = kSculptMirror;
+  mirror.tool.kind = 4;
+  mirror.tool.apexX = 0.3f;
+  mirror.tool.angle = 30;
+  TSculptParams file;
+  file.tool.method = kSculptReliefFile;
+  file.reliefFile = "PYRAMID.TMR";
+  file.tool.radiusX = file.tool.radiusY = 3;
+  file.tool.height = 2;
+  file.tool.lowerLimit = 0.5f;
+  TSculptParams brush;
+  brush.tool.method = kSculptSmooth;
+  brush.tool.radiusX = brush.tool.radiusY = 3;
+  brush.tool.kind = 2;
+  brush.smoothingRadius = 2;
+  brush.mode = kRelCopy;
+  const struct {
+    const char* what;
+    TSculptParams p;
+    float spacing;
+  } cases[] = {{"point tool", point, -1}, {"mirror tool", mirror, -1}, {"relief file", file, 4},
+               {"brush", brush, -1}};
+  const int cells = replaytest::kRows * replaytest::kCols;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("RELAR0.TMR", before_);
+    TReliefHeader fh;
+    BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+    std::vector<float> heights(size_t(cells), 0.0f);
+    for (int i = 0; i < cells; ++i) {
+      int16_t v = 0;
+      std::memcpy(&v, before_.data() + 128 + 2 * i, 2);
+      heights[size_t(i)] = float(v) * replaytest::kZUnit;
+    }
+    fh.lowestHeight = 0;
+    fh.highestHeight = 0.49f;
+    const std::string floatBefore = relieftest::Bytes(fh, heights);
+    Put("SRELAR0.TMR", floatBefore);
+    ComputeSculpt(c.p, false, c.spacing);
+    ASSERT_EQ(ErrorCode, 0);
+    ComputeFloatSculpt(c.p, c.spacing);
+    ASSERT_EQ(ErrorCode, 0);
+    const std::string cells16 = Get("RELAR0.TMR"), cellsFloat = Get("SRELAR0.TMR");
+    ASSERT_EQ(cellsFloat.size(), floatBefore.size());
+    int changed = 0, apart = 0;
+    for (int i = 0; i < cells; ++i) {
+      int16_t v = 0;
+      float f = 0;
+      std::memcpy(&v, cells16.data() + 128 + 2 * i, 2);
+      std::memcpy(&f, cellsFloat.data() + 128 + 4 * i, 4);
+      if (std::fabs(f - v * replaytest::kZUnit) > replaytest::kZUnit + 1e-4 && apart++ < 12)
+        ADD_FAILURE() << "cell " << i << ": " << v << " units against " << f << " mm";
+      changed += f != heights[size_t(i)];
+    }
+    EXPECT_EQ(apart, 0);
+    EXPECT_GT(changed, 20);
+  }
+}
+
 TEST_F(SculptOperation, RowsThatDoNotApplyToTheMethodAreDimmed) {
   const struct {
     int32_t method;
@@ -60,7 +129,8 @@ TEST_F(SculptOperation, RowsThatDoNotApplyToTheMethodAreDimmed) {
   } cases[] = {
       {kSculptPoint, {kSculptFileRow, kSculptSmoothingRow, kSculptAngleRow, kSculptTurnRow, kSculptApexXRow,
                       kSculptApexYRow}},
-      {kSculptReliefFile, {kSculptSmoothingRow, kSculptFlatRunRow, kSculptKindRow, kSculptApexXRow, kSculptApexYRow}},
+      {kSculptReliefFile,
+       {kSculptSmoothingRow, kSculptFlatRunRow, kSculptKindRow, kSculptApexXRow, kSculptApexYRow}},
       {kSculptMirror, {kSculptFileRow, kSculptSmoothingRow}},
       {kSculptSmooth, {kSculptFileRow}},
   };
