@@ -4,7 +4,9 @@
 // keep the relief.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/record_files.h"
 #include "relief/operations/profile_distance_relief.h"
@@ -46,6 +48,50 @@ TEST_F(ProfileDistanceOperation, TheProfileScaledTheGapsFilledAndMergedByCopy) {
   EXPECT_NEAR(CellAt(9, 15), perMm * 4 / 0.01, 2);  // an odd one: filled between its neighbours
   EXPECT_EQ(CellAt(2, 2), BeforeAt(2, 2)) << "beside the contour the relief stays";
   EXPECT_EQ(CellAt(28, 20), BeforeAt(28, 20));
+}
+
+// The float operation on "SRELAR0.TMR" (the fixture's heights in mm) with
+// the same values: every cell equals the 16-bit result within one Z unit
+// (the 16-bit gap filling rounds), the cells beside the contour kept.
+TEST_F(ProfileDistanceOperation, TheFloatOperationEqualsTheSixteenBitOne) {
+  PutRecords(kDistanceProfileName, {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
+  PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
+  const int cells = replaytest::kRows * replaytest::kCols;
+  const std::string before = Get("RELAR0.TMR");
+  std::vector<float> heights(static_cast<size_t>(cells));
+  for (int i = 0; i < cells; ++i) {
+    int16_t v = 0;
+    std::memcpy(&v, before.data() + 128 + 2 * i, 2);
+    heights[size_t(i)] = float(v) * replaytest::kZUnit;
+  }
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  fh.lowestHeight = 0;
+  fh.highestHeight = 0.49f;
+  Put("SRELAR0.TMR", relieftest::Bytes(fh, heights));
+  TDistanceReliefParams p;
+  p.mode = kRelCopy;
+  p.columnStep = 2;
+  p.heightScale = 2;
+  p.distanceScale = 1.5f;
+  BuildProfileDistanceRelief(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  GenerateProfileContourReliefFloat(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const std::string cells16 = Get("RELAR0.TMR"), cellsFloat = Get("SRELAR0.TMR");
+  ASSERT_EQ(cellsFloat.size(), 128u + 4u * size_t(cells));
+  int apart = 0, changed = 0;
+  for (int i = 0; i < cells; ++i) {
+    int16_t v = 0;
+    float f = 0;
+    std::memcpy(&v, cells16.data() + 128 + 2 * i, 2);
+    std::memcpy(&f, cellsFloat.data() + 128 + 4 * i, 4);
+    if (std::fabs(f - v * replaytest::kZUnit) > replaytest::kZUnit + 1e-4 && apart++ < 10)
+      ADD_FAILURE() << "cell " << i << ": " << v << " units against " << f << " mm";
+    changed += f != heights[size_t(i)];
+  }
+  EXPECT_EQ(apart, 0);
+  EXPECT_GT(changed, 300);
 }
 
 TEST_F(ProfileDistanceOperation, TheReplayComputesKeepsItsCopyOrNamesAMissingProfile) {
