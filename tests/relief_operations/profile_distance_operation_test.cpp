@@ -4,9 +4,7 @@
 // keep the relief.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "model/record_files.h"
 #include "relief/operations/profile_distance_relief.h"
@@ -56,19 +54,8 @@ TEST_F(ProfileDistanceOperation, TheProfileScaledTheGapsFilledAndMergedByCopy) {
 TEST_F(ProfileDistanceOperation, TheFloatOperationEqualsTheSixteenBitOne) {
   PutRecords(kDistanceProfileName, {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
   PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
-  const int cells = replaytest::kRows * replaytest::kCols;
-  const std::string before = Get("RELAR0.TMR");
-  std::vector<float> heights(static_cast<size_t>(cells));
-  for (int i = 0; i < cells; ++i) {
-    int16_t v = 0;
-    std::memcpy(&v, before.data() + 128 + 2 * i, 2);
-    heights[size_t(i)] = float(v) * replaytest::kZUnit;
-  }
-  TReliefHeader fh;
-  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
-  fh.lowestHeight = 0;
-  fh.highestHeight = 0.49f;
-  Put("SRELAR0.TMR", relieftest::Bytes(fh, heights));
+  const std::string floatBefore = replaytest::FloatReliefOf(Get("RELAR0.TMR"));
+  Put("SRELAR0.TMR", floatBefore);
   TDistanceReliefParams p;
   p.mode = kRelCopy;
   p.columnStep = 2;
@@ -78,20 +65,10 @@ TEST_F(ProfileDistanceOperation, TheFloatOperationEqualsTheSixteenBitOne) {
   ASSERT_EQ(ErrorCode, 0);
   GenerateProfileContourReliefFloat(p, false);
   ASSERT_EQ(ErrorCode, 0);
-  const std::string cells16 = Get("RELAR0.TMR"), cellsFloat = Get("SRELAR0.TMR");
-  ASSERT_EQ(cellsFloat.size(), 128u + 4u * size_t(cells));
-  int apart = 0, changed = 0;
-  for (int i = 0; i < cells; ++i) {
-    int16_t v = 0;
-    float f = 0;
-    std::memcpy(&v, cells16.data() + 128 + 2 * i, 2);
-    std::memcpy(&f, cellsFloat.data() + 128 + 4 * i, 4);
-    if (std::fabs(f - v * replaytest::kZUnit) > replaytest::kZUnit + 1e-4 && apart++ < 10)
-      ADD_FAILURE() << "cell " << i << ": " << v << " units against " << f << " mm";
-    changed += f != heights[size_t(i)];
-  }
-  EXPECT_EQ(apart, 0);
-  EXPECT_GT(changed, 300);
+  const replaytest::TFloatComparison r =
+      replaytest::CompareFloatWith16(Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, replaytest::kZUnit + 1e-4f);
+  EXPECT_EQ(r.apart, 0);
+  EXPECT_GT(r.changed, 300);
 }
 
 TEST_F(ProfileDistanceOperation, TheReplayComputesKeepsItsCopyOrNamesAMissingProfile) {

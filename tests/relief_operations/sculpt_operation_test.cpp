@@ -85,40 +85,19 @@ TEST_F(SculptOperation, TheFloatTwinEqualsTheSixteenBitOne) {
     float spacing;
   } cases[] = {{"point tool", point, -1}, {"mirror tool", mirror, -1}, {"relief file", file, 4},
                {"brush", brush, -1}};
-  const int cells = replaytest::kRows * replaytest::kCols;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put("RELAR0.TMR", before_);
-    TReliefHeader fh;
-    BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
-    std::vector<float> heights(size_t(cells), 0.0f);
-    for (int i = 0; i < cells; ++i) {
-      int16_t v = 0;
-      std::memcpy(&v, before_.data() + 128 + 2 * i, 2);
-      heights[size_t(i)] = float(v) * replaytest::kZUnit;
-    }
-    fh.lowestHeight = 0;
-    fh.highestHeight = 0.49f;
-    const std::string floatBefore = relieftest::Bytes(fh, heights);
+    const std::string floatBefore = replaytest::FloatReliefOf(before_);
     Put("SRELAR0.TMR", floatBefore);
     ComputeSculpt(c.p, false, c.spacing);
     ASSERT_EQ(ErrorCode, 0);
     ComputeFloatSculpt(c.p, c.spacing);
     ASSERT_EQ(ErrorCode, 0);
-    const std::string cells16 = Get("RELAR0.TMR"), cellsFloat = Get("SRELAR0.TMR");
-    ASSERT_EQ(cellsFloat.size(), floatBefore.size());
-    int changed = 0, apart = 0;
-    for (int i = 0; i < cells; ++i) {
-      int16_t v = 0;
-      float f = 0;
-      std::memcpy(&v, cells16.data() + 128 + 2 * i, 2);
-      std::memcpy(&f, cellsFloat.data() + 128 + 4 * i, 4);
-      if (std::fabs(f - v * replaytest::kZUnit) > replaytest::kZUnit + 1e-4 && apart++ < 12)
-        ADD_FAILURE() << "cell " << i << ": " << v << " units against " << f << " mm";
-      changed += f != heights[size_t(i)];
-    }
-    EXPECT_EQ(apart, 0);
-    EXPECT_GT(changed, 20);
+    const replaytest::TFloatComparison r = replaytest::CompareFloatWith16(
+        Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, replaytest::kZUnit + 1e-4f);
+    EXPECT_EQ(r.apart, 0);
+    EXPECT_GT(r.changed, 20);
   }
 }
 
