@@ -7,16 +7,17 @@
 // (21 x 21 cells of 1 mm) with a square in the store; then the kind's
 // replay runs on it as the recompute calls it. The sculpting's kind comes
 // along: its tool pressed along the square's sides (a relief file named by
-// the line is the relief itself or one that is missing). The placed relief
-// file (RELIEF) comes along too: the file the line names (the relief
-// itself, a small dome or one that is gone, whose file dialog is cancelled)
-// placed by the line's position, scale and angle.
+// the line is the relief itself or one that is missing), also on a float
+// relief of the same grid. The placed relief file (RELIEF) comes along too:
+// the file the line names (the relief itself, a small dome or one that is
+// gone, whose file dialog is cancelled) placed by the line's position,
+// scale and angle.
 // What must hold: the profile relief's level and distortion lie in
 // 0.01..100; the mirror surface's kind and direction are bytes; the
 // placement's mode is at most 254; the sculpting's flat run, apexes and
-// angle lie within their limits; the second line written equals the first; a refused write had a line too long to
-// keep; the relief file keeps its size; nothing reads or writes past its
-// buffers.
+// angle lie within their limits; the second line written equals the first;
+// a refused write had a line too long to keep; the relief files keep their
+// sizes; nothing reads or writes past its buffers.
 #pragma once
 
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/area_smoothing.h"
 #include "relief/operations/mirror_surface.h"
@@ -94,6 +96,16 @@ inline bool PassSmoothing(TContourFillRun&, bool compute) {
   return WriteAreaSmoothingParams(kVectorStoreName, p);
 }
 
+// The float work relief "SRELAR0.TMR": the surface relief's grid at 0 mm.
+inline std::string PutFloatSurfaceRelief() {
+  TReliefHeader h;
+  BuildFloatReliefHeader(h, kSurfaceReliefCells, kSurfaceReliefCells, 1, 1, 0, 0, "FUZZ");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(size_t(4 * kSurfaceReliefCells * kSurfaceReliefCells), '\0');
+  WriteInput(kFloatWorkReliefName, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return bytes;
+}
+
 inline bool PassSculpt(TContourFillRun& run, bool compute) {
   TSculptParams p;
   ReadSculptParams(1, p);
@@ -106,6 +118,12 @@ inline bool PassSculpt(TContourFillRun& run, bool compute) {
     q.mode &= 0x7F;
     ComputeSculpt(q, false, -1);
     ErrorCode = 0;
+    // The float twin on a float work relief of the same grid.
+    const std::string floatRelief = PutFloatSurfaceRelief();
+    ComputeFloatSculpt(q, -1);
+    ErrorCode = 0;
+    QuietFileError = 0;
+    if (GetFileByteSize(kFloatWorkReliefName) != int64_t(floatRelief.size())) run.sound = false;
     ReplaySculptOperation(1);
   }
   return WriteSculptParams(kVectorStoreName, p);
