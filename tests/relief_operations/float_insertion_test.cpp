@@ -1,8 +1,9 @@
 // A relief file placed into a float relief held in memory: a cell 3 mm
 // above the file's lowest height at scale (1, 1, 2) and base 5 gives
 // 11 mm, cells at the lowest height leave the relief as it was, the
-// base-height rule adds the lowest height x 2, a placement turned by 90
-// degrees covers the turned rectangle only, 16-bit and float files alike;
+// base-height rule adds the lowest height x 2, a picture placed by its
+// centre, a placement turned by 90 degrees covers the turned rectangle
+// only, 16-bit and float files alike;
 // files with lying headers or too few cells place nothing; the placement
 // committed into "SRELAR0.TMR".
 #include <gtest/gtest.h>
@@ -78,6 +79,22 @@ TEST_F(FloatInsertion, APeakThreeMillimetresUpAtScaleTwoAndBaseFive) {
     for (const double at : {10.5, 11.0, 13.0, 13.5})
       EXPECT_EQ(CellAtWorld(g, at, 10.5), kBefore) << at << ": the lowest height leaves the relief";
     EXPECT_EQ(CellAtWorld(g, 20, 20), kBefore) << "beside the placement";
+  }
+}
+
+// A picture placed by its centre: the peak in the file's middle lands on
+// the position, turned or not.
+TEST_F(FloatInsertion, APicturePlacedByItsCentre) {
+  Put("PEAK.HRL", PeakFile(true));
+  TVectorRecord low{}, high{};
+  GetReliefFileSizeBox("PEAK.HRL", low, high);
+  for (const double angle : {0.0, M_PI / 2, 0.3}) {
+    SCOPED_TRACE(angle);
+    TReliefGrid g = Target();
+    PlaceReliefPictureFloat(g, {kRecLinePoint, 12, 12, 5}, {kRecLinePoint, 1, 1, 2}, low, high, false, "PEAK.HRL",
+                            angle);
+    EXPECT_NEAR(CellAtWorld(g, 12, 12), 11.0f, 1e-3);
+    EXPECT_EQ(CellAtWorld(g, 16, 16), kBefore);
   }
 }
 
