@@ -7,8 +7,9 @@
 // (21 x 21 cells of 1 mm) with a square in the store; then the kind's
 // replay runs on it as the recompute calls it. The sculpting's kind comes
 // along: its tool pressed along the square's sides (a relief file named by
-// the line is the relief itself or one that is missing), also on a float
-// relief of the same grid. The placed relief file (RELIEF) comes along too:
+// the line is the relief itself or one that is missing). Every kind's
+// float twin runs on a float relief of the same grid too. The placed
+// relief file (RELIEF) comes along:
 // the file the line names (the relief itself, a small dome or one that is
 // gone, whose file dialog is cancelled) placed by the line's position,
 // scale and angle.
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frame/file_helpers.h"
@@ -34,6 +36,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/area_smoothing.h"
+#include "relief/operations/area_smoothing_float.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_contour_relief.h"
@@ -58,44 +61,6 @@ inline void PutContourFillProfile() {
   WriteVectorRecords("RAMPE.PLI", ramp, 2, false);
 }
 
-inline bool PassProfileContour(TContourFillRun& run, bool compute) {
-  TProfileContourParams p;
-  ReadProfileContourParams(1, p);
-  if (!(p.level >= 0.01f && p.level <= 100) || !(p.distortion >= 0.01f && p.distortion <= 100)) run.sound = false;
-  if (compute) {
-    BuildProfileDistanceRelief(ProfileContourDistanceParams(p), false);
-    ErrorCode = 0;
-    ReplayProfileContourOperation(1);
-  }
-  return WriteProfileContourParams(kVectorStoreName, p);
-}
-
-inline bool PassMirror(TContourFillRun&, bool compute) {
-  TMirrorSurfaceParams p;
-  ReadMirrorSurfaceParams(1, p);
-  if (compute) {
-    TMirrorSurfaceParams q = p;
-    q.mode &= 0x7F;
-    ComputeMirrorSurface(q, false);
-    ErrorCode = 0;
-    ReplayMirrorSurfaceOperation(1);
-  }
-  return WriteMirrorSurfaceParams(kVectorStoreName, p);
-}
-
-inline bool PassSmoothing(TContourFillRun&, bool compute) {
-  TAreaSmoothingParams p;
-  ReadAreaSmoothingParams(1, p);
-  if (compute) {
-    TAreaSmoothingParams q = p;
-    q.mode &= 0x7F;
-    ComputeAreaSmoothing(q, false);
-    ErrorCode = 0;
-    ReplayAreaSmoothingOperation(1);
-  }
-  return WriteAreaSmoothingParams(kVectorStoreName, p);
-}
-
 // The float work relief "SRELAR0.TMR": the surface relief's grid at 0 mm.
 inline std::string PutFloatSurfaceRelief() {
   TReliefHeader h;
@@ -104,6 +69,60 @@ inline std::string PutFloatSurfaceRelief() {
   bytes.append(size_t(4 * kSurfaceReliefCells * kSurfaceReliefCells), '\0');
   WriteInput(kFloatWorkReliefName, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return bytes;
+}
+
+// The float twin on a float work relief of the same grid: the relief keeps
+// its size.
+inline void RunFloatTwin(TContourFillRun& run, const std::function<void()>& twin) {
+  const std::string floatRelief = PutFloatSurfaceRelief();
+  twin();
+  ErrorCode = 0;
+  QuietFileError = 0;
+  if (GetFileByteSize(kFloatWorkReliefName) != int64_t(floatRelief.size())) run.sound = false;
+}
+
+inline bool PassProfileContour(TContourFillRun& run, bool compute) {
+  TProfileContourParams p;
+  ReadProfileContourParams(1, p);
+  if (!(p.level >= 0.01f && p.level <= 100) || !(p.distortion >= 0.01f && p.distortion <= 100)) run.sound = false;
+  if (compute) {
+    BuildProfileDistanceRelief(ProfileContourDistanceParams(p), false);
+    ErrorCode = 0;
+    RunFloatTwin(run, [&] { GenerateProfileContourReliefFloat(ProfileContourDistanceParams(p), false); });
+    ReplayProfileContourOperation(1);
+  }
+  return WriteProfileContourParams(kVectorStoreName, p);
+}
+
+inline bool PassMirror(TContourFillRun& run, bool compute) {
+  TMirrorSurfaceParams p;
+  ReadMirrorSurfaceParams(1, p);
+  if (compute) {
+    TMirrorSurfaceParams q = p;
+    q.mode &= 0x7F;
+    ComputeMirrorSurface(q, false);
+    ErrorCode = 0;
+    RunFloatTwin(run, [&] { ComputeFloatMirrorSurface(q, false); });
+    ReplayMirrorSurfaceOperation(1);
+  }
+  return WriteMirrorSurfaceParams(kVectorStoreName, p);
+}
+
+inline bool PassSmoothing(TContourFillRun& run, bool compute) {
+  TAreaSmoothingParams p;
+  ReadAreaSmoothingParams(1, p);
+  if (compute) {
+    TAreaSmoothingParams q = p;
+    q.mode &= 0x7F;
+    ComputeAreaSmoothing(q, false);
+    ErrorCode = 0;
+    RunFloatTwin(run, [&] {
+      if (q.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(q, false);
+      else SmoothFloatAreaFixed(q, false);
+    });
+    ReplayAreaSmoothingOperation(1);
+  }
+  return WriteAreaSmoothingParams(kVectorStoreName, p);
 }
 
 inline bool PassSculpt(TContourFillRun& run, bool compute) {
@@ -118,12 +137,7 @@ inline bool PassSculpt(TContourFillRun& run, bool compute) {
     q.mode &= 0x7F;
     ComputeSculpt(q, false, -1);
     ErrorCode = 0;
-    // The float twin on a float work relief of the same grid.
-    const std::string floatRelief = PutFloatSurfaceRelief();
-    ComputeFloatSculpt(q, -1);
-    ErrorCode = 0;
-    QuietFileError = 0;
-    if (GetFileByteSize(kFloatWorkReliefName) != int64_t(floatRelief.size())) run.sound = false;
+    RunFloatTwin(run, [&] { ComputeFloatSculpt(q, -1); });
     ReplaySculptOperation(1);
   }
   return WriteSculptParams(kVectorStoreName, p);
