@@ -117,7 +117,8 @@ inline bool PassSmoothing(TContourFillRun& run, bool compute) {
     ComputeAreaSmoothing(q, false);
     ErrorCode = 0;
     RunFloatTwin(run, [&] {
-      if (q.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(q, false);
+      if (q.region == kSmoothLines) SmoothFloatAlongLines(q, false);
+      else if (q.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(q, false);
       else SmoothFloatAreaFixed(q, false);
     });
     ReplayAreaSmoothingOperation(1);

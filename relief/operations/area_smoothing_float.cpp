@@ -8,13 +8,16 @@
 
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "model/vector_store.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_distance_relief.h"
 #include "relief/operations/profile_shapes.h"
+#include "view/extents.h"
 
 namespace {
 
@@ -210,4 +213,35 @@ void SmoothFloatAreaTransition(const TAreaSmoothingParams& p, bool show) {
     else ErrorCode = 1;
   }
   CommitOrDrop(g, p.mode);
+}
+
+void SmoothFloatAlongLines(const TAreaSmoothingParams& p, bool show) {
+  ErrorCode = 0;
+  // The band: 1 on the line falling to 0 at the radius, flat up to the
+  // transition when there is one.
+  const float flat = std::min(p.transition, p.radius);
+  const bool ramp = p.transition > kSmoothingTransitionMin;
+  std::vector<TVectorRecord> band;
+  GenerateShapeProfileByCode(ramp ? 129 : 128, band, 1, ramp && p.radius > 0 ? flat / p.radius : 0);
+  std::vector<TPointRecord> points;
+  for (const TVectorRecord& r : band) points.push_back(TPointRecord{r.type, r.x * p.radius, r.y});
+  TExtentsPair box{};
+  GetVectorFileExtentOwnBuffer(kVectorStoreName, true, box);
+  const std::unique_ptr<THeightStampContext> c = NewProfileStampContext(box, 0, 0, show ? 1 : 0);
+  if (!CreateBlankReliefFromWork(c->grid)) {
+    ErrorCode = 1;
+    return;
+  }
+  std::vector<TVectorRecord> records;
+  TExtentsPair bounds{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, bounds, count);
+  if (count >= 2 && !points.empty())
+    StampProfileAlongPaths(*c, records.data(), count, points.data(), int32_t(points.size()), 1);
+  TReliefGrid source;
+  if (ErrorCode == 0) {
+    if (LoadFloatSmoothingSource(c->grid, source)) SmoothFloatByVariableRadius(c->grid, source, p.kind, p.radius, p.level);
+    else ErrorCode = 1;
+  }
+  CommitOrDrop(c->grid, p.mode);
 }

@@ -10,7 +10,8 @@
 // the level, limited to +-9999.
 // Transition: a ramp rising from 0 at the region's edge to 1 at the
 // transition width (nearest distance, every third column, the gaps filled),
-// then the variable smoothing over the float work relief.
+// then the variable smoothing over the float work relief. Lines: the band
+// profile stamped along the lines, then the variable smoothing.
 // Variable radius: every cell v of the work relief with a height becomes
 // the mean over a window of radius v x radius (at least one cell a side,
 // radius at most 100 X steps) of the source's cells with a height,
@@ -39,3 +40,7 @@ bool CopyWorkReliefInsideContours(TReliefGrid& g, uint8_t around, bool show);
 // 5) take the contours the caller put into the store.
 void SmoothFloatAreaFixed(const TAreaSmoothingParams& p, bool show);
 void SmoothFloatAreaTransition(const TAreaSmoothingParams& p, bool show);
+// Along the store's lines: the band (1 on the line, 0 at the radius, flat
+// up to the transition when it is above 0.01) stamped with round ends,
+// then the variable smoothing.
+void SmoothFloatAlongLines(const TAreaSmoothingParams& p, bool show);

@@ -1,7 +1,7 @@
 // The area smoothing on a float relief ("SRELAR0.TMR" holding the 16-bit
 // fixture's heights in mm): the fixed radius and the transition inside a
-// square equal the 16-bit results within one Z unit, the cells outside
-// the square stay; a transition below 0.01 and an empty store change
+// square, and the band along its sides, equal the 16-bit results within
+// one Z unit, the cells far outside the square stay; a transition below 0.01 and an empty store change
 // nothing; the variable smoothing with windows of one cell copies
 // the source times the level.
 #include <gtest/gtest.h>
@@ -31,15 +31,18 @@ class AreaSmoothingFloat : public replaytest::ReliefOperationWindow {
   std::string before_;
 };
 
-TEST_F(AreaSmoothingFloat, FixedAndTransitionEqualTheSixteenBitOnes) {
+TEST_F(AreaSmoothingFloat, FixedTransitionAndLinesEqualTheSixteenBitOnes) {
   const struct {
     const char* what;
     float radius, level, transition;
     uint8_t kind;
-  } cases[] = {{"fixed, radius 1, level 2", 1, 2, 0, 1},
-               {"fixed, radius 3", 3, 1, 0, 5},
-               {"fixed, below a step", 0.4f, 1.5f, 0, 1},
-               {"transition 5, radius 3", 3, 1, 5, 1}};
+    uint8_t region;
+  } cases[] = {{"fixed, radius 1, level 2", 1, 2, 0, 1, kSmoothArea},
+               {"fixed, radius 3", 3, 1, 0, 5, kSmoothArea},
+               {"fixed, below a step", 0.4f, 1.5f, 0, 1, kSmoothArea},
+               {"transition 5, radius 3", 3, 1, 5, 1, kSmoothArea},
+               {"along the lines, radius 3", 3, 1, 0, 2, kSmoothLines},
+               {"along the lines, transition 1", 3, 1.5f, 1, 5, kSmoothLines}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put("RELAR0.TMR", before_);
@@ -50,10 +53,12 @@ TEST_F(AreaSmoothingFloat, FixedAndTransitionEqualTheSixteenBitOnes) {
     p.radius = c.radius;
     p.level = c.level;
     p.transition = c.transition;
+    p.region = c.region;
     p.mode = kRelCopy;
     ComputeAreaSmoothing(p, false);
     ASSERT_EQ(ErrorCode, 0);
-    if (c.transition > 0) SmoothFloatAreaTransition(p, false);
+    if (c.region == kSmoothLines) SmoothFloatAlongLines(p, false);
+    else if (c.transition > 0) SmoothFloatAreaTransition(p, false);
     else SmoothFloatAreaFixed(p, false);
     ASSERT_EQ(ErrorCode, 0);
     const std::string after = Get("SRELAR0.TMR");
