@@ -1,5 +1,7 @@
-// Sculpting along paths: the record, the computation, the dialog, entry
-// and replay.
+// Sculpting along paths.
+//
+// Sections: the record; the computation (16-bit and float); the dialog;
+// entry and replay.
 #include "relief/operations/sculpt_operation.h"
 
 #include <algorithm>
