@@ -166,5 +166,6 @@ int main(int argc, char** argv) {
   std::printf("ours best %.1f ms, shapely best %.1f ms\n", best, shapely);
   std::printf("ours / shapely: ratio min / median of %d, wall %.2f / %.2f, CPU %.2f / %.2f (goal <= %.0f)\n",
               kRounds, wall.front(), wall[wall.size() / 2], cpu.front(), cpu[cpu.size() / 2], kGoal);
+  if (wall[wall.size() / 2] > kGoal) std::printf("goal missed at the wall median\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }
