@@ -58,10 +58,7 @@ struct TNotBuilt {
   TAround around;
 };
 const TNotBuilt kNotBuilt[] = {
-    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
-    {82, kNothing},
-    {946, kNothing},
-    {8916, kNothing}, {9915, kRedraws},
+    {9915, kRedraws},
 };
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
@@ -203,11 +200,12 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
-  PrepareFiles();
-  Run(82);  // "Eintauchen"
+  uitest::Script(screen_, "key Enter\n");
+  CommandWord = 68;  // "Kopieren"
+  ShowNotYetAvailable();
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Eintauchen|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Kopieren|", 0), 0u) << boxes[0];
 }
 
 // Commands that set up their own screen before the box still title it with
@@ -219,7 +217,7 @@ TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9915, "Reliefassistent"}, {82, "Eintauchen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{9915, "Reliefassistent"}, {8803, "Befehl 8803"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);
