@@ -1,0 +1,298 @@
+// The survey of the whole program: every title of the menu bars, every line
+// of the pages they open (chosen from the title's dropdown and from the side
+// menu), every line of the relief module's pages and every button of the
+// graphic icon bar (left and middle click), each chosen in a fresh headless
+// session of the real torv. The dialogs and prompts a choice opens are left
+// with Esc and the right button, the program is closed, and it must end by
+// itself with exit code 0 and without the "not yet available" box. One ctest
+// entry per page, so the sessions spread over the cores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/main_screen.h"
+#include "commands/menu_bar.h"
+#include "commands/menu_pages.h"
+#include "commands/side_menu.h"
+#include "frame/messages.h"
+#include "frame/program_state.h"
+#include "platform/files.h"
+#include "support/param_image.h"
+#include "support/program_runner.h"
+#include "ui/graphic_controls.h"
+#include "ui/ui_screen.h"
+
+namespace menu_survey_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+const char kNotYetAvailable[] = "Diese Funktion ist noch nicht verf\xC3\xBC" "gbar";
+
+// Choices whose command is still being built elsewhere: they may answer with
+// the box until then, and must not crash or hang meanwhile.
+const std::map<uint16_t, const char*> kExpectedNotYet = {
+    {9915, "Module > Reliefassistent: the relief work guide is being built"},
+};
+
+// The main menu bar (page 0) and the relief module's bar (page 44).
+constexpr int kMainBar = 0, kReliefBar = 44;
+
+struct TTitle {
+  int x = 0;  // where a click takes the title
+  int page = 0;
+  std::string caption;
+};
+
+struct TLine {
+  int index = 0;  // 1-based line of the page
+  uint16_t code = 0;
+  std::string caption;
+};
+
+struct TIconClick {
+  int x = 0, y = 0;
+  uint8_t buttons = 0;  // 2 left, 1 middle
+  uint16_t code = 0;
+};
+
+// The layout the real program shows at 1024 x 768, worked out once by the
+// program's own code in this process: the titles of both bars, the lines of
+// every page and the first pixel of each icon bar command.
+struct TLayout {
+  std::map<int, std::vector<TTitle>> bars;
+  std::map<int, std::vector<TLine>> pages;
+  std::vector<TIconClick> icons;
+  int sideX = 0;
+  int sideItemTop0 = 0;
+};
+
+std::vector<TLine> PageLines(int page) {
+  std::vector<TLine> lines;
+  TMenuPage p;
+  ReadMenuPage(page, p);
+  for (int i = 0; i < kMenuPageLines; ++i) {
+    const int32_t code = DecodeMenuLineNumber(p.lines[i]);
+    std::string caption = MenuLineCaption(p.lines[i]);
+    while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+    if (code <= 0 || code >= 0x10000 || caption.empty()) continue;
+    lines.push_back(TLine{i + 1, uint16_t(code), plat::Utf8FromDos(caption)});
+  }
+  return lines;
+}
+
+TLayout WorkOutLayout() {
+  TLayout layout;
+  uitest::TScreen screen("", "1024x768");
+  std::error_code ec;
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / kMenuTextFileName, screen.Dir() / kMenuTextFileName, ec);
+  OpenMenuTextFile();
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  LayOutScreen();
+  for (int bar : {kMainBar, kReliefBar}) {
+    DrawMenuBar(int16_t(bar));
+    for (int k = 1; k <= kMenuBarTitles; ++k) {
+      const TMenuBarTitle& t = MenuBarTitles[k - 1];
+      if (t.title.empty() || t.code < 9900) continue;
+      layout.bars[bar].push_back(TTitle{t.startPixel + 8, t.code - 9900, plat::Utf8FromDos(t.title)});
+      if (!layout.pages.count(t.code - 9900)) layout.pages[t.code - 9900] = PageLines(t.code - 9900);
+    }
+  }
+  DrawMenuBar(kMainBar);
+  layout.sideX = SidePanelX1();
+  layout.sideItemTop0 = SideItemTop(0);
+  // Every pixel of the icon bar's two rows, with the left and the middle
+  // button: the first pixel of each command.
+  const uint8_t keptBarMode = IconBarMode;
+  IconBarMode = 1;
+  DrawGraphicIconBar();
+  std::set<std::pair<uint16_t, uint8_t>> seen;
+  for (int y : {12, 38})
+    for (int x = 0; x <= MaxX; ++x)
+      for (uint8_t buttons : {uint8_t(2), uint8_t(1)}) {
+        CommandWord = 0;
+        CommandGiven = 0;
+        const TBarClick click = ClickGraphicControls(x, y, buttons);
+        if (!click.given || CommandWord == 0 || !seen.insert({CommandWord, buttons}).second) continue;
+        // A pixel a little inside the button: its first one may be its frame.
+        layout.icons.push_back(TIconClick{x + 3, y, buttons, CommandWord});
+      }
+  IconBarMode = keptBarMode;
+  CommandWord = 0;
+  CommandGiven = 0;
+  CloseMenuTextFile();
+  params.Restore();
+  return layout;
+}
+
+const TLayout& Layout() {
+  static const TLayout layout = WorkOutLayout();
+  return layout;
+}
+
+// --- the sessions ------------------------------------------------------------------------
+
+struct TOutcome {
+  bool finished = false;
+  int exitCode = -1;
+  std::string transcript;
+  std::string journal;  // the command journal "MENUREC.TXT"
+  int dropdownPixels = -1;  // pixels the title click changed below the bar
+};
+
+// Esc, the right button in the drawing and Esc again end what a choice
+// opened (a message box takes Esc as its answer); then the window closes.
+std::string LeaveAndClose() {
+  return Pause(200) + script::Key("Esc") + script::Key("Esc") + Click(500, 400, "right") + script::Key("Esc") +
+         Click(500, 400, "right") + "close\n";
+}
+
+TOutcome RunSession(const std::string& steps) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "script.txt", StartScript() + steps + LeaveAndClose());
+  // A choice that loops is ended by the processor-time limit: a session
+  // takes a fraction of a second.
+  const TRunResult run = RunProgram({kTorv},
+                                    {{"TORV_VIDEO", "headless"},
+                                     {"TORV_SCREEN", ""},
+                                     {"TORV_SCRIPT", (home.Path() / "script.txt").string()},
+                                     {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
+                                     {"TORV_HOME", home.Path().string()}},
+                                    home.Path(), 10);
+  TOutcome out{run.finished, run.exitCode, ReadFile(home.Path() / "transcript.txt"),
+               ReadFile(home.Path() / "MENUREC.TXT")};
+  if (fs::exists(home.Path() / "before.png") && fs::exists(home.Path() / "after.png")) {
+    const TPicture a = ReadPng(home.Path() / "before.png"), b = ReadPng(home.Path() / "after.png");
+    if (a.error.empty() && b.error.empty()) out.dropdownPixels = CountChanged(a, b, 0, 30, a.width - 170, 60);
+  }
+  return out;
+}
+
+// Runs one choice and judges it; the line of the survey's table it gives.
+std::string Survey(const std::string& name, uint16_t code, const std::string& steps) {
+  const TOutcome out = RunSession(steps);
+  const bool notYet = out.transcript.find(kNotYetAvailable) != std::string::npos;
+  const auto expected = kExpectedNotYet.find(code);
+  std::string verdict = "ok";
+  // The program notes every command it is given in its journal ("#CODE :"),
+  // but for the current-layer choice 7926: the proof the click chose it.
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "#%04u :", unsigned(code));
+  // A title gives no command: its dropdown shows below the bar.
+  const bool title = code >= 9900 && steps.find("shot ") != std::string::npos;
+  if (title ? out.dropdownPixels < 200 : code != 7926 && out.journal.find(mark) == std::string::npos) {
+    verdict = "NOT REACHED";
+    ADD_FAILURE() << name << " (" << code << "): the session did not choose it\n" << out.journal;
+  }
+  if (!out.finished) {
+    verdict = "HANG";
+    ADD_FAILURE() << name << " (" << code << "): the session did not end (a loop or a wait that never ends)";
+  } else if (out.exitCode != 0) {
+    verdict = "CRASH " + std::to_string(out.exitCode);
+    ADD_FAILURE() << name << " (" << code << "): the program ended with " << out.exitCode;
+  }
+  if (notYet && expected == kExpectedNotYet.end()) {
+    verdict += " NOT-YET";
+    ADD_FAILURE() << name << " (" << code << ") answers \"Diese Funktion ist noch nicht verf\xC3\xBCgbar\"";
+  } else if (notYet) {
+    verdict += " (expected: " + std::string(expected->second) + ")";
+  }
+  return name + " | " + std::to_string(code) + " | " + verdict + "\n";
+}
+
+std::string TitleClick(const TTitle& t) { return Click(t.x, 8); }
+// The title click between two shots that show its dropdown.
+std::string ShotTitleClick(const TTitle& t) { return "shot before.png\n" + TitleClick(t) + "shot after.png\n"; }
+// Line i of the dropdown a title opens: 17 pixels a line from y 20.
+std::string DropdownClick(const TTitle& t, int line) { return Click(t.x + 22, 20 + 17 * (line - 1) + 8); }
+// Line i of the side menu the title's page shows once the dropdown is closed.
+std::string SideClick(int line) {
+  const TLayout& l = Layout();
+  return Click(l.sideX + 60, l.sideItemTop0 + kSideItemHeight * (line - 1) + 8);
+}
+
+// The relief module, entered through Module > Relief.
+std::string EnterReliefModule() {
+  for (const TTitle& t : Layout().bars.at(kMainBar))
+    if (t.page == 11) return TitleClick(t) + script::Key("Esc") + SideClick(1) + Pause(300);
+  return "";
+}
+
+const TTitle* TitleOfPage(int bar, int page) {
+  for (const TTitle& t : Layout().bars.at(bar))
+    if (t.page == page) return &t;
+  return nullptr;
+}
+
+// Every line of the page, from the dropdown and from the side menu.
+std::string SurveyPage(int bar, int page) {
+  const TTitle* title = TitleOfPage(bar, page);
+  if (title == nullptr) {
+    ADD_FAILURE() << "no title of bar " << bar << " opens page " << page;
+    return "";
+  }
+  const std::string enter = bar == kReliefBar ? EnterReliefModule() : "";
+  std::string table;
+  for (const TLine& line : Layout().pages.at(page)) {
+    const std::string name = title->caption + " > " + line.caption;
+    table += Survey(name + " (dropdown)", line.code, enter + TitleClick(*title) + DropdownClick(*title, line.index));
+    table += Survey(name + " (side menu)", line.code,
+                    enter + TitleClick(*title) + script::Key("Esc") + SideClick(line.index));
+  }
+  return table;
+}
+
+// --- the shards ---------------------------------------------------------------------------
+
+// The pages of both bars; a page a bar opens that is not listed here fails
+// the bar's shard, so no page is left out of the survey.
+const int kMainPages[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16};
+const int kReliefPages[] = {45, 46, 47, 48, 49, 50};
+
+TEST(MenuSurvey, BarTitlesAndIconButtons) {
+  const TLayout& l = Layout();
+  ASSERT_EQ(l.bars.count(kMainBar), 1u);
+  ASSERT_EQ(l.bars.count(kReliefBar), 1u);
+  std::set<int> listed(std::begin(kMainPages), std::end(kMainPages));
+  for (const TTitle& t : l.bars.at(kMainBar)) EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
+  listed = std::set<int>(std::begin(kReliefPages), std::end(kReliefPages));
+  for (const TTitle& t : l.bars.at(kReliefBar)) EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
+  EXPECT_GE(l.icons.size(), 20u) << "the icon bar was laid out";
+
+  std::string table;
+  for (const TTitle& t : l.bars.at(kMainBar)) table += Survey("bar: " + t.caption, uint16_t(9900 + t.page), ShotTitleClick(t));
+  for (const TTitle& t : l.bars.at(kReliefBar))
+    table += Survey("relief bar: " + t.caption, uint16_t(9900 + t.page), EnterReliefModule() + ShotTitleClick(t));
+  for (const TIconClick& icon : l.icons)
+    table += Survey("icon at " + std::to_string(icon.x) + "," + std::to_string(icon.y) +
+                        (icon.buttons == 1 ? " middle" : " left"),
+                    icon.code, Click(icon.x, icon.y, icon.buttons == 1 ? "middle" : "left"));
+  std::cout << table;
+}
+
+class MenuSurveyPage : public ::testing::TestWithParam<int> {};
+
+TEST_P(MenuSurveyPage, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
+  const int page = GetParam();
+  const bool relief = std::find(std::begin(kReliefPages), std::end(kReliefPages), page) != std::end(kReliefPages);
+  ASSERT_EQ(Layout().pages.count(page), 1u) << "page " << page << " is opened by no title";
+  EXPECT_FALSE(Layout().pages.at(page).empty()) << "page " << page << " has lines";
+  std::cout << SurveyPage(relief ? kReliefBar : kMainBar, page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Main, MenuSurveyPage, ::testing::ValuesIn(kMainPages),
+                         [](const auto& info) { return "Page" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Relief, MenuSurveyPage, ::testing::ValuesIn(kReliefPages),
+                         [](const auto& info) { return "Page" + std::to_string(info.param); });
+
+}  // namespace
+
+}  // namespace menu_survey_run_test
