@@ -43,6 +43,7 @@ const std::map<uint16_t, const char*> kExpectedNotYet = {
 
 // The main menu bar (page 0) and the relief module's bar (page 44).
 constexpr int kMainBar = 0, kReliefBar = 44;
+constexpr int kMenuPagesSurveyed = 51;
 
 struct TTitle {
   int x = 0;  // where a click takes the title
@@ -105,6 +106,9 @@ TLayout WorkOutLayout() {
       if (!layout.pages.count(t.code - 9900)) layout.pages[t.code - 9900] = PageLines(t.code - 9900);
     }
   }
+  // The module windows' pages, reached through lines of other pages.
+  for (int page = 1; page < kMenuPagesSurveyed; ++page)
+    if (!layout.pages.count(page)) layout.pages[page] = PageLines(page);
   DrawMenuBar(kMainBar);
   layout.sideX = SidePanelX1();
   layout.sideItemTop0 = SideItemTop(0);
@@ -144,7 +148,15 @@ struct TOutcome {
   int exitCode = -1;
   std::string transcript;
   std::string journal;  // the command journal "MENUREC.TXT"
-  int dropdownPixels = -1;  // pixels the title click changed below the bar
+  int dropdownPixels = -1;  // pixels the last click changed below the bar
+  int screenPixels = -1;    // and on the whole screen
+};
+
+// How a session shows that its click chose the entry.
+enum class TProof : uint8_t {
+  kJournal,   // the command stands in the program's journal
+  kDropdown,  // a title: its dropdown shows below the bar
+  kScreen,    // a module whose loop keeps no journal: the click changed the screen
 };
 
 // Esc, the right button in the drawing and Esc again end what a choice
@@ -171,13 +183,16 @@ TOutcome RunSession(const std::string& steps) {
                ReadFile(home.Path() / "MENUREC.TXT")};
   if (fs::exists(home.Path() / "before.png") && fs::exists(home.Path() / "after.png")) {
     const TPicture a = ReadPng(home.Path() / "before.png"), b = ReadPng(home.Path() / "after.png");
-    if (a.error.empty() && b.error.empty()) out.dropdownPixels = CountChanged(a, b, 0, 30, a.width - 170, 60);
+    if (a.error.empty() && b.error.empty()) {
+      out.dropdownPixels = CountChanged(a, b, 0, 30, a.width - 170, 60);
+      out.screenPixels = CountChanged(a, b, 0, 0, a.width - 1, a.height - 1);
+    }
   }
   return out;
 }
 
 // Runs one choice and judges it; the line of the survey's table it gives.
-std::string Survey(const std::string& name, uint16_t code, const std::string& steps) {
+std::string Survey(const std::string& name, uint16_t code, const std::string& steps, TProof proof = TProof::kJournal) {
   const TOutcome out = RunSession(steps);
   const bool notYet = out.transcript.find(kNotYetAvailable) != std::string::npos;
   const auto expected = kExpectedNotYet.find(code);
@@ -186,9 +201,10 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
   // but for the current-layer choice 7926: the proof the click chose it.
   char mark[16];
   std::snprintf(mark, sizeof mark, "#%04u :", unsigned(code));
-  // A title gives no command: its dropdown shows below the bar.
-  const bool title = code >= 9900 && steps.find("shot ") != std::string::npos;
-  if (title ? out.dropdownPixels < 200 : code != 7926 && out.journal.find(mark) == std::string::npos) {
+  const bool reached = proof == TProof::kDropdown ? out.dropdownPixels >= 200
+                       : proof == TProof::kScreen ? out.screenPixels >= 50
+                                                  : code == 7926 || out.journal.find(mark) != std::string::npos;
+  if (!reached) {
     verdict = "NOT REACHED";
     ADD_FAILURE() << name << " (" << code << "): the session did not choose it\n" << out.journal;
   }
@@ -211,6 +227,8 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
 std::string TitleClick(const TTitle& t) { return Click(t.x, 8); }
 // The title click between two shots that show its dropdown.
 std::string ShotTitleClick(const TTitle& t) { return "shot before.png\n" + TitleClick(t) + "shot after.png\n"; }
+// A click between two shots.
+std::string ShotClick(const std::string& click) { return "shot before.png\n" + click + "shot after.png\n"; }
 // Line i of the dropdown a title opens: 17 pixels a line from y 20.
 std::string DropdownClick(const TTitle& t, int line) { return Click(t.x + 22, 20 + 17 * (line - 1) + 8); }
 // Line i of the side menu the title's page shows once the dropdown is closed.
@@ -250,6 +268,72 @@ std::string SurveyPage(int bar, int page) {
   return table;
 }
 
+// --- the module windows -----------------------------------------------------------------
+
+// A module window that shows one of the pages as its side menu: entered by
+// a line of a main page (found by its command), or by a line of another
+// module page (a line that opens that page).
+struct TModulePage {
+  int page;
+  int parent;           // the main or module page whose line enters it
+  uint16_t enterCode;   // that line's command
+  bool journaled = true;  // its loop notes the commands in the journal
+};
+const TModulePage kModulePages[] = {
+    {17, 11, 9917},  // Module > Scanner
+    {19, 11, 9911},  // Module > Schrift-Editor
+    {23, 11, 9923},  // Module > Fotofräsen
+    {20, 9, 9920, false},  // Bemaßen > Text und Schild
+    {21, 20, 9921},  // its text objects
+    {22, 21, 9922, false},  // the parameters of its text objects
+    {12, 9, 9912},   // Bemaßen > Skala
+    {13, 12, 9913},  // its circular scale
+    {14, 12, 9914},  // its labels
+};
+
+const TModulePage* FindModulePage(int page) {
+  for (const TModulePage& m : kModulePages)
+    if (m.page == page) return &m;
+  return nullptr;
+}
+
+// The clicks that show the page as the side menu: the main title of the
+// first page, Esc for its dropdown, then each line down to the page.
+std::string EnterPage(int page, std::string& path) {
+  const TModulePage* m = FindModulePage(page);
+  if (m == nullptr) {
+    const TTitle* title = nullptr;
+    for (const TTitle& t : Layout().bars.at(kMainBar))
+      if (t.page == page) title = &t;
+    if (title == nullptr) {
+      ADD_FAILURE() << "no title of the main bar opens page " << page;
+      return "";
+    }
+    path = title->caption;
+    return TitleClick(*title) + script::Key("Esc");
+  }
+  std::string steps = EnterPage(m->parent, path);
+  for (const TLine& line : Layout().pages.at(m->parent))
+    if (line.code == m->enterCode) {
+      path += " > " + line.caption;
+      return steps + SideClick(line.index) + Pause(300);
+    }
+  ADD_FAILURE() << "page " << m->parent << " has no line " << m->enterCode;
+  return steps;
+}
+
+std::string SurveyModulePage(int page) {
+  std::string path;
+  const std::string enter = EnterPage(page, path);
+  std::string table;
+  const bool journaled = FindModulePage(page)->journaled;
+  for (const TLine& line : Layout().pages.at(page))
+    table += Survey(path + " > " + line.caption, line.code,
+                    enter + (journaled ? SideClick(line.index) : ShotClick(SideClick(line.index))),
+                    journaled ? TProof::kJournal : TProof::kScreen);
+  return table;
+}
+
 // --- the shards ---------------------------------------------------------------------------
 
 // The pages of both bars; a page a bar opens that is not listed here fails
@@ -268,9 +352,9 @@ TEST(MenuSurvey, BarTitlesAndIconButtons) {
   EXPECT_GE(l.icons.size(), 20u) << "the icon bar was laid out";
 
   std::string table;
-  for (const TTitle& t : l.bars.at(kMainBar)) table += Survey("bar: " + t.caption, uint16_t(9900 + t.page), ShotTitleClick(t));
+  for (const TTitle& t : l.bars.at(kMainBar)) table += Survey("bar: " + t.caption, uint16_t(9900 + t.page), ShotTitleClick(t), TProof::kDropdown);
   for (const TTitle& t : l.bars.at(kReliefBar))
-    table += Survey("relief bar: " + t.caption, uint16_t(9900 + t.page), EnterReliefModule() + ShotTitleClick(t));
+    table += Survey("relief bar: " + t.caption, uint16_t(9900 + t.page), EnterReliefModule() + ShotTitleClick(t), TProof::kDropdown);
   for (const TIconClick& icon : l.icons)
     table += Survey("icon at " + std::to_string(icon.x) + "," + std::to_string(icon.y) +
                         (icon.buttons == 1 ? " middle" : " left"),
@@ -292,6 +376,18 @@ INSTANTIATE_TEST_SUITE_P(Main, MenuSurveyPage, ::testing::ValuesIn(kMainPages),
                          [](const auto& info) { return "Page" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Relief, MenuSurveyPage, ::testing::ValuesIn(kReliefPages),
                          [](const auto& info) { return "Page" + std::to_string(info.param); });
+
+class MenuSurveyModulePage : public ::testing::TestWithParam<TModulePage> {};
+
+TEST_P(MenuSurveyModulePage, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
+  const int page = GetParam().page;
+  ASSERT_EQ(Layout().pages.count(page), 1u);
+  EXPECT_FALSE(Layout().pages.at(page).empty()) << "page " << page << " has lines";
+  std::cout << SurveyModulePage(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, MenuSurveyModulePage, ::testing::ValuesIn(kModulePages),
+                         [](const auto& info) { return "Page" + std::to_string(info.param.page); });
 
 }  // namespace
 
