@@ -35,8 +35,9 @@ using namespace torvtest;
 
 const char kNotYetAvailable[] = "Diese Funktion ist noch nicht verf\xC3\xBC" "gbar";
 
-// Choices whose command is still being built elsewhere: they may answer with
-// the box until then, and must not crash or hang meanwhile.
+// Choices whose command is still being built elsewhere: they answer with
+// the box until then (a choice listed here that no longer does fails, so
+// the list is cleared when the command lands), and must not crash or hang.
 const std::map<uint16_t, const char*> kExpectedNotYet = {
     {9915, "Module > Reliefassistent: the relief work guide is being built"},
 };
@@ -220,6 +221,8 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
     ADD_FAILURE() << name << " (" << code << ") answers \"Diese Funktion ist noch nicht verf\xC3\xBCgbar\"";
   } else if (notYet) {
     verdict += " (expected: " + std::string(expected->second) + ")";
+  } else if (expected != kExpectedNotYet.end()) {
+    ADD_FAILURE() << name << " (" << code << ") is built now: take it out of kExpectedNotYet";
   }
   return name + " | " + std::to_string(code) + " | " + verdict + "\n";
 }
@@ -289,7 +292,16 @@ const TModulePage kModulePages[] = {
     {12, 9, 9912},   // Bemaßen > Skala
     {13, 12, 9913},  // its circular scale
     {14, 12, 9914},  // its labels
+    {29, 11, 9929},  // Module > Werkzeugvorschau
 };
+// Not surveyed here, each needing work prepared first: page 24 (the curve
+// smoothing's side menu, shown while a smoothing of a selection runs), 27
+// (the machine window, opened only for paths to mill), 30 (the preview's
+// page of path edits, shown with paths in the preview), 31-43 (the
+// projection units, entered from the projection window once a drawing is
+// marked), 15 (the relief work guide's bar). Page 26 holds only notes.
+
+void PrintTo(const TModulePage& m, std::ostream* os) { *os << "page " << m.page; }
 
 const TModulePage* FindModulePage(int page) {
   for (const TModulePage& m : kModulePages)
