@@ -151,6 +151,7 @@ struct TOutcome {
   std::string journal;  // the command journal "MENUREC.TXT"
   int dropdownPixels = -1;  // pixels the last click changed below the bar
   int screenPixels = -1;    // and on the whole screen
+  uintmax_t drawingBytes = 0;  // layers 0 and 1 at the end
 };
 
 // How a session shows that its click chose the entry.
@@ -182,6 +183,11 @@ TOutcome RunSession(const std::string& steps) {
                                     home.Path(), 10);
   TOutcome out{run.finished, run.exitCode, ReadFile(home.Path() / "transcript.txt"),
                ReadFile(home.Path() / "MENUREC.TXT")};
+  std::error_code ec;
+  for (const char* layer : {"Layer0.TMP", "Layer1.TMP"}) {
+    const uintmax_t bytes = fs::file_size(home.Path() / layer, ec);
+    if (!ec) out.drawingBytes += bytes;
+  }
   if (fs::exists(home.Path() / "before.png") && fs::exists(home.Path() / "after.png")) {
     const TPicture a = ReadPng(home.Path() / "before.png"), b = ReadPng(home.Path() / "after.png");
     if (a.error.empty() && b.error.empty()) {
@@ -268,6 +274,67 @@ std::string SurveyPage(int bar, int page) {
     table += Survey(name + " (side menu)", line.code,
                     enter + TitleClick(*title) + script::Key("Esc") + SideClick(line.index));
   }
+  return table;
+}
+
+// --- with work to act on -----------------------------------------------------------------
+
+// The line of a page that gives the command.
+const TLine* LineOfCode(int page, uint16_t code) {
+  for (const TLine& line : Layout().pages.at(page))
+    if (line.code == code) return &line;
+  ADD_FAILURE() << "page " << page << " has no line " << code;
+  return nullptr;
+}
+
+// On layer 0 a circle (centre 50 25, radius 20) and a line (30 25 to 70 25)
+// drawn through "Zeichnen" and selected: most commands then act instead of
+// saying there is nothing to work on.
+std::string DrawAndSelect() {
+  const TTitle* drawing = TitleOfPage(kMainBar, 4);
+  const TLine* circle = LineOfCode(4, 100);
+  const TLine* line = LineOfCode(4, 106);
+  if (drawing == nullptr || circle == nullptr || line == nullptr) return "";
+  return Click(10, 61) + TitleClick(*drawing) + script::Key("Esc") + SideClick(circle->index) +
+         script::Typed("50 25") + script::Typed("20") + SideClick(line->index) + script::Typed("30 25") +
+         script::Typed("70 25") + script::Key("Esc") + "key ctrl+a\n" + Pause(300);
+}
+
+// The drawing, then the relief module with a new relief (cell 1 mm, height
+// 10) on layer 1 through "Datei > Neues Relief" of the module's side menu.
+std::string DrawAndMakeRelief() {
+  const TLine* relief = LineOfCode(11, 9944);
+  const TLine* make = LineOfCode(45, 1715);
+  if (relief == nullptr || make == nullptr) return "";
+  const TTitle* modules = TitleOfPage(kMainBar, 11);
+  const TTitle* file = TitleOfPage(kReliefBar, 45);
+  return DrawAndSelect() + TitleClick(*modules) + script::Key("Esc") + SideClick(relief->index) + Pause(300) +
+         TitleClick(*file) + script::Key("Esc") + SideClick(make->index) + script::Typed("1") + script::Key("Enter") +
+         script::Typed("1");
+}
+
+// Every line of a main or relief page chosen from the side menu after the
+// work above.
+std::string SurveyPageWithWork(int bar, int page) {
+  const TTitle* title = TitleOfPage(bar, page);
+  if (title == nullptr) {
+    ADD_FAILURE() << "no title of bar " << bar << " opens page " << page;
+    return "";
+  }
+  const std::string work = bar == kReliefBar ? DrawAndMakeRelief() : DrawAndSelect();
+  // The work alone: the circle and the line were drawn (the end of the
+  // program puts them back into the current layer: the relief's layer 1 in
+  // the relief module), and the relief was made.
+  const TOutcome alone = RunSession(work);
+  EXPECT_GE(alone.drawingBytes, 13u * 6) << "the circle and the line are drawn";
+  for (const char* mark : {"#0100 :", "#0106 :"}) EXPECT_NE(alone.journal.find(mark), std::string::npos) << mark;
+  if (bar == kReliefBar) {
+    EXPECT_NE(alone.journal.find("#1715 :"), std::string::npos) << "a new relief";
+  }
+  std::string table;
+  for (const TLine& line : Layout().pages.at(page))
+    table += Survey(title->caption + " > " + line.caption + " (with work)", line.code,
+                    work + TitleClick(*title) + script::Key("Esc") + SideClick(line.index));
   return table;
 }
 
@@ -387,6 +454,22 @@ TEST_P(MenuSurveyPage, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
 INSTANTIATE_TEST_SUITE_P(Main, MenuSurveyPage, ::testing::ValuesIn(kMainPages),
                          [](const auto& info) { return "Page" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Relief, MenuSurveyPage, ::testing::ValuesIn(kReliefPages),
+                         [](const auto& info) { return "Page" + std::to_string(info.param); });
+
+// The same pages again with a drawing selected (and in the relief module a
+// relief made): the commands then go past their "nothing to work on" check.
+class MenuSurveyPageWithWork : public ::testing::TestWithParam<int> {};
+
+TEST_P(MenuSurveyPageWithWork, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
+  const int page = GetParam();
+  const bool relief = std::find(std::begin(kReliefPages), std::end(kReliefPages), page) != std::end(kReliefPages);
+  ASSERT_EQ(Layout().pages.count(page), 1u) << "page " << page << " is opened by no title";
+  std::cout << SurveyPageWithWork(relief ? kReliefBar : kMainBar, page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Main, MenuSurveyPageWithWork, ::testing::ValuesIn(kMainPages),
+                         [](const auto& info) { return "Page" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Relief, MenuSurveyPageWithWork, ::testing::ValuesIn(kReliefPages),
                          [](const auto& info) { return "Page" + std::to_string(info.param); });
 
 class MenuSurveyModulePage : public ::testing::TestWithParam<TModulePage> {};
