@@ -234,9 +234,7 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
 }
 
 std::string TitleClick(const TTitle& t) { return Click(t.x, 8); }
-// The title click between two shots that show its dropdown.
-std::string ShotTitleClick(const TTitle& t) { return "shot before.png\n" + TitleClick(t) + "shot after.png\n"; }
-// A click between two shots.
+// A click between two shots (a title's shows its dropdown).
 std::string ShotClick(const std::string& click) { return "shot before.png\n" + click + "shot after.png\n"; }
 // Line i of the dropdown a title opens: 17 pixels a line from y 20.
 std::string DropdownClick(const TTitle& t, int line) { return Click(t.x + 22, 20 + 17 * (line - 1) + 8); }
@@ -246,17 +244,26 @@ std::string SideClick(int line) {
   return Click(l.sideX + 60, l.sideItemTop0 + kSideItemHeight * (line - 1) + 8);
 }
 
-// The relief module, entered through Module > Relief.
-std::string EnterReliefModule() {
-  for (const TTitle& t : Layout().bars.at(kMainBar))
-    if (t.page == 11) return TitleClick(t) + script::Key("Esc") + SideClick(1) + Pause(300);
-  return "";
-}
-
 const TTitle* TitleOfPage(int bar, int page) {
   for (const TTitle& t : Layout().bars.at(bar))
     if (t.page == page) return &t;
   return nullptr;
+}
+
+// The line of a page that gives the command.
+const TLine* LineOfCode(int page, uint16_t code) {
+  for (const TLine& line : Layout().pages.at(page))
+    if (line.code == code) return &line;
+  ADD_FAILURE() << "page " << page << " has no line " << code;
+  return nullptr;
+}
+
+// The relief module, entered through Module > Relief.
+std::string EnterReliefModule() {
+  const TTitle* modules = TitleOfPage(kMainBar, 11);
+  const TLine* relief = LineOfCode(11, 9944);
+  if (modules == nullptr || relief == nullptr) return "";
+  return TitleClick(*modules) + script::Key("Esc") + SideClick(relief->index) + Pause(300);
 }
 
 // Every line of the page, from the dropdown and from the side menu.
@@ -279,13 +286,6 @@ std::string SurveyPage(int bar, int page) {
 
 // --- with work to act on -----------------------------------------------------------------
 
-// The line of a page that gives the command.
-const TLine* LineOfCode(int page, uint16_t code) {
-  for (const TLine& line : Layout().pages.at(page))
-    if (line.code == code) return &line;
-  ADD_FAILURE() << "page " << page << " has no line " << code;
-  return nullptr;
-}
 
 // On layer 0 a circle (centre 50 25, radius 20) and a line (30 25 to 70 25)
 // drawn through "Zeichnen" and selected: most commands then act instead of
@@ -303,14 +303,11 @@ std::string DrawAndSelect() {
 // The drawing, then the relief module with a new relief (cell 1 mm, height
 // 10) on layer 1 through "Datei > Neues Relief" of the module's side menu.
 std::string DrawAndMakeRelief() {
-  const TLine* relief = LineOfCode(11, 9944);
   const TLine* make = LineOfCode(45, 1715);
-  if (relief == nullptr || make == nullptr) return "";
-  const TTitle* modules = TitleOfPage(kMainBar, 11);
   const TTitle* file = TitleOfPage(kReliefBar, 45);
-  return DrawAndSelect() + TitleClick(*modules) + script::Key("Esc") + SideClick(relief->index) + Pause(300) +
-         TitleClick(*file) + script::Key("Esc") + SideClick(make->index) + script::Typed("1") + script::Key("Enter") +
-         script::Typed("1");
+  if (make == nullptr || file == nullptr) return "";
+  return DrawAndSelect() + EnterReliefModule() + TitleClick(*file) + script::Key("Esc") + SideClick(make->index) +
+         script::Typed("1") + script::Key("Enter") + script::Typed("1");
 }
 
 // Every line of a main or relief page chosen from the side menu after the
@@ -425,15 +422,19 @@ TEST(MenuSurvey, BarTitlesAndIconButtons) {
   ASSERT_EQ(l.bars.count(kMainBar), 1u);
   ASSERT_EQ(l.bars.count(kReliefBar), 1u);
   std::set<int> listed(std::begin(kMainPages), std::end(kMainPages));
-  for (const TTitle& t : l.bars.at(kMainBar)) EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
+  for (const TTitle& t : l.bars.at(kMainBar))
+    EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
   listed = std::set<int>(std::begin(kReliefPages), std::end(kReliefPages));
-  for (const TTitle& t : l.bars.at(kReliefBar)) EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
+  for (const TTitle& t : l.bars.at(kReliefBar))
+    EXPECT_TRUE(listed.count(t.page)) << t.caption << " opens page " << t.page;
   EXPECT_GE(l.icons.size(), 20u) << "the icon bar was laid out";
 
   std::string table;
-  for (const TTitle& t : l.bars.at(kMainBar)) table += Survey("bar: " + t.caption, uint16_t(9900 + t.page), ShotTitleClick(t), TProof::kDropdown);
+  for (const TTitle& t : l.bars.at(kMainBar))
+    table += Survey("bar: " + t.caption, uint16_t(9900 + t.page), ShotClick(TitleClick(t)), TProof::kDropdown);
   for (const TTitle& t : l.bars.at(kReliefBar))
-    table += Survey("relief bar: " + t.caption, uint16_t(9900 + t.page), EnterReliefModule() + ShotTitleClick(t), TProof::kDropdown);
+    table += Survey("relief bar: " + t.caption, uint16_t(9900 + t.page), EnterReliefModule() + ShotClick(TitleClick(t)),
+                    TProof::kDropdown);
   for (const TIconClick& icon : l.icons)
     table += Survey("icon at " + std::to_string(icon.x) + "," + std::to_string(icon.y) +
                         (icon.buttons == 1 ? " middle" : " left"),
