@@ -26,7 +26,6 @@
 #include "paths/layer_report.h"
 #include "model/record_checks.h"
 #include "model/vector_records.h"
-#include "paths/machining_services_standin.h"
 #include "paths/vector_cleanup.h"
 #include "paths/tool_table.h"
 #include "projection/oblique_view.h"

@@ -57,12 +57,9 @@ struct TNotBuilt {
   uint16_t code;
   TAround around;
 };
-const TNotBuilt kNotBuilt[] = {
-    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
-    {82, kNothing},
-    {946, kNothing},
-    {8916, kNothing},
-};
+// Every code the menus offer is built now: the list is empty, and the walk
+// holds it so.
+const std::vector<TNotBuilt> kNotBuilt = {};
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
   for (const TNotBuilt& n : kNotBuilt)
@@ -203,23 +200,23 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
-  PrepareFiles();
-  Run(82);  // "Eintauchen"
+  uitest::Script(screen_, "key Enter\n");
+  CommandWord = 68;  // "Kopieren"
+  ShowNotYetAvailable();
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Eintauchen|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Kopieren|", 0), 0u) << boxes[0];
 }
 
-// Commands that set up their own screen before the box still title it with
-// their menu text; a middle click without a menu text or name is titled by
-// its number.
+// A code without a menu text or name (8803, which no entry offers) is
+// titled by its number.
 TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   InstallCommandHooks();
   PrepareFiles();
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{82, "Eintauchen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{8803, "Befehl 8803"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);
