@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"

@@ -35,12 +35,10 @@ using namespace torvtest;
 
 const char kNotYetAvailable[] = "Diese Funktion ist noch nicht verf\xC3\xBC" "gbar";
 
-// Choices whose command is still being built elsewhere: they answer with
-// the box until then (a choice listed here that no longer does fails, so
-// the list is cleared when the command lands), and must not crash or hang.
-const std::map<uint16_t, const char*> kExpectedNotYet = {
-    {9915, "Module > Reliefassistent: the relief work guide is being built"},
-};
+// Choices whose command is not built: they would answer with the box (a
+// choice listed here that no longer does fails). Every command is built, so
+// the list is empty.
+const std::map<uint16_t, const char*> kExpectedNotYet = {};
 
 // The main menu bar (page 0) and the relief module's bar (page 44).
 constexpr int kMainBar = 0, kReliefBar = 44;
