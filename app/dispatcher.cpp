@@ -54,6 +54,7 @@
 #include "commands/project_commands.h"
 #include "paths/layer_report.h"
 #include "model/undo.h"
+#include "relief/machining/relief_guide.h"
 #include "relief/machining/milling_trace.h"
 #include "relief/machining/relief_view_menus.h"
 #include "model/vector_store.h"
@@ -69,7 +70,6 @@
 #include "paths/tool_table.h"
 #include "paths/object_properties.h"
 #include "paths/path_check_menu.h"
-#include "paths/path_core_services_standin.h"
 #include "paths/path_errors.h"
 #include "paths/path_joining.h"
 #include "paths/path_list_editor.h"
@@ -85,7 +85,6 @@
 #include "raster/background_picture.h"
 #include "raster/photo_milling_window.h"
 #include "raster/raster_command_loop.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/relief_command_loop.h"
 #include "projection/projection_command_loop.h"
@@ -251,6 +250,10 @@ const TDispatchEntry kTable[] = {
     {1, 1, "RebuildScreen", [] { RebuildScreen(); }},
     {20, 20, "ShowLayoutLimitsDialog", [] { ShowLayoutLimitsDialog(); }},
     {26, 26, "RunLayoutFunctionsWindow", [] { RunLayoutFunctionsWindow(); }},
+    {30, 30, "ScaleDrawingToMeasure(4)", [] { RunLayoutFunctionItem(6); }},
+    {31, 31, "ScaleDrawingToMeasure(5)", [] { RunLayoutFunctionItem(7); }},
+    {32, 32, "ScaleDrawingToMeasure(6)", [] { RunLayoutFunctionItem(8); }},
+    {34, 34, "ShiftDrawing(2)", [] { RunLayoutFunctionItem(11); }},
     {36, 36, "RunSerialPlateJob", [] { RunSerialPlateJob(); }},
     {37, 37, "RunTextPlateJob(2)", [] { RunTextPlateJob(2); }},
     {38, 38, "ConfirmClearWork(0,1)", [] { ConfirmClearWork(0, 1); }},
@@ -328,6 +331,8 @@ const TDispatchEntry kTable[] = {
     {860, 860, "RunHoldingTabs2D", [] { RunHoldingTabs2D(); }},
     {944, 944, "SelectTool(layer,0)", [] { SelectTool(CurrentLayer, 0); }},
     {945, 945, "EditToolsOfCurrentLayer", [] { RunToolTableCommand(); EnterMarkMode(); }},
+    // The tool icon's middle click: the tool selection, as in the relief guide.
+    {946, 946, "SelectTool(layer,0)", [] { SelectTool(CurrentLayer, 0); }},
     {1003, 1003, "RunMillingTraceMenu", RunMillingTraceCommand},
     {1091, 1091, "ShowInfoWindow", RunInfoWindowCommand},
     {1092, 1092, "RunSettingsDialog", [] { RunSettingsDialog(); EnterMarkMode(); }},
@@ -391,8 +396,9 @@ const TDispatchEntry kTable[] = {
     {8800, 8800, "RunOptimizeCommand", [] { RunOptimizeCommand(); }},
     {8801, 8801, "ShowPathCheckMenu", [] { ShowPathCheckMenu(); }},
     {8802, 8802, "ShowContourArea", [] { ShowContourArea(); }},
-    {8803, 8803, "RunPathUtilityCommand", [] { RunPathUtilityCommand(); }},
     {8804, 8804, "RunJoinCommand", [] { RunJoinCommand(); }},
+    // The layer button's middle click does what its plain click does.
+    {8916, 8916, "SelectCurrentLayer(1)", [] { RunLayerFillCommand(false); }},
     {8917, 8917, "RunLayerReport(1)", [] { RunLayerReport(1); }},
     {9911, 9911, "RunFontEditorLoop", [] { RunFontEditorModule(); }},
     {9912, 9912, "DispatchTextSignCommand", RunTextSignDispatch},

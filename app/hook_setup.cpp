@@ -19,6 +19,7 @@
 #include "commands/menu_pages.h"
 #include "commands/settings_window.h"
 #include "exchange/din_iso_import.h"
+#include "app/program_start.h"
 #include "exchange/dxf_face_import.h"
 #include "exchange/dxf_parser.h"
 #include "exchange/format_menus.h"
@@ -36,6 +37,7 @@
 #include "projection/oblique_view.h"
 #include "projection/projection_command_loop.h"
 #include "projection/projection_services.h"
+#include "projection/relief_projection.h"
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
@@ -77,6 +79,7 @@
 #include "view/character_cells.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_guide_drawing.h"
 #include "view/relief_view.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/editing/relief_frame_export.h"
@@ -85,6 +88,7 @@
 #include "relief/machining/relief_reduction.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/machining/relief_guide.h"
 #include "relief/textures/texture_kinds.h"
 #include "view/redraw.h"
 #include "view/view_hooks.h"
@@ -248,6 +252,10 @@ void InstallReliefHooks() {
   ChooseSurfaceUnitHook = [] { return SurfaceChoiceCode(RunSurfaceChooserMenu()); };
   RunProjectionWorkplaceHook = [](uint16_t unit) { RunProjectionCommandLoop(kProjectionSideMenu, unit); };
   ImportDxfFacesReliefHook = ImportDxfFacesRelief;
+  ProjectPathsOntoReliefHook = ProjectPathsOntoRelief;
+  GuideDxfFacesImportHook = ImportDxfFacesFile;
+  GuideCheckProgramFilesHook = CheckProgramFiles;
+  GuideOptionsMenuHook = RunOptionsMenuAndRebuild;
   ConvertDinIsoToVectorsHook = [](const std::string& program, const std::string& target) {
     ReadDinIsoProgram(program, target, kDinIsoReliefMode);
   };

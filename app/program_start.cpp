@@ -55,7 +55,6 @@
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
 #include "relief/core/current_relief.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/machining/relief_view_menus.h"

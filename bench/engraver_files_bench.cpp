@@ -6,6 +6,13 @@
 // 1.5 times its time). Paired rounds, ratios as min / median.
 //
 // Runs in a fresh temporary folder, headless.
+//
+// What limits them (2026-12-15, load 15-20, CPU ratio medians): the MV3
+// read 2.6-2.7 (before converting in blocks 3.1-3.3): it must draw every
+// record as it reads it, and that drawing is about half of its CPU time;
+// reading and writing the 16 MB are the copy itself. The MV3 and DIG
+// writers take 1.8-2.0 in CPU time; their wall time also holds the
+// whole-file save's fsync, which the plain copy does not do.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -9,6 +9,13 @@
 //     the pass's time.
 //
 // Runs in a fresh temporary folder, headless.
+//
+// What limits the EPS export (2026-12-15, load 15-20): 3.9-4.4 times the
+// plain write in CPU time (goal 2.5). Formatting the two million numbers
+// takes a third of it (already the fast decimal writer); the header's
+// bounding box needs a first pass over the drawing when the file holds no
+// stored extents (a sixth); the wall time also holds the whole-file save's
+// fsync, which the plain write does not do.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -84,6 +84,7 @@ struct TDinIsoReader {
   TRecordBuffer buffer;
   int32_t buffered = 0;
   std::string sourceName;
+  std::string toolName;  // "DIN/ISO " and the source's name, made at the first tool
   std::string notRead;
 };
 
@@ -369,10 +370,13 @@ void WriteDinIsoToolChange(TDinIsoReader& rd) {
   }
   TToolRecord record;
   std::memset(&record, 0, sizeof record);
-  std::string name, extension;
-  GetFileNamePart(rd.sourceName, 'N', name);
-  GetFileNamePart(rd.sourceName, 'E', extension);
-  const std::string toolName = ("DIN/ISO " + name + extension).substr(0, kToolNameMax);
+  if (rd.toolName.empty()) {
+    std::string name, extension;
+    GetFileNamePart(rd.sourceName, 'N', name);
+    GetFileNamePart(rd.sourceName, 'E', extension);
+    rd.toolName = ("DIN/ISO " + name + extension).substr(0, kToolNameMax);
+  }
+  const std::string& toolName = rd.toolName;
   record.name[0] = uint8_t(toolName.size());
   std::memcpy(record.name + 1, toolName.data(), toolName.size());
   record.shankRadius = kDinIsoShankRadius;

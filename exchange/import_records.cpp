@@ -1,6 +1,7 @@
 // Records of the readers of outside files on their way into the layer files.
 #include "exchange/import_records.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "view/view_transform.h"
@@ -46,6 +47,16 @@ void AddImportRecord(TImportRecords& s, const TVectorRecord& record) {
   if (s.draw) DrawVectorRecord(record);
   if (s.waiting.size() >= size_t(kImportBlockRecords)) WriteWaitingImportRecords(s);
   s.waiting.push_back(record);
+}
+
+void AddImportRecords(TImportRecords& s, const TVectorRecord* records, size_t count) {
+  while (count > 0 && !s.failed) {
+    if (s.waiting.size() >= size_t(kImportBlockRecords)) WriteWaitingImportRecords(s);
+    const size_t n = std::min(count, size_t(kImportBlockRecords) - s.waiting.size());
+    s.waiting.insert(s.waiting.end(), records, records + n);
+    records += n;
+    count -= n;
+  }
 }
 
 void CloseImportTarget(TImportRecords& s) {

@@ -32,6 +32,9 @@ bool SwitchImportTarget(TImportRecords& s, const std::string& target);
 // Draws the record, writes the waiting block first when it is full, and
 // keeps the record; nothing after a failure.
 void AddImportRecord(TImportRecords& s, const TVectorRecord& record);
+// Keeps the records (not drawn: the caller has drawn them), writing each
+// block as it fills; nothing after a failure.
+void AddImportRecords(TImportRecords& s, const TVectorRecord* records, size_t count);
 // Writes what waits and closes the target.
 void CloseImportTarget(TImportRecords& s);
 

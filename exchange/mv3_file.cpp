@@ -21,6 +21,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/prompt_strip.h"
 #include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -123,23 +124,25 @@ void ReadMv3File(const std::string& source, const std::string& target) {
       ShowMessageNumber(kMsgMv3WriteFailed);
     } else {
       SetDrawColorAndMode(kMv3DrawMode, GetCurrentLayerColour());
-      std::vector<TVectorRecord> block(kMv3ImportBlockRecords);
+      std::vector<TVectorRecord> block(kMv3ImportBlockRecords), made(2 * size_t(kMv3ImportBlockRecords));
       int32_t layerCounter = 0;
       const int32_t highest = std::clamp<int32_t>(HighestLayer, 0, kMaxLayerNumber);
       StartProgressBar(GetFileSizeChecked(in));
       int32_t done = 0;
+      // A block at a time: converted, drawn record by record, then kept.
+      out.draw = false;
       for (;;) {
         const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kMv3ImportBlockRecords));
         done += got;
         AdvanceProgressBar(done);
-        for (uint16_t i = 0; i < got && !out.failed; ++i) {
-          TVectorRecord made[2];
-          const int n = ConvertMv3ImportRecord(block[i], layerCounter, highest, made);
-          for (int k = 0; k < n; ++k) {
-            if (made[k].type == kRecLayer) SetPenColor(MapLayerToColorIndex(int32_t(made[k].x)));
-            AddImportRecord(out, made[k]);
-          }
+        size_t count = 0;
+        for (uint16_t i = 0; i < got; ++i)
+          count += size_t(ConvertMv3ImportRecord(block[i], layerCounter, highest, made.data() + count));
+        for (size_t k = 0; k < count; ++k) {
+          if (made[k].type == kRecLayer) SetPenColor(MapLayerToColorIndex(int32_t(made[k].x)));
+          DrawVectorRecord(made[k]);
         }
+        AddImportRecords(out, made.data(), count);
         if (got < kMv3ImportBlockRecords || out.failed) break;
       }
       CloseImportTarget(out);

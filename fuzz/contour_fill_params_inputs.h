@@ -7,30 +7,43 @@
 // (21 x 21 cells of 1 mm) with a square in the store; then the kind's
 // replay runs on it as the recompute calls it. The sculpting's kind comes
 // along: its tool pressed along the square's sides (a relief file named by
-// the line is the relief itself or one that is missing).
+// the line is the relief itself or one that is missing). Every kind's
+// float twin runs on a float relief of the same grid too. The placed
+// relief file (RELIEF) comes along:
+// the file the line names (the relief itself, a small dome or one that is
+// gone, whose file dialog is cancelled) placed by the line's position,
+// scale and angle.
 // What must hold: the profile relief's level and distortion lie in
 // 0.01..100; the mirror surface's kind and direction are bytes; the
-// sculpting's flat run, apexes and angle lie within their limits; the second
-// line written equals the first; a refused write had a line too long to
-// keep; the relief file keeps its size; nothing reads or writes past its
-// buffers.
+// placement's mode is at most 254; the sculpting's flat run, apexes and
+// angle lie within their limits; the second line written equals the first;
+// a refused write had a line too long to keep; the relief files keep their
+// sizes; nothing reads or writes past its buffers.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frame/file_helpers.h"
 #include "fuzz_inputs.h"
+#include "layer_file_inputs.h"
 #include "model/property_store.h"
+#include "model/relief_header.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/operations/area_smoothing.h"
+#include "relief/operations/area_smoothing_float.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_contour_relief.h"
 #include "relief/operations/profile_tables.h"
+#include "relief/operations/relief_insert_replay.h"
 #include "relief/operations/sculpt_operation.h"
+#include "relief/operations/texture_operation_params.h"
 #include "surface_params_inputs.h"
 
 namespace fuzzinput {
@@ -48,6 +61,26 @@ inline void PutContourFillProfile() {
   WriteVectorRecords("RAMPE.PLI", ramp, 2, false);
 }
 
+// The float work relief "SRELAR0.TMR": the surface relief's grid at 0 mm.
+inline std::string PutFloatSurfaceRelief() {
+  TReliefHeader h;
+  BuildFloatReliefHeader(h, kSurfaceReliefCells, kSurfaceReliefCells, 1, 1, 0, 0, "FUZZ");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  bytes.append(size_t(4 * kSurfaceReliefCells * kSurfaceReliefCells), '\0');
+  WriteInput(kFloatWorkReliefName, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return bytes;
+}
+
+// The float twin on a float work relief of the same grid: the relief keeps
+// its size.
+inline void RunFloatTwin(TContourFillRun& run, const std::function<void()>& twin) {
+  const std::string floatRelief = PutFloatSurfaceRelief();
+  twin();
+  ErrorCode = 0;
+  QuietFileError = 0;
+  if (GetFileByteSize(kFloatWorkReliefName) != int64_t(floatRelief.size())) run.sound = false;
+}
+
 inline bool PassProfileContour(TContourFillRun& run, bool compute) {
   TProfileContourParams p;
   ReadProfileContourParams(1, p);
@@ -55,12 +88,13 @@ inline bool PassProfileContour(TContourFillRun& run, bool compute) {
   if (compute) {
     BuildProfileDistanceRelief(ProfileContourDistanceParams(p), false);
     ErrorCode = 0;
+    RunFloatTwin(run, [&] { GenerateProfileContourReliefFloat(ProfileContourDistanceParams(p), false); });
     ReplayProfileContourOperation(1);
   }
   return WriteProfileContourParams(kVectorStoreName, p);
 }
 
-inline bool PassMirror(TContourFillRun&, bool compute) {
+inline bool PassMirror(TContourFillRun& run, bool compute) {
   TMirrorSurfaceParams p;
   ReadMirrorSurfaceParams(1, p);
   if (compute) {
@@ -68,12 +102,13 @@ inline bool PassMirror(TContourFillRun&, bool compute) {
     q.mode &= 0x7F;
     ComputeMirrorSurface(q, false);
     ErrorCode = 0;
+    RunFloatTwin(run, [&] { ComputeFloatMirrorSurface(q, false); });
     ReplayMirrorSurfaceOperation(1);
   }
   return WriteMirrorSurfaceParams(kVectorStoreName, p);
 }
 
-inline bool PassSmoothing(TContourFillRun&, bool compute) {
+inline bool PassSmoothing(TContourFillRun& run, bool compute) {
   TAreaSmoothingParams p;
   ReadAreaSmoothingParams(1, p);
   if (compute) {
@@ -81,6 +116,11 @@ inline bool PassSmoothing(TContourFillRun&, bool compute) {
     q.mode &= 0x7F;
     ComputeAreaSmoothing(q, false);
     ErrorCode = 0;
+    RunFloatTwin(run, [&] {
+      if (q.region == kSmoothLines) SmoothFloatAlongLines(q, false);
+      else if (q.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(q, false);
+      else SmoothFloatAreaFixed(q, false);
+    });
     ReplayAreaSmoothingOperation(1);
   }
   return WriteAreaSmoothingParams(kVectorStoreName, p);
@@ -98,9 +138,42 @@ inline bool PassSculpt(TContourFillRun& run, bool compute) {
     q.mode &= 0x7F;
     ComputeSculpt(q, false, -1);
     ErrorCode = 0;
+    RunFloatTwin(run, [&] { ComputeFloatSculpt(q, -1); });
     ReplaySculptOperation(1);
   }
   return WriteSculptParams(kVectorStoreName, p);
+}
+
+// A dome of 5 x 5 cells of 1 mm, 2 mm high, in the project folder, where
+// the replay finds the files RELIEF lines name.
+constexpr const char* kFuzzInsertReliefName = "FUZZINS.HRL";
+inline void PutFuzzInsertRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, 5, 5, 0, 200, 1, 1, 0.01f, 0, 0, 0, "DOME");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) {
+      const int16_t cell = int16_t(200 - 25 * ((r - 2) * (r - 2) + (c - 2) * (c - 2)));
+      bytes.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  plat::CreateFolder(plat::ProgramFolder() + "PROJECT");
+  WriteProgramFile(std::string(kProjectFolderName) + kFuzzInsertReliefName,
+                   reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The placed relief file: a file the line names that is gone is asked for
+// again, and the file dialog is cancelled (the line stays as it was).
+inline bool PassReliefInsert(TContourFillRun& run, bool compute) {
+  TReliefInsertParams p;
+  ReadReliefInsertParams(1, p);
+  if (p.mode > 254) run.sound = false;
+  if (compute) {
+    PutFuzzInsertRelief();
+    ScriptAnswers("key Esc\nkey Esc\nkey Esc\nkey Esc\n");
+    ReplayReliefInsertOperation(1);
+    plat::ResetScript();
+  }
+  return WriteReliefInsertParams(kVectorStoreName, p);
 }
 
 struct TContourFillKind {
@@ -113,6 +186,7 @@ inline const TContourFillKind kContourFillKinds[] = {
     {kMirrorSurfaceKeyword, PassMirror},
     {kAreaSmoothingKeyword, PassSmoothing},
     {kSculptKeyword, PassSculpt},
+    {"RELIEF", PassReliefInsert},
 };
 
 inline TContourFillRun ReadContourFillParamLines(const uint8_t* data, size_t size) {
@@ -126,6 +200,8 @@ inline TContourFillRun ReadContourFillParamLines(const uint8_t* data, size_t siz
     PutSurfaceRelief();
     PutSurfaceChain(false);
     PutContourFillProfile();
+    // Each kind computes: no kept copy of the kind before stands in for it.
+    DeleteFileIfExists(BuildObjectReliefName(1));
     ErrorCode = 0;
     const bool first = k.pass(run, true);
     if (GetFileByteSize(CurrentReliefName) != int64_t(SurfaceReliefSize())) run.sound = false;

@@ -13,7 +13,9 @@
 //     1's line), the vector store "VekAR1.TMP" and a profile curve "P.PLI"
 //     in the project folder.
 //     The operation is replayed into a fresh 20 x 30 relief without a copy;
-//     the relief keeps its size and its head's grid.
+//     the relief keeps its size and its head's grid. A relief picture
+//     operation is then also laid into a 20 x 30 float work relief with
+//     "P.PLI" as its picture; that relief keeps its size too.
 #pragma once
 
 #include <cmath>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "frame/quiet_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_work_buffer.h"
@@ -54,6 +57,33 @@ inline bool PatternRecordsSound(const std::vector<TVectorRecord>& r, bool built)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
   }
   return true;
+}
+
+// The stored picture operation laid into a float work relief by its float
+// twin, the project's "P.PLI" taken as the picture.
+inline bool FloatPicturesSound(bool alongLine) {
+  TReliefHeader fh{};
+  BuildFloatReliefHeader(fh, 20, 30, 1, 1, 0, 0, "FUZZ");
+  std::string flat(reinterpret_cast<const char*>(&fh), sizeof fh);
+  flat.append(size_t(20 * 30) * sizeof(float), '\0');
+  WriteInput("SRELAR0.TMR", reinterpret_cast<const uint8_t*>(flat.data()), flat.size());
+  const std::string picture = ProjectFolder() + "P.PLI";
+  if (alongLine) {
+    TLinePatternParams p;
+    ReadLinePatternParams(1, p);
+    if (p.kind != kLinePatternPictureKind) return true;
+    p.fileName = picture;
+    ComputeLinePicturesFloat(p, false);
+  } else {
+    TAreaPatternParams p;
+    ReadAreaPatternParams(1, p);
+    if (p.kind != kAreaPatternPictureKind) return true;
+    p.fileName = picture;
+    LayPictureGridFloat(p, false);
+  }
+  QuietFileError = 0;
+  ErrorCode = 0;
+  return TextureFileBytes("SRELAR0.TMR").size() == flat.size();
 }
 
 inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
@@ -107,6 +137,7 @@ inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
   if (alongLine) ReplayLinePatternOperation(1);
   else ReplayAreaPatternOperation(1);
   ErrorCode = 0;
+  if (!FloatPicturesSound(alongLine)) run.sound = false;
   const std::string after = TextureFileBytes(name);
   run.changed = after != relief;
   if (after.size() != relief.size()) {

@@ -8,10 +8,12 @@
 //
 // The file goes through the placement's loaders (the insert copy: decoded
 // or copied, its range normalised; the size box) and is inserted into a
-// 40 x 40 work buffer in memory. What must hold: every work cell stays the
-// empty mark or a cell of -32766..32767, nothing is written when the
-// placement lies beside the buffer, and nothing reads or writes past a
-// buffer (the sanitizers see to that).
+// 40 x 40 work buffer in memory, and read as float heights into a float
+// grid of the same size. What must hold: every work cell stays the empty
+// mark or a cell of -32766..32767 (a float cell: no height or a finite
+// height within +-9999.999), nothing is written when the placement lies
+// beside the buffer, and nothing reads or writes past a buffer (the
+// sanitizers see to that).
 #pragma once
 
 #include <cmath>
@@ -24,6 +26,7 @@
 #include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
 #include "model/relief_header.h"
+#include "relief/core/float_relief_insertion.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_insertion.h"
@@ -38,6 +41,33 @@ struct TReliefInsertRun {
 
 constexpr size_t kInsertSettingsBytes = 29;
 constexpr int kFuzzWorkSize = 40;
+
+// The same file placed into a float work grid in memory: every cell stays
+// without height or takes a finite height within +-9999.999, and nothing
+// is placed beside the grid.
+inline void PlaceIntoFloatWork(TReliefInsertRun& run, const std::string& name, const TVectorRecord& position,
+                               const TVectorRecord& scale, float angle, bool addLowest, bool beside) {
+  TReliefGrid work;
+  BuildFloatReliefHeader(work.header, kFuzzWorkSize, kFuzzWorkSize, 0.5f, 0.5f, 0, 0, "WORK");
+  if (!AllocateFloatReliefRows(work)) return;
+  FillFloatReliefCells(work, kNoHeightFloat);
+  TVectorRecord low{}, high{};
+  GetReliefFileSizeBox(name, low, high);
+  std::vector<TVectorRecord> outline;
+  BuildInsertOutline(position, scale, low, high, angle, outline);
+  TFloatInsert insert;
+  if (LoadFloatInsert(name, insert))
+    InsertFloatInsertIntoRelief(work, insert, position, scale, angle, addLowest, false, outline);
+  int written = 0;
+  for (const std::vector<float>& row : work.rowsFloat)
+    for (const float c : row) {
+      if (c == kNoHeightFloat) continue;
+      ++written;
+      if (!std::isfinite(c) || !(c > kNoHeightFloat) || c > -kNoHeightFloat) run.sound = false;
+    }
+  if (beside && written > 0) run.sound = false;
+  QuietFileError = 0;
+}
 
 inline TReliefInsertRun RunReliefInsertion(const uint8_t* data, size_t size) {
   TReliefInsertRun run;
@@ -81,6 +111,7 @@ inline TReliefInsertRun RunReliefInsertion(const uint8_t* data, size_t size) {
       if (c < -32766) run.sound = false;
     }
   if (beside && run.written > 0) run.sound = false;
+  PlaceIntoFloatWork(run, name, position, scale, v[6], (flags & 1) != 0, beside);
   return run;
 }
 

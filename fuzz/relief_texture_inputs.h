@@ -1,6 +1,6 @@
 // One input of the relief textures, shared by the libFuzzer target and the
 // corpus replay test. The bytes: a kind byte (sand, chain, cord, caps,
-// ellipse, hammer by its value modulo 6), then three files, each two bytes of length and its
+// ellipse, hammer, ornament by its value modulo 7), then three files, each two bytes of length and its
 // bytes: the property store "EIGENSCH.TMP" (object 1's line), the vector
 // store "VekAR1.TMP" (the operation's paths; for the caps also the shape
 // list "VekAR3.TMP") and the cord's body profile "SPVERL.TMP". The
@@ -33,6 +33,7 @@
 #include "relief/textures/cord_texture.h"
 #include "relief/textures/ellipse_relief.h"
 #include "relief/textures/hammer_texture.h"
+#include "relief/textures/ornament_points.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/scattered_caps.h"
 
@@ -63,7 +64,7 @@ inline std::string TextureTestRelief(TReliefHeader& h) {
 inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
   TTextureRun run;
   if (size == 0) return run;
-  run.kind = data[0] % 6;
+  run.kind = data[0] % 7;
   size_t at = 1;
   TakeInputFile(data, size, at, kPropertyStoreName);
   TakeInputFile(data, size, at, kVectorStoreName);
@@ -100,6 +101,19 @@ inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
       run.lineRead = ReadOperationParams(1, "HAMMER", text);
       ReplayHammerOperation(1);
       break;
+    case 6: {
+      // Stamped once with the given profile at the store's first point,
+      // then replayed (which takes the profile the line names).
+      run.lineRead = ReadOperationParams(1, "ORNPKT", text);
+      TOrnamentPointParams p;
+      ReadOrnamentPointParams(1, p);
+      std::vector<TVectorRecord> first;
+      if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
+        ComputeOrnamentAtPoint(p.shape, first[0].x, first[0].y, p.mode, false, p.lowerLimit, p.size);
+      ErrorCode = 0;
+      ReplayOrnamentAtPoint(1);
+      break;
+    }
     default: {
       CopyOrAppendRecordFile(kVectorStoreName, kShapeListName, kCopyNew, 0);
       StampScatteredShapes(kRelMax, false);

@@ -1,4 +1,7 @@
 // The tool table and tool records carried by path files.
+//
+// Sections: the table; checks; tools in vector files; dialogs (the table
+// editor, the tools of a file, the tool chosen for a whole file); pictures.
 #include "paths/tool_table.h"
 
 #include <algorithm>
@@ -472,11 +475,25 @@ bool ShowToolListDialog(const std::string& title, TToolRecord* tools, int16_t& i
   return RunToolTableEditor(title, tools, index, highest, group, 0);
 }
 
-void RunToolSelectionDialog(int16_t& index, int16_t highest, TToolEditorGroup group) {
+namespace {
+
+constexpr int16_t kChooseToolTypeTitleMsg = 2622;
+
+// The table editor with its file buttons on a copy of the table, stored when
+// confirmed; true then, with index the place chosen.
+bool ChooseToolOfTable(const std::string& title, int16_t& index, int16_t highest, TToolEditorGroup group) {
   std::vector<TToolRecord> table = CopyToolTable();
-  if (RunToolTableEditor(GetMessageText(540, -39), table.data(), index, highest, group, 1)) StoreToolTable(table);
+  const bool confirmed = RunToolTableEditor(title, table.data(), index, highest, group, 1);
+  if (confirmed) StoreToolTable(table);
   if (WindowTitleHook != nullptr) WindowTitleHook();
   WaitForMouseRelease();
+  return confirmed;
+}
+
+}  // namespace
+
+void RunToolSelectionDialog(int16_t& index, int16_t highest, TToolEditorGroup group) {
+  ChooseToolOfTable(GetMessageText(540, -39), index, highest, group);
 }
 
 void SelectTool(int16_t index, TToolEditorGroup group) {
@@ -511,6 +528,34 @@ void EditToolsInVectorFile(const std::string& name) {
       for (int32_t i = 0; i < count; ++i) WriteToolHeaderRecordsToSlot(slot, positions[i], tools[i]);
   } else {
     ShowMessageNumber(42);
+  }
+  CloseDataFileSlot(slot);
+  ClearKeyBuffer();
+}
+
+void ChooseToolTypeForFile(const std::string& name) {
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 2);
+  if (slot == 0) return;
+  TToolRecord tools[kToolCount];
+  FillLayerDefaults(tools);
+  int32_t positions[kToolCount];
+  std::fill(std::begin(positions), std::end(positions), -1);
+  int32_t count = 0;
+  ReadToolRecordsFromSlot(tools, positions, count, slot);
+  int16_t index = int16_t(std::clamp<int32_t>(CurrentLayer, 0, kHighestTool));
+  if (count == 0) {
+    ShowMessageNumber(42);
+  } else if (ChooseToolOfTable(GetMessageText(kChooseToolTypeTitleMsg, -29), index, kHighestTool,
+                               TToolEditorGroup(GetToolEditorGroup()))) {
+    TToolRecord chosen;
+    ReadToolRecord(chosen, index);
+    // Each block keeps its colour, which tells the layers apart in the
+    // drawing; its kind code and passes mark are never rewritten.
+    for (int32_t i = 0; i < count; ++i) {
+      chosen.colorNumber = tools[i].colorNumber;
+      WriteToolHeaderRecordsToSlot(slot, positions[i], chosen);
+    }
   }
   CloseDataFileSlot(slot);
   ClearKeyBuffer();

@@ -174,6 +174,11 @@ void RunToolTableCommand();
 // when confirmed, rewrites only their eight header records in place; a file
 // without tools gives message 42.
 void EditToolsInVectorFile(const std::string& name);
+// The tool choice for a whole path file: the table editor (title message
+// 2622) at the current layer's place; when confirmed, the chosen tool's
+// values replace those of every tool block of the file in place (each block
+// keeps its colour and kind code); a file without tools gives message 42.
+void ChooseToolTypeForFile(const std::string& name);
 // One tool alone in the editor; the record is changed only when confirmed.
 bool EditSingleToolRecord(TToolRecord& tool);
 

@@ -21,7 +21,6 @@
 #include "model/vector_store.h"
 #include "paths/tool_table.h"
 #include "frame/projection_params.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
 #include "ui/input_form.h"

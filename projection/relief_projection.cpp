@@ -218,6 +218,16 @@ void DrapeFileOnRelief(const TReliefDrape& relief, TProjectionParams& p, const s
   CloseProjectionWalk(w.files, p);
 }
 
+void ProjectPathsOntoRelief(TProjectionParams& p, const std::string& source, const std::string& target,
+                            bool& stopped, float plungeDepth) {
+  TReliefDrape relief;
+  if (!LoadReliefForDraping(relief)) {
+    stopped = true;
+    return;
+  }
+  DrapeFileOnRelief(relief, p, source, target, stopped, plungeDepth);
+}
+
 // --- the run ------------------------------------------------------------------------------------
 
 bool CheckProjectionStep(TProjectionParams& p) {

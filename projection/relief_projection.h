@@ -75,6 +75,13 @@ void DrapeFileOnRelief(const TReliefDrape& relief, TProjectionParams& params, co
 // missing, holds no cell or is not a readable 16-bit relief.
 bool LoadReliefForDraping(TReliefDrape& relief);
 
+// The draping of one vector file onto the current relief, appended to the
+// path file (the relief work guide's projection): the relief loaded, then
+// DrapeFileOnRelief with the line points at plungeDepth. stopped is set when
+// Esc ends it or the relief cannot be read (message 42).
+void ProjectPathsOntoRelief(TProjectionParams& params, const std::string& source, const std::string& target,
+                            bool& stopped, float plungeDepth);
+
 // When a draping step is finer than the relief grid: with the adopt-step
 // flag, or after a yes to the question, the grid steps replace them (and
 // block 5 is written). True when the steps were adopted.

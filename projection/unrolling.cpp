@@ -31,6 +31,7 @@
 #include "ui/popup_list.h"
 #include "view/extents.h"
 #include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 

@@ -89,6 +89,28 @@ void MoveLayoutOrigin() {
   ShiftLayoutAndDrawing(dx, dy, TransformAllLayers());
 }
 
+void RunLayoutFunctionItem(int item) {
+  const int scope = TransformAllLayers() ? 8 : 0;
+  switch (item) {
+    case 2: MirrorDrawingCommand(); break;
+    case 3: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(1 + scope); break;
+    case 4: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(2 + scope); break;
+    case 5: ScaleDrawingByPercent(); break;
+    case 6: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(4 + scope); break;
+    case 7: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(5 + scope); break;
+    case 8: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(6 + scope); break;
+    case 9: DistortDrawingXYZ(); break;
+    case 10: FlushAndSnapshotForLayout(); ShiftDrawing(1 + scope); break;
+    case 11: FlushAndSnapshotForLayout(); ShiftDrawing(2 + scope); break;
+    case 12: MoveLayoutOrigin(); break;
+    case 13: AskArrayMode(4); RecountAllLayerRecords(); break;
+    case 14: FlushAndSnapshotForLayout(); RotateDrawing(scope != 0 ? 25 : 9); break;
+    case 15: FlushAndSnapshotForLayout(); RotateDrawing(scope != 0 ? 22 : 6); break;
+    case 16: FlushAndSnapshotForLayout(); RotateDrawing(scope != 0 ? 23 : 7); break;
+    default: break;
+  }
+}
+
 void RunLayoutFunctionsWindow() {
   const std::string help[kPopupHelpLines] = {GetMessageText(2397, -39), GetMessageText(2398, -39)};
   const int16_t x = MouseX;
@@ -115,25 +137,11 @@ void RunLayoutFunctionsWindow() {
     SetPopupItemStates(list, all ? 65 : 17);
     ShowPopupMenu(list);
     if (list.result <= 0 || CloseRequested) return;
-    const int scope = all ? 8 : 0;
-    switch (list.result) {
-      case 1: TransformAllLayersFlag = all ? 0 : 1; break;
-      case 2: MirrorDrawingCommand(); break;
-      case 3: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(1 + scope); break;
-      case 4: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(2 + scope); break;
-      case 5: ScaleDrawingByPercent(); break;
-      case 6: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(4 + scope); break;
-      case 7: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(5 + scope); break;
-      case 8: FlushAndSnapshotForLayout(); ScaleDrawingToMeasure(6 + scope); break;
-      case 9: DistortDrawingXYZ(); break;
-      case 10: FlushAndSnapshotForLayout(); ShiftDrawing(1 + scope); break;
-      case 11: FlushAndSnapshotForLayout(); ShiftDrawing(2 + scope); break;
-      case 12: MoveLayoutOrigin(); break;
-      case 13: AskArrayMode(4); RecountAllLayerRecords(); break;
-      case 14: FlushAndSnapshotForLayout(); RotateDrawing(all ? 25 : 9); break;
-      case 15: FlushAndSnapshotForLayout(); RotateDrawing(all ? 22 : 6); break;
-      case 16: FlushAndSnapshotForLayout(); RotateDrawing(all ? 23 : 7); break;
-      default: break;
+    if (list.result == 1) {
+      TransformAllLayersFlag = all ? 0 : 1;
+      continue;
     }
+    RunLayoutFunctionItem(list.result);
   }
 }
+

@@ -20,4 +20,8 @@ void GetLayoutOriginShift(uint8_t alignment, const TExtentsPair& area, double& d
 void ShiftLayoutAndDrawing(double dx, double dy, bool allLayers);
 // The entry "BEZUGPRAST": the chooser, then the move.
 void MoveLayoutOrigin();
+// Runs entry 2-16 of the window once, on the scope the window shows (all
+// layers or the current one); the side menu's "Verzerren X/Y/%" and
+// "Bezugspunkt" reach entries 6, 7, 8 and 11 through it.
+void RunLayoutFunctionItem(int item);
 void RunLayoutFunctionsWindow();

@@ -15,6 +15,7 @@
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
+#include "frame/progress_bar.h"
 #include "frame/text_records.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
@@ -228,7 +229,12 @@ bool OffsetTraceContour(const std::vector<TVectorRecord>& contour, float s, uint
     if (reduced.size() < 3) ErrorCode = 100;
     const uint8_t side = s >= 0 ? 1 : 0;
     if (ErrorCode <= 0) {
+      // The engine's bar would start over for every contour: the trace
+      // itself, drawn contour by contour, shows how far it is.
+      const uint8_t progress = ProgressDisplayOn;
+      ProgressDisplayOn = 0;
       OffsetContourRecords(reduced, side, d, kTraceRoundingAngle, kHalfTurnInnerLimit);
+      ProgressDisplayOn = progress;
       if (ErrorCode <= 0) WriteOffsetResultRecords(out, side, d, distance, -1, 1);
     }
   } else {

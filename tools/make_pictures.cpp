@@ -21,6 +21,9 @@
 // "zeropoints" draws the relief's box in an oblique view with a dot at each
 // of the zero-point picture's points (relief/editing/relief_layout.h), where
 // the program marks and hit-tests them.
+// "drawn" takes the picture make_pattern_previews drew from the program's
+// pattern builders: WORKFOLDER/previews/ and the name without extension,
+// ".ppm" (a binary PPM of the listed size).
 // Generated pictures use the 6 x 6 x 6 colour cube.
 //
 // A line "* KIND WIDTHxHEIGHT" adds a generated picture of that kind and size
@@ -385,6 +388,17 @@ void Put32(std::vector<uint8_t>& out, int32_t v) {
 
 }  // namespace
 
+// A binary PPM of exactly the canvas's size into its pixels.
+bool ReadDrawnPreview(const std::string& file, TCanvas& c) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, depth = 0;
+  if (!(in >> magic >> w >> h >> depth) || magic != "P6" || w != c.width || h != c.height || depth != 255) return false;
+  in.get();
+  in.read(reinterpret_cast<char*>(c.rgb.data()), std::streamsize(c.rgb.size()));
+  return in.gcount() == std::streamsize(c.rgb.size());
+}
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: make_pictures LIST OUTPUT WORKFOLDER\n";
@@ -469,6 +483,11 @@ int main(int argc, char** argv) {
         DrawLayersSketch(c);
       } else if (kind == "zeropoints") {
         DrawZeroPointPicture(c);
+      } else if (kind == "drawn") {
+        if (!ReadDrawnPreview(std::string(argv[3]) + "/previews/" + name.substr(0, name.find('.')) + ".ppm", c)) {
+          std::cerr << list << ":" << lineNo << ": drawn preview missing or not " << size << "\n";
+          return 1;
+        }
       } else if (kind == "tabs") {
         if (!(fields >> artwork)) {
           std::cerr << list << ":" << lineNo << ": tabs need their labels\n";

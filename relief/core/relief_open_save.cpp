@@ -175,6 +175,10 @@ void LoadReliefFromFileDialog() {
                 chosen, 0);
   if (chosen.empty()) return;
   WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
+  OpenReliefFileAsCurrent(chosen);
+}
+
+bool OpenReliefFileAsCurrent(const std::string& chosen) {
   RenameReliefToBackup();
   // What the header repair changed is said once the relief is shown.
   TReliefRepairs repairs;
@@ -196,6 +200,7 @@ void LoadReliefFromFileDialog() {
   }
   RedrawAfterLoad();
   if (opened) ShowReliefRepairs(chosen, repairs);
+  return opened;
 }
 
 bool SaveReliefWithFileDialog() {

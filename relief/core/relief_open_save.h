@@ -33,6 +33,10 @@ constexpr int16_t kUnknownReliefExtension = 1020;
 // named in one message (5280-5286); a copied relief without a whole row or
 // beyond the limits is refused with message 42.
 void LoadReliefFromFileDialog();
+// The part after the dialog: the file becomes the current relief as above,
+// "RELAR1.TMR" emptied and the view redrawn; false when it was refused (the
+// old relief is back).
+bool OpenReliefFileAsCurrent(const std::string& chosen);
 // Save dialog by the save format, the file written through a whole-file
 // save (an Esc, a full disk or a kill leaves the old file whole); false when
 // no file was chosen, the format allows no save or the save failed (told

@@ -22,6 +22,13 @@ bool InterpBoxInside(const TReliefHeader& h, const int32_t (&box)[4]) {
          box[3] < h.rows;
 }
 
+// A ramp value (between two cell heights, so well inside int32_t) to the
+// nearest integer, halves to even: RoundNearest without its range checks.
+inline int32_t RoundRampCell(double v) {
+  constexpr double kRampRoundShift = 6755399441055744.0;  // 1.5 * 2^52
+  return int32_t((v + kRampRoundShift) - kRampRoundShift);
+}
+
 }  // namespace
 
 void ComputeReliefRamp(int16_t s, int16_t t, int32_t n, int16_t* out) {
@@ -57,14 +64,24 @@ bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], cons
   std::vector<int16_t> first(static_cast<size_t>(width)), last(static_cast<size_t>(width));
   if (!f.ReadRow(b, first.data()) || !f.ReadRow(y1, last.data())) return false;
   const double steps = double(n);
+  // Each column's start and rise, once: the row loop then has no branch and
+  // the compiler runs it on several columns at a time.
+  const size_t cols = size_t(x1 - x0 + 1);
+  std::vector<double> start(cols), rise(cols);
+  std::vector<int32_t> kept(cols), values(cols);  // kept: all bits set where a column has a hole at an end
+  for (size_t c = 0; c < cols; ++c) {
+    const int16_t s = first[size_t(x0) + c], t = last[size_t(x0) + c];
+    const bool ramped = s != kNoHeightCell && t != kNoHeightCell;
+    kept[c] = ramped ? 0 : -1;
+    start[c] = ramped ? double(s) : 0.0;
+    rise[c] = ramped ? double(t) - double(s) : 0.0;
+  }
   for (int32_t r = b + 1; r < y1; ++r) {
     if (!f.ReadRow(r, row.data())) return false;
     const double k = double(r - b);
-    for (int32_t c = x0; c <= x1; ++c) {
-      const int16_t s = first[size_t(c)], t = last[size_t(c)];
-      if (s == kNoHeightCell || t == kNoHeightCell) continue;
-      row[size_t(c)] = int16_t(RoundNearest(double(s) + k * (double(t) - double(s)) / steps));
-    }
+    int16_t* cells = row.data() + x0;
+    for (size_t c = 0; c < cols; ++c) values[c] = RoundRampCell(start[c] + k * rise[c] / steps);
+    for (size_t c = 0; c < cols; ++c) cells[c] = int16_t((values[c] & ~kept[c]) | (int32_t(cells[c]) & kept[c]));
     if (!f.WriteRow(r, row.data())) return false;
     if (paint)
       for (int32_t c = x0; c <= x1; ++c)

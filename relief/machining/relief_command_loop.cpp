@@ -34,7 +34,6 @@
 #include "paths/tool_table.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_file_check.h"
 #include "relief/machining/converter_import.h"

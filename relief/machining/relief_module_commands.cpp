@@ -23,7 +23,6 @@
 #include "model/vector_store.h"
 #include "paths/direct_milling.h"
 #include "paths/path_layer_collection.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_palette_windows.h"
 #include "relief/core/relief_pictures.h"

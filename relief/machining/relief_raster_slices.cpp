@@ -13,9 +13,12 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "model/vector_store.h"
+#include "model/curve_conversions.h"
 #include "paths/compensation_settings.h"
+#include "paths/contour_order.h"
 #include "paths/hatching.h"
 #include "paths/path_errors.h"
+#include "paths/vector_cleanup.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/contour_clearing_patterns.h"
 #include "ui/common_dialogs.h"
@@ -519,6 +522,12 @@ bool MakeSliceClearing(const TSliceMillingRun& run, const TReliefHeader& h, cons
   return true;
 }
 
+constexpr const char* kSliceThinName = "VekAR2.TMP";
+constexpr const char* kSliceOrderName = "VekAR11.TMP";
+constexpr const char* kSliceObstacleName = "VekAR12.TMP";
+constexpr const char* kSliceRoundName = "VekAR10.TMP";
+constexpr int kSliceCornerPoints = 5;
+
 bool LoadSliceRelief(const std::string& name, TReliefGrid& g) {
   QuietFileError = 0;
   bool ok = !IsFloatReliefFile(name) && LoadReliefFile16(name, g) && g.rows16.size() == g.header.rows &&
@@ -555,6 +564,33 @@ bool LevelContours(const TReliefGrid& g, bool absolute, double cut, std::vector<
 
 bool LoadSlicingRelief(const std::string& name, TReliefGrid& g) { return LoadSliceRelief(name, g); }
 
+void ThinSliceContours(std::vector<TVectorRecord>& contours, double stepX) {
+  if (!WriteVectorRecords(kSliceThinName, contours.data(), contours.size(), false)) return;
+  OptimizeVectorFileDefault(kSliceThinName, stepX / 4);
+  std::vector<TVectorRecord> thinned = ReadAllVectorRecords(kSliceThinName);
+  if (thinned.size() >= 4) contours.swap(thinned);
+}
+
+void OrderSlicePattern(std::vector<TVectorRecord>& pattern, const std::vector<TVectorRecord>& contours,
+                       bool backward, double distance) {
+  if (pattern.size() < 2) return;
+  if (!WriteVectorRecords(kSliceOrderName, pattern.data(), pattern.size(), false) ||
+      !WriteVectorRecords(kSliceObstacleName, contours.data(), contours.size(), false))
+    return;
+  WriteVectorRecords(kSlicePatternName, nullptr, 0, false);
+  SortContoursNearestFirst(kSliceOrderName, kSlicePatternName, kSliceObstacleName, backward, false, kSliceColour,
+                           float(2 * distance));
+  std::vector<TVectorRecord> ordered = ReadAllVectorRecords(kSlicePatternName);
+  if (ordered.size() == pattern.size()) pattern.swap(ordered);
+}
+
+void RoundSliceCorners(std::vector<TVectorRecord>& pattern, double distance) {
+  if (pattern.size() < 3 || !WriteVectorRecords(kSliceRoundName, pattern.data(), pattern.size(), false)) return;
+  if (!RoundContourCorners(kSliceRoundName, kSliceThinName, kSliceCornerPoints, distance / 2)) return;
+  std::vector<TVectorRecord> rounded = ReadAllVectorRecords(kSliceThinName);
+  if (!rounded.empty()) pattern.swap(rounded);
+}
+
 int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const TSliceLevelPlan plan = PlanClearingLevels(run.low.z, run.high.z, run.levels, run.allowance);
   if (plan.count == 0) return 0;
@@ -575,12 +611,16 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
     if (LevelContours(g, run.absolute, s.cut, contours)) {
       // Within the box by half a cell: a contour never moves onto a cell it runs around.
       ClampPathToBox(contours, run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half);
+      if (run.mode != 'S') ThinSliceContours(contours, h.stepX);
       std::vector<TVectorRecord> pattern;
       if (run.mode == 'S') {
         pattern = contours;
       } else if (!MakeSliceClearing(run, h, contours, pattern)) {
         break;
+      } else {
+        OrderSlicePattern(pattern, contours, run.mode == 'N', run.distance);
       }
+      RoundSliceCorners(pattern, run.distance);
       std::vector<TVectorRecord> path;
       const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
       AppendContoursWithDepthPasses(pattern, path, flank, s.level, s.previous, &g, run.absolute, box);

@@ -178,7 +178,27 @@ struct TSliceMillingRun {
   int32_t levels = 1;
   TVectorRecord low{}, high{};  // the box: x0, y0, z0 and x1, y1, z1
 };
-// The levels of the run appended to the path file. Returns the levels cut.
+// The steps of a clearing level (through work files "VekAR2.TMP",
+// "VekAR4.TMP", "VekAR10.TMP" to "VekAR12.TMP"):
+// ThinSliceContours: the level's contours thinned by the optimiser (points
+//   within X step / 4 of the line through their neighbours go; the traced
+//   outline runs a cell and a half off the material, so it stays clear);
+// OrderSlicePattern: the clearing paths nearest-first from the first path
+//   (backward: from the last), a path whose start lies within twice the
+//   distance of the last end joined to it (the contours are the ordering's
+//   obstacles for longer joins);
+// RoundSliceCorners: the paths' corners rounded with five points and
+//   distance / 2 (a corner at a path's start stays sharp); a rounded
+//   corner that would touch the material is left out afterwards with every
+//   other stretch that does (DropStretchesIntoRelief).
+// Each leaves its records as they were when a work file fails.
+void ThinSliceContours(std::vector<TVectorRecord>& contours, double stepX);
+void OrderSlicePattern(std::vector<TVectorRecord>& pattern, const std::vector<TVectorRecord>& contours,
+                       bool backward, double distance);
+void RoundSliceCorners(std::vector<TVectorRecord>& pattern, double distance);
+// The levels of the run appended to the path file: per level the contours
+// (thinned but in mode 'S'), the clearing ordered nearest-first (modes 'J'
+// and 'N'), the corners rounded, the depth passes. Returns the levels cut.
 int32_t MillReliefBySlices(const TSliceMillingRun& run);
 int32_t MillReliefLayerOutlines(const TSliceMillingRun& run);
 

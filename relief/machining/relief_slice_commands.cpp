@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -16,10 +17,12 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
+#include "model/geometry_tolerances.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
 #include "paths/hatching.h"
+#include "paths/path_blocks.h"
 #include "paths/path_errors.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_block_sort.h"
@@ -690,7 +693,42 @@ bool EditLaserHatchParams(TLaserHatchParams& p) {
   return true;
 }
 
+// Closes the laser block of "PLayer0.TMP": the relief box as its extent,
+// its record count and the closing record.
+void CloseLaserPathBlock(const std::string& name, const TToolRecord& laser, const TVectorRecord& low,
+                         const TVectorRecord& high) {
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 2);
+  if (slot == 0) return;
+  TToolPathHeader header{};
+  BuildToolHeaderBlock(0, laser, header, kToolHeaderFileValue);
+  TExtentsPair box{};
+  box.minCorner = TPointRecord{kRecMinCorner, low.x, low.y};
+  box.maxCorner = TPointRecord{kRecMaxCorner, high.x, high.y};
+  PatchPathFileHeader(slot, box, header, DataFileSlotSize(slot), 0);
+  CloseDataFileSlot(slot);
+}
+
 }  // namespace
+
+void BurnLaserSlices(const TReliefGrid& g, const TLaserSliceRun& run, const std::vector<double>& depths,
+                     const std::string& pathName) {
+  ErrorCode = 0;
+  const int32_t count = int32_t(depths.size());
+  for (int32_t k = 1; k <= count && ErrorCode <= 0; ++k) {
+    ShowLaserSliceStatus(k, count);
+    std::vector<TVectorRecord> path;
+    const uint8_t result = MakeLaserSlice(g, run, depths[size_t(k - 1)], path);
+    if (result != kHatchOk) {
+      ErrorCode = TErrorCode(result) + kSliceHatchErrorBase;
+      break;
+    }
+    // Each slice in its own colour of the height ramp.
+    DrawVectorRecords(path.data(), path.size(), kCopyMode, LaserSliceColour(k + 1, count), 0);
+    if (!path.empty() && !WriteVectorRecords(pathName, path.data(), path.size(), true)) ErrorCode = 101;
+    if (CheckEscapeAbort() != 0) break;
+  }
+}
 
 void RunReliefLaserHatching() {
   if (!RequireCurrentRelief()) return;
@@ -716,22 +754,9 @@ void RunReliefLaserHatching() {
   run.params = p;
   run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;
   const std::vector<double> depths = LaserSliceDepths(double(high.z) - low.z, p.sliceDistance, p.order);
-  ErrorCode = 0;
-  const int32_t count = int32_t(depths.size());
-  for (int32_t k = 1; k <= count && ErrorCode <= 0; ++k) {
-    ShowLaserSliceStatus(k, count);
-    std::vector<TVectorRecord> path;
-    const uint8_t result = MakeLaserSlice(g, run, depths[size_t(k - 1)], path);
-    if (result != kHatchOk) {
-      ErrorCode = TErrorCode(result) + kSliceHatchErrorBase;
-      break;
-    }
-    // Each slice in its own colour of the height ramp.
-    DrawVectorRecords(path.data(), path.size(), kCopyMode, LaserSliceColour(k + 1, count), 0);
-    if (!path.empty() && !WriteVectorRecords(pathName, path.data(), path.size(), true)) ErrorCode = 101;
-    if (CheckEscapeAbort() != 0) break;
-  }
+  BurnLaserSlices(g, run, depths, pathName);
   ReportGlobalError();
+  CloseLaserPathBlock(pathName, laser, low, high);
   StoreReliefMillingResult(high.z);
   ReliefZeroFlag = keptZero;
   RedrawFileView("", kReliefViewKind);

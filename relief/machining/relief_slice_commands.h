@@ -76,6 +76,12 @@ struct TLaserSliceRun {
 struct TReliefGrid;
 uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double depth,
                        std::vector<TVectorRecord>& path);
+// The slices at the depths in turn, each appended to the path file and
+// drawn in its colour (slice k in LaserSliceColour(k + 1, n)); a failed
+// hatching stops the run with its error + 20, Esc after a slice with the
+// abort question.
+void BurnLaserSlices(const TReliefGrid& g, const TLaserSliceRun& run, const std::vector<double>& depths,
+                     const std::string& pathName);
 // The colour of slice k (1-based) of n: k x step rounded + the ramp's first
 // colour, within 0..255.
 int16_t LaserSliceColour(int32_t k, int32_t n);

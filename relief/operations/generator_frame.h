@@ -126,8 +126,11 @@ struct TGeneratorSteps {
 };
 
 // --- helpers of the kinds' rows --------------------------------------------------------------------
-// The colour state of a kind's own row (one that applies; 19 would dim it).
+// The colour states of a kind's own rows: one that applies, and one that
+// does not apply to the current settings (the other text colour; it stays
+// selectable).
 constexpr uint8_t kGeneratorRowState = 17;
+constexpr uint8_t kGeneratorRowDimmed = 19;
 // A kind's own row (1-based) with its caption and picture.
 void SetGeneratorRow(TPopupList& list, int row, const std::string& caption, const char* picture);
 // The text row of the popup row, for the value popup a row opens.

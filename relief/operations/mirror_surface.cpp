@@ -14,6 +14,7 @@
 #include "frame/quiet_files.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
@@ -123,6 +124,32 @@ int16_t MirrorCell(double units) {
   return int16_t(units);
 }
 
+float MirrorFloatCell(double mm) {
+  return float(std::clamp(mm, double(kNoHeightFloat) + 0.001, -double(kNoHeightFloat)));  // NaN stays NaN
+}
+
+// A column pass's value (in cells of the grid): direction 2 the larger,
+// direction 0 the geometric mean with a cell of 0 or more.
+void MirrorColumnCell(uint8_t direction, int16_t& cell, double units) {
+  const double e = std::nearbyint(units);
+  if (direction == kMirrorColumns) {
+    const int16_t value = MirrorCell(e);
+    if (value > cell) cell = value;
+  } else if (cell >= 0) {
+    cell = MirrorCell(std::nearbyint(std::sqrt(std::max(e, 0.0) * double(cell))));
+  }
+}
+
+void MirrorColumnFloatCell(uint8_t direction, float& cell, double mm) {
+  if (!std::isfinite(mm)) return;
+  if (direction == kMirrorColumns) {
+    const float value = MirrorFloatCell(mm);
+    if (value > cell) cell = value;
+  } else if (cell >= 0) {
+    cell = MirrorFloatCell(std::sqrt(std::max(mm, 0.0) * double(cell)));
+  }
+}
+
 // The row pass: spans of the rows, the cell the larger of it and the value.
 bool MirrorRowPass(uint8_t direction, bool show, TReliefGrid& g, const TProfileTable& profile, float tiltX,
                    float apexX, float lowerLimit, const std::vector<TVectorRecord>& records, int32_t count,
@@ -142,13 +169,20 @@ bool MirrorRowPass(uint8_t direction, bool show, TReliefGrid& g, const TProfileT
       [&](float, int left, int right, float low, float high) {
         const double half = (double(high) - low) / 2;
         if (!(half > 0)) return;
-        assert(size_t(rowIndex) < g.rows16.size());
-        int16_t* row = g.rows16[size_t(rowIndex)].data();
+        const bool floatCells = g.rows16.empty();
+        assert(size_t(rowIndex) < (floatCells ? g.rowsFloat.size() : g.rows16.size()));
         for (int i = left; i <= right; ++i) {
           const double x = double(h.originX) + double(i) * h.stepX;
           const float z = MirrorProfileValue(profile, std::fabs(x - low), std::fabs(x - high), half, apexX, tiltX);
-          const int16_t cell = MirrorCell(std::nearbyint((double(z) + lowerLimit) / h.zUnit));
-          if (cell > row[i]) row[i] = cell;
+          if (floatCells) {
+            float& cell = g.rowsFloat[size_t(rowIndex)][size_t(i)];
+            const float value = MirrorFloatCell(double(z) + lowerLimit);
+            if (value > cell) cell = value;
+            continue;
+          }
+          int16_t& cell = g.rows16[size_t(rowIndex)][size_t(i)];
+          const int16_t value = MirrorCell(std::nearbyint((double(z) + lowerLimit) / h.zUnit));
+          if (value > cell) cell = value;
         }
         if (show && direction == kMirrorRows) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
@@ -204,13 +238,10 @@ void MirrorColumnPass(uint8_t direction, bool show, TReliefGrid& g, const TProfi
       for (int r = r1; r <= r2; ++r) {
         const double y = double(h.originY) + double(r) * h.stepY;
         const float z = MirrorProfileValue(profile, std::fabs(y - low), std::fabs(y - high), half, apexY, tiltY);
-        const double e = std::nearbyint((double(z) + lowerLimit) / h.zUnit);
-        int16_t& cell = g.rows16[size_t(r)][size_t(column)];
-        if (direction == kMirrorColumns) {
-          const int16_t value = MirrorCell(e);
-          if (value > cell) cell = value;
-        } else if (cell >= 0) {
-          cell = MirrorCell(std::nearbyint(std::sqrt(std::max(e, 0.0) * double(cell))));
+        if (g.rows16.empty()) {
+          MirrorColumnFloatCell(direction, g.rowsFloat[size_t(r)][size_t(column)], double(z) + lowerLimit);
+        } else {
+          MirrorColumnCell(direction, g.rows16[size_t(r)][size_t(column)], (double(z) + lowerLimit) / h.zUnit);
         }
         if (show) PlotReliefPixel(WorldXToScreenColumn(x), WorldYToScreenRow(float(y)));
       }
@@ -225,7 +256,7 @@ void MirrorColumnPass(uint8_t direction, bool show, TReliefGrid& g, const TProfi
 void FillMirrorSurfaceIntoWork(uint8_t direction, bool show, TReliefGrid& g, const TProfileTable& profile,
                                float tiltY, float tiltX, float apexY, float apexX, float lowerLimit,
                                const std::vector<TVectorRecord>& records, int32_t count, const TExtentsPair& box) {
-  if (g.rows16.empty()) return;
+  if (!g.HasRows()) return;
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   if (direction != kMirrorColumns &&
       !MirrorRowPass(direction, show, g, profile, tiltX, apexX, lowerLimit, records, count, box))
@@ -234,13 +265,17 @@ void FillMirrorSurfaceIntoWork(uint8_t direction, bool show, TReliefGrid& g, con
     MirrorColumnPass(direction, show, g, profile, tiltY, apexY, lowerLimit, records, count, box);
 }
 
-void ComputeMirrorSurface(const TMirrorSurfaceParams& p, bool show) {
+namespace {
+
+std::unique_ptr<TProfileTable> MirrorProfile(const TMirrorSurfaceParams& p) {
   WriteStandardProfileToScratch(p.kind, p.height, p.flatRun);
   auto profile = std::make_unique<TProfileTable>();
   LoadProfileTable(kRectangleRestName, profile->heights, profile->length, profile->step, profile->endHeight);
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  return profile;
+}
+
+void FillMirrorSurfaceFromStore(const TMirrorSurfaceParams& p, bool show, TReliefGrid& g,
+                                const TProfileTable& profile) {
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
@@ -249,8 +284,37 @@ void ComputeMirrorSurface(const TMirrorSurfaceParams& p, bool show) {
   const float apexX = std::clamp(p.apexX, -kMirrorApexLimit, kMirrorApexLimit);
   const float apexY = std::clamp(p.apexY, -kMirrorApexLimit, kMirrorApexLimit);
   if (ErrorCode == 0)
-    FillMirrorSurfaceIntoWork(p.direction, show, g, *profile, p.tiltY, p.tiltX, apexY, apexX, p.lowerLimit, records,
+    FillMirrorSurfaceIntoWork(p.direction, show, g, profile, p.tiltY, p.tiltX, apexY, apexX, p.lowerLimit, records,
                               count, box);
+}
+
+}  // namespace
+
+void ComputeFloatMirrorSurface(const TMirrorSurfaceParams& p, bool show) {
+  const std::unique_ptr<TProfileTable> profile = MirrorProfile(p);
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    ErrorCode = 1;
+    return;
+  }
+  FillMirrorSurfaceFromStore(p, show, g, *profile);
+  if (ErrorCode != 0 || QuietFileError != 0) {
+    FreeFloatReliefRows(g);
+    return;
+  }
+  CommitFloatReliefToWork(g, 0, p.mode);
+}
+
+void ComputeMirrorSurface(const TMirrorSurfaceParams& p, bool show) {
+  if (FloatReliefMode) {
+    ComputeFloatMirrorSurface(p, show);
+    return;
+  }
+  const std::unique_ptr<TProfileTable> profile = MirrorProfile(p);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  FillMirrorSurfaceFromStore(p, show, g, *profile);
   CloseReliefWorkBuffer(g, 0, p.mode);
 }
 

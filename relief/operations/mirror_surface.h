@@ -59,7 +59,7 @@ bool WriteMirrorSurfaceParams(const std::string& vectorFile, const TMirrorSurfac
 // The profile value of a point v from the first end and u from the second
 // end of a span of half length h (see above).
 float MirrorProfileValue(const TProfileTable& profile, double v, double u, double h, float apex, float tilt);
-// The passes into an open 16-bit work buffer over records 0 .. count - 1
+// The passes into an open 16-bit work buffer (or float rows) over records 0 .. count - 1
 // (box their box). show: spans and cells drawn. ErrorCode 1 on Esc, 1101
 // for too many crossings on a line.
 void FillMirrorSurfaceIntoWork(uint8_t direction, bool show, TReliefGrid& g, const TProfileTable& profile,
@@ -68,6 +68,11 @@ void FillMirrorSurfaceIntoWork(uint8_t direction, bool show, TReliefGrid& g, con
 // The whole operation on the contours of the vector store and the current
 // relief: the profile written and loaded, the passes, the merge by mode.
 void ComputeMirrorSurface(const TMirrorSurfaceParams& p, bool show);
+// The same on the float work relief "SRELAR0.TMR" (a float relief takes
+// it): the values in mm, never rounded (a cell of 0 or more becomes the
+// geometric mean in mm), the same cross-section; nothing committed on Esc
+// or an error.
+void ComputeFloatMirrorSurface(const TMirrorSurfaceParams& p, bool show);
 
 // --- entry and replay ------------------------------------------------------------------------
 void GenerateMirrorSurfaceRelief(uint8_t entry);

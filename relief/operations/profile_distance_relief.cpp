@@ -15,9 +15,11 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/quiet_files.h"
 #include "frame/window_state.h"
 #include "model/property_store.h"
 #include "model/record_files.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
@@ -234,7 +236,8 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
                                   TReliefGrid& g, int& rowIndex, const TProfileTable& profile) {
   ErrorCode = 0;
   const TReliefHeader& h = g.header;
-  if (g.rows16.empty() || count < 2) return;
+  if (!g.HasRows() || count < 2) return;
+  const bool floatCells = g.rows16.empty();
   // The frame takes part in the scan, not in the distances.
   const int32_t measured = count;
   if (frame == 1) {
@@ -272,20 +275,30 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
         if (measure.nearest && measure.pointList) RefreshPointBand(band, list, centreY, profile.length, h.stepY);
       },
       [&](float, int c, int d) {
-        assert(size_t(rowIndex) < g.rows16.size());
-        int16_t* row = g.rows16[size_t(rowIndex)].data();
+        assert(size_t(rowIndex) < (floatCells ? g.rowsFloat.size() : g.rows16.size()));
         for (int i = c; i <= d; ++i) {
           if (step > 1 && i % step != 0 && i > c + 1 && i < d - 1) continue;
           const double x = double(i) * h.stepX + h.originX;
           const float height = DistanceProfileHeightAt(measure, profile, records.data(), measured, *points, x, centreY);
+          if (floatCells) {  // heights in mm, never rounded
+            float& cell = g.rowsFloat[size_t(rowIndex)][size_t(i)];
+            const float v = float(std::clamp(double(height) + heightOffset, double(kNoHeightFloat) + 0.001,
+                                             -double(kNoHeightFloat)));
+            if (v > cell) cell = v;
+            continue;
+          }
+          int16_t& cell = g.rows16[size_t(rowIndex)][size_t(i)];
           const int16_t v = SaturateDistanceCell(std::nearbyint((double(height) + heightOffset) / h.zUnit));
-          if (v > row[i]) row[i] = v;
+          if (v > cell) cell = v;
         }
         if (draw) DrawRowSpanOnScreen(h, c, d, screenRow);
       },
       [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
   EndGeneratorScan(scanned);
-  if (measure.ball >= 0 && ErrorCode == 0) RescalePositiveReliefCells(g, heightOffset + profile.endHeight);
+  if (measure.ball >= 0 && ErrorCode == 0) {
+    if (floatCells) RescalePositiveFloatCells(g, heightOffset + profile.endHeight);
+    else RescalePositiveReliefCells(g, heightOffset + profile.endHeight);
+  }
 }
 
 void BuildReliefFromContours(bool draw, int columnStep, TContourDistanceMethod method, float heightOffset,
@@ -307,18 +320,63 @@ void RescalePositiveReliefCells(TReliefGrid& g, float target) {
       if (v > 0) v = SaturateDistanceCell(std::nearbyint(double(v) * units / highest));
 }
 
+void RescalePositiveFloatCells(TReliefGrid& g, float target) {
+  float highest = kNoHeightFloat;
+  for (const std::vector<float>& row : g.rowsFloat)
+    for (const float v : row) highest = std::max(highest, v);
+  if (!(highest > 0) || !std::isfinite(target)) return;
+  const double factor = double(target) / highest;
+  for (std::vector<float>& row : g.rowsFloat)
+    for (float& v : row)
+      if (v > 0) v = float(std::clamp(double(v) * factor, double(kNoHeightFloat) + 0.001, -double(kNoHeightFloat)));
+}
+
 // --- the operation --------------------------------------------------------------------------------------
 
-void BuildProfileDistanceRelief(const TDistanceReliefParams& p, bool draw) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+namespace {
+
+std::unique_ptr<TProfileTable> LoadScaledDistanceProfile(const TDistanceReliefParams& p) {
   auto profile = std::make_unique<TProfileTable>();
   LoadProfileTable(kDistanceProfileName, profile->heights, profile->length, profile->step, profile->endHeight);
   for (float& height : profile->heights) height *= p.heightScale;
   profile->endHeight *= p.heightScale;
   profile->length *= p.distanceScale;
   profile->step *= p.distanceScale;
+  return profile;
+}
+
+}  // namespace
+
+void GenerateProfileContourReliefFloat(const TDistanceReliefParams& p, bool draw) {
+  ErrorCode = 0;
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    ErrorCode = 1;
+    return;
+  }
+  const std::unique_ptr<TProfileTable> profile = LoadScaledDistanceProfile(p);
+  int rowIndex = 0;
+  BuildReliefFromContours(draw, p.columnStep, p.method, p.heightOffset, p.frame, g, rowIndex, *profile);
+  if (ErrorCode == 0 && p.columnStep > 1) {
+    FillReliefRowGaps(g, p.columnStep);
+    FillReliefColumnGaps(g, p.columnStep);
+  }
+  if (ErrorCode != 0 || QuietFileError != 0) {
+    FreeFloatReliefRows(g);
+    return;
+  }
+  CommitFloatReliefToWork(g, 1, p.mode);
+}
+
+void BuildProfileDistanceRelief(const TDistanceReliefParams& p, bool draw) {
+  if (FloatReliefMode) {
+    GenerateProfileContourReliefFloat(p, draw);
+    return;
+  }
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  const std::unique_ptr<TProfileTable> profile = LoadScaledDistanceProfile(p);
   BuildReliefFromContours(draw, p.columnStep, p.method, p.heightOffset, p.frame, g, rowIndex, *profile);
   if (ErrorCode == 0 && p.columnStep > 1) {
     FillWorkRowGaps(g, p.columnStep);

@@ -112,7 +112,7 @@ float DistanceProfileHeightAt(const TDistanceMeasure& measure, const TProfileTab
                               double x, double y);
 
 // --- the relief ---------------------------------------------------------------------------------
-// Into the open 16-bit work buffer: the distance heights of the cells inside
+// Into the open 16-bit work buffer (or float rows, in mm): the distance heights of the cells inside
 // records 0 .. count - 1 (box their box), with the frame added when frame
 // is 1 (the vector grows). draw: the spans on screen. ErrorCode 1 on Esc,
 // 4 for a point list too long, 1101 for too many crossings.
@@ -125,10 +125,17 @@ void BuildReliefFromContours(bool draw, int columnStep, TContourDistanceMethod m
 // Every cell above 0 becomes round(v x round(T / Z unit) / b), b the highest
 // cell; limited to the 16-bit range. Nothing when the grid has no cell.
 void RescalePositiveReliefCells(TReliefGrid& g, float target);
+// The float form: every cell above 0 times T / the highest cell (mm).
+void RescalePositiveFloatCells(TReliefGrid& g, float target);
 // The whole operation on the current relief: the profile "SPVERL.TMP"
 // scaled, the heights, the gap filling (B > 1), n smoothing passes, the
 // merge by mode.
 void BuildProfileDistanceRelief(const TDistanceReliefParams& p, bool draw);
+// The same on the float work relief "SRELAR0.TMR" (a float relief takes
+// it): heights in mm, never rounded, the gaps filled, no smoothing passes;
+// committed by the mode with the safety copy, nothing committed on Esc or
+// an error.
+void GenerateProfileContourReliefFloat(const TDistanceReliefParams& p, bool draw);
 
 // The replay of operation n of the mirror-surface kind from the values its
 // own reader took from its line: an inactive one does nothing, a kept copy

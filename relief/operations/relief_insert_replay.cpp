@@ -6,6 +6,8 @@
 
 #include "frame/file_helpers.h"
 #include "model/property_store.h"
+#include "relief/core/float_relief_insertion.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_insertion.h"
 #include "relief/operations/generator_frame.h"
@@ -26,6 +28,15 @@ void ReplayReliefInsertOperation(int32_t n) {
       if (name.empty()) return;  // nothing inserted; the line stays, the next recompute asks again
       RewriteInsertReliefProperties(name, p.position, p.scale, p.mode, p.angle, n);
       ClearDrawingArea();
+    }
+    if (FloatReliefMode) {
+      // A float relief takes the file's heights as they are, never rounded.
+      TVectorRecord low{}, high{};
+      GetReliefFileSizeBox(name, low, high);
+      std::vector<TVectorRecord> outline;
+      BuildInsertOutline(p.position, p.scale, low, high, p.angle, outline);
+      InsertFloatReliefPlacement(p.position, p.scale, TReliefCombineMode(p.mode), outline, true, name, p.angle);
+      return;
     }
     LoadReliefIntoInsertFile(name);
     TVectorRecord low{}, high{};

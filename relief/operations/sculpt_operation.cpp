@@ -1,5 +1,7 @@
-// Sculpting along paths: the record, the computation, the dialog, entry
-// and replay.
+// Sculpting along paths.
+//
+// Sections: the record; the computation (16-bit and float); the dialog;
+// entry and replay.
 #include "relief/operations/sculpt_operation.h"
 
 #include <algorithm>
@@ -10,7 +12,9 @@
 #include "model/geometry_2d.h"
 #include "frame/quiet_files.h"
 #include "frame/system_services.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_insertion.h"
@@ -20,6 +24,7 @@
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/operations/sculpt_float_stamps.h"
 #include "ui/spin_value.h"
 #include "view/relief_view.h"
 
@@ -33,6 +38,7 @@ constexpr float kSculptLimitApex = 0.9f;
 constexpr float kSculptLimitAngle = 180;
 constexpr uint8_t kSculptSmoothKind = 5;
 constexpr float kSculptSmoothLevel = 1;
+constexpr int kSculptShowPenMode = 13;  // a shown run draws with the copy pen
 constexpr int kSculptModeLimit = 255;
 
 struct TSculptLine {
@@ -173,7 +179,10 @@ void StampSculptSamplesIntoWork(TReliefGrid& g, int& rowIndex, TSculptParams par
   EndGeneratorScan(true);
 }
 
-void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
+namespace {
+
+// The values the method does not use cleared, Q within its limit.
+TSculptParams PrepareSculptParams(const TSculptParams& params) {
   TSculptParams p = params;
   TSculptTool& t = p.tool;
   t.flatRun = std::min(t.flatRun, kSculptLimitQ);
@@ -187,21 +196,33 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
     case kSculptReliefFile: t.apexX = t.apexY = 0; break;
     default: p.reliefFile.clear(); break;
   }
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  if (!(spacing >= kSculptMinSpacing)) spacing = g.header.stepX + g.header.stepY;
+  return p;
+}
+
+// The samples of the store's paths; ErrorCode 1 for too few records, an
+// unknown method or a brush without radius.
+std::vector<TSculptSample> TakeSculptSamples(const TSculptParams& p, const TReliefHeader& h, float spacing) {
+  if (!(spacing >= kSculptMinSpacing)) spacing = h.stepX + h.stepY;
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
   LoadVectorStoreWithBounds(records, box, count);
   std::vector<TSculptSample> samples;
   if (!SampleSculptPaths(records.data(), count, spacing, samples)) ErrorCode = 1;
-  if (t.method < kSculptPoint || t.method > kSculptSmooth) ErrorCode = 1;
-  if (t.method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
-  (void)show;
+  const int32_t method = p.tool.method;
+  if (method < kSculptPoint || method > kSculptSmooth) ErrorCode = 1;
+  if (method == kSculptSmooth && !(p.smoothingRadius >= kSculptMinSmoothing)) ErrorCode = 1;
+  return samples;
+}
+
+void ComputeSculpt16(const TSculptParams& params, float spacing) {
+  const TSculptParams p = PrepareSculptParams(params);
+  TReliefGrid g;
+  int rowIndex = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
+  const std::vector<TSculptSample> samples = TakeSculptSamples(p, g.header, spacing);
   if (ErrorCode == 0) StampSculptSamplesIntoWork(g, rowIndex, p, samples);
-  if (ErrorCode == 0 && t.method == kSculptSmooth) {
+  if (ErrorCode == 0 && p.tool.method == kSculptSmooth) {
     TReliefGrid source;
     if (LoadRelief16CheckedReversed(kCurrentReliefName, source) && source.rows16.size() == g.rows16.size())
       SmoothByVariableRadius(g, g.header.zUnit, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel,
@@ -212,7 +233,73 @@ void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
   CloseReliefWorkBuffer(g, 0, p.mode);
 }
 
+}  // namespace
+
+void ComputeFloatSculpt(const TSculptParams& params, float spacing) {
+  const TSculptParams p = PrepareSculptParams(params);
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    if (ErrorCode == 0) ErrorCode = 1;
+    return;
+  }
+  const std::vector<TSculptSample> samples = TakeSculptSamples(p, g.header, spacing);
+  TFloatInsert insert;
+  TVectorRecord low{}, high{};
+  const bool file = p.tool.method == kSculptReliefFile;
+  if (ErrorCode == 0 && file) {
+    if (p.reliefFile.empty() || !LoadFloatInsert(p.reliefFile, insert)) ErrorCode = 1;
+    else GetReliefFileSizeBox(p.reliefFile, low, high);
+  }
+  if (ErrorCode == 0) {
+    TSculptStamp stamp;
+    stamp.tool = p.tool;
+    float progressStart = 0, factor = 1;
+    BeginGeneratorProgress(progressStart, factor, 0, float(samples.size()));
+    for (size_t i = 0; i < samples.size() && ErrorCode <= 0; ++i) {
+      if (file) StampReliefFileToolFloat(g, p.tool, insert, low, high, samples[i]);
+      else StampSculptSample(g, stamp, samples[i]);
+      if (GeneratorScanStopsAt(factor, progressStart, float(i + 1))) break;
+    }
+    EndGeneratorScan(true);
+  }
+  if (ErrorCode == 0 && p.tool.method == kSculptSmooth) {
+    TReliefGrid source;
+    if (LoadFloatReliefFileReversed(kFloatWorkReliefName, source) && source.rowsFloat.size() == g.rowsFloat.size())
+      SmoothSculptedFloatRelief(g, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel);
+    else
+      ErrorCode = 1;
+  }
+  if (ErrorCode != 0 || QuietFileError != 0) {
+    FreeFloatReliefRows(g);
+    return;
+  }
+  CommitFloatReliefToWork(g, 0, p.mode);
+}
+
+void ComputeSculpt(const TSculptParams& params, bool show, float spacing) {
+  ErrorCode = 0;
+  if (show) SetRop2Mode(kSculptShowPenMode);
+  if (FloatReliefMode) ComputeFloatSculpt(params, spacing);
+  else ComputeSculpt16(params, spacing);
+}
+
 // --- the dialog ------------------------------------------------------------------------------------
+
+bool SculptRowApplies(int row, int32_t method) {
+  const bool point = method == kSculptPoint, file = method == kSculptReliefFile;
+  const bool mirror = method == kSculptMirror || method == kSculptSmooth;
+  switch (row) {
+    case kSculptFileRow: return file;
+    case kSculptSmoothingRow: return method == kSculptSmooth;
+    case kSculptFlatRunRow:
+    case kSculptKindRow: return point || mirror;
+    case kSculptAngleRow:
+    case kSculptTurnRow: return file || mirror;
+    case kSculptApexXRow:
+    case kSculptApexYRow: return mirror;
+    default: return true;
+  }
+}
 
 namespace {
 
@@ -295,6 +382,8 @@ void SculptRows(const TGeneratorRun&, const TSculptParams& p, TPopupList& list) 
   SetGeneratorRow(list, kSculptApexYRow, GetMessageText(kMsgSculptApex, -39) + "Y " + SculptValue(t.apexY),
                   "PPosEingabe");
   SetGeneratorRow(list, kSculptLowerRow, caption(kMsgSculptLower) + SculptValue(t.lowerLimit), "GrenzeUnten");
+  for (int row = kSculptMethodRow; row < kSculptModeRows; ++row)
+    if (!SculptRowApplies(row, t.method)) list.states[row - 1] = kGeneratorRowDimmed;
 }
 
 void AskSculptValue(const std::string& prompt, int row, float& value, float low, float high, float step) {

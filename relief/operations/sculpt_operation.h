@@ -39,7 +39,13 @@ void StampSculptSamplesIntoWork(TReliefGrid& g, int& rowIndex, TSculptParams par
 // relief; spacing below 0.002 becomes step X + step Y. Fewer than two path
 // records, a missing insert file or a smoothing radius below 0.01 with
 // method 3: ErrorCode 1, the relief unchanged.
+// On a float relief the float twin runs; show draws with the copy pen.
 void ComputeSculpt(const TSculptParams& params, bool show, float spacing);
+// The same on the float work relief "SRELAR0.TMR": the stamps into a blank
+// float relief (heights in mm, never rounded), the brush's smoothing over
+// the float relief, committed by the mode; on a failure nothing is
+// committed. The relief file is read once, as float heights.
+void ComputeFloatSculpt(const TSculptParams& params, float spacing);
 
 void GenerateSculptRelief(uint8_t entry);
 void ReplaySculptOperation(int32_t n);
@@ -55,4 +61,7 @@ extern const TGeneratorSteps<TSculptParams> SculptSteps;
 // The method cycle 0 -> 1 -> 2 -> 3 -> 0 and the profile cycle
 // 0 -> 1 -> 2 -> 4 -> 5 -> 0 (3 -> 4).
 int32_t NextSculptMethod(int32_t method);
+// Whether a row of the kind's own rows applies to the method; the others
+// are shown dimmed and only rows 2 and 3 ignore a choice then.
+bool SculptRowApplies(int row, int32_t method);
 int32_t NextSculptKind(int32_t kind);

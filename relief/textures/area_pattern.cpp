@@ -14,6 +14,7 @@
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/program_random.h"
 #include "frame/quiet_files.h"
 #include "frame/window_state.h"
 #include "model/geometry_2d.h"
@@ -23,6 +24,7 @@
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_float_insertion.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_insertion.h"
 #include "relief/core/relief_rasterizer.h"
@@ -355,6 +357,91 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
 
 }  // namespace
 
+bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
+  const double sx = p.spacingX, sy = p.spacingY;
+  if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+  std::vector<TVectorRecord> records;
+  int32_t count = 0;
+  LoadVectorStoreRecords(records, count);
+  if (count < kAreaPatternLeastRecords) {
+    ErrorCode = 1;
+    return false;
+  }
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) return false;
+  TExtentsPair box{};
+  ComputeRecordsBoundingBox(records.data(), count, box);
+  if (p.aroundContour != 0) {
+    const TExtentsPair contours = box;
+    int32_t index = count;
+    AppendReliefRectangleRecords(records, count, index, g.header, box, contours);
+    count = index;
+  }
+  const TExtentsPair area = box;
+  TFloatInsertRelief insert;
+  if (!LoadFloatInsertRelief(p.fileName, insert)) {
+    ShowFileNameMessage(p.fileName);
+    FreeReliefRows(g);
+    return false;
+  }
+  TVectorRecord low{}, high{};
+  GetReliefSizeBox(p.fileName, low, high);
+  const double fx = std::max(1.0, double(p.factorX)), fy = std::max(1.0, double(p.factorY));
+  double offX = std::clamp(double(p.offsetX), -sx, sx), offY = std::clamp(double(p.offsetY), -sy, sy);
+  if (offX > 0) offX -= sx;
+  if (offY > 0) offY -= sy;
+  const double angle = double(p.angle) * kDegree;
+  if (angle != 0) GrowAndTurnBox(box, -angle, sx + sy);
+  const TVectorRecord centre{kRecLinePoint, float((double(box.minCorner.x) + box.maxCorner.x) / 2),
+                             float((double(box.minCorner.y) + box.maxCorner.y) / 2), 0};
+  const double pictureAngle = p.turnPictures != 0 ? angle : 0;
+  // Here a positive seed also moves the positions.
+  const bool random = p.seed > 0;
+  if (p.seed != 0) SeedProgramRandom(uint32_t(std::llabs(int64_t(p.seed))));
+  else SeedProgramRandomFromClock();
+  const TVectorRecord scale{kRecLinePoint, p.sizeX, p.sizeY, p.sizeZ};
+  const TReliefHeader& rh = g.header;
+  const double X1 = rh.originX, Y1 = rh.originY;
+  const double X2 = X1 + (std::max<int>(rh.cellsPerRow, 1) - 1) * double(rh.stepX);
+  const double Y2 = Y1 + (std::max<int>(rh.rows, 1) - 1) * double(rh.stepY);
+  const double w = (double(high.x) - low.x) * p.sizeX, h = (double(high.y) - low.y) * p.sizeY;
+  const double hw = (w * std::fabs(std::cos(pictureAngle)) + h * std::fabs(std::sin(pictureAngle))) / 2;
+  const double hh = (w * std::fabs(std::sin(pictureAngle)) + h * std::fabs(std::cos(pictureAngle))) / 2;
+  int64_t placed = 0;
+  bool stopped = false;
+  double rowStep = sy, y = box.maxCorner.y - sy / 2 - offY;
+  do {
+    double step = random ? (NextRandomReal() + 0.5) * sx : sx;
+    double x = step / 2 + box.minCorner.x + offX;
+    do {
+      float px = float(x), py = float(random ? y + (NextRandomReal() - 0.5) * sy : y);
+      if (angle != 0) RotatePointAroundCentre(px, py, centre, angle);
+      if (!(px + hw < X1 || py + hh < Y1 || px - hw > X2 || py - hh > Y2))
+        PlaceReliefPictureFloat(g, TVectorRecord{kRecLinePoint, px, py, p.lowerLimit}, scale, low, high, insert,
+                                pictureAngle);
+      if (random) {
+        step = (NextRandomReal() + 0.5) * sx;
+        x += step;
+      } else {
+        x += step;
+        step *= fx;
+      }
+      stopped = ++placed > kPatternRecordLimit;
+    } while (!stopped && x <= box.maxCorner.x + step);
+    y -= rowStep;
+    if (!random) rowStep *= fy;
+    if (PollEscapeAbort()) stopped = true;
+  } while (!stopped && !(y < box.minCorner.y - rowStep));
+  if (stopped) QuietFileError = 1;
+  if (QuietFileError == 0) {
+    TExtentsPair clip = area;
+    RasterizeContourIntoRelief(g, records, count, clip, kNoHeightFloat, false, draw);
+  }
+  const bool combined = QuietFileError == 0;
+  CommitFloatReliefToWork(g, 1, p.mode);
+  return combined;
+}
+
 // --- the computation -------------------------------------------------------------------------------------------
 
 bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw) {
@@ -363,7 +450,7 @@ bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw) {
       ShowFileNameMessage(p.fileName);
       return false;
     }
-    return ComputeAreaPictures(p, draw);
+    return FloatReliefMode ? LayPictureGridFloat(p, draw) : ComputeAreaPictures(p, draw);
   }
   if (p.kind < kAreaHatchFirst || p.kind > kAreaPatternLastKind) return false;
   TProfilePointList points;

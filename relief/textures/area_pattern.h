@@ -85,6 +85,12 @@ bool WriteAreaPatternParams(const std::string& vectorFile, const TAreaPatternPar
 // when nothing was combined (fewer than 4 records: ErrorCode 1; a named
 // file missing; a grid that gives no pattern).
 bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw);
+// Kind -1 in the float work relief ("SRELAR0.TMR"): copies of the relief
+// file at the grid points, each centred on its point and cut at the
+// contours; a seed above 0 moves the points at random (steps of 0.5 .. 1.5
+// spacings, rows shifted by up to half a row). False when nothing was
+// combined (a missing picture: the file-name message).
+bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw);
 
 // The preview picture of numbered kind n: "Fu" and n in three digits.
 std::string AreaPatternPictureName(int n);

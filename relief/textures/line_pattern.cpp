@@ -12,12 +12,17 @@
 
 #include "frame/math_constants.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/window_state.h"
 #include "model/geometry_2d.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_float_insertion.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_grid.h"
+#include "relief/core/relief_work_buffer.h"
 #include "relief/core/relief_insertion.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_params.h"
@@ -238,6 +243,38 @@ bool ComputeLinePictures(const TLinePatternParams& p, bool draw) {
   return ErrorCode == 0;
 }
 
+}  // namespace
+
+bool ComputeLinePicturesFloat(const TLinePatternParams& p, bool draw) {
+  (void)draw;
+  std::vector<TPatternPosition> positions;
+  if (!LoadLinePositions(p, positions)) return false;
+  TFloatInsertRelief insert;
+  if (!LoadFloatInsertRelief(p.fileName, insert)) {
+    ShowFileNameMessage(p.fileName);
+    return false;
+  }
+  TVectorRecord low{}, high{};
+  GetReliefSizeBox(p.fileName, low, high);
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) return false;
+  const bool turn = LinePatternTurns(p);
+  for (const TPatternPosition& at : positions) {
+    const TVectorRecord scale{kRecLinePoint, at.scale * p.sizeX, at.scale * p.sizeY, at.scale * p.sizeZ};
+    PlaceReliefPictureFloat(g, TVectorRecord{kRecLinePoint, at.x, at.y, p.lowerLimit}, scale, low, high, insert,
+                            turn ? at.angle : 0);
+    if (PollEscapeAbort()) {
+      QuietFileError = 1;
+      break;
+    }
+  }
+  const bool combined = QuietFileError == 0;
+  CommitFloatReliefToWork(g, 1, p.mode);
+  return combined;
+}
+
+namespace {
+
 bool ComputeLineShapes(const TLinePatternParams& p, bool draw) {
   TProfilePointList points;
   EmptyVectorFile(kProfileScratchName);
@@ -283,7 +320,7 @@ bool ComputeLinePattern(const TLinePatternParams& p, bool draw) {
       ShowFileNameMessage(p.fileName);
       return false;
     }
-    return ComputeLinePictures(p, draw);
+    return FloatReliefMode ? ComputeLinePicturesFloat(p, draw) : ComputeLinePictures(p, draw);
   }
   if (p.kind < kLineSolidFirst || p.kind > kLineStrokeLast) return false;
   return ComputeLineShapes(p, draw);

@@ -89,6 +89,11 @@ bool PlaceAlongContours(const TVectorRecord* records, int32_t n, std::vector<TPa
 // The pattern of the record (its file name resolved) along the contours of
 // the vector store; false when nothing was combined.
 bool ComputeLinePattern(const TLinePatternParams& p, bool draw);
+// Kind -1 in the float work relief ("SRELAR0.TMR"): a copy of the relief
+// file centred at each position, turned with the line when asked; nothing
+// is cut at the contours. False when nothing was combined (a missing
+// picture: the file-name message).
+bool ComputeLinePicturesFloat(const TLinePatternParams& p, bool draw);
 
 
 // Rows: method 1, kind 2, profile 3, spacing 4, equalising 5, turn 6, sizes

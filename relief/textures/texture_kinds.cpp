@@ -10,6 +10,7 @@
 #include "relief/textures/line_engraving.h"
 #include "relief/textures/line_pattern.h"
 #include "relief/textures/masonry_grid_texture.h"
+#include "relief/textures/ornament_points.h"
 #include "relief/textures/sand_texture.h"
 #include "relief/textures/segment_area.h"
 #include "relief/textures/spiral_relief.h"
@@ -27,6 +28,7 @@ void InstallReliefTextureKinds() {
     rowIndex = -1;
   };
   SandTextureKindHook = {GenerateSandTextureRelief, ReplaySandTexture};
+  OrnamentPointKindHook = {GenerateOrnamentAtPointsRelief, ReplayOrnamentAtPoint};
   ChainKindHook = {GenerateChainRelief, ReplayChain};
   CordKindHook = {GenerateCordRelief, ReplayCord};
   CrossSectionKindHook = {GenerateCrossSectionRelief, ReplayCrossSectionOperation};

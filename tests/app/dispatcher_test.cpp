@@ -23,6 +23,7 @@
 #include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "cad/drawing_transforms.h"
 #include "cad/mouse_selection.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -46,6 +47,10 @@ const TExpected kExpected[] = {
     {1, 1, "RebuildScreen"},
     {20, 20, "ShowLayoutLimitsDialog"},
     {26, 26, "RunLayoutFunctionsWindow"},
+    {30, 30, "ScaleDrawingToMeasure(4)"},
+    {31, 31, "ScaleDrawingToMeasure(5)"},
+    {32, 32, "ScaleDrawingToMeasure(6)"},
+    {34, 34, "ShiftDrawing(2)"},
     {36, 36, "RunSerialPlateJob"},
     {37, 37, "RunTextPlateJob(2)"},
     {38, 38, "ConfirmClearWork(0,1)"},
@@ -123,6 +128,7 @@ const TExpected kExpected[] = {
     {860, 860, "RunHoldingTabs2D"},
     {944, 944, "SelectTool(layer,0)"},
     {945, 945, "EditToolsOfCurrentLayer"},
+    {946, 946, "SelectTool(layer,0)"},
     {1003, 1003, "RunMillingTraceMenu"},
     {1091, 1091, "ShowInfoWindow"},
     {1092, 1092, "RunSettingsDialog"},
@@ -184,8 +190,8 @@ const TExpected kExpected[] = {
     {8800, 8800, "RunOptimizeCommand"},
     {8801, 8801, "ShowPathCheckMenu"},
     {8802, 8802, "ShowContourArea"},
-    {8803, 8803, "RunPathUtilityCommand"},
     {8804, 8804, "RunJoinCommand"},
+    {8916, 8916, "SelectCurrentLayer(1)"},
     {8917, 8917, "RunLayerReport(1)"},
     {9911, 9911, "RunFontEditorLoop"},
     {9912, 9912, "DispatchTextSignCommand"},
@@ -481,12 +487,43 @@ TEST_F(Dispatch, AutoHandOverByTheMachineRecordField) {
 }
 
 TEST_F(Dispatch, LayerFillCommandsSwitchTheStartPointsOffAndEnterMarkMode) {
-  for (TCommandCode code : {7926, 7927}) {
+  for (TCommandCode code : {7926, 7927, 8916}) {
     DisplayFlags = 32 | 2;
     Run(code);
     EXPECT_EQ(DisplayFlags & 32, 0) << code << ": start points off";
     EXPECT_EQ(DisplayFlags & 2, 2) << code << ": other bits kept";
     EXPECT_EQ(CommandWord, 41) << code;
+  }
+}
+
+// "Verzerren %" and "Bezugspunkt" of the edit page run the layout functions'
+// distortion in X by percent and the move of the drawing's lower left
+// corner to a typed point, on the current layer.
+TEST_F(Dispatch, TheEditPageDistortionAndReferencePointReachTheLayoutFunctions) {
+  TransformAllLayersFlag = 0;
+  const struct {
+    TCommandCode code;
+    const char* script;
+    float x0, y0, x2, y2;  // the square's corners (0, 0) and (10, 10) after
+  } cases[] = {
+      {32, "text 200\nkey Enter\n", 0, 0, 20, 10},
+      {34, "text 5\nkey Enter\ntext -2\nkey Enter\n", 5, -2, 15, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Put("Layer0.TMP", kSquare);
+    uitest::Script(screen_, c.script);
+    Run(c.code);
+    const std::string layer = File("Layer0.TMP");
+    ASSERT_EQ(layer.size(), kSquare.size());
+    TVectorRecord r[4];
+    std::memcpy(r, layer.data(), sizeof r);
+    EXPECT_NEAR(r[2].x - r[0].x, c.x2 - c.x0, 1e-4);
+    EXPECT_NEAR(r[2].y - r[0].y, c.y2 - c.y0, 1e-4);
+    if (c.code == 34) {
+      EXPECT_NEAR(r[0].x, c.x0, 1e-4);
+      EXPECT_NEAR(r[0].y, c.y0, 1e-4);
+    }
   }
 }
 

@@ -57,12 +57,9 @@ struct TNotBuilt {
   uint16_t code;
   TAround around;
 };
-const TNotBuilt kNotBuilt[] = {
-    {30, kNothing}, {31, kNothing}, {32, kNothing}, {34, kNothing},
-    {82, kNothing},
-    {946, kNothing},
-    {8916, kNothing}, {9915, kRedraws},
-};
+// Every code the menus offer is built now: the list is empty, and the walk
+// holds it so.
+const std::vector<TNotBuilt> kNotBuilt = {};
 
 const TNotBuilt* FindNotBuilt(uint16_t code) {
   for (const TNotBuilt& n : kNotBuilt)
@@ -203,23 +200,23 @@ TEST_F(NotYetAvailable, BoxShowsMessage4110WithTheMenuTextAsTitle) {
 
 TEST_F(NotYetAvailable, TheProgramTitlesTheBoxWithTheMenuText) {
   InstallCommandHooks();
-  PrepareFiles();
-  Run(82);  // "Eintauchen"
+  uitest::Script(screen_, "key Enter\n");
+  CommandWord = 68;  // "Kopieren"
+  ShowNotYetAvailable();
   const std::vector<std::string> boxes = BoxLines(screen_.ReadFile("transcript.txt"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind("msgbox|Eintauchen|", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].rfind("msgbox|Kopieren|", 0), 0u) << boxes[0];
 }
 
-// Commands that set up their own screen before the box still title it with
-// their menu text; a middle click without a menu text or name is titled by
-// its number.
+// A code without a menu text or name (8803, which no entry offers) is
+// titled by its number.
 TEST_F(NotYetAvailable, ModuleCommandsTitleTheBoxWithTheirMenuText) {
   InstallCommandHooks();
   PrepareFiles();
   const struct {
     uint16_t code;
     const char* title;
-  } cases[] = {{9915, "Reliefassistent"}, {82, "Eintauchen"}, {8916, "Befehl 8916"}};
+  } cases[] = {{8803, "Befehl 8803"}};
   for (const auto& c : cases) {
     const size_t before = BoxLines(screen_.ReadFile("transcript.txt")).size();
     Run(c.code);
@@ -303,10 +300,10 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
 
 // --- the modules that leave the main screen ----------------------------------------------
 
-// Module -> Reliefassistent in the real program says it is not yet
-// available, and Scanner is left by its "Zurück" entry: after each the main
-// screen comes back whole: menu bar, rulers and drawing as after the start,
-// the side menu of "Module" as before the command.
+// Module -> Reliefassistent in the real program, left by Esc on its panel
+// and the "Zurück" of its bar, and Scanner, left by its "Zurück" entry:
+// after each the main screen comes back whole: menu bar, rulers and drawing
+// as after the start, the side menu of "Module" as before the command.
 TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   torvtest::TempFolder home;
   torvtest::CopyShippedFiles(home.Path());
@@ -319,12 +316,15 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   const struct {
     const char* title;
     int y;  // of the dropdown line
-    bool notYet;
-  } kModules[] = {{"Reliefassistent", 51, true}, {"Scanner", 85, false}};
+    std::string leave;
+  } kModules[] = {
+      // The guide's panel closed by Esc, then its side menu's "Zurück".
+      {"Reliefassistent", 51, "key Esc\nwait 10\n" + torvtest::Click(920, 263) + "wait 10\n"},
+      // The raster menu's last entry, "Zurück", leaves it.
+      {"Scanner", 85, torvtest::Click(897, 467) + "wait 10\n"},
+  };
   for (const auto& m : kModules) {
-    script += openModules + "click 436 " + std::to_string(m.y) + "\n";
-    // The raster menu's last entry, "Zurück", leaves it.
-    script += m.notYet ? "key Enter\nwait 10\n" : torvtest::Click(897, 467) + "wait 10\n";
+    script += openModules + "click 436 " + std::to_string(m.y) + "\nwait 10\n" + m.leave;
     script += shot(std::string(m.title) + ".png");
   }
   const torvtest::TRunResult run = torvtest::RunHeadless(home, script);
@@ -335,9 +335,7 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
   ASSERT_EQ(start.error, "");
   ASSERT_EQ(modules.error, "");
   for (const auto& m : kModules) {
-    EXPECT_EQ(transcript.find(std::string("msgbox|") + m.title + "|" + kBoxText + "|OK") != std::string::npos,
-              m.notYet)
-        << m.title << "\n" << transcript;
+    EXPECT_EQ(transcript.find(kBoxText), std::string::npos) << m.title << "\n" << transcript;
     const torvtest::TPicture after = torvtest::ReadPng(home.Path() / (std::string(m.title) + ".png"));
     ASSERT_EQ(after.error, "") << m.title;
     EXPECT_EQ(torvtest::CountChanged(after, start, 0, 0, 440, 16), 0) << m.title << ": menu bar";

@@ -131,6 +131,36 @@ TEST(EngraverFiles, Mv3ImportSkipsRecordsThatAreNoNumbers) {
   EXPECT_EQ(got[0].x, 1);
 }
 
+// A file of many blocks, every third record a depth record that gives two:
+// the layer file holds each record's conversion in file order, after what
+// it held before.
+TEST(EngraverFiles, Mv3ImportOfManyBlocksKeepsEveryRecordInOrder) {
+  uitest::TScreen screen;
+  HighestLayer = 3;
+  std::vector<TVectorRecord> file = {{0, 1, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+  for (int i = 0; i < 12345; ++i) {
+    const float x = float(i) * 0.5f, y = float(i % 97);
+    const uint8_t type = i % 3 == 2 ? 3 : i % 3 == 1 ? 11 : i % 2 == 0 ? 10 : 20;
+    file.push_back({type, x, y, i % 5 == 0 ? NAN : -float(i % 7)});
+  }
+  const TVectorRecord before{kRecContourStart, 7, 7, 0};
+  std::vector<TVectorRecord> want = {before};
+  int32_t layer = 0;
+  for (const TVectorRecord& r : file) {
+    TVectorRecord made[2];
+    const int n = ConvertMv3ImportRecord(r, layer, 3, made);
+    want.insert(want.end(), made, made + n);
+  }
+  ASSERT_GT(want.size(), 2u * 5000u);
+  WriteRecordFile("IN.TMP", file);
+  std::filesystem::rename(screen.Dir() / "IN.TMP", screen.Dir() / "IN.MV3");
+  WriteRecordFile("Layer0.TMP", {before});
+  ReadMv3File("IN.MV3", "Layer0.TMP");
+  const std::vector<TVectorRecord> got = ReadRecordFile("Layer0.TMP");
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(TVectorRecord)), 0);
+}
+
 TEST(EngraverFiles, Mv3TooLittleRoomWritesNothing) {
   uitest::TScreen screen;
   screen.UseScript("text " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) + "\nkey Enter\nkey Enter\n");

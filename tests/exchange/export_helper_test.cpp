@@ -1,6 +1,6 @@
 // The export helper window with scripted clicks and keys: the smoothing and
 // rounding forms over block 23, the one rounding per opening, the file drawn
-// again after a line that changed it, and the lines whose services stand in.
+// again after a line that changed it, and every line reaching real code.
 #include "exchange/export_helper.h"
 
 #include <gtest/gtest.h>
@@ -155,19 +155,23 @@ TEST_F(ExportHelper, AfterALineThatResetsTheFlagTheFileIsDrawnAgain) {
   EXPECT_GT(AreaNotOf(blank), 100) << "drawn again";
 }
 
-// The line whose service is not built yet shows the one box and changes
-// nothing; the volume view without tool records says so, with them it runs;
+// No line shows the "not yet available" box; the volume view without tool records says so, with them it runs;
 // the record viewer (9) left with Esc shows no box and changes nothing.
-TEST_F(ExportHelper, LinesOfServicesNotBuiltShowTheOneBox) {
-  int boxes = 0;
+TEST_F(ExportHelper, NoLineIsLeftUnbuilt) {
+  const int boxes = 0;
   RunLine(9, "key Esc\n");
   EXPECT_EQ(Count(kNotYetAvailable), 0);
   EXPECT_EQ(CommandWord, 3193);
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
-  RunLine(3, "key Enter\n");
-  EXPECT_EQ(Count(kNotYetAvailable), ++boxes);
-  EXPECT_EQ(CommandWord, 3193) << "the command word is restored";
-  EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
+  // The tool choice (3) on paths without tools: nothing to work on.
+  {
+    const int nothing = Count("Nichts zu bearbeiten");
+    RunLine(3, "key Enter\n");
+    EXPECT_EQ(Count(kNotYetAvailable), boxes);
+    EXPECT_EQ(Count("Nichts zu bearbeiten"), nothing + 1);
+    EXPECT_EQ(CommandWord, 3193) << "the command word is restored";
+    EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), kSquare);
+  }
   // The frame export (13) is built: its menu, left with Esc, shows no box
   // and changes nothing.
   RunLine(13, "wait 20\nkey Esc\n");

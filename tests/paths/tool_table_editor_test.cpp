@@ -338,6 +338,66 @@ TEST_F(ToolEditorTest, AVectorFileWithoutToolsShowsMessage42) {
   EXPECT_EQ(screen_->ReadFile("Leer.tmp"), before);
 }
 
+// The tool chosen for a whole path file: every tool block takes the chosen
+// place's values; colours, kind codes, paths and the file's length stay.
+TEST_F(ToolEditorTest, AToolChosenForAPathFileReplacesEveryToolBlock) {
+  WriteSampleTable();
+  TToolRecord wide = SampleTool("Breit", 9);
+  wide.tipRadius = 1.5f;
+  wide.changeStation = 7;
+  WriteToolRecord(wide, 3);
+  std::vector<TVectorRecord> v;
+  v.push_back(TVectorRecord{1, 0.0f, 0.0f, 20.0f});
+  AppendTool(v, "Schaft", 1.0f, 3.0f);  // records 1-8
+  for (int i = 0; i < 4; ++i) v.push_back(TVectorRecord{uint8_t(i == 0 ? 11 : 10), float(i), float(i * i), 0.5f});
+  AppendTool(v, "Zweiter", 0.5f, 8.0f);  // records 13-20
+  v[14].z = 0.0f;
+  SetRecordZInt(v[14], int32_t(ToolColourToRgb(6)));
+  v[18].x = 50.0f;  // the block's kind code
+  v.push_back(TVectorRecord{9, 0.0f, 0.0f, 0.0f});
+  const std::string path = (screen_->Dir() / "Wahl.tmp").string();
+  WriteRecords(path, v);
+  const std::string before = screen_->ReadFile("Wahl.tmp");
+  const int32_t layerBefore = CurrentLayer;
+
+  // Esc keeps the file as it was.
+  CurrentLayer = 2;
+  Script("key PgDn\nkey Esc\n");
+  ChooseToolTypeForFile("Wahl.tmp");
+  EXPECT_EQ(screen_->ReadFile("Wahl.tmp"), before);
+
+  // The editor starts at the current layer's place; PgDn moves to place 3.
+  Script("key PgDn\nkey F1\n");
+  ChooseToolTypeForFile("Wahl.tmp");
+  CurrentLayer = layerBefore;
+  const std::vector<TVectorRecord> after = ReadRecords(path);
+  ASSERT_EQ(after.size(), v.size());
+  for (const int start : {1, 13}) {
+    SCOPED_TRACE(start);
+    TToolRecord read;
+    ReadToolFromHeaderRecords(&after[size_t(start)], 8, read);
+    EXPECT_EQ(ToolNameText(read), "Breit");
+    EXPECT_FLOAT_EQ(read.tipRadius, 1.5f);
+    EXPECT_FLOAT_EQ(read.angle, 30.0f);
+    EXPECT_FLOAT_EQ(read.spindleSpeed, 18000.0f);
+    EXPECT_EQ(read.changeStation, 7);
+    EXPECT_EQ(GetRecordZInt(after[size_t(start) + 1]), GetRecordZInt(v[size_t(start) + 1])) << "colour kept";
+    EXPECT_EQ(after[size_t(start) + 5].x, v[size_t(start) + 5].x) << "kind code kept";
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    if ((i >= 1 && i <= 8) || (i >= 13 && i <= 20)) continue;
+    EXPECT_EQ(std::memcmp(&after[i], &v[i], sizeof(TVectorRecord)), 0) << "record " << i;
+  }
+
+  // A file without tools: message 42, nothing written.
+  WriteRecords(path, {TVectorRecord{11, 0, 0, 0}, TVectorRecord{10, 1, 1, 0}});
+  const std::string plain = screen_->ReadFile("Wahl.tmp");
+  Script("key Enter\n");
+  ChooseToolTypeForFile("Wahl.tmp");
+  EXPECT_NE(Transcript().find(MessageNumberText(42)), std::string::npos) << Transcript();
+  EXPECT_EQ(screen_->ReadFile("Wahl.tmp"), plain);
+}
+
 }  // namespace
 
 namespace {

@@ -6,7 +6,11 @@
 // outside it; the line and the copy are stored; "Neu berechnen" in a run of
 // its own gives the relief byte for byte. "Muster entlang Linie" on a 60 mm
 // line: the chooser steps to kind 2 (domes), spacing 10 and equalising 1
-// as they come: seven domes 10 mm apart from end to end.
+// as they come: seven domes 10 mm apart from end to end. Kind 3 (rows and
+// columns) with a profile drawn in the editor, kind 44 (elliptic caps)
+// sized in the grid-values form, and kind 24 (bars turned with a slanted
+// line) are checked cell by cell with numpy (check_area_patterns.py) and
+// recomputed from their lines with the copies deleted.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "relief_session.h"
+#include "support/contour_checker.h"
 #include "support/program_runner.h"
 
 namespace area_pattern_run_test {
@@ -110,6 +115,99 @@ TEST_F(AreaPatternRun, DomesOnTheGridInsideTheRectangleRecomputedByteForByte) {
   EXPECT_TRUE(recomputed.substr(128) == relief.substr(128)) << "the recompute changed cells";
 }
 
+// A field of the grid-values form cleared and typed; its OK.
+inline std::string FormField(int y, const char* value) {
+  std::string s = Click(615, y);
+  for (int i = 0; i < 8; ++i) s += "key Backspace\n";
+  return s + "text " + value + "\n" + Pause(50);
+}
+const std::string kFormOk = Click(618, 286) + Pause(200);
+
+// The rectangle, the relief and the pattern dialog as in PatternSession;
+// the chooser steps `steps` times to the kind, `settings` are the dialog
+// lines before OK.
+std::string PatternKindSession(const TempFolder& home, int steps, const std::string& settings,
+                               const char* shotPrefix) {
+  constexpr int kRectangle = 21;
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("10 10") + Typed("70 40") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kTextures) + TextureRow(kPatternRow) + Click(ScreenX(10), ScreenY(25)) + Pause(200);
+  s += PatternRow(kKindRow) + Pause(100);
+  for (int i = 0; i < steps; ++i) s += ChooserRow(1);
+  s += ChooserRow(3) + Pause(100) + settings + Shot(home, (std::string(shotPrefix) + "-dialog.png").c_str());
+  return s + PatternRow(kOkRow) + Pause(300) + Shot(home, (std::string(shotPrefix) + "-relief.png").c_str());
+}
+
+// A pattern kind with what it needs set in the dialog, the line it stores
+// and the numpy check of its cells (check_area_patterns.py).
+struct TPatternKindCase {
+  const char* name;
+  int chooserSteps;
+  std::string settings;
+  const char* storedLine;
+  std::vector<std::string> checkArgs;  // after the mode and the relief: the profile's place is "PROFILE"
+};
+
+// The first file of that name under the folder, or an empty path.
+fs::path FindUnder(const fs::path& folder, const char* name) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.path().filename() == name) return entry.path();
+  return {};
+}
+
+TEST_F(AreaPatternRun, HatchWithADrawnProfileAndCapsWhereTheGridPutsThem) {
+  // Kind 3 (rows and columns) with a profile drawn in the editor (row 3): a
+  // straight fall from 5 mm to 0 over 5 mm. Kind 44 (elliptic caps) with
+  // sizes 3 and 3 from the grid-values form (row 6): radii 3 in X, 9 in Y.
+  const std::string editorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  const std::vector<TPatternKindCase> cases = {
+      {"hatch", 2, PatternRow(3) + Pause(200) + editorFall,
+       "MUSTFL 3.000 10.000 10.000 1.000 1.000 0.000 0.000 1.000 1.000 1.000 \"LINE0001.PLI\" 0.000 1.000 0.000 "
+       "0.000 0.000 0.000\r\n",
+       {"hatch", "RELIEF", "PROFILE", "10", "10", "70", "40", "3", "10", "10"}},
+      {"caps", 43, PatternRow(6) + Pause(200) + FormField(393, "3") + FormField(409, "3") + kFormOk,
+       "MUSTFL 44.000 10.000 10.000 1.000 1.000 0.000 0.000 3.000 3.000 1.000 \"\" 0.000 1.000 0.000 0.000 0.000 "
+       "0.000\r\n",
+       {"caps", "RELIEF", "10", "10", "70", "40", "10", "10", "3", "3"}},
+  };
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_area_patterns.py").string();
+  for (const TPatternKindCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home.Path());
+    const std::string s = PatternKindSession(home, k.chooserSteps, k.settings, k.name) + "close\n" + Pause(300);
+    TRunResult run = RunHeadless(home, s);
+    KeepTrialShots(home, std::string(k.name) + "-");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(home.Path() / "transcript.txt").find("msgbox|"), std::string::npos);
+    const std::string store = ReadFile(home.Path() / "EIGENSCH.TMP");
+    EXPECT_NE(store.find(std::string("#000001\r\n") + k.storedLine), std::string::npos) << store;
+    const fs::path relief = home.Path() / "RELAR0.TMR";
+    std::vector<std::string> args = k.checkArgs;
+    for (std::string& a : args) {
+      if (a == "RELIEF") a = relief.string();
+      if (a == "PROFILE") a = FindUnder(home.Path(), "LINE0001.PLI").string();
+    }
+    const TContourCheck check = RunPythonScript(script, args);
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    const std::string cells = ReadFile(relief);
+
+    // With its copy deleted, a new relief and "Neu berechnen" compute the
+    // pattern anew from its line: byte for byte.
+    ASSERT_TRUE(fs::remove(home.Path() / "RO000001.TMR"));
+    const std::string again = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) +
+                              SideItem(kRecompute) + "close\n" + Pause(300);
+    run = RunHeadlessIn(home.Path(), again, "");
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(fs::exists(home.Path() / "RO000001.TMR")) << "the copy made again";
+    EXPECT_TRUE(ReadFile(relief) == cells) << "the recompute changed cells";
+  }
+}
+
 TEST_F(AreaPatternRun, SevenDomesAlongASixtyMillimetreLine) {
   constexpr int kLine = 2;  // "Zeichnen" line
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
@@ -138,6 +236,45 @@ TEST_F(AreaPatternRun, SevenDomesAlongASixtyMillimetreLine) {
   }
   EXPECT_LE(cell(15, 25), 0);
   EXPECT_LE(cell(85, 25), 0);
+}
+
+TEST_F(AreaPatternRun, BarsTurnedWithASlantedLineDrawnWithAChosenProfile) {
+  // A 60 mm line from (20, 10) to (68, 46); kind 24 (the bar, stroke shape
+  // 1) with the falling profile from the editor (row 3), turned with the
+  // line (row 6), spacing 10 and equalising 1: seven bars along the line.
+  constexpr int kLine = 2, kTurnRow = 6;
+  const std::string editorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kLine) + Typed("20 10") + Typed("68 46") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kTextures) + TextureRow(kLinePatternRow) + Click(ScreenX(44), ScreenY(28)) + Pause(200);
+  s += PatternRow(kKindRow) + Pause(100);
+  for (int i = 1; i < 24; ++i) s += ChooserRow(1);
+  s += ChooserRow(3) + PatternRow(3) + Pause(200) + editorFall + PatternRow(kTurnRow);
+  s += Shot(home_, "61-bars-dialog.png") + PatternRow(kLineOkRow) + Pause(300) + Shot(home_, "62-bars.png");
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "bars-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string store = ReadFile(home_.Path() / "EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nMUSTLI 24.000 \"LINE0001.PLI\" 10.000 1.000 1.000 1.000 1.000 0.000 1.000 J "
+                       "0.000 1.000\r\n"),
+            std::string::npos)
+      << store;
+  const fs::path relief = home_.Path() / "RELAR0.TMR";
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_area_patterns.py").string();
+  const TContourCheck check = RunPythonScript(
+      script, {"line", relief.string(), FindUnder(home_.Path(), "LINE0001.PLI").string(), "20", "10", "68", "46",
+               "10", "1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("stamps 7 "), std::string::npos) << check.out;
+  const std::string cells = ReadFile(relief);
+
+  ASSERT_TRUE(fs::remove(home_.Path() / "RO000001.TMR"));
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(ReadFile(relief) == cells) << "the recompute changed cells";
 }
 
 }  // namespace

@@ -120,9 +120,10 @@ std::string SecondRunScript(const TScreenSpots& at, const TShot& shot) {
   int n = 30;
   for (const TMenuTitle& title : kMenuTitles)
     s += Click(title.x, 8) + shot(std::to_string(n++) + "-menu-" + title.name) + Key("Esc");
-  // "Module" -> "Reliefassistent", a module not built yet.
+  // "Module" -> "Reliefassistent": its navigation panel; Esc closes the
+  // panel and the guide's "Zurück" (its side menu's last line) leaves it.
   s += Click(414, 8) + Click(440, 44) + shot("40-relief-guide");
-  s += Key("Enter") + shot("41-back-from-relief-guide");
+  s += Key("Esc") + Click(920, 263) + shot("41-back-from-relief-guide");
   // The keyboard: Alt+D opens "Datei", the very next key closes it again.
   s += Key("alt+d") + shot("42-alt-d") + Key("Esc") + shot("43-alt-d-esc");
   s += "close\n" + Pause(300);

@@ -65,7 +65,7 @@ std::string MarkAt(double x, double y) {
 }
 
 std::string SessionScript(const TempFolder& home) {
-  std::string s = StartScript() + "wait 10\n" + LayerBar(0) + Click(115, 8) + Key("Esc");
+  std::string s = StartScript() + "wait 10\n" + millingrun::LayerBar(0) + Click(115, 8) + Key("Esc");
   s += SideLine(kRectangleDxDy) + Prompted("20 30") + Prompted("60 40");
   for (const char* centre : {"28 38", "72 38", "72 62"}) s += SideLine(kCircleCentre) + Prompted(centre) + Prompted("3");
   s += MarkAt(20, 50) + kProperties + PropertyEntry(2) + Shot(home, "outside.png");
@@ -294,7 +294,7 @@ TEST_F(ObjectPropertiesRun, TheOuterCutAgreesWithClippersOffsetOfTheRectangle) {
 // --- the bolt circle -------------------------------------------------------------------------------
 
 std::string BoltCircleScript() {
-  std::string s = StartScript() + "wait 10\n" + LayerBar(0);
+  std::string s = StartScript() + "wait 10\n" + millingrun::LayerBar(0);
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   // "Fräsen > Bohrbild", "Lochkreis"; centre 50 50; tool and layer kept,
   // hole 3, four holes from 0 degrees on diameter 20.
@@ -346,7 +346,7 @@ TEST(MultiHeadRun, TheDrillPatternMenuSetsUpTheHeads) {
   CopyShippedFiles(home.Path());
   // The dialog about the centre cell of the drawing window (MaxX 1023, MaxY 746).
   const int left = (504 - 520 / 2) / 8 * 8, top = (368 - 207 / 2) / 16 * 16;
-  const std::string script = StartScript() + "wait 10\n" + LayerBar(0) + Click(331, 8) + Click(360, 316) +
+  const std::string script = StartScript() + "wait 10\n" + millingrun::LayerBar(0) + Click(331, 8) + Click(360, 316) +
                              Click(620, 342 + 8 * 21) + Shot(home, "heads.png") + Click(left + 374 + 3, top + 53 + 3) +
                              Key("F1") + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home, script, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});

@@ -6,7 +6,11 @@
 // line and copy are stored; a chain (R 3, S 2, W 0.5, compensation 1) on
 // the circle raises cells only within R + W of it; "Neu berechnen" gives
 // the relief byte for byte. Sand on the second square accepted "InActiv"
-// leaves the relief byte for byte and is stored without a copy.
+// leaves the relief byte for byte and is stored without a copy. A cord on
+// the circle with a profile drawn in the editor changes cells only within
+// the profile's width and is recomputed byte for byte. Ornaments at a
+// typed and a clicked point are caps where numpy puts them, each an
+// operation of its own, recomputed byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -29,9 +33,10 @@ using namespace reliefrun;
 // stand at the drawing area's right edge, lifted above the click.
 constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
-constexpr int kSandRow = 5, kChainRow = 8;
+constexpr int kSandRow = 5, kCordRow = 7, kChainRow = 8, kOrnamentRow = 9;
 // The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
-constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16;
+constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, kCordProfileRow = 1, kCordOk = 13,
+              kOrnamentSize = 3, kOrnamentOk = 12;
 
 // The records of a vector file.
 std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
@@ -165,6 +170,108 @@ TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
   const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "4.2"});
   EXPECT_EQ(near.exitCode, 0) << near.out;
   EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+}
+
+// A cord on the circle with a body profile drawn in the editor (a straight
+// fall from 5 mm to 0 over 5 mm) and the dialog's other values as they
+// come: cells change only within the profile's width of the circle, the
+// line and the copy are stored, and with the copy deleted "Neu berechnen"
+// after a new relief lays the cord again byte for byte.
+TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteForByte) {
+  const std::string editorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kCordRow) + Click(ScreenX(52), ScreenY(37)) + Pause(200);
+  s += Row(kCordProfileRow) + Pause(300) + editorFall + Pause(200);
+  s += Shot(home_, "40-cord-dialog.png") + Row(kCordOk) + Pause(300) + Shot(home_, "41-cord.png");
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "cord-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKORDEL \"LINE0001.PLI\""), std::string::npos)
+      << Read("EIGENSCH.TMP");
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::string flat = relief;
+  std::fill(flat.begin() + 128, flat.end(), '\0');
+  WriteFile(home_.Path() / "FLAT.TMR", flat);
+  std::vector<TVectorRecord> circle;
+  for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
+    if (r.type == 11 && !circle.empty()) break;
+    circle.push_back(r);
+  }
+  ASSERT_GT(circle.size(), 10u);
+  WriteFile(home_.Path() / "CIRCLE.TMP",
+            std::string(reinterpret_cast<const char*>(circle.data()), circle.size() * sizeof(TVectorRecord)));
+  const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "5"});
+  EXPECT_EQ(near.exitCode, 0) << near.out;
+  EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+
+  ASSERT_TRUE(fs::remove(home_.Path() / "RO000001.TMR"));
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy made again";
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute changed cells";
+}
+
+// The ornament dialog's rows stand 144 pixels below the graphic area's top.
+inline std::string OrnamentRow(int row) { return Click(925, 246 + 21 * (row - 1)) + Pause(100); }
+// A spin value's field cleared and typed.
+inline std::string SpinTypedHere(const char* value) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed(value);
+}
+
+// Ornaments at points: texture row 9, shape 1 (the elliptic cap) and add
+// as they come, size 3 typed, OK; then one point typed (25 25) and one
+// clicked near (75, 25), Esc ends. Each point is an operation
+// of its own with its line and copy; numpy finds a cap of radius 3 at each
+// stored point; with the copies deleted "Neu berechnen" gives the relief
+// byte for byte.
+TEST_F(ReliefTexturesRun, OrnamentsAtATypedAndAClickedPoint) {
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
+  s += SideItem(kTextures) + TextureRow(kOrnamentRow) + Pause(200) + Shot(home_, "50-ornament-dialog.png");
+  s += OrnamentRow(kOrnamentSize) + SpinTypedHere("3") + OrnamentRow(kOrnamentOk) + Pause(300);
+  s += Typed("25 25") + Pause(300) + Click(ScreenX(75), ScreenY(25)) + Pause(300);
+  s += Shot(home_, "505-placed.png") + Key("Esc") + Pause(300) + Shot(home_, "51-ornaments.png");
+  TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "ornament-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  const std::string store = Read("EIGENSCH.TMP");
+  EXPECT_NE(store.find("#000001\r\nORNPKT 3.000 1.000 4.000 \"\" 0.000\r\n"), std::string::npos) << store;
+  EXPECT_NE(store.find("#000002\r\nORNPKT 3.000 1.000 4.000 \"\" 0.000\r\n"), std::string::npos) << store;
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  // The two point objects lead the relief layer, before the drawing's
+  // contours left there.
+  std::vector<TVectorRecord> list = RecordsOf(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 4u);
+  list.resize(4);
+  EXPECT_EQ(list[0].type, 11);
+  EXPECT_EQ(list[1].type, 10);
+  EXPECT_EQ(float(list[0].z), -1001.0f);
+  EXPECT_EQ(float(list[2].z), -1002.0f);
+  EXPECT_EQ(float(list[0].x), 25.0f) << "the typed point exactly";
+  EXPECT_EQ(float(list[0].y), 25.0f);
+  EXPECT_NEAR(list[2].x, 75, 1) << "the clicked point";
+  EXPECT_NEAR(list[2].y, 25, 1);
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_ornaments.py").string();
+  WriteFile(home_.Path() / "POINTS.TMP",
+            std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(TVectorRecord)));
+  const TContourCheck check = RunPythonScript(script, {Host("RELAR0.TMR"), Host("POINTS.TMP"), "3"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  const std::string relief = Read("RELAR0.TMR");
+
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
+  run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000002.TMR")) << "the copies made again";
+  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the recompute changed cells";
 }
 
 }  // namespace

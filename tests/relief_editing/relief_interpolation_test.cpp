@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "relief_core/relief_test_support.h"
@@ -88,6 +89,37 @@ TEST_F(InterpolationTest, PaintsEveryWrittenCellOnce) {
     EXPECT_GE(c, 1);
     EXPECT_LE(c, 6);
     EXPECT_EQ(v, r * 100);
+  }
+}
+
+// The column ramps, cell by cell as the rule states them, over the whole
+// range of heights, on a relief tall enough for ramps of many steps and
+// with holes at column ends: the file must equal this byte for byte.
+// Boxes as wide as tall or wider ramp their columns.
+TEST_F(InterpolationTest, ColumnRampsEqualTheRuleCellByCell) {
+  constexpr int kRows = 61, kCols = 211;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> value(-32766, 32767), hole(0, 5);
+  std::vector<int16_t> cells(size_t(kRows * kCols));
+  for (auto& c : cells) c = hole(rng) == 0 ? kNoHeightCell : int16_t(value(rng));
+  cells[5] = -32766, cells[size_t((kRows - 1) * kCols + 5)] = 32767;  // the widest rise
+  cells[6] = 0, cells[size_t((kRows - 1) * kCols + 6)] = 60 * 7 / 2;  // 3.5 per step: halves
+  const TReliefHeader h = relieftest::Header16(kRows, kCols, 0.01f, -32766, 32767);
+  Put("R.TMR", relieftest::Bytes(h, cells));
+  const int32_t boxes[][4] = {{0, 0, kCols - 1, kRows - 1}, {1, 3, 200, 58}, {4, 9, 40, 45}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(::testing::Message() << box[0] << " " << box[1] << " " << box[2] << " " << box[3]);
+    std::vector<int16_t> expected = cells;
+    const int32_t b = box[1] == 0 ? 0 : box[1] - 1, n = box[3] - b;
+    for (int32_t r = b + 1; r < box[3]; ++r)
+      for (int32_t c = box[0]; c <= box[2]; ++c) {
+        const int16_t s = cells[size_t(b * kCols + c)], t = cells[size_t(box[3] * kCols + c)];
+        if (s == kNoHeightCell || t == kNoHeightCell) continue;
+        expected[size_t(r * kCols + c)] = int16_t(std::nearbyint(double(s) + double(r - b) * (double(t) - double(s)) / n));
+      }
+    Put("R.TMR", relieftest::Bytes(h, cells));
+    ASSERT_TRUE(InterpolateReliefBox("R.TMR", box, nullptr));
+    EXPECT_EQ(Get("R.TMR"), relieftest::Bytes(h, expected));
   }
 }
 

@@ -431,6 +431,70 @@ TEST_F(SliceRunTest, ClearingModesStayOffThePlateausAndInsideTheBox) {
   }
 }
 
+// The steps of a clearing level: thinning keeps a square's corners only;
+// the order takes the nearest path next and joins one within twice the
+// distance, starting from the last path when backward; rounding replaces
+// the inner corners by arcs that stay within the corner's reach.
+TEST_F(SliceRunTest, LevelPathsThinnedOrderedAndRounded) {
+  std::vector<TVectorRecord> square = {{kRecContourStart, 0, 0, 0}};
+  const float corners[5][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  for (int side = 0; side < 4; ++side)
+    for (int k = 1; k <= 16; ++k) {
+      const float t = float(k) / 16;
+      square.push_back({kRecLinePoint, corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                        corners[side][1] + t * (corners[side + 1][1] - corners[side][1]), 0});
+    }
+  ThinSliceContours(square, 0.25);
+  ASSERT_EQ(square.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(square[i].x, corners[i][0]) << i;
+    EXPECT_FLOAT_EQ(square[i].y, corners[i][1]) << i;
+  }
+
+  const auto line = [](float x0, float x1) {
+    return std::vector<TVectorRecord>{{kRecContourStart, x0, 0, 0}, {kRecLinePoint, x1, 0, 0}};
+  };
+  const auto join = [](std::initializer_list<std::vector<TVectorRecord>> parts) {
+    std::vector<TVectorRecord> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const struct {
+    const char* what;
+    std::vector<TVectorRecord> pattern;
+    bool backward;
+    std::vector<float> xs;
+    std::vector<uint8_t> types;
+  } cases[] = {
+      {"nearest next, the near one joined", join({line(0, 1), line(10, 11), line(2, 3)}), false,
+       {0, 1, 2, 3, 10, 11}, {11, 10, 10, 10, 11, 10}},
+      {"from the first path", join({line(0, 1), line(3, 2)}), false, {0, 1, 3, 2}, {11, 10, 10, 10}},
+      {"from the last path when backward", join({line(0, 1), line(3, 2)}), true, {3, 2, 0, 1}, {11, 10, 10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> pattern = c.pattern;
+    OrderSlicePattern(pattern, {}, c.backward, 1.0);
+    ASSERT_EQ(pattern.size(), c.xs.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+      EXPECT_FLOAT_EQ(pattern[i].x, c.xs[i]) << i;
+      EXPECT_EQ(pattern[i].type, c.types[i]) << i;
+    }
+  }
+
+  std::vector<TVectorRecord> path(square.begin(), square.end());
+  RoundSliceCorners(path, 2.0);
+  EXPECT_GT(path.size(), 5u);
+  for (const TVectorRecord& v : path) {
+    EXPECT_FALSE(v.x == 4 && v.y == 4) << "the corner at (4, 4) is rounded";
+    EXPECT_TRUE(v.x >= -1e-4 && v.x <= 4 + 1e-4 && v.y >= -1e-4 && v.y <= 4 + 1e-4) << v.x << " " << v.y;
+    // Within the corner's reach: no point moves farther from the square's
+    // sides than r (1 - 1 / sqrt 2), r = 1.
+    const double off = std::min({double(v.x), double(v.y), 4.0 - v.x, 4.0 - v.y});
+    EXPECT_LE(off, 1 - 1 / std::sqrt(2.0) + 1e-3) << v.x << " " << v.y;
+  }
+}
+
 TEST_F(SliceRunTest, MaterialRectangle) {
   TCellRect rect;
   ASSERT_TRUE(FindReliefMaterialRect("RELAR1.TMR", rect));

@@ -9,7 +9,6 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "model/vector_store.h"
-#include "relief/core/relief_core_services_standin.h"
 #include "relief/core/relief_pictures.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief_machining_support.h"

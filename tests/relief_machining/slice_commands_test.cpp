@@ -5,6 +5,7 @@
 // radius off the plateaus that reach above its depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -15,8 +16,12 @@
 #include "app/hook_setup.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
+#include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_grid.h"
 #include "relief/machining/layer_milling_block.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_raster_slices.h"
@@ -24,6 +29,8 @@
 #include "relief/machining/tool_compensation.h"
 #include "relief_machining_support.h"
 #include "ui/paced_script.h"
+#include "view/graphic_window.h"
+#include "view/view_transform.h"
 
 namespace slice_commands_test {
 
@@ -382,6 +389,120 @@ TEST_F(SliceCommandTest, LaserSlicesAtEveryDepthInBothOrders) {
   std::set<int16_t> colours;
   for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k, 5));
   EXPECT_EQ(colours.size(), 5u);
+}
+
+// 1785 closes its block: record 0 holds the relief box's lower corner and
+// the block's record count, record 1 the upper corner, a single closing
+// record ends the file.
+TEST_F(SliceCommandTest, LaserBlockIsClosedWithTheReliefBox) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));
+  TLaserHatchParams p;
+  GetParamBlock(kLaserHatchBlock, &p, sizeof p);
+  p.spacing = 0.5f;
+  p.directions = 1;
+  p.sliceDistance = 2.0f;
+  PutParamBlock(kLaserHatchBlock, &p, sizeof p);
+  Answer("key F1\n");
+  RunReliefCommand(1785, kReliefEntryPage);
+  ASSERT_EQ(ErrorCode, 0) << Transcript();
+  TReliefGrid g;
+  ASSERT_TRUE(LoadSlicingRelief(Dir("RELAR0.TMR"), g));
+  TVectorRecord low{}, high{};
+  ComputeReliefHeaderBox(g.header, low, high, false);
+  const std::vector<TVectorRecord> r = Layer0();
+  ASSERT_GT(r.size(), kHeader + 1);
+  EXPECT_EQ(r[0].type, kRecMinCorner);
+  EXPECT_EQ(r[0].x, low.x);
+  EXPECT_EQ(r[0].y, low.y);
+  EXPECT_EQ(GetRecordZInt(r[0]), int32_t(r.size()));
+  EXPECT_EQ(r[1].type, kRecMaxCorner);
+  EXPECT_EQ(r[1].x, high.x);
+  EXPECT_EQ(r[1].y, high.y);
+  EXPECT_EQ(r[1].z, low.x);
+  EXPECT_EQ(r[3].y, low.y);
+  EXPECT_EQ(r.back().type, kRecPathEnd);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TVectorRecord& v) { return v.type == kRecPathEnd; }), 1);
+  // The export takes the closed block as one block.
+  AppendLayerPathFiles(Dir("VekAR1.TMP"), kCollectPathLayers);
+  const std::vector<TVectorRecord> out = ReadAllVectorRecords(Dir("VekAR1.TMP"));
+  EXPECT_EQ(out.size(), r.size());
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const TVectorRecord& v) { return v.type == kRecPathEnd; }), 1);
+}
+
+// Every slice is drawn in its own colour of the height ramp, slice k in
+// the ramp's step k + 1: on the 0 .. 5 mm relief, sliced 1 mm apart from
+// the top down, the last slice to burn a place leaves its colour there:
+// slice 2 on the plateau at 2.78 mm, slice 3 on the one at 1.11 mm,
+// slice 5 on the base; the plateau at the top is never burned.
+TEST_F(SliceCommandTest, EachLaserSliceIsDrawnInItsOwnColour) {
+  Put("RELAR0.TMR", SteppedRelief(5.0 / 9.0));
+  TReliefGrid g;
+  ASSERT_TRUE(LoadSlicingRelief(Dir("RELAR0.TMR"), g));
+  TVectorRecord low{}, high{};
+  ComputeReliefHeaderBox(g.header, low, high, false);
+  TLaserSliceRun run;
+  GetParamBlock(kLaserHatchBlock, &run.params, sizeof run.params);
+  run.params.spacing = 0.5f;
+  run.params.directions = 2;
+  run.params.joined = 'N';
+  run.params.outline = 'N';
+  run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;
+  const std::vector<double> depths = LaserSliceDepths(5.0, 1.0, 0);
+  ASSERT_EQ(depths.size(), 5u);
+  // A palette of 256 distinct colours, so that every index reads back.
+  uint8_t rgb[768];
+  for (int i = 0; i < 256; ++i) rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(255 - i), rgb[3 * i + 2] = 128;
+  LoadPaletteEntries(rgb, 0, 256);
+  uitest::UseTwoPixelWorldView();
+  ClearGraphicWindow();
+  BurnLaserSlices(g, run, depths, Dir("PLayer0.TMP"));
+  ASSERT_EQ(ErrorCode, 0);
+  std::set<int16_t> colours;
+  for (int k = 1; k <= 5; ++k) colours.insert(LaserSliceColour(k + 1, 5));
+  EXPECT_EQ(colours.size(), 5u);
+  // Which slice last burned a place: its plateau's, or the base's.
+  const auto lastSlice = [](double x, double y) {
+    for (int k = 0; k < 3; ++k) {
+      const TPlateau& q = kPlateaus[k];
+      if (DistanceToPlateau(q, x, y) > 0) continue;
+      return int(std::floor(5.0 - q.height * 5.0 / 9.0 + 1e-9));  // 0 for the top
+    }
+    return 5;
+  };
+  // Places at least 0.75 mm from every plateau's edge and the box.
+  const auto clearOfEdges = [&](double x, double y) {
+    if (x < low.x + 0.75 || x > high.x - 0.75 || y < low.y + 0.75 || y > high.y - 0.75) return false;
+    for (const TPlateau& q : kPlateaus) {
+      const double x0 = (q.c0 - 0.5) * kStep, x1 = (q.c1 + 0.5) * kStep;
+      const double y0 = (q.r0 - 0.5) * kStep, y1 = (q.r1 + 0.5) * kStep;
+      const bool near = x > x0 - 0.75 && x < x1 + 0.75 && y > y0 - 0.75 && y < y1 + 0.75;
+      const bool deepInside = x > x0 + 0.75 && x < x1 - 0.75 && y > y0 + 0.75 && y < y1 - 0.75;
+      if (near && !deepInside) return false;
+    }
+    return true;
+  };
+  std::map<int, int> matched;
+  int wrong = 0;
+  const std::vector<TVectorRecord> r = ReadAllVectorRecords(Dir("PLayer0.TMP"));
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r[i].type != kRec3DPoint || r[i - 1].type != kRec3DPoint) continue;
+    for (double t = 0.05; t < 1; t += 0.1) {
+      const double x = r[i - 1].x + t * (r[i].x - r[i - 1].x), y = r[i - 1].y + t * (r[i].y - r[i - 1].y);
+      if (!clearOfEdges(x, y)) continue;
+      const int k = lastSlice(x, y);
+      ASSERT_GT(k, 0) << "a line on the top plateau at " << x << " " << y;
+      int16_t sx = 0, sy = 0;
+      WorldToScreen(float(x), float(y), sx, sy);
+      if (GetScreenPixelIndex(sx, sy) == LaserSliceColour(k + 1, 5)) {
+        ++matched[k];
+      } else {
+        if (wrong++ < 5)
+          ADD_FAILURE() << "at " << x << " " << y << ": colour " << GetScreenPixelIndex(sx, sy) << ", slice " << k;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  for (const int k : {2, 3, 5}) EXPECT_GT(matched[k], 50) << "slice " << k;
 }
 
 // Row 3 of the laser form reads "all lines one way": 'J' typed there makes

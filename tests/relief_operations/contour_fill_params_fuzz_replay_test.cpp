@@ -1,8 +1,9 @@
 // Replays the seed corpus of the contour fill kinds' fuzz target (fuzz/
 // corpus/contour_fill_params) and a bit-flipped variant of every seed
 // through the readers, writers, computations and replays of the profile
-// relief, the mirror surface, the area smoothing and the sculpting: each run keeps the
-// promises of ReadContourFillParamLines (contour_fill_params_inputs.h).
+// relief, the mirror surface, the area smoothing, the sculpting and the
+// placed relief file: each run keeps the promises of
+// ReadContourFillParamLines (contour_fill_params_inputs.h).
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -190,6 +190,40 @@ TEST_F(MirrorSurface, ADomeOnACircleIsSymmetricWithPPlusLowerAtItsCentre) {
   EXPECT_EQ(CellAt(5, 5), (int(replaytest::kRows - 1 - 5) * 7 + 5 * 3) % 50) << "outside the circle it stays";
 }
 
+// The float twin on "SRELAR0.TMR" holding the fixture's heights: the dome
+// both ways, the rows' ridge and the columns' one, with apex and tilt,
+// equal the 16-bit results within one Z unit.
+TEST_F(MirrorSurface, TheFloatTwinEqualsTheSixteenBitOne) {
+  PutRecords(kVectorStoreName, Circle(20, 15, 10));
+  const struct {
+    uint8_t direction;
+    float apexX, tiltY;
+    uint8_t mode;
+  } cases[] = {{kMirrorBoth, 0, 1, kRelCopy}, {kMirrorBoth, 0.4f, 1.5f, kRelMax}, {kMirrorRows, 0.4f, 1, kRelCopy},
+               {kMirrorColumns, 0, 0.5f, kRelAdd}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.direction));
+    Put("RELAR0.TMR", before_);
+    const std::string floatBefore = replaytest::FloatReliefOf(before_);
+    Put("SRELAR0.TMR", floatBefore);
+    TMirrorSurfaceParams p;
+    p.height = 2;
+    p.lowerLimit = 0.5f;
+    p.direction = c.direction;
+    p.apexX = c.apexX;
+    p.tiltY = c.tiltY;
+    p.mode = c.mode;
+    ComputeMirrorSurface(p, false);
+    ASSERT_EQ(ErrorCode, 0);
+    ComputeFloatMirrorSurface(p, false);
+    ASSERT_EQ(ErrorCode, 0);
+    const replaytest::TFloatComparison r = replaytest::CompareFloatWith16(
+        Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, replaytest::kZUnit + 1e-4f);
+    EXPECT_EQ(r.apart, 0);
+    EXPECT_GT(r.changed, 200);
+  }
+}
+
 TEST_F(MirrorSurface, KindCycleAndAStoredZero) {
   std::string seen;
   uint8_t kind = 2;

@@ -48,6 +48,29 @@ TEST_F(ProfileDistanceOperation, TheProfileScaledTheGapsFilledAndMergedByCopy) {
   EXPECT_EQ(CellAt(28, 20), BeforeAt(28, 20));
 }
 
+// The float operation on "SRELAR0.TMR" (the fixture's heights in mm) with
+// the same values: every cell equals the 16-bit result within one Z unit
+// (the 16-bit gap filling rounds), the cells beside the contour kept.
+TEST_F(ProfileDistanceOperation, TheFloatOperationEqualsTheSixteenBitOne) {
+  PutRecords(kDistanceProfileName, {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
+  PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
+  const std::string floatBefore = replaytest::FloatReliefOf(Get("RELAR0.TMR"));
+  Put("SRELAR0.TMR", floatBefore);
+  TDistanceReliefParams p;
+  p.mode = kRelCopy;
+  p.columnStep = 2;
+  p.heightScale = 2;
+  p.distanceScale = 1.5f;
+  BuildProfileDistanceRelief(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  GenerateProfileContourReliefFloat(p, false);
+  ASSERT_EQ(ErrorCode, 0);
+  const replaytest::TFloatComparison r =
+      replaytest::CompareFloatWith16(Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, replaytest::kZUnit + 1e-4f);
+  EXPECT_EQ(r.apart, 0);
+  EXPECT_GT(r.changed, 300);
+}
+
 TEST_F(ProfileDistanceOperation, TheReplayComputesKeepsItsCopyOrNamesAMissingProfile) {
   PutRecords("PROJECT/RAMPE.TMP", {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 4, 2)});
   PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));

@@ -98,6 +98,59 @@ TEST_F(ProfileDistance, TheNearestMeasureOfASquareIsItsExactDistanceThroughThePr
   EXPECT_EQ(g_.rows16[29][31], 250);
 }
 
+// The float fill of a 10 mm square with a linear profile of 5 mm (h(d) =
+// d): the centre gets 5 mm, a cell 1 mm inside an edge 1 mm; per measure
+// and column step every cell equals the 16-bit fill within half a Z unit
+// (no height where it has none).
+TEST_F(ProfileDistance, TheFloatFillEqualsTheSixteenBitOne) {
+  auto linear = std::make_unique<TProfileTable>();
+  linear->length = 5;
+  linear->step = 5.0f / (kProfileTableHeights - 1);
+  linear->endHeight = 5;
+  for (int k = 0; k < kProfileTableHeights; ++k) linear->heights[k] = float(k) * linear->step;
+  const TRecs square = replaytest::Square(5, 5, 10);
+  const struct {
+    const char* what;
+    TContourDistanceMethod method;
+    int step;
+    float offset;
+  } cases[] = {{"nearest", kDistanceNearest, 1, 0},
+               {"nearest, offset, column step 3", kDistanceNearest, 3, 0.25f},
+               {"ball 2", TContourDistanceMethod(kDistanceBall + (2 << kDistanceBallShift)), 1, 0},
+               {"inverse", kDistanceInverse, 1, 0.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Compute(square, c.step, c.method, c.offset, 0, *linear);
+    ASSERT_EQ(ErrorCode, 0);
+    TReliefGrid f;
+    BuildFloatReliefHeader(f.header, kRows, kCols, kStep, kStep, 0, 0, "FLOAT");
+    ASSERT_TRUE(AllocateFloatReliefRows(f));
+    FillFloatReliefCells(f, kNoHeightFloat);
+    TRecs records = square;
+    TExtentsPair box{};
+    ComputeRecordsBoundingBox(records.data(), int32_t(records.size()), box);
+    records.resize(size_t(kReliefRecordCapacity));
+    int rowIndex = 0;
+    ComputeContourDistanceRelief(records, int32_t(square.size()), box, false, c.step, c.method, c.offset, 0, f,
+                                 rowIndex, *linear);
+    ASSERT_EQ(ErrorCode, 0);
+    int apart = 0, heights = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int k = 0; k < kCols; ++k) {
+        const int16_t v = g_.rows16[size_t(r)][size_t(k)];
+        const float h = f.rowsFloat[size_t(r)][size_t(k)];
+        heights += v != E;
+        if (v == E ? h > kNoHeightFloat : std::fabs(h - v * kZUnit) > kZUnit / 2 + 1e-4) ++apart;
+      }
+    EXPECT_EQ(apart, 0);
+    EXPECT_GT(heights, 150);
+    if (c.method == kDistanceNearest && c.step == 1) {
+      EXPECT_NEAR(f.rowsFloat[20][20], 5.0f, 1e-3) << "the centre";
+      EXPECT_NEAR(f.rowsFloat[20][12], 1.0f, 1e-3) << "1 mm inside the left edge";
+    }
+  }
+}
+
 TEST_F(ProfileDistance, ColumnStepZeroAndMethodZeroMeasureAsOne) {
   const auto profile = RampProfile();
   Compute(kSquare, 1, kDistanceNearest, 0, 0, *profile);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -83,6 +85,49 @@ std::string ReliefBytes(F cell, float zUnit = kZUnit, int rows = kRows, int cols
   h.lowestCell = low;
   h.highestCell = high;
   return relieftest::Bytes(h, cells);
+}
+
+// A 16-bit fixture relief file as a float relief file of the same grid,
+// every cell's height cell x Z unit (mm).
+inline std::string FloatReliefOf(const std::string& relief16, float zUnit = kZUnit, int rows = kRows,
+                                 int cols = kCols) {
+  const size_t cells = size_t(rows) * size_t(cols);
+  std::vector<float> heights(cells, kNoHeightFloat);
+  float low = -kNoHeightFloat, high = kNoHeightFloat;
+  for (size_t i = 0; i < cells && 128 + 2 * i + 2 <= relief16.size(); ++i) {
+    int16_t v = 0;
+    std::memcpy(&v, relief16.data() + 128 + 2 * i, 2);
+    heights[i] = float(v) * zUnit;
+    low = std::min(low, heights[i]);
+    high = std::max(high, heights[i]);
+  }
+  TReliefHeader h;
+  BuildFloatReliefHeader(h, uint16_t(rows), cols, 1, 1, 0, 0, "FLOAT");
+  h.lowestHeight = low;
+  h.highestHeight = high;
+  return relieftest::Bytes(h, heights);
+}
+
+// Compares a float relief file with a 16-bit one of the same grid: the
+// cells whose heights lie farther apart than the tolerance, and the float
+// cells that differ from those of before.
+struct TFloatComparison {
+  int apart = 0, changed = 0;
+};
+inline TFloatComparison CompareFloatWith16(const std::string& relief16, const std::string& reliefFloat,
+                                           const std::string& floatBefore, float tolerance, float zUnit = kZUnit) {
+  TFloatComparison result;
+  const size_t cells = (reliefFloat.size() - std::min<size_t>(reliefFloat.size(), 128)) / 4;
+  for (size_t i = 0; i < cells && 128 + 2 * i + 2 <= relief16.size(); ++i) {
+    int16_t v = 0;
+    float f = 0, was = 0;
+    std::memcpy(&v, relief16.data() + 128 + 2 * i, 2);
+    std::memcpy(&f, reliefFloat.data() + 128 + 4 * i, 4);
+    if (128 + 4 * i + 4 <= floatBefore.size()) std::memcpy(&was, floatBefore.data() + 128 + 4 * i, 4);
+    if (!(std::fabs(double(f) - double(v) * zUnit) <= tolerance)) ++result.apart;
+    result.changed += f != was;
+  }
+  return result;
 }
 
 class ReliefOperationWindow : public relieftest::ReliefWindowTest {

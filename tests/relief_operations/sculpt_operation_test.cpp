@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/sculpt_operation.h"
+#include "ui/popup_list.h"
 #include "replay_test_support.h"
 
 namespace sculpt_operation_test {
@@ -48,6 +50,80 @@ class SculptOperation : public replaytest::ReliefOperationWindow {
 };
 
 constexpr int kSculptOkRow = 25;  // 14 rows, 9 mode rows, the active row
+
+// The rows that do not apply to the method are dimmed: per method the rows
+// shown in the other colour.
+// The float twin on "SRELAR0.TMR" holding the fixture's heights: per tool
+// (point, mirror, relief file, brush) the result equals the 16-bit one
+// within one Z unit, and the stamps changed the relief.
+TEST_F(SculptOperation, TheFloatTwinEqualsTheSixteenBitOne) {
+  PutRecords(kVectorStoreName, kLine);
+  Put("PYRAMID.TMR", replaytest::ReliefBytes(
+                         [](int r, int c) { return int16_t(10 * (2 - std::max(std::abs(r - 2), std::abs(c - 2))) + 20); },
+                         0.01f, 5, 5));
+  TSculptParams point;
+  TSculptParams mirror;
+  mirror.tool.method = kSculptMirror;
+  mirror.tool.kind = 4;
+  mirror.tool.apexX = 0.3f;
+  mirror.tool.angle = 30;
+  TSculptParams file;
+  file.tool.method = kSculptReliefFile;
+  file.reliefFile = "PYRAMID.TMR";
+  file.tool.radiusX = file.tool.radiusY = 3;
+  file.tool.height = 2;
+  file.tool.lowerLimit = 0.5f;
+  TSculptParams brush;
+  brush.tool.method = kSculptSmooth;
+  brush.tool.radiusX = brush.tool.radiusY = 3;
+  brush.tool.kind = 2;
+  brush.smoothingRadius = 2;
+  brush.mode = kRelCopy;
+  const struct {
+    const char* what;
+    TSculptParams p;
+    float spacing;
+  } cases[] = {{"point tool", point, -1}, {"mirror tool", mirror, -1}, {"relief file", file, 4},
+               {"brush", brush, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("RELAR0.TMR", before_);
+    const std::string floatBefore = replaytest::FloatReliefOf(before_);
+    Put("SRELAR0.TMR", floatBefore);
+    ComputeSculpt(c.p, false, c.spacing);
+    ASSERT_EQ(ErrorCode, 0);
+    ComputeFloatSculpt(c.p, c.spacing);
+    ASSERT_EQ(ErrorCode, 0);
+    const replaytest::TFloatComparison r = replaytest::CompareFloatWith16(
+        Get("RELAR0.TMR"), Get("SRELAR0.TMR"), floatBefore, replaytest::kZUnit + 1e-4f);
+    EXPECT_EQ(r.apart, 0);
+    EXPECT_GT(r.changed, 20);
+  }
+}
+
+TEST_F(SculptOperation, RowsThatDoNotApplyToTheMethodAreDimmed) {
+  const struct {
+    int32_t method;
+    std::set<int> dimmed;
+  } cases[] = {
+      {kSculptPoint, {kSculptFileRow, kSculptSmoothingRow, kSculptAngleRow, kSculptTurnRow, kSculptApexXRow,
+                      kSculptApexYRow}},
+      {kSculptReliefFile,
+       {kSculptSmoothingRow, kSculptFlatRunRow, kSculptKindRow, kSculptApexXRow, kSculptApexYRow}},
+      {kSculptMirror, {kSculptFileRow, kSculptSmoothingRow}},
+      {kSculptSmooth, {kSculptFileRow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    TSculptParams p;
+    p.tool.method = c.method;
+    TGeneratorRun run;
+    TPopupList list;
+    SculptSteps.fillRows(run, p, list);
+    for (int row = kSculptMethodRow; row < kSculptModeRows; ++row)
+      EXPECT_EQ(list.states[row - 1], c.dimmed.count(row) ? kGeneratorRowDimmed : kGeneratorRowState) << row;
+  }
+}
 
 TEST_F(SculptOperation, PropertyLineRoundTripAndReaderCases) {
   PutRecords(kVectorStoreName, kLine);

@@ -2,7 +2,8 @@
 // by the profile and cut at the contours, the area around the contours,
 // shapes at the grid points, the profile scratch emptied and a missing
 // curve refused, too few contours, the dialog's method row and file checks,
-// the chooser's names, and a replay that combines its own copy.
+// the chooser's previews (decoded by giflib's tools), relief pictures in a
+// 16-bit and a float relief, and a replay that combines its own copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +11,12 @@
 
 #include "model/record_files.h"
 #include "model/relief_header.h"
+#include "relief/core/relief_grid.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
 #include "ui/pictures.h"
+#include "relief_core/relief_test_support.h"
 #include "relief_textures/texture_test_support.h"
 
 namespace area_pattern_test {
@@ -318,6 +321,51 @@ TEST_F(AreaPattern, ReliefPicturesStandAtTheGridPoints) {
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
 }
 
+// Kind -1 in a float relief: a 5 x 5 float picture (1 mm cells) centred at
+// the grid points (10, 20), (20, 20), (10, 10), (20, 10) lies on the
+// relief's cells, so each of them takes the picture's height exactly; its
+// lowest cell is not raised, the copies beyond the square are cut away and
+// the 16-bit relief stays as it was. A picture that cannot be read is
+// named and nothing is combined.
+TEST_F(AreaPattern, AFloatReliefTakesThePictureCellsExactly) {
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  const std::string flat = relieftest::Bytes(fh, std::vector<float>(replaytest::kRows * replaytest::kCols, 0.0f));
+  Put("SRELAR0.TMR", flat);
+  // File row 0 is the picture's top row; heights 0.3 .. 0.7 with one step
+  // a thousandth that no Z unit would keep.
+  auto height = [](int fileRow, int c) { return fileRow == 4 && c == 0 ? 0.25f : 0.3f + 0.1f * c + 0.001f * fileRow; };
+  std::vector<float> picture;
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) picture.push_back(height(r, c));
+  TReliefHeader ph;
+  BuildFloatReliefHeader(ph, 5, 5, 1, 1, 40, 30, "PICTURE");
+  ph.lowestHeight = 0.25f;
+  ph.highestHeight = 0.704f;
+  Put("PICTURE.HRS", relieftest::Bytes(ph, picture));
+  TAreaPatternParams p = Hatch(kAreaPatternPictureKind, 10, HostOf("PICTURE.HRS"));
+  ASSERT_TRUE(LayPictureGridFloat(p, false)) << Transcript();
+  TReliefGrid g;
+  ASSERT_TRUE(LoadFloatReliefFile(HostOf("SRELAR0.TMR"), g));
+  ASSERT_EQ(g.rowsFloat.size(), size_t(replaytest::kRows));
+  auto at = [&](int x, int y) { return g.rowsFloat[size_t(replaytest::kRows - 1 - y)][size_t(x)]; };
+  for (const auto& centre : {std::pair{10, 20}, {20, 20}, {10, 10}, {20, 10}})
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 5; ++c) {
+        const int x = centre.first - 2 + c, y = centre.second + 2 - r;
+        const float want = r == 4 && c == 0 ? 0.0f : height(r, c);
+        EXPECT_EQ(at(x, y), want) << x << " " << y;
+      }
+  for (int x = 0; x < replaytest::kCols; ++x) EXPECT_EQ(at(x, 2), 0.0f) << "outside the square " << x;
+  EXPECT_EQ(at(28, 20), 0.0f) << "the copy at (30, 20) is cut at the square";
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "the 16-bit relief untouched";
+
+  Put("SRELAR0.TMR", flat);
+  Script("key Enter\n");
+  EXPECT_FALSE(LayPictureGridFloat(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRS")), false));
+  EXPECT_TRUE(Get("SRELAR0.TMR") == flat);
+}
+
 // Every preview the two choosers name is in the picture table beside the
 // program, a GIF.
 TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
@@ -326,10 +374,18 @@ TEST_F(AreaPattern, TheChoosersFindEveryPreview) {
   std::vector<std::string> names;
   for (int n = 1; n <= kAreaPatternLastKind; ++n) names.push_back(AreaPatternPictureName(n));
   for (int n = 1; n <= 57; ++n) names.push_back(LinePatternPreviewName(n));
+  std::vector<std::string> files;
   for (const std::string& name : names) {
-    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, "PREVIEW.GIF")) << name;
-    EXPECT_EQ(Get("PREVIEW.GIF").substr(0, 4), "GIF8") << name;
+    ASSERT_TRUE(ExtractTablePicture(kPatternPictureTable, name, name)) << name;
+    EXPECT_EQ(Get(name).substr(0, 4), "GIF8") << name;
+    files.push_back(HostOf(name));
   }
+  // giflib's giftext and gif2rgb decode every one of them.
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_textures" / "check_gifs.py").string();
+  const torvtest::TContourCheck decoded = torvtest::RunPythonScript(script, files);
+  EXPECT_EQ(decoded.exitCode, 0) << decoded.out;
+  EXPECT_NE(decoded.out.find("decoded 123"), std::string::npos) << decoded.out;
 }
 
 TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {

@@ -10,10 +10,12 @@
 
 #include "frame/math_constants.h"
 #include "model/relief_header.h"
+#include "relief/core/relief_grid.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/area_pattern.h"
 #include "relief/textures/line_pattern.h"
+#include "relief_core/relief_test_support.h"
 #include "relief_textures/texture_test_support.h"
 
 namespace line_pattern_test {
@@ -243,6 +245,63 @@ TEST_F(LinePattern, ReliefPicturesAlongTheLine) {
   }
   EXPECT_EQ(CellIn(r, 10, 15), 0) << "between the copies";
   EXPECT_EQ(CellIn(r, 20, 25), 0);
+}
+
+// Kind -1 in a float relief: a 5 x 5 float picture (1 mm cells) centred at
+// each position lies on the relief's cells and arrives cell for cell, as
+// it is along a horizontal line and turned a quarter with a vertical one
+// (its columns then run up the relief, its rows from left to right). The
+// picture's lowest cell is not raised; nothing else is touched.
+TEST_F(LinePattern, AFloatReliefTakesThePictureCellsAlongTheLine) {
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  const std::string flat = relieftest::Bytes(fh, std::vector<float>(replaytest::kRows * replaytest::kCols, 0.0f));
+  auto height = [](int fileRow, int c) { return fileRow == 4 && c == 0 ? 0.25f : 0.3f + 0.1f * c + 0.001f * fileRow; };
+  std::vector<float> picture;
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) picture.push_back(height(r, c));
+  TReliefHeader ph;
+  BuildFloatReliefHeader(ph, 5, 5, 1, 1, 0, 0, "PICTURE");
+  Put("PICTURE.HRS", relieftest::Bytes(ph, picture));
+  struct TLineCase {
+    TRecs line;
+    const char* turn;
+    std::vector<std::pair<int, int>> centres;
+    bool quarter;
+  };
+  const TLineCase cases[] = {
+      {Polyline({{5, 15}, {35, 15}}), "N", {{5, 15}, {15, 15}, {25, 15}, {35, 15}}, false},
+      {Polyline({{20, 5}, {20, 25}}), "J", {{20, 5}, {20, 15}, {20, 25}}, true},
+  };
+  for (const TLineCase& k : cases) {
+    SCOPED_TRACE(k.turn);
+    Put("SRELAR0.TMR", flat);
+    PutRecords(kVectorStoreName, k.line);
+    TLinePatternParams p;
+    p.kind = kLinePatternPictureKind;
+    p.fileName = HostOf("PICTURE.HRS");
+    p.turnWithLine = k.turn;
+    ASSERT_TRUE(ComputeLinePicturesFloat(p, false)) << Transcript();
+    TReliefGrid g;
+    ASSERT_TRUE(LoadFloatReliefFile(HostOf("SRELAR0.TMR"), g));
+    ASSERT_EQ(g.rowsFloat.size(), size_t(replaytest::kRows));
+    auto at = [&](int x, int y) { return g.rowsFloat[size_t(replaytest::kRows - 1 - y)][size_t(x)]; };
+    int raised = 0;
+    for (int y = 0; y < replaytest::kRows; ++y)
+      for (int x = 0; x < replaytest::kCols; ++x) raised += at(x, y) != 0.0f;
+    EXPECT_EQ(raised, 24 * int(k.centres.size())) << "the copies only";
+    for (const auto& [cx, cy] : k.centres)
+      for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) {
+          const float want = r == 4 && c == 0 ? 0.0f : height(r, c);
+          if (k.quarter) {
+            EXPECT_FLOAT_EQ(at(cx - 2 + r, cy - 2 + c), want) << cx << " " << cy << " " << r << " " << c;
+          } else {
+            EXPECT_EQ(at(cx - 2 + c, cy + 2 - r), want) << cx << " " << cy << " " << r << " " << c;
+          }
+        }
+  }
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_) << "the 16-bit relief untouched";
 }
 
 TEST_F(LinePattern, AnEditCyclesTheEqualisingAndTurnsWithTheLine) {

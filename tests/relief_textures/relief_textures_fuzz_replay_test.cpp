@@ -1,7 +1,7 @@
 // Replays the seed corpus of the relief textures' fuzz target (fuzz/corpus/
 // relief_textures: hostile property lines, far and long contours, tiny
-// periods, hostile cap axes, hostile ellipse and hammer lines, spacings and
-// radii) and a bit-flipped variant of every seed: each
+// periods, hostile cap axes, hostile ellipse, hammer and ornament lines,
+// spacings and radii) and a bit-flipped variant of every seed: each
 // run keeps the promises of RunTextureInput (relief_texture_inputs.h), and
 // every kind is reached with a line of its own.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST_F(ReliefTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
     for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
     EXPECT_TRUE(fuzzinput::RunTextureInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
-  EXPECT_EQ(kinds.size(), 6u) << "sand, chain, cord, caps, ellipse and hammer";
+  EXPECT_EQ(kinds.size(), 7u) << "sand, chain, cord, caps, ellipse, hammer and ornaments";
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// libFuzzer target: ReadStartToolInput of start_tool_inputs.h.
+#include <cstdlib>
+
+#include "start_tool_inputs.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzzinput::StartFuzzTarget(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
+  if (!fuzzinput::ReadStartToolInput(data, size).sound) abort();
+  return 0;
+}
