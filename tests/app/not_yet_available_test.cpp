@@ -301,7 +301,7 @@ TEST_F(NotYetAvailable, EveryMenuCodeReachesRealCodeOrSaysItIsNotYetAvailable) {
 // --- the modules that leave the main screen ----------------------------------------------
 
 // Module -> Reliefassistent in the real program, left by Esc on its panel
-// and the "Zurück" of its bar, and Scanner, left by its "Zurück" entry:
+// and the "Ende" of its bar, and Scanner, left by its "Zurück" entry:
 // after each the main screen comes back whole: menu bar, rulers and drawing
 // as after the start, the side menu of "Module" as before the command.
 TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
@@ -318,7 +318,7 @@ TEST(NotYetAvailableModules, TheMainScreenComesBackWhole) {
     int y;  // of the dropdown line
     std::string leave;
   } kModules[] = {
-      // The guide's panel closed by Esc, then its side menu's "Zurück".
+      // The guide's panel closed by Esc, then its side menu's "Ende".
       {"Reliefassistent", 51, "key Esc\nwait 10\n" + torvtest::Click(920, 263) + "wait 10\n"},
       // The raster menu's last entry, "Zurück", leaves it.
       {"Scanner", 85, torvtest::Click(897, 467) + "wait 10\n"},

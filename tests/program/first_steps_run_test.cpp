@@ -121,7 +121,7 @@ std::string SecondRunScript(const TScreenSpots& at, const TShot& shot) {
   for (const TMenuTitle& title : kMenuTitles)
     s += Click(title.x, 8) + shot(std::to_string(n++) + "-menu-" + title.name) + Key("Esc");
   // "Module" -> "Reliefassistent": its navigation panel; Esc closes the
-  // panel and the guide's "Zurück" (its side menu's last line) leaves it.
+  // panel and the guide's "Ende" (its side menu's last line) leaves it.
   s += Click(414, 8) + Click(440, 44) + shot("40-relief-guide");
   s += Key("Esc") + Click(920, 263) + shot("41-back-from-relief-guide");
   // The keyboard: Alt+D opens "Datei", the very next key closes it again.

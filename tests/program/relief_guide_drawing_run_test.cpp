@@ -40,7 +40,7 @@ constexpr double kPlunge = 0.5;
 // left without a choice.
 const std::string kEnterGuide = Click(414, 8) + Click(440, 44) + Pause(300) + Key("Esc");
 // The guide's menu (page 15) in the side panel: "Zeichnung" (8760) and
-// "Zurück" (9998).
+// "Ende" (9998).
 const std::string kDrawingTitle = reliefrun::SideItem(10);
 const std::string kLeaveGuide = reliefrun::SideItem(11);
 // The export menu's line to all formats, its "DIN/ISO" entry, dialect row 0 and OK.

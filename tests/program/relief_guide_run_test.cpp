@@ -13,7 +13,7 @@
 // filters by the median (numpy), mirrors in X (numpy), mills with block 25
 // preset (the dialog confirmed) and exports DIN/ISO dialect 0: gcode-toolpath
 // reads the program, every cut lies within the relief's box, the panel is
-// back at step 0; "EndNavig" and the bar's "Zurück" leave the guide. The
+// back at step 0; "EndNavig" and the bar's "Ende" leave the guide. The
 // screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ using namespace reliefrun;
 const std::string kEnterGuide = Click(415, 8) + Click(436, 51) + Pause(300);
 // Row k (1..9) of the navigation panel.
 std::string PanelRow(int k) { return Click(760, 230 + 21 * (k - 1)) + Pause(300); }
-// The guide's side menu (page 15): "Zurück" is its line 12.
+// The guide's side menu (page 15): "Ende" is its line 12.
 const std::string kLeaveGuide = SideItem(11);
 constexpr int kImport = 1, kFilter = 2, kMirror = 3, kMill = 4, kExport = 5, kNext = 6, kEnd = 9;
 // The filter menu's "Medianfilter" and the mirror menu's "Spiegeln in X",
