@@ -15,7 +15,16 @@ extern uint32_t ProgramRandomState;
 
 void SeedProgramRandom(uint32_t seed);
 void SeedProgramRandomFromClock();
+// The draws are inline: texture generators draw once or twice per cell.
+inline uint32_t AdvanceProgramRandom() {
+  ProgramRandomState = ProgramRandomState * 134775813u + 1u;
+  return ProgramRandomState;
+}
 // A real in [0, 1).
-double NextRandomReal();
+inline double NextRandomReal() { return double(AdvanceProgramRandom()) * (1.0 / 4294967296.0); }
 // An integer in 0 .. n - 1; 0 for n <= 0 (the state still advances).
-int32_t NextRandomBelow(int32_t n);
+inline int32_t NextRandomBelow(int32_t n) {
+  const uint32_t state = AdvanceProgramRandom();
+  if (n <= 0) return 0;
+  return int32_t((uint64_t(state) * uint64_t(n)) >> 32);
+}

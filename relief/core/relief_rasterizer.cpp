@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -46,6 +47,43 @@ bool ListCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* 
         }
       }
       previous = &r;
+    }
+    if (!hit && n % 2 == 0) return true;
+    n = 0;
+    c -= shift;
+  }
+  return true;
+}
+
+// The same crossings from the listed segments only (index j: records[j - 1]
+// to records[j], ascending). A line meets no segment whose ends both lie on
+// one side of it, and a vertex on the line is an end of a listed segment, so
+// the list gives what the whole contour gives when it holds every segment
+// whose ends enclose the line or one of its retries.
+template <bool kRowLine>
+bool ListSegmentCrossings(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                          TCrossingEntry* entries, float c, float shift, int32_t& n) {
+  const auto along = [](const TVectorRecord& r) { return kRowLine ? r.y : r.x; };
+  const auto across = [](const TVectorRecord& r) { return kRowLine ? r.x : r.y; };
+  n = 0;
+  for (int tries = 0; tries < kCrossingTries; ++tries) {
+    n = 0;
+    bool hit = false;
+    for (int32_t k = 0; k < segmentCount && !hit; ++k) {
+      const TVectorRecord& previous = records[segments[k] - 1];
+      const TVectorRecord& r = records[segments[k]];
+      if (along(previous) == c || along(r) == c) hit = true;
+      const float d = along(r) - along(previous);
+      if (r.type == kRecLinePoint && d != 0) {
+        const float t = (c - along(previous)) / d;
+        if (t > 0 && t < 1) {
+          if (n >= kCrossingEntries) {
+            n = 0;
+            return false;
+          }
+          entries[n++] = {1, across(previous) + t * (across(r) - across(previous))};
+        }
+      }
     }
     if (!hit && n % 2 == 0) return true;
     n = 0;
@@ -105,7 +143,7 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
 constexpr double kIndexLimit = 1e9;
 int RoundCellIndex(double v) {
   if (std::isnan(v)) return int(-kIndexLimit);
-  return int(std::clamp(std::nearbyint(v), -kIndexLimit, kIndexLimit));
+  return int(std::clamp(FastNearbyInt(v), -kIndexLimit, kIndexLimit));
 }
 
 int64_t CountScanLines(const TReliefHeader& h, float start, float end) {
@@ -126,6 +164,18 @@ void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TC
 void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
                                     float shift, int32_t& crossings) {
   if (!ListCrossings<false>(records, count, entries, x, shift, crossings)) QuietFileError = kTooManyCrossingsError;
+}
+
+void IntersectRowLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                  TCrossingEntry* entries, float y, float shift, int32_t& crossings) {
+  if (!ListSegmentCrossings<true>(records, segments, segmentCount, entries, y, shift, crossings))
+    QuietFileError = kTooManyCrossingsError;
+}
+
+void IntersectColumnLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                     TCrossingEntry* entries, float x, float shift, int32_t& crossings) {
+  if (!ListSegmentCrossings<false>(records, segments, segmentCount, entries, x, shift, crossings))
+    QuietFileError = kTooManyCrossingsError;
 }
 
 void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& index) {

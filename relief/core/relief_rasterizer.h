@@ -55,6 +55,14 @@ void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TC
                                  float shift, int32_t& crossings);
 void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
                                     float shift, int32_t& crossings);
+// The same for the listed segments only (index j: records[j - 1] to
+// records[j], ascending): equal to the whole contour's crossings when the
+// list holds every segment whose ends enclose the line or one of its retries
+// (the line and up to ten shifts below it).
+void IntersectRowLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                  TCrossingEntry* entries, float y, float shift, int32_t& crossings);
+void IntersectColumnLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                     TCrossingEntry* entries, float x, float shift, int32_t& crossings);
 inline void ListRowCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
                              float shift, int16_t& crossings) {
   int32_t n = 0;

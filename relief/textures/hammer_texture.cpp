@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/program_random.h"
@@ -123,11 +124,12 @@ struct THammerBlowCells {
 };
 
 // What both relief forms share: the grid, the scan margin's range, the
-// writer of a cell and the Esc check.
+// writer of a cell (a functor: it runs for every cell) and the Esc check.
+template <typename TWrite>
 struct THammerForm {
   const TReliefHeader* h = nullptr;
   bool floatForm = false;
-  std::function<void(int row, int column, double height)> write;
+  TWrite write;
   std::function<bool()> escape;  // true: confirmed, the error set
 };
 
@@ -154,9 +156,71 @@ double HammerChordFraction(double c, double a, double b, double g) {
   return da > g ? std::fabs(c - b) / g : da / g;
 }
 
+// The outline's segments by scan line: line i (at start - i x step) lists
+// the segments whose ends reach from a line above it to a line below it, in
+// outline order, so the line and its retries (half a step down at most)
+// meet every segment they would meet in the whole outline. A blow's lines
+// then try a few segments each instead of the whole outline.
+struct THammerLineSegments {
+  std::vector<int32_t> first, segments, counts;
+  bool usable = false;
+  // False (nothing listed) for an outline with values that are no numbers.
+  template <bool kRows>
+  void Build(const std::vector<TVectorRecord>& outline, double start, double step, int64_t lines) {
+    usable = false;
+    first.assign(size_t(lines) + 1, 0);
+    counts.assign(size_t(lines), 0);
+    const auto along = [](const TVectorRecord& r) { return kRows ? double(r.y) : double(r.x); };
+    const auto lineRange = [&](size_t j, int64_t& i0, int64_t& i1) {
+      const double p = along(outline[j - 1]), q = along(outline[j]);
+      const double lo = std::min(p, q), hi = std::max(p, q);
+      i0 = int64_t(std::clamp(std::floor((start - hi) / step) - 1, 0.0, double(lines)));
+      i1 = int64_t(std::clamp(std::ceil((start - lo) / step) + 1, -1.0, double(lines - 1)));
+    };
+    for (size_t j = 1; j < outline.size(); ++j) {
+      if (!std::isfinite(along(outline[j - 1])) || !std::isfinite(along(outline[j]))) return;
+      int64_t i0 = 0, i1 = -1;
+      lineRange(j, i0, i1);
+      for (int64_t i = i0; i <= i1; ++i) ++counts[size_t(i)];
+    }
+    for (int64_t i = 0; i < lines; ++i) first[size_t(i) + 1] = first[size_t(i)] + counts[size_t(i)];
+    segments.resize(size_t(first[size_t(lines)]));
+    for (int64_t i = 0; i < lines; ++i) counts[size_t(i)] = first[size_t(i)];
+    for (size_t j = 1; j < outline.size(); ++j) {
+      int64_t i0 = 0, i1 = -1;
+      lineRange(j, i0, i1);
+      for (int64_t i = i0; i <= i1; ++i) segments[size_t(counts[size_t(i)]++)] = int32_t(j);
+    }
+    usable = true;
+  }
+};
+
+// A blow's scan lines: count, the first at start, step apart downwards.
+struct THammerBlowScratch {
+  std::vector<TCrossingEntry> entries = std::vector<TCrossingEntry>(kCrossingEntries);
+  THammerLineSegments rows, columns;
+};
+
+// The crossings of line i of the listed segments (the whole outline when
+// they could not be listed).
+template <bool kRows>
+void ListHammerLineCrossings(const std::vector<TVectorRecord>& outline, const THammerLineSegments& lists, int64_t i,
+                             float c, float shift, TCrossingEntry* entries, int32_t& n) {
+  if (!lists.usable) {
+    if (kRows) IntersectRowLineWithContour(outline.data(), int32_t(outline.size()), entries, c, shift, n);
+    else IntersectColumnLineWithContour(outline.data(), int32_t(outline.size()), entries, c, shift, n);
+    return;
+  }
+  const int32_t* listed = lists.segments.data() + lists.first[size_t(i)];
+  const int32_t count = lists.first[size_t(i) + 1] - lists.first[size_t(i)];
+  if (kRows) IntersectRowLineWithSegments(outline.data(), listed, count, entries, c, shift, n);
+  else IntersectColumnLineWithSegments(outline.data(), listed, count, entries, c, shift, n);
+}
+
 // False when Esc ended the blow.
-bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& outline, const TProfileTable& table,
-                        float base, THammerBlowCells& cells, std::vector<TCrossingEntry>& entries) {
+template <typename TWrite>
+bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorRecord>& outline,
+                        const TProfileTable& table, float base, THammerBlowCells& cells, THammerBlowScratch& scratch) {
   const TReliefHeader& h = *f.h;
   TExtentsPair box{{kRecMinCorner, outline[0].x, outline[0].y}, {kRecMaxCorner, outline[0].x, outline[0].y}};
   for (const TVectorRecord& r : outline) {
@@ -176,26 +240,28 @@ bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& 
   cells.c0 = std::clamp(HammerCellIndex(box.minCorner.x, ox, sx), 0, lastColumn);
   cells.c1 = std::clamp(HammerCellIndex(box.maxCorner.x, ox, sx), 0, lastColumn);
   cells.rowValues.assign(size_t(cells.r1 - cells.r0 + 1) * size_t(cells.c1 - cells.c0 + 1), 0.0f);
-  const int32_t count = int32_t(outline.size());
+  TCrossingEntry* entries = scratch.entries.data();
   // The row pass.
   float start = 0, end = 0;
   if (f.floatForm) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
   const int64_t lines = CountScanLines(h, start, end);
+  scratch.rows.Build<true>(outline, double(start), sy, lines);
   for (int64_t i = 0; i < lines; ++i) {
     const double y = double(start) - double(i) * sy;
     int32_t n = 0;
-    IntersectRowLineWithContour(outline.data(), count, entries.data(), float(y), float(sy * kScanShiftPerRow), n);
+    ListHammerLineCrossings<true>(outline, scratch.rows, i, float(y), float(sy * kScanShiftPerRow), entries, n);
     const int row = HammerCellIndex(y, oy, sy);
     if (row < cells.r0 || row > cells.r1) continue;
-    ForHammerPairs(entries.data(), n, [&](double xa, double xb) {
+    ForHammerPairs(entries, n, [&](double xa, double xb) {
       const double g = (xb - xa) / 2;
       if (!(g > 0)) return;
       const int ca = std::max(HammerCellIndex(xa, ox, sx), cells.c0);
       const int cb = std::min(HammerCellIndex(xb, ox, sx), cells.c1);
+      float* values = cells.rowValues.data() + size_t(row - cells.r0) * size_t(cells.c1 - cells.c0 + 1);
       for (int c = ca; c <= cb; ++c) {
         const float v = HammerProfileValue(table, HammerChordFraction(ox + c * sx, xa, xb, g));
-        float& cell = cells.At(row, c);
+        float& cell = values[c - cells.c0];
         cell = std::max(cell, v);
       }
     });
@@ -204,15 +270,17 @@ bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& 
   // The column pass, from the column nearest the right edge leftwards.
   const double right = SnapXToReliefColumn(h, box.maxCorner.x);
   const double left = double(box.minCorner.x) - 0.0001;
-  for (int64_t k = 0;; ++k) {
+  const int64_t columnLines = std::max<int64_t>(int64_t(std::clamp(std::floor((right - left) / sx), -1.0, double(h.cellsPerRow))) + 2, 0);
+  scratch.columns.Build<false>(outline, right, sx, columnLines);
+  for (int64_t k = 0; k < columnLines; ++k) {
     const double x = right - double(k) * sx;
     if (!(x >= left)) break;
     const int column = HammerCellIndex(x, ox, sx);
     if (column < cells.c0) break;
     if (column > cells.c1) continue;
     int32_t n = 0;
-    IntersectColumnLineWithContour(outline.data(), count, entries.data(), float(x), float(sx * kScanShiftPerRow), n);
-    ForHammerPairs(entries.data(), n, [&](double ya, double yb) {
+    ListHammerLineCrossings<false>(outline, scratch.columns, k, float(x), float(sx * kScanShiftPerRow), entries, n);
+    ForHammerPairs(entries, n, [&](double ya, double yb) {
       const double g = (yb - ya) / 2;
       if (!(g > 0)) return;
       const int ra = std::max(HammerCellIndex(ya, oy, sy), cells.r0);
@@ -280,12 +348,20 @@ bool BuildHammerRegion(const THammerParams& p, const std::vector<TVectorRecord>&
   return true;
 }
 
+// A height in Z units as a 16-bit cell: rounded half to even, held within
+// -32766 .. 32767; a value that is no finite number gives 32767.
+int16_t HammerCell16(double units) {
+  const double v = FastNearbyInt(units);
+  return std::isfinite(v) ? int16_t(std::clamp(v, -32766.0, 32767.0)) : int16_t(32767);
+}
+
 // How a field ended.
 enum class THammerField : uint8_t { kLaid, kTooManyCrossings, kTooManyBlows };
 
 // The blows of the field. A first pass counts them (the draws untouched):
 // more than kHammerBlowLimit lays none.
-THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const THammerRegion& region) {
+template <typename TWrite>
+THammerField LayHammerField(const THammerParams& p, const THammerForm<TWrite>& f, const THammerRegion& region) {
   const TReliefHeader& h = *f.h;
   auto table = std::make_unique<TProfileTable>();
   MakeHammerBlowProfile(p.profileCode, p.flatTop, p.level, *table);
@@ -301,7 +377,8 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
   const double first = double(start) + dy / 2;
   const int64_t rows =
       first >= end ? int64_t(std::min(std::floor((first - end) / dy), kHammerCountMost)) + 1 : 0;
-  std::vector<TCrossingEntry> lineEntries(kCrossingEntries), blowEntries(kCrossingEntries);
+  std::vector<TCrossingEntry> lineEntries(kCrossingEntries);
+  THammerBlowScratch scratch;
   std::vector<TVectorRecord> outline;
   THammerBlowCells cells;
   const int32_t errorBefore = QuietFileError;
@@ -344,7 +421,7 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
           const double rx = p.radiusX - varX + 2 * u1, ry = p.radiusY - varY + 2 * u2;
           if (x + u1 + rx < h.originX - h.stepX || x + u1 - rx > right + h.stepX) continue;
           if (!BuildHammerBlowOutline(x + u1, y, rx, ry, outline)) continue;
-          if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, blowEntries)) {
+          if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, scratch)) {
             stopped = true;
             return;
           }
@@ -381,23 +458,19 @@ void LayHammerBlows(const THammerParams& p, const std::vector<TVectorRecord>& re
   if (!BuildHammerRegion(p, records, count, box, h, false, region)) {
     ErrorCode = kRecordLimitError;
   } else {
-    THammerForm f;
-    f.h = &h;
-    f.floatForm = false;
-    f.write = [&](int row, int column, double height) {
+    const auto write = [&](int row, int column, double height) {
       assert(size_t(row) < g.rows16.size() && size_t(column) < g.rows16[size_t(row)].size());
       int16_t& cell = g.rows16[size_t(row)][size_t(column)];
-      const double v = std::nearbyint(height / double(h.zUnit));
-      const int16_t value = std::isfinite(v) ? int16_t(std::clamp(v, -32766.0, 32767.0)) : int16_t(32767);
+      const int16_t value = HammerCell16(height / double(h.zUnit));
       if (value > cell) cell = value;
       if (draw)
         DrawGrayPixel(WorldXToScreenColumn(float(h.originX + column * double(h.stepX))),
                       WorldYToScreenRow(float(h.originY + row * double(h.stepY))), 7);
     };
-    f.escape = [] {
-      if (ErrorCode == 1) return true;
-      return CheckEscapeAbort() != 0;
-    };
+    THammerForm<decltype(write)> f{&h, false, write, [] {
+                                     if (ErrorCode == 1) return true;
+                                     return CheckEscapeAbort() != 0;
+                                   }};
     const THammerField laid = LayHammerField(p, f, region);
     EndGeneratorScan(laid != THammerField::kTooManyCrossings);
     if (laid == THammerField::kTooManyBlows) {
@@ -420,10 +493,7 @@ void LayHammerBlowsFloat(const THammerParams& p, const std::vector<TVectorRecord
     const TReliefHeader& h = g.header;
     THammerRegion region;
     if (BuildHammerRegion(p, records, count, box, h, true, region)) {
-      THammerForm f;
-      f.h = &h;
-      f.floatForm = true;
-      f.write = [&](int row, int column, double height) {
+      const auto write = [&](int row, int column, double height) {
         assert(size_t(row) < g.rowsFloat.size() && size_t(column) < g.rowsFloat[size_t(row)].size());
         float& cell = g.rowsFloat[size_t(row)][size_t(column)];
         if (float(height) > cell) cell = float(height);
@@ -431,12 +501,12 @@ void LayHammerBlowsFloat(const THammerParams& p, const std::vector<TVectorRecord
           PlotReliefPixel(WorldXToScreenColumn(float(h.originX + column * double(h.stepX))),
                           WorldYToScreenRow(float(h.originY + row * double(h.stepY))));
       };
-      f.escape = [] {
-        if (QuietFileError == 1) return true;
-        if (!PollEscapeAbort()) return false;
-        QuietFileError = 1;
-        return true;
-      };
+      THammerForm<decltype(write)> f{&h, true, write, [] {
+                                       if (QuietFileError == 1) return true;
+                                       if (!PollEscapeAbort()) return false;
+                                       QuietFileError = 1;
+                                       return true;
+                                     }};
       const THammerField laid = LayHammerField(p, f, region);
       if (laid == THammerField::kTooManyCrossings) {
         ShowMessageNumber(kTooManyCrossingsMessage);

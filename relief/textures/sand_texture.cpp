@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/program_random.h"
@@ -81,7 +82,7 @@ bool ScanSandSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& rec
 // A grain height as a 16-bit cell: rounded half to even, within the cells
 // that hold a height.
 int16_t SandCell(float height, float zUnit) {
-  const double v = std::nearbyint(double(height) / double(zUnit));
+  const double v = FastNearbyInt(double(height) / double(zUnit));
   if (!(v == v)) return -32766;
   return int16_t(std::clamp(v, -32766.0, 32767.0));
 }

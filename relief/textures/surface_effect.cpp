@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -202,7 +203,7 @@ void FillSpanWithSlope(int16_t* row, const TReliefHeader& h, float leftX, float 
   for (int i = lo; i <= hi; ++i) {
     const double v = a == b ? std::max(va, vb) : va + (vb - va) * double(i - a) / double(b - a);
     if (!(v == v)) continue;
-    const int16_t cell = int16_t(std::clamp(std::nearbyint(v), -32766.0, 32767.0));
+    const int16_t cell = int16_t(std::clamp(FastNearbyInt(v), -32766.0, 32767.0));
     if (cell > row[i]) row[i] = cell;
   }
   if (lo <= hi) first = lo, last = hi;
