@@ -244,11 +244,26 @@ bool ScanSolidFace(TReliefGrid& g, const TVectorRecord* face, int32_t n, bool ec
   const TReliefHeader& h = g.header;
   if (!(h.stepY > 0) || g.rows16.empty()) return true;
   TExtentsPair box{};
-  box.minCorner.y = box.maxCorner.y = face[0].y;
+  // Plain comparisons where every y is a number (they give what fmin and
+  // fmax give, without a library call per point: form 2 scans millions of
+  // faces); fmin and fmax pass over values that are none.
+  float low = face[0].y, high = face[0].y;
+  bool numbers = !std::isnan(low);
   for (int32_t i = 1; i < n; ++i) {
-    box.minCorner.y = std::fmin(box.minCorner.y, face[i].y);
-    box.maxCorner.y = std::fmax(box.maxCorner.y, face[i].y);
+    const float y = face[i].y;
+    numbers = numbers && !std::isnan(y);
+    low = y < low ? y : low;
+    high = y > high ? y : high;
   }
+  if (!numbers) {
+    low = high = face[0].y;
+    for (int32_t i = 1; i < n; ++i) {
+      low = std::fmin(low, face[i].y);
+      high = std::fmax(high, face[i].y);
+    }
+  }
+  box.minCorner.y = low;
+  box.maxCorner.y = high;
   if (!std::isfinite(box.minCorner.y) || !std::isfinite(box.maxCorner.y)) return true;
   float start = 0, end = 0;
   GetGeneratorScanRange(start, end, h, box);
