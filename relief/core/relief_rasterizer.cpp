@@ -178,6 +178,61 @@ void IntersectColumnLineWithSegments(const TVectorRecord* records, const int32_t
     QuietFileError = kTooManyCrossingsError;
 }
 
+template <bool kRows>
+void TScanLineSegments::Build(const TVectorRecord* records, int32_t count, double start, double step, int64_t lines) {
+  usable = false;
+  lines = std::max<int64_t>(lines, 0);
+  first.assign(size_t(lines) + 1, 0);
+  counts.assign(size_t(lines), 0);
+  segments.clear();
+  const auto along = [](const TVectorRecord& r) { return kRows ? double(r.y) : double(r.x); };
+  // The lines within one step of the segment's ends (its retries reach half
+  // a step below a line).
+  const auto lineRange = [&](int32_t j, int64_t& i0, int64_t& i1) {
+    const double p = along(records[j - 1]), q = along(records[j]);
+    const double lo = std::min(p, q), hi = std::max(p, q);
+    i0 = int64_t(std::clamp(std::floor((start - hi) / step) - 1, 0.0, double(lines)));
+    i1 = int64_t(std::clamp(std::ceil((start - lo) / step) + 1, -1.0, double(lines - 1)));
+  };
+  if (!(step > 0) || !std::isfinite(start)) return;
+  for (int32_t j = 1; j < count; ++j) {
+    if (!std::isfinite(along(records[j - 1])) || !std::isfinite(along(records[j]))) return;
+    int64_t i0 = 0, i1 = -1;
+    lineRange(j, i0, i1);
+    for (int64_t i = i0; i <= i1; ++i) ++counts[size_t(i)];
+  }
+  for (int64_t i = 0; i < lines; ++i) first[size_t(i) + 1] = first[size_t(i)] + counts[size_t(i)];
+  segments.resize(size_t(first[size_t(lines)]));
+  for (int64_t i = 0; i < lines; ++i) counts[size_t(i)] = first[size_t(i)];
+  for (int32_t j = 1; j < count; ++j) {
+    int64_t i0 = 0, i1 = -1;
+    lineRange(j, i0, i1);
+    for (int64_t i = i0; i <= i1; ++i) segments[size_t(counts[size_t(i)]++)] = j;
+  }
+  usable = true;
+}
+
+template <bool kRows>
+void TScanLineSegments::Intersect(const TVectorRecord* records, int32_t count, int64_t i, float c, float shift,
+                                  TCrossingEntry* entries, int32_t& crossings) const {
+  if (!usable || i < 0 || size_t(i) + 1 >= first.size()) {
+    if (kRows) IntersectRowLineWithContour(records, count, entries, c, shift, crossings);
+    else IntersectColumnLineWithContour(records, count, entries, c, shift, crossings);
+    return;
+  }
+  const int32_t* listed = segments.data() + first[size_t(i)];
+  const int32_t n = first[size_t(i) + 1] - first[size_t(i)];
+  if (kRows) IntersectRowLineWithSegments(records, listed, n, entries, c, shift, crossings);
+  else IntersectColumnLineWithSegments(records, listed, n, entries, c, shift, crossings);
+}
+
+template void TScanLineSegments::Build<true>(const TVectorRecord*, int32_t, double, double, int64_t);
+template void TScanLineSegments::Build<false>(const TVectorRecord*, int32_t, double, double, int64_t);
+template void TScanLineSegments::Intersect<true>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                 TCrossingEntry*, int32_t&) const;
+template void TScanLineSegments::Intersect<false>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                  TCrossingEntry*, int32_t&) const;
+
 void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& index) {
   index = n;
   float largest = kCrossingSearchFloor;

@@ -156,66 +156,11 @@ double HammerChordFraction(double c, double a, double b, double g) {
   return da > g ? std::fabs(c - b) / g : da / g;
 }
 
-// The outline's segments by scan line: line i (at start - i x step) lists
-// the segments whose ends reach from a line above it to a line below it, in
-// outline order, so the line and its retries (half a step down at most)
-// meet every segment they would meet in the whole outline. A blow's lines
-// then try a few segments each instead of the whole outline.
-struct THammerLineSegments {
-  std::vector<int32_t> first, segments, counts;
-  bool usable = false;
-  // False (nothing listed) for an outline with values that are no numbers.
-  template <bool kRows>
-  void Build(const std::vector<TVectorRecord>& outline, double start, double step, int64_t lines) {
-    usable = false;
-    first.assign(size_t(lines) + 1, 0);
-    counts.assign(size_t(lines), 0);
-    const auto along = [](const TVectorRecord& r) { return kRows ? double(r.y) : double(r.x); };
-    const auto lineRange = [&](size_t j, int64_t& i0, int64_t& i1) {
-      const double p = along(outline[j - 1]), q = along(outline[j]);
-      const double lo = std::min(p, q), hi = std::max(p, q);
-      i0 = int64_t(std::clamp(std::floor((start - hi) / step) - 1, 0.0, double(lines)));
-      i1 = int64_t(std::clamp(std::ceil((start - lo) / step) + 1, -1.0, double(lines - 1)));
-    };
-    for (size_t j = 1; j < outline.size(); ++j) {
-      if (!std::isfinite(along(outline[j - 1])) || !std::isfinite(along(outline[j]))) return;
-      int64_t i0 = 0, i1 = -1;
-      lineRange(j, i0, i1);
-      for (int64_t i = i0; i <= i1; ++i) ++counts[size_t(i)];
-    }
-    for (int64_t i = 0; i < lines; ++i) first[size_t(i) + 1] = first[size_t(i)] + counts[size_t(i)];
-    segments.resize(size_t(first[size_t(lines)]));
-    for (int64_t i = 0; i < lines; ++i) counts[size_t(i)] = first[size_t(i)];
-    for (size_t j = 1; j < outline.size(); ++j) {
-      int64_t i0 = 0, i1 = -1;
-      lineRange(j, i0, i1);
-      for (int64_t i = i0; i <= i1; ++i) segments[size_t(counts[size_t(i)]++)] = int32_t(j);
-    }
-    usable = true;
-  }
-};
-
-// A blow's scan lines: count, the first at start, step apart downwards.
+// A blow's crossing buffer and its outline's segments by row and by column.
 struct THammerBlowScratch {
   std::vector<TCrossingEntry> entries = std::vector<TCrossingEntry>(kCrossingEntries);
-  THammerLineSegments rows, columns;
+  TScanLineSegments rows, columns;
 };
-
-// The crossings of line i of the listed segments (the whole outline when
-// they could not be listed).
-template <bool kRows>
-void ListHammerLineCrossings(const std::vector<TVectorRecord>& outline, const THammerLineSegments& lists, int64_t i,
-                             float c, float shift, TCrossingEntry* entries, int32_t& n) {
-  if (!lists.usable) {
-    if (kRows) IntersectRowLineWithContour(outline.data(), int32_t(outline.size()), entries, c, shift, n);
-    else IntersectColumnLineWithContour(outline.data(), int32_t(outline.size()), entries, c, shift, n);
-    return;
-  }
-  const int32_t* listed = lists.segments.data() + lists.first[size_t(i)];
-  const int32_t count = lists.first[size_t(i) + 1] - lists.first[size_t(i)];
-  if (kRows) IntersectRowLineWithSegments(outline.data(), listed, count, entries, c, shift, n);
-  else IntersectColumnLineWithSegments(outline.data(), listed, count, entries, c, shift, n);
-}
 
 // False when Esc ended the blow.
 template <typename TWrite>
@@ -246,11 +191,12 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
   if (f.floatForm) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
   const int64_t lines = CountScanLines(h, start, end);
-  scratch.rows.Build<true>(outline, double(start), sy, lines);
+  const int32_t count = int32_t(outline.size());
+  scratch.rows.Build<true>(outline.data(), count, double(start), sy, lines);
   for (int64_t i = 0; i < lines; ++i) {
     const double y = double(start) - double(i) * sy;
     int32_t n = 0;
-    ListHammerLineCrossings<true>(outline, scratch.rows, i, float(y), float(sy * kScanShiftPerRow), entries, n);
+    scratch.rows.Intersect<true>(outline.data(), count, i, float(y), float(sy * kScanShiftPerRow), entries, n);
     const int row = HammerCellIndex(y, oy, sy);
     if (row < cells.r0 || row > cells.r1) continue;
     ForHammerPairs(entries, n, [&](double xa, double xb) {
@@ -270,8 +216,11 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
   // The column pass, from the column nearest the right edge leftwards.
   const double right = SnapXToReliefColumn(h, box.maxCorner.x);
   const double left = double(box.minCorner.x) - 0.0001;
-  const int64_t columnLines = std::max<int64_t>(int64_t(std::clamp(std::floor((right - left) / sx), -1.0, double(h.cellsPerRow))) + 2, 0);
-  scratch.columns.Build<false>(outline, right, sx, columnLines);
+  // The loop's own tests end it: left of the box, or left of the relief
+  // (right lies on a column of the relief); this bound holds both.
+  const double span = std::clamp(std::floor((right - left) / sx), -1.0, double(h.cellsPerRow));
+  const int64_t columnLines = int64_t(span) + 2;
+  scratch.columns.Build<false>(outline.data(), count, right, sx, columnLines);
   for (int64_t k = 0; k < columnLines; ++k) {
     const double x = right - double(k) * sx;
     if (!(x >= left)) break;
@@ -279,7 +228,7 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
     if (column < cells.c0) break;
     if (column > cells.c1) continue;
     int32_t n = 0;
-    ListHammerLineCrossings<false>(outline, scratch.columns, k, float(x), float(sx * kScanShiftPerRow), entries, n);
+    scratch.columns.Intersect<false>(outline.data(), count, k, float(x), float(sx * kScanShiftPerRow), entries, n);
     ForHammerPairs(entries, n, [&](double ya, double yb) {
       const double g = (yb - ya) / 2;
       if (!(g > 0)) return;
