@@ -98,13 +98,17 @@ bool BuildHammerBlowOutline(double cx, double cy, double rx, double ry, std::vec
   outline.clear();
   if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
     return false;
-  outline.resize(kHammerOutlineRecords);
+  // Sampled on the stack and copied as far as written: a field builds
+  // thousands of outlines, and a vector grown to the full size would clear
+  // every record first.
+  TVectorRecord sampled[kHammerOutlineRecords];
   const float x0 = float(cx + rx), y0 = float(cy);
-  outline[0] = {kRecContourStart, x0, y0, 0};
+  sampled[0] = {kRecContourStart, x0, y0, 0};
   int32_t n = 0;
-  SampleEllipticArc(outline.data() + 1, n, x0, y0, 0, float(rx), float(ry), 0, float(2 * M_PI));
+  SampleEllipticArc(sampled + 1, n, x0, y0, 0, float(rx), float(ry), 0, float(2 * M_PI));
   assert(n >= 0 && n < kHammerOutlineRecords);
-  outline.resize(size_t(n) + 1);
+  n = std::clamp<int32_t>(n, 0, kHammerOutlineRecords - 1);
+  outline.assign(sampled, sampled + n + 1);
   return n > 0;
 }
 
