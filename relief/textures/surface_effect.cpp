@@ -272,6 +272,9 @@ bool ScanSolidFace(TReliefGrid& g, const TVectorRecord* face, int32_t n, bool ec
   for (int64_t i = 0; i < lines; ++i) {
     const float y = float(double(start) - double(i) * h.stepY);
     if (!(y >= end)) break;
+    // A line above or below every vertex meets no segment and no vertex:
+    // no crossings, no retry.
+    if (y > high || y < low) continue;
     const int32_t count = ListRowCrossingsWithZ(face, n, entries, y, shift);
     if (count == 0) continue;
     const int index = ReliefRowIndexAtY(g, y);
