@@ -3,7 +3,11 @@
 // relief file (through a 64 kB stdio buffer), three rounds each, the best
 // of each side compared: the goal is at most 3 x the plain copy. The open
 // and close of the work buffer alone are printed beside them. The program
-// exits 1 when the goal is missed.
+// exits 1 when the goal is missed. Not met: 11x (median of seven on a
+// machine loaded 15-25 on 8 cores; 11.6x before the draws went inline):
+// the open and close alone (the relief read, the merge, the relief and its
+// safety copy written) take 3-4x the copy, and every cell takes an integer
+// draw, a third of them a real draw and a division by the Z unit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

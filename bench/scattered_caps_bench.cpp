@@ -11,8 +11,9 @@
 // more than one unit, a plausibility check of the anchor: a few thousand of
 // about four million, on the steep rims of caps cut just below a semi-axis,
 // where the float rounding of the cells' places moves the height by units.
-// Goal: at most 1x numpy; met (about 0.35x: 1.5 s beside 4.3 s on the
-// shared machine). The program exits 1 when the goal is missed.
+// Goal: at most 1x numpy; met (0.34x, median of three: 1.7 s beside 5.0 s
+// on a machine loaded 15-25 on 8 cores). The program exits 1 when the goal
+// is missed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
