@@ -231,6 +231,17 @@ bool TakeLargestZCrossing(TZCrossingEntry* entries, int32_t n, TZCrossingEntry& 
 void FillCrossingPairsWithZ(TReliefGrid& g, int16_t* row, TZCrossingEntry* entries, int32_t n, int screenRow,
                             bool echo) {
   TZCrossingEntry right{}, left{};
+  // Two crossings, both within the search (a quad's line): the pair the
+  // search takes, the larger x on the right, of equal ones the later.
+  if (n == 2 && entries[0].x >= kCrossingSearchFloor && entries[1].x >= kCrossingSearchFloor) {
+    const bool secondRight = entries[1].x >= entries[0].x;
+    right = entries[secondRight ? 1 : 0];
+    left = entries[secondRight ? 0 : 1];
+    int first = 1, last = 0;
+    FillSpanWithSlope(row, g.header, left.x, left.z, right.x, right.z, first, last);
+    if (echo && first <= last) DrawRowSpanOnScreen(g.header, first, last, screenRow);
+    return;
+  }
   while (TakeLargestZCrossing(entries, n, right) && TakeLargestZCrossing(entries, n, left)) {
     int first = 1, last = 0;
     FillSpanWithSlope(row, g.header, left.x, left.z, right.x, right.z, first, last);
