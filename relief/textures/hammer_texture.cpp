@@ -154,17 +154,47 @@ void ForHammerPairs(TCrossingEntry* entries, int32_t n, TPair pair) {
   }
 }
 
-// l of a cell at c on a chord from a to b: from the nearer end, over half the chord.
-double HammerChordFraction(double c, double a, double b, double g) {
-  const double da = std::fabs(c - a);
-  return da > g ? std::fabs(c - b) / g : da / g;
-}
 
-// A blow's crossing buffer and its outline's segments by row and by column.
+// A blow's crossing buffer, its outline's segments by row and by column,
+// and the quotients and profile values along one chord.
 struct THammerBlowScratch {
   std::vector<TCrossingEntry> entries = std::vector<TCrossingEntry>(kCrossingEntries);
   TScanLineSegments rows, columns;
+  std::vector<double> fractions, places;
+  std::vector<float> values;
 };
+
+// The profile values of cells first .. last of a chord from a to b (half
+// length g), the cell k at origin + k x step: HammerProfileValue of l, the
+// distance from the nearer end over g. Two loops: the quotients of all the
+// cells first, so that the divisions of neighbouring cells overlap, then
+// the table look-ups. Gives the values from values[0].
+const float* HammerChordValues(const TProfileTable& table, double origin, double step, int first, int last,
+                               double a, double b, double g, THammerBlowScratch& scratch) {
+  const size_t n = size_t(std::max(last - first + 1, 0));
+  if (scratch.values.size() < n) {
+    scratch.fractions.resize(n);
+    scratch.places.resize(n);
+    scratch.values.resize(n);
+  }
+  double* fractions = scratch.fractions.data();
+  double* places = scratch.places.data();
+  const double length = table.length, tableStep = table.step;
+  for (size_t j = 0; j < n; ++j) {
+    const double c = origin + double(first + int(j)) * step;
+    const double da = std::fabs(c - a);
+    const double l = (da > g ? std::fabs(c - b) : da) / g;
+    fractions[j] = l;
+    places[j] = length * std::max(l, 0.0) / tableStep;
+  }
+  float* values = scratch.values.data();
+  const bool steps = tableStep > 0;
+  for (size_t j = 0; j < n; ++j)
+    values[j] = fractions[j] < 1 && steps
+                    ? table.heights[int(std::clamp(places[j], 0.0, double(kProfileTableHeights - 1)))]
+                    : table.endHeight;
+  return values;
+}
 
 // False when Esc ended the blow.
 template <typename TWrite>
@@ -209,10 +239,10 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
       const int ca = std::max(HammerCellIndex(xa, ox, sx), cells.c0);
       const int cb = std::min(HammerCellIndex(xb, ox, sx), cells.c1);
       float* values = cells.rowValues.data() + size_t(row - cells.r0) * size_t(cells.c1 - cells.c0 + 1);
+      const float* chord = HammerChordValues(table, ox, sx, ca, cb, xa, xb, g, scratch);
       for (int c = ca; c <= cb; ++c) {
-        const float v = HammerProfileValue(table, HammerChordFraction(ox + c * sx, xa, xb, g));
         float& cell = values[c - cells.c0];
-        cell = std::max(cell, v);
+        cell = std::max(cell, chord[c - ca]);
       }
     });
   }
@@ -238,10 +268,11 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
       if (!(g > 0)) return;
       const int ra = std::max(HammerCellIndex(ya, oy, sy), cells.r0);
       const int rb = std::min(HammerCellIndex(yb, oy, sy), cells.r1);
+      const float* chord = HammerChordValues(table, oy, sy, ra, rb, ya, yb, g, scratch);
       for (int r = ra; r <= rb; ++r) {
         const float rowValue = cells.At(r, column);
         if (rowValue < 0) continue;
-        const double columnValue = HammerProfileValue(table, HammerChordFraction(oy + r * sy, ya, yb, g));
+        const double columnValue = chord[r - ra];
         f.write(r, column, std::sqrt(std::max(double(rowValue) * columnValue, 0.0)) + base);
       }
     });
