@@ -4,12 +4,13 @@
 // computation, the work buffer's open and close alone (the merge, the
 // relief and the safety copy written), and their difference, the field;
 // beside it a memcpy writing each raised cell twice (16-bit cells). Best
-// of three; the goal is a field of at most 5x the copy. Not met: 79x
-// (median of eleven, 78 ms beside 1.0 ms, machine loaded 15-20 on 8 cores;
-// 89x, and a quarter more instructions, before each line took only the
+// of three; the goal is a field of at most 5x the copy. Not met: 72x
+// (median of eleven, 73 ms beside 1.0 ms, machine loaded 12-16 on 8 cores;
+// 88x, and a quarter more instructions, before each line took only the
 // outline segments near it, the cells were written without a call per
-// cell and the outline was no longer cleared per blow). What is left is
-// the arithmetic of the exact cells:
+// cell, the outline was no longer cleared per blow and a chord's quotients
+// were taken before its look-ups). What is left is the arithmetic of the
+// exact cells:
 // about four million cells are each reached by a row and a column pass,
 // which take a chord fraction and a profile index each (four divisions),
 // and the column pass a square root and the division by the Z unit; a
