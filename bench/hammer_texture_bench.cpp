@@ -10,11 +10,10 @@
 // outline segments near it, the cells were written without a call per
 // cell, the outline was no longer cleared per blow and a chord's quotients
 // were taken before its look-ups). What is left is the arithmetic of the
-// exact cells:
-// about four million cells are each reached by a row and a column pass,
-// which take a chord fraction and a profile index each (four divisions),
-// and the column pass a square root and the division by the Z unit; a
-// copy only moves two bytes a cell.
+// exact cells: about four million cells are each reached by a row and a
+// column pass, which take a chord fraction and a profile index each (four
+// divisions), and the column pass a square root and the division by the Z
+// unit; a copy only moves two bytes a cell.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
