@@ -8,7 +8,7 @@
 // the draws and the cell rounding went without calls and a span's grains
 // were drawn in one run without a branch on the draw):
 // the open and close alone (the relief read, the merge, the relief and its
-// safety copy written) take 3-4x the copy, and every cell takes an integer
+// safety copy written) take 2.5-4x the copy, and every cell takes an integer
 // draw, a third of them a real draw and a division by the Z unit.
 #include <benchmark/benchmark.h>
 
