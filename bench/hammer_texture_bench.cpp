@@ -4,10 +4,16 @@
 // computation, the work buffer's open and close alone (the merge, the
 // relief and the safety copy written), and their difference, the field;
 // beside it a memcpy writing each raised cell twice (16-bit cells). Best
-// of three; the goal is a field of at most 5x the copy. Not met (about
-// 270x, 113 ms for 3086 blows): each blow lists the crossings of every row
-// and every column line with its sampled outline, and every cell takes a
-// square root of two profile values; a copy only moves the bytes.
+// of three; the goal is a field of at most 5x the copy. Not met: 72x
+// (median of eleven, 73 ms beside 1.0 ms, machine loaded 12-16 on 8 cores;
+// 88x, and a quarter more instructions, before each line took only the
+// outline segments near it, the cells were written without a call per
+// cell, the outline was no longer cleared per blow and a chord's quotients
+// were taken before its look-ups). What is left is the arithmetic of the
+// exact cells: about four million cells are each reached by a row and a
+// column pass, which take a chord fraction and a profile index each (four
+// divisions), and the column pass a square root and the division by the Z
+// unit; a copy only moves two bytes a cell.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

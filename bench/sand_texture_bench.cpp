@@ -3,7 +3,13 @@
 // relief file (through a 64 kB stdio buffer), three rounds each, the best
 // of each side compared: the goal is at most 3 x the plain copy. The open
 // and close of the work buffer alone are printed beside them. The program
-// exits 1 when the goal is missed.
+// exits 1 when the goal is missed. Not met: 6.5x (median of nine, 31 ms
+// beside 4.8 ms, on a machine loaded 9-14 on 8 cores; 8.1x, 38 ms, before
+// the draws and the cell rounding went without calls and a span's grains
+// were drawn in one run without a branch on the draw):
+// the open and close alone (the relief read, the merge, the relief and its
+// safety copy written) take 2.5-4x the copy, and every cell takes an integer
+// draw, a third of them a real draw and a division by the Z unit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

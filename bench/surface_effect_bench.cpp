@@ -5,12 +5,15 @@
 // every cell quad turned and scan-converted, the buffer merged into the
 // relief file) beside a plain read and write of the same relief
 // (LoadRelief16Checked and SaveReliefFile16), in the same run. Best of two;
-// the goal is at most 4x the read and write. Not met (about 9x: 540 ms
-// beside 60 ms on the shared machine): each corner is turned once, but
-// each of the 4 million quads is still scan-converted as a face of its own
-// (its scan range, crossings with retries, pairs and span), which costs
-// about 0.12 us a quad; a file read and write of 8 MB from the page cache
-// costs next to nothing per cell.
+// the goal is at most 4x the read and write. Not met: 24x (median of
+// seven, 307 ms beside 13 ms on a machine loaded 15-20 on 8 cores; 28x,
+// and a quarter more instructions, before the faces' height ranges and
+// cell roundings went without library calls, lines beside a face were
+// passed over and a line's pair was taken without a search): each corner
+// is turned once, but each of the 4 million quads is still scan-converted
+// as a face of its own (its scan range, crossings with retries, pairs and
+// span), about 800 instructions a quad; a file read and write of 8 MB from
+// the page cache costs next to nothing per cell.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

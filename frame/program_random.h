@@ -15,7 +15,19 @@ extern uint32_t ProgramRandomState;
 
 void SeedProgramRandom(uint32_t seed);
 void SeedProgramRandomFromClock();
+// The draws are inline: texture generators draw once or twice per cell.
+// The rule on a state of the caller's (a loop that keeps the state in a
+// register and writes it back gives the same draws as the calls below).
+inline uint32_t NextProgramRandomState(uint32_t state) { return state * 134775813u + 1u; }
+inline double ProgramRandomRealOf(uint32_t state) { return double(state) * (1.0 / 4294967296.0); }
+inline int32_t ProgramRandomBelowOf(uint32_t state, int32_t n) {
+  return n <= 0 ? 0 : int32_t((uint64_t(state) * uint64_t(n)) >> 32);
+}
+inline uint32_t AdvanceProgramRandom() {
+  ProgramRandomState = NextProgramRandomState(ProgramRandomState);
+  return ProgramRandomState;
+}
 // A real in [0, 1).
-double NextRandomReal();
+inline double NextRandomReal() { return ProgramRandomRealOf(AdvanceProgramRandom()); }
 // An integer in 0 .. n - 1; 0 for n <= 0 (the state still advances).
-int32_t NextRandomBelow(int32_t n);
+inline int32_t NextRandomBelow(int32_t n) { return ProgramRandomBelowOf(AdvanceProgramRandom(), n); }

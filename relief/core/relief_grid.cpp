@@ -11,6 +11,7 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -411,7 +412,7 @@ void SaveRelief16ViaSlot(const TReliefGrid& g, const std::string& name, bool rev
 // --- rows ------------------------------------------------------------------------------------------
 
 int ReliefRowIndexAtY(const TReliefGrid& g, float y) {
-  const double v = std::nearbyint((double(y) - g.header.originY) / g.header.stepY);
+  const double v = FastNearbyInt((double(y) - g.header.originY) / g.header.stepY);
   const int last = int(g.header.rows) - 1;
   if (!(v > 0)) return 0;
   return v > last ? std::max(last, 0) : int(v);

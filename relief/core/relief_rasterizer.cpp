@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -46,6 +47,43 @@ bool ListCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* 
         }
       }
       previous = &r;
+    }
+    if (!hit && n % 2 == 0) return true;
+    n = 0;
+    c -= shift;
+  }
+  return true;
+}
+
+// The same crossings from the listed segments only (index j: records[j - 1]
+// to records[j], ascending). A line meets no segment whose ends both lie on
+// one side of it, and a vertex on the line is an end of a listed segment, so
+// the list gives what the whole contour gives when it holds every segment
+// whose ends enclose the line or one of its retries.
+template <bool kRowLine>
+bool ListSegmentCrossings(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                          TCrossingEntry* entries, float c, float shift, int32_t& n) {
+  const auto along = [](const TVectorRecord& r) { return kRowLine ? r.y : r.x; };
+  const auto across = [](const TVectorRecord& r) { return kRowLine ? r.x : r.y; };
+  n = 0;
+  for (int tries = 0; tries < kCrossingTries; ++tries) {
+    n = 0;
+    bool hit = false;
+    for (int32_t k = 0; k < segmentCount && !hit; ++k) {
+      const TVectorRecord& previous = records[segments[k] - 1];
+      const TVectorRecord& r = records[segments[k]];
+      if (along(previous) == c || along(r) == c) hit = true;
+      const float d = along(r) - along(previous);
+      if (r.type == kRecLinePoint && d != 0) {
+        const float t = (c - along(previous)) / d;
+        if (t > 0 && t < 1) {
+          if (n >= kCrossingEntries) {
+            n = 0;
+            return false;
+          }
+          entries[n++] = {1, across(previous) + t * (across(r) - across(previous))};
+        }
+      }
     }
     if (!hit && n % 2 == 0) return true;
     n = 0;
@@ -105,7 +143,7 @@ void AppendReliefOutline(const TReliefHeader& h, std::vector<TVectorRecord>& rec
 constexpr double kIndexLimit = 1e9;
 int RoundCellIndex(double v) {
   if (std::isnan(v)) return int(-kIndexLimit);
-  return int(std::clamp(std::nearbyint(v), -kIndexLimit, kIndexLimit));
+  return int(std::clamp(FastNearbyInt(v), -kIndexLimit, kIndexLimit));
 }
 
 int64_t CountScanLines(const TReliefHeader& h, float start, float end) {
@@ -127,6 +165,73 @@ void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count,
                                     float shift, int32_t& crossings) {
   if (!ListCrossings<false>(records, count, entries, x, shift, crossings)) QuietFileError = kTooManyCrossingsError;
 }
+
+void IntersectRowLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                  TCrossingEntry* entries, float y, float shift, int32_t& crossings) {
+  if (!ListSegmentCrossings<true>(records, segments, segmentCount, entries, y, shift, crossings))
+    QuietFileError = kTooManyCrossingsError;
+}
+
+void IntersectColumnLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                     TCrossingEntry* entries, float x, float shift, int32_t& crossings) {
+  if (!ListSegmentCrossings<false>(records, segments, segmentCount, entries, x, shift, crossings))
+    QuietFileError = kTooManyCrossingsError;
+}
+
+template <bool kRows>
+void TScanLineSegments::Build(const TVectorRecord* records, int32_t count, double start, double step, int64_t lines) {
+  usable = false;
+  lines = std::max<int64_t>(lines, 0);
+  first.assign(size_t(lines) + 1, 0);
+  counts.assign(size_t(lines), 0);
+  segments.clear();
+  const auto along = [](const TVectorRecord& r) { return kRows ? double(r.y) : double(r.x); };
+  // The lines within one step of the segment's ends (its retries reach half
+  // a step below a line).
+  const auto lineRange = [&](int32_t j, int64_t& i0, int64_t& i1) {
+    const double p = along(records[j - 1]), q = along(records[j]);
+    const double lo = std::min(p, q), hi = std::max(p, q);
+    i0 = int64_t(std::clamp(std::floor((start - hi) / step) - 1, 0.0, double(lines)));
+    i1 = int64_t(std::clamp(std::ceil((start - lo) / step) + 1, -1.0, double(lines - 1)));
+  };
+  if (!(step > 0) || !std::isfinite(start)) return;
+  for (int32_t j = 1; j < count; ++j) {
+    if (!std::isfinite(along(records[j - 1])) || !std::isfinite(along(records[j]))) return;
+    int64_t i0 = 0, i1 = -1;
+    lineRange(j, i0, i1);
+    for (int64_t i = i0; i <= i1; ++i) ++counts[size_t(i)];
+  }
+  for (int64_t i = 0; i < lines; ++i) first[size_t(i) + 1] = first[size_t(i)] + counts[size_t(i)];
+  segments.resize(size_t(first[size_t(lines)]));
+  for (int64_t i = 0; i < lines; ++i) counts[size_t(i)] = first[size_t(i)];
+  for (int32_t j = 1; j < count; ++j) {
+    int64_t i0 = 0, i1 = -1;
+    lineRange(j, i0, i1);
+    for (int64_t i = i0; i <= i1; ++i) segments[size_t(counts[size_t(i)]++)] = j;
+  }
+  usable = true;
+}
+
+template <bool kRows>
+void TScanLineSegments::Intersect(const TVectorRecord* records, int32_t count, int64_t i, float c, float shift,
+                                  TCrossingEntry* entries, int32_t& crossings) const {
+  if (!usable || i < 0 || size_t(i) + 1 >= first.size()) {
+    if (kRows) IntersectRowLineWithContour(records, count, entries, c, shift, crossings);
+    else IntersectColumnLineWithContour(records, count, entries, c, shift, crossings);
+    return;
+  }
+  const int32_t* listed = segments.data() + first[size_t(i)];
+  const int32_t n = first[size_t(i) + 1] - first[size_t(i)];
+  if (kRows) IntersectRowLineWithSegments(records, listed, n, entries, c, shift, crossings);
+  else IntersectColumnLineWithSegments(records, listed, n, entries, c, shift, crossings);
+}
+
+template void TScanLineSegments::Build<true>(const TVectorRecord*, int32_t, double, double, int64_t);
+template void TScanLineSegments::Build<false>(const TVectorRecord*, int32_t, double, double, int64_t);
+template void TScanLineSegments::Intersect<true>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                 TCrossingEntry*, int32_t&) const;
+template void TScanLineSegments::Intersect<false>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                  TCrossingEntry*, int32_t&) const;
 
 void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& index) {
   index = n;

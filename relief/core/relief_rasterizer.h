@@ -55,6 +55,37 @@ void IntersectRowLineWithContour(const TVectorRecord* records, int32_t count, TC
                                  float shift, int32_t& crossings);
 void IntersectColumnLineWithContour(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float x,
                                     float shift, int32_t& crossings);
+// The same for the listed segments only (index j: records[j - 1] to
+// records[j], ascending): equal to the whole contour's crossings when the
+// list holds every segment whose ends enclose the line or one of its retries
+// (the line and up to ten shifts below it).
+void IntersectRowLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                  TCrossingEntry* entries, float y, float shift, int32_t& crossings);
+void IntersectColumnLineWithSegments(const TVectorRecord* records, const int32_t* segments, int32_t segmentCount,
+                                     TCrossingEntry* entries, float x, float shift, int32_t& crossings);
+// The segments of a contour by scan line, for callers that scan one small
+// contour on many lines (a hammer blow's outline): line i, at start - i x
+// step, lists the segments (index j: records[j - 1] to records[j], in
+// contour order) whose ends reach from a line above it to a line below it,
+// so the line and its retries meet every segment they would meet in the
+// whole contour. Not usable (every line takes the whole contour) when a
+// value is no number. kRows: row lines y = c; else column lines x = c.
+struct TScanLineSegments {
+  std::vector<int32_t> first, segments, counts;
+  bool usable = false;
+  template <bool kRows>
+  void Build(const TVectorRecord* records, int32_t count, double start, double step, int64_t lines);
+  // The crossings of line i at c, as the Intersect… functions give them.
+  template <bool kRows>
+  void Intersect(const TVectorRecord* records, int32_t count, int64_t i, float c, float shift,
+                 TCrossingEntry* entries, int32_t& crossings) const;
+};
+extern template void TScanLineSegments::Build<true>(const TVectorRecord*, int32_t, double, double, int64_t);
+extern template void TScanLineSegments::Build<false>(const TVectorRecord*, int32_t, double, double, int64_t);
+extern template void TScanLineSegments::Intersect<true>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                        TCrossingEntry*, int32_t&) const;
+extern template void TScanLineSegments::Intersect<false>(const TVectorRecord*, int32_t, int64_t, float, float,
+                                                         TCrossingEntry*, int32_t&) const;
 inline void ListRowCrossings(const TVectorRecord* records, int32_t count, TCrossingEntry* entries, float y,
                              float shift, int16_t& crossings) {
   int32_t n = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/program_random.h"
@@ -97,13 +98,17 @@ bool BuildHammerBlowOutline(double cx, double cy, double rx, double ry, std::vec
   outline.clear();
   if (!(rx > 0) || !(ry > 0) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry))
     return false;
-  outline.resize(kHammerOutlineRecords);
+  // Sampled on the stack and copied as far as written: a field builds
+  // thousands of outlines, and a vector grown to the full size would clear
+  // every record first.
+  TVectorRecord sampled[kHammerOutlineRecords];
   const float x0 = float(cx + rx), y0 = float(cy);
-  outline[0] = {kRecContourStart, x0, y0, 0};
+  sampled[0] = {kRecContourStart, x0, y0, 0};
   int32_t n = 0;
-  SampleEllipticArc(outline.data() + 1, n, x0, y0, 0, float(rx), float(ry), 0, float(2 * M_PI));
+  SampleEllipticArc(sampled + 1, n, x0, y0, 0, float(rx), float(ry), 0, float(2 * M_PI));
   assert(n >= 0 && n < kHammerOutlineRecords);
-  outline.resize(size_t(n) + 1);
+  n = std::clamp<int32_t>(n, 0, kHammerOutlineRecords - 1);
+  outline.assign(sampled, sampled + n + 1);
   return n > 0;
 }
 
@@ -123,11 +128,12 @@ struct THammerBlowCells {
 };
 
 // What both relief forms share: the grid, the scan margin's range, the
-// writer of a cell and the Esc check.
+// writer of a cell (a functor: it runs for every cell) and the Esc check.
+template <typename TWrite>
 struct THammerForm {
   const TReliefHeader* h = nullptr;
   bool floatForm = false;
-  std::function<void(int row, int column, double height)> write;
+  TWrite write;
   std::function<bool()> escape;  // true: confirmed, the error set
 };
 
@@ -148,15 +154,52 @@ void ForHammerPairs(TCrossingEntry* entries, int32_t n, TPair pair) {
   }
 }
 
-// l of a cell at c on a chord from a to b: from the nearer end, over half the chord.
-double HammerChordFraction(double c, double a, double b, double g) {
-  const double da = std::fabs(c - a);
-  return da > g ? std::fabs(c - b) / g : da / g;
+
+// A blow's crossing buffer, its outline's segments by row and by column,
+// and the quotients and profile values along one chord.
+struct THammerBlowScratch {
+  std::vector<TCrossingEntry> entries = std::vector<TCrossingEntry>(kCrossingEntries);
+  TScanLineSegments rows, columns;
+  std::vector<double> fractions, places;
+  std::vector<float> values;
+};
+
+// The profile values of cells first .. last of a chord from a to b (half
+// length g), the cell k at origin + k x step: HammerProfileValue of l, the
+// distance from the nearer end over g. Two loops: the quotients of all the
+// cells first, so that the divisions of neighbouring cells overlap, then
+// the table look-ups. Gives the values from values[0].
+const float* HammerChordValues(const TProfileTable& table, double origin, double step, int first, int last,
+                               double a, double b, double g, THammerBlowScratch& scratch) {
+  const size_t n = size_t(std::max(last - first + 1, 0));
+  if (scratch.values.size() < n) {
+    scratch.fractions.resize(n);
+    scratch.places.resize(n);
+    scratch.values.resize(n);
+  }
+  double* fractions = scratch.fractions.data();
+  double* places = scratch.places.data();
+  const double length = table.length, tableStep = table.step;
+  for (size_t j = 0; j < n; ++j) {
+    const double c = origin + double(first + int(j)) * step;
+    const double da = std::fabs(c - a);
+    const double l = (da > g ? std::fabs(c - b) : da) / g;
+    fractions[j] = l;
+    places[j] = length * std::max(l, 0.0) / tableStep;
+  }
+  float* values = scratch.values.data();
+  const bool steps = tableStep > 0;
+  for (size_t j = 0; j < n; ++j)
+    values[j] = fractions[j] < 1 && steps
+                    ? table.heights[int(std::clamp(places[j], 0.0, double(kProfileTableHeights - 1)))]
+                    : table.endHeight;
+  return values;
 }
 
 // False when Esc ended the blow.
-bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& outline, const TProfileTable& table,
-                        float base, THammerBlowCells& cells, std::vector<TCrossingEntry>& entries) {
+template <typename TWrite>
+bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorRecord>& outline,
+                        const TProfileTable& table, float base, THammerBlowCells& cells, THammerBlowScratch& scratch) {
   const TReliefHeader& h = *f.h;
   TExtentsPair box{{kRecMinCorner, outline[0].x, outline[0].y}, {kRecMaxCorner, outline[0].x, outline[0].y}};
   for (const TVectorRecord& r : outline) {
@@ -176,27 +219,30 @@ bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& 
   cells.c0 = std::clamp(HammerCellIndex(box.minCorner.x, ox, sx), 0, lastColumn);
   cells.c1 = std::clamp(HammerCellIndex(box.maxCorner.x, ox, sx), 0, lastColumn);
   cells.rowValues.assign(size_t(cells.r1 - cells.r0 + 1) * size_t(cells.c1 - cells.c0 + 1), 0.0f);
-  const int32_t count = int32_t(outline.size());
+  TCrossingEntry* entries = scratch.entries.data();
   // The row pass.
   float start = 0, end = 0;
   if (f.floatForm) GetBoxScanRange(start, end, h, box);
   else GetGeneratorScanRange(start, end, h, box);
   const int64_t lines = CountScanLines(h, start, end);
+  const int32_t count = int32_t(outline.size());
+  scratch.rows.Build<true>(outline.data(), count, double(start), sy, lines);
   for (int64_t i = 0; i < lines; ++i) {
     const double y = double(start) - double(i) * sy;
     int32_t n = 0;
-    IntersectRowLineWithContour(outline.data(), count, entries.data(), float(y), float(sy * kScanShiftPerRow), n);
+    scratch.rows.Intersect<true>(outline.data(), count, i, float(y), float(sy * kScanShiftPerRow), entries, n);
     const int row = HammerCellIndex(y, oy, sy);
     if (row < cells.r0 || row > cells.r1) continue;
-    ForHammerPairs(entries.data(), n, [&](double xa, double xb) {
+    ForHammerPairs(entries, n, [&](double xa, double xb) {
       const double g = (xb - xa) / 2;
       if (!(g > 0)) return;
       const int ca = std::max(HammerCellIndex(xa, ox, sx), cells.c0);
       const int cb = std::min(HammerCellIndex(xb, ox, sx), cells.c1);
+      float* values = cells.rowValues.data() + size_t(row - cells.r0) * size_t(cells.c1 - cells.c0 + 1);
+      const float* chord = HammerChordValues(table, ox, sx, ca, cb, xa, xb, g, scratch);
       for (int c = ca; c <= cb; ++c) {
-        const float v = HammerProfileValue(table, HammerChordFraction(ox + c * sx, xa, xb, g));
-        float& cell = cells.At(row, c);
-        cell = std::max(cell, v);
+        float& cell = values[c - cells.c0];
+        cell = std::max(cell, chord[c - ca]);
       }
     });
   }
@@ -204,23 +250,29 @@ bool StampOneHammerBlow(const THammerForm& f, const std::vector<TVectorRecord>& 
   // The column pass, from the column nearest the right edge leftwards.
   const double right = SnapXToReliefColumn(h, box.maxCorner.x);
   const double left = double(box.minCorner.x) - 0.0001;
-  for (int64_t k = 0;; ++k) {
+  // The loop's own tests end it: left of the box, or left of the relief
+  // (right lies on a column of the relief); this bound holds both.
+  const double span = std::clamp(std::floor((right - left) / sx), -1.0, double(h.cellsPerRow));
+  const int64_t columnLines = int64_t(span) + 2;
+  scratch.columns.Build<false>(outline.data(), count, right, sx, columnLines);
+  for (int64_t k = 0; k < columnLines; ++k) {
     const double x = right - double(k) * sx;
     if (!(x >= left)) break;
     const int column = HammerCellIndex(x, ox, sx);
     if (column < cells.c0) break;
     if (column > cells.c1) continue;
     int32_t n = 0;
-    IntersectColumnLineWithContour(outline.data(), count, entries.data(), float(x), float(sx * kScanShiftPerRow), n);
-    ForHammerPairs(entries.data(), n, [&](double ya, double yb) {
+    scratch.columns.Intersect<false>(outline.data(), count, k, float(x), float(sx * kScanShiftPerRow), entries, n);
+    ForHammerPairs(entries, n, [&](double ya, double yb) {
       const double g = (yb - ya) / 2;
       if (!(g > 0)) return;
       const int ra = std::max(HammerCellIndex(ya, oy, sy), cells.r0);
       const int rb = std::min(HammerCellIndex(yb, oy, sy), cells.r1);
+      const float* chord = HammerChordValues(table, oy, sy, ra, rb, ya, yb, g, scratch);
       for (int r = ra; r <= rb; ++r) {
         const float rowValue = cells.At(r, column);
         if (rowValue < 0) continue;
-        const double columnValue = HammerProfileValue(table, HammerChordFraction(oy + r * sy, ya, yb, g));
+        const double columnValue = chord[r - ra];
         f.write(r, column, std::sqrt(std::max(double(rowValue) * columnValue, 0.0)) + base);
       }
     });
@@ -280,12 +332,20 @@ bool BuildHammerRegion(const THammerParams& p, const std::vector<TVectorRecord>&
   return true;
 }
 
+// A height in Z units as a 16-bit cell: rounded half to even, held within
+// -32766 .. 32767; a value that is no finite number gives 32767.
+int16_t HammerCell16(double units) {
+  const double v = FastNearbyInt(units);
+  return std::isfinite(v) ? int16_t(std::clamp(v, -32766.0, 32767.0)) : int16_t(32767);
+}
+
 // How a field ended.
 enum class THammerField : uint8_t { kLaid, kTooManyCrossings, kTooManyBlows };
 
 // The blows of the field. A first pass counts them (the draws untouched):
 // more than kHammerBlowLimit lays none.
-THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const THammerRegion& region) {
+template <typename TWrite>
+THammerField LayHammerField(const THammerParams& p, const THammerForm<TWrite>& f, const THammerRegion& region) {
   const TReliefHeader& h = *f.h;
   auto table = std::make_unique<TProfileTable>();
   MakeHammerBlowProfile(p.profileCode, p.flatTop, p.level, *table);
@@ -301,7 +361,8 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
   const double first = double(start) + dy / 2;
   const int64_t rows =
       first >= end ? int64_t(std::min(std::floor((first - end) / dy), kHammerCountMost)) + 1 : 0;
-  std::vector<TCrossingEntry> lineEntries(kCrossingEntries), blowEntries(kCrossingEntries);
+  std::vector<TCrossingEntry> lineEntries(kCrossingEntries);
+  THammerBlowScratch scratch;
   std::vector<TVectorRecord> outline;
   THammerBlowCells cells;
   const int32_t errorBefore = QuietFileError;
@@ -344,7 +405,7 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm& f, const 
           const double rx = p.radiusX - varX + 2 * u1, ry = p.radiusY - varY + 2 * u2;
           if (x + u1 + rx < h.originX - h.stepX || x + u1 - rx > right + h.stepX) continue;
           if (!BuildHammerBlowOutline(x + u1, y, rx, ry, outline)) continue;
-          if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, blowEntries)) {
+          if (!StampOneHammerBlow(f, outline, *table, p.lowerLimit, cells, scratch)) {
             stopped = true;
             return;
           }
@@ -381,23 +442,19 @@ void LayHammerBlows(const THammerParams& p, const std::vector<TVectorRecord>& re
   if (!BuildHammerRegion(p, records, count, box, h, false, region)) {
     ErrorCode = kRecordLimitError;
   } else {
-    THammerForm f;
-    f.h = &h;
-    f.floatForm = false;
-    f.write = [&](int row, int column, double height) {
+    const auto write = [&](int row, int column, double height) {
       assert(size_t(row) < g.rows16.size() && size_t(column) < g.rows16[size_t(row)].size());
       int16_t& cell = g.rows16[size_t(row)][size_t(column)];
-      const double v = std::nearbyint(height / double(h.zUnit));
-      const int16_t value = std::isfinite(v) ? int16_t(std::clamp(v, -32766.0, 32767.0)) : int16_t(32767);
+      const int16_t value = HammerCell16(height / double(h.zUnit));
       if (value > cell) cell = value;
       if (draw)
         DrawGrayPixel(WorldXToScreenColumn(float(h.originX + column * double(h.stepX))),
                       WorldYToScreenRow(float(h.originY + row * double(h.stepY))), 7);
     };
-    f.escape = [] {
-      if (ErrorCode == 1) return true;
-      return CheckEscapeAbort() != 0;
-    };
+    THammerForm<decltype(write)> f{&h, false, write, [] {
+                                     if (ErrorCode == 1) return true;
+                                     return CheckEscapeAbort() != 0;
+                                   }};
     const THammerField laid = LayHammerField(p, f, region);
     EndGeneratorScan(laid != THammerField::kTooManyCrossings);
     if (laid == THammerField::kTooManyBlows) {
@@ -420,10 +477,7 @@ void LayHammerBlowsFloat(const THammerParams& p, const std::vector<TVectorRecord
     const TReliefHeader& h = g.header;
     THammerRegion region;
     if (BuildHammerRegion(p, records, count, box, h, true, region)) {
-      THammerForm f;
-      f.h = &h;
-      f.floatForm = true;
-      f.write = [&](int row, int column, double height) {
+      const auto write = [&](int row, int column, double height) {
         assert(size_t(row) < g.rowsFloat.size() && size_t(column) < g.rowsFloat[size_t(row)].size());
         float& cell = g.rowsFloat[size_t(row)][size_t(column)];
         if (float(height) > cell) cell = float(height);
@@ -431,12 +485,12 @@ void LayHammerBlowsFloat(const THammerParams& p, const std::vector<TVectorRecord
           PlotReliefPixel(WorldXToScreenColumn(float(h.originX + column * double(h.stepX))),
                           WorldYToScreenRow(float(h.originY + row * double(h.stepY))));
       };
-      f.escape = [] {
-        if (QuietFileError == 1) return true;
-        if (!PollEscapeAbort()) return false;
-        QuietFileError = 1;
-        return true;
-      };
+      THammerForm<decltype(write)> f{&h, true, write, [] {
+                                       if (QuietFileError == 1) return true;
+                                       if (!PollEscapeAbort()) return false;
+                                       QuietFileError = 1;
+                                       return true;
+                                     }};
       const THammerField laid = LayHammerField(p, f, region);
       if (laid == THammerField::kTooManyCrossings) {
         ShowMessageNumber(kTooManyCrossingsMessage);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/program_random.h"
@@ -38,6 +39,35 @@ bool DrawSandGrain(int32_t density, float scatterHeight, float lowerLimit, float
   return true;
 }
 
+int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit, int32_t count, int32_t* columns,
+                         float* heights) {
+  uint32_t state = ProgramRandomState;
+  int32_t got = 0;
+  if (density <= 1) {
+    for (int32_t i = 0; i < count; ++i) {
+      state = NextProgramRandomState(state);
+      columns[i] = i;
+      heights[i] = float(ProgramRandomRealOf(state) * scatterHeight + lowerLimit);
+    }
+    got = std::max(count, 0);
+  } else {
+    // Every cell's slot is written; a cell without a grain is overwritten
+    // by the next one, and the real draw only advances the state of a cell
+    // that gets one.
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t below = NextProgramRandomState(state);
+      const uint32_t real = NextProgramRandomState(below);
+      const bool grain = ProgramRandomBelowOf(below, density) == 0;
+      columns[got] = i;
+      heights[got] = float(ProgramRandomRealOf(real) * scatterHeight + lowerLimit);
+      got += grain ? 1 : 0;
+      state = grain ? real : below;
+    }
+  }
+  ProgramRandomState = state;
+  return got;
+}
+
 // --- the computation -----------------------------------------------------------------------------
 
 namespace {
@@ -54,6 +84,8 @@ bool ScanSandSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& rec
   SeedProgramRandomFromClock();
   bool live = false;
   int screenRow = 0;
+  std::vector<int32_t> columns;
+  std::vector<float> heights;
   const bool scanned = ScanContourSpans(
       h, records, count, start, end,
       [&](float y) {
@@ -61,11 +93,18 @@ bool ScanSandSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& rec
         screenRow = WorldYToScreenRow(y);
       },
       [&](float, int left, int right) {
-        if (!live) return;
-        for (int i = left; i <= right; ++i) {
-          float height = 0;
-          if (!DrawSandGrain(density, scatterHeight, lowerLimit, height)) continue;
-          grain(i, height);
+        if (!live || right < left) return;
+        // A span's grains drawn first, then set.
+        const size_t cells = size_t(right - left + 1);
+        if (columns.size() < cells) {
+          columns.resize(cells);
+          heights.resize(cells);
+        }
+        const int32_t got =
+            DrawSandGrainRun(density, scatterHeight, lowerLimit, int32_t(cells), columns.data(), heights.data());
+        for (int32_t k = 0; k < got; ++k) {
+          const int i = left + columns[size_t(k)];
+          grain(i, heights[size_t(k)]);
           if (echo) PlotReliefPixel(WorldXToScreenColumn(float(double(h.originX) + double(i) * h.stepX)), screenRow);
         }
       },
@@ -81,7 +120,7 @@ bool ScanSandSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& rec
 // A grain height as a 16-bit cell: rounded half to even, within the cells
 // that hold a height.
 int16_t SandCell(float height, float zUnit) {
-  const double v = std::nearbyint(double(height) / double(zUnit));
+  const double v = FastNearbyInt(double(height) / double(zUnit));
   if (!(v == v)) return -32766;
   return int16_t(std::clamp(v, -32766.0, 32767.0));
 }

@@ -44,6 +44,12 @@ int32_t SandDensityOf(float density);
 // One cell's grain drawn from the program's generator: false when the cell
 // gets none; the height in mm otherwise.
 bool DrawSandGrain(int32_t density, float scatterHeight, float lowerLimit, float& height);
+// The grains of count cells in a row, drawn as DrawSandGrain draws them cell
+// by cell (the generator's state afterwards the same), without a branch on
+// the draw: the offsets (0 .. count - 1) of the cells that get one in
+// columns, their heights in heights (both of count places); gives how many.
+int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit, int32_t count, int32_t* columns,
+                         float* heights);
 // The store's contours filled with grain into the current relief (the
 // float twin in 4-byte mode); Esc (confirmed) combines nothing.
 void ComputeSandTexture(int32_t density, uint8_t mode, bool echo, float scatterHeight, float lowerLimit);

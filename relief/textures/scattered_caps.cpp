@@ -9,6 +9,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
@@ -174,7 +175,7 @@ void StampEllipticCap(TReliefGrid& g, int& rowIndex, float cx, float cy, bool ec
       int column = RoundCellIndex((x - hd.originX) / hd.stepX);
       if (column < 0) column = 0;
       if (column >= int(hd.cellsPerRow)) break;
-      const double cell = std::nearbyint(z / zUnit);
+      const double cell = FastNearbyInt(z / zUnit);
       const int16_t value = int16_t(std::clamp(cell, -32766.0, 32767.0));
       if (row[column] < value) row[column] = value;
       if (echo) PlotReliefPixel(WorldXToScreenColumn(float(x)), screenRow);

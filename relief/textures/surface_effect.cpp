@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame/defaults.h"
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -202,7 +203,7 @@ void FillSpanWithSlope(int16_t* row, const TReliefHeader& h, float leftX, float 
   for (int i = lo; i <= hi; ++i) {
     const double v = a == b ? std::max(va, vb) : va + (vb - va) * double(i - a) / double(b - a);
     if (!(v == v)) continue;
-    const int16_t cell = int16_t(std::clamp(std::nearbyint(v), -32766.0, 32767.0));
+    const int16_t cell = int16_t(std::clamp(FastNearbyInt(v), -32766.0, 32767.0));
     if (cell > row[i]) row[i] = cell;
   }
   if (lo <= hi) first = lo, last = hi;
@@ -230,6 +231,17 @@ bool TakeLargestZCrossing(TZCrossingEntry* entries, int32_t n, TZCrossingEntry& 
 void FillCrossingPairsWithZ(TReliefGrid& g, int16_t* row, TZCrossingEntry* entries, int32_t n, int screenRow,
                             bool echo) {
   TZCrossingEntry right{}, left{};
+  // Two crossings, both within the search (a quad's line): the pair the
+  // search takes, the larger x on the right, of equal ones the later.
+  if (n == 2 && entries[0].x >= kCrossingSearchFloor && entries[1].x >= kCrossingSearchFloor) {
+    const bool secondRight = entries[1].x >= entries[0].x;
+    right = entries[secondRight ? 1 : 0];
+    left = entries[secondRight ? 0 : 1];
+    int first = 1, last = 0;
+    FillSpanWithSlope(row, g.header, left.x, left.z, right.x, right.z, first, last);
+    if (echo && first <= last) DrawRowSpanOnScreen(g.header, first, last, screenRow);
+    return;
+  }
   while (TakeLargestZCrossing(entries, n, right) && TakeLargestZCrossing(entries, n, left)) {
     int first = 1, last = 0;
     FillSpanWithSlope(row, g.header, left.x, left.z, right.x, right.z, first, last);
@@ -243,11 +255,26 @@ bool ScanSolidFace(TReliefGrid& g, const TVectorRecord* face, int32_t n, bool ec
   const TReliefHeader& h = g.header;
   if (!(h.stepY > 0) || g.rows16.empty()) return true;
   TExtentsPair box{};
-  box.minCorner.y = box.maxCorner.y = face[0].y;
+  // Plain comparisons where every y is a number (they give what fmin and
+  // fmax give, without a library call per point: form 2 scans millions of
+  // faces); fmin and fmax pass over values that are none.
+  float low = face[0].y, high = face[0].y;
+  bool numbers = !std::isnan(low);
   for (int32_t i = 1; i < n; ++i) {
-    box.minCorner.y = std::fmin(box.minCorner.y, face[i].y);
-    box.maxCorner.y = std::fmax(box.maxCorner.y, face[i].y);
+    const float y = face[i].y;
+    numbers = numbers && !std::isnan(y);
+    low = y < low ? y : low;
+    high = y > high ? y : high;
   }
+  if (!numbers) {
+    low = high = face[0].y;
+    for (int32_t i = 1; i < n; ++i) {
+      low = std::fmin(low, face[i].y);
+      high = std::fmax(high, face[i].y);
+    }
+  }
+  box.minCorner.y = low;
+  box.maxCorner.y = high;
   if (!std::isfinite(box.minCorner.y) || !std::isfinite(box.maxCorner.y)) return true;
   float start = 0, end = 0;
   GetGeneratorScanRange(start, end, h, box);
@@ -256,6 +283,9 @@ bool ScanSolidFace(TReliefGrid& g, const TVectorRecord* face, int32_t n, bool ec
   for (int64_t i = 0; i < lines; ++i) {
     const float y = float(double(start) - double(i) * h.stepY);
     if (!(y >= end)) break;
+    // A line above or below every vertex meets no segment and no vertex:
+    // no crossings, no retry.
+    if (y > high || y < low) continue;
     const int32_t count = ListRowCrossingsWithZ(face, n, entries, y, shift);
     if (count == 0) continue;
     const int index = ReliefRowIndexAtY(g, y);

@@ -3,7 +3,9 @@
 // buffer's bound.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
+#include <random>
 
 #include <cmath>
 #include <sstream>
@@ -180,6 +182,135 @@ TEST_F(RasterizerTest, EqualCrossingsTakeTheLaterEntryFirst) {
   entries[1].available = entries[0].available = 0;
   FindLargestCrossing(entries, 4, index);
   EXPECT_EQ(index, 4) << "values below -10000 are never found";
+}
+
+// The crossings of the listed segments equal the whole contour's when the
+// list holds just the segments whose ends enclose the line or one of its
+// retries: random contours on a coarse lattice (vertices on the lines, so
+// lines are retried; level and upright segments; records other than line
+// points), row and column lines, each crossing bit for bit in its order.
+TEST_F(RasterizerTest, ListedSegmentsGiveTheWholeContoursCrossings) {
+  std::mt19937 g(11);
+  std::uniform_int_distribution<int> lattice(0, 40);
+  std::uniform_real_distribution<float> any(0, 10);
+  std::vector<TCrossingEntry> whole(kCrossingEntries), listed(kCrossingEntries);
+  int retried = 0, crossed = 0;
+  for (int contour = 0; contour < 200; ++contour) {
+    std::vector<TVectorRecord> records;
+    const int points = 3 + contour % 30;
+    for (int i = 0; i < points; ++i) {
+      const bool coarse = contour % 3 != 0;
+      const float x = coarse ? lattice(g) * 0.25f : any(g), y = coarse ? lattice(g) * 0.25f : any(g);
+      const uint8_t type = i == 0 || (contour % 5 == 0 && i % 7 == 3) ? 11 : i % 11 == 5 ? 27 : 10;
+      records.push_back({type, x, y, 0});
+    }
+    // Some stay open: their first point is the end of no segment.
+    if (contour % 4 != 1) records.push_back({10, records[0].x, records[0].y, 0});
+    const float shift = 0.25f / 20;
+    for (const bool rows : {true, false}) {
+      for (int line = 0; line < 60; ++line) {
+        const float c = line % 2 ? lattice(g) * 0.25f : any(g);
+        std::vector<int32_t> near;
+        for (size_t j = 1; j < records.size(); ++j) {
+          const float p = rows ? records[j - 1].y : records[j - 1].x, q = rows ? records[j].y : records[j].x;
+          if (std::max(p, q) >= c - 11 * shift && std::min(p, q) <= c) near.push_back(int32_t(j));
+        }
+        int32_t n = -1, m = -1;
+        QuietFileError = 0;
+        if (rows) {
+          IntersectRowLineWithContour(records.data(), int32_t(records.size()), whole.data(), c, shift, n);
+          IntersectRowLineWithSegments(records.data(), near.data(), int32_t(near.size()), listed.data(), c, shift, m);
+        } else {
+          IntersectColumnLineWithContour(records.data(), int32_t(records.size()), whole.data(), c, shift, n);
+          IntersectColumnLineWithSegments(records.data(), near.data(), int32_t(near.size()), listed.data(), c, shift,
+                                          m);
+        }
+        ASSERT_EQ(QuietFileError, 0);
+        ASSERT_EQ(m, n) << "contour " << contour << " line " << c;
+        for (int32_t k = 0; k < n; ++k) {
+          ASSERT_EQ(listed[size_t(k)].available, 1);
+          ASSERT_EQ(std::bit_cast<uint32_t>(listed[size_t(k)].value), std::bit_cast<uint32_t>(whole[size_t(k)].value))
+              << "contour " << contour << " line " << c << " crossing " << k;
+        }
+        crossed += n > 0;
+        for (const TVectorRecord& r : records) retried += (rows ? r.y : r.x) == c;
+      }
+    }
+  }
+  // The table reached both kinds of line: crossed ones and retried ones.
+  EXPECT_GT(crossed, 2000);
+  EXPECT_GT(retried, 500);
+}
+
+// The segments by scan line give every line the whole contour's crossings:
+// random polygons (some with vertices on the lines) and sampled ellipses,
+// row and column lines from a start a step apart, beyond the contour too.
+TEST_F(RasterizerTest, SegmentsByLineGiveEveryLineTheWholeContoursCrossings) {
+  std::mt19937 g(5);
+  std::uniform_real_distribution<float> any(-3, 3);
+  std::vector<TCrossingEntry> whole(kCrossingEntries), listed(kCrossingEntries);
+  TScanLineSegments lists;
+  int crossed = 0, retried = 0;
+  for (int contour = 0; contour < 120; ++contour) {
+    const double step = contour % 4 == 0 ? 0.25 : 0.05 + 0.01 * (contour % 7);
+    const double start = 3.5 - (contour % 5) * 0.013;
+    std::vector<TVectorRecord> records;
+    const int points = 4 + contour % 60;
+    for (int i = 0; i < points; ++i) {
+      float x = 0, y = 0;
+      if (contour % 3 == 0) {
+        const double a = 2 * M_PI * i / points;
+        x = float(1 + 2.3 * std::cos(a)), y = float(-0.5 + 1.7 * std::sin(a));
+      } else if (contour % 3 == 1) {
+        // On a line or just below one, within its retries.
+        const double below[] = {0, 0, 0.3, 1, 1.5, 4, 9.7, 10.5};
+        const auto near = [&] {
+          return float(start - std::round(std::fabs(any(g)) * 2 / step) * step -
+                       below[g() % 8] * step * kScanShiftPerRow);
+        };
+        x = near(), y = near();
+      } else {
+        x = any(g), y = any(g);
+      }
+      records.push_back({uint8_t(i == 0 ? 11 : 10), x, y, 0});
+    }
+    records.push_back({10, records[0].x, records[0].y, 0});
+    const int32_t count = int32_t(records.size());
+    const int64_t lines = int64_t(7 / step) + 3;
+    const float shift = float(step * kScanShiftPerRow);
+    for (const bool rows : {true, false}) {
+      if (rows) lists.Build<true>(records.data(), count, start, step, lines);
+      else lists.Build<false>(records.data(), count, start, step, lines);
+      ASSERT_TRUE(lists.usable);
+      for (int64_t i = 0; i < lines; ++i) {
+        const float c = float(start - double(i) * step);
+        int32_t n = -1, m = -1;
+        if (rows) {
+          IntersectRowLineWithContour(records.data(), count, whole.data(), c, shift, n);
+          lists.Intersect<true>(records.data(), count, i, c, shift, listed.data(), m);
+        } else {
+          IntersectColumnLineWithContour(records.data(), count, whole.data(), c, shift, n);
+          lists.Intersect<false>(records.data(), count, i, c, shift, listed.data(), m);
+        }
+        ASSERT_EQ(m, n) << "contour " << contour << " line " << i;
+        for (int32_t k = 0; k < n; ++k)
+          ASSERT_EQ(std::bit_cast<uint32_t>(listed[size_t(k)].value), std::bit_cast<uint32_t>(whole[size_t(k)].value))
+              << "contour " << contour << " line " << i << " crossing " << k;
+        crossed += n > 0;
+        for (const TVectorRecord& r : records) retried += (rows ? r.y : r.x) == c;
+      }
+    }
+  }
+  EXPECT_GT(crossed, 5000);
+  EXPECT_GT(retried, 300);
+  // A value that is no number: every line takes the whole contour.
+  std::vector<TVectorRecord> bad = {{11, 0, 0, 0}, {10, 1, std::nanf(""), 0}, {10, 1, 1, 0}, {10, 0, 0, 0}};
+  lists.Build<true>(bad.data(), int32_t(bad.size()), 2, 0.5, 6);
+  EXPECT_FALSE(lists.usable);
+  int32_t n = -1, m = -1;
+  IntersectRowLineWithContour(bad.data(), int32_t(bad.size()), whole.data(), 0.3f, 0.025f, n);
+  lists.Intersect<true>(bad.data(), int32_t(bad.size()), 3, 0.3f, 0.025f, listed.data(), m);
+  EXPECT_EQ(m, n);
 }
 
 // More crossings on one line than the buffer holds: the rasteriser stops

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frame/program_random.h"
 #include "model/record_files.h"
@@ -137,6 +138,43 @@ TEST_F(SandTexture, GrainDrawsFollowTheProgramGenerator) {
   int chosen = 0;
   for (int i = 0; i < 2000; ++i) chosen += DrawSandGrain(4, 1, 0, h);
   EXPECT_NEAR(chosen, 500, 5 * std::sqrt(2000 * 0.25 * 0.75));
+}
+
+// A run of cells draws what DrawSandGrain draws cell by cell: the same
+// cells get grains of the same heights, and the generator ends in the same
+// state, for densities of every kind (0 and below draw no integer, as 1).
+TEST_F(SandTexture, GrainRunDrawsAsCellByCell) {
+  struct TRun {
+    int32_t density;
+    float scatter, lower;
+    int32_t cells;
+    uint32_t seed;
+  };
+  const TRun runs[] = {{1, 0.2f, 0, 500, 1},  {3, 0.2f, 0, 2000, 2},  {20, 1.5f, -0.3f, 4000, 3},
+                       {2, 0, 0.7f, 999, 4},  {0, 0.4f, 0.1f, 300, 5}, {-5, 0.4f, 0.1f, 300, 6},
+                       {32767, 1, 0, 3000, 7}, {4, 0.25f, 0, 0, 8},   {7, 3, 1, 1, 0xffffffffu}};
+  for (const TRun& t : runs) {
+    SeedProgramRandom(t.seed);
+    std::vector<int32_t> wantColumns;
+    std::vector<float> wantHeights;
+    for (int32_t i = 0; i < t.cells; ++i) {
+      float h = 0;
+      if (!DrawSandGrain(t.density, t.scatter, t.lower, h)) continue;
+      wantColumns.push_back(i);
+      wantHeights.push_back(h);
+    }
+    const uint32_t wantState = ProgramRandomState;
+    SeedProgramRandom(t.seed);
+    std::vector<int32_t> columns(size_t(t.cells) + 1, -1);
+    std::vector<float> heights(size_t(t.cells) + 1, -1);
+    const int32_t got = DrawSandGrainRun(t.density, t.scatter, t.lower, t.cells, columns.data(), heights.data());
+    ASSERT_EQ(got, int32_t(wantColumns.size())) << "density " << t.density;
+    columns.resize(size_t(got));
+    heights.resize(size_t(got));
+    EXPECT_EQ(columns, wantColumns) << "density " << t.density;
+    EXPECT_EQ(heights, wantHeights) << "density " << t.density;
+    EXPECT_EQ(ProgramRandomState, wantState) << "density " << t.density;
+  }
 }
 
 TEST_F(SandTexture, FloatTwinFillsTheScanWithinItsRange) {

@@ -1,0 +1,16 @@
+// Rounding to the nearest whole number, halves to the even neighbour, as
+// std::nearbyint gives it in the default rounding mode (the program never
+// changes the mode), without the library call: the inner loops of the
+// relief generators round several values per cell.
+#pragma once
+
+#include <cmath>
+
+// Adding and taking off 2^52 with the sign of v leaves v rounded to a whole
+// number: below 2^52 a double holds no fraction beside it. Values of 2^52
+// and more, infinities and NaN are whole (or no number) already.
+inline double FastNearbyInt(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  const double magic = std::copysign(4503599627370496.0, v);
+  return (v + magic) - magic;
+}
