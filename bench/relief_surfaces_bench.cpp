@@ -40,6 +40,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "relief/operations/ball_surface.h"
+#include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
 
 namespace {
@@ -97,33 +98,48 @@ double BallOnce() {
   return ErrorCode;
 }
 
+// The gradient's contour: one circle of 300 vertices, radius 74 mm about
+// (100, 75), its reference the point at vertex 1 (height 2, edge 0).
+constexpr double kGradientRadius = 74;
+void WriteGradientStore() {
+  std::vector<TVectorRecord> circle;
+  for (int i = 0; i <= kVertices; ++i) {
+    const double t = 2 * M_PI * (i % kVertices) / kVertices;
+    circle.push_back({uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(100 + kGradientRadius * std::cos(t)),
+                      float(75 + kGradientRadius * std::sin(t)), 0.0f});
+  }
+  const std::vector<TVectorRecord> marked = MarkGradientReference(circle, 1, 1);
+  WriteVectorRecords(kVectorStoreName, marked.data(), marked.size(), false);
+}
+
+double GradientOnce() {
+  ComputeGradientRelief(4, false, 0, 2);
+  return ErrorCode;
+}
+
 double CopyOnce() {
   std::memcpy(gCopy.data(), gRelief.data(), gRelief.size() * 2);
   benchmark::ClobberMemory();
   return gCopy[12345];
 }
 
-// scipy's exact distance transform of the contours' inside mask, best of 3, in ms.
-double ScipyMilliseconds() {
-  const std::string script =
-      "import time,numpy as np\n"
+// scipy's exact distance transform of an inside mask, best of 3, in ms:
+// "circles" the 300 contours', "one" the gradient's circle.
+double ScipyMilliseconds(const std::string& folder, const char* mask) {
+  static const char* const kScript =
+      "import sys,time,numpy as np\n"
       "from scipy import ndimage\n"
       "y,x=np.mgrid[0:2000,0:2000]*0.1\n"
-      "m=np.hypot((x%10)-5,(y%10)-5)<4.5\n"
-      "m&=(x<200)&(y<150)\n"
+      "if sys.argv[1]=='circles':\n"
+      " m=np.hypot((x%10)-5,(y%10)-5)<4.5\n"
+      " m&=(x<200)&(y<150)\n"
+      "else: m=np.hypot(x-100,y-75)<74\n"
       "b=1e9\n"
       "for k in range(3):\n"
       " t=time.perf_counter();ndimage.distance_transform_edt(m);b=min(b,time.perf_counter()-t)\n"
       "print(b*1000)\n";
-  std::FILE* f = std::fopen("edt.py", "w");
-  std::fputs(script.c_str(), f);
-  std::fclose(f);
-  std::FILE* p = popen("/usr/bin/python3 edt.py", "r");
   double ms = -1;
-  if (p != nullptr) {
-    if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
-    pclose(p);
-  }
+  if (!benchsupport::RunPythonForNumber(kScript, {mask}, folder + "/edt.txt", ms)) return -1;
   return ms;
 }
 
@@ -143,17 +159,23 @@ int main(int argc, char** argv) {
   gCopy.assign(gRelief.size(), 0);
   WriteContours();
   PlaneOnce();  // warms the caches and the program's buffers
-  std::vector<double> planes, copies, balls;
+  std::vector<double> planes, copies, balls, gradients;
   for (int round = 0; round < 3; ++round) {
     planes.push_back(benchsupport::BestMilliseconds(PlaneOnce, 1));
     copies.push_back(benchsupport::BestMilliseconds(CopyOnce, 1));
     balls.push_back(benchsupport::BestMilliseconds(BallOnce, 1));
+    gradients.push_back(benchsupport::BestMilliseconds(GradientOnce, 1, [] {
+      WriteRelief();
+      WriteGradientStore();
+    }));
+    WriteContours();
   }
-  const double edt = ScipyMilliseconds();
+  const double edt = ScipyMilliseconds(folder, "circles"), edtOne = ScipyMilliseconds(folder, "one");
   const benchsupport::TMinMedian plane = benchsupport::MinMedian(planes), copy = benchsupport::MinMedian(copies),
-                                 ball = benchsupport::MinMedian(balls);
+                                 ball = benchsupport::MinMedian(balls), gradient = benchsupport::MinMedian(gradients);
   const bool planeMissed = !(plane.min <= 2 * copy.min);
   const bool ballMissed = !(edt > 0) || !(ball.min <= 3 * edt);
+  const bool gradientMissed = !(edtOne > 0) || !(gradient.min <= 3 * edtOne);
   std::printf("three-point plane, %d contours of %d vertices on %d x %d cells: %.1f / %.1f ms; memcpy %.2f ms; "
               "ratio %.1f (goal <= 2: %s)\n",
               kColumns * kRows, kVertices, kSide, kSide, plane.min, plane.median, copy.min, plane.min / copy.min,
@@ -162,6 +184,10 @@ int main(int argc, char** argv) {
               "load %.1f\n",
               ball.min, ball.median, edt, edt > 0 ? ball.min / edt : 0.0, ballMissed ? "MISSED" : "met",
               benchsupport::LoadAverage());
+  std::printf("gradient, one contour of %d vertices (radius %.0f mm): %.1f / %.1f ms; scipy distance_transform_edt "
+              "%.1f ms; ratio %.1f (goal <= 3: %s)\n",
+              kVertices, kGradientRadius, gradient.min, gradient.median, edtOne,
+              edtOne > 0 ? gradient.min / edtOne : 0.0, gradientMissed ? "MISSED" : "met");
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
-  return planeMissed || ballMissed ? 1 : code;
+  return planeMissed || ballMissed || gradientMissed ? 1 : code;
 }

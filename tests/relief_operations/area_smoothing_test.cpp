@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "frame/messages.h"
 #include "model/record_files.h"
@@ -104,6 +105,50 @@ TEST_F(AreaSmoothing, TheLinearKernelFallsFromTheCentre) {
   EXPECT_NEAR(w[1], 0.75, 1e-3);                   // d = 1
   EXPECT_NEAR(w[1 * 4 + 1], 1 - std::sqrt(2) / 4, 1e-3);
   EXPECT_NEAR(w[3 * 4 + 3], 0, 1e-3) << "beyond R: 0";
+}
+
+// The fixed-kernel smoothing against its cell-by-cell sum (weights in
+// order, rows then columns) on random grids with cells without a height:
+// the same cells, bit for bit, at the edges and inside, for several kernel
+// sizes, kinds and levels.
+TEST(FixedSmoothing, EqualsTheCellByCellSum) {
+  std::mt19937 random(11);
+  const struct {
+    int rows, cols;
+    uint8_t kind;
+    float radius, level;
+  } kCases[] = {{7, 40, 5, 3, 1}, {30, 45, 1, 5, 1.5f}, {25, 60, 3, 12, 0.7f}, {3, 9, 0, 1, 1}, {40, 33, 4, 8, 2}};
+  for (const auto& c : kCases) {
+    TReliefGrid copy;
+    copy.header.stepX = copy.header.stepY = 1;
+    copy.rows16.assign(size_t(c.rows), std::vector<int16_t>(size_t(c.cols)));
+    for (auto& row : copy.rows16)
+      for (int16_t& cell : row) cell = random() % 7 == 0 ? kNoHeightCell : int16_t(int(random() % 20001) - 10000);
+    int n = 0;
+    const std::vector<float> kernel = FixedSmoothingKernel(c.kind, c.radius, 1, n);
+    TReliefGrid out = copy;
+    SmoothCellsWithKernel(copy, out, kernel, n, c.level, false);
+    for (int r = 0; r < c.rows; ++r)
+      for (int col = 0; col < c.cols; ++col) {
+        const int16_t own = copy.rows16[size_t(r)][size_t(col)];
+        int16_t expected = own;
+        if (own > kNoHeightCell) {
+          double sum = 0, total = 0;
+          for (int di = -(n - 1); di <= n - 1; ++di)
+            for (int dj = -(n - 1); dj <= n - 1; ++dj) {
+              if (r + di < 0 || r + di >= c.rows || col + dj < 0 || col + dj >= c.cols) continue;
+              const int16_t h = copy.rows16[size_t(r + di)][size_t(col + dj)];
+              if (h <= kNoHeightCell) continue;
+              const double w = kernel[size_t(std::abs(di)) * size_t(n) + size_t(std::abs(dj))];
+              sum += w * h;
+              total += w;
+            }
+          const double v = std::nearbyint((total > 0 ? sum / total : double(own)) * c.level);
+          expected = int16_t(!(v > -32766) ? -32766 : v > 32767 ? 32767 : v);
+        }
+        ASSERT_EQ(out.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " n " << n;
+      }
+  }
 }
 
 // The region is the square's cells: columns 5..25, rows 5..24 (the scan
