@@ -134,13 +134,16 @@ struct TCrestSearch {
   const std::vector<TVectorRecord>* records = nullptr;
   int32_t count = 0;
   std::vector<std::unique_ptr<TSegmentGrid>> levels;
+  // The same grids for the visibility test, which queries while a search
+  // walks the candidates of levels.
+  std::vector<std::unique_ptr<TSegmentGrid>> sightLevels;
   std::vector<double> reaches;
   // The candidate records at the level whose reach is at least d (null: walk all).
   const std::vector<int32_t>* Near(double qx, double qy, double d, double& reach) const {
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < sightLevels.size(); ++i)
       if (reaches[i] > d) {
         reach = reaches[i];
-        return &levels[i]->Candidates(qx, qy);
+        return &sightLevels[i]->Candidates(qx, qy);
       }
     return nullptr;
   }
@@ -163,6 +166,7 @@ void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& re
   for (int level = 0; level < kCrestReachLevels && reach < spread * kCrestReachGrowth; ++level) {
     search.levels.push_back(std::make_unique<TSegmentGrid>());
     search.levels.back()->Build(segments, reach);
+    search.sightLevels.push_back(std::make_unique<TSegmentGrid>(*search.levels.back()));
     search.reaches.push_back(reach);
     reach *= kCrestReachGrowth;
   }
@@ -172,12 +176,12 @@ void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& re
 // segments (ascending; segment k is record k + 1; null: every record) and
 // returns the squared distance of what it found (infinite: nothing); a
 // result nearer than the level's reach is final.
-// The candidates are copied: the visibility test queries the same grids.
+// The visibility test queries its own grids, so the candidates stand
+// while scan runs.
 template <typename Scan>
 void SearchCrestLevels(const TCrestSearch& s, double qx, double qy, Scan scan) {
-  std::vector<int32_t> segments;
   for (size_t level = 0; level < s.levels.size(); ++level) {
-    segments = s.levels[level]->Candidates(qx, qy);
+    const std::vector<int32_t>& segments = s.levels[level]->Candidates(qx, qy);
     const double found = scan(&segments);
     if (found < s.reaches[level] * s.reaches[level]) return;
   }
@@ -267,11 +271,27 @@ struct TCrestCandidate {
 
 bool FirstVisibleCrestCandidate(const TCrestSearch& c, double qx, double qy, std::vector<TCrestCandidate>& candidates,
                                 TCrestPoint& e) {
-  std::stable_sort(candidates.begin(), candidates.end(),
+  // Mostly the nearest is visible: the first few are picked as the sorted
+  // order would give them (nearest, of equals the earliest), the rest sorted.
+  constexpr int kPicked = 4;
+  size_t done = 0;
+  for (; done < candidates.size() && done < kPicked; ++done) {
+    size_t best = done;
+    for (size_t k = done + 1; k < candidates.size(); ++k)
+      if (candidates[k].d < candidates[best].d) best = k;
+    // The picked one moves to the front, the ones it passes keep their order.
+    std::rotate(candidates.begin() + std::ptrdiff_t(done), candidates.begin() + std::ptrdiff_t(best),
+                candidates.begin() + std::ptrdiff_t(best) + 1);
+    if (CrestCandidateVisible(c, qx, qy, candidates[done].p.x, candidates[done].p.y)) {
+      e = candidates[done].p;
+      return true;
+    }
+  }
+  std::stable_sort(candidates.begin() + std::ptrdiff_t(done), candidates.end(),
                    [](const TCrestCandidate& a, const TCrestCandidate& b) { return a.d < b.d; });
-  for (const TCrestCandidate& k : candidates)
-    if (CrestCandidateVisible(c, qx, qy, k.p.x, k.p.y)) {
-      e = k.p;
+  for (size_t k = done; k < candidates.size(); ++k)
+    if (CrestCandidateVisible(c, qx, qy, candidates[k].p.x, candidates[k].p.y)) {
+      e = candidates[k].p;
       return true;
     }
   return false;
