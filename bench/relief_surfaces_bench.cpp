@@ -3,21 +3,20 @@
 // three-point plane beside a memcpy of the relief's 8 MB (goal: at most
 // 2 x), and the ball surface beside scipy's distance_transform_edt of the
 // same inside mask, timed by python3 in the same run (goal: at most 3 x).
-// Three rounds, min and median, and the load. The program exits 1 when a
-// goal is missed. Both surfaces are timed whole: the work buffer's open,
-// the scan and the close that merges it into the relief file and writes
-// the safety copy. The gradient is left out: it fills one contour, and its
-// ray search runs over all the contour's segments for every cell.
+// The gradient (goal 3 x the transform of its own mask) fills the contours
+// of its chain from a reference: over the 300 circles each cell's ray would
+// meet 90,000 segments, so it gets one circle of 300 vertices over the
+// relief (radius 74 mm), its reference a point on it. Three rounds, min and
+// median, and the load. The program exits 1 when a goal is missed. Each
+// surface is timed whole: the work buffer's open, the scan and the close
+// that merges it into the relief file and writes the safety copy.
 //
-// What limits them (measured on the shared 8-core machine, load about 6):
-// the plane takes about 210 ms against 0.8 ms for the memcpy (ratio about
-// 270): the rasteriser lists each scan line's crossings over all 90,000
-// records (1,500 lines), and the close merges the buffer into the relief
-// file and writes the safety copy, 16 MB of files against 8 MB in memory.
-// The ball takes about 3.3 s against 220 ms for scipy (ratio about 15):
-// every computed cell (every other column) searches the segments the grid
-// lists within the edge profile's reach, about a hundred on these dense
-// circles; the exact distances were required, no distance transform.
+// Measured on the shared 8-core machine (load 8 to 25): the ball 0.5-0.6 s
+// beside 0.3-0.48 s (1.2-2.0 x, met), the gradient 0.6-0.8 s beside 0.27-0.35 s
+// (1.9-2.3 x, met). The plane misses its goal: 33-47 ms beside 1.2 ms for
+// the memcpy. Its scan and cells take a few ms; the rest is the work
+// buffer's open and close, the relief file read and merged and written
+// with its safety copy, 24 MB of file traffic against 8 MB in memory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
