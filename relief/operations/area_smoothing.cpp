@@ -187,7 +187,7 @@ void SumSmoothingWindowLanes(const TSmoothingWindow& window, const double* mirro
 #if defined(TORV_SMOOTHING_AVX2)
 bool SmoothingHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && SmoothingWideLanes;
 }
 
 // Four lanes of heights (32-bit) as doubles, with their has-a-height mask.
@@ -256,6 +256,8 @@ void PrepareSmoothingWindow(const TReliefGrid& copy, int n, int r, int c, size_t
 }
 
 }  // namespace
+
+bool SmoothingWideLanes = true;
 
 void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std::vector<float>& kernel, int n,
                            float level, bool show) {

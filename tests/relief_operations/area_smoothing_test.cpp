@@ -118,7 +118,9 @@ TEST(FixedSmoothing, EqualsTheCellByCellSum) {
     uint8_t kind;
     float radius, level;
   } kCases[] = {{7, 40, 5, 3, 1}, {30, 45, 1, 5, 1.5f}, {25, 60, 3, 12, 0.7f}, {3, 9, 0, 1, 1}, {40, 33, 4, 8, 2}};
+  for (const bool wide : {true, false})
   for (const auto& c : kCases) {
+    SmoothingWideLanes = wide;
     TReliefGrid copy;
     copy.header.stepX = copy.header.stepY = 1;
     copy.rows16.assign(size_t(c.rows), std::vector<int16_t>(size_t(c.cols)));
@@ -146,9 +148,10 @@ TEST(FixedSmoothing, EqualsTheCellByCellSum) {
           const double v = std::nearbyint((total > 0 ? sum / total : double(own)) * c.level);
           expected = int16_t(!(v > -32766) ? -32766 : v > 32767 ? 32767 : v);
         }
-        ASSERT_EQ(out.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " n " << n;
+        ASSERT_EQ(out.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " n " << n << " wide " << wide;
       }
   }
+  SmoothingWideLanes = true;
 }
 
 // The region is the square's cells: columns 5..25, rows 5..24 (the scan
