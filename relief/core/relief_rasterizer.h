@@ -18,8 +18,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "frame/point_records.h"
 #include "model/vector_records.h"

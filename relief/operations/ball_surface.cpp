@@ -245,7 +245,8 @@ double TBallEdgeDistances::Least(const std::vector<int32_t>& near, double x, dou
 
 double TBallEdgeDistances::Distance(double x, double y) {
   const double column = std::floor((x - cornerX_) / block_), row = std::floor((y - cornerY_) / block_);
-  if (!(column >= 0 && column < 1e7 && std::fabs(row) < 1e15)) return Least(grid_.Candidates(x, y), x, y);
+  // Far beyond the blocks a relief can hold: asked of the grid directly.
+  if (!(column >= 0 && column < 65536 && std::fabs(row) < 1e15)) return Least(grid_.Candidates(x, y), x, y);
   const TBlock& b = BlockAt(int64_t(column), int64_t(row));
   return b.deep ? reach_ : Least(b.near, x, y);
 }
