@@ -14,15 +14,16 @@
 // goal at most 1x. Ours takes, per cell of the window, the distance, a root
 // and the profile table's weight.
 //
-// What limits them (measured on the shared 8-core machine, load 8 to 12):
-// the fixed kernel scales to 60-75 s against about 0.45 s for the FFT
-// (ratio 130-170; 140 s and 300 before the cells were summed sixteen
-// side by side): the smoothing sums every window directly, in the order
-// that fixes its rounding; a transform or running sums would change the
-// sums' rounding and so, now and then, a cell by one unit, and the
-// smoothing's results are kept as they are. The variable radius takes
-// about 1.7 s against 0.17-0.26 s (ratio 6-10): a weight costs a root and a
-// table index per cell of every window, which a fixed kernel avoids.
+// What limits them (measured on the shared 8-core machine, load 8 to 13):
+// the fixed kernel scales to 46-75 s against about 0.43-0.45 s for the FFT
+// (ratio 107-170; 140 s and 300 before the cells were summed sixteen side
+// by side): the smoothing sums every window directly, in the order that
+// fixes its rounding; a transform or running sums would change the sums'
+// rounding and so, now and then, a cell by one unit, and the smoothing's
+// results are kept as they are. The variable radius takes about 0.41 s
+// against 0.17 s (ratio 2.4; 1.7 s before the weights of a window value
+// were kept): each cell's window is still summed in its own order, cell
+// by cell, with the test for a height.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -298,6 +298,39 @@ void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std:
   ClearProgressBox();
 }
 
+namespace {
+
+// The window weights of one window value, kept while cells of the same
+// value follow one another (a ramp's cells mostly do): each weight is the
+// one the cell-by-cell walk works out, from di, dj and the window alone.
+struct TVariableWeights {
+  bool held = false;
+  int16_t value = 0;
+  int wx = 0, wy = 0;
+  std::vector<double> weights;  // (2 wy + 1) rows of 2 wx + 1
+};
+constexpr size_t kVariableWeightsMost = size_t(201) * 201;  // larger windows work each weight out
+
+double VariableWeight(const TProfileTable& table, int di, int dj, double rx, double ry) {
+  const double d = std::sqrt((dj / rx) * (dj / rx) + (di / ry) * (di / ry));
+  return SmoothTableHeight(table, std::nearbyint(kSmoothWeightIndexScale * d));
+}
+
+void HoldVariableWeights(TVariableWeights& held, const TProfileTable& table, int16_t value, int wx, int wy, double rx,
+                         double ry) {
+  if (held.held && held.value == value) return;
+  const size_t width = size_t(2 * wx + 1), height = size_t(2 * wy + 1);
+  held.held = width * height <= kVariableWeightsMost;
+  held.value = value, held.wx = wx, held.wy = wy;
+  if (!held.held) return;
+  held.weights.resize(width * height);
+  for (int di = -wy; di <= wy; ++di)
+    for (int dj = -wx; dj <= wx; ++dj)
+      held.weights[size_t(di + wy) * width + size_t(dj + wx)] = VariableWeight(table, di, dj, rx, ry);
+}
+
+}  // namespace
+
 void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGrid& source, uint8_t kind, float radius,
                             float level, bool show) {
   const TReliefHeader& h = work.header;
@@ -309,6 +342,7 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
   const double scale = double(workZUnit) * radius;
   const bool sameSteps = h.stepX == h.stepY;
   std::vector<std::vector<int16_t>> out = work.rows16;
+  TVariableWeights held;
   StartProgressBar(std::max(rows, 1));
   for (int r = 0; r < rows && ErrorCode == 0; ++r) {
     const int cols = int(work.rows16[size_t(r)].size());
@@ -319,6 +353,8 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
       const double rx = std::max(reach / h.stepX, 1.0);
       const double ry = sameSteps ? rx : std::max(reach / h.stepY, 1.0);
       const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(ry)) - 1;
+      HoldVariableWeights(held, *table, v, wx, wy, rx, ry);
+      const size_t width = size_t(2 * wx + 1);
       double sum = 0, total = 0;
       for (int di = std::max(-wy, -r); di <= std::min(wy, rows - 1 - r); ++di) {
         const std::vector<int16_t>& mask = work.rows16[size_t(r + di)];
@@ -326,8 +362,8 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
         const int last = std::min<int>(wx, int(std::min(mask.size(), values.size())) - 1 - c);
         for (int dj = std::max(-wx, -c); dj <= last; ++dj) {
           if (mask[size_t(c + dj)] < -32766 || !HasSmoothHeight(values[size_t(c + dj)])) continue;
-          const double d = std::sqrt((dj / rx) * (dj / rx) + (di / ry) * (di / ry));
-          const double w = SmoothTableHeight(*table, std::nearbyint(kSmoothWeightIndexScale * d));
+          const double w = held.held ? held.weights[size_t(di + wy) * width + size_t(dj + wx)]
+                                     : VariableWeight(*table, di, dj, rx, ry);
           sum += w * values[size_t(c + dj)];
           total += w;
         }

@@ -18,6 +18,7 @@
 #include "paths/radius_compensation.h"
 #include "relief/operations/area_smoothing.h"
 #include "relief/operations/operation_dispatch.h"
+#include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
 
 namespace area_smoothing_test {
@@ -152,6 +153,66 @@ TEST(FixedSmoothing, EqualsTheCellByCellSum) {
       }
   }
   SmoothingWideLanes = true;
+}
+
+// The variable smoothing against the cell-by-cell walk that works out
+// every weight: windows of runs of equal values, changing values, cells
+// without a height in the window grid and in the relief, unequal steps, and
+// windows too large to keep their weights.
+TEST(VariableSmoothing, EqualsTheCellByCellWalk) {
+  std::mt19937 random(13);
+  const struct {
+    float stepY, radius;
+    int16_t most;  // the largest window value
+  } kCases[] = {{1, 4, 1000}, {1.5f, 3, 1500}, {1, 100, 30000}};
+  for (const auto& c : kCases) {
+    constexpr int kRows = 18, kCols = 26;
+    TReliefGrid work, source;
+    work.header.stepX = source.header.stepX = 1;
+    work.header.stepY = source.header.stepY = c.stepY;
+    work.rows16.assign(kRows, std::vector<int16_t>(kCols));
+    source.rows16 = work.rows16;
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col) {
+        work.rows16[size_t(r)][size_t(col)] =
+            random() % 9 == 0 ? kNoHeightCell : int16_t(c.most / 3 * (1 + (col / 5 + r / 4) % 3));
+        source.rows16[size_t(r)][size_t(col)] =
+            random() % 8 == 0 ? kNoHeightCell : int16_t(int(random() % 8001) - 4000);
+      }
+    const TReliefGrid before = work;
+    TProfileTable table;
+    ShapeProfileToTable(5 + 128, table, 1, 0, 1, 1);
+    SmoothByVariableRadius(work, 0.001f, source, 5, c.radius, 1.25f, false);
+    const double scale = double(0.001f) * double(std::min(c.radius, 100.0f));
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col) {
+        const int16_t v = before.rows16[size_t(r)][size_t(col)];
+        int16_t expected = v;
+        if (v > kNoHeightCell) {
+          const double rx = std::max(double(v) * scale, 1.0), ry = std::max(double(v) * scale / c.stepY, 1.0);
+          const double qy = c.stepY == 1 ? rx : ry;
+          const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(qy)) - 1;
+          double sum = 0, total = 0;
+          for (int di = std::max(-wy, -r); di <= std::min(wy, kRows - 1 - r); ++di)
+            for (int dj = std::max(-wx, -col); dj <= std::min(wx, kCols - 1 - col); ++dj) {
+              const int16_t h = source.rows16[size_t(r + di)][size_t(col + dj)];
+              if (before.rows16[size_t(r + di)][size_t(col + dj)] <= kNoHeightCell || h <= kNoHeightCell) continue;
+              const double d = std::sqrt((dj / rx) * (dj / rx) + (di / qy) * (di / qy));
+              const double index = std::nearbyint(7000 * d);
+              const double w = !(index >= 0) ? table.heights[0]
+                                              : index >= kProfileTableHeights ? table.endHeight
+                                                                               : table.heights[size_t(index)];
+              sum += w * h;
+              total += w;
+            }
+          const int16_t own = source.rows16[size_t(r)][size_t(col)];
+          const double mean = total > 0 ? sum / total : (own > kNoHeightCell ? double(own) : 0.0);
+          const double u = std::nearbyint(mean * 1.25);
+          expected = int16_t(!(u > -32766) ? -32766 : u > 32767 ? 32767 : u);
+        }
+        ASSERT_EQ(work.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " most " << c.most;
+      }
+  }
 }
 
 // The region is the square's cells: columns 5..25, rows 5..24 (the scan
