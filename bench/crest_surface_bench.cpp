@@ -5,10 +5,12 @@
 // crest read, segment grids built, every inside cell measured, the buffer
 // merged into the relief file) beside scipy.ndimage.distance_transform_edt
 // of the inside mask in a python3 child (only the transform is timed).
-// Best of two; the goal is at most 5x the transform. Not met (about 67x):
-// each inside cell searches its own nearest crest and edge points, level
-// by level, and tests its edge candidates' visibility; a transform shares
-// its work between neighbouring cells.
+// Best of two; the goal is at most 5x the transform. Not met (24-30x on the
+// loaded shared machine, 7.8-9.6 s; 67-77x before the grid kept the list
+// of a query covering the cells of the one before): each inside cell still
+// searches its own nearest crest and edge points, level by level, and tests
+// its edge candidates' visibility; a transform shares its work between
+// neighbouring cells.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -3,21 +3,20 @@
 // three-point plane beside a memcpy of the relief's 8 MB (goal: at most
 // 2 x), and the ball surface beside scipy's distance_transform_edt of the
 // same inside mask, timed by python3 in the same run (goal: at most 3 x).
-// Three rounds, min and median, and the load. The program exits 1 when a
-// goal is missed. Both surfaces are timed whole: the work buffer's open,
-// the scan and the close that merges it into the relief file and writes
-// the safety copy. The gradient is left out: it fills one contour, and its
-// ray search runs over all the contour's segments for every cell.
+// The gradient (goal 3 x the transform of its own mask) fills the contours
+// of its chain from a reference: over the 300 circles each cell's ray would
+// meet 90,000 segments, so it gets one circle of 300 vertices over the
+// relief (radius 74 mm), its reference a point on it. Three rounds, min and
+// median, and the load. The program exits 1 when a goal is missed. Each
+// surface is timed whole: the work buffer's open, the scan and the close
+// that merges it into the relief file and writes the safety copy.
 //
-// What limits them (measured on the shared 8-core machine, load about 6):
-// the plane takes about 210 ms against 0.8 ms for the memcpy (ratio about
-// 270): the rasteriser lists each scan line's crossings over all 90,000
-// records (1,500 lines), and the close merges the buffer into the relief
-// file and writes the safety copy, 16 MB of files against 8 MB in memory.
-// The ball takes about 3.3 s against 220 ms for scipy (ratio about 15):
-// every computed cell (every other column) searches the segments the grid
-// lists within the edge profile's reach, about a hundred on these dense
-// circles; the exact distances were required, no distance transform.
+// Measured on the shared 8-core machine (load 8 to 25): the ball 0.5-0.6 s
+// beside 0.3-0.48 s (1.2-2.0 x, met), the gradient 0.6-0.8 s beside 0.27-0.35 s
+// (1.9-2.3 x, met). The plane misses its goal: 33-47 ms beside 1.2 ms for
+// the memcpy. Its scan and cells take a few ms; the rest is the work
+// buffer's open and close, the relief file read and merged and written
+// with its safety copy, 24 MB of file traffic against 8 MB in memory.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -40,6 +39,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "relief/operations/ball_surface.h"
+#include "relief/operations/gradient_relief.h"
 #include "relief/operations/inclined_plane.h"
 
 namespace {
@@ -97,33 +97,48 @@ double BallOnce() {
   return ErrorCode;
 }
 
+// The gradient's contour: one circle of 300 vertices, radius 74 mm about
+// (100, 75), its reference the point at vertex 1 (height 2, edge 0).
+constexpr double kGradientRadius = 74;
+void WriteGradientStore() {
+  std::vector<TVectorRecord> circle;
+  for (int i = 0; i <= kVertices; ++i) {
+    const double t = 2 * M_PI * (i % kVertices) / kVertices;
+    circle.push_back({uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(100 + kGradientRadius * std::cos(t)),
+                      float(75 + kGradientRadius * std::sin(t)), 0.0f});
+  }
+  const std::vector<TVectorRecord> marked = MarkGradientReference(circle, 1, 1);
+  WriteVectorRecords(kVectorStoreName, marked.data(), marked.size(), false);
+}
+
+double GradientOnce() {
+  ComputeGradientRelief(4, false, 0, 2);
+  return ErrorCode;
+}
+
 double CopyOnce() {
   std::memcpy(gCopy.data(), gRelief.data(), gRelief.size() * 2);
   benchmark::ClobberMemory();
   return gCopy[12345];
 }
 
-// scipy's exact distance transform of the contours' inside mask, best of 3, in ms.
-double ScipyMilliseconds() {
-  const std::string script =
-      "import time,numpy as np\n"
+// scipy's exact distance transform of an inside mask, best of 3, in ms:
+// "circles" the 300 contours', "one" the gradient's circle.
+double ScipyMilliseconds(const std::string& folder, const char* mask) {
+  static const char* const kScript =
+      "import sys,time,numpy as np\n"
       "from scipy import ndimage\n"
       "y,x=np.mgrid[0:2000,0:2000]*0.1\n"
-      "m=np.hypot((x%10)-5,(y%10)-5)<4.5\n"
-      "m&=(x<200)&(y<150)\n"
+      "if sys.argv[1]=='circles':\n"
+      " m=np.hypot((x%10)-5,(y%10)-5)<4.5\n"
+      " m&=(x<200)&(y<150)\n"
+      "else: m=np.hypot(x-100,y-75)<74\n"
       "b=1e9\n"
       "for k in range(3):\n"
       " t=time.perf_counter();ndimage.distance_transform_edt(m);b=min(b,time.perf_counter()-t)\n"
       "print(b*1000)\n";
-  std::FILE* f = std::fopen("edt.py", "w");
-  std::fputs(script.c_str(), f);
-  std::fclose(f);
-  std::FILE* p = popen("/usr/bin/python3 edt.py", "r");
   double ms = -1;
-  if (p != nullptr) {
-    if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
-    pclose(p);
-  }
+  if (!benchsupport::RunPythonForNumber(kScript, {mask}, folder + "/edt.txt", ms)) return -1;
   return ms;
 }
 
@@ -143,17 +158,23 @@ int main(int argc, char** argv) {
   gCopy.assign(gRelief.size(), 0);
   WriteContours();
   PlaneOnce();  // warms the caches and the program's buffers
-  std::vector<double> planes, copies, balls;
+  std::vector<double> planes, copies, balls, gradients;
   for (int round = 0; round < 3; ++round) {
     planes.push_back(benchsupport::BestMilliseconds(PlaneOnce, 1));
     copies.push_back(benchsupport::BestMilliseconds(CopyOnce, 1));
     balls.push_back(benchsupport::BestMilliseconds(BallOnce, 1));
+    gradients.push_back(benchsupport::BestMilliseconds(GradientOnce, 1, [] {
+      WriteRelief();
+      WriteGradientStore();
+    }));
+    WriteContours();
   }
-  const double edt = ScipyMilliseconds();
+  const double edt = ScipyMilliseconds(folder, "circles"), edtOne = ScipyMilliseconds(folder, "one");
   const benchsupport::TMinMedian plane = benchsupport::MinMedian(planes), copy = benchsupport::MinMedian(copies),
-                                 ball = benchsupport::MinMedian(balls);
+                                 ball = benchsupport::MinMedian(balls), gradient = benchsupport::MinMedian(gradients);
   const bool planeMissed = !(plane.min <= 2 * copy.min);
   const bool ballMissed = !(edt > 0) || !(ball.min <= 3 * edt);
+  const bool gradientMissed = !(edtOne > 0) || !(gradient.min <= 3 * edtOne);
   std::printf("three-point plane, %d contours of %d vertices on %d x %d cells: %.1f / %.1f ms; memcpy %.2f ms; "
               "ratio %.1f (goal <= 2: %s)\n",
               kColumns * kRows, kVertices, kSide, kSide, plane.min, plane.median, copy.min, plane.min / copy.min,
@@ -162,6 +183,10 @@ int main(int argc, char** argv) {
               "load %.1f\n",
               ball.min, ball.median, edt, edt > 0 ? ball.min / edt : 0.0, ballMissed ? "MISSED" : "met",
               benchsupport::LoadAverage());
+  std::printf("gradient, one contour of %d vertices (radius %.0f mm): %.1f / %.1f ms; scipy distance_transform_edt "
+              "%.1f ms; ratio %.1f (goal <= 3: %s)\n",
+              kVertices, kGradientRadius, gradient.min, gradient.median, edtOne,
+              edtOne > 0 ? gradient.min / edtOne : 0.0, gradientMissed ? "MISSED" : "met");
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
-  return planeMissed || ballMissed ? 1 : code;
+  return planeMissed || ballMissed || gradientMissed ? 1 : code;
 }

@@ -95,14 +95,15 @@ void TSegmentGrid::Build(std::vector<TGridSegment> segments, double reach) {
   each([&](size_t cell, int32_t i) { order_[size_t(count[cell]++)] = i; });
   seen_.assign(segments_.size(), 0);
   stamp_ = 0;
+  found_.clear();
+  lastRange_[0] = -1;
 }
 
 const std::vector<int32_t>& TSegmentGrid::Candidates(double x, double y) const {
-  found_.clear();
-  if (segments_.empty() || !std::isfinite(x) || !std::isfinite(y)) return found_;
-  if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    stamp_ = 1;
+  if (segments_.empty() || !std::isfinite(x) || !std::isfinite(y)) {
+    found_.clear();
+    lastRange_[0] = -1;
+    return found_;
   }
   const double lx = (x - reach_ - x0_) / cell_, hx = (x + reach_ - x0_) / cell_;
   const double ly = (y - reach_ - y0_) / cell_, hy = (y + reach_ - y0_) / cell_;
@@ -111,6 +112,14 @@ const std::vector<int32_t>& TSegmentGrid::Candidates(double x, double y) const {
   const int32_t c1 = int32_t(std::clamp(std::floor(hx), 0.0, double(columns_ - 1)));
   const int32_t r0 = int32_t(std::clamp(std::floor(ly), 0.0, double(rows_ - 1)));
   const int32_t r1 = int32_t(std::clamp(std::floor(hy), 0.0, double(rows_ - 1)));
+  // Neighbouring queries mostly cover the same cells: their list stands.
+  if (lastRange_[0] == c0 && lastRange_[1] == c1 && lastRange_[2] == r0 && lastRange_[3] == r1) return found_;
+  lastRange_[0] = c0, lastRange_[1] = c1, lastRange_[2] = r0, lastRange_[3] = r1;
+  found_.clear();
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
   for (int32_t r = r0; r <= r1; ++r)
     for (int32_t c = c0; c <= c1; ++c) {
       const size_t cell = size_t(r) * size_t(columns_) + size_t(c);

@@ -40,4 +40,5 @@ class TSegmentGrid {
   mutable std::vector<uint32_t> seen_;
   mutable uint32_t stamp_ = 0;
   mutable std::vector<int32_t> found_;
+  mutable int32_t lastRange_[4] = {-1, -1, -1, -1};  // the cells found_ lists (columns, rows)
 };

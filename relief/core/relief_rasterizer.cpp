@@ -243,6 +243,82 @@ void FindLargestCrossing(const TCrossingEntry* entries, int32_t n, int32_t& inde
     }
 }
 
+// --- the crossing index --------------------------------------------------------------------------
+
+TRowCrossingIndex::TRowCrossingIndex(const TVectorRecord* records, int32_t count)
+    : records_(records), count_(std::max(count, 0)) {
+  for (int32_t j = 0; j < count_; ++j) {
+    const float y = records[j].y;  // a copy: the records are packed
+    if (!std::isnan(y)) levels_.emplace_back(y, j);
+  }
+  std::sort(levels_.begin(), levels_.end(), [](const auto& l, const auto& r) {
+    return l.first < r.first || (l.first == r.first && l.second < r.second);
+  });
+  for (int32_t j = 1; j < count_; ++j) {
+    const TVectorRecord& p = records[j - 1];
+    const TVectorRecord& r = records[j];
+    if (r.type != kRecLinePoint) continue;
+    // Only a finite, nonzero height difference between finite ends can give
+    // 0 < t < 1; such a t means the line lies between the ends.
+    const float from = p.y, to = r.y, d = to - from;  // copies: the records are packed
+    if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(d) || d == 0) continue;
+    byTop_.push_back({std::min(from, to), std::max(from, to), j});
+  }
+  std::stable_sort(byTop_.begin(), byTop_.end(), [](const TSpan& l, const TSpan& r) { return l.high > r.high; });
+}
+
+int32_t TRowCrossingIndex::FirstRecordAt(float y) const {
+  const auto it = std::lower_bound(levels_.begin(), levels_.end(), y,
+                                   [](const std::pair<float, int32_t>& l, float v) { return l.first < v; });
+  return it != levels_.end() && it->first == y ? it->second : count_;
+}
+
+void TRowCrossingIndex::Advance(float y) {
+  if (!started_ || y > last_ || std::isnan(y)) {
+    active_.clear();
+    next_ = 0;
+  }
+  started_ = true;
+  last_ = y;
+  if (std::isnan(y)) return;
+  while (next_ < byTop_.size() && byTop_[next_].high >= y) active_.push_back(byTop_[next_++]);
+  // Spans wholly above the line leave: the lines only go down from here.
+  size_t kept = 0;
+  for (const TSpan& s : active_)
+    if (!(s.low > y)) active_[kept++] = s;
+  active_.resize(kept);
+}
+
+bool TRowCrossingIndex::List(float c, float shift, TCrossingEntry* entries, int32_t& n) {
+  n = 0;
+  if (count_ < 1) return true;
+  for (int tries = 0; tries < kCrossingTries; ++tries) {
+    n = 0;
+    Advance(c);
+    // The walk stops at the first record on the line; the crossings of the
+    // segments before it count towards an overflow.
+    const int32_t hit = FirstRecordAt(c);
+    for (const TSpan& s : active_) {
+      if (s.record >= hit) continue;
+      const TVectorRecord& previous = records_[s.record - 1];
+      const TVectorRecord& r = records_[s.record];
+      const float d = r.y - previous.y;
+      const float t = (c - previous.y) / d;
+      if (t > 0 && t < 1) {
+        if (n >= kCrossingEntries) {
+          n = 0;
+          return false;
+        }
+        entries[n++] = {1, previous.x + t * (r.x - previous.x)};
+      }
+    }
+    if (hit == count_ && n % 2 == 0) return true;
+    n = 0;
+    c -= shift;
+  }
+  return true;
+}
+
 // --- the scan loop -------------------------------------------------------------------------------
 
 bool ScanContourSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& records, int32_t count, float start,
@@ -262,11 +338,12 @@ bool ScanContourCrossingSpans(const TReliefHeader& h, const std::vector<TVectorR
   std::vector<TCrossingEntry> entries(kCrossingEntries);
   const float shift = h.stepY * kScanShiftPerRow;
   const int64_t lines = CountScanLines(h, start, end);
+  TRowCrossingIndex index(records.data(), count);
   for (int64_t i = 0; i < lines; ++i) {
     const float y = float(double(start) - double(i) * h.stepY);
     if (!(y >= end)) break;
     int32_t n = 0;
-    if (!ListCrossings<true>(records.data(), count, entries.data(), y, shift, n)) return false;
+    if (!index.List(y, shift, entries.data(), n)) return false;
     if (n > 0) {
       select(y);
       float smaller = 0, larger = 0;

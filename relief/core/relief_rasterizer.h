@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "frame/point_records.h"
@@ -106,6 +107,36 @@ inline void FindLargestCrossingIndex(const TCrossingEntry* entries, int16_t n, i
   FindLargestCrossing(entries, n, i);
   index = int16_t(i);
 }
+
+// The row-line crossings of records 0 .. count - 1 as
+// IntersectRowLineWithContour finds them (the same values, the same retries
+// past a vertex on the line, the same overflow), without walking every
+// record for every line: the segments are sorted by their top and kept in
+// an active list while a line can cross them. Lines queried from the top
+// down cost the segments near them; a line above the previous one restarts
+// the list.
+class TRowCrossingIndex {
+ public:
+  TRowCrossingIndex(const TVectorRecord* records, int32_t count);
+  // False when the crossings overflow kCrossingEntries (then n is 0).
+  bool List(float y, float shift, TCrossingEntry* entries, int32_t& n);
+
+ private:
+  struct TSpan {
+    float low, high;
+    int32_t record;  // the segment from record - 1 to record
+  };
+  const TVectorRecord* records_;
+  int32_t count_;
+  std::vector<TSpan> byTop_;                       // highest top first
+  std::vector<std::pair<float, int32_t>> levels_;  // every y with its record, ascending
+  std::vector<TSpan> active_;
+  size_t next_ = 0;
+  float last_ = 0;
+  bool started_ = false;
+  int32_t FirstRecordAt(float y) const;
+  void Advance(float y);
+};
 
 // --- the scan loop -------------------------------------------------------------------------------
 // The scan lines of the rasterisers, for generators that work out their

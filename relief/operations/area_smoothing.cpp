@@ -9,6 +9,11 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORV_SMOOTHING_AVX2 1
+#endif
+
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
@@ -140,40 +145,191 @@ std::vector<float> FixedSmoothingKernel(uint8_t kind, float radius, float stepX,
   return kernel;
 }
 
+namespace {
+
+constexpr int kSmoothLanes = 16;  // neighbouring cells summed together
+
+// The window rows of a batch of kSmoothLanes cells c .. c + 15 of one row:
+// rows[i] is the relief row r + first + i from column c - (n - 1) on, wide
+// enough for every lane's window (2 n - 1 + 15 cells); beyond the relief's
+// columns (or a shorter row's) it holds cells without a height.
+struct TSmoothingWindow {
+  int first = 0, last = 0;  // the row offsets di within the relief
+  std::vector<const int16_t*> rows;
+};
+
+// Each lane sums its cell's window as the cell-by-cell walk does: rows, then
+// columns, both ascending, w times the height into the sum and w into the
+// total for every cell with a height. A cell without one (or beyond the
+// row) adds +0, which leaves a sum that started at +0 as it is, and a
+// weight times a 16-bit height is exact in a double, so every lane's sums
+// are the walk's doubles. mirrored: each kernel row as doubles from -(n -
+// 1) to n - 1.
+void SumSmoothingWindowLanes(const TSmoothingWindow& window, const double* mirrored, int n,
+                             double (&sum)[kSmoothLanes], double (&total)[kSmoothLanes]) {
+  const int width = 2 * n - 1;
+  for (int l = 0; l < kSmoothLanes; ++l) sum[l] = total[l] = 0;
+  for (int di = window.first; di <= window.last; ++di) {
+    const int16_t* other = window.rows[size_t(di - window.first)];
+    const double* weights = mirrored + size_t(std::abs(di)) * size_t(width);
+    for (int k = 0; k < width; ++k) {
+      const double w = weights[k];
+      for (int l = 0; l < kSmoothLanes; ++l) {
+        const int16_t h = other[k + l];
+        const bool has = HasSmoothHeight(h);
+        sum[l] += has ? w * h : 0.0;
+        total[l] += has ? w : 0.0;
+      }
+    }
+  }
+}
+
+#if defined(TORV_SMOOTHING_AVX2)
+bool SmoothingHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && SmoothingWideLanes;
+}
+
+// Four lanes of heights (32-bit) as doubles, with their has-a-height mask.
+__attribute__((target("avx2"), always_inline)) inline void AddSmoothingQuarter(__m128i heights, __m128i has, __m256d w,
+                                                                              __m256d& sum, __m256d& total) {
+  const __m256d mask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(has));
+  sum = _mm256_add_pd(sum, _mm256_and_pd(_mm256_mul_pd(w, _mm256_cvtepi32_pd(heights)), mask));
+  total = _mm256_add_pd(total, _mm256_and_pd(w, mask));
+}
+
+// SumSmoothingWindowLanes four lanes to a vector: the same terms in the
+// same order (multiply, then add: no fused step).
+__attribute__((target("avx2"))) void SumSmoothingWindowLanesAvx2(const TSmoothingWindow& window,
+                                                                 const double* mirrored, int n,
+                                                                 double (&sum)[kSmoothLanes],
+                                                                 double (&total)[kSmoothLanes]) {
+  const int width = 2 * n - 1;
+  __m256d s[4], t[4];
+  for (int q = 0; q < 4; ++q) s[q] = t[q] = _mm256_setzero_pd();
+  const __m256i none = _mm256_set1_epi32(kNoHeightCell);
+  for (int di = window.first; di <= window.last; ++di) {
+    const int16_t* other = window.rows[size_t(di - window.first)];
+    const double* weights = mirrored + size_t(std::abs(di)) * size_t(width);
+    for (int k = 0; k < width; ++k) {
+      const __m256d w = _mm256_broadcast_sd(weights + k);
+      for (int half = 0; half < 2; ++half) {
+        const __m256i h = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(other + k + 8 * half)));
+        const __m256i has = _mm256_cmpgt_epi32(h, none);
+        AddSmoothingQuarter(_mm256_castsi256_si128(h), _mm256_castsi256_si128(has), w, s[2 * half], t[2 * half]);
+        AddSmoothingQuarter(_mm256_extracti128_si256(h, 1), _mm256_extracti128_si256(has, 1), w, s[2 * half + 1],
+                            t[2 * half + 1]);
+      }
+    }
+  }
+  for (int q = 0; q < 4; ++q) {
+    _mm256_storeu_pd(sum + 4 * q, s[q]);
+    _mm256_storeu_pd(total + 4 * q, t[q]);
+  }
+}
+#endif
+
+// The window rows of the batch at (r, c): pointers into the relief where
+// every lane's window lies within the narrowest row, else padded copies in
+// scratch.
+void PrepareSmoothingWindow(const TReliefGrid& copy, int n, int r, int c, size_t narrowest, TSmoothingWindow& window,
+                            std::vector<int16_t>& scratch) {
+  const int rows = int(copy.rows16.size()), span = 2 * n - 1 + kSmoothLanes - 1;
+  window.first = std::max(-(n - 1), -r);
+  window.last = std::min(n - 1, rows - 1 - r);
+  window.rows.clear();
+  const bool inside = c >= n - 1 && int64_t(c) + kSmoothLanes - 1 + (n - 1) < int64_t(narrowest);
+  if (!inside) scratch.resize(size_t(window.last - window.first + 1) * size_t(span));
+  for (int di = window.first; di <= window.last; ++di) {
+    const std::vector<int16_t>& row = copy.rows16[size_t(r + di)];
+    if (inside) {
+      window.rows.push_back(row.data() + (c - (n - 1)));
+      continue;
+    }
+    int16_t* padded = scratch.data() + size_t(di - window.first) * size_t(span);
+    for (int k = 0; k < span; ++k) {
+      const int64_t column = int64_t(c) - (n - 1) + k;
+      padded[k] = column >= 0 && column < int64_t(row.size()) ? row[size_t(column)] : kNoHeightCell;
+    }
+    window.rows.push_back(padded);
+  }
+}
+
+}  // namespace
+
+bool SmoothingWideLanes = true;
+
 void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std::vector<float>& kernel, int n,
                            float level, bool show) {
   const int rows = int(copy.rows16.size());
   assert(kernel.size() == size_t(n) * size_t(n) && out.rows16.size() == copy.rows16.size());
+  size_t narrowest = rows > 0 ? copy.rows16[0].size() : 0;
+  for (const auto& row : copy.rows16) narrowest = std::min(narrowest, row.size());
+  std::vector<double> mirrored(size_t(n) * size_t(2 * n - 1));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 2 * n - 1; ++k)
+      mirrored[size_t(i) * size_t(2 * n - 1) + size_t(k)] = kernel[size_t(i) * size_t(n) + size_t(std::abs(k - (n - 1)))];
+  TSmoothingWindow window;
+  std::vector<int16_t> scratch;
   StartProgressBar(std::max(rows, 1));
   for (int r = 0; r < rows && ErrorCode == 0; ++r) {
-    const std::vector<int16_t>& row = copy.rows16[size_t(r)];
-    const int cols = int(row.size());
-    for (int c = 0; c < cols; ++c) {
-      const int16_t own = row[size_t(c)];
-      if (!HasSmoothHeight(own)) continue;
-      double sum = 0, total = 0;
-      for (int di = std::max(-(n - 1), -r); di <= std::min(n - 1, rows - 1 - r); ++di) {
-        const std::vector<int16_t>& other = copy.rows16[size_t(r + di)];
-        const float* weights = kernel.data() + size_t(std::abs(di)) * size_t(n);
-        const int last = std::min(n - 1, int(other.size()) - 1 - c);
-        for (int dj = std::max(-(n - 1), -c); dj <= last; ++dj) {
-          const int16_t h = other[size_t(c + dj)];
-          if (!HasSmoothHeight(h)) continue;
-          const double w = weights[std::abs(dj)];
-          sum += w * h;
-          total += w;
-        }
+    const int cols = int(copy.rows16[size_t(r)].size());
+    for (int c = 0; c < cols; c += kSmoothLanes) {
+      double sum[kSmoothLanes], total[kSmoothLanes];
+      PrepareSmoothingWindow(copy, n, r, c, narrowest, window, scratch);
+#if defined(TORV_SMOOTHING_AVX2)
+      if (SmoothingHasAvx2()) SumSmoothingWindowLanesAvx2(window, mirrored.data(), n, sum, total);
+      else SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
+#else
+      SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
+#endif
+      for (int l = 0; l < kSmoothLanes && c + l < cols; ++l) {
+        const int16_t own = copy.rows16[size_t(r)][size_t(c + l)];
+        if (!HasSmoothHeight(own)) continue;
+        const double mean = total[l] > 0 ? sum[l] / total[l] : double(own);
+        out.rows16[size_t(r)][size_t(c + l)] = SmoothCell(std::nearbyint(mean * level));
+        if (show) PlotReliefPixel(WorldXToScreenColumn(copy.header.originX + float(c + l) * copy.header.stepX),
+                                  WorldYToScreenRow(copy.header.originY + float(r) * copy.header.stepY));
       }
-      const double mean = total > 0 ? sum / total : double(own);
-      out.rows16[size_t(r)][size_t(c)] = SmoothCell(std::nearbyint(mean * level));
-      if (show) PlotReliefPixel(WorldXToScreenColumn(copy.header.originX + float(c) * copy.header.stepX),
-                                WorldYToScreenRow(copy.header.originY + float(r) * copy.header.stepY));
     }
     UpdateProgressBar(r + 1);
     if (PollEscapeAbort()) ErrorCode = 1;
   }
   ClearProgressBox();
 }
+
+namespace {
+
+// The window weights of one window value, kept while cells of the same
+// value follow one another (a ramp's cells mostly do): each weight is the
+// one the cell-by-cell walk works out, from di, dj and the window alone.
+struct TVariableWeights {
+  bool held = false;
+  int16_t value = 0;
+  int wx = 0, wy = 0;
+  std::vector<double> weights;  // (2 wy + 1) rows of 2 wx + 1
+};
+constexpr size_t kVariableWeightsMost = size_t(201) * 201;  // larger windows work each weight out
+
+double VariableWeight(const TProfileTable& table, int di, int dj, double rx, double ry) {
+  const double d = std::sqrt((dj / rx) * (dj / rx) + (di / ry) * (di / ry));
+  return SmoothTableHeight(table, std::nearbyint(kSmoothWeightIndexScale * d));
+}
+
+void HoldVariableWeights(TVariableWeights& held, const TProfileTable& table, int16_t value, int wx, int wy, double rx,
+                         double ry) {
+  if (held.held && held.value == value) return;
+  const size_t width = size_t(2 * wx + 1), height = size_t(2 * wy + 1);
+  held.held = width * height <= kVariableWeightsMost;
+  held.value = value, held.wx = wx, held.wy = wy;
+  if (!held.held) return;
+  held.weights.resize(width * height);
+  for (int di = -wy; di <= wy; ++di)
+    for (int dj = -wx; dj <= wx; ++dj)
+      held.weights[size_t(di + wy) * width + size_t(dj + wx)] = VariableWeight(table, di, dj, rx, ry);
+}
+
+}  // namespace
 
 void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGrid& source, uint8_t kind, float radius,
                             float level, bool show) {
@@ -186,6 +342,7 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
   const double scale = double(workZUnit) * radius;
   const bool sameSteps = h.stepX == h.stepY;
   std::vector<std::vector<int16_t>> out = work.rows16;
+  TVariableWeights held;
   StartProgressBar(std::max(rows, 1));
   for (int r = 0; r < rows && ErrorCode == 0; ++r) {
     const int cols = int(work.rows16[size_t(r)].size());
@@ -196,6 +353,8 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
       const double rx = std::max(reach / h.stepX, 1.0);
       const double ry = sameSteps ? rx : std::max(reach / h.stepY, 1.0);
       const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(ry)) - 1;
+      HoldVariableWeights(held, *table, v, wx, wy, rx, ry);
+      const size_t width = size_t(2 * wx + 1);
       double sum = 0, total = 0;
       for (int di = std::max(-wy, -r); di <= std::min(wy, rows - 1 - r); ++di) {
         const std::vector<int16_t>& mask = work.rows16[size_t(r + di)];
@@ -203,8 +362,8 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
         const int last = std::min<int>(wx, int(std::min(mask.size(), values.size())) - 1 - c);
         for (int dj = std::max(-wx, -c); dj <= last; ++dj) {
           if (mask[size_t(c + dj)] < -32766 || !HasSmoothHeight(values[size_t(c + dj)])) continue;
-          const double d = std::sqrt((dj / rx) * (dj / rx) + (di / ry) * (di / ry));
-          const double w = SmoothTableHeight(*table, std::nearbyint(kSmoothWeightIndexScale * d));
+          const double w = held.held ? held.weights[size_t(di + wy) * width + size_t(dj + wx)]
+                                     : VariableWeight(*table, di, dj, rx, ry);
           sum += w * values[size_t(c + dj)];
           total += w;
         }

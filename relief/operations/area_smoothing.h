@@ -70,7 +70,10 @@ bool WriteAreaSmoothingParams(const std::string& vectorFile, const TAreaSmoothin
 // The kernel weights (n x n, row i, column j) of a kind stretched to radius.
 std::vector<float> FixedSmoothingKernel(uint8_t kind, float radius, float stepX, int& n);
 // The fixed-radius smoothing of the cells with a height (no height: below
-// -32766) of copy into out (same size), window n - 1.
+// -32766) of copy into out (same size), window n - 1. It sums with AVX2
+// where the processor has it and SmoothingWideLanes is set (tests clear it
+// to run the plain lanes); the cells are the same either way.
+extern bool SmoothingWideLanes;
 void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std::vector<float>& kernel, int n,
                            float level, bool show);
 // The variable smoothing: each cell of work with a height becomes the

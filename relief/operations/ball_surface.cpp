@@ -167,23 +167,89 @@ double BallCapHeight(const TBallSurfaceParams& p, double x, double y) {
 
 namespace {
 
-// The nearest contour segment's distance, searched within reach (reach when
-// none is nearer).
-double BallEdgeDistance(const TSegmentGrid& grid, double reach, double x, double y) {
-  double best = reach;
-  for (const int32_t i : grid.Candidates(x, y)) {
-    const TGridSegment& s = grid.Segments()[size_t(i)];
+constexpr int kBallBlockCells = 8;  // cells along a distance block's side
+
+// The distance from (x, y) to the segment itself (b alone when a is no
+// number or equals b); never more than the ball's expression for it.
+double BallSegmentReach(const TGridSegment& s, double x, double y) {
+  const double dx = s.bx - s.ax, dy = s.by - s.ay, squared = dx * dx + dy * dy;
+  if (!std::isfinite(squared) || !(squared > 0)) return std::sqrt((x - s.bx) * (x - s.bx) + (y - s.by) * (y - s.by));
+  const double t = std::clamp(((x - s.ax) * dx + (y - s.ay) * dy) / squared, 0.0, 1.0);
+  const double ex = s.ax + t * dx - x, ey = s.ay + t * dy - y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+TBallEdgeDistances::TBallEdgeDistances(std::vector<TGridSegment> segments, double reach, double length,
+                                       double cornerX, double cornerY, double block)
+    : reach_(reach), length_(length), cornerX_(cornerX), cornerY_(cornerY), block_(block) {
+  // Half the block's diagonal, and a hair for the rounding of the bounds.
+  radius_ = block * M_SQRT1_2 + 1e-6 * (1 + std::fabs(cornerX) + std::fabs(cornerY) + reach + block);
+  grid_.Build(std::move(segments), reach + radius_);
+}
+
+const TBallEdgeDistances::TBlock& TBallEdgeDistances::BlockAt(int64_t column, int64_t row) {
+  if (row != blockRow_) {
+    for (TBlock& b : blocks_) b.ready = false;
+    blockRow_ = row;
+  }
+  if (column >= int64_t(blocks_.size())) blocks_.resize(size_t(column) + 1);
+  TBlock& b = blocks_[size_t(column)];
+  if (b.ready) return b;
+  b.ready = true;
+  b.near.clear();
+  const double cx = cornerX_ + (double(column) + 0.5) * block_, cy = cornerY_ + (double(row) + 0.5) * block_;
+  const std::vector<int32_t>& candidates = grid_.Candidates(cx, cy);
+  const std::vector<TGridSegment>& segments = grid_.Segments();
+  // Every point q of the block has its distance at most |q - b| of any
+  // segment, so at most `most`; the nearest segment lies within that of q
+  // and within most + radius of the centre. Segments the grid leaves out
+  // lie farther than reach + radius.
+  double most = reach_, least = HUGE_VAL;
+  for (const int32_t i : candidates) {
+    const TGridSegment& s = segments[size_t(i)];
+    if (std::isfinite(s.bx) && std::isfinite(s.by)) most = std::min(most, std::hypot(cx - s.bx, cy - s.by) + radius_);
+  }
+  for (const int32_t i : candidates) {
+    const TGridSegment& s = segments[size_t(i)];
+    if (!std::isfinite(s.bx) || !std::isfinite(s.by)) continue;  // its expression is no number or endless
+    const double r = BallSegmentReach(s, cx, cy);
+    least = std::min(least, r);
+    if (!(r - radius_ > most)) b.near.push_back(i);
+  }
+  b.deep = std::min(reach_, least - radius_) >= length_;
+  return b;
+}
+
+double TBallEdgeDistances::Least(const std::vector<int32_t>& near, double x, double y) const {
+  double best = reach_;
+  const double skip = 1 + 1e-9;  // a square this much above best's cannot give less
+  for (const int32_t i : near) {
+    const TGridSegment& s = grid_.Segments()[size_t(i)];
     const double dx = s.bx - s.ax, dy = s.by - s.ay, squared = dx * dx + dy * dy;
-    double d = 0;
     const double t = squared > 0 ? ((x - s.ax) * dx + (y - s.ay) * dy) / squared : -1;
-    if (t >= 0 && t <= 1) d = std::fabs((x - s.ax) * dy - (y - s.ay) * dx) / std::sqrt(squared);
-    else d = std::hypot(x - s.bx, y - s.by);
-    best = std::min(best, d);
+    const double limit = best * best * skip;
+    if (t >= 0 && t <= 1) {
+      const double cross = (x - s.ax) * dy - (y - s.ay) * dx;
+      if (cross * cross > limit * squared) continue;
+      best = std::min(best, std::fabs(cross) / std::sqrt(squared));
+    } else {
+      const double ex = x - s.bx, ey = y - s.by;
+      if (ex * ex + ey * ey > limit) continue;
+      best = std::min(best, std::hypot(ex, ey));
+    }
   }
   return best;
 }
 
-}  // namespace
+double TBallEdgeDistances::Distance(double x, double y) {
+  const double column = std::floor((x - cornerX_) / block_), row = std::floor((y - cornerY_) / block_);
+  // Far beyond the blocks a relief can hold: asked of the grid directly.
+  if (!(column >= 0 && column < 65536 && std::fabs(row) < 1e15)) return Least(grid_.Candidates(x, y), x, y);
+  const TBlock& b = BlockAt(int64_t(column), int64_t(row));
+  return b.deep ? reach_ : Least(b.near, x, y);
+}
 
 void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bool show) {
   if (!(params.height >= kBallSmallest) || !(params.radiusX >= kBallSmallest) || !(params.radiusY >= kBallSmallest))
@@ -209,9 +275,10 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
     if (records[size_t(i)].type == kRecLinePoint)
       segments.push_back({records[size_t(i) - 1].x, records[size_t(i) - 1].y, records[size_t(i)].x,
                           records[size_t(i)].y});
-  TSegmentGrid grid;
-  grid.Build(std::move(segments), reach);
   const TReliefHeader& h = g.header;
+  const double block = kBallBlockCells * std::max(double(h.stepX), double(h.stepY));
+  TBallEdgeDistances distances(std::move(segments), reach, table->length, h.originX, h.originY,
+                               std::isfinite(block) && block > 0 ? block : 1.0);
   float start = 0, end = 0, progressStart = 0, factor = 1;
   GetGeneratorScanRange(start, end, h, box);
   BeginGeneratorProgress(progressStart, factor, start, end);
@@ -227,7 +294,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
         for (int i = left; i <= right; ++i) {
           if (i % 2 != 0 && i > left + 1 && i < right - 1) continue;  // filled from its neighbours
           const double x = double(h.originX) + double(i) * h.stepX;
-          const double d = BallEdgeDistance(grid, reach, x, y);
+          const double d = distances.Distance(x, y);
           double p = table->endHeight;
           if (d < table->length && table->step > 0) {
             const int k = int(std::min(std::trunc(d / table->step), double(kProfileTableHeights - 1)));

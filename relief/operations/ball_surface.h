@@ -36,6 +36,7 @@
 
 #include "frame/point_records.h"
 #include "model/vector_records.h"
+#include "paths/segment_grid.h"
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/profile_tables.h"
 
@@ -87,6 +88,34 @@ void BallRadiiFromBase(float a, float b, float h, float& radiusX, float& radiusY
 double BallCapHeight(const TBallSurfaceParams& p, double x, double y);
 
 // --- entry and replay ------------------------------------------------------------------------------
+// The edge distance of the ball surface: the least over the contour
+// segments a -> b of |cross| / |b - a| where the foot of the perpendicular
+// lies on the segment, else |q - b|; reach when none is nearer. Cells are
+// grouped in square blocks of the world (block x block, from corner): a
+// block finds once which segments can be the nearest of any of its points
+// and whether every point lies at least `length` from the edge; such
+// points get reach (the profile's end height follows either way). Other
+// points get exactly the least of the same expressions. Queries come block
+// row by block row (a new block row forgets the last).
+class TBallEdgeDistances {
+ public:
+  TBallEdgeDistances(std::vector<TGridSegment> segments, double reach, double length, double cornerX,
+                     double cornerY, double block);
+  double Distance(double x, double y);
+
+ private:
+  struct TBlock {
+    bool ready = false, deep = false;
+    std::vector<int32_t> near;
+  };
+  TSegmentGrid grid_;
+  double reach_, length_, cornerX_, cornerY_, block_, radius_;
+  int64_t blockRow_ = INT64_MIN;
+  std::vector<TBlock> blocks_;  // of the block row, by block column
+  const TBlock& BlockAt(int64_t column, int64_t row);
+  double Least(const std::vector<int32_t>& segments, double x, double y) const;
+};
+
 void GenerateBallSurfaceRelief(uint8_t entry);
 void ReplayBallSurfaceOperation(int32_t n);
 

@@ -134,13 +134,19 @@ struct TCrestSearch {
   const std::vector<TVectorRecord>* records = nullptr;
   int32_t count = 0;
   std::vector<std::unique_ptr<TSegmentGrid>> levels;
+  // The same grids for the visibility test, which queries while a search
+  // walks the candidates of levels.
+  std::vector<std::unique_ptr<TSegmentGrid>> sightLevels;
   std::vector<double> reaches;
+  // Per kind of search, the level that gave the last result: the next cell,
+  // a neighbour, starts one below it.
+  mutable size_t startHints[4] = {};
   // The candidate records at the level whose reach is at least d (null: walk all).
   const std::vector<int32_t>* Near(double qx, double qy, double d, double& reach) const {
-    for (size_t i = 0; i < levels.size(); ++i)
+    for (size_t i = 0; i < sightLevels.size(); ++i)
       if (reaches[i] > d) {
         reach = reaches[i];
-        return &levels[i]->Candidates(qx, qy);
+        return &sightLevels[i]->Candidates(qx, qy);
       }
     return nullptr;
   }
@@ -163,24 +169,35 @@ void BuildCrestSearch(TCrestSearch& search, const std::vector<TVectorRecord>& re
   for (int level = 0; level < kCrestReachLevels && reach < spread * kCrestReachGrowth; ++level) {
     search.levels.push_back(std::make_unique<TSegmentGrid>());
     search.levels.back()->Build(segments, reach);
+    search.sightLevels.push_back(std::make_unique<TSegmentGrid>(*search.levels.back()));
     search.reaches.push_back(reach);
     reach *= kCrestReachGrowth;
   }
 }
 
-// Runs scan(segments) from the smallest level up: scan gets the candidate
-// segments (ascending; segment k is record k + 1; null: every record) and
-// returns the squared distance of what it found (infinite: nothing); a
-// result nearer than the level's reach is final.
-// The candidates are copied: the visibility test queries the same grids.
+// Runs scan(segments) level by level: scan gets the candidate segments
+// (ascending; segment k is record k + 1; null: every record) and returns
+// the squared distance of what it found (infinite: nothing); a result
+// nearer than the level's reach is final. A final result is the same at
+// every level from the first final one up (whatever lies nearer than a
+// level's reach is among its candidates, in the same order), and a level
+// below the first final one is never final, so the walk may start at any
+// level: it starts one below where the last search of its kind (hint)
+// ended.
+// The visibility test queries its own grids, so the candidates stand
+// while scan runs.
 template <typename Scan>
-void SearchCrestLevels(const TCrestSearch& s, double qx, double qy, Scan scan) {
-  std::vector<int32_t> segments;
-  for (size_t level = 0; level < s.levels.size(); ++level) {
-    segments = s.levels[level]->Candidates(qx, qy);
+void SearchCrestLevels(const TCrestSearch& s, int hint, double qx, double qy, Scan scan) {
+  size_t& last = s.startHints[hint];
+  for (size_t level = last > 0 ? last - 1 : 0; level < s.levels.size(); ++level) {
+    const std::vector<int32_t>& segments = s.levels[level]->Candidates(qx, qy);
     const double found = scan(&segments);
-    if (found < s.reaches[level] * s.reaches[level]) return;
+    if (found < s.reaches[level] * s.reaches[level]) {
+      last = level;
+      return;
+    }
   }
+  last = s.levels.size();
   scan(nullptr);
 }
 
@@ -203,7 +220,7 @@ TCrestPoint FindNearestCrestPoint(const TCrestSearch& crest, double qx, double q
   const std::vector<TVectorRecord>& rec = *crest.records;
   assert(crest.count > 0 && size_t(crest.count) <= rec.size());
   TCrestPoint g;
-  SearchCrestLevels(crest, qx, qy, [&](const std::vector<int32_t>* records) {
+  SearchCrestLevels(crest, 0, qx, qy, [&](const std::vector<int32_t>* records) {
     g = {rec[0].x, rec[0].y, rec[0].z};
     double best = CrestSquare(g.x - qx, g.y - qy);
     ForCrestRecords(crest, records, [&](int32_t i) {
@@ -267,11 +284,27 @@ struct TCrestCandidate {
 
 bool FirstVisibleCrestCandidate(const TCrestSearch& c, double qx, double qy, std::vector<TCrestCandidate>& candidates,
                                 TCrestPoint& e) {
-  std::stable_sort(candidates.begin(), candidates.end(),
+  // Mostly the nearest is visible: the first few are picked as the sorted
+  // order would give them (nearest, of equals the earliest), the rest sorted.
+  constexpr int kPicked = 4;
+  size_t done = 0;
+  for (; done < candidates.size() && done < kPicked; ++done) {
+    size_t best = done;
+    for (size_t k = done + 1; k < candidates.size(); ++k)
+      if (candidates[k].d < candidates[best].d) best = k;
+    // The picked one moves to the front, the ones it passes keep their order.
+    std::rotate(candidates.begin() + std::ptrdiff_t(done), candidates.begin() + std::ptrdiff_t(best),
+                candidates.begin() + std::ptrdiff_t(best) + 1);
+    if (CrestCandidateVisible(c, qx, qy, candidates[done].p.x, candidates[done].p.y)) {
+      e = candidates[done].p;
+      return true;
+    }
+  }
+  std::stable_sort(candidates.begin() + std::ptrdiff_t(done), candidates.end(),
                    [](const TCrestCandidate& a, const TCrestCandidate& b) { return a.d < b.d; });
-  for (const TCrestCandidate& k : candidates)
-    if (CrestCandidateVisible(c, qx, qy, k.p.x, k.p.y)) {
-      e = k.p;
+  for (size_t k = done; k < candidates.size(); ++k)
+    if (CrestCandidateVisible(c, qx, qy, candidates[k].p.x, candidates[k].p.y)) {
+      e = candidates[k].p;
       return true;
     }
   return false;
@@ -283,7 +316,7 @@ bool NearestCrestLineCrossing(const TCrestSearch& c, double qx, double qy, doubl
                               TCrestPoint& e) {
   bool found = false;
   std::vector<TCrestCandidate> candidates;
-  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+  SearchCrestLevels(c, visible ? 1 : 2, qx, qy, [&](const std::vector<int32_t>* records) {
     double best = kCrestFirstEdgeSquare;
     found = false;
     candidates.clear();
@@ -318,7 +351,7 @@ TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
   const std::vector<TVectorRecord>& rec = *c.records;
   TCrestPoint e;
   std::vector<TCrestCandidate> candidates;
-  SearchCrestLevels(c, qx, qy, [&](const std::vector<int32_t>* records) {
+  SearchCrestLevels(c, 3, qx, qy, [&](const std::vector<int32_t>* records) {
     e = {rec[0].x, rec[0].y, 0};
     candidates.clear();
     double best = CrestSquare(e.x - qx, e.y - qy);
@@ -382,9 +415,12 @@ double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const
 
 }  // namespace
 
-TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
-                                 uint8_t distanceMode, double cell, double qx, double qy, bool indexed) {
-  if (contours.empty() || crest.empty()) return {};
+std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>& contours,
+                                               const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                               double cell, const std::vector<std::pair<double, double>>& points,
+                                               bool indexed) {
+  std::vector<TCrestDistances> measured(points.size());
+  if (contours.empty() || crest.empty()) return measured;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (const TVectorRecord& r : contours) {
     minX = std::min(minX, double(r.x)), maxX = std::max(maxX, double(r.x));
@@ -394,7 +430,15 @@ TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, con
   const double spread = indexed ? std::hypot(maxX - minX, maxY - minY) : HUGE_VAL;
   BuildCrestSearch(c, contours, int32_t(contours.size()), cell, spread);
   BuildCrestSearch(k, crest, int32_t(crest.size()), cell, spread);
-  return MeasureCrestCellIn(c, k, distanceMode, qx, qy);
+  for (size_t i = 0; i < points.size(); ++i)
+    measured[i] = MeasureCrestCellIn(c, k, distanceMode, points[i].first, points[i].second);
+  return measured;
+}
+
+TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
+                                 uint8_t distanceMode, double cell, double qx, double qy, bool indexed) {
+  return MeasureCrestCells(contours, crest, distanceMode, cell, {{qx, qy}},
+                           indexed)[0];
 }
 
 void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/vector_records.h"
@@ -70,6 +71,12 @@ struct TCrestDistances {
 };
 TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
                                  uint8_t distanceMode, double cell, double qx, double qy, bool indexed);
+// The same for many points through one set of grids, as a computation asks
+// them (each search starting near the level of the one before).
+std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>& contours,
+                                               const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                               double cell, const std::vector<std::pair<double, double>>& points,
+                                               bool indexed);
 // The contours of "VekAR1.TMP" and the crest of "VekAR3.TMP" into the work
 // relief, closed with the mode. Esc: error 1, the relief unchanged.
 void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows);

@@ -2,6 +2,11 @@
 // Sections: the record and the block; the chain and its marks; the computation; the dialog; entry and replay.
 #include "relief/operations/gradient_relief.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORV_GRADIENT_AVX2 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,8 +146,88 @@ std::vector<TVectorRecord> MarkGradientReference(const std::vector<TVectorRecord
 
 // --- the computation -------------------------------------------------------------------------------------
 
-bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector<TVectorRecord>& reference,
-                      double x, double y, double& height) {
+namespace {
+
+constexpr double kGradientSureAbove = 1.000001;  // a quotient beyond this stays above 1 when rounded
+
+// The chain's segments (each line point with the record before it) as
+// columns of doubles, for the ray test of every cell.
+struct TGradientSegments {
+  std::vector<double> ax, ay, ex, ey;
+  std::vector<size_t> record;  // the segment's end in the chain
+  mutable std::vector<uint32_t> hits;  // of the last ray
+  explicit TGradientSegments(const std::vector<TVectorRecord>& chain) {
+    for (size_t i = 1; i < chain.size(); ++i) {
+      if (chain[i].type != kRecLinePoint) continue;
+      const double x0 = chain[i - 1].x, y0 = chain[i - 1].y, x1 = chain[i].x, y1 = chain[i].y;
+      ax.push_back(x0);
+      ay.push_back(y0);
+      ex.push_back(x1 - x0);
+      ey.push_back(y1 - y0);
+      record.push_back(i);
+    }
+  }
+  // Lists the segments whose crossing with the ray from (rx, ry) along
+  // (ux, uy) may lie on both (0 <= s <= 1, t >= 0): every other one has a
+  // quotient that is surely negative or above 1, or none (det 0). Values
+  // that are no numbers never give a crossing either way.
+  void ListRayCandidates(double rx, double ry, double ux, double uy) const {
+    hits.clear();
+    size_t j = 0;
+#if defined(TORV_GRADIENT_AVX2)
+    if (GradientHasAvx2()) j = ListRayCandidatesAvx2(rx, ry, ux, uy);
+#endif
+    for (; j < record.size(); ++j)
+      if (MayCross(rx, ry, ux, uy, j)) hits.push_back(uint32_t(j));
+  }
+
+ private:
+  bool MayCross(double rx, double ry, double ux, double uy, size_t j) const {
+    const double det = ux * ey[j] - uy * ex[j];
+    const double alongRay = (ax[j] - rx) * ey[j] - (ay[j] - ry) * ex[j];
+    const double alongSegment = (ax[j] - rx) * uy - (ay[j] - ry) * ux;
+    const double limit = det * kGradientSureAbove;
+    if (det > 0) return alongRay >= 0 && alongSegment >= 0 && alongSegment <= limit;
+    return det < 0 && alongRay <= 0 && alongSegment <= 0 && alongSegment >= limit;
+  }
+#if defined(TORV_GRADIENT_AVX2)
+  static bool GradientHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+  }
+  // MayCross four segments at a time (the same products and differences,
+  // no fused steps); returns the segments done.
+  __attribute__((target("avx2"))) size_t ListRayCandidatesAvx2(double rx, double ry, double ux, double uy) const {
+    const __m256d vrx = _mm256_set1_pd(rx), vry = _mm256_set1_pd(ry), vux = _mm256_set1_pd(ux),
+                  vuy = _mm256_set1_pd(uy), sure = _mm256_set1_pd(kGradientSureAbove), zero = _mm256_setzero_pd();
+    size_t j = 0;
+    for (; j + 4 <= record.size(); j += 4) {
+      const __m256d px = _mm256_loadu_pd(ax.data() + j), py = _mm256_loadu_pd(ay.data() + j);
+      const __m256d qx = _mm256_loadu_pd(ex.data() + j), qy = _mm256_loadu_pd(ey.data() + j);
+      const __m256d det = _mm256_sub_pd(_mm256_mul_pd(vux, qy), _mm256_mul_pd(vuy, qx));
+      const __m256d dx = _mm256_sub_pd(px, vrx), dy = _mm256_sub_pd(py, vry);
+      const __m256d alongRay = _mm256_sub_pd(_mm256_mul_pd(dx, qy), _mm256_mul_pd(dy, qx));
+      const __m256d alongSegment = _mm256_sub_pd(_mm256_mul_pd(dx, vuy), _mm256_mul_pd(dy, vux));
+      const __m256d limit = _mm256_mul_pd(det, sure);
+      const __m256d forward = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(det, zero, _CMP_GT_OQ), _mm256_cmp_pd(alongRay, zero, _CMP_GE_OQ)),
+          _mm256_and_pd(_mm256_cmp_pd(alongSegment, zero, _CMP_GE_OQ), _mm256_cmp_pd(alongSegment, limit, _CMP_LE_OQ)));
+      const __m256d backward = _mm256_and_pd(
+          _mm256_and_pd(_mm256_cmp_pd(det, zero, _CMP_LT_OQ), _mm256_cmp_pd(alongRay, zero, _CMP_LE_OQ)),
+          _mm256_and_pd(_mm256_cmp_pd(alongSegment, zero, _CMP_LE_OQ), _mm256_cmp_pd(alongSegment, limit, _CMP_GE_OQ)));
+      int bits = _mm256_movemask_pd(_mm256_or_pd(forward, backward));
+      while (bits != 0) {
+        hits.push_back(uint32_t(j + size_t(__builtin_ctz(unsigned(bits)))));
+        bits &= bits - 1;
+      }
+    }
+    return j;
+  }
+#endif
+};
+
+bool GradientHeightFromSegments(const std::vector<TVectorRecord>& chain, const TGradientSegments& segments,
+                                const std::vector<TVectorRecord>& reference, double x, double y, double& height) {
   height = 0;
   if (reference.empty() || chain.empty()) return false;
   // R: the nearest point of the reference (its vertices and the feet on its segments).
@@ -164,12 +249,14 @@ bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector
     height = rh > 0 ? rz + (chain[0].z - rz) * best / rh : rz;
     return true;
   }
-  // H: the ray from R through the cell against the chain's segments.
+  // H: the ray from R through the cell against the chain's segments, the
+  // crossing nearest the cell (the first of equals).
   const double ux = x - rx, uy = y - ry;
   double hz = 0, nearest = kGradientFarthest, hDistance = 0;
   bool found = false;
-  for (size_t i = 1; i < chain.size(); ++i) {
-    if (chain[i].type != kRecLinePoint) continue;
+  segments.ListRayCandidates(rx, ry, ux, uy);
+  for (const uint32_t j : segments.hits) {
+    const size_t i = segments.record[j];
     const double ax = chain[i - 1].x, ay = chain[i - 1].y, bx = chain[i].x, by = chain[i].y;
     const double ex = bx - ax, ey = by - ay, det = ux * ey - uy * ex;
     if (det == 0) continue;
@@ -189,6 +276,13 @@ bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector
   if (!found) return false;
   height = hDistance > 0 ? rz + (hz - rz) * best / hDistance : rz;
   return true;
+}
+
+}  // namespace
+
+bool GradientHeightAt(const std::vector<TVectorRecord>& chain, const std::vector<TVectorRecord>& reference,
+                      double x, double y, double& height) {
+  return GradientHeightFromSegments(chain, TGradientSegments(chain), reference, x, y, height);
 }
 
 namespace {
@@ -214,6 +308,7 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
   float start = 0, end = 0, progressStart = 0, factor = 1;
   GetGeneratorScanRange(start, end, h, box);
   BeginGeneratorProgress(progressStart, factor, start, end);
+  const TGradientSegments segments(chain);
   int screenRow = 0;
   const bool scanned = ScanContourSpans(
       h, chain, int32_t(chain.size()), start, end,
@@ -225,7 +320,7 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
         if (ReliefRowBuffer == nullptr) return;
         for (int i = left; i <= right; ++i) {
           double height = 0;
-          GradientHeightAt(chain, reference, double(h.originX) + double(i) * h.stepX, y, height);
+          GradientHeightFromSegments(chain, segments, reference, double(h.originX) + double(i) * h.stepX, y, height);
           if (!(height >= kGradientLeast)) continue;
           const double raw = std::nearbyint(height / h.zUnit);
           const int16_t v = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));

@@ -333,17 +333,48 @@ bool BuildSplineHeightTable(const TVectorRecord* grid, int32_t count, int16_t co
   return true;
 }
 
-double SplineHeightAt(const TSplineHeightTable& t, double x, double y) {
-  if (t.nx < 2 || t.ny < 2) return 0;
-  const double stepX = (t.box.x1 - t.box.x0) / (t.nx - 1), stepY = (t.box.y1 - t.box.y0) / (t.ny - 1);
-  const double qx = (x - t.box.x0) / stepX, qy = (y - t.box.y0) / stepY;
+namespace {
+
+// What SplineHeightAt takes from y alone, found once for a scan line.
+struct TSplineRow {
+  double stepX = 1;
+  int h = 1;
+  double fy = 0;
+};
+
+TSplineRow PrepareSplineRow(const TSplineHeightTable& t, double y) {
+  TSplineRow row;
+  row.stepX = (t.box.x1 - t.box.x0) / (t.nx - 1);
+  const double stepY = (t.box.y1 - t.box.y0) / (t.ny - 1);
+  const double qy = (y - t.box.y0) / stepY;
+  row.h = qy < 0 || !std::isfinite(qy) ? 1 : int(std::min(std::trunc(qy) + 1, double(t.ny)));
+  row.fy = std::isfinite(qy) ? qy - (row.h - 1) : 0;
+  return row;
+}
+
+double SplineRowHeightAt(const TSplineHeightTable& t, const TSplineRow& row, double x) {
+  const double qx = (x - t.box.x0) / row.stepX;
   const int g = qx < 0 || !std::isfinite(qx) ? 1 : int(std::min(std::trunc(qx) + 1, double(t.nx)));
-  const int h = qy < 0 || !std::isfinite(qy) ? 1 : int(std::min(std::trunc(qy) + 1, double(t.ny)));
-  const double fx = std::isfinite(qx) ? qx - (g - 1) : 0, fy = std::isfinite(qy) ? qy - (h - 1) : 0;
+  const double fx = std::isfinite(qx) ? qx - (g - 1) : 0;
+  const int h = row.h;
   assert(g >= 1 && g < kSplineTableSide && h >= 1 && h < kSplineTableSide);
   const double a = t.At(g - 1, h - 1) + (double(t.At(g, h - 1)) - t.At(g - 1, h - 1)) * fx;
   const double b = t.At(g - 1, h) + (double(t.At(g, h)) - t.At(g - 1, h)) * fx;
-  return a + (b - a) * fy;
+  return a + (b - a) * row.fy;
+}
+
+// std::nearbyint in the default rounding (to the nearest, ties to even),
+// without the library call where adding 1.5 x 2^52 rounds the same.
+double RoundGridUnits(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  return std::fabs(v) < 1e15 ? (v + kShift) - kShift : std::nearbyint(v);
+}
+
+}  // namespace
+
+double SplineHeightAt(const TSplineHeightTable& t, double x, double y) {
+  if (t.nx < 2 || t.ny < 2) return 0;
+  return SplineRowHeightAt(t, PrepareSplineRow(t, y), x);
 }
 
 // --- the computation ------------------------------------------------------------------------------
@@ -373,12 +404,14 @@ void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolati
     BeginGeneratorProgress(progressStart, factor, start, end);
     float rowY = 0;
     int screenRow = 0;
+    TSplineRow splineRow;
     const bool scanned = ScanContourSpans(
         h, records, count, start, end,
         [&](float y) {
           SelectReliefRowIndexAtY(g, rowIndex, y);
           rowY = y;
           screenRow = WorldYToScreenRow(y);
+          if (tabled) splineRow = PrepareSplineRow(table, rowY);
         },
         [&](float, int left, int right) {
           if (ReliefRowBuffer == nullptr) return;
@@ -386,7 +419,7 @@ void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolati
             const double x = double(i) * h.stepX + h.originX;
             double z = 0;
             if (tabled) {
-              z = SplineHeightAt(table, x, rowY);
+              z = SplineRowHeightAt(table, splineRow, x);
             } else {
               if (!listed[size_t(i)]) {
                 ListGridColumnCrossings(grid.data(), int32_t(grid.size()), x, columnCrossings[size_t(i)]);
@@ -394,7 +427,7 @@ void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolati
               }
               if (!LinearGridHeightAt(columnCrossings[size_t(i)], rowY, z)) continue;
             }
-            const double units = std::nearbyint((z + lowerLimit) / h.zUnit);
+            const double units = RoundGridUnits((z + lowerLimit) / h.zUnit);
             ReliefRowBuffer[i] =
                 std::isfinite(units) ? SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0))) : int16_t(0);
           }

@@ -108,6 +108,32 @@ TEST(SegmentGrid, AHugeSpreadKeepsTheCellCountBounded) {
   EXPECT_EQ(g.Candidates(1, 1).back(), 1);
 }
 
+// A grid answering a walk of queries near each other (which often cover
+// the cells of the query before, and now and then return to earlier ones or
+// leave the grid) lists what a fresh grid lists for each of them.
+TEST(SegmentGrid, NeighbouringQueriesListWhatAFreshGridLists) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> place(0, 20), step(-0.7, 0.7);
+  std::vector<TGridSegment> segments;
+  for (int k = 0; k < 200; ++k) {
+    const double x = place(random), y = place(random);
+    segments.push_back({x, y, x + step(random), y + step(random)});
+  }
+  TSegmentGrid walked;
+  walked.Build(segments, 1.5);
+  double x = 10, y = 10;
+  for (int q = 0; q < 2000; ++q) {
+    x += step(random) * 0.5, y += step(random) * 0.5;
+    if (q % 97 == 0) x = -5;  // beyond the grid, then back
+    if (q % 131 == 0) y = std::nan("");
+    TSegmentGrid fresh;
+    fresh.Build(segments, 1.5);
+    ASSERT_EQ(walked.Candidates(x, y), fresh.Candidates(x, y)) << q << " at " << x << " " << y;
+    if (!std::isfinite(y)) y = 10;
+    if (x < 0) x = 10;
+  }
+}
+
 }  // namespace
 
 }  // namespace segment_grid_test

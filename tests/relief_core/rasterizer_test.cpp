@@ -7,7 +7,9 @@
 #include <limits>
 #include <random>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "frame/defaults.h"
@@ -337,6 +339,84 @@ TEST_F(RasterizerTest, TooManyCrossingsStopWithoutOverrun) {
   IntersectRowLineWithContour(records.data(), int32_t(records.size()), entries.data(), Y(4.1), kSy / 20, n);
   EXPECT_EQ(QuietFileError, 1101);
   EXPECT_EQ(n, 0);
+}
+
+// The crossing index gives what the walk over all records gives, line by
+// line from the top down: random rings on a coarse lattice (so vertices
+// often lie on a line and force the retries), with starts, repeated points,
+// values that are no numbers and a line above the last one.
+TEST(RowCrossingIndexTest, MatchesTheWalkOverAllRecords) {
+  std::mt19937 random(17);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (int round = 0; round < 200; ++round) {
+    std::vector<TVectorRecord> records;
+    const int count = 1 + int(random() % 60);
+    for (int k = 0; k < count; ++k) {
+      const int kind = int(random() % 40);
+      float y = float(int(random() % 21)) * 0.25f;
+      if (kind == 0) y = nan;
+      if (kind == 1) y = inf;
+      if (kind == 2) y = -0.0f;
+      records.push_back({uint8_t(random() % 6 == 0 ? 11 : 10), float(random() % 1000) * 0.01f, y, 0});
+    }
+    TRowCrossingIndex index(records.data(), int32_t(records.size()));
+    std::vector<TCrossingEntry> walked(kCrossingEntries), indexed(kCrossingEntries);
+    std::vector<float> lines;
+    for (float y = 5.5f; y > -0.5f; y -= 0.125f) lines.push_back(y);
+    lines.push_back(2.5f);  // above the last line: the index starts again
+    lines.push_back(0.0f);
+    for (const float y : lines) {
+      int32_t n = 0, m = 0;
+      QuietFileError = 0;
+      IntersectRowLineWithContour(records.data(), int32_t(records.size()), walked.data(), y, 0.0125f, n);
+      const bool indexedFits = index.List(y, 0.0125f, indexed.data(), m);
+      EXPECT_EQ(QuietFileError == 0, indexedFits);
+      ASSERT_EQ(n, m) << "round " << round << " line " << y;
+      std::vector<float> a, b;
+      for (int32_t i = 0; i < n; ++i) {
+        a.push_back(walked[size_t(i)].value);
+        b.push_back(indexed[size_t(i)].value);
+      }
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      EXPECT_EQ(a, b) << "round " << round << " line " << y;
+    }
+  }
+  QuietFileError = 0;
+}
+
+// A line with more crossings than the buffer holds overflows only where the
+// walk reaches them before a vertex on the line (which sends it to a retry):
+// a column of vertices on every retry's line, before or after the teeth.
+TEST(RowCrossingIndexTest, OverflowOnlyBeforeAVertexOnTheLine) {
+  enum class TColumn { kNone, kBefore, kAfter };
+  const struct {
+    TColumn column;
+    bool overflows;
+  } kCases[] = {{TColumn::kNone, true}, {TColumn::kBefore, false}, {TColumn::kAfter, true}};
+  for (const auto& c : kCases) {
+    std::vector<TVectorRecord> records{{11, -5, 3, 0}}, column;
+    float level = 1.0f;
+    for (int t = 0; t < kCrossingTries; ++t, level -= 0.3f) column.push_back({10, -5, level, 0});
+    if (c.column == TColumn::kBefore) records.insert(records.end(), column.begin(), column.end());
+    const int teeth = kCrossingEntries / 2 + 10;
+    for (int k = 0; k < teeth; ++k) {
+      records.push_back({10, float(k) + 0.25f, 3.0f, 0});
+      records.push_back({10, float(k) + 0.5f, -3.0f, 0});
+    }
+    if (c.column == TColumn::kAfter) records.insert(records.end(), column.begin(), column.end());
+    std::vector<TCrossingEntry> walked(kCrossingEntries), indexed(kCrossingEntries);
+    int32_t n = -1, m = -1;
+    QuietFileError = 0;
+    IntersectRowLineWithContour(records.data(), int32_t(records.size()), walked.data(), 1.0f, 0.3f, n);
+    TRowCrossingIndex index(records.data(), int32_t(records.size()));
+    const bool fits = index.List(1.0f, 0.3f, indexed.data(), m);
+    EXPECT_EQ(QuietFileError == 1101, c.overflows) << int(c.column);
+    EXPECT_EQ(fits, !c.overflows) << int(c.column);
+    EXPECT_EQ(n, 0) << int(c.column);
+    EXPECT_EQ(m, 0) << int(c.column);
+  }
+  QuietFileError = 0;
 }
 
 // Heights along a span are laid at the cell centres and never lower a cell.

@@ -11,12 +11,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "frame/messages.h"
 #include "model/record_files.h"
 #include "paths/radius_compensation.h"
 #include "relief/operations/area_smoothing.h"
 #include "relief/operations/operation_dispatch.h"
+#include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
 
 namespace area_smoothing_test {
@@ -104,6 +106,113 @@ TEST_F(AreaSmoothing, TheLinearKernelFallsFromTheCentre) {
   EXPECT_NEAR(w[1], 0.75, 1e-3);                   // d = 1
   EXPECT_NEAR(w[1 * 4 + 1], 1 - std::sqrt(2) / 4, 1e-3);
   EXPECT_NEAR(w[3 * 4 + 3], 0, 1e-3) << "beyond R: 0";
+}
+
+// The fixed-kernel smoothing against its cell-by-cell sum (weights in
+// order, rows then columns) on random grids with cells without a height:
+// the same cells, bit for bit, at the edges and inside, for several kernel
+// sizes, kinds and levels.
+TEST(FixedSmoothing, EqualsTheCellByCellSum) {
+  std::mt19937 random(11);
+  const struct {
+    int rows, cols;
+    uint8_t kind;
+    float radius, level;
+  } kCases[] = {{7, 40, 5, 3, 1}, {30, 45, 1, 5, 1.5f}, {25, 60, 3, 12, 0.7f}, {3, 9, 0, 1, 1}, {40, 33, 4, 8, 2}};
+  for (const bool wide : {true, false})
+  for (const auto& c : kCases) {
+    SmoothingWideLanes = wide;
+    TReliefGrid copy;
+    copy.header.stepX = copy.header.stepY = 1;
+    copy.rows16.assign(size_t(c.rows), std::vector<int16_t>(size_t(c.cols)));
+    for (auto& row : copy.rows16)
+      for (int16_t& cell : row) cell = random() % 7 == 0 ? kNoHeightCell : int16_t(int(random() % 20001) - 10000);
+    int n = 0;
+    const std::vector<float> kernel = FixedSmoothingKernel(c.kind, c.radius, 1, n);
+    TReliefGrid out = copy;
+    SmoothCellsWithKernel(copy, out, kernel, n, c.level, false);
+    for (int r = 0; r < c.rows; ++r)
+      for (int col = 0; col < c.cols; ++col) {
+        const int16_t own = copy.rows16[size_t(r)][size_t(col)];
+        int16_t expected = own;
+        if (own > kNoHeightCell) {
+          double sum = 0, total = 0;
+          for (int di = -(n - 1); di <= n - 1; ++di)
+            for (int dj = -(n - 1); dj <= n - 1; ++dj) {
+              if (r + di < 0 || r + di >= c.rows || col + dj < 0 || col + dj >= c.cols) continue;
+              const int16_t h = copy.rows16[size_t(r + di)][size_t(col + dj)];
+              if (h <= kNoHeightCell) continue;
+              const double w = kernel[size_t(std::abs(di)) * size_t(n) + size_t(std::abs(dj))];
+              sum += w * h;
+              total += w;
+            }
+          const double v = std::nearbyint((total > 0 ? sum / total : double(own)) * c.level);
+          expected = int16_t(!(v > -32766) ? -32766 : v > 32767 ? 32767 : v);
+        }
+        ASSERT_EQ(out.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " n " << n << " wide " << wide;
+      }
+  }
+  SmoothingWideLanes = true;
+}
+
+// The variable smoothing against the cell-by-cell walk that works out
+// every weight: windows of runs of equal values, changing values, cells
+// without a height in the window grid and in the relief, unequal steps, and
+// windows too large to keep their weights.
+TEST(VariableSmoothing, EqualsTheCellByCellWalk) {
+  std::mt19937 random(13);
+  const struct {
+    float stepY, radius;
+    int16_t most;  // the largest window value
+  } kCases[] = {{1, 4, 1000}, {1.5f, 3, 1500}, {1, 100, 30000}};
+  for (const auto& c : kCases) {
+    constexpr int kRows = 18, kCols = 26;
+    TReliefGrid work, source;
+    work.header.stepX = source.header.stepX = 1;
+    work.header.stepY = source.header.stepY = c.stepY;
+    work.rows16.assign(kRows, std::vector<int16_t>(kCols));
+    source.rows16 = work.rows16;
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col) {
+        work.rows16[size_t(r)][size_t(col)] =
+            random() % 9 == 0 ? kNoHeightCell : int16_t(c.most / 3 * (1 + (col / 5 + r / 4) % 3));
+        source.rows16[size_t(r)][size_t(col)] =
+            random() % 8 == 0 ? kNoHeightCell : int16_t(int(random() % 8001) - 4000);
+      }
+    const TReliefGrid before = work;
+    TProfileTable table;
+    ShapeProfileToTable(5 + 128, table, 1, 0, 1, 1);
+    SmoothByVariableRadius(work, 0.001f, source, 5, c.radius, 1.25f, false);
+    const double scale = double(0.001f) * double(std::min(c.radius, 100.0f));
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col) {
+        const int16_t v = before.rows16[size_t(r)][size_t(col)];
+        int16_t expected = v;
+        if (v > kNoHeightCell) {
+          const double rx = std::max(double(v) * scale, 1.0), ry = std::max(double(v) * scale / c.stepY, 1.0);
+          const double qy = c.stepY == 1 ? rx : ry;
+          const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(qy)) - 1;
+          double sum = 0, total = 0;
+          for (int di = std::max(-wy, -r); di <= std::min(wy, kRows - 1 - r); ++di)
+            for (int dj = std::max(-wx, -col); dj <= std::min(wx, kCols - 1 - col); ++dj) {
+              const int16_t h = source.rows16[size_t(r + di)][size_t(col + dj)];
+              if (before.rows16[size_t(r + di)][size_t(col + dj)] <= kNoHeightCell || h <= kNoHeightCell) continue;
+              const double d = std::sqrt((dj / rx) * (dj / rx) + (di / qy) * (di / qy));
+              const double index = std::nearbyint(7000 * d);
+              const double w = !(index >= 0) ? table.heights[0]
+                                              : index >= kProfileTableHeights ? table.endHeight
+                                                                               : table.heights[size_t(index)];
+              sum += w * h;
+              total += w;
+            }
+          const int16_t own = source.rows16[size_t(r)][size_t(col)];
+          const double mean = total > 0 ? sum / total : (own > kNoHeightCell ? double(own) : 0.0);
+          const double u = std::nearbyint(mean * 1.25);
+          expected = int16_t(!(u > -32766) ? -32766 : u > 32767 ? 32767 : u);
+        }
+        ASSERT_EQ(work.rows16[size_t(r)][size_t(col)], expected) << r << " " << col << " most " << c.most;
+      }
+  }
 }
 
 // The region is the square's cells: columns 5..25, rows 5..24 (the scan

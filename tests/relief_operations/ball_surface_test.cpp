@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -287,6 +289,47 @@ TEST_F(BallSurface, ReplayComputesThenCombinesTheCopy) {
   ASSERT_TRUE(CopyListObjectToStore(0));
   ReplayBallSurfaceOperation(1);
   EXPECT_EQ(Get("RELAR0.TMR"), computed);
+}
+
+// The blocked edge distance against the plain least over every segment, on
+// random contours (with a point, a repeated point and ends that are no
+// numbers) at random places in and between blocks: equal, or both at least
+// the profile length.
+TEST(BallEdgeDistances, EqualTheLeastOverEverySegment) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> place(-2.0, 12.0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int round = 0; round < 40; ++round) {
+    std::vector<TGridSegment> segments;
+    const int n = 1 + int(random() % 80);
+    double x = place(random), y = place(random);
+    for (int k = 0; k < n; ++k) {
+      const double nx = random() % 9 == 0 ? x : x + place(random) / 6, ny = y + place(random) / 6;
+      segments.push_back({x, y, nx, ny});
+      x = nx, y = ny;
+    }
+    segments.push_back({nan, 1, 3, 4});
+    segments.push_back({2, 2, nan, 5});
+    const double length = 0.2 + (random() % 20) * 0.1, reach = length + 1;
+    const auto plain = [&](double qx, double qy) {
+      double best = reach;
+      for (const TGridSegment& s : segments) {
+        const double dx = s.bx - s.ax, dy = s.by - s.ay, squared = dx * dx + dy * dy;
+        const double t = squared > 0 ? ((qx - s.ax) * dx + (qy - s.ay) * dy) / squared : -1;
+        const double d = t >= 0 && t <= 1 ? std::fabs((qx - s.ax) * dy - (qy - s.ay) * dx) / std::sqrt(squared)
+                                          : std::hypot(qx - s.bx, qy - s.by);
+        best = std::min(best, d);
+      }
+      return best;
+    };
+    TBallEdgeDistances blocked(segments, reach, length, -3, -3, 0.05 * (1 + round % 8));
+    for (int q = 0; q < 400; ++q) {
+      const double qx = place(random), qy = -3 + 0.01 * (round * 400 + q) / 8;
+      const double expected = plain(qx, qy), got = blocked.Distance(qx, qy);
+      if (expected >= length) EXPECT_GE(got, length) << qx << " " << qy;
+      else EXPECT_EQ(got, expected) << qx << " " << qy;
+    }
+  }
 }
 
 }  // namespace

@@ -341,6 +341,22 @@ TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
     }
   }
   EXPECT_EQ(compared, 900);
+  // Cells asked one after another through one set of grids, along rows
+  // and with jumps (each search starts near the level of the one before).
+  std::vector<std::pair<double, double>> walk;
+  for (double qy = 0.25; qy < 30; qy += 3.1)
+    for (double qx = 2.1; qx < 38; qx += 0.45) walk.push_back({qx, qy});
+  for (int n = 0; n < 100; ++n) walk.push_back({x(random), y(random)});
+  for (const uint8_t mode : {1, 2, 3}) {
+    const std::vector<TCrestDistances> together = MeasureCrestCells(contours, crest, mode, 0.5, walk, true);
+    ASSERT_EQ(together.size(), walk.size());
+    for (size_t i = 0; i < walk.size(); ++i) {
+      const TCrestDistances alone = MeasureCrestCell(contours, crest, mode, 0.5, walk[i].first, walk[i].second, false);
+      EXPECT_EQ(together[i].d1, alone.d1) << int(mode) << " at " << walk[i].first << " " << walk[i].second;
+      EXPECT_EQ(together[i].d2, alone.d2) << int(mode) << " at " << walk[i].first << " " << walk[i].second;
+      EXPECT_EQ(together[i].factor, alone.factor) << int(mode) << " at " << walk[i].first << " " << walk[i].second;
+    }
+  }
   // On the crest's second part: its factor, and d1 = d2 in mode 1.
   const TCrestDistances on = MeasureCrestCell(contours, crest, 1, 0.5, 28, 19, true);
   EXPECT_NEAR(on.factor, 1.375, 1e-6);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "frame/messages.h"
 #include "model/record_files.h"
@@ -172,6 +173,67 @@ TEST_F(GradientRelief, AnEditedChainGoesBackWithoutOverwritingTheNextObject) {
   ASSERT_EQ(ErrorCode, 0);
   ExpectCornerGradient();
   EXPECT_TRUE(Exists("RO000001.TMR"));
+}
+
+// The height against a walk over every chain segment (the ray's crossing
+// nearest the cell, the first of equals) on random chains with starts,
+// repeated points, axis-parallel segments and point or edge references, at
+// cells on the lattice of the vertices: the same heights, bit for bit.
+TEST(GradientHeight, EqualsTheWalkOverEverySegment) {
+  std::mt19937 random(23);
+  const auto walk = [](const TRecs& chain, const TRecs& reference, double x, double y, double& height) {
+    height = 0;
+    double rx = reference[0].x, ry = reference[0].y, best = std::hypot(x - rx, y - ry);
+    for (size_t i = 1; i < reference.size(); ++i) {
+      const double ax = reference[i - 1].x, ay = reference[i - 1].y, bx = reference[i].x, by = reference[i].y;
+      const double d = std::hypot(x - bx, y - by);
+      if (d < best) best = d, rx = bx, ry = by;
+      const double dx = bx - ax, dy = by - ay, squared = dx * dx + dy * dy;
+      if (!(squared > 0)) continue;
+      const double t = ((x - ax) * dx + (y - ay) * dy) / squared;
+      if (t < 0 || t > 1) continue;
+      const double fx = ax + t * dx, fy = ay + t * dy, df = std::hypot(x - fx, y - fy);
+      if (df < best) best = df, rx = fx, ry = fy;
+    }
+    const double rz = reference[0].z, ux = x - rx, uy = y - ry;
+    double hz = 0, nearest = 9999.0, hDistance = 0;
+    bool found = false;
+    for (size_t i = 1; i < chain.size(); ++i) {
+      if (chain[i].type != kRecLinePoint) continue;
+      const double ax = chain[i - 1].x, ay = chain[i - 1].y, bx = chain[i].x, by = chain[i].y;
+      const double ex = bx - ax, ey = by - ay, det = ux * ey - uy * ex;
+      if (det == 0) continue;
+      const double t = ((ax - rx) * ey - (ay - ry) * ex) / det, s = ((ax - rx) * uy - (ay - ry) * ux) / det;
+      if (t < 0 || s < 0 || s > 1) continue;
+      const double cx = rx + t * ux, cy = ry + t * uy, fromR = std::hypot(cx - rx, cy - ry);
+      if (fromR < 0.001) continue;
+      const double toCell = std::hypot(cx - x, cy - y);
+      if (!(toCell < nearest)) continue;
+      nearest = toCell;
+      hz = chain[i - 1].z + s * (double(chain[i].z) - chain[i - 1].z);
+      hDistance = fromR;
+      found = true;
+    }
+    if (found) height = hDistance > 0 ? rz + (hz - rz) * best / hDistance : rz;
+    return found;
+  };
+  for (int round = 0; round < 60; ++round) {
+    TRecs chain;
+    const int n = 2 + int(random() % 40);
+    for (int k = 0; k < n; ++k)
+      chain.push_back(Rec(k == 0 || random() % 12 == 0 ? kRecContourStart : kRecLinePoint, float(random() % 21),
+                          float(random() % 21), float(random() % 5) * 0.5f));
+    TRecs reference{chain[size_t(random() % size_t(n))]};
+    if (round % 2 == 1) reference.push_back(chain[size_t(random() % size_t(n))]);
+    reference[0].z = 2;
+    for (int q = 0; q < 60; ++q) {
+      const double x = (random() % 41) * 0.5, y = (random() % 41) * 0.5;
+      double expected = -1, got = -2;
+      const bool expectedFound = walk(chain, reference, x, y, expected);
+      EXPECT_EQ(GradientHeightAt(chain, reference, x, y, got), expectedFound) << round << " " << x << " " << y;
+      EXPECT_EQ(got, expected) << round << " " << x << " " << y;
+    }
+  }
 }
 
 }  // namespace
