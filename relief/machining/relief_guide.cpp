@@ -228,6 +228,8 @@ bool RunGuideReliefMilling() {
   SetReliefZeroFlag(0);
   CommandWord = 1757;
   RunReliefLayerMilling();
+  // The milling's prompt strip goes before the view and the panel follow.
+  ResetDrawingArea();
   ReliefPathLayersFlag = AnyLayerFileHasRecords(kGuidePathLayerKind) ? 1 : 0;
   if (ReliefPathLayersFlag != 0) ShowObliqueViewHook(kObliquePathLayers);
   return ReliefPathLayersFlag != 0;

@@ -112,6 +112,19 @@ TEST_F(ReliefGuideDrawingRun, ARectangleCentredScaledMovedAndProjectedOntoTheRel
   // it; after the move the export refuses.
   EXPECT_NE(transcript.find("msgbox|TORV|Es ist bereits eine Zeichnung geladen."), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("msgbox|TORV|Keine Bahnen (erst projizieren)|"), std::string::npos) << transcript;
+  // The relief (0..20 x 0..10 mm, bottom left) is drawn again after the
+  // export menu was left by Esc, not painted black.
+  {
+    const TPicture exported = ReadPng(home / "exported.png");
+    ASSERT_TRUE(exported.error.empty()) << exported.error;
+    int dark = 0;
+    for (int y = 700; y < 759; y += 3)
+      for (int x = 45; x < 176; x += 3) {
+        const uint32_t p = exported.At(x, y);
+        dark += (p & 0xFF) < 40 && (p >> 8 & 0xFF) < 40 && (p >> 16 & 0xFF) < 40;
+      }
+    EXPECT_EQ(dark, 0) << "dark pixels where the relief lies";
+  }
   // Each oblique view drew the paths: the screen changed under it.
   for (const auto& [before, after] : {std::pair{"projected.png", "view_drawn.png"},
                                       std::pair{"view_drawn.png", "view_zoom_drawn.png"}}) {

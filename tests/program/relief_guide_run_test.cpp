@@ -215,6 +215,16 @@ TEST_F(ReliefGuideRun, FiveStepsFromAGreyPictureToADinIsoProgram) {
   const TPicture start = ReadPng(home_.Path() / "step0.png"), exported = ReadPng(home_.Path() / "exported.png");
   ASSERT_EQ(exported.error, "");
   EXPECT_EQ(CountChanged(start, exported, 715, 222, 850, 410), 0) << "the panel's rows at step 0";
+  // Nothing left behind: after milling the prompt strip is empty again (as
+  // at the start), and after the export menu left by Esc the relief shows
+  // again, not a view painted black.
+  const TPicture step4 = ReadPng(home_.Path() / "step4.png");
+  ASSERT_EQ(step4.error, "");
+  EXPECT_EQ(CountChanged(start, step4, 0, 20, 840, 48), 0) << "the milling's prompt strip";
+  int black = 0;
+  for (int y = 100; y < 740; y += 4)
+    for (int x = 50; x < 600; x += 4) black += (exported.At(x, y) & 0xFFFFFF) == 0;
+  EXPECT_EQ(black, 0) << "black pixels in the relief view after the export";
   // Leaving by the bar brings the main screen's menu bar and rulers back.
   const TPicture main = ReadPng(home_.Path() / "main.png"), left = ReadPng(home_.Path() / "left.png");
   ASSERT_EQ(left.error, "");
