@@ -123,33 +123,14 @@ namespace {
 // Method 1: the loaded insert stamped, centred on the sample and turned.
 void StampSculptInsert(TReliefGrid& g, int& rowIndex, const TSculptParams& p, const TInsertRelief& insert,
                        const TVectorRecord& low, const TVectorRecord& high, const TSculptSample& s) {
-  const TSculptTool& t = p.tool;
-  const double f = std::max(double(std::fabs(s.z)), double(kSculptMinFactor));
-  double rx = t.radiusX, ry = t.radiusY, h = t.height, lower = t.lowerLimit;
-  if (t.zUse == kSculptZSize) {
-    rx *= f;
-    ry *= f;
-    h *= f;
-  } else if (t.zUse == kSculptZHeight) {
-    h *= f;
-  } else if (t.zUse == kSculptZBase) {
-    lower *= f;
-  }
-  const double width = double(high.x) - low.x, depth = double(high.y) - low.y, range = double(high.z) - low.z;
-  if (!(width > 0) || !(depth > 0) || !(range > 0)) return;
-  const TVectorRecord scale{kRecLinePoint, float(rx * 2 / width), float(ry * 2 / depth), float(h / range)};
-  if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z)) return;
-  double a = double(t.angle) * M_PI / 180;
-  if (t.turn == 1) a += s.direction;
-  const TVectorRecord pivot{kRecLinePoint, s.x, s.y, 0};
-  float px = float(s.x - (low.x + high.x) / 2 * scale.x), py = float(s.y - (low.y + high.y) / 2 * scale.y);
-  RotatePointAboutPivot(px, py, pivot, a);  // copies: the records are packed
-  const TVectorRecord position{kRecLinePoint, px, py, float(lower)};
+  TSculptInsertPlacement place;
+  if (!PlaceSculptInsert(p.tool, low, high, s, place)) return;
   std::vector<TVectorRecord> outline;
-  BuildReliefPlacementOutline(position, scale, low, high, a, g.header.stepX, {}, outline);
+  BuildReliefPlacementOutline(place.position, place.scale, low, high, place.angle, g.header.stepX, {}, outline);
   // The insert's lowest cell lands on the lower limit: its own lowest
   // height (a header value) is not added.
-  InsertLoadedReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, insert, scale, a);
+  InsertLoadedReliefIntoWorkBuffer(g, rowIndex, place.position, outline.data(), false, false, false, insert, place.scale,
+                                   place.angle);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/geometry_2d.h"
 #include "relief/operations/profile_shapes.h"
 
 namespace {
@@ -216,4 +217,32 @@ void StampSculptSample(TReliefGrid& g, TSculptStamp& s, const TSculptSample& p) 
     if (t.turn == 1) a += p.direction;
     StampSculptMirrorTool(g, s, p, rx, ry, a, lower);
   }
+}
+
+bool PlaceSculptInsert(const TSculptTool& t, const TVectorRecord& low, const TVectorRecord& high,
+                       const TSculptSample& s, TSculptInsertPlacement& out) {
+  const double f = std::max(double(std::fabs(s.z)), double(kSculptMinFactor));
+  double rx = t.radiusX, ry = t.radiusY, h = t.height, lower = t.lowerLimit;
+  if (t.zUse == kSculptZSize) {
+    rx *= f;
+    ry *= f;
+    h *= f;
+  } else if (t.zUse == kSculptZHeight) {
+    h *= f;
+  } else if (t.zUse == kSculptZBase) {
+    lower *= f;
+  }
+  const double width = double(high.x) - low.x, depth = double(high.y) - low.y, range = double(high.z) - low.z;
+  if (!(width > 0) || !(depth > 0) || !(range > 0)) return false;
+  const TVectorRecord scale{kRecLinePoint, float(rx * 2 / width), float(ry * 2 / depth), float(h / range)};
+  if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z)) return false;
+  double a = double(t.angle) * M_PI / 180;
+  if (t.turn == 1) a += s.direction;
+  const TVectorRecord pivot{kRecLinePoint, s.x, s.y, 0};
+  float px = float(s.x - (low.x + high.x) / 2 * scale.x), py = float(s.y - (low.y + high.y) / 2 * scale.y);
+  RotatePointAboutPivot(px, py, pivot, a);  // copies: the records are packed
+  out.position = {kRecLinePoint, px, py, float(lower)};
+  out.scale = scale;
+  out.angle = a;
+  return true;
 }

@@ -73,3 +73,15 @@ struct TSculptStamp {
 void BuildSculptProfileTable(TSculptStamp& s, float height, float radiusY);
 // One sample into a 16-bit or float grid (rows in work order).
 void StampSculptSample(TReliefGrid& g, TSculptStamp& s, const TSculptSample& p);
+
+// Where the relief-file tool's insert (its extent low..high) lands for a
+// sample: scaled to the tool's radii and height (grown by |z| as the Z use
+// says), centred on the sample, turned by the tool's angle (and the path's
+// direction when it turns), its lowest cell on the lower limit. False for
+// an insert of no extent or a scale that is not a number.
+struct TSculptInsertPlacement {
+  TVectorRecord position{}, scale{};
+  double angle = 0;
+};
+bool PlaceSculptInsert(const TSculptTool& t, const TVectorRecord& low, const TVectorRecord& high,
+                       const TSculptSample& s, TSculptInsertPlacement& out);
