@@ -363,6 +363,15 @@ inline TToolMoveRead ReadProgramMoves(const std::filesystem::path& program) {
   return read;
 }
 
+// The program a session exported under the name stem (whatever extension
+// the dialect gave it); empty when there is none.
+inline std::filesystem::path ExportedProgram(const std::filesystem::path& folder, const std::string& stem) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().stem() == stem) return entry.path();
+  return {};
+}
+
 // The moves of the program; out receives the reader's whole output. A
 // failed read is a (non-fatal) failure of the test.
 inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program, std::string& out) {

@@ -158,9 +158,7 @@ TEST_F(MultiAxisRun, TiltedProjectionAndTheMachineSetups) {
   EXPECT_NE(sides.out.find("points "), std::string::npos) << sides.out;
   // Both programs read by gcode-toolpath.
   for (const char* stem : {"P3", "P4"}) {
-    fs::path program;
-    for (const auto& entry : fs::directory_iterator(home))
-      if (entry.path().stem() == stem) program = entry.path();
+    const fs::path program = millingrun::ExportedProgram(home, stem);
     ASSERT_FALSE(program.empty()) << "no program " << stem << "\n" << transcript;
     const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
     EXPECT_EQ(read.exitCode, 0) << read.out;

@@ -160,9 +160,7 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
 
   // The program: gcode-toolpath reads it; every cut lies on the line at x 20
   // and its depth follows the trough (Z negative downward).
-  fs::path program;
-  for (const auto& entry : fs::directory_iterator(home))
-    if (entry.path().stem() == "P0") program = entry.path();
+  const fs::path program = millingrun::ExportedProgram(home, "P0");
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
@@ -280,9 +278,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
 
   // The program: gcode-toolpath reads it; every cut lies on the line at y 40,
   // no rapid goes into the work.
-  fs::path program;
-  for (const auto& entry : fs::directory_iterator(home))
-    if (entry.path().stem() == "P0") program = entry.path();
+  const fs::path program = millingrun::ExportedProgram(home, "P0");
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;

@@ -145,9 +145,7 @@ TEST_F(ReliefGuideDrawingRun, ARectangleCentredScaledMovedAndProjectedOntoTheRel
   // The program: gcode-toolpath reads it; no rapid into the work, every cut
   // on the rectangle at the slope's depth (the relief is 20 - x below its
   // top; Z negative downward).
-  fs::path program;
-  for (const auto& entry : fs::directory_iterator(home))
-    if (entry.path().stem() == "P0") program = entry.path();
+  const fs::path program = millingrun::ExportedProgram(home, "P0");
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;

@@ -304,11 +304,7 @@ class SerialPlatesMilled : public ::testing::Test {
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
 
-  static std::filesystem::path Output(const char* stem) {
-    for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
-      if (entry.path().stem() == stem) return entry.path();
-    return {};
-  }
+  static std::filesystem::path Output(const char* stem) { return millingrun::ExportedProgram(home_->Path(), stem); }
   static std::vector<TPlateRect> Plates() {
     const TPlateParams p = SessionPlates();
     const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};

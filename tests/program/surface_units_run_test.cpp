@@ -170,9 +170,7 @@ TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso
   EXPECT_EQ(check.exitCode, 0) << check.out;
   EXPECT_GE(CheckedPoints(check), 40) << check.out;
 
-  fs::path program;
-  for (const auto& entry : fs::directory_iterator(home))
-    if (entry.path().stem() == "P0") program = entry.path();
+  const fs::path program = millingrun::ExportedProgram(home, "P0");
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
