@@ -4,6 +4,7 @@
 #include "relief/textures/surface_effect.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -11,19 +12,25 @@
 
 #include "frame/defaults.h"
 #include "frame/fast_rounding.h"
+#include "frame/main_window.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/core/step_value_panel.h"
 #include "relief/editing/relief_picking.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
+#include "view/redraw.h"
+#include "view/view_transform.h"
 
 // --- the solid -----------------------------------------------------------------------------------
 
@@ -587,8 +594,70 @@ void SurfaceRows(const TGeneratorRun&, const TSurfaceEffectDialog& d, TPopupList
                   SurfaceText(kMsgSurfaceLowerLimit) + ":" + FormatThreeDecimals(p.lowerLimit), "GrenzeUnten");
 }
 
-// The three position values in turn; a cancel keeps all three as they were.
-void EditSurfacePosition(TSurfaceEffectParams& p, int textRow) {
+// The outline of the turned object the position panel shows, in world
+// coordinates: the contour forms' walls of height h, turned as the
+// computation turns them; the relief form's box of the surface under the
+// contours (its heights times h), turned about the surface's centre, as
+// twelve edges.
+TSolid BuildSurfacePreview(int16_t form, float h, float angleA, float angleB) {
+  std::vector<TVectorRecord> records;
+  int32_t n = 0;
+  LoadVectorStoreRecords(records, n);
+  n = std::clamp<int32_t>(n, 0, int32_t(records.size()));
+  TSolid solid;
+  if (form != kSurfaceFormRelief) {
+    if (n < 2) return solid;
+    n = CompactContourRecords(records.data(), n);
+    BuildWallQuads(records.data(), n, h, solid);
+    if (solid.empty()) return solid;
+    TExtentsPair box{};
+    TVectorRecord centre{};
+    ComputeSolidBox(solid, box, centre);
+    RotateSolid(solid.data(), solid.size(), MakeSolidTurn(centre, angleA * kDegree, angleB * kDegree), true);
+    return solid;
+  }
+  TReliefGrid cut;
+  TSurfaceCellRange range;
+  if (n >= 4 && LoadReliefUnderContours(records, n, cut) && FindSurfaceCells(cut, range)) {
+    const TReliefHeader& ch = cut.header;
+    const double x[2] = {ch.originX + range.cLow * double(ch.stepX), ch.originX + range.cHigh * double(ch.stepX)};
+    const double y[2] = {ch.originY + range.kLow * double(ch.stepY), ch.originY + range.kHigh * double(ch.stepY)};
+    const double z[2] = {double(h) * range.zLow, double(h) * range.zHigh};
+    const TVectorRecord centre{0, float((x[0] + x[1]) / 2), float((y[0] + y[1]) / 2), float((z[0] + z[1]) / 2)};
+    const TSolidTurn turn = MakeSolidTurn(centre, angleA * kDegree, angleB * kDegree);
+    TVectorRecord corner[8];
+    for (int i = 0; i < 8; ++i) {
+      corner[i] = {kRecLinePoint, float(x[i & 1]), float(y[i >> 1 & 1]), float(z[i >> 2])};
+      TurnRecord(turn, corner[i]);
+    }
+    // The twelve edges: corners differing in one bit.
+    for (int i = 0; i < 8; ++i)
+      for (int bit = 1; bit < 8; bit <<= 1)
+        if ((i & bit) == 0) {
+          AppendSolidRecord(solid, kRecContourStart, corner[i].x, corner[i].y, corner[i].z);
+          AppendSolidRecord(solid, kRecLinePoint, corner[i | bit].x, corner[i | bit].y, corner[i | bit].z);
+        }
+  }
+  FreeReliefRows(cut);
+  return solid;
+}
+
+// The relief view drawn again, then the preview over it in XOR colour 12
+// (none: the view alone, as before the panel).
+void ShowSurfacePreview(const TSolid& preview) {
+  constexpr int kPreviewColour = 12;
+  // The relief alone, as the dialog shows it: the overlays stay off.
+  const TReliefOverlayState overlays = ClearReliefOverlays();
+  RedrawFileView("", kReliefViewKind);
+  RestoreReliefOverlays(overlays);
+  if (!preview.empty()) DrawVectorRecords(preview.data(), preview.size(), kXorMode, kPreviewColour, 0);
+}
+
+// The position: a panel of H and the angles A and B, stepped or typed,
+// over a live preview of the turned object; a cancel keeps all three as
+// they were.
+void EditSurfacePosition(TSurfaceEffectParams& p) {
+  constexpr int kPanelWidth = 184, kPanelTopRow = 10;
   const bool relief = p.form == kSurfaceFormRelief;
   const float heightMin = relief ? -1000 : 0.01f, heightStep = relief ? 0.1f : 0.5f;
   const float angleStep = relief ? 2 : 5;
@@ -598,15 +667,30 @@ void EditSurfacePosition(TSurfaceEffectParams& p, int textRow) {
   } sliders[3] = {{kMsgSurfaceHeight, heightMin, 1000, heightStep},
                   {kMsgSurfaceAngleA, -180, 180, angleStep},
                   {kMsgSurfaceAngleB, -180, 180, angleStep}};
-  float values[3] = {p.inputs[0], p.inputs[1], p.inputs[2]};
-  for (int i = 0; i < 3; ++i) {
-    uint8_t exit = 0;
-    values[i] = std::clamp(values[i], sliders[i].min, sliders[i].max);
-    AskSpinValue(SurfaceText(sliders[i].message).substr(0, kSurfaceSliderCaptionChars), textRow, values[i],
-                 sliders[i].min, sliders[i].max, sliders[i].step, exit);
-    if (exit == kSpinCancelled) return;
+  std::array<TStepValueRow, 3> rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i].value = std::clamp(p.inputs[i], sliders[i].min, sliders[i].max);
+    rows[i].lowerLimit = sliders[i].min;
+    rows[i].upperLimit = sliders[i].max;
+    rows[i].step = sliders[i].step;
+    rows[i].decimals = 3;
+    rows[i].caption = SurfaceText(sliders[i].message).substr(0, kSurfaceSliderCaptionChars);
   }
-  for (int i = 0; i < 3; ++i) p.inputs[i] = values[i];
+  const std::string title = SurfaceText(kMsgSurfacePosition);
+  const int left = std::max(0, (DrawingArea.x2 - kPanelWidth) / 8);
+  TPopupFrame panel{};
+  OpenStepValuePanel(left, left + 2, kPanelTopRow, rows, panel, title);
+  uint8_t endCode = kStepValueRunning;
+  while (endCode == kStepValueRunning) {
+    ShowSurfacePreview(BuildSurfacePreview(p.form, rows[0].value, rows[1].value, rows[2].value));
+    DrawStepValuePanel(rows, panel, title);
+    RunStepValuePanel(rows, endCode);
+    ClosePopupFrame(panel);
+    if (CloseRequested) endCode = kStepValueCancel;
+  }
+  ShowSurfacePreview({});
+  if (endCode != kStepValueOk) return;
+  for (size_t i = 0; i < rows.size(); ++i) p.inputs[i] = rows[i].value;
 }
 
 void SurfaceRow(TGeneratorRun&, TSurfaceEffectDialog& d, int row) {
@@ -616,7 +700,7 @@ void SurfaceRow(TGeneratorRun&, TSurfaceEffectDialog& d, int row) {
     case kSurfaceFormRow:
       if (d.allClosed) p.form = int16_t((std::clamp<int16_t>(p.form, 0, 2) + 1) % 3);
       break;
-    case kSurfacePositionRow: EditSurfacePosition(p, textRow); break;
+    case kSurfacePositionRow: EditSurfacePosition(p); break;
     case kSurfaceLevelRow: p.position = p.position == 0 ? 1 : 0; break;
     case kSurfaceScaleRow: {
       if (p.form == kSurfaceFormRelief) break;

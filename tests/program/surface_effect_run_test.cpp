@@ -34,6 +34,10 @@ using namespace reliefrun;
 constexpr int kPage50 = 5, kEffect = 8;
 inline std::string EffectRow(int row) { return Click(925, 134 + 21 * (row - 1)) + Pause(100); }
 constexpr int kFormRow = 1, kPositionRow = 2, kOkRow = 13;
+// The position panel left of the dialog: row i's value field (the rows 48
+// pixels apart), its "OK".
+inline std::string PanelValue(int i, const char* value) { return Click(770, 216 + 48 * i) + Typed(value); }
+const std::string kPanelOk = Click(814, 175);
 
 // Layer 0: the rectangle 30..60 x 15..35; the relief module with a new
 // relief on layer 1, page 50 shown.
@@ -55,8 +59,9 @@ class SurfaceEffectRun : public ReliefSessionTest {};
 TEST_F(SurfaceEffectRun, WallsWithBaseFaceFillTheRectangleAndRecomputeByteForByte) {
   std::string s = StartScript() + "wait 10\n" + RectangleAndNewRelief();
   s += Shot(home_, "1-page50.png") + SideItem(kEffect) + Click(ScreenX(30), ScreenY(25)) + Pause(200);
-  s += Shot(home_, "2-effect-dialog.png") + EffectRow(kFormRow) + EffectRow(kPositionRow);
-  s += Typed("2") + Pause(100) + Typed("0") + Pause(100) + Typed("0") + Pause(100);
+  s += Shot(home_, "2-effect-dialog.png") + EffectRow(kFormRow) + Shot(home_, "2a-form.png") + EffectRow(kPositionRow);
+  s += Shot(home_, "2b-position-panel.png") + PanelValue(0, "2") + PanelValue(1, "0") + PanelValue(2, "0");
+  s += Shot(home_, "2c-position-preview.png") + kPanelOk + Pause(100);
   s += Shot(home_, "3-effect-form1.png") + EffectRow(kOkRow) + Pause(300) + Shot(home_, "4-effect.png");
   s += "close\n" + Pause(300);
   TRunResult run = RunHeadless(home_, s);
@@ -66,6 +71,18 @@ TEST_F(SurfaceEffectRun, WallsWithBaseFaceFillTheRectangleAndRecomputeByteForByt
   EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
   const std::string store = Read("EIGENSCH.TMP");
   EXPECT_NE(store.find("#000001\r\nFLAE3D 0.2 0 0 2 0 0 1 0\r\n"), std::string::npos) << store;
+  // The position panel shows the turned walls over the relief view (the
+  // defaults turn them by 10 and 35 degrees: they reach out left and right
+  // of the rectangle, screen x 282..524); once it is closed none of that
+  // preview is left there.
+  const TPicture dialog = ReadPng(home_.Path() / "2a-form.png");
+  const TPicture preview = ReadPng(home_.Path() / "2b-position-panel.png");
+  const TPicture closed = ReadPng(home_.Path() / "3-effect-form1.png");
+  ASSERT_TRUE(dialog.error.empty() && preview.error.empty() && closed.error.empty());
+  for (const auto& [x1, x2] : {std::pair{260, 278}, std::pair{528, 550}}) {
+    EXPECT_GT(CountChanged(dialog, preview, x1, 360, x2, 760), 20) << "the preview drawn at x " << x1;
+    EXPECT_EQ(CountChanged(dialog, closed, x1, 360, x2, 760), 0) << "the preview gone at x " << x1;
+  }
   ASSERT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
   const std::string relief = Read("RELAR0.TMR");
   ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
