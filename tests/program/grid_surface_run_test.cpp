@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -270,32 +271,46 @@ TEST_F(GridSurfaceRun, DirectionalSurfaceAtAngleZeroThroughTheMenusThenRecompute
 // the crest, a chamfer (kind 1) of P = 2, distance mode 2, cell step 1:
 // heights rise by dEdge / (dEdge + dCrest) to 2 at the crest
 // (tests/relief_operations/check_crest.py); stored with the crest behind
-// the contours and recomputed byte for byte.
-TEST_F(GridSurfaceRun, CrestSurfaceToTheLineThroughTheMenusThenRecomputedByteForByte) {
+// the contours and recomputed byte for byte. With the Z course (row 7) the
+// crest's factors run linearly from the typed 1 at its start to 0.5 at its
+// end, and the heights follow them.
+struct TCrestCase {
+  const char* name;
+  std::string courseLines;  // the dialog lines of the Z course
+  float startFactor, endFactor;
+};
+
+void PrintTo(const TCrestCase& c, std::ostream* os) { *os << c.name; }
+
+class CrestSurfaceRun : public GridSurfaceRun, public ::testing::WithParamInterface<TCrestCase> {};
+
+TEST_P(CrestSurfaceRun, ToTheLineThroughTheMenusThenRecomputedByteForByte) {
   constexpr int kCrest = 12, kHeightRow = 1, kKindRow = 3, kCellStepRow = 6, kCrestOkRow = 15;
   std::string s = StartScript() + "wait 10\n" + DrawRectangleAndLine() + kModuleRelief + NewFineReliefThen(kPage50Bar);
   s += SideItem(kCrest) + Click(ScreenX(50), ScreenY(40)) + Pause(200) + Click(ScreenX(50), ScreenY(25)) + Pause(200);
   s += Row(kHeightRow) + Typed("2") + Pause(100);
   for (int i = 0; i < 3; ++i) s += Row(kKindRow) + Row(kCellStepRow);  // kind 2 -> 1, cell step 3 -> 1
+  s += GetParam().courseLines;
   s += "shot crest_dialog.png\n" + Row(kCrestOkRow) + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "crest_");
+  KeepTrialShots(home_, std::string("crest_") + GetParam().name + "_");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
   const std::string store = Read("EIGENSCH.TMP");
   EXPECT_NE(store.find("#000001\r\nSURFA3 2 0 0 0 1 2 4 \".PLI\" 1\r\n"), std::string::npos) << store;
-  // The crest behind the contours: the line's start as its mark, its points as 3D points of factor 1.
+  // The crest behind the contours: the line's start as its mark, its points as 3D points with their factors.
   const std::vector<TVectorRecord> list = Records(Read("Layer1.TMP"));
   size_t mark = 0;
   while (mark < list.size() && list[mark].z != -10001.0f) ++mark;
   ASSERT_EQ(list.size(), mark + 3) << "the contours, the mark and two 3D points";
   std::vector<TVectorRecord> crest(list.begin() + std::ptrdiff_t(mark), list.end());
   crest[0].type = 11;
-  crest[0].z = 1;
+  crest[0].z = crest[1].z;
   for (size_t i = 1; i < crest.size(); ++i) EXPECT_EQ(crest[i].type, 12);
+  EXPECT_NEAR(crest[1].z, GetParam().startFactor, 1e-4) << "the factor at the crest's start";
+  EXPECT_NEAR(crest[2].z, GetParam().endFactor, 1e-4) << "the factor at its end";
   WriteFile(home_.Path() / "CREST.TMP", Bytes(crest));
-  WriteFile(home_.Path() / "BEFORE.TMR", std::string());
   const std::string relief = Read("RELAR0.TMR");
   // The relief before: the same file with every cell 0 (the new relief).
   std::string zero = relief;
@@ -308,6 +323,14 @@ TEST_F(GridSurfaceRun, CrestSurfaceToTheLineThroughTheMenusThenRecomputedByteFor
   EXPECT_EQ(check.exitCode, 0) << check.out;
   ExpectRecomputedByteForByte(relief);
 }
+
+// Row 7, the Z course: its form's start and end heights typed.
+const std::string kCourseOneToHalf = Row(7) + Pause(200) + Typed("1") + Typed("0.5") + Pause(200);
+
+INSTANTIATE_TEST_SUITE_P(Courses, CrestSurfaceRun,
+                         ::testing::Values(TCrestCase{"plain", "", 1, 1},
+                                           TCrestCase{"course", kCourseOneToHalf, 1, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
