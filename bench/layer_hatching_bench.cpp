@@ -92,7 +92,7 @@ bool WriteSliceRings(const std::string& path) {
     std::fprintf(out, "L %.6f %.6f\n", t.spacing[size_t(b - 1)], t.angle[size_t(b - 1)]);
     if (SliceReliefToRaster(relief, kScanRasterFile, false, float(v)) <= 0 || !HasScanRaster()) continue;
     ThickenScanRaster();
-    RunRasterEdgeSearch(1, 0, 0, "BSLICE.TMP", h.stepX, h.stepY, float(low.x - 3.0 * h.stepX),
+    RunRasterEdgeSearch(1, 0, 0, "BSLICE.TMP", h.stepX, h.stepY, float(low.x - h.stepX),
                         float(low.y - 2.0 * h.stepY));
     std::vector<TVectorRecord> rings;
     ReadVectorRecords("BSLICE.TMP", -1, rings);

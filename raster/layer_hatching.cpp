@@ -101,7 +101,10 @@ bool SliceReliefLayer(const TReliefHeader& h, const TVectorRecord& low, double l
     return false;
   }
   ThickenScanRaster();
-  RunRasterEdgeSearch(1, 0, 0, kSliceTraceFile, h.stepX, h.stepY, float(low.x - 3.0 * h.stepX),
+  // The raster's columns start one cell left of the relief and its rows two
+  // below, as the level contour traces them: three cells in x put every
+  // band two cells beside its slice.
+  RunRasterEdgeSearch(1, 0, 0, kSliceTraceFile, h.stepX, h.stepY, float(low.x - h.stepX),
                       float(low.y - 2.0 * h.stepY));
   if (ErrorCode != 0 || CountFileRecords(kSliceTraceFile) < kMinSliceRecords) return false;
   RenameFileReplacing(kSliceTraceFile, file);

@@ -14,6 +14,7 @@
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "relief_core/relief_test_support.h"
+#include "support/contour_checker.h"
 
 namespace layer_hatching_test {
 
@@ -135,6 +136,26 @@ TEST_F(LayerHatchingRun, APyramidIsHatchedInsideItsBox) {
   EXPECT_GT(plain, 0);
   EXPECT_LT(shorter, plain);
   EXPECT_GT(shorter, 0);
+}
+
+// Each layer's lines lie in the band between its slice and the next (the
+// last layer's slice alone), as python3-shapely builds the slices from the
+// cells: a pyramid of four steps in two layers, hatched at 90 degrees
+// (layer 1) and 0 (layer 2), so that a line's direction names its layer.
+TEST_F(LayerHatchingRun, EachLayersLinesLieInItsBand) {
+  std::vector<int16_t> cells;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) cells.push_back(int16_t(20 * (4 - std::max(std::abs(x - 20), std::abs(y - 20)) / 5)));
+  int16_t low = 32767, high = -32768;
+  for (int16_t c : cells) low = std::min(low, c), high = std::max(high, c);
+  Put("RELAR0.TMR", relieftest::Bytes(relieftest::Header16(40, 40, 0.01f, low, high, 0, 0), cells));
+  ASSERT_TRUE(HatchReliefInLayers(Settings(2, 0, 0, -2, 0.25f)));
+  EXPECT_EQ(ErrorCode, 0);
+  const std::string script =
+      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "raster" / "check_hatch_bands.py").string();
+  const torvtest::TContourCheck check = torvtest::RunPythonScript(
+      script, {(dir_ / "RELAR0.TMR").string(), (dir_ / "WLayer0.TMP").string(), "2", "90", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 }  // namespace layer_hatching_test
