@@ -298,7 +298,7 @@ void ShowLevelShapeHint(bool shown) {
   DrawHintField(8, y, kLevelPanelColumns * 8 - 8, y + 15);
   if (!shown) return;
   SetPenColor(kFieldRestText);
-  DrawScreenText(16, y + 12, GetMessageText(kLevelShapeHint, -(kLevelPanelColumns - 4)));
+  DrawScreenText(16, y + 4, GetMessageText(kLevelShapeHint, -(kLevelPanelColumns - 4)));
 }
 
 std::string LevelYesNoText(uint8_t letter) { return GetMessageText(IsYesLetter(letter) ? 100 : 101, -8); }
@@ -318,7 +318,7 @@ void DrawLevelPanel(TPopupFrame& frame, TBox& cancelBox, TBox& okBox, int k) {
   OpenPopupWithOkCancel(frame, kLevelPanelTopRow, kLevelPanelColumns, kLevelPanelLines, title, cancelBox, okBox);
   for (int i = 0; i < 5; ++i) {
     SetPenColor(kFieldRestText);
-    DrawScreenText(8, LevelPanelRow(kScaleFirstLevelRow + i) * 16 + 12,
+    DrawScreenText(8, LevelPanelRow(kScaleFirstLevelRow + i) * 16 + 4,
                    GetMessageText(kLevelCaptions[i], -(kLevelPreviewColumn - 2)));
   }
   ShowLevelShapeHint(false);

@@ -303,7 +303,7 @@ void DrawNumberingPanel(TBox& cancelBox, TBox& okBox) {
                                               {kNumberingLastLabelRow, kNumberingLastLabelCaption}};
   for (const auto& [row, caption] : captions) {
     SetPenColor(kFieldRestText);
-    DrawScreenText(8, row * 16 + 12, GetMessageText(caption, -(kNumberingValueColumn - 2)));
+    DrawScreenText(8, row * 16 + 4, GetMessageText(caption, -(kNumberingValueColumn - 2)));
   }
 }
 
