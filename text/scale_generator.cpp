@@ -23,8 +23,10 @@
 #include "frame/window_draw.h"
 #include "text/scale_files.h"
 #include "text/scale_generation.h"
+#include "ui/cell_fields.h"
+#include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
-#include "ui/input_form.h"
+#include "ui/panels.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
@@ -259,39 +261,170 @@ int PickTickShape(int current) {
   return list.result - 1;
 }
 
-// EditScaleLevel: spacing, shape, tick length and width, labels, in one form;
-// F2 in it opens the list of shapes.
+// The level panel: popup rows (relative to its top row) and columns.
+constexpr int kLevelPanelTopRow = 4;
+constexpr int kLevelPanelColumns = 52;
+constexpr int kLevelPanelLines = 10;
+constexpr int kLevelValueColumn = 40;
+constexpr int kLevelHintRow = 8;
+constexpr int kLevelPreviewColumn = 30;
+constexpr int16_t kLevelShapeHint = 603;
+constexpr int16_t kLevelCaptions[] = {560, 561, 562, 563, 588};
+// The preview's tick: fixed pixels across and along, whatever the values.
+constexpr int kLevelPreviewWidth = 12, kLevelPreviewLength = 40;
+
+int LevelPanelRow(int row) { return kLevelPanelTopRow + row; }
+
+// The tick shape in the preview box at the panel's left of the values.
+void DrawLevelShapePreview(uint8_t shape) {
+  const int x1 = kLevelPreviewColumn * 8, x2 = x1 + 63;
+  const int y1 = LevelPanelRow(kScaleFirstLevelRow) * 16 + 2, y2 = LevelPanelRow(kScaleLastLevelRow) * 16 - 2;
+  DrawWhiteField(x1, y1, x2, y2, 0);
+  static TVectorRecord points[kScaleTickPointsMax];
+  uint16_t count = 0;
+  BuildTickShape(shape, points, count, float(kLevelPreviewWidth), float(kLevelPreviewLength));
+  SetDrawColorAndMode(plat::kRopCopy, kScaleShowColour);
+  const int baseX = (x1 + x2) / 2, baseY = y2 - 6;
+  for (uint16_t i = 0; i < count; ++i) {
+    const int x = baseX + int(std::lround(points[i].x)), y = baseY - int(std::lround(points[i].y));
+    if (points[i].type == kScaleMoveRecord) MoveToScreenPoint(x, y);
+    else LineToScreenPoint(x, y);
+  }
+}
+
+// The hint line under the rows: message 603 while the shape row is edited.
+void ShowLevelShapeHint(bool shown) {
+  const int y = LevelPanelRow(kLevelHintRow) * 16;
+  DrawHintField(8, y, kLevelPanelColumns * 8 - 8, y + 15);
+  if (!shown) return;
+  SetPenColor(kFieldRestText);
+  DrawScreenText(16, y + 4, GetMessageText(kLevelShapeHint, -(kLevelPanelColumns - 4)));
+}
+
+std::string LevelYesNoText(uint8_t letter) { return GetMessageText(IsYesLetter(letter) ? 100 : 101, -8); }
+
+void DrawLevelValues(const TScaleLevel& level) {
+  const int top = LevelPanelRow(0);
+  const std::string shown[] = {FormatRealText(8, 3, level.spacing), FormatCellNumber(level.shape),
+                               FormatRealText(8, 3, level.tickLength), FormatRealText(8, 3, level.tickWidth),
+                               LevelYesNoText(level.label)};
+  for (int i = 0; i < 5; ++i)
+    DrawPlainCellButton(kLevelValueColumn, top + kScaleFirstLevelRow + i, shown[i], kFieldRestText, kFieldRestBox);
+  DrawLevelShapePreview(level.shape);
+}
+
+void DrawLevelPanel(TPopupFrame& frame, TBox& cancelBox, TBox& okBox, int k) {
+  const std::string title = GetMessageText(kScaleLevelTitle, -30) + " " + std::to_string(k + 1);
+  OpenPopupWithOkCancel(frame, kLevelPanelTopRow, kLevelPanelColumns, kLevelPanelLines, title, cancelBox, okBox);
+  for (int i = 0; i < 5; ++i) {
+    SetPenColor(kFieldRestText);
+    DrawScreenText(8, LevelPanelRow(kScaleFirstLevelRow + i) * 16 + 4,
+                   GetMessageText(kLevelCaptions[i], -(kLevelPreviewColumn - 2)));
+  }
+  ShowLevelShapeHint(false);
+}
+
+// One row of the level panel edited in place; the shape row opens the list
+// of shapes on F2 or a middle click (exit code 9).
+void EditLevelPanelRow(TScaleLevel& level, int row, uint8_t& exitCode) {
+  const int at = LevelPanelRow(row);
+  switch (row) {
+    case 2: {
+      float v = level.spacing;
+      EditRealFieldThreeDecimals(v, kLevelValueColumn, at, kScaleSpacingMax, 0.0f, exitCode);
+      level.spacing = v;
+      break;
+    }
+    case 3: {
+      ShowLevelShapeHint(true);
+      int16_t shape = int16_t(std::min<int>(level.shape, kScaleShapeCount - 1));
+      EditIntegerField(shape, kScaleShapeCount - 1, 0, kNumberCellWidth, kLevelValueColumn, at, exitCode);
+      if (exitCode == 9 && !CloseRequested) {
+        const int picked = PickTickShape(shape);
+        if (picked >= 0) shape = int16_t(picked);
+        exitCode = 0;
+      }
+      level.shape = uint8_t(std::clamp<int16_t>(shape, 0, kScaleShapeCount - 1));
+      ShowLevelShapeHint(false);
+      break;
+    }
+    case 4: {
+      float v = level.tickLength;
+      EditRealFieldThreeDecimals(v, kLevelValueColumn, at, kScaleTickLengthMax, 0.0f, exitCode);
+      level.tickLength = v;
+      break;
+    }
+    case 5: {
+      float v = level.tickWidth;
+      EditRealFieldThreeDecimals(v, kLevelValueColumn, at, kScaleTickWidthMax, 0.0f, exitCode);
+      level.tickWidth = v;
+      break;
+    }
+    default: {
+      TChoicePair pairs[2];
+      pairs[0].key = 'J';
+      pairs[0].text = GetMessageText(100, -8);
+      pairs[1].key = 'N';
+      pairs[1].text = GetMessageText(101, -8);
+      char answer = IsYesLetter(level.label) ? 'J' : 'N';
+      EditYesNoField(answer, pairs, 2, kLevelValueColumn, at, exitCode);
+      ResolveYesNoChoice(answer, exitCode, kLevelValueColumn * 8, at);
+      if (answer == 'J' || answer == 'N') level.label = uint8_t(answer);
+      break;
+    }
+  }
+}
+
+// EditScaleLevel: the level panel; OK keeps the values, cancel restores all
+// five; a change redraws the scale with the new level.
 void EditScaleLevel(int k) {
   assert(k >= 0 && k < kScaleLevelCount);
   TScaleParams& p = ScaleRun.params;
   TScaleLevel& level = p.levels[k];
-  TInputField fields[kInputFieldEntries];
-  SetMessageField(fields[0], 560, 'S', level.spacing, 0.0f, kScaleSpacingMax, 8, 3, "", 0, 0);
-  SetMessageField(fields[1], 561, 'I', level.shape, 0.0f, float(kScaleShapeCount - 1), 8, 0, "", 0, 0);
-  SetMessageField(fields[2], 562, 'S', level.tickLength, 0.0f, kScaleTickLengthMax, 8, 3, "", 0, 0);
-  SetMessageField(fields[3], 563, 'S', level.tickWidth, 0.0f, kScaleTickWidthMax, 8, 3, "", 0, 0);
-  SetMessageField(fields[4], 588, 'B', IsYesLetter(level.label) ? 1.0f : 0.0f, 0.0f, 1.0f, 1, 0, "", 0, 0);
-  const std::string title = GetMessageText(kScaleLevelTitle, -30) + " " + std::to_string(k + 1);
-  uint8_t code = 0;
-  for (;;) {
-    code = RunInputForm(title, fields, 5);
-    if (code != 9 || CloseRequested) break;
-    // F2 or the middle button: the shapes as a list.
-    const int shape = PickTickShape(RoundedFieldValue(fields[1], level.shape));
-    if (shape >= 0) fields[1].value = float(shape);
-    for (const int real : {0, 2, 3}) fields[real].decimals = 3;
+  TScaleLevel edited = level;
+  edited.spacing = std::clamp(+edited.spacing, 0.0f, kScaleSpacingMax);
+  edited.tickLength = std::clamp(+edited.tickLength, 0.0f, kScaleTickLengthMax);
+  edited.tickWidth = std::clamp(+edited.tickWidth, 0.0f, kScaleTickWidthMax);
+  const auto keptCursorMode = CursorMode;
+  TPopupFrame frame{};
+  TBox cancelBox{}, okBox{};
+  DrawLevelPanel(frame, cancelBox, okBox, k);
+  ShowArrowCursor();
+  DrawLevelValues(edited);
+  int row = kScaleFirstLevelRow;
+  bool accepted = false, done = false;
+  while (!done) {
+    if (CloseRequested) break;
+    uint8_t exitCode = 0;
+    EditLevelPanelRow(edited, row, exitCode);
+    DrawLevelValues(edited);
+    if (exitCode == 2 && MouseButtonState == 2) {
+      uint8_t code = 0;
+      int line = row;
+      HitTestListClick(8, LevelPanelRow(kScaleFirstLevelRow) * 16, kLevelPanelColumns * 8 - 8,
+                       LevelPanelRow(kScaleLastLevelRow + 1) * 16 - 1, cancelBox, okBox, kScaleFirstLevelRow,
+                       kScaleLastLevelRow, code, line);
+      if (code == 3 || code == 8) {
+        accepted = code == 8;
+        done = true;
+      } else {
+        row = std::clamp(line, kScaleFirstLevelRow, kScaleLastLevelRow);
+        WaitForMouseRelease();
+      }
+      continue;
+    }
+    if (exitCode == 3) done = true;
+    else if (exitCode == 8) accepted = done = true;
+    else row = NextScaleLevelRow(row, exitCode);
   }
-  if (code == 3) return;
-  TScaleLevel changed = level;
-  changed.spacing = TakenFieldValue(fields[0], level.spacing);
-  if (changed.spacing < kScaleSpacingLeast) changed.spacing = 0.0f;
-  changed.shape = uint8_t(std::clamp<int16_t>(RoundedFieldValue(fields[1], level.shape), 0, kScaleShapeCount - 1));
-  changed.tickLength = TakenFieldValue(fields[2], level.tickLength);
-  changed.tickWidth = TakenFieldValue(fields[3], level.tickWidth);
-  changed.label = YesNoFieldValue(fields[4]);
-  if (std::memcmp(&changed, &level, sizeof level) == 0) return;
+  ClosePopupFrame(frame);
+  CursorMode = keptCursorMode;
+  WaitForMouseRelease();
+  if (!accepted) return;
+  if (edited.spacing < kScaleSpacingLeast) edited.spacing = 0.0f;
+  if (std::memcmp(&edited, &level, sizeof level) == 0) return;
   DrawScale(PaperColor);
-  level = changed;
+  level = edited;
   SanitiseScaleParams(p);
   DrawScale(kScaleShowColour);
 }
@@ -392,6 +525,12 @@ void OpenScaleFileCommand() {
 bool IsScaleLoopEnd(uint16_t code) { return code == kScaleLeave || code == kScaleWritten || code == kScaleQuit; }
 
 }  // namespace
+
+int NextScaleLevelRow(int row, uint8_t exitCode) {
+  if (exitCode == 2 || exitCode == 5) ++row;
+  if (exitCode == 4) --row;
+  return std::clamp(row, kScaleFirstLevelRow, kScaleLastLevelRow);
+}
 
 float GetScaleSpinStep(const TScaleParams& params) {
   for (int k = kScaleLevelCount - 1; k >= 0; --k)

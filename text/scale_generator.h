@@ -23,12 +23,25 @@ void ShowScaleSideMenuValues();
 float GetScaleSpinStep(const TScaleParams& params);
 // A side menu item's caption up to its ':', at most 9 characters.
 std::string ScaleSpinCaption(int item);
+// The level panel's value rows; a field that ended with Enter, Tab (2) or
+// Down (5) moves down, Up (4) moves up, within these rows.
+constexpr int kScaleFirstLevelRow = 2;
+constexpr int kScaleLastLevelRow = 6;
+int NextScaleLevelRow(int row, uint8_t exitCode);
 // One command of the generator's loop (the codes of side menus 12 and 13).
 void RunScaleCommand(uint16_t code);
 
 // --- the label editor ---------------------------------------------------------------------
 void RunScaleLabelEditor();
 void HandleScaleLabelCommand(int code);
+// The numbering panel's two value rows (cell rows of the window): Enter,
+// Tab (2), Down (5) and PgUp (7) move down, Up (4) and PgDn (6) up.
+constexpr int kScaleNumberingFirstRow = 5;
+constexpr int kScaleNumberingStepRow = 6;
+int NextScaleNumberingRow(int row, uint8_t exitCode);
+// The label the text field goes to when it ended with exitCode: -1 for Up
+// and PgUp, +1 for Down and PgDn, 0 otherwise.
+int ScaleLabelTextStep(uint8_t exitCode);
 // Moves the current label by -1 or +1 within the labels; nothing at the ends.
 void StepScaleLabel(int direction);
 // The value field of kind (1320 font ... 1327 spacing codes) of the current

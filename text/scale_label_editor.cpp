@@ -26,8 +26,10 @@
 #include "text/text_conversion.h"
 #include "text/text_option_pickers.h"
 #include "text/text_placement.h"
+#include "ui/cell_fields.h"
+#include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
-#include "ui/input_form.h"
+#include "ui/line_editor.h"
 #include "ui/panels.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
@@ -241,38 +243,68 @@ void EditScaleLabelValue(int code) {
   HighlightLabel();
 }
 
+// The label's text in a field on the prompt strip; Up and PgUp go to the
+// previous label, Down and PgDn to the next, until Enter or Esc. Esc keeps
+// the text the field had when it was entered.
 void EditScaleLabelText() {
+  ShowInputPrompt("");
   for (;;) {
     TTextParams& label = CurrentLabel();
     std::string text = LabelText(label);
-    ShowInputPrompt(GetMessageText(kNumberingTitle, -39));
-    uint8_t buttons = 0;
-    while (buttons == 0) {
-      EditPromptLine(text);
-      buttons = ButtonResult;
-      if (CloseRequested && buttons == 0) buttons = 4;
-    }
-    DrawPanelBackground();
-    DrawGraphicIconBar();
-    if (buttons != 2) return;
-    if (text != LabelText(label)) {
+    const int room = std::clamp(MaxX / 8 - 2, 1, int(kTextMaxChars));
+    uint8_t exitCode = 0;
+    EditTextField(1, kPromptRow, room, 0, text, 261, 274, exitCode);
+    if (CloseRequested) exitCode = 3;
+    if (exitCode != 3 && text != LabelText(label)) {
       EraseLabel();
       SetLabelText(label, text);
       HighlightLabel();
     }
-    return;
+    if (exitCode == 2 || exitCode == 3) break;
+    const int step = ScaleLabelTextStep(exitCode);
+    if (step != 0) {
+      StepScaleLabel(step);
+      ShowScaleLabelValues();
+    }
+  }
+  DrawPanelBackground();
+  DrawGraphicIconBar();
+}
+
+// The numbering panel: pixels, rows and the value column.
+constexpr int kNumberingLeft = 0, kNumberingRight = 312, kNumberingTop = 48, kNumberingBottom = 190;
+constexpr int kNumberingValueColumn = 30;
+constexpr int kNumberingCountRow = 8, kNumberingFirstLabelRow = 9, kNumberingLastLabelRow = 10;
+
+void DrawNumberingValues(int32_t first, int32_t step, int n) {
+  const int64_t last = int64_t(first) + int64_t(step) * (n - 1);
+  DrawPlainCellButton(kNumberingValueColumn, kScaleNumberingFirstRow, FormatCellNumber(first), kFieldRestText,
+                      kFieldRestBox);
+  DrawPlainCellButton(kNumberingValueColumn, kScaleNumberingStepRow, FormatCellNumber(step), kFieldRestText,
+                      kFieldRestBox);
+  const int rows[3] = {kNumberingCountRow, kNumberingFirstLabelRow, kNumberingLastLabelRow};
+  const int64_t shown[3] = {n, first, last};
+  for (int i = 0; i < 3; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%9lld", static_cast<long long>(shown[i]));
+    DrawPlainCellButton(kNumberingValueColumn, rows[i], text, kFieldRestText, kFieldRestBox);
   }
 }
 
-// A whole number typed into a text field, within the numbering limits.
-bool ParseNumberingValue(const std::string& text, int32_t& value) {
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str()) return false;
-  while (*end == ' ') ++end;
-  if (*end != 0 || v < -kNumberingLimit || v > kNumberingLimit) return false;
-  value = int32_t(v);
-  return true;
+void DrawNumberingPanel(TBox& cancelBox, TBox& okBox) {
+  DrawGreyDialogPanel(kNumberingLeft, kNumberingTop, kNumberingRight, GetMessageText(kNumberingTitle, -30),
+                      kNumberingBottom);
+  PlaceCancelButton(kNumberingRight - 26, kNumberingTop + 4, cancelBox);
+  PlaceOkButton(kNumberingRight - 48, kNumberingTop + 4, okBox);
+  const std::pair<int, int16_t> captions[] = {{kScaleNumberingFirstRow, kNumberingFirstCaption},
+                                              {kScaleNumberingStepRow, kNumberingStepCaption},
+                                              {kNumberingCountRow, kNumberingCountCaption},
+                                              {kNumberingFirstLabelRow, kNumberingFirstLabelCaption},
+                                              {kNumberingLastLabelRow, kNumberingLastLabelCaption}};
+  for (const auto& [row, caption] : captions) {
+    SetPenColor(kFieldRestText);
+    DrawScreenText(8, row * 16 + 4, GetMessageText(caption, -(kNumberingValueColumn - 2)));
+  }
 }
 
 // RunLabelNumberingDialog: first number and step from block 4; true with
@@ -280,38 +312,51 @@ bool ParseNumberingValue(const std::string& text, int32_t& value) {
 bool RunLabelNumberingDialog(int32_t& first, int32_t& step) {
   TScaleParams block;
   ReadScaleParamsFromBlock(block);
-  first = block.firstNumber;
-  step = block.numberStep;
+  first = std::clamp(+block.firstNumber, -kNumberingLimit, kNumberingLimit);
+  step = std::clamp(+block.numberStep, -kNumberingLimit, kNumberingLimit);
   const int n = LabelCount();
-  for (;;) {
-    TInputField fields[kInputFieldEntries];
-    fields[0].caption = GetMessageText(kNumberingFirstCaption, -29);
-    fields[0].kind = 'T';
-    fields[0].width = 9;
-    fields[0].valueText = std::to_string(first);
-    fields[1].caption = GetMessageText(kNumberingStepCaption, -29);
-    fields[1].kind = 'T';
-    fields[1].width = 9;
-    fields[1].valueText = std::to_string(step);
-    const int64_t last = int64_t(first) + int64_t(step) * (n - 1);
-    const std::string shown[3] = {std::to_string(n), std::to_string(first), std::to_string(last)};
-    const int16_t captions[3] = {kNumberingCountCaption, kNumberingFirstLabelCaption, kNumberingLastLabelCaption};
-    for (int i = 0; i < 3; ++i) {
-      fields[2 + i].caption = GetMessageText(captions[i], -29);
-      fields[2 + i].kind = 'F';
-      fields[2 + i].width = 12;
-      fields[2 + i].valueText = shown[i];
+  const auto keptCursorMode = CursorMode;
+  TPopupFrame frame{};
+  frame.left = kNumberingLeft;
+  frame.right = kNumberingRight;
+  frame.top = kNumberingTop;
+  frame.bottom = kNumberingBottom;
+  frame.lines = int16_t(LinesForHeight(kNumberingBottom - kNumberingTop + 1));
+  OpenPopupFrame(frame);
+  ShowArrowCursor();
+  TBox cancelBox{}, okBox{};
+  DrawNumberingPanel(cancelBox, okBox);
+  DrawNumberingValues(first, step, n);
+  int row = kScaleNumberingFirstRow;
+  bool accepted = false, done = false;
+  while (!done && !CloseRequested) {
+    uint8_t exitCode = 0;
+    int32_t& value = row == kScaleNumberingFirstRow ? first : step;
+    EditLongField(value, kNumberingLimit, -kNumberingLimit, kNumberingValueColumn, row, exitCode);
+    DrawNumberingValues(first, step, n);
+    if (exitCode == 2 && MouseButtonState == 2) {
+      uint8_t code = 0;
+      int line = row;
+      HitTestListClick(kNumberingValueColumn * 8, kScaleNumberingFirstRow * 16, (kNumberingValueColumn + 8) * 8 - 1,
+                       (kScaleNumberingStepRow + 1) * 16 - 1, cancelBox, okBox, kScaleNumberingFirstRow,
+                       kScaleNumberingStepRow, code, line);
+      if (code == 3 || code == 8) {
+        accepted = code == 8;
+        done = true;
+      } else {
+        row = std::clamp(line, kScaleNumberingFirstRow, kScaleNumberingStepRow);
+        WaitForMouseRelease();
+      }
+      continue;
     }
-    const uint8_t code = RunInputForm(GetMessageText(kNumberingTitle, -39), fields, 5);
-    if (code == 3 || CloseRequested) return false;
-    int32_t f = first, s = step;
-    const bool ok = ParseNumberingValue(fields[0].valueText, f) && ParseNumberingValue(fields[1].valueText, s);
-    const bool changed = f != first || s != step;
-    first = f;
-    step = s;
-    // A changed value shows the rows it changes before it is taken.
-    if (ok && (!changed || code == 8)) break;
+    if (exitCode == 3) done = true;
+    else if (exitCode == 8) accepted = done = true;
+    else row = NextScaleNumberingRow(row, exitCode);
   }
+  ClosePopupFrame(frame);
+  CursorMode = keptCursorMode;
+  WaitForMouseRelease();
+  if (!accepted) return false;
   ReadScaleParamsFromBlock(block);
   block.firstNumber = first;
   block.numberStep = step;
@@ -320,6 +365,18 @@ bool RunLabelNumberingDialog(int32_t& first, int32_t& step) {
 }
 
 }  // namespace
+
+int NextScaleNumberingRow(int row, uint8_t exitCode) {
+  if (exitCode == 2 || exitCode == 5 || exitCode == 7) ++row;
+  if (exitCode == 4 || exitCode == 6) --row;
+  return std::clamp(row, kScaleNumberingFirstRow, kScaleNumberingStepRow);
+}
+
+int ScaleLabelTextStep(uint8_t exitCode) {
+  if (exitCode == 4 || exitCode == 7) return -1;
+  if (exitCode == 5 || exitCode == 6) return 1;
+  return 0;
+}
 
 void StepScaleLabel(int direction) {
   const int target = ScaleRun.currentLabel + direction;

@@ -330,7 +330,7 @@ TEST_F(ScaleMenuWalkRun, EveryDialogShowedAndWentAgain) {
   EXPECT_GT(CountChanged(ruler, Picture("zoomed.png"), 40, 60, 850, 760), 1000);
   const TPicture labels = Picture("labels.png");
   EXPECT_GT(CountChanged(labels, Picture("fonts.png"), 430, 70, 850, 300), 5000);
-  EXPECT_GT(CountChanged(labels, Picture("numbering.png"), 300, 300, 700, 430), 5000);
+  EXPECT_GT(CountChanged(labels, Picture("numbering.png"), 0, 48, 312, 190), 5000);
 }
 
 // The close message while the label editor runs leaves it as "Zurück" does:
@@ -351,6 +351,55 @@ TEST(ScaleGeneratorRun, CloseInTheLabelEditorAndLeavingKeepTheLabels) {
       std::memcpy(&label, bytes.data() + 500 + 160 * i, sizeof label);
       EXPECT_EQ(6.0f, +label.height) << i << " " << close;
     }
+  }
+}
+
+// The level panel of the ruler's level 1 walked by keys (the shape hint
+// shows while the shape row is edited, the preview follows the shape), the
+// numbering panel confirmed with its OK button, and label texts typed with
+// Down and Up stepping between the labels.
+TEST(ScaleGeneratorRun, LevelAndNumberingPanelsAndArrowKeysInTheLabelText) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  using script::Key;
+  const auto shot = [&](const char* name) { return "shot " + (home.Path() / name).string() + "\n"; };
+  const std::string idle = "idle\n";
+  std::string s = StartScript() + OpenScaleGenerator() + SideItem(4) + Pause(50) + idle + shot("level.png");
+  s += Key("Enter") + Pause(50) + idle + shot("hint.png");
+  // The list opens with its first entry (no tick) under the mouse.
+  s += Key("F2") + Pause(50) + idle + Key("Down") + idle + Key("Down") + idle + Key("Enter") + Pause(50) + idle + shot("rectangle.png");
+  s += Key("Up") + idle + TypeValue("20") + Key("Enter") + idle + Key("Enter") + idle + TypeValue("9") +
+       Key("Enter") + idle + TypeValue("1.5") + Click(378, 78) + Pause(50);
+  // The label editor: 6 labels on the 100 mm ruler, numbered 5, 8, ...
+  s += SideItem(13) + SideItem(12) + Pause(50) + idle + shot("numbering.png") + TypeValue("5") + Key("Down") + idle +
+       TypeValue("3") + Click(274, 62) + Pause(50);
+  s += SideItem(0) + Pause(50) + idle + "text A\n" + idle + Key("Down") + Pause(50) + idle + "text B\n" + idle +
+       Key("Up") + Pause(50) + idle + Key("Up") + Pause(50) + idle + "text Z\n" + idle + Key("Enter") + Pause(50);
+  ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+  const TPicture level = ReadPng(home.Path() / "level.png"), hint = ReadPng(home.Path() / "hint.png"),
+                 rectangle = ReadPng(home.Path() / "rectangle.png");
+  // The hint line (panel row 8) and the preview box beside the rows.
+  EXPECT_GT(CountChanged(level, hint, 16, 192, 400, 207), 50);
+  EXPECT_EQ(0, CountChanged(hint, rectangle, 16, 192, 400, 207));
+  EXPECT_GT(CountChanged(hint, rectangle, 241, 99, 302, 157), 10);
+  EXPECT_GT(CountChanged(level, ReadPng(home.Path() / "numbering.png"), 0, 48, 312, 190), 5000);
+  const std::string bytes = ReadFile(home.Path() / "HS07.TMP");
+  ASSERT_EQ(500u + 6 * 160, bytes.size());
+  TScaleParams p;
+  std::memcpy(&p, bytes.data(), sizeof p);
+  EXPECT_EQ(20.0f, +p.levels[0].spacing);
+  EXPECT_EQ(2, +p.levels[0].shape);
+  EXPECT_EQ(9.0f, +p.levels[0].tickLength);
+  EXPECT_EQ(1.5f, +p.levels[0].tickWidth);
+  EXPECT_EQ('J', +p.levels[0].label);
+  EXPECT_EQ(5, +p.firstNumber);
+  EXPECT_EQ(3, +p.numberStep);
+  const char* texts[] = {"5AZ", "8B", "11", "14", "17", "20"};
+  for (int i = 0; i < 6; ++i) {
+    TTextParams l;
+    std::memcpy(&l, bytes.data() + 500 + 160 * i, sizeof l);
+    EXPECT_EQ(texts[i], std::string(reinterpret_cast<const char*>(l.text + 1), l.text[0])) << i;
   }
 }
 

@@ -535,31 +535,132 @@ TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
   }
 }
 
-TEST(ScaleGeneratorCommands, TheLevelDialogTakesItsValuesAndF2ListsTheShapes) {
+// Emptied field, then v typed (the cell fields' line editor).
+std::string Typed(const std::string& v) {
+  return "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext " + v + "\n";
+}
+
+// Every line of the script waits until the program asks for input again.
+std::string Idled(const std::string& keys) {
+  std::string out;
+  size_t at = 0;
+  while (at < keys.size()) {
+    const size_t end = keys.find('\n', at);
+    out += "idle\n" + keys.substr(at, end - at + 1);
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(ScaleGeneratorCommands, TheLevelPanelStepsItsRowsAndTakesItsValues) {
   struct TCase {
-    const char* keys;
-    float spacing;
-    uint8_t shape;
+    std::string keys;
+    float spacing, length, width;
+    uint8_t shape, label;
   };
   const TCase cases[] = {
-      // F2 on the spacing field: the list starts at shape 1; one down is the rectangle.
-      {"key F2\nkey Down\nkey Enter\nkey F1\n", 3, 2},
-      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 7.5\nkey F1\n",
-       7.5f, 1},
-      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 0.0004\n"
-       "key F1\n",
-       0, 1},  // a spacing the level cannot reach its end with: off
-      {"key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntext 2.5\nkey Esc\n",
-       3, 1},  // cancelled
+      // F2 on the shape row: the list starts at shape 1; one down is the rectangle.
+      {"key Enter\nkey F2\nkey Down\nkey Enter\nkey F1\n", 3, 3.5f, 0, 2, 'N'},
+      // F2 on the spacing row opens nothing.
+      {"key F2\nkey F1\n", 3, 3.5f, 0, 1, 'N'},
+      {Typed("7.5") + "key F1\n", 7.5f, 3.5f, 0, 1, 'N'},
+      // Up on the first row stays there.
+      {"key Up\nkey Up\n" + Typed("9") + "key F1\n", 9, 3.5f, 0, 1, 'N'},
+      // Down to the tick length and width, Enter on the last row stays
+      // there, Up twice back to the tick length.
+      {"key Enter\nkey Down\n" + Typed("6") + "key Enter\n" + Typed("2") +
+           "key Tab\nkey Enter\nkey Enter\nkey Up\nkey Up\n" + Typed("4") + "key F1\n",
+       3, 4, 2, 1, 'N'},
+      {"key Enter\nkey Enter\nkey Enter\nkey Enter\ntext J\nkey F1\n", 3, 3.5f, 0, 1, 'J'},
+      {"key Enter\n" + Typed("4") + "key F1\n", 3, 3.5f, 0, 4, 'N'},
+      {Typed("0.0004") + "key F1\n", 0, 3.5f, 0, 1, 'N'},  // a spacing the level cannot reach its end with: off
+      {Typed("2.5") + "key Enter\n" + Typed("5") + "key Esc\n", 3, 3.5f, 0, 1, 'N'},  // cancelled: all restored
   };
   for (const TCase& c : cases) {
     TScaleScreen screen;
     ScaleRun.params.levels[4].spacing = 3;
-    uitest::Script(screen, c.keys);
+    uitest::Script(screen, Idled(c.keys));
     RunScaleCommand(1521);
-    EXPECT_EQ(c.spacing, +ScaleRun.params.levels[4].spacing) << c.keys;
-    EXPECT_EQ(c.shape, +ScaleRun.params.levels[4].shape) << c.keys;
+    const TScaleLevel& l = ScaleRun.params.levels[4];
+    EXPECT_EQ(c.spacing, +l.spacing) << c.keys;
+    EXPECT_EQ(c.length, +l.tickLength) << c.keys;
+    EXPECT_EQ(c.width, +l.tickWidth) << c.keys;
+    EXPECT_EQ(c.shape, +l.shape) << c.keys;
+    EXPECT_EQ(c.label, +l.label) << c.keys;
   }
+}
+
+TEST(ScaleGeneratorCommands, PanelRowsAndLabelStepsFollowTheKeys) {
+  struct TCase {
+    int row;
+    uint8_t exitCode;
+    int level, numbering;  // the row after, in each panel
+  };
+  const TCase cases[] = {
+      {2, 2, 3, 6}, {2, 5, 3, 6}, {2, 4, 2, 5}, {6, 2, 6, 6}, {6, 5, 6, 6}, {6, 4, 5, 5},
+      {5, 7, 5, 6}, {6, 6, 6, 5}, {3, 9, 3, 6}, {5, 0, 5, 5},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.level, NextScaleLevelRow(c.row, c.exitCode)) << c.row << " " << int(c.exitCode);
+    if (c.row >= kScaleNumberingFirstRow && c.row <= kScaleNumberingStepRow) {
+      EXPECT_EQ(c.numbering, NextScaleNumberingRow(c.row, c.exitCode)) << c.row << " " << int(c.exitCode);
+    }
+  }
+  const std::pair<uint8_t, int> steps[] = {{4, -1}, {7, -1}, {5, 1}, {6, 1}, {2, 0}, {3, 0}, {8, 0}};
+  for (const auto& [code, step] : steps) EXPECT_EQ(step, ScaleLabelTextStep(code)) << int(code);
+}
+
+TEST(ScaleLabelEditor, TheNumberingPanelNumbersTheLabelsOnOkOnly) {
+  struct TCase {
+    std::string keys;
+    std::vector<std::string> texts;
+  };
+  const TCase cases[] = {
+      {Typed("10") + "key Enter\n" + Typed("-2") + "key F1\n", {"10", "8", "6", "4"}},
+      // PgUp steps down, Down on the last row stays, Up back to the first.
+      {Typed("10") + "key PgUp\nkey Down\n" + Typed("5") + "key Up\n" + Typed("1") + "key F1\n",
+       {"1", "6", "11", "16"}},
+      {Typed("10") + "key Enter\n" + Typed("-2") + "key Esc\n", {"", "", "", ""}},
+  };
+  for (const TCase& c : cases) {
+    TScaleScreen screen;
+    Levels(ScaleRun.params, {10});
+    ScaleRun.params.length = 30;
+    GenerateLinearScale(false, 1);
+    ASSERT_EQ(4, ScaleRun.job.head.lineCount);
+    StoreScaleParamsInBlock(ScaleRun.params);
+    uitest::Script(screen, c.keys);
+    HandleScaleLabelCommand(1530);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.texts[size_t(i)], Text(ScaleRun.job.labels[i])) << c.keys << " " << i;
+  }
+}
+
+TEST(ScaleLabelEditor, ArrowKeysStepTheLabelsWhileTyping) {
+  TScaleScreen screen;
+  Levels(ScaleRun.params, {10});
+  ScaleRun.params.length = 30;
+  GenerateLinearScale(false, 1);
+  ASSERT_EQ(4, ScaleRun.job.head.lineCount);
+  SetText(ScaleRun.job.labels[3], "7");
+  // Up on the first label stays; A, B; Down past the last stays; Esc drops
+  // the last typing only.
+  // Each key waits until the field asks again (a label redrawn lets the
+  // script run ahead).
+  const char* keys[] = {"key Up", "text A", "key Down", "text B", "key PgDn", "key Down", "key Down", "text C",
+                        "key Down", "key Up", "key PgUp", "key PgUp", "text Z", "key Enter"};
+  std::string script;
+  for (const char* k : keys) script += std::string("idle\n") + k + "\n";
+  uitest::Script(screen, script);
+  HandleScaleLabelCommand(1344);
+  EXPECT_EQ("AZ", Text(ScaleRun.job.labels[0]));
+  EXPECT_EQ("B", Text(ScaleRun.job.labels[1]));
+  EXPECT_EQ("", Text(ScaleRun.job.labels[2]));
+  EXPECT_EQ("7C", Text(ScaleRun.job.labels[3]));
+  EXPECT_EQ(0, +ScaleRun.currentLabel);
+  uitest::Script(screen, "idle\nkey Down\nidle\ntext Q\nidle\nkey Esc\n");
+  HandleScaleLabelCommand(1344);
+  EXPECT_EQ("B", Text(ScaleRun.job.labels[1]));
+  EXPECT_EQ(1, +ScaleRun.currentLabel);
 }
 
 }  // namespace
