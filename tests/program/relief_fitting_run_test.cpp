@@ -3,17 +3,22 @@
 // written by numpy): "Volumen" reports the block's volume and numpy's
 // area, "Z-Korrektur" puts the top at 0 through the header alone,
 // "Bereich interpol." ramps a dragged box across the block as numpy's
-// linspace does and "Rückgängig" brings back the relief before it. The
+// linspace does, "Entformungsschräge" leans the block's walls as the tool
+// compensation of the mirrored block does and lowers the base, and
+// "Rückgängig" brings back the relief before it. The
 // screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/relief_header.h"
 #include "platform/files.h"
+#include "relief_machining/compensation_reference.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -344,6 +349,71 @@ TEST_F(ReliefFittingRun, TheDraftAngleDeepensOnlyTheBase) {
     std::memcpy(&is, after.data() + i, 2);
     const double want = was * double(before.zUnit) + before.originZ - (was == 0 ? 1.0 : 0.0);
     ASSERT_NEAR(is * double(h.zUnit) + h.originZ, want, h.zUnit / 2 + 1e-6) << i;
+  }
+}
+
+// The fixture's cells as doubles, rows in file order.
+std::vector<std::vector<double>> CellRows(const std::string& relief, const TReliefHeader& h) {
+  std::vector<std::vector<double>> rows(h.rows, std::vector<double>(h.cellsPerRow, 0.0));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      int16_t v = 0;
+      std::memcpy(&v, relief.data() + sizeof h + 2 * (r * h.cellsPerRow + c), 2);
+      rows[r][c] = v;
+    }
+  return rows;
+}
+
+TEST_F(ReliefFittingRun, TheDraftAngleWallsAreTheCompensationOfTheMirroredBlock) {
+  // "Entformungsschräge": walls and the exact mode as given, depth 1, no
+  // base contour. The walls are the cone's compensation (tip 0, the angle,
+  // shank radius 5) of the block mirrored in Z, mirrored back; the base
+  // cells then lie 1 mm deeper. At 10 degrees the cone reaches 0.88 mm over
+  // the 5 mm wall, less than a cell: the walls stay. At 40 it reaches 4.2
+  // cells and the block's rim comes down.
+  const struct {
+    const char* angle;
+    float degrees;
+    bool leans;
+  } cases[] = {{"10", 10, false}, {"40", 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kDraftAngle) +
+                    Typed(c.angle) + Key("Enter") + Key("Enter") + Typed("1") + Typed("N") + Key("Enter") +
+                    Key("Enter") + Pause(300) + Shot(home_, (std::string("drafted_") + c.angle + ".png").c_str());
+    s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const TReliefHeader before = Header(fixture_);
+    const double sum = before.lowestCell + before.highestCell;
+    auto mirrored = CellRows(fixture_, before);
+    for (auto& row : mirrored)
+      for (double& v : row) v = sum - v;
+    const TToolKernel k = compref::FullKernel({0, c.degrees, 0, 5}, before, false, 5.0);
+    const auto walls = compref::Reference(mirrored, k, 2, false);
+    double lowest = 1e9;
+    for (const auto& row : walls)
+      for (double v : row) lowest = std::min(lowest, sum - v);
+    const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+    ASSERT_EQ(after.size(), fixture_.size());
+    const TReliefHeader h = Header(after);
+    const auto got = CellRows(after, h);
+    int leaning = 0, deepened = 0;
+    for (size_t r = 0; r < got.size(); ++r)
+      for (size_t col = 0; col < got[r].size(); ++col) {
+        const double cell = sum - walls[r][col];
+        const bool base = cell < lowest + 1;
+        const double want = cell * before.zUnit + before.originZ - (base ? 1.0 : 0.0);
+        ASSERT_NEAR(got[r][col] * h.zUnit + h.originZ, want, h.zUnit / 2 + 1e-6) << "row " << r << " column " << col;
+        leaning += !base && cell < 500;
+        deepened += base;
+      }
+    // The flat around the block went down by the depth; the rim came down
+    // only where the cone reaches a cell.
+    EXPECT_EQ(leaning > 0, c.leans) << leaning;
+    EXPECT_GE(deepened, 101 * 51 - 200);
   }
 }
 
