@@ -4,12 +4,13 @@
 // area, "Z-Korrektur" puts the top at 0 through the header alone,
 // "Bereich interpol." ramps a dragged box across the block as numpy's
 // linspace does, "Entformungsschräge" leans the block's walls as the tool
-// compensation of the mirrored block does and lowers the base, and
-// "Rückgängig" brings back the relief before it. The
-// screens go to TORV_TRIAL_SHOTS when it is set.
+// compensation of the mirrored block does, lowers the base and slopes the
+// foot along its outline, and "Rückgängig" brings back the relief before
+// it. The screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <sstream>
@@ -415,6 +416,47 @@ TEST_F(ReliefFittingRun, TheDraftAngleWallsAreTheCompensationOfTheMirroredBlock)
     EXPECT_EQ(leaning > 0, c.leans) << leaning;
     EXPECT_GE(deepened, 101 * 51 - 200);
   }
+}
+
+TEST_F(ReliefFittingRun, TheDraftAnglesBaseContourAndBorderSlopeTheFoot) {
+  // "Entformungsschräge" 40 degrees, depth 1, base contour and border as
+  // given: the relief grows by the border, the base goes 1 mm down and a
+  // skirt falls from the old base level at the block's foot outward.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kDraftAngle) +
+                  Typed("40") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+                  Key("Enter") + Pause(300) + Shot(home_, "drafted_foot.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  ASSERT_EQ(after.size(), sizeof h + 2 * size_t(h.rows) * h.cellsPerRow);
+  // The border: tan 40 x 1 mm rounds to one cell a side.
+  EXPECT_EQ(h.rows, 53);
+  EXPECT_EQ(h.cellsPerRow, 103);
+  EXPECT_FLOAT_EQ(h.originX, -1.0f);
+  EXPECT_FLOAT_EQ(h.originY, -1.0f);
+  const auto got = CellRows(after, h);
+  // Outside the block (X 39.5..59.5, Y 20.5..30.5 to its cell edges) the
+  // base at -1 mm and the chamfer from the old base (0) on the outline,
+  // falling 1 mm over tan 40 x 1 mm outward.
+  const double reach = std::tan(40 * 3.14159265358979 / 180);
+  int skirt = 0;
+  for (size_t r = 0; r < got.size(); ++r)
+    for (size_t c = 0; c < got[r].size(); ++c) {
+      const double x = h.originX + double(c), y = h.originY + double(h.rows - 1 - r);
+      const double dx = std::max({39.5 - x, x - 59.5, 0.0}), dy = std::max({20.5 - y, y - 30.5, 0.0});
+      const double height = got[r][c] * h.zUnit + h.originZ;
+      if (dx == 0 && dy == 0) {
+        EXPECT_LE(height, 5.0 + h.zUnit) << "row " << r << " column " << c;
+        continue;
+      }
+      const double want = -1 + std::max(0.0, 1 - std::hypot(dx, dy) / reach);
+      ASSERT_NEAR(height, want, 0.02) << "row " << r << " column " << c;
+      skirt += want > -1;
+    }
+  EXPECT_EQ(skirt, 2 * (20 + 10) + 4);  // the ring round the block and its corners
 }
 
 TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
