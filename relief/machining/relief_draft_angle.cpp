@@ -1,4 +1,5 @@
-// The draft angle: the shape check, the deepened base and the command.
+// The draft angle: the shape check, the deepened base, the sloped foot and
+// the command.
 #include "relief/machining/relief_draft_angle.h"
 
 #include <algorithm>
@@ -188,8 +189,8 @@ bool MakeDraftBaseContour(float angle, float depth, bool border) {
   const double t = double(h.stepX) / 30;
   OptimizeVectorFile(kVectorStoreName, kDraftOutlineMinRecords, 1, kSilentDisplay, kDraftOutlineFine,
                      kDraftOutlineFine, 2 * t * t, t, t);
-  if (CountFileRecords(kVectorStoreName) < kDraftOutlineMinRecords) return false;
-  DrawVectorFile(kVectorStoreName, kDraftOutlineCopyMode, kDraftOutlineColour, 0);
+  const bool outline = CountFileRecords(kVectorStoreName) >= kDraftOutlineMinRecords;
+  if (outline) DrawVectorFile(kVectorStoreName, kDraftOutlineCopyMode, kDraftOutlineColour, 0);
   if (border) {
     const float width = float(std::tan(angle * kPi / 180.0) * depth);
     const float z1 = float(base + (ReliefZeroFlag != 0 ? h.originZ : 0.0f));
@@ -198,7 +199,7 @@ bool MakeDraftBaseContour(float angle, float depth, bool border) {
     QuietFileError = 0;
   }
   // The chamfer: the depth at the outline, 0 at the draft's width outward.
-  if (!WriteProfileFromParams(kDraftProfileName, 0, kShapeChamfer, depth, 0, angle, 0, kDraftProfileEndX, 0, 0, 0,
+  if (!outline || !WriteProfileFromParams(kDraftProfileName, 0, kShapeChamfer, depth, 0, angle, 0, kDraftProfileEndX, 0, 0, 0,
                               0, kShapeBezierSteps))
     return false;
   ApplyZProfileToPaths(kDraftProfileName, 0, 1, kRelMax, float(base), 1, 0);

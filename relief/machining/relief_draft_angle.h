@@ -55,7 +55,8 @@ bool DraftReliefWalls(float angle, int16_t mode);
 // border a flat border as wide as the draft over the depth; then a chamfer
 // of the depth falling outward at the angle stamped along the outline on
 // the lowest height and kept where it rises above the relief. The outline
-// stays in the store. False when there was no outline to stamp along.
+// stays in the store. False, after the border, when there was no outline
+// to stamp along.
 bool MakeDraftBaseContour(float angle, float depth, bool border);
 
 void ApplyReliefDemouldingSlope();  // 1779
