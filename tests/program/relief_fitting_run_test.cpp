@@ -460,15 +460,27 @@ TEST_F(ReliefFittingRun, TheDraftAnglesBaseContourAndBorderSlopeTheFoot) {
 }
 
 TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne();
-  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
-  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
-  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+  // The base alone, and walls, base, border and foot (the relief grows).
+  const std::string drafts[] = {
+      DraftAngleZeroDepthOne(),
+      SideItem(kDraftAngle) + Typed("40") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+          Key("Enter") + Pause(300),
+  };
+  for (const std::string& draft : drafts) {
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    // No undo copy before: the undo's question shows the draft made one.
+    fs::remove(home_.Path() / "transcript.txt");
+    fs::remove(home_.Path() / "RELAR0.BAK");
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + draft;
+    s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+    s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+    EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+    EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+  }
 }
 
 }  // namespace
