@@ -2,7 +2,8 @@
 // the corpus replay test: a hostile relief (seeds of the relief file target)
 // given a border both ways, a rectangle extract, an interpolated box, its
 // lowest level filled, its volume and area measured, its base deepened and
-// its shape checked; the last bytes stand in for the extract's block 72
+// its shape checked, and the deepened relief's foot given its outline, border
+// and sloped skirt; the last bytes stand in for the extract's block 72
 // words (shape, unit) and the draft angle's depth. What must hold: every
 // result that reports success is a whole relief of the size its header
 // states (the border exactly 2r cells wider and taller), a rewrite in place
@@ -22,10 +23,13 @@
 #include "fuzz_inputs.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
+#include "raster/raster_tracing.h"
+#include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/editing/relief_border.h"
 #include "relief/editing/relief_extract.h"
 #include "relief/editing/relief_interpolation.h"
+#include "relief/editing/relief_slicing.h"
 #include "relief/editing/relief_volume.h"
 #include "relief/editing/relief_z_correction.h"
 #include "relief/machining/relief_draft_angle.h"
@@ -126,6 +130,25 @@ inline void CheckFittingRewrite(bool changed, const std::vector<uint8_t>& before
   if (after.size() != before.size()) run.Fail("rewrite changed the file's size");
 }
 
+// The draft's foot on the deepened relief as the current one: a whole
+// relief afterwards whenever it stamped.
+inline void CheckFittingFoot(const uint8_t* data, size_t size, const std::vector<uint8_t>& deep,
+                             TReliefFittingRun& run) {
+  WriteInput(CurrentReliefName, deep.data(), deep.size());
+  SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
+  };
+  QuietFileError = 0;
+  const float angle = float(FittingByte(data, size, 12) % 46);
+  const bool stamped = MakeDraftBaseContour(angle, float(FittingByte(data, size, 11) % 20), angle > 20);
+  QuietFileError = 0;
+  ErrorCode = 0;
+  TReliefHeader h{};
+  if (!stamped) return;
+  ++run.reached;
+  if (!FittingWholeRelief(FittingFileBytes(CurrentReliefName), h)) run.Fail("relief with its foot not whole");
+}
+
 inline TReliefFittingRun RunReliefFitting(const uint8_t* data, size_t size) {
   TReliefFittingRun run;
   QuietFileError = 0;
@@ -162,6 +185,7 @@ inline TReliefFittingRun RunReliefFitting(const uint8_t* data, size_t size) {
     TReliefHeader h{};
     const std::vector<uint8_t> deep = FittingFileBytes("FUZZ.DEP");
     if (!FittingWholeRelief(deep, h)) run.Fail("deepened relief not whole");
+    else CheckFittingFoot(data, size, deep, run);
   }
   (void)CheckReliefStandsOnBase("FUZZ.TMR");
   QuietFileError = 0;

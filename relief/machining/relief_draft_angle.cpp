@@ -1,4 +1,5 @@
-// The draft angle: the shape check, the deepened base and the command.
+// The draft angle: the shape check, the deepened base, the sloped foot and
+// the command.
 #include "relief/machining/relief_draft_angle.h"
 
 #include <algorithm>
@@ -16,16 +17,23 @@
 #include "frame/program_state.h"
 #include "platform/files.h"
 #include "model/layer_files.h"
+#include "model/vector_store.h"
+#include "paths/vector_cleanup.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_transforms.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_border.h"
 #include "relief/editing/relief_cell_file.h"
+#include "relief/editing/relief_slicing.h"
 #include "relief/machining/tool_compensation.h"
+#include "relief/core/relief_work_buffer.h"
+#include "relief/operations/profile_shapes.h"
+#include "relief/operations/relief_along_path.h"
 #include "ui/field_choice_list.h"
 #include "ui/input_form.h"
 #include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -39,6 +47,12 @@ constexpr float kDraftShankRadius = 5.0f;
 constexpr int kDraftCheckRows = 5, kDraftCheckPass = 6;
 constexpr int16_t kDraftFailed = 10;
 constexpr int32_t kDraftLowestCell = -32766, kDraftHighestCell = 32767;
+constexpr const char* kDraftProfileName = "#Schraeg.LG1";
+constexpr int16_t kDraftOutlineMinRecords = 4;
+constexpr double kDraftOutlineFine = 0.001;
+constexpr uint8_t kDraftOutlineColour = 12;
+constexpr int kDraftOutlineCopyMode = 13;
+constexpr float kDraftProfileEndX = 10.0f;
 
 void DraftDefaults(TDraftAngleValues& v) {
   v.angle = 2.0f;
@@ -164,6 +178,35 @@ bool DraftReliefWalls(float angle, int16_t mode) {
   return true;
 }
 
+bool MakeDraftBaseContour(float angle, float depth, bool border) {
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  if (!(h.zUnit > 0) || h.rows == 0 || h.cellsPerRow == 0) return false;
+  // The outline one unit above the lowest cell, the slice's height counted
+  // from the Z origin as the relief's own heights are.
+  const double base = h.lowestCell * double(h.zUnit);
+  SliceReliefToContourFile(CurrentReliefName, kVectorStoreName, h, float(base + h.zUnit + h.originZ));
+  const double t = double(h.stepX) / 30;
+  OptimizeVectorFile(kVectorStoreName, kDraftOutlineMinRecords, 1, kSilentDisplay, kDraftOutlineFine,
+                     kDraftOutlineFine, 2 * t * t, t, t);
+  const bool outline = CountFileRecords(kVectorStoreName) >= kDraftOutlineMinRecords;
+  if (outline) DrawVectorFile(kVectorStoreName, kDraftOutlineCopyMode, kDraftOutlineColour, 0);
+  if (border) {
+    const float width = float(std::tan(angle * kPi / 180.0) * depth);
+    const float z1 = float(base + (ReliefZeroFlag != 0 ? h.originZ : 0.0f));
+    QuietFileError = 0;
+    if (width > 0) AddReliefBorder('N', z1, width);
+    QuietFileError = 0;
+  }
+  // The chamfer: the depth at the outline, 0 at the draft's width outward.
+  if (!outline || !WriteProfileFromParams(kDraftProfileName, 0, kShapeChamfer, depth, 0, angle, 0, kDraftProfileEndX, 0, 0, 0,
+                              0, kShapeBezierSteps))
+    return false;
+  ApplyZProfileToPaths(kDraftProfileName, 0, 1, kRelMax, float(base), 1, 0);
+  DeleteFileIfExists(kDraftProfileName);
+  return true;
+}
+
 void ApplyReliefDemouldingSlope() {
   if (!RequireCurrentRelief()) return;
   ErrorCode = 0;
@@ -187,15 +230,7 @@ void ApplyReliefDemouldingSlope() {
     ShowReliefZReferenceNotice();
     if (!DeepenReliefBase(kCurrentReliefBackupName, CurrentReliefName, v.depth)) error = kDraftFailed;
   }
-  if (v.angle > 0 && v.baseContour == 1 && v.border == 1 && error == 0) {
-    TReliefHeader h{};
-    ReadCurrentReliefHeader(h);
-    const float width = float(std::tan(v.angle * kPi / 180.0) * v.depth);
-    const float z1 = float(h.lowestCell * double(h.zUnit) + (ReliefZeroFlag != 0 ? h.originZ : 0.0f));
-    QuietFileError = 0;
-    if (width > 0) AddReliefBorder('N', z1, width);
-    QuietFileError = 0;
-  }
+  if (v.angle > 0 && v.baseContour == 1 && error == 0) MakeDraftBaseContour(v.angle, v.depth, v.border == 1);
   RenameFileReplacing(kDraftBeforeName, kCurrentReliefBackupName);
   if (error > 0) CopyFileInBlocksWithProgress(kCurrentReliefBackupName, CurrentReliefName);
   else CommandSubMode = 1;

@@ -1,7 +1,8 @@
 // The draft angle of a raised relief (command 1779), for moulds and stamps:
 // the walls drafted by the tool-shape compensation of the relief mirrored in
 // Z with a cone of the angle, the base deepened, and a flat border as wide
-// as the draft over the depth.
+// as the draft over the depth, and a sloped skirt round the raised part's
+// foot.
 //
 // Settings: parameter block 48 (21 bytes, shared with the correction
 // filter): angle (float, 0..45 degrees), depth (float, 0..1000 mm), walls,
@@ -48,5 +49,14 @@ bool DeepenReliefBase(const std::string& source, const std::string& target, floa
 // separable one), mirrored back, so that no cell rises. False, the relief of
 // this step put back, when the compensation failed (its message shown).
 bool DraftReliefWalls(float angle, int16_t mode);
+
+// The raised part's foot on the current relief: its outline one Z unit
+// above the lowest cell sliced into the vector store and optimised; with
+// border a flat border as wide as the draft over the depth; then a chamfer
+// of the depth falling outward at the angle stamped along the outline on
+// the lowest height and kept where it rises above the relief. The outline
+// stays in the store. False, after the border, when there was no outline
+// to stamp along.
+bool MakeDraftBaseContour(float angle, float depth, bool border);
 
 void ApplyReliefDemouldingSlope();  // 1779

@@ -3,17 +3,23 @@
 // written by numpy): "Volumen" reports the block's volume and numpy's
 // area, "Z-Korrektur" puts the top at 0 through the header alone,
 // "Bereich interpol." ramps a dragged box across the block as numpy's
-// linspace does and "Rückgängig" brings back the relief before it. The
-// screens go to TORV_TRIAL_SHOTS when it is set.
+// linspace does, "Entformungsschräge" leans the block's walls as the tool
+// compensation of the mirrored block does, lowers the base and slopes the
+// foot along its outline, and "Rückgängig" brings back the relief before
+// it. The screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/relief_header.h"
 #include "platform/files.h"
+#include "relief_machining/compensation_reference.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -347,16 +353,134 @@ TEST_F(ReliefFittingRun, TheDraftAngleDeepensOnlyTheBase) {
   }
 }
 
-TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne();
-  s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
-  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+// The fixture's cells as doubles, rows in file order.
+std::vector<std::vector<double>> CellRows(const std::string& relief, const TReliefHeader& h) {
+  std::vector<std::vector<double>> rows(h.rows, std::vector<double>(h.cellsPerRow, 0.0));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      int16_t v = 0;
+      std::memcpy(&v, relief.data() + sizeof h + 2 * (r * h.cellsPerRow + c), 2);
+      rows[r][c] = v;
+    }
+  return rows;
+}
+
+TEST_F(ReliefFittingRun, TheDraftAngleWallsAreTheCompensationOfTheMirroredBlock) {
+  // "Entformungsschräge": walls and the exact mode as given, depth 1, no
+  // base contour. The walls are the cone's compensation (tip 0, the angle,
+  // shank radius 5) of the block mirrored in Z, mirrored back; the base
+  // cells then lie 1 mm deeper. At 10 degrees the cone reaches 0.88 mm over
+  // the 5 mm wall, less than a cell: the walls stay. At 40 it reaches 4.2
+  // cells and the block's rim comes down.
+  const struct {
+    const char* angle;
+    float degrees;
+    bool leans;
+  } cases[] = {{"10", 10, false}, {"40", 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kDraftAngle) +
+                    Typed(c.angle) + Key("Enter") + Key("Enter") + Typed("1") + Typed("N") + Key("Enter") +
+                    Key("Enter") + Pause(300) + Shot(home_, (std::string("drafted_") + c.angle + ".png").c_str());
+    s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const TReliefHeader before = Header(fixture_);
+    const double sum = before.lowestCell + before.highestCell;
+    auto mirrored = CellRows(fixture_, before);
+    for (auto& row : mirrored)
+      for (double& v : row) v = sum - v;
+    const TToolKernel k = compref::FullKernel({0, c.degrees, 0, 5}, before, false, 5.0);
+    const auto walls = compref::Reference(mirrored, k, 2, false);
+    double lowest = 1e9;
+    for (const auto& row : walls)
+      for (double v : row) lowest = std::min(lowest, sum - v);
+    const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+    ASSERT_EQ(after.size(), fixture_.size());
+    const TReliefHeader h = Header(after);
+    const auto got = CellRows(after, h);
+    int leaning = 0, deepened = 0;
+    for (size_t r = 0; r < got.size(); ++r)
+      for (size_t col = 0; col < got[r].size(); ++col) {
+        const double cell = sum - walls[r][col];
+        const bool base = cell < lowest + 1;
+        const double want = cell * before.zUnit + before.originZ - (base ? 1.0 : 0.0);
+        ASSERT_NEAR(got[r][col] * h.zUnit + h.originZ, want, h.zUnit / 2 + 1e-6) << "row " << r << " column " << col;
+        leaning += !base && cell < 500;
+        deepened += base;
+      }
+    // The flat around the block went down by the depth; the rim came down
+    // only where the cone reaches a cell.
+    EXPECT_EQ(leaning > 0, c.leans) << leaning;
+    EXPECT_GE(deepened, 101 * 51 - 200);
+  }
+}
+
+TEST_F(ReliefFittingRun, TheDraftAnglesBaseContourAndBorderSlopeTheFoot) {
+  // "Entformungsschräge" 40 degrees, depth 1, base contour and border as
+  // given: the relief grows by the border, the base goes 1 mm down and a
+  // skirt falls from the old base level at the block's foot outward.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kDraftAngle) +
+                  Typed("40") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+                  Key("Enter") + Pause(300) + Shot(home_, "drafted_foot.png");
+  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
-  EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+  const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
+  const TReliefHeader h = Header(after);
+  ASSERT_EQ(after.size(), sizeof h + 2 * size_t(h.rows) * h.cellsPerRow);
+  // The border: tan 40 x 1 mm rounds to one cell a side.
+  EXPECT_EQ(h.rows, 53);
+  EXPECT_EQ(h.cellsPerRow, 103);
+  EXPECT_FLOAT_EQ(h.originX, -1.0f);
+  EXPECT_FLOAT_EQ(h.originY, -1.0f);
+  const auto got = CellRows(after, h);
+  // Outside the block (X 39.5..59.5, Y 20.5..30.5 to its cell edges) the
+  // base at -1 mm and the chamfer from the old base (0) on the outline,
+  // falling 1 mm over tan 40 x 1 mm outward.
+  const double reach = std::tan(40 * 3.14159265358979 / 180);
+  int skirt = 0;
+  for (size_t r = 0; r < got.size(); ++r)
+    for (size_t c = 0; c < got[r].size(); ++c) {
+      const double x = h.originX + double(c), y = h.originY + double(h.rows - 1 - r);
+      const double dx = std::max({39.5 - x, x - 59.5, 0.0}), dy = std::max({20.5 - y, y - 30.5, 0.0});
+      const double height = got[r][c] * h.zUnit + h.originZ;
+      if (dx == 0 && dy == 0) {
+        EXPECT_LE(height, 5.0 + h.zUnit) << "row " << r << " column " << c;
+        continue;
+      }
+      const double want = -1 + std::max(0.0, 1 - std::hypot(dx, dy) / reach);
+      ASSERT_NEAR(height, want, 0.02) << "row " << r << " column " << c;
+      skirt += want > -1;
+    }
+  EXPECT_EQ(skirt, 2 * (20 + 10) + 4);  // the ring round the block and its corners
+}
+
+TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
+  // The base alone, and walls, base, border and foot (the relief grows).
+  const std::string drafts[] = {
+      DraftAngleZeroDepthOne(),
+      SideItem(kDraftAngle) + Typed("40") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
+          Key("Enter") + Pause(300),
+  };
+  for (const std::string& draft : drafts) {
+    WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+    // No undo copy before: the undo's question shows the draft made one.
+    fs::remove(home_.Path() / "transcript.txt");
+    fs::remove(home_.Path() / "RELAR0.BAK");
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + draft;
+    s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
+    s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+    EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
+    EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+  }
 }
 
 }  // namespace

@@ -192,6 +192,29 @@ TEST_F(ExtractFileTest, TheEllipseGoesToTheStoreAndCutsTheReliefInPlace) {
   EXPECT_EQ(part.size(), sizeof ph + size_t(ph.rows) * ph.cellsPerRow * 2);
 }
 
+TEST_F(ExtractFileTest, TheEllipsePartIsNumpysCutCellForCell) {
+  // 20 rows x 24 cells, X 10..21.5 by 0.5, Y 20..24.75 by 0.25. The box
+  // X 12.4..20.6, Y 20.9..23.45 puts no crossing of a scan line near a cell
+  // boundary (numpy checks); its cells are columns 5..21, file rows 5..15.
+  TReliefHeader h = relieftest::Header16(20, 24, 0.01f, 100, 100 + 20 * 24 - 1);
+  Put(CurrentReliefName, relieftest::Bytes(h, DistinctCells(20 * 24, 9)));
+  const std::string before = Get(CurrentReliefName);
+  const TExtractBox box{12.4f, 20.9f, 20.6f, 23.45f};
+  SetArcPointLimits(5);
+  ASSERT_TRUE(WriteExtractEllipseToStore(box));
+  Put("POLYGON.TMP", Get(kVectorStoreName));
+  TExtractSettings s;
+  s.shape = 1;
+  QuietFileError = 0;
+  ApplyReliefExtract(box, s);
+  EXPECT_EQ(QuietFileError, 0);
+  EXPECT_EQ(Get(kCurrentReliefBackupName), before);
+  Put("IN.TMR", before);
+  Put("OUT.TMR", Get(CurrentReliefName));
+  EXPECT_TRUE(Numpy({"ellipse", "IN.TMR", "OUT.TMR", (dir_ / "POLYGON.TMP").string(), "16.5", "22.175", "4.1",
+                     "1.275", "5", "5", "21", "15"}));
+}
+
 TEST_F(ExtractFileTest, AnEmptyEllipseWritesNothingToCut) {
   Put(CurrentReliefName, relieftest::Bytes(Header(), DistinctCells(8 * 12, 2)));
   const std::string before = Get(CurrentReliefName);

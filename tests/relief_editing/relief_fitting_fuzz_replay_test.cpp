@@ -1,7 +1,7 @@
 // Replays the seeds of the relief fitting target: hostile reliefs (corpus/
 // relief_files), each also cut and bit-flipped, given borders, an extract,
-// an interpolation, the lowest-level fill, the volume, the deepened base and
-// the shape check.
+// an interpolation, the lowest-level fill, the volume, the deepened base,
+// the draft's foot on it and the shape check.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -3,12 +3,22 @@
 // cells without height kept; a range too wide for 16 bits saturates above
 // "no height" instead of wrapping; a short relief writes nothing. The shape
 // check passes a block on its base and refuses a bowl, a ramp and a relief
-// of two columns. The walls lean in under the cone and nothing rises.
+// of two columns. The walls lean in under the cone and nothing rises. The
+// foot gets a chamfer skirt along its outline, with and without border.
 #include "relief/machining/relief_draft_angle.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "model/vector_store.h"
+#include "raster/raster_tracing.h"
+#include "relief/editing/relief_border.h"
+#include "relief/machining/tool_compensation.h"
+#include "relief/editing/relief_slicing.h"
+#include "relief/core/current_relief.h"
 
 #include "relief_core/relief_test_support.h"
 
@@ -149,6 +159,71 @@ TEST_F(DraftAngleTest, TheWallsLeanInAndNothingRises) {
   EXPECT_NEAR(height(15 * 40 + 20), 5.0, 0.01);
   EXPECT_LT(height(15 * 40 + 5), 1.5);  // the edge, 0.1 mm from the wall: the cone reaches 0.57 mm
   EXPECT_GT(height(15 * 40 + 7), height(15 * 40 + 5));  // rising inwards
+}
+
+// Distance from (x, y) to the nearest segment of the records' polylines.
+double DistanceToOutline(const std::vector<TVectorRecord>& r, double x, double y) {
+  double best = 1e9;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r[i].type == kRecContourStart) continue;
+    const double ax = r[i - 1].x, ay = r[i - 1].y, dx = r[i].x - ax, dy = r[i].y - ay;
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+TEST_F(DraftAngleTest, TheFootGetsASkirtFallingOutwardAtTheAngle) {
+  // A deepened block: 6 mm on a base at 0, 0.25 mm cells, rows 8..15 and
+  // columns 10..21 of 24 x 32. The outline one unit above the base runs round
+  // the block; the chamfer of depth 1 at 45 degrees is 1 mm high on it and
+  // 0 at 1 mm out, kept where it rises above the relief. With the border
+  // the relief first grows by the draft's width, 1 mm (4 cells) a side.
+  // The tracer and the widening reach the command through hooks, as at start.
+  const TSliceRasterPasses savedPasses = SliceRasterPasses;
+  const TReliefWidenServices savedWiden = ReliefWidenServices;
+  SliceRasterPasses.edgeSearch = [](const std::string& output, float xs, float ys, float xo, float yo) {
+    RunRasterEdgeSearch(1, 0, 0, output, xs, ys, xo, yo);
+  };
+  ReliefWidenServices.widen16 = WidenRelief16File;
+  ReliefWidenServices.widenFloat = WidenFloatReliefFile;
+  std::vector<int16_t> cells(24 * 32, 0);
+  for (int r = 8; r <= 15; ++r)
+    for (int c = 10; c <= 21; ++c) cells[size_t(r * 32 + c)] = 600;
+  TReliefHeader h = relieftest::Header16(24, 32, 0.01f, 0, 600, 0, 0);
+  h.stepX = h.stepY = 0.25f;
+  for (const bool border : {false, true}) {
+    SCOPED_TRACE(border ? "border" : "no border");
+    Put(CurrentReliefName, relieftest::Bytes(h, cells));
+    ASSERT_TRUE(MakeDraftBaseContour(45.0f, 1.0f, border));
+    EXPECT_FALSE(Exists("#Schraeg.LG1"));
+    const std::string store = Get(kVectorStoreName);
+    std::vector<TVectorRecord> outline(store.size() / sizeof(TVectorRecord));
+    std::memcpy(outline.data(), store.data(), outline.size() * sizeof(TVectorRecord));
+    ASSERT_GE(outline.size(), 4u);
+    TReliefHeader o{};
+    const std::vector<int16_t> out = Cells(Get(CurrentReliefName), o);
+    const int grow = border ? 4 : 0, rows = 24 + 2 * grow, cols = 32 + 2 * grow;
+    ASSERT_EQ(o.rows, rows);
+    ASSERT_EQ(o.cellsPerRow, cols);
+    ASSERT_EQ(out.size(), size_t(rows) * size_t(cols));
+    int raised = 0;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const int sr = r - grow, sc = c - grow;
+        const bool inside = sr >= 0 && sr < 24 && sc >= 0 && sc < 32;
+        const int16_t was = inside ? cells[size_t(sr * 32 + sc)] : 0;
+        const double d = DistanceToOutline(outline, o.originX + c * 0.25, o.originY + (rows - 1 - r) * 0.25);
+        const int16_t skirt = int16_t(std::lround(std::max(0.0, 1.0 - d) * 100));
+        const int16_t got = out[size_t(r * cols + c)];
+        ASSERT_NEAR(got, std::max(was, skirt), 1) << "row " << r << " column " << c;
+        raised += got > was;
+      }
+    EXPECT_GT(raised, 2 * (12 + 8));  // at least a ring round the block
+  }
+  SliceRasterPasses = savedPasses;
+  ReliefWidenServices = savedWiden;
 }
 
 }  // namespace
