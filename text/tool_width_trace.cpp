@@ -598,9 +598,14 @@ void DrawToolPathPiece(const std::vector<TVectorRecord>& piece, bool tipOnly, in
   records.push_back(TVectorRecord{kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight});
   const std::vector<TVectorRecord> capped = WithStartCaps(piece.data(), piece.size());
   records.insert(records.end(), capped.begin(), capped.end());
-  // A fixed colour: the piece's records change nothing of it.
+  // A fixed colour: the piece's records change nothing of it. The piece is
+  // cut along its lines, so points shown as dots (block 3) must not turn it
+  // into dots at its points.
+  const uint8_t pointDisplay = PointDisplayOn;
+  PointDisplayOn = uint8_t(pointDisplay & ~1u);
   DrawBufferWithToolWidth(records.data(), int32_t(records.size()), tipOnly ? 1 : 0, plat::kRopCopy, tool,
                           colour == 0 ? 0 : -int(colour));
+  PointDisplayOn = pointDisplay;
 }
 
 void ShowMillingTrace() {
