@@ -7,6 +7,9 @@
 // the one colour the marking shows it in. The ink of a trace with tools of
 // 2 and 1 mm cutting width against python3-shapely's buffers of its strokes
 // (check_trace_ink.py); a layer hidden through the layer panel is not traced.
+// A drawing of every kind (drill and pocket objects, a text line, a path
+// file of two tool blocks) traced as the program's own generators give
+// their paths, each with its own tool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +360,12 @@ TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const T
   return out;
 }
 
+// The drawing of every kind traced: the drill object's ink is its bore as
+// the hole generator writes it (the generator's mark at the centre aside),
+// the pocket's the rectangle cleared by the 2 mm tool, the text's the
+// converted glyphs cut by layer 1's 1 mm tool, and each path piece is cut by
+// the tool of its own block (2 and 1 mm), all within 1 px. (The program
+// folder shows points as dots: the pieces must still be strokes.)
 TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
   const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
   TempFolder home;
