@@ -26,6 +26,7 @@
 #include "paths/tool_table.h"
 #include "support/work_folder.h"
 #include "text/text_conversion.h"
+#include "text/tool_width_trace.h"
 #include "model/text_job.h"
 #include "text/text_placement.h"
 #include "support/contour_checker.h"
@@ -307,15 +308,27 @@ struct TPolylineText {
 
 // What the program's own generators give, run here in a folder of their
 // own: the drill object's path as the hole generator writes it for the
-// tool and trace width, and the text line's glyphs as the conversion draws
+// tool and trace width, the pocket's as the trace's pocket step writes it
+// (with the program folder's trace settings), and the text line's glyphs as the conversion draws
 // them (the font from the program folder).
 struct TGeneratedPaths {
-  std::string drill, glyphs;
+  std::string drill, pocket, glyphs;
 };
+
+// The polylines of a record file: a start begins one, line and 3D points go on.
+std::string PolylinesOfFile(const fs::path& file) {
+  TPolylineText out;
+  for (const TFileRecord& r : ParseRecords(ReadFile(file), 0, SIZE_MAX)) {
+    if (r.type == kRecContourStart) out.Move(r.x, r.y);
+    else if (r.type == kRecLinePoint || r.type == kRec3DPoint) out.Line(r.x, r.y);
+  }
+  return out.text;
+}
 
 TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const TToolRecord& drillTool,
                                           float drillWidth, TPointRecord centre, float holeRadius,
-                                          const TTextJobHead& head, TTextParams params) {
+                                          const std::vector<TVectorRecord>& pocket, const TTextJobHead& head,
+                                          TTextParams params) {
   TGeneratedPaths out;
   TWorkFolder work;
   if (!work.Entered()) return out;
@@ -329,12 +342,13 @@ TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const T
   ErrorCode = 0;
   WriteFile(fs::path(work.Path()) / kHoleFile, "");
   MillDrillHole(centre, drillTool, 1, drillWidth, holeRadius);
-  TPolylineText drill;
-  for (const TFileRecord& r : ParseRecords(ReadFile(fs::path(work.Path()) / kHoleFile), 0, SIZE_MAX)) {
-    if (r.type == kRecContourStart) drill.Move(r.x, r.y);
-    else if (r.type == kRecLinePoint || r.type == kRec3DPoint) drill.Line(r.x, r.y);
-  }
-  out.drill = drill.text;
+  out.drill = PolylinesOfFile(fs::path(work.Path()) / kHoleFile);
+  const std::string par = ReadFile(programFolder / "TORV.PAR");
+  const size_t settingsAt = size_t(GetParamBlockOffset(0)) + 101;
+  const uint8_t settings = par.size() > settingsAt ? uint8_t(par[settingsAt]) : 0;
+  TToolRecord pocketTool = drillTool;
+  if (GenerateTracePocketPath(pocket, pocketTool, 1, drillWidth, settings))
+    out.pocket = PolylinesOfFile(fs::path(work.Path()) / kHoleFile);
   // The glyphs converted into a file as the trace converts them.
   int slot = 0;
   OpenDataFileSlot("GLYPHS.TMP", 2, slot, 2);
@@ -345,12 +359,7 @@ TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const T
     ConvertTextLineToVectors(head, params, placement, uint16_t(slot));
     CloseDataFileSlot(slot);
   }
-  TPolylineText glyphs;
-  for (const TFileRecord& r : ParseRecords(ReadFile(fs::path(work.Path()) / "GLYPHS.TMP"), 0, SIZE_MAX)) {
-    if (r.type == kRecContourStart) glyphs.Move(r.x, r.y);
-    else if (r.type == kRecLinePoint || r.type == kRec3DPoint) glyphs.Line(r.x, r.y);
-  }
-  out.glyphs = glyphs.text;
+  out.glyphs = PolylinesOfFile(fs::path(work.Path()) / "GLYPHS.TMP");
   CloseOpenDataFileSlots();
   CloseMessageFile();
   delete ParamImage;
@@ -362,7 +371,7 @@ TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const T
 
 // The drawing of every kind traced: the drill object's ink is its bore as
 // the hole generator writes it (the generator's mark at the centre aside),
-// the pocket's the rectangle cleared by the 2 mm tool, the text's the
+// the pocket's its clearing passes as the pocket step writes them, the text's the
 // converted glyphs cut by layer 1's 1 mm tool, and each path piece is cut by
 // the tool of its own block (2 and 1 mm), all within 1 px. (The program
 // folder shows points as dots: the pieces must still be strokes.)
@@ -397,12 +406,17 @@ TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
   TTextParams line = text_lines_drawing::MakeParams(spec);
   line.height = kObjTextHeight;
   const TGeneratedPaths generated =
-      GeneratePathsAsTheProgram(home.Path(), wide, wide.tipRadius, TPointRecord{kRecLinePoint, 105, 20}, 4, head, line);
+      GeneratePathsAsTheProgram(home.Path(), wide, wide.tipRadius, TPointRecord{kRecLinePoint, 105, 20}, 4,
+                                {TVectorRecord{kRecContourStart, 100, 40, -1002}, TVectorRecord{kRecLinePoint, 140, 40, 0},
+                                 TVectorRecord{kRecLinePoint, 140, 65, 0}, TVectorRecord{kRecLinePoint, 100, 65, 0},
+                                 TVectorRecord{kRecLinePoint, 100, 40, 0}},
+                                head, line);
   ASSERT_FALSE(generated.drill.empty()) << "the hole is wider than the tool: it is bored";
+  ASSERT_GT(std::count(generated.pocket.begin(), generated.pocket.end(), ' '), 20) << generated.pocket;
   ASSERT_GT(std::count(generated.glyphs.begin(), generated.glyphs.end(), '|'), 3) << generated.glyphs;
 
   // Layer 0 with its 2 mm tool: the square's outside offset, the polyline,
-  // the drill's path and the pocket cleared inside; layer 1's text with its
+  // the drill's and the pocket's paths; layer 1's text with its
   // 1 mm tool; layer 2's pieces each with its block's tool.
   const std::string items =
       "window 36 67 852 766\nview 35 66 854 767 0 0 150 110 10\n"
@@ -410,7 +424,7 @@ TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
       "thin 100 40 140 40 140 65 100 65 100 40\n"
       "offset square 1 1 10 10 40 10 40 40 10 40 10 10\nstroke polyline 1 50 10 65 40 80 10\n"
       "path drill 1" + generated.drill + "\nmark drill 105 20 2\n"
-      "cleared pocket 1 100 40 140 40 140 65 100 65 100 40\n"
+      "path pocket 1" + generated.pocket + "\n"
       "path text 0.5" + generated.glyphs + "\n"
       "thin 10 100 50 100 50 88\nthin 70 85 140 100\n"
       "stroke wide_piece 1 10 100 50 100 50 88\nstroke narrow_piece 0.5 70 85 140 100\n";
