@@ -386,10 +386,17 @@ TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
   narrow.tipRadius = 0.5f;
   WriteFile(home.Path() / "ALLES.SLD", ObjectDrawing(home, ToolBytes(wide) + ToolBytes(narrow) + ToolBytes(narrow)));
 
+  // The files as opening the drawing (and closing) leaves them: the trace
+  // changes none of them.
+  const std::string open = Click(20, 8) + Click(60, 44) + "text ALLES.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  ASSERT_EQ(RunHeadless(home, StartScript() + "wait 10\n" + open + "close\n" + Pause(300)).exitCode, 0);
+  std::map<std::string, std::string> kept;
+  for (const char* name : {"Layer0.TMP", "Layer1.TMP", "Layer2.TMP", "HS01.TMP", "EIGENSCH.TMP", "TORV.PAR"})
+    kept[name] = ReadFile(home.Path() / name);
+
   const std::string away = "move 500 20\n" + Pause(50);
   const fs::path shots = home.Path();
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text ALLES.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  std::string s = StartScript() + "wait 10\n" + open;
   s += away + ShotTo(shots, "before.png");
   s += kTraceLine + away + ShotTo(shots, "traced.png");
   s += "close\n" + Pause(300);
@@ -398,6 +405,10 @@ TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
       << ReadFile(home.Path() / "transcript.txt");
+  for (const auto& [name, bytes] : kept) {
+    EXPECT_TRUE(name == "Layer1.TMP" || !bytes.empty()) << name;  // (layer 1 holds only the text line)
+    EXPECT_EQ(ReadFile(home.Path() / name), bytes) << name << " stays byte for byte";
+  }
 
   text_lines_drawing::TLineSpec spec = kObjText;
   TTextJobHead head = text_lines_drawing::MakeHead();
