@@ -253,39 +253,10 @@ bool OffsetTraceContour(const std::vector<TVectorRecord>& contour, float s, uint
   return out.size() >= 2;
 }
 
-// The pocket's clearing path into kTraceContourFile (which holds the contour).
+// The pocket's clearing path into kTraceContourFile; the cross where the
+// offset failed.
 void TracePocket(TTraceContour& c, const TTraceLayer& l, uint8_t settings) {
-  const float w = l.width;
-  if (w <= kTraceThinnestOffset) return;
-  TToolRecord& tool = *l.tool;
-  if (!(tool.extra[1] >= 0.1f)) tool.extra[1] = tool.plungeDepth;
-  const bool ccw = TestContourCounterClockwise(c.points.data(), int32_t(c.points.size()));
-  const float b = ccw ? -w : w;
-  const float percent = std::clamp(float(tool.extra[3]), 0.0f, kTraceMostPocketPercent);
-  const float e = (1 + percent / 100) * b;
-  std::vector<TVectorRecord> rough;
-  if (!OffsetTraceContour(c.points, e, settings, rough)) {
-    if (ErrorCode != 1) DrawTraceCross(c);
-    EmptyVectorFile(kTraceContourFile);
-    return;
-  }
-  WriteVectorRecords(kTraceOffsetFile, rough.data(), rough.size(), false);
-  char mode = 'E';
-  if (percent > 0) {
-    // The finishing contour at b, from the same offset.
-    EmptyVectorFile(kTraceFinishFile);
-    if ((settings & kTraceOffsetEngine) != 0)
-      WriteOffsetResultFiles(kTraceSecondOutput, kTraceFinishFile, b >= 0 ? 1 : 0,
-                             ComputeOffsetTolerance(LayoutArea, std::fabs(e)), std::fabs(b), 0, 1, -1, 1);
-    else
-      OffsetPathsSideways(kTraceContourFile, kTraceFinishFile, 0, -double(b));
-    mode = 'L';
-  }
-  EmptyVectorFile(kTraceContourFile);
-  RotateContourStartToTop(kTraceOffsetFile);
-  HatchContoursInPlace(kTraceOffsetFile, l.colour, kTracePocketHatchFactor * w);
-  GeneratePocketClearing(kTraceOffsetFile, kTraceFinishFile, kTraceContourFile, mode, std::fabs(e) - std::fabs(b),
-                         kTracePocketRampAngle, tool.extra[1], tool.plungeDepth, tool.plungeDepth);
+  if (!GenerateTracePocketPath(c.points, *l.tool, l.colour, l.width, settings) && ErrorCode != 1) DrawTraceCross(c);
 }
 
 // The path of the object's machining property into kTraceContourFile.
@@ -589,6 +560,41 @@ void GeneratePocketClearing(const std::string& hatched, const std::string& finis
                     false);
 }
 
+bool GenerateTracePocketPath(const std::vector<TVectorRecord>& contour, TToolRecord& tool, int16_t colour,
+                             float width, uint8_t settings) {
+  WriteVectorRecords(kTraceContourFile, contour.data(), contour.size(), false);
+  const float w = width;
+  if (w <= kTraceThinnestOffset) return true;
+  if (!(tool.extra[1] >= 0.1f)) tool.extra[1] = tool.plungeDepth;
+  const bool ccw = TestContourCounterClockwise(contour.data(), int32_t(contour.size()));
+  const float b = ccw ? -w : w;
+  const float percent = std::clamp(float(tool.extra[3]), 0.0f, kTraceMostPocketPercent);
+  const float e = (1 + percent / 100) * b;
+  std::vector<TVectorRecord> rough;
+  if (!OffsetTraceContour(contour, e, settings, rough)) {
+    EmptyVectorFile(kTraceContourFile);
+    return false;
+  }
+  WriteVectorRecords(kTraceOffsetFile, rough.data(), rough.size(), false);
+  char mode = 'E';
+  if (percent > 0) {
+    // The finishing contour at b, from the same offset.
+    EmptyVectorFile(kTraceFinishFile);
+    if ((settings & kTraceOffsetEngine) != 0)
+      WriteOffsetResultFiles(kTraceSecondOutput, kTraceFinishFile, b >= 0 ? 1 : 0,
+                             ComputeOffsetTolerance(LayoutArea, std::fabs(e)), std::fabs(b), 0, 1, -1, 1);
+    else
+      OffsetPathsSideways(kTraceContourFile, kTraceFinishFile, 0, -double(b));
+    mode = 'L';
+  }
+  EmptyVectorFile(kTraceContourFile);
+  RotateContourStartToTop(kTraceOffsetFile);
+  HatchContoursInPlace(kTraceOffsetFile, colour, kTracePocketHatchFactor * w);
+  GeneratePocketClearing(kTraceOffsetFile, kTraceFinishFile, kTraceContourFile, mode, std::fabs(e) - std::fabs(b),
+                         kTracePocketRampAngle, tool.extra[1], tool.plungeDepth, tool.plungeDepth);
+  return true;
+}
+
 void DrawToolPathPiece(const std::vector<TVectorRecord>& piece, bool tipOnly, int16_t colour,
                        const TToolRecord& tool) {
   if (piece.empty()) return;
@@ -598,9 +604,14 @@ void DrawToolPathPiece(const std::vector<TVectorRecord>& piece, bool tipOnly, in
   records.push_back(TVectorRecord{kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight});
   const std::vector<TVectorRecord> capped = WithStartCaps(piece.data(), piece.size());
   records.insert(records.end(), capped.begin(), capped.end());
-  // A fixed colour: the piece's records change nothing of it.
+  // A fixed colour: the piece's records change nothing of it. The piece is
+  // cut along its lines, so points shown as dots (block 3) must not turn it
+  // into dots at its points.
+  const uint8_t pointDisplay = PointDisplayOn;
+  PointDisplayOn = uint8_t(pointDisplay & ~1u);
   DrawBufferWithToolWidth(records.data(), int32_t(records.size()), tipOnly ? 1 : 0, plat::kRopCopy, tool,
                           colour == 0 ? 0 : -int(colour));
+  PointDisplayOn = pointDisplay;
 }
 
 void ShowMillingTrace() {

@@ -91,6 +91,13 @@ void GeneratePocketClearing(const std::string& hatched, const std::string& finis
                             char mode, float distance, float rampAngle, float clearingStep, float plungeDepth,
                             float finalDepth);
 
+// The trace's pocket: the contour (written to "VekAR2.TMP") offset inwards
+// by the width (and the tool's finishing allowance), hatched and cleared
+// in passes into "VekAR2.TMP", which is emptied when the offset fails
+// (false). The tool's step per pass defaults to its plunge depth.
+bool GenerateTracePocketPath(const std::vector<TVectorRecord>& contour, TToolRecord& tool, int16_t colour,
+                             float width, uint8_t settings);
+
 // A piece of a path file drawn as the tool cuts it (the tool-width
 // preview): with tipOnly the tip radius, else the radius at each depth, 2D
 // points at the tool's plunge depth.

@@ -13,9 +13,18 @@ REQUEST holds one item a line (world coordinates in mm):
   stroke NAME R X Y X Y ...        a polyline cut by a tool of radius R
   offset NAME R D X Y X Y ...      a closed contour offset outwards by D,
                                    cut along that offset by radius R
+  path NAME R X Y ... | X Y ...    polylines (a path a generator wrote,
+                                   a text's glyphs) cut by radius R
+  cleared NAME R X Y X Y ...       a closed contour cleared inside by a
+                                   tool of radius R: the contour shrunk by
+                                   R (mitred) and that cut by radius R
   absent R G B             no pixel of the trace may have this colour
+  mark NAME X Y R          a generator's own mark: pixels within R (mm)
+                           of the point are not judged
 
-Every pixel the trace changed lies within 1 px of the strokes' area; every
+Every pixel the trace changed lies within 1 px of the strokes' area (a
+pixel is the square of side 1 about its centre: the part of it nearest the
+area counts); every
 pixel 1 px inside a stroke (away from the thin contours drawn on top) is
 inked, those of a stroke alone in one colour. Prints "colour NAME R G B"
 per stroke; exits 1 with the failures listed.
@@ -24,7 +33,7 @@ import sys
 
 import numpy as np
 from PIL import Image
-from shapely.geometry import LineString, Point, Polygon
+from shapely.geometry import LineString, MultiLineString, Point, Polygon, box
 from shapely.ops import unary_union
 from shapely.prepared import prep
 
@@ -63,7 +72,7 @@ def pairs(values):
 
 def main(argv):
     items = [line.split() for line in open(argv[0]) if line.strip()]
-    pictures, window, view, thin, strokes, absent = {}, None, None, [], [], []
+    pictures, window, view, thin, strokes, absent, marks = {}, None, None, [], [], [], []
     for it in items:
         if it[0] in ("before", "after"):
             pictures[it[0]] = np.asarray(Image.open(it[1]).convert("RGB")).astype(np.int32)
@@ -78,6 +87,24 @@ def main(argv):
         elif it[0] == "offset":
             ring = Polygon(pairs(it[4:])).buffer(float(it[3]), resolution=32).exterior
             strokes.append((it[1], float(it[2]), LineString(ring.coords)))
+        elif it[0] == "path":
+            pieces, piece = [], []
+            for t in it[3:] + ["|"]:
+                if t != "|":
+                    piece.append(t)
+                    continue
+                points = pairs(piece)
+                if len(points) == 1:
+                    points.append(points[0])
+                if points:
+                    pieces.append(points)
+                piece = []
+            strokes.append((it[1], float(it[2]), MultiLineString(pieces)))
+        elif it[0] == "cleared":
+            core = Polygon(pairs(it[3:])).buffer(-float(it[2]), join_style=2)
+            strokes.append((it[1], float(it[2]), core))
+        elif it[0] == "mark":
+            marks.append((float(it[2]), float(it[3]), float(it[4])))
         elif it[0] == "absent":
             absent.append(tuple(int(t) for t in it[1:4]))
     before, after = pictures["before"], pictures["after"]
@@ -85,9 +112,9 @@ def main(argv):
 
     # The mapping shows itself in the thin drawing: every contour's points
     # and the middles of its segments lie on drawn pixels (or next to them).
-    # (A dashed contour leaves two pixels of paper in four.)
+    # (A dashed contour leaves two pixels of paper in four, three at a corner.)
     def drawn_near(px, py):
-        patch = before[py - 2:py + 3, px - 2:px + 3].reshape(-1, 3)
+        patch = before[py - 3:py + 4, px - 3:px + 4].reshape(-1, 3)
         return any(tuple(p) != PAPER for p in patch)
 
     for c in thin:
@@ -97,13 +124,24 @@ def main(argv):
                     failures.append("the thin drawing misses (%g, %g) at %s: the view is not the one assumed" %
                                     (x, y, view.pixel(x, y)))
 
-    to_screen = lambda g: [view.exact(x, y) for x, y in g.coords]
-    areas = []
+    def to_screen(g, place):
+        if isinstance(g, MultiLineString):
+            return MultiLineString([[place(x, y) for x, y in part.coords] for part in g.geoms])
+        if isinstance(g, Polygon):
+            return Polygon([place(x, y) for x, y in g.exterior.coords])
+        return LineString([place(x, y) for x, y in g.coords])
+
+    # The stroke's half width in whole pixels, as the view rounds it. The
+    # program draws between whole pixels: an inked pixel may lie within the
+    # tolerance of the area of either the exact or the rounded points.
+    areas, rounded = [], []
     for name, radius, line in strokes:
-        # The stroke's half width in whole pixels, as the view rounds it.
-        areas.append((name, LineString(to_screen(line)).buffer(round(radius * view.scale), resolution=32)))
-    union = unary_union([a for _, a in areas])
+        half = round(radius * view.scale)
+        areas.append((name, to_screen(line, view.exact).buffer(half, resolution=32)))
+        rounded.append(to_screen(line, view.pixel).buffer(half, resolution=32))
+    union = unary_union([a for _, a in areas] + rounded)
     may = prep(union.buffer(TOLERANCE, resolution=32))
+    marked = prep(unary_union([Point(view.exact(x, y)).buffer(r * view.scale) for x, y, r in marks]))
     thin_lines = unary_union([LineString([view.exact(x, y) for x, y in c]) for c in thin])
     near_thin = prep(thin_lines.buffer(1.0))
 
@@ -112,12 +150,14 @@ def main(argv):
     outside, hidden = [], []
     for dy, dx in zip(*np.nonzero(changed)):
         px, py = x1 + int(dx), y1 + int(dy)
-        if not may.contains(Point(px, py)):
+        if not may.intersects(box(px - 0.5, py - 0.5, px + 0.5, py + 0.5)) and not marked.contains(Point(px, py)):
             outside.append((px, py))
         if tuple(after[py, px]) in absent:
             hidden.append((px, py))
     if outside:
-        failures.append("%d pixels inked beyond the strokes, first %s" % (len(outside), outside[:5]))
+        far = max(outside, key=lambda p: union.distance(Point(p)))
+        failures.append("%d pixels inked beyond the strokes (up to %.2f px at %s), first %s" %
+                        (len(outside), union.distance(Point(far)), far, outside[:5]))
     if hidden:
         failures.append("%d pixels in the colour of a hidden layer, first %s" % (len(hidden), hidden[:5]))
 

@@ -7,6 +7,9 @@
 // the one colour the marking shows it in. The ink of a trace with tools of
 // 2 and 1 mm cutting width against python3-shapely's buffers of its strokes
 // (check_trace_ink.py); a layer hidden through the layer panel is not traced.
+// A drawing of every kind (drill and pocket objects, a text line, a path
+// file of two tool blocks) traced as the program's own generators give
+// their paths, each with its own tool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "frame/data_slots.h"
+#include "frame/messages.h"
+#include "frame/param_file.h"
 #include "milling_session.h"
+#include "paths/circle_paths.h"
+#include "paths/tool_table.h"
+#include "support/work_folder.h"
+#include "text/text_conversion.h"
+#include "text/tool_width_trace.h"
+#include "model/text_job.h"
+#include "text/text_placement.h"
 #include "support/contour_checker.h"
 #include "support/drawing_file_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
+#include "text_lines_drawing.h"
 
 namespace tool_width_trace_run_test {
 
@@ -229,6 +243,207 @@ TEST(ToolWidthTraceRun, AReversedSquareMarkedOutsideIsStillTracedOutside) {
   WriteFile(outwards, common + "offset square 1 1 20 20 20 60 60 60 60 20 20 20\n");
   const TContourCheck outside = RunPythonScript(checker, {outwards.string()});
   EXPECT_EQ(outside.exitCode, 0) << outside.out;
+}
+
+
+// The drawing of every kind the trace knows: on layer 0 the square marked -2
+// and the polyline as above, a drill object (object 1, a hole of radius 4)
+// and a pocket (object 2, a 40 x 30 rectangle); on layer 1 the text line
+// "TORV"; on layer 2 a path file of two tool blocks, tools of 2 and 1 mm
+// cutting width. Layers 0 and 1 are cut by the drawing's 2 and 1 mm tools.
+constexpr float kObjWidth = 150, kObjHeight = 110;
+const text_lines_drawing::TLineSpec kObjText = {"TORV", 10, 55, 0, 1, kAlignLeftBottom, 1};
+constexpr float kObjTextHeight = 15;
+
+std::string ObjectVectors() {
+  std::string v = Records({Rec(128, 0, 0), Rec(11, 10, 10, -2), Rec(10, 40, 10), Rec(10, 40, 40), Rec(10, 10, 40),
+                           Rec(10, 10, 10), Rec(11, 50, 10), Rec(10, 65, 40), Rec(10, 80, 10)});
+  v += Records({Rec(11, 105, 20, -1001), Rec(10, 105, 20)});
+  v += Records({Rec(11, 100, 40, -1002), Rec(10, 140, 40), Rec(10, 140, 65), Rec(10, 100, 65), Rec(10, 100, 40)});
+  v += Records({Rec(128, 1, 0)});
+  // Two blocks: tool data (tip radius, station, feed and depth), one piece each.
+  v += Records({Rec(128, 2, 0), Rec(150, 2, 1, 0), Rec(157, 12000, 0, 1), Rec(156, 10, 2, 5), Rec(11, 10, 100),
+                Rec(10, 50, 100), Rec(10, 50, 88), Rec(9, 0, 0), Rec(150, 2, 0.5f, 0), Rec(157, 12000, 0, 2),
+                Rec(156, 10, 2, 5), Rec(11, 70, 85), Rec(10, 140, 100), Rec(9, 0, 0)});
+  return v;
+}
+
+std::string ObjectDrawing(const TempFolder& home, const std::string& tools) {
+  using namespace text_lines_drawing;
+  TTextJobHead head = MakeHead();
+  head.layoutArea.maxCorner = TPointRecord{5, kObjWidth, kObjHeight};
+  head.lineCount = 1;
+  TTextParams line = MakeParams(kObjText);
+  line.height = kObjTextHeight;
+  const std::string lines = Bytes(&line, sizeof line), vectors = ObjectVectors();
+  const std::string properties = "#000001\r\nBOHRUN    4.000\r\n#000002\r\nTASCHE \r\n";
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  std::string block1 = par.substr(size_t(GetParamBlockOffset(1)), 443);
+  block1.resize(443, '\0');
+  const int32_t vectorStart = kTextJobHeadBytes + int32_t(lines.size());
+  const int32_t toolStart = vectorStart + int32_t(vectors.size()) + 443;
+  const int32_t end = toolStart + int32_t(tools.size());
+  std::string bytes = Bytes(&head, sizeof head);
+  auto put = [&](int at, int32_t v) { std::memcpy(&bytes[size_t(at)], &v, 4); };
+  put(kHeadVectorOffset, vectorStart);
+  put(kHeadParamOffset, vectorStart + int32_t(vectors.size()));
+  put(kHeadToolOffset, toolStart);
+  put(kHeadFrameOffset, end);
+  put(kHeadPropertyOffset, end);
+  put(kHeadPropertyEnd, end + int32_t(properties.size()));
+  for (int i = 0; i < 16; ++i) put(kHeadReservedOffsets + 4 * i, end);
+  bytes[kHeadVersion] = char(kDrawingFormatVersion);
+  return bytes + lines + vectors + block1 + tools + properties;
+}
+
+// Polylines for the checker: "X Y X Y | X Y ...".
+struct TPolylineText {
+  std::string text;
+  void Move(float x, float y) {
+    if (!text.empty()) text += " |";
+    Line(x, y);
+  }
+  void Line(float x, float y) { text += " " + std::to_string(x) + " " + std::to_string(y); }
+};
+
+// What the program's own generators give, run here in a folder of their
+// own: the drill object's path as the hole generator writes it for the
+// tool and trace width, the pocket's as the trace's pocket step writes it
+// (with the program folder's trace settings), and the text line's glyphs as the conversion draws
+// them (the font from the program folder).
+struct TGeneratedPaths {
+  std::string drill, pocket, glyphs;
+};
+
+// The polylines of a record file: a start begins one, line and 3D points go on.
+std::string PolylinesOfFile(const fs::path& file) {
+  TPolylineText out;
+  for (const TFileRecord& r : ParseRecords(ReadFile(file), 0, SIZE_MAX)) {
+    if (r.type == kRecContourStart) out.Move(r.x, r.y);
+    else if (r.type == kRecLinePoint || r.type == kRec3DPoint) out.Line(r.x, r.y);
+  }
+  return out.text;
+}
+
+TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const TToolRecord& drillTool,
+                                          float drillWidth, TPointRecord centre, float holeRadius,
+                                          const std::vector<TVectorRecord>& pocket, const TTextJobHead& head,
+                                          TTextParams params) {
+  TGeneratedPaths out;
+  TWorkFolder work;
+  if (!work.Entered()) return out;
+  fs::copy_file(programFolder / "G1500010.HZE", fs::path(work.Path()) / "G1500010.HZE");
+  setenv("TORV_HOME", work.Path().c_str(), 1);
+  OpenMessageFile();
+  InitDataFileSlots();
+  TParameterImage* saved = ParamImage;
+  ParamImage = new TParameterImage;
+  FillParamDefaults();
+  ErrorCode = 0;
+  WriteFile(fs::path(work.Path()) / kHoleFile, "");
+  MillDrillHole(centre, drillTool, 1, drillWidth, holeRadius);
+  out.drill = PolylinesOfFile(fs::path(work.Path()) / kHoleFile);
+  const std::string par = ReadFile(programFolder / "TORV.PAR");
+  const size_t settingsAt = size_t(GetParamBlockOffset(0)) + 101;
+  const uint8_t settings = par.size() > settingsAt ? uint8_t(par[settingsAt]) : 0;
+  TToolRecord pocketTool = drillTool;
+  if (GenerateTracePocketPath(pocket, pocketTool, 1, drillWidth, settings))
+    out.pocket = PolylinesOfFile(fs::path(work.Path()) / kHoleFile);
+  // The glyphs converted into a file as the trace converts them.
+  int slot = 0;
+  OpenDataFileSlot("GLYPHS.TMP", 2, slot, 2);
+  if (slot != 0) {
+    TTextPlacement placement;
+    ClearTextPlacement(placement);
+    ComputeTextPlacement(head, params, placement, 13, 1, false);
+    ConvertTextLineToVectors(head, params, placement, uint16_t(slot));
+    CloseDataFileSlot(slot);
+  }
+  out.glyphs = PolylinesOfFile(fs::path(work.Path()) / "GLYPHS.TMP");
+  CloseOpenDataFileSlots();
+  CloseMessageFile();
+  delete ParamImage;
+  ParamImage = saved;
+  unsetenv("TORV_HOME");
+  ErrorCode = 0;
+  return out;
+}
+
+// The drawing of every kind traced: the drill object's ink is its bore as
+// the hole generator writes it (the generator's mark at the centre aside),
+// the pocket's its clearing passes as the pocket step writes them, the text's the
+// converted glyphs cut by layer 1's 1 mm tool, and each path piece is cut by
+// the tool of its own block (2 and 1 mm), all within 1 px. (The program
+// folder shows points as dots: the pieces must still be strokes.)
+TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
+  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
+  wide.tipRadius = 1.0f;
+  TToolRecord narrow = MakeTool("Fraeser 1 mm", 3, true);
+  narrow.tipRadius = 0.5f;
+  WriteFile(home.Path() / "ALLES.SLD", ObjectDrawing(home, ToolBytes(wide) + ToolBytes(narrow) + ToolBytes(narrow)));
+
+  // The files as opening the drawing (and closing) leaves them: the trace
+  // changes none of them.
+  const std::string open = Click(20, 8) + Click(60, 44) + "text ALLES.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  ASSERT_EQ(RunHeadless(home, StartScript() + "wait 10\n" + open + "close\n" + Pause(300)).exitCode, 0);
+  std::map<std::string, std::string> kept;
+  for (const char* name : {"Layer0.TMP", "Layer1.TMP", "Layer2.TMP", "HS01.TMP", "EIGENSCH.TMP", "TORV.PAR"})
+    kept[name] = ReadFile(home.Path() / name);
+
+  const std::string away = "move 500 20\n" + Pause(50);
+  const fs::path shots = home.Path();
+  std::string s = StartScript() + "wait 10\n" + open;
+  s += away + ShotTo(shots, "before.png");
+  s += kTraceLine + away + ShotTo(shots, "traced.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
+      << ReadFile(home.Path() / "transcript.txt");
+  for (const auto& [name, bytes] : kept) {
+    EXPECT_TRUE(name == "Layer1.TMP" || !bytes.empty()) << name;  // (layer 1 holds only the text line)
+    EXPECT_EQ(ReadFile(home.Path() / name), bytes) << name << " stays byte for byte";
+  }
+
+  text_lines_drawing::TLineSpec spec = kObjText;
+  TTextJobHead head = text_lines_drawing::MakeHead();
+  head.layoutArea.maxCorner = TPointRecord{5, kObjWidth, kObjHeight};
+  head.lineCount = 1;
+  TTextParams line = text_lines_drawing::MakeParams(spec);
+  line.height = kObjTextHeight;
+  const TGeneratedPaths generated =
+      GeneratePathsAsTheProgram(home.Path(), wide, wide.tipRadius, TPointRecord{kRecLinePoint, 105, 20}, 4,
+                                {TVectorRecord{kRecContourStart, 100, 40, -1002}, TVectorRecord{kRecLinePoint, 140, 40, 0},
+                                 TVectorRecord{kRecLinePoint, 140, 65, 0}, TVectorRecord{kRecLinePoint, 100, 65, 0},
+                                 TVectorRecord{kRecLinePoint, 100, 40, 0}},
+                                head, line);
+  ASSERT_FALSE(generated.drill.empty()) << "the hole is wider than the tool: it is bored";
+  ASSERT_GT(std::count(generated.pocket.begin(), generated.pocket.end(), ' '), 20) << generated.pocket;
+  ASSERT_GT(std::count(generated.glyphs.begin(), generated.glyphs.end(), '|'), 3) << generated.glyphs;
+
+  // Layer 0 with its 2 mm tool: the square's outside offset, the polyline,
+  // the drill's and the pocket's paths; layer 1's text with its
+  // 1 mm tool; layer 2's pieces each with its block's tool.
+  const std::string items =
+      "window 36 67 852 766\nview 35 66 854 767 0 0 150 110 10\n"
+      "thin 10 10 40 10 40 40 10 40 10 10\nthin 50 10 65 40 80 10\n"
+      "thin 100 40 140 40 140 65 100 65 100 40\n"
+      "offset square 1 1 10 10 40 10 40 40 10 40 10 10\nstroke polyline 1 50 10 65 40 80 10\n"
+      "path drill 1" + generated.drill + "\nmark drill 105 20 2\n"
+      "path pocket 1" + generated.pocket + "\n"
+      "path text 0.5" + generated.glyphs + "\n"
+      "thin 10 100 50 100 50 88\nthin 70 85 140 100\n"
+      "stroke wide_piece 1 10 100 50 100 50 88\nstroke narrow_piece 0.5 70 85 140 100\n";
+  const fs::path request = home.Path() / "all.txt";
+  WriteFile(request, "before " + (shots / "before.png").string() + "\nafter " + (shots / "traced.png").string() +
+                         "\n" + items);
+  const TContourCheck all = RunPythonScript(checker, {request.string()});
+  EXPECT_EQ(all.exitCode, 0) << all.out;
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ class ToolWidthTrace : public ::testing::Test {
     }
     ErrorCode = 0;
   }
+  void TracePathPiecesOfThreeBlocks();
   void PutTools() { PutParamBlock(15, tools_.data(), uint16_t(tools_.size() * sizeof(TToolRecord))); }
   static void SetSettings(uint8_t bits) {
     uint8_t block[153] = {};
@@ -511,8 +512,20 @@ TEST_F(ToolWidthTrace, MarkedObjectsInTheStoreAloneAreTracedInColourTwelve) {
 }
 
 // A path file: each piece with the tool of its own header; a piece of a
-// tool without change station draws no width.
+// tool without change station draws no width. Points shown as dots (block
+// 3) change nothing: a piece is cut along its lines, not at its points.
 TEST_F(ToolWidthTrace, PathPiecesTakeTheToolOfTheirBlock) {
+  for (const uint8_t pointDisplay : {uint8_t(0), uint8_t(1)}) {
+    SCOPED_TRACE(pointDisplay);
+    Start("");
+    PointDisplayOn = pointDisplay;
+    TracePathPiecesOfThreeBlocks();
+    EXPECT_EQ(PointDisplayOn, pointDisplay) << "the setting comes back";
+    PointDisplayOn = 0;
+  }
+}
+
+void ToolWidthTrace::TracePathPiecesOfThreeBlocks() {
   auto header = [](float tip, float station) {
     return std::vector<TVectorRecord>{Rec(kRecTool1, 3, tip, 0), Rec(kRecToolColour, 0, 0, 0),
                                       Rec(kRecToolFeed, 10, 2, 5), Rec(kRecTool8, 12000, 0, station)};
