@@ -197,7 +197,7 @@ TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
   std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
   s += SideItem(kNewGridOnPage41) + Key("y") + Shot(home_, "new_grid.png") + Key("F1");
   for (const char* v : {"0", "5", "10", "0", "5", "10", "0", "5"}) s += Text(v) + Key("Enter");
-  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Shot(home_, "grid.png");
+  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Key("Esc") + Shot(home_, "grid.png");
   s += SideItem(kSaveGridOnPage41) + Text("GRID") + Key("Enter") + Pause(300);
   s += SideItem(kPreviewOnPage41) + Shot(home_, "grid_preview.png");
   s += SideItem(kPassOnPage41) + Key("F1") + Pause(300) + Shot(home_, "grid_projected.png");
@@ -227,6 +227,45 @@ TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
   const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "0.1", "0", "0", "0.5"});
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
   EXPECT_GE(CheckedPoints(check), 2) << check.out;
+}
+
+// A 10 x 7 grid: the height table shows 8 x 5 cells and scrolls with the
+// cursor. Down six times reaches row 7, PgUp steps back into the last point
+// of row 6, where "2*3+1" is typed; Up and a value out of range (asked
+// again), then 3. Each value is in the work file as the table ends.
+TEST_F(SurfaceUnitsRun, SupportHeightTableScrollsWithTheCursor) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Text("10") + Key("Enter") + Text("7") + Key("Enter") +
+       Shot(home_, "big_grid_form.png") + Key("F1");
+  for (int k = 0; k < 6; ++k) s += Key("Down");
+  s += Key("PgUp") + Shot(home_, "table_scrolled.png") + Text("2*3+1") + Key("Enter");
+  s += Key("Up") + Text("1200") + Key("Enter") + Shot(home_, "table_refused.png") + Key("Esc");
+  s += SideItem(1) + Key("PgDn") + Text("3") + Key("Enter") + Shot(home_, "table_again.png") + Key("Esc");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  std::vector<uint8_t> work;
+  {
+    const std::string bytes = ReadFile(home / "HProjSPK.TMP");
+    work.assign(bytes.begin(), bytes.end());
+  }
+  TSupportGrid grid;
+  ASSERT_EQ(ParseSupportGridFile(work.data(), work.size(), grid), 0) << transcript;
+  ASSERT_EQ(grid.header.nx, 10) << transcript;
+  ASSERT_EQ(grid.header.ny, 7);
+  auto at = [&](int i, int j) { return grid.heights[size_t(SupportElement(grid.header, i, j))]; };
+  EXPECT_FLOAT_EQ(at(9, 5), 7) << "the typed expression in the last point of row 6";
+  EXPECT_FLOAT_EQ(at(1, 0), 3) << "the second point of row 1, reached again";
+  EXPECT_FLOAT_EQ(at(0, 5), 0) << "1200 is refused; Esc keeps the cell";
+  float sum = 0;
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 10; ++i) sum += at(i, j);
+  EXPECT_FLOAT_EQ(sum, 10) << "no other cell changed";
+  // The border: row 7's right border from the last two points of row 6.
+  EXPECT_FLOAT_EQ(grid.heights[size_t(SupportElement(grid.header, 10, 5))], 14);
 }
 
 // A grid whose heights lie within 0.01 of each other projects nothing and
