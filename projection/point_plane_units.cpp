@@ -25,7 +25,11 @@
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
+#include "cad/layout_limits_dialog.h"
 #include "model/drawing_file.h"
+#include "model/drawing_load.h"
+#include "model/project_file.h"
+#include "model/property_store.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/vector_records.h"
@@ -40,11 +44,13 @@
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
+#include "ui/file_list.h"
 #include "ui/input_form.h"
 #include "ui/prompt_strip.h"
 #include "ui/text_files.h"
 #include "view/character_cells.h"
 #include "view/redraw.h"
+#include "view/graphic_window.h"
 #include "view/view_transform.h"
 
 namespace plane_units {
@@ -72,6 +78,16 @@ constexpr uint8_t kPlaneViewMode = 0;
 constexpr int kFileDialogOwnKind = 0;
 constexpr int kShadingColoursMin = 15;     // a shaded result needs a ramp of more colours
 constexpr size_t kShadingEscapeEvery = 5000;
+constexpr int16_t kMsgPointFileLoaded = 1088;
+constexpr int16_t kMsgNoPointFile = 1089;
+constexpr int16_t kMsgReplaceLayersQuestion = 1090;
+constexpr int16_t kMsgReplaceLayersWarning = 9876;
+constexpr int16_t kMsgFileNotLoaded = 9875;
+constexpr int16_t kMsgLayerNameRule = 1092;
+constexpr int16_t kProjectFolderBlock = 9;
+constexpr int kFileDialogLg1Kind = 2;
+constexpr int kLayerPanelShow = 10;
+constexpr int16_t kShownLayerColour = 13;
 
 // --- markers -----------------------------------------------------------------------------------
 
@@ -450,6 +466,69 @@ void ChooseLayer(TProjectionParams& p) {
   if (CurrentLayer != old) RedrawPoints(p);
 }
 
+// --- a folder of layer files --------------------------------------------------------------------
+
+// Every drawing layer and the property store emptied; each ".LG1" of the
+// folder loaded into the layer its name starts with. Returns the last name
+// that named no layer (empty when all were loaded).
+std::string LoadProjectLayerFiles(const std::string& folder, const std::vector<std::string>& files) {
+  for (int32_t n = 0; n <= HighestLayer; ++n) EmptyVectorFile(BuildLayerFileName(n));
+  CreateEmptyPropertyStore();
+  const uint8_t current = CurrentLayer;
+  std::string refused;
+  for (const std::string& name : files) {
+    int32_t layer = 0;
+    if (!LayerOfProjectFile(name, layer)) {
+      refused = name;
+      continue;
+    }
+    if (layer > HighestLayer) RaiseHighestLayer(layer + 1);
+    CurrentLayer = uint8_t(layer);
+    LoadVectorDrawing(folder + name, kLoadQuiet);
+    RecountAllLayerRecords();
+    ClearGraphicWindow();
+  }
+  CurrentLayer = current;
+  return refused;
+}
+
+// A project kept as a folder: one ".LG1" per layer and the layers' points
+// in a ".PSP", all replacing the drawing and the plane table.
+void LoadLayerFolderProject(TProjectionParams& p) {
+  if (AskYesNo(GetMessageLine(kMsgReplaceLayersQuestion) + "\r\n" + GetMessageLine(kMsgReplaceLayersWarning)) == 0)
+    return;
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(kProjectFolderBlock), ".LG1", kFileDialogLg1Kind, chosen, 0);
+  if (chosen.empty()) return;
+  const std::string folder = GetFileFolder(chosen);
+  WriteParamNameBlock(kProjectFolderBlock, folder);
+  const std::vector<std::string> names = ListFolderFiles(folder);
+  const std::vector<std::string> files = SelectLayerProjectFiles(names);
+  if (files.empty()) return;
+  const std::string refused = LoadProjectLayerFiles(folder, files);
+  if (!refused.empty())
+    ShowTitledMessage(GetMessageLine(kMsgFileNotLoaded) + "\r\n" + refused + "\r\n" + GetMessageLine(kMsgLayerNameRule));
+  FitLayoutAreaToDrawing(true);
+  const std::string pointFile = FirstPointFileName(names);
+  if (pointFile.empty()) {
+    RedrawPoints(p);
+    ShowErrorText(GetMessageLine(kMsgNoPointFile));
+    return;
+  }
+  LoadPointsFile(p, folder + pointFile);
+  DrawCellButton(1, 2, GetMessageText(kMsgPointFileLoaded, -39) + " " + pointFile, false, 274, 260);
+}
+
+// Another layer's drawing shown over the view; the current layer stays.
+void ShowOtherLayerDrawing() {
+  const uint8_t current = CurrentLayer;
+  const bool chosen = OpenLayerPanel(kLayerPanelShow, nullptr);
+  const uint8_t shown = CurrentLayer;
+  CurrentLayer = current;
+  if (!chosen) return;
+  DrawVectorFile(BuildLayerFileName(shown), kCopyMode, kShownLayerColour, 0);
+}
+
 // The collected result, each pair of consecutive 3D points as a segment
 // shaded by its depth, over the layout area or a dragged rectangle.
 void ShowShadedResult(bool dragged) {
@@ -507,6 +586,9 @@ void RunPointsCommand(TProjectionParams& p, uint16_t code) {
     case 8602:
       SavePointsFile(p);
       break;
+    case 8603:
+      LoadLayerFolderProject(p);
+      break;
     case 8620:
     case 8621:
       ShowShadedResult(code == 8621);
@@ -530,6 +612,9 @@ void RunPointsCommand(TProjectionParams& p, uint16_t code) {
     }
     case 8707:
       EditPointsAsText(p);
+      break;
+    case 8708:
+      ShowOtherLayerDrawing();
       break;
     case 8709:
     case 8718:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 
 #include "frame/system_services.h"
@@ -269,4 +270,52 @@ bool SplitProjectionByStation(const std::string& collected) {
     if (CheckEscapeAbort() != 0) return false;
   }
   return true;
+}
+
+// --- a folder of layer files ------------------------------------------------------------------
+
+namespace {
+std::string UpperProjectName(std::string name) {
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::vector<std::string> SortedByUpperName(std::vector<std::string> names) {
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return UpperProjectName(a) < UpperProjectName(b);
+  });
+  return names;
+}
+}  // namespace
+
+std::vector<std::string> SelectLayerProjectFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> chosen;
+  for (const std::string& name : names) {
+    if (chosen.size() >= kLayerProjectFilesMax) break;
+    if (UpperProjectName(name).find(".LG1") != std::string::npos) chosen.push_back(name);
+  }
+  return SortedByUpperName(chosen);
+}
+
+bool LayerOfProjectFile(const std::string& name, int32_t& layer) {
+  const std::string head = name.substr(0, 2);
+  size_t i = 0;
+  while (i < head.size() && head[i] == ' ') ++i;
+  if (i == head.size()) return false;
+  int32_t value = 0;
+  for (; i < head.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(head[i]))) return false;
+    value = value * 10 + (head[i] - '0');
+  }
+  if (value > kLayerPlaneCount - 1) return false;
+  layer = value;
+  return true;
+}
+
+std::string FirstPointFileName(const std::vector<std::string>& names) {
+  for (const std::string& name : SortedByUpperName(names)) {
+    const std::string upper = UpperProjectName(name);
+    if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".PSP") == 0) return name;
+  }
+  return "";
 }

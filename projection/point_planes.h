@@ -61,6 +61,20 @@ std::string FormatPointsText(const TProjectionParams& p, int32_t highest);
 // The text read over the table; the count of lines taken.
 int32_t ReadPointsText(const std::string& text, TProjectionParams& p);
 
+// --- a folder of layer files --------------------------------------------------------------------
+// A folder project: one ".LG1" per drawing layer, its name starting with the
+// layer number ("03Dach.LG1" for layer 3), and the point file ".PSP".
+constexpr size_t kLayerProjectFilesMax = 9999;
+// The names that contain ".LG1" (any case), at most 9999, sorted by their
+// upper-cased names.
+std::vector<std::string> SelectLayerProjectFiles(const std::vector<std::string>& names);
+// The layer a project file goes into: its first two characters as an
+// integer (leading blanks allowed). False when they are no number or name
+// no layer 0 .. 50.
+bool LayerOfProjectFile(const std::string& name, int32_t& layer);
+// The first name, by upper-cased order, that ends in ".PSP"; empty when none.
+std::string FirstPointFileName(const std::vector<std::string>& names);
+
 // --- the worker --------------------------------------------------------------------------------
 struct TPlaneWalk {
   TPlaneCoefficients plane;

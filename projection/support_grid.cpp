@@ -248,3 +248,31 @@ float SupportDepthAt(const TSupportSurface& s, double x, double y) {
   const double value = std::min(SupportSurfaceValue(s, x, y), double(s.cut));
   return float(s.header->kind == 'K' ? s.largest - value : value - s.smallest);
 }
+
+// --- the height table -------------------------------------------------------------------------
+
+void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, THeightTableMove move) {
+  const int32_t nx = std::max<int32_t>(h.nx, 1), ny = std::max<int32_t>(h.ny, 1);
+  int32_t index = c.j * nx + c.i;
+  switch (move) {
+    case THeightTableMove::kNext:
+      index = (index + 1) % (nx * ny);
+      break;
+    case THeightTableMove::kPrevious:
+      index = (index + nx * ny - 1) % (nx * ny);
+      break;
+    case THeightTableMove::kRowUp:
+      if (c.j > 0) index -= nx;
+      break;
+    case THeightTableMove::kRowDown:
+      if (c.j < ny - 1) index += nx;
+      break;
+  }
+  c.i = index % nx;
+  c.j = index / nx;
+  const int32_t columns = std::min(kHeightTableColumns, nx), rows = std::min(kHeightTableRows, ny);
+  if (c.i < c.firstI) c.firstI = c.i;
+  if (c.i >= c.firstI + columns) c.firstI = c.i - columns + 1;
+  if (c.j < c.firstJ) c.firstJ = c.j;
+  if (c.j >= c.firstJ + rows) c.firstJ = c.j - rows + 1;
+}

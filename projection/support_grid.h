@@ -96,6 +96,22 @@ bool ClampSupportHeights(TSupportGrid& grid);
 void ExtrapolateSupportBorder(TSupportGrid& grid);
 int32_t SupportElement(const TSupportGridHeader& h, int32_t i, int32_t j);
 
+// --- the height table -------------------------------------------------------------------------
+// A window of at most 8 columns by 5 rows of the nx x ny support heights
+// that scrolls with the cursor. i counts points from the left, j rows from
+// the bottom; the window shows columns firstI .. and rows firstJ ..
+constexpr int32_t kHeightTableColumns = 8;
+constexpr int32_t kHeightTableRows = 5;
+struct THeightTableCursor {
+  int32_t i = 0, j = 0;
+  int32_t firstI = 0, firstJ = 0;
+};
+enum class THeightTableMove : uint8_t { kNext, kPrevious, kRowUp, kRowDown };
+// One step: the next or previous cell wraps into the next or previous row
+// (and from the last cell to the first, and back); a row step stops at the
+// first and last row. The window then follows the cursor.
+void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, THeightTableMove move);
+
 // The working surface: heights (with the ball offset, added for kind 'K',
 // subtracted for 'N'), the smallest and largest support value, tangents.
 void PrepareSupportSurface(const TSupportGrid& grid, const TProjectionParams& p, bool ballOffset, float step,

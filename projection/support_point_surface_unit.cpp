@@ -21,7 +21,10 @@
 #include "projection/surface_units.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_dialogs.h"
+#include "ui/cell_fields.h"
 #include "ui/input_form.h"
+#include "ui/panels.h"
+#include "view/character_cells.h"
 #include "view/view_transform.h"
 
 namespace support_unit {
@@ -36,7 +39,7 @@ constexpr int16_t kMsgHeightsCell = 263;
 constexpr int16_t kMsgAreaQuestion1 = 266;
 constexpr int16_t kMsgAreaQuestion2 = 265;
 constexpr int16_t kMsgDiscardQuestion = 1166;
-constexpr int kHeightsPerPage = 15;
+constexpr plat::TColorRef kHeightTableFace = plat::Rgb(192, 192, 192);  // the grey dialog face
 constexpr uint64_t kGridFileMax = sizeof(TSupportGridHeader) + 4ull * 65536;
 constexpr int kFileDialogOwnKind = 0;
 constexpr int16_t kSupportFolderBlock = 11;
@@ -160,34 +163,94 @@ void ShowGridInfo() {
   RunGridForm(kMsgGridInfoTitle, nx, ny, symmetry, kind);  // shown only: nothing is taken
 }
 
-// The height table, a page of support heights at a time (rows from the
-// bottom, points from the left). A page confirmed is stored at once; Esc
-// ends the table. Afterwards the border is extrapolated.
+// --- the height table --------------------------------------------------------------------------
+
+// Cells of the table popup: row labels of 4 characters, then the heights
+// in 8-cell fields (7 characters shown).
+struct THeightTableLayout {
+  int column = 0, row = 0;      // the popup's top-left cell
+  int columns = 0, rows = 0;    // cells shown
+  int FieldColumn(int k) const { return column + 6 + k * 8; }
+  int FieldRow(int k) const { return row + 4 + k; }
+};
+
+// 7 characters right-aligned in the 8 cells of the field editor.
+std::string HeightCellText(float v) { return PadStringLeft(FormatRealText(7, 3, v), 8); }
+
+void DrawHeightTable(const THeightTableLayout& l, const THeightTableCursor& c) {
+  const TSupportGridHeader& h = grid.header;
+  const std::string where = GetMessageText(kMsgHeightsCell, -39) + "  " + std::to_string(h.ny) + " x " +
+                            std::to_string(h.nx) + "   " + std::to_string(c.j + 1) + " / " + std::to_string(c.i + 1);
+  FillCells(l.column + 1, l.row + 2, l.columns * 8 + 5, kHeightTableFace);
+  WriteCellText(l.column + 1, l.row + 2, where, false, kFieldRestText, kFieldRestText);
+  FillCells(l.column + 1, l.row + 3, l.columns * 8 + 5, kHeightTableFace);
+  for (int k = 0; k < l.columns; ++k)
+    WriteCellText(l.FieldColumn(k), l.row + 3, PadStringLeft(std::to_string(c.firstI + k + 1), 7), false,
+                  kFieldRestText, kFieldRestText);
+  for (int r = 0; r < l.rows; ++r) {
+    FillCells(l.column + 1, l.FieldRow(r), 5, kHeightTableFace);
+    WriteCellText(l.column + 1, l.FieldRow(r), PadStringLeft(std::to_string(c.firstJ + r + 1), 3) + ":", false,
+                  kFieldRestText, kFieldRestText);
+    for (int k = 0; k < l.columns; ++k) {
+      const float v = grid.heights[size_t(SupportElement(h, c.firstI + k, c.firstJ + r))];
+      DrawPlainCellButton(l.FieldColumn(k), l.FieldRow(r), HeightCellText(v), kFieldRestText, kFieldRestBox);
+    }
+  }
+}
+
+// The edited support point marked in the drawing (xor: drawn twice it is
+// gone), with symmetry its mirror image too.
+void ToggleHeightMarker(const THeightTableCursor& c) {
+  const TSupportGridHeader& h = grid.header;
+  const float x = h.corner1.x + c.i * h.dx, y = h.corner1.y + c.j * h.dy;
+  SetDrawColorAndMode(kXorMode, kMarkerColour);
+  DrawSquareMark(4, x, y);
+  if (h.symmetry == 'X') DrawSquareMark(4, h.corner1.x + h.corner2.x - x, y);
+  if (h.symmetry == 'Y') DrawSquareMark(4, x, h.corner1.y + h.corner2.y - y);
+  SetDrawColorAndMode(kCopyMode, kMarkerColour);
+}
+
+// The height table: a window of at most 8 x 5 heights that scrolls with
+// the cursor (Enter, Tab or a click forward, PgUp back, Up and Down by
+// rows; PgDn forward). A confirmed value is stored in the work file at
+// once; Esc ends (the cell being typed keeps its value). Afterwards the
+// border is extrapolated.
 void EditHeights() {
   const TSupportGridHeader& h = grid.header;
-  const int32_t total = int32_t(h.nx) * h.ny;
-  for (int32_t first = 0; first < total; first += kHeightsPerPage) {
-    TInputField fields[kInputFieldEntries];
-    const int32_t n = std::min(kHeightsPerPage, total - first);
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t i = (first + k) % h.nx, j = (first + k) / h.nx;
-      TInputField& f = fields[k];
-      f.caption = GetMessageText(kMsgHeightsCell, -39) + " " + std::to_string(j + 1) + " / " + std::to_string(i + 1);
-      f.kind = 'S';
-      f.value = grid.heights[size_t(SupportElement(h, i, j))];
-      f.lowerLimit = 0;
-      f.upperLimit = kSupportEditMax;
-      f.width = 8;
-      f.decimals = 3;
+  THeightTableLayout l;
+  l.columns = std::min<int>(kHeightTableColumns, h.nx);
+  l.rows = std::min<int>(kHeightTableRows, h.ny);
+  l.column = 14;
+  l.row = 5;
+  TPopupFrame frame{};
+  frame.left = int16_t(l.column * 8);
+  frame.top = int16_t(l.row * 16);
+  frame.right = int16_t(l.FieldColumn(l.columns) * 8 + 8);
+  frame.bottom = int16_t(l.FieldRow(l.rows) * 16 + 16);
+  frame.lines = int16_t((frame.bottom - frame.top) / 16 + 2);
+  OpenPopupFrame(frame);
+  DrawDialogPanel(frame.left, frame.top, frame.right, 1, GetMessageText(kMsgHeightsTitle, -39), frame.bottom);
+  THeightTableCursor c;
+  for (;;) {
+    DrawHeightTable(l, c);
+    const size_t e = size_t(SupportElement(h, c.i, c.j));
+    float value = grid.heights[e];
+    uint8_t exit = 0;
+    ToggleHeightMarker(c);
+    EditRealField(value, l.FieldColumn(c.i - c.firstI), l.FieldRow(c.j - c.firstJ), kSupportEditMax, 0, 3, exit);
+    ToggleHeightMarker(c);
+    if (exit == 3 || exit >= 8 || CloseRequested) break;
+    if (value != grid.heights[e]) {
+      grid.heights[e] = value;
+      WriteGridFile(kSupportWorkFile);
     }
-    const uint8_t code = RunInputForm(GetMessageText(kMsgHeightsTitle, -39), fields, uint8_t(n));
-    if (code == 3 || CloseRequested) break;
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t i = (first + k) % h.nx, j = (first + k) / h.nx;
-      grid.heights[size_t(SupportElement(h, i, j))] = fields[k].value;
-    }
-    WriteGridFile(kSupportWorkFile);
+    const THeightTableMove move = exit == 4   ? THeightTableMove::kRowUp
+                                  : exit == 5 ? THeightTableMove::kRowDown
+                                  : exit == 7 ? THeightTableMove::kPrevious
+                                              : THeightTableMove::kNext;
+    MoveHeightTableCursor(c, h, move);
   }
+  ClosePopupFrame(frame);
   ExtrapolateSupportBorder(grid);
   WriteGridFile(kSupportWorkFile);
 }

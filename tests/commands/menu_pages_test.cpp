@@ -344,7 +344,8 @@ bool IsRecordFormConstruction(int32_t code) {
 // name table either, nor have the machine menu's redraw and zooms of the job
 // (1105 to 1107) and its relief probing (3229), nor have the projection
 // workplace's tools of the layer (945), its layer choice (7926) and the axis
-// swaps of the cylinder and cone units (8721, 8751), nor have the font
+// swaps of the cylinder and cone units (8721, 8751), its drawing of another
+// layer in the points unit (8708), nor have the font
 // editor's export (8970), bearing and width tools (8976, 8977), moving,
 // copying and deleting characters (8980 to 8983), name dialog (8987),
 // overview (8988) and naming of unnamed fonts (8994), nor has the trace of
@@ -366,7 +367,7 @@ bool HasNoCommandName(int32_t code) {
          // the projection units' runs, results and values without a picture
          code == 8709 || code == 8620 || code == 8621 || (code >= 8743 && code <= 8747) || code == 8764 ||
          code == 8616 || code == 8613 || code == 8777 || code == 8778 || code == 8789 || code == 8775 ||
-         code == 8776 ||
+         code == 8776 || code == 8708 ||
          // the relief's BMP export, difference menu, colour table and border
          code == 1766 || code == 1780 || code == 3317 || code == 1786 ||
          // the relief grid as DXF faces, the closing of a relief area

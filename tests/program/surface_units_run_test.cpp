@@ -18,6 +18,7 @@
 #include "frame/param_file.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "frame/projection_params.h"
 #include "projection/support_grid.h"
 #include "support/contour_checker.h"
@@ -196,7 +197,7 @@ TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
   std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
   s += SideItem(kNewGridOnPage41) + Key("y") + Shot(home_, "new_grid.png") + Key("F1");
   for (const char* v : {"0", "5", "10", "0", "5", "10", "0", "5"}) s += Text(v) + Key("Enter");
-  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Shot(home_, "grid.png");
+  s += Shot(home_, "heights.png") + Text("2*3+4") + Key("Enter") + Key("Esc") + Shot(home_, "grid.png");
   s += SideItem(kSaveGridOnPage41) + Text("GRID") + Key("Enter") + Pause(300);
   s += SideItem(kPreviewOnPage41) + Shot(home_, "grid_preview.png");
   s += SideItem(kPassOnPage41) + Key("F1") + Pause(300) + Shot(home_, "grid_projected.png");
@@ -226,6 +227,45 @@ TEST_F(SurfaceUnitsRun, SupportPointsGridIsMadeSavedAndProjected) {
   const TContourCheck check = CheckDepths({"plane", (home / "Layer5.TMP").string(), "0.1", "0", "0", "0.5"});
   EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
   EXPECT_GE(CheckedPoints(check), 2) << check.out;
+}
+
+// A 10 x 7 grid: the height table shows 8 x 5 cells and scrolls with the
+// cursor. Down six times reaches row 7, PgUp steps back into the last point
+// of row 6, where "2*3+1" is typed; Up and a value out of range (asked
+// again), then 3. Each value is in the work file as the table ends.
+TEST_F(SurfaceUnitsRun, SupportHeightTableScrollsWithTheCursor) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Text("10") + Key("Enter") + Text("7") + Key("Enter") +
+       Shot(home_, "big_grid_form.png") + Key("F1");
+  for (int k = 0; k < 6; ++k) s += Key("Down");
+  s += Key("PgUp") + Shot(home_, "table_scrolled.png") + Text("2*3+1") + Key("Enter");
+  s += Key("Up") + Text("1200") + Key("Enter") + Shot(home_, "table_refused.png") + Key("Esc");
+  s += SideItem(1) + Key("PgDn") + Text("3") + Key("Enter") + Shot(home_, "table_again.png") + Key("Esc");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  std::vector<uint8_t> work;
+  {
+    const std::string bytes = ReadFile(home / "HProjSPK.TMP");
+    work.assign(bytes.begin(), bytes.end());
+  }
+  TSupportGrid grid;
+  ASSERT_EQ(ParseSupportGridFile(work.data(), work.size(), grid), 0) << transcript;
+  ASSERT_EQ(grid.header.nx, 10) << transcript;
+  ASSERT_EQ(grid.header.ny, 7);
+  auto at = [&](int i, int j) { return grid.heights[size_t(SupportElement(grid.header, i, j))]; };
+  EXPECT_FLOAT_EQ(at(9, 5), 7) << "the typed expression in the last point of row 6";
+  EXPECT_FLOAT_EQ(at(1, 0), 3) << "the second point of row 1, reached again";
+  EXPECT_FLOAT_EQ(at(0, 5), 0) << "1200 is refused; Esc keeps the cell";
+  float sum = 0;
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 10; ++i) sum += at(i, j);
+  EXPECT_FLOAT_EQ(sum, 10) << "no other cell changed";
+  // The border: row 7's right border from the last two points of row 6.
+  EXPECT_FLOAT_EQ(grid.heights[size_t(SupportElement(grid.header, 10, 5))], 14);
 }
 
 // A grid whose heights lie within 0.01 of each other projects nothing and
@@ -341,6 +381,69 @@ TEST_F(SurfaceUnitsRun, DomeLiveEditEscKeepsTheSettings) {
   float height = 0;
   std::memcpy(&height, ReadParamBytes(home, kProjectionParamsBlock, 2671, 4).data(), 4);
   EXPECT_FLOAT_EQ(height, 7) << ReadFile(home / "transcript.txt");
+}
+
+bool HoldsPoint(const std::vector<TRec>& records, float x, float y) {
+  for (const TRec& r : records)
+    if (r.x == x && r.y == y && (r.type == 10 || r.type == 11)) return true;
+  return false;
+}
+
+// A folder project through "Projekt laden": every ".LG1" goes into the
+// layer its name starts with, "xxWand.LG1" is named as not loaded, the
+// folder's ".PSP" gives the plane table. "Layer zeigen" draws layer 1 and
+// leaves layer 0 current: the depth typed next is layer 0's.
+TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
+  SetUpHome(Rec(11, 5, 5), Rec(10, 6, 6));
+  const fs::path& home = home_.Path();
+  const fs::path folder = home / "PRJ";
+  fs::create_directories(folder);
+  WriteFile(folder / "00Boden.LG1", Records({Rec(11, 10, 20), Rec(10, 90, 80)}));
+  WriteFile(folder / "01Dach.LG1", Records({Rec(11, 20, 30), Rec(10, 40, 30)}));
+  WriteFile(folder / "xxWand.LG1", Records({Rec(11, 70, 70), Rec(10, 80, 70)}));
+  TThreePointPlane plane{};
+  const float depths[3] = {1.5f, 2.5f, 3.5f};
+  for (int k = 0; k < 3; ++k) {
+    plane.depth[k] = depths[k];
+    plane.point[k] = TPointRecord{10, float(k == 1 ? 100 : 0), float(k == 2 ? 0 : 100)};
+  }
+  std::string psp(kPlaneFileBytes, '\0');
+  for (int n = 0; n < 2; ++n) std::memcpy(psp.data() + n * sizeof plane, &plane, sizeof plane);
+  WriteFile(folder / "dach.psp", psp);
+
+  constexpr int kProjectOnPage32 = 10, kShowLayerOnPage32 = 16, kDepth1OnPage32 = 6;
+  const std::string layer1Row = Click(580, 78) + Pause(300);
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31);
+  s += SideItem(kProjectOnPage32) + Key("y") + Text(plat::DosPathOf((folder / "00Boden.LG1").string())) +
+       Key("Enter") + Pause(300) + Shot(home_, "folder_refused.png") + Key("Enter") +
+       Shot(home_, "folder_project.png");
+  s += SideItem(kShowLayerOnPage32) + layer1Row + Shot(home_, "layer1_shown.png");
+  s += SideItem(kDepth1OnPage32) + Text("4") + Key("Enter");
+  s += SideItem(kBackOnPage32) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+
+  const std::vector<TRec> layer0 = ReadRecordsWithNumpy(home / "Layer0.TMP");
+  const std::vector<TRec> layer1 = ReadRecordsWithNumpy(home / "Layer1.TMP");
+  EXPECT_TRUE(HoldsPoint(layer0, 10, 20) && HoldsPoint(layer0, 90, 80)) << transcript;
+  EXPECT_FALSE(HoldsPoint(layer0, 5, 5)) << "the drawing before is replaced";
+  EXPECT_TRUE(HoldsPoint(layer1, 20, 30) && HoldsPoint(layer1, 40, 30)) << transcript;
+  EXPECT_FALSE(HoldsPoint(layer1, 10, 20));
+  for (const std::vector<TRec>* layer : {&layer0, &layer1}) EXPECT_FALSE(HoldsPoint(*layer, 70, 70));
+  EXPECT_NE(transcript.find("xxWand.LG1"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(MessageText(9875)), std::string::npos) << transcript;
+
+  // Block 5's plane table: layer 0 from the file with depth 1 typed as 4,
+  // layer 1 as the file gave it.
+  const std::string table = ReadParamBytes(home, kProjectionParamsBlock, 177, 2 * sizeof plane);
+  TThreePointPlane got[2];
+  std::memcpy(got, table.data(), sizeof got);
+  EXPECT_FLOAT_EQ(got[0].depth[0], 4) << "the current layer stayed 0";
+  EXPECT_FLOAT_EQ(got[0].depth[1], 2.5f);
+  EXPECT_FLOAT_EQ(got[1].depth[0], 1.5f);
+  EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
 }
 
 }  // namespace

@@ -201,6 +201,36 @@ TEST_F(PlaneFiles, NegativeDepthsAreReportedBelowTheLimit) {
   }
 }
 
+// A folder project: the ".LG1" names in upper-cased order, the layer from
+// the first two characters, the first ".PSP" of the folder.
+TEST(LayerFolderProject, FilesLayersAndPointFile) {
+  const std::vector<std::string> names = {"10dach.lg1", "readme.txt", "02Wand.LG1", "x.psp", "A1.LG1", "b.PSP",
+                                          "03.lg1.bak", "01Boden.LG1"};
+  const std::vector<std::string> files = SelectLayerProjectFiles(names);
+  EXPECT_EQ(files, (std::vector<std::string>{"01Boden.LG1", "02Wand.LG1", "03.lg1.bak", "10dach.lg1", "A1.LG1"}));
+  EXPECT_EQ(FirstPointFileName(names), "b.PSP");
+  EXPECT_EQ(FirstPointFileName({"a.lg1", "psp"}), "");
+
+  struct TCase {
+    const char* name;
+    bool taken;
+    int32_t layer;
+  } cases[] = {{"00a.LG1", true, 0},  {"07.LG1", true, 7},   {" 5x.LG1", true, 5}, {"50z.LG1", true, 50},
+               {"51z.LG1", false, 0}, {"99.LG1", false, 0},  {"A1.LG1", false, 0}, {"-1.LG1", false, 0},
+               {"1a.LG1", false, 0},  {"  .LG1", false, 0},  {"5", true, 5},       {"", false, 0}};
+  for (const TCase& c : cases) {
+    int32_t layer = -7;
+    EXPECT_EQ(LayerOfProjectFile(c.name, layer), c.taken) << c.name;
+    EXPECT_EQ(layer, c.taken ? c.layer : -7) << c.name;
+  }
+}
+
+TEST(LayerFolderProject, AtMostTheFileLimitIsListed) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kLayerProjectFilesMax + 5; ++i) names.push_back(std::to_string(i) + ".LG1");
+  EXPECT_EQ(SelectLayerProjectFiles(names).size(), kLayerProjectFilesMax);
+}
+
 }  // namespace
 
 }  // namespace point_planes_test

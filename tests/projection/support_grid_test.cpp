@@ -133,6 +133,45 @@ TEST(SupportGrid, BadFilesGiveMessage28AndNoGrid) {
   }
 }
 
+// The height table's cursor: cell steps wrap through the rows, row steps
+// stop at the ends, the 8 x 5 window follows the cursor.
+TEST(SupportHeightTable, CursorWrapsAndTheWindowFollows) {
+  TSupportGrid grid;
+  NewSupportGrid(grid, 10, 7, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  using M = THeightTableMove;
+  struct TStep {
+    M move;
+    int32_t i, j, firstI, firstJ;
+  } steps[] = {{M::kPrevious, 9, 6, 2, 2},  // from the first cell back to the last
+               {M::kNext, 0, 0, 0, 0},      // and forward again to the first
+               {M::kRowUp, 0, 0, 0, 0},     // no row above the first
+               {M::kRowDown, 0, 1, 0, 0}, {M::kRowDown, 0, 2, 0, 0}, {M::kRowDown, 0, 3, 0, 0},
+               {M::kRowDown, 0, 4, 0, 0}, {M::kRowDown, 0, 5, 0, 1}, {M::kRowDown, 0, 6, 0, 2},
+               {M::kRowDown, 0, 6, 0, 2},   // the last row stays
+               {M::kPrevious, 9, 5, 2, 2},  // back into the previous row's last point
+               {M::kNext, 0, 6, 0, 2},      {M::kRowUp, 0, 5, 0, 2}};
+  THeightTableCursor c;
+  int n = 0;
+  for (const TStep& st : steps) {
+    MoveHeightTableCursor(c, grid.header, st.move);
+    EXPECT_EQ(c.i, st.i) << "step " << n;
+    EXPECT_EQ(c.j, st.j) << "step " << n;
+    EXPECT_EQ(c.firstI, st.firstI) << "step " << n;
+    EXPECT_EQ(c.firstJ, st.firstJ) << "step " << n;
+    ++n;
+  }
+  // A grid smaller than the window never scrolls.
+  NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  c = THeightTableCursor{};
+  for (int k = 0; k < 20; ++k) {
+    MoveHeightTableCursor(c, grid.header, k % 3 == 0 ? M::kRowDown : M::kNext);
+    EXPECT_EQ(c.firstI, 0);
+    EXPECT_EQ(c.firstJ, 0);
+    EXPECT_LT(c.i, 3);
+    EXPECT_LT(c.j, 3);
+  }
+}
+
 }  // namespace
 
 }  // namespace support_grid_test
