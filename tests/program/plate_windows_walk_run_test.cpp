@@ -1,0 +1,306 @@
+// A walk through the plate windows in the real torv: every entry of the
+// serial plate menu, the plate form, the plate array panel, the layout
+// functions window and the text and sign window is chosen through the menus;
+// each entry's effect is checked on the files it writes, and an entry that
+// only opens a form is drawn and left with Esc with every file as before.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "support/param_bytes.h"
+#include "support/program_runner.h"
+#include "text/plate_grid.h"
+
+namespace plate_windows_walk_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+std::string ShotTo(const TempFolder& home, const std::string& name) {
+  return "shot " + (home.Path() / name).string() + "\n";
+}
+// "Bemaßen > Serienschilder", "Bemaßen > Plattenfeld ausg.", "Bemaßen >
+// Layoutfunktionen", "Module > Textfenster".
+std::string OpenSerialPlates() { return Click(165, 8) + Click(200, 282) + Pause(100); }
+std::string OpenPlateArray() { return Click(165, 8) + Click(200, 231) + Pause(100); }
+std::string OpenLayoutFunctions() { return Click(165, 8) + Click(200, 316) + Pause(100); }
+std::string OpenTextSignWindow() { return Click(414, 8) + Click(440, 146) + Pause(100); }
+// Entry k of the serial plate menu, of the layout functions window (opened
+// from its menu line) and of the text and sign window.
+std::string SerialEntry(int k) { return Click(900, 197 + 21 * (k - 1)) + Pause(200); }
+std::string LayoutEntry(int k) { return Click(500, 321 + 21 * (k - 1)) + Pause(200); }
+std::string SignEntry(int k) { return Click(950, 230 + 21 * (k - 1)) + Pause(200); }
+// The retry question's first button: the width factor divided by the largest ratio.
+std::string ShrinkTooWideLines() { return Click(323, 480) + Pause(300); }
+
+TPlateParams WalkPlates() {
+  TPlateParams p;
+  SetPlateParamsDefaults(p, TExtentsPair{{1, 0, 0}, {5, 200, 100}});
+  p.width = 45;
+  p.height = 20;
+  p.gapX = 5;
+  p.gapY = 5;
+  p.count = 16;
+  p.linesPerPlate = 2;
+  p.borderStyle = kPlateBorderFrame;
+  p.borderLayer = 8;
+  p.text.layer = 1;
+  p.text.height = 4;
+  return p;
+}
+
+void PrepareWalkHome(const TempFolder& home) {
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea(home.Path(), 0, 0, 200, 100);
+  const uint8_t layers = 10;
+  PutParamBytes(home.Path(), 3, 60, &layers, 1);
+  const TPlateParams p = WalkPlates();
+  PutParamBytes(home.Path(), kPlateParamsBlock, 0, &p, sizeof p);
+  WriteFile(home.Path() / "SERTXT.TXT", "Nr. \xb3" "007\r\nRaum ~\r\nB\xfcro\r\nLager\r\nKeller\r\nFlur\r\n");
+}
+
+// The drawing's files: every layer file and the text job.
+std::map<std::string, std::string> DrawingFiles(const TempFolder& home) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path())) {
+    const std::string name = entry.path().filename().string();
+    if ((name.rfind("Layer", 0) == 0 && name.size() > 9 && name.compare(name.size() - 4, 4, ".TMP") == 0) ||
+        name == "HS01.TMP")
+      files[name] = ReadFile(entry.path());
+  }
+  return files;
+}
+
+int PicturesDiffer(const TPicture& a, const TPicture& b, int x1, int y1, int x2, int y2) {
+  return CountChanged(a, b, x1, y1, x2, y2);
+}
+
+float ParamFloat(const TempFolder& home, int16_t block, int at) {
+  const std::string bytes = ReadParamBytes(home.Path(), block, at, 4);
+  float v = 0;
+  if (bytes.size() == 4) std::memcpy(&v, bytes.data(), 4);
+  return v;
+}
+
+}  // namespace
+
+// Entry 3 opens "SERTXT.TXT" in the text editor: typed text, the close box
+// and yes to taking the change write it into the file; entry 1's form takes
+// a typed plate width, its OK and yes to storing put it into block 33.
+TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  const std::string text = ReadFile(home.Path() / "SERTXT.TXT");
+  std::string s = StartScript() + OpenSerialPlates() + ShotTo(home, "menu.png");
+  s += SerialEntry(3) + ShotTo(home, "editor.png") + "text Neu\n" + Pause(50) + Click(842, 60) + Pause(50) +
+       "key y\n" + Pause(200);
+  s += SerialEntry(1) + ShotTo(home, "form.png") + "text 40\n" + Pause(20) + "key Enter\n" + Pause(50) +
+       Click(297, 14) + Pause(200);
+  s += "key Esc\n" + Pause(50) + "key y\n" + Pause(200) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_EQ("Neu" + text, ReadFile(home.Path() / "SERTXT.TXT"));
+  TPlateParams stored{};
+  const std::string block = ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof stored);
+  ASSERT_EQ(sizeof stored, block.size());
+  std::memcpy(&stored, block.data(), sizeof stored);
+  EXPECT_FLOAT_EQ(40.0f, stored.width);
+  TPlateParams expected = WalkPlates();
+  EXPECT_FLOAT_EQ(expected.height, stored.height);
+  EXPECT_EQ(expected.count, stored.count);
+  const TPicture menu = ReadPng(home.Path() / "menu.png");
+  const TPicture editor = ReadPng(home.Path() / "editor.png");
+  const TPicture form = ReadPng(home.Path() / "form.png");
+  ASSERT_EQ("", menu.error);
+  ASSERT_EQ("", editor.error);
+  ASSERT_EQ("", form.error);
+  EXPECT_GT(PicturesDiffer(menu, editor, 260, 60, 830, 740), 2000) << "the editor window is drawn";
+  EXPECT_GT(PicturesDiffer(menu, form, 8, 30, 330, 500), 2000) << "the plate form is drawn";
+}
+
+// The plate array panel: a corner button, the four fields typed in turn,
+// then its Esc button: the panel keeps its settings in block 21 and no cell
+// is asked for or put out.
+TEST(PlateWindowsWalk, PlateArrayPanelStoresItsSettingsAndEscOutputsNothing) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  std::string s = StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() + "key Esc\n" +
+                  Pause(100);
+  // The layer panel's OK, "Weiter" past layer 1's missing tool.
+  s += OpenPlateArray() + Click(812, 25) + Pause(200) + Click(443, 449) + Pause(200) + ShotTo(home, "panel.png");
+  s += Click(936, 152) + Pause(50);
+  s += Click(980, 185) + Pause(50);
+  for (const char* v : {"60", "30", "5", "3"}) s += std::string("text ") + v + "\n" + Pause(20) + "key Enter\n" + Pause(50);
+  s += ShotTo(home, "panel_set.png") + Click(970, 265) + Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_FLOAT_EQ(60.0f, ParamFloat(home, 21, 8));
+  EXPECT_FLOAT_EQ(30.0f, ParamFloat(home, 21, 12));
+  EXPECT_FLOAT_EQ(5.0f, ParamFloat(home, 21, 16));
+  EXPECT_FLOAT_EQ(3.0f, ParamFloat(home, 21, 20));
+  EXPECT_EQ(std::string(1, '\x04'), ReadParamBytes(home.Path(), 21, 24, 1));
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(std::string::npos, transcript.find("Schild Nr.")) << transcript;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    EXPECT_NE(".NC", entry.path().extension().string()) << entry.path();
+  const TPicture panel = ReadPng(home.Path() / "panel.png");
+  const TPicture set = ReadPng(home.Path() / "panel_set.png");
+  ASSERT_EQ("", panel.error);
+  ASSERT_EQ("", set.error);
+  EXPECT_GT(PicturesDiffer(panel, set, 40, 70, 850, 760), 1000) << "the preview shows the new cells";
+}
+
+// Every entry of the layout functions window opens its dialog and Esc
+// leaves the drawing as it was; entry 1 switches the scope to every layer
+// (its caption changes) and back.
+TEST(PlateWindowsWalk, LayoutFunctionsEntriesLeftWithEscKeepTheDrawing) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
+                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
+                .exitCode,
+            0);
+  const std::map<std::string, std::string> before = DrawingFiles(home);
+  ASSERT_GT(before.count("Layer8.TMP"), 0u);
+  ASSERT_FALSE(before.at("Layer8.TMP").empty());
+  const std::string area = ReadParamBytes(home.Path(), 3, 0, 60);
+  // Layer 8, the frames, made current.
+  std::string s = StartScript() + Click(10, 220) + Pause(50) + OpenLayoutFunctions() + ShotTo(home, "window.png") +
+                  "key Esc\n" + Pause(100);
+  // Each entry from a freshly opened window: the dialog left with Esc, then
+  // the window closed with Esc.
+  for (int k = 2; k <= 16; ++k)
+    s += OpenLayoutFunctions() + LayoutEntry(k) + ShotTo(home, "entry" + std::to_string(k) + ".png") + "key Esc\n" +
+         Pause(200) + ShotTo(home, "back" + std::to_string(k) + ".png") + "key Esc\n" + Pause(200);
+  s += OpenLayoutFunctions() + LayoutEntry(1) + ShotTo(home, "all_layers.png") + LayoutEntry(1) + "key Esc\n" + Pause(100) + "close\n" +
+       Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_EQ(before, DrawingFiles(home));
+  EXPECT_EQ(area, ReadParamBytes(home.Path(), 3, 0, 60));
+  const TPicture window = ReadPng(home.Path() / "window.png");
+  ASSERT_EQ("", window.error);
+  for (int k = 2; k <= 16; ++k) {
+    const TPicture shot = ReadPng(home.Path() / ("entry" + std::to_string(k) + ".png"));
+    ASSERT_EQ("", shot.error) << k;
+    EXPECT_GT(PicturesDiffer(window, shot, 0, 50, 1023, 767), 300) << "entry " << k << " shows its dialog";
+    // Esc leads back to the window: its title bar and picture are drawn again.
+    const TPicture back = ReadPng(home.Path() / ("back" + std::to_string(k) + ".png"));
+    ASSERT_EQ("", back.error) << k;
+    EXPECT_EQ(0, PicturesDiffer(window, back, 204, 288, 410, 380)) << "entry " << k << ": back in the window";
+  }
+  const TPicture all = ReadPng(home.Path() / "all_layers.png");
+  ASSERT_EQ("", all.error);
+  EXPECT_GT(PicturesDiffer(window, all, 440, 312, 595, 330), 20) << "entry 1's caption names every layer";
+}
+
+// Entry 10 shifts the current layer by the typed distances: layer 8's
+// frames move 10 mm right, the texts of layer 1 and the other layers stay.
+TEST(PlateWindowsWalk, LayoutFunctionsShiftMovesTheCurrentLayer) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
+                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
+                .exitCode,
+            0);
+  std::map<std::string, std::string> before = DrawingFiles(home);
+  const std::string frames = before["Layer8.TMP"];
+  ASSERT_EQ(16u * 65u, frames.size());
+  std::string s = StartScript() + Click(10, 220) + Pause(50) + OpenLayoutFunctions() + LayoutEntry(10) +
+                  "text 10\n" + Pause(20) + "key Enter\n" + Pause(50) + "text 0\n" + Pause(20) + "key Enter\n" +
+                  Pause(200) + "key Esc\n" + Pause(100) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  std::map<std::string, std::string> after = DrawingFiles(home);
+  const std::string moved = after["Layer8.TMP"];
+  ASSERT_EQ(frames.size(), moved.size());
+  for (size_t at = 0; at < frames.size(); at += 13) {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::memcpy(&x0, frames.data() + at + 1, 4);
+    std::memcpy(&y0, frames.data() + at + 5, 4);
+    std::memcpy(&x1, moved.data() + at + 1, 4);
+    std::memcpy(&y1, moved.data() + at + 5, 4);
+    EXPECT_FLOAT_EQ(x0 + 10, x1) << at;
+    EXPECT_FLOAT_EQ(y0, y1) << at;
+  }
+  before.erase("Layer8.TMP");
+  after.erase("Layer8.TMP");
+  EXPECT_EQ(before, after);
+  // Entry 12, the centre of the alignment grid and Enter: the layout's
+  // origin moves to its middle, the area and layer 8 by (-100, -50).
+  s = StartScript() + Click(10, 220) + Pause(50) + OpenLayoutFunctions() + LayoutEntry(12) + Click(578, 509) +
+      Pause(50) + "key Enter\n" + Pause(200) + "key Esc\n" + Pause(100) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_FLOAT_EQ(-100.0f, ParamFloat(home, 3, 15));
+  EXPECT_FLOAT_EQ(-50.0f, ParamFloat(home, 3, 19));
+  EXPECT_FLOAT_EQ(100.0f, ParamFloat(home, 3, 24));
+  EXPECT_FLOAT_EQ(50.0f, ParamFloat(home, 3, 28));
+  const std::string centred = ReadFile(home.Path() / "Layer8.TMP");
+  ASSERT_EQ(moved.size(), centred.size());
+  for (size_t at = 0; at < moved.size(); at += 13) {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::memcpy(&x0, moved.data() + at + 1, 4);
+    std::memcpy(&y0, moved.data() + at + 5, 4);
+    std::memcpy(&x1, centred.data() + at + 1, 4);
+    std::memcpy(&y1, centred.data() + at + 5, 4);
+    EXPECT_FLOAT_EQ(x0 - 100, x1) << at;
+    EXPECT_FLOAT_EQ(y0 - 50, y1) << at;
+  }
+}
+
+// The text and sign window: entries 1, 2 and 3 open the background
+// picture's file dialog, the layout limits and the layer choice, each left
+// with Esc back into the window; entry 8 shows the help, closed with the
+// right button; entry 9 ends the window. The layout area and
+// the navigation flag are as before.
+TEST(PlateWindowsWalk, TextSignWindowEntriesAndItsEnd) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  const std::string area = ReadParamBytes(home.Path(), 3, 0, 60);
+  const std::string navigation = ReadParamBytes(home.Path(), 58, 0, 8);
+  std::string s = StartScript() + ShotTo(home, "start.png") + OpenTextSignWindow() + ShotTo(home, "window.png");
+  for (const int k : {1, 2, 3}) {
+    s += SignEntry(k) + ShotTo(home, "entry" + std::to_string(k) + ".png") + "key Esc\n" + Pause(200);
+    // Entry 3 goes on from the layer list to that layer's tool form.
+    if (k == 3) s += ShotTo(home, "tool.png") + "key Esc\n" + Pause(200);
+    s += ShotTo(home, "back" + std::to_string(k) + ".png");
+  }
+  s += SignEntry(8) + ShotTo(home, "entry8.png") + Click(500, 600, "right") + Pause(200) +
+       ShotTo(home, "back8.png");
+  s += SignEntry(9) + ShotTo(home, "ended.png") + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_EQ(area, ReadParamBytes(home.Path(), 3, 0, 60));
+  EXPECT_EQ(navigation, ReadParamBytes(home.Path(), 58, 0, 8));
+  const TPicture start = ReadPng(home.Path() / "start.png");
+  const TPicture window = ReadPng(home.Path() / "window.png");
+  ASSERT_EQ("", start.error);
+  ASSERT_EQ("", window.error);
+  // The window's title bar and entries at the right, below the module menu.
+  constexpr int kWx1 = 882, kWy1 = 198, kWx2 = 1018, kWy2 = 410;
+  EXPECT_GT(PicturesDiffer(start, window, kWx1, kWy1, kWx2, kWy2), 3000) << "the window is drawn";
+  for (const int k : {1, 2, 3, 8}) {
+    const TPicture shot = ReadPng(home.Path() / ("entry" + std::to_string(k) + ".png"));
+    const TPicture back = ReadPng(home.Path() / ("back" + std::to_string(k) + ".png"));
+    ASSERT_EQ("", shot.error) << k;
+    ASSERT_EQ("", back.error) << k;
+    EXPECT_GT(PicturesDiffer(window, shot, 0, 0, 1023, 767), 3000) << "entry " << k << " shows its dialog";
+    EXPECT_EQ(0, PicturesDiffer(window, back, kWx1, kWy1, kWx2, kWy1 + 20)) << "entry " << k << ": back in the window";
+  }
+  const TPicture layers = ReadPng(home.Path() / "entry3.png");
+  const TPicture tool = ReadPng(home.Path() / "tool.png");
+  ASSERT_EQ("", tool.error);
+  EXPECT_GT(PicturesDiffer(layers, tool, 40, 80, 1010, 520), 10000) << "the tool form follows the layer list";
+  const TPicture ended = ReadPng(home.Path() / "ended.png");
+  ASSERT_EQ("", ended.error);
+  // Entries 2 and 3 done, the window's next stage: "Hilfslinien" (entry 4)
+  // is drawn as the current step.
+  const TPicture help = ReadPng(home.Path() / "back8.png");
+  EXPECT_GT(PicturesDiffer(window, help, 910, 286, 1010, 300), 50) << "entry 4 is the current step";
+  EXPECT_GT(PicturesDiffer(window, ended, kWx1, kWy1, kWx2, kWy2), 3000) << "the window is closed";
+}
+
+}  // namespace plate_windows_walk_run_test
