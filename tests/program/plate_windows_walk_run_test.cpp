@@ -12,6 +12,7 @@
 
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "program/milling_session.h"
 #include "text/plate_grid.h"
 
 namespace plate_windows_walk_run_test {
@@ -85,6 +86,17 @@ float ParamFloat(const TempFolder& home, int16_t block, int at) {
   float v = 0;
   if (bytes.size() == 4) std::memcpy(&v, bytes.data(), 4);
   return v;
+}
+
+// Tools 1 and 8 of block 15 (layers 1 and 8) are engravers.
+void PutWalkEngravingTools(const TempFolder& home) {
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    TToolRecord tool =
+        millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
 }
 
 }  // namespace
@@ -301,6 +313,49 @@ TEST(PlateWindowsWalk, TextSignWindowEntriesAndItsEnd) {
   const TPicture help = ReadPng(home.Path() / "back8.png");
   EXPECT_GT(PicturesDiffer(window, help, 910, 286, 1010, 300), 50) << "entry 4 is the current step";
   EXPECT_GT(PicturesDiffer(window, ended, kWx1, kWy1, kWx2, kWy2), 3000) << "the window is closed";
+}
+
+// The window's later steps: entry 4 opens the guide line menu (Esc back
+// into the window), entry 5 the text mode (its "Text beenden" back into the
+// window, the milling steps now current); entries 6 and 7 trace and put out
+// the plates' job.
+TEST(PlateWindowsWalk, TextSignWindowGuideLinesTextsAndOutput) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  PutWalkEngravingTools(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  std::string s = StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() + "key Esc\n" +
+                  Pause(100) + OpenTextSignWindow() + ShotTo(home, "window.png");
+  s += SignEntry(4) + ShotTo(home, "guides.png") + "key Esc\n" + Pause(200) + ShotTo(home, "back4.png");
+  s += SignEntry(5) + ShotTo(home, "texts.png") + Click(920, 382) + Pause(200) + ShotTo(home, "back5.png");
+  s += SignEntry(6) + ShotTo(home, "trace.png");
+  s += SignEntry(7) + ShotTo(home, "output.png") + "key Esc\n" + Pause(200) + ShotTo(home, "back7.png") + "key Esc\n" + Pause(200) + ShotTo(home, "back7b.png");
+  s += "key Esc\n" + Pause(200) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  auto shot = [&](const char* name) { return ReadPng(home.Path() / name); };
+  const TPicture window = shot("window.png"), guides = shot("guides.png"), back4 = shot("back4.png");
+  const TPicture texts = shot("texts.png"), back5 = shot("back5.png"), trace = shot("trace.png");
+  const TPicture output = shot("output.png"), back7 = shot("back7.png"), ended = shot("back7b.png");
+  for (const TPicture* p : {&window, &guides, &back4, &texts, &back5, &trace, &output, &back7, &ended})
+    ASSERT_EQ("", p->error);
+  constexpr int kWx1 = 882, kWy1 = 198, kWx2 = 1018;
+  auto title = [&](const TPicture& p) { return PicturesDiffer(window, p, kWx1, kWy1, kWx2, kWy1 + 20); };
+  EXPECT_GT(PicturesDiffer(window, guides, 800, 260, 1020, 460), 3000) << "the guide line menu";
+  EXPECT_EQ(0, title(back4)) << "Esc leads back into the window";
+  EXPECT_GT(PicturesDiffer(window, texts, 856, 66, 1020, 392), 3000) << "the text mode's side menu";
+  EXPECT_EQ(0, title(back5)) << "\"Text beenden\" leads back into the window";
+  // The texts written, the milling steps are current: entries 6 and 7 drawn
+  // as such, the first steps (entries 1 to 3) no longer.
+  EXPECT_GT(PicturesDiffer(window, back5, 910, 328, 1010, 363), 50) << "entries 6 and 7 current";
+  EXPECT_GT(PicturesDiffer(window, back5, 910, 223, 1010, 279), 50) << "entries 1 to 3 no longer";
+  EXPECT_GT(PicturesDiffer(back5, trace, 40, 350, 850, 760), 20000) << "the tool's trace over the plates";
+  EXPECT_GT(PicturesDiffer(trace, output, 430, 0, 1020, 250), 20000) << "the output's layer list";
+  EXPECT_EQ(0, title(back7)) << "Esc leads back into the window";
+  EXPECT_GT(title(ended), 300) << "Esc closes the window";
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    EXPECT_NE(".NC", entry.path().extension().string()) << "nothing put out: " << entry.path();
 }
 
 }  // namespace plate_windows_walk_run_test
