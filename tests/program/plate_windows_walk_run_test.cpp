@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -132,6 +133,56 @@ TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
   ASSERT_EQ("", form.error);
   EXPECT_GT(PicturesDiffer(menu, editor, 260, 60, 830, 740), 2000) << "the editor window is drawn";
   EXPECT_GT(PicturesDiffer(menu, form, 8, 30, 330, 500), 2000) << "the plate form is drawn";
+}
+
+// The plate form row by row: each value typed and taken with Enter, the
+// choice rows (alignment, order, border style, capitals, font) left as they
+// are; Enter on the last row accepts the form, yes to storing puts every
+// value into block 33.
+TEST(PlateWindowsWalk, PlateFormTakesEveryRow) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  auto typed = [](const char* v) { return std::string("text ") + v + "\n" + Pause(20) + "key Enter\n" + Pause(50); };
+  std::string s = StartScript() + OpenSerialPlates() + SerialEntry(1);
+  for (const char* v : {"40", "18", "6", "4", "5", "6", "7", "8"}) s += typed(v);
+  s += ShotTo(home, "alignment.png") + "key Enter\n" + Pause(50);
+  s += typed("12") + typed("2");
+  s += ShotTo(home, "order.png") + "key Esc\n" + Pause(50);
+  s += ShotTo(home, "border.png") + "key Esc\n" + Pause(50);
+  s += typed("9");
+  s += ShotTo(home, "capitals.png") + "key Enter\n" + Pause(50);
+  s += ShotTo(home, "font.png") + "key Esc\n" + Pause(50);
+  for (const char* v : {"3.5", "1.2"}) s += typed(v);
+  // Enter over the text width while the factor rules: the width 0 is refused
+  // in a box (the old value stays), its OK.
+  s += "key Enter\n" + Pause(50) + "key Enter\n" + Pause(50);
+  for (const char* v : {"5", "2", "20", "2"}) s += typed(v);
+  s += ShotTo(home, "after.png") + "key Esc\n" + Pause(50) + "key y\n" + Pause(200) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  const std::vector<std::string> boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(2u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("Wert zu klein: alter Wert bleibt")) << boxes[0];
+  TPlateParams p{};
+  const std::string block = ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof p);
+  ASSERT_EQ(sizeof p, block.size());
+  std::memcpy(&p, block.data(), sizeof p);
+  const TPlateParams before = WalkPlates();
+  const struct {
+    const char* row;
+    double value, expected;
+  } rows[] = {{"width", p.width, 40},         {"height", p.height, 18},
+              {"gap x", p.gapX, 6},           {"gap y", p.gapY, 4},
+              {"margin left", p.marginLeft, 5}, {"margin bottom", p.marginBottom, 6},
+              {"margin right", p.marginRight, 7}, {"margin top", p.marginTop, 8},
+              {"count", double(p.count), 12},         {"lines", double(p.linesPerPlate), 2},
+              {"border layer", double(p.borderLayer), 9}, {"text height", p.text.height, 3.5},
+              {"width factor", p.text.widthFactor, 1.2}, {"slant", p.text.slant, 5},
+              {"spacing", p.text.spacing, 2}, {"line spacing", p.text.lineSpacing, 20},
+              {"text layer", double(p.text.layer), 2}, {"alignment", double(p.text.alignment), double(before.text.alignment)},
+              {"order", double(p.order), double(before.order)}, {"border style", double(p.borderStyle), double(before.borderStyle)},
+              {"capitals", double(p.text.capitals), double(before.text.capitals)}};
+  for (const auto& r : rows) EXPECT_NEAR(r.expected, r.value, 1e-4) << r.row;
+  EXPECT_EQ(0, std::memcmp(before.text.fontName, p.text.fontName, sizeof p.text.fontName)) << "the font kept";
 }
 
 // The plate array panel: a corner button, the four fields typed in turn,
