@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/text_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "program/milling_session.h"
@@ -133,6 +134,43 @@ TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
   ASSERT_EQ("", form.error);
   EXPECT_GT(PicturesDiffer(menu, editor, 260, 60, 830, 740), 2000) << "the editor window is drawn";
   EXPECT_GT(PicturesDiffer(menu, form, 8, 30, 330, 500), 2000) << "the plate form is drawn";
+}
+
+// The plate texts of "HS01.TMP" in their order.
+std::vector<std::string> WalkJobTexts(const TempFolder& home) {
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  std::vector<std::string> texts;
+  if (job.size() < size_t(kTextJobHeadBytes)) return texts;
+  TTextJobHead head;
+  std::memcpy(&head, job.data(), sizeof head);
+  for (int i = 0; i < head.lineCount; ++i) {
+    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
+    if (at + kTextLineBytes > job.size()) break;
+    TTextLine line;
+    std::memcpy(&line, job.data() + at, sizeof line);
+    texts.emplace_back(reinterpret_cast<const char*>(line.params.text + 1), line.params.text[0]);
+  }
+  return texts;
+}
+
+// Entry 2 sets the number and placeholder characters ('#' and '*', stored
+// at once in block 33); the template of entry 5 then numbers at '#' and
+// puts the rooms at '*'.
+TEST(PlateWindowsWalk, SerialMarkersEntryChangesTheTemplateCharacters) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  WriteFile(home.Path() / "SERTXT.TXT", "Nr. #007\r\nRaum *\r\nB\xfcro\r\nLager\r\nKeller\r\n");
+  std::string s = StartScript() + OpenSerialPlates() + SerialEntry(2) + "text #\n" + Pause(20) + "key Enter\n" +
+                  Pause(50) + "text *\n" + Pause(20) + "key Enter\n" + Pause(100);
+  s += SerialEntry(5) + ShrinkTooWideLines() + "key Esc\n" + Pause(100) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_EQ("#*", ReadParamBytes(home.Path(), kPlateParamsBlock, 204, 2));
+  const std::vector<std::string> texts = WalkJobTexts(home);
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ("Nr. 007", texts[0]);
+  EXPECT_EQ("Raum B\x81ro", texts[1]);
+  EXPECT_EQ("Nr. 008", texts[2]);
+  EXPECT_EQ("Raum Lager", texts[3]);
 }
 
 // The plate form row by row: each value typed and taken with Enter, the
