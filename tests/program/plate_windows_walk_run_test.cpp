@@ -134,6 +134,9 @@ TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
   ASSERT_EQ("", form.error);
   EXPECT_GT(PicturesDiffer(menu, editor, 260, 60, 830, 740), 2000) << "the editor window is drawn";
   EXPECT_GT(PicturesDiffer(menu, form, 8, 30, 330, 500), 2000) << "the plate form is drawn";
+  // Nothing of the form is drawn right of it (the alignment row's caption
+  // stays in its cell).
+  EXPECT_EQ(0, PicturesDiffer(menu, form, 340, 30, 620, 500)) << "the form draws outside its frame";
 }
 
 // The plate texts of "HS01.TMP" in their order.
