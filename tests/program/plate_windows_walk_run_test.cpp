@@ -407,6 +407,26 @@ TEST(PlateWindowsWalk, TextSignWindowEntriesAndItsEnd) {
   EXPECT_GT(PicturesDiffer(window, ended, kWx1, kWy1, kWx2, kWy2), 3000) << "the window is closed";
 }
 
+// Entry 1 loads a background picture through its file dialog: the shipped
+// "NavFront.BMP" becomes "Hintergr.TMH"; no to taking its extent as the
+// layout area keeps the area.
+TEST(PlateWindowsWalk, TextSignWindowLoadsABackgroundPicture) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  const std::string area = ReadParamBytes(home.Path(), 3, 0, 60);
+  std::string s = StartScript() + OpenTextSignWindow() + SignEntry(1) + "text NavFront.BMP\n" + Pause(20) +
+                  "key Enter\n" + Pause(300) + "key n\n" + Pause(200) + ShotTo(home, "loaded.png") + "key Esc\n" +
+                  Pause(100) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(home.Path() / "Hintergr.TMH"));
+  EXPECT_GT(std::filesystem::file_size(home.Path() / "Hintergr.TMH"), 1000u);
+  EXPECT_EQ(area, ReadParamBytes(home.Path(), 3, 0, 60));
+  const std::vector<std::string> boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_NE(std::string::npos, boxes[0].find("Hintergrundbild als Layoutfl\xc3\xa4" "che")) << boxes[0];
+  EXPECT_NE(std::string::npos, boxes[0].find("|No")) << boxes[0];
+}
+
 // The window's later steps: entry 4 opens the guide line menu (Esc back
 // into the window), entry 5 the text mode (its "Text beenden" back into the
 // window, the milling steps now current); entries 6 and 7 trace and put out
