@@ -260,6 +260,32 @@ TEST(PlateWindowsWalk, PlateArrayPanelStoresItsSettingsAndEscOutputsNothing) {
   EXPECT_GT(PicturesDiffer(panel, set, 40, 70, 850, 760), 1000) << "the preview shows the new cells";
 }
 
+// Each of the four corner buttons makes its corner the walk's start: the
+// panel left with the keyboard's Esc keeps it in block 21.
+TEST(PlateWindowsWalk, PlateArrayCornerButtons) {
+  TempFolder home;
+  PrepareWalkHome(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
+                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
+                .exitCode,
+            0);
+  const struct {
+    int corner, x, y;
+  } buttons[] = {{1, 880, 136}, {2, 936, 136}, {3, 880, 152}, {4, 936, 152}};
+  for (const auto& b : buttons) {
+    const uint8_t other = uint8_t(b.corner % 4 + 1);
+    PutParamBytes(home.Path(), 21, 24, &other, 1);
+    const std::string s = StartScript() + OpenPlateArray() + Click(812, 25) + Pause(200) + Click(443, 449) +
+                          Pause(200) + Click(b.x, b.y) + Pause(50) + "key Esc\n" + Pause(300) + "close\n" + Pause(300);
+    ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+    EXPECT_EQ(std::string(1, char(b.corner)), ReadParamBytes(home.Path(), 21, 24, 1)) << "corner " << b.corner;
+    EXPECT_EQ(std::string::npos, ReadFile(home.Path() / "transcript.txt").find("Schild Nr.")) << "corner " << b.corner;
+  }
+}
+
 // Every entry of the layout functions window opens its dialog and Esc
 // leaves the drawing as it was; entry 1 switches the scope to every layer
 // (its caption changes) and back.
