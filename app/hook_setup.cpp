@@ -38,6 +38,7 @@
 #include "projection/projection_command_loop.h"
 #include "projection/projection_services.h"
 #include "projection/relief_projection.h"
+#include "raster/background_picture.h"
 #include "raster/raster_passes.h"
 #include "raster/raster_tracing.h"
 #include "raster/raster_work_file.h"
@@ -100,6 +101,7 @@ void InstallFrameHooks() {
   WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
+  LoadBackgroundPictureHook = LoadBackgroundPicture;
   ReadBackgroundExtentHook = [](double& x1, double& y1, double& x2, double& y2) {
     if (!FileExistsPlain(kBackgroundPictureName)) return false;
     TReliefHeader header{};

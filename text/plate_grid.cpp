@@ -349,6 +349,8 @@ namespace {
 
 constexpr int kPlateFormCaptionColumn = 2;
 constexpr int kPlateFormValueColumn = 31;
+// Characters of a value cell between its column and the form's right edge.
+constexpr size_t kPlateFormValueCells = 10;
 constexpr int kPlateFormFirstRow = 2;
 constexpr int kPlateFormLastRow = 28;
 constexpr int kPlateFormCountRow = 30;
@@ -404,7 +406,10 @@ void DrawPlateFormValue(const TPlateParams& p, int row) {
     case 8: text = PlateFormReal(p.marginBottom); break;
     case 9: text = PlateFormReal(p.marginRight); break;
     case 10: text = PlateFormReal(p.marginTop); break;
-    case 11: text = GetTextCodeCaption(t.alignment); break;
+    case 11:
+      // The caption is padded to a full line: cut to the cell inside the form.
+      text = GetTextCodeCaption(t.alignment).substr(0, kPlateFormValueCells);
+      break;
     case 13: text = FormatCellNumber(p.count); break;
     case 14: text = FormatCellNumber(p.linesPerPlate); break;
     case 15: text = GetPlateOrderText(p.order); break;
