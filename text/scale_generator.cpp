@@ -287,7 +287,7 @@ void DrawLevelShapePreview(uint8_t shape) {
   const int baseX = (x1 + x2) / 2, baseY = y2 - 6;
   for (uint16_t i = 0; i < count; ++i) {
     const int x = baseX + int(std::lround(points[i].x)), y = baseY - int(std::lround(points[i].y));
-    if (points[i].type == kScaleMoveRecord) MoveToScreenPoint(x, y);
+    if (points[i].type == kRecContourStart) MoveToScreenPoint(x, y);
     else LineToScreenPoint(x, y);
   }
 }
