@@ -380,6 +380,9 @@ const TModulePage kModulePages[] = {
     {14, 12, 9914},  // its labels
     {29, 11, 9929},  // Module > Werkzeugvorschau
     {15, 11, 9915},  // Module > Reliefassistent: the relief guide
+    // The curve smoothing's editor, on the drawn circle and line: the
+    // line's end picked as first and second point takes the whole contour.
+    {24, 6, 649},
     // The projection workplace, opened by the relief module's surface
     // chooser with the cylinder unit, left back to its own page 31; its
     // units 32-43 entered from there.
@@ -397,11 +400,9 @@ const TModulePage kModulePages[] = {
     {42, 31, 9942, true, TSetUp::kProjection},
     {43, 31, 9943, true, TSetUp::kProjection},
 };
-// Not surveyed here, each needing work prepared first: page 24 (the curve
-// smoothing's side menu, shown while a smoothing of a selection runs), 27
-// (the machine window, opened only for paths to mill), 30 (the preview's
-// page of path edits, shown with paths in the preview). Page 26 holds only
-// notes.
+// Not surveyed here, each needing work prepared first: page 27 (the
+// machine window, opened only for paths to mill), 30 (the preview's page of
+// path edits, shown with paths in the preview). Page 26 holds only notes.
 
 void PrintTo(const TModulePage& m, std::ostream* os) { *os << "page " << m.page; }
 
@@ -486,12 +487,16 @@ std::string EnterPage(int page, std::string& path) {
     return TitleClick(*title) + script::Key("Esc");
   }
   std::string steps = EnterPage(m->parent, path);
-  // The relief guide opens with its navigation panel: Esc closes it.
-  const std::string guidePanel = page == 15 ? script::Key("Esc") : "";
+  std::string after;
+  if (page == 15) after = script::Key("Esc");  // the relief guide's navigation panel closed
+  if (page == 24) {
+    steps = DrawAndSelect() + steps;
+    after = script::Typed("70 25") + script::Typed("70 25");
+  }
   for (const TLine& line : Layout().pages.at(m->parent))
     if (line.code == m->enterCode) {
       path += " > " + line.caption;
-      return steps + SideClick(line.index) + Pause(300) + guidePanel;
+      return steps + SideClick(line.index) + Pause(300) + after;
     }
   ADD_FAILURE() << "page " << m->parent << " has no line " << m->enterCode;
   return steps;
