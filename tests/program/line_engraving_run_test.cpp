@@ -9,6 +9,7 @@
 // the property line and the copy are stored, numpy finds the groove of the
 // standard profile hung from its top along the curve, deeper at every
 // later point; "Neu berechnen" without the copy rebuilds it byte for byte.
+// A line ended with Esc instead of the right button is engraved as well.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 
 #include "model/relief_header.h"
 #include "model/vector_records.h"
+#include "relief/core/relief_open_save.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -142,6 +144,33 @@ TEST_F(LineEngravingRun, ASplineEngravedThroughTheMenusThenRecomputedByteForByte
   EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
   EXPECT_TRUE(Read("RELAR0.TMR") == made) << "the relief recomputed byte for byte";
   EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+}
+
+// Esc ends the line as the right button does: the line through the
+// clicked points is engraved and its copy stored, not stopped by the Esc
+// that ended the input.
+TEST_F(LineEngravingRun, ALineEndedWithEscIsEngraved) {
+  PutParamBytes(home_.Path(), kReliefSettingsBlock, 6, std::string(1, '\x03'));  // the relief shaded
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kSetUp) + SetUpRow(kSetUpOk) + SideItem(kNewLine);
+  s += Click(ScreenX(20), ScreenY(25)) + Click(ScreenX(40), ScreenY(30)) + Click(ScreenX(60), ScreenY(20));
+  s += Key("Esc") + Pause(300) + Shot(home_, "51-esc.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "line_engraving_esc_", {"RELAR0.TMR", "Layer1.TMP"});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(Read("EIGENSCH.TMP").find("LINGRA "), std::string::npos) << Read("EIGENSCH.TMP");
+  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy of the engraved relief";
+  EXPECT_GE(RecordsOf(Read("Layer1.TMP")).size(), 9u) << "the curve through the three points";
+  const TRelief r = ReliefOf(Read("RELAR0.TMR"));
+  ASSERT_GT(r.rows, 0);
+  EXPECT_LT(r.At(40, 30), 0) << "the groove through the middle point";
+  EXPECT_EQ(r.At(40, 45), 0) << "away from the line";
+  // The groove runs along the whole curve: some 40 mm of 1 mm cells.
+  int engraved = 0;
+  for (double x = 20; x <= 60; x += 1)
+    for (double y = 15; y <= 35; y += 1) engraved += r.At(x, y) < 0;
+  EXPECT_GE(engraved, 35) << "cells engraved along the line";
 }
 
 }  // namespace

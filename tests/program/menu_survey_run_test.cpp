@@ -21,9 +21,14 @@
 #include "commands/side_menu.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"
+#include "frame/projection_params.h"
+#include "model/relief_header.h"
+#include "paths/tool_table.h"
 #include "platform/files.h"
+#include "support/param_bytes.h"
 #include "support/param_image.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 #include "ui/graphic_controls.h"
 #include "ui/ui_screen.h"
 
@@ -166,9 +171,12 @@ std::string LeaveAndClose() {
          Click(500, 400, "right") + "close\n";
 }
 
-TOutcome RunSession(const std::string& steps) {
+// prepared: a program folder laid out before the session (its files are
+// copied into the session's own folder), else the shipped files alone.
+TOutcome RunSession(const std::string& steps, const fs::path* prepared = nullptr) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
+  if (prepared != nullptr) fs::copy(*prepared, home.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  else CopyShippedFiles(home.Path());
   WriteFile(home.Path() / "script.txt", StartScript() + steps + LeaveAndClose());
   // A choice that loops is ended by the processor-time limit: a session
   // takes a fraction of a second.
@@ -197,8 +205,17 @@ TOutcome RunSession(const std::string& steps) {
 }
 
 // Runs one choice and judges it; the line of the survey's table it gives.
-std::string Survey(const std::string& name, uint16_t code, const std::string& steps, TProof proof = TProof::kJournal) {
-  const TOutcome out = RunSession(steps);
+size_t CountOf(const std::string& text, const std::string& mark) {
+  size_t n = 0;
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++n;
+  return n;
+}
+
+// before: the journal of the steps that lead to the choice, run alone; the
+// choice must add its own line to what they journal already.
+std::string Survey(const std::string& name, uint16_t code, const std::string& steps, TProof proof = TProof::kJournal,
+                   const fs::path* prepared = nullptr, const std::string& before = "") {
+  const TOutcome out = RunSession(steps, prepared);
   const bool notYet = out.transcript.find(kNotYetAvailable) != std::string::npos;
   const auto expected = kExpectedNotYet.find(code);
   std::string verdict = "ok";
@@ -208,7 +225,7 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
   std::snprintf(mark, sizeof mark, "#%04u :", unsigned(code));
   const bool reached = proof == TProof::kDropdown ? out.dropdownPixels >= 200
                        : proof == TProof::kScreen ? out.screenPixels >= 50
-                                                  : code == 7926 || out.journal.find(mark) != std::string::npos;
+                                                  : code == 7926 || CountOf(out.journal, mark) > CountOf(before, mark);
   if (!reached) {
     verdict = "NOT REACHED";
     ADD_FAILURE() << name << " (" << code << "): the session did not choose it\n" << out.journal;
@@ -338,11 +355,18 @@ std::string SurveyPageWithWork(int bar, int page) {
 // A module window that shows one of the pages as its side menu: entered by
 // a line of a main page (found by its command), or by a line of another
 // module page (a line that opens that page).
+// The program folder a module page's sessions start from.
+enum class TSetUp : uint8_t {
+  kShipped,     // the shipped files alone
+  kProjection,  // a relief, a drawing line and a tool for the projection workplace
+};
+
 struct TModulePage {
   int page;
   int parent;           // the main or module page whose line enters it
   uint16_t enterCode;   // that line's command
   bool journaled = true;  // its loop notes the commands in the journal
+  TSetUp setUp = TSetUp::kShipped;
 };
 const TModulePage kModulePages[] = {
     {17, 11, 9917},  // Module > Scanner
@@ -355,13 +379,30 @@ const TModulePage kModulePages[] = {
     {13, 12, 9913},  // its circular scale
     {14, 12, 9914},  // its labels
     {29, 11, 9929},  // Module > Werkzeugvorschau
+    {15, 11, 9915},  // Module > Reliefassistent: the relief guide
+    // The curve smoothing's editor, on the drawn circle and line: the
+    // line's end picked as first and second point takes the whole contour.
+    {24, 6, 649},
+    // The projection workplace, opened by the relief module's surface
+    // chooser with the cylinder unit, left back to its own page 31; its
+    // units 32-43 entered from there.
+    {31, 50, 1802, true, TSetUp::kProjection},
+    {32, 31, 9932, true, TSetUp::kProjection},
+    {33, 31, 9933, true, TSetUp::kProjection},
+    {34, 31, 9934, true, TSetUp::kProjection},
+    {35, 31, 9935, true, TSetUp::kProjection},
+    {36, 31, 9936, true, TSetUp::kProjection},
+    {37, 31, 9937, true, TSetUp::kProjection},
+    {38, 31, 9938, true, TSetUp::kProjection},
+    {39, 31, 9939, true, TSetUp::kProjection},
+    {40, 31, 9940, true, TSetUp::kProjection},
+    {41, 31, 9941, true, TSetUp::kProjection},
+    {42, 31, 9942, true, TSetUp::kProjection},
+    {43, 31, 9943, true, TSetUp::kProjection},
 };
-// Not surveyed here, each needing work prepared first: page 24 (the curve
-// smoothing's side menu, shown while a smoothing of a selection runs), 27
-// (the machine window, opened only for paths to mill), 30 (the preview's
-// page of path edits, shown with paths in the preview), 31-43 (the
-// projection units, entered from the projection window once a drawing is
-// marked), 15 (the relief work guide's bar). Page 26 holds only notes.
+// Not surveyed here, each needing work prepared first: page 27 (the
+// machine window, opened only for paths to mill), 30 (the preview's page of
+// path edits, shown with paths in the preview). Page 26 holds only notes.
 
 void PrintTo(const TModulePage& m, std::ostream* os) { *os << "page " << m.page; }
 
@@ -371,9 +412,68 @@ const TModulePage* FindModulePage(int page) {
   return nullptr;
 }
 
+// --- the projection workplace's folder ---------------------------------------------------
+
+// A relief of 3 x 4 cells 10 mm apart, heights 0..11 hundredths.
+std::string WorkplaceRelief() {
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  return bytes;
+}
+
+void PutSurveyFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
+
+// Laid out once per process: the program started once in it, then the
+// relief, a line on layer 0 (the current layer), drawing mode with 1 mm
+// steps, and tool 0 with a ball of radius 1 and a plunge of 0.5.
+const fs::path& ProjectionFolder() {
+  static TempFolder folder;
+  static bool made = false;
+  if (made) return folder.Path();
+  made = true;
+  const fs::path& home = folder.Path();
+  CopyShippedFiles(home);
+  EXPECT_EQ(RunHeadless(folder, StartScript()).exitCode, 0);
+  WriteFile(home / "RELAR0.TMR", WorkplaceRelief());
+  WriteFile(home / "Layer0.TMP", Records({Rec(11, 20, 30), Rec(10, 20, 70)}));
+  const int16_t layer0 = 0, station = 1;
+  PutParamBytes(home, 3, 89, &layer0, 2);
+  PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
+  PutSurveyFloat(home, kProjectionParamsBlock, 17, 1);
+  PutSurveyFloat(home, kProjectionParamsBlock, 21, 1);
+  PutSurveyFloat(home, kToolTableBlock, 42, 0.5f);  // plunge depth
+  PutSurveyFloat(home, kToolTableBlock, 50, 0.5f);  // tip radius
+  PutSurveyFloat(home, kToolTableBlock, 58, 1);     // ball radius
+  PutSurveyFloat(home, kToolTableBlock, 66, 0.6f);  // XY feed, m/min
+  PutSurveyFloat(home, kToolTableBlock, 70, 0.3f);  // Z feed, m/min
+  PutParamBytes(home, kToolTableBlock, 82, &station, 2);
+  return folder.Path();
+}
+
+const fs::path* PreparedFolder(TSetUp setUp) {
+  return setUp == TSetUp::kProjection ? &ProjectionFolder() : nullptr;
+}
+
+// Page 31: the relief module's "Regelflächen" (page 50) opens the surface
+// chooser, its "Radius/Zylinder" the workplace with the cylinder unit
+// (page 34), whose "Zurück" leaves to the workplace's own page.
+std::string EnterProjectionWorkplace(std::string& path) {
+  const TTitle* surfaces = TitleOfPage(kReliefBar, 50);
+  const TLine* chooser = LineOfCode(50, 1802);
+  const TLine* back = LineOfCode(34, 9998);
+  if (surfaces == nullptr || chooser == nullptr || back == nullptr) return "";
+  path = "Relief > " + surfaces->caption + " > " + chooser->caption + " > Radius/Zylinder > " + back->caption;
+  const std::string cylinderInChooser = Click(955, 283);
+  return EnterReliefModule() + TitleClick(*surfaces) + script::Key("Esc") + SideClick(chooser->index) +
+         cylinderInChooser + Pause(300) + SideClick(back->index) + Pause(300);
+}
+
 // The clicks that show the page as the side menu: the main title of the
 // first page, Esc for its dropdown, then each line down to the page.
 std::string EnterPage(int page, std::string& path) {
+  if (page == 31) return EnterProjectionWorkplace(path);
   const TModulePage* m = FindModulePage(page);
   if (m == nullptr) {
     const TTitle* title = nullptr;
@@ -387,10 +487,16 @@ std::string EnterPage(int page, std::string& path) {
     return TitleClick(*title) + script::Key("Esc");
   }
   std::string steps = EnterPage(m->parent, path);
+  std::string after;
+  if (page == 15) after = script::Key("Esc");  // the relief guide's navigation panel closed
+  if (page == 24) {
+    steps = DrawAndSelect() + steps;
+    after = script::Typed("70 25") + script::Typed("70 25");
+  }
   for (const TLine& line : Layout().pages.at(m->parent))
     if (line.code == m->enterCode) {
       path += " > " + line.caption;
-      return steps + SideClick(line.index) + Pause(300);
+      return steps + SideClick(line.index) + Pause(300) + after;
     }
   ADD_FAILURE() << "page " << m->parent << " has no line " << m->enterCode;
   return steps;
@@ -400,11 +506,22 @@ std::string SurveyModulePage(int page) {
   std::string path;
   const std::string enter = EnterPage(page, path);
   std::string table;
-  const bool journaled = FindModulePage(page)->journaled;
+  const TModulePage* m = FindModulePage(page);
+  const bool journaled = m->journaled;
+  const fs::path* prepared = PreparedFolder(m->setUp);
+  // The way in alone: it reaches the page (its last choice is journaled
+  // where the page it stands on keeps the journal).
+  const TOutcome entered = RunSession(enter, prepared);
+  const TModulePage* parent = FindModulePage(m->parent);
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "#%04u :", unsigned(m->enterCode));
+  if (parent == nullptr || parent->journaled) {
+    EXPECT_NE(entered.journal.find(mark), std::string::npos) << path << ": not entered\n" << entered.journal;
+  }
   for (const TLine& line : Layout().pages.at(page))
     table += Survey(path + " > " + line.caption, line.code,
                     enter + (journaled ? SideClick(line.index) : ShotClick(SideClick(line.index))),
-                    journaled ? TProof::kJournal : TProof::kScreen);
+                    journaled ? TProof::kJournal : TProof::kScreen, prepared, entered.journal);
   return table;
 }
 

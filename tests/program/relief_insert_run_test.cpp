@@ -6,13 +6,15 @@
 // "RELIEF" line. "Objekt bearbeiten" (1730) then moves it by typed numbers
 // and scales it to 200 % in X in the parameter form: the line follows.
 // The outline with its level contours is drawn in XOR: shot while the
-// choice list runs, and gone after it.
+// choice list runs, and gone after it. A move left with Esc keeps the
+// position, and the placement is then computed in full.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "relief/core/relief_open_save.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -114,6 +116,34 @@ TEST(ReliefInsertRun, PlacedThroughTheMenusStoredAndEdited) {
   EXPECT_NE(line.find("DOME.HRL\" 30.000 20.000 0.000 2.000 1.000 1.000 0.000 4.000"), std::string::npos)
       << line << "\n" << transcript;
   KeepTrialShots(home, "insert_");
+}
+
+// The move's point prompt left with Esc: the position stays at the
+// origin, and "Berechnen" then places the dome in full (the Esc does not
+// stop the computation or the view's redraw).
+TEST(ReliefInsertRun, AMoveLeftWithEscThenPlacedInFull) {
+  TempFolder home;
+  torvtest::CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea100x50(home.Path());
+  torvtest::PutParamBytes(home.Path(), kReliefSettingsBlock, 6, std::string(1, '\x03'));  // the relief shaded
+  fs::remove(home.Path() / "Layer0.TMP");
+  const fs::path dome = home.Path() / "DOME.HRL";
+  TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string typedName = "text " + plat::DosPathOf(dome.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage45);
+  // The shot waits for the prompt: an Esc during the outline's drawing would
+  // ask whether to stop it.
+  s += SideItem(kImportOnPage45) + typedName + Row(kMoveRow) + Shot(home, "move.png") + Key("Esc") + Pause(200);
+  s += Row(kOkRow) + Pause(300) + Shot(home, "placed.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  TContourCheck check = RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("RELIEF \""), std::string::npos);
+  KeepTrialShots(home, "insert_esc_");
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 // 30 x 20 mm rectangle 2 mm deep for a 3 mm ball: 1204 with its render
 // menu and 1203 with its dialog and "Relief speichern", whose groove numpy
 // measures. Block 5 keeps the angles and the kind, the relief current
-// before is back byte for byte and no "RELAR00.BAK" is left. The screens
-// go to TORV_TRIAL_SHOTS when it is set.
+// before is back byte for byte and no "RELAR00.BAK" is left. With the
+// relief shaded, the render menu left with Esc draws the dome again whole.
+// The screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "frame/math_constants.h"
 #include "frame/projection_params.h"
+#include "relief/core/relief_open_save.h"
 #include "relief/machining/relief_rendering.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
@@ -198,6 +200,25 @@ TEST_F(ReliefViewRun, TheRenderMenusCancelledResolutionChoiceGivesKindTwo) {
     // The relief current before is back whatever the menu simulated.
     EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), dome_) << c.name;
   }
+}
+
+// The dome shaded (display kind 3): the render menu left with Esc gives
+// the relief view back whole, not stopped after its first row by the Esc.
+TEST_F(ReliefViewRun, RenderMenuLeftWithEscRedrawsTheShadedRelief) {
+  PutParamBytes(home_.Path(), kReliefSettingsBlock, 6, std::string(1, '\x03'));
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Pause(500) + Shot(home_, "shaded.png");
+  s += SideItem(kRender) + Shot(home_, "render_menu_esc.png") + "key Esc\n" + Pause(1000) + Shot(home_, "shaded_again.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture before = ReadPng(home_.Path() / "shaded.png"), after = ReadPng(home_.Path() / "shaded_again.png");
+  ASSERT_EQ(before.error, "");
+  ASSERT_EQ(after.error, "");
+  // The middle of the dome is light grey when shaded; the view stopped
+  // after its first row leaves it black.
+  EXPECT_LT(CountDark(before, 200, 300, 500, 600, 60), 100) << "the dome shaded";
+  EXPECT_LT(CountDark(after, 200, 300, 500, 600, 60), 100) << "the dome shaded again in full";
 }
 
 }  // namespace
