@@ -1,5 +1,9 @@
 // The scale generator's command loop and its value dialogs; see
 // scale_generator.h.
+//
+// Sections: the values and their spin popups; options and distribution; the
+// level panel with its shape list, hint and preview; the origin pick and the
+// mode; the side menus, the commands and the loop.
 #include "text/scale_generator.h"
 
 #include <algorithm>
