@@ -15,6 +15,7 @@
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "program/milling_session.h"
+#include "program/serial_plates_session.h"
 #include "text/plate_grid.h"
 
 namespace plate_windows_walk_run_test {
@@ -40,31 +41,10 @@ std::string SignEntry(int k) { return Click(950, 230 + 21 * (k - 1)) + Pause(200
 // The retry question's first button: the width factor divided by the largest ratio.
 std::string ShrinkTooWideLines() { return Click(323, 480) + Pause(300); }
 
-TPlateParams WalkPlates() {
-  TPlateParams p;
-  SetPlateParamsDefaults(p, TExtentsPair{{1, 0, 0}, {5, 200, 100}});
-  p.width = 45;
-  p.height = 20;
-  p.gapX = 5;
-  p.gapY = 5;
-  p.count = 16;
-  p.linesPerPlate = 2;
-  p.borderStyle = kPlateBorderFrame;
-  p.borderLayer = 8;
-  p.text.layer = 1;
-  p.text.height = 4;
-  return p;
-}
+using platesrun::SessionPlates;
 
 void PrepareWalkHome(const TempFolder& home) {
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea(home.Path(), 0, 0, 200, 100);
-  const uint8_t layers = 10;
-  PutParamBytes(home.Path(), 3, 60, &layers, 1);
-  const TPlateParams p = WalkPlates();
-  PutParamBytes(home.Path(), kPlateParamsBlock, 0, &p, sizeof p);
-  WriteFile(home.Path() / "SERTXT.TXT", "Nr. \xb3" "007\r\nRaum ~\r\nB\xfcro\r\nLager\r\nKeller\r\nFlur\r\n");
+  platesrun::PreparePlatesHome(home, "Nr. \xb3" "007\r\nRaum ~\r\nB\xfcro\r\nLager\r\nKeller\r\nFlur\r\n");
 }
 
 // The drawing's files: every layer file and the text job.
@@ -123,7 +103,7 @@ TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
   ASSERT_EQ(sizeof stored, block.size());
   std::memcpy(&stored, block.data(), sizeof stored);
   EXPECT_FLOAT_EQ(40.0f, stored.width);
-  TPlateParams expected = WalkPlates();
+  TPlateParams expected = SessionPlates();
   EXPECT_FLOAT_EQ(expected.height, stored.height);
   EXPECT_EQ(expected.count, stored.count);
   const TPicture menu = ReadPng(home.Path() / "menu.png");
@@ -207,7 +187,7 @@ TEST(PlateWindowsWalk, PlateFormTakesEveryRow) {
   const std::string block = ReadParamBytes(home.Path(), kPlateParamsBlock, 0, sizeof p);
   ASSERT_EQ(sizeof p, block.size());
   std::memcpy(&p, block.data(), sizeof p);
-  const TPlateParams before = WalkPlates();
+  const TPlateParams before = SessionPlates();
   const struct {
     const char* row;
     double value, expected;

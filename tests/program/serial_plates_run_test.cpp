@@ -25,6 +25,7 @@
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "program/milling_session.h"
+#include "program/serial_plates_session.h"
 #include "text/plate_grid.h"
 
 namespace serial_plates_run_test {
@@ -48,33 +49,12 @@ constexpr int kSerialEntryY(int k) { return 197 + 21 * (k - 1); }
 const char* const kRooms[] = {"B\xfcro", "Lager", "Keller", "Flur", "K\xfc" "che", "Bad", "Archiv", "Technik",
                               "Server", "Empfang", "Labor", "Werkstatt", "Kantine", "Garage", "Dach", "Hof"};
 
-TPlateParams SessionPlates() {
-  TPlateParams p;
-  SetPlateParamsDefaults(p, TExtentsPair{{1, 0, 0}, {5, 200, 100}});
-  p.width = 45;
-  p.height = 20;
-  p.gapX = 5;
-  p.gapY = 5;
-  p.count = 16;
-  p.linesPerPlate = 2;
-  p.borderStyle = kPlateBorderFrame;
-  p.borderLayer = 8;
-  p.text.layer = 1;
-  p.text.height = 4;
-  return p;
-}
+using platesrun::SessionPlates;
 
 void PrepareHome(const TempFolder& home) {
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea(home.Path(), 0, 0, 200, 100);
-  const uint8_t layers = 10;
-  PutParamBytes(home.Path(), 3, 60, &layers, 1);
-  const TPlateParams p = SessionPlates();
-  PutParamBytes(home.Path(), kPlateParamsBlock, 0, &p, sizeof p);
   std::string text = "Nr. \xb3" "007\r\nRaum ~\r\n";
   for (const char* room : kRooms) text += std::string(room) + "\r\n";
-  WriteFile(home.Path() / "SERTXT.TXT", text);
+  platesrun::PreparePlatesHome(home, text);
 }
 
 std::vector<TTextLine> JobLines(const TempFolder& home) {
