@@ -410,11 +410,11 @@ TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
     EXPECT_EQ(ReadFile(home.Path() / name), bytes) << name << " stays byte for byte";
   }
 
-  text_lines_drawing::TLineSpec spec = kObjText;
+  const text_lines_drawing::TLineSpec textLine = kObjText;
   TTextJobHead head = text_lines_drawing::MakeHead();
   head.layoutArea.maxCorner = TPointRecord{5, kObjWidth, kObjHeight};
   head.lineCount = 1;
-  TTextParams line = text_lines_drawing::MakeParams(spec);
+  TTextParams line = text_lines_drawing::MakeParams(textLine);
   line.height = kObjTextHeight;
   const TGeneratedPaths generated =
       GeneratePathsAsTheProgram(home.Path(), wide, wide.tipRadius, TPointRecord{kRecLinePoint, 105, 20}, 4,
