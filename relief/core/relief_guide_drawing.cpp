@@ -398,9 +398,6 @@ void ExportGuidePaths() {
   if (ShowExportMenuHook != nullptr) ShowExportMenuHook(kVectorStoreName);
   if (kept && CopyVectorFile(kGuideDrawingKeptName, kGuideDrawingName)) DeleteFileIfExists(kGuideDrawingKeptName);
   ApplyConfiguredReliefPalette();  // the export menu's pictures bring their own colours
-  // Esc that left the export menu is no failure of the export; left set, it
-  // would stop the relief picture's redraw at its first row.
-  if (ErrorCode == 1) ErrorCode = 0;
   RedrawGuideView();
   // The guide's own menu comes back, whatever the export menu showed.
   ShowSideMenu(page);

@@ -297,8 +297,10 @@ void ShadeReliefByLightPoint(TReliefGrid& g, float lx, float ly, float lz) {
       highest = std::max(highest, shade);
     }
     if (n >= 2) shaded[size_t(r)][size_t(n - 1)] = shaded[size_t(r)][size_t(n - 2)];
-    if (CheckEscapeAbort() != 0) ErrorCode = 1;
-    if (ErrorCode > 0) {
+    // Only an Esc answered while it shades stops it: an error code an
+    // earlier command left (an Esc that closed a menu, say) does not.
+    if (CheckEscapeAbort() != 0) {
+      ErrorCode = 1;
       ++r;
       break;
     }

@@ -4,7 +4,6 @@
 #include "commands/menu_bar.h"
 #include "commands/side_menu.h"
 #include "commands/side_panel.h"
-#include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
@@ -43,9 +42,6 @@ bool ExportReliefPaths() {
     if (DispatchExportHook != nullptr) DispatchExportHook(kVectorStoreName, 0);
     handedOn = true;
   }
-  // Esc that left the export menu is no failure of the export; left set, it
-  // would stop the relief picture's redraw at its first row.
-  if (ErrorCode == 1) ErrorCode = 0;
   SetMenuBarMode(4);
   RedrawFileView("", kReliefViewKind);
   ShowSideMenu(page);

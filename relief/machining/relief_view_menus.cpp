@@ -227,9 +227,6 @@ void RunRenderMenu() {
   RestoreReliefFromBackup();
   StoreRenderOptions(s);
   SetViewPainterByte(painter);
-  // The Esc that left the menu or stopped a rendering would stop the
-  // shaded relief's redraw after its first row.
-  if (ErrorCode == 1) ErrorCode = 0;
   ZoomToAll("", kMenuViewZoomKind);
 }
 
