@@ -594,21 +594,52 @@ void SurfaceRows(const TGeneratorRun&, const TSurfaceEffectDialog& d, TPopupList
                   SurfaceText(kMsgSurfaceLowerLimit) + ":" + FormatThreeDecimals(p.lowerLimit), "GrenzeUnten");
 }
 
-// The outline of the turned object the position panel shows, in world
-// coordinates: the contour forms' walls of height h, turned as the
-// computation turns them; the relief form's box of the surface under the
-// contours (its heights times h), turned about the surface's centre, as
-// twelve edges.
-TSolid BuildSurfacePreview(int16_t form, float h, float angleA, float angleB) {
-  std::vector<TVectorRecord> records;
+// What the position panel's preview turns, read once when the panel opens:
+// the compacted contours (contour forms) or the box of the surface under
+// them (relief form, its heights still to be multiplied by H).
+struct TSurfacePreviewSource {
+  int16_t form = 0;
+  std::vector<TVectorRecord> contours;
+  bool hasBox = false;
+  double x[2] = {}, y[2] = {}, z[2] = {};
+};
+
+TSurfacePreviewSource ReadSurfacePreviewSource(int16_t form) {
+  TSurfacePreviewSource src;
+  src.form = form;
   int32_t n = 0;
-  LoadVectorStoreRecords(records, n);
-  n = std::clamp<int32_t>(n, 0, int32_t(records.size()));
-  TSolid solid;
+  LoadVectorStoreRecords(src.contours, n);
+  n = std::clamp<int32_t>(n, 0, int32_t(src.contours.size()));
   if (form != kSurfaceFormRelief) {
-    if (n < 2) return solid;
-    n = CompactContourRecords(records.data(), n);
-    BuildWallQuads(records.data(), n, h, solid);
+    src.contours.resize(size_t(n >= 2 ? CompactContourRecords(src.contours.data(), n) : 0));
+    return src;
+  }
+  TReliefGrid cut;
+  TSurfaceCellRange range;
+  if (n >= 4 && LoadReliefUnderContours(src.contours, n, cut) && FindSurfaceCells(cut, range)) {
+    const TReliefHeader& ch = cut.header;
+    src.x[0] = ch.originX + range.cLow * double(ch.stepX);
+    src.x[1] = ch.originX + range.cHigh * double(ch.stepX);
+    src.y[0] = ch.originY + range.kLow * double(ch.stepY);
+    src.y[1] = ch.originY + range.kHigh * double(ch.stepY);
+    src.z[0] = range.zLow;
+    src.z[1] = range.zHigh;
+    src.hasBox = true;
+  }
+  FreeReliefRows(cut);
+  src.contours.clear();
+  return src;
+}
+
+// The outline of the turned object, in world coordinates: the contour
+// forms' walls of height h, turned as the computation turns them; the
+// relief form's box of the surface (its heights times h), turned about the
+// surface's centre, as twelve edges.
+TSolid BuildSurfacePreview(const TSurfacePreviewSource& src, float h, float angleA, float angleB) {
+  TSolid solid;
+  if (src.form != kSurfaceFormRelief) {
+    if (src.contours.empty()) return solid;
+    BuildWallQuads(src.contours.data(), int32_t(src.contours.size()), h, solid);
     if (solid.empty()) return solid;
     TExtentsPair box{};
     TVectorRecord centre{};
@@ -616,29 +647,23 @@ TSolid BuildSurfacePreview(int16_t form, float h, float angleA, float angleB) {
     RotateSolid(solid.data(), solid.size(), MakeSolidTurn(centre, angleA * kDegree, angleB * kDegree), true);
     return solid;
   }
-  TReliefGrid cut;
-  TSurfaceCellRange range;
-  if (n >= 4 && LoadReliefUnderContours(records, n, cut) && FindSurfaceCells(cut, range)) {
-    const TReliefHeader& ch = cut.header;
-    const double x[2] = {ch.originX + range.cLow * double(ch.stepX), ch.originX + range.cHigh * double(ch.stepX)};
-    const double y[2] = {ch.originY + range.kLow * double(ch.stepY), ch.originY + range.kHigh * double(ch.stepY)};
-    const double z[2] = {double(h) * range.zLow, double(h) * range.zHigh};
-    const TVectorRecord centre{0, float((x[0] + x[1]) / 2), float((y[0] + y[1]) / 2), float((z[0] + z[1]) / 2)};
-    const TSolidTurn turn = MakeSolidTurn(centre, angleA * kDegree, angleB * kDegree);
-    TVectorRecord corner[8];
-    for (int i = 0; i < 8; ++i) {
-      corner[i] = {kRecLinePoint, float(x[i & 1]), float(y[i >> 1 & 1]), float(z[i >> 2])};
-      TurnRecord(turn, corner[i]);
-    }
-    // The twelve edges: corners differing in one bit.
-    for (int i = 0; i < 8; ++i)
-      for (int bit = 1; bit < 8; bit <<= 1)
-        if ((i & bit) == 0) {
-          AppendSolidRecord(solid, kRecContourStart, corner[i].x, corner[i].y, corner[i].z);
-          AppendSolidRecord(solid, kRecLinePoint, corner[i | bit].x, corner[i | bit].y, corner[i | bit].z);
-        }
+  if (!src.hasBox) return solid;
+  const double z[2] = {double(h) * src.z[0], double(h) * src.z[1]};
+  const TVectorRecord centre{0, float((src.x[0] + src.x[1]) / 2), float((src.y[0] + src.y[1]) / 2),
+                             float((z[0] + z[1]) / 2)};
+  const TSolidTurn turn = MakeSolidTurn(centre, angleA * kDegree, angleB * kDegree);
+  TVectorRecord corner[8];
+  for (int i = 0; i < 8; ++i) {
+    corner[i] = {kRecLinePoint, float(src.x[i & 1]), float(src.y[i >> 1 & 1]), float(z[i >> 2])};
+    TurnRecord(turn, corner[i]);
   }
-  FreeReliefRows(cut);
+  // The twelve edges: corners differing in one bit.
+  for (int i = 0; i < 8; ++i)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if ((i & bit) == 0) {
+        AppendSolidRecord(solid, kRecContourStart, corner[i].x, corner[i].y, corner[i].z);
+        AppendSolidRecord(solid, kRecLinePoint, corner[i | bit].x, corner[i | bit].y, corner[i | bit].z);
+      }
   return solid;
 }
 
@@ -680,9 +705,10 @@ void EditSurfacePosition(TSurfaceEffectParams& p) {
   const int left = std::max(0, (DrawingArea.x2 - kPanelWidth) / 8);
   TPopupFrame panel{};
   OpenStepValuePanel(left, left + 2, kPanelTopRow, rows, panel, title);
+  const TSurfacePreviewSource source = ReadSurfacePreviewSource(p.form);
   uint8_t endCode = kStepValueRunning;
   while (endCode == kStepValueRunning) {
-    ShowSurfacePreview(BuildSurfacePreview(p.form, rows[0].value, rows[1].value, rows[2].value));
+    ShowSurfacePreview(BuildSurfacePreview(source, rows[0].value, rows[1].value, rows[2].value));
     DrawStepValuePanel(rows, panel, title);
     RunStepValuePanel(rows, endCode);
     ClosePopupFrame(panel);
