@@ -265,18 +265,27 @@ void RunSpinValuePopup(const std::string& caption, int column, int row, bool men
   spin.min = min;
   spin.max = max;
   spin.step = step;
+  value = RunLiveSpinValuePopup(spin, caption, column, row, menuAligned, [&](float v) { value = v; });
+  exitCode = spin.exitCode;
+}
+
+float RunLiveSpinValuePopup(TSpinValue& spin, const std::string& caption, int column, int row, bool menuAligned,
+                            const std::function<void(float)>& changed) {
   ResetSpinRunState(spin);
   OpenSpinValuePopup(spin, caption, column, row, menuAligned);
   WaitForMouseRelease();
   ClearKeyBuffer();
-  const float entered = value;
+  const float entered = spin.value;
+  float shown = spin.value;
   do {
     HandleSpinValueEvent(spin);
-    value = spin.value;
+    if (spin.value != shown) {
+      shown = spin.value;
+      changed(shown);
+    }
   } while (spin.exitCode == 0);
   ClosePopupFrame(spin.frame);
-  if (spin.exitCode == 3) value = entered;
-  exitCode = spin.exitCode;
+  return spin.exitCode == 3 ? entered : spin.value;
 }
 
 void AskSpinValue(const std::string& caption, int row, float& value, float min, float max, float step,

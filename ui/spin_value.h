@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ui/panels.h"
@@ -60,6 +61,14 @@ void AskSpinInteger(const std::string& caption, int row, int32_t& value, int32_t
 // buttons and with 17-pixel menu rows.
 void RunSpinValuePopup(const std::string& caption, int column, int row, bool menuAligned, float& value, float min,
                        float max, float step, int decimals, uint8_t& exitCode);
+
+// The full run of a spin record whose value, limits, step and decimals the
+// caller set, opened at (column, row): changed is called with each new
+// value while it runs (for a live preview). Returns the value taken: the
+// last one on OK (exit code 2 in the record), the one it opened with on a
+// cancel (3).
+float RunLiveSpinValuePopup(TSpinValue& spin, const std::string& caption, int column, int row, bool menuAligned,
+                            const std::function<void(float)>& changed);
 
 // --- pieces for callers that run the events themselves --------------------------------------
 // Lays out, saves the screen under and draws the popup; the run state of the

@@ -354,23 +354,13 @@ void SpinEditGuideValue(TGuideEditor& e, int i) {
   spin.value = std::clamp(value, spin.min, spin.max);
   spin.step = kGuideValueRows[i].step;
   spin.decimals = kGuideFieldDecimals;
-  ResetSpinRunState(spin);
   const int column = std::max(1, (e.layout.boxes[kGuidePanelBox].x1 - kGuideSpinPopupWidth) / 8);
-  OpenSpinValuePopup(spin, kGuideValueRows[i].spinCaption, column, GuideFieldRow(e, kGuideFirstField + i), false);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  const float entered = value;
-  do {
-    HandleSpinValueEvent(spin);
-    if (spin.value != value) {
-      value = spin.value;
-      SetGuideValue(e.values, i, value);
-      DrawGuideProfilePreview(e);
-      ShowGuideEditorValues(e);
-    }
-  } while (spin.exitCode == 0);
-  ClosePopupFrame(spin.frame);
-  if (spin.exitCode == kProfileEditorCancel) value = entered;
+  value = RunLiveSpinValuePopup(spin, kGuideValueRows[i].spinCaption, column, GuideFieldRow(e, kGuideFirstField + i),
+                                false, [&](float v) {
+                                  SetGuideValue(e.values, i, v);
+                                  DrawGuideProfilePreview(e);
+                                  ShowGuideEditorValues(e);
+                                });
   SetGuideValue(e.values, i, std::clamp(value, spin.min, spin.max));
   DrawGuideProfilePreview(e);
   ShowGuideEditorValues(e);

@@ -180,23 +180,13 @@ void SpinEditProfileValue(TEditor& e, int i) {
   spin.value = std::clamp(value, spin.min, spin.max);
   spin.step = i < 3 ? kValueSpinStep : kAngleSpinStep;
   spin.decimals = kFieldDecimals;
-  ResetSpinRunState(spin);
   const int column = std::max(1, (e.layout.boxes[kPanelBox].x1 - kSpinPopupWidth) / 8);
-  OpenSpinValuePopup(spin, GetMessageText(kMsgSpinCaptions[i], -39), column, FieldRow(e, kFirstField + i), false);
-  WaitForMouseRelease();
-  ClearKeyBuffer();
-  const float entered = value;
-  do {
-    HandleSpinValueEvent(spin);
-    if (spin.value != value) {
-      value = spin.value;
-      SetValue(e.values, i, value);
-      DrawProfileEditorPreview(e);
-      ShowProfileEditorValues(e);
-    }
-  } while (spin.exitCode == 0);
-  ClosePopupFrame(spin.frame);
-  if (spin.exitCode == kProfileEditorCancel) value = entered;
+  value = RunLiveSpinValuePopup(spin, GetMessageText(kMsgSpinCaptions[i], -39), column, FieldRow(e, kFirstField + i),
+                                false, [&](float v) {
+                                  SetValue(e.values, i, v);
+                                  DrawProfileEditorPreview(e);
+                                  ShowProfileEditorValues(e);
+                                });
   SetValue(e.values, i, std::clamp(value, spin.min, spin.max));
   DrawProfileEditorPreview(e);
   ShowProfileEditorValues(e);
