@@ -22,11 +22,13 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/radius_compensation.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/area_smoothing_float.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_distance_relief.h"
@@ -521,8 +523,16 @@ void ComputeAreaSmoothing(const TAreaSmoothingParams& p, bool show) {
       return;
     }
   }
-  if (p.region == kSmoothLines || p.transition > kSmoothingTransitionMin) SmoothVariableRadius(p, show);
-  else SmoothFixedRadius(p, show);
+  if (FloatReliefMode) {
+    // The float work relief takes the float twins of the same three forms.
+    if (p.region == kSmoothLines) SmoothFloatAlongLines(p, show);
+    else if (p.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(p, show);
+    else SmoothFloatAreaFixed(p, show);
+  } else if (p.region == kSmoothLines || p.transition > kSmoothingTransitionMin) {
+    SmoothVariableRadius(p, show);
+  } else {
+    SmoothFixedRadius(p, show);
+  }
   if (offset) {
     const int16_t kept = ErrorCode;
     CopyOrAppendRecordFile(kSmoothSavedStore, kVectorStoreName, kCopyNew, 0);
