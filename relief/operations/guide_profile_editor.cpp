@@ -14,6 +14,7 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "relief/operations/profile_value_panel.h"
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
@@ -268,16 +269,8 @@ struct TGuideEditor {
   TGuideProfileValues values{};
   TGuideProfileValues kept{};  // the values of the unchanged test
   TGuideEditorLayout layout;
-  TPopupFrame frame{};
+  TProfileValuePanel panel{};
 };
-
-int GuideFieldRow(const TGuideEditor& e, int field) { return e.layout.firstFieldRow + field - kGuideFirstField; }
-
-std::string GuideShownName(const std::string& name) {
-  std::string shown = name;
-  if (!shown.empty()) StripProjectFolder(shown, 255);
-  return shown;
-}
 
 void DrawGuideProfilePreview(const TGuideEditor& e) {
   const TBox& box = e.layout.boxes[kGuidePreviewBox];
@@ -323,61 +316,37 @@ void DrawGuideProfilePreview(const TGuideEditor& e) {
   marker(points.back().x, points.back().y);
 }
 
-void ShowGuideEditorValues(const TGuideEditor& e) {
-  for (int i = 0; i < kGuideValueCount; ++i)
-    DrawPlainCellButton(e.layout.fieldColumn, GuideFieldRow(e, kGuideFirstField + i),
-                        FormatRealText(8, kGuideFieldDecimals, GetGuideValue(e.values, i)), kGuideTextColour,
-                        kGuideFieldColour);
-}
-
 void RedrawGuideEditor(const TGuideEditor& e) {
   const TBox& panel = e.layout.boxes[kGuidePanelBox];
   TBox buttons[5];
   for (TBox& b : buttons) b.flag = 1;
   DrawFileDialogButtonRow(panel.x1, panel.y1, panel.x2, panel.y2, 1, kGuideEditorCaption, buttons);
-  DrawTitleStrip(panel.x1 + 4, panel.y1 + kGuideTitleTop, panel.x2 - 4, GuideShownName(e.name),
+  DrawTitleStrip(panel.x1 + 4, panel.y1 + kGuideTitleTop, panel.x2 - 4, ProfileEditorShownName(e.name),
                  panel.y1 + kGuideTitleBottom);
   DrawGuideProfilePreview(e);
-  SetPenColor(kGuideTextColour);
-  for (int i = 0; i < kGuideValueCount; ++i)
-    DrawScreenText(e.layout.labelColumn * 8, GuideFieldRow(e, kGuideFirstField + i) * 16 + 12,
-                   kGuideValueRows[i].caption);
-  ShowGuideEditorValues(e);
+  DrawProfilePanelCaptions(e.panel);
+  ShowProfilePanelValues(e.panel);
 }
 
 // --- fields ----------------------------------------------------------------------------------------
 
-void SpinEditGuideValue(TGuideEditor& e, int i) {
-  float value = GetGuideValue(e.values, i);
-  TSpinValue spin;
-  GetGuideValueLimits(i, spin.min, spin.max);
-  spin.value = std::clamp(value, spin.min, spin.max);
-  spin.step = kGuideValueRows[i].step;
-  spin.decimals = kGuideFieldDecimals;
-  const int column = std::max(1, (e.layout.boxes[kGuidePanelBox].x1 - kGuideSpinPopupWidth) / 8);
-  value = RunLiveSpinValuePopup(spin, kGuideValueRows[i].spinCaption, column, GuideFieldRow(e, kGuideFirstField + i),
-                                false, [&](float v) {
-                                  SetGuideValue(e.values, i, v);
-                                  DrawGuideProfilePreview(e);
-                                  ShowGuideEditorValues(e);
-                                });
-  SetGuideValue(e.values, i, std::clamp(value, spin.min, spin.max));
-  DrawGuideProfilePreview(e);
-  ShowGuideEditorValues(e);
-}
-
-uint8_t EditGuideEditorField(TGuideEditor& e, int field) {
-  const int i = field - kGuideFirstField;
-  float min = 0, max = 0;
-  GetGuideValueLimits(i, min, max);
-  float value = GetGuideValue(e.values, i);
-  const float before = value;
-  uint8_t exitCode = 0;
-  EditRealField(value, e.layout.fieldColumn, GuideFieldRow(e, field), max, min, kGuideFieldDecimals, exitCode);
-  SetGuideValue(e.values, i, value);
-  ShowGuideEditorValues(e);
-  if (value != before) DrawGuideProfilePreview(e);
-  return exitCode;
+void SetUpGuideValuePanel(TGuideEditor& e) {
+  TProfileValuePanel& p = e.panel;
+  p.valueCount = kGuideValueCount;
+  p.firstFieldRow = e.layout.firstFieldRow;
+  p.fieldColumn = e.layout.fieldColumn;
+  p.labelColumn = e.layout.labelColumn;
+  p.spinColumn = std::max(1, (e.layout.boxes[kGuidePanelBox].x1 - kGuideSpinPopupWidth) / 8);
+  p.decimals = kGuideFieldDecimals;
+  p.textColour = kGuideTextColour;
+  p.fieldColour = kGuideFieldColour;
+  p.get = [&e](int i) { return GetGuideValue(e.values, i); };
+  p.set = [&e](int i, float v) { SetGuideValue(e.values, i, v); };
+  p.limits = [](int i, float& min, float& max) { GetGuideValueLimits(i, min, max); };
+  p.spinStep = [](int i) { return kGuideValueRows[i].step; };
+  p.caption = [](int i) { return std::string(kGuideValueRows[i].caption); };
+  p.spinCaption = [](int i) { return std::string(kGuideValueRows[i].spinCaption); };
+  p.drawPreview = [&e] { DrawGuideProfilePreview(e); };
 }
 
 // --- the event loop --------------------------------------------------------------------------------
@@ -416,31 +385,8 @@ uint8_t HandleGuideEditorClick(TGuideEditor& e, int& current) {
     case kGuideOpenBox: OpenGuideProfileFromEditor(e); return kProfileEditorRunning;
     case kGuideHelpBox: OpenHelpTopic(kGuideEditorHelpTopic); return kProfileEditorRunning;
     case 0: return kProfileEditorRunning;
-    default: current = hit; return kProfileEditorRunning;
+    default: current = hit - kGuideFirstField; return kProfileEditorRunning;
   }
-}
-
-uint8_t RunGuideEditorEvents(TGuideEditor& e) {
-  int current = kGuideFirstField;
-  uint8_t result = kProfileEditorRunning;
-  while (result == kProfileEditorRunning) {
-    if (CloseRequested) return kProfileEditorCancel;
-    const uint8_t exitCode = EditGuideEditorField(e, current);
-    switch (exitCode) {
-      case 2:
-        if (MouseButtonState >= 4) result = kProfileEditorCancel;
-        else if (MouseButtonState == 2) result = HandleGuideEditorClick(e, current);
-        else current = std::min(current + 1, kGuideLastField);
-        break;
-      case 5: current = std::min(current + 1, kGuideLastField); break;
-      case 4: current = std::max(current - 1, kGuideFirstField); break;
-      case 9: SpinEditGuideValue(e, current - kGuideFirstField); break;
-      case 3: result = kProfileEditorCancel; break;
-      default: break;
-    }
-    if (RedrawRequested() && result == kProfileEditorRunning) RedrawGuideEditor(e);
-  }
-  return result;
 }
 
 }  // namespace
@@ -456,21 +402,13 @@ void RunGuideProfileEditor(std::string& name, int maxLength, uint8_t& result) {
   ClampGuideProfileValues(e.values);
   e.kept = e.values;
   LayOutGuideProfileEditor(e.layout);
-  const TBox& panel = e.layout.boxes[kGuidePanelBox];
-  e.frame.left = panel.x1;
-  e.frame.right = panel.x2;
-  e.frame.top = panel.y1;
-  e.frame.bottom = panel.y2;
-  e.frame.lines = int16_t(LinesForHeight(panel.y2 - panel.y1 + 2));
-  const auto keptCursorMode = CursorMode;
-  OpenPopupFrame(e.frame);
-  ShowArrowCursor();
-  RedrawGuideEditor(e);
-  WaitForMouseRelease();
-  result = RunGuideEditorEvents(e);
-  ClosePopupFrame(e.frame);
-  CursorMode = keptCursorMode;
-  WaitForMouseRelease();
+  SetUpGuideValuePanel(e);
+  const auto redraw = [&e] { RedrawGuideEditor(e); };
+  // The first value is current from the start.
+  result = RunInProfileEditorFrame(e.layout.boxes[kGuidePanelBox], redraw, [&] {
+    return RunProfilePanelFields(e.panel, 0, [&e](int& current) { return HandleGuideEditorClick(e, current); },
+                                 redraw);
+  });
   if (result != kProfileEditorOk) {
     // A file opened in the editor is not kept in the block either.
     WriteProfileCurveBlock(asRead);

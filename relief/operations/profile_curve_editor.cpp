@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/operations/profile_value_panel.h"
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
@@ -86,18 +87,10 @@ struct TEditor {
   int kind;
   TProfileEditorValues kept{};  // the values of the unchanged test
   TProfileEditorLayout layout;
-  TPopupFrame frame{};
+  TProfileValuePanel panel{};
 };
 
-int FieldRow(const TEditor& e, int field) { return e.layout.firstFieldRow + field - kFirstField; }
-
 // --- drawing -------------------------------------------------------------------------------------
-
-std::string ShownName(const std::string& name) {
-  std::string shown = name;
-  if (!shown.empty()) StripProjectFolder(shown, 255);
-  return shown;
-}
 
 void DrawProfileEditorPreview(const TEditor& e) {
   const TBox& box = e.layout.boxes[kPreviewBox];
@@ -143,13 +136,6 @@ void DrawProfileEditorPreview(const TEditor& e) {
   DrawScreenText(box.x2 - 4 - MeasureScreenTextWidth(caption), box.y2 - 18, caption);
 }
 
-void ShowProfileEditorValues(const TEditor& e) {
-  for (int i = 0; i < kValueCount; ++i)
-    DrawPlainCellButton(e.layout.fieldColumn, FieldRow(e, kFirstField + i),
-                        FormatRealText(8, kFieldDecimals, GetValue(e.values, i)),
-                        kTextColour, kFieldColour);
-}
-
 void DrawTakeOpenedButton(const TEditor& e, bool pressed) {
   DrawCaptionButton(GetMessageText(kMsgTakeOpened, -39), e.layout.boxes[kTakeOpenedBox], kButtonFace,
                     pressed ? 1 : 0, kTextColour);
@@ -161,49 +147,33 @@ void RedrawProfileEditor(const TEditor& e) {
   for (TBox& b : buttons) b.flag = 1;
   DrawFileDialogButtonRow(panel.x1, panel.y1, panel.x2, panel.y2, 1, GetMessageText(kMsgEditorCaption, -39),
                           buttons);
-  DrawTitleStrip(panel.x1 + 4, panel.y1 + kTitleTop, panel.x2 - 4, ShownName(e.name), panel.y1 + kTitleBottom);
+  DrawTitleStrip(panel.x1 + 4, panel.y1 + kTitleTop, panel.x2 - 4, ProfileEditorShownName(e.name),
+                 panel.y1 + kTitleBottom);
   DrawProfileEditorPreview(e);
-  SetPenColor(kTextColour);
-  for (int i = 0; i < kValueCount; ++i)
-    DrawScreenText(e.layout.labelColumn * 8, FieldRow(e, kFirstField + i) * 16 + 12,
-                   GetMessageText(kMsgFieldCaptions[i], -39));
-  ShowProfileEditorValues(e);
+  DrawProfilePanelCaptions(e.panel);
+  ShowProfilePanelValues(e.panel);
   DrawTakeOpenedButton(e, false);
 }
 
 // --- fields --------------------------------------------------------------------------------------
 
-void SpinEditProfileValue(TEditor& e, int i) {
-  float value = GetValue(e.values, i);
-  TSpinValue spin;
-  GetProfileValueLimits(e.kind, i, spin.min, spin.max);
-  spin.value = std::clamp(value, spin.min, spin.max);
-  spin.step = i < 3 ? kValueSpinStep : kAngleSpinStep;
-  spin.decimals = kFieldDecimals;
-  const int column = std::max(1, (e.layout.boxes[kPanelBox].x1 - kSpinPopupWidth) / 8);
-  value = RunLiveSpinValuePopup(spin, GetMessageText(kMsgSpinCaptions[i], -39), column, FieldRow(e, kFirstField + i),
-                                false, [&](float v) {
-                                  SetValue(e.values, i, v);
-                                  DrawProfileEditorPreview(e);
-                                  ShowProfileEditorValues(e);
-                                });
-  SetValue(e.values, i, std::clamp(value, spin.min, spin.max));
-  DrawProfileEditorPreview(e);
-  ShowProfileEditorValues(e);
-}
-
-uint8_t EditProfileEditorField(TEditor& e, int field) {
-  const int i = field - kFirstField;
-  float min = 0, max = 0;
-  GetProfileValueLimits(e.kind, i, min, max);
-  float value = GetValue(e.values, i);
-  const float before = value;
-  uint8_t exitCode = 0;
-  EditRealField(value, e.layout.fieldColumn, FieldRow(e, field), max, min, kFieldDecimals, exitCode);
-  SetValue(e.values, i, value);
-  ShowProfileEditorValues(e);
-  if (value != before) DrawProfileEditorPreview(e);
-  return exitCode;
+void SetUpValuePanel(TEditor& e) {
+  TProfileValuePanel& p = e.panel;
+  p.valueCount = kValueCount;
+  p.firstFieldRow = e.layout.firstFieldRow;
+  p.fieldColumn = e.layout.fieldColumn;
+  p.labelColumn = e.layout.labelColumn;
+  p.spinColumn = std::max(1, (e.layout.boxes[kPanelBox].x1 - kSpinPopupWidth) / 8);
+  p.decimals = kFieldDecimals;
+  p.textColour = kTextColour;
+  p.fieldColour = kFieldColour;
+  p.get = [&e](int i) { return GetValue(e.values, i); };
+  p.set = [&e](int i, float v) { SetValue(e.values, i, v); };
+  p.limits = [&e](int i, float& min, float& max) { GetProfileValueLimits(e.kind, i, min, max); };
+  p.spinStep = [](int i) { return i < 3 ? kValueSpinStep : kAngleSpinStep; };
+  p.caption = [](int i) { return GetMessageText(kMsgFieldCaptions[i], -39); };
+  p.spinCaption = [](int i) { return GetMessageText(kMsgSpinCaptions[i], -39); };
+  p.drawPreview = [&e] { DrawProfileEditorPreview(e); };
 }
 
 // --- the event loop ------------------------------------------------------------------------------
@@ -256,47 +226,8 @@ uint8_t HandleProfileEditorClick(TEditor& e, int& current) {
       return taken ? kProfileEditorTakeOpened : kProfileEditorRunning;
     }
     case 0: return kProfileEditorRunning;
-    default: current = hit; return kProfileEditorRunning;
+    default: current = hit - kFirstField; return kProfileEditorRunning;
   }
-}
-
-// Waits, with no field current, for a click or a key; keys other than Esc
-// have no field to go to.
-uint8_t WaitWithoutField(TEditor& e, int& current) {
-  for (;;) {
-    if (CloseRequested) return kProfileEditorCancel;
-    int16_t x = 0, y = 0;
-    PollMousePosition(x, y);
-    if (MouseButtonState >= 4) return kProfileEditorCancel;
-    if (MouseButtonState == 2) return HandleProfileEditorClick(e, current);
-    if (PollKeyPressed()) return ReadNextKey() == 27 ? kProfileEditorCancel : kProfileEditorRunning;
-    WaitForWindowMessage();
-  }
-}
-
-uint8_t RunEditorEvents(TEditor& e) {
-  int current = 0;  // 0: no field yet
-  uint8_t result = kProfileEditorRunning;
-  while (result == kProfileEditorRunning) {
-    if (current == 0) {
-      result = WaitWithoutField(e, current);
-    } else {
-      const uint8_t exitCode = EditProfileEditorField(e, current);
-      switch (exitCode) {
-        case 2:
-          if (MouseButtonState == 2) result = HandleProfileEditorClick(e, current);
-          else current = std::min(current + 1, kLastField);
-          break;
-        case 5: current = std::min(current + 1, kLastField); break;
-        case 4: current = std::max(current - 1, kFirstField); break;
-        case 9: SpinEditProfileValue(e, current - kFirstField); break;
-        case 3: result = kProfileEditorCancel; break;
-        default: break;
-      }
-    }
-    if (RedrawRequested() && result == kProfileEditorRunning) RedrawProfileEditor(e);
-  }
-  return result;
 }
 
 }  // namespace
@@ -347,21 +278,13 @@ void RunProfileCurveEditor(std::string& name, int maxLength, TProfileEditorValue
   ClampProfileEditorValues(values, kind);
   e.kept = values;
   LayOutProfileEditor(e.layout);
-  const TBox& panel = e.layout.boxes[kPanelBox];
-  e.frame.left = panel.x1;
-  e.frame.right = panel.x2;
-  e.frame.top = panel.y1;
-  e.frame.bottom = panel.y2;
-  e.frame.lines = int16_t(LinesForHeight(panel.y2 - panel.y1 + 2));
-  const auto keptCursorMode = CursorMode;
-  OpenPopupFrame(e.frame);
-  ShowArrowCursor();
-  RedrawProfileEditor(e);
-  WaitForMouseRelease();
-  result = RunEditorEvents(e);
-  ClosePopupFrame(e.frame);
-  CursorMode = keptCursorMode;
-  WaitForMouseRelease();
+  SetUpValuePanel(e);
+  const auto redraw = [&e] { RedrawProfileEditor(e); };
+  // No field is current at first: the editor waits for a click.
+  result = RunInProfileEditorFrame(e.layout.boxes[kPanelBox], redraw, [&] {
+    return RunProfilePanelFields(e.panel, -1, [&e](int& current) { return HandleProfileEditorClick(e, current); },
+                                 redraw);
+  });
   if (result != kProfileEditorOk) return;
   if (name.find_first_of("\\:") == std::string::npos) ResolveProjectCurveFile(name, maxLength);
   if (name.empty() || (SameValues(values, e.kept) && TestFileExists(name) != 0)) return;
