@@ -58,6 +58,9 @@ void SetReliefHeightAt(TReliefGrid& g, int column, int row, float h);
 // A height in Z units, rounded and limited to -32766..32767.
 int16_t HeightToCell(const TReliefHeader& h, float height);
 int16_t SaturateCell(int32_t v);
+// Rounded Z units (std::nearbyint of a height over the Z unit) as a cell:
+// no number gives the no-height cell, the rest is limited as SaturateCell.
+int16_t CellFromUnits(double units);
 int16_t GetQuietFileError();
 // The whole rows of cellBytes-byte cells a relief file of size bytes holds
 // after its head, at most the header's row count.

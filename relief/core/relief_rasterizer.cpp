@@ -482,7 +482,7 @@ void RaiseCellAndRange(float height, int column, TReliefGrid& g) {
   }
   assert(ReliefRowBuffer != nullptr && column >= 0 && column < int(h.cellsPerRow));
   const double raw = std::nearbyint((double(height) - h.originZ) / h.zUnit);
-  const int16_t v = std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+  const int16_t v = CellFromUnits(raw);
   int16_t& cell = ReliefRowBuffer[column];
   if (v <= cell) return;
   cell = v;
@@ -493,7 +493,7 @@ void RaiseCellAndRange(float height, int column, TReliefGrid& g) {
 namespace {
 int16_t UnitCell(float height, float zUnit) {
   const double raw = std::nearbyint(double(height) / zUnit);
-  return std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+  return CellFromUnits(raw);
 }
 }  // namespace
 

@@ -302,7 +302,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
           }
           const double z = BallCapHeight(params, x, y);
           const double raw = std::nearbyint((p * z + params.base) / h.zUnit);
-          const int16_t v = std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+          const int16_t v = CellFromUnits(raw);
           if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);

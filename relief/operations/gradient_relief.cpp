@@ -323,7 +323,7 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
           GradientHeightFromSegments(chain, segments, reference, double(h.originX) + double(i) * h.stepX, y, height);
           if (!(height >= kGradientLeast)) continue;
           const double raw = std::nearbyint(height / h.zUnit);
-          const int16_t v = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+          const int16_t v = CellFromUnits(raw);
           if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);

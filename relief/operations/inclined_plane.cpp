@@ -197,7 +197,7 @@ struct TPlaneCellWriter {
       return;
     }
     const double raw = std::nearbyint(height / zUnit);
-    const int16_t v = std::isnan(raw) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+    const int16_t v = CellFromUnits(raw);
     if (!raiseOnly || v > row16[column]) row16[column] = v;
   }
 };

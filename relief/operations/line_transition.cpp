@@ -155,7 +155,7 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
             continue;
           const double raw = std::nearbyint((height + lowerLimit) / h.zUnit);
           if (!std::isfinite(raw)) continue;
-          const int16_t v = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+          const int16_t v = CellFromUnits(raw);
           if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
