@@ -11,6 +11,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_run.h"
 #include "machine/run_tool_change.h"
+#include "machine/serial_port.h"
 #include "model/arcs_to_points.h"
 #include "model/geometry_tolerances.h"
 
@@ -477,6 +478,36 @@ void BeginRunElement(TRunCopy& copy) {
   run.progress.ContourNumber = int16_t(std::clamp(run.contourCounter, int32_t(INT16_MIN), int32_t(INT16_MAX)));
 }
 
+namespace {
+
+// While a copy runs, a wait on a held line first brings the run panel up
+// to date: the operator sees where the job stands when the machine holds.
+TProgressWindow* ProgressAtHold = nullptr;
+
+void ShowProgressAtHold() {
+  if (ProgressAtHold != nullptr) UpdateProgressWindow(*ProgressAtHold, true);
+}
+
+class THoldShowsProgress {
+ public:
+  explicit THoldShowsProgress(TProgressWindow& p) : keptHook_(SerialHoldBegins), keptProgress_(ProgressAtHold) {
+    ProgressAtHold = &p;
+    SerialHoldBegins = ShowProgressAtHold;
+  }
+  ~THoldShowsProgress() {
+    SerialHoldBegins = keptHook_;
+    ProgressAtHold = keptProgress_;
+  }
+  THoldShowsProgress(const THoldShowsProgress&) = delete;
+  THoldShowsProgress& operator=(const THoldShowsProgress&) = delete;
+
+ private:
+  void (*keptHook_)();
+  TProgressWindow* keptProgress_;
+};
+
+}  // namespace
+
 void RunJobCopy(TRunState& run, bool parkAtEnd, bool queryPosition, float copyOffsetX, float copyOffsetY) {
   TMachineRecord& m = *run.machine;
   TMachineJob& job = *run.job;
@@ -503,6 +534,7 @@ void RunJobCopy(TRunState& run, bool parkAtEnd, bool queryPosition, float copyOf
     MachineStatus = 1;
     return;
   }
+  const THoldShowsProgress holdShowsProgress(run.progress);
   BeginRunElement(copy);
   if (MachineStatus != 0) {
     EndFailedCopy(copy);

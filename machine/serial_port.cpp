@@ -40,6 +40,8 @@ TSerialOperator SerialOperator = {
     [](const std::string& text) { return AskYesNo(text) != 0; },
 };
 
+void (*SerialHoldBegins)() = nullptr;
+
 namespace {
 
 // What SendSerialAfterStop sent went out whole: the close lets the line
@@ -63,6 +65,11 @@ struct TSerialWait {
 };
 
 TSerialWait BeginWait() { return TSerialWait{SerialLine->TickMs(), false}; }
+
+TSerialWait BeginHeldWait() {
+  if (SerialHoldBegins != nullptr) SerialHoldBegins();
+  return BeginWait();
+}
 
 uint32_t WaitedMs(const TSerialWait& wait) { return SerialLine->TickMs() - wait.start; }
 
@@ -368,7 +375,7 @@ bool IsSerialPortBusy() {
 
 void WaitWhileSerialBusy() {
   if (!IsSerialPortBusy()) return;
-  TSerialWait wait = BeginWait();
+  TSerialWait wait = BeginHeldWait();
   while (IsSerialPortBusy()) {
     if (!HeldWaitPass(wait)) break;
     SerialLine->Idle(1, HeldIdleKind());
@@ -398,7 +405,7 @@ void SendSerialLine(const std::string& text, char terminator) {
 void SendSerialByteQuiet(uint8_t b) {
   if (SerialCharDelay > 0) SerialLine->DelayMs(SerialCharDelay);
   if (IsSerialPortBusy()) {
-    TSerialWait wait = BeginWait();
+    TSerialWait wait = BeginHeldWait();
     while (IsSerialPortBusy()) {
       // No time limit and no stop question; a held line is still never silent.
       if (MessageDue(wait)) ShowWaitingMessage(wait);
@@ -514,7 +521,7 @@ void WriteSerialByte(uint8_t b) {
     return;
   }
   // A byte the line does not take waits as a held handshake does.
-  TSerialWait wait = BeginWait();
+  TSerialWait wait = BeginHeldWait();
   while (SerialStatus == 0 && HeldWaitPass(wait)) {
     SerialLine->Idle(1, plat::TSerialIdle::kForOutput);
     result = SerialLine->WriteByte(b);

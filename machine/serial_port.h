@@ -74,6 +74,11 @@ struct TSerialOperator {
 };
 extern TSerialOperator SerialOperator;
 
+// Called once as a wait on a held line begins (the handshake holds, or the
+// line takes no byte), before the wait: the output run shows where the job
+// stands when the machine holds it. Empty outside a run.
+extern void (*SerialHoldBegins)();
+
 // What went wrong on the line, for the words of its report.
 enum class TSerialFault : uint8_t {
   kNone,

@@ -166,6 +166,31 @@ TEST_F(SerialPort, HeldLineGoesOnWhenItIsFreeAndTheMessageGoesAway) {
   EXPECT_GE(line.sent[0].at, 3000u);
 }
 
+// The output run's panel is brought up to date once as each hold begins,
+// never for a byte the line takes at once.
+TEST_F(SerialPort, EachHoldTellsTheRunOnceBeforeItWaits) {
+  static int holds = 0;
+  holds = 0;
+  void (*const kept)() = SerialHoldBegins;
+  SerialHoldBegins = [] { ++holds; };
+  line.modemKnown = true;
+  line.cts = [](uint32_t now) { return now >= 3000 && (now < 5000 || now >= 6000); };
+  Open(1);
+  SendSerialByte('A');  // held from 0 to 3000
+  EXPECT_EQ(holds, 1);
+  SendSerialByte('B');  // free
+  EXPECT_EQ(holds, 1);
+  line.now = 5000;
+  SendSerialByte('C');  // held again until 6000
+  EXPECT_EQ(holds, 2);
+  Open(4);
+  line.refuseWrites = 2;  // a byte the line does not take is a hold too
+  SendSerialByte('D');
+  EXPECT_EQ(holds, 3);
+  SerialHoldBegins = kept;
+  EXPECT_EQ(line.SentText(), "ABCD");
+}
+
 TEST_F(SerialPort, PausesBeforeEveryCharacterTerminatorIncluded) {
   Open(4, 255);
   SendSerialLine("AB", '\r');

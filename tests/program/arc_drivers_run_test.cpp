@@ -339,11 +339,11 @@ std::string RunPanelFaults() {
   return faults;
 }
 
-// The lengths and times are drawn when a 2-second slot of the program's
-// clock has passed, and a headless run counts that clock by its own clock
-// reads: whether a slot ends before a hold depends on the machine's pace.
-// A run whose shots miss it is run again, at most five times; the faults of
-// the last run fail the test.
+// The panel is brought up to date as a hold begins, but the script's shot
+// can come from a poll the program makes before it has read the controller's
+// XOFF (the records still in flight), and then it shows the panel of the last
+// 2-second slot. A run whose shots miss it is run again, at most five times;
+// the faults of the last run fail the test.
 TEST(VhfPortSession, TheRunPanelShowsTheJobAsItGoes) {
   std::string faults;
   for (int run = 0; run < 5; ++run) {
