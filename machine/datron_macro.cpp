@@ -353,15 +353,8 @@ TDatronRunEnd WriteDatronMacroTo(TDatronOutput& out, const std::string& inputNam
   {
     auto tools = std::make_unique<TToolRecord[]>(kToolCount);
     TToolRecord(&list)[kToolCount] = *reinterpret_cast<TToolRecord(*)[kToolCount]>(tools.get());
-    for (int i = 0; i < kToolCount; ++i) SetToolRecordDefaults(list[i], MapLayerToColorIndex(i));
-    int32_t positions[kToolCount] = {};
     int32_t count = 0;
-    int slot = 0;
-    OpenDataFileSlot(inputName, 1, slot, 0);
-    if (slot != 0) {
-      ReadToolRecordsFromSlot(list, positions, count, slot);
-      CloseDataFileSlot(slot);
-    }
+    ReadToolsOfFile(inputName, list, count);
     for (int32_t i = 0; i < count && i < kToolCount; ++i) w.Line(";!(" + FormatToolLine(list[i]) + ")!");
     if (count > 0) w.Line(" ");
   }
