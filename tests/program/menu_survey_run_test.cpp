@@ -359,6 +359,7 @@ std::string SurveyPageWithWork(int bar, int page) {
 enum class TSetUp : uint8_t {
   kShipped,     // the shipped files alone
   kProjection,  // a relief, a drawing line and a tool for the projection workplace
+  kMachineLine,  // "COM1" a plain file: the machine's port opens on no device
 };
 
 struct TModulePage {
@@ -399,10 +400,14 @@ const TModulePage kModulePages[] = {
     {41, 31, 9941, true, TSetUp::kProjection},
     {42, 31, 9942, true, TSetUp::kProjection},
     {43, 31, 9943, true, TSetUp::kProjection},
+    // The machine window, over the drawn circle and line: "Datei > Direkt
+    // fräsen" put out to the export format "Direkt an Maschine".
+    {27, 2, 3198, true, TSetUp::kMachineLine},
+    // The preview's page of path edits, over the drawn circle and line: the
+    // navigation guide "Stempel" at its preview step.
+    {30, 10, 6001},
 };
-// Not surveyed here, each needing work prepared first: page 27 (the
-// machine window, opened only for paths to mill), 30 (the preview's page of
-// path edits, shown with paths in the preview). Page 26 holds only notes.
+// Page 26 holds only notes.
 
 void PrintTo(const TModulePage& m, std::ostream* os) { *os << "page " << m.page; }
 
@@ -452,8 +457,26 @@ const fs::path& ProjectionFolder() {
   return folder.Path();
 }
 
+// The shipped files and "COM1", a plain file in the program folder: the
+// machine window's runs, probing and measuring open it and stop with the
+// port's failure ("kein serielles Gerät"), where without it the port would
+// be the system's first serial device.
+const fs::path& MachineLineFolder() {
+  static TempFolder folder;
+  static bool made = false;
+  if (made) return folder.Path();
+  made = true;
+  CopyShippedFiles(folder.Path());
+  WriteFile(folder.Path() / "COM1", "");
+  return folder.Path();
+}
+
 const fs::path* PreparedFolder(TSetUp setUp) {
-  return setUp == TSetUp::kProjection ? &ProjectionFolder() : nullptr;
+  switch (setUp) {
+    case TSetUp::kProjection: return &ProjectionFolder();
+    case TSetUp::kMachineLine: return &MachineLineFolder();
+    default: return nullptr;
+  }
 }
 
 // Page 31: the relief module's "Regelflächen" (page 50) opens the surface
@@ -468,6 +491,28 @@ std::string EnterProjectionWorkplace(std::string& path) {
   const std::string cylinderInChooser = Click(955, 283);
   return EnterReliefModule() + TitleClick(*surfaces) + script::Key("Esc") + SideClick(chooser->index) +
          cylinderInChooser + Pause(300) + SideClick(back->index) + Pause(300);
+}
+
+// Page 27: the layer list of "Direkt fräsen" put out ("Weiter" past the
+// note that layer 0 has no tool change station), the export menu's list of
+// all formats and "Direkt an Maschine"; the job without tool data takes the
+// standard tool ("Ja"), whose dialog is left with its OK.
+std::string MachineWindowFromTheLayerList() {
+  const std::string output = Click(812, 25), goOn = Click(437, 443), allFormats = Click(965, 511),
+                    toMachine = Click(950, 709), toolDialogOk = Click(985, 82);
+  return output + goOn + allFormats + toMachine + Pause(300) + script::Key("Enter") + Pause(300) + toolDialogOk +
+         Pause(300);
+}
+
+// Page 30: the guide chooser's "Stempel" (its third guide), "weiter" (the
+// guide's twelfth entry) eight times to the preview step, and that step's
+// entry "Vorschau Stempel" (the ninth). The guide's entries stand in rows of
+// 21 pixels from y 78.
+std::string StempelGuideAtItsPreview() {
+  auto entryY = [](int n) { return 78 + 21 * (n - 1); };
+  std::string s = Click(200, entryY(3));
+  for (int step = 0; step < 8; ++step) s += Click(100, entryY(12));
+  return s + Click(100, entryY(9)) + Pause(300);
 }
 
 // The clicks that show the page as the side menu: the main title of the
@@ -493,9 +538,19 @@ std::string EnterPage(int page, std::string& path) {
     steps = DrawAndSelect() + steps;
     after = script::Typed("70 25") + script::Typed("70 25");
   }
+  if (page == 27) {
+    steps = DrawAndSelect() + steps;
+    after = MachineWindowFromTheLayerList();
+  }
+  if (page == 30) {
+    steps = DrawAndSelect() + steps;
+    after = StempelGuideAtItsPreview();
+  }
   for (const TLine& line : Layout().pages.at(m->parent))
     if (line.code == m->enterCode) {
       path += " > " + line.caption;
+      if (page == 27) path += " > Direkt an Maschine";
+      if (page == 30) path += " > Stempel > Vorschau Stempel";
       return steps + SideClick(line.index) + Pause(300) + after;
     }
   ADD_FAILURE() << "page " << m->parent << " has no line " << m->enterCode;
@@ -599,6 +654,35 @@ TEST_P(MenuSurveyModulePage, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
 
 INSTANTIATE_TEST_SUITE_P(Module, MenuSurveyModulePage, ::testing::ValuesIn(kModulePages),
                          [](const auto& info) { return "Page" + std::to_string(info.param.page); });
+
+// Every button of the icon bar (left and middle click) in the machine
+// window (page 27): those the window shows and those its prompt strip
+// covers, one shard per mouse button.
+class MenuSurveyMachineWindowIcons : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(MenuSurveyMachineWindowIcons, EveryIconEndsWithoutCrashHangOrNotYetAvailable) {
+  const uint8_t buttons = GetParam();
+  std::string path;
+  const std::string enter = EnterPage(27, path);
+  const fs::path* prepared = PreparedFolder(TSetUp::kMachineLine);
+  const TOutcome entered = RunSession(enter, prepared);
+  EXPECT_NE(entered.journal.find("#3198 :"), std::string::npos) << path << ": not entered\n" << entered.journal;
+  std::string table;
+  int surveyed = 0;
+  for (const TIconClick& icon : Layout().icons) {
+    if (icon.buttons != buttons) continue;
+    ++surveyed;
+    table += Survey(path + " > icon at " + std::to_string(icon.x) + "," + std::to_string(icon.y) +
+                        (buttons == 1 ? " middle" : " left"),
+                    icon.code, enter + Click(icon.x, icon.y, buttons == 1 ? "middle" : "left"), TProof::kJournal,
+                    prepared, entered.journal);
+  }
+  EXPECT_GE(surveyed, 10) << "the icon bar was laid out";
+  std::cout << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, MenuSurveyMachineWindowIcons, ::testing::Values(uint8_t(2), uint8_t(1)),
+                         [](const auto& info) { return info.param == 1 ? "Middle" : "Left"; });
 
 }  // namespace
 
