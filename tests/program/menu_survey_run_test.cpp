@@ -211,21 +211,35 @@ size_t CountOf(const std::string& text, const std::string& mark) {
   return n;
 }
 
+// Shots before and after the last click of the steps, the first with the
+// mouse already on its place: a move alone redraws the cross hair.
+std::string ShotsAroundTheLastClick(const std::string& steps) {
+  const size_t at = steps.rfind("\nclick ");
+  if (at == std::string::npos) return steps;
+  return steps.substr(0, at + 1) + "shot before.png\n" + steps.substr(at + 1) + "shot after.png\n";
+}
+
+constexpr uint16_t kCurrentLayerChoice = 7926;
+
 // before: the journal of the steps that lead to the choice, run alone; the
 // choice must add its own line to what they journal already.
 std::string Survey(const std::string& name, uint16_t code, const std::string& steps, TProof proof = TProof::kJournal,
                    const fs::path* prepared = nullptr, const std::string& before = "") {
-  const TOutcome out = RunSession(steps, prepared);
+  // The current-layer choice keeps no journal line of its own: its proof is
+  // the screen its click changes (the layer list it opens).
+  const bool layerChoice = code == kCurrentLayerChoice && proof == TProof::kJournal;
+  if (layerChoice) proof = TProof::kScreen;
+  const TOutcome out = RunSession(layerChoice ? ShotsAroundTheLastClick(steps) : steps, prepared);
   const bool notYet = out.transcript.find(kNotYetAvailable) != std::string::npos;
   const auto expected = kExpectedNotYet.find(code);
   std::string verdict = "ok";
-  // The program notes every command it is given in its journal ("#CODE :"),
-  // but for the current-layer choice 7926: the proof the click chose it.
+  if (layerChoice) verdict += " (" + std::to_string(out.screenPixels) + " pixels)";
+  // The program notes every command it is given in its journal ("#CODE :").
   char mark[16];
   std::snprintf(mark, sizeof mark, "#%04u :", unsigned(code));
   const bool reached = proof == TProof::kDropdown ? out.dropdownPixels >= 200
                        : proof == TProof::kScreen ? out.screenPixels >= 50
-                                                  : code == 7926 || CountOf(out.journal, mark) > CountOf(before, mark);
+                                                  : CountOf(out.journal, mark) > CountOf(before, mark);
   if (!reached) {
     verdict = "NOT REACHED";
     ADD_FAILURE() << name << " (" << code << "): the session did not choose it\n" << out.journal;
@@ -249,8 +263,9 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
 }
 
 std::string TitleClick(const TTitle& t) { return Click(t.x, 8); }
-// A click between two shots (a title's shows its dropdown).
-std::string ShotClick(const std::string& click) { return "shot before.png\n" + click + "shot after.png\n"; }
+// A click between two shots (a title's shows its dropdown), the first with
+// the mouse already there.
+std::string ShotClick(const std::string& click) { return ShotsAroundTheLastClick(click); }
 // Line i of the dropdown a title opens: 17 pixels a line from y 20.
 std::string DropdownClick(const TTitle& t, int line) { return Click(t.x + 22, 20 + 17 * (line - 1) + 8); }
 // Line i of the side menu the title's page shows once the dropdown is closed.
