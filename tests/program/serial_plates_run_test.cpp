@@ -702,4 +702,31 @@ TEST(SerialPlatesRun, PlateArrayKeepsTheBorderLayersOtherContoursAndPutsThemWith
   }
 }
 
+// Other contours in the border layer before the plates are made: the run
+// makes the layer anew with the frames alone (each run replaces the frames
+// of the run before), and one "Rückgängig" (the icon bar's undo) gives the
+// other contours back byte for byte. The rooms' names are short: no line is
+// too wide, so one run makes the plates.
+TEST(SerialPlatesRun, OneUndoAfterThePlatesGivesTheBorderLayersOtherContoursBack) {
+  TempFolder home;
+  std::string text = "Nr. \xb3" "007\r\nRaum ~\r\n";
+  for (int plate = 1; plate <= 16; ++plate) text += std::to_string(plate) + "\r\n";
+  platesrun::PreparePlatesHome(home, text);
+  const std::string others =
+      Records({Rec(11, 46, 60), Rec(10, 49, 60), Rec(10, 49, 70), Rec(11, 96.5f, 60), Rec(10, 99.5f, 60)});
+  WriteFile(home.Path() / "Layer8.TMP", others);
+  const std::string undo = Click(427, 38);
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) +
+                             Pause(300) + Shot(home, "plates.png") + undo + Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  // The plates were made: grey between them, a frame's edge on the screen.
+  const TPicture shot = ReadPng(home.Path() / "plates.png");
+  ASSERT_EQ("", shot.error);
+  EXPECT_NE(0xFFFFFFu, shot.At(ScreenX(47.5), ScreenY(90)));
+  EXPECT_NE(shot.At(ScreenX(20), ScreenY(80)), shot.At(ScreenX(20), ScreenY(85))) << "plate 1's lower frame edge";
+  EXPECT_TRUE(ReadFile(home.Path() / "Layer8.TMP") == others) << "the border layer as it was before the plates";
+}
+
 }  // namespace serial_plates_run_test
