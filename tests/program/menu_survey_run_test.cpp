@@ -682,6 +682,13 @@ TEST_P(MenuSurveyMachineWindowIcons, EveryIconEndsWithoutCrashHangOrNotYetAvaila
   const fs::path* prepared = PreparedFolder(TSetUp::kMachineLine);
   const TOutcome entered = RunSession(enter, prepared);
   EXPECT_NE(entered.journal.find("#3198 :"), std::string::npos) << path << ": not entered\n" << entered.journal;
+  // The way in reaches the machine window: its own line "Job-Werkzeuge"
+  // answers there.
+  const TLine* jobTools = LineOfCode(27, 3218);
+  ASSERT_NE(jobTools, nullptr);
+  const TOutcome inWindow = RunSession(enter + SideClick(jobTools->index), prepared);
+  EXPECT_NE(inWindow.journal.find("#3218 :"), std::string::npos) << path << ": not the machine window\n"
+                                                                 << inWindow.journal;
   std::string table;
   int surveyed = 0;
   for (const TIconClick& icon : Layout().icons) {
