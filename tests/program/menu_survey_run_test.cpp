@@ -211,21 +211,35 @@ size_t CountOf(const std::string& text, const std::string& mark) {
   return n;
 }
 
+// Shots before and after the last click of the steps, the first with the
+// mouse already on its place: a move alone redraws the cross hair.
+std::string ShotsAroundTheLastClick(const std::string& steps) {
+  const size_t at = steps.rfind("\nclick ");
+  if (at == std::string::npos) return steps;
+  return steps.substr(0, at + 1) + "shot before.png\n" + steps.substr(at + 1) + "shot after.png\n";
+}
+
+constexpr uint16_t kCurrentLayerChoice = 7926;
+
 // before: the journal of the steps that lead to the choice, run alone; the
 // choice must add its own line to what they journal already.
 std::string Survey(const std::string& name, uint16_t code, const std::string& steps, TProof proof = TProof::kJournal,
                    const fs::path* prepared = nullptr, const std::string& before = "") {
-  const TOutcome out = RunSession(steps, prepared);
+  // The current-layer choice keeps no journal line of its own: its proof is
+  // the screen its click changes (the layer list it opens).
+  const bool layerChoice = code == kCurrentLayerChoice && proof == TProof::kJournal;
+  if (layerChoice) proof = TProof::kScreen;
+  const TOutcome out = RunSession(layerChoice ? ShotsAroundTheLastClick(steps) : steps, prepared);
   const bool notYet = out.transcript.find(kNotYetAvailable) != std::string::npos;
   const auto expected = kExpectedNotYet.find(code);
   std::string verdict = "ok";
-  // The program notes every command it is given in its journal ("#CODE :"),
-  // but for the current-layer choice 7926: the proof the click chose it.
+  if (layerChoice) verdict += " (" + std::to_string(out.screenPixels) + " pixels)";
+  // The program notes every command it is given in its journal ("#CODE :").
   char mark[16];
   std::snprintf(mark, sizeof mark, "#%04u :", unsigned(code));
   const bool reached = proof == TProof::kDropdown ? out.dropdownPixels >= 200
                        : proof == TProof::kScreen ? out.screenPixels >= 50
-                                                  : code == 7926 || CountOf(out.journal, mark) > CountOf(before, mark);
+                                                  : CountOf(out.journal, mark) > CountOf(before, mark);
   if (!reached) {
     verdict = "NOT REACHED";
     ADD_FAILURE() << name << " (" << code << "): the session did not choose it\n" << out.journal;
@@ -249,8 +263,9 @@ std::string Survey(const std::string& name, uint16_t code, const std::string& st
 }
 
 std::string TitleClick(const TTitle& t) { return Click(t.x, 8); }
-// A click between two shots (a title's shows its dropdown).
-std::string ShotClick(const std::string& click) { return "shot before.png\n" + click + "shot after.png\n"; }
+// A click between two shots (a title's shows its dropdown), the first with
+// the mouse already there.
+std::string ShotClick(const std::string& click) { return ShotsAroundTheLastClick(click); }
 // Line i of the dropdown a title opens: 17 pixels a line from y 20.
 std::string DropdownClick(const TTitle& t, int line) { return Click(t.x + 22, 20 + 17 * (line - 1) + 8); }
 // Line i of the side menu the title's page shows once the dropdown is closed.
@@ -359,6 +374,7 @@ std::string SurveyPageWithWork(int bar, int page) {
 enum class TSetUp : uint8_t {
   kShipped,     // the shipped files alone
   kProjection,  // a relief, a drawing line and a tool for the projection workplace
+  kMachineLine,  // "COM1" a plain file: the machine's port opens on no device
 };
 
 struct TModulePage {
@@ -399,10 +415,14 @@ const TModulePage kModulePages[] = {
     {41, 31, 9941, true, TSetUp::kProjection},
     {42, 31, 9942, true, TSetUp::kProjection},
     {43, 31, 9943, true, TSetUp::kProjection},
+    // The machine window, over the drawn circle and line: "Datei > Direkt
+    // fräsen" put out to the export format "Direkt an Maschine".
+    {27, 2, 3198, true, TSetUp::kMachineLine},
+    // The preview's page of path edits, over the drawn circle and line: the
+    // navigation guide "Stempel" at its preview step.
+    {30, 10, 6001},
 };
-// Not surveyed here, each needing work prepared first: page 27 (the
-// machine window, opened only for paths to mill), 30 (the preview's page of
-// path edits, shown with paths in the preview). Page 26 holds only notes.
+// Page 26 holds only notes.
 
 void PrintTo(const TModulePage& m, std::ostream* os) { *os << "page " << m.page; }
 
@@ -452,8 +472,26 @@ const fs::path& ProjectionFolder() {
   return folder.Path();
 }
 
+// The shipped files and "COM1", a plain file in the program folder: the
+// machine window's runs, probing and measuring open it and stop with the
+// port's failure ("kein serielles Gerät"), where without it the port would
+// be the system's first serial device.
+const fs::path& MachineLineFolder() {
+  static TempFolder folder;
+  static bool made = false;
+  if (made) return folder.Path();
+  made = true;
+  CopyShippedFiles(folder.Path());
+  WriteFile(folder.Path() / "COM1", "");
+  return folder.Path();
+}
+
 const fs::path* PreparedFolder(TSetUp setUp) {
-  return setUp == TSetUp::kProjection ? &ProjectionFolder() : nullptr;
+  switch (setUp) {
+    case TSetUp::kProjection: return &ProjectionFolder();
+    case TSetUp::kMachineLine: return &MachineLineFolder();
+    default: return nullptr;
+  }
 }
 
 // Page 31: the relief module's "Regelflächen" (page 50) opens the surface
@@ -468,6 +506,28 @@ std::string EnterProjectionWorkplace(std::string& path) {
   const std::string cylinderInChooser = Click(955, 283);
   return EnterReliefModule() + TitleClick(*surfaces) + script::Key("Esc") + SideClick(chooser->index) +
          cylinderInChooser + Pause(300) + SideClick(back->index) + Pause(300);
+}
+
+// Page 27: the layer list of "Direkt fräsen" put out ("Weiter" past the
+// note that layer 0 has no tool change station), the export menu's list of
+// all formats and "Direkt an Maschine"; the job without tool data takes the
+// standard tool ("Ja"), whose dialog is left with its OK.
+std::string MachineWindowFromTheLayerList() {
+  const std::string output = Click(812, 25), goOn = Click(437, 443), allFormats = Click(965, 511),
+                    toMachine = Click(950, 709), toolDialogOk = Click(985, 82);
+  return output + goOn + allFormats + toMachine + Pause(300) + script::Key("Enter") + Pause(300) + toolDialogOk +
+         Pause(300);
+}
+
+// Page 30: the guide chooser's "Stempel" (its third guide), "weiter" (the
+// guide's twelfth entry) eight times to the preview step, and that step's
+// entry "Vorschau Stempel" (the ninth). The guide's entries stand in rows of
+// 21 pixels from y 78.
+std::string StempelGuideAtItsPreview() {
+  auto entryY = [](int n) { return 78 + 21 * (n - 1); };
+  std::string s = Click(200, entryY(3));
+  for (int step = 0; step < 8; ++step) s += Click(100, entryY(12));
+  return s + Click(100, entryY(9)) + Pause(300);
 }
 
 // The clicks that show the page as the side menu: the main title of the
@@ -493,9 +553,19 @@ std::string EnterPage(int page, std::string& path) {
     steps = DrawAndSelect() + steps;
     after = script::Typed("70 25") + script::Typed("70 25");
   }
+  if (page == 27) {
+    steps = DrawAndSelect() + steps;
+    after = MachineWindowFromTheLayerList();
+  }
+  if (page == 30) {
+    steps = DrawAndSelect() + steps;
+    after = StempelGuideAtItsPreview();
+  }
   for (const TLine& line : Layout().pages.at(m->parent))
     if (line.code == m->enterCode) {
       path += " > " + line.caption;
+      if (page == 27) path += " > Direkt an Maschine";
+      if (page == 30) path += " > Stempel > Vorschau Stempel";
       return steps + SideClick(line.index) + Pause(300) + after;
     }
   ADD_FAILURE() << "page " << m->parent << " has no line " << m->enterCode;
@@ -599,6 +669,42 @@ TEST_P(MenuSurveyModulePage, EveryLineEndsWithoutCrashHangOrNotYetAvailable) {
 
 INSTANTIATE_TEST_SUITE_P(Module, MenuSurveyModulePage, ::testing::ValuesIn(kModulePages),
                          [](const auto& info) { return "Page" + std::to_string(info.param.page); });
+
+// Every button of the icon bar (left and middle click) in the machine
+// window (page 27): those the window shows and those its prompt strip
+// covers, one shard per mouse button.
+class MenuSurveyMachineWindowIcons : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(MenuSurveyMachineWindowIcons, EveryIconEndsWithoutCrashHangOrNotYetAvailable) {
+  const uint8_t buttons = GetParam();
+  std::string path;
+  const std::string enter = EnterPage(27, path);
+  const fs::path* prepared = PreparedFolder(TSetUp::kMachineLine);
+  const TOutcome entered = RunSession(enter, prepared);
+  EXPECT_NE(entered.journal.find("#3198 :"), std::string::npos) << path << ": not entered\n" << entered.journal;
+  // The way in reaches the machine window: its own line "Job-Werkzeuge"
+  // answers there.
+  const TLine* jobTools = LineOfCode(27, 3218);
+  ASSERT_NE(jobTools, nullptr);
+  const TOutcome inWindow = RunSession(enter + SideClick(jobTools->index), prepared);
+  EXPECT_NE(inWindow.journal.find("#3218 :"), std::string::npos) << path << ": not the machine window\n"
+                                                                 << inWindow.journal;
+  std::string table;
+  int surveyed = 0;
+  for (const TIconClick& icon : Layout().icons) {
+    if (icon.buttons != buttons) continue;
+    ++surveyed;
+    table += Survey(path + " > icon at " + std::to_string(icon.x) + "," + std::to_string(icon.y) +
+                        (buttons == 1 ? " middle" : " left"),
+                    icon.code, enter + Click(icon.x, icon.y, buttons == 1 ? "middle" : "left"), TProof::kJournal,
+                    prepared, entered.journal);
+  }
+  EXPECT_GE(surveyed, 10) << "the icon bar was laid out";
+  std::cout << table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, MenuSurveyMachineWindowIcons, ::testing::Values(uint8_t(2), uint8_t(1)),
+                         [](const auto& info) { return info.param == 1 ? "Middle" : "Left"; });
 
 }  // namespace
 

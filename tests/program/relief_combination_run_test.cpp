@@ -9,7 +9,9 @@
 // "Neu berechnen": the other two come from their copies, the edited one is
 // computed anew; numpy finds B's cells at the new height. With every copy
 // deleted, a third start lays the relief out again and recomputes the whole
-// list: the relief is byte for byte that of the edit.
+// list: the relief is byte for byte that of the edit. A list of other kinds
+// (braid, free-form surface, mirror surface) is edited in its middle the
+// same way.
 //
 // Relief edits in sequence after a point import: an ".LG1" file of two 3D
 // lines becomes the relief ("LG1 als Relief"); in the same run "Spiegeln/
@@ -135,6 +137,85 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
       {Host("RELAR0.TMR"), Host("RELAR0.TMR"), "50", "10", "80", "40", "55", "25", "75", "25", "3", "1",
        std::to_string(0.1 * stepY)});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+
+  // Every copy deleted, the relief laid out again and the list recomputed.
+  for (const auto& entry : fs::directory_iterator(home_.Path()))
+    if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute) +
+      Pause(3000) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ExpectQuietRun(run);
+  EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
+}
+
+// A longer list of other kinds on one relief of 0.2 mm cells: "Flechtwerk"
+// (page 49) on a figure-eight ((5 8) (25 28) (25 8) (5 28)), its strands
+// 16 mm wide; "Freiformfläche" (page 50) on a rectangle (30 10 to 70 40), a
+// 4 x 3 grid with one point raised to 2 mm, spline; "Spiegelfläche" (page
+// 50) on a circle (centre 72 25, radius 10) over the rectangle's right part,
+// P = 2: it lies on what the edited surface leaves there. A second start edits the middle
+// one by "Objekt bearbeiten" (linear in place of spline) and runs "Neu
+// berechnen"; with every copy deleted a third start lays the relief out
+// again and recomputes the whole list: the relief is byte for byte that of
+// the edit.
+constexpr int kBraid = 1, kBackOnPage49 = 11, kFreeForm = 11, kMirrorSurface = 14;
+// The braid's dialog: order 4, height factor 5, inner width 7, run-out ends
+// 9, OK 20; the grid's popup (192 pixels below the top of the drawing area):
+// interpolation 2, point heights 6, OK 14; the mirror's P 1, OK 17.
+constexpr int kBraidOrder = 4, kBraidFactor = 5, kBraidInner = 7, kBraidEnds = 9, kBraidOk = 20;
+constexpr int kGridInterpolation = 2, kGridHeights = 6, kGridOk = 14, kMirrorP = 1, kMirrorOk = 17;
+std::string GridRow(int row) { return Click(925, 294 + 21 * (row - 1)); }
+// A profile from the editor: a fall from 5 mm to 0 over 5 mm.
+const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
+constexpr double kEight[5][2] = {{5, 8}, {25, 28}, {25, 8}, {5, 28}, {5, 8}};
+
+TEST_F(ReliefCombinationRun, BraidGridAndMirrorWithTheGridEditedAreRecomputedAsTheWholeListAnew) {
+  constexpr int kPolyline = 1, kCircleCentre = 17, kRectangle = 21;  // "Zeichnen" lines
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc") + SideItem(kPolyline);
+  for (const auto& p : kEight) s += Click(ScreenX(p[0]), ScreenY(p[1]));
+  s += Click(ScreenX(90), ScreenY(45), "right");
+  s += SideItem(kRectangle) + Typed("30 10") + Typed("70 40");
+  s += SideItem(kCircleCentre) + Typed("72 25") + Typed("10") + Key("Esc") + "key ctrl+a\n" + Pause(300);
+  s += kModuleRelief + NewFineReliefThen(kPage49);
+  // The braid on the figure-eight, marked on its right side: order 2,
+  // height factor 1.2, inner width 16, no run-outs.
+  s += SideItem(kBraid) + Click(ScreenX(25), ScreenY(18)) + kEditorFall + Row(kBraidOrder);
+  s += Row(kBraidFactor) + SpinTyped("1.2") + Row(kBraidInner) + SpinTyped("16") + Row(kBraidEnds);
+  s += Row(kBraidOk) + Pause(3000);
+  // The free-form surface on the rectangle, marked at its top: spacing 10
+  // both ways, no heights; grid point (row 1, point 1) raised to 2 mm.
+  s += SideItem(kBackOnPage49) + SideItem(kPage50) + SideItem(kFreeForm) + Click(ScreenX(50), ScreenY(40)) + Pause(200);
+  s += Typed("10") + Typed("50") + Typed("10") + Typed("50") + Key("Up") + Key("Enter") + Pause(100) + Key("Enter");
+  s += Pause(200) + GridRow(kGridHeights) + Click(ScreenX(28 + 44.0 / 3), ScreenY(25)) + Pause(200) + Typed("2") +
+       Key("Esc") + GridRow(kGridOk) + Pause(3000);
+  // The mirror surface on the circle, marked at its right: P = 2.
+  s += SideItem(kMirrorSurface) + Click(ScreenX(82), ScreenY(25)) + Row(kMirrorP) + Typed("2") + Row(kMirrorOk);
+  s += Pause(3000) + Shot(home_, "1-three.png") + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "mixed-", {"Layer1.TMP", "RELAR0.TMR", "EIGENSCH.TMP"});
+  ExpectQuietRun(run);
+  const std::string lines = Read("EIGENSCH.TMP");
+  EXPECT_NE(lines.find("#000001\r\nRWEAVE "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("#000002\r\nSURFAS 0 4 3 1 4\r\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("#000003\r\nSURFA2 2 "), std::string::npos) << lines;
+  for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"})
+    EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  const std::string three = Read("RELAR0.TMR");
+  ASSERT_EQ(three.size(), 128u + 2 * 251 * 501);
+
+  // The free-form surface edited by a click on the rectangle's top edge:
+  // linear in place of spline.
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + SideItem(kPage48) + SideItem(kEdit) +
+      Click(ScreenX(50), ScreenY(40)) + Pause(300) + Shot(home_, "2-edit.png");
+  s += GridRow(kGridInterpolation) + GridRow(kGridOk) + Pause(500) + SideItem(kRecompute) + Pause(3000);
+  s += Shot(home_, "3-recomputed.png") + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  KeepTrialShots(home_, "mixed-edited-", {"RELAR0.TMR", "EIGENSCH.TMP"});
+  ExpectQuietRun(run);
+  EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nSURFAS 0 4 3 0 4\r\n"), std::string::npos) << Read("EIGENSCH.TMP");
+  const std::string edited = Read("RELAR0.TMR");
+  ASSERT_EQ(edited.size(), three.size());
+  EXPECT_FALSE(edited == three) << "the edit changed the relief";
 
   // Every copy deleted, the relief laid out again and the list recomputed.
   for (const auto& entry : fs::directory_iterator(home_.Path()))

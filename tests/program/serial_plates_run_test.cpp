@@ -4,7 +4,9 @@
 // page; generating from the template writes the numbered lines with the
 // rooms in order into "HS01.TMP" and 16 frames at the grid positions into
 // "Layer8.TMP"; the plates milled directly to "HPGL (2D)" and DIN/ISO
-// dialect 58, the plot read by hp2xx lying on the program's cuts.
+// dialect 58, the plot read by hp2xx lying on the program's cuts; the plate
+// array, also over other contours drawn on the border layer after the
+// plates, one program per cell holding plates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,7 +444,8 @@ TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
 constexpr double kCellW = 98, kCellH = 48;
 millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
 
-std::string StartPlateArray(const TempFolder& home) {
+// The engraving tools, layers 1 and 8 put out, cells 98 x 48 from the top left.
+void PutPlateArraySettings(const TempFolder& home) {
   PutEngravingTools(home);
   uint8_t chosen[51] = {};
   chosen[1] = chosen[8] = 1;
@@ -451,11 +454,19 @@ std::string StartPlateArray(const TempFolder& home) {
   PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
   const uint8_t corner = 1;
   PutParamBytes(home.Path(), 21, 24, &corner, 1);
-  // The plates generated, "Bemaßen > Plattenfeld ausg.", the layer panel's
-  // OK, the panel's OK.
+}
+
+// "Bemaßen > Plattenfeld ausg.", the layer panel's OK, the panel's OK.
+std::string OpenPlateArray() {
+  return Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) + Pause(200) + Click(443, 449) + Pause(100) +
+         Click(443, 449) + Pause(200) + Click(887, 264) + Pause(200);
+}
+
+// The plates generated, then the array opened.
+std::string StartPlateArray(const TempFolder& home) {
+  PutPlateArraySettings(home);
   return StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
-         Click(kShrinkX, kShrinkY) + Pause(300) + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
-         Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) + Click(887, 264) + Pause(200);
+         Click(kShrinkX, kShrinkY) + Pause(300) + OpenPlateArray();
 }
 
 // Yes to the cell's question, then in the export menu DIN/ISO dialect 58 as
@@ -588,6 +599,134 @@ TEST(SerialPlatesRun, PlateArrayStopsWithTheDoneCellsCrossedOut) {
   EXPECT_NE(cross, shot.At(ScreenX(CellCorner(2).x + kCellW / 2), ScreenY(CellCorner(2).y + kCellH / 2)));
   EXPECT_GE(onDiagonals(1, cross), 60) << "cell 1 is crossed out";
   EXPECT_LE(onDiagonals(2, cross), 4) << "cell 2 is not";
+}
+
+// The plate array after the plates, with the border layer (8) holding other
+// contours drawn there after the plates were made: a rectangle in the gap
+// between the two columns of cell 1's plates (46 60 to 49 70) and a line
+// across the border of cells 1 and 2 (96.5 60 to 99.5 60), both on no
+// plate. A first start makes the plates and draws them; a second one puts
+// out the cells. Only cells 1, 2, 4 and 5 are asked; the layer file stays
+// byte for byte what the first start left; each cell's program cuts its
+// plates shifted by its corner, the other contours' parts that lie in the
+// cell (the line cut at the cells' border) shifted the same way, and
+// nothing else.
+TEST(SerialPlatesRun, PlateArrayKeepsTheBorderLayersOtherContoursAndPutsThemWithTheirCell) {
+  TempFolder home;
+  PrepareHome(home);
+  const std::string layer8 = Click(10, 51 + 20 * 8 + 10);
+  // "Zeichnen" as the side menu: line 3 "Linie", line 22 "Rechteck".
+  const std::string line = Click(920, 76 + 17 * 2), rectangle = Click(920, 76 + 17 * 21);
+  std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) + Pause(300) +
+                       Click(kShrinkX, kShrinkY) + Pause(300) + layer8 + Click(115, 8) + "key Esc\n" + Pause(300);
+  script += rectangle + script::Typed("46 60") + script::Typed("49 70");
+  script += line + script::Typed("96.5 60") + script::Typed("99.5 60") + "key Esc\n" + Pause(300) + "close\n" +
+            Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::string drawn = ReadFile(home.Path() / "Layer8.TMP");
+  // The 16 frames of five records, then the rectangle and the line.
+  const std::vector<TFileRecord> records = ParseRecords(drawn, 0, drawn.size());
+  ASSERT_EQ(records.size(), 16u * 5u + 5u + 2u);
+  const float others[7][3] = {{11, 46, 60}, {10, 49, 60}, {10, 49, 70}, {10, 46, 70},
+                              {10, 46, 60}, {11, 96.5f, 60}, {10, 99.5f, 60}};
+  for (size_t i = 0; i < 7; ++i) {
+    const TFileRecord& r = records[16 * 5 + i];
+    EXPECT_EQ(int(r.type), int(others[i][0])) << i;
+    EXPECT_FLOAT_EQ(r.x, others[i][1]) << i;
+    EXPECT_FLOAT_EQ(r.y, others[i][2]) << i;
+  }
+  const std::string textJob = ReadFile(home.Path() / "HS01.TMP");
+
+  PutPlateArraySettings(home);
+  script = StartScript() + OpenPlateArray() + YesToCell("C1", true) + YesToCell("C2", false) +
+           YesToCell("C4", false) + YesToCell("C5", false) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  EXPECT_TRUE(ReadFile(home.Path() / "Layer8.TMP") == drawn) << "the border layer as the first start left it";
+  EXPECT_TRUE(ReadFile(home.Path() / "HS01.TMP") == textJob) << "the plates' text lines as they were";
+  std::vector<std::string> asked;
+  for (const std::string& box : millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt")))
+    if (box.find("Schild Nr.") != std::string::npos) asked.push_back(box);
+  ASSERT_EQ(4u, asked.size());
+
+  // The other contours' parts in each cell, in the cell's own coordinates.
+  constexpr double kTol = 0.01;
+  const TPlateRect gapRectangle{46, 60 - CellCorner(1).y, 49, 70 - CellCorner(1).y};
+  struct TPiece {
+    int cell;
+    millingrun::TPt a, b;
+  };
+  const TPiece pieces[] = {{1, {96.5, 60 - CellCorner(1).y}, {kCellW, 60 - CellCorner(1).y}},
+                           {2, {0, 60 - CellCorner(2).y}, {1.5, 60 - CellCorner(2).y}}};
+  const int cells[4] = {1, 2, 4, 5};
+  for (int k = 0; k < 4; ++k) {
+    const int n = cells[k];
+    EXPECT_NE(std::string::npos, asked[size_t(k)].find("Schild Nr. " + std::to_string(n) + "\\n")) << asked[size_t(k)];
+    std::vector<TPlateRect> plates = PlatesOfCell(n);
+    ASSERT_EQ(4u, plates.size()) << "cell " << n;
+    std::vector<millingrun::TToolMove> moves;
+    const auto cuts = CutsOf(home.Path() / ("C" + std::to_string(n) + ".NC"), moves);
+    ASSERT_GT(cuts.size(), 40u) << "cell " << n;
+    const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
+    for (size_t e = 0; e < edges.size(); ++e)
+      EXPECT_GE(edges[e], 1) << "cell " << n << ": plate " << e / 4 << " edge " << e % 4;
+    // Where a cut may lie: on a plate, on the gap rectangle in cell 1, on
+    // the line's part in the cell.
+    if (n == 1) plates.push_back(gapRectangle);
+    std::vector<const TPiece*> own;
+    for (const TPiece& p : pieces)
+      if (p.cell == n) own.push_back(&p);
+    int off = 0;
+    for (const auto& [a, b] : cuts) {
+      bool inside = false;
+      for (const TPlateRect& r : plates)
+        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      for (const TPiece* p : own)
+        inside = inside || (DistanceToSegment(a, p->a, p->b) < kTol && DistanceToSegment(b, p->a, p->b) < kTol);
+      if (!inside && off++ < 5)
+        ADD_FAILURE() << "cell " << n << ": a cut off its contours " << a.x << " " << a.y << " - " << b.x << " " << b.y;
+    }
+    EXPECT_EQ(0, off) << "cell " << n;
+    // The other contours are cut whole where they lie in the cell.
+    if (n == 1) {
+      const std::vector<int> rectangleEdges = FrameEdgesCut({gapRectangle}, cuts, kTol);
+      for (size_t e = 0; e < 4; ++e) EXPECT_GE(rectangleEdges[e], 1) << "the gap rectangle's edge " << e;
+    }
+    for (const TPiece* p : own) {
+      auto near = [&](millingrun::TPt q, millingrun::TPt r) { return std::hypot(q.x - r.x, q.y - r.y) < kTol; };
+      bool whole = false;
+      for (const auto& [a, b] : cuts)
+        whole = whole || (near(a, p->a) && near(b, p->b)) || (near(b, p->a) && near(a, p->b));
+      EXPECT_TRUE(whole) << "cell " << n << ": the line's part from " << p->a.x << " to " << p->b.x;
+    }
+  }
+}
+
+// Other contours in the border layer before the plates are made: the run
+// makes the layer anew with the frames alone (each run replaces the frames
+// of the run before), and one "Rückgängig" (the icon bar's undo) gives the
+// other contours back byte for byte. The rooms' names are short: no line is
+// too wide, so one run makes the plates.
+TEST(SerialPlatesRun, OneUndoAfterThePlatesGivesTheBorderLayersOtherContoursBack) {
+  TempFolder home;
+  std::string text = "Nr. \xb3" "007\r\nRaum ~\r\n";
+  for (int plate = 1; plate <= 16; ++plate) text += std::to_string(plate) + "\r\n";
+  platesrun::PreparePlatesHome(home, text);
+  const std::string others =
+      Records({Rec(11, 46, 60), Rec(10, 49, 60), Rec(10, 49, 70), Rec(11, 96.5f, 60), Rec(10, 99.5f, 60)});
+  WriteFile(home.Path() / "Layer8.TMP", others);
+  const std::string undo = Click(427, 38);
+  const std::string script = StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) +
+                             Pause(300) + Shot(home, "plates.png") + undo + Pause(300) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  // The plates were made: grey between them, a frame's edge on the screen.
+  const TPicture shot = ReadPng(home.Path() / "plates.png");
+  ASSERT_EQ("", shot.error);
+  EXPECT_NE(0xFFFFFFu, shot.At(ScreenX(47.5), ScreenY(90)));
+  EXPECT_NE(shot.At(ScreenX(20), ScreenY(80)), shot.At(ScreenX(20), ScreenY(85))) << "plate 1's lower frame edge";
+  EXPECT_TRUE(ReadFile(home.Path() / "Layer8.TMP") == others) << "the border layer as it was before the plates";
 }
 
 }  // namespace serial_plates_run_test
