@@ -143,6 +143,35 @@ inline void WriteFile(const fs::path& p, const std::string& text) { WriteHostFil
 
 inline const std::string kTorv = std::string(TORV_BINARY_DIR) + "/torv";
 
+// A session's machine output goes to the "COM<n>" entries of its program
+// folder; a port without one would open this machine's own /dev/ttyS device.
+// For the run, every port 1..8 the test did not set up is a plain file (the
+// port then opens on no serial device); the files go again after the run, so
+// a later link of the test's own is not in their way.
+class TSessionSerialPorts {
+ public:
+  explicit TSessionSerialPorts(const fs::path& folder) {
+    for (int n = 1; n <= 8; ++n) {
+      const fs::path port = folder / ("COM" + std::to_string(n));
+      std::error_code ec;
+      if (fs::symlink_status(port, ec).type() != fs::file_type::not_found) continue;
+      std::ofstream(port).flush();
+      made_.push_back(port);
+    }
+  }
+  ~TSessionSerialPorts() {
+    for (const fs::path& port : made_) {
+      std::error_code ec;
+      fs::remove(port, ec);
+    }
+  }
+  TSessionSerialPorts(const TSessionSerialPorts&) = delete;
+  TSessionSerialPorts& operator=(const TSessionSerialPorts&) = delete;
+
+ private:
+  std::vector<fs::path> made_;
+};
+
 // Every screenshot a run's script takes is checked for a progress bar left
 // in the status row (defined below, after the PNG reader).
 inline void ExpectNoProgressBarLeft(const std::string& script, const fs::path& folder);
@@ -158,6 +187,7 @@ inline TRunResult RunHeadless(const TempFolder& home, const std::string& script,
                                             {"TORV_TRANSCRIPT", (home.Path() / "transcript.txt").string()},
                                             {"TORV_HOME", home.Path().string()}};
   for (const auto& [name, value] : extra) env[name] = value;
+  const TSessionSerialPorts ports(home.Path());
   const TRunResult run = RunProgram({kTorv}, env, home.Path(), 60);
   ExpectNoProgressBarLeft(script, home.Path());
   return run;
@@ -170,6 +200,7 @@ inline TRunResult RunHeadlessWithArguments(const TempFolder& home, const std::st
   WriteFile(home.Path() / "script.txt", script);
   std::vector<std::string> argv = {kTorv};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const TSessionSerialPorts ports(home.Path());
   const TRunResult run = RunProgram(argv,
                     {{"TORV_VIDEO", "headless"},
                      {"TORV_SCREEN", ""},
@@ -186,6 +217,7 @@ inline TRunResult RunHeadlessWithArguments(const TempFolder& home, const std::st
 // it as "script.txt", the transcript goes on in "transcript.txt".
 inline TRunResult RunHeadlessIn(const fs::path& folder, const std::string& script, const std::string& screen) {
   WriteFile(folder / "script.txt", script);
+  const TSessionSerialPorts ports(folder);
   const TRunResult run = RunProgram({kTorv},
                     {{"TORV_VIDEO", "headless"},
                      {"TORV_SCREEN", screen},
@@ -206,6 +238,7 @@ inline TRunResult RunUnderXvfb(const TempFolder& home, const std::string& script
   // checking the program's own memory.
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  const TSessionSerialPorts ports(home.Path());
   const TRunResult run = RunProgram({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", kTorv},
                     {{"TORV_VIDEO", ""},
                      {"TORV_SCREEN", ""},
