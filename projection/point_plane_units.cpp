@@ -32,6 +32,7 @@
 #include "model/property_store.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
@@ -472,6 +473,16 @@ void ChooseLayer(TProjectionParams& p) {
 // folder loaded into the layer its name starts with. Returns the last name
 // that named no layer (empty when all were loaded).
 std::string LoadProjectLayerFiles(const std::string& folder, const std::vector<std::string>& files) {
+  // Layers the folder names above the highest are made first, so that the
+  // undo step holds them (empty) too; "Rückgängig" then brings back every
+  // layer and the properties as they were.
+  int32_t highestNamed = -1;
+  for (const std::string& name : files) {
+    int32_t layer = 0;
+    if (LayerOfProjectFile(name, layer)) highestNamed = std::max(highestNamed, layer);
+  }
+  if (highestNamed > HighestLayer) RaiseHighestLayer(highestNamed + 1);
+  TakeUndoSnapshot(kUndoAllLayers | kUndoProperties);
   for (int32_t n = 0; n <= HighestLayer; ++n) EmptyVectorFile(BuildLayerFileName(n));
   CreateEmptyPropertyStore();
   const uint8_t current = CurrentLayer;

@@ -276,3 +276,13 @@ void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, T
   if (c.j < c.firstJ) c.firstJ = c.j;
   if (c.j >= c.firstJ + rows) c.firstJ = c.j - rows + 1;
 }
+
+bool JumpHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, int32_t k, int32_t r) {
+  const int32_t columns = std::min<int32_t>(kHeightTableColumns, h.nx), rows = std::min<int32_t>(kHeightTableRows, h.ny);
+  if (k < 0 || r < 0 || k >= columns || r >= rows) return false;
+  const int32_t i = c.firstI + k, j = c.firstJ + r;
+  if (i >= h.nx || j >= h.ny) return false;
+  c.i = i;
+  c.j = j;
+  return true;
+}

@@ -111,6 +111,10 @@ enum class THeightTableMove : uint8_t { kNext, kPrevious, kRowUp, kRowDown };
 // (and from the last cell to the first, and back); a row step stops at the
 // first and last row. The window then follows the cursor.
 void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, THeightTableMove move);
+// A click on the cell shown k columns and r rows into the window: the
+// cursor jumps there (the window stays). False, the cursor kept, when no
+// shown cell of the grid lies there.
+bool JumpHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, int32_t k, int32_t r);
 
 // The working surface: heights (with the ball offset, added for kind 'K',
 // subtracted for 'N'), the smallest and largest support value, tangents.

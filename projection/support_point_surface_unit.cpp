@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
@@ -210,8 +211,17 @@ void ToggleHeightMarker(const THeightTableCursor& c) {
   SetDrawColorAndMode(kCopyMode, kMarkerColour);
 }
 
+// The cell under the mouse, when it is one of the table's fields: the
+// cursor jumps there.
+bool PickHeightTableCell(const THeightTableLayout& l, THeightTableCursor& c) {
+  const int column = MouseX / 8 - l.FieldColumn(0), row = MouseY / 16 - l.FieldRow(0);
+  if (column < 0 || row < 0) return false;
+  return JumpHeightTableCursor(c, grid.header, column / 8, row);
+}
+
 // The height table: a window of at most 8 x 5 heights that scrolls with
-// the cursor (Enter, Tab or a click forward, PgUp back, Up and Down by
+// the cursor (Enter, Tab or a click beside the cells forward, a click on a cell
+// to that cell, PgUp back, Up and Down by
 // rows; PgDn forward). A confirmed value is stored in the work file at
 // once; Esc ends (the cell being typed keeps its value). Afterwards the
 // border is extrapolated.
@@ -238,12 +248,16 @@ void EditHeights() {
     uint8_t exit = 0;
     ToggleHeightMarker(c);
     EditRealField(value, l.FieldColumn(c.i - c.firstI), l.FieldRow(c.j - c.firstJ), kSupportEditMax, 0, 3, exit);
+    // A left click ends the field as Enter does; on a cell it then picks that cell.
+    const bool clicked = exit == 2 && (GetMouseButtonState() & 2) != 0;
+    if (clicked) WaitForMouseRelease();
     ToggleHeightMarker(c);
     if (exit == 3 || exit >= 8 || CloseRequested) break;
     if (value != grid.heights[e]) {
       grid.heights[e] = value;
       WriteGridFile(kSupportWorkFile);
     }
+    if (clicked && PickHeightTableCell(l, c)) continue;
     const THeightTableMove move = exit == 4   ? THeightTableMove::kRowUp
                                   : exit == 5 ? THeightTableMove::kRowDown
                                   : exit == 7 ? THeightTableMove::kPrevious

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/param_file.h"
@@ -268,6 +269,38 @@ TEST_F(SurfaceUnitsRun, SupportHeightTableScrollsWithTheCursor) {
   EXPECT_FLOAT_EQ(grid.heights[size_t(SupportElement(grid.header, 10, 5))], 14);
 }
 
+// A click on a cell of the height table confirms the value being typed
+// (as Enter does) and takes the cursor to the clicked cell: on a 10 x 7
+// grid, "2" typed into the first cell, a click on the fourth cell of the
+// third row, "6" typed there.
+TEST_F(SurfaceUnitsRun, AClickedHeightCellTakesTheTypedValue) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  // The table's cells: 8 character cells (64 pixels) apart from x 160, one
+  // row (16 pixels) apart from y 144.
+  const std::string cell3of2 = Click(160 + 3 * 64 + 20, 144 + 2 * 16 + 8);
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Text("10") + Key("Enter") + Text("7") + Key("Enter") + Key("F1");
+  s += Text("2") + cell3of2 + Pause(300) + Shot(home_, "table_clicked.png") + Text("6") + Key("Enter") +
+       Shot(home_, "table_clicked_typed.png") + Key("Esc");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const std::string bytes = ReadFile(home / "HProjSPK.TMP");
+  const std::vector<uint8_t> work(bytes.begin(), bytes.end());
+  TSupportGrid grid;
+  ASSERT_EQ(ParseSupportGridFile(work.data(), work.size(), grid), 0) << transcript;
+  ASSERT_EQ(grid.header.nx, 10) << transcript;
+  auto at = [&](int i, int j) { return grid.heights[size_t(SupportElement(grid.header, i, j))]; };
+  EXPECT_FLOAT_EQ(at(0, 0), 2) << "the click confirms the cell being typed";
+  EXPECT_FLOAT_EQ(at(3, 2), 6) << "the typed value lands in the clicked cell";
+  float sum = 0;
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 10; ++i) sum += at(i, j);
+  EXPECT_FLOAT_EQ(sum, 8) << "no other cell changed (the next cell after a plain Enter stays 0)";
+}
+
 // A grid whose heights lie within 0.01 of each other projects nothing and
 // touches no file: the path layer of an earlier pass comes out as it was.
 TEST_F(SurfaceUnitsRun, AFlatSupportGridWritesNothing) {
@@ -444,6 +477,48 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FLOAT_EQ(got[0].depth[1], 2.5f);
   EXPECT_FLOAT_EQ(got[1].depth[0], 1.5f);
   EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
+}
+
+// "Projekt laden" replaces the drawing layers and the property store;
+// "Rückgängig" on the main screen afterwards brings every layer file back
+// byte for byte, and the layer the folder added above the highest comes
+// back empty.
+TEST_F(SurfaceUnitsRun, UndoAfterALayerFolderProjectRestoresTheLayers) {
+  SetUpHome(Rec(11, 5, 5), Rec(10, 6, 6));
+  const fs::path& home = home_.Path();
+  WriteFile(home / "Layer1.TMP", Records({Rec(11, 1, 2), Rec(10, 3, 4), Rec(10, 5, 2)}));
+  const fs::path folder = home / "PRJ";
+  fs::create_directories(folder);
+  WriteFile(folder / "00Boden.LG1", Records({Rec(11, 10, 20), Rec(10, 90, 80)}));
+  WriteFile(folder / "45Dach.LG1", Records({Rec(11, 20, 30), Rec(10, 40, 30)}));
+  const std::string layer0 = ReadFile(home / "Layer0.TMP"), layer1 = ReadFile(home / "Layer1.TMP");
+  ASSERT_FALSE(fs::exists(home / "Layer45.TMP"));
+
+  constexpr int kProjectOnPage32 = 10;
+  const std::string kUndo = Click(437, 37);
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31);
+  s += SideItem(kProjectOnPage32) + Key("y") + Text(plat::DosPathOf((folder / "00Boden.LG1").string())) +
+       Key("Enter") + Pause(300) + Key("Enter") + Shot(home_, "folder_loaded.png");
+  s += SideItem(kBackOnPage32) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + Pause(300);
+  // The program folder as it was, to run the same steps again with the undo.
+  std::vector<std::pair<fs::path, std::string>> kept;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.is_regular_file()) kept.emplace_back(entry.path(), ReadFile(entry.path()));
+  ASSERT_TRUE(RunHeadless(home_, s + "close\n" + Pause(300)).finished);
+  EXPECT_NE(ReadFile(home / "Layer0.TMP"), layer0) << "the folder's layers are loaded";
+  EXPECT_NE(ReadFile(home / "Layer45.TMP"), "");
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.is_regular_file()) fs::remove(entry.path());
+  for (const auto& [path, bytes] : kept) WriteFile(path, bytes);
+
+  s += kUndo + Pause(300) + Shot(home_, "folder_undone.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(ReadFile(home / "Layer0.TMP"), layer0) << transcript;
+  EXPECT_EQ(ReadFile(home / "Layer1.TMP"), layer1) << transcript;
+  EXPECT_EQ(ReadFile(home / "Layer45.TMP"), "") << "the layer the folder added comes back empty";
 }
 
 }  // namespace

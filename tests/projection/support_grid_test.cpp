@@ -172,6 +172,47 @@ TEST(SupportHeightTable, CursorWrapsAndTheWindowFollows) {
   }
 }
 
+// A click into the table: a shown cell of the grid takes the cursor, the
+// window stays; beside the shown cells, or past a small grid's last point,
+// the cursor is kept.
+TEST(SupportHeightTable, AClickedCellTakesTheCursor) {
+  TSupportGrid grid;
+  NewSupportGrid(grid, 10, 7, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  THeightTableCursor scrolled;
+  scrolled.i = 9;
+  scrolled.j = 6;
+  scrolled.firstI = 2;
+  scrolled.firstJ = 2;
+  struct TCase {
+    const char* what;
+    int32_t k, r;
+    bool taken;
+    int32_t i, j;
+  } cases[] = {{"the window's first cell", 0, 0, true, 2, 2},
+               {"its last cell", 7, 4, true, 9, 6},
+               {"inside", 3, 1, true, 5, 3},
+               {"left of the cells", -1, 0, false, 9, 6},
+               {"above them", 0, -1, false, 9, 6},
+               {"right of them", 8, 0, false, 9, 6},
+               {"below them", 0, 5, false, 9, 6}};
+  for (const TCase& tc : cases) {
+    THeightTableCursor c = scrolled;
+    EXPECT_EQ(JumpHeightTableCursor(c, grid.header, tc.k, tc.r), tc.taken) << tc.what;
+    EXPECT_EQ(c.i, tc.i) << tc.what;
+    EXPECT_EQ(c.j, tc.j) << tc.what;
+    EXPECT_EQ(c.firstI, 2) << tc.what;
+    EXPECT_EQ(c.firstJ, 2) << tc.what;
+  }
+  // A 3 x 3 grid shows 3 x 3 cells: the fourth column is no cell.
+  NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  THeightTableCursor c;
+  EXPECT_FALSE(JumpHeightTableCursor(c, grid.header, 3, 0));
+  EXPECT_FALSE(JumpHeightTableCursor(c, grid.header, 0, 3));
+  EXPECT_TRUE(JumpHeightTableCursor(c, grid.header, 2, 2));
+  EXPECT_EQ(c.i, 2);
+  EXPECT_EQ(c.j, 2);
+}
+
 }  // namespace
 
 }  // namespace support_grid_test
