@@ -160,15 +160,18 @@ float InclinedRange(const TProjectionParams& p) {
   return std::max({0.0f, c01, c10, c10 + c01}) - std::min({0.0f, c01, c10, c10 + c01});
 }
 
-// The depth lines of the layout's edges in both panels.
+// The depth lines of the layout's edges in both panels: filled under the
+// lower edge's line (top panel) and left of the right edge's (right panel),
+// the upper and the left edge's lines drawn over them as outlines.
 void DrawInclinedProfiles(const TProjectionParams& p) {
   TProjectionParams q = p;
   if (!PrepareInclined(q, false)) return;
   const TExtentsPair& a = LayoutArea;
-  DrawAxisProfilePanel(true, {{a.minCorner.x, InclinedDepthAt(a.minCorner.x, a.minCorner.y)},
-                              {a.maxCorner.x, InclinedDepthAt(a.maxCorner.x, a.minCorner.y)}});
-  DrawAxisProfilePanel(false, {{a.minCorner.y, InclinedDepthAt(a.maxCorner.x, a.minCorner.y)},
-                               {a.maxCorner.y, InclinedDepthAt(a.maxCorner.x, a.maxCorner.y)}});
+  const float x1 = a.minCorner.x, y1 = a.minCorner.y, x2 = a.maxCorner.x, y2 = a.maxCorner.y;
+  FillPanelBeyondLine(true, {{x1, InclinedDepthAt(x1, y1)}, {x2, InclinedDepthAt(x2, y1)}});
+  DrawPanelPolylines(true, {{{x1, InclinedDepthAt(x1, y2)}, {x2, InclinedDepthAt(x2, y2)}}}, false);
+  FillPanelBeyondLine(false, {{y1, InclinedDepthAt(x2, y1)}, {y2, InclinedDepthAt(x2, y2)}});
+  DrawPanelPolylines(false, {{{y1, InclinedDepthAt(x1, y1)}, {y2, InclinedDepthAt(x1, y2)}}}, false);
 }
 
 void InclinedMenuValues(const TProjectionParams& p) {

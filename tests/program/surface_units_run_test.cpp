@@ -95,20 +95,23 @@ int CheckedPoints(const TContourCheck& check) {
 
 class SurfaceUnitsRun : public ::testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override { KeepShots(home_); }
+  // TORV_TRIAL_SHOTS=folder keeps the screenshots of a program folder for a look.
+  static void KeepShots(const TempFolder& folder) {
     const char* keep = std::getenv("TORV_TRIAL_SHOTS");
     if (keep == nullptr) return;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
+    for (const auto& entry : fs::directory_iterator(folder.Path(), ec))
       if (entry.path().extension() == ".png")
         fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   }
   // A program folder with the relief, a drawing line in layer 0, drawing
   // mode, 1 mm steps and tool 0 (ball 1, plunge 0.5, station 1).
-  void SetUpHome(TVectorRecord from, TVectorRecord to) {
-    const fs::path& home = home_.Path();
+  void SetUpHome(TVectorRecord from, TVectorRecord to) { SetUpFolder(home_, from, to); }
+  static void SetUpFolder(const TempFolder& folder, TVectorRecord from, TVectorRecord to) {
+    const fs::path& home = folder.Path();
     CopyShippedFiles(home);
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    ASSERT_EQ(RunHeadless(folder, StartScript()).exitCode, 0);
     WriteFile(home / "RELAR0.TMR", FixtureRelief());
     WriteFile(home / "Layer0.TMP", Records({from, to}));
     const int16_t layer0 = 0;
@@ -477,6 +480,74 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FLOAT_EQ(got[0].depth[1], 2.5f);
   EXPECT_FLOAT_EQ(got[1].depth[0], 1.5f);
   EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
+}
+
+// Pixels of the layout area's inside (the layout (0, 0)-(100, 100) on the
+// screen, a margin of 20 pixels kept) that differ between two shots.
+int LayoutPixelsApart(const TPicture& a, const TPicture& b) {
+  if (a.width != b.width || a.height != b.height || a.width < 600 || a.height < 750) return -1;
+  int n = 0;
+  for (int y = 225; y < 742; ++y)
+    for (int x = 60; x < 578; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// Every unit's preview through its side menu: the shot after "Vorschau"
+// differs from the unit's screen before it over most of the layout (the
+// points unit's result: along its projected line), and "Neu zeichnen"
+// takes it away again: the layout is as before, pixel for pixel.
+TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
+  constexpr int kPolylineOnPage31 = 4, kEllipseOnPage31 = 8, kTwoOnPage31 = 9;
+  const std::string walze = Text("WALZE.PLI") + Key("Enter") + Pause(300);
+  struct TCase {
+    const char* name;
+    int unit;
+    std::string before;  // steps in the unit before its screen is shot
+    int preview, redraw, back;
+    int drawnAtLeast;
+  } cases[] = {
+      {"polyline", kPolylineOnPage31, SideItem(0) + walze, 3, 8, 11, 200000},
+      {"two_polylines", kTwoOnPage31, SideItem(0) + walze + SideItem(1) + walze, 4, 9, 12, 200000},
+      {"support", kSupportOnPage31, "", 8, 13, 16, 200000},
+      {"inclined", kInclinedOnPage31, SideItem(kSlopeOnPage33) + Text("30") + Key("Enter") + Text("10") + Key("Enter"),
+       13, 18, 21, 200000},
+      {"dome", kEllipseOnPage31, "", 7, 12, 15, 50000},
+      {"points", kPointsOnPage31, SideItem(6) + Text("4") + Key("Enter") + SideItem(kPassOnPage32) + Key("F1") +
+       Key("F1") + Pause(300) + SideItem(17), kResultOnPage32, 17, kBackOnPage32, 300},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    SetUpFolder(folder, Rec(11, 10, 20), Rec(10, 90, 80));
+    const fs::path& home = folder.Path();
+    fs::create_directories(home / "PROJECT");
+    std::string profile;  // a curve file: 9-byte point records
+    for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 40, 30), Rec(10, 100, 10)})
+      profile.append(reinterpret_cast<const char*>(&r), 9);
+    WriteFile(home / "PROJECT" / "WALZE.PLI", profile);
+    if (c.unit == kSupportOnPage31) {
+      TSupportGrid grid;
+      NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) grid.heights[size_t(SupportElement(grid.header, i, j))] = float(5 * i + 3 * j);
+      ExtrapolateSupportBorder(grid);
+      const std::vector<uint8_t> image = SupportGridFileImage(grid);
+      WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
+    }
+    const std::string name = c.name;
+    std::string s = IntoWorkplace() + SideItem(c.unit) + c.before + Shot(folder, (name + "_before.png").c_str());
+    s += SideItem(c.preview) + Pause(300) + Shot(folder, (name + "_preview.png").c_str());
+    s += SideItem(c.redraw) + Pause(300) + Shot(folder, (name + "_redrawn.png").c_str());
+    s += SideItem(c.back) + Leave();
+    const TRunResult run = RunHeadless(folder, s);
+    KeepShots(folder);
+    ASSERT_TRUE(run.finished);
+    const TPicture before = ReadPng(home / (name + "_before.png")), preview = ReadPng(home / (name + "_preview.png")),
+                   redrawn = ReadPng(home / (name + "_redrawn.png"));
+    ASSERT_TRUE(before.error.empty() && preview.error.empty() && redrawn.error.empty()) << before.error;
+    EXPECT_GE(LayoutPixelsApart(before, preview), c.drawnAtLeast) << "the preview is drawn";
+    EXPECT_EQ(LayoutPixelsApart(before, redrawn), 0) << "and gone after the redraw";
+  }
 }
 
 // "Projekt laden" replaces the drawing layers and the property store;
