@@ -482,20 +482,27 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
 }
 
-// Pixels of the layout area's inside (the layout (0, 0)-(100, 100) on the
-// screen, a margin of 20 pixels kept) that differ between two shots.
-int LayoutPixelsApart(const TPicture& a, const TPicture& b) {
-  if (a.width != b.width || a.height != b.height || a.width < 600 || a.height < 750) return -1;
+// Screen rectangles of the units' screen: the layout area's inside (the
+// layout (0, 0)-(100, 100), a margin of 20 pixels kept) and the top panel's.
+struct TShotRect {
+  int x1, y1, x2, y2;
+};
+constexpr TShotRect kLayoutInside{60, 225, 578, 742}, kTopPanel{60, 70, 578, 190};
+
+// Pixels of the rectangle that differ between two shots.
+int PixelsApart(const TPicture& a, const TPicture& b, const TShotRect& r) {
+  if (a.width != b.width || a.height != b.height || a.width <= r.x2 || a.height <= r.y2) return -1;
   int n = 0;
-  for (int y = 225; y < 742; ++y)
-    for (int x = 60; x < 578; ++x) n += a.At(x, y) != b.At(x, y);
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x) n += a.At(x, y) != b.At(x, y);
   return n;
 }
 
 // Every unit's preview through its side menu: the shot after "Vorschau"
 // differs from the unit's screen before it over most of the layout (the
-// points unit's result: along its projected line), and "Neu zeichnen"
-// takes it away again: the layout is as before, pixel for pixel.
+// points unit's result: along its projected line; the support grid's
+// sections: in the top panel), and "Neu zeichnen" takes it away again:
+// the screen there is as before, pixel for pixel.
 TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
   constexpr int kPolylineOnPage31 = 4, kEllipseOnPage31 = 8, kTwoOnPage31 = 9;
   const std::string walze = Text("WALZE.PLI") + Key("Enter") + Pause(300);
@@ -505,15 +512,17 @@ TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
     std::string before;  // steps in the unit before its screen is shot
     int preview, redraw, back;
     int drawnAtLeast;
+    TShotRect where;
   } cases[] = {
-      {"polyline", kPolylineOnPage31, SideItem(0) + walze, 3, 8, 11, 200000},
-      {"two_polylines", kTwoOnPage31, SideItem(0) + walze + SideItem(1) + walze, 4, 9, 12, 200000},
-      {"support", kSupportOnPage31, "", 8, 13, 16, 200000},
+      {"polyline", kPolylineOnPage31, SideItem(0) + walze, 3, 8, 11, 200000, kLayoutInside},
+      {"two_polylines", kTwoOnPage31, SideItem(0) + walze + SideItem(1) + walze, 4, 9, 12, 200000, kLayoutInside},
+      {"support", kSupportOnPage31, "", 8, 13, 16, 200000, kLayoutInside},
+      {"support_sections", kSupportOnPage31, "", 6, 13, 16, 1000, kTopPanel},
       {"inclined", kInclinedOnPage31, SideItem(kSlopeOnPage33) + Text("30") + Key("Enter") + Text("10") + Key("Enter"),
-       13, 18, 21, 200000},
-      {"dome", kEllipseOnPage31, "", 7, 12, 15, 50000},
+       13, 18, 21, 200000, kLayoutInside},
+      {"dome", kEllipseOnPage31, "", 7, 12, 15, 50000, kLayoutInside},
       {"points", kPointsOnPage31, SideItem(6) + Text("4") + Key("Enter") + SideItem(kPassOnPage32) + Key("F1") +
-       Key("F1") + Pause(300) + SideItem(17), kResultOnPage32, 17, kBackOnPage32, 300},
+       Key("F1") + Pause(300) + SideItem(17), kResultOnPage32, 17, kBackOnPage32, 300, kLayoutInside},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -525,11 +534,11 @@ TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
     for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 40, 30), Rec(10, 100, 10)})
       profile.append(reinterpret_cast<const char*>(&r), 9);
     WriteFile(home / "PROJECT" / "WALZE.PLI", profile);
-    if (c.unit == kSupportOnPage31) {
+    if (c.unit == kSupportOnPage31) {  // a 3 x 3 grid, a ridge along each middle line
       TSupportGrid grid;
       NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
       for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) grid.heights[size_t(SupportElement(grid.header, i, j))] = float(5 * i + 3 * j);
+        for (int i = 0; i < 3; ++i) grid.heights[size_t(SupportElement(grid.header, i, j))] = float(10 * (i == 1) + 6 * (j == 1) + i);
       ExtrapolateSupportBorder(grid);
       const std::vector<uint8_t> image = SupportGridFileImage(grid);
       WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
@@ -545,8 +554,8 @@ TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
     const TPicture before = ReadPng(home / (name + "_before.png")), preview = ReadPng(home / (name + "_preview.png")),
                    redrawn = ReadPng(home / (name + "_redrawn.png"));
     ASSERT_TRUE(before.error.empty() && preview.error.empty() && redrawn.error.empty()) << before.error;
-    EXPECT_GE(LayoutPixelsApart(before, preview), c.drawnAtLeast) << "the preview is drawn";
-    EXPECT_EQ(LayoutPixelsApart(before, redrawn), 0) << "and gone after the redraw";
+    EXPECT_GE(PixelsApart(before, preview, c.where), c.drawnAtLeast) << "the preview is drawn";
+    EXPECT_EQ(PixelsApart(before, redrawn, c.where), 0) << "and gone after the redraw";
   }
 }
 
