@@ -6,6 +6,7 @@
 // Sections: markers; the inclined plane; the projection by points.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,8 @@ void PointsMenuValues(const TProjectionParams& p) {
   }
 }
 
+bool DrawShadedRecords(const TVectorRecord* records, size_t n);
+
 // Every selected layer file laid onto its plane into "VekAR1.TMP", then
 // the blocks distributed into the path layers by station.
 void RunPointsPass(TProjectionParams& p) {
@@ -422,10 +425,15 @@ void RunPointsPass(TProjectionParams& p) {
     if (!found) ShowMessageNumber(kMsgNothing);
   }
   if (found && !walk.aborted) {
+    // With a colour ramp the distributed blocks are shown shaded by depth.
+    const bool shaded = PaletteSize > kShadingColoursMin;
+    if (shaded) ClearGraphicWindow();
     points.smallest = std::max(points.smallest, 0.0f);
     points.scale = ComputeDepthColourFactor(true, points.smallest, points.largest);
     points.passed = true;
-    if (!SplitProjectionByStation(kProjectionCopyName) && ErrorCode == 0) ErrorCode = 1;
+    std::function<void(const TVectorRecord*, size_t)> shown;
+    if (shaded) shown = [](const TVectorRecord* block, size_t n) { DrawShadedRecords(block, n); };
+    if (!SplitProjectionByStation(kProjectionCopyName, shown) && ErrorCode == 0) ErrorCode = 1;
   }
   DrawPanelBackground();
 }
@@ -543,6 +551,30 @@ void ShowOtherLayerDrawing() {
   DrawVectorFile(BuildLayerFileName(shown), kCopyMode, kShownLayerColour, 0);
 }
 
+// Each pair of consecutive 3D points of the records as a segment shaded by
+// its depth between the last pass's smallest depth and its scale; false
+// when Esc ended the drawing.
+bool DrawShadedRecords(const TVectorRecord* records, size_t n) {
+  TShadedSegment segment;
+  segment.lowest = points.smallest;
+  segment.factor = points.scale;
+  bool previous3D = false;
+  for (size_t i = 0; i < n; ++i) {
+    const TVectorRecord& r = records[i];
+    const bool is3D = r.type == kRec3DPoint;
+    segment.x = r.x;
+    segment.y = r.y;
+    segment.z = r.z;
+    if (is3D && previous3D) DrawDepthShadedSegment(segment);
+    segment.prevX = r.x;
+    segment.prevY = r.y;
+    segment.prevZ = r.z;
+    previous3D = is3D;
+    if (i % kShadingEscapeEvery == 0 && CheckEscapeAbort() != 0) return false;
+  }
+  return true;
+}
+
 // The collected result, each pair of consecutive 3D points as a segment
 // shaded by its depth, over the layout area or a dragged rectangle.
 void ShowShadedResult(bool dragged) {
@@ -562,23 +594,7 @@ void ShowShadedResult(bool dragged) {
   RedrawFileInView("", area, kPlaneViewMode);
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(kProjectionCopyName, -1, records)) return;
-  TShadedSegment segment;
-  segment.lowest = points.smallest;
-  segment.factor = points.scale;
-  bool previous3D = false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const TVectorRecord& r = records[i];
-    const bool is3D = r.type == kRec3DPoint;
-    segment.x = r.x;
-    segment.y = r.y;
-    segment.z = r.z;
-    if (is3D && previous3D) DrawDepthShadedSegment(segment);
-    segment.prevX = r.x;
-    segment.prevY = r.y;
-    segment.prevZ = r.z;
-    previous3D = is3D;
-    if (i % kShadingEscapeEvery == 0 && CheckEscapeAbort() != 0) break;
-  }
+  DrawShadedRecords(records.data(), records.size());
 }
 
 void RunPointsCommand(TProjectionParams& p, uint16_t code) {
