@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -395,6 +396,15 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
   const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
   ASSERT_GT(layer.size(), 10u);
   EXPECT_EQ(layer[9].x, 22) << "the projection by points' path kind";
+  // The distributed block is shown shaded by its depth: the graphic window
+  // holds the grey levels of the colour ramp along it (a drawing and its
+  // markers have a few colours).
+  const TPicture projected = ReadPng(home / "points_projected.png");
+  ASSERT_TRUE(projected.error.empty()) << projected.error;
+  std::set<uint32_t> colours;
+  for (int y = 65; y < 760; ++y)
+    for (int x = 40; x < 850; ++x) colours.insert(projected.At(x, y));
+  EXPECT_GE(colours.size(), 50u);
 }
 
 // The elliptic dome's live edit of H: a value typed and left with Esc
