@@ -102,7 +102,8 @@ int64_t CheckFloatFill(const TReliefGrid& g, const std::vector<TVectorRecord>& r
   for (int r = 0; r < kFillRows; ++r)
     for (int c = 0; c < kFillCols; ++c) {
       const double x = c * double(kFillStep), y = r * double(kFillStep);
-      const int ring = std::min(int(y / kRingPitch), kRingsY - 1) * kRingsX + std::min(int(x / kRingPitch), kRingsX - 1);
+      const int ring =
+          std::min(int(y / kRingPitch), kRingsY - 1) * kRingsX + std::min(int(x / kRingPitch), kRingsX - 1);
       const double fromCentre = std::hypot(x - RingCentreX(ring), y - RingCentreY(ring));
       const float v = g.rowsFloat[size_t(r)][size_t(c)];
       const bool has = v > kNoHeightFloat;

@@ -322,7 +322,8 @@ void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, T
 }
 
 bool JumpHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, int32_t k, int32_t r) {
-  const int32_t columns = std::min<int32_t>(kHeightTableColumns, h.nx), rows = std::min<int32_t>(kHeightTableRows, h.ny);
+  const int32_t columns = std::min<int32_t>(kHeightTableColumns, h.nx);
+  const int32_t rows = std::min<int32_t>(kHeightTableRows, h.ny);
   if (k < 0 || r < 0 || k >= columns || r >= rows) return false;
   const int32_t i = c.firstI + k, j = c.firstJ + r;
   if (i >= h.nx || j >= h.ny) return false;

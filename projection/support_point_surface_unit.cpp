@@ -220,9 +220,8 @@ bool PickHeightTableCell(const THeightTableLayout& l, THeightTableCursor& c) {
 }
 
 // The height table: a window of at most 8 x 5 heights that scrolls with
-// the cursor (Enter, Tab or a click beside the cells forward, a click on a cell
-// to that cell, PgUp back, Up and Down by
-// rows; PgDn forward). A confirmed value is stored in the work file at
+// the cursor (Enter, Tab or a click beside the cells forward, a click on a
+// cell to that cell, PgUp back, Up and Down by rows; PgDn forward). A confirmed value is stored in the work file at
 // once; Esc ends (the cell being typed keeps its value). Afterwards the
 // border is extrapolated.
 void EditHeights() {
@@ -358,7 +357,8 @@ void DrawSurfaceSections(TProjectionParams& p) {
       const double across = lineOrigin + line * lineSpacing;
       for (int32_t k = 0; k <= samples; ++k) {
         const double along = from + k * pixel;
-        const double value = alongX ? SupportSurfaceValue(surface, along, across) : SupportSurfaceValue(surface, across, along);
+        const double value =
+            alongX ? SupportSurfaceValue(surface, along, across) : SupportSurfaceValue(surface, across, along);
         points.push_back({float(along), SupportShownDepth(surface, value)});
       }
     }

@@ -144,7 +144,7 @@ namespace {
 
 // The panel along X (top) or along Y (right) clipped to, cleared unless
 // clear is false; false when it has no size.
-bool OpenClearedPanel(bool alongX, TPanelRect& panel, bool clear = true) {
+bool OpenUnitGuidePanel(bool alongX, TPanelRect& panel, bool clear = true) {
   const TPanels panels = CurrentPanels();
   panel = alongX ? panels.top : panels.right;
   ResetProjectionClip();
@@ -158,7 +158,7 @@ bool OpenClearedPanel(bool alongX, TPanelRect& panel, bool clear = true) {
 
 // A point's place in the open panel: along it as in the drawing, the depth
 // away from its outer edge (down from the top edge, left from the right one).
-plat::TPoint PanelPoint(bool alongX, const TPanelRect& panel, const TAxisProfilePoint& q) {
+plat::TPoint UnitGuidePanelPoint(bool alongX, const TPanelRect& panel, const TAxisProfilePoint& q) {
   int16_t sx = 0, sy = 0;
   WorldToScreen(alongX ? q.position : 0.0f, alongX ? 0.0f : q.position, sx, sy);
   const double depth = std::isfinite(q.depth) ? std::clamp(double(q.depth) * ViewScaleX, -1e4, 1e4) : 0.0;
@@ -170,11 +170,11 @@ plat::TPoint PanelPoint(bool alongX, const TPanelRect& panel, const TAxisProfile
 
 void DrawPanelPolylines(bool alongX, const std::vector<std::vector<TAxisProfilePoint>>& lines, bool clear) {
   TPanelRect panel;
-  if (!OpenClearedPanel(alongX, panel, clear)) return;
+  if (!OpenUnitGuidePanel(alongX, panel, clear)) return;
   SetDrawColorAndMode(kCopyMode, kGuideColour);
   for (const std::vector<TAxisProfilePoint>& line : lines) {
     for (size_t k = 0; k < line.size(); ++k) {
-      const plat::TPoint at = PanelPoint(alongX, panel, line[k]);
+      const plat::TPoint at = UnitGuidePanelPoint(alongX, panel, line[k]);
       if (k == 0) MoveToScreenPoint(at.x, at.y);
       else LineToScreenPoint(at.x, at.y);
     }
@@ -184,10 +184,10 @@ void DrawPanelPolylines(bool alongX, const std::vector<std::vector<TAxisProfileP
 
 void DrawPanelPixels(bool alongX, const std::vector<TAxisProfilePoint>& points) {
   TPanelRect panel;
-  if (!OpenClearedPanel(alongX, panel)) return;
+  if (!OpenUnitGuidePanel(alongX, panel)) return;
   SetFillBrush(0, kGuideColour);
   for (const TAxisProfilePoint& q : points) {
-    const plat::TPoint at = PanelPoint(alongX, panel, q);
+    const plat::TPoint at = UnitGuidePanelPoint(alongX, panel, q);
     FillScreenRect(at.x, at.y, at.x, at.y);
   }
   ResetProjectionClip();
@@ -195,9 +195,9 @@ void DrawPanelPixels(bool alongX, const std::vector<TAxisProfilePoint>& points) 
 
 void FillPanelBeyondLine(bool alongX, const std::vector<TAxisProfilePoint>& points) {
   TPanelRect panel;
-  if (points.empty() || !OpenClearedPanel(alongX, panel)) return;
+  if (points.empty() || !OpenUnitGuidePanel(alongX, panel)) return;
   std::vector<plat::TPoint> polygon;
-  for (const TAxisProfilePoint& q : points) polygon.push_back(PanelPoint(alongX, panel, q));
+  for (const TAxisProfilePoint& q : points) polygon.push_back(UnitGuidePanelPoint(alongX, panel, q));
   if (alongX) {
     const int far = panel.bottom - panel.top;
     polygon.push_back({polygon.back().x, far});

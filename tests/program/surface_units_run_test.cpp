@@ -548,7 +548,8 @@ TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
       TSupportGrid grid;
       NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
       for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) grid.heights[size_t(SupportElement(grid.header, i, j))] = float(10 * (i == 1) + 6 * (j == 1) + i);
+        for (int i = 0; i < 3; ++i)
+          grid.heights[size_t(SupportElement(grid.header, i, j))] = float(10 * (i == 1) + 6 * (j == 1) + i);
       ExtrapolateSupportBorder(grid);
       const std::vector<uint8_t> image = SupportGridFileImage(grid);
       WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
@@ -567,6 +568,39 @@ TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
     EXPECT_GE(PixelsApart(before, preview, c.where), c.drawnAtLeast) << "the preview is drawn";
     EXPECT_EQ(PixelsApart(before, redrawn, c.where), 0) << "and gone after the redraw";
   }
+}
+
+// Esc during the two profiles' preview, confirmed, ends it after the pair
+// of rows it came in: the layout stays almost as before, the abort asked
+// (message 29). Without Esc the same preview shades all of it.
+TEST_F(SurfaceUnitsRun, EscEndsTheTwoProfilesPreviewPartlyShaded) {
+  constexpr int kTwoOnPage31 = 9, kPreviewOnPage40 = 4, kBackOnPage40 = 12;
+  SetUpHome(Rec(11, 10, 20), Rec(10, 90, 80));
+  const fs::path& home = home_.Path();
+  fs::create_directories(home / "PROJECT");
+  std::string profile;
+  for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 40, 30), Rec(10, 100, 10)})
+    profile.append(reinterpret_cast<const char*>(&r), 9);
+  WriteFile(home / "PROJECT" / "WALZE.PLI", profile);
+  const std::string walze = Text("WALZE.PLI") + Key("Enter") + Pause(300);
+  std::string s = IntoWorkplace() + SideItem(kTwoOnPage31) + SideItem(0) + walze + SideItem(1) + walze +
+                  Shot(home_, "esc_before.png");
+  // The Esc right behind the click (no pause between them: the virtual
+  // clock stands while the rows are shaded) arrives during the first rows;
+  // the box's "y" confirms the abort.
+  const std::string preview = std::to_string(920) + " " + std::to_string(76 + 17 * kPreviewOnPage40);
+  s += "move " + preview + "\n" + Pause(20) + "click " + preview + " left\nkey Esc\nanswer y\n" + Pause(300) +
+       Shot(home_, "esc_stopped.png");
+  s += SideItem(kBackOnPage40) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_NE(transcript.find(MessageText(29)), std::string::npos) << transcript;
+  const TPicture before = ReadPng(home / "esc_before.png"), stopped = ReadPng(home / "esc_stopped.png");
+  ASSERT_TRUE(before.error.empty() && stopped.error.empty());
+  const int apart = PixelsApart(before, stopped, kLayoutInside);
+  EXPECT_GE(apart, 0);
+  EXPECT_LT(apart, 20000) << "the preview ended after its first rows";
 }
 
 // "Projekt laden" replaces the drawing layers and the property store;
