@@ -302,7 +302,7 @@ TEST_F(SurfaceUnitsRun, AClickedHeightCellTakesTheTypedValue) {
   float sum = 0;
   for (int j = 0; j < 7; ++j)
     for (int i = 0; i < 10; ++i) sum += at(i, j);
-  EXPECT_FLOAT_EQ(sum, 8) << "no other cell changed (the next cell after a plain Enter stays 0)";
+  EXPECT_FLOAT_EQ(sum, 8) << "no other cell changed";
 }
 
 // A grid whose heights lie within 0.01 of each other projects nothing and
