@@ -413,7 +413,7 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
 TEST_F(SurfaceUnitsRun, DomeLiveEditEscKeepsTheSettings) {
   SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
   const fs::path& home = home_.Path();
-  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 16;
+  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 15;
   const std::string before = ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams));
   const std::string enter = IntoWorkplace() + SideItem(kEllipseOnPage31) + Shot(home_, "dome.png");
   std::string s = enter + SideItem(kHeightOnPage36) + Text("7") + Shot(home_, "dome_typing.png") + Key("Esc");
