@@ -77,7 +77,7 @@ void Guides(const TProjectionParams& p, bool panels) {
     const float x = area.minCorner.x + (area.maxCorner.x - area.minCorner.x) * float(i) / samples;
     along.push_back({x, EllipticDomeDepthAt(shown, x, shown.cy)});
   }
-  DrawAxisProfilePanel(true, along);
+  FillPanelBeyondLine(true, along);  // a deep hollow runs past the panel: clipped, not cut short
 }
 
 void DrawGuides(const TProjectionParams& p) { Guides(p, true); }

@@ -6,6 +6,7 @@
 // Sections: markers; the inclined plane; the projection by points.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "model/property_store.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
@@ -159,15 +161,18 @@ float InclinedRange(const TProjectionParams& p) {
   return std::max({0.0f, c01, c10, c10 + c01}) - std::min({0.0f, c01, c10, c10 + c01});
 }
 
-// The depth lines of the layout's edges in both panels.
+// The depth lines of the layout's edges in both panels: filled under the
+// lower edge's line (top panel) and left of the right edge's (right panel),
+// the upper and the left edge's lines drawn over them as outlines.
 void DrawInclinedProfiles(const TProjectionParams& p) {
   TProjectionParams q = p;
   if (!PrepareInclined(q, false)) return;
   const TExtentsPair& a = LayoutArea;
-  DrawAxisProfilePanel(true, {{a.minCorner.x, InclinedDepthAt(a.minCorner.x, a.minCorner.y)},
-                              {a.maxCorner.x, InclinedDepthAt(a.maxCorner.x, a.minCorner.y)}});
-  DrawAxisProfilePanel(false, {{a.minCorner.y, InclinedDepthAt(a.maxCorner.x, a.minCorner.y)},
-                               {a.maxCorner.y, InclinedDepthAt(a.maxCorner.x, a.maxCorner.y)}});
+  const float x1 = a.minCorner.x, y1 = a.minCorner.y, x2 = a.maxCorner.x, y2 = a.maxCorner.y;
+  FillPanelBeyondLine(true, {{x1, InclinedDepthAt(x1, y1)}, {x2, InclinedDepthAt(x2, y1)}});
+  DrawPanelPolylines(true, {{{x1, InclinedDepthAt(x1, y2)}, {x2, InclinedDepthAt(x2, y2)}}}, false);
+  FillPanelBeyondLine(false, {{y1, InclinedDepthAt(x2, y1)}, {y2, InclinedDepthAt(x2, y2)}});
+  DrawPanelPolylines(false, {{{y1, InclinedDepthAt(x1, y1)}, {y2, InclinedDepthAt(x1, y2)}}}, false);
 }
 
 void InclinedMenuValues(const TProjectionParams& p) {
@@ -355,6 +360,8 @@ void PointsMenuValues(const TProjectionParams& p) {
   }
 }
 
+bool DrawShadedRecords(const TVectorRecord* records, size_t n);
+
 // Every selected layer file laid onto its plane into "VekAR1.TMP", then
 // the blocks distributed into the path layers by station.
 void RunPointsPass(TProjectionParams& p) {
@@ -418,10 +425,15 @@ void RunPointsPass(TProjectionParams& p) {
     if (!found) ShowMessageNumber(kMsgNothing);
   }
   if (found && !walk.aborted) {
+    // With a colour ramp the distributed blocks are shown shaded by depth.
+    const bool shaded = PaletteSize > kShadingColoursMin;
+    if (shaded) ClearGraphicWindow();
     points.smallest = std::max(points.smallest, 0.0f);
     points.scale = ComputeDepthColourFactor(true, points.smallest, points.largest);
     points.passed = true;
-    if (!SplitProjectionByStation(kProjectionCopyName) && ErrorCode == 0) ErrorCode = 1;
+    std::function<void(const TVectorRecord*, size_t)> shown;
+    if (shaded) shown = [](const TVectorRecord* block, size_t n) { DrawShadedRecords(block, n); };
+    if (!SplitProjectionByStation(kProjectionCopyName, shown) && ErrorCode == 0) ErrorCode = 1;
   }
   DrawPanelBackground();
 }
@@ -472,6 +484,16 @@ void ChooseLayer(TProjectionParams& p) {
 // folder loaded into the layer its name starts with. Returns the last name
 // that named no layer (empty when all were loaded).
 std::string LoadProjectLayerFiles(const std::string& folder, const std::vector<std::string>& files) {
+  // Layers the folder names above the highest are made first, so that the
+  // undo step holds them (empty) too; "Rückgängig" then brings back every
+  // layer and the properties as they were.
+  int32_t highestNamed = -1;
+  for (const std::string& name : files) {
+    int32_t layer = 0;
+    if (LayerOfProjectFile(name, layer)) highestNamed = std::max(highestNamed, layer);
+  }
+  if (highestNamed > HighestLayer) RaiseHighestLayer(highestNamed + 1);
+  TakeUndoSnapshot(kUndoAllLayers | kUndoProperties);
   for (int32_t n = 0; n <= HighestLayer; ++n) EmptyVectorFile(BuildLayerFileName(n));
   CreateEmptyPropertyStore();
   const uint8_t current = CurrentLayer;
@@ -529,6 +551,30 @@ void ShowOtherLayerDrawing() {
   DrawVectorFile(BuildLayerFileName(shown), kCopyMode, kShownLayerColour, 0);
 }
 
+// Each pair of consecutive 3D points of the records as a segment shaded by
+// its depth between the last pass's smallest depth and its scale; false
+// when Esc ended the drawing.
+bool DrawShadedRecords(const TVectorRecord* records, size_t n) {
+  TShadedSegment segment;
+  segment.lowest = points.smallest;
+  segment.factor = points.scale;
+  bool previous3D = false;
+  for (size_t i = 0; i < n; ++i) {
+    const TVectorRecord& r = records[i];
+    const bool is3D = r.type == kRec3DPoint;
+    segment.x = r.x;
+    segment.y = r.y;
+    segment.z = r.z;
+    if (is3D && previous3D) DrawDepthShadedSegment(segment);
+    segment.prevX = r.x;
+    segment.prevY = r.y;
+    segment.prevZ = r.z;
+    previous3D = is3D;
+    if (i % kShadingEscapeEvery == 0 && CheckEscapeAbort() != 0) return false;
+  }
+  return true;
+}
+
 // The collected result, each pair of consecutive 3D points as a segment
 // shaded by its depth, over the layout area or a dragged rectangle.
 void ShowShadedResult(bool dragged) {
@@ -548,23 +594,7 @@ void ShowShadedResult(bool dragged) {
   RedrawFileInView("", area, kPlaneViewMode);
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(kProjectionCopyName, -1, records)) return;
-  TShadedSegment segment;
-  segment.lowest = points.smallest;
-  segment.factor = points.scale;
-  bool previous3D = false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const TVectorRecord& r = records[i];
-    const bool is3D = r.type == kRec3DPoint;
-    segment.x = r.x;
-    segment.y = r.y;
-    segment.z = r.z;
-    if (is3D && previous3D) DrawDepthShadedSegment(segment);
-    segment.prevX = r.x;
-    segment.prevY = r.y;
-    segment.prevZ = r.z;
-    previous3D = is3D;
-    if (i % kShadingEscapeEvery == 0 && CheckEscapeAbort() != 0) break;
-  }
+  DrawShadedRecords(records.data(), records.size());
 }
 
 void RunPointsCommand(TProjectionParams& p, uint16_t code) {

@@ -255,7 +255,8 @@ std::vector<TStationBlock> FindStationBlocks(std::vector<TVectorRecord>& records
   return blocks;
 }
 
-bool SplitProjectionByStation(const std::string& collected) {
+bool SplitProjectionByStation(const std::string& collected,
+                              const std::function<void(const TVectorRecord*, size_t)>& shown) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(collected, -1, records)) return false;
   std::vector<TStationBlock> blocks = FindStationBlocks(records);
@@ -267,6 +268,7 @@ bool SplitProjectionByStation(const std::string& collected) {
     if (!WriteVectorRecords(BuildPLayerFileName(b.station), records.data() + b.first, size_t(b.last - b.first + 1),
                             true))
       return false;
+    if (shown) shown(records.data() + b.first, size_t(b.last - b.first + 1));
     if (CheckEscapeAbort() != 0) return false;
   }
   return true;

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,7 @@ struct TStationBlock {
 // listed.
 std::vector<TStationBlock> FindStationBlocks(std::vector<struct TVectorRecord>& records);
 // "VekAR1.TMP" split into "PLayer<station>.TMP" (appended): every block, by
-// station then file order; false on a file error or Esc.
-bool SplitProjectionByStation(const std::string& collected);
+// station then file order, each handed to shown (when set) as it is
+// written; false on a file error or Esc.
+bool SplitProjectionByStation(const std::string& collected,
+                              const std::function<void(const struct TVectorRecord*, size_t)>& shown = {});

@@ -44,6 +44,14 @@ bool LoadSurface(const TProjectionParams& p, bool two, bool ballOffset) {
 float DepthAt(double x, double y) { return PolylineSurfaceDepthAt(surface, x, y); }
 float Step(const TProjectionParams& p) { return p.PolylineAxis == 1 ? p.StepY : p.StepX; }
 float ShadingRange(const TProjectionParams&) { return PolylineShadingRange(surface); }
+// One profile: a confirmed Esc after each row of a surface swept along X
+// ends the preview; two profiles: every second row, Esc after each pair.
+TShadingRows ShadingRows(const TProjectionParams&) {
+  return surface.two ? TShadingRows{2, true} : TShadingRows{1, surface.alongX};
+}
+void ShadingRowDepths(double y, double x0, double dx, int n, std::vector<float>& depths) {
+  PolylineShadingRowDepths(surface, y, x0, dx, n, depths);
+}
 
 // A profile file with more than one record in the panel along its
 // coordinate (top: along X, right: along Y), depth from its own top.
@@ -158,7 +166,10 @@ const TSurfaceUnit PolylineSurfaceUnit = {
     nullptr,
     nullptr,
     0,
-    false};
+    false,
+    0,
+    polyline_units::ShadingRows,
+    polyline_units::ShadingRowDepths};
 
 const TSurfaceUnit TwoPolylineSurfaceUnit = {
     "two polylines",
@@ -174,7 +185,10 @@ const TSurfaceUnit TwoPolylineSurfaceUnit = {
     nullptr,
     nullptr,
     0,
-    false};
+    false,
+    0,
+    polyline_units::ShadingRows,
+    polyline_units::ShadingRowDepths};
 
 void RunPolylineSurfaceUnit(TProjectionParams& p) { RunSurfaceUnit(PolylineSurfaceUnit, p); }
 void RunTwoPolylineSurfaceUnit(TProjectionParams& p) { RunSurfaceUnit(TwoPolylineSurfaceUnit, p); }

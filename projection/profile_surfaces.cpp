@@ -77,15 +77,34 @@ bool InsideDomain(const TExtentsPair& box, double x, double y) {
 float PolylineSurfaceDepthAt(const TPolylineSurface& s, double x, double y) {
   if (!InsideDomain(s.box, x, y)) return 0;
   if (!s.two) return EvaluateProfileDepth(s.x, s.top, s.alongX ? y : x);
-  const float dx = EvaluateProfileDepth(s.x, s.top, x);
-  const float dy = EvaluateProfileDepth(s.y, s.top, y);
-  switch (s.combination) {
+  return CombineProfileDepths(s.combination, EvaluateProfileDepth(s.x, s.top, x), EvaluateProfileDepth(s.y, s.top, y));
+}
+
+float CombineProfileDepths(uint8_t combination, float alongX, float alongY) {
+  switch (combination) {
     case kProfilesAnd:
-      return std::min(dx, dy);
+      return std::min(alongX, alongY);
     case kProfilesAdd:
-      return dx + dy;
+      return alongX + alongY;
     default:
-      return std::max(dx, dy);
+      return std::max(alongX, alongY);
+  }
+}
+
+void PolylineShadingRowDepths(const TPolylineSurface& s, double y, double x0, double dx, int n,
+                              std::vector<float>& depths) {
+  depths.assign(size_t(std::max(n, 0)), 0.0f);
+  if (!s.two) {
+    if (s.alongX) std::fill(depths.begin(), depths.end(), EvaluateProfileDepth(s.x, s.top, y));
+    else
+      for (int k = 0; k < n; ++k) depths[size_t(k)] = EvaluateProfileDepth(s.x, s.top, x0 + k * dx);
+    return;
+  }
+  const float alongY = EvaluateProfileDepth(s.y, s.top, y);
+  for (int k = 0; k < n; k += 2) {
+    const float d = CombineProfileDepths(s.combination, EvaluateProfileDepth(s.x, s.top, x0 + k * dx), alongY);
+    depths[size_t(k)] = d;
+    if (k + 1 < n) depths[size_t(k + 1)] = d;
   }
 }
 

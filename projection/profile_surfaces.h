@@ -65,6 +65,15 @@ struct TPolylineSurface {
   TExtentsPair box{};
 };
 float PolylineSurfaceDepthAt(const TPolylineSurface& s, double x, double y);
+// The two profile depths combined by the rule: OR the larger, AND the smaller, ADD their sum.
+float CombineProfileDepths(uint8_t combination, float alongX, float alongY);
+// The grey preview's depths of one screen row of the layout (n pixels from
+// world x0 in steps of dx at world y): one profile swept along X gives one
+// depth for the whole row, swept along Y one depth per column; two profiles
+// are computed at every second column from the left, each depth standing
+// for its pixel and the next.
+void PolylineShadingRowDepths(const TPolylineSurface& s, double y, double x0, double dx, int n,
+                              std::vector<float>& depths);
 // The depth range of the grey preview.
 float PolylineShadingRange(const TPolylineSurface& s);
 

@@ -249,6 +249,50 @@ float SupportDepthAt(const TSupportSurface& s, double x, double y) {
   return float(s.header->kind == 'K' ? s.largest - value : value - s.smallest);
 }
 
+// --- the preview and the panels ------------------------------------------------------------------
+
+float SupportShownDepth(const TSupportSurface& s, double value) {
+  const double v = std::clamp(value, double(s.smallest), double(std::max(s.largest, s.smallest)));
+  return float(s.header != nullptr && s.header->kind == 'K' ? s.largest - v : v - s.smallest);
+}
+
+void SupportShadingRowDepths(const TSupportSurface& s, double y, double x0, double dx, int n,
+                             std::vector<float>& depths) {
+  depths.assign(size_t(std::max(n, 0)), 0.0f);
+  for (int a = 0; a < n; a += kSupportShadingRun) {
+    const int b = std::min(a + kSupportShadingRun, n - 1);
+    const double va = SupportSurfaceValue(s, x0 + a * dx, y);
+    const double vb = b > a ? SupportSurfaceValue(s, x0 + b * dx, y) : va;
+    for (int k = a; k <= b; ++k) {
+      const double t = b > a ? double(k - a) / (b - a) : 0.0;
+      depths[size_t(k)] = SupportShownDepth(s, va + (vb - va) * t);
+    }
+  }
+}
+
+std::vector<std::vector<std::pair<float, float>>> SupportValueProfiles(const TSupportGrid& grid, bool alongX) {
+  std::vector<std::vector<std::pair<float, float>>> lines;
+  if (!HasSupportGrid(grid)) return lines;
+  const TSupportGridHeader& h = grid.header;
+  float largest = kSupportHeightLimit * -1;
+  for (int32_t j = 0; j < h.ny; ++j)
+    for (int32_t i = 0; i < h.nx; ++i) largest = std::max(largest, grid.heights[size_t(SupportElement(h, i, j))]);
+  // Along the line: nodes 0 .. intervals, the mirrored half reading back.
+  const int32_t points = alongX ? h.nx : h.ny, nodes = (alongX ? h.intervalsX : h.intervalsY) + 1;
+  const int32_t lineCount = alongX ? h.ny : h.nx;
+  const double origin = alongX ? h.corner1.x : h.corner1.y, spacing = alongX ? h.dx : h.dy;
+  for (int32_t line = 0; line < lineCount; ++line) {
+    std::vector<std::pair<float, float>> profile;
+    for (int32_t k = 0; k < nodes; ++k) {
+      const int32_t m = k < points ? k : 2 * (points - 1) - k;
+      const float v = grid.heights[size_t(alongX ? SupportElement(h, m, line) : SupportElement(h, line, m))];
+      profile.emplace_back(float(origin + k * spacing), h.kind == 'K' ? largest - v : v);
+    }
+    lines.push_back(std::move(profile));
+  }
+  return lines;
+}
+
 // --- the height table -------------------------------------------------------------------------
 
 void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, THeightTableMove move) {
@@ -275,4 +319,15 @@ void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, T
   if (c.i >= c.firstI + columns) c.firstI = c.i - columns + 1;
   if (c.j < c.firstJ) c.firstJ = c.j;
   if (c.j >= c.firstJ + rows) c.firstJ = c.j - rows + 1;
+}
+
+bool JumpHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, int32_t k, int32_t r) {
+  const int32_t columns = std::min<int32_t>(kHeightTableColumns, h.nx);
+  const int32_t rows = std::min<int32_t>(kHeightTableRows, h.ny);
+  if (k < 0 || r < 0 || k >= columns || r >= rows) return false;
+  const int32_t i = c.firstI + k, j = c.firstJ + r;
+  if (i >= h.nx || j >= h.ny) return false;
+  c.i = i;
+  c.j = j;
+  return true;
 }

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/point_records.h"
@@ -111,6 +112,10 @@ enum class THeightTableMove : uint8_t { kNext, kPrevious, kRowUp, kRowDown };
 // (and from the last cell to the first, and back); a row step stops at the
 // first and last row. The window then follows the cursor.
 void MoveHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, THeightTableMove move);
+// A click on the cell shown k columns and r rows into the window: the
+// cursor jumps there (the window stays). False, the cursor kept, when no
+// shown cell of the grid lies there.
+bool JumpHeightTableCursor(THeightTableCursor& c, const TSupportGridHeader& h, int32_t k, int32_t r);
 
 // The working surface: heights (with the ball offset, added for kind 'K',
 // subtracted for 'N'), the smallest and largest support value, tangents.
@@ -121,3 +126,19 @@ double SupportSurfaceValue(const TSupportSurface& s, double x, double y);
 // The depth the worker adds: the point clamped into the box, the value cut
 // at s.cut, then largest - value ('K') or value - smallest ('N').
 float SupportDepthAt(const TSupportSurface& s, double x, double y);
+
+// --- the preview and the panels ------------------------------------------------------------------
+constexpr int kSupportShadingRun = 15;  // the preview evaluates the surface every this many pixels
+// The depth the preview and the sections show for a value: 'K' largest -
+// value, 'N' value - smallest, the value held within smallest .. largest.
+float SupportShownDepth(const TSupportSurface& s, double value);
+// The preview's depths of one screen row (n pixels from world x0 in steps
+// of dx at world y): the value evaluated at both ends of every run of 15
+// pixels and interpolated linearly between them.
+void SupportShadingRowDepths(const TSupportSurface& s, double y, double x0, double dx, int n,
+                             std::vector<float>& depths);
+// The support values as the profile panels show them: for every support
+// column (alongX false) or row (alongX true) the polyline of its values,
+// continued mirrored with the symmetry of that direction; the depth is the
+// value ('N') or the largest support value less it ('K').
+std::vector<std::vector<std::pair<float, float>>> SupportValueProfiles(const TSupportGrid& grid, bool alongX);

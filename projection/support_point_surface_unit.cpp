@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/whole_file_save.h"
@@ -44,7 +45,7 @@ constexpr uint64_t kGridFileMax = sizeof(TSupportGridHeader) + 4ull * 65536;
 constexpr int kFileDialogOwnKind = 0;
 constexpr int16_t kSupportFolderBlock = 11;
 constexpr int16_t kMarkerColour = 12;
-constexpr int kSectionSamples = 400;
+constexpr int32_t kSectionPixelsMax = 4000;  // pixels of a panel at most
 
 TSupportGrid grid;       // the grid while the unit runs
 TSupportSurface surface; // its working surface of the preview or pass being run
@@ -210,9 +211,17 @@ void ToggleHeightMarker(const THeightTableCursor& c) {
   SetDrawColorAndMode(kCopyMode, kMarkerColour);
 }
 
+// The cell under the mouse, when it is one of the table's fields: the
+// cursor jumps there.
+bool PickHeightTableCell(const THeightTableLayout& l, THeightTableCursor& c) {
+  const int column = MouseX / 8 - l.FieldColumn(0), row = MouseY / 16 - l.FieldRow(0);
+  if (column < 0 || row < 0) return false;
+  return JumpHeightTableCursor(c, grid.header, column / 8, row);
+}
+
 // The height table: a window of at most 8 x 5 heights that scrolls with
-// the cursor (Enter, Tab or a click forward, PgUp back, Up and Down by
-// rows; PgDn forward). A confirmed value is stored in the work file at
+// the cursor (Enter, Tab or a click beside the cells forward, a click on a
+// cell to that cell, PgUp back, Up and Down by rows; PgDn forward). A confirmed value is stored in the work file at
 // once; Esc ends (the cell being typed keeps its value). Afterwards the
 // border is extrapolated.
 void EditHeights() {
@@ -238,12 +247,16 @@ void EditHeights() {
     uint8_t exit = 0;
     ToggleHeightMarker(c);
     EditRealField(value, l.FieldColumn(c.i - c.firstI), l.FieldRow(c.j - c.firstJ), kSupportEditMax, 0, 3, exit);
+    // A left click ends the field as Enter does; on a cell it then picks that cell.
+    const bool clicked = exit == 2 && (GetMouseButtonState() & 2) != 0;
+    if (clicked) WaitForMouseRelease();
     ToggleHeightMarker(c);
     if (exit == 3 || exit >= 8 || CloseRequested) break;
     if (value != grid.heights[e]) {
       grid.heights[e] = value;
       WriteGridFile(kSupportWorkFile);
     }
+    if (clicked && PickHeightTableCell(l, c)) continue;
     const THeightTableMove move = exit == 4   ? THeightTableMove::kRowUp
                                   : exit == 5 ? THeightTableMove::kRowDown
                                   : exit == 7 ? THeightTableMove::kPrevious
@@ -311,27 +324,56 @@ void DrawGridMarkers() {
   if (h.symmetry == 'Y') DrawAxisGuides(true, (h.corner1.y + h.corner2.y) / 2, 0, 0);
 }
 
-// The surface's sections through the middle of the grid area in both panels.
-void DrawSections(TProjectionParams& p) {
+// The support values in the panels: in the right one the polyline of
+// every support column along Y, in the top one that of every support row
+// along X.
+void DrawValueProfiles() {
+  if (!HasSupportGrid(grid)) return;
+  for (const bool alongX : {true, false}) {
+    std::vector<std::vector<TAxisProfilePoint>> lines;
+    for (const auto& profile : SupportValueProfiles(grid, alongX)) {
+      lines.emplace_back();
+      for (const auto& [position, depth] : profile) lines.back().push_back({position, depth});
+    }
+    DrawPanelPolylines(alongX, lines);
+  }
+}
+
+// The interpolated surface in the panels, a pixel for each pixel row of
+// the right panel on every grid column, and for each pixel column of the
+// top panel on every grid row.
+void DrawSurfaceSections(TProjectionParams& p) {
   if (!HasSupportGrid(grid)) return;
   PrepareSupportSurface(grid, p, false, Step(p), surface);
   const TSupportGridHeader& h = grid.header;
-  const float midX = (h.corner1.x + h.corner2.x) / 2, midY = (h.corner1.y + h.corner2.y) / 2;
-  std::vector<TAxisProfilePoint> alongX, alongY;
-  for (int k = 0; k <= kSectionSamples; ++k) {
-    const float x = h.corner1.x + (h.corner2.x - h.corner1.x) * float(k) / kSectionSamples;
-    const float y = h.corner1.y + (h.corner2.y - h.corner1.y) * float(k) / kSectionSamples;
-    alongX.push_back({x, SupportDepthAt(surface, x, midY)});
-    alongY.push_back({y, SupportDepthAt(surface, midX, y)});
+  for (const bool alongX : {true, false}) {
+    const double from = alongX ? h.corner1.x : h.corner1.y, to = alongX ? h.corner2.x : h.corner2.y;
+    const double pixel = 1.0 / std::max(alongX ? double(ViewScaleX) : double(ViewScaleY), 1e-6);
+    const int32_t lines = (alongX ? h.intervalsY : h.intervalsX) + 1;
+    const double lineOrigin = alongX ? h.corner1.y : h.corner1.x, lineSpacing = alongX ? h.dy : h.dx;
+    const int32_t samples = int32_t(std::min((to - from) / pixel, double(kSectionPixelsMax)));
+    std::vector<TAxisProfilePoint> points;
+    for (int32_t line = 0; line < lines; ++line) {
+      const double across = lineOrigin + line * lineSpacing;
+      for (int32_t k = 0; k <= samples; ++k) {
+        const double along = from + k * pixel;
+        const double value =
+            alongX ? SupportSurfaceValue(surface, along, across) : SupportSurfaceValue(surface, across, along);
+        points.push_back({float(along), SupportShownDepth(surface, value)});
+      }
+    }
+    DrawPanelPixels(alongX, points);
   }
-  DrawAxisProfilePanel(true, alongX);
-  DrawAxisProfilePanel(false, alongY);
 }
 
-void DrawGuides(const TProjectionParams& p) {
+void DrawGuides(const TProjectionParams&) {
   DrawGridMarkers();
-  TProjectionParams q = p;
-  DrawSections(q);
+  DrawValueProfiles();
+}
+
+// The preview: every row in runs of 15 pixels.
+void ShadingRowDepths(double y, double x0, double dx, int n, std::vector<float>& depths) {
+  SupportShadingRowDepths(surface, y, x0, dx, n, depths);
 }
 
 bool Command(TProjectionParams& p, uint16_t code) {
@@ -372,7 +414,7 @@ bool Command(TProjectionParams& p, uint16_t code) {
       RedrawProjectionScreen(SupportPointSurfaceUnit, p);
       return true;
     case 8789:
-      DrawSections(p);
+      DrawSurfaceSections(p);
       return true;
     default:
       return false;
@@ -397,7 +439,10 @@ const TSurfaceUnit SupportPointSurfaceUnit = {
     nullptr,
     nullptr,
     0,
-    false};
+    false,
+    0,
+    nullptr,
+    support_unit::ShadingRowDepths};
 
 void RunSupportPointSurfaceUnit(TProjectionParams& p) {
   support_unit::grid = TSupportGrid{};

@@ -295,18 +295,28 @@ void DrawSurfaceShading(const TSurfaceUnit& unit, TProjectionParams& p) {
   const int left = std::max<int>(layout.left, DrawingArea.x1), right_ = std::min<int>(layout.right, DrawingArea.x2);
   const int topRow = std::max<int>(layout.top, DrawingArea.y1), bottom = std::min<int>(layout.bottom, DrawingArea.y2);
   if (right_ < left || bottom < topRow) return;
+  const TShadingRows rows = unit.shadingRows != nullptr ? unit.shadingRows(p) : TShadingRows{};
+  const int rowStep = std::max(rows.rowStep, 1);
+  const int width = right_ - left + 1;
+  const double x0 = WorldXMin + double(left - DrawingArea.x1) / ViewScaleX, dx = 1.0 / ViewScaleX;
+  std::vector<float> depths(static_cast<size_t>(width));
   TDibBlock row;
-  AllocPixelRow(row, right_ - left + 1);
-  for (int sy = topRow; sy <= bottom; ++sy) {
+  AllocPixelRow(row, width);
+  for (int sy = topRow; sy <= bottom; sy += rowStep) {
     const double wy = WorldYMin + double(DrawingArea.y2 - sy) / ViewScaleY;
-    for (int sx = left; sx <= right_; ++sx) {
-      const double wx = WorldXMin + double(sx - DrawingArea.x1) / ViewScaleX;
-      const double steps = double(unit.depthAt(wx, wy)) * scale;
-      const int k = std::clamp(colours - (std::isfinite(steps) ? RoundNearest(steps) : 0), 0, colours - 1);
-      const TPaletteEntry& e = palette[size_t(k)];
-      SetPixelRowValue(row, sx - left, uint32_t(e.blue) | uint32_t(e.green) << 8 | uint32_t(e.red) << 16);
+    if (unit.shadingRowDepths != nullptr) {
+      unit.shadingRowDepths(wy, x0, dx, width, depths);
+    } else {
+      for (int k = 0; k < width; ++k) depths[size_t(k)] = unit.depthAt(x0 + k * dx, wy);
     }
-    DrawPixelRow(row, left, sy);
+    for (int k = 0; k < width; ++k) {
+      const double steps = double(depths[size_t(k)]) * scale;
+      const int c = std::clamp(colours - (std::isfinite(steps) ? RoundNearest(steps) : 0), 0, colours - 1);
+      const TPaletteEntry& e = palette[size_t(c)];
+      SetPixelRowValue(row, k, uint32_t(e.blue) | uint32_t(e.green) << 8 | uint32_t(e.red) << 16);
+    }
+    for (int k = 0; k < rowStep && sy + k <= bottom; ++k) DrawPixelRow(row, left, sy + k);
+    if (rows.escape && CheckEscapeAbort() != 0) break;
   }
   FreePixelRow(row);
   DrawProjectionSource(p.ProjectionMode);

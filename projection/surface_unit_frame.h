@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/checked_files.h"
 #include "model/record_stream.h"
@@ -42,6 +43,17 @@ constexpr float kToolLayerStartDepth = 1.0f;  // mode 'W': depth until the first
 constexpr int64_t kHeaderOnlyBytes = kProjectionHeaderRecords * kVectorRecordSize;
 constexpr int16_t kMsgNoSource = 42;
 constexpr int16_t kMsgRadiusNegative = 27;
+
+// How a unit's grey preview walks the drawing rectangle: rows computed
+// together (each computed row drawn this many times down the screen) and
+// whether a confirmed Esc after each of them ends the preview.
+struct TShadingRows {
+  int rowStep = 1;
+  bool escape = false;
+};
+// A unit's depths of one screen row of the preview: n pixels from world x0
+// in steps of dx at world y.
+using TShadingRowDepths = void (*)(double y, double x0, double dx, int n, std::vector<float>& depths);
 
 // Per-unit row. Units keep their working values (radii after the ball
 // offset, derived lengths) in their own module between prepare and the
@@ -73,6 +85,9 @@ struct TSurfaceUnit {
   // A point of a segment whose depth differs from the depth last written by
   // less than this is held back (0: only an equal depth).
   float holdTolerance = 0;
+  // The unit's own preview rows (null: one depth per pixel, every row, no Esc).
+  TShadingRows (*shadingRows)(const TProjectionParams& p) = nullptr;
+  TShadingRowDepths shadingRowDepths = nullptr;
 };
 
 // The state of the pass now running: the unit, the settings, the step and
@@ -107,7 +122,8 @@ void CloseProjectionWalk(TProjectionWalkFiles& w, TProjectionParams& p);
 void ProjectPathFile(const std::string& source, const std::string& target, float depth, TProjectionParams& p);
 // The pass of the unit with the flag.
 void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag);
-// The preview: one grey level per pixel of the layout rectangle, then the source.
+// The preview: one grey level per pixel of the layout rectangle (the
+// unit's rows when it has its own), each row drawn when done, then the source.
 void DrawSurfaceShading(const TSurfaceUnit& unit, TProjectionParams& p);
 // Panels, source and guides.
 void RedrawProjectionScreen(const TSurfaceUnit& unit, TProjectionParams& p);

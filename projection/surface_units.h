@@ -119,3 +119,13 @@ constexpr int32_t kAxisProfilePanelPoints = 2994;  // points the panel takes at 
 // scale: the points stop at the first that leaves the panel (put on its
 // edge); the area beyond the line is hatched in colour 12 and outlined.
 void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& points);
+// Into the same panel, cleared first (the polylines: unless clear is
+// false), true to the view's scale in colour 12: polylines through their
+// points, or single points as pixels (each clipped to the panel).
+void DrawPanelPolylines(bool alongX, const std::vector<std::vector<TAxisProfilePoint>>& lines, bool clear = true);
+void DrawPanelPixels(bool alongX, const std::vector<TAxisProfilePoint>& points);
+// The area between the line through the points and the panel's far edge
+// (below it in the top panel, left of it in the right one), cleared first,
+// hatched in colour 12 and outlined; points beyond the panel are clipped,
+// not dropped.
+void FillPanelBeyondLine(bool alongX, const std::vector<TAxisProfilePoint>& points);

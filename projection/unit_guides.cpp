@@ -139,3 +139,78 @@ void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& poi
   LineToScreenPoint(polygon.front().x, polygon.front().y);
   ResetProjectionClip();
 }
+
+namespace {
+
+// The panel along X (top) or along Y (right) clipped to, cleared unless
+// clear is false; false when it has no size.
+bool OpenUnitGuidePanel(bool alongX, TPanelRect& panel, bool clear = true) {
+  const TPanels panels = CurrentPanels();
+  panel = alongX ? panels.top : panels.right;
+  ResetProjectionClip();
+  if (panel.right - panel.left <= 0 || panel.bottom - panel.top <= 0) return false;
+  ClipToPanel(panel);
+  if (!clear) return true;
+  SetFillBrush(0, PaperColor);
+  FillScreenRect(0, 0, panel.right - panel.left, panel.bottom - panel.top);
+  return true;
+}
+
+// A point's place in the open panel: along it as in the drawing, the depth
+// away from its outer edge (down from the top edge, left from the right one).
+plat::TPoint UnitGuidePanelPoint(bool alongX, const TPanelRect& panel, const TAxisProfilePoint& q) {
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(alongX ? q.position : 0.0f, alongX ? 0.0f : q.position, sx, sy);
+  const double depth = std::isfinite(q.depth) ? std::clamp(double(q.depth) * ViewScaleX, -1e4, 1e4) : 0.0;
+  if (alongX) return {sx - panel.left, int(std::lround(depth))};
+  return {panel.right - panel.left - int(std::lround(depth)), sy - panel.top};
+}
+
+}  // namespace
+
+void DrawPanelPolylines(bool alongX, const std::vector<std::vector<TAxisProfilePoint>>& lines, bool clear) {
+  TPanelRect panel;
+  if (!OpenUnitGuidePanel(alongX, panel, clear)) return;
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  for (const std::vector<TAxisProfilePoint>& line : lines) {
+    for (size_t k = 0; k < line.size(); ++k) {
+      const plat::TPoint at = UnitGuidePanelPoint(alongX, panel, line[k]);
+      if (k == 0) MoveToScreenPoint(at.x, at.y);
+      else LineToScreenPoint(at.x, at.y);
+    }
+  }
+  ResetProjectionClip();
+}
+
+void DrawPanelPixels(bool alongX, const std::vector<TAxisProfilePoint>& points) {
+  TPanelRect panel;
+  if (!OpenUnitGuidePanel(alongX, panel)) return;
+  SetFillBrush(0, kGuideColour);
+  for (const TAxisProfilePoint& q : points) {
+    const plat::TPoint at = UnitGuidePanelPoint(alongX, panel, q);
+    FillScreenRect(at.x, at.y, at.x, at.y);
+  }
+  ResetProjectionClip();
+}
+
+void FillPanelBeyondLine(bool alongX, const std::vector<TAxisProfilePoint>& points) {
+  TPanelRect panel;
+  if (points.empty() || !OpenUnitGuidePanel(alongX, panel)) return;
+  std::vector<plat::TPoint> polygon;
+  for (const TAxisProfilePoint& q : points) polygon.push_back(UnitGuidePanelPoint(alongX, panel, q));
+  if (alongX) {
+    const int far = panel.bottom - panel.top;
+    polygon.push_back({polygon.back().x, far});
+    polygon.push_back({polygon.front().x, far});
+  } else {
+    polygon.push_back({0, polygon.back().y});
+    polygon.push_back({0, polygon.front().y});
+  }
+  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  DrawPolygon(int(polygon.size()), polygon.data());
+  MoveToScreenPoint(polygon.front().x, polygon.front().y);
+  for (size_t k = 1; k < polygon.size(); ++k) LineToScreenPoint(polygon[k].x, polygon[k].y);
+  LineToScreenPoint(polygon.front().x, polygon.front().y);
+  ResetProjectionClip();
+}

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/param_file.h"
@@ -94,20 +96,23 @@ int CheckedPoints(const TContourCheck& check) {
 
 class SurfaceUnitsRun : public ::testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override { KeepShots(home_); }
+  // TORV_TRIAL_SHOTS=folder keeps the screenshots of a program folder for a look.
+  static void KeepShots(const TempFolder& folder) {
     const char* keep = std::getenv("TORV_TRIAL_SHOTS");
     if (keep == nullptr) return;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
+    for (const auto& entry : fs::directory_iterator(folder.Path(), ec))
       if (entry.path().extension() == ".png")
         fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
   }
   // A program folder with the relief, a drawing line in layer 0, drawing
   // mode, 1 mm steps and tool 0 (ball 1, plunge 0.5, station 1).
-  void SetUpHome(TVectorRecord from, TVectorRecord to) {
-    const fs::path& home = home_.Path();
+  void SetUpHome(TVectorRecord from, TVectorRecord to) { SetUpFolder(home_, from, to); }
+  static void SetUpFolder(const TempFolder& folder, TVectorRecord from, TVectorRecord to) {
+    const fs::path& home = folder.Path();
     CopyShippedFiles(home);
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
+    ASSERT_EQ(RunHeadless(folder, StartScript()).exitCode, 0);
     WriteFile(home / "RELAR0.TMR", FixtureRelief());
     WriteFile(home / "Layer0.TMP", Records({from, to}));
     const int16_t layer0 = 0;
@@ -268,6 +273,38 @@ TEST_F(SurfaceUnitsRun, SupportHeightTableScrollsWithTheCursor) {
   EXPECT_FLOAT_EQ(grid.heights[size_t(SupportElement(grid.header, 10, 5))], 14);
 }
 
+// A click on a cell of the height table confirms the value being typed
+// (as Enter does) and takes the cursor to the clicked cell: on a 10 x 7
+// grid, "2" typed into the first cell, a click on the fourth cell of the
+// third row, "6" typed there.
+TEST_F(SurfaceUnitsRun, AClickedHeightCellTakesTheTypedValue) {
+  SetUpHome(Rec(11, 0, 95), Rec(10, 100, 95));
+  const fs::path& home = home_.Path();
+  // The table's cells: 8 character cells (64 pixels) apart from x 160, one
+  // row (16 pixels) apart from y 144.
+  const std::string cell3of2 = Click(160 + 3 * 64 + 20, 144 + 2 * 16 + 8);
+  std::string s = IntoWorkplace() + SideItem(kSupportOnPage31) + Key("Enter");  // message 42: no grid yet
+  s += SideItem(kNewGridOnPage41) + Key("y") + Text("10") + Key("Enter") + Text("7") + Key("Enter") + Key("F1");
+  s += Text("2") + cell3of2 + Pause(300) + Shot(home_, "table_clicked.png") + Text("6") + Key("Enter") +
+       Shot(home_, "table_clicked_typed.png") + Key("Esc");
+  s += SideItem(kBackOnPage41) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  const std::string bytes = ReadFile(home / "HProjSPK.TMP");
+  const std::vector<uint8_t> work(bytes.begin(), bytes.end());
+  TSupportGrid grid;
+  ASSERT_EQ(ParseSupportGridFile(work.data(), work.size(), grid), 0) << transcript;
+  ASSERT_EQ(grid.header.nx, 10) << transcript;
+  auto at = [&](int i, int j) { return grid.heights[size_t(SupportElement(grid.header, i, j))]; };
+  EXPECT_FLOAT_EQ(at(0, 0), 2) << "the click confirms the cell being typed";
+  EXPECT_FLOAT_EQ(at(3, 2), 6) << "the typed value lands in the clicked cell";
+  float sum = 0;
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 10; ++i) sum += at(i, j);
+  EXPECT_FLOAT_EQ(sum, 8) << "no other cell changed";
+}
+
 // A grid whose heights lie within 0.01 of each other projects nothing and
 // touches no file: the path layer of an earlier pass comes out as it was.
 TEST_F(SurfaceUnitsRun, AFlatSupportGridWritesNothing) {
@@ -359,6 +396,15 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
   const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
   ASSERT_GT(layer.size(), 10u);
   EXPECT_EQ(layer[9].x, 22) << "the projection by points' path kind";
+  // The distributed block is shown shaded by its depth: the graphic window
+  // holds the grey levels of the colour ramp along it (a drawing and its
+  // markers have a few colours).
+  const TPicture projected = ReadPng(home / "points_projected.png");
+  ASSERT_TRUE(projected.error.empty()) << projected.error;
+  std::set<uint32_t> colours;
+  for (int y = 65; y < 760; ++y)
+    for (int x = 40; x < 850; ++x) colours.insert(projected.At(x, y));
+  EXPECT_GE(colours.size(), 50u);
 }
 
 // The elliptic dome's live edit of H: a value typed and left with Esc
@@ -367,7 +413,7 @@ TEST_F(SurfaceUnitsRun, ProjectionByPointsLaysALayerOntoItsPlane) {
 TEST_F(SurfaceUnitsRun, DomeLiveEditEscKeepsTheSettings) {
   SetUpHome(Rec(11, 0, 50), Rec(10, 100, 50));
   const fs::path& home = home_.Path();
-  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 16;
+  constexpr int kEllipseOnPage31 = 8, kHeightOnPage36 = 2, kBackOnPage36 = 15;
   const std::string before = ReadParamBytes(home, kProjectionParamsBlock, 0, sizeof(TProjectionParams));
   const std::string enter = IntoWorkplace() + SideItem(kEllipseOnPage31) + Shot(home_, "dome.png");
   std::string s = enter + SideItem(kHeightOnPage36) + Text("7") + Shot(home_, "dome_typing.png") + Key("Esc");
@@ -444,6 +490,159 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FLOAT_EQ(got[0].depth[1], 2.5f);
   EXPECT_FLOAT_EQ(got[1].depth[0], 1.5f);
   EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
+}
+
+// Screen rectangles of the units' screen: the layout area's inside (the
+// layout (0, 0)-(100, 100), a margin of 20 pixels kept) and the top panel's.
+struct TShotRect {
+  int x1, y1, x2, y2;
+};
+constexpr TShotRect kLayoutInside{60, 225, 578, 742}, kTopPanel{60, 70, 578, 190};
+
+// Pixels of the rectangle that differ between two shots.
+int PixelsApart(const TPicture& a, const TPicture& b, const TShotRect& r) {
+  if (a.width != b.width || a.height != b.height || a.width <= r.x2 || a.height <= r.y2) return -1;
+  int n = 0;
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// Every unit's preview through its side menu: the shot after "Vorschau"
+// differs from the unit's screen before it over most of the layout (the
+// points unit's result: along its projected line; the support grid's
+// sections: in the top panel), and "Neu zeichnen" takes it away again:
+// the screen there is as before, pixel for pixel.
+TEST_F(SurfaceUnitsRun, EachUnitsPreviewIsDrawnAndGoneAfterARedraw) {
+  constexpr int kPolylineOnPage31 = 4, kEllipseOnPage31 = 8, kTwoOnPage31 = 9;
+  const std::string walze = Text("WALZE.PLI") + Key("Enter") + Pause(300);
+  struct TCase {
+    const char* name;
+    int unit;
+    std::string before;  // steps in the unit before its screen is shot
+    int preview, redraw, back;
+    int drawnAtLeast;
+    TShotRect where;
+  } cases[] = {
+      {"polyline", kPolylineOnPage31, SideItem(0) + walze, 3, 8, 11, 200000, kLayoutInside},
+      {"two_polylines", kTwoOnPage31, SideItem(0) + walze + SideItem(1) + walze, 4, 9, 12, 200000, kLayoutInside},
+      {"support", kSupportOnPage31, "", 8, 13, 16, 200000, kLayoutInside},
+      {"support_sections", kSupportOnPage31, "", 6, 13, 16, 1000, kTopPanel},
+      {"inclined", kInclinedOnPage31, SideItem(kSlopeOnPage33) + Text("30") + Key("Enter") + Text("10") + Key("Enter"),
+       13, 18, 21, 200000, kLayoutInside},
+      {"dome", kEllipseOnPage31, "", 7, 12, 15, 50000, kLayoutInside},
+      {"points", kPointsOnPage31, SideItem(6) + Text("4") + Key("Enter") + SideItem(kPassOnPage32) + Key("F1") +
+       Key("F1") + Pause(300) + SideItem(17), kResultOnPage32, 17, kBackOnPage32, 300, kLayoutInside},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    SetUpFolder(folder, Rec(11, 10, 20), Rec(10, 90, 80));
+    const fs::path& home = folder.Path();
+    fs::create_directories(home / "PROJECT");
+    std::string profile;  // a curve file: 9-byte point records
+    for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 40, 30), Rec(10, 100, 10)})
+      profile.append(reinterpret_cast<const char*>(&r), 9);
+    WriteFile(home / "PROJECT" / "WALZE.PLI", profile);
+    if (c.unit == kSupportOnPage31) {  // a 3 x 3 grid, a ridge along each middle line
+      TSupportGrid grid;
+      NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 100, 100}});
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+          grid.heights[size_t(SupportElement(grid.header, i, j))] = float(10 * (i == 1) + 6 * (j == 1) + i);
+      ExtrapolateSupportBorder(grid);
+      const std::vector<uint8_t> image = SupportGridFileImage(grid);
+      WriteFile(home / "HProjSPK.TMP", std::string(image.begin(), image.end()));
+    }
+    const std::string name = c.name;
+    std::string s = IntoWorkplace() + SideItem(c.unit) + c.before + Shot(folder, (name + "_before.png").c_str());
+    s += SideItem(c.preview) + Pause(300) + Shot(folder, (name + "_preview.png").c_str());
+    s += SideItem(c.redraw) + Pause(300) + Shot(folder, (name + "_redrawn.png").c_str());
+    s += SideItem(c.back) + Leave();
+    const TRunResult run = RunHeadless(folder, s);
+    KeepShots(folder);
+    ASSERT_TRUE(run.finished);
+    const TPicture before = ReadPng(home / (name + "_before.png")), preview = ReadPng(home / (name + "_preview.png")),
+                   redrawn = ReadPng(home / (name + "_redrawn.png"));
+    ASSERT_TRUE(before.error.empty() && preview.error.empty() && redrawn.error.empty()) << before.error;
+    EXPECT_GE(PixelsApart(before, preview, c.where), c.drawnAtLeast) << "the preview is drawn";
+    EXPECT_EQ(PixelsApart(before, redrawn, c.where), 0) << "and gone after the redraw";
+  }
+}
+
+// Esc during the two profiles' preview, confirmed, ends it after the pair
+// of rows it came in: the layout stays almost as before, the abort asked
+// (message 29). Without Esc the same preview shades all of it.
+TEST_F(SurfaceUnitsRun, EscEndsTheTwoProfilesPreviewPartlyShaded) {
+  constexpr int kTwoOnPage31 = 9, kPreviewOnPage40 = 4, kBackOnPage40 = 12;
+  SetUpHome(Rec(11, 10, 20), Rec(10, 90, 80));
+  const fs::path& home = home_.Path();
+  fs::create_directories(home / "PROJECT");
+  std::string profile;
+  for (const TVectorRecord& r : {Rec(11, 0, 0), Rec(10, 40, 30), Rec(10, 100, 10)})
+    profile.append(reinterpret_cast<const char*>(&r), 9);
+  WriteFile(home / "PROJECT" / "WALZE.PLI", profile);
+  const std::string walze = Text("WALZE.PLI") + Key("Enter") + Pause(300);
+  std::string s = IntoWorkplace() + SideItem(kTwoOnPage31) + SideItem(0) + walze + SideItem(1) + walze +
+                  Shot(home_, "esc_before.png");
+  // The Esc right behind the click (no pause between them: the virtual
+  // clock stands while the rows are shaded) arrives during the first rows;
+  // the box's "y" confirms the abort.
+  const std::string preview = std::to_string(920) + " " + std::to_string(76 + 17 * kPreviewOnPage40);
+  s += "move " + preview + "\n" + Pause(20) + "click " + preview + " left\nkey Esc\nanswer y\n" + Pause(300) +
+       Shot(home_, "esc_stopped.png");
+  s += SideItem(kBackOnPage40) + Leave();
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_NE(transcript.find(MessageText(29)), std::string::npos) << transcript;
+  const TPicture before = ReadPng(home / "esc_before.png"), stopped = ReadPng(home / "esc_stopped.png");
+  ASSERT_TRUE(before.error.empty() && stopped.error.empty());
+  const int apart = PixelsApart(before, stopped, kLayoutInside);
+  EXPECT_GE(apart, 0);
+  EXPECT_LT(apart, 20000) << "the preview ended after its first rows";
+}
+
+// "Projekt laden" replaces the drawing layers and the property store;
+// "Rückgängig" on the main screen afterwards brings every layer file back
+// byte for byte, and the layer the folder added above the highest comes
+// back empty.
+TEST_F(SurfaceUnitsRun, UndoAfterALayerFolderProjectRestoresTheLayers) {
+  SetUpHome(Rec(11, 5, 5), Rec(10, 6, 6));
+  const fs::path& home = home_.Path();
+  WriteFile(home / "Layer1.TMP", Records({Rec(11, 1, 2), Rec(10, 3, 4), Rec(10, 5, 2)}));
+  const fs::path folder = home / "PRJ";
+  fs::create_directories(folder);
+  WriteFile(folder / "00Boden.LG1", Records({Rec(11, 10, 20), Rec(10, 90, 80)}));
+  WriteFile(folder / "45Dach.LG1", Records({Rec(11, 20, 30), Rec(10, 40, 30)}));
+  const std::string layer0 = ReadFile(home / "Layer0.TMP"), layer1 = ReadFile(home / "Layer1.TMP");
+  ASSERT_FALSE(fs::exists(home / "Layer45.TMP"));
+
+  constexpr int kProjectOnPage32 = 10;
+  const std::string kUndo = Click(437, 37);
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31);
+  s += SideItem(kProjectOnPage32) + Key("y") + Text(plat::DosPathOf((folder / "00Boden.LG1").string())) +
+       Key("Enter") + Pause(300) + Key("Enter") + Shot(home_, "folder_loaded.png");
+  s += SideItem(kBackOnPage32) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + Pause(300);
+  // The program folder as it was, to run the same steps again with the undo.
+  std::vector<std::pair<fs::path, std::string>> kept;
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.is_regular_file()) kept.emplace_back(entry.path(), ReadFile(entry.path()));
+  ASSERT_TRUE(RunHeadless(home_, s + "close\n" + Pause(300)).finished);
+  EXPECT_NE(ReadFile(home / "Layer0.TMP"), layer0) << "the folder's layers are loaded";
+  EXPECT_NE(ReadFile(home / "Layer45.TMP"), "");
+  for (const auto& entry : fs::directory_iterator(home))
+    if (entry.is_regular_file()) fs::remove(entry.path());
+  for (const auto& [path, bytes] : kept) WriteFile(path, bytes);
+
+  s += kUndo + Pause(300) + Shot(home_, "folder_undone.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(ReadFile(home / "Layer0.TMP"), layer0) << transcript;
+  EXPECT_EQ(ReadFile(home / "Layer1.TMP"), layer1) << transcript;
+  EXPECT_EQ(ReadFile(home / "Layer45.TMP"), "") << "the layer the folder added comes back empty";
 }
 
 }  // namespace

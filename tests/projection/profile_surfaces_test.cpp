@@ -122,6 +122,42 @@ TEST(TwoPolylineSurface, Combinations) {
   EXPECT_NEAR(PolylineSurfaceDepthAt(s, 60, 20), 0, 1e-4);
 }
 
+// The preview's rows: one profile swept along X has one depth per row,
+// swept along Y the depth of each column; two profiles are computed at
+// every second column, each value standing for its pixel and the next
+// (an odd row keeps its last pixel).
+TEST(PolylineShading, RowsByAxisAndTwoProfilesInPairs) {
+  TPolylineSurface s;
+  s.x = Curve({{0, 0}, {40, 30}, {100, 10}});
+  s.top = s.x.top;
+  s.box = WidenedDomain(Area(0, 0, 100, 100), 1);
+  const double x0 = 3, dx = 0.7, y = 21;
+  const int n = 101;
+  std::vector<float> depths;
+  s.alongX = true;
+  PolylineShadingRowDepths(s, y, x0, dx, n, depths);
+  ASSERT_EQ(depths.size(), size_t(n));
+  for (int k = 0; k < n; ++k) EXPECT_FLOAT_EQ(depths[size_t(k)], EvaluateProfileDepth(s.x, s.top, y)) << k;
+  s.alongX = false;
+  PolylineShadingRowDepths(s, y, x0, dx, n, depths);
+  for (int k = 0; k < n; ++k) EXPECT_FLOAT_EQ(depths[size_t(k)], EvaluateProfileDepth(s.x, s.top, x0 + k * dx)) << k;
+  s.two = true;
+  s.y = Curve({{0, 5}, {100, 35}});
+  s.top = std::max(s.x.top, s.y.top);
+  for (const uint8_t rule : {kProfilesOr, kProfilesAnd, kProfilesAdd}) {
+    s.combination = rule;
+    PolylineShadingRowDepths(s, y, x0, dx, n, depths);
+    ASSERT_EQ(depths.size(), size_t(n));
+    for (int k = 0; k < n; ++k) {
+      const int computed = k - k % 2;  // the even column left of it
+      const float expected = CombineProfileDepths(rule, EvaluateProfileDepth(s.x, s.top, x0 + computed * dx),
+                                                  EvaluateProfileDepth(s.y, s.top, y));
+      EXPECT_FLOAT_EQ(depths[size_t(k)], expected) << int(rule) << " pixel " << k;
+      EXPECT_FLOAT_EQ(depths[size_t(k)], PolylineSurfaceDepthAt(s, x0 + computed * dx, y)) << int(rule);
+    }
+  }
+}
+
 TProjectionParams Dome(float h, float a, float b, float ball = 0) {
   TProjectionParams p{};
   p.EllipseCentreX = 50;

@@ -2,6 +2,7 @@
 // height editor and the Hermite surface through the support heights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -133,6 +134,83 @@ TEST(SupportGrid, BadFilesGiveMessage28AndNoGrid) {
   }
 }
 
+// The preview's depth of a value: 'N' value - smallest and 'K' largest -
+// value, the value held within smallest .. largest.
+TEST(SupportPreview, ShownDepthByKind) {
+  for (const char kind : {'N', 'K'}) {
+    const TSupportGrid g = Grid(4, 3, '0', kind, 5);
+    const TSupportSurface s = Prepared(g);
+    ASSERT_LT(s.smallest, s.largest);
+    const double mid = (s.smallest + s.largest) / 2;
+    struct {
+      double value, n, k;
+    } cases[] = {{s.smallest, 0, s.largest - s.smallest},
+                 {mid, mid - s.smallest, s.largest - mid},
+                 {s.largest, s.largest - s.smallest, 0},
+                 {s.largest + 50, s.largest - s.smallest, 0},  // cut at the largest
+                 {s.smallest - 50, 0, s.largest - s.smallest}};
+    for (const auto& c : cases)
+      EXPECT_NEAR(SupportShownDepth(s, c.value), kind == 'K' ? c.k : c.n, 1e-4) << kind << " " << c.value;
+  }
+}
+
+// A preview row is evaluated at both ends of every run of 15 pixels and
+// interpolated between: the run ends hold the surface's own depth, the
+// pixels between lie on the straight line through them.
+TEST(SupportPreview, RowsInRunsOfFifteenPixels) {
+  const TSupportGrid g = Grid(5, 4, 'X', 'N', 11);
+  const TSupportSurface s = Prepared(g);
+  const double x0 = 10, dx = 0.37, y = 47.5;
+  const int n = 2 * kSupportShadingRun + 7;  // two whole runs and a short one
+  std::vector<float> depths;
+  SupportShadingRowDepths(s, y, x0, dx, n, depths);
+  ASSERT_EQ(depths.size(), size_t(n));
+  auto exact = [&](int k) { return SupportShownDepth(s, SupportSurfaceValue(s, x0 + k * dx, y)); };
+  int between = 0;
+  for (int a = 0; a < n; a += kSupportShadingRun) {
+    const int b = std::min(a + kSupportShadingRun, n - 1);
+    EXPECT_NEAR(depths[size_t(a)], exact(a), 1e-4) << a;
+    EXPECT_NEAR(depths[size_t(b)], exact(b), 1e-4) << b;
+    for (int k = a + 1; k < b; ++k) {
+      const double line = exact(a) + (exact(b) - exact(a)) * (k - a) / double(b - a);
+      EXPECT_NEAR(depths[size_t(k)], line, 1e-3) << k;
+      between += std::fabs(exact(k) - line) > 1e-3;
+    }
+  }
+  EXPECT_GT(between, 0) << "the surface is curved: the runs differ from it between their ends";
+}
+
+// The panels' value profiles: a polyline per support row (along X) or
+// column (along Y) through the values, continued mirrored with the
+// symmetry; kind 'K' shows the largest value less each.
+TEST(SupportPreview, ValueProfilesMirrorAndShowKind) {
+  TSupportGrid g = Grid(3, 4, 'X', 'N', 7);
+  const TSupportGridHeader& h = g.header;
+  auto at = [&](int i, int j) { return g.heights[size_t(SupportElement(h, i, j))]; };
+  const auto rows = SupportValueProfiles(g, true);
+  ASSERT_EQ(rows.size(), 4u);
+  for (int j = 0; j < 4; ++j) {
+    ASSERT_EQ(rows[size_t(j)].size(), 5u) << "three points and two mirrored";
+    const int mirrored[5] = {0, 1, 2, 1, 0};
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_NEAR(rows[size_t(j)][size_t(k)].first, h.corner1.x + k * h.dx, 1e-4);
+      EXPECT_FLOAT_EQ(rows[size_t(j)][size_t(k)].second, at(mirrored[k], j));
+    }
+  }
+  const auto columns = SupportValueProfiles(g, false);
+  ASSERT_EQ(columns.size(), 3u);
+  ASSERT_EQ(columns[2].size(), 4u) << "no symmetry along Y";
+  EXPECT_NEAR(columns[2][3].first, h.corner1.y + 3 * h.dy, 1e-4);
+  EXPECT_FLOAT_EQ(columns[2][3].second, at(2, 3));
+  g.header.kind = 'K';
+  float largest = -1e9f;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 3; ++i) largest = std::max(largest, at(i, j));
+  const auto heights = SupportValueProfiles(g, false);
+  EXPECT_FLOAT_EQ(heights[1][2].second, largest - at(1, 2));
+  EXPECT_TRUE(SupportValueProfiles(TSupportGrid{}, true).empty()) << "no grid, no profiles";
+}
+
 // The height table's cursor: cell steps wrap through the rows, row steps
 // stop at the ends, the 8 x 5 window follows the cursor.
 TEST(SupportHeightTable, CursorWrapsAndTheWindowFollows) {
@@ -170,6 +248,47 @@ TEST(SupportHeightTable, CursorWrapsAndTheWindowFollows) {
     EXPECT_LT(c.i, 3);
     EXPECT_LT(c.j, 3);
   }
+}
+
+// A click into the table: a shown cell of the grid takes the cursor, the
+// window stays; beside the shown cells, or past a small grid's last point,
+// the cursor is kept.
+TEST(SupportHeightTable, AClickedCellTakesTheCursor) {
+  TSupportGrid grid;
+  NewSupportGrid(grid, 10, 7, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  THeightTableCursor scrolled;
+  scrolled.i = 9;
+  scrolled.j = 6;
+  scrolled.firstI = 2;
+  scrolled.firstJ = 2;
+  struct TCase {
+    const char* what;
+    int32_t k, r;
+    bool taken;
+    int32_t i, j;
+  } cases[] = {{"the window's first cell", 0, 0, true, 2, 2},
+               {"its last cell", 7, 4, true, 9, 6},
+               {"inside", 3, 1, true, 5, 3},
+               {"left of the cells", -1, 0, false, 9, 6},
+               {"above them", 0, -1, false, 9, 6},
+               {"right of them", 8, 0, false, 9, 6},
+               {"below them", 0, 5, false, 9, 6}};
+  for (const TCase& tc : cases) {
+    THeightTableCursor c = scrolled;
+    EXPECT_EQ(JumpHeightTableCursor(c, grid.header, tc.k, tc.r), tc.taken) << tc.what;
+    EXPECT_EQ(c.i, tc.i) << tc.what;
+    EXPECT_EQ(c.j, tc.j) << tc.what;
+    EXPECT_EQ(c.firstI, 2) << tc.what;
+    EXPECT_EQ(c.firstJ, 2) << tc.what;
+  }
+  // A 3 x 3 grid shows 3 x 3 cells: the fourth column is no cell.
+  NewSupportGrid(grid, 3, 3, '0', 'N', TExtentsPair{{1, 0, 0}, {5, 90, 60}});
+  THeightTableCursor c;
+  EXPECT_FALSE(JumpHeightTableCursor(c, grid.header, 3, 0));
+  EXPECT_FALSE(JumpHeightTableCursor(c, grid.header, 0, 3));
+  EXPECT_TRUE(JumpHeightTableCursor(c, grid.header, 2, 2));
+  EXPECT_EQ(c.i, 2);
+  EXPECT_EQ(c.j, 2);
 }
 
 }  // namespace

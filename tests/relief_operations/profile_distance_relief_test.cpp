@@ -101,7 +101,8 @@ TEST_F(ProfileDistance, TheNearestMeasureOfASquareIsItsExactDistanceThroughThePr
 // The float fill of a 10 mm square with a linear profile of 5 mm (h(d) =
 // d): the centre gets 5 mm, a cell 1 mm inside an edge 1 mm; per measure
 // and column step every cell equals the 16-bit fill within half a Z unit
-// (no height where it has none).
+// (no height where it has none). A 64-gon (more records than the exact
+// nearest measure takes) is measured over its resampled points.
 TEST_F(ProfileDistance, TheFloatFillEqualsTheSixteenBitOne) {
   auto linear = std::make_unique<TProfileTable>();
   linear->length = 5;
@@ -109,29 +110,40 @@ TEST_F(ProfileDistance, TheFloatFillEqualsTheSixteenBitOne) {
   linear->endHeight = 5;
   for (int k = 0; k < kProfileTableHeights; ++k) linear->heights[k] = float(k) * linear->step;
   const TRecs square = replaytest::Square(5, 5, 10);
+  TRecs polygon;
+  for (int k = 0; k <= 64; ++k) {
+    const double t = 2 * M_PI * (k % 64) / 64;
+    polygon.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(10 + 5.5 * std::cos(t)),
+                          float(10 + 5.5 * std::sin(t))));
+  }
+  ASSERT_GT(int32_t(polygon.size()), kExactNearestRecordLimit);
   const struct {
     const char* what;
+    const TRecs* contour;
     TContourDistanceMethod method;
     int step;
     float offset;
-  } cases[] = {{"nearest", kDistanceNearest, 1, 0},
-               {"nearest, offset, column step 3", kDistanceNearest, 3, 0.25f},
-               {"ball 2", TContourDistanceMethod(kDistanceBall + (2 << kDistanceBallShift)), 1, 0},
-               {"inverse", kDistanceInverse, 1, 0.5f}};
+  } cases[] = {{"nearest", &square, kDistanceNearest, 1, 0},
+               {"nearest, offset, column step 3", &square, kDistanceNearest, 3, 0.25f},
+               {"ball 2", &square, TContourDistanceMethod(kDistanceBall + (2 << kDistanceBallShift)), 1, 0},
+               {"inverse", &square, kDistanceInverse, 1, 0.5f},
+               {"nearest over the resampled points", &polygon, kDistanceNearest, 1, 0},
+               {"the same, offset, column step 2", &polygon, kDistanceNearest, 2, 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Compute(square, c.step, c.method, c.offset, 0, *linear);
+    const TRecs& contour = *c.contour;
+    Compute(contour, c.step, c.method, c.offset, 0, *linear);
     ASSERT_EQ(ErrorCode, 0);
     TReliefGrid f;
     BuildFloatReliefHeader(f.header, kRows, kCols, kStep, kStep, 0, 0, "FLOAT");
     ASSERT_TRUE(AllocateFloatReliefRows(f));
     FillFloatReliefCells(f, kNoHeightFloat);
-    TRecs records = square;
+    TRecs records = contour;
     TExtentsPair box{};
     ComputeRecordsBoundingBox(records.data(), int32_t(records.size()), box);
     records.resize(size_t(kReliefRecordCapacity));
     int rowIndex = 0;
-    ComputeContourDistanceRelief(records, int32_t(square.size()), box, false, c.step, c.method, c.offset, 0, f,
+    ComputeContourDistanceRelief(records, int32_t(contour.size()), box, false, c.step, c.method, c.offset, 0, f,
                                  rowIndex, *linear);
     ASSERT_EQ(ErrorCode, 0);
     int apart = 0, heights = 0;
@@ -144,7 +156,7 @@ TEST_F(ProfileDistance, TheFloatFillEqualsTheSixteenBitOne) {
       }
     EXPECT_EQ(apart, 0);
     EXPECT_GT(heights, 150);
-    if (c.method == kDistanceNearest && c.step == 1) {
+    if (c.contour == &square && c.method == kDistanceNearest && c.step == 1) {
       EXPECT_NEAR(f.rowsFloat[20][20], 5.0f, 1e-3) << "the centre";
       EXPECT_NEAR(f.rowsFloat[20][12], 1.0f, 1e-3) << "1 mm inside the left edge";
     }
