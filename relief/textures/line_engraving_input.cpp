@@ -496,6 +496,8 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   }
   DrawMoveBand(records, index, shownX, shownY);
   WaitForMouseRelease();
+  // Esc, a right click or closing the program leave the point where it was.
+  if (ButtonResult == 4 || CloseRequested) return;
   TVectorRecord moved = records[size_t(index)];
   TCoordinateList typed;
   int count = 0;

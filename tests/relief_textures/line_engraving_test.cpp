@@ -718,7 +718,8 @@ TEST_F(LineEngraving, APointNearADrawingPointSnapsToItWhenSnappingIsOn) {
 // The point tools on the store: a point moved where the next click is (the
 // second point takes the start with it), a point's Z scrolled by the wheel
 // (rounded to the step first), each setting the modified flag; a right
-// click ends a tool without a change.
+// click ends a tool without a change; Esc or a right click while a point
+// follows the cursor leaves it where it was.
 TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   const TRecs line = {Rec(kRecContourStart, 8, 15, -1001), Rec(kRec3DPoint, 8, 15, 1), Rec(kRec3DPoint, 18, 15, 1.6f),
                       Rec(kRec3DPoint, 28, 15, 2)};
@@ -728,6 +729,19 @@ TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   Script(RightClickWorld(18, 15));
   MoveLinePoints(tools);
   EXPECT_FALSE(tools.modified);
+  int16_t escX = 0, escY = 0;
+  WorldToScreen(30, 25, escX, escY);
+  Script(ClickWorld(18.2f, 15.1f) + "wait 20\nmove " + std::to_string(escX) + " " + std::to_string(escY) +
+         "\nwait 20\nkey Esc\nwait 20\n" + ClickWorld(8.1f, 15) + "wait 20\n" + RightClickWorld(30, 25) + "wait 20\n" +
+         RightClickWorld(0, 0));
+  MoveLinePoints(tools);
+  EXPECT_FALSE(tools.modified);
+  const TRecs kept = Records(kVectorStoreName);
+  ASSERT_EQ(kept.size(), line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    EXPECT_EQ(float(kept[i].x), float(line[i].x)) << "Esc and a right click move nothing: " << i;
+    EXPECT_EQ(float(kept[i].y), float(line[i].y)) << i;
+  }
   Script(ClickWorld(18.2f, 15.1f) + "wait 20\n" + ClickWorld(18, 20) + "wait 20\n" + ClickWorld(8.1f, 15) +
          "wait 20\n" + ClickWorld(6, 12) + "wait 20\n" + RightClickWorld(0, 0));
   MoveLinePoints(tools);
