@@ -73,13 +73,21 @@ bool ParseDecimalNumber(const std::string& text, double& value) {
   return true;
 }
 
-// An Excellon coordinate in millimetres: integers count file units, a
-// number with a decimal point is a decimal in the file's own unit (mm, or
-// inches for INCH). Anything else gives 0.
-double ExcellonCoordinate(const std::string& run, double unit) {
+// Digits of a whole coordinate in both fixed forms (2.4 inches, 3.3 mm).
+constexpr int kExcellonFixedDigits = 6;
+
+// An Excellon coordinate in millimetres: integers count file units (with
+// leading zeros kept, the digits missing at the right are zeros), a number
+// with a decimal point is a decimal in the file's own unit (mm, or inches
+// for INCH). Anything else gives 0.
+double ExcellonCoordinate(const std::string& run, double unit, bool leadingZeros) {
   double v = 0;
   if (run.find('.') == std::string::npos) {
     v = ParseWholeNumber(run, v) ? v * unit : 0.0;
+    if (leadingZeros) {
+      const auto digits = std::count_if(run.begin(), run.end(), IsDigitChar);
+      v *= std::pow(10.0, double(kExcellonFixedDigits - digits));
+    }
   } else {
     v = !ParseDecimalNumber(run, v) ? 0.0 : unit == kExcellonInchUnit ? v * 25.4 : v;
   }
@@ -118,6 +126,12 @@ bool StartsWith(const std::string& line, size_t at, const char* word) {
   return line.compare(at, std::strlen(word), word) == 0;
 }
 
+// "INCH" or "METRIC" with its zero form (",LZ" or ",TZ") on the same line.
+void SetExcellonUnit(TExcellonState& state, double unit, const std::string& line) {
+  state.unit = unit;
+  state.leadingZeros = line.find(",LZ") != std::string::npos;
+}
+
 }  // namespace
 
 // --- the Excellon lines -------------------------------------------------------------
@@ -134,11 +148,11 @@ void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t hi
       break;
     }
     if (c == 'I') {
-      if (StartsWith(line, at, "INCH")) state.unit = kExcellonInchUnit;
+      if (StartsWith(line, at, "INCH")) SetExcellonUnit(state, kExcellonInchUnit, line);
       break;
     }
     if (c == 'M') {
-      if (StartsWith(line, at, "METRIC")) state.unit = kExcellonMetricUnit;
+      if (StartsWith(line, at, "METRIC")) SetExcellonUnit(state, kExcellonMetricUnit, line);
       break;  // an M number is read and ignored: nothing else on its line counts
     }
     if (c == 'T') {
@@ -153,7 +167,7 @@ void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t hi
     if (c == 'X' || c == 'Y') {
       ++at;
       if (!TakeExcellonNumber(line, at, run)) break;
-      (c == 'X' ? state.x : state.y) = ExcellonCoordinate(run, state.unit);
+      (c == 'X' ? state.x : state.y) = ExcellonCoordinate(run, state.unit, state.leadingZeros);
       hole = true;
       continue;
     }

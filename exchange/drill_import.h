@@ -8,10 +8,11 @@
 //                                                   tool's layer file
 //   units         METRIC 0.001 mm per unit (the     none: millimetres
 //                 default), INCH 0.00254 mm
-//   numbers       an integer in file units; with   the first 3 characters the
-//                 a decimal point a decimal in the  integer part, the next up
-//                 file's unit (mm, or inches)       to 4 the fraction; a "-"
-//                                                   right before keeps its sign
+//   numbers       an integer in file units (",LZ":  the first 3 characters the
+//                 its digits from the integer       integer part, the next up
+//                 places of 2.4 / 3.3); with a      to 4 the fraction; a "-"
+//                 decimal point a decimal in the    right before keeps its sign
+//                 file's unit (mm, or inches)
 //   coordinates   X and Y modal                     "X": x the first number,
 //                                                   y the second
 //   tool change   a layer change (128) x = n - 1    the target becomes the
@@ -39,6 +40,10 @@ struct TDrillSink {
 
 struct TExcellonState {
   double unit = kExcellonMetricUnit;
+  // ",LZ" on the unit line: leading zeros kept, trailing zeros left out, so
+  // an integer's digits start at the fixed integer places (2.4 inches, 3.3
+  // millimetres). ",TZ" or none: the integer counts file units.
+  bool leadingZeros = false;
   bool headerOver = false;
   double x = 0, y = 0;
 };

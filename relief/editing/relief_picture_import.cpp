@@ -71,8 +71,12 @@ struct TPictureReliefOut {
 bool PictureReliefMovedToBackup = false;
 
 bool OpenPictureRelief(TPictureReliefOut& out, const std::string& reliefName, const TReliefHeader& h) {
-  RenameReliefToBackup();
-  PictureReliefMovedToBackup = true;
+  // Only a relief there is becomes the undo copy: a background picture is
+  // read while the relief is parked, and the undo copy must outlive it.
+  if (TestFileExists(CurrentReliefName) != 0) {
+    RenameReliefToBackup();
+    PictureReliefMovedToBackup = true;
+  }
   out.h = h;
   AssignFileChecked(out.file, reliefName);
   RewriteFileChecked(out.file, 1);

@@ -602,7 +602,8 @@ uint8_t EditField(TDialog& d, int field) {
 
 // The focus on a button: Enter or a blank presses it, Tab and Down move on,
 // Up back; a left click ends the wait (2) for the dialog to act on; Esc, a
-// right click or a redraw request end it with 3.
+// right click or a redraw request end it with 3 (the dialog draws itself
+// again after a redraw request and goes on).
 uint8_t WaitOnButton(TDialog& d) {
   DrawFocusButtons(d);
   uint8_t exitCode = 0;
@@ -651,6 +652,13 @@ TRun RunDialogEvents(TDialog& d) {
     if (d.focus > 0 && IsFieldGreyed(d, d.focus)) d.focus = MoveFocus(d, d.focus, 1);
     const int before = d.focus;
     const uint8_t exitCode = d.focus <= kFocusOpen ? WaitOnButton(d) : EditField(d, d.focus);
+    if (exitCode == 3 && RedrawRequested() && !CloseRequested) {
+      // The screen was rebuilt under the dialog: it is drawn again and goes
+      // on with what was entered; an Esc still waiting is read next.
+      DrawDialog(d);
+      RedrawState = 0;
+      continue;
+    }
     switch (exitCode) {
       case 2:
         if (MouseButtonState == 2) {
@@ -665,8 +673,12 @@ TRun RunDialogEvents(TDialog& d) {
       case 3: return kCancel;
       default: break;
     }
-    if (RedrawRequested()) DrawDialog(d);
-    else if (before != d.focus) DrawFocusButtons(d);
+    if (RedrawRequested()) {
+      DrawDialog(d);
+      RedrawState = 0;
+    } else if (before != d.focus) {
+      DrawFocusButtons(d);
+    }
   }
 }
 

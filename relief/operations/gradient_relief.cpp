@@ -35,8 +35,10 @@
 
 namespace {
 
-constexpr int16_t kMsgGradientTitle = 1951;
-constexpr int16_t kMsgGradientReference = 1985, kMsgGradientContour = 1986, kMsgGradientPoint = 1987,
+// The title and the point row have numbers of their own: 1951 ("Profilkurve
+// wählen") and 1987 ("Reihenfolge") hold other texts.
+constexpr int16_t kMsgGradientTitle = 9960;
+constexpr int16_t kMsgGradientReference = 1985, kMsgGradientContour = 1986, kMsgGradientPoint = 9961,
                   kMsgGradientEdge = 1988, kMsgGradientRun = 1989;
 constexpr int16_t kPromptGradientPick = 32;
 constexpr int kGradientValueRow = 6;

@@ -46,6 +46,28 @@ void EmitSplineSpans(TSplineLineBuilder& b, bool finish, const TVectorRecord* sp
   }
 }
 
+// The one span of a line of two points: a straight piece from p0 to p1 (the
+// window's outer points continue the chord, so every tangent runs along it)
+// and a type-10 record at p1.
+void EmitStraightSplineSpan(TSplineLineBuilder& b, const TVectorRecord& p0, const TVectorRecord& p1,
+                            std::vector<TVectorRecord>& out) {
+  auto along = [&p0, &p1](float t) {
+    TVectorRecord r = p1;
+    r.x = p0.x + t * (p1.x - p0.x);
+    r.y = p0.y + t * (p1.y - p0.y);
+    r.z = p0.z + t * (p1.z - p0.z);
+    return r;
+  };
+  b.state.pa = along(-1);
+  b.state.pb = p0;
+  b.state.pc = p1;
+  b.state.pd = along(2);
+  b.state.outCount = 0;
+  StepCurve3D(b.state, nullptr, 0, kCurveStepStart, false);
+  b.state.pe = along(3);
+  EmitSplineSpans(b, false, &p1, 1, out);
+}
+
 }  // namespace
 
 void StartSplineLine(TSplineLineBuilder& b, const TVectorRecord& first, int resolution) {
@@ -62,6 +84,14 @@ void AddSplineLinePoint(TSplineLineBuilder& b, const TVectorRecord& point, bool 
   p.type = kRecLinePoint;
   const int32_t index = b.count;  // of this point, the first is 0
   if (index == 0) return;        // not started
+  // A short line ended on its last given point again: the points before it
+  // make the line.
+  const double fromLast = std::hypot(double(p.x) - b.given[2].x, double(p.y) - b.given[2].y);
+  if (ends && index <= 2 && fromLast < kLinePointMinDistance) {
+    if (index == 2) EmitStraightSplineSpan(b, b.given[1], b.given[2], out);
+    b.count = 0;
+    return;
+  }
   if (index >= 3 && b.count > 0) {
     // The span before the previous point.
     b.state.pe = p;
@@ -74,21 +104,19 @@ void AddSplineLinePoint(TSplineLineBuilder& b, const TVectorRecord& point, bool 
   b.given[2] = p;
   ++b.count;
   if (index == 1) {
-    if (ends) b.count = 0;  // the line ends with its first point
+    if (ends) {
+      EmitStraightSplineSpan(b, b.given[1], b.given[2], out);
+      b.count = 0;
+    }
     return;
   }
   if (index == 2) {
-    if (ends) {
-      b.count = 0;
-      return;
-    }
     ComputeEndExtraPoint(b.given[0], b.given[1], b.given[2], b.state.pa, true);
     b.state.pb = b.given[0];
     b.state.pc = b.given[1];
     b.state.pd = b.given[2];
     b.state.outCount = 0;
     StepCurve3D(b.state, nullptr, 0, kCurveStepStart, false);
-    return;
   }
   if (!ends) return;
   ComputeEndExtraPoint(b.given[0], b.given[1], b.given[2], b.state.pe, false);
@@ -496,6 +524,8 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   }
   DrawMoveBand(records, index, shownX, shownY);
   WaitForMouseRelease();
+  // Esc, a right click or closing the program leave the point where it was.
+  if (ButtonResult == 4 || CloseRequested) return;
   TVectorRecord moved = records[size_t(index)];
   TCoordinateList typed;
   int count = 0;

@@ -33,8 +33,9 @@ constexpr float kLinePointMinDistance = 0.001f;
 // second point is kept, the third prepares the first span, every further
 // one writes the span before the previous point (resolution type-12 points
 // and a type-10 record at the given point); the point that ends the line
-// writes the last two spans together. A line ended at its second or third
-// point keeps only its first.
+// writes the last two spans together. A line ended at its second point is
+// one straight span, at its third two spans through the three points; an
+// ending point on the point before adds nothing to such a short line.
 struct TSplineLineBuilder {
   TCurveState3D state;
   TVectorRecord given[3] = {};  // the last three given points, the newest last

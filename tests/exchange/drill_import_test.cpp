@@ -77,6 +77,11 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"decimals in millimetres", "METRIC\n%\nX10.5Y-2.25\n", {{-1, 10.5, -2.25}}, {}},
       {"decimals in inches", "INCH\n%\nX1.5Y-0.25\n", {{-1, 38.1, -6.35}}, {}},
       {"signed integers", "%\nX-2500Y+3000\n", {{-1, -2.5, 3}}, {}},
+      // Leading zeros kept: the digits start at the integer places (2.4, 3.3).
+      {"INCH,LZ", "M48\nINCH,LZ\n%\nX015Y-0025\nY000001\n", {{-1, 38.1, -6.35}, {-1, 38.1, 0.00254}}, {}},
+      {"METRIC,LZ", "METRIC,LZ\n%\nX0105Y00225\nX1234567\n", {{-1, 10.5, 2.25}, {-1, 123.4567, 2.25}}, {}},
+      {"LZ with a decimal point", "METRIC,LZ\n%\nX10.5Y1\n", {{-1, 10.5, 100}}, {}},
+      {"TZ after LZ counts units again", "INCH,LZ\nMETRIC,TZ\n%\nX10000\n", {{-1, 10, 0}}, {}},
       {"a number that is none gives 0", "%\nX1-2Y3000\n", {{-1, 0, 3}}, {}},
       {"a number beyond any board gives 0", "%\nX1000Y1000\nX50333333333333333333333333333333333333333333333333333333Y2000\n",
        {{-1, 1, 1}, {-1, 0, 2}}, {}},
@@ -196,12 +201,24 @@ TEST(DrillImport, GeneratedFilesGiveTheHolesOfGerbvsRewrite) {
   const std::string script = std::string(TORV_SOURCE_DIR) + "/tests/exchange/excellon_files.py";
   const torvtest::TRunResult made = torvtest::RunProgram({"/usr/bin/python3", script, folder.string()}, {}, folder, 60);
   ASSERT_EQ(made.exitCode, 0);
-  for (const char* name : {"inch_tz.ncd", "metric_tz.ncd", "metric_decimal.ncd"}) ExpectSameHolesAsGerbv(folder, folder / name);
+  for (const char* name : {"inch_tz.ncd", "metric_tz.ncd", "metric_decimal.ncd", "inch_lz.ncd", "metric_lz.ncd"})
+    ExpectSameHolesAsGerbv(folder, folder / name);
   // The three forms describe the same holes (the inch file on its grid).
   const auto inch = SortedHoles(torvtest::ReadHostFile(folder / "inch_tz.ncd"));
   const auto metric = SortedHoles(torvtest::ReadHostFile(folder / "metric_tz.ncd"));
   const auto decimal = SortedHoles(torvtest::ReadHostFile(folder / "metric_decimal.ncd"));
   ASSERT_EQ(inch.size(), 44u);
+  // Leading zeros kept or trailing zeros kept: the same holes.
+  const auto inchLz = SortedHoles(torvtest::ReadHostFile(folder / "inch_lz.ncd"));
+  const auto metricLz = SortedHoles(torvtest::ReadHostFile(folder / "metric_lz.ncd"));
+  ASSERT_EQ(inchLz.size(), inch.size());
+  ASSERT_EQ(metricLz.size(), inch.size());
+  for (size_t i = 0; i < inch.size(); ++i) {
+    EXPECT_NEAR(inchLz[i].first, inch[i].first, 1e-9);
+    EXPECT_NEAR(inchLz[i].second, inch[i].second, 1e-9);
+    EXPECT_NEAR(metricLz[i].first, metric[i].first, 1e-9);
+    EXPECT_NEAR(metricLz[i].second, metric[i].second, 1e-9);
+  }
   ASSERT_EQ(metric.size(), inch.size());
   for (size_t i = 0; i < inch.size(); ++i) {
     EXPECT_NEAR(metric[i].first, decimal[i].first, 1e-9);

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes Excellon drill files from the format's public description into the
-folder given: a header (M48) with the unit line (INCH,TZ or METRIC,TZ) and a
+folder given: a header (M48) with the unit line (INCH or METRIC with ,TZ or
+,LZ) and a
 tool table (T<n>C<diameter>), "%" ending the header, then per tool its
 select line and hole lines with modal coordinates (an axis that keeps its
 value is left out), and M30. Coordinates are integers with trailing zeros
-kept (2.4 inches, 3.3 millimetres) or decimals with a point.
+kept (TZ) or leading zeros kept (LZ), 2.4 inches or 3.3 millimetres, or
+decimals with a point.
 
 usage: excellon_files.py FOLDER
 """
@@ -30,8 +32,8 @@ def holes(rng, count, low, high):
     return out
 
 
-def write(path, unit, form, tools, rng):
-    lines = ["M48", f"{unit},TZ"]
+def write(path, unit, form, tools, rng, zeros="TZ"):
+    lines = ["M48", f"{unit},{zeros}"]
     for number, diameter, _ in tools:
         lines.append(f"T{number}C{diameter:.3f}")
     lines.append("%")
@@ -60,6 +62,20 @@ def metric_tz(value_mm):
     return str(int(round(value_mm * 1000)))
 
 
+def leading_zeros_kept(count):
+    # Six digits (2.4 or 3.3) with leading zeros, trailing zeros left out.
+    sign = "-" if count < 0 else ""
+    return sign + (f"{abs(count):06d}".rstrip("0") or "0")
+
+
+def inch_lz(value_mm):
+    return leading_zeros_kept(int(round(value_mm / 25.4 * 10000)))
+
+
+def metric_lz(value_mm):
+    return leading_zeros_kept(int(round(value_mm * 1000)))
+
+
 def metric_decimal(value_mm):
     return f"{value_mm:.3f}"
 
@@ -71,6 +87,8 @@ def main():
     write(folder / "inch_tz.ncd", "INCH", inch_tz, tools, rng)
     write(folder / "metric_tz.ncd", "METRIC", metric_tz, tools, rng)
     write(folder / "metric_decimal.ncd", "METRIC", metric_decimal, tools, rng)
+    write(folder / "inch_lz.ncd", "INCH", inch_lz, tools, rng, "LZ")
+    write(folder / "metric_lz.ncd", "METRIC", metric_lz, tools, rng, "LZ")
 
 
 if __name__ == "__main__":

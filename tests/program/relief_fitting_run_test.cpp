@@ -271,6 +271,40 @@ TEST_F(ReliefFittingRun, TheExtractsPartIsNumpysSliceAtTheWholeReliefsOrigin) {
   EXPECT_EQ(block, std::string(4, '\0'));
 }
 
+// The edits in sequence on one relief, each in one run: the extract (as
+// above), then "Rand addieren" (2 mm, edges continued) on the extract, then
+// "Rückgängig": the undo brings back the extract, not the relief before it
+// (numpy's slice); the same extract and border without the undo give
+// numpy's edge padding of that extract.
+TEST_F(ReliefFittingRun, AnExtractThenABorderThenUndoComeBackToTheExtract) {
+  constexpr int kExtract = 5;
+  const std::string extract = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kExtract) +
+                              OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Click(905, 323) + Pause(300);
+  const std::string border = SideItem(kBorder) + Typed("2") + "wait 1\ntext J\n" + Pause(50) + Key("Enter") +
+                             Click(412, 172) + Pause(300) + Shot(home_, "extract_bordered.png");
+  std::string s = extract + border + SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") +
+                  Pause(300) + Shot(home_, "extract_undone.png") + SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << "the undo asked: " << transcript;
+  const TContourCheck part = RunPythonScript(Source("relief_editing", "check_extract.py").string(),
+                                             {"slice", Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "35"});
+  ASSERT_EQ(part.exitCode, 0) << "the undo brings back the extract: " << part.out;
+  WriteFile(home_.Path() / "extracted.tmr", ReadFile(home_.Path() / "RELAR0.TMR"));
+
+  WriteFile(home_.Path() / "RELAR0.TMR", fixture_);
+  run = RunHeadless(home_, extract + border + SideItem(kBackOnPage46) + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck bordered = RunPythonScript(Source("relief_editing", "check_border.py").string(),
+                                                 {Path("extracted.tmr"), Path("RELAR0.TMR"), "J", "0", "2", "0"});
+  EXPECT_EQ(bordered.exitCode, 0) << "the border of the extract: " << bordered.out;
+}
+
 TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
   // "Anordnen" (page 46), entry 5 "Nullpunkt": the picture's point of code
   // 21, the Z reference notice answered.

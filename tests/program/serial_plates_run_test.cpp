@@ -558,6 +558,90 @@ TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
   for (const int n : {3, 6, 7, 8, 9}) EXPECT_FALSE(std::filesystem::exists(home.Path() / ("C" + std::to_string(n) + ".NC")));
 }
 
+// The border layer holding another contour beside the frames: a square
+// drawn on layer 8 after the plates were made (appended to its file between
+// two runs), wholly inside cell 5 and off its plates. The plate array puts
+// it into cell 5's program at its place in the cell, beside the cell's four
+// plates whole; the other cells' programs do not hold it.
+TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
+  TempFolder home;
+  PrepareHome(home);
+  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + Click(kSerialEntryX, kSerialEntryY(5)) +
+                                  Pause(300) + Click(kShrinkX, kShrinkY) + Pause(300) + "close\n" + Pause(300))
+                .exitCode,
+            0);
+  // A 3 x 2 rectangle in cell 5 (x 98..196, y 4..52) in a gap between its
+  // plates, 1 mm from every plate.
+  const TPlateParams p = SessionPlates();
+  const TExtentsPair area{{1, 0, 0}, {5, 200, 100}};
+  const millingrun::TPt c5 = CellCorner(5);
+  TPlateRect square{};
+  bool found = false;
+  for (double y = c5.y + 1; y + 2 <= c5.y + kCellH - 1 && !found; y += 0.5)
+    for (double x = c5.x + 1; x + 3 <= c5.x + kCellW - 1 && !found; x += 0.5) {
+      bool clear = true;
+      for (int plate = 0; plate < 16; ++plate) {
+        const TPlateRect r = GetPlateRect(p, area, plate / 4, plate % 4);
+        clear = clear && (x + 3 < r.x1 - 1 || x > r.x2 + 1 || y + 2 < r.y1 - 1 || y > r.y2 + 1);
+      }
+      if (clear) square = TPlateRect{x, y, x + 3, y + 2}, found = true;
+    }
+  ASSERT_TRUE(found) << "cell 5 has room beside its plates";
+  std::string layer8 = ReadFile(home.Path() / "Layer8.TMP");
+  ASSERT_EQ(16u * 5u * 13u, layer8.size()) << "the frames alone after the run";
+  const double corners[5][2] = {{square.x1, square.y1}, {square.x2, square.y1}, {square.x2, square.y2},
+                                {square.x1, square.y2}, {square.x1, square.y1}};
+  for (int i = 0; i < 5; ++i) {
+    const TVectorRecord r{uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(corners[i][0]),
+                          float(corners[i][1]), 0.0f};
+    layer8.append(reinterpret_cast<const char*>(&r), 13);
+  }
+  WriteFile(home.Path() / "Layer8.TMP", layer8);
+
+  PutEngravingTools(home);
+  uint8_t chosen[51] = {};
+  chosen[1] = chosen[8] = 1;
+  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
+  float cells[4] = {float(kCellW), float(kCellH), 0, 0};
+  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
+  const uint8_t corner = 1;
+  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  const std::string script = StartScript() + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
+                             Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) +
+                             Click(887, 264) + Pause(200) + YesToCell("C1", true) + YesToCell("C2", false) +
+                             YesToCell("C4", false) + YesToCell("C5", false) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, script).exitCode, 0);
+  const TPlateRect shifted{square.x1 - c5.x, square.y1 - c5.y, square.x2 - c5.x, square.y2 - c5.y};
+  constexpr double kTol = 0.01;
+  for (const int n : {1, 2, 4, 5}) {
+    const std::filesystem::path program = home.Path() / ("C" + std::to_string(n) + ".NC");
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    std::vector<millingrun::TToolMove> moves;
+    const auto cuts = CutsOf(program, moves);
+    std::vector<TPlateRect> allowed = PlatesOfCell(n);
+    ASSERT_EQ(4u, allowed.size()) << "cell " << n;
+    const std::vector<TPlateRect> plates = allowed;
+    if (n == 5) allowed.push_back(shifted);
+    int off = 0;
+    for (const auto& [a, b] : cuts) {
+      bool inside = false;
+      for (const TPlateRect& r : allowed)
+        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
+                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
+    }
+    EXPECT_EQ(0, off) << "cell " << n;
+    const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
+    for (size_t e = 0; e < edges.size(); ++e)
+      EXPECT_GE(edges[e], 1) << "cell " << n << ": plate " << e / 4 << " edge " << e % 4 << " not cut";
+    const std::vector<int> squareEdges = FrameEdgesCut({shifted}, cuts, kTol);
+    for (size_t e = 0; e < squareEdges.size(); ++e) {
+      if (n == 5) EXPECT_GE(squareEdges[e], 1) << "the square's edge " << e << " in cell 5";
+      else EXPECT_EQ(squareEdges[e], 0) << "cell " << n << " holds the square's edge " << e;
+    }
+  }
+}
+
 // Yes to cell 1, then no and yes to stopping at cell 2: the run ends with
 // only cell 1's program; while cell 2 is asked, cell 1 is crossed out (the
 // final redraw of the drawing removes the crosses, so the shot is taken

@@ -103,7 +103,8 @@ TEST_F(BackgroundTest, KindsFollowTheExtension) {
 }
 
 // Each kind becomes "Hintergr.TMH" with its pixels as cells; the current
-// relief is byte for byte what it was, no parked copy is left.
+// relief and its undo copy are byte for byte what they were, no parked
+// copy is left.
 TEST_F(BackgroundTest, PicturesBecomeTheBackgroundAndTheReliefStays) {
   // 6 x 4 pixels, grey 40 x column (R = G = B).
   std::string rgb, pgm = "P5\n6 4\n255\n";
@@ -124,6 +125,8 @@ TEST_F(BackgroundTest, PicturesBecomeTheBackgroundAndTheReliefStays) {
                 .exitCode,
             0);
   Put("P.HRP", PackedRelief());
+  const std::string undo = relieftest::Bytes(relieftest::Header16(1, 2, 0.01f, 0, 7), std::vector<int16_t>{6, 7});
+  Put("RELAR0.BAK", undo);
   const struct {
     const char* file;
     int rows, columns;
@@ -148,6 +151,7 @@ TEST_F(BackgroundTest, PicturesBecomeTheBackgroundAndTheReliefStays) {
       EXPECT_LT(first + 100, last) << c.file;
     }
     EXPECT_EQ(Get("RELAR0.TMR"), relief_) << c.file;
+    EXPECT_EQ(Get("RELAR0.BAK"), undo) << "the undo copy outlives a background load: " << c.file;
     EXPECT_FALSE(Exists(kParkedReliefName)) << c.file;
   }
 }

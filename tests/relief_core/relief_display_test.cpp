@@ -16,6 +16,7 @@
 #include "relief/core/relief_pictures.h"
 #include "relief/core/relief_raster_window.h"
 #include "view/relief_palette.h"
+#include "support/kept_globals.h"
 #include "view/view_transform.h"
 
 namespace relief_display_test {
@@ -199,6 +200,23 @@ TEST_F(ReliefDisplay, FlatReliefLitFromAboveShadesToTheMaximum) {
   g.header.zUnit = 1;
   ShadeReliefByLightPoint(g, 100000, 1, 0);  // the faces rise to the right, the light far right
   EXPECT_EQ(g.rows16[0][0], 0);
+}
+
+// An error code an earlier command left (a cancelled "Neues Relief", an Esc
+// that closed a menu) does not stop the shading: every row is shaded and
+// the code is left as it was.
+TEST_F(ReliefDisplay, AnErrorCodeLeftBeforeDoesNotStopTheShading) {
+  torvtest::TKeptGlobals kept;
+  kept.Keep(ErrorCode);
+  TReliefGrid g;
+  g.header = Header16(4, 4, 0.01f, 0, 0, 0, 0, 0);
+  g.header.stepX = g.header.stepY = 1;
+  g.rows16.assign(4, std::vector<int16_t>(4, 0));
+  ErrorCode = 1;
+  ShadeReliefByLightPoint(g, 2, 2, 100);
+  for (size_t r = 0; r < 4; ++r)
+    for (size_t c = 0; c < 4; ++c) EXPECT_GT(g.rows16[r][c], 0) << "row " << r << " column " << c;
+  EXPECT_EQ(ErrorCode, 1);
 }
 
 TEST_F(ReliefDisplay, LevelCutClampsItsThreshold) {

@@ -12,6 +12,7 @@
 
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
@@ -19,6 +20,7 @@
 #include "profile_test_support.h"
 #include "relief/operations/depth_profile_editor.h"
 #include "relief/operations/depth_profile_engraving.h"
+#include "support/kept_globals.h"
 #include "ui/popup_list.h"
 
 namespace depth_profile_test {
@@ -234,6 +236,23 @@ TEST_F(DepthDialog, EscAndABadProfileWriteNoPath) {
   EXPECT_EQ(Boxes(), 1) << Transcript();
   EXPECT_NE(Transcript().find("Profil muss bei (0, 0) beginnen."), std::string::npos) << Transcript();
   EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 2u);
+}
+
+// A repaint of the screen while the dialog waits: the dialog draws itself
+// again and goes on (OK still writes the table), and an Esc after it still
+// cancels.
+TEST_F(DepthDialog, ARepaintUnderTheDialogKeepsItOpen) {
+  torvtest::TKeptGlobals kept;
+  kept.Keep(RedrawState);
+  float cosAngle = 0;
+  RedrawState = kRedrawAfterRebuild;
+  EXPECT_EQ(Run(ClickAt(layout_.ok), cosAngle), 0) << Transcript();
+  EXPECT_EQ(RedrawState, 0);
+  EXPECT_GT(Records(kDepthTableFile).size(), 5u);
+  EXPECT_EQ(Records(BuildWLayerFileName(11)).size(), 12u);
+  RedrawState = kRedrawAfterRebuild;
+  EXPECT_EQ(Run("key Esc\n", cosAngle), 3) << "Esc after the repaint cancels";
+  EXPECT_EQ(RedrawState, 0);
 }
 
 TEST_F(DepthDialog, AMissingProfileIsCreatedEmptyAndGivesMessage42) {

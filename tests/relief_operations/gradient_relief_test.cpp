@@ -75,6 +75,17 @@ class GradientRelief : public replaytest::ReliefOperationWindow {
   std::string zero_;
 };
 
+// The dialog's title names the gradient and rows 3 to 5 the three
+// references: the texts of their own numbers, not the profile chooser's
+// title or the plate order's.
+TEST_F(GradientRelief, TheDialogNamesTheGradientAndItsThreeReferences) {
+  TPopupList list;
+  BuildGradientPopup(TGradientParams{}, false, list);
+  EXPECT_EQ(list.title.find("Verlauf"), 0u) << list.title;
+  const char* const references[] = {"Bezug Punkt", "Bezug Kante", "Bezug Strecke"};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(list.captions[2 + i].find(references[i]), 0u) << list.captions[2 + i];
+}
+
 TEST_F(GradientRelief, PropertyLineAndBlock) {
   PutRecords(kVectorStoreName, kSquare);
   TGradientParams p;

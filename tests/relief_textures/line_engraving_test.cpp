@@ -196,16 +196,60 @@ TEST(LineEngravingRecords, ASplineRebuiltHasThreeSpansOfTheResolution) {
   }
 }
 
-TEST(LineEngravingRecords, ASplineOfTwoOrThreePointsKeepsOnlyItsFirst) {
-  for (int points : {1, 2, 3}) {
-    TRecs r = {Rec(kRecContourStart, 0, 0, -1002)};
-    for (int i = 0; i < points; ++i) r.push_back(Rec(kRecLinePoint, float(5 * i), float(i % 2), 0.1f * float(i)));
-    RebuildSplineLine(r, 5);
-    ASSERT_EQ(r.size(), 3u) << points;
-    EXPECT_EQ(r[1].type, kRec3DPoint);
-    EXPECT_EQ(r[2].type, kRecLinePoint);
-    EXPECT_EQ(float(r[2].x), 0.0f);
+// A spline of one point keeps it; of two points it is one straight span
+// (evenly spaced, Z along the line); of three, two spans that are the curve
+// engine's own fit through them; a last point on the one before adds
+// nothing.
+TEST(LineEngravingRecords, ASplineOfTwoOrThreePointsRunsThroughThem) {
+  TRecs one = {Rec(kRecContourStart, 0, 0, -1002), Rec(kRecLinePoint, 0, 0, 0)};
+  RebuildSplineLine(one, 5);
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[1].type, kRec3DPoint);
+  EXPECT_EQ(one[2].type, kRecLinePoint);
+
+  for (int n : {2, 5, 80}) {
+    TRecs two = {Rec(kRecContourStart, 0, 0, -1002), Rec(kRecLinePoint, 2, 1, 0.2f), Rec(kRecLinePoint, 12, 6, 0.7f)};
+    RebuildSplineLine(two, n);
+    ASSERT_EQ(two.size(), size_t(1 + 2 + n + 1)) << n;
+    EXPECT_EQ(float(two[0].z), -1002.0f);
+    for (int i = 1; i <= n; ++i) {
+      const TVectorRecord& q = two[size_t(2 + i)];
+      const float t = float(i) / float(n);
+      EXPECT_EQ(q.type, kRec3DPoint) << n << " " << i;
+      EXPECT_NEAR(float(q.x), 2 + 10 * t, 1e-4) << n << " " << i;
+      EXPECT_NEAR(float(q.y), 1 + 5 * t, 1e-4) << n << " " << i;
+      EXPECT_NEAR(float(q.z), 0.2f + 0.5f * t, 1e-5) << n << " " << i;
+    }
+    EXPECT_EQ(two.back().type, kRecLinePoint);
+    EXPECT_EQ(float(two.back().x), 12.0f);
   }
+
+  const TRecs controls = {Rec(kRecContourStart, 0, 0, -1002), Rec(kRecLinePoint, 0, 0, 0.2f),
+                          Rec(kRecLinePoint, 10, 5, 0.4f), Rec(kRecLinePoint, 20, 0, 0.6f)};
+  TRecs three = controls;
+  RebuildSplineLine(three, 5);
+  ASSERT_EQ(three.size(), size_t(1 + 2 + 2 * 5 + 2));
+  EXPECT_EQ(three[8].type, kRecLinePoint);
+  EXPECT_EQ(float(three[8].x), 10.0f);
+  EXPECT_EQ(three.back().type, kRecLinePoint);
+  EXPECT_EQ(float(three.back().x), 20.0f);
+  std::vector<TVectorRecord> given(controls.begin() + 1, controls.end()), fit(20);
+  int32_t count = 0;
+  FitCurveThroughPoints(given.data(), 3, 5, count, fit.data(), 20);
+  ASSERT_EQ(count, 11);
+  TRecs curve;
+  for (size_t i = 3; i < three.size(); ++i)
+    if (three[i].type == kRec3DPoint) curve.push_back(three[i]);
+  ASSERT_EQ(curve.size(), 10u);
+  for (size_t i = 0; i < curve.size(); ++i) {
+    EXPECT_FLOAT_EQ(curve[i].x, fit[i + 1].x) << i;
+    EXPECT_FLOAT_EQ(curve[i].y, fit[i + 1].y) << i;
+    EXPECT_FLOAT_EQ(curve[i].z, fit[i + 1].z) << i;
+  }
+
+  TRecs repeated = {Rec(kRecContourStart, 0, 0, -1002), Rec(kRecLinePoint, 3, 3, 0), Rec(kRecLinePoint, 3, 3, 0)};
+  RebuildSplineLine(repeated, 5);
+  EXPECT_EQ(repeated.size(), 3u) << "a second point on the first adds nothing";
   TRecs none = {Rec(kRecContourStart, 0, 0, -1002)};
   RebuildSplineLine(none, 5);
   EXPECT_EQ(none.size(), 1u);
@@ -658,8 +702,8 @@ TEST_F(LineEngraving, ThePointTablePagesToPointTenAndConfirms) {
 // after the first, the last with the right button, give 3 x 6 curve points
 // and control records at the second, third and fourth point (after the
 // first span when the fourth point came, after the last two at the end);
-// ended at its third point it keeps only the records of its first.
-TEST_F(LineEngraving, ASplineDrawnWithTheMouseHasThreeSpansOrOnlyItsFirstPoint) {
+// ended at its third point it has the two spans through its three points.
+TEST_F(LineEngraving, ASplineDrawnWithTheMouseHasOneSpanLessThanItsPoints) {
   PutFlatRelief();
   PutSettings(kLineSpline, 0.5f, 0.25f);
   ArcResolution = 6;
@@ -683,14 +727,19 @@ TEST_F(LineEngraving, ASplineDrawnWithTheMouseHasThreeSpansOrOnlyItsFirstPoint) 
 
   Put(replaytest::kListName, "");
   CreateEmptyPropertyStore();
+  PutFlatRelief();
   Script(ClickWorld(5, 10) + ClickWorld(12, 15) + RightClickWorld(20, 10));
   CreateLineEngraving();
   const TRecs first = Records(replaytest::kListName);
-  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(first.size(), size_t(1 + 2 + 2 * 6 + 2));
   EXPECT_EQ(first[0].type, kRecContourStart);
   EXPECT_EQ(first[1].type, kRec3DPoint);
-  EXPECT_EQ(first[2].type, kRecLinePoint);
-  EXPECT_NEAR(float(first[2].x), 5, 0.07f);
+  const size_t shortControls[] = {2, 9, 16};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first[shortControls[i]].type, kRecLinePoint) << i;
+    EXPECT_NEAR(float(first[shortControls[i]].x), x[i], 0.07f) << i;
+  }
+  EXPECT_NE(Get("RELAR0.TMR"), before_) << "the short line is engraved";
 }
 
 // With snapping on, a point given near a drawing point of the snap layer
@@ -718,7 +767,8 @@ TEST_F(LineEngraving, APointNearADrawingPointSnapsToItWhenSnappingIsOn) {
 // The point tools on the store: a point moved where the next click is (the
 // second point takes the start with it), a point's Z scrolled by the wheel
 // (rounded to the step first), each setting the modified flag; a right
-// click ends a tool without a change.
+// click ends a tool without a change; Esc or a right click while a point
+// follows the cursor leaves it where it was.
 TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   const TRecs line = {Rec(kRecContourStart, 8, 15, -1001), Rec(kRec3DPoint, 8, 15, 1), Rec(kRec3DPoint, 18, 15, 1.6f),
                       Rec(kRec3DPoint, 28, 15, 2)};
@@ -728,6 +778,19 @@ TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   Script(RightClickWorld(18, 15));
   MoveLinePoints(tools);
   EXPECT_FALSE(tools.modified);
+  int16_t escX = 0, escY = 0;
+  WorldToScreen(30, 25, escX, escY);
+  Script(ClickWorld(18.2f, 15.1f) + "wait 20\nmove " + std::to_string(escX) + " " + std::to_string(escY) +
+         "\nwait 20\nkey Esc\nwait 20\n" + ClickWorld(8.1f, 15) + "wait 20\n" + RightClickWorld(30, 25) + "wait 20\n" +
+         RightClickWorld(0, 0));
+  MoveLinePoints(tools);
+  EXPECT_FALSE(tools.modified);
+  const TRecs kept = Records(kVectorStoreName);
+  ASSERT_EQ(kept.size(), line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    EXPECT_EQ(float(kept[i].x), float(line[i].x)) << "Esc and a right click move nothing: " << i;
+    EXPECT_EQ(float(kept[i].y), float(line[i].y)) << i;
+  }
   Script(ClickWorld(18.2f, 15.1f) + "wait 20\n" + ClickWorld(18, 20) + "wait 20\n" + ClickWorld(8.1f, 15) +
          "wait 20\n" + ClickWorld(6, 12) + "wait 20\n" + RightClickWorld(0, 0));
   MoveLinePoints(tools);
