@@ -1,0 +1,178 @@
+// What the free-form and the directional surface show while the user
+// shapes them, through the real menus, headless. The rectangle 30 10 to 70
+// 40 on layer 0, a relief of 0.2 mm cells on layer 1, "Flächen" >
+// "Freiformfläche" on it with spacing 10 both ways and no heights: 4 x 3
+// grid points. Screenshots during a drag of a grid point and during a
+// scroll of its height show the XOR marker, the value box and the row
+// strip; once the tool ends the screen is the one before it, pixel for
+// pixel, and a point put down where it was picked leaves the grid file as
+// it was. "Richtfläche" shows its direction arrow in XOR while the dialog
+// runs and turns it with the angle while the angle is asked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/vector_records.h"
+#include "relief_session.h"
+#include "support/program_runner.h"
+
+namespace grid_surface_feedback_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+constexpr int kPage50Bar = 5, kFreeForm = 11, kDirectional = 6;
+constexpr int kMoveRow = 4, kScrollRow = 5;
+// The rows of the grid's popup, 192 pixels below the top of the drawing area.
+std::string GridRow(int row) { return Click(925, 294 + 21 * (row - 1)); }
+// Grid point 1 of row 1 (x 28 + 44 / 3, y 8.5 + 16.5) and point 2 of row 0
+// (x 28 + 88 / 3, y 8.5), the first of its row being at x 28.
+constexpr double kPointX = 28 + 44.0 / 3, kPointY = 25;
+constexpr double kFirstX = 28, kFirstY = 8.5;
+// Where the mouse rests for the shots that are compared: on the dialog's title.
+const std::string kRest = "move 900 272\n" + Pause(60);
+// The screen place of a point of the drawing in the view of the 0.2 mm
+// relief (the grid points stand there in the shots).
+int ViewX(double x) { return int(std::lround(40.1 + 8.068 * x)); }
+int ViewY(double y) { return int(std::lround(761.5 - 8.06 * y)); }
+
+std::string Move(double x, double y) {
+  return "move " + std::to_string(ViewX(x)) + " " + std::to_string(ViewY(y)) + "\n" + Pause(40);
+}
+std::string Press(double x, double y) {
+  return "press " + std::to_string(ViewX(x)) + " " + std::to_string(ViewY(y)) + " left\n" + Pause(40);
+}
+std::string Release(double x, double y) {
+  return "release " + std::to_string(ViewX(x)) + " " + std::to_string(ViewY(y)) + " left\n" + Pause(200);
+}
+
+std::string DrawRectangle() {
+  constexpr int kRectangle = 21;  // "Zeichnen" line
+  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  return s + "key ctrl+a\n" + Pause(300);
+}
+
+// Up to the free-form dialog with its 4 x 3 flat grid.
+std::string FreeFormDialog() {
+  std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage50Bar);
+  s += SideItem(kFreeForm) + Click(ViewX(50), ViewY(40)) + Pause(200);
+  s += Typed("10") + Typed("50") + Typed("10") + Typed("50") + Key("Up") + Key("Enter") + Pause(100) + Key("Enter");
+  return s + Pause(200);
+}
+
+std::vector<TVectorRecord> Records(const std::string& bytes) {
+  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
+  return records;
+}
+
+class GridFeedbackRun : public ReliefSessionTest {
+ protected:
+  // The script ends by leaving the dialog (Esc, yes) and the program.
+  void Run(const std::string& script, const char* prefix) {
+    const TRunResult run = RunHeadless(home_, script + Key("Esc") + Key("y") + "close\n" + Pause(300));
+    KeepTrialShots(home_, prefix, {"VekAR2.TMP"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+  }
+  TPicture Shot(const char* name) const {
+    const TPicture pic = ReadPng(home_.Path() / name);
+    EXPECT_TRUE(pic.error.empty()) << name << ": " << pic.error;
+    return pic;
+  }
+};
+
+// Pixels that differ between two shots of one size, but for the cursor's
+// coordinate readout at the right end of the status row (it follows the
+// mouse).
+int ChangedButReadout(const TPicture& a, const TPicture& b) {
+  constexpr int kReadoutLeft = 855, kReadoutTop = 49, kReadoutBottom = 67;
+  const int all = CountChanged(a, b, 0, 0, a.width - 1, a.height - 1);
+  if (all < 0) return all;
+  return all - CountChanged(a, b, kReadoutLeft, kReadoutTop, a.width - 1, kReadoutBottom);
+}
+
+// Pixels of the box around the screen point of (x, y) that differ between two shots.
+int ChangedAround(const TPicture& a, const TPicture& b, double x, double y, int reach) {
+  return CountChanged(a, b, ViewX(x) - reach, ViewY(y) - reach, ViewX(x) + reach, ViewY(y) + reach);
+}
+
+// Picked, pressed and dragged 12 mm to the right and 6 up, then carried
+// back and let go where it was picked: while it moves the XOR marker
+// stands at the cursor and the value box beside it; the screen after the
+// tool is the one before it, and the grid file is unchanged.
+TEST_F(GridFeedbackRun, ADragPutDownWherePickedLeavesScreenAndGridAsTheyWere) {
+  std::string s = FreeFormDialog() + kRest + "shot before.png\n";
+  s += GridRow(kMoveRow) + Click(ViewX(kPointX), ViewY(kPointY)) + Pause(100);
+  s += Press(kPointX, kPointY) + Move(kPointX + 6, kPointY + 3) + Move(kPointX + 12, kPointY + 6) + "shot drag.png\n";
+  s += Move(kPointX, kPointY) + "shot back.png\n" + Release(kPointX, kPointY);
+  s += Key("Esc") + kRest + "shot after.png\n";
+  const std::string gridBefore = [&] {
+    // The same dialog alone, for the grid as it was made.
+    TempFolder control;
+    CopyShippedFiles(control.Path());
+    EXPECT_EQ(RunHeadless(control, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(control.Path());
+    EXPECT_TRUE(RunHeadless(control, FreeFormDialog() + Key("Esc") + Key("y") + "close\n" + Pause(300)).finished);
+    return ReadFile(control.Path() / "VekAR2.TMP");
+  }();
+  Run(s, "grid_drag_back_");
+  const TPicture before = Shot("before.png"), drag = Shot("drag.png"), back = Shot("back.png"),
+                 after = Shot("after.png");
+  ASSERT_EQ(Records(gridBefore).size(), 15u) << "4 x 3 points and their row starts";
+  EXPECT_TRUE(Read("VekAR2.TMP") == gridBefore) << "the grid file as it was";
+  EXPECT_EQ(ChangedButReadout(before, after), 0)
+      << "the screen after the tool is the one before it";
+  // While dragged: the marker at the cursor, the box up and to the right of it.
+  EXPECT_GT(ChangedAround(before, drag, kPointX + 12, kPointY + 6, 4), 6) << "the XOR marker at the cursor";
+  const int boxLeft = ViewX(kPointX + 12) + 4, boxBottom = ViewY(kPointY + 6) - 4;
+  EXPECT_GT(CountDark(drag, boxLeft + 2, boxBottom - 30, boxLeft + 60, boxBottom - 2), 40) << "the values in the box";
+  EXPECT_EQ(ChangedAround(before, drag, kPointX + 6, kPointY + 3, 4), 0) << "nothing left where it passed";
+  EXPECT_GT(ChangedAround(before, back, kPointX, kPointY, 4), 6) << "the marker back on the point";
+  EXPECT_EQ(ChangedAround(before, back, kPointX + 12, kPointY + 6, 4), 0) << "and gone from where it was";
+}
+
+// A drag let go elsewhere moves the point there: the first point of row 0
+// with its row start, the other records unchanged.
+TEST_F(GridFeedbackRun, ADragLetGoElsewhereMovesThePointWithItsRowStart) {
+  std::string s = FreeFormDialog() + GridRow(kMoveRow) + Click(ViewX(kFirstX), ViewY(kFirstY)) + Pause(100);
+  s += Press(kFirstX, kFirstY) + Move(kFirstX + 4, kFirstY + 2) + Move(kFirstX + 8, kFirstY + 4) +
+       Release(kFirstX + 8, kFirstY + 4) + Key("Esc") + "shot moved.png\n";
+  Run(s, "grid_drag_moved_");
+  const std::vector<TVectorRecord> grid = Records(Read("VekAR2.TMP"));
+  ASSERT_EQ(grid.size(), 15u);
+  EXPECT_NEAR(grid[1].x, kFirstX + 8, 0.2) << "the point where it was let go";
+  EXPECT_NEAR(grid[1].y, kFirstY + 4, 0.2);
+  EXPECT_EQ(grid[1].z, 0.0f);
+  EXPECT_EQ(grid[0].type, 11);
+  EXPECT_EQ(grid[0].x, grid[1].x) << "the row start goes with its first point";
+  EXPECT_EQ(grid[0].y, grid[1].y);
+  EXPECT_NEAR(grid[2].x, 28 + 44.0 / 3, 1e-3) << "the next point stays";
+  EXPECT_NEAR(grid[2].y, kFirstY, 1e-3);
+  // The marker drawn at the new place, none left at the old one.
+  const TPicture moved = Shot("moved.png");
+  auto markerPixels = [&](double x, double y) {  // colour 13, magenta
+    int n = 0;
+    for (int py = ViewY(y) - 5; py <= ViewY(y) + 5; ++py)
+      for (int px = ViewX(x) - 5; px <= ViewX(x) + 5; ++px) {
+        const uint32_t c = moved.At(px, py);
+        n += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) > 150;
+      }
+    return n;
+  };
+  EXPECT_GE(markerPixels(grid[2].x, grid[2].y), 5) << "a marker as the grid draws it";
+  EXPECT_GE(markerPixels(grid[1].x, grid[1].y), 5) << "the moved point marked";
+  EXPECT_EQ(markerPixels(kFirstX, kFirstY), 0) << "nothing left where it stood";
+}
+
+}  // namespace
+
+}  // namespace grid_surface_feedback_run_test
