@@ -173,6 +173,60 @@ TEST_F(GridFeedbackRun, ADragLetGoElsewhereMovesThePointWithItsRowStart) {
   EXPECT_EQ(markerPixels(kFirstX, kFirstY), 0) << "nothing left where it stood";
 }
 
+
+// Red pixels (colour 12 of the palette) of the rectangle.
+int CountRed(const TPicture& pic, int x1, int y1, int x2, int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const uint32_t c = pic.At(x, y);
+      n += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 110 && (c & 0xFF) < 110;
+    }
+  return n;
+}
+
+// Row 5 on grid point 1 of row 1: three wheel steps up show 0.300 in the
+// value box beside the point and the point's row in the strip above the
+// drawing, peaking over the point; three down and Enter bring back the
+// height it had, and the screen and the grid file are as before. Two
+// steps up and Enter keep 0.2.
+TEST_F(GridFeedbackRun, ScrollingAHeightShowsItsValueAndRowAndLeavesNothingBehind) {
+  const std::string pick = GridRow(kScrollRow) + Click(ViewX(kPointX), ViewY(kPointY)) + Pause(100);
+  std::string up, down;
+  for (int i = 0; i < 3; ++i) up += "wheel 120\n" + Pause(60), down += "wheel -120\n" + Pause(60);
+  std::string s = FreeFormDialog() + kRest + "shot before.png\n" + pick + up + "shot scrolled.png\n" + down +
+                  "shot down.png\n" + Key("Enter") + Key("Esc") + kRest + "shot after.png\n";
+  // Then two steps up kept.
+  s += pick + "wheel 120\n" + Pause(60) + "wheel 120\n" + Pause(60) + Key("Enter") + Key("Esc");
+  Run(s, "grid_scroll_");
+  const TPicture before = Shot("before.png"), scrolled = Shot("scrolled.png"), down3 = Shot("down.png"),
+                 after = Shot("after.png");
+  EXPECT_EQ(ChangedButReadout(before, after), 0) << "the screen after the tool is the one before it";
+  // The value box: 4 px right of the point, its bottom 4 px above it, 16 px high.
+  const int boxLeft = ViewX(kPointX) + 4, boxTop = ViewY(kPointY) - 20;
+  EXPECT_GT(CountDark(scrolled, boxLeft + 2, boxTop + 2, boxLeft + 62, boxTop + 14), 20) << "the height shown";
+  EXPECT_GT(CountChanged(scrolled, down3, boxLeft + 2, boxTop + 2, boxLeft + 62, boxTop + 14), 3)
+      << "0.300 and 0.000 differ in a digit";
+  // The strip from the top of the window to the drawing: the row's profile in red, highest over the point.
+  constexpr int kStripBottom = 62;
+  EXPECT_EQ(CountRed(before, 40, 0, 850, kStripBottom), 0);
+  int peakX = -1, peakY = 1000;
+  for (int y = 0; y <= kStripBottom && peakX < 0; ++y)
+    for (int x = 40; x <= 850; ++x) {
+      const uint32_t c = scrolled.At(x, y);
+      if ((c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 110 && (c & 0xFF) < 110) {
+        peakX = x, peakY = y;
+        break;
+      }
+    }
+  EXPECT_NEAR(peakX, ViewX(kPointX), 2) << "the profile peaks over the point (at y " << peakY << ")";
+  EXPECT_GT(CountRed(scrolled, ViewX(28) - 2, peakY, ViewX(72) + 2, kStripBottom), 100) << "the row drawn across";
+  const std::vector<TVectorRecord> grid = Records(Read("VekAR2.TMP"));
+  ASSERT_EQ(grid.size(), 15u);
+  for (size_t i = 0; i < grid.size(); ++i)
+    EXPECT_NEAR(grid[i].z, i == 7 ? 0.2f : 0.0f, 1e-5) << "record " << i << ": only the two kept steps";
+}
+
 }  // namespace
 
 }  // namespace grid_surface_feedback_run_test
