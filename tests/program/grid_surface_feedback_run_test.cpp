@@ -227,6 +227,61 @@ TEST_F(GridFeedbackRun, ScrollingAHeightShowsItsValueAndRowAndLeavesNothingBehin
     EXPECT_NEAR(grid[i].z, i == 7 ? 0.2f : 0.0f, 1e-5) << "record " << i << ": only the two kept steps";
 }
 
+
+// Pixels of a 5 x 5 box around the drawing's point (x, y) that differ between two shots.
+int ChangedAt(const TPicture& a, const TPicture& b, double x, double y) {
+  return CountChanged(a, b, ViewX(x) - 2, ViewY(y) - 2, ViewX(x) + 2, ViewY(y) + 2);
+}
+
+// "Richtfläche" on the rectangle: the arrow through the box's centre (50
+// 25), half as long as the box is wide (20), along the angle. While the
+// dialog runs it stands at 0 degrees; in the angle's popup a step up
+// turns it to 10 degrees; a cancel brings back 0 and the screen as it
+// was; three steps taken turn it to 30; once the dialog is left no arrow
+// pixel stays.
+TEST_F(GridFeedbackRun, TheDirectionArrowTurnsWithTheAngleAndLeavesNothingBehind) {
+  constexpr int kAngleRow = 4;
+  const std::string kPlus = Click(1002, 455) + Pause(100);  // the angle popup's plus button (OK at 983 421)
+  std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief;
+  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += SideItem(kDirectional) + Click(ViewX(50), ViewY(40)) + Pause(200) + kRest + "shot dialog0.png\n";
+  s += Row(kAngleRow) + Pause(100) + "shot spin0.png\n" + kPlus + "shot spin10.png\n" + Key("Esc") + kRest +
+       "shot cancelled.png\n";
+  s += Row(kAngleRow) + Pause(100) + kPlus + kPlus + kPlus;
+  s += Click(983, 421) + kRest + "shot dialog30.png\n" + Key("Esc") + kRest + "shot left.png\n";
+  const TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "direction_arrow_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture plain = Shot("plain.png"), dialog0 = Shot("dialog0.png"), spin0 = Shot("spin0.png"),
+                 spin10 = Shot("spin10.png"), cancelled = Shot("cancelled.png"), dialog30 = Shot("dialog30.png"),
+                 left = Shot("left.png");
+  const double t10 = std::tan(10 * M_PI / 180), t30 = std::tan(30 * M_PI / 180);
+  // Points on the shaft at 0, 10 and 30 degrees, inside the rectangle and off its edges.
+  struct TOnShaft {
+    double x, y;
+  };
+  const TOnShaft at0[] = {{35, 25}, {45, 25}, {65, 25}};
+  const TOnShaft at10[] = {{35, 25 - 15 * t10}, {65, 25 + 15 * t10}};
+  const TOnShaft at30[] = {{38, 25 - 12 * t30}, {62, 25 + 12 * t30}};
+  for (const TOnShaft& p : at0) {
+    EXPECT_GT(ChangedAt(plain, dialog0, p.x, p.y), 0) << "the arrow at 0 over " << p.x;
+    EXPECT_GT(ChangedAt(plain, spin0, p.x, p.y), 0) << "and while the angle is asked";
+    EXPECT_EQ(ChangedAt(plain, spin10, p.x, p.y), 0) << "gone once turned, at " << p.x;
+    EXPECT_EQ(ChangedAt(plain, dialog30, p.x, p.y), 0);
+  }
+  for (const TOnShaft& p : at10) EXPECT_GT(ChangedAt(plain, spin10, p.x, p.y), 0) << "the arrow at 10 over " << p.x;
+  for (const TOnShaft& p : at30) {
+    EXPECT_GT(ChangedAt(plain, dialog30, p.x, p.y), 0) << "the arrow at 30 over " << p.x;
+    EXPECT_EQ(ChangedAt(plain, left, p.x, p.y), 0) << "nothing left at " << p.x;
+  }
+  EXPECT_EQ(ChangedButReadout(dialog0, cancelled), 0) << "a cancelled angle: the dialog as it was";
+  // Inside the rectangle, off its edges, the screen after the dialog is the one before it.
+  EXPECT_EQ(CountChanged(plain, left, ViewX(31), ViewY(39), ViewX(69), ViewY(11)), 0) << "no arrow pixel left";
+  EXPECT_EQ(Read("EIGENSCH.TMP").find("SURFAR"), std::string::npos) << "the dialog left: nothing stored";
+}
+
 }  // namespace
 
 }  // namespace grid_surface_feedback_run_test
