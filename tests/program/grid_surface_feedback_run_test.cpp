@@ -282,6 +282,63 @@ TEST_F(GridFeedbackRun, TheDirectionArrowTurnsWithTheAngleAndLeavesNothingBehind
   EXPECT_EQ(Read("EIGENSCH.TMP").find("SURFAR"), std::string::npos) << "the dialog left: nothing stored";
 }
 
+
+// "Scheitelfläche" on the rectangle with the line 40 25 to 60 25 inside it
+// as the crest: while the dialog runs the crest stands in a marking colour
+// of its own (colour 10, green) apart from the area's contours (colour 12,
+// red), and the crest's prompt has left the strip; the dialog left, both
+// go back to the drawing in the parked colour.
+TEST_F(GridFeedbackRun, TheCrestIsMarkedInAColourOfItsOwn) {
+  constexpr int kCrest = 12;
+  std::string s = StartScript() + "wait 10\n" + DrawRectangle();
+  s += Click(920, 76 + 17 * 2) + Typed("40 25") + Typed("60 25") + Key("Esc") + "key ctrl+a\n" + Pause(300);
+  s += kModuleRelief + SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += SideItem(kCrest) + Click(ViewX(50), ViewY(40)) + Pause(200) + Click(ViewX(50), ViewY(25)) + Pause(200) + kRest +
+       "shot crest.png\n" + Key("Esc") + kRest + "shot left.png\n";
+  const TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "crest_colour_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture plain = Shot("plain.png"), crest = Shot("crest.png"), left = Shot("left.png");
+  auto green = [](const TPicture& pic, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        const uint32_t c = pic.At(x, y);
+        n += (c >> 8 & 0xFF) > 150 && (c >> 16 & 0xFF) < 140 && (c & 0xFF) < 140;
+      }
+    return n;
+  };
+  const int lineX1 = ViewX(42), lineX2 = ViewX(58), lineY = ViewY(25);
+  EXPECT_GT(green(crest, lineX1, lineY - 1, lineX2, lineY + 1), lineX2 - lineX1 - 4) << "the crest in green";
+  EXPECT_GT(CountRed(crest, ViewX(32), ViewY(40) - 1, ViewX(68), ViewY(40) + 1), ViewX(68) - ViewX(32) - 4)
+      << "the area's top edge in red";
+  EXPECT_EQ(green(crest, ViewX(32), ViewY(40) - 1, ViewX(68), ViewY(40) + 1), 0) << "the area not in the crest's colour";
+  EXPECT_EQ(green(left, 40, 70, 850, 760), 0) << "no crest colour once the dialog is left";
+  EXPECT_EQ(CountChanged(plain, crest, 0, 17, 850, 50), 0) << "the strip shows the icon bar again, no prompt";
+}
+
+
+// Row 6 on grid point 1 of row 1, the height 2 typed: the point is marked
+// in colour 12 while its height is asked, and afterwards the screen around
+// it is the one before (no ring of the mark left in another colour); the
+// grid holds the typed height.
+TEST_F(GridFeedbackRun, TypingAHeightLeavesNoMarkAroundThePoint) {
+  constexpr int kTypeRow = 6;
+  std::string s = FreeFormDialog() + kRest + "shot before.png\n" + GridRow(kTypeRow) +
+                  Click(ViewX(kPointX), ViewY(kPointY)) + Pause(200) + "shot asked.png\n" + Typed("2") + Key("Esc") +
+                  kRest + "shot after.png\n";
+  Run(s, "grid_type_");
+  const TPicture before = Shot("before.png"), asked = Shot("asked.png"), after = Shot("after.png");
+  EXPECT_GE(CountRed(asked, ViewX(kPointX) - 4, ViewY(kPointY) - 4, ViewX(kPointX) + 4, ViewY(kPointY) + 4), 8)
+      << "the point marked in red while asked";
+  EXPECT_EQ(ChangedAround(before, after, kPointX, kPointY, 8), 0) << "nothing left around the point";
+  const std::vector<TVectorRecord> grid = Records(Read("VekAR2.TMP"));
+  ASSERT_EQ(grid.size(), 15u);
+  EXPECT_EQ(grid[7].z, 2.0f) << "the typed height";
+}
+
 }  // namespace
 
 }  // namespace grid_surface_feedback_run_test
