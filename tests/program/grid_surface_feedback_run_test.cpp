@@ -1,13 +1,15 @@
-// What the free-form and the directional surface show while the user
-// shapes them, through the real menus, headless. The rectangle 30 10 to 70
-// 40 on layer 0, a relief of 0.2 mm cells on layer 1, "Flächen" >
+// What the free-form, the directional and the crest surface show while
+// the user shapes them, through the real menus, headless. The rectangle 30
+// 10 to 70 40 on layer 0, a relief of 0.2 mm cells on layer 1, "Flächen" >
 // "Freiformfläche" on it with spacing 10 both ways and no heights: 4 x 3
-// grid points. Screenshots during a drag of a grid point and during a
-// scroll of its height show the XOR marker, the value box and the row
-// strip; once the tool ends the screen is the one before it, pixel for
-// pixel, and a point put down where it was picked leaves the grid file as
-// it was. "Richtfläche" shows its direction arrow in XOR while the dialog
-// runs and turns it with the angle while the angle is asked.
+// grid points. Screenshots during a drag of a grid point, a scroll of its
+// height and a typed height show the XOR marker, the value box, the row
+// strip and the edit mark; once the tool ends the screen is the one before
+// it, pixel for pixel, and a point put down where it was picked leaves the
+// grid file as it was. "Richtfläche" shows its direction arrow in XOR while
+// the dialog runs, turns it with the angle while the angle is asked and
+// keeps it off the side panel; "Scheitelfläche" marks its crest in a
+// colour of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -337,6 +339,39 @@ TEST_F(GridFeedbackRun, TypingAHeightLeavesNoMarkAroundThePoint) {
   const std::vector<TVectorRecord> grid = Records(Read("VekAR2.TMP"));
   ASSERT_EQ(grid.size(), 15u);
   EXPECT_EQ(grid[7].z, 2.0f) << "the typed height";
+}
+
+
+// A rectangle 76 40 to 95 82 near the side panel: at 45 degrees the arrow's
+// head (100.3 75.8) lies under the panel of the profile preview. The panel
+// keeps every pixel while the arrow stands beside it, and once the dialog
+// is left the drawing under the panel is as before: the arrow never went
+// into the panel's saved screen.
+TEST_F(GridFeedbackRun, TheArrowStaysOffTheSidePanel) {
+  constexpr int kAngleRow = 4;
+  const std::string plus = Click(1002, 455) + Pause(100);
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * 21) + Typed("76 40") + Typed("95 82") + Key("Esc") + "key ctrl+a\n" + Pause(300);
+  s += kModuleRelief + SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
+       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += SideItem(kDirectional) + Click(ViewX(85), ViewY(82)) + Pause(200) + kRest + "shot dialog0.png\n";
+  s += Row(kAngleRow) + Pause(100) + plus + plus + plus + plus + Click(983, 421);
+  s += Row(kAngleRow) + Pause(100) + Key("Backspace") + Key("Backspace") + Key("Backspace") + Key("Backspace") +
+       Key("Backspace") + Key("Backspace") + Typed("45") + kRest + "shot dialog45.png\n" + Key("Esc") + kRest +
+       "shot left.png\n";
+  const TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
+  KeepTrialShots(home_, "direction_panel_");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture plain = Shot("plain.png"), dialog0 = Shot("dialog0.png"), dialog45 = Shot("dialog45.png"),
+                 left = Shot("left.png");
+  constexpr int kPanelLeft = 816, kPanelTop = 97, kPanelRight = 1022, kPanelBottom = 222;
+  EXPECT_EQ(CountChanged(dialog0, dialog45, kPanelLeft, kPanelTop, kPanelRight, kPanelBottom), 0)
+      << "the panel untouched by the arrow";
+  EXPECT_GT(ChangedAt(plain, dialog45, 94, 61 + 8.5), 0) << "the arrow beside the panel";
+  EXPECT_GT(ChangedAt(plain, dialog45, 80, 61 - 5.5), 0) << "and behind the box's centre";
+  EXPECT_EQ(CountChanged(plain, left, 818, 100, 849, 220), 0) << "nothing left under the panel";
+  EXPECT_EQ(ChangedAt(plain, left, 94, 61 + 8.5), 0) << "nor beside it";
 }
 
 }  // namespace
