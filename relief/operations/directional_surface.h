@@ -16,6 +16,9 @@
 // the profile's middle height. Gaps of up to 5 cells are then filled along
 // the rows and the rows smoothed the chosen number of times.
 //
+// While the dialog runs an arrow in XOR colour 12 shows the direction over
+// the contours; it turns with the angle while the angle is asked.
+//
 // Property line (numbers as operation_params.h writes them):
 //   SURFAR angle lower "profile" "scale" mode smoothing direction
 // an empty scale curve written "*". Without a line: 0 0, no curves, mode 4,

@@ -36,6 +36,13 @@
 // Heights from the relief are sampled from a copy in memory, resampled
 // coarser where the grid spacing asks for it; the current relief file is
 // never touched.
+//
+// While the tools run: a dragged point's marker (kind 7) follows the cursor
+// in XOR colour 12 with a box of its x and y beside it; a point whose
+// height is scrolled or typed is marked in colour 12, its height shown in
+// a box beside it and (scrolling) its grid row in profile in a strip above
+// the drawing. Whatever they draw is taken away again with the screen that
+// was under it.
 #pragma once
 
 #include <cstdint>

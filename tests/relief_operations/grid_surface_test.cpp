@@ -2,7 +2,8 @@
 // grid's layout and nominal points, the linear crossings (vertices met
 // exactly, cells outside the grid's rows), the spline table (a plane kept,
 // column curves that miss a fine row, refused counts), the grid tools'
-// pure steps (write-back with the row start, catching, scrolling), the
+// pure steps (write-back with the row start, catching, scrolling, the
+// value box's place, the row strip's profile), the
 // relief heights sampled without touching the relief file, the computation
 // with its lower limit, the replay of a stored object with its grid tail,
 // and the dialog: a typed height stored, an edit that rewrites its object
