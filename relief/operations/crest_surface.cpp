@@ -11,6 +11,7 @@
 #include "cad/mouse_selection.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
+#include "frame/window_draw.h"
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "paths/linear_z_course.h"
@@ -25,8 +26,10 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/prompt_line.h"
+#include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
 #include "view/character_cells.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance witho
 constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
 constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
 constexpr int kCrestSelectFlags = 8;
+constexpr int kCrestMarkColour = 10, kCrestAreaColour = 12;  // the crest's marking colour, the area's
 constexpr int16_t kCrestPromptBackground = 261, kCrestPromptText = 274;  // the fixed prompt colours
 constexpr uint16_t kCrestModeFlags = kCrestModeRows;
 
@@ -499,11 +503,15 @@ bool SelectCrestCurve() {
   ShowPromptLine(1, GetMessageLine(kMsgCrestPrompt), kCrestPromptBackground, kCrestPromptText);
   BeepSignal();
   SelectContoursWithMouse(kScratchStoreName, kCrestSelectFlags);
+  RestoreGraphicArea();
   std::vector<TVectorRecord> marked;
   ReadVectorRecords(kVectorStoreName, kCrestRecordLimit, marked);
+  // The crest in a marking colour of its own, apart from the area's contours.
+  DrawVectorRecords(marked.data(), marked.size(), kCopyMode, kCrestMarkColour, 0);
   const std::vector<TVectorRecord> crest = MakeCrestCurve(marked);
   WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
   CopyOrAppendRecordFile(kRectangleRestName, kVectorStoreName, kCopyNew, 0);
+  if (!crest.empty()) DrawVectorFile(kVectorStoreName, kCopyMode, kCrestAreaColour, 0);
   return !crest.empty();
 }
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
@@ -25,6 +27,8 @@
 #include "relief/operations/profile_tables.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
+#include "view/character_cells.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -40,6 +44,9 @@ constexpr float kDirEmptySpan = 0.001f;       // the length of a span whose ends
 constexpr float kDirUnitScaleLength = 10000;  // the unit scale table's length
 constexpr uint16_t kDirModeFlags = kDirModeRows;
 constexpr uint8_t kDirRowDisabled = 3;        // the measuring row without a scale curve
+constexpr double kDirArrowMinPixels = 50;     // the arrow's half length at least, in pixels
+constexpr double kDirArrowBack = 0.02, kDirArrowSide = 0.01;  // of the visible world height: the head
+constexpr int kDirArrowColour = 12;
 
 }  // namespace
 
@@ -239,6 +246,45 @@ void ComputeDirectionalSurfaceRelief(uint8_t mode, uint8_t smoothing, uint8_t di
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(mode));
 }
 
+// --- the direction arrow ----------------------------------------------------------------------------
+
+std::array<TArrowLine, 3> DirectionArrowLines(const TArrowBox& box, double angleDegrees, double minHalf,
+                                              double viewHeight) {
+  const double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  const double half = std::max({(box.x1 - box.x0) / 2, (box.y1 - box.y0) / 2, minHalf});
+  const double a = angleDegrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+  const double hx = cx + half * c, hy = cy + half * s;
+  const double back = kDirArrowBack * viewHeight, side = kDirArrowSide * viewHeight;
+  const double bx = hx - back * c, by = hy - back * s;
+  return {TArrowLine{cx - half * c, cy - half * s, hx, hy}, TArrowLine{bx - side * s, by + side * c, hx, hy},
+          TArrowLine{bx + side * s, by - side * c, hx, hy}};
+}
+
+std::vector<TArrowRect> RectsOutside(const TArrowRect& area, const std::vector<TArrowRect>& holes) {
+  auto empty = [](const TArrowRect& r) { return r.x2 <= r.x1 || r.y2 <= r.y1; };
+  std::vector<TArrowRect> out;
+  if (!empty(area)) out.push_back(area);
+  for (const TArrowRect& hole : holes) {
+    if (empty(hole)) continue;
+    std::vector<TArrowRect> next;
+    for (const TArrowRect& r : out) {
+      if (hole.x2 <= r.x1 || hole.x1 >= r.x2 || hole.y2 <= r.y1 || hole.y1 >= r.y2) {
+        next.push_back(r);
+        continue;
+      }
+      const int top = std::max(r.y1, hole.y1), bottom = std::min(r.y2, hole.y2);
+      const TArrowRect parts[4] = {{r.x1, r.y1, r.x2, top},
+                                   {r.x1, bottom, r.x2, r.y2},
+                                   {r.x1, top, std::max(r.x1, hole.x1), bottom},
+                                   {std::min(r.x2, hole.x2), top, r.x2, bottom}};
+      for (const TArrowRect& p : parts)
+        if (!empty(p)) next.push_back(p);
+    }
+    out = std::move(next);
+  }
+  return out;
+}
+
 // --- the dialog -------------------------------------------------------------------------------------
 
 namespace {
@@ -253,6 +299,105 @@ void DirInitialValues(TGeneratorRun& run, TDirectionalSurfaceDialog& d, bool sto
   run.mode = d.params.mode;
   run.profileName = d.params.profileName;
 }
+
+TArrowRect ArrowDrawingArea() {
+  return {DrawingArea.x1, DrawingArea.y1, DrawingArea.x2 + 1, DrawingArea.y2 + 1};
+}
+
+// The screen a popup frame saves while it is open.
+TArrowRect ArrowHoleOf(const TPopupFrame& frame) {
+  return {frame.left - 1, frame.top - 1, frame.right + 1, frame.top + 16 * frame.lines};
+}
+
+// The arrow for angle in XOR colour 12 inside the drawing area, but for
+// the arrow's holes. The head's point is drawn once: the shaft starts
+// there and the barbs end there (a line leaves out its last pixel).
+void XorDirectionArrow(const TDirectionArrow& arrow, float angle) {
+  const double minHalf = kDirArrowMinPixels / std::max(double(ViewScaleX), 1e-6);
+  const std::array<TArrowLine, 3> lines =
+      DirectionArrowLines(arrow.box, angle, minHalf, double(WorldYMax) - double(WorldYMin));
+  auto screen = [](double x, double y) {
+    int32_t sx = 0, sy = 0;
+    WorldToScreenLong(float(x), float(y), sx, sy);
+    return std::pair<int, int>(std::clamp<int32_t>(sx, -30000, 30000), std::clamp<int32_t>(sy, -30000, 30000));
+  };
+  if (CursorShown) EraseMouseCursor();
+  SetDrawColorAndMode(kXorMode, kDirArrowColour);
+  for (const TArrowRect& r : RectsOutside(ArrowDrawingArea(), arrow.holes)) {
+    const TDrawClip clip = SaveDrawClip();
+    IntersectClip(r.x1, r.y1, r.x2, r.y2);
+    const auto [tx, ty] = screen(lines[0].x1, lines[0].y1);
+    const auto [hx, hy] = screen(lines[0].x2, lines[0].y2);
+    MoveToScreenPoint(hx, hy);
+    LineToScreenPoint(tx, ty);
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const auto [bx, by] = screen(lines[i].x1, lines[i].y1);
+      MoveToScreenPoint(bx, by);
+      LineToScreenPoint(hx, hy);
+    }
+    RestoreDrawClip(clip);
+  }
+  SetRopCopy();
+}
+
+void ShowDirectionArrow(TDirectionArrow& arrow, float angle) {
+  if (arrow.shown || !std::isfinite(angle)) return;
+  XorDirectionArrow(arrow, angle);
+  arrow.shown = true;
+  arrow.angle = angle;
+}
+
+void HideDirectionArrow(TDirectionArrow& arrow) {
+  if (!arrow.shown) return;
+  XorDirectionArrow(arrow, arrow.angle);
+  arrow.shown = false;
+}
+
+// The angle in the spin popup at the right edge; the arrow turns with every
+// change, kept off the popup while it stands. Cancel gives back the angle
+// it opened with; a typed one is held within +-180.
+void AskDirectionAngle(TDirectionalSurfaceDialog& d, int textRow) {
+  TSpinValue spin;
+  spin.value = d.params.angle;
+  spin.min = -kDirAngleLimit;
+  spin.max = kDirAngleLimit;
+  spin.step = kDirAngleStep;
+  spin.decimals = 3;
+  HideDirectionArrow(d.arrow);
+  ResetSpinRunState(spin);
+  OpenSpinValuePopup(spin, GetMessageText(kMsgDirAngle, -39), MaxX / 8, textRow, true);
+  d.arrow.holes.push_back(ArrowHoleOf(spin.frame));
+  ShowDirectionArrow(d.arrow, spin.value);
+  WaitForMouseRelease();
+  ClearKeyBuffer();
+  const float entered = spin.value;
+  do {
+    HandleSpinValueEvent(spin);
+    if (std::isfinite(spin.value) && spin.value != d.arrow.angle) {
+      HideDirectionArrow(d.arrow);
+      ShowDirectionArrow(d.arrow, std::clamp(spin.value, -kDirAngleLimit, kDirAngleLimit));
+    }
+  } while (spin.exitCode == 0 && !CloseRequested);
+  HideDirectionArrow(d.arrow);
+  ClosePopupFrame(spin.frame);
+  d.arrow.holes.pop_back();
+  const float angle = spin.exitCode == 3 ? entered : spin.value;
+  if (std::isfinite(angle)) d.params.angle = std::clamp(angle, -kDirAngleLimit, kDirAngleLimit);
+}
+
+// The arrow over the box of the marked contours, off the side panel.
+void DirOpenDialog(TGeneratorRun& run, TDirectionalSurfaceDialog& d, bool) {
+  std::vector<TVectorRecord> records;
+  ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, records);
+  TExtentsPair box{};
+  ComputeRecordsBoundingBox(records.data(), int32_t(records.size()), box);
+  d.arrow = TDirectionArrow{};
+  d.arrow.box = TArrowBox{box.minCorner.x, box.minCorner.y, box.maxCorner.x, box.maxCorner.y};
+  if (run.panel.saved != 0) d.arrow.holes.push_back(ArrowHoleOf(run.panel));
+  ShowDirectionArrow(d.arrow, d.params.angle);
+}
+
+void DirCloseDialog(TGeneratorRun&, TDirectionalSurfaceDialog& d) { HideDirectionArrow(d.arrow); }
 
 std::string ScaleCaption(const TDirectionalSurfaceParams& p) {
   if (p.scaleName.empty()) return GetMessageText(kMsgDirNoScale, -39);
@@ -309,6 +454,8 @@ void ChooseScaleCurve(TGeneratorRun& run, TDirectionalSurfaceParams& p) {
 void DirRow(TGeneratorRun& run, TDirectionalSurfaceDialog& d, int row) {
   TDirectionalSurfaceParams& p = d.params;
   const int textRow = GeneratorRowTextRow(DirectionalSurfaceKind, kDirValueRow);
+  // What the other rows open may draw over the drawing: the arrow waits.
+  if (row != kDirAngleRow) HideDirectionArrow(d.arrow);
   switch (row) {
     case kDirProfileRow: ChooseGeneratorProfile(run, kProfileKindRising); break;
     case kDirScaleRow: ChooseScaleCurve(run, p); break;
@@ -321,18 +468,12 @@ void DirRow(TGeneratorRun& run, TDirectionalSurfaceDialog& d, int row) {
       if (chosen >= 1 && chosen <= 3) p.direction = uint8_t(chosen - 1);
       break;
     }
-    case kDirAngleRow: {
-      float angle = p.angle;
-      uint8_t code = 0;
-      AskSpinValue(GetMessageText(kMsgDirAngle, -39), textRow, angle, -kDirAngleLimit, kDirAngleLimit, kDirAngleStep,
-                   code);
-      if (code != 3 && std::isfinite(angle)) p.angle = std::clamp(angle, -kDirAngleLimit, kDirAngleLimit);
-      break;
-    }
+    case kDirAngleRow: AskDirectionAngle(d, textRow); break;
     case kDirLowerRow: InputValueOrPickHeight(GetMessageText(kMsgDirLower, -39), p.lowerLimit, textRow, 0); break;
     case kDirSmoothingRow: p.smoothing = p.smoothing >= kDirectionalSmoothingMax ? 0 : uint8_t(p.smoothing + 1); break;
     default: break;
   }
+  ShowDirectionArrow(d.arrow, p.angle);
 }
 
 TGeneratorOk DirOk(TGeneratorRun& run, TDirectionalSurfaceDialog&) {
@@ -358,8 +499,14 @@ bool DirRecord(TGeneratorRun& run, TDirectionalSurfaceDialog& d) {
 
 const TGeneratorKind DirectionalSurfaceKind = {kMsgDirTitle, "RichtFlaech", kDirModeFlags, 0, kClassClosed, true,
                                                kGeneratorPopupBelowPanel};
-const TGeneratorSteps<TDirectionalSurfaceDialog> DirectionalSurfaceSteps = {
-    DirInitialValues, DirRows, DirRow, DirOk, DirCompute, DirRecord};
+const TGeneratorSteps<TDirectionalSurfaceDialog> DirectionalSurfaceSteps = {.initialValues = DirInitialValues,
+                                                                             .fillRows = DirRows,
+                                                                             .actOnRow = DirRow,
+                                                                             .checkOk = DirOk,
+                                                                             .compute = DirCompute,
+                                                                             .writeRecord = DirRecord,
+                                                                             .openDialog = DirOpenDialog,
+                                                                             .closeDialog = DirCloseDialog};
 
 // --- entry and replay -------------------------------------------------------------------------------------
 

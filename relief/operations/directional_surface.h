@@ -16,14 +16,19 @@
 // the profile's middle height. Gaps of up to 5 cells are then filled along
 // the rows and the rows smoothed the chosen number of times.
 //
+// While the dialog runs an arrow in XOR colour 12 shows the direction over
+// the contours; it turns with the angle while the angle is asked.
+//
 // Property line (numbers as operation_params.h writes them):
 //   SURFAR angle lower "profile" "scale" mode smoothing direction
 // an empty scale curve written "*". Without a line: 0 0, no curves, mode 4,
 // smoothing 0, direction 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "relief/operations/generator_frame.h"
 
@@ -58,11 +63,42 @@ void ComputeDirectionalSurfaceRelief(uint8_t mode, uint8_t smoothing, uint8_t di
 void GenerateDirectionalSurfaceRelief(uint8_t entry);
 void ReplayDirectionalSurfaceOperation(int32_t n);
 
+// --- the direction arrow ---------------------------------------------------------------------
+// From C - L (cos a, sin a) to C + L (cos a, sin a) over the box of the
+// contours (C its centre, L the largest of half its width, half its height
+// and minHalf), with a head of two barbs at the second end that end 2 % of
+// viewHeight back along the shaft and 1 % of it to either side: shaft,
+// barb, barb, each from (x1, y1) to (x2, y2) in mm.
+struct TArrowLine {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct TArrowBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::array<TArrowLine, 3> DirectionArrowLines(const TArrowBox& box, double angleDegrees, double minHalf,
+                                              double viewHeight);
+// Screen rectangles [x1, x2) x [y1, y2) that cover area but none of holes.
+struct TArrowRect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+std::vector<TArrowRect> RectsOutside(const TArrowRect& area, const std::vector<TArrowRect>& holes);
+
+// The arrow of the dialog: drawn in XOR colour 12 (drawn again it is
+// gone), never over the side panel, whose saved screen would otherwise
+// take it in.
+struct TDirectionArrow {
+  TArrowBox box;
+  bool shown = false;
+  float angle = 0;              // the angle it is shown for
+  std::vector<TArrowRect> holes;  // kept free of it
+};
+
 // Rows of the dialog (title message 2563; the mode rows from 7, active 13, OK 14).
 constexpr int kDirProfileRow = 1, kDirScaleRow = 2, kDirMeasureRow = 3, kDirAngleRow = 4, kDirLowerRow = 5,
               kDirSmoothingRow = 6, kDirModeRows = 7;
 struct TDirectionalSurfaceDialog {
   TDirectionalSurfaceParams params;
+  TDirectionArrow arrow;
 };
 extern const TGeneratorKind DirectionalSurfaceKind;
 extern const TGeneratorSteps<TDirectionalSurfaceDialog> DirectionalSurfaceSteps;

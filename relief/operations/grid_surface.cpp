@@ -20,6 +20,7 @@
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
@@ -39,6 +40,7 @@
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/curve_through_points.h"
+#include "view/redraw.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -66,6 +68,9 @@ constexpr uint8_t kGridMarkKind = 2, kGridEditMarkKind = 7;
 constexpr int kGridMarkColour = 13, kGridEditColour = 12, kGridWireColour = 274;
 constexpr int kGridPanelWidth = 200, kGridPanelTop = 31, kGridPanelBottom = 190, kGridPanelInset = 4;
 constexpr int kGridWheelNotch = 120;
+constexpr int kGridMarkReach = 5;               // px: the edit marker lies within this of its point
+constexpr int kGridBoxGap = 4;                  // px between a point and its value box
+constexpr int kGridValueBoxWidth = 65, kGridValueLine = 16;
 constexpr float kGridTypedHeightLimit = 99999.0f;  // the typing popup's own limits
 constexpr uint8_t kGridRowDone = 2;             // popup state of the current interpolation's row
 constexpr uint16_t kGridModeFlags = kGridModeRows;
@@ -545,6 +550,48 @@ std::vector<std::vector<std::pair<int, int>>> ProjectHeightGrid(const THeightGri
   return lines;
 }
 
+TGridScreenBox PlaceGridValueBox(int sx, int sy, int width, int height, int areaTop, int areaRight) {
+  TGridScreenBox box;
+  box.left = sx + kGridBoxGap;
+  if (box.left + width > areaRight) box.left = sx - width - 3;
+  box.top = sy - height - kGridBoxGap;
+  if (box.top < areaTop) box.top = sy + kGridBoxGap;
+  box.right = box.left + width;
+  box.bottom = box.top + height;
+  return box;
+}
+
+std::vector<std::pair<int, int>> GridRowProfile(const THeightGrid& grid, int32_t index, uint8_t interpolation,
+                                                int bottom, int height, const std::function<int(float)>& screenX) {
+  std::vector<std::pair<int, int>> line;
+  if (index < 0 || size_t(index) >= grid.records.size() || grid.records.empty()) return line;
+  // The row holding the point: from the contour start before it to the next one.
+  size_t first = size_t(index), last = size_t(index);
+  while (first > 0 && grid.records[first].type != 11) --first;
+  if (grid.records[first].type == 11) ++first;
+  while (last + 1 < grid.records.size() && grid.records[last + 1].type != 11) ++last;
+  std::vector<TVectorRecord> points;
+  for (size_t i = first; i <= last; ++i)
+    if (grid.records[i].type == 12) points.push_back(grid.records[i]);
+  if (points.empty()) return line;
+  double low = 0, high = 0;
+  bool seen = false;
+  for (const TVectorRecord& r : grid.records) {
+    const double z = r.type == 11 ? 0.0 : double(r.z);
+    if (!std::isfinite(z)) continue;
+    low = seen ? std::min(low, z) : z;
+    high = seen ? std::max(high, z) : z;
+    seen = true;
+  }
+  const double scale = high > low ? double(height - 2) / (high - low) : 1.0;
+  const std::vector<TVectorRecord> drawn = interpolation == kGridSpline ? FitGridCurve(points) : points;
+  for (const TVectorRecord& p : drawn) {
+    const double dz = std::clamp((double(p.z) - low) * scale, -32000.0, 32000.0);
+    line.emplace_back(screenX(p.x), bottom - int(std::lround(std::isfinite(dz) ? dz : 0.0)));
+  }
+  return line;
+}
+
 namespace {
 
 void DrawGridMarkers(const THeightGrid& grid) {
@@ -590,19 +637,176 @@ int32_t PromptGridPoint(const THeightGrid& grid, int16_t prompt, TPointRecord& p
   }
 }
 
-void MarkEditedPoint(const TVectorRecord& r) {
-  SetPenColor(kGridEditColour);
+// A screen block kept while something is drawn over it, and put back.
+struct TGridSavedBlock {
+  TBitmapHandle handle = 0;
+  int x = 0, y = 0;
+  void Save(int x1, int y1, int x2, int y2) {
+    x = std::clamp(x1, 0, int(MaxX));
+    y = std::clamp(y1, 0, int(MaxY));
+    if (CursorShown) EraseMouseCursor();
+    SaveScreenRectBitmap(x, y, std::clamp(x2, 0, int(MaxX)), std::clamp(y2, 0, int(MaxY)), handle);
+  }
+  void Restore() {
+    if (handle == 0) return;
+    if (CursorShown) EraseMouseCursor();
+    RestoreScreenRectBitmap(x, y, handle);
+    handle = 0;
+  }
+};
+
+// The point being edited: marker kind 7 in colour 12 over its place; the
+// screen under it is put back afterwards, so the drawing and the relief
+// beneath keep every pixel (drawing over in the background colour would cut
+// holes into them), and the kind-2 marker in colour 13 stands again.
+struct TGridEditMark {
+  TGridSavedBlock under;
+  TVectorRecord at{};
+  void Show(const TVectorRecord& r) {
+    at = r;
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(r.x, r.y, sx, sy);
+    under.Save(sx - kGridMarkReach, sy - kGridMarkReach, sx + kGridMarkReach, sy + kGridMarkReach);
+    SetPenColor(kGridEditColour);
+    DrawPointMarker(kGridEditMarkKind, r.x, r.y);
+  }
+  void Hide() {
+    under.Restore();
+    SetPenColor(kGridMarkColour);
+    DrawPointMarker(kGridMarkKind, at.x, at.y);
+  }
+};
+
+// The marker kind 7 in XOR colour 12: drawn twice it is gone.
+void XorGridMarker(const TVectorRecord& r) {
+  if (CursorShown) EraseMouseCursor();
+  SetDrawColorAndMode(kXorMode, kGridEditColour);
   DrawPointMarker(kGridEditMarkKind, r.x, r.y);
+  SetRopCopy();
 }
 
-void UnmarkEditedPoint(const TVectorRecord& r) {
-  SetPenColor(0);
-  DrawPointMarker(kGridEditMarkKind, r.x, r.y);
-  SetPenColor(kGridMarkColour);
-  DrawPointMarker(kGridMarkKind, r.x, r.y);
+// The value box beside a point: one line of 8 cells per value on a
+// bevel-framed white field; the screen under it comes back when it closes.
+struct TGridValueBox {
+  TGridSavedBlock under;
+  void Open(const TVectorRecord& r, const std::vector<std::string>& lines) {
+    Close();
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(r.x, r.y, sx, sy);
+    int width = kGridValueBoxWidth;
+    for (const std::string& line : lines) width = std::max(width, MeasureScreenTextWidth(line) + 10);
+    const int height = kGridValueLine * int(lines.size());
+    const TGridScreenBox box = PlaceGridValueBox(sx, sy, width, height, DrawingArea.y1, DrawingArea.x2);
+    under.Save(box.left, box.top, box.right, box.bottom);
+    DrawWhiteField(box.left, box.top, box.right, box.bottom, 0);
+    SetPenAndTextRgb(GetColorRef(274));
+    for (size_t i = 0; i < lines.size(); ++i)
+      DrawTextCentredOnRow(DefaultFont, box.left + 5, box.top + kGridValueLine * int(i) + kGridValueLine / 2,
+                           lines[i]);
+    SetRopCopy();
+  }
+  void Close() { under.Restore(); }
+};
+
+// The strip above the drawing that shows the caught point's grid row in
+// profile while its height is scrolled: over the visible relief columns
+// (the drawing area's width without a relief in view), from the top of
+// the window to the top of the drawing area.
+struct TGridRowStrip {
+  TGridSavedBlock under;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  void Open() {
+    left = DrawingArea.x1;
+    right = DrawingArea.x2;
+    TReliefHeader h{};
+    TVisibleReliefWindow w{};
+    int32_t columns = 0, width = 0, startX = 0;
+    ReadCurrentReliefHeader(h);
+    if (h.cellsPerRow > 0 && ComputeVisibleReliefWindow(h, w, columns, width, startX) && width > 2) {
+      left = std::max(int(startX), 0);
+      right = std::min(int(startX + width), int(MaxX));
+    }
+    top = 0;
+    bottom = std::max(int(DrawingArea.y1) - 1, kGridValueLine);
+    under.Save(left, top, right, bottom);
+  }
+  void Draw(const THeightGrid& grid, int32_t index, uint8_t interpolation) {
+    if (under.handle == 0) return;
+    if (CursorShown) EraseMouseCursor();
+    FillColorRect(left, top, right, bottom, GetColorRef(PaperColor));
+    DrawBevelFrame(left, top, right, bottom);
+    const std::vector<std::pair<int, int>> line =
+        GridRowProfile(grid, index, interpolation, bottom - 2, bottom - top - 2, [](float x) {
+          int16_t sx = 0, sy = 0;
+          WorldToScreen(x, 0, sx, sy);
+          return int(sx);
+        });
+    if (line.empty()) return;
+    const TDrawClip clip = SaveDrawClip();
+    IntersectClip(left + 2, top + 2, right - 1, bottom - 1);
+    SetDrawColorAndMode(kCopyMode, kGridEditColour);
+    MoveToScreenPoint(line[0].first, line[0].second);
+    for (size_t i = 1; i < line.size(); ++i) LineToScreenPoint(line[i].first, line[i].second);
+    if (line.size() == 1) LineToScreenPoint(line[0].first + 1, line[0].second);
+    RestoreDrawClip(clip);
+  }
+  void Close() { under.Restore(); }
+};
+
+std::vector<std::string> GridPlaceLines(const TVectorRecord& r) {
+  return {"x " + FormatRealText(8, 3, r.x), "y " + FormatRealText(8, 3, r.y)};
 }
 
-// Move: the picked point and its new place (a click, or x and y typed).
+// The caught point dragged to its new place: its XOR marker and the value
+// box with its x and y follow the cursor while a button is held (a click
+// puts it where it was made); Enter takes two typed numbers. False when
+// Esc or the right button kept it where it was. Nothing drawn stays.
+bool DragGridPoint(const TVectorRecord& caught, TVectorRecord& placed) {
+  ShowInputPrompt(GetMessageText(kMsgGridMoveTo, -39));
+  TVectorRecord at = caught;
+  TGridValueBox box;
+  XorGridMarker(at);
+  box.Open(at, GridPlaceLines(at));
+  std::string text;
+  bool taken = false;
+  for (;;) {
+    EditPromptLine(text);
+    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
+    if (ButtonResult == 0) continue;
+    if (ButtonResult == 2 && text.empty()) {
+      // The button is held (or was just let go): the point follows the cursor.
+      do {
+        const TVectorRecord cursor{caught.type, CursorPoint.x, CursorPoint.y, caught.z};
+        if (!TestPointsCoincide(cursor, at)) {
+          box.Close();
+          XorGridMarker(at);
+          at = cursor;
+          XorGridMarker(at);
+          box.Open(at, GridPlaceLines(at));
+        }
+        if (GetMouseButtonState() == 0 || CloseRequested) break;
+        PollMouseCursor();
+      } while (true);
+      taken = true;
+    } else if (ButtonResult == 2) {
+      TCoordinateList list{};
+      int count = 0;
+      if (ParseCoordinateList(text, list, 2, count) == 2) {
+        at.x = CoordinateListValue(list, 1);
+        at.y = CoordinateListValue(list, 2);
+        taken = true;
+      }
+    }
+    break;
+  }
+  box.Close();
+  XorGridMarker(at);
+  DrawPanelBackground();
+  placed = at;
+  return taken;
+}
+
+// Move: each caught point dragged (or clicked, or typed) to its new place.
 void MoveGridPoints(TGridSurfaceDialog& d, const TPopupFrame& frame) {
   WaitForMouseRelease();
   for (;;) {
@@ -610,27 +814,25 @@ void MoveGridPoints(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     const int32_t index = PromptGridPoint(d.grid, kMsgGridPickMove, pointedAt);
     if (index < 0) return;
     const TVectorRecord picked = d.grid.records[size_t(index)];
-    MarkEditedPoint(picked);
     WaitForMouseRelease();
-    TPointRecord to{};
-    PromptPoint(GetMessageText(kMsgGridMoveTo, -39), to);
-    UnmarkEditedPoint(picked);
-    if (to.type == 0) continue;
     TVectorRecord moved = picked;
-    moved.x = to.x;
-    moved.y = to.y;
+    const bool taken = DragGridPoint(picked, moved);
+    WaitForMouseRelease();
     // Put down where it was picked up: the point stays as it was.
-    if (std::fabs(to.x - pointedAt.x) <= kGridMoveTolerance && std::fabs(to.y - pointedAt.y) <= kGridMoveTolerance)
+    if (!taken || (std::fabs(moved.x - pointedAt.x) <= kGridMoveTolerance &&
+                   std::fabs(moved.y - pointedAt.y) <= kGridMoveTolerance))
       continue;
     WriteGridPointBack(d.grid, index, moved, kSurfaceGridFile);
-    RestoreGraphicArea();
+    // The view drawn again: the point's marker must leave its old place.
+    RedrawFileView("", kReliefViewKind);
     DrawGridMarkers(d.grid);
     DrawHeightGridPreview(d, frame);
   }
 }
 
 // Scroll: the scroll bar (or the wheel) moves the caught point's height in
-// steps of 0.1 until a click or F1.
+// steps of 0.1 until a click or F1; the value box beside the point shows
+// the height and the strip above the drawing the point's grid row.
 void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
   WaitForMouseRelease();
   for (;;) {
@@ -639,26 +841,35 @@ void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     if (index < 0) return;
     TVectorRecord point = d.grid.records[size_t(index)];
     const float caught = point.z;
-    MarkEditedPoint(point);
+    TGridEditMark mark;
+    mark.Show(point);
     WaitForMouseRelease();
     SetVerticalScrollPos(ScrollRange / 2);
-    int32_t q = ScrollPosition;
+    // The bar's position seen last and the wheel are counted apart: a wheel
+    // step leaves the bar where it is.
+    int32_t bar = ScrollPosition;
     WheelDelta = 0;
-    ShowPromptLine(1, GetMessageText(kMsgGridScroll, -39) + ": " + FormatRealText(8, 3, point.z), 0, 7);
+    TGridRowStrip strip;
+    strip.Open();
+    strip.Draw(d.grid, index, d.params.interpolation);
+    TGridValueBox box;
+    box.Open(point, {FormatRealText(8, 3, point.z)});
     for (;;) {
       int16_t mx = 0, my = 0;
       PollMousePosition(mx, my);
-      int32_t p = q, now = ScrollPosition;
+      int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
+      bar = ScrollPosition;
       if (WheelDelta != 0) {
-        now = q - (WheelDelta / kGridWheelNotch != 0 ? WheelDelta / kGridWheelNotch : (WheelDelta > 0 ? 1 : -1));
+        steps += WheelDelta / kGridWheelNotch != 0 ? WheelDelta / kGridWheelNotch : (WheelDelta > 0 ? 1 : -1);
         WheelDelta = 0;
       }
-      if (now != q) {
-        point.z = ScrolledGridHeight(point.z, p, now);
+      if (steps != 0) {
+        point.z = ScrolledGridHeight(point.z, steps, 0);
         d.grid.records[size_t(index)] = point;
-        q = now;
-        ShowPromptLine(1, GetMessageText(kMsgGridScroll, -39) + ": " + FormatRealText(8, 3, point.z), 0, 7);
+        box.Close();
         DrawHeightGridPreview(d, frame);
+        strip.Draw(d.grid, index, d.params.interpolation);
+        box.Open(point, {FormatRealText(8, 3, point.z)});
       }
       if (GetMouseButtonState() != 0 || CloseRequested) break;
       if (PollKeyPressed()) {
@@ -667,9 +878,12 @@ void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
         if (key == 13 || key == 27) break;
       }
     }
+    box.Close();
+    strip.Close();
     d.grid.records[size_t(index)].z = caught;
     if (point.z != caught) WriteGridPointBack(d.grid, index, point, kSurfaceGridFile);
-    UnmarkEditedPoint(point);
+    DrawHeightGridPreview(d, frame);
+    mark.Hide();
     WaitForMouseRelease();
   }
 }
@@ -682,7 +896,8 @@ void TypeGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     const int32_t index = PromptGridPoint(d.grid, kMsgGridPickType, pointedAt);
     if (index < 0) return;
     TVectorRecord point = d.grid.records[size_t(index)];
-    MarkEditedPoint(point);
+    TGridEditMark mark;
+    mark.Show(point);
     int16_t sx = 0, sy = 0;
     WorldToScreen(point.x, point.y, sx, sy);
     const int column = std::max(int(sx), 0) / 8 + 1;
@@ -702,7 +917,7 @@ void TypeGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
         DrawHeightGridPreview(d, frame);
       }
     }
-    UnmarkEditedPoint(point);
+    mark.Hide();
     WaitForMouseRelease();
   }
 }
@@ -853,6 +1068,8 @@ void GridRow(TGeneratorRun&, TGridSurfaceDialog& d, int row) {
     case kGridTypeRow: TypeGridPointHeight(d, GridPreviewPanel); break;
     default: break;
   }
+  // The tools' prompts leave the strip as it stood before them: the icon bar.
+  if (row == kGridMoveRow || row == kGridScrollRow || row == kGridTypeRow) ClearDrawingArea();
   DrawGridMarkers(d.grid);
   DrawHeightGridPreview(d, GridPreviewPanel);
 }

@@ -36,6 +36,13 @@
 // Heights from the relief are sampled from a copy in memory, resampled
 // coarser where the grid spacing asks for it; the current relief file is
 // never touched.
+//
+// While the tools run: a dragged point's marker (kind 7) follows the cursor
+// in XOR colour 12 with a box of its x and y beside it; a point whose
+// height is scrolled or typed is marked in colour 12, its height shown in
+// a box beside it and (scrolling) its grid row in profile in a strip above
+// the drawing. Whatever they draw is taken away again with the screen that
+// was under it.
 #pragma once
 
 #include <cstdint>
@@ -156,6 +163,24 @@ float ScrolledGridHeight(float z, int32_t p, int32_t q);
 // pixels, for a panel of width x height pixels.
 std::vector<std::vector<std::pair<int, int>>> ProjectHeightGrid(const THeightGrid& grid, float tilt, float turn,
                                                                 int width, int height);
+
+// --- what the tools show while a point changes -----------------------------------------------
+// A box of width x height pixels beside the point at screen (sx, sy): its
+// left edge 4 px right of the point, or width + 3 px left of it when it
+// would pass areaRight; its bottom 4 px above the point, or its top 4 px
+// below it when it would pass areaTop.
+struct TGridScreenBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+TGridScreenBox PlaceGridValueBox(int sx, int sy, int width, int height, int areaTop, int areaRight);
+// The grid row of the point at index in profile, as a strip of height
+// pixels whose bottom row is bottom shows it: x by screenX (the point's
+// screen column), y = bottom - round((z - low) (height - 2) / (high - low))
+// with low and high over every grid record (row starts count with z 0; a
+// scale of 1 when they are equal). Linear: through the row's points;
+// spline: through the curve fitted through them (5 steps per span).
+std::vector<std::pair<int, int>> GridRowProfile(const THeightGrid& grid, int32_t index, uint8_t interpolation,
+                                                int bottom, int height, const std::function<int(float)>& screenX);
 
 // --- entry and replay ------------------------------------------------------------------------
 void GenerateGridSurfaceRelief(uint8_t entry);

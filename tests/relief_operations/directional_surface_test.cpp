@@ -3,7 +3,9 @@
 // directions 0 and 90 (a rising linear profile gives every cell its
 // distance from the span's start over the profile's length), a scale curve
 // shorter than the box (factor 1 beyond it) and measured from both sides,
-// an island left empty, and a replay whose profile has gone.
+// an island left empty, a replay whose profile has gone, and the direction
+// arrow: its lines for the angle and the screen it may use beside the
+// panels it must keep off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,6 +139,63 @@ TEST_F(DirectionalSurface, AReplayWhoseProfileHasGoneNamesItAndLeavesTheRelief) 
   ReplayDirectionalSurfaceOperation(1);
   EXPECT_NE(Transcript().find("GONE.PLI"), std::string::npos) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), before);
+}
+
+// The arrow over the box 10..26 x 8..20: half as long as the box is wide
+// (or the least half length given), through its centre (18, 14), its
+// barbs 2 % of the view's height back and 1 % to the sides.
+TEST(DirectionArrow, ShaftAndBarbsForTheAngle) {
+  const TArrowBox box{10, 8, 26, 20};
+  struct TCase {
+    double angle, minHalf;
+    TArrowLine shaft, left, right;
+  };
+  const TCase cases[] = {
+      {0, 1, {10, 14, 26, 14}, {24, 15, 26, 14}, {24, 13, 26, 14}},
+      {90, 1, {18, 6, 18, 22}, {17, 20, 18, 22}, {19, 20, 18, 22}},
+      {180, 12, {30, 14, 6, 14}, {8, 13, 6, 14}, {8, 15, 6, 14}},
+      {-90, 1, {18, 22, 18, 6}, {19, 8, 18, 6}, {17, 8, 18, 6}},
+  };
+  for (const TCase& c : cases) {
+    const std::array<TArrowLine, 3> lines = DirectionArrowLines(box, c.angle, c.minHalf, 100);
+    const TArrowLine expected[3] = {c.shaft, c.left, c.right};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(lines[i].x1, expected[i].x1, 1e-9) << c.angle << " line " << i;
+      EXPECT_NEAR(lines[i].y1, expected[i].y1, 1e-9) << c.angle << " line " << i;
+      EXPECT_NEAR(lines[i].x2, expected[i].x2, 1e-9) << c.angle << " line " << i;
+      EXPECT_NEAR(lines[i].y2, expected[i].y2, 1e-9) << c.angle << " line " << i;
+    }
+  }
+}
+
+// The drawing area without the holes (the side panel, the angle's popup):
+// pieces that do not overlap, cover no hole pixel and every other pixel.
+TEST(DirectionArrow, RectsOutsideTheHolesCoverTheRestOnce) {
+  const TArrowRect area{0, 0, 40, 30};
+  struct TCase {
+    const char* name;
+    std::vector<TArrowRect> holes;
+  };
+  const TCase cases[] = {
+      {"none", {}},
+      {"inside", {{10, 10, 20, 20}}},
+      {"over an edge", {{30, -5, 50, 12}}},
+      {"outside", {{50, 50, 60, 60}}},
+      {"everything", {{-1, -1, 41, 31}}},
+      {"two overlapping", {{5, 5, 25, 15}, {20, 10, 35, 28}}},
+      {"empty", {{10, 10, 10, 20}}},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<TArrowRect> rects = RectsOutside(area, c.holes);
+    for (int y = area.y1; y < area.y2; ++y)
+      for (int x = area.x1; x < area.x2; ++x) {
+        int covered = 0;
+        for (const TArrowRect& r : rects) covered += x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2;
+        bool inHole = false;
+        for (const TArrowRect& h : c.holes) inHole = inHole || (x >= h.x1 && x < h.x2 && y >= h.y1 && y < h.y2);
+        ASSERT_EQ(covered, inHole ? 0 : 1) << c.name << " at " << x << " " << y;
+      }
+  }
 }
 
 }  // namespace

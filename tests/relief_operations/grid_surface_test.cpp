@@ -2,7 +2,8 @@
 // grid's layout and nominal points, the linear crossings (vertices met
 // exactly, cells outside the grid's rows), the spline table (a plane kept,
 // column curves that miss a fine row, refused counts), the grid tools'
-// pure steps (write-back with the row start, catching, scrolling), the
+// pure steps (write-back with the row start, catching, scrolling, the
+// value box's place, the row strip's profile), the
 // relief heights sampled without touching the relief file, the computation
 // with its lower limit, the replay of a stored object with its grid tail,
 // and the dialog: a typed height stored, an edit that rewrites its object
@@ -261,6 +262,58 @@ TEST_F(GridSurface, ScrollStepsRoundTheHeightToATenth) {
   EXPECT_EQ(ScrolledGridHeight(-9999, 0, 5), -kGridHeightLimit);
 }
 
+// The value box beside a point: right of it and above, or flipped left at
+// the drawing's right edge and below at its top.
+TEST_F(GridSurface, ValueBoxBesideThePointFlipsAtTheEdges) {
+  struct TCase {
+    const char* name;
+    int sx, sy;
+    TGridScreenBox box;
+  };
+  const TCase cases[] = {
+      {"right and above", 300, 400, {304, 380, 369, 396}},
+      {"left at the right edge", 780, 400, {712, 380, 777, 396}},
+      {"below at the top", 300, 80, {304, 84, 369, 100}},
+      {"left and below in the corner", 780, 80, {712, 84, 777, 100}},
+  };
+  for (const TCase& c : cases) {
+    const TGridScreenBox b = PlaceGridValueBox(c.sx, c.sy, 65, 16, 70, 800);
+    EXPECT_EQ(b.left, c.box.left) << c.name;
+    EXPECT_EQ(b.top, c.box.top) << c.name;
+    EXPECT_EQ(b.right, c.box.right) << c.name;
+    EXPECT_EQ(b.bottom, c.box.bottom) << c.name;
+  }
+}
+
+// The row strip: the caught point's row through its points (linear) or its
+// fitted curve (spline), heights scaled over every grid record with the
+// row starts at 0.
+TEST_F(GridSurface, RowProfileOfTheCaughtPointsRow) {
+  THeightGrid g;
+  g.records = BuildSurfaceHeightGrid({0, 0, 40, 30}, 3, 3, [](float x, float y) { return y > 20 ? 4.0f : 1.0f; });
+  g.records[6].z = 3;  // row 1, point 1 (the middle of the grid)
+  auto column = [](float x) { return int(std::lround(x * 10)); };
+  // Heights 0 (the starts) to 4 over 40 - 2 pixels: 9.5 pixels a millimetre.
+  const std::vector<std::pair<int, int>> linear = GridRowProfile(g, 6, kGridLinear, 100, 40, column);
+  ASSERT_EQ(linear.size(), 3u);
+  const std::pair<int, int> expected[] = {{-20, 100 - 10}, {200, 100 - 29}, {420, 100 - 10}};  // 9.5, 28.5
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(linear[i], expected[i]) << i;
+  EXPECT_EQ(GridRowProfile(g, 5, kGridLinear, 100, 40, column), linear) << "the first point, the same row";
+  EXPECT_EQ(GridRowProfile(g, 4, kGridLinear, 100, 40, column).size(), 3u) << "a row start: the row it starts";
+  const std::vector<std::pair<int, int>> spline = GridRowProfile(g, 6, kGridSpline, 100, 40, column);
+  ASSERT_EQ(spline.size(), 11u) << "5 steps a span";
+  EXPECT_EQ(spline.front(), linear.front());
+  EXPECT_EQ(spline[5], linear[1]) << "through the point";
+  EXPECT_EQ(spline.back(), linear.back());
+  // All records alike and no starts: the scale is 1.
+  THeightGrid flat;
+  flat.records = {TVectorRecord{12, 0, 0, 2}, TVectorRecord{12, 10, 0, 2}};
+  const std::vector<std::pair<int, int>> level = GridRowProfile(flat, 0, kGridLinear, 50, 20, column);
+  ASSERT_EQ(level.size(), 2u);
+  EXPECT_EQ(level[1], std::make_pair(100, 50));
+  EXPECT_TRUE(GridRowProfile(flat, 7, kGridLinear, 50, 20, column).empty()) << "no such record";
+}
+
 TEST_F(GridSurface, ReliefHeightsSampledWithoutTouchingTheReliefFile) {
   Put("RELAR0.TMR", replaytest::ReliefBytes([](int r, int c) { return int16_t(r * 100 + c); }));
   const std::string before = Get("RELAR0.TMR");
@@ -408,11 +461,13 @@ TEST_F(GridSurface, MovingPointsInAnEditTypedPlacesAndAMoveBackToWhereItBegan) {
          ClickWorld(inner.x, inner.y) + "key Esc\n" + ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
   EditSelectedReliefOperation();
   EXPECT_EQ(Get(replaytest::kListName), list) << Transcript();
-  // Row 1's first point moved by typing: the point and its row's start take the place.
+  // Row 1's first point moved by typing: the point and its row's start
+  // take the place (the view is drawn again before the tool ends).
   const TVectorRecord& first = grid[6];
   ASSERT_TRUE(CopyListObjectToStore(0));
   Script(ClickKindRow(GridSurfaceKind, GridSurfaceSteps, kGridMoveRow, d, true) + ClickWorld(first.x, first.y) +
-         "text 11.5 13.25\nkey Enter\nkey Esc\n" + ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
+         "text 11.5 13.25\nkey Enter\nwait 20\nkey Esc\n" +
+         ClickKindRow(GridSurfaceKind, GridSurfaceSteps, 14, d, true));
   EditSelectedReliefOperation();
   const TRecs after = Records(replaytest::kListName);
   ASSERT_EQ(after.size(), replaytest::RecordsOf(list).size()) << Transcript();
