@@ -596,9 +596,7 @@ void CrestAfterStore(TGeneratorRun& run, TCrestSurfaceDialog& d, bool kept) {
   if (!run.editing || !kept || !d.courseChanged) return;
   // The crest with its new course replaces the list's object; a longer one
   // never overwrites the objects after it.
-  std::vector<TVectorRecord> store;
-  ReadVectorRecords(kVectorStoreName, 1, store);
-  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+  ReplaceListObjectWithEditedStore();
 }
 
 }  // namespace

@@ -1099,9 +1099,7 @@ void GridAfterStore(TGeneratorRun& run, TGridSurfaceDialog& d, bool kept) {
   if (!run.editing || !kept || !d.grid.changed) return;
   // The edited grid with its contours replaces the list's object in place;
   // a longer grid never overwrites the objects after it.
-  std::vector<TVectorRecord> store;
-  ReadVectorRecords(kVectorStoreName, 1, store);
-  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+  ReplaceListObjectWithEditedStore();
 }
 
 }  // namespace

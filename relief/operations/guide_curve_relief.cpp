@@ -638,9 +638,7 @@ void GuideAfterStore(TGeneratorRun& run, TPolylineReliefDialog&, bool kept) {
   if (!run.editing || !kept) return;
   // The chain with its changed curves replaces the list's object; a longer
   // one never overwrites the objects after it.
-  std::vector<TVectorRecord> store;
-  ReadVectorRecords(kVectorStoreName, 1, store);
-  if (!store.empty()) ReplaceListObjectWithStore(store[0].z);
+  ReplaceListObjectWithEditedStore();
 }
 
 }  // namespace

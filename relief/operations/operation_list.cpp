@@ -215,6 +215,12 @@ bool ReplaceListObjectWithStore(float startZ) {
   return PutStoreInPlace(list, at, at < list.count() ? list.ObjectEnd(at) : at);
 }
 
+bool ReplaceListObjectWithEditedStore() {
+  std::vector<TVectorRecord> store;
+  ReadVectorRecords(kVectorStoreName, 1, store);
+  return !store.empty() && ReplaceListObjectWithStore(store[0].z);
+}
+
 int32_t FindNearestListObject(const std::string& file, double x, double y) {
   const TLoadedList list = LoadList(file);
   double best = 10000.0;

@@ -98,6 +98,10 @@ bool ReplaceListObjectAt(int32_t position);
 // The first operation whose start has z startZ replaced by the store
 // (ReplaceListObjectAt); without such an operation the store is appended.
 bool ReplaceListObjectWithStore(float startZ);
+// The edited object back into the list: the store replaces the operation
+// whose start has the z of the store's first record (an edit's store keeps
+// its object's number there); an empty store changes nothing.
+bool ReplaceListObjectWithEditedStore();
 // What FindNearestListObject gives when no object is near enough.
 constexpr int32_t kNoListObject = -1;
 // The record position of the start of the object holding the segment

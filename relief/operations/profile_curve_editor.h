@@ -22,6 +22,7 @@
 #include <string>
 
 #include "relief/operations/profile_curve_files.h"
+#include "relief/operations/profile_value_panel.h"
 #include "ui/panels.h"
 
 constexpr int kProfileEditorWidth = 328;
@@ -29,12 +30,6 @@ constexpr int kProfileEditorTop = 15;      // below the top of the drawing area
 constexpr int kProfileEditorBottom = 350;
 constexpr int kProfileEditorHelpTopic = 7806;
 
-enum TProfileEditorResult : uint8_t {
-  kProfileEditorRunning = 0,
-  kProfileEditorTakeOpened = 1,
-  kProfileEditorOk = 2,
-  kProfileEditorCancel = 3,
-};
 
 // A box in window pixels: nothing is drawn for an empty box (x1 >= x2).
 struct TPreviewBox {

@@ -7,7 +7,6 @@
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
 #include "relief/core/relief_generator_support.h"
-#include "relief/operations/profile_curve_editor.h"
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"

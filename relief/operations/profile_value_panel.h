@@ -9,6 +9,14 @@
 
 #include "ui/panels.h"
 
+// How a profile editor ends (its event loop runs while kProfileEditorRunning).
+enum TProfileEditorResult : uint8_t {
+  kProfileEditorRunning = 0,
+  kProfileEditorTakeOpened = 1,
+  kProfileEditorOk = 2,
+  kProfileEditorCancel = 3,
+};
+
 struct TProfileValuePanel {
   int valueCount = 0;
   int firstFieldRow = 0;  // cell row of value 0
