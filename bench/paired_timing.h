@@ -55,9 +55,9 @@ struct TPairedTimes {
   }
   void Print(const char* label) const {
     const std::vector<double> wall = Ratios(false), cpu = Ratios(true);
-    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f\n", label, wall.size(),
+    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f; load %.1f\n", label, wall.size(),
                 *std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
-                Median(cpu));
+                Median(cpu), LoadAverage());
   }
 };
 
