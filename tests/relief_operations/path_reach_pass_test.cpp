@@ -405,10 +405,12 @@ TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
 
 // The pieces a walk along a random path records (a start disc, a band per
 // segment longer than half a cell, a disc at each joint, a disc alone for a
-// short segment), or, for walk false, random bands and discs in any order:
-// along an axis, of no length, repeated, far outside the relief.
+// short segment; with squareEnds, now and then a path ending in a band
+// without a disc and a new one starting elsewhere), or, for walk false,
+// random bands and discs in any order: along an axis, of no length,
+// repeated, far outside the relief.
 TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float reachX, float reachY,
-                         float stepMax, float halfCell) {
+                         float stepMax, float halfCell, bool squareEnds = false) {
   std::uniform_real_distribution<float> unit(0, 1);
   auto at = [&](float x, float y) { return TVectorRecord{kRecLinePoint, x, y, z}; };
   auto place = [&] { return at(-2 + unit(rng) * (reachX + 4), -2 + unit(rng) * (reachY + 4)); };
@@ -433,7 +435,13 @@ TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float
     TVectorRecord b = pick < 0.05f ? at(a.x + step, a.y) : pick < 0.1f ? at(a.x, a.y + step)
                                                                          : at(a.x + step * std::cos(angle),
                                                                               a.y + step * std::sin(angle));
-    if (std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell) pieces.pieces.push_back({a, b, true});
+    const bool band = std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell;
+    if (band) pieces.pieces.push_back({a, b, true});
+    if (squareEnds && band && unit(rng) < 0.08f) {
+      a = place();
+      pieces.pieces.push_back({a, a, false});  // the next path's start disc
+      continue;
+    }
     pieces.pieces.push_back({b, b, false});
     a = b;
   }
@@ -450,6 +458,7 @@ struct TPassCase {
   bool walk;
   int count;
   float stepMax;
+  bool squareEnds = false;
 };
 const TPassCase kPassCases[] = {
     {"dome, walk", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
@@ -462,6 +471,14 @@ const TPassCase kPassCases[] = {
     {"dome, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
     {"groove, float cells, random pieces", GrooveHeight, 0.8f, true, false, 0.1f, 0.1f, 0, 0, false, 60, 2},
     {"hung dome, float cells", DomeHeight, 1.0f, true, true, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    // Many segments shorter than half a cell: band ends without a disc all
+    // along the walk, and discs within two radii of them.
+    {"cone, walk of short steps", ConeHeight, 0.7f, false, false, 0.1f, 0.1f, 0, 0, true, 5000, 0.3f},
+    {"dome, walk of short steps, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 5000, 0.3f},
+    // Paths ending square (band ends without a disc) among dense walks.
+    {"cone, walks with square ends", ConeHeight, 0.7f, false, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f, true},
+    {"dome, walks with square ends, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f,
+     true},
 };
 
 TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
@@ -496,7 +513,7 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
         }
       now = old;
       const TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
-                                              c.stepX / 2);
+                                              c.stepX / 2, c.squareEnds);
       const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
       EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
