@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -106,11 +107,9 @@ int main(int argc, char** argv) {
   MakeInput();
   std::printf("moves: %zu\n", gMoves.size());
   benchsupport::RunBenchmarks(argc, argv);
-  const double type5 = benchsupport::BestMilliseconds([] { return int(BufferOnce(true)); }, 2);
-  const double vhf = benchsupport::BestMilliseconds([] { return int(BufferOnce(false)); }, 2);
-  const double theirs = benchsupport::BestMilliseconds(FitterOnce, 2);
-  std::printf("best of 2: buffer type 5 %.2f ms, vhf %.2f ms, vector file fitter %.2f ms, ratios %.2f and %.2f "
-              "(target <= 2)\n",
-              type5, vhf, theirs, type5 / theirs, vhf / theirs);
+  benchsupport::ReportPairedRounds(
+      "buffer type 5 beside the vector file fitter", [] { return int(BufferOnce(true)); }, FitterOnce, 3, 2);
+  benchsupport::ReportPairedRounds(
+      "buffer vhf beside the vector file fitter", [] { return int(BufferOnce(false)); }, FitterOnce, 3, 2);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }

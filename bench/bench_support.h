@@ -23,6 +23,7 @@
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "platform/files.h"
+#include "bench/rounds_report.h"
 
 namespace benchsupport {
 
@@ -144,9 +145,10 @@ inline void RunBenchmarks(int argc, char** argv) {
   benchmark::Shutdown();
 }
 
-// Reports an error word the runs left behind (named by what), removes the
-// folder and returns the exit code.
+// Reports an error word the runs left behind (named by what) and the load
+// the runs ended under, removes the folder and returns the exit code.
 inline int LeaveBenchFolder(const std::string& folder, const char* what, int errorWord) {
+  std::printf("load at the end of the runs %.1f\n", LoadAverage());
   const bool failed = errorWord != 0;
   if (failed) std::printf("%s %d after the runs\n", what, errorWord);
   std::filesystem::remove_all(folder);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -89,9 +90,6 @@ int main(int argc, char** argv) {
   ReadVectorRecords(kCuttingDepthResult, -1, gOutput);
   std::printf("bench file: %zu records in, %zu records out\n", gSourceRecords, gOutput.size());
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(CutOnce, 5);
-  const double plain = benchsupport::BestMilliseconds(PlainWriteOnce, 5);
-  std::printf("best of 5: passes %.2f ms, plain write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
-              ours / plain);
+  benchsupport::ReportPairedRounds("passes beside a plain write", CutOnce, PlainWriteOnce, 5, 3);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }

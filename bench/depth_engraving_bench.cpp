@@ -14,6 +14,7 @@
 #include <nanoflann.hpp>
 
 #include "bench_support.h"
+#include "paired_timing.h"
 #include "frame/defaults.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
@@ -162,9 +163,7 @@ int main(int argc, char** argv) {
               "(largest difference %.2g mm)\n",
               Edges.size(), ours.size(), records, differ, largest);
   benchsupport::RunBenchmarks(argc, argv);
-  const double grid = benchsupport::BestMilliseconds([] { return GridQueries(nullptr); }, 3);
-  const double tree = benchsupport::BestMilliseconds([] { return TreeQueries(nullptr); }, 3);
-  std::printf("best of 3: grid %.2f ms, nanoflann %.2f ms, ratio grid/nanoflann %.2f (target <= 3)\n", grid, tree,
-              grid / tree);
+  benchsupport::ReportPairedRounds(
+      "grid beside nanoflann", [] { return GridQueries(nullptr); }, [] { return TreeQueries(nullptr); }, 3, 3);
   return benchsupport::LeaveBenchFolder(folder, "error code", differ != 0 ? -1 : ErrorCode);
 }

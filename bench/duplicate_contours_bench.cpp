@@ -1,8 +1,8 @@
 // Removing repeated contours from a vector file of 50,000 contours (one in
 // eight repeats an earlier contour, others share a box or a start with their
 // neighbours but differ), against a plain read and write of the same file in
-// the same run. The removal should take at most three times the plain read
-// and write.
+// the same run, in paired rounds (min and median of 5, the load printed).
+// The removal should take at most three times the plain read and write.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
+#include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -120,10 +122,25 @@ int main(int argc, char** argv) {
   std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed\n", gFolder.c_str(), kContours,
               gSource.size(), removed);
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(RemoveOnce, 5, WriteSource);
-  const double plain = benchsupport::BestMilliseconds(ReadAndWriteOnce, 5, WriteSource);
-  std::printf("best of 5: removal %.2f ms, plain read and write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
-              ours / plain);
+  // Paired rounds: the removal and the plain read and write one after the
+  // other, each on the source written afresh (untimed).
+  std::vector<double> ours, plain, wallRatios, cpuRatios;
+  for (int round = 0; round < 5; ++round) {
+    WriteSource();
+    const benchsupport::TRunTimes removal = benchsupport::TimeOnce(RemoveOnce);
+    WriteSource();
+    const benchsupport::TRunTimes anchor = benchsupport::TimeOnce(ReadAndWriteOnce);
+    ours.push_back(removal.wallMs);
+    plain.push_back(anchor.wallMs);
+    wallRatios.push_back(removal.wallMs / anchor.wallMs);
+    cpuRatios.push_back(removal.cpuMs / std::max(anchor.cpuMs, 1e-3));
+  }
+  const benchsupport::TMinMedian o = benchsupport::MinMedian(ours), p = benchsupport::MinMedian(plain),
+                                 wall = benchsupport::MinMedian(wallRatios), cpu = benchsupport::MinMedian(cpuRatios);
+  std::printf("min / median of 5 paired rounds: removal %.2f / %.2f ms, plain read and write %.2f / %.2f ms; ratio "
+              "wall %.2f / %.2f, CPU %.2f / %.2f (target <= 3: %s); load %.1f\n",
+              o.min, o.median, p.min, p.median, wall.min, wall.median, cpu.min, cpu.median,
+              wall.median <= 3 ? "met" : "missed", benchsupport::LoadAverage());
   if (gWrongResult) std::printf("the removal gave different files in different runs\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -94,10 +95,8 @@ int main(int argc, char** argv) {
 
   benchsupport::RunBenchmarks(argc, argv);
   const double transform = benchsupport::BestMilliseconds(TransformOnce, 5, FreshFont);
-  const double reverse = benchsupport::BestMilliseconds(ReverseOnce, 5);
-  const double plain = benchsupport::BestMilliseconds(PlainCopyOnce, 5);
-  std::printf("best of 5: font transformed %.2f ms; %d records reversed %.2f ms, plain copy %.2f ms, ratio %.2f\n",
-              transform, kGlyphRecords, reverse, plain, reverse / plain);
+  std::printf("best of 5: font transformed %.2f ms; %d records reversed:\n", transform, kGlyphRecords);
+  benchsupport::ReportPairedRounds("reversal beside a plain copy", ReverseOnce, PlainCopyOnce, 5, 0);
   if (gWrongResult) std::printf("a run gave a wrong result\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

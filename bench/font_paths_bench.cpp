@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
@@ -158,10 +159,9 @@ int main(int argc, char** argv) {
   }
   benchsupport::RunBenchmarks(argc, argv);
 
-  const double kerning = benchsupport::BestMilliseconds(KerningOnce, 3);
-  const double rendering = benchsupport::BestMilliseconds(RenderPairsOnce, 3);
-  std::printf("best of 3: kerning %.1f ms, rendering the glyphs of its %d pairs %.1f ms, ratio %.2f (goal <= 10)\n",
-              kerning, gPairs, rendering, kerning / rendering);
+  benchsupport::ReportPairedRounds("kerning beside rendering the glyphs of its pairs", KerningOnce, RenderPairsOnce, 3,
+                                   10);
+  std::printf("kerned pairs: %d\n", gPairs);
 
   FreeLoadedFont();
   LoadFontFile("G1500010.HZE");

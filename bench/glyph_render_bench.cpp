@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -110,12 +111,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(gRecords), gRenderedBytes.size(), gFolder.c_str(), kOutput);
 
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(RenderOnce, 5);
-  const double plain = benchsupport::BestMilliseconds(PlainWriteOnce, 5);
-  const double records = static_cast<double>(gRecords);
-  std::printf("best of 5: rendering %.2f ms (%.0f records/s), plain buffered write %.2f ms (%.0f records/s), "
-              "ratio %.2f\n",
-              ours, records / ours * 1000.0, plain, records / plain * 1000.0, ours / plain);
+  std::printf("%lld records\n", static_cast<long long>(gRecords));
+  benchsupport::ReportPairedRounds("rendering beside a plain buffered write", RenderOnce, PlainWriteOnce, 5, 0);
   if (gWrongResult) std::printf("the renderings gave different record counts or a wrong file\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

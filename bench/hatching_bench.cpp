@@ -9,8 +9,15 @@
 // Every round times the hatching of all three sizes one after the other
 // (the order turned from round to round), then Clipper's: the sizes meet the
 // same load, which a size measured long after another need not.
+// Beside Clipper (a general clip, far slower than hatching needs) a fair
+// floor: a plain scan-line hatching of the same source file on the same
+// scan lines (the file read whole, an edge table by lowest y, the edges
+// crossing each line intersected, sorted and paired even-odd, each piece
+// written as two records through a plain 64 kB buffer), timed in the same
+// rounds; its ratio is printed beside Clipper's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +96,46 @@ void CollectScanLines() {
   ScanLines.assign(ys.begin(), ys.end());
 }
 
+// The scan-line floor (see the head): the pieces written. Each edge puts
+// its crossings straight into the lists of the scan lines it crosses.
+size_t ScanLineFloorOnce(const char* source, const std::vector<double>& scanLines) {
+  std::ifstream in(source, std::ios::binary | std::ios::ate);
+  std::vector<TPointRecord> points(static_cast<size_t>(in.tellg()) / sizeof(TPointRecord));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(points.data()), std::streamsize(points.size() * sizeof(TPointRecord)));
+  static std::vector<std::vector<double>> crossings;
+  crossings.resize(scanLines.size());
+  for (std::vector<double>& xs : crossings) xs.clear();
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (points[i].type == 11) continue;
+    const TPointRecord &a = points[i - 1], &b = points[i];
+    if (a.y == b.y) continue;
+    const bool up = a.y < b.y;
+    const TPointRecord &low = up ? a : b, &high = up ? b : a;
+    const double slope = (double(high.x) - low.x) / (double(high.y) - low.y);
+    // The lines within [low.y, high.y).
+    for (size_t k = size_t(std::lower_bound(scanLines.begin(), scanLines.end(), double(low.y)) - scanLines.begin());
+         k < scanLines.size() && scanLines[k] < high.y; ++k)
+      crossings[k].push_back(low.x + (scanLines[k] - low.y) * slope);
+  }
+  FILE* out = std::fopen("FLOOR.H2R", "wb");
+  if (out == nullptr) return 0;
+  std::setvbuf(out, nullptr, _IOFBF, 65536);
+  size_t pieces = 0;
+  for (size_t k = 0; k < scanLines.size(); ++k) {
+    std::vector<double>& xs = crossings[k];
+    std::sort(xs.begin(), xs.end());
+    const float y = float(scanLines[k]);
+    for (size_t j = 0; j + 1 < xs.size(); j += 2) {
+      const TPointRecord piece[2] = {{11, float(xs[j]), y}, {10, float(xs[j + 1]), y}};
+      std::fwrite(piece, sizeof(TPointRecord), 2, out);
+      ++pieces;
+    }
+  }
+  std::fclose(out);
+  return pieces;
+}
+
 size_t ClipOnce(const std::vector<std::vector<TPointRecord>>& contours = Contours,
                 const std::vector<double>& scanLines = ScanLines) {
   ClipperLib::Clipper clipper;
@@ -147,6 +194,8 @@ int main(int argc, char** argv) {
     size_t made = 0;
     double load = 0;
     benchsupport::TPairedTimes times;
+    std::vector<benchsupport::TRunTimes> floor;  // the scan-line floor's rounds
+    size_t floorPieces = 0;
   };
   TSize sizes[3];
   const int factors[3] = {1, 2, 8};
@@ -159,6 +208,7 @@ int main(int argc, char** argv) {
     WriteSource(size.source.c_str());
     size.made = HatchOnce(size.source.c_str());
     CollectScanLines();
+    size.floorPieces = ScanLineFloorOnce(size.source.c_str(), ScanLines);
     size.contours.swap(Contours);
     size.scanLines.swap(ScanLines);
   }
@@ -176,6 +226,11 @@ int main(int argc, char** argv) {
     for (int r = 0; r < 8 / size.factor; ++r) n += ClipOnce(size.contours, size.scanLines);
     return n;
   };
+  const auto floorRuns = [](const TSize& size) {
+    size_t n = 0;
+    for (int r = 0; r < 8 / size.factor; ++r) n += ScanLineFloorOnce(size.source.c_str(), size.scanLines);
+    return n;
+  };
   for (int round = 0; round < 3; ++round) {
     for (int j = 0; j < 3; ++j) {
       TSize& size = sizes[(j + round) % 3];
@@ -185,6 +240,10 @@ int main(int argc, char** argv) {
     for (int j = 0; j < 3; ++j) {
       TSize& size = sizes[(j + round) % 3];
       size.times.theirs.push_back(benchsupport::TimeOnce([&] { return clip(size); }));
+    }
+    for (int j = 0; j < 3; ++j) {
+      TSize& size = sizes[(j + round) % 3];
+      size.floor.push_back(benchsupport::TimeOnce([&] { return floorRuns(size); }));
     }
   }
   // Per point at 1x, min and median of the rounds, wall and CPU.
@@ -203,13 +262,17 @@ int main(int argc, char** argv) {
     double growth[2][2];
     for (int c = 0; c < 2; ++c)
       for (int m = 0; m < 2; ++m) growth[c][m] = at1[c][m] > 0 ? perPoint[c][m] / at1[c][m] : 0.0;
-    std::printf("%dx: %zu points, %zu hatch records (load %.1f); hatching min %.1f ms (CPU %.1f) for %d runs, "
-                "%.1f ns per point (CPU %.1f)\n",
-                size.factor, points, size.made, size.load, t.MinOurs(false), t.MinOurs(true), repeats,
-                perPoint[0][0], perPoint[1][0]);
+    std::printf("%dx: %zu points, %zu hatch records, %zu pieces of the scan-line floor (load %.1f); hatching min "
+                "%.1f ms (CPU %.1f) for %d runs, %.1f ns per point (CPU %.1f)\n",
+                size.factor, points, size.made, size.floorPieces, size.load, t.MinOurs(false), t.MinOurs(true),
+                repeats, perPoint[0][0], perPoint[1][0]);
     std::printf("   per point / 1x, min / median of 3: wall %.2f / %.2f, CPU %.2f / %.2f (goal: min <= %.1f)\n",
                 growth[0][0], growth[0][1], growth[1][0], growth[1][1], kGrowthGoal);
     t.Print("   hatching / Clipper");
+    benchsupport::TPairedTimes beside;
+    beside.ours = t.ours;
+    beside.theirs = size.floor;
+    beside.Print("   hatching / scan-line floor");
     // The goal (at 8x) holds for wall and CPU time alike.
     if (size.factor == 8 && (growth[0][0] > kGrowthGoal || growth[1][0] > kGrowthGoal)) missed = true;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -103,9 +104,6 @@ int main(int argc, char** argv) {
   std::printf("bench layer: %zu records in, %zu records out, %zu raised points\n", gSource.size(), gOutput.size(),
               raised);
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(TabsOnce, 5, RestoreLayer);
-  const double plain = benchsupport::BestMilliseconds(PlainWriteOnce, 5);
-  std::printf("best of 5: tabs %.2f ms, plain write %.2f ms, ratio %.2f (target <= 3)\n", ours, plain,
-              ours / plain);
+  benchsupport::ReportPairedRounds("tabs beside a plain write", TabsOnce, RestoreLayer, PlainWriteOnce, [] {}, 5, 3);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }

@@ -7,6 +7,9 @@
 // blocks, placement, progress window, the driver) into "AUSGABE.TXT".
 // BM_NcFileDriverMoves: the driver alone, 1,000,000 feed moves through
 // MoveTo. "ratio" is the time over the floor's (the goal is at most 1.5).
+// After them, three paired rounds of each beside the floor (alternating,
+// min and median of the ratios by wall and CPU time, the load printed);
+// a run that leaves an error status or no output exits 1.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/paired_timing.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
@@ -170,6 +174,55 @@ void BM_NcFileDriverMoves(benchmark::State& state) {
 }
 BENCHMARK(BM_NcFileDriverMoves)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+bool gWrongResult = false;
+
+// The output's size after a run; a run with an error status or no output
+// is a wrong result.
+void CheckRun() {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(Folder + "/AUSGABE.TXT", ec);
+  if (ec || bytes == 0 || MachineStatus != 0) gWrongResult = true;
+}
+
+int JobRunOnce() {
+  TMachineJob job;
+  job.JobFileName = "BENCHJOB.TMP";
+  PrepareMachineJob(job, false, 0.0f);
+  TMachineRecord r = NcMachine();
+  MachineStatus = 0;
+  RunMachineJob(job, true, r);
+  FreeMachineJob(job);
+  CheckRun();
+  return MachineStatus;
+}
+
+int DriverMovesOnce() {
+  TMachineRecord r = NcMachine();
+  MachineStatus = 0;
+  OpenMachine(r, nullptr);
+  SetFeedXY(r, 25.0f);
+  for (int i = 0; i < kMoves; ++i) {
+    const TPoint p = MoveAt(i);
+    MoveTo(r, false, p.x, p.y, p.z);
+  }
+  FinishMachineRun(r);
+  CheckRun();
+  return MachineStatus;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrepareFolder();
+  const benchsupport::TMinMedian job =
+      benchsupport::ReportPairedRounds("NC file job run beside the formatting floor", JobRunOnce, FloorSeconds, 3, 1.5);
+  const benchsupport::TMinMedian driver =
+      benchsupport::ReportPairedRounds("driver moves beside the formatting floor", DriverMovesOnce, FloorSeconds, 3, 1.5);
+  if (gWrongResult) std::printf("a run left an error status or no output\n");
+  std::error_code ec;
+  std::filesystem::remove_all(Folder, ec);
+  return gWrongResult || !(job.median > 0 && driver.median > 0) ? 1 : 0;
+}

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/rounds_report.h"
+
 namespace benchsupport {
 
 struct TRunTimes {
@@ -53,9 +55,9 @@ struct TPairedTimes {
   }
   void Print(const char* label) const {
     const std::vector<double> wall = Ratios(false), cpu = Ratios(true);
-    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f\n", label, wall.size(),
+    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f; load %.1f\n", label, wall.size(),
                 *std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
-                Median(cpu));
+                Median(cpu), LoadAverage());
   }
 };
 
@@ -67,6 +69,38 @@ TPairedTimes TimePaired(TOurs ours, TTheirs theirs, int rounds) {
     p.theirs.push_back(TimeOnce(theirs));
   }
   return p;
+}
+
+// Rounds of our run and the anchor's, one after the other in each round,
+// each after its own untimed preparation; prints our and the anchor's
+// wall time (min / median), the ratios' min / median by wall and CPU time,
+// whether the median wall ratio meets the goal (at most `goal`; 0: none),
+// and the load. Gives the wall ratios' min and median.
+template <typename TOurs, typename TOursPrepare, typename TTheirs, typename TTheirsPrepare>
+TMinMedian ReportPairedRounds(const char* label, TOurs ours, TOursPrepare prepareOurs, TTheirs theirs,
+                              TTheirsPrepare prepareTheirs, int rounds, double goal) {
+  TPairedTimes p;
+  for (int k = 0; k < rounds; ++k) {
+    prepareOurs();
+    p.ours.push_back(TimeOnce(ours));
+    prepareTheirs();
+    p.theirs.push_back(TimeOnce(theirs));
+  }
+  std::vector<double> oursMs, theirsMs;
+  for (size_t k = 0; k < p.ours.size(); ++k) oursMs.push_back(p.ours[k].wallMs), theirsMs.push_back(p.theirs[k].wallMs);
+  const TMinMedian o = MinMedian(oursMs), t = MinMedian(theirsMs), wall = MinMedian(p.Ratios(false)),
+                   cpu = MinMedian(p.Ratios(true));
+  char verdict[64] = "no goal";
+  if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g: %s", goal, wall.median <= goal ? "met" : "missed");
+  std::printf("%s: %.2f / %.2f ms beside %.2f / %.2f ms; ratio min / median of %d paired rounds, wall %.2f / %.2f, "
+              "CPU %.2f / %.2f (%s); load %.1f\n",
+              label, o.min, o.median, t.min, t.median, rounds, wall.min, wall.median, cpu.min, cpu.median, verdict,
+              LoadAverage());
+  return wall;
+}
+template <typename TOurs, typename TTheirs>
+TMinMedian ReportPairedRounds(const char* label, TOurs ours, TTheirs theirs, int rounds, double goal) {
+  return ReportPairedRounds(label, ours, [] {}, theirs, [] {}, rounds, goal);
 }
 
 }  // namespace benchsupport

@@ -4,7 +4,10 @@
 // binary_dilation (3 x 3) of the same picture in memory, timed in the same
 // run by a python3 child. The goal: thinning and thickening take at most 1.5
 // times scipy's erosion and dilation. A table after the runs gives the times
-// and ratios.
+// and ratios. scipy works a byte per pixel; the fair floor is a bit-parallel
+// 3 x 3 erosion and dilation of the same packed file (read whole, 64 pixels
+// a word, written whole), timed beside our thinning and thickening in three
+// paired rounds each (min and median, the load).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -12,12 +15,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
@@ -88,6 +93,52 @@ void BM_Thin(benchmark::State& state) { RunPass(state, TRasterPass::kThin, OursT
 void BM_Thicken(benchmark::State& state) { RunPass(state, TRasterPass::kThicken, OursThicken); }
 void BM_Skeleton(benchmark::State& state) { RunPass(state, TRasterPass::kSkeleton, OursSkeleton); }
 
+// The bit-parallel floor: "Scan0.TMP" eroded (else dilated) by a 3 x 3
+// square into "Scan1.TMP", pixels outside the picture unset (scipy's
+// border). Gives the bytes written.
+size_t BitParallelPassOnce(bool erode) {
+  constexpr int kWords = (kRowBytes + 7) / 8;
+  static std::vector<uint8_t> bytes(size_t(kRowBytes) * kHeight);
+  static std::vector<uint64_t> words(size_t(kWords) * kHeight), across(size_t(kWords) * kHeight);
+  FILE* in = std::fopen((Folder + "/Scan0.TMP").c_str(), "rb");
+  if (in == nullptr) return 0;
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+  std::fclose(in);
+  if (got != bytes.size()) return 0;
+  // Each row as big-endian words: the leftmost pixel in the highest bit.
+  for (int y = 0; y < kHeight; ++y)
+    for (int k = 0; k < kWords; ++k) {
+      uint8_t part[8] = {};
+      std::memcpy(part, &bytes[size_t(y) * kRowBytes + size_t(k) * 8], std::min(8, kRowBytes - k * 8));
+      uint64_t w = 0;
+      std::memcpy(&w, part, 8);
+      words[size_t(y) * kWords + size_t(k)] = __builtin_bswap64(w);
+    }
+  for (int y = 0; y < kHeight; ++y) {
+    const uint64_t* row = &words[size_t(y) * kWords];
+    uint64_t* out = &across[size_t(y) * kWords];
+    for (int k = 0; k < kWords; ++k) {
+      const uint64_t w = row[k], before = k > 0 ? row[k - 1] : 0, after = k + 1 < kWords ? row[k + 1] : 0;
+      const uint64_t left = (w >> 1) | (before << 63), right = (w << 1) | (after >> 63);
+      out[k] = erode ? w & left & right : w | left | right;
+    }
+  }
+  for (int y = 0; y < kHeight; ++y)
+    for (int k = 0; k < kWords; ++k) {
+      const uint64_t above = y > 0 ? across[size_t(y - 1) * kWords + size_t(k)] : 0;
+      const uint64_t below = y + 1 < kHeight ? across[size_t(y + 1) * kWords + size_t(k)] : 0;
+      const uint64_t here = across[size_t(y) * kWords + size_t(k)];
+      const uint64_t w = __builtin_bswap64(erode ? above & here & below : above | here | below);
+      std::memcpy(&bytes[size_t(y) * kRowBytes + size_t(k) * 8], &w, std::min(8, kRowBytes - k * 8));
+    }
+  FILE* out = std::fopen((Folder + "/Scan1.TMP").c_str(), "wb");
+  if (out == nullptr) return 0;
+  std::setvbuf(out, nullptr, _IOFBF, 65536);
+  const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  return written;
+}
+
 // scipy's best of five erosions and dilations of the same picture.
 const char* const kScipy = R"(
 import sys, time
@@ -143,5 +194,20 @@ int main(int argc, char** argv) {
                 OursSkeleton / erosion);
     std::printf("goal: thinning and thickening at most 1.5 x scipy\n");
   }
-  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+  // Beside the bit-parallel floor, in paired rounds on the same file.
+  bool passesRan = true;
+  const auto pass = [&passesRan](TRasterPass p) {
+    passesRan = RunRasterPassOnFile(p) && passesRan;
+    return passesRan;
+  };
+  PutRaster();
+  const size_t floorBytes = BitParallelPassOnce(true);
+  benchsupport::ReportPairedRounds(
+      "thinning beside a bit-parallel erosion", [&] { return pass(TRasterPass::kThin); }, PutRaster,
+      [] { return BitParallelPassOnce(true); }, PutRaster, 3, 0);
+  benchsupport::ReportPairedRounds(
+      "thickening beside a bit-parallel dilation", [&] { return pass(TRasterPass::kThicken); }, PutRaster,
+      [] { return BitParallelPassOnce(false); }, PutRaster, 3, 0);
+  if (!passesRan || floorBytes != Picture.size()) std::printf("a pass or the floor failed\n");
+  return benchsupport::LeaveBenchFolder(Folder, "error code", passesRan && floorBytes == Picture.size() ? ErrorCode : -1);
 }

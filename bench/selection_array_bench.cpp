@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "cad/selection_arrays.h"
 #include "frame/data_slots.h"
@@ -113,19 +114,18 @@ int main(int argc, char** argv) {
   all.minCorner = TPointRecord{1, 0.0f, 0.0f};
   all.maxCorner = TPointRecord{5, float(kDx * kCopies), 200.0f};
   FitViewToExtent(all);
-  // Both in one run, timed alike (best of fifteen), and their ratio.
-  const double arrayMs = benchsupport::BestMilliseconds(
+  // Both in one run, alternating in paired rounds, and their ratio.
+  benchsupport::ReportPairedRounds(
+      "array beside a plain write",
       [] {
         TArrayParameters p;
         p.countX = kCopies;
         p.dx = kDx;
         return WriteArrayCopies(kArrayRow, p);
       },
-      15, PrepareStore);
+      PrepareStore, WritePlain, [] {}, 7, 3);
   const bool same = LayerAsExpected();
-  const double plainMs = benchsupport::BestMilliseconds(WritePlain, 15);
-  std::printf("array %.1f ms, plain write %.1f ms, ratio %.2f (target <= 3); %zu bytes, %s\n", arrayMs, plainMs,
-              arrayMs / plainMs, Expected.size() * kVectorRecordSize, same ? "as expected" : "OUTPUT DIFFERS");
+  std::printf("%zu bytes, %s\n", Expected.size() * kVectorRecordSize, same ? "as expected" : "OUTPUT DIFFERS");
   benchmark::RegisterBenchmark("BM_RowArray100000x10", BM_RowArray100000x10)
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -63,27 +64,24 @@ int main(int argc, char** argv) {
     benchsupport::CopyThroughPlainBuffer("WAVE.TMR", GetCurrentReliefFileName());
     WriteVectorRecords(kVectorStoreName, square.data(), square.size(), false);
   };
-  const double ours = benchsupport::BestMilliseconds(
+  std::printf("surface effect form 2, angles 10 and 35, on %d x %d cells, beside a plain read and write:\n",
+              kSurfaceBenchCells, kSurfaceBenchCells);
+  benchsupport::ReportPairedRounds(
+      "surface effect",
       [&] {
         ComputeSurfaceEffect(kSurfaceFormRelief, 1, 0, false, 0, 1, 35, 10, 1);
         if (ErrorCode != 0) error = ErrorCode;
         ErrorCode = 0;
         return 0;
       },
-      2, restore);
-  const double plain = benchsupport::BestMilliseconds(
+      restore,
       [&] {
         TReliefGrid g;
         LoadRelief16Checked("WAVE.TMR", g);
         SaveReliefFile16(g, "PLAIN.TMR", false);
         return int(g.rows16.size());
       },
-      2);
-  const double ratio = ours / plain;
-  std::printf("surface effect form 2, angles 10 and 35, on %d x %d cells: %.1f ms, plain read and write %.1f ms: "
-              "%.1fx (goal at most %.0fx) %s\n",
-              kSurfaceBenchCells, kSurfaceBenchCells, ours, plain, ratio, kSurfaceBenchGoal,
-              ratio <= kSurfaceBenchGoal ? "met" : "NOT met");
+      [] {}, 3, kSurfaceBenchGoal);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

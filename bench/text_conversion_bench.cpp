@@ -3,6 +3,11 @@
 // by line (G1500010.HZE and FUTURAL.HZE), beside a plain buffered write of
 // the same records; all as records per second. The conversions beside the
 // plain write in paired rounds: at most 5x its time, else the bench exits 1.
+// Then 40,000 lines: a job holds at most 4000 lines, so ten jobs of 4000
+// lines (each its own text) converted one after the other into the same
+// layer files, beside a plain write of as many records; every job's
+// records must reach the layers (the sum of what each writes alone), and
+// the same goal holds.
 //
 // Runs in a fresh temporary folder, headless, with the fonts the build made.
 #include <benchmark/benchmark.h>
@@ -34,12 +39,13 @@ namespace {
 
 constexpr int kLines = 4000;
 constexpr int kLayers = 4;
+constexpr int kJobs = 10;  // ten jobs of kLines: 40,000 lines
 std::string gFolder;
 std::string gOneFontJob, gTwoFontJob;
 int64_t gRecords[2] = {-1, -1};
 bool gWrongResult = false;
 
-std::string MakeJob(bool twoFonts) {
+std::string MakeJob(bool twoFonts, int job = 0) {
   TTextJobHead head;
   InitTextJobHead(head);
   head.lineCount = kLines;
@@ -61,7 +67,7 @@ std::string MakeJob(bool twoFonts) {
     p.alignment = kAlignLeftBottom;
     p.direction = 'P';
     p.text[0] = 100;
-    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i) % 94);
+    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i + job * 13) % 94);
     p.layer = static_cast<uint16_t>(l % kLayers);
     bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
   }
@@ -91,6 +97,39 @@ int64_t ConvertOnce(int fonts) {
   if (first < 0) first = records;
   if (kept != 0 || records != first || records == 0) gWrongResult = true;
   return records;
+}
+
+// The ten jobs, and the records each writes alone.
+std::vector<std::string> gTenJobs;
+int64_t gTenJobsRecords = 0;
+
+// The layer files gone and the first job in place, untimed.
+void PrepareTenJobs() { Prepare(gTenJobs.front()); }
+
+// The ten jobs converted one after the other into the layer files (each
+// written as the job file first: that the user does too). Flags a wrong
+// result where a line is kept or a job's records are missing.
+int64_t ConvertTenJobsOnce() {
+  for (size_t j = 0; j < gTenJobs.size(); ++j) {
+    if (j > 0) std::ofstream(gFolder + "/HS01.TMP", std::ios::binary) << gTenJobs[j];
+    if (ConvertAllTextLinesToLayers(true) != 0) gWrongResult = true;
+  }
+  const int64_t records = LayerRecords();
+  if (records != gTenJobsRecords) gWrongResult = true;
+  return records;
+}
+
+// Each job alone: the records all ten must write together.
+void MakeTenJobs() {
+  gTenJobsRecords = 0;
+  for (int j = 0; j < kJobs; ++j) {
+    gTenJobs.push_back(MakeJob(false, j));
+    Prepare(gTenJobs.back());
+    if (ConvertAllTextLinesToLayers(true) != 0) gWrongResult = true;
+    const int64_t alone = LayerRecords();
+    if (alone == 0) gWrongResult = true;
+    gTenJobsRecords += alone;
+  }
 }
 
 // As many records written through a plain 64 kB stdio buffer.
@@ -196,6 +235,29 @@ int main(int argc, char** argv) {
                 fonts == 1 ? "one font" : "two fonts", wall.min, wall.median, cpu.min, cpu.median,
                 met ? "met" : "MISSED");
   }
+  // 40,000 lines: the ten jobs beside a plain write of all their records,
+  // alternating in each of 3 rounds.
+  MakeTenJobs();
+  std::vector<double> tenRatios, tenCpuRatios, tenMs;
+  int64_t tenWritten = 0;
+  for (int round = 0; round < 3; ++round) {
+    PrepareTenJobs();
+    const benchsupport::TRunTimes ours = benchsupport::TimeOnce([] { return ConvertTenJobsOnce(); });
+    tenWritten = LayerRecords();
+    const benchsupport::TRunTimes plainRun = benchsupport::TimeOnce([] { return PlainWriteOnce(gTenJobsRecords); });
+    tenMs.push_back(ours.wallMs);
+    tenRatios.push_back(ours.wallMs / plainRun.wallMs);
+    tenCpuRatios.push_back(ours.cpuMs / std::max(plainRun.cpuMs, 1e-3));
+  }
+  const benchsupport::TMinMedian tenWall = benchsupport::MinMedian(tenRatios),
+                                 tenCpu = benchsupport::MinMedian(tenCpuRatios), tenTime = benchsupport::MinMedian(tenMs);
+  const bool tenMet = tenWall.median <= 5.0;
+  missed = missed || !tenMet;
+  std::printf("%d lines (%d jobs of %d): %lld of %lld records written, %.1f / %.1f ms; / plain write: wall %.2f / "
+              "%.2f, CPU %.2f / %.2f (min / median of 3); goal wall <= 5: %s\n",
+              kJobs * kLines, kJobs, kLines, static_cast<long long>(tenWritten),
+              static_cast<long long>(gTenJobsRecords), tenTime.min, tenTime.median, tenWall.min, tenWall.median,
+              tenCpu.min, tenCpu.median, tenMet ? "met" : "MISSED");
   std::printf("load %.1f\n", benchsupport::LoadAverage());
   if (gWrongResult) std::printf("a conversion kept lines or gave a different record count\n");
   const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);

@@ -22,8 +22,14 @@ struct TDuplicateEntry {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
+// std::nearbyint in the default rounding mode without the library call: a
+// magnitude below 2^52 plus 2^52 lies where doubles are whole numbers, so
+// the sum rounds it to the nearest, ties to even; larger ones are whole.
 float RoundedToHundredths(float v) {
-  return static_cast<float>(std::nearbyint(static_cast<double>(v) * 100.0) / 100.0);
+  constexpr double kWhole = 4503599627370496.0;  // 2^52
+  const double x = static_cast<double>(v) * 100.0;
+  const double rounded = std::fabs(x) < kWhole ? std::copysign((std::fabs(x) + kWhole) - kWhole, x) : x;
+  return static_cast<float>(rounded / 100.0);
 }
 
 // The contours of the records; false on more contours than the tables hold.
@@ -83,53 +89,52 @@ uint32_t OrderedBits(float v) {
 struct TContourKey {
   uint32_t corner[4];
   int64_t span;
-  uint32_t index;
 };
 
-bool KeyLess(const TContourKey& a, const TContourKey& b) {
-  for (int k = 0; k < 4; ++k)
-    if (a.corner[k] != b.corner[k]) return a.corner[k] < b.corner[k];
-  if (a.span != b.span) return a.span < b.span;
-  return a.index < b.index;
+bool SameKey(const TContourKey& a, const TContourKey& b) {
+  return a.corner[0] == b.corner[0] && a.corner[1] == b.corner[1] && a.corner[2] == b.corner[2] &&
+         a.corner[3] == b.corner[3] && a.span == b.span;
 }
 
-bool SameKey(const TContourKey& a, const TContourKey& b) {
-  return std::equal(a.corner, a.corner + 4, b.corner) && a.span == b.span;
+uint64_t KeyHash(const TContourKey& k) {
+  uint64_t h = uint64_t(k.span) * 0x9E3779B97F4A7C15ull;
+  for (const uint32_t c : k.corner) h = (h ^ c) * 0x100000001B3ull + (h >> 29);
+  return h ^ (h >> 32);
 }
 
 // Marks every contour that repeats an earlier one; returns the count.
 // Only contours of the same rounded box and record count can repeat each
-// other, so they are grouped by that key (sorted, ties by index) and
-// compared within their group, earliest first. A box with a corner that is
-// no number equals no other box and is left out.
+// other. The contours are taken in file order; each looks among the kept
+// contours of its key (a hash table of chains) for one with the same
+// records, and is marked when it finds one. Equal records are a relation
+// that holds both ways and passes on, so a repeat always finds the first
+// of its kind kept. A box with a corner that is no number equals no other
+// box and is left out.
 int32_t MarkDuplicates(const std::vector<TVectorRecord>& records, const std::vector<TDuplicateEntry>& contours,
                        std::vector<uint8_t>& duplicate) {
-  std::vector<TContourKey> keys;
-  keys.reserve(contours.size());
+  std::vector<TContourKey> keys(contours.size());
+  size_t buckets = 16;
+  while (buckets < 2 * contours.size()) buckets *= 2;
+  std::vector<int32_t> heads(buckets, -1), next(contours.size(), -1);
+  int32_t removed = 0;
   for (size_t i = 0; i < contours.size(); ++i) {
     const TDuplicateEntry& c = contours[i];
     const float corners[4] = {c.minX, c.minY, c.maxX, c.maxY};
     if (std::any_of(corners, corners + 4, [](float v) { return std::isnan(v); })) continue;
-    TContourKey key{{}, c.last - c.first, static_cast<uint32_t>(i)};
+    TContourKey& key = keys[i];
+    key = TContourKey{{}, c.last - c.first};
     for (int k = 0; k < 4; ++k) key.corner[k] = OrderedBits(corners[k]);
-    keys.push_back(key);
-  }
-  std::sort(keys.begin(), keys.end(), KeyLess);
-  int32_t removed = 0;
-  for (size_t start = 0; start < keys.size();) {
-    size_t end = start + 1;
-    while (end < keys.size() && SameKey(keys[end], keys[start])) ++end;
-    for (size_t i = start; i < end; ++i) {
-      if (duplicate[keys[i].index]) continue;
-      for (size_t j = i + 1; j < end; ++j) {
-        if (duplicate[keys[j].index]) continue;
-        if (SameRecords(records, contours[keys[i].index], contours[keys[j].index])) {
-          duplicate[keys[j].index] = 2;
-          ++removed;
-        }
-      }
+    int32_t& head = heads[KeyHash(key) & (buckets - 1)];
+    bool repeats = false;
+    for (int32_t kept = head; kept >= 0 && !repeats; kept = next[size_t(kept)])
+      repeats = SameKey(keys[size_t(kept)], key) && SameRecords(records, contours[size_t(kept)], c);
+    if (repeats) {
+      duplicate[i] = 2;
+      ++removed;
+      continue;
     }
-    start = end;
+    next[i] = head;
+    head = int32_t(i);
   }
   return removed;
 }

@@ -1,8 +1,9 @@
 // Path stamping in one pass over the cells in reach.
 //
 // Sections: the active bands and discs of a row; rounding, smallest and
-// largest without branches; reading the profile; the cell table; the row
-// sweep (StampPiecesInOnePass) and when it serves (OnePassServes).
+// largest without branches; reading the profile; the cell table; runs of
+// close discs as chords; the row sweep (StampPiecesInOnePass) and when it
+// serves (OnePassServes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
@@ -252,6 +253,7 @@ struct TScratch {
   std::vector<int> starts, fill;
   std::vector<double> best;
   TCellTable cellTable;
+  TPathPieces merged;
 };
 
 TScratch& Scratch() {
@@ -556,6 +558,95 @@ void CombineReachRow(const TStampCells& cells, const TReachPassStyle& style, con
   }
 }
 
+// The directions from a run's first centre that keep every later centre
+// within the tolerance of the chord: for a centre at distance d, within
+// asin(tolerance / d) of its own direction. Kept as the cone's two edges
+// (unit vectors, right then left, counter-clockwise).
+class TChordCone {
+ public:
+  TChordCone(double x, double y, double tolerance) : x_(x), y_(y), tolerance_(tolerance) {}
+  // Whether (px, py) may end the chord: no nearer than the farthest centre
+  // so far (the centres progress along it) and inside the cone.
+  bool Admits(double px, double py) const {
+    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
+    if (!(d >= farthest_)) return false;
+    if (!bounded_) return true;
+    return Cross(rightX_, rightY_, vx, vy) >= 0 && Cross(vx, vy, leftX_, leftY_) >= 0 &&
+           vx * (rightX_ + leftX_) + vy * (rightY_ + leftY_) > 0;
+  }
+  // Narrows the cone to the directions that keep (px, py) near the chord.
+  void Keep(double px, double py) {
+    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
+    farthest_ = std::max(farthest_, d);
+    if (d <= tolerance_) return;
+    const double sine = tolerance_ / d, cosine = std::sqrt(1 - sine * sine), ux = vx / d, uy = vy / d;
+    const double rx = ux * cosine + uy * sine, ry = uy * cosine - ux * sine;
+    const double lx = ux * cosine - uy * sine, ly = uy * cosine + ux * sine;
+    if (!bounded_) {
+      rightX_ = rx, rightY_ = ry, leftX_ = lx, leftY_ = ly;
+      bounded_ = true;
+      return;
+    }
+    if (Cross(rightX_, rightY_, rx, ry) > 0) rightX_ = rx, rightY_ = ry;
+    if (Cross(lx, ly, leftX_, leftY_) > 0) leftX_ = lx, leftY_ = ly;
+  }
+
+ private:
+  static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+  double x_, y_, tolerance_;
+  double farthest_ = 0;
+  bool bounded_ = false;
+  double rightX_ = 0, rightY_ = 0, leftX_ = 0, leftY_ = 0;
+};
+
+// The last disc of the run of close discs that starts at first: each
+// centre closer than closeStep to the one before, at the same height, all
+// within tolerance of the chord from the first centre to the last.
+size_t CloseDiscRunEnd(const std::vector<TStampPiece>& all, size_t first, double closeStep, double tolerance) {
+  const TVectorRecord& start = all[first].a;
+  TChordCone cone(start.x, start.y, tolerance);
+  size_t end = first;
+  for (size_t k = first + 1; k < all.size() && !all[k].band; ++k) {
+    const TVectorRecord &p = all[k].a, &before = all[k - 1].a;
+    const double step = std::hypot(double(p.x) - before.x, double(p.y) - before.y);
+    if (!(step < closeStep) || !(p.z == start.z) || !cone.Admits(p.x, p.y)) break;
+    cone.Keep(p.x, p.y);
+    end = k;
+  }
+  return end;
+}
+
+// The pieces with every run of three or more close discs as its chord's
+// band and the discs at its ends (a run's last disc starts the next run).
+// The pieces themselves where no run is found.
+const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSweepGrid& g, TScratch& scratch) {
+  const std::vector<TStampPiece>& all = pieces.pieces;
+  const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, tolerance = cell / 256;
+  TPathPieces& merged = scratch.merged;
+  merged.pieces.clear();
+  bool any = false;
+  size_t lastRunEnd = all.size();  // the disc that ended the last run, already taken
+  for (size_t k = 0; k < all.size();) {
+    if (all[k].band) {
+      merged.pieces.push_back(all[k++]);
+      continue;
+    }
+    const size_t end = CloseDiscRunEnd(all, k, closeStep, tolerance);
+    if (k != lastRunEnd) merged.pieces.push_back(all[k]);
+    if (end < k + 2 || SamePlace(all[k].a, all[end].a)) {
+      ++k;
+      continue;
+    }
+    any = true;
+    merged.pieces.push_back({all[k].a, all[end].a, true});
+    merged.pieces.push_back(all[end]);
+    lastRunEnd = k = end;
+  }
+  if (!any) return pieces;
+  merged.holes.assign(pieces.holes.begin(), pieces.holes.end());
+  return merged;
+}
+
 }  // namespace
 
 bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
@@ -568,12 +659,13 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r};
 
   TScratch& scratch = Scratch();
-  CollectReachBands(pieces, scratch);
+  const TPathPieces& walked = style.mergeDiscRuns ? MergeCloseDiscRuns(pieces, g, scratch) : pieces;
+  CollectReachBands(walked, scratch);
   const THoles near(scratch.holes, 2 * g.r);
   scratch.discs.clear();
   scratch.items.clear();
   AddReachBandItems(g, scratch);
-  AddReachDiscItems(pieces, g, near, scratch);
+  AddReachDiscItems(walked, g, near, scratch);
   int firstRow = rows, lastRow = -1;
   SortReachItemsByRow(rows, scratch, firstRow, lastRow);
 

@@ -51,11 +51,21 @@ struct TPathPieces {
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z);
 
 // The recorded pieces at height z into the cells. False when Esc ended it.
+//
+// A run of three or more discs whose centres follow each other closer
+// than half a cell (the walk's pieces of a path of many short segments)
+// and stay within a 256th of a cell of the chord from the first to the
+// last becomes that chord's band with discs at its ends and at the joints
+// between runs: the sweep's work follows the cells, not the vertices. A
+// cell's distance changes by at most half the run's longest step (where
+// the discs' union leaves a scallop between two centres) plus that 256th;
+// mergeDiscRuns false keeps every disc (the tests' reference).
 struct TReachPassStyle {
   float profileMax = 0;
   bool hangFromTop = false;
   bool combineByMin = false;
   float baseHeight = 0;
+  bool mergeDiscRuns = true;
 };
 bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
                           const TPathPieces& pieces, float z);

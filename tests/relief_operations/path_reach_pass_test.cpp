@@ -405,10 +405,12 @@ TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
 
 // The pieces a walk along a random path records (a start disc, a band per
 // segment longer than half a cell, a disc at each joint, a disc alone for a
-// short segment), or, for walk false, random bands and discs in any order:
-// along an axis, of no length, repeated, far outside the relief.
+// short segment; with squareEnds, now and then a path ending in a band
+// without a disc and a new one starting elsewhere), or, for walk false,
+// random bands and discs in any order: along an axis, of no length,
+// repeated, far outside the relief.
 TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float reachX, float reachY,
-                         float stepMax, float halfCell) {
+                         float stepMax, float halfCell, bool squareEnds = false) {
   std::uniform_real_distribution<float> unit(0, 1);
   auto at = [&](float x, float y) { return TVectorRecord{kRecLinePoint, x, y, z}; };
   auto place = [&] { return at(-2 + unit(rng) * (reachX + 4), -2 + unit(rng) * (reachY + 4)); };
@@ -433,7 +435,13 @@ TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float
     TVectorRecord b = pick < 0.05f ? at(a.x + step, a.y) : pick < 0.1f ? at(a.x, a.y + step)
                                                                          : at(a.x + step * std::cos(angle),
                                                                               a.y + step * std::sin(angle));
-    if (std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell) pieces.pieces.push_back({a, b, true});
+    const bool band = std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell;
+    if (band) pieces.pieces.push_back({a, b, true});
+    if (squareEnds && band && unit(rng) < 0.08f) {
+      a = place();
+      pieces.pieces.push_back({a, a, false});  // the next path's start disc
+      continue;
+    }
     pieces.pieces.push_back({b, b, false});
     a = b;
   }
@@ -450,6 +458,7 @@ struct TPassCase {
   bool walk;
   int count;
   float stepMax;
+  bool squareEnds = false;
 };
 const TPassCase kPassCases[] = {
     {"dome, walk", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
@@ -462,6 +471,14 @@ const TPassCase kPassCases[] = {
     {"dome, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
     {"groove, float cells, random pieces", GrooveHeight, 0.8f, true, false, 0.1f, 0.1f, 0, 0, false, 60, 2},
     {"hung dome, float cells", DomeHeight, 1.0f, true, true, 0.1f, 0.1f, 0, 0, true, 60, 2},
+    // Many segments shorter than half a cell: band ends without a disc all
+    // along the walk, and discs within two radii of them.
+    {"cone, walk of short steps", ConeHeight, 0.7f, false, false, 0.1f, 0.1f, 0, 0, true, 5000, 0.3f},
+    {"dome, walk of short steps, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 5000, 0.3f},
+    // Paths ending square (band ends without a disc) among dense walks.
+    {"cone, walks with square ends", ConeHeight, 0.7f, false, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f, true},
+    {"dome, walks with square ends, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f,
+     true},
 };
 
 TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
@@ -471,7 +488,8 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
     const auto table = Table(Points(c.radius, c.profile));
     const bool byMin = ProfileRisesAboveStart(*table) != 0;
     const float z = c.hang ? 0.4f : 0.0f;
-    const TReachPassStyle style{c.hang ? MaxOfProfileTable(*table) : 0, c.hang, byMin, kBase};
+    // Every disc swept as it is (runs of close discs as chords are compared below).
+    const TReachPassStyle style{c.hang ? MaxOfProfileTable(*table) : 0, c.hang, byMin, kBase, false};
     int stamped = 0;
     for (int round = 0; round < 12; ++round) {
       SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
@@ -495,7 +513,7 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
         }
       now = old;
       const TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
-                                              c.stepX / 2);
+                                              c.stepX / 2, c.squareEnds);
       const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
       EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
@@ -515,6 +533,153 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
     // The cases stamp a good part of the relief (on average a fifth in the
     // six rounds on an empty relief), not nothing on both roads.
     EXPECT_GT(stamped, 6 * kRows * kCols / 5) << c.name;
+  }
+}
+
+
+// --- runs of close discs swept as their chords ---------------------------------------------------
+
+// An empty grid of either kind, cells kCell square.
+TReliefGrid EmptyPassGrid(bool floatCells) {
+  TReliefGrid g;
+  BuildReliefHeader(g.header, kRows, kCols, 0, 0, kCell, kCell, kZUnit, 0, 0, 0, "PASS");
+  if (floatCells) {
+    AllocateFloatReliefRows(g);
+    FillFloatReliefCells(g, kNoHeightFloat);
+  } else {
+    AllocateRelief16Rows(g);
+    FillRelief16(g, kNoHeightCell);
+  }
+  return g;
+}
+
+// A disc at each point, as the walk records a path of segments shorter
+// than half a cell.
+TPathPieces DiscsAt(const std::vector<TVectorRecord>& points) {
+  TPathPieces pieces;
+  for (const TVectorRecord& p : points) pieces.pieces.push_back({p, p, false});
+  return pieces;
+}
+
+TEST_F(PathReachPass, AStraightRunOfCloseDiscsIsSweptAsItsChordsBand) {
+  // Discs 0.04 mm apart (less than half a cell) from (2, 3) to (8, 3.9):
+  // the relief of the band from the first centre to the last with its two
+  // discs, byte for byte, without the scallops between the discs.
+  const auto table = Table(Points(0.7f, ConeHeight));
+  const TReachPassStyle style{0, false, false, kBase};
+  std::vector<TVectorRecord> points;
+  for (int i = 0; i <= 151; ++i) {
+    const float t = std::min(float(i) / 150, 1.0f);  // the last point twice
+    points.push_back({kRecLinePoint, 2 + 6 * t, 3 + 0.9f * t, 0});
+  }
+  for (const bool floatCells : {false, true}) {
+    SCOPED_TRACE(floatCells ? "float" : "16-bit");
+    TReliefGrid runs = EmptyPassGrid(floatCells), chord = runs, discs = runs;
+    const TPathPieces asChord{{{points.front(), points.front(), false},
+                               {points.front(), points.back(), true},
+                               {points.back(), points.back(), false}},
+                              {}};
+    EXPECT_TRUE(StampPiecesInOnePass({&runs, floatCells}, *table, style, DiscsAt(points), 0));
+    EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass({&chord, floatCells}, *table, style, asChord, 0));
+    EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass({&discs, floatCells}, *table, style,
+                                                                          DiscsAt(points), 0));
+    EXPECT_EQ(runs.rows16, chord.rows16);
+    EXPECT_EQ(runs.rowsFloat, chord.rowsFloat);
+    // The discs one by one lie lower between their centres: the run is no
+    // copy of them.
+    EXPECT_NE(floatCells ? runs.rowsFloat == discs.rowsFloat : runs.rows16 == discs.rows16, true);
+  }
+}
+
+// Points of a path in steps below half a cell: smooth arcs of random
+// bending, now and then a sharp corner, a step back, a point twice, or a
+// jump to a new place, kept near the relief (10 x 6 mm).
+std::vector<TVectorRecord> CloseRandomPoints(std::mt19937& rng, int count, float z) {
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<TVectorRecord> points;
+  float x = 1 + unit(rng) * 8, y = 1 + unit(rng) * 4, heading = unit(rng) * 6.2832f, bend = 0;
+  for (int i = 0; i < count; ++i) {
+    const float pick = unit(rng);
+    if (pick < 0.01f) x = 1 + unit(rng) * 8, y = 1 + unit(rng) * 4;
+    else if (pick < 0.03f) heading += 1 + unit(rng) * 2;  // a corner
+    else if (pick < 0.05f) bend = (unit(rng) - 0.5f) * 0.2f;  // a new bending, up to 0.1 rad a step
+    else if (pick < 0.06f) heading += 3.1416f;  // back
+    const float step = pick > 0.98f ? 0 : 0.001f + unit(rng) * 0.048f;
+    heading += bend;
+    x += step * std::cos(heading), y += step * std::sin(heading);
+    points.push_back({kRecLinePoint, x, y, z});
+  }
+  return points;
+}
+
+// The distance from (x, y) to the nearest of the points.
+double NearestPointDistance(const std::vector<TVectorRecord>& points, double x, double y) {
+  double best = 1e30;
+  for (const TVectorRecord& p : points) best = std::min(best, std::hypot(p.x - x, p.y - y));
+  return best;
+}
+
+TEST_F(PathReachPass, RunsOfCloseDiscsMoveEachCellByLessThanTheirStepAllows) {
+  // Against every disc swept alone (the reference pass): a run of discs
+  // closer than half a cell becomes the chord within a 256th of a cell of
+  // them, so a cell's distance to the path shrinks by at most half the
+  // longest step plus that 256th (the scallop between two centres filled)
+  // and grows by at most the 256th. The cell's height moves by at most the
+  // profile's change over that range and a Z unit; a cell set by one road
+  // only lies that close to the reach.
+  const double halfStep = 0.025, chordSlack = kCell / 256.0;
+  struct TRunCase {
+    const char* name;
+    float (*profile)(float, float);
+    float radius;
+    bool floatCells;
+  };
+  const TRunCase cases[] = {{"cone", ConeHeight, 0.7f, false},
+                            {"dome", DomeHeight, 1.0f, false},
+                            {"groove", GrooveHeight, 0.8f, false},
+                            {"cone, float cells", ConeHeight, 0.7f, true},
+                            {"dome, float cells", DomeHeight, 1.0f, true}};
+  std::mt19937 rng(125);
+  for (const TRunCase& c : cases) {
+    const auto table = Table(Points(c.radius, c.profile));
+    const bool byMin = ProfileRisesAboveStart(*table) != 0;
+    const TReachPassStyle style{0, false, byMin, kBase};
+    // The profile's change from the nearest to the farthest distance a cell may take.
+    auto allowed = [&](double d) {
+      const float nearest = float(std::max(d - halfStep - chordSlack, 0.0));
+      const float farthest = float(std::min(d + chordSlack, double(c.radius)));
+      return std::fabs(double(c.profile(nearest, c.radius)) - c.profile(farthest, c.radius)) + kZUnit + 1e-6;
+    };
+    int differ = 0, set = 0;
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      const std::vector<TVectorRecord> points = CloseRandomPoints(rng, 1500, 0);
+      TReliefGrid runs = EmptyPassGrid(c.floatCells), discs = runs;
+      EXPECT_TRUE(StampPiecesInOnePass({&runs, c.floatCells}, *table, style, DiscsAt(points), 0));
+      EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass({&discs, c.floatCells}, *table, style,
+                                                                            DiscsAt(points), 0));
+      for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+          const double a = Height(discs, row, col), b = Height(runs, row, col);
+          set += !std::isnan(b);
+          if ((std::isnan(a) && std::isnan(b)) || a == b) continue;
+          ++differ;
+          const double d = NearestPointDistance(points, col * double(kCell), row * double(kCell));
+          const std::string where = "cell " + std::to_string(col) + "," + std::to_string(row) + " at distance " +
+                                    std::to_string(d) + ": discs " + std::to_string(a) + ", runs " +
+                                    std::to_string(b);
+          if (std::isnan(a) || std::isnan(b)) {
+            EXPECT_GT(d, c.radius - halfStep - chordSlack - 1e-6) << where;
+          } else {
+            EXPECT_LE(std::fabs(a - b), allowed(d)) << where;
+          }
+        }
+    }
+    EXPECT_GT(set, 6 * kRows * kCols / 3) << c.name;
+    // The runs were swept as chords: the scallops between the discs are gone.
+    if (c.profile == ConeHeight) {
+      EXPECT_GT(differ, 100) << c.name;
+    }
   }
 }
 

@@ -1,9 +1,13 @@
 // Removing repeated contours and sorting contours into closed and open layers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "view/contour_sorting.h"
 #include "view/duplicate_contours.h"
 #include "view/view_screen.h"
+#include "duplicate_contours_reference.h"
 
 namespace duplicates_and_sorting_test {
 
@@ -91,6 +96,59 @@ TEST(DuplicateContours, Table) {
     }
     EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("VekAR1.BAK")));
   }
+}
+
+// A random file whose contours come from a small pool, so that many
+// repeat: some moved by a thousandth (the same rounded box), some with -0
+// for 0, a coordinate that is no number in a point or in a layer record,
+// a start directly after a start, a head before the first start.
+std::vector<TVectorRecord> RandomContourFile(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<std::vector<TVectorRecord>> pool;
+  for (int k = 0; k < 6; ++k) {
+    const float ox = float(pick(rng) % 4) * 10.0f;  // few places: many shared boxes
+    std::vector<TVectorRecord> c = Square(pick(rng) % 4, ox);
+    if (k % 3 == 1) c.push_back(Rec(kRecLayer, 1, 0));
+    if (k % 3 == 2) c.push_back(Rec(kRec3DPoint, ox + 5, 5, 1));
+    pool.push_back(c);
+  }
+  std::vector<TVectorRecord> file;
+  if (pick(rng) < 50) file = {Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 50, 10)};
+  const int contours = 20 + pick(rng) % 40;
+  for (int n = 0; n < contours; ++n) {
+    std::vector<TVectorRecord> c = pool[size_t(pick(rng)) % pool.size()];
+    const int change = pick(rng);
+    const size_t at = 1 + size_t(pick(rng)) % (c.size() - 1);
+    if (change < 15) c[at].y += 0.001f;
+    else if (change < 20 && c[at].x == 0) c[at].x = -0.0f;
+    else if (change < 22) c[at].x = nan;
+    else if (change < 24) c.push_back(Rec(kRecLayer, nan, 0));
+    else if (change < 28) c.insert(c.begin(), Rec(kRecContourStart, 3, 3));
+    file.insert(file.end(), c.begin(), c.end());
+  }
+  return file;
+}
+
+// The records exactly as the grouping by sorted keys kept them.
+TEST(DuplicateContours, KeepsWhatTheGroupingBySortedKeysKept) {
+  std::mt19937 rng(125);
+  int removedAll = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TViewScreen screen("wait 60000\nkey Enter\n");
+    ASSERT_TRUE(screen.Entered());
+    const std::vector<TVectorRecord> file = RandomContourFile(rng);
+    const std::vector<TVectorRecord> want = duplicate_contours_reference::KeptRecords(file);
+    Write("DUP.TMP", file);
+    const int32_t removed = RemoveDuplicateContours("DUP.TMP");
+    removedAll += removed;
+    const std::vector<TVectorRecord> got = Read("DUP.TMP");
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(TVectorRecord)), 0);
+    EXPECT_EQ(removed == 0, got.size() == file.size());
+  }
+  EXPECT_GT(removedAll, 200);
 }
 
 TEST(DuplicateContours, ReportsTheCount) {
