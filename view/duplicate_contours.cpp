@@ -9,13 +9,13 @@
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
+#include "frame/whole_file_save.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 
 namespace {
 
 constexpr size_t kMaxDuplicateContours = 65536;
-constexpr const char* kBackup = "VekAR1.BAK";
 
 struct TDuplicateEntry {
   int64_t first = 0, last = 0;  // record indices, both included
@@ -155,11 +155,6 @@ int32_t RemoveDuplicateContours(const std::string& fileName) {
   std::vector<uint8_t> duplicate(contours.size(), 0);
   const int32_t removed = MarkDuplicates(records, contours, duplicate);
   if (removed == 0) return 0;
-  // The only copy of the drawing is never lost: the file is moved to the
-  // backup name first, and a failed rewrite puts it back from there.
-  ErrorCode = 0;
-  RenameFileReplacing(fileName, kBackup);
-  if (ErrorCode != 0) return 0;
   // The kept records close up in place. Records before the first start (an
   // extents head, a path block's tool header) belong to no contour and stay
   // in front.
@@ -171,12 +166,9 @@ int32_t RemoveDuplicateContours(const std::string& fileName) {
     if (first != kept) std::memmove(&records[kept], &records[first], count * sizeof(TVectorRecord));
     kept += count;
   }
-  if (!WriteVectorRecords(fileName, records.data(), kept, false)) {
-    DeleteFileIfExists(fileName);
-    RenameFileReplacing(kBackup, fileName);
-    return 0;
-  }
-  DeleteFileIfExists(kBackup);
+  // The only copy of the drawing is never lost: after a failure or a kill
+  // at any step the file is the old one or the new one, whole.
+  if (!SaveWholeFileBytes(fileName, records.data(), kept * sizeof(TVectorRecord))) return 0;
   std::string count = std::to_string(removed);
   if (count.size() < 8) count.insert(0, 8 - count.size(), ' ');
   ShowErrorText(count + GetMessageText(278, 29));

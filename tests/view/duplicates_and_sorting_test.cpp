@@ -13,6 +13,7 @@
 
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "support/save_kill.h"
 #include "view/contour_sorting.h"
 #include "view/duplicate_contours.h"
 #include "view/view_screen.h"
@@ -174,8 +175,8 @@ TEST(DuplicateContours, SingleContourAndEmptyFileUntouched) {
   EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("MISSING.TMP")));
 }
 
-// A rewrite that fails (the disk full) puts the drawing back from the backup:
-// the file keeps every byte and no backup is left behind.
+// A rewrite that fails (the disk full) leaves the drawing as it was: the file
+// keeps every byte and nothing is left beside it.
 TEST(DuplicateContours, FailedRewriteKeepsTheFile) {
   TViewScreen screen("wait 60000\nkey Enter\nwait 60000\nkey Enter\nwait 60000\nkey Enter\n");
   ASSERT_TRUE(screen.Entered());
@@ -186,7 +187,30 @@ TEST(DuplicateContours, FailedRewriteKeepsTheFile) {
   EXPECT_EQ(RemoveDuplicateContours("DUP.TMP"), 0);
   plat::gDiskBytesLeft = savedDisk;
   EXPECT_EQ(Bytes("DUP.TMP"), before);
-  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf("VekAR1.BAK")));
+  EXPECT_FALSE(std::filesystem::exists(plat::HostPathOf(WholeFileTempName("DUP.TMP"))));
+}
+
+// Killed at any step of the rewrite, the file is the whole old drawing or
+// the whole new one.
+TEST(DuplicateContours, AKilledRewriteLeavesTheOldOrTheNewFile) {
+  TViewScreen screen("wait 60000\nkey Enter\n");
+  ASSERT_TRUE(screen.Entered());
+  const std::vector<TVectorRecord> old = Join({Square(0), Square(0), Square(3)});
+  Write("NEW.TMP", old);
+  ASSERT_EQ(RemoveDuplicateContours("NEW.TMP"), 1);
+  const std::string after = Bytes("NEW.TMP");
+  struct TCase {
+    TSavePoint point;
+    bool isNew;
+  };
+  for (const TCase& c : {TCase{kSavePartWritten, false}, TCase{kSaveFlushed, false},
+                         TCase{kSaveBeforeRename, false}, TCase{kSaveAfterRename, true}}) {
+    SCOPED_TRACE(int(c.point));
+    Write("DUP.TMP", old);
+    const std::string before = Bytes("DUP.TMP");
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [] { RemoveDuplicateContours("DUP.TMP"); }));
+    EXPECT_EQ(Bytes("DUP.TMP"), c.isNew ? after : before);
+  }
 }
 
 TEST(DuplicateContours, ManyContoursGroupedByBox) {
