@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int16_t kLevelText = 274, kLevelFace = 260, kLevelGrey = 8;
+constexpr int16_t kLevelText = 274, kLevelFace = 260, kLevelCell = 261, kLevelGrey = 8;
 constexpr int kLevelValueCells = 8;
 constexpr int kLevelTitleHeight = 28;
 constexpr int kLevelToolWidth = 96, kLevelToolHeight = 100;
@@ -65,7 +65,9 @@ void DrawLevelRowValue(const TLevelPanel& p, const TLevelPanelLayout& l, int i) 
   std::string text = LevelRowText(r);
   text.resize(cells, ' ');
   const int column = r.kind == 'B' ? l.captionX / 8 : l.valueColumn;
-  DrawCellButton(column, l.firstRow + i, text, false, r.greyed ? kLevelGrey : kLevelText, kLevelFace);
+  // Values stand in white cells; a greyed value on the panel's face.
+  DrawCellButton(column, l.firstRow + i, text, false, r.greyed ? kLevelGrey : kLevelText,
+                 r.greyed || r.kind == 'B' ? kLevelFace : kLevelCell);
 }
 
 void DrawLevelInfo(const TLevelPanel& p, const TLevelPanelLayout& l) {
@@ -263,10 +265,10 @@ uint8_t RunLevelPanel(TLevelPanel& p) {
     const bool clicked = code == 2 && (MouseButtonState & 2) != 0;
     bool clickedRow = false;
     const int before = p.current;
-    if (code == 3 || CloseRequested) {
+    if (code == 8) {
+      result = kLevelPanelConfirmed;  // F1 counts, also when the window is closing behind it
+    } else if (code == 3 || CloseRequested) {
       result = kLevelPanelCancelled;
-    } else if (code == 8) {
-      result = kLevelPanelConfirmed;
     } else if (clicked) {
       code = 0;
       result = PickLevelElement(p, l, clickedRow, code);
@@ -284,7 +286,14 @@ uint8_t RunLevelPanel(TLevelPanel& p) {
     } else if (code == 4) {
       p.current = NextLevelRow(p, p.current, -1);
     }
+    std::vector<bool> greyed;
+    for (const TLevelPanelRow& row : p.rows) greyed.push_back(row.greyed);
     if (p.changed) p.changed(p);
+    for (size_t i = 0; i < p.rows.size(); ++i)
+      if (p.rows[i].greyed != greyed[i]) {
+        DrawLevelPanel(p, l);  // the captions change their colour
+        break;
+      }
     if (p.current != before && p.reached) {
       const int to = p.reached(p, p.current);
       DrawLevelPanel(p, l);
