@@ -516,3 +516,68 @@ TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
 }  // namespace
 
 }  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// The outline panel's resolution row: a click on its field drops the list
+// of the six names, a click on the fifth ("Grob") takes it; block 0 keeps 5.
+TEST_F(ReliefSlicesRun, OutlineResolutionChosenFromTheDroppedList) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 0, 3, 'N');
+  const int16_t resolution = 1;
+  PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
+  // Rows 16-18 of the panel below its picture; values from column 23; the
+  // dropped options one a row below the field.
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                  SideItem(kOutlinesOnPage47);
+  s += Click(200, 18 * 16 + 8) + Pause(100) + Shot(*home_, "outline_list.png") + Click(200, 23 * 16 + 8) +
+       Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  int16_t stored = 0;
+  std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
+  EXPECT_EQ(stored, 5);
+}
+
+// The tool-tip surface panel: F2 on the method row opens the method popup
+// (its second entry clicked: sharp corners, method 3), 'N' on the reduction row
+// asks for the reduced copy. Block 25 keeps both, and the relief is what
+// the engine makes of the relief from before with method 3 through the
+// reduced copy.
+TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 1, 3, 'N');
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                  SideItem(kCompensationOnPage47);
+  // The popup stands at x 448 at the window's top; its second entry at y 74.
+  s += Key("Down") + Key("F2") + Pause(100) + Shot(*home_, "compensation_methods.png") + Click(510, 74) +
+       Pause(100) + Key("Down") + "text N\n" + Pause(50) + Shot(*home_, "compensation_panel.png") +
+       "key F1\n" + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  EXPECT_EQ(b.slots[kRoughingSlot].method, 3);
+  EXPECT_EQ(b.slots[kRoughingSlot].reductionLetter, 'N');
+  const std::string after = ReadFile(dir / "RELAR0.TMR");
+  WriteFile(dir / "BEFORE.TMR", relief_);
+  CompensateReliefWithReduction(WindowsName(dir / "BEFORE.TMR"), WindowsName(dir / "EXPECT.TMR"), 0.0f, 0.0f, 1.0f,
+                                2.0f, 3, true);
+  ASSERT_EQ(TakeCompensationResult(), 0);
+  const std::string expected = ReadFile(dir / "EXPECT.TMR");
+  ASSERT_GT(expected.size(), 128u);
+  EXPECT_TRUE(expected == after) << "the relief is the engine's method 3 through the reduced copy";
+  EXPECT_TRUE(after != relief_);
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test
