@@ -513,6 +513,9 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
   if (!SliceReliefGrid(g, above, false, raster) || raster.setPixels == 0) return kHatchOk;
   std::vector<TVectorRecord> outline;
   if (!TraceSliceRaster(g.header, raster, outline) || outline.size() <= 3) return kHatchOk;
+  // The outline burnt is the traced one within the box: clamped onto the
+  // box it would run along the edge over material that reaches the edge.
+  const std::vector<TVectorRecord> traced = outline;
   ClampPathToBox(outline, run.x0, run.y0, run.x1, run.y1);
   const TReliefHeader& h = g.header;
   const TLaserHatchParams& p = run.params;
@@ -548,7 +551,7 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
   }
   if (result == kHatchOk && p.outline == 'J') {
     std::vector<TVectorRecord> kept;
-    ClipPathToBox(outline, kept, run.x0, run.y0, run.x1, run.y1);
+    ClipPathToBox(traced, kept, run.x0, run.y0, run.x1, run.y1);
     WriteContoursAtDepth(kept, path, depth);
   }
   return result;

@@ -581,3 +581,46 @@ TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
 }  // namespace
 
 }  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Laser slices on a relief whose plateaus run into its edges (slice
+// distance 1.5: depths 1.5 and 3, lines at 0 degrees, the outline too):
+// each slice burns exactly the part of the box that numpy finds from the
+// relief widened by two repeated edge cells, right up to the box's edges
+// and never onto a plateau standing above the slice, also where the
+// plateau meets the edge. The relief file stays as it was.
+TEST_F(ReliefSlicesRun, LaserSlicesBurnUpToTheEdgesOfTheWidenedRelief) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write_edge", (dir / "RELAR0.TMR").string()}));
+  const std::string relief = ReadFile(dir / "RELAR0.TMR");
+  TLaserHatchParams p{};
+  p.joined = 'N';
+  p.spacing = 0.25f;
+  p.oneWay = 1;
+  p.outline = 'J';
+  p.directions = 1;
+  p.overlap = 0;
+  p.sliceDistance = 1.5f;
+  p.order = 0;
+  PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+  s += "key F1\n" + Pause(300) + Shot(*home_, "laser_edges.png");
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the relief stays";
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  EXPECT_TRUE(Check({"laser_edges", PathFile("EDGES.PTH", block)}));
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test
