@@ -359,7 +359,7 @@ TLevelPanelRow LevelLetterRow(int16_t caption, char letter) {
   return r;
 }
 
-std::vector<std::string> ResolutionNames() {
+std::vector<std::string> LevelResolutionNames() {
   std::vector<std::string> names;
   for (int32_t c = 1; c <= 6; ++c) names.push_back(RasterResolutionName(c));
   return names;
@@ -496,7 +496,7 @@ bool EditReliefLayerOutlines(TLayerRasterDialog& d) {
   TLevelPanelRow resolution;
   resolution.caption = 3094;
   resolution.kind = 'C';
-  resolution.options = ResolutionNames();
+  resolution.options = LevelResolutionNames();
   resolution.value = float(std::clamp<int>(ReadLevelResolution(d.general), 1, 6));
   p.rows = {LevelNumberRow(1793, float(std::max<int32_t>(s.tool, 0)), 0, kLevelMostTool, true),
             LevelNumberRow(1794, float(s.layers), 1, kMostSliceLevels, true), resolution};
