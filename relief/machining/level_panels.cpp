@@ -560,9 +560,11 @@ std::string LaserDirectionLabel(int32_t count) {
   return std::to_string(n) + " " + GetMessageLine(2863) + angles;
 }
 
-bool ChooseLaserDirections(uint8_t& count) {
+bool ChooseLaserDirections(uint8_t& count, int x, int y) {
   TPopupList list;
   InitPopupList(list);
+  list.x = int16_t(x);
+  list.y = int16_t(y);
   list.title = GetMessageLine(2861);
   list.keyboardChoice = 1;
   for (int n = 1; n <= 6; ++n) list.captions[n - 1] = LaserDirectionLabel(n);
@@ -573,9 +575,11 @@ bool ChooseLaserDirections(uint8_t& count) {
   return true;
 }
 
-bool ChooseLaserSliceOrder(int16_t& order) {
+bool ChooseLaserSliceOrder(int16_t& order, int x, int y) {
   TPopupList list;
   InitPopupList(list);
+  list.x = int16_t(x);
+  list.y = int16_t(y);
   list.title = GetMessageLine(2869);
   list.keyboardChoice = 1;
   list.captions[0] = GetMessageLine(2870);
@@ -668,14 +672,16 @@ bool EditLaserHatchParams(TLaserHatchParams& p) {
     if (code != 9) return;
     TakeLaserRows(r, e);
     if (row == 0) EditLaserWidth(e);
-    if (row == 4) ChooseLaserDirections(e.directions);
+    const TLevelPanelLayout l = LayOutLevelPanel(r);
+    if (row == 4) ChooseLaserDirections(e.directions, l.valueColumn * 8, (l.firstRow + row + 1) * 16);
     PutLaserRows(r, e);
   };
   // The order is chosen as soon as its row is reached; the cursor goes back a row.
   q.reached = [&e](TLevelPanel& r, int row) {
     if (row != 6) return row;
     TakeLaserRows(r, e);
-    ChooseLaserSliceOrder(e.order);
+    const TLevelPanelLayout l = LayOutLevelPanel(r);
+    ChooseLaserSliceOrder(e.order, l.valueColumn * 8, (l.firstRow + row + 1) * 16);
     PutLaserRows(r, e);
     return 5;
   };

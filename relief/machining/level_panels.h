@@ -99,11 +99,12 @@ bool EditLaserHatchParams(TLaserHatchParams& p);
 // The laser row's width form: width and overlap; spacing = width x (1 -
 // overlap / 100). False when cancelled.
 bool EditLaserWidth(TLaserHatchParams& p);
-// The direction list: count 1..6 chosen from "n Richtungen [angles]".
+// The direction list: count 1..6 chosen from "n Richtungen [angles]";
+// the popups stand at (x, y) in pixels.
 std::string LaserDirectionLabel(int32_t count);
-bool ChooseLaserDirections(uint8_t& count);
+bool ChooseLaserDirections(uint8_t& count, int x = 0, int y = 0);
 // The slice order popup: 0 from the top, 1 from the bottom.
-bool ChooseLaserSliceOrder(int16_t& order);
+bool ChooseLaserSliceOrder(int16_t& order, int x = 0, int y = 0);
 // Rows 2 and 3 of the laser panel exclude each other: joined lines
 // alternate, lines all one way are not joined. changedRow is the row the
 // user set (1 joined, 2 one way).
