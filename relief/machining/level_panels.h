@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "model/relief_header.h"
 #include "paths/tool_table.h"
 #include "relief/machining/layer_milling_block.h"
-#include "relief/machining/relief_slice_commands.h"
+#include "relief/machining/laser_hatch_block.h"
 
 // Exit codes of a panel.
 constexpr uint8_t kLevelPanelCancelled = 3;
