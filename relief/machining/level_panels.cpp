@@ -279,13 +279,14 @@ uint8_t RunLevelPanel(TLevelPanel& p) {
     StepLevelRow(p, code);
     if ((code == 6 || code == 7 || code == 9) && p.key) p.key(p, p.current, code);
     if (code == 9 || r.kind == 'B') DrawLevelPanel(p, l);  // a list or form may have covered it
-    if (clickedRow) {
-      drop = p.rows[size_t(p.current)].kind == 'C';
-    } else if (code == 2 || code == 5) {
+    if (!clickedRow && (code == 2 || code == 5)) {
       p.current = NextLevelRow(p, p.current, 1);
-    } else if (code == 4) {
+    } else if (!clickedRow && code == 4) {
       p.current = NextLevelRow(p, p.current, -1);
     }
+    // A choice's list drops when its row is reached or clicked, as in the
+    // input forms.
+    drop = p.rows[size_t(p.current)].kind == 'C' && (clickedRow || p.current != before);
     std::vector<bool> greyed;
     for (const TLevelPanelRow& row : p.rows) greyed.push_back(row.greyed);
     if (p.changed) p.changed(p);

@@ -525,25 +525,36 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // The outline panel's resolution row: a click on its field drops the list
-// of the six names, a click on the fifth ("Grob") takes it; block 0 keeps 5.
+// of the six names and a click on the fifth ("Grob") takes it; or the row
+// reached by Down drops it and Down, Down, Enter take the third ("Fein").
+// Block 0 keeps the choice.
 TEST_F(ReliefSlicesRun, OutlineResolutionChosenFromTheDroppedList) {
   const fs::path dir = home_->Path();
-  WriteFile(dir / "RELAR0.TMR", relief_);
-  PutSlot(dir, 0, 3, 'N');
-  const int16_t resolution = 1;
-  PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
   // Rows 16-18 of the panel below its picture; values from column 23; the
   // dropped options one a row below the field.
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
-                  SideItem(kOutlinesOnPage47);
-  s += Click(200, 18 * 16 + 8) + Pause(100) + Shot(*home_, "outline_list.png") + Click(200, 23 * 16 + 8) +
-       Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadlessIn(dir, s, "");
-  ASSERT_EQ(run.exitCode, 0);
-  int16_t stored = 0;
-  std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
-  EXPECT_EQ(stored, 5);
+  const struct {
+    std::string keys;
+    int16_t chosen;
+  } kWays[] = {{Click(200, 18 * 16 + 8) + Pause(100) + Shot(*home_, "outline_list.png") + Click(200, 23 * 16 + 8), 5},
+               {Key("Down") + Key("Down") + Pause(100) + Shot(*home_, "outline_dropped.png") + Key("Down") +
+                    Key("Down") + Key("Enter"),
+                3}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.chosen);
+    WriteFile(dir / "RELAR0.TMR", relief_);
+    PutSlot(dir, 0, 3, 'N');
+    const int16_t resolution = 1;
+    PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                    SideItem(kOutlinesOnPage47);
+    s += way.keys + Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
+    s += "close\n" + Pause(300);
+    const TRunResult run = RunHeadlessIn(dir, s, "");
+    ASSERT_EQ(run.exitCode, 0);
+    int16_t stored = 0;
+    std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
+    EXPECT_EQ(stored, way.chosen);
+  }
 }
 
 // The tool-tip surface panel: F2 on the method row opens the method popup
