@@ -378,6 +378,13 @@ std::string DuringTheRun(const fs::path& shot, int polls) {
          shot.string() + "\nwait 600000\n";
 }
 
+// No caption of a panel was cut and no panel left the window in the runs
+// since the transcript was last removed.
+void ExpectNoLayoutFault(const fs::path& dir) {
+  const std::string transcript = ReadFile(dir / "transcript.txt");
+  EXPECT_EQ(transcript.find("layout|"), std::string::npos) << transcript;
+}
+
 // The right part of the relief view, which no panel of these commands covers.
 constexpr int kViewLeft = 470, kViewRight = 725, kViewTop = 75, kViewBottom = 755;
 
@@ -420,8 +427,10 @@ TEST_F(ReliefSlicesRun, LaserPanelKeysChangeTheBlockAndTheCut) {
        Pause(100) + Shot(*home_, "laser_panel.png");
   s += "key F1\n" + DuringTheRun(dir / "laser_during.png", 1200) + Shot(*home_, "laser_after.png");
   s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
   TLaserHatchParams q{};
   std::memcpy(&q, ReadParamBytes(dir, kLaserHatchBlock, 0, sizeof q).data(), sizeof q);
   EXPECT_NEAR(q.spacing, 0.2f, 1e-5f);
@@ -488,8 +497,10 @@ TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
        Shot(*home_, "clearing_parameters2.png") + Key("F1") + Pause(100) + Shot(*home_, "clearing_panel2.png");
   s += "key F1\n" + Pause(300) + Shot(*home_, "clearing_after.png");
   s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
   TLayerMillingBlock b;
   std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
   EXPECT_EQ(b.slots[kRoughingSlot].layers, 12);
@@ -549,8 +560,10 @@ TEST_F(ReliefSlicesRun, OutlineResolutionChosenFromTheDroppedList) {
                     SideItem(kOutlinesOnPage47);
     s += way.keys + Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
     s += "close\n" + Pause(300);
+    fs::remove(dir / "transcript.txt");
     const TRunResult run = RunHeadlessIn(dir, s, "");
     ASSERT_EQ(run.exitCode, 0);
+    ExpectNoLayoutFault(dir);
     int16_t stored = 0;
     std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
     EXPECT_EQ(stored, way.chosen);
@@ -572,8 +585,10 @@ TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
   s += Key("Down") + Key("F2") + Pause(100) + Shot(*home_, "compensation_methods.png") + Click(510, 74) +
        Pause(100) + Key("Down") + "text N\n" + Pause(50) + Shot(*home_, "compensation_panel.png") +
        "key F1\n" + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
   TLayerMillingBlock b;
   std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
   EXPECT_EQ(b.slots[kRoughingSlot].method, 3);
