@@ -125,6 +125,11 @@ inline TReliefSliceRun RunReliefSliceComputations(const uint8_t* data, size_t si
   if (slices < 0 || slices > kMostSliceLevels) run.sound = false;
   TReliefGrid g;
   if (LoadSlicingRelief("FUZZ.TMR", g)) {
+    // As the laser command cuts: from the relief widened by two edge cells.
+    const uint16_t rows = g.header.rows, cells = g.header.cellsPerRow;
+    if (WidenSliceReliefByEdgeCells(g, 2.0 * g.header.stepY) &&
+        (g.rows16.size() != g.header.rows || g.header.rows <= rows || g.header.cellsPerRow <= cells))
+      run.sound = false;
     TLaserSliceRun l;
     l.params = laser;
     if (!std::isfinite(l.params.spacing) || l.params.spacing < 0.05f) l.params.spacing = 0.05f;

@@ -23,6 +23,7 @@
 #include "relief/machining/contour_clearing_patterns.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
+#include "view/view_transform.h"
 
 // --- level arithmetic -----------------------------------------------------------------------
 
@@ -114,6 +115,11 @@ std::vector<double> LaserHatchAngles(int32_t count) {
 
 double LaserSpacing(double width, double overlapPercent) {
   return width * (1.0 - std::clamp(overlapPercent, 0.0, 99.0) / 100.0);
+}
+
+double LaserWidthOfSpacing(double spacing, double overlapPercent) {
+  const double overlap = std::isfinite(overlapPercent) ? std::clamp(overlapPercent, 0.0, 99.0) : 0.0;
+  return spacing / (1.0 - overlap / 100.0);
 }
 
 std::vector<double> LaserSliceDepths(double height, double distance, int16_t order) {
@@ -464,6 +470,11 @@ void ShowSliceStatus(int32_t i, int32_t n, double cut) {
   ErrorCode = kept;
 }
 
+// A level's paths drawn as they are written: the view follows the run.
+void DrawSliceLevelPaths(const std::vector<TVectorRecord>& path) {
+  if (!path.empty()) DrawVectorRecords(path.data(), path.size(), kCopyMode, kSliceColour, 0);
+}
+
 // The outer frame of the clearing around the relief box.
 void AppendOuterFrame(std::vector<TVectorRecord>& out, const TSliceMillingRun& run, double stepY) {
   const float x0 = run.low.x - kSliceFrameMargin, x1 = run.high.x + kSliceFrameMargin;
@@ -564,6 +575,36 @@ bool LevelContours(const TReliefGrid& g, bool absolute, double cut, std::vector<
 
 bool LoadSlicingRelief(const std::string& name, TReliefGrid& g) { return LoadSliceRelief(name, g); }
 
+bool WidenSliceReliefByEdgeCells(TReliefGrid& g, double border) {
+  TReliefHeader& h = g.header;
+  if (g.rows16.empty() || g.rows16.size() != h.rows || !(h.stepX > 0)) return false;
+  const double cells = std::nearbyint(std::fabs(border / h.stepX));
+  if (!std::isfinite(cells) || cells > kMaxReliefCellsPerRow) return false;
+  const int32_t c = std::max<int32_t>(1, int32_t(cells));
+  const int32_t cols = h.cellsPerRow, rows = h.rows;
+  if (cols + 2 * c > kMaxReliefCellsPerRow || rows + 2 * c > kMaxReliefRows || cols == 0) return false;
+  for (const std::vector<int16_t>& row : g.rows16)
+    if (int32_t(row.size()) < cols) return false;
+  std::vector<std::vector<int16_t>> widened;
+  widened.reserve(size_t(rows + 2 * c));
+  auto widenRow = [&](const std::vector<int16_t>& row) {
+    std::vector<int16_t> w(size_t(cols + 2 * c));
+    std::fill(w.begin(), w.begin() + c, row[0]);
+    std::copy(row.begin(), row.begin() + cols, w.begin() + c);
+    std::fill(w.begin() + c + cols, w.end(), row[size_t(cols - 1)]);
+    return w;
+  };
+  for (int32_t b = 0; b < c; ++b) widened.push_back(widenRow(g.rows16.front()));
+  for (const std::vector<int16_t>& row : g.rows16) widened.push_back(widenRow(row));
+  for (int32_t b = 0; b < c; ++b) widened.push_back(widenRow(g.rows16.back()));
+  g.rows16.swap(widened);
+  h.originX = h.originX - float(c) * h.stepX;
+  h.originY = h.originY - float(c) * h.stepY;
+  h.rows = uint16_t(rows + 2 * c);
+  h.cellsPerRow = uint16_t(cols + 2 * c);
+  return true;
+}
+
 void ThinSliceContours(std::vector<TVectorRecord>& contours, double stepX) {
   if (!WriteVectorRecords(kSliceThinName, contours.data(), contours.size(), false)) return;
   OptimizeVectorFileDefault(kSliceThinName, stepX / 4);
@@ -626,6 +667,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
       AppendContoursWithDepthPasses(pattern, path, flank, s.level, s.previous, &g, run.absolute, box);
       path = DropStretchesIntoRelief(g, run.absolute, path);
       if (!AppendPathRecords(run.pathName, path)) break;
+      DrawSliceLevelPaths(path);
       ++done;
     }
     if (s.last || ErrorCode > 0 || CheckEscapeAbort() != 0) break;
@@ -658,6 +700,7 @@ int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
       AppendContoursWithDepthPasses(contours, path, flank, s.level, s.previous, &g, run.absolute, box);
       path = DropStretchesIntoRelief(g, run.absolute, path);
       if (!AppendPathRecords(run.pathName, path)) break;
+      DrawSliceLevelPaths(path);
       ++done;
     }
     if (s.last || ErrorCode > 0 || CheckEscapeAbort() != 0) break;

@@ -95,6 +95,8 @@ double SliceDepthForCount(double height, int32_t count);
 // kMostSliceLevels.
 std::vector<double> LaserHatchAngles(int32_t count);
 double LaserSpacing(double width, double overlapPercent);
+// The laser width whose spacing with the overlap is the spacing given.
+double LaserWidthOfSpacing(double spacing, double overlapPercent);
 std::vector<double> LaserSliceDepths(double height, double distance, int16_t order);
 
 // --- slicing and tracing ---------------------------------------------------------------------
@@ -163,6 +165,14 @@ void AppendContoursWithDepthPasses(const std::vector<TVectorRecord>& contours, s
 // A 16-bit relief whole in memory, with cell sizes and an origin paths can
 // be made of; false (nothing to cut) otherwise. Leaves QuietFileError 0.
 bool LoadSlicingRelief(const std::string& name, TReliefGrid& g);
+// The relief in memory widened by a border of border mm on every side,
+// c = Round(border / X step) cells (at least 1), that repeats the edge
+// cells, its origin moved out by c cells: what WidenRelief16File writes
+// with 'J'. Material at the relief's edge then runs on past it, so a
+// traced slice outline closes outside the relief and not on its edge
+// cells. False (the grid unchanged) for a grid without 16-bit rows or one
+// that would grow beyond the relief limits.
+bool WidenSliceReliefByEdgeCells(TReliefGrid& g, double border);
 
 // --- the generators ---------------------------------------------------------------------------
 struct TSliceMillingRun {

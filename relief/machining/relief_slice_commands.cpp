@@ -34,6 +34,7 @@
 #include "relief/core/relief_zero_flag.h"
 #include "relief/machining/clearing_layers.h"
 #include "relief/machining/layer_milling_block.h"
+#include "relief/machining/level_panels.h"
 #include "relief/machining/relief_layer_milling.h"
 #include "relief/machining/relief_milling_services.h"
 #include "relief/machining/relief_path_export.h"
@@ -56,25 +57,7 @@
 
 namespace {
 
-constexpr uint8_t kSliceToolChecks = 2 + 4 + 8 + 16;
-constexpr int16_t kNoToolNumber = 0;
-constexpr int16_t kMostToolNumber = 199;
 constexpr size_t kResolutionAt = 80;  // block 0: raster resolution (int16)
-constexpr uint8_t kFormCancelled = 3;
-
-void SetSliceField(TInputField& f, int16_t caption, char kind, float value, int width, int decimals, float low,
-                   float high) {
-  f.caption = GetMessageLine(caption);
-  f.kind = kind;
-  f.value = value;
-  f.width = uint8_t(width);
-  f.decimals = uint8_t(decimals);
-  f.lowerLimit = low;
-  f.upperLimit = high;
-}
-
-float YesNo(char letter) { return letter == 'J' ? 1.0f : 0.0f; }
-char Letter(float value) { return value == 1.0f ? 'J' : 'N'; }
 
 void EraseAllPathLayers() {
   for (int n = 0; n <= kLastPathLayer; ++n) EraseFileQuiet(BuildPLayerFileName(n));
@@ -90,14 +73,6 @@ bool TakeSliceExtent(TVectorRecord& low, TVectorRecord& high) {
   if (!WarnPositiveDepth(extents)) return false;
   NormaliseDepthRange(low, high, ReliefZeroFlag != 0);
   return true;
-}
-
-// The tool of the dialog, checked; message 508 when it is refused.
-bool TakeCheckedTool(int32_t number, TToolRecord& tool) {
-  ReadToolRecord(tool, std::clamp<int32_t>(number, kNoToolNumber, kMostToolNumber));
-  if (CheckToolValues(tool, kSliceToolChecks) == 0) return true;
-  ShowMessageNumber(kMsgToolRefused);
-  return false;
 }
 
 int16_t ReadResolution(const uint8_t* general) {
@@ -117,69 +92,13 @@ void BackUpMillingRelief() {
 
 namespace {
 
-struct TLayerRasterDialog {
-  TLayerMillingBlock block{};
-  uint8_t general[kGeneralSettingsSize]{};
-  TToolRecord tool{};
-};
-
-bool EditReliefLayerClearing(TLayerRasterDialog& d) {
-  TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
-  TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
-  f[0].toolField = 1;
-  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
-                kMostSliceLevels);
-  SetSliceField(f[2], 1795, 'I', float(std::clamp<int32_t>(s.stepPercent, 1, 999)), 5, 0, 1, 999);
-  SetSliceField(f[3], 2612, 'B', YesNo(s.borderLetter), 5, 0, 0, 1);
-  SetSliceField(f[4], 1796, 'S', std::isfinite(s.hatchAngle) ? std::clamp(float(s.hatchAngle), -360.0f, 360.0f) : 0.0f, 8,
-                3, -360, 360);
-  SetSliceField(f[5], 2613, 'B', YesNo(s.contoursLetter), 5, 0, 0, 1);
-  SetSliceField(f[6], 1797, 'B', YesNo(s.modeLetter), 5, 0, 0, 1);
-  SetSliceField(f[7], 1798, 'S', std::isfinite(s.allowance) ? std::clamp(float(s.allowance), 0.0f, 1000.0f) : 0.0f, 8, 3,
-                0, 1000);
-  const float flank = GetFloatAt(d.general, kRampAngleAt);
-  SetSliceField(f[8], 1881, 'S', std::isfinite(flank) ? std::clamp(flank, 10.0f, 90.0f) : 90.0f, 8, 3, 10, 90);
-  SetSliceField(f[9], 3093, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
-  if (RunInputForm(GetMessageLine(1792), f, 10) == kFormCancelled) return false;
-  if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
-  s.tool = int16_t(f[0].value);
-  s.layers = int16_t(f[1].value);
-  s.stepPercent = int16_t(f[2].value);
-  s.borderLetter = Letter(f[3].value);
-  s.hatchAngle = f[4].value;
-  s.contoursLetter = Letter(f[5].value);
-  s.modeLetter = Letter(f[6].value);
-  s.allowance = f[7].value;
-  PutFloatAt(d.general, kRampAngleAt, f[8].value);
-  const int16_t resolution = int16_t(std::lround(f[9].value));
-  std::memcpy(d.general + kResolutionAt, &resolution, 2);
-  return true;
-}
-
-bool EditReliefLayerOutlines(TLayerRasterDialog& d) {
-  TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
-  TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 1793, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
-  f[0].toolField = 1;
-  SetSliceField(f[1], 1794, 'I', float(std::clamp<int32_t>(s.layers, 1, kMostSliceLevels)), 5, 0, 1,
-                kMostSliceLevels);
-  SetSliceField(f[2], 3094, 'I', float(std::clamp<int32_t>(ReadResolution(d.general), 1, 6)), 5, 0, 1, 6);
-  if (RunInputForm(GetMessageLine(1802), f, 3) == kFormCancelled) return false;
-  if (!TakeCheckedTool(int32_t(f[0].value), d.tool)) return false;
-  s.tool = int16_t(f[0].value);
-  s.layers = int16_t(f[1].value);
-  const int16_t resolution = int16_t(std::lround(f[2].value));
-  std::memcpy(d.general + kResolutionAt, &resolution, 2);
-  return true;
-}
-
 // Steps 1-4 of both commands: extent, dialog, settings stored, screen.
 bool StartLayerRasterCommand(bool outlines, TLayerRasterDialog& d, TVectorRecord& low, TVectorRecord& high) {
   if (!TakeSliceExtent(low, high)) return false;
   ReadLayerMillingBlock(d.block);
   GetParamBlock(kGeneralSettingsBlock, d.general, kGeneralSettingsSize);
   SetToolRecordDefaults(d.tool, 274);
+  ReadCurrentReliefHeader(d.header);
   if (!(outlines ? EditReliefLayerOutlines(d) : EditReliefLayerClearing(d))) return false;
   d.block.slots[kRoughingSlot].method = kLayerMillingMethod;
   WriteLayerMillingBlock(d.block);
@@ -307,27 +226,6 @@ void CompensateReliefWithReduction(const std::string& backupName, const std::str
   }
   EraseFileQuiet(kReducedCopyName);
 }
-
-namespace {
-
-bool EditReliefCompensation(TLayerMillingBlock& b, TToolRecord& tool) {
-  TLayerMillingSlot& s = b.slots[kRoughingSlot];
-  TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 682, 'W', float(std::max<int32_t>(s.tool, 0)), 5, 0, 0, kMostToolNumber);
-  f[0].toolField = 1;
-  SetSliceField(f[1], 683, 'I', float(std::clamp<int>(s.method, 2, 3)), 5, 0, 2, 3);
-  SetSliceField(f[2], 673, 'B', YesNo(s.reductionLetter == 'N' ? 'N' : 'J'), 5, 0, 0, 1);
-  if (RunInputForm(GetMessageLine(681), f, 3) == kFormCancelled) return false;
-  ReadToolRecord(tool, std::clamp<int32_t>(int32_t(f[0].value), kNoToolNumber, kMostToolNumber));
-  if (!ConfirmToolValues(tool, kSliceToolChecks)) return false;
-  s.tool = int16_t(f[0].value);
-  s.method = uint8_t(f[1].value);
-  s.reductionLetter = Letter(f[2].value);
-  WriteLayerMillingBlock(b);
-  return true;
-}
-
-}  // namespace
 
 void RunReliefCompensationCommand() {
   if (!RequireCurrentRelief()) return;
@@ -615,6 +513,9 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
   if (!SliceReliefGrid(g, above, false, raster) || raster.setPixels == 0) return kHatchOk;
   std::vector<TVectorRecord> outline;
   if (!TraceSliceRaster(g.header, raster, outline) || outline.size() <= 3) return kHatchOk;
+  // The outline burnt is the traced one within the box: clamped onto the
+  // box it would run along the edge over material that reaches the edge.
+  const std::vector<TVectorRecord> traced = outline;
   ClampPathToBox(outline, run.x0, run.y0, run.x1, run.y1);
   const TReliefHeader& h = g.header;
   const TLaserHatchParams& p = run.params;
@@ -650,7 +551,7 @@ uint8_t MakeLaserSlice(const TReliefGrid& g, const TLaserSliceRun& run, double d
   }
   if (result == kHatchOk && p.outline == 'J') {
     std::vector<TVectorRecord> kept;
-    ClipPathToBox(outline, kept, run.x0, run.y0, run.x1, run.y1);
+    ClipPathToBox(traced, kept, run.x0, run.y0, run.x1, run.y1);
     WriteContoursAtDepth(kept, path, depth);
   }
   return result;
@@ -663,34 +564,6 @@ void ShowLaserSliceStatus(int32_t k, int32_t n) {
   const TErrorCode kept = ErrorCode;
   DrawPlainCellButton(2, 1, std::to_string(k) + "/" + std::to_string(n), 0, 15);
   ErrorCode = kept;
-}
-
-bool EditLaserHatchParams(TLaserHatchParams& p) {
-  TInputField f[kInputFieldEntries];
-  SetSliceField(f[0], 139, 'S', std::clamp<float>(std::isfinite(p.spacing) ? p.spacing : 0.1f, 0.01f, 99.999f), 8, 3,
-                0.01f, 99.999f);
-  SetSliceField(f[1], 1929, 'B', YesNo(p.joined), 5, 0, 0, 1);
-  // Row 3 says "all lines one way": 'J' is byte 5 = 1, as the row reads.
-  SetSliceField(f[2], 2222, 'B', p.oneWay != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
-  SetSliceField(f[3], 2091, 'B', YesNo(p.outline), 5, 0, 0, 1);
-  SetSliceField(f[4], 2394, 'I', float(std::clamp<int>(p.directions, 1, 6)), 5, 0, 1, 6);
-  SetSliceField(f[5], 518, 'I', std::clamp<float>(std::isfinite(p.overlap) ? p.overlap : 0.0f, 0.0f, 99.0f), 5, 0, 0, 99);
-  SetSliceField(f[6], 2865, 'S',
-                std::clamp<float>(std::isfinite(p.sliceDistance) ? p.sliceDistance : 0.5f, 0.001f, 99.999f), 8, 3, 0.001f,
-                99.999f);
-  SetSliceField(f[7], 2866, 'I', float(p.order == 1 ? 1 : 0), 5, 0, 0, 1);
-  if (RunInputForm(GetMessageLine(2864), f, 8) == kFormCancelled) return false;
-  p.spacing = f[0].value;
-  p.joined = Letter(f[1].value);
-  p.oneWay = f[2].value == 1.0f ? 1 : 0;
-  if (p.joined == 'J') p.oneWay = 0;  // joined lines alternate
-  p.outline = Letter(f[3].value);
-  p.directions = uint8_t(f[4].value);
-  p.overlap = f[5].value;
-  p.sliceDistance = f[6].value;
-  p.order = int16_t(f[7].value);
-  PutParamBlock(kLaserHatchBlock, &p, sizeof p);
-  return true;
 }
 
 // Closes the laser block of "PLayer0.TMP": the relief box as its extent,
@@ -745,11 +618,14 @@ void RunReliefLaserHatching() {
   ReliefZeroFlag = 0;
   EraseAllPathLayers();
   TToolRecord laser;
-  MakeLaserToolRecord(laser, 0, float(p.spacing / (1.0 - std::clamp(float(p.overlap), 0.0f, 99.0f) / 100.0)));
+  MakeLaserToolRecord(laser, 0, float(LaserWidthOfSpacing(p.spacing, p.overlap)));
   const std::string pathName = BuildPLayerFileName(0);
   WriteToolHeaderFile(laser, 0, pathName);
   TVectorRecord low{}, high{};
   ComputeReliefHeaderBox(g.header, low, high, false);
+  // Slices cut from the relief widened by two cells that repeat its edge,
+  // so that material at the edge keeps its outline off the box.
+  WidenSliceReliefByEdgeCells(g, 2.0 * g.header.stepY);
   TLaserSliceRun run;
   run.params = p;
   run.x0 = low.x, run.y0 = low.y, run.x1 = high.x, run.y1 = high.y;

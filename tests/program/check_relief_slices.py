@@ -21,6 +21,19 @@ of what the program wrote, independent of the program's code.
                                takes a flat tool of radius R below the
                                relief's surface
 
+  write_edge RELIEF            a 40 x 40 relief of 0.25 mm cells whose two
+                               plateaus run into its edges: 3 mm in the
+                               lower left corner, 1.5 mm along the top
+  laser_edges PATHFILE         the laser's lines at 0 degrees on that
+                               relief: per slice depth the part of the box
+                               the slice burns, from the relief widened by
+                               two repeated edge cells (numpy), the cells
+                               standing above the depth thickened by one
+                               cell (the outline the laser runs round);
+                               every hatch line and the outline lie in
+                               that part and every stretch of it along a
+                               hatch line is burnt
+
 Exit 0 when the check holds, 1 with the reasons on stdout.
 """
 import math
@@ -195,15 +208,99 @@ def moves(path, radius):
     return faults
 
 
+EDGE_CELLS = 40
+# columns c0..c1 and rows r0..r1 counted from the bottom, height in mm
+EDGE_PLATEAUS = [(0, 13, 0, 13, 3.0), (20, 33, 30, 39, 1.5)]
+
+
+def edge_cells():
+    cells = np.zeros((EDGE_CELLS, EDGE_CELLS), dtype="<i2")  # rows from the bottom, 0.01 mm
+    for c0, c1, r0, r1, h in EDGE_PLATEAUS:
+        cells[r0:r1 + 1, c0:c1 + 1] = int(round(h * 100))
+    return cells
+
+
+def write_edge(path):
+    cells = edge_cells()
+    top = int(cells.max())
+    head = struct.pack("<BBHHhhffffffff", 2, 0, EDGE_CELLS, EDGE_CELLS, 0, top, STEP, STEP, 0.01, 0.0, 0.0, 0.0, 0.0,
+                       top * 0.01)
+    head += bytes(9) + bytes(4) + bytes(9) + bytes([1]) + b"T" + bytes(62)
+    with open(path, "wb") as f:
+        f.write(head + cells[::-1].tobytes())
+
+
+def burnt_part(depth):
+    """The part of the box a slice at the depth burns."""
+    cells = edge_cells()
+    top = int(cells.max())
+    wide = np.pad(cells, 2, mode="edge")
+    standing = wide > top - int(round(depth / 0.01))
+    # One 3 x 3 thickening.
+    thick = np.zeros_like(standing)
+    for dr in (-1, 0, 1):
+        for dc in (-1, 0, 1):
+            thick |= np.roll(np.roll(standing, dr, axis=0), dc, axis=1)
+    squares = [box((c - 2 - 0.5) * STEP, (r - 2 - 0.5) * STEP, (c - 2 + 0.5) * STEP, (r - 2 + 0.5) * STEP)
+               for r, c in zip(*np.nonzero(thick))]
+    end = (EDGE_CELLS - 1) * STEP
+    return box(0, 0, end, end).difference(unary_union(squares))
+
+
+def laser_edges(path):
+    from shapely.geometry import LineString
+    faults = []
+    recs = records(path)
+    lines, outlines = {}, {}
+    for c in contours(recs):
+        if len(c) > 2:  # the slice's outline; a hatch line has two points
+            outlines.setdefault(round(c[0][2], 3), []).append(c)
+            continue
+        a, b = c
+        if abs(a[1] - b[1]) < 1e-4 and abs(a[0] - b[0]) > 1e-4:
+            lines.setdefault(round(a[2], 3), []).append((min(a[0], b[0]), max(a[0], b[0]), a[1]))
+    if sorted(lines) != [1.5, 3.0] or sorted(outlines) != [1.5, 3.0]:
+        return ["lines at depths %s, outlines at %s" % (sorted(lines), sorted(outlines))]
+    end = (EDGE_CELLS - 1) * STEP
+    for depth, segs in sorted(lines.items()):
+        part = burnt_part(depth)
+        inside = part.buffer(0.03)
+        for c in outlines[depth]:
+            for a, b in zip(c, c[1:]):
+                if not inside.contains(LineString([a[:2], b[:2]])):
+                    faults.append("depth %.1f: outline %.3f %.3f to %.3f %.3f on material" % (depth, a[0], a[1],
+                                                                                              b[0], b[1]))
+        for x0, x1, y in segs:
+            if not inside.contains(LineString([(x0, y), (x1, y)])):
+                faults.append("depth %.1f: line %.3f..%.3f at y %.3f leaves the burnt part" % (depth, x0, x1, y))
+        for y in sorted({round(s[2], 4) for s in segs}):
+            if y < 0.3 or y > end - 0.3:
+                continue
+            want = part.intersection(LineString([(-1, y), (end + 1, y)]))
+            pieces = [g for g in getattr(want, "geoms", [want]) if not g.is_empty and g.length > 0.5]
+            have = [s for s in segs if abs(s[2] - y) < 1e-4]
+            for g in pieces:
+                gx0, gx1 = min(g.coords[0][0], g.coords[-1][0]), max(g.coords[0][0], g.coords[-1][0])
+                covered = sum(max(0.0, min(gx1, h[1]) - max(gx0, h[0])) for h in have)
+                if covered < (gx1 - gx0) - 0.3:
+                    faults.append("depth %.1f, y %.3f: %.3f of %.3f..%.3f burnt" % (depth, y, covered, gx0, gx1))
+    return faults[:20]
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "write":
         write(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0)
         return 0
+    if cmd == "write_edge":
+        write_edge(sys.argv[2])
+        return 0
     if cmd == "outlines":
         faults = outlines(sys.argv[2], float(sys.argv[3]), [float(v) for v in sys.argv[4].split(",")])
     elif cmd == "moves":
         faults = moves(sys.argv[2], float(sys.argv[3]))
+    elif cmd == "laser_edges":
+        faults = laser_edges(sys.argv[2])
     elif cmd == "clear":
         faults = clear(sys.argv[2], float(sys.argv[3]))
     else:

@@ -361,3 +361,292 @@ TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
 }  // namespace
 
 }  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// The lines after the key that starts a run: a shot once the run has
+// polled for Esc a while (an empty poll moves the headless clock by 1 ms)
+// and a wait that ends with the run (a program waiting for input ends it
+// at once), so that what follows is not taken by the run's polls.
+std::string DuringTheRun(const fs::path& shot, int polls) {
+  return "shot " + (shot.parent_path() / "confirmed.png").string() + "\nwait " + std::to_string(polls) + "\nshot " +
+         shot.string() + "\nwait 600000\n";
+}
+
+// No caption of a panel was cut and no panel left the window in the runs
+// since the transcript was last removed.
+void ExpectNoLayoutFault(const fs::path& dir) {
+  const std::string transcript = ReadFile(dir / "transcript.txt");
+  EXPECT_EQ(transcript.find("layout|"), std::string::npos) << transcript;
+}
+
+// The right part of the relief view, which no panel of these commands covers.
+constexpr int kViewLeft = 470, kViewRight = 725, kViewTop = 75, kViewBottom = 755;
+
+// Pixels of that part that differ between two shots.
+int ViewDifference(const TPicture& a, const TPicture& b) {
+  int n = 0;
+  for (int y = kViewTop; y < kViewBottom; ++y)
+    for (int x = kViewLeft; x < kViewRight; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// The laser panel through its keys: F2 on the spacing row opens the width
+// form (width 0.4, overlap 50: spacing 0.2), 'J' on row 3 (all lines one
+// way) clears the joined row, PgUp on the directions row makes 3, the
+// order row opens its popup (the second entry: from the bottom). Block 60
+// keeps it all, the slices run from the bottom up with lines at 0, 60 and
+// 120 degrees, 0.2 mm apart; a shot taken while the slices are burnt
+// shows them drawn in the view.
+TEST_F(ReliefSlicesRun, LaserPanelKeysChangeTheBlockAndTheCut) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
+  TLaserHatchParams p{};
+  p.joined = 'J';
+  p.spacing = 0.5f;
+  p.oneWay = 0;
+  p.outline = 'N';
+  p.directions = 2;
+  p.overlap = 0;
+  p.sliceDistance = 1;
+  p.order = 0;
+  PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(*home_, "laser_before.png");
+  s += "move 1000 700\n" + SideItem(kLaserOnPage47);
+  s += Key("F2") + Pause(100) + Shot(*home_, "laser_width_form.png") + Typed("0.4") + "text 50\n" + Pause(50) +
+       Key("F1") + Pause(100);
+  s += Key("Down") + Key("Down") + "text J\n" + Pause(50) + Key("Down") + Key("Down") + Key("PgUp") + Pause(50);
+  s += Key("F2") + Pause(100) + Shot(*home_, "laser_directions.png") + Key("Enter") + Pause(100);
+  s += Key("Down") + Key("Down") + Pause(100) + Shot(*home_, "laser_order.png") + Key("Down") + Key("Enter") +
+       Pause(100) + Shot(*home_, "laser_panel.png");
+  s += "key F1\n" + DuringTheRun(dir / "laser_during.png", 1200) + Shot(*home_, "laser_after.png");
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
+  TLaserHatchParams q{};
+  std::memcpy(&q, ReadParamBytes(dir, kLaserHatchBlock, 0, sizeof q).data(), sizeof q);
+  EXPECT_NEAR(q.spacing, 0.2f, 1e-5f);
+  EXPECT_NEAR(q.overlap, 50.0f, 1e-5f);
+  EXPECT_EQ(q.oneWay, 1);
+  EXPECT_EQ(q.joined, 'N') << "lines all one way are not joined";
+  EXPECT_EQ(q.directions, 3);
+  EXPECT_EQ(q.order, 1);
+  EXPECT_NEAR(q.sliceDistance, 1.0f, 1e-6f);
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  std::vector<int> sequence;
+  std::set<int> angles;
+  std::set<float> rows;  // the y of the 0-degree lines of the first slice
+  const TVectorRecord* prev = nullptr;
+  for (size_t i = 12; i < r.size(); ++i) {
+    if (r[i].type == kRecContourStart) prev = nullptr;
+    if (r[i].type != kRec3DPoint) continue;
+    const int d = int(std::lround(r[i].z));
+    if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
+    if (prev && (prev->x != r[i].x || prev->y != r[i].y)) {
+      const int a = int(std::lround(std::atan2(r[i].y - prev->y, r[i].x - prev->x) * 180 / 3.14159265358979));
+      angles.insert((a + 360) % 180);
+      if (a == 0 && d == 5) rows.insert(r[i].y);
+    }
+    prev = &r[i];
+  }
+  EXPECT_EQ(sequence, (std::vector<int>{5, 4, 3, 2, 1}));
+  EXPECT_EQ(angles, (std::set<int>{0, 60, 120}));
+  ASSERT_GT(rows.size(), 20u);
+  std::vector<float> ys(rows.begin(), rows.end());
+  for (size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 0.2, 0.002) << ys[i];
+  const TPicture before = ReadPng(dir / "laser_before.png");
+  const TPicture during = ReadPng(dir / "laser_during.png");
+  const TPicture after = ReadPng(dir / "laser_after.png");
+  ASSERT_TRUE(before.error.empty() && during.error.empty() && after.error.empty());
+  EXPECT_GT(ViewDifference(before, during), 2000) << "the slices are drawn while they are burnt";
+  EXPECT_GT(ViewDifference(after, during), 2000);
+}
+
+// The layer clearing panel through its keys: PgUp on the level row makes
+// 12 levels of 11, 'J' on the mode row clears by offsets (the hatch angle row is
+// then passed over), the Parameter button opens the form of flank angle
+// and raster resolution (90 typed, the resolution list dropped and its
+// second name taken). Blocks 25 and 0 keep it; the paths stand at the 12
+// levels and keep the tool off the plateaus.
+TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 0, 11, 'N');
+  float flank = 45;
+  PutParamBytes(dir, kGeneralSettingsBlock, int(kRampAngleAt), BytesOf(flank));
+  const int16_t resolution = 1;
+  PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                  SideItem(kClearingOnPage47);
+  s += Key("Down") + Key("PgUp") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + "text J\n" +
+       Pause(50) + Key("Down") + Key("Down") + Pause(50) + Shot(*home_, "clearing_panel.png") + Key("Enter") +
+       Pause(100);
+  s += Typed("90") + Pause(100) + Shot(*home_, "clearing_parameters.png") + Key("Down") + Key("Enter") + Pause(100) +
+       Shot(*home_, "clearing_parameters2.png") + Key("F1") + Pause(100) + Shot(*home_, "clearing_panel2.png");
+  s += "key F1\n" + Pause(300) + Shot(*home_, "clearing_after.png");
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  EXPECT_EQ(b.slots[kRoughingSlot].layers, 12);
+  EXPECT_EQ(b.slots[kRoughingSlot].modeLetter, 'J');
+  float storedFlank = 0;
+  std::memcpy(&storedFlank, ReadParamBytes(dir, kGeneralSettingsBlock, int(kRampAngleAt), 4).data(), 4);
+  EXPECT_FLOAT_EQ(storedFlank, 90.0f);
+  int16_t storedResolution = 0;
+  std::memcpy(&storedResolution, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
+  EXPECT_EQ(storedResolution, 2);
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  std::set<int> depths;
+  for (size_t i = 12; i < r.size(); ++i)
+    if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 100)));
+  std::set<int> levels;
+  for (int i = 1; i <= 12; ++i) levels.insert(75 * i);
+  EXPECT_EQ(depths, levels);
+  EXPECT_TRUE(Check({"clear", PathFile("OFFSETS.PTH", block), "1.0"}));
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// The outline panel's resolution row: a click on its field drops the list
+// of the six names and a click on the fifth ("Grob") takes it; or the row
+// reached by Down drops it and Down, Down, Enter take the third ("Fein").
+// Block 0 keeps the choice.
+TEST_F(ReliefSlicesRun, OutlineResolutionChosenFromTheDroppedList) {
+  const fs::path dir = home_->Path();
+  // Rows 16-18 of the panel below its picture; values from column 23; the
+  // dropped options one a row below the field.
+  const struct {
+    std::string keys;
+    int16_t chosen;
+  } kWays[] = {{Click(200, 18 * 16 + 8) + Pause(100) + Shot(*home_, "outline_list.png") + Click(200, 23 * 16 + 8), 5},
+               {Key("Down") + Key("Down") + Pause(100) + Shot(*home_, "outline_dropped.png") + Key("Down") +
+                    Key("Down") + Key("Enter"),
+                3}};
+  for (const auto& way : kWays) {
+    SCOPED_TRACE(way.chosen);
+    WriteFile(dir / "RELAR0.TMR", relief_);
+    PutSlot(dir, 0, 3, 'N');
+    const int16_t resolution = 1;
+    PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                    SideItem(kOutlinesOnPage47);
+    s += way.keys + Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
+    s += "close\n" + Pause(300);
+    fs::remove(dir / "transcript.txt");
+    const TRunResult run = RunHeadlessIn(dir, s, "");
+    ASSERT_EQ(run.exitCode, 0);
+    ExpectNoLayoutFault(dir);
+    int16_t stored = 0;
+    std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
+    EXPECT_EQ(stored, way.chosen);
+  }
+}
+
+// The tool-tip surface panel: F2 on the method row opens the method popup
+// (its second entry clicked: sharp corners, method 3), 'N' on the reduction row
+// asks for the reduced copy. Block 25 keeps both, and the relief is what
+// the engine makes of the relief from before with method 3 through the
+// reduced copy.
+TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 1, 3, 'N');
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+                  SideItem(kCompensationOnPage47);
+  // The popup stands at x 448 at the window's top; its second entry at y 74.
+  s += Key("Down") + Key("F2") + Pause(100) + Shot(*home_, "compensation_methods.png") + Click(510, 74) +
+       Pause(100) + Key("Down") + "text N\n" + Pause(50) + Shot(*home_, "compensation_panel.png") +
+       "key F1\n" + Pause(300) + "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  ExpectNoLayoutFault(dir);
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  EXPECT_EQ(b.slots[kRoughingSlot].method, 3);
+  EXPECT_EQ(b.slots[kRoughingSlot].reductionLetter, 'N');
+  const std::string after = ReadFile(dir / "RELAR0.TMR");
+  WriteFile(dir / "BEFORE.TMR", relief_);
+  CompensateReliefWithReduction(WindowsName(dir / "BEFORE.TMR"), WindowsName(dir / "EXPECT.TMR"), 0.0f, 0.0f, 1.0f,
+                                2.0f, 3, true);
+  ASSERT_EQ(TakeCompensationResult(), 0);
+  const std::string expected = ReadFile(dir / "EXPECT.TMR");
+  ASSERT_GT(expected.size(), 128u);
+  EXPECT_TRUE(expected == after) << "the relief is the engine's method 3 through the reduced copy";
+  EXPECT_TRUE(after != relief_);
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// Laser slices on a relief whose plateaus run into its edges (slice
+// distance 1.5: depths 1.5 and 3, lines at 0 degrees, the outline too):
+// each slice burns exactly the part of the box that numpy finds from the
+// relief widened by two repeated edge cells, right up to the box's edges
+// and never onto a plateau standing above the slice, also where the
+// plateau meets the edge. The relief file stays as it was.
+TEST_F(ReliefSlicesRun, LaserSlicesBurnUpToTheEdgesOfTheWidenedRelief) {
+  const fs::path dir = home_->Path();
+  ASSERT_TRUE(Check({"write_edge", (dir / "RELAR0.TMR").string()}));
+  const std::string relief = ReadFile(dir / "RELAR0.TMR");
+  TLaserHatchParams p{};
+  p.joined = 'N';
+  p.spacing = 0.25f;
+  p.oneWay = 1;
+  p.outline = 'J';
+  p.directions = 1;
+  p.overlap = 0;
+  p.sliceDistance = 1.5f;
+  p.order = 0;
+  PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+  fs::remove(dir / "Layer5.TMP");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+  s += "key F1\n" + Pause(300) + Shot(*home_, "laser_edges.png");
+  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the relief stays";
+  const std::string block = LastCopiedBlock(dir);
+  ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
+  EXPECT_TRUE(Check({"laser_edges", PathFile("EDGES.PTH", block)}));
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test

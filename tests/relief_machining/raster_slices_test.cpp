@@ -17,9 +17,13 @@
 #include <vector>
 
 #include "app/hook_setup.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "relief/machining/relief_raster_slices.h"
+#include "relief/machining/tool_compensation.h"
 #include "relief_machining_support.h"
+#include "view/graphic_window.h"
+#include "view/view_transform.h"
 #include "support/contour_checker.h"
 
 namespace raster_slices_test {
@@ -509,6 +513,78 @@ TEST_F(SliceRunTest, MaterialRectangle) {
   ASSERT_TRUE(FindReliefMaterialRect("FLAT.TMR", rect));
   EXPECT_TRUE(rect.Empty());
   EXPECT_FALSE(FindReliefMaterialRect("MISSING.TMR", rect));
+}
+
+// The laser's widening in memory is the widening service's file cell for
+// cell: square cells get two repeated edge cells for a border of two Y
+// steps, cells twice as wide as high one; the origin moves out by as many
+// steps. A grid without rows stays as it was.
+TEST_F(SliceRunTest, WideningInMemoryMatchesTheWideningService) {
+  struct TCase {
+    float stepX, stepY;
+    int32_t cells;
+  };
+  for (const TCase& c : {TCase{0.25f, 0.25f, 2}, TCase{0.5f, 0.25f, 1}, TCase{0.1f, 0.3f, 6}}) {
+    SCOPED_TRACE(c.stepX);
+    TReliefGrid g;
+    BuildReliefHeader(g.header, 4, 5, 0, 900, c.stepX, c.stepY, 0.01f, 1.5f, -2.0f, 0, "T");
+    g.rows16.assign(4, std::vector<int16_t>(5, 0));
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 5; ++k) g.rows16[size_t(r)][size_t(k)] = int16_t(100 * r + 10 * k + 1);
+    Put("SMALL.TMR", GridBytes(g));
+    WidenRelief16File("SMALL.TMR", "WIDE.TMR", 'J', 2 * c.stepY, 0);
+    ASSERT_EQ(TakeCompensationResult(), 0);
+    TReliefGrid expected;
+    ASSERT_TRUE(LoadSlicingRelief("WIDE.TMR", expected));
+    ASSERT_TRUE(WidenSliceReliefByEdgeCells(g, 2.0 * c.stepY));
+    EXPECT_EQ(g.header.rows, 4 + 2 * c.cells);
+    EXPECT_EQ(g.header.cellsPerRow, 5 + 2 * c.cells);
+    EXPECT_EQ(g.header.rows, expected.header.rows);
+    EXPECT_EQ(g.header.cellsPerRow, expected.header.cellsPerRow);
+    EXPECT_FLOAT_EQ(g.header.originX, 1.5f - c.cells * c.stepX);
+    EXPECT_FLOAT_EQ(g.header.originY, -2.0f - c.cells * c.stepY);
+    EXPECT_FLOAT_EQ(g.header.originX, expected.header.originX);
+    EXPECT_FLOAT_EQ(g.header.originY, expected.header.originY);
+    EXPECT_EQ(g.rows16, expected.rows16);
+    // The corner cells repeat the relief's corners.
+    EXPECT_EQ(g.rows16.front().front(), 1);
+    EXPECT_EQ(g.rows16.back().back(), 341);
+  }
+  TReliefGrid empty;
+  EXPECT_FALSE(WidenSliceReliefByEdgeCells(empty, 0.5));
+}
+
+// Each level's paths are drawn in colour 13 as the level is written, by
+// both generators: the middle of every stretch between two 3D points of
+// the path file reads back colour 13 on the screen (a palette of 256
+// distinct colours).
+TEST_F(SliceRunTest, LevelPathsAreDrawnAsTheyAreWritten) {
+  uint8_t rgb[768];
+  for (int i = 0; i < 256; ++i) rgb[3 * i] = uint8_t(i), rgb[3 * i + 1] = uint8_t(255 - i), rgb[3 * i + 2] = 128;
+  LoadPaletteEntries(rgb, 0, 256);
+  uitest::UseTwoPixelWorldView();
+  for (const char mode : {'N', 'O'}) {
+    SCOPED_TRACE(mode);
+    ClearGraphicWindow();
+    EmptyVectorFile("PLayer0.TMP");
+    run_.mode = 'N';
+    if (mode == 'N') {
+      ASSERT_EQ(MillReliefBySlices(run_), 3);
+    } else {
+      ASSERT_EQ(MillReliefLayerOutlines(run_), 3);
+    }
+    const std::vector<TVectorRecord> r = ReadAllVectorRecords("PLayer0.TMP");
+    int samples = 0, drawn = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+      if (r[i].type != kRec3DPoint || r[i - 1].type != kRec3DPoint) continue;
+      int16_t sx = 0, sy = 0;
+      WorldToScreen((r[i - 1].x + r[i].x) / 2, (r[i - 1].y + r[i].y) / 2, sx, sy);
+      ++samples;
+      drawn += GetScreenPixelIndex(sx, sy) == kSliceColour;
+    }
+    EXPECT_GT(samples, 50);
+    EXPECT_GE(drawn, samples * 95 / 100) << drawn << " of " << samples;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/machining/layer_milling_block.h"
+#include "relief/machining/level_panels.h"
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_raster_slices.h"
 #include "relief/machining/relief_slice_commands.h"
@@ -539,6 +540,43 @@ TEST_F(SliceCommandTest, LaserRowThreeMeansWhatItSays) {
     } else {
       EXPECT_GT(backward, 10);
     }
+  }
+}
+
+// The names and labels the panels show, and the two laser rows that
+// exclude each other.
+TEST_F(SliceCommandTest, PanelNamesAndLaserRows) {
+  const struct {
+    int32_t choice;
+    int16_t message;
+  } kNames[] = {{1, 3095}, {2, 3096}, {3, 3097}, {4, 3098}, {5, 3099}, {6, 3100}, {0, 3100}, {7, 3100}, {-1, 3100}};
+  for (const auto& n : kNames) {
+    std::string text;
+    GetRasterResolutionName(n.choice, text);
+    EXPECT_EQ(text, GetMessageLine(n.message)) << n.choice;
+    EXPECT_FALSE(text.empty()) << n.choice;
+  }
+  EXPECT_EQ(LaserDirectionLabel(1), "1 " + GetMessageLine(2863) + " [0\xF8]");
+  EXPECT_EQ(LaserDirectionLabel(3), "3 " + GetMessageLine(2863) + " [0\xF8/60\xF8/120\xF8]");
+  EXPECT_EQ(LaserDirectionLabel(9), LaserDirectionLabel(6));
+  EXPECT_NEAR(LaserWidthOfSpacing(0.2, 50), 0.4, 1e-12);
+  EXPECT_NEAR(LaserSpacing(LaserWidthOfSpacing(0.3, 25), 25), 0.3, 1e-12);
+  // Row 2 (joined) set to 'J' makes the lines alternate; row 3 (one way)
+  // set to 'J' parts the joined lines; the other settings stay.
+  const struct {
+    char joined;
+    uint8_t oneWay;
+    int changed;
+    char joinedAfter;
+    uint8_t oneWayAfter;
+  } kRows[] = {{'J', 1, 1, 'J', 0}, {'N', 1, 1, 'N', 1}, {'J', 1, 2, 'N', 1}, {'J', 0, 2, 'J', 0}};
+  for (const auto& r : kRows) {
+    TLaserHatchParams p{};
+    p.joined = r.joined;
+    p.oneWay = r.oneWay;
+    KeepLaserRowsApart(p, r.changed);
+    EXPECT_EQ(p.joined, r.joinedAfter) << r.joined << int(r.oneWay) << r.changed;
+    EXPECT_EQ(p.oneWay, r.oneWayAfter) << r.joined << int(r.oneWay) << r.changed;
   }
 }
 
