@@ -127,9 +127,10 @@ class TempFolder {
     std::error_code ec;
     fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", path_ / "TORV.TX0", ec);
   }
+  // TORV_KEEP_SESSION_FOLDERS set: the folder stays, to look at its shots.
   ~TempFolder() {
     std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (!path_.empty() && std::getenv("TORV_KEEP_SESSION_FOLDERS") == nullptr) fs::remove_all(path_, ec);
   }
   const fs::path& Path() const { return path_; }
 
