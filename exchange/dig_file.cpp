@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
 #include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -151,16 +152,19 @@ void ReadDigFile(const std::string& source, const std::string& target) {
   if (OpenImportTarget(out, target)) {
     SetDrawColorAndMode(kDigDrawMode, GetCurrentLayerColour());
     std::vector<TDigRecord> block(kDigReadRecords);
+    std::vector<TVectorRecord> made(kDigReadRecords);
     StartProgressBar(GetFileSizeChecked(in));
     int32_t done = 0;
+    // A block at a time: converted, drawn, then kept.
+    out.draw = false;
     for (;;) {
       const uint16_t got = ReadBlockChecked(in, block.data(), kDigReadRecords);
       done += got;
       AdvanceProgressBar(done);
-      for (uint16_t i = 0; i < got && !out.failed; ++i) {
-        TVectorRecord r;
-        if (ReadDigRecord(block[i], r)) AddImportRecord(out, r);
-      }
+      size_t count = 0;
+      for (uint16_t i = 0; i < got; ++i) count += ReadDigRecord(block[i], made[count]) ? 1 : 0;
+      DrawVectorRecordRun(made.data(), count);
+      AddImportRecords(out, made.data(), count);
       if (got < kDigReadRecords || out.failed) break;
     }
     CloseImportTarget(out);
