@@ -144,6 +144,7 @@ void ReadMv3File(const std::string& source, const std::string& target) {
         done += got;
         AdvanceProgressBar(done);
         size_t count = 0;
+        bool layers = false;
         for (uint16_t i = 0; i < got; ++i) {
           const TVectorRecord& r = block[i];
           // Moves and lines, nearly every record, the short way.
@@ -152,11 +153,13 @@ void ReadMv3File(const std::string& source, const std::string& target) {
               (Mv3FloatIsFinite(r.x) & Mv3FloatIsFinite(r.y) & Mv3FloatIsFinite(r.z))) {
             made[count++] = {line ? kRecLinePoint : kRecContourStart, r.x, r.y, 0};
           } else {
+            layers = layers || r.type == kMv3FileDepths;
             count += size_t(ConvertMv3ImportRecord(r, layerCounter, highest, made.data() + count));
           }
         }
         // Drawn in runs between the layer changes, which choose the pen.
-        for (size_t k = 0; k < count;) {
+        if (!layers) DrawVectorRecordRun(made.data(), count);
+        for (size_t k = 0; layers && k < count;) {
           size_t end = k;
           while (end < count && made[end].type != kRecLayer) ++end;
           DrawVectorRecordRun(made.data() + k, end - k);

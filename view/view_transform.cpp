@@ -307,6 +307,7 @@ static_assert(sizeof(plat::TPoint) == 8 && offsetof(plat::TPoint, y) == 4);
 struct TTraceScreen {
   alignas(16) uint64_t points[kWorldTraceRun];
   alignas(16) uint8_t code[kWorldTraceRun + 4];
+  uint8_t common = 0;  // the sides every point lies beyond
 };
 
 // What FindTraceOutCodes found: some points inside, some outside.
@@ -321,7 +322,7 @@ int FindTraceOutCodes(const float* x, const float* y, int n, TTraceScreen& s) {
   const __m128 xMax = _mm_set1_ps(WorldXMax), yMax = _mm_set1_ps(WorldYMax);
   const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), four = _mm_set1_epi32(4), eight = _mm_set1_epi32(8);
   const __m128i zero = _mm_setzero_si128();
-  __m128i anyCode = zero, anyInside = zero;
+  __m128i anyCode = zero, anyInside = zero, allCodes = _mm_set1_epi32(15);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i);
@@ -332,14 +333,19 @@ int FindTraceOutCodes(const float* x, const float* y, int n, TTraceScreen& s) {
         _mm_or_si128(_mm_and_si128(_mm_castps_si128(left), one), _mm_and_si128(_mm_castps_si128(right), two)),
         _mm_or_si128(_mm_and_si128(_mm_castps_si128(below), four), _mm_and_si128(_mm_castps_si128(above), eight)));
     anyCode = _mm_or_si128(anyCode, codes);
+    allCodes = _mm_and_si128(allCodes, codes);
     anyInside = _mm_or_si128(anyInside, _mm_cmpeq_epi32(codes, zero));
     const int32_t fourCodes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(codes, codes), zero));
     std::memcpy(s.code + i, &fourCodes, sizeof fourCodes);
   }
   bool someInside = _mm_movemask_epi8(anyInside) != 0;
   bool someOutside = _mm_movemask_epi8(_mm_cmpeq_epi32(anyCode, zero)) != 0xFFFF;
+  allCodes = _mm_and_si128(allCodes, _mm_shuffle_epi32(allCodes, 0x4E));
+  allCodes = _mm_and_si128(allCodes, _mm_shuffle_epi32(allCodes, 0xB1));
+  s.common = uint8_t(_mm_cvtsi128_si32(allCodes));
   for (; i < n; ++i) {
     s.code[i] = ComputeOutCode(x[i], y[i]);
+    s.common &= s.code[i];
     someInside = someInside || s.code[i] == 0;
     someOutside = someOutside || s.code[i] != 0;
   }
@@ -449,7 +455,8 @@ void TraceWorldRun(const float* x, const float* y, int n) {
     if (!dot && (fromCode & screen.code[i]) != 0) {
       // Steps each wholly beyond one side of the view draw nothing: the pen
       // only follows them, and the next visible line starts with a move.
-      int end = i + 1;
+      // A side beyond which every point and the pen lie holds them all.
+      int end = (screen.common & fromCode) != 0 ? n : i + 1;
       while (end < n && (screen.code[end - 1] & screen.code[end]) != 0) ++end;
       WorldPenX = x[end - 1];
       WorldPenY = y[end - 1];
