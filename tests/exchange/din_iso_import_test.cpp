@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
+#include "frame/real_value_text.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "support/arc_sampler.h"
@@ -214,6 +216,30 @@ TEST(DinIsoImport, KWordsAndBadNumbers) {
     EXPECT_EQ(LastDinIsoRead.stop, kDinIsoBadNumber);
     EXPECT_EQ(ErrorCode, 1);
     EXPECT_EQ(ReadRecordFile("OUT.TMP").size(), before.size());
+  }
+}
+
+// Each form a number takes after an address letter is read as the one
+// reader of numbers reads the same text, to the bit, or stops the import as
+// a bad number when that reader refuses it.
+TEST(DinIsoImport, NumbersAreReadAsTheNumberReaderReadsThem) {
+  const char* texts[] = {"7",        "-0",      "+2.5",   ".5",      "5.",       "-.125",   "0.1",      "2.675",
+                         "1234.5678", "-9.87654321", "123456789012345", "1234567890123456", "0.30000000000000004",
+                         "99999999999999.9", "0000000000000001.5", "16777217", "340282360000000000000000000000000000000.5", "1.2.3", "1-2",
+                         "-",        "+-1",     "1+",     "..5",     "00012.50"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TScreen screen("key Enter\n");
+    int16_t code = 1;
+    const float want = ParseRealValueText(text, code);
+    const std::vector<TVectorRecord> got = Read(std::string("G0X0Y0Z0\nG1 X") + text + " Y1\n");
+    if (code != 0) {
+      EXPECT_EQ(LastDinIsoRead.stop, kDinIsoBadNumber);
+      continue;
+    }
+    ASSERT_EQ(LastDinIsoRead.stop, kDinIsoRunning);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got[1].x), std::bit_cast<uint32_t>(want)) << got[1].x << " " << want;
   }
 }
 
