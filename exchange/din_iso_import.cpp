@@ -5,6 +5,7 @@
 #include "exchange/din_iso_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -179,14 +180,14 @@ bool AskDinIsoOptions(uint8_t& options) {
 
 // --- words and numbers -----------------------------------------------------------------------
 
-bool IsDinIsoAddress(char c) {
+constexpr bool IsDinIsoAddress(char c) {
   switch (c) {
     case 'A': case 'B': case 'C': case 'F': case 'G': case 'I': case 'J':
     case 'K': case 'R': case 'S': case 'T': case 'X': case 'Y': case 'Z': return true;
     default: return false;
   }
 }
-bool IsDinIsoCommentStart(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
+constexpr bool IsDinIsoCommentStart(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
 bool IsDinIsoNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsDinIsoLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -199,11 +200,26 @@ bool IsDinIsoWordLine(std::string& line) {
   return !line.empty() && IsDinIsoLetter(line[0]);
 }
 
+// The characters the skip below stops at, by byte: 1 an address letter, 2 a
+// comment start (one look-up per character instead of the two tests).
+constexpr uint8_t kDinIsoAddressStop = 1, kDinIsoCommentStop = 2;
+constexpr std::array<uint8_t, 256> kDinIsoStops = [] {
+  std::array<uint8_t, 256> stops{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsDinIsoAddress(char(c))) stops[size_t(c)] = kDinIsoAddressStop;
+    else if (IsDinIsoCommentStart(char(c))) stops[size_t(c)] = kDinIsoCommentStop;
+  }
+  return stops;
+}();
+
 // Moves to the next address letter; a comment start ends the line.
 void SkipToDinIsoAddress(const std::string& line, size_t& at) {
-  while (at < line.size() && !IsDinIsoAddress(line[at])) {
-    if (IsDinIsoCommentStart(line[at])) {
-      at = line.size();
+  const size_t n = line.size();
+  while (at < n) {
+    const uint8_t stop = kDinIsoStops[uint8_t(line[at])];
+    if (stop == kDinIsoAddressStop) return;
+    if (stop == kDinIsoCommentStop) {
+      at = n;
       return;
     }
     ++at;
