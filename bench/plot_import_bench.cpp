@@ -5,10 +5,11 @@
 // the reader's cost over reading the numbers at all (goal: at most 3x).
 //
 // What limits the DIN/ISO import (2026-12-15, load 12-14, best of three):
-// 3.0-3.1 times the pass (143-149 ms against 48 ms; 3.7-4.0 before).
+// 2.8 times the pass (134-137 ms against 48 ms; 3.7-4.0 before).
 // Numbers are now read in the scan that finds them (ParseRealValueText
-// only for the rare forms), and the work file and the converted output go
-// out in half-megabyte writes. What remains: the line reader of the
+// only for the rare forms), the words are found by one table look-up per
+// character, and the work file and the converted output go out in
+// half-megabyte writes. What remains: the line reader of the
 // checked text file (a tenth), the program changes tools every ten lines
 // and each change writes a 13-record tool block; the arcs are sampled to
 // points and drawn by the curve conversion (a quarter of the import with
