@@ -7,12 +7,17 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits them (2026-12-15, load 15-20, CPU ratio medians): the MV3
-// read 2.6-2.7 (before converting in blocks 3.1-3.3): it must draw every
-// record as it reads it, and that drawing is about half of its CPU time;
-// reading and writing the 16 MB are the copy itself. The MV3 and DIG
-// writers take 1.8-2.0 in CPU time; their wall time also holds the
-// whole-file save's fsync, which the plain copy does not do.
+// What limits them (2026-12-15, load 12-14, CPU ratio medians of two
+// runs): the MV3 read 1.84-1.86 (2.6-2.9 before its records were drawn in
+// traced runs that skip the stretches beyond the view at once, and written
+// in whole blocks); the rest is the conversion and the drawing of every
+// record, the 13 MB read and written are the copy itself. The MV3 writer
+// 1.58-1.59, the DIG writer 1.34-1.49 (about 2.0 before: the extents were
+// read back from memory after every record, a DIG record was copied before
+// its bytes were all stored, and 64 kB writes cost more calls than half a
+// megabyte); the DIG read 1.0. The writers' wall ratios (2.6-3.2) hold the
+// whole-file save's fsync, which the plain copy does not do: the anchor
+// asks less of the disk than any save of a user's file may.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -10,12 +10,16 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the EPS export (2026-12-15, load 15-20): 3.9-4.4 times the
-// plain write in CPU time (goal 2.5). Formatting the two million numbers
-// takes a third of it (already the fast decimal writer); the header's
-// bounding box needs a first pass over the drawing when the file holds no
-// stored extents (a sixth); the wall time also holds the whole-file save's
-// fsync, which the plain write does not do.
+// What limits the EPS export (2026-12-15, load 12-14): 2.9-3.1 times the
+// plain write in CPU time, medians (3.9-4.4 before). Formatting the
+// coordinates is still the largest part (already the fast decimal writer;
+// a coordinate that repeats the one before on its axis is stored again,
+// not formatted); the header's bounding box needs a first pass over the
+// drawing when the file holds no stored extents (now a tight loop, half
+// what it was); half-megabyte writes took a sixth off. The whole-file
+// save's fsync costs CPU in the caller too (a fifteenth) and all of the
+// wall time's excess; the plain write does neither, so the anchor is not
+// a fair one for a save of a user's file.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

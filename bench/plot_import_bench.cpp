@@ -4,16 +4,19 @@
 // std::from_chars pass over the numbers of the same file in the same run:
 // the reader's cost over reading the numbers at all (goal: at most 3x).
 //
-// What limits the DIN/ISO import (2026-12-15, load 15-20, best of three):
-// 3.7-4.0 times the pass (172-188 ms against 46 ms). Parsing the numbers
-// alone takes about as long as the whole from_chars pass (a fifth of the
-// import); the line reader of the checked text file a tenth; the program
-// changes tools every ten lines, and each change writes a 13-record tool
-// block; the arcs are sampled to points and drawn by the curve conversion
-// (an eighth); the work file is written and read back once (a twentieth).
-// Keeping the records in memory instead of reading the work file back was
-// measured slower: faulting in 40 MB of fresh memory per import costs more
-// than reading the file back from the page cache.
+// What limits the DIN/ISO import (2026-12-15, load 12-14, best of three):
+// 2.8 times the pass (134-137 ms against 48 ms; 3.7-4.0 before).
+// Numbers are now read in the scan that finds them (ParseRealValueText
+// only for the rare forms), the words are found by one table look-up per
+// character, and the work file and the converted output go out in
+// half-megabyte writes. What remains: the line reader of the
+// checked text file (a tenth), the program changes tools every ten lines
+// and each change writes a 13-record tool block; the arcs are sampled to
+// points and drawn by the curve conversion (a quarter of the import with
+// its reading of the work file); the work file is written and read back
+// once. Keeping the records in memory instead of reading the work file
+// back was measured slower: faulting in 40 MB of fresh memory per import
+// costs more than reading the file back from the page cache.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "ui/file_dialogs.h"
 #include "view/redraw.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -30,17 +31,21 @@ constexpr int16_t kMsgDigDiskFull = 59;
 constexpr int kDigDrawMode = 13;
 constexpr char kDigPointLetter = 'G';
 constexpr char kDigEndLetter = '#';
-// 64 kB and more per write and read: the system call per block, not the
-// records, costs at small blocks.
-constexpr size_t kDigWriteRecords = 2184;
-constexpr uint16_t kDigReadRecords = 2184;
-constexpr int32_t kDigVectorBlock = 5000;
+// About half a megabyte per write and read: each call has its own cost in
+// the file system, which at small blocks outweighs the records.
+constexpr size_t kDigWriteRecords = 8 * 2184;
+constexpr uint16_t kDigReadRecords = 8 * 2184;
+constexpr int32_t kDigVectorBlock = 40000;
 constexpr double kDigUnitsPerMm = 100.0;
 
 // x * 100 rounded to the nearest (a half to the even neighbour); false when
 // the value is no number or does not fit 32 bits.
 bool DigUnits(float mm, int32_t& units) {
-  const double v = std::nearbyint(double(mm) * kDigUnitsPerMm);
+  const double scaled = double(mm) * kDigUnitsPerMm;
+  // Below 2^51 the sum with 1.5 * 2^52 keeps no fraction bits: it rounds
+  // as nearbyint does, halves to even, without the library call.
+  constexpr double kShift = 6755399441055744.0;
+  const double v = std::fabs(scaled) < 2251799813685248.0 ? (scaled + kShift) - kShift : std::nearbyint(scaled);
   if (!std::isfinite(v) || v < double(std::numeric_limits<int32_t>::min()) ||
       v > double(std::numeric_limits<int32_t>::max()))
     return false;
@@ -93,32 +98,31 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
   }
   StartProgressBar(GetFileSizeChecked(in));
   std::vector<TVectorRecord> block(kDigVectorBlock);
-  std::vector<TDigRecord> waiting;
-  waiting.reserve(kDigWriteRecords + 1);
+  // The records are made where they wait: a record built apart and copied
+  // in would be read back before its bytes were all stored.
+  std::vector<TDigRecord> waiting(kDigWriteRecords + 1);
+  size_t used = 0;
   TDigWriting state;
   bool failed = false;
   int32_t done = 0;
   auto flush = [&] {
-    if (!waiting.empty() && !failed)
-      failed = !PutWholeFileBytes(save, waiting.data(), uint32_t(waiting.size() * sizeof(TDigRecord)));
-    waiting.clear();
+    if (used > 0 && !failed) failed = !PutWholeFileBytes(save, waiting.data(), uint32_t(used * sizeof(TDigRecord)));
+    used = 0;
   };
   for (;;) {
     const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kDigVectorBlock));
     done += got;
     AdvanceProgressBar(done);
     for (uint16_t i = 0; i < got && !failed; ++i) {
-      if (waiting.size() >= kDigWriteRecords) flush();
-      TDigRecord r;
-      if (MakeDigRecord(block[i], state, r)) waiting.push_back(r);
+      if (used >= kDigWriteRecords) flush();
+      if (MakeDigRecord(block[i], state, waiting[used])) ++used;
     }
     if (failed || got < kDigVectorBlock) break;
   }
   CloseFileChecked(in);
-  TDigRecord end;
+  TDigRecord& end = waiting[used++];
   std::memset(&end, 0, sizeof end);
   end.letter = kDigEndLetter;
-  waiting.push_back(end);
   flush();
   const bool saved = FinishWholeFileSave(save, !failed);
   if (!saved) ShowWholeFileSaveFailure(save);
@@ -151,16 +155,19 @@ void ReadDigFile(const std::string& source, const std::string& target) {
   if (OpenImportTarget(out, target)) {
     SetDrawColorAndMode(kDigDrawMode, GetCurrentLayerColour());
     std::vector<TDigRecord> block(kDigReadRecords);
+    std::vector<TVectorRecord> made(kDigReadRecords);
     StartProgressBar(GetFileSizeChecked(in));
     int32_t done = 0;
+    // A block at a time: converted, drawn, then kept.
+    out.draw = false;
     for (;;) {
       const uint16_t got = ReadBlockChecked(in, block.data(), kDigReadRecords);
       done += got;
       AdvanceProgressBar(done);
-      for (uint16_t i = 0; i < got && !out.failed; ++i) {
-        TVectorRecord r;
-        if (ReadDigRecord(block[i], r)) AddImportRecord(out, r);
-      }
+      size_t count = 0;
+      for (uint16_t i = 0; i < got; ++i) count += ReadDigRecord(block[i], made[count]) ? 1 : 0;
+      DrawVectorRecordRun(made.data(), count);
+      AddImportRecords(out, made.data(), count);
       if (got < kDigReadRecords || out.failed) break;
     }
     CloseImportTarget(out);

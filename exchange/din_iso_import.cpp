@@ -5,6 +5,7 @@
 #include "exchange/din_iso_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -179,14 +180,14 @@ bool AskDinIsoOptions(uint8_t& options) {
 
 // --- words and numbers -----------------------------------------------------------------------
 
-bool IsDinIsoAddress(char c) {
+constexpr bool IsDinIsoAddress(char c) {
   switch (c) {
     case 'A': case 'B': case 'C': case 'F': case 'G': case 'I': case 'J':
     case 'K': case 'R': case 'S': case 'T': case 'X': case 'Y': case 'Z': return true;
     default: return false;
   }
 }
-bool IsDinIsoCommentStart(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
+constexpr bool IsDinIsoCommentStart(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
 bool IsDinIsoNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsDinIsoLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -199,21 +200,68 @@ bool IsDinIsoWordLine(std::string& line) {
   return !line.empty() && IsDinIsoLetter(line[0]);
 }
 
+// The characters the skip below stops at, by byte: 1 an address letter, 2 a
+// comment start (one look-up per character instead of the two tests).
+constexpr uint8_t kDinIsoAddressStop = 1, kDinIsoCommentStop = 2;
+constexpr std::array<uint8_t, 256> kDinIsoStops = [] {
+  std::array<uint8_t, 256> stops{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsDinIsoAddress(char(c))) stops[size_t(c)] = kDinIsoAddressStop;
+    else if (IsDinIsoCommentStart(char(c))) stops[size_t(c)] = kDinIsoCommentStop;
+  }
+  return stops;
+}();
+
 // Moves to the next address letter; a comment start ends the line.
 void SkipToDinIsoAddress(const std::string& line, size_t& at) {
-  while (at < line.size() && !IsDinIsoAddress(line[at])) {
-    if (IsDinIsoCommentStart(line[at])) {
-      at = line.size();
+  const size_t n = line.size();
+  while (at < n) {
+    const uint8_t stop = kDinIsoStops[uint8_t(line[at])];
+    if (stop == kDinIsoAddressStop) return;
+    if (stop == kDinIsoCommentStop) {
+      at = n;
       return;
     }
     ++at;
   }
 }
 
+// Powers of ten a double holds exactly (ParseRealValueText's).
+constexpr double kDinIsoPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kDinIsoExactDigits = 15;
+
+// The common number, a sign, digits and a point with at most 15 digits, read
+// as ParseRealValueText reads it (the digits as an integer divided by a
+// power of ten, rounded once) in the scan that finds its end; false for any
+// other run of number characters, which ParseRealValueText then reads.
+bool ReadShortDinIsoNumber(const char* p, const char* end, float& value) {
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0, fractionDigits = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10 + uint64_t(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fractionDigits)
+      mantissa = mantissa * 10 + uint64_t(*p - '0');
+  }
+  if (digits == 0 || digits > kDinIsoExactDigits || (p < end && IsDinIsoNumberChar(*p))) return false;
+  // A whole number needs no division (by 1): the division waits long.
+  const double v = fractionDigits == 0 ? double(mantissa) : double(mantissa) / kDinIsoPowersOfTen[fractionDigits];
+  value = float(negative ? -v : v);
+  return true;
+}
+
 // The value after the letter at `at`.
 float ReadDinIsoNumber(TDinIsoReader& rd, const std::string& line, size_t at) {
   size_t k = at + 1;
   while (k < line.size() && !IsDinIsoNumberChar(line[k])) ++k;
+  const char* const text = line.data();
+  float shortValue = 0;
+  if (k < line.size() && ReadShortDinIsoNumber(text + k, text + line.size(), shortValue)) {
+    rd.lineValue = true;
+    return shortValue;
+  }
   size_t end = k;
   while (end < line.size() && IsDinIsoNumberChar(line[end])) ++end;
   int16_t code = 1;
@@ -566,6 +614,8 @@ void ReadDinIsoProgram(const std::string& source, const std::string& target, int
   rd.scale = (rd.options & kDinIsoOptionInch) != 0 ? 25.4 : 1.0;
   ErrorCode = 0;
   AllocRecordBuffer(1, rd.buffer, 1);
+  // Larger than a slot's block: few large writes cost less than many small.
+  rd.buffer.bytes.resize(size_t(kDinIsoFlushRecords) * kVectorRecordSize);
   OpenDataFileSlot(kDinIsoWorkFile, 2, rd.slot, 2);
   if (rd.slot != 0) {
     if (!ReadDinIsoSource(rd, source)) {

@@ -20,7 +20,7 @@ constexpr const char* kDinIsoWorkFile = "VekAR2.TMP";
 constexpr const char* kDinIsoAppendFile = "VekAR3.TMP";
 constexpr int16_t kDinIsoImportFolderBlock = 50;
 constexpr int kDinIsoFileKind = 10;  // any extension
-constexpr int32_t kDinIsoFlushRecords = 5000;
+constexpr int32_t kDinIsoFlushRecords = 40000;  // records per write of the work file
 
 // Options: byte 31 of parameter block 0.
 constexpr int16_t kDinIsoOptionsBlock = 0;

@@ -4,6 +4,7 @@
 #include "exchange/eps_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -39,8 +40,8 @@ constexpr int16_t kMsgEpsPoints = 2802;
 constexpr int16_t kMsgEpsCurves = 2803;
 constexpr double kEpsArcSweepLimit = 0.6108652;  // 35 degrees
 constexpr double kEpsArcRadiusLimit = 10000.0;
-constexpr uint16_t kEpsReadBlockRecords = 5000;
-constexpr size_t kEpsOutputBytes = size_t(1) << 16;  // written at a time
+constexpr uint16_t kEpsReadBlockRecords = 40000;
+constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
 
 // --- numbers --------------------------------------------------------------------------
@@ -57,6 +58,38 @@ double EpsPointsOf(double millimetres) {
 inline char* PutEpsPointsValue(char* p, double points) { return decimal_text::PutNumberText<3>(p, p + 40, points); }
 
 inline char* PutEpsNumber(char* p, double millimetres) { return PutEpsPointsValue(p, EpsPointsOf(millimetres)); }
+
+// The text last written for one axis: paths run along an axis, so the same
+// coordinate comes again and again; its text is stored again, not
+// formatted. Kept by the coordinate's bits in mm (0 and -0 differ).
+struct TEpsAxisText {
+  uint32_t bits = 0;
+  decimal_text::TShortNumber line;  // length 0: none kept
+};
+
+// PutEpsNumber of a coordinate, by way of the axis's kept text.
+inline char* PutEpsAxisNumber(char* p, float millimetres, TEpsAxisText& kept) {
+  const uint32_t bits = std::bit_cast<uint32_t>(millimetres);
+  if (kept.line.length != 0 && bits == kept.bits) {
+    const decimal_text::TShortNumber line = kept.line;  // in registers: stores through p might alias it
+    return decimal_text::PutShortNumber(p, line) - 2;   // the CR LF stays behind as scratch
+  }
+  kept.bits = bits;
+  kept.line.length = 0;
+  const double points = EpsPointsOf(millimetres);
+  uint64_t whole = 0;
+  // PutNumberText's short road, the line kept as it goes.
+  if (decimal_text::ScaledMagnitude(points, 3, whole) && decimal_text::OnShortRoad(whole, 3)) [[likely]] {
+    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points));
+    p = decimal_text::PutShortNumber(p, line) - 2;
+    kept.line.head = line.head;
+    kept.line.tail = line.tail;
+    kept.line.split = line.split;
+    kept.line.length = line.length;
+    return p;
+  }
+  return PutEpsPointsValue(p, points);
+}
 
 // --- the output buffer ----------------------------------------------------------------
 
@@ -75,6 +108,7 @@ struct TEpsWriter {
   TVectorRecord lastPoint{0, 0, 0, 0};
   TVectorRecord control1{0, 0, 0, 0};
   TVectorRecord control2{0, 0, 0, 0};
+  TEpsAxisText xText, yText;
 };
 
 void FlushEpsBuffer(TEpsWriter& w) {
@@ -129,10 +163,10 @@ void WriteEpsLineWidth(TEpsWriter& w, double millimetres) {
   EndEpsLine(w, p + 2);
 }
 
-char* PutEpsPoint(char* p, const TVectorRecord& r) {
-  p = PutEpsNumber(p, r.x);
+char* PutEpsPoint(TEpsWriter& w, char* p, const TVectorRecord& r) {
+  p = PutEpsAxisNumber(p, r.x, w.xText);
   *p++ = ' ';
-  p = PutEpsNumber(p, r.y);
+  p = PutEpsAxisNumber(p, r.y, w.yText);
   *p++ = ' ';
   return p;
 }
@@ -144,7 +178,7 @@ bool SameEpsPoint(const TVectorRecord& a, const TVectorRecord& b) { return a.x =
 void OpenEpsPathIfPending(TEpsWriter& w) {
   if (!w.startPending) return;
   EndEpsPath(w);
-  char* p = PutEpsPoint(EpsLineStart(w), w.pendingStart);
+  char* p = PutEpsPoint(w, EpsLineStart(w), w.pendingStart);
   *p++ = 'm';
   EndEpsLine(w, p);
   w.startPending = false;
@@ -176,7 +210,7 @@ void PutEpsRecord(TEpsWriter& w, const TVectorRecord& r) {
     case kRec3DPoint: {
       if (!FiniteEpsRecord(r)) return;  // a damaged record would put "nan" into the file
       OpenEpsPathIfPending(w);
-      char* p = PutEpsPoint(EpsLineStart(w), r);
+      char* p = PutEpsPoint(w, EpsLineStart(w), r);
       *p++ = 'L';
       EndEpsLine(w, p);
       CountEpsSegment(w, r);
@@ -191,9 +225,9 @@ void PutEpsRecord(TEpsWriter& w, const TVectorRecord& r) {
     case kRecBezierEnd: {
       if (!FiniteEpsRecord(r) || !FiniteEpsRecord(w.control1) || !FiniteEpsRecord(w.control2)) return;
       OpenEpsPathIfPending(w);
-      char* p = PutEpsPoint(EpsLineStart(w), w.control1);
-      p = PutEpsPoint(p, w.control2);
-      p = PutEpsPoint(p, r);
+      char* p = PutEpsPoint(w, EpsLineStart(w), w.control1);
+      p = PutEpsPoint(w, p, w.control2);
+      p = PutEpsPoint(w, p, r);
       *p++ = 'c';
       EndEpsLine(w, p);
       CountEpsSegment(w, r);

@@ -8,15 +8,22 @@
 
 namespace {
 
+// The most records a write of whole blocks takes at once (the count is 16 bits).
+constexpr int32_t kImportDirectRecords = 8 * kImportBlockRecords;
+static_assert(kImportDirectRecords <= 65535);
+
+// Writes at most kImportDirectRecords to the open target.
+void WriteImportRecordBlock(TImportRecords& s, const TVectorRecord* records, size_t n) {
+  if (!s.open || s.failed || n == 0) return;
+  assert(n <= size_t(kImportDirectRecords));
+  const uint16_t count = uint16_t(n);
+  const uint16_t put = WriteBlockChecked(s.file, records, count);
+  s.written += put;
+  if (put < count) s.failed = true;
+}
+
 void WriteWaitingImportRecords(TImportRecords& s) {
-  if (s.waiting.empty()) return;
-  if (s.open && !s.failed) {
-    assert(s.waiting.size() <= size_t(kImportBlockRecords));
-    const uint16_t count = uint16_t(s.waiting.size());
-    const uint16_t put = WriteBlockChecked(s.file, s.waiting.data(), count);
-    s.written += put;
-    if (put < count) s.failed = true;
-  }
+  WriteImportRecordBlock(s, s.waiting.data(), s.waiting.size());
   s.waiting.clear();
 }
 
@@ -52,6 +59,15 @@ void AddImportRecord(TImportRecords& s, const TVectorRecord& record) {
 void AddImportRecords(TImportRecords& s, const TVectorRecord* records, size_t count) {
   while (count > 0 && !s.failed) {
     if (s.waiting.size() >= size_t(kImportBlockRecords)) WriteWaitingImportRecords(s);
+    if (s.waiting.empty() && count >= size_t(kImportBlockRecords)) {
+      // Whole blocks with none waiting go out as they are, several in one
+      // write: the same bytes, fewer calls.
+      const size_t n = std::min(count, size_t(kImportDirectRecords)) / kImportBlockRecords * kImportBlockRecords;
+      WriteImportRecordBlock(s, records, n);
+      records += n;
+      count -= n;
+      continue;
+    }
     const size_t n = std::min(count, size_t(kImportBlockRecords) - s.waiting.size());
     s.waiting.insert(s.waiting.end(), records, records + n);
     records += n;

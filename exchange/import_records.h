@@ -33,7 +33,8 @@ bool SwitchImportTarget(TImportRecords& s, const std::string& target);
 // keeps the record; nothing after a failure.
 void AddImportRecord(TImportRecords& s, const TVectorRecord& record);
 // Keeps the records (not drawn: the caller has drawn them), writing each
-// block as it fills; nothing after a failure.
+// block as it fills; whole blocks of the caller's with none waiting go out
+// as they are, up to eight in one write. Nothing after a failure.
 void AddImportRecords(TImportRecords& s, const TVectorRecord* records, size_t count);
 // Writes what waits and closes the target.
 void CloseImportTarget(TImportRecords& s);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "exchange/import_records.h"
 #include "exchange/mv3_records.h"
@@ -36,6 +37,13 @@ constexpr uint8_t kMv3FileDepths = 3, kMv3FileStation = 4, kMv3FileTip = 5;
 
 // An extent never widened by a point is written as 0.
 float Mv3ExtentOrZero(float value, float empty) { return value == empty ? 0.0f : value; }
+
+// A float's bits: all exponent bits set for an infinity or no number.
+bool Mv3FloatIsFinite(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x7F800000u) != 0x7F800000u;
+}
 
 }  // namespace
 
@@ -129,18 +137,38 @@ void ReadMv3File(const std::string& source, const std::string& target) {
       const int32_t highest = std::clamp<int32_t>(HighestLayer, 0, kMaxLayerNumber);
       StartProgressBar(GetFileSizeChecked(in));
       int32_t done = 0;
-      // A block at a time: converted, drawn record by record, then kept.
+      // A block at a time: converted, drawn, then kept.
       out.draw = false;
       for (;;) {
         const uint16_t got = ReadBlockChecked(in, block.data(), uint16_t(kMv3ImportBlockRecords));
         done += got;
         AdvanceProgressBar(done);
         size_t count = 0;
-        for (uint16_t i = 0; i < got; ++i)
-          count += size_t(ConvertMv3ImportRecord(block[i], layerCounter, highest, made.data() + count));
-        for (size_t k = 0; k < count; ++k) {
-          if (made[k].type == kRecLayer) SetPenColor(MapLayerToColorIndex(int32_t(made[k].x)));
-          DrawVectorRecord(made[k]);
+        bool layers = false;
+        for (uint16_t i = 0; i < got; ++i) {
+          const TVectorRecord& r = block[i];
+          // Moves and lines, nearly every record, the short way.
+          const bool line = r.type == kMv3FileLine;
+          if ((line || r.type == kMv3FileMove) &&
+              (Mv3FloatIsFinite(r.x) & Mv3FloatIsFinite(r.y) & Mv3FloatIsFinite(r.z))) {
+            made[count++] = {line ? kRecLinePoint : kRecContourStart, r.x, r.y, 0};
+          } else {
+            layers = layers || r.type == kMv3FileDepths;
+            count += size_t(ConvertMv3ImportRecord(r, layerCounter, highest, made.data() + count));
+          }
+        }
+        // Drawn in runs between the layer changes, which choose the pen.
+        if (!layers) DrawVectorRecordRun(made.data(), count);
+        for (size_t k = 0; layers && k < count;) {
+          size_t end = k;
+          while (end < count && made[end].type != kRecLayer) ++end;
+          DrawVectorRecordRun(made.data() + k, end - k);
+          if (end < count) {
+            SetPenColor(MapLayerToColorIndex(int32_t(made[end].x)));
+            DrawVectorRecord(made[end]);
+            ++end;
+          }
+          k = end;
         }
         AddImportRecords(out, made.data(), count);
         if (got < kMv3ImportBlockRecords || out.failed) break;

@@ -29,7 +29,7 @@
 constexpr int16_t kMsgMv3Prompt2D = 557;
 constexpr int16_t kMsgMv3Prompt3D = 558;
 constexpr float kMv3ImportXyFeed = 10.0f;
-constexpr int32_t kMv3ImportBlockRecords = 5000;  // records per read
+constexpr int32_t kMv3ImportBlockRecords = 20000;  // records per read
 
 // The records one ".MV3" record gives on import (none, one or two);
 // layerCounter is the layer counter of type 3 records.

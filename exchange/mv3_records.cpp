@@ -53,6 +53,9 @@ bool NeedsMv3ToolForm(const std::string& fileName) {
 
 int32_t ConvertMv3Block(TVectorRecord* records, int32_t count, TMv3Conversion& state) {
   int32_t out = 0;
+  // The extents are widened in a copy: the records' stores could otherwise
+  // overwrite them, and the state would be read again after each record.
+  TMv3Extents extents = state.extents;
   for (int32_t k = 0; k < count; ++k) {
     const TVectorRecord r = records[k];
     TVectorRecord m{0, 0, 0, 0};
@@ -69,10 +72,11 @@ int32_t ConvertMv3Block(TVectorRecord* records, int32_t count, TMv3Conversion& s
         break;
       default: continue;
     }
-    if (m.type == kMv3Line || m.type == kMv3Move || m.type == kMv3Point3D) Widen(state.extents, m);
+    if (m.type == kMv3Line || m.type == kMv3Move || m.type == kMv3Point3D) Widen(extents, m);
     assert(out <= k);
     records[out++] = m;
   }
+  state.extents = extents;
   return out;
 }
 

@@ -21,7 +21,7 @@
 #include "frame/checked_files.h"
 #include "model/vector_records.h"
 
-constexpr int32_t kMv3BlockRecords = 5000;
+constexpr int32_t kMv3BlockRecords = 40000;
 constexpr int32_t kMsgMv3CannotOpen = 8;
 
 struct TMv3Extents {

@@ -127,6 +127,48 @@ void MapHead(const TVectorRecord (&head)[2], double ax, double bx, double ay, do
   maxCorner.y = static_cast<float>(std::max(y1, y2));
 }
 
+// The extents widened by the points of a block of records of kSize bytes,
+// in order. The record size is a constant and the extents are widened in
+// locals: the loop keeps them in registers.
+template <uint32_t kSize, bool kVectorFile>
+void WidenExtentsByBlock(const TRecordBuffer& buffer, int32_t count, TVectorExtentsPair& pair) {
+  float minX = pair.minCorner.x, minY = pair.minCorner.y, minZ = pair.minCorner.z;
+  float maxX = pair.maxCorner.x, maxY = pair.maxCorner.y, maxZ = pair.maxCorner.z;
+  const uint8_t* bytes = buffer.bytes.data();
+  for (int32_t i = 0; i < count; ++i) {
+    // The fields read one by one: a copy of the whole record would be read
+    // back before its bytes were all stored.
+    const uint8_t* at = bytes + size_t(i) * kSize;
+    const uint8_t type = at[0];
+    const bool counts = type == kRecLinePoint || type == kRecContourStart || type == kRecSplinePoint ||
+                        (kVectorFile && type == kRec3DPoint);
+    if (!counts) continue;
+    float x, y;
+    std::memcpy(&x, at + 1, 4);
+    std::memcpy(&y, at + 5, 4);
+    minX = Lesser(minX, x);
+    minY = Lesser(minY, y);
+    maxX = Greater(maxX, x);
+    maxY = Greater(maxY, y);
+    // A contour start's z is a mark and a pen-up point's z a move flag
+    // (IsPenUpPoint); only the others are heights.
+    if constexpr (kVectorFile) {
+      float z;
+      std::memcpy(&z, at + 9, 4);
+      if (type != kRecContourStart && !(type == kRecLinePoint && z <= kPenUpZ)) {
+        minZ = Lesser(minZ, z);
+        maxZ = Greater(maxZ, z);
+      }
+    }
+  }
+  pair.minCorner.x = minX;
+  pair.minCorner.y = minY;
+  pair.minCorner.z = minZ;
+  pair.maxCorner.x = maxX;
+  pair.maxCorner.y = maxY;
+  pair.maxCorner.z = maxZ;
+}
+
 }  // namespace
 
 // --- extents ------------------------------------------------------------------------------
@@ -167,21 +209,10 @@ void ReadFileExtents(const std::string& name, TVectorExtentsPair& pair) {
       do {
         read = 0;
         ReadDataFileSlot(slot, buffer, kSlotBlockRecords, read);
-        for (int32_t i = 0; i < read; ++i) {
-          const TVectorRecord r = RecordAt(buffer, recordSize, i);
-          const bool counts = r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRecSplinePoint ||
-                              (vectorFile && r.type == kRec3DPoint);
-          if (!counts) continue;
-          pair.minCorner.x = Lesser(pair.minCorner.x, r.x);
-          pair.minCorner.y = Lesser(pair.minCorner.y, r.y);
-          pair.maxCorner.x = Greater(pair.maxCorner.x, r.x);
-          pair.maxCorner.y = Greater(pair.maxCorner.y, r.y);
-          // A contour start's z is a mark and a pen-up point's z a move
-          // flag; only the others are heights.
-          if (vectorFile && r.type != kRecContourStart && !IsPenUpPoint(r)) {
-            pair.minCorner.z = Lesser(pair.minCorner.z, r.z);
-            pair.maxCorner.z = Greater(pair.maxCorner.z, r.z);
-          }
+        if (vectorFile) {
+          WidenExtentsByBlock<kVectorRecordSize, true>(buffer, read, pair);
+        } else {
+          WidenExtentsByBlock<sizeof(TPointRecord), false>(buffer, read, pair);
         }
       } while (read == kSlotBlockRecords);
     }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Records per write of the output: few large writes cost less than many small.
+constexpr int32_t kCurveOutputRecords = 8 * kSlotBlockRecords;
+
 struct TCurveConversion {
   uint8_t options = 0;
   int outSlot = 0;
@@ -53,7 +56,7 @@ void FlushOutput(TCurveConversion& c) {
 void PutOutput(TCurveConversion& c, const TVectorRecord& r) {
   if (c.writeFailed) return;
   std::memcpy(&c.out.bytes[size_t(c.outFilled) * kVectorRecordSize], &r, kVectorRecordSize);
-  if (++c.outFilled == kSlotBlockRecords) FlushOutput(c);
+  if (++c.outFilled == kCurveOutputRecords) FlushOutput(c);
 }
 
 // A point through the merge rule: written and drawn, or only made current.
@@ -162,6 +165,7 @@ int64_t ConvertCurvesToLines(const std::string& inputFile, const std::string& ou
   TRecordBuffer in;
   AllocRecordBuffer(1, in, 1);
   AllocRecordBuffer(2, c.out, 1);
+  c.out.bytes.resize(size_t(kCurveOutputRecords) * kVectorRecordSize);
   SetLinePenMode(kCopyMode, colour);
   MovePenToWorldPoint(0.0f, 0.0f);
   int32_t read = 0;

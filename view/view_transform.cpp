@@ -299,19 +299,63 @@ void TraceLineOrDotToWorldPoint(float x, float y) {
 }
 
 namespace {
-// The screen points of a run and whether each lies inside the view:
-// independent of one another, found two at a time without branches.
-// The points are kept with the bytes of plat::TPoint (x, then y), so that
-// a point is copied and compared as one number. True when all lie inside.
+// The out-codes of a run's points (ComputeOutCode's, 0 inside the view) and
+// their screen points: independent of one another, found several at a time
+// without branches. The points are kept with the bytes of plat::TPoint (x,
+// then y), so that a point is copied and compared as one number.
 static_assert(sizeof(plat::TPoint) == 8 && offsetof(plat::TPoint, y) == 4);
 struct TTraceScreen {
   alignas(16) uint64_t points[kWorldTraceRun];
-  bool inside[kWorldTraceRun];
+  alignas(16) uint8_t code[kWorldTraceRun + 4];
+  uint8_t common = 0;  // the sides every point lies beyond
 };
-bool FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& s) {
+
+// What FindTraceOutCodes found: some points inside, some outside.
+constexpr int kTraceSomeInside = 1, kTraceSomeOutside = 2;
+
+// The out-codes four at a time. The view's bounds are floats, so comparing
+// the floats gives ComputeOutCode's answers on their double values: a side
+// beyond the maximum only when not beyond the minimum, and a point that is
+// not a number no side's.
+int FindTraceOutCodes(const float* x, const float* y, int n, TTraceScreen& s) {
+  const __m128 xMin = _mm_set1_ps(WorldXMin), yMin = _mm_set1_ps(WorldYMin);
+  const __m128 xMax = _mm_set1_ps(WorldXMax), yMax = _mm_set1_ps(WorldYMax);
+  const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), four = _mm_set1_epi32(4), eight = _mm_set1_epi32(8);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i anyCode = zero, anyInside = zero, allCodes = _mm_set1_epi32(15);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i);
+    const __m128 left = _mm_cmplt_ps(vx, xMin), below = _mm_cmplt_ps(vy, yMin);
+    const __m128 right = _mm_andnot_ps(left, _mm_cmpgt_ps(vx, xMax));
+    const __m128 above = _mm_andnot_ps(below, _mm_cmpgt_ps(vy, yMax));
+    const __m128i codes = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_castps_si128(left), one), _mm_and_si128(_mm_castps_si128(right), two)),
+        _mm_or_si128(_mm_and_si128(_mm_castps_si128(below), four), _mm_and_si128(_mm_castps_si128(above), eight)));
+    anyCode = _mm_or_si128(anyCode, codes);
+    allCodes = _mm_and_si128(allCodes, codes);
+    anyInside = _mm_or_si128(anyInside, _mm_cmpeq_epi32(codes, zero));
+    const int32_t fourCodes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(codes, codes), zero));
+    std::memcpy(s.code + i, &fourCodes, sizeof fourCodes);
+  }
+  bool someInside = _mm_movemask_epi8(anyInside) != 0;
+  bool someOutside = _mm_movemask_epi8(_mm_cmpeq_epi32(anyCode, zero)) != 0xFFFF;
+  allCodes = _mm_and_si128(allCodes, _mm_shuffle_epi32(allCodes, 0x4E));
+  allCodes = _mm_and_si128(allCodes, _mm_shuffle_epi32(allCodes, 0xB1));
+  s.common = uint8_t(_mm_cvtsi128_si32(allCodes));
+  for (; i < n; ++i) {
+    s.code[i] = ComputeOutCode(x[i], y[i]);
+    s.common &= s.code[i];
+    someInside = someInside || s.code[i] == 0;
+    someOutside = someOutside || s.code[i] != 0;
+  }
+  return (someInside ? kTraceSomeInside : 0) | (someOutside ? kTraceSomeOutside : 0);
+}
+
+// The screen points, two at a time.
+void FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& s) {
   const __m128d xMin = _mm_set1_pd(WorldXMin), yMin = _mm_set1_pd(WorldYMin);
   const __m128d scaleX = _mm_set1_pd(ViewScaleX), scaleY = _mm_set1_pd(ViewScaleY);
-  const __m128d highX = _mm_set1_pd(WorldXMax), highY = _mm_set1_pd(WorldYMax);
   const int32_t left = DrawingArea.x1, bottom = DrawingArea.y2;
   // ScreenPointOf without branches: the offset is limited to the whole
   // numbers that keep the screen point within +-32000 before it is rounded
@@ -325,41 +369,22 @@ bool FindTraceScreenPoints(const float* x, const float* y, int n, TTraceScreen& 
   // its low 32 bits are that number.
   const __m128d shift = _mm_set1_pd(6755399441055744.0);
   const __m128i corner = _mm_set1_epi32(left), base = _mm_set1_epi32(bottom);
-  // Two points: their screen points (x0, y0, x1, y1) and the bits of those
-  // outside the view.
-  auto pairAt = [&](const __m128d vx, const __m128d vy, __m128i& points) {
+  // Two points: their screen points (x0, y0, x1, y1).
+  auto pairAt = [&](const __m128d vx, const __m128d vy) {
     const __m128d ox = _mm_max_pd(_mm_min_pd(highSx, _mm_mul_pd(_mm_sub_pd(vx, xMin), scaleX)), lowSx);
     const __m128d oy = _mm_max_pd(_mm_min_pd(highSy, _mm_mul_pd(_mm_sub_pd(vy, yMin), scaleY)), lowSy);
     const __m128i rx = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(ox, shift)), 0x08);
     const __m128i ry = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(oy, shift)), 0x08);
-    points = _mm_unpacklo_epi32(_mm_add_epi32(rx, corner), _mm_sub_epi32(base, ry));
-    // As ComputeOutCode finds it (a point that is not a number is no side's).
-    const __m128d out = _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(vx, xMin), _mm_cmpgt_pd(vx, highX)),
-                                  _mm_or_pd(_mm_cmplt_pd(vy, yMin), _mm_cmpgt_pd(vy, highY)));
-    return _mm_movemask_pd(out);
+    return _mm_unpacklo_epi32(_mm_add_epi32(rx, corner), _mm_sub_epi32(base, ry));
   };
   auto twoFloats = [](const float* at) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
   };
-  int anyOutside = 0;
   int i = 0;
-  for (; i + 2 <= n; i += 2) {
-    __m128i points;
-    const int outside = pairAt(twoFloats(x + i), twoFloats(y + i), points);
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.points + i), points);
-    s.inside[i] = (outside & 1) == 0;
-    s.inside[i + 1] = (outside & 2) == 0;
-    anyOutside |= outside;
-  }
-  if (i < n) {
-    // The last point alone: the pair's second lane is a copy of it.
-    __m128i points;
-    const int outside = pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])), points);
-    s.points[i] = uint64_t(_mm_cvtsi128_si64(points));
-    s.inside[i] = (outside & 1) == 0;
-    anyOutside |= outside & 1;
-  }
-  return anyOutside == 0;
+  for (; i + 2 <= n; i += 2)
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.points + i), pairAt(twoFloats(x + i), twoFloats(y + i)));
+  // The last point alone: the pair's second lane is a copy of it.
+  if (i < n) s.points[i] = uint64_t(_mm_cvtsi128_si64(pairAt(_mm_set1_pd(double(x[i])), _mm_set1_pd(double(y[i])))));
 }
 
 // A screen point as one number (no point has kNoTracePoint: both of its
@@ -402,25 +427,42 @@ template <bool kDots>
 void TraceWorldRun(const float* x, const float* y, int n) {
   n = std::clamp(n, 0, kWorldTraceRun);
   TTraceScreen screen;
-  const bool allInside = FindTraceScreenPoints(x, y, n, screen);
+  const int found = FindTraceOutCodes(x, y, n, screen);
+  // A run wholly outside the view gathers nothing: its screen points are not needed.
+  if (found & kTraceSomeInside) FindTraceScreenPoints(x, y, n, screen);
+  const bool allInside = (found & kTraceSomeOutside) == 0;
   // A step from a point inside the view to another, with the screen pen on
   // the trace, gathers its screen point; any other goes the point's way.
   // After one gathered step every following step inside the view is
   // gathered too (the pen is on the trace, no dot follows a line): such a
   // stretch is gathered at once.
-  bool fromInside = ComputeOutCode(WorldPenX, WorldPenY) == 0;
+  uint8_t fromCode = ComputeOutCode(WorldPenX, WorldPenY);
   // Repeated points are left out where the screen pen draws nothing for them.
   const bool dropRepeats = DcState == kDcActive && plat::DcRepeatedPointChangesNothing(plat::WindowDc());
   for (int i = 0; i < n;) {
     const bool dot = kDots && LastPenOperation == kPenOpMove && x[i] == WorldPenX && y[i] == WorldPenY;
-    if (fromInside && screen.inside[i] && PenPendingMove == 0 && !dot) {
+    if (fromCode == 0 && screen.code[i] == 0 && PenPendingMove == 0 && !dot) {
       int end = allInside ? n : i + 1;
-      while (end < n && screen.inside[end]) ++end;
+      while (end < n && screen.code[end] == 0) ++end;
       GatherTraceScreenPoints(screen, i, end, dropRepeats);
       WorldPenX = x[end - 1];
       WorldPenY = y[end - 1];
       LastPenOperation = kPenOpLine;
-      fromInside = true;
+      fromCode = 0;
+      i = end;
+      continue;
+    }
+    if (!dot && (fromCode & screen.code[i]) != 0) {
+      // Steps each wholly beyond one side of the view draw nothing: the pen
+      // only follows them, and the next visible line starts with a move.
+      // A side beyond which every point and the pen lie holds them all.
+      int end = (screen.common & fromCode) != 0 ? n : i + 1;
+      while (end < n && (screen.code[end - 1] & screen.code[end]) != 0) ++end;
+      WorldPenX = x[end - 1];
+      WorldPenY = y[end - 1];
+      LastPenOperation = kPenOpLine;
+      PenPendingMove = 1;
+      fromCode = screen.code[end - 1];
       i = end;
       continue;
     }
@@ -429,7 +471,7 @@ void TraceWorldRun(const float* x, const float* y, int n) {
     } else {
       TraceLineToWorldPoint(x[i], y[i]);
     }
-    fromInside = screen.inside[i];
+    fromCode = screen.code[i];
     ++i;
   }
 }
@@ -992,6 +1034,37 @@ void DrawVectorRecords(const TVectorRecord* records, size_t count, int mode, int
   StartRecordDrawing();
   if (records == nullptr) count = 0;
   DrawRecordBlocks([&](auto fn) { return ForEachMemoryBlock(records, count, fn); }, mode, colour, flags);
+}
+
+void DrawVectorRecordRun(const TVectorRecord* records, size_t count) {
+  if (records == nullptr) return;
+  float xs[kWorldTraceRun], ys[kWorldTraceRun];
+  int run = 0;
+  const TVectorRecord* last = nullptr;
+  // The traced points are drawn before anything else draws.
+  auto traceRun = [&](bool flush) {
+    if (run > 0) {
+      TraceLinesOrDotsToWorldPoints(xs, ys, run);
+      ViewCurves.current = *last;
+      run = 0;
+    }
+    if (flush) FlushWorldTrace();
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    // A plain line point outside a dashed contour is LineOrDotToWorldPoint
+    // and the current point alone: such points are traced in runs.
+    if (r.type == kRecLinePoint && DashPointCount == 0 && !IsBreakPoint(r)) {
+      xs[run] = r.x;
+      ys[run] = r.y;
+      last = &r;
+      if (++run == kWorldTraceRun) traceRun(false);
+      continue;
+    }
+    traceRun(true);
+    DrawVectorRecord(r);
+  }
+  traceRun(true);
 }
 
 bool AskExitDrawing() { return RunMessageBox(GetProgramTitle(), "Exit J/N?", 0x1004) == 1; }

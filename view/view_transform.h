@@ -83,6 +83,9 @@ bool ClipSegmentToView(double& x1, double& y1, double& x2, double& y2);
 // contour start ends the run of the contour before it (FlushDashedContour).
 void DrawVectorRecord(const TVectorRecord& record);
 void DrawVectorRecordPlain(const TVectorRecord& record);
+// DrawVectorRecord on each record in turn, the same pixels and pen state,
+// cheaper: runs of plain line points are traced and drawn as polylines.
+void DrawVectorRecordRun(const TVectorRecord* records, size_t count);
 // mode 13 copy or 7 xor; flags as above. An Esc answered with yes stops
 // after the current block and raises ErrorCode to at least 1. Curve records
 // are drawn as in DrawVectorRecord; the fast road hands the rest of the file

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
+#include "frame/real_value_text.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
 #include "support/arc_sampler.h"
@@ -85,6 +87,9 @@ TEST(DinIsoImport, WordsGiveTheirRecords) {
       {"G01X10 and G1X10; G17 and G90 change nothing; G98 drops its line",
        "G0X0Y0Z0\nG01X10\nG0\nG1X20\nG17 G90 X30\nG98 X99\n",
        {{27, 0, 0, 0}, {12, 10, 0, 0}, {12, 20, 0, 0}, {12, 30, 0, 0}}},
+      {"square and curly brackets start comments too, bytes above 127 are skipped",
+       "G0 X0 Y0 Z0\nG1 X3 [Y9\nG1 Y4 {X8\nG1 X5 \xC4Y6\xFF\n",
+       {{27, 0, 0, 0}, {12, 3, 0, 0}, {12, 3, 4, 0}, {12, 5, 6, 0}}},
       {"lines that do not begin with a letter are skipped", "%\n(PROGRAM)\n/G1 X50\n  G0 X1 Y1 Z0\n", {{27, 1, 1, 0}}},
       {"a first rapid to the origin starts the contour", "G0 X0 Y0 Z0\nG1 X1\n", {{27, 0, 0, 0}, {12, 1, 0, 0}}},
       {"a repeated point is written once", "G0 X1 Y1 Z0\nG1 X2\nG1 X2\n", {{27, 1, 1, 0}, {12, 2, 1, 0}}},
@@ -214,6 +219,30 @@ TEST(DinIsoImport, KWordsAndBadNumbers) {
     EXPECT_EQ(LastDinIsoRead.stop, kDinIsoBadNumber);
     EXPECT_EQ(ErrorCode, 1);
     EXPECT_EQ(ReadRecordFile("OUT.TMP").size(), before.size());
+  }
+}
+
+// Each form a number takes after an address letter is read as the one
+// reader of numbers reads the same text, to the bit, or stops the import as
+// a bad number when that reader refuses it.
+TEST(DinIsoImport, NumbersAreReadAsTheNumberReaderReadsThem) {
+  const char* texts[] = {"7",        "-0",      "+2.5",   ".5",      "5.",       "-.125",   "0.1",      "2.675",
+                         "1234.5678", "-9.87654321", "123456789012345", "1234567890123456", "0.30000000000000004",
+                         "99999999999999.9", "0000000000000001.5", "16777217", "340282360000000000000000000000000000000.5", "1.2.3", "1-2",
+                         "-",        "+-1",     "1+",     "..5",     "00012.50"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TScreen screen("key Enter\n");
+    int16_t code = 1;
+    const float want = ParseRealValueText(text, code);
+    const std::vector<TVectorRecord> got = Read(std::string("G0X0Y0Z0\nG1 X") + text + " Y1\n");
+    if (code != 0) {
+      EXPECT_EQ(LastDinIsoRead.stop, kDinIsoBadNumber);
+      continue;
+    }
+    ASSERT_EQ(LastDinIsoRead.stop, kDinIsoRunning);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(got[1].x), std::bit_cast<uint32_t>(want)) << got[1].x << " " << want;
   }
 }
 

@@ -138,7 +138,7 @@ TEST(EngraverFiles, Mv3ImportOfManyBlocksKeepsEveryRecordInOrder) {
   uitest::TScreen screen;
   HighestLayer = 3;
   std::vector<TVectorRecord> file = {{0, 1, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
-  for (int i = 0; i < 12345; ++i) {
+  for (int i = 0; i < 2 * kMv3ImportBlockRecords + 12345; ++i) {
     const float x = float(i) * 0.5f, y = float(i % 97);
     const uint8_t type = i % 3 == 2 ? 3 : i % 3 == 1 ? 11 : i % 2 == 0 ? 10 : 20;
     file.push_back({type, x, y, i % 5 == 0 ? NAN : -float(i % 7)});
@@ -151,7 +151,7 @@ TEST(EngraverFiles, Mv3ImportOfManyBlocksKeepsEveryRecordInOrder) {
     const int n = ConvertMv3ImportRecord(r, layer, 3, made);
     want.insert(want.end(), made, made + n);
   }
-  ASSERT_GT(want.size(), 2u * 5000u);
+  ASSERT_GT(want.size(), 2u * size_t(kMv3ImportBlockRecords));
   WriteRecordFile("IN.TMP", file);
   std::filesystem::rename(screen.Dir() / "IN.TMP", screen.Dir() / "IN.MV3");
   WriteRecordFile("Layer0.TMP", {before});
@@ -249,6 +249,30 @@ TEST(EngraverFiles, DigRoundTripKeepsTheDrawing) {
     EXPECT_EQ(got[i].x, kSquare[i].x);
     EXPECT_EQ(got[i].y, kSquare[i].y);
   }
+}
+
+TEST(EngraverFiles, DigRoundTripOfManyBlocksKeepsEveryPointInOrder) {
+  // Far more points than one block of the writer and of the reader holds,
+  // on hundredths and on halves of them (a half goes to the even
+  // neighbour), some too far for 32 bits (left out): read back in order.
+  uitest::TScreen screen;
+  std::vector<TVectorRecord> drawing;
+  std::vector<TVectorRecord> want;
+  for (int i = 0; i < 100000; ++i) {
+    const uint8_t type = i % 250 == 0 ? kRecContourStart : kRecLinePoint;
+    const float x = float(i % 5000) * 0.125f + (i % 2 == 0 ? 0.005f : 0.0f), y = float(i / 5000) * 0.5f - 20.0f;
+    drawing.push_back({type, i % 7919 == 1 ? 3e13f : x, y, 0});
+    if (i % 7919 == 1) continue;
+    want.push_back({type, float(std::nearbyint(double(x) * 100.0) / 100.0),
+                    float(std::nearbyint(double(y) * 100.0) / 100.0), 0});
+  }
+  WriteRecordFile("VekAR1.TMP", drawing);
+  ASSERT_TRUE(WriteDigFile("MANY.DIG", "VekAR1.TMP"));
+  EXPECT_EQ(std::filesystem::file_size(screen.Dir() / "MANY.DIG"), kDigRecordBytes * (want.size() + 1));
+  ReadDigFile("MANY.DIG", "Layer0.TMP");
+  const std::vector<TVectorRecord> got = ReadRecordFile("Layer0.TMP");
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(TVectorRecord)), 0);
 }
 
 // --- .3 -------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -192,6 +194,52 @@ TEST_F(EpsExport, ALongContourIsSplitIntoPathsThatContinue) {
   ASSERT_EQ(starts.size(), 3u);
   EXPECT_EQ(segments, (std::vector<int>{1001, 1001, 498}));
   EXPECT_EQ(body[starts[1] - 1], "B") << "a split path ends open";
+}
+
+// A drawing larger than the writer's blocks, its points often repeating a
+// coordinate of the point before (kept texts), with signed zeros, values
+// that round to zero, halves and clamped values: every "x y L" line and
+// the header's box as the fixed conversion of the points (3 decimals, a
+// value that rounds to zero "0.000").
+TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
+  auto expected = [](double millimetres) {
+    double points = std::clamp(millimetres * 72.0 / 25.4, -32768.0, 32767.0);
+    if (std::fabs(points) < 0.0005) points = 0.0;
+    char text[64];
+    return std::string(text, std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 3).ptr);
+  };
+  const float specials[] = {0.0f, -0.0f, -0.0001f, 0.0001f, 0.000176f, -0.000177f, 25.4f / 72.0f * 0.5f, 1e6f, -1e6f};
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  // Neighbouring floats on either side of a change of the text: a kept
+  // text must follow every bit of its coordinate.
+  float before = 1000.0f;
+  while (expected(before) == expected(std::nextafter(before, 2000.0f))) before = std::nextafter(before, 2000.0f);
+  for (const float v : {before, std::nextafter(before, 2000.0f), before}) records.push_back(Rec(10, v, v));
+  std::vector<std::string> want;
+  for (size_t i = 1; i < records.size(); ++i) want.push_back(expected(records[i].x) + " " + expected(records[i].y) + " L");
+  float x = 0, y = 0;
+  for (int i = 1; i < 90000; ++i) {
+    if (i % 7 == 0) x = specials[size_t(i / 7) % std::size(specials)];
+    else if (i % 3 != 0) x = float(i % 4000) * 0.125f - 250.0f;  // y stays
+    else y = float(i % 977) * 0.37f - 100.0f;                     // x stays
+    records.push_back(Rec(10, x, y));
+    want.push_back(expected(x) + " " + expected(y) + " L");
+  }
+  WriteRecordFile("JOB.TMP", records);
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  const std::string text = Text("OUT.EPS");
+  std::vector<std::string> lines;
+  for (const std::string& line : Body(text))
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) lines.push_back(line);
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(lines[i], want[i]) << "line point " << i + 1;
+  float low[2] = {0, 0}, high[2] = {0, 0};
+  for (const TVectorRecord& r : records) {
+    low[0] = std::min(low[0], r.x), low[1] = std::min(low[1], r.y);
+    high[0] = std::max(high[0], r.x), high[1] = std::max(high[1], r.y);
+  }
+  const std::string box = expected(low[0]) + " " + expected(low[1]) + " " + expected(high[0]) + " " + expected(high[1]);
+  EXPECT_NE(text.find("%%BoundingBox:   " + box + "\r\n"), std::string::npos) << box;
 }
 
 // Ghostscript renders the file after a prolog of the Illustrator operators

@@ -582,6 +582,117 @@ TEST(DrawVectorRecords, DrawsTheSamePixelsAsTheFileOfTheSameRecords) {
   EXPECT_EQ(ErrorCode, 0);
 }
 
+TEST(DrawVectorRecordRun, DrawsWhatEachRecordInTurnDraws) {
+  // A run of records handed over at once draws the pixels of DrawVectorRecord
+  // on each in turn and leaves the pen, the current point and a dashed
+  // contour as it does: long runs of line points inside and outside the
+  // view (stretches beyond one side, stretches crossing it, points that are
+  // no numbers), zero steps after moves (dots with point display), dashed
+  // contours with breaks, 3D points, layer records and an arc between.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> inX(2, 98), inY(2, 73), near(-0.05f, 0.05f);
+  std::uniform_real_distribution<float> leftX(-300, -1), highY(80, 400), anyX(-300, 400), anyY(-300, 400);
+  std::vector<TVectorRecord> recs;
+  float x = 50, y = 40;
+  for (int i = 0; i < 30000; ++i) {
+    const int phase = (i / 700) % 6;
+    if (i % 1901 == 0) {
+      x = inX(rng), y = inY(rng);
+      recs.push_back(Rec(kRecContourStart, x, y, i % 3 == 0 ? -1.0f : 0.0f));  // every third dashed
+      recs.push_back(Rec(kRecLinePoint, x, y));                               // a zero step after the move
+    } else if (i % 1301 == 0) {
+      recs.push_back(Rec(kRecLinePoint, inX(rng), inY(rng), -10000));  // a break
+    } else if (i % 997 == 0) {
+      recs.push_back(Rec(kRecLayer, float(i % 7), 0));
+    } else if (i % 613 == 0) {
+      recs.push_back(Rec(kRec3DPoint, inX(rng), inY(rng), 1.5f));
+    } else if (i == 15000) {
+      recs.push_back(Rec(kRecArc, 12, 0, 2.5f));
+    } else if (i % 1499 == 0) {
+      const float far[] = {std::numeric_limits<float>::quiet_NaN(), 1e7f, -3e38f,
+                           std::numeric_limits<float>::infinity()};
+      recs.push_back(Rec(kRecLinePoint, far[size_t(i / 1499) % 4], y));
+    } else if (phase == 1) {
+      recs.push_back(Rec(kRecLinePoint, leftX(rng), anyY(rng)));  // beyond the left side, any height
+    } else if (phase == 3) {
+      recs.push_back(Rec(kRecLinePoint, anyX(rng), highY(rng)));  // above, any width
+    } else if (phase == 5 && i % 5 == 0) {
+      recs.push_back(Rec(kRecLinePoint, anyX(rng), anyY(rng)));  // crossing the view
+    } else {
+      x = std::clamp(x + near(rng), 2.0f, 98.0f), y = std::clamp(y + near(rng), 2.0f, 73.0f);
+      recs.push_back(Rec(kRecLinePoint, x, y));
+    }
+  }
+  // The last steps, of a solid contour, beyond the left side: the pen's
+  // state at the end shows them.
+  recs.insert(recs.end(), {Rec(kRecContourStart, 50, 40), Rec(kRecLinePoint, 20, 30), Rec(kRecLinePoint, -50, 20),
+                           Rec(kRecLinePoint, -60, 30), Rec(kRecLinePoint, -70, 30)});
+  struct TCase {
+    const char* what;
+    int rop;
+    uint8_t points;
+    size_t chunk;  // records per call of the run
+  };
+  const TCase cases[] = {{"copy, one call", plat::kRopCopy, 0, 0},
+                         {"copy, point display, calls of 333", plat::kRopCopy, 1, 333},
+                         {"xor, calls of 4096", plat::kRopXor, 0, 4096},
+                         {"copy, calls of 1", plat::kRopCopy, 1, 1}};
+  TViewScreen screen;
+  HighestLayer = 6;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointDisplayOn = c.points;
+    FitViewToExtent(Extent(0, 0, 100, 75));
+    auto draw = [&](bool inRuns) {
+      // Cleared in copy mode: xor would take back what the first drawing left.
+      SetDrawColorAndMode(plat::kRopCopy, 12);
+      FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+      ClearGraphicWindow();
+      SetDrawColorAndMode(c.rop, 12);
+      MoveToWorldPoint(0, 0);
+      size_t at = 0;
+      while (at < recs.size()) {
+        size_t end = c.chunk == 0 ? recs.size() : std::min(recs.size(), at + c.chunk);
+        // Layer records choose the pen between the runs, as the readers do.
+        for (size_t k = at; k < end; ++k) {
+          if (recs[k].type == kRecLayer) {
+            end = k + 1;
+            break;
+          }
+        }
+        const bool layer = recs[end - 1].type == kRecLayer;
+        if (inRuns) {
+          DrawVectorRecordRun(recs.data() + at, end - at - (layer ? 1 : 0));
+        } else {
+          for (size_t k = at; k < end - (layer ? 1 : 0); ++k) DrawVectorRecord(recs[k]);
+        }
+        if (layer) {
+          SetPenColor(MapLayerToColorIndex(int32_t(recs[end - 1].x)));
+          DrawVectorRecord(recs[end - 1]);
+        }
+        at = end;
+      }
+      const int16_t dashes = DashPointCount;
+      FlushDashedContour();
+      return std::make_tuple(plat::WindowFrameBuffer().pixels, std::bit_cast<uint32_t>(WorldPenX),
+                             std::bit_cast<uint32_t>(WorldPenY), PenPendingMove, LastPenOperation, dashes,
+                             std::bit_cast<uint32_t>(ViewCurves.current.x));
+    };
+    const auto each = draw(false);
+    EXPECT_TRUE(std::get<0>(each) != std::vector<uint32_t>(std::get<0>(each).size(), std::get<0>(each)[0]))
+        << "the records draw something";
+    const auto run = draw(true);
+    EXPECT_TRUE(std::get<0>(each) == std::get<0>(run)) << "the pixels differ";
+    EXPECT_EQ(std::get<1>(each), std::get<1>(run));
+    EXPECT_EQ(std::get<2>(each), std::get<2>(run));
+    EXPECT_EQ(std::get<3>(each), std::get<3>(run));
+    EXPECT_EQ(std::get<4>(each), std::get<4>(run));
+    EXPECT_EQ(std::get<5>(each), std::get<5>(run));
+    EXPECT_EQ(std::get<6>(each), std::get<6>(run));
+  }
+  DrawVectorRecordRun(nullptr, 5);  // nothing to draw, no harm
+}
+
 TEST(DrawVectorRecords, DotsBeforeLinesAreThoseOfEachRecordInTurn) {
   // A dot at the pen before every line point, then the line: the file's
   // drawing gives the pixels and the pen of doing so record by record, in
