@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
+#include "support/program_runner.h"
+#include "ui/prompt_strip.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
 
@@ -67,6 +69,32 @@ TEST(EngraverFiles, Mv3IsThreeDimensionalOnlyWithToolDataOrDepths) {
     ExportMv3File("VekAR1.TMP", 2);
     const std::string lines = Readback(screen, "mv3", "OUT.MV3");
     EXPECT_EQ(lines.substr(0, std::strlen(c.head)), c.head);
+  }
+}
+
+// The name is asked under the prompt of the file's kind: 557 for a 2D
+// drawing, 558 for one with tools or depths (a shot while it asks beside the
+// prompt drawn alone; the other kind's prompt differs).
+TEST(EngraverFiles, Mv3AsksTheNameUnderThePromptOfItsKind) {
+  for (const bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3D" : "2D");
+    uitest::TScreen screen;
+    const std::filesystem::path shot = screen.Dir() / "asking.png";
+    screen.UseScript("shot " + shot.string() + "\ntext " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) +
+                     "\nkey Enter\n");
+    WriteRecordFile("VekAR1.TMP", {{11, 0, 0, 0}, {10, 5, 0, 0}, {12, 5, 5, threeD ? 2.5f : 0.0f}});
+    ExportMv3File("VekAR1.TMP", 2);
+    const torvtest::TPicture asking = torvtest::ReadPng(shot);
+    ASSERT_EQ(asking.error, "");
+    auto differing = [&](int16_t message) {
+      ShowInputPrompt(GetMessageText(message, 29));
+      int n = 0;
+      for (int y = 17; y <= 31; ++y)
+        for (int x = 0; x <= MaxX - 170; ++x) n += asking.At(x, y) != (uitest::TScreen::PixelAt(x, y) & 0xFFFFFF);
+      return n;
+    };
+    EXPECT_EQ(differing(threeD ? kMsgMv3Prompt3D : kMsgMv3Prompt2D), 0);
+    EXPECT_GT(differing(threeD ? kMsgMv3Prompt2D : kMsgMv3Prompt3D), 0);
   }
 }
 
