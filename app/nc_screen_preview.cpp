@@ -4,6 +4,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/window_draw.h"
+#include "machine/nc_comment_lines.h"
 #include "machine/nc_export_commands.h"
 #include "machine/nc_feed_moves.h"
 #include "ui/common_dialogs.h"
@@ -56,6 +57,7 @@ TNcPreview NcScreenPreview() {
     if (second != 0) return AskYesNoTwoLines(GetMessageText(first, 39), GetMessageText(second, 39), answer);
     return AskYesNoMessage(first, answer);
   };
+  p.ProgramNotes = EditProgramCommentLines;
   p.RunStarts = EraseMouseCursor;
   p.JobCheck = [](int16_t message) { ShowMessageNumber(message); };
   p.ToolChanger = AskToolChangerBits;

@@ -2,7 +2,7 @@
 //
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
-// line point; the Esc poll of a run.
+// line point; the small blocks of a tool change; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
@@ -13,10 +13,12 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/digit_text.h"
+#include "model/geometry_2d.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
+#include "machine/nc_words.h"
 
 namespace {
 
@@ -815,6 +817,15 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
   cut();
 }
 
+std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point) {
+  point.x = RoundedToNcResolution(st, point.x);
+  st.LastPos.x = point.x;
+  std::string t = FormatXWord(st, point.x);
+  point.y = RoundedToNcResolution(st, point.y);
+  st.LastPos.y = point.y;
+  return t + FormatYWord(st, point.y);
+}
+
 std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point) {
   TNcText t;
   AddPointWords(st, point, t);
@@ -838,6 +849,40 @@ std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
   }
   if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
   return t;
+}
+
+// --- the small blocks of a tool change ---------------------------------------------------
+
+void WriteNcDialectDwell(TNcWriterState& st) {
+  const std::string dwell = FormatDialectDwell(GetDialectRecord(st.Machine, st.Machine.CurrentDialect).DwellTime);
+  if (!dwell.empty()) WriteNcBlock(st, dwell);
+}
+
+void WriteNcSpindleRampDwell(TNcWriterState& st) { WriteNcBlock(st, FormatSpindleRampDwell(st.LastSpindleSpeed)); }
+
+void WriteNcRotaryAxisDeclaration(TNcWriterState& st) {
+  if (st.RotaryOn != 1) return;
+  const std::string radius = FormatNcNumber(st, st.Machine.RotaryDiameter / 2.0f);
+  WriteNcBlock(st, FormatRotaryAxisDeclaration(st.RotaryAxis, st.RotaryMode, radius));
+}
+
+void WriteNcToolUseCondition(TNcWriterState& st) {
+  st.ToolUseCounter += 1;
+  WriteNcBlock(st, FormatToolUseCondition(st.ToolUseCounter));
+}
+
+void WriteNcToolMacroVariables(TNcWriterState& st) {
+  const int i = st.ToolHeaderCount;
+  if (i < 0 || i > st.ToolCount || i >= static_cast<int>(st.ToolTable.size())) return;
+  TToolRecord& tool = st.ToolTable[static_cast<size_t>(i)];
+  if (tool.changeStation != st.LastToolStation) return;
+  const float radius = ComputeToolRadiusAtDepth(tool);  // clamps a negative depth first
+  for (const std::string& block : FormatToolMacroVariables(tool, radius)) WriteNcBlock(st, block);
+}
+
+void WriteNcCycleCall(TNcWriterState& st) {
+  const float f = st.Machine.CycleFeed;
+  WriteNcBlock(st, FormatCycleCall(f <= 0.01f ? std::string() : FormatNcNumber(st, static_cast<float>(f * 1000.0))));
 }
 
 bool CheckNcEscapeAbort() {

@@ -59,6 +59,8 @@ float RoundedToNcResolution(const TNcWriterState& st, float value);
 void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y);
 std::string FormatXWord(const TNcWriterState& st, float x);
 std::string FormatYWord(const TNcWriterState& st, float y);
+// " X.. Y.." of a point, x and y rounded in place; they become the last X and Y.
+std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point);
 // The modal X, Y, Z words of a target point (x, y rounded in place); updates
 // LastPos. At most 40 characters.
 std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point);
@@ -95,6 +97,19 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
 // a numbered block, a number too wide for its field): the caller then takes
 // the general way. Tool life is the caller's.
 bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y);
+
+// The small blocks of a tool change and of the set-up, their texts from
+// nc_words: the dialect's dwell (none when its time is 0), the pause for the
+// spindle to reach the last speed written, the rotary axis declaration
+// (when a rotary diameter is set), the condition of the next tool use (one
+// count up), the macro variables of the current tool (when it is the tool
+// just called) and the cycle call with the machine's cycle feed.
+void WriteNcDialectDwell(TNcWriterState& st);
+void WriteNcSpindleRampDwell(TNcWriterState& st);
+void WriteNcRotaryAxisDeclaration(TNcWriterState& st);
+void WriteNcToolUseCondition(TNcWriterState& st);
+void WriteNcToolMacroVariables(TNcWriterState& st);
+void WriteNcCycleCall(TNcWriterState& st);
 
 // The Esc check of the record loop: true when the user confirms the stop.
 bool CheckNcEscapeAbort();

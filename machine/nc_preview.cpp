@@ -11,6 +11,7 @@ TNcPreview NcSilentPreview() {
   p.Notice = [](const std::string&) {};
   p.StopAsked = [] { return true; };
   p.Question = [](int16_t, int16_t) -> uint8_t { return 0; };
+  p.ProgramNotes = [](const std::string&) {};
   p.RunStarts = [] {};
   p.JobCheck = [](int16_t) {};
   p.ToolChanger = [](uint8_t&) { return false; };

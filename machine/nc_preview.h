@@ -27,6 +27,10 @@ struct TNcPreview {
   // A dialect's yes/no question before the run, in message records first
   // and second (0: one line); 1 for yes.
   uint8_t (*Question)(int16_t first, int16_t second);
+  // The dialect's head writes the program's note lines: the user may edit
+  // them first (the title names the dialect); the lines are then read from
+  // where the editor keeps them.
+  void (*ProgramNotes)(const std::string& title);
   // Before the questions and the first block: the mouse pointer leaves the picture.
   void (*RunStarts)();
   // The job check's message record: a feed the dialect cannot say refuses

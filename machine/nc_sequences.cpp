@@ -62,11 +62,11 @@ std::string CommonPiece(TNcWriterState& st, std::string_view name) {
     return "";
   }
   if (name == "dwell") {
-    WriteSpindleRampDwell(st);
+    WriteNcSpindleRampDwell(st);
     return "";
   }
   if (name == "cycleCall") {
-    WriteCycleCallBlock(st);
+    WriteNcCycleCall(st);
     return "";
   }
   if (name == "compOff") {

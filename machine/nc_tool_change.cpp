@@ -12,7 +12,6 @@
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
-#include "ui/common_dialogs.h"
 
 namespace {
 
@@ -115,8 +114,8 @@ void WriteSequence(TNcWriterState& st, const char* sequence, const std::string& 
           {"EX", [&] { return Fmt(st, st.Machine.EndX); }},
           {"EY", [&] { return Fmt(st, st.Machine.EndY); }},
           {"RD", [&] { return Fmt(st, st.Machine.RotaryDiameter); }},
-          {"RD3", [&] { return FormatRealText(0, 3, st.Machine.RotaryDiameter); }},
-          {"RR3", [&] { return FormatRealText(0, 3, st.Machine.RotaryDiameter / 2.0f); }},
+          {"RD3", [&] { return NcThreeDecimals(st.Machine.RotaryDiameter); }},
+          {"RR3", [&] { return NcThreeDecimals(st.Machine.RotaryDiameter / 2.0f); }},
           {"Npre", [&] { return st.Machine.BlockNumbering == 0 ? "N" + std::to_string(st.LastToolStation) + " " : ""; }},
           {"Hold", [&] { return FormatToolOffsetWord(st.LastToolStation); }},
           {"ptp", [&] { return "PTP {" + w + "}"; }},
@@ -129,11 +128,11 @@ void WriteSequence(TNcWriterState& st, const char* sequence, const std::string& 
           NcAction("compOn", [&] { st.CompensationOn = 1; }),
           NcAction("coolantDone", [&] { st.CoolantPending = 0; }),
           NcAction("firstMoveDone", [&] { st.FirstMovePending = 0; }),
-          NcAction("dwellDialect", [&] { WriteDialectDwell(st); }),
-          NcAction("axisDecl", [&] { WriteRotaryAxisDeclaration(st); }),
+          NcAction("dwellDialect", [&] { WriteNcDialectDwell(st); }),
+          NcAction("axisDecl", [&] { WriteNcRotaryAxisDeclaration(st); }),
           NcAction("measuring", [&] { WriteMeasuringBlocks(st); }),
-          NcAction("toolUse", [&] { WriteToolUseCondition(st); }),
-          NcAction("macroVars", [&] { WriteToolMacroVariables(st); }),
+          NcAction("toolUse", [&] { WriteNcToolUseCondition(st); }),
+          NcAction("macroVars", [&] { WriteNcToolMacroVariables(st); }),
       },
       {
           {"w", [&] { return !w.empty(); }},

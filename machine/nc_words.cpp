@@ -2,18 +2,23 @@
 #include "machine/nc_words.h"
 
 #include <algorithm>
+#include <cstdio>
 
-#include "model/geometry_2d.h"
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
 #include "machine/nc_preview.h"
-#include "ui/common_dialogs.h"
-#include "view/character_cells.h"
+#include "frame/decimal_text.h"
 
 namespace {
 
 std::string IntText(int64_t n) { return std::to_string(n); }
+
+void DropNcTrailingBlanks(std::string& s) {
+  size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  s.resize(end);
+}
 std::string RoundedText(double v) { return IntText(RoundHalfEven(v)); }
 
 std::string ZeroPadded(int64_t n, int width) {
@@ -56,7 +61,7 @@ std::string MazakToolNumber(const TNcWriterState& st, int32_t n) {
 
 // The name of the current tool for the dialects that call tools by name.
 std::string ToolNameWord(TNcWriterState& st, int32_t n) {
-  TrimTrailingBlanks(st.FirstToolName);
+  DropNcTrailingBlanks(st.FirstToolName);
   std::string name = st.FirstToolName;
   if (name.empty()) {
     name = "Werkzeug" + IntText(n);
@@ -222,67 +227,56 @@ std::string GetCoolantWord(TNcWriterState& st) {
   return t;
 }
 
-void WriteRotaryAxisDeclaration(TNcWriterState& st) {
-  if (st.RotaryOn != 1) return;
+std::string FormatRotaryAxisDeclaration(uint8_t axis, uint8_t mode, const std::string& radius) {
   std::string letter = "  ";
-  if (st.RotaryAxis == 1) letter = " A";
-  else if (st.RotaryAxis == 2) letter = " B";
-  else if (st.RotaryAxis == 3) letter = " C";
-  const std::string radius = FormatNcNumber(st, st.Machine.RotaryDiameter / 2.0f);
-  WriteNcBlock(st, (st.RotaryMode == 1 ? "G115 Y0" : "G115 X0") + letter + radius);
+  if (axis == 1) letter = " A";
+  else if (axis == 2) letter = " B";
+  else if (axis == 3) letter = " C";
+  return (mode == 1 ? "G115 Y0" : "G115 X0") + letter + radius;
 }
 
-void WriteSpindleRampDwell(TNcWriterState& st) {
-  const int64_t r = RoundHalfEven(st.LastSpindleSpeed);
-  WriteNcBlock(st, r < 15001 ? "G4 X2" : r <= 30000 ? "G4 X3" : "G4 X4");
+std::string FormatSpindleRampDwell(float speed) {
+  const int64_t r = RoundHalfEven(speed);
+  return r < 15001 ? "G4 X2" : r <= 30000 ? "G4 X3" : "G4 X4";
 }
 
-void WriteDialectDwell(TNcWriterState& st) {
-  const float t = CurrentRecord(st).DwellTime;
-  if (t > 0.0f) WriteNcBlock(st, "G04 X" + FormatRealText(0, 3, t));
+std::string FormatDialectDwell(float seconds) {
+  if (!(seconds > 0.0f)) return "";
+  return "G04 X" + NcThreeDecimals(seconds);
 }
 
-void WriteToolUseCondition(TNcWriterState& st) {
-  st.ToolUseCounter += 1;
-  WriteNcBlock(st, "if $nutze" + IntText(st.ToolUseCounter) + "==1");
+std::string FormatToolUseCondition(int16_t counter) { return "if $nutze" + IntText(counter) + "==1"; }
+
+std::vector<std::string> FormatToolMacroVariables(const TToolRecord& tool, float radiusAtDepth) {
+  return {"//",
+          "$Tooldia=" + NcThreeDecimals(2.0f * tool.tipRadius),
+          "$Tooltip=" + NcThreeDecimals(tool.ballRadius),
+          "$Toolangle=" + NcThreeDecimals(tool.angle),
+          "$Tooldia2=" + NcThreeDecimals(2.0f * radiusAtDepth),
+          "$ZTIEFE=" + NcThreeDecimals(tool.plungeDepth)};
 }
 
-void WriteToolMacroVariables(TNcWriterState& st) {
-  const int i = st.ToolHeaderCount;
-  if (i < 0 || i > st.ToolCount || i >= static_cast<int>(st.ToolTable.size())) return;
-  TToolRecord& tool = st.ToolTable[static_cast<size_t>(i)];
-  if (tool.changeStation != st.LastToolStation) return;
-  WriteNcBlock(st, "//");
-  WriteNcBlock(st, "$Tooldia=" + FormatRealText(0, 3, 2.0f * tool.tipRadius));
-  WriteNcBlock(st, "$Tooltip=" + FormatRealText(0, 3, tool.ballRadius));
-  WriteNcBlock(st, "$Toolangle=" + FormatRealText(0, 3, tool.angle));
-  WriteNcBlock(st, "$Tooldia2=" + FormatRealText(0, 3, 2.0f * ComputeToolRadiusAtDepth(tool)));
-  WriteNcBlock(st, "$ZTIEFE=" + FormatRealText(0, 3, tool.plungeDepth));
+std::string FormatCycleCall(const std::string& feed) {
+  if (feed.empty()) return "G188 G79";
+  return "F" + feed + " G188 G79";
 }
 
-void WriteCycleCallBlock(TNcWriterState& st) {
-  const float f = st.Machine.CycleFeed;
-  if (f <= 0.01f) WriteNcBlock(st, "G188 G79");
-  else WriteNcBlock(st, "F" + FormatNcNumber(st, static_cast<float>(f * 1000.0)) + " G188 G79");
+std::string NcDecimals(float value, int decimals, size_t most) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
+  std::string text = buffer;
+  if (text.size() > most) text.resize(most);
+  return text;
 }
 
-std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point) {
-  point.x = RoundedToNcResolution(st, point.x);
-  st.LastPos.x = point.x;
-  std::string t = FormatXWord(st, point.x);
-  point.y = RoundedToNcResolution(st, point.y);
-  st.LastPos.y = point.y;
-  return t + FormatYWord(st, point.y);
-}
-
-void WriteRapidXYBlock(TNcWriterState& st, TVectorRecord& point) { WriteNcBlock(st, "G0" + FormatXYWords(st, point)); }
-
-void WriteRapidXYBlockFmax(TNcWriterState& st, TVectorRecord& point) {
-  WriteNcBlock(st, "L" + FormatXYWords(st, point) + " FMAX");
+std::string NcThreeDecimals(float value) {
+  std::string text = TrimmedDecimalText(value, 3);
+  if (text.size() > 20) text.resize(20);
+  return text;
 }
 
 std::string FormatToolCallOrName(TNcWriterState& st) {
   if (CurrentRecord(st).ToolChangeCode != 2) return FormatToolWord(st);
-  TrimTrailingBlanks(st.FirstToolName);
+  DropNcTrailingBlanks(st.FirstToolName);
   return "G00 C" + st.FirstToolName;
 }

@@ -1,10 +1,13 @@
 // The tool, spindle, feed, coolant and dwell words of the NC dialects and
-// the small blocks around a tool change. Word builders return their text
-// (most with a leading blank); block writers write through WriteNcBlock.
+// the text of the small blocks around a tool change. Word builders return
+// their text (most with a leading blank); the blocks are written by the
+// block writer's calls (nc_blocks.h), which take their text from here.
 // The words of each dialect are its row of the word table (nc_dialect_words.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/nc_dialect.h"
 #include "machine/nc_writer_state.h"
@@ -27,6 +30,27 @@ std::string FormatFeedWord(const TNcWriterState& st);
 double NcFeedInWordUnit(const TNcWordsRow& row, double feed);
 std::string GetCoolantWord(TNcWriterState& st);
 std::string FormatCoolantCodes(const TNcWriterState& st, bool on);
+
+// The texts of the blocks around a tool change.
+// The declaration of the rotary axis (1 A, 2 B, 3 C) that replaces X (mode
+// 2) or Y (mode 1), with its radius as a number of the dialect.
+std::string FormatRotaryAxisDeclaration(uint8_t axis, uint8_t mode, const std::string& radius);
+// The pause for the spindle to reach its speed: 2, 3 or 4 seconds.
+std::string FormatSpindleRampDwell(float speed);
+// The dialect's dwell of the given seconds; "" for none.
+std::string FormatDialectDwell(float seconds);
+// The condition that the counter's tool is used.
+std::string FormatToolUseCondition(int16_t counter);
+// The macro variables of a tool, one block each, with its radius at its
+// plunge depth (ComputeToolRadiusAtDepth, which first clamps the depth).
+std::vector<std::string> FormatToolMacroVariables(const TToolRecord& tool, float radiusAtDepth);
+// The cycle call, with the cycle feed as a number of the dialect ("" without one).
+std::string FormatCycleCall(const std::string& feed);
+// Three decimals at most, trailing zeros and a bare point left out.
+std::string NcThreeDecimals(float value);
+// value with the given decimals, no blanks, cut to most characters.
+std::string NcDecimals(float value, int decimals, size_t most);
+
 void WriteRotaryAxisDeclaration(TNcWriterState& st);
 void WriteSpindleRampDwell(TNcWriterState& st);
 void WriteDialectDwell(TNcWriterState& st);
