@@ -2,12 +2,14 @@
 //
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
-// line point; the small blocks of a tool change; the Esc poll of a run.
+// line point; the run's sequences (their common pieces and conditions);
+// the small blocks of a tool change; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "frame/main_window.h"
@@ -18,6 +20,7 @@
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
+#include "machine/nc_settings.h"
 #include "machine/nc_words.h"
 
 namespace {
@@ -849,6 +852,110 @@ std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
   }
   if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
   return t;
+}
+
+// --- the run's sequences ---------------------------------------------------------------
+
+void TakeNewTool(TNcWriterState& st) {
+  st.LastToolStation = st.ToolStation;
+  st.LastSpindleSpeed = st.SpindleSpeed;
+  st.CoolantPending = 1;
+}
+
+namespace {
+
+std::string NcRunCommonPiece(TNcWriterState& st, std::string_view name) {
+  if (name == "T") return FormatToolWord(st);
+  if (name == "M6") return GetToolChangeCode(st);
+  if (name == "S") return FormatSpindleWord(st);
+  if (name == "C") return GetCoolantWord(st);
+  if (name == "Coff") return FormatCoolantCodes(st, false);
+  if (name == "F") return FormatFeedWord(st);
+  if (name == "SZ") return FormatNcNumber(st, st.Machine.SafeZ);
+  if (name == "-SZ") return FormatNcNumber(st, -st.Machine.SafeZ);  // Z positive into the work
+  if (name == "N") return std::to_string(st.LastToolStation);
+  if (name == "N2") {
+    const std::string n = std::to_string(st.LastToolStation);
+    return n.size() == 1 ? "0" + n : n;
+  }
+  if (name == "next") return FormatNextToolWord(st);
+  if (name == "toolName") return FormatToolCallOrName(st);
+  if (name == "name") return st.ProgramName;
+  if (name == "G40") {
+    if (st.CompensationOn == 0) return "";
+    st.CompensationOn = 0;
+    return " G40";
+  }
+  if (name == "lb") return "{";
+  if (name == "rb") return "}";
+  if (name == "take") {
+    TakeNewTool(st);
+    return "";
+  }
+  if (name == "take:station") {
+    st.LastToolStation = st.ToolStation;
+    return "";
+  }
+  if (name == "coolantDue") {
+    st.CoolantPending = 1;
+    return "";
+  }
+  if (name == "feed85") {
+    st.LastFeed = 0.85f;  // the first plunge after a tool call
+    return "";
+  }
+  if (name == "at00") {
+    st.LastPos.x = 0.0f;
+    st.LastPos.y = 0.0f;
+    return "";
+  }
+  if (name == "dwell") {
+    WriteNcSpindleRampDwell(st);
+    return "";
+  }
+  if (name == "cycleCall") {
+    WriteNcCycleCall(st);
+    return "";
+  }
+  if (name == "compOff") {
+    st.CompensationOn = 0;
+    return "";
+  }
+  if (name == "circleOff") {
+    st.CircleModeWritten = 0;
+    return "";
+  }
+  throw std::logic_error("NC sequence: unknown piece {" + std::string(name) + "}");
+}
+
+bool NcRunCommonCondition(const TNcWriterState& st, std::string_view name) {
+  if (name == "coolant") return st.Machine.CoolantOn == 1;
+  if (name == "coolantAny") return st.Machine.CoolantOn != 0;
+  if (name == "numbered") return st.Machine.BlockNumbering != 0;
+  if (name == "startSet") return IsNcStartPositionSet(st.Machine);
+  if (name == "parkSet") return IsNcParkPositionSet(st.Machine);
+  if (name == "comp") return st.CompensationOn != 0;
+  if (name == "circle") return st.CircleModeWritten != 0;
+  if (name == "rotaryOn") return st.RotaryOn != 0;
+  if (name == "rotaryActive") return st.RotaryActive != 0;
+  if (name == "cylinder") return st.RotaryIncremental != 0;
+  if (name == "station1000") return st.ToolStation <= 1000;
+  throw std::logic_error("NC sequence: unknown condition ?" + std::string(name));
+}
+
+}  // namespace
+
+void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces,
+                     std::initializer_list<TNcCondition> conditions) {
+  const TNcSequenceCalls calls{
+      [&st](std::string_view name) { return NcRunCommonPiece(st, name); },
+      [&st](std::string_view name) { return NcRunCommonCondition(st, name); },
+      [&st](TNcSequenceBlock kind, const std::string& text) {
+        if (kind == kNcSequenceRaw) AppendNcText(st, text + GetNcLineEnd(st));
+        else if (kind == kNcSequenceBare) AppendNcText(st, text);
+        else WriteNcBlock(st, text);
+      }};
+  ExpandNcSequence(sequence, pieces, conditions, calls);
 }
 
 // --- the small blocks of a tool change ---------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/nc_sequences.h"
 #include "machine/nc_writer_state.h"
 
 // Round to the nearest integer, an exact half to the even neighbour.
@@ -97,6 +98,15 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
 // a numbered block, a number too wide for its field): the caller then takes
 // the general way. Tool life is the caller's.
 bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y);
+
+// Writes a dialect sequence (nc_sequences.h) with the run's common pieces
+// and conditions: each block through WriteNcBlock, a raw one with the line
+// end and a bare one as it is, both without a number.
+void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces = {},
+                     std::initializer_list<TNcCondition> conditions = {});
+// The standing rule of every tool change: the new tool and speed are taken
+// over before the first tool or spindle word, and the coolant word is due.
+void TakeNewTool(TNcWriterState& st);
 
 // The small blocks of a tool change and of the set-up, their texts from
 // nc_words: the dialect's dwell (none when its time is 0), the pause for the

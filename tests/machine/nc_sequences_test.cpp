@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "machine/nc_test_support.h"
 
@@ -58,6 +60,34 @@ TEST(NcSequences, FaultsOfTheTableThrow) {
   auto st = MakeState(0);
   for (const char* bad : {"G0{nosuch}", "?nosuch:M5", "?coolant M5", "G0 {T"})
     EXPECT_THROW(WriteNcSequence(*st, bad), std::logic_error) << bad;
+}
+
+// The expansion alone, without a run: each block is handed on with its kind
+// before the next is begun, the common lookups are asked only for names the
+// sequence does not hold itself, and a condition is asked when its block is
+// reached.
+TEST(NcSequences, TheExpansionHandsEachBlockToItsCaller) {
+  std::vector<std::string> seen;  // blocks, and the common names asked, in order
+  int counter = 0;
+  const TNcSequenceCalls calls{
+      [&](std::string_view name) {
+        seen.push_back("piece " + std::string(name));
+        return name == "n" ? std::to_string(counter) : std::string();
+      },
+      [&](std::string_view name) {
+        seen.push_back("condition " + std::string(name));
+        return counter > 0;
+      },
+      [&](TNcSequenceBlock kind, const std::string& text) {
+        const char* const kinds[] = {"numbered", "raw", "bare"};
+        seen.push_back(std::string(kinds[kind]) + " " + text);
+      }};
+  ExpandNcSequence("?common:A{n}|{up}B{n}|?common:~C{n}|^D|?!own:E", {NcAction("up", [&] { ++counter; })},
+                   {{"own", [] { return false; }}}, calls);
+  const std::vector<std::string> expected = {"condition common", "piece n", "numbered B1", "condition common",
+                                             "piece n", "raw C1", "bare D", "numbered E"};
+  EXPECT_EQ(seen, expected);
+  EXPECT_THROW(ExpandNcSequence("{x", {}, {}, calls), std::logic_error);
 }
 
 }  // namespace
