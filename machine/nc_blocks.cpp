@@ -2,13 +2,15 @@
 //
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
-// line point; the run's sequences (their common pieces and conditions);
+// line point; the run's words (tool, spindle, feed, coolant); the run's
+// sequences (their common pieces and conditions);
 // the small blocks of a tool change; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -446,8 +448,7 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
 
 // --- numbers ---------------------------------------------------------------------------
 
-void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
-  const TNcWordsRow& row = (*st.Rows.Words);
+void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out) {
   const double x = value;  // a float: x * 10^d is exact for d <= 4
   TNarrowForm narrow;
   if (NarrowFormOf(row.Number, narrow) && AddNarrowNumber(value, narrow, row.WholeSuffix, out)) return;
@@ -501,6 +502,8 @@ void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
   if (std::memchr(t.c + first, '.', t.n - first) == nullptr) AddNcText(out, row.WholeSuffix);
 }
 
+void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) { AddNcNumber(*st.Rows.Words, value, out); }
+
 double NcNumberScale(const TNcWriterState& st) {
   switch ((*st.Rows.Words).Number) {
     case kNcMicrometre:
@@ -510,11 +513,13 @@ double NcNumberScale(const TNcWriterState& st) {
   }
 }
 
-std::string FormatNcNumber(const TNcWriterState& st, float value) {
+std::string FormatNcNumber(const TNcWordsRow& row, float value) {
   TNcText t;
-  AddNcNumber(st, value, t);
+  AddNcNumber(row, value, t);
   return std::string(NcTextView(t));
 }
+
+std::string FormatNcNumber(const TNcWriterState& st, float value) { return FormatNcNumber(*st.Rows.Words, value); }
 
 std::string FormatRoundedInteger(float value) {
   std::string t = IntText(RoundHalfEven(value));
@@ -851,6 +856,100 @@ std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
     st.LastAngles.z = point.z;
   }
   if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
+  return t;
+}
+
+// --- the run's words ----------------------------------------------------------------------
+
+namespace {
+
+const TNcDialectRecord& NcRunOwnRecord(const TNcWriterState& st) { return GetDialectRecord(st.Machine, st.Dialect); }
+const TNcDialectRecord& NcRunCurrentRecord(const TNcWriterState& st) {
+  return GetDialectRecord(st.Machine, st.Machine.CurrentDialect);
+}
+
+void DropNcRunTrailingBlanks(std::string& s) {
+  size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  s.resize(end);
+}
+
+}  // namespace
+
+std::string GetToolChangeCode(const TNcWriterState& st) {
+  return NcToolChangeCode(*st.Rows.Words, NcRunOwnRecord(st).ToolChangeCode);
+}
+
+std::string FormatToolWord(TNcWriterState& st) {
+  st.NumberNextToolBlock = 1;
+  const TNcWordsRow& row = (*st.Rows.Words);
+  TNcToolWordValues v;
+  v.Station = st.LastToolStation;
+  v.ChangerBits = st.ToolChangerBits;
+  v.ZeroOnM66 = GetDialectRecord(st.Machine, 2).ToolChangeCode == 2;
+  if (row.Tool == kNcToolName) {
+    DropNcRunTrailingBlanks(st.FirstToolName);
+    v.Name = st.FirstToolName;
+    if (v.Name.empty() && st.ToolNameWarned == 0) {
+      st.ToolNameWarned = 1;
+      NcPreview.Notice(GetMessageText(kMsgNcToolNameMissing1, -39) + "= " + NcStandInToolName(v.Station) + "\r\n" +
+                       GetMessageText(kMsgNcToolNameMissing2, -39));
+    }
+  }
+  if (row.Tool == kNcToolCallFeed) st.ToolCallFeedPending = 1;
+  const std::string t = FormatNcToolWord(row, v, st.FixtureStation);
+  st.PathLength = 0.0;
+  return t;
+}
+
+std::string FormatNextToolWord(TNcWriterState& st) {
+  st.NumberNextToolBlock = 1;
+  st.PathLength = 0.0;
+  int next = st.ToolHeaderCount + 1;
+  if (next >= st.ToolCount || next < 0) next = 0;
+  std::optional<int32_t> station;
+  if (!st.ToolTable.empty() && st.ToolCount > 0 && next < static_cast<int>(st.ToolTable.size()))
+    station = st.ToolTable[static_cast<size_t>(next)].changeStation;
+  return FormatNcNextToolWord(*st.Rows.Words, station);
+}
+
+std::string FormatToolCallOrName(TNcWriterState& st) {
+  if (NcRunCurrentRecord(st).ToolChangeCode != 2) return FormatToolWord(st);
+  DropNcRunTrailingBlanks(st.FirstToolName);
+  return "G00 C" + st.FirstToolName;
+}
+
+std::string FormatSpindleWord(TNcWriterState& st) {
+  TNcSpindleWordValues v;
+  v.MacroVariables = NcRunCurrentRecord(st).MacroVariables == 1;
+  v.ToolIndex = st.ToolHeaderCount;
+  bool capped = false;
+  const std::string t = FormatNcSpindleWord(*st.Rows.Words, v, st.LastSpindleSpeed, capped);
+  if (capped) {
+    if (st.SpeedCapWarned == 0) {
+      st.SpeedCapWarned = 1;
+      NcPreview.Notice(GetMessageText(kMsgNcSpeedCapped1, -39) + "\r\n" + GetMessageText(kMsgNcSpeedCapped2, -39));
+    }
+    st.SpindleSpeed = 127.0f;
+  }
+  return t;
+}
+
+std::string FormatFeedWord(const TNcWriterState& st) {
+  TNcFeedWordValues v;
+  v.Feed = st.LastFeed;
+  v.MacroVariables = NcRunCurrentRecord(st).MacroVariables == 1;
+  v.Plunging = st.Plunging != 0;
+  v.ToolIndex = st.ToolHeaderCount;
+  return FormatNcFeedWord(*st.Rows.Words, v);
+}
+
+std::string FormatCoolantCodes(const TNcWriterState& st, bool on) { return FormatNcCoolantCodes(NcRunOwnRecord(st), on); }
+
+std::string GetCoolantWord(TNcWriterState& st) {
+  const std::string t =
+      FormatNcCoolantWord(*st.Rows.Words, NcRunOwnRecord(st), st.Machine.CoolantOn == 1, st.Machine.CoolantKind);
+  st.CoolantPending = 0;
   return t;
 }
 

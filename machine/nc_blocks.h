@@ -46,6 +46,9 @@ void AddNcText(TNcText& t, std::string_view text);
 std::string_view NcTextView(const TNcText& t);
 
 std::string FormatNcNumber(const TNcWriterState& st, float value);
+// The same from the dialect's word row alone.
+std::string FormatNcNumber(const TNcWordsRow& row, float value);
+void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out);
 // The factor FormatNcNumber scales a value in mm by before writing it (1,
 // 1000 for micrometre numbers, 1 / 25.4 for inch numbers).
 double NcNumberScale(const TNcWriterState& st);
@@ -98,6 +101,22 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
 // a numbered block, a number too wide for its field): the caller then takes
 // the general way. Tool life is the caller's.
 bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y);
+
+// The run's tool, spindle, feed and coolant words, their texts from
+// nc_words, with what a word does to the run: a tool word numbers the next
+// tool block and starts the tool's path length anew (a nameless tool called
+// by name is told once), a spindle word holds the speed to what the word
+// can say (a speed cut to 127 is told once), a coolant word is no longer
+// due. The tool call of controls that may call tools by name (tool-change
+// code 2 of the record) is "G00 C" and the name, else the tool word.
+std::string GetToolChangeCode(const TNcWriterState& st);
+std::string FormatToolWord(TNcWriterState& st);
+std::string FormatNextToolWord(TNcWriterState& st);
+std::string FormatToolCallOrName(TNcWriterState& st);
+std::string FormatSpindleWord(TNcWriterState& st);
+std::string FormatFeedWord(const TNcWriterState& st);
+std::string GetCoolantWord(TNcWriterState& st);
+std::string FormatCoolantCodes(const TNcWriterState& st, bool on);
 
 // Writes a dialect sequence (nc_sequences.h) with the run's common pieces
 // and conditions: each block through WriteNcBlock, a raw one with the line
