@@ -258,6 +258,55 @@ TEST(NcCoolantWordTest, OnAndOffWordsOfTheDialects) {
   EXPECT_EQ(GetCoolantWord(*st), "M9 M51 M53");
 }
 
+// The words from their values alone, without a run: the drill head opens
+// and closes its fixture through the value it is given, a nameless tool
+// called by name gets its stand-in name, the capped speed word says when it
+// cut the speed.
+TEST(NcWordValues, WordsAreMadeFromTheirValuesAlone) {
+  const TNcWordsRow& drillHead = *ResolveNcDialect(25).Words;
+  struct TCase {
+    int32_t station;
+    int16_t fixtureBefore, fixtureAfter;
+    const char* word;
+  };
+  const TCase cases[] = {{5, 0, 0, "G00 T5"},
+                         {5, 3, 0, "M48\r\nG00 T5"},
+                         {1003, 0, 3, "M38\r\nG98 P300 D3"},
+                         {1003, 3, 3, ""},
+                         {1004, 3, 4, "\r\nG98 P300 D4"}};
+  for (const TCase& c : cases) {
+    TNcToolWordValues v;
+    v.Station = c.station;
+    int16_t fixture = c.fixtureBefore;
+    EXPECT_EQ(FormatNcToolWord(drillHead, v, fixture), c.word) << c.station << " after " << c.fixtureBefore;
+    EXPECT_EQ(fixture, c.fixtureAfter) << c.station << " after " << c.fixtureBefore;
+  }
+  const TNcWordsRow& byName = *ResolveNcDialect(36).Words;
+  TNcToolWordValues named;
+  named.Station = 7;
+  int16_t fixture = 0;
+  EXPECT_EQ(FormatNcToolWord(byName, named, fixture), "T=\"Werkzeug7\"");
+  named.Name = "Fraeser 3mm";
+  EXPECT_EQ(FormatNcToolWord(byName, named, fixture), "T=\"Fraeser 3mm\"");
+
+  const TNcWordsRow& capped = *ResolveNcDialect(5).Words;
+  struct TSpeed {
+    float before, after;
+    bool cut;
+  };
+  const TSpeed speeds[] = {{100.0f, 100.0f, false}, {127.0f, 127.0f, false}, {128.0f, 127.0f, true},
+                           {200000.0f, 127.0f, true}, {0.0f, 0.0f, false}};
+  for (const TSpeed& c : speeds) {
+    float s = c.before;
+    bool cut = !c.cut;
+    const std::string word = FormatNcSpindleWord(capped, TNcSpindleWordValues{}, s, cut);
+    EXPECT_EQ(s, c.after) << c.before;
+    EXPECT_EQ(cut, c.cut) << c.before;
+    EXPECT_EQ(word.empty(), c.before == 0.0f) << c.before << ": " << word;
+  }
+  EXPECT_EQ(FormatNcNextToolWord(*ResolveNcDialect(0).Words, std::nullopt), "");
+}
+
 // The writer's own number texts say what the general number texts of the
 // program say for the same forms, for every kind of value.
 TEST(NcExtraBlocksTest, DecimalTextsMatchTheProgramsRealTexts) {
