@@ -84,13 +84,3 @@ std::string FormatCycleCall(const std::string& feed);
 std::string NcThreeDecimals(float value);
 // value with the given decimals, no blanks, cut to most characters.
 std::string NcDecimals(float value, int decimals, size_t most);
-
-void WriteRotaryAxisDeclaration(TNcWriterState& st);
-void WriteSpindleRampDwell(TNcWriterState& st);
-void WriteDialectDwell(TNcWriterState& st);
-void WriteToolUseCondition(TNcWriterState& st);
-void WriteToolMacroVariables(TNcWriterState& st);
-void WriteCycleCallBlock(TNcWriterState& st);
-std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point);
-void WriteRapidXYBlock(TNcWriterState& st, TVectorRecord& point);
-void WriteRapidXYBlockFmax(TNcWriterState& st, TVectorRecord& point);
