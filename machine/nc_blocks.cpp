@@ -3,8 +3,8 @@
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
 // line point; the run's words (tool, spindle, feed, coolant); the run's
-// sequences (their common pieces and conditions);
-// the small blocks of a tool change; the Esc poll of a run.
+// sequences (their common pieces and conditions); the small blocks of a
+// tool change; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>

@@ -42,8 +42,9 @@ struct TNcPreview {
   // Writing the program failed; the old file stays. The save says the step
   // and its cause.
   void (*SaveFailed)(const TWholeFileSave& save);
-  // The run is over (and saved): the sister tool took over on the way, and
-  // the name of the job the run turned a quarter turn ("" when it did not).
+  // The run wrote its program (whole or, after a failed write, not): the
+  // sister tool took over on the way, and the name of the job the run
+  // turned a quarter turn ("" when it did not).
   void (*RunEnded)(bool sisterToolUsed, const std::string& turnedJob);
 };
 
