@@ -9,6 +9,7 @@
 #include "machine/nc_feed_moves.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
+#include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -58,6 +59,12 @@ TNcPreview NcScreenPreview() {
     return AskYesNoMessage(first, answer);
   };
   p.ProgramNotes = EditProgramCommentLines;
+  p.TurnedJobBegins = [](bool fitted, const TExtentsPair& extent) {
+    ClearGraphicWindow();
+    if (fitted) FitViewToExtent(extent);
+    SetDrawColorAndMode(13, 274);
+  };
+  p.TurnedJobPen = [](int16_t colour) { SetDrawColorAndMode(13, colour); };
   p.RunStarts = EraseMouseCursor;
   p.JobCheck = [](int16_t message) { ShowMessageNumber(message); };
   p.ToolChanger = AskToolChangerBits;

@@ -13,6 +13,7 @@
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_setup_blocks.h"
+#include "machine/nc_words.h"
 #include "ui/info_window.h"
 
 namespace {

@@ -12,6 +12,8 @@ TNcPreview NcSilentPreview() {
   p.StopAsked = [] { return true; };
   p.Question = [](int16_t, int16_t) -> uint8_t { return 0; };
   p.ProgramNotes = [](const std::string&) {};
+  p.TurnedJobBegins = [](bool, const TExtentsPair&) {};
+  p.TurnedJobPen = [](int16_t) {};
   p.RunStarts = [] {};
   p.JobCheck = [](int16_t) {};
   p.ToolChanger = [](uint8_t&) { return false; };

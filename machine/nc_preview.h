@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/point_records.h"
 #include "frame/whole_file_save.h"
 
 struct TNcPreview {
@@ -31,6 +32,12 @@ struct TNcPreview {
   // them first (the title names the dialect); the lines are then read from
   // where the editor keeps them.
   void (*ProgramNotes)(const std::string& title);
+  // The job turned a quarter turn for dialect 46 is shown as it is
+  // written: the picture begins anew, fitted to the turned extent when the
+  // job holds one; each tool's contours in its pen, then through MoveTo and
+  // LineTo.
+  void (*TurnedJobBegins)(bool fitted, const TExtentsPair& turnedExtent);
+  void (*TurnedJobPen)(int16_t colour);
   // Before the questions and the first block: the mouse pointer leaves the picture.
   void (*RunStarts)();
   // The job check's message record: a feed the dialect cannot say refuses

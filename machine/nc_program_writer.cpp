@@ -27,7 +27,7 @@
 #include "machine/nc_output_guard.h"
 #include "machine/nc_preview.h"
 #include "platform/files.h"
-#include "machine/nc_output_files.h"
+#include "machine/nc_job_prepasses.h"
 #include "machine/nc_program_end.h"
 #include "machine/nc_rapid_moves.h"
 #include "cad/arc_fitting.h"

@@ -311,13 +311,13 @@ TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
 }
 
 // The files of an NC writer's run: the machine/nc_* files that take the
-// run's state, and its preview hook.
+// run's state, its pre-passes and its preview hook.
 std::vector<std::string> NcRunFiles() {
   const std::regex state(R"(\bTNcWriterState\b)");
   std::vector<std::string> run;
   for (const std::string& file : ProgramFiles()) {
     if (file.rfind("machine/nc_", 0) != 0) continue;
-    if (file.rfind("machine/nc_preview.", 0) == 0 ||
+    if (file.rfind("machine/nc_preview.", 0) == 0 || file.rfind("machine/nc_job_prepasses.", 0) == 0 ||
         std::regex_search(ReadText(fs::path(TORV_SOURCE_DIR) / file), state))
       run.push_back(file);
   }
@@ -337,7 +337,8 @@ TEST(Layers, TheNcWriterNeitherDrawsNorAsks) {
       R"(\b(ShowMessageNumber|ShowTitledMessage|ShowErrorText|ShowWholeFileSaveFailure|AskYesNo\w*|RunInputForm\w*|)"
       R"(EditProgramCommentLines|RedrawFileView|EraseMouseCursor|DrawPlainCellButton|AskToolChangerBits)\s*\()");
   const std::vector<std::string> run = NcRunFiles();
-  for (const char* core : {"machine/nc_program_writer.cpp", "machine/nc_blocks.cpp", "machine/nc_preview.h"})
+  for (const char* core : {"machine/nc_program_writer.cpp", "machine/nc_blocks.cpp", "machine/nc_preview.h",
+                           "machine/nc_job_prepasses.cpp"})
     EXPECT_NE(std::find(run.begin(), run.end(), core), run.end()) << core << " is not among the run's files";
   for (const std::string& file : run) {
     const std::string text = ReadText(fs::path(TORV_SOURCE_DIR) / file);
