@@ -1042,18 +1042,27 @@ bool NcRunCommonCondition(const TNcWriterState& st, std::string_view name) {
   throw std::logic_error("NC sequence: unknown condition ?" + std::string(name));
 }
 
+// A sequence's blocks go out through the run's output channel.
+class TNcRunSequenceCalls final : public TNcSequenceCalls {
+ public:
+  explicit TNcRunSequenceCalls(TNcWriterState& st) : st_(st) {}
+  std::string CommonPiece(std::string_view name) override { return NcRunCommonPiece(st_, name); }
+  bool CommonCondition(std::string_view name) override { return NcRunCommonCondition(st_, name); }
+  void Block(TNcSequenceBlock kind, const std::string& text) override {
+    if (kind == kNcSequenceRaw) AppendNcText(st_, text + GetNcLineEnd(st_));
+    else if (kind == kNcSequenceBare) AppendNcText(st_, text);
+    else WriteNcBlock(st_, text);
+  }
+
+ private:
+  TNcWriterState& st_;
+};
+
 }  // namespace
 
 void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces,
                      std::initializer_list<TNcCondition> conditions) {
-  const TNcSequenceCalls calls{
-      [&st](std::string_view name) { return NcRunCommonPiece(st, name); },
-      [&st](std::string_view name) { return NcRunCommonCondition(st, name); },
-      [&st](TNcSequenceBlock kind, const std::string& text) {
-        if (kind == kNcSequenceRaw) AppendNcText(st, text + GetNcLineEnd(st));
-        else if (kind == kNcSequenceBare) AppendNcText(st, text);
-        else WriteNcBlock(st, text);
-      }};
+  TNcRunSequenceCalls calls(st);
   ExpandNcSequence(sequence, pieces, conditions, calls);
 }
 

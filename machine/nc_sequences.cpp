@@ -6,21 +6,21 @@
 
 namespace {
 
-std::string PieceText(std::string_view name, std::initializer_list<TNcPiece> pieces, const TNcSequenceCalls& calls) {
+std::string PieceText(std::string_view name, std::initializer_list<TNcPiece> pieces, TNcSequenceCalls& calls) {
   for (const TNcPiece& p : pieces)
     if (p.Name == name) return p.Text();
   return calls.CommonPiece(name);
 }
 
 bool ConditionHolds(std::string_view name, std::initializer_list<TNcCondition> conditions,
-                    const TNcSequenceCalls& calls) {
+                    TNcSequenceCalls& calls) {
   for (const TNcCondition& c : conditions)
     if (c.Name == name) return c.Holds();
   return calls.CommonCondition(name);
 }
 
 void ExpandSequenceBlock(std::string_view block, std::initializer_list<TNcPiece> pieces,
-                         std::initializer_list<TNcCondition> conditions, const TNcSequenceCalls& calls) {
+                         std::initializer_list<TNcCondition> conditions, TNcSequenceCalls& calls) {
   if (!block.empty() && block.front() == '?') {
     const size_t colon = block.find(':');
     if (colon == std::string_view::npos)
@@ -58,7 +58,7 @@ TNcPiece NcAction(std::string_view name, std::function<void()> act) {
 }
 
 void ExpandNcSequence(std::string_view sequence, std::initializer_list<TNcPiece> pieces,
-                      std::initializer_list<TNcCondition> conditions, const TNcSequenceCalls& calls) {
+                      std::initializer_list<TNcCondition> conditions, TNcSequenceCalls& calls) {
   while (true) {
     const size_t bar = sequence.find('|');
     ExpandSequenceBlock(sequence.substr(0, bar), pieces, conditions, calls);

@@ -68,14 +68,18 @@ enum TNcSequenceBlock : uint8_t { kNcSequenceNumbered, kNcSequenceRaw, kNcSequen
 // What an expansion asks of its caller: the pieces and conditions that are
 // not the sequence's own (the common ones; an unknown name throws) and each
 // block as it is made, in order.
-struct TNcSequenceCalls {
-  std::function<std::string(std::string_view name)> CommonPiece;
-  std::function<bool(std::string_view name)> CommonCondition;
-  std::function<void(TNcSequenceBlock kind, const std::string& text)> Block;
+class TNcSequenceCalls {
+ public:
+  virtual std::string CommonPiece(std::string_view name) = 0;
+  virtual bool CommonCondition(std::string_view name) = 0;
+  virtual void Block(TNcSequenceBlock kind, const std::string& text) = 0;
+
+ protected:
+  ~TNcSequenceCalls() = default;
 };
 
 // Expands the sequence block by block: a block's condition is checked when
 // the block is reached, its pieces are evaluated left to right, and the
 // block is handed on before the next one is begun.
 void ExpandNcSequence(std::string_view sequence, std::initializer_list<TNcPiece> pieces,
-                      std::initializer_list<TNcCondition> conditions, const TNcSequenceCalls& calls);
+                      std::initializer_list<TNcCondition> conditions, TNcSequenceCalls& calls);
