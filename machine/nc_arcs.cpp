@@ -11,7 +11,6 @@
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_words.h"
-#include "ui/common_dialogs.h"
 #include "machine/nc_preview.h"
 
 namespace {
@@ -29,8 +28,8 @@ double ArcSweep(const TVectorRecord& centre, float startX, float startY, const T
   return sweep;
 }
 
-std::string D3(float v) { return FormatRealText(0, 3, v); }
-std::string D4(float v) { return FormatRealText(0, 4, v); }
+std::string D3(float v) { return NcThreeDecimals(v); }
+std::string D4(float v) { return NcDecimals(v, 4, 20); }
 
 // The centre words of the centre forms of the dialect table.
 std::string CentreWords(const TNcWriterState& st, TNcCentreForm form, float i, float j) {

@@ -2,21 +2,28 @@
 //
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
-// line point; the Esc poll of a run.
+// line point; the run's words (tool, spindle, feed, coolant); the run's
+// sequences (their common pieces and conditions); the small blocks of a
+// tool change; the Esc poll of a run.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/digit_text.h"
+#include "model/geometry_2d.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_dialect.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
+#include "machine/nc_settings.h"
+#include "machine/nc_words.h"
 
 namespace {
 
@@ -441,8 +448,7 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
 
 // --- numbers ---------------------------------------------------------------------------
 
-void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
-  const TNcWordsRow& row = (*st.Rows.Words);
+void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out) {
   const double x = value;  // a float: x * 10^d is exact for d <= 4
   TNarrowForm narrow;
   if (NarrowFormOf(row.Number, narrow) && AddNarrowNumber(value, narrow, row.WholeSuffix, out)) return;
@@ -496,6 +502,8 @@ void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) {
   if (std::memchr(t.c + first, '.', t.n - first) == nullptr) AddNcText(out, row.WholeSuffix);
 }
 
+void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) { AddNcNumber(*st.Rows.Words, value, out); }
+
 double NcNumberScale(const TNcWriterState& st) {
   switch ((*st.Rows.Words).Number) {
     case kNcMicrometre:
@@ -505,11 +513,13 @@ double NcNumberScale(const TNcWriterState& st) {
   }
 }
 
-std::string FormatNcNumber(const TNcWriterState& st, float value) {
+std::string FormatNcNumber(const TNcWordsRow& row, float value) {
   TNcText t;
-  AddNcNumber(st, value, t);
+  AddNcNumber(row, value, t);
   return std::string(NcTextView(t));
 }
+
+std::string FormatNcNumber(const TNcWriterState& st, float value) { return FormatNcNumber(*st.Rows.Words, value); }
 
 std::string FormatRoundedInteger(float value) {
   std::string t = IntText(RoundHalfEven(value));
@@ -815,6 +825,15 @@ void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
   cut();
 }
 
+std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point) {
+  point.x = RoundedToNcResolution(st, point.x);
+  st.LastPos.x = point.x;
+  std::string t = FormatXWord(st, point.x);
+  point.y = RoundedToNcResolution(st, point.y);
+  st.LastPos.y = point.y;
+  return t + FormatYWord(st, point.y);
+}
+
 std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point) {
   TNcText t;
   AddPointWords(st, point, t);
@@ -838,6 +857,247 @@ std::string FormatAngleWords(TNcWriterState& st, const TVectorRecord& point) {
   }
   if (t.size() > kPointWordsMax) t.resize(kPointWordsMax);
   return t;
+}
+
+// --- the run's words ----------------------------------------------------------------------
+
+namespace {
+
+const TNcDialectRecord& NcRunOwnRecord(const TNcWriterState& st) { return GetDialectRecord(st.Machine, st.Dialect); }
+const TNcDialectRecord& NcRunCurrentRecord(const TNcWriterState& st) {
+  return GetDialectRecord(st.Machine, st.Machine.CurrentDialect);
+}
+
+void DropNcRunTrailingBlanks(std::string& s) {
+  size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  s.resize(end);
+}
+
+}  // namespace
+
+std::string GetToolChangeCode(const TNcWriterState& st) {
+  return NcToolChangeCode(*st.Rows.Words, NcRunOwnRecord(st).ToolChangeCode);
+}
+
+std::string FormatToolWord(TNcWriterState& st) {
+  st.NumberNextToolBlock = 1;
+  const TNcWordsRow& row = (*st.Rows.Words);
+  TNcToolWordValues v;
+  v.Station = st.LastToolStation;
+  v.ChangerBits = st.ToolChangerBits;
+  v.ZeroOnM66 = GetDialectRecord(st.Machine, 2).ToolChangeCode == 2;
+  if (row.Tool == kNcToolName) {
+    DropNcRunTrailingBlanks(st.FirstToolName);
+    v.Name = st.FirstToolName;
+    if (v.Name.empty() && st.ToolNameWarned == 0) {
+      st.ToolNameWarned = 1;
+      NcPreview.Notice(GetMessageText(kMsgNcToolNameMissing1, -39) + "= " + NcStandInToolName(v.Station) + "\r\n" +
+                       GetMessageText(kMsgNcToolNameMissing2, -39));
+    }
+  }
+  if (row.Tool == kNcToolCallFeed) st.ToolCallFeedPending = 1;
+  const std::string t = FormatNcToolWord(row, v, st.FixtureStation);
+  st.PathLength = 0.0;
+  return t;
+}
+
+std::string FormatNextToolWord(TNcWriterState& st) {
+  st.NumberNextToolBlock = 1;
+  st.PathLength = 0.0;
+  int next = st.ToolHeaderCount + 1;
+  if (next >= st.ToolCount || next < 0) next = 0;
+  std::optional<int32_t> station;
+  if (!st.ToolTable.empty() && st.ToolCount > 0 && next < static_cast<int>(st.ToolTable.size()))
+    station = st.ToolTable[static_cast<size_t>(next)].changeStation;
+  return FormatNcNextToolWord(*st.Rows.Words, station);
+}
+
+std::string FormatToolCallOrName(TNcWriterState& st) {
+  if (NcRunCurrentRecord(st).ToolChangeCode != 2) return FormatToolWord(st);
+  DropNcRunTrailingBlanks(st.FirstToolName);
+  return "G00 C" + st.FirstToolName;
+}
+
+std::string FormatSpindleWord(TNcWriterState& st) {
+  TNcSpindleWordValues v;
+  v.MacroVariables = NcRunCurrentRecord(st).MacroVariables == 1;
+  v.ToolIndex = st.ToolHeaderCount;
+  bool capped = false;
+  const std::string t = FormatNcSpindleWord(*st.Rows.Words, v, st.LastSpindleSpeed, capped);
+  if (capped) {
+    if (st.SpeedCapWarned == 0) {
+      st.SpeedCapWarned = 1;
+      NcPreview.Notice(GetMessageText(kMsgNcSpeedCapped1, -39) + "\r\n" + GetMessageText(kMsgNcSpeedCapped2, -39));
+    }
+    st.SpindleSpeed = 127.0f;
+  }
+  return t;
+}
+
+std::string FormatFeedWord(const TNcWriterState& st) {
+  TNcFeedWordValues v;
+  v.Feed = st.LastFeed;
+  v.MacroVariables = NcRunCurrentRecord(st).MacroVariables == 1;
+  v.Plunging = st.Plunging != 0;
+  v.ToolIndex = st.ToolHeaderCount;
+  return FormatNcFeedWord(*st.Rows.Words, v);
+}
+
+std::string FormatCoolantCodes(const TNcWriterState& st, bool on) { return FormatNcCoolantCodes(NcRunOwnRecord(st), on); }
+
+std::string GetCoolantWord(TNcWriterState& st) {
+  const std::string t =
+      FormatNcCoolantWord(*st.Rows.Words, NcRunOwnRecord(st), st.Machine.CoolantOn == 1, st.Machine.CoolantKind);
+  st.CoolantPending = 0;
+  return t;
+}
+
+// --- the run's sequences ---------------------------------------------------------------
+
+void TakeNewTool(TNcWriterState& st) {
+  st.LastToolStation = st.ToolStation;
+  st.LastSpindleSpeed = st.SpindleSpeed;
+  st.CoolantPending = 1;
+}
+
+namespace {
+
+std::string NcRunCommonPiece(TNcWriterState& st, std::string_view name) {
+  if (name == "T") return FormatToolWord(st);
+  if (name == "M6") return GetToolChangeCode(st);
+  if (name == "S") return FormatSpindleWord(st);
+  if (name == "C") return GetCoolantWord(st);
+  if (name == "Coff") return FormatCoolantCodes(st, false);
+  if (name == "F") return FormatFeedWord(st);
+  if (name == "SZ") return FormatNcNumber(st, st.Machine.SafeZ);
+  if (name == "-SZ") return FormatNcNumber(st, -st.Machine.SafeZ);  // Z positive into the work
+  if (name == "N") return std::to_string(st.LastToolStation);
+  if (name == "N2") {
+    const std::string n = std::to_string(st.LastToolStation);
+    return n.size() == 1 ? "0" + n : n;
+  }
+  if (name == "next") return FormatNextToolWord(st);
+  if (name == "toolName") return FormatToolCallOrName(st);
+  if (name == "name") return st.ProgramName;
+  if (name == "G40") {
+    if (st.CompensationOn == 0) return "";
+    st.CompensationOn = 0;
+    return " G40";
+  }
+  if (name == "lb") return "{";
+  if (name == "rb") return "}";
+  if (name == "take") {
+    TakeNewTool(st);
+    return "";
+  }
+  if (name == "take:station") {
+    st.LastToolStation = st.ToolStation;
+    return "";
+  }
+  if (name == "coolantDue") {
+    st.CoolantPending = 1;
+    return "";
+  }
+  if (name == "feed85") {
+    st.LastFeed = 0.85f;  // the first plunge after a tool call
+    return "";
+  }
+  if (name == "at00") {
+    st.LastPos.x = 0.0f;
+    st.LastPos.y = 0.0f;
+    return "";
+  }
+  if (name == "dwell") {
+    WriteNcSpindleRampDwell(st);
+    return "";
+  }
+  if (name == "cycleCall") {
+    WriteNcCycleCall(st);
+    return "";
+  }
+  if (name == "compOff") {
+    st.CompensationOn = 0;
+    return "";
+  }
+  if (name == "circleOff") {
+    st.CircleModeWritten = 0;
+    return "";
+  }
+  throw std::logic_error("NC sequence: unknown piece {" + std::string(name) + "}");
+}
+
+bool NcRunCommonCondition(const TNcWriterState& st, std::string_view name) {
+  if (name == "coolant") return st.Machine.CoolantOn == 1;
+  if (name == "coolantAny") return st.Machine.CoolantOn != 0;
+  if (name == "numbered") return st.Machine.BlockNumbering != 0;
+  if (name == "startSet") return IsNcStartPositionSet(st.Machine);
+  if (name == "parkSet") return IsNcParkPositionSet(st.Machine);
+  if (name == "comp") return st.CompensationOn != 0;
+  if (name == "circle") return st.CircleModeWritten != 0;
+  if (name == "rotaryOn") return st.RotaryOn != 0;
+  if (name == "rotaryActive") return st.RotaryActive != 0;
+  if (name == "cylinder") return st.RotaryIncremental != 0;
+  if (name == "station1000") return st.ToolStation <= 1000;
+  throw std::logic_error("NC sequence: unknown condition ?" + std::string(name));
+}
+
+// A sequence's blocks go out through the run's output channel.
+class TNcRunSequenceCalls final : public TNcSequenceCalls {
+ public:
+  explicit TNcRunSequenceCalls(TNcWriterState& st) : st_(st) {}
+  std::string CommonPiece(std::string_view name) override { return NcRunCommonPiece(st_, name); }
+  bool CommonCondition(std::string_view name) override { return NcRunCommonCondition(st_, name); }
+  void Block(TNcSequenceBlock kind, const std::string& text) override {
+    if (kind == kNcSequenceRaw) AppendNcText(st_, text + GetNcLineEnd(st_));
+    else if (kind == kNcSequenceBare) AppendNcText(st_, text);
+    else WriteNcBlock(st_, text);
+  }
+
+ private:
+  TNcWriterState& st_;
+};
+
+}  // namespace
+
+void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces,
+                     std::initializer_list<TNcCondition> conditions) {
+  TNcRunSequenceCalls calls(st);
+  ExpandNcSequence(sequence, pieces, conditions, calls);
+}
+
+// --- the small blocks of a tool change ---------------------------------------------------
+
+void WriteNcDialectDwell(TNcWriterState& st) {
+  const std::string dwell = FormatDialectDwell(GetDialectRecord(st.Machine, st.Machine.CurrentDialect).DwellTime);
+  if (!dwell.empty()) WriteNcBlock(st, dwell);
+}
+
+void WriteNcSpindleRampDwell(TNcWriterState& st) { WriteNcBlock(st, FormatSpindleRampDwell(st.LastSpindleSpeed)); }
+
+void WriteNcRotaryAxisDeclaration(TNcWriterState& st) {
+  if (st.RotaryOn != 1) return;
+  const std::string radius = FormatNcNumber(st, st.Machine.RotaryDiameter / 2.0f);
+  WriteNcBlock(st, FormatRotaryAxisDeclaration(st.RotaryAxis, st.RotaryMode, radius));
+}
+
+void WriteNcToolUseCondition(TNcWriterState& st) {
+  st.ToolUseCounter += 1;
+  WriteNcBlock(st, FormatToolUseCondition(st.ToolUseCounter));
+}
+
+void WriteNcToolMacroVariables(TNcWriterState& st) {
+  const int i = st.ToolHeaderCount;
+  if (i < 0 || i > st.ToolCount || i >= static_cast<int>(st.ToolTable.size())) return;
+  TToolRecord& tool = st.ToolTable[static_cast<size_t>(i)];
+  if (tool.changeStation != st.LastToolStation) return;
+  const float radius = ComputeToolRadiusAtDepth(tool);  // clamps a negative depth first
+  for (const std::string& block : FormatToolMacroVariables(tool, radius)) WriteNcBlock(st, block);
+}
+
+void WriteNcCycleCall(TNcWriterState& st) {
+  const float f = st.Machine.CycleFeed;
+  WriteNcBlock(st, FormatCycleCall(f <= 0.01f ? std::string() : FormatNcNumber(st, static_cast<float>(f * 1000.0))));
 }
 
 bool CheckNcEscapeAbort() {

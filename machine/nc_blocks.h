@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/nc_sequences.h"
 #include "machine/nc_writer_state.h"
 
 // Round to the nearest integer, an exact half to the even neighbour.
@@ -45,6 +46,9 @@ void AddNcText(TNcText& t, std::string_view text);
 std::string_view NcTextView(const TNcText& t);
 
 std::string FormatNcNumber(const TNcWriterState& st, float value);
+// The same from the dialect's word row alone.
+std::string FormatNcNumber(const TNcWordsRow& row, float value);
+void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out);
 // The factor FormatNcNumber scales a value in mm by before writing it (1,
 // 1000 for micrometre numbers, 1 / 25.4 for inch numbers).
 double NcNumberScale(const TNcWriterState& st);
@@ -59,6 +63,8 @@ float RoundedToNcResolution(const TNcWriterState& st, float value);
 void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y);
 std::string FormatXWord(const TNcWriterState& st, float x);
 std::string FormatYWord(const TNcWriterState& st, float y);
+// " X.. Y.." of a point, x and y rounded in place; they become the last X and Y.
+std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point);
 // The modal X, Y, Z words of a target point (x, y rounded in place); updates
 // LastPos. At most 40 characters.
 std::string FormatPointWords(TNcWriterState& st, TVectorRecord& point);
@@ -95,6 +101,44 @@ void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, 
 // a numbered block, a number too wide for its field): the caller then takes
 // the general way. Tool life is the caller's.
 bool WriteNcLinePoint(TNcWriterState& st, const TNcLineRoad& road, float x, float y);
+
+// The run's tool, spindle, feed and coolant words, their texts from
+// nc_words, with what a word does to the run: a tool word numbers the next
+// tool block and starts the tool's path length anew (a nameless tool called
+// by name is told once), a spindle word holds the speed to what the word
+// can say (a speed cut to 127 is told once), a coolant word is no longer
+// due. The tool call of controls that may call tools by name (tool-change
+// code 2 of the record) is "G00 C" and the name, else the tool word.
+std::string GetToolChangeCode(const TNcWriterState& st);
+std::string FormatToolWord(TNcWriterState& st);
+std::string FormatNextToolWord(TNcWriterState& st);
+std::string FormatToolCallOrName(TNcWriterState& st);
+std::string FormatSpindleWord(TNcWriterState& st);
+std::string FormatFeedWord(const TNcWriterState& st);
+std::string GetCoolantWord(TNcWriterState& st);
+std::string FormatCoolantCodes(const TNcWriterState& st, bool on);
+
+// Writes a dialect sequence (nc_sequences.h) with the run's common pieces
+// and conditions: each block through WriteNcBlock, a raw one with the line
+// end and a bare one as it is, both without a number.
+void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces = {},
+                     std::initializer_list<TNcCondition> conditions = {});
+// The standing rule of every tool change: the new tool and speed are taken
+// over before the first tool or spindle word, and the coolant word is due.
+void TakeNewTool(TNcWriterState& st);
+
+// The small blocks of a tool change and of the set-up, their texts from
+// nc_words: the dialect's dwell (none when its time is 0), the pause for the
+// spindle to reach the last speed written, the rotary axis declaration
+// (when a rotary diameter is set), the condition of the next tool use (one
+// count up), the macro variables of the current tool (when it is the tool
+// just called) and the cycle call with the machine's cycle feed.
+void WriteNcDialectDwell(TNcWriterState& st);
+void WriteNcSpindleRampDwell(TNcWriterState& st);
+void WriteNcRotaryAxisDeclaration(TNcWriterState& st);
+void WriteNcToolUseCondition(TNcWriterState& st);
+void WriteNcToolMacroVariables(TNcWriterState& st);
+void WriteNcCycleCall(TNcWriterState& st);
 
 // The Esc check of the record loop: true when the user confirms the stop.
 bool CheckNcEscapeAbort();

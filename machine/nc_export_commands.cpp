@@ -92,12 +92,12 @@ uint8_t ToolChangerBitsOf(double kindChoice, double option) {
   return bits;
 }
 
-void AskToolChanger(TNcWriterState& st) {
+bool AskToolChangerBits(uint8_t& bits) {
   TInputField fields[kInputFieldEntries];
   TInputField& kind = fields[0];
   kind.caption = GetMessageText(kMsgNcToolChangerKind, 29);
   kind.kind = 'A';
-  kind.value = static_cast<float>((st.ToolChangerBits & 0x03) + 1);
+  kind.value = static_cast<float>((bits & 0x03) + 1);
   kind.lowerLimit = 1.0f;
   kind.upperLimit = 3.0f;
   kind.width = 8;
@@ -109,14 +109,13 @@ void AskToolChanger(TNcWriterState& st) {
   TInputField& option = fields[1];
   option.caption = GetMessageText(kMsgNcToolChangerOption, 29);
   option.kind = 'B';
-  option.value = (st.ToolChangerBits & 0x0C) != 0 ? 1.0f : 0.0f;
+  option.value = (bits & 0x0C) != 0 ? 1.0f : 0.0f;
   option.lowerLimit = 0.0f;
   option.upperLimit = 1.0f;
   option.width = 5;
   option.decimals = 0;
   const uint8_t exitCode = RunInputFormWithPicture(GetMessageText(kMsgNcToolChangerTitle, 34), fields, 2, 0, 0, "");
-  if (exitCode == 3) return;
-  st.ToolChangerBits = ToolChangerBitsOf(std::isfinite(kind.value) ? std::round(kind.value) : 1.0, option.value);
-  st.Machine.MazakToolFormat = st.ToolChangerBits;
-  StoreNcSettings(st.Machine);
+  if (exitCode == 3) return false;
+  bits = ToolChangerBitsOf(std::isfinite(kind.value) ? std::round(kind.value) : 1.0, option.value);
+  return true;
 }

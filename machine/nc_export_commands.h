@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/nc_writer_state.h"
-
 constexpr int16_t kMsgNcExportPrompt = 193;
 constexpr int16_t kMsgNcAutoExport = 1675;
 constexpr int16_t kMsgNcToolChangerTitle = 4040;  // 542 is the nameless-tool warning
@@ -21,8 +19,9 @@ void ExportDinIsoAuto(const std::string& inputFile);
 int16_t GetLastNcMachine(std::string& name);
 // The machine type and the automatic output file ("" when none).
 int16_t GetAutoNcSettings(std::string& outputName);
-// Dialect 32: asks the tool changer kind and option; a confirmed form
-// stores the bits in block 14.
-void AskToolChanger(TNcWriterState& st);
+// Dialect 32: asks the tool changer kind and option on the screen, starting
+// from bits; true with the new bits when the form was confirmed (the run
+// stores them in block 14). The screen preview's tool changer question.
+bool AskToolChangerBits(uint8_t& bits);
 // The tool changer bits of the confirmed form's two answers.
 uint8_t ToolChangerBitsOf(double kindChoice, double option);

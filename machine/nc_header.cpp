@@ -13,7 +13,7 @@
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_setup_blocks.h"
-#include "ui/common_dialogs.h"
+#include "machine/nc_words.h"
 #include "ui/info_window.h"
 
 namespace {
@@ -46,12 +46,20 @@ std::string Comment(const TNcCommentMarks& marks, const std::string& text) {
   return std::string(marks.Open) + GuardNcCommentText(marks.Guard, text) + marks.Close;
 }
 
+// "DD.MM.YY  HH:MM:SS h " of the export line.
+std::string ExportDateTimeText() {
+  std::string date, time;
+  FormatDate(date);
+  FormatTimeOfDay(time);
+  return date + time;
+}
+
 // Title, version and export line.
 void WriteTitleLines(TNcWriterState& st, const TNcHeaderRow& row) {
   Line(st, row.SetBlocks, WinText(Comment(row.Set, FormatProgramTitleLine())));
   Line(st, row.SetBlocks, WinText(Comment(row.Set, FormatVersionLine())));
   Line(st, row.SetBlocks,
-       WinText(Comment(row.Set, "Export " + FormatDialectNameQuoted(st) + FormatDateTimeText())));
+       WinText(Comment(row.Set, "Export " + FormatDialectNameQuoted(st) + ExportDateTimeText())));
 }
 
 void WriteRotaryLine(TNcWriterState& st, const TNcHeaderRow& row) {
@@ -64,8 +72,7 @@ void WriteToolLines(TNcWriterState& st, const TNcHeaderRow& row) {
 
 // Message 222 and the diameter of the rotary axis, to stand in parentheses.
 std::string DiameterText(const TNcWriterState& st) {
-  std::string diameter = FormatRealText(8, 3, st.Machine.RotaryDiameter);
-  diameter.erase(0, std::min(diameter.find_first_not_of(' '), diameter.size()));
+  const std::string diameter = NcDecimals(st.Machine.RotaryDiameter, 3, 8);
   return WinText(GuardNcCommentText(kNcGuardParens, GetMessageText(kMsgNcRotaryDiameter, -29) + diameter));
 }
 

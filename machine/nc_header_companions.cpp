@@ -11,24 +11,19 @@
 #include "machine/nc_dialect.h"
 #include "machine/nc_comment_lines.h"
 #include "machine/nc_words.h"
-#include "ui/common_dialogs.h"
-#include "view/character_cells.h"
+#include "machine/nc_preview.h"
 
 namespace {
 
 std::string TrimRight(std::string s) {
-  TrimTrailingBlanks(s);
+  size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  s.resize(end);
   return s;
 }
 
-std::string TrimLeft(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
-
 // Up to three decimals, trailing zeros and a trailing point removed.
-std::string Real3(float v) { return FormatRealText(0, 3, v); }
+std::string Real3(float v) { return NcThreeDecimals(v); }
 
 void WriteLine(TNcWriterState& st, const std::string& text, bool numbered) {
   if (numbered) WriteNcBlock(st, text);
@@ -126,12 +121,12 @@ void WriteRotaryDiameterComment(TNcWriterState& st, const std::string& prefix, c
                                 TNcCommentGuard guard) {
   if (st.RotaryActive == 0 && st.Dialect != 74) return;
   const std::string text =
-      GetMessageText(kMsgNcRotaryDiameter, -29) + TrimLeft(FormatRealText(8, 3, st.Machine.RotaryDiameter));
+      GetMessageText(kMsgNcRotaryDiameter, -29) + NcDecimals(st.Machine.RotaryDiameter, 3, 8);
   AppendNcText(st, prefix + GuardNcCommentText(guard, text) + suffix + "\r\n");
 }
 
 void WriteProgramNoteLines(TNcWriterState& st) {
-  EditProgramCommentLines(TrimRight(GetDialectCaption(st.Machine, NamedDialect(st))));
+  NcPreview.ProgramNotes(TrimRight(GetDialectCaption(st.Machine, NamedDialect(st))));
   for (int k = 0; k < kNcCommentLines; ++k) {
     const std::string line = GetNcCommentLine(k);
     if (!line.empty()) AppendNcText(st, line + "\r\n");

@@ -1,5 +1,4 @@
-// The NC output file name rules and the two dialect pre-passes that
-// transform a job before the NC writer reads it.
+// The NC output file name rules and the file dialog of the NC output.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +27,3 @@ std::string AcceptNcOutputFileName(const std::string& name, int dialect);
 // extension, the folder of the last NC file) and applies
 // AcceptNcOutputFileName; name is "" when cancelled or refused.
 void ChooseNcOutputFile(std::string& name, int maxLength, int dialect);
-
-// Writes the job turned by a quarter turn ((x, y) -> (-y, x) for the point
-// records 10, 11, 12 and 27 and the arc centre records 19) into targetName;
-// every other record is copied.
-// The turned job is drawn in the cleared graphic window, fitted to the
-// turned extent of the source's extent records (the view stays as it is
-// when the first 13 records hold none).
-void RotateJobForDialect46(const std::string& sourceName, const std::string& targetName);
-// Rewrites the job file with a pair of centre records (132: rotary angle of
-// the centre and centre Y; 134: centre X and Y) before every contour and an
-// end record 130 after it.
-void AddContourCentreRecords(const std::string& fileName, float rotaryScale);

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "frame/checked_files.h"
-#include "frame/messages.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
 #include "machine/nc_writer_state.h"
@@ -489,12 +489,12 @@ bool CheckNcJobBeforeOutput(TNcWriterState& st) {
   TClosedContourScan scan;
   if (!ScanJobFileInBlocks(st, feedWritable, scan)) return true;
   if (!feedWritable) {
-    ShowMessageNumber(kMsgNcFeedTooSmall);
+    NcPreview.JobCheck(kMsgNcFeedTooSmall);
     return false;
   }
   const std::vector<TNcJobContour> kept = KeptOriginalsAmong(std::move(scan.contours));
   if (kept.empty()) return true;
-  ShowMessageNumber(kMsgNcOriginalLeftOut);
+  NcPreview.JobCheck(kMsgNcOriginalLeftOut);
   // Rare: the job is read again whole to leave the kept originals out.
   const std::vector<TVectorRecord> records = ReadAllVectorRecords(st.InputFileName);
   std::vector<TVectorRecord> cut;

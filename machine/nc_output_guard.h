@@ -17,7 +17,8 @@
 //                     (the same tool, every point at the tool's tip or
 //                     shank radius from the twin, the original first as the compensation
 //                     appends it) is left out of the cut, said once by
-//                     message 5211.
+//                     message 5211. Both messages go to the run's
+//                     preview (NcPreview.JobCheck), which tells them.
 // The guard's state is part of the run (TNcWriterState::Guard).
 #pragma once
 

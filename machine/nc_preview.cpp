@@ -11,6 +11,14 @@ TNcPreview NcSilentPreview() {
   p.Notice = [](const std::string&) {};
   p.StopAsked = [] { return true; };
   p.Question = [](int16_t, int16_t) -> uint8_t { return 0; };
+  p.ProgramNotes = [](const std::string&) {};
+  p.TurnedJobBegins = [](bool, const TExtentsPair&) {};
+  p.TurnedJobPen = [](int16_t) {};
+  p.RunStarts = [] {};
+  p.JobCheck = [](int16_t) {};
+  p.ToolChanger = [](uint8_t&) { return false; };
+  p.SaveFailed = [](const TWholeFileSave&) {};
+  p.RunEnded = [](bool, const std::string&) {};
   return p;
 }
 

@@ -12,17 +12,14 @@
 #include "model/geometry_tolerances.h"
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
-#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
-#include "frame/window_draw.h"
 #include "frame/whole_file_save.h"
 #include "machine/nc_approach.h"
 #include "machine/nc_arcs.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
-#include "machine/nc_export_commands.h"
 #include "machine/nc_feed_moves.h"
 #include "machine/nc_header.h"
 #include "machine/nc_header_companions.h"
@@ -30,13 +27,12 @@
 #include "machine/nc_output_guard.h"
 #include "machine/nc_preview.h"
 #include "platform/files.h"
-#include "machine/nc_output_files.h"
+#include "machine/nc_job_prepasses.h"
 #include "machine/nc_program_end.h"
 #include "machine/nc_rapid_moves.h"
 #include "cad/arc_fitting.h"
 #include "paths/vector_cleanup.h"
 #include "frame/progress_bar.h"
-#include "view/redraw.h"
 
 const char* const kNcArcFittedName = "VekAR2.TMP";
 const char* const kNcPreparedName = "VekAR3.TMP";
@@ -189,6 +185,20 @@ void InitNcWriterState(TNcWriterState& st) {
   st.OutTotal = 0;
   if (st.Rows.Has(kNcAlwaysNumbered) && st.Machine.BlockNumbering == 0) st.Machine.BlockNumbering = 1;
 }
+
+namespace {
+
+// Dialect 32 asks for its tool changer; confirmed bits are kept in block 14
+// for the next run.
+void AskRunToolChanger(TNcWriterState& st) {
+  uint8_t bits = st.ToolChangerBits;
+  if (!NcPreview.ToolChanger(bits)) return;
+  st.ToolChangerBits = bits;
+  st.Machine.MazakToolFormat = bits;
+  StoreNcSettings(st.Machine);
+}
+
+}  // namespace
 
 void SetUpToolChangerBits(TNcWriterState& st) {
   st.RotaryIncremental = (st.Rows.Has(kNcRotaryIncremental) && st.RotaryActive != 0) ? 1 : 0;
@@ -481,7 +491,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     CreateEmptyFile(kNcPreparedName);
     return false;
   }
-  EraseMouseCursor();
+  NcPreview.RunStarts();
   AskDialectQuestions(*st);
 
   const TErrorCode before = ErrorCode;
@@ -490,11 +500,11 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   // it is whole: a full disk or a kill leaves the old program, never a cut
   // one a machine could run.
   const bool created = BeginWholeFileSave(st->OutSave, outputFile, WholeFileTempName(outputFile));
-  if (!created) ShowWholeFileSaveFailure(st->OutSave);
+  if (!created) NcPreview.SaveFailed(st->OutSave);
   if (created) ErrorCode = before;
   bool saved = false;
   if (created) {
-    if (st->Rows.Has(kNcAskToolChanger) && autoMode == 0) AskToolChanger(*st);
+    if (st->Rows.Has(kNcAskToolChanger) && autoMode == 0) AskRunToolChanger(*st);
     SetUpToolChangerBits(*st);
     ScanNcJob(*st);
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
@@ -507,12 +517,8 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     }
     FinishNcProgram(*st);
     saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
-    if (!saved) ShowWholeFileSaveFailure(st->OutSave);
-    if (st->SisterToolUsed != 0) DelayMs(2000);
-    if (st->Rows.Has(kNcTurnedJob)) {
-      if (st->SisterToolUsed == 0) DelayMs(1000);
-      RedrawFileView(st->CallerInputName, 1);
-    }
+    if (!saved) NcPreview.SaveFailed(st->OutSave);
+    NcPreview.RunEnded(st->SisterToolUsed != 0, st->Rows.Has(kNcTurnedJob) ? st->CallerInputName : std::string());
   }
   CreateEmptyFile(kNcArcFittedName);
   CreateEmptyFile(kNcPreparedName);

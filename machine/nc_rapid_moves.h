@@ -20,3 +20,9 @@ void WritePlainRapidBlock(TNcWriterState& st, const std::string& w);
 // Writes a rapid or index form of machine/nc_dialect_rapids.h with the axis
 // words w.
 void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::string& w);
+
+// Writes the dialect's tool-change sequence for the change from
+// st.LastToolStation to st.ToolStation, ending with (or replacing) the
+// approach to st.TargetPos whose axis words are approachWords. Returns false
+// and writes nothing for the dialects that have no sequence (23 and 36).
+bool WriteToolChangeSequence(TNcWriterState& st, const std::string& approachWords);

@@ -1,6 +1,9 @@
 // Dialect sequences as text. Where dialects differ only in which blocks they
 // write and in what order (tool change, set-up, program end), each keeps its
-// sequence as one string in its row, and WriteNcSequence writes it.
+// sequence as one string in its row. ExpandNcSequence turns a sequence into
+// blocks and hands each to its caller; it knows no run. The block writer's
+// WriteNcSequence (nc_blocks.h) expands a sequence with the common pieces
+// and conditions of a run and writes its blocks.
 //
 // A sequence is a list of blocks separated by '|'. Each block is written
 // through WriteNcBlock (numbered, with the dialect's line end; a block that
@@ -20,7 +23,7 @@
 //
 // A condition written ?!name: holds where name does not.
 //
-// Common pieces: {T} tool word, {M6} tool-change code, {S} spindle word,
+// Common pieces (a run's, supplied by WriteNcSequence): {T} tool word, {M6} tool-change code, {S} spindle word,
 // {C} coolant word (on), {Coff} coolant words off, {F} feed word,
 // {SZ} safe Z, {-SZ} safe Z where Z grows into the work, {N} station of the tool, {N2} the station in two digits,
 // {next} the next-tool word, {toolName} the tool call by name or number,
@@ -39,12 +42,11 @@
 // tool station is a tool, not a drill head).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-#include "machine/nc_writer_state.h"
 
 struct TNcPiece {
   std::string_view Name;
@@ -59,9 +61,25 @@ struct TNcCondition {
 // A piece that only acts: it runs act and writes nothing.
 TNcPiece NcAction(std::string_view name, std::function<void()> act);
 
-void WriteNcSequence(TNcWriterState& st, std::string_view sequence, std::initializer_list<TNcPiece> pieces = {},
-                     std::initializer_list<TNcCondition> conditions = {});
+// How a block of a sequence goes out: numbered with the line end, as it is
+// with the line end (~), or as it is (^).
+enum TNcSequenceBlock : uint8_t { kNcSequenceNumbered, kNcSequenceRaw, kNcSequenceBare };
 
-// The standing rule of every tool change: the new tool and speed are taken
-// over before the first tool or spindle word, and the coolant word is due.
-void TakeNewTool(TNcWriterState& st);
+// What an expansion asks of its caller: the pieces and conditions that are
+// not the sequence's own (the common ones; an unknown name throws) and each
+// block as it is made, in order.
+class TNcSequenceCalls {
+ public:
+  virtual std::string CommonPiece(std::string_view name) = 0;
+  virtual bool CommonCondition(std::string_view name) = 0;
+  virtual void Block(TNcSequenceBlock kind, const std::string& text) = 0;
+
+ protected:
+  ~TNcSequenceCalls() = default;
+};
+
+// Expands the sequence block by block: a block's condition is checked when
+// the block is reached, its pieces are evaluated left to right, and the
+// block is handed on before the next one is begun.
+void ExpandNcSequence(std::string_view sequence, std::initializer_list<TNcPiece> pieces,
+                      std::initializer_list<TNcCondition> conditions, TNcSequenceCalls& calls);

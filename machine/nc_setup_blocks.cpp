@@ -11,8 +11,6 @@
 #include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
-#include "ui/common_dialogs.h"
-#include "view/character_cells.h"
 
 namespace {
 
@@ -148,11 +146,11 @@ bool WriteNcSetupBlocks(TNcWriterState& st) {
           {"areaDY", [&] { return num(LayoutArea.maxCorner.y - LayoutArea.minCorner.y); }},
           // Rotary axis and lathe forms.
           NcAction("radius", [&] { WriteRadiusParameter(st); }),
-          NcAction("axisDecl", [&] { WriteRotaryAxisDeclaration(st); }),
+          NcAction("axisDecl", [&] { WriteNcRotaryAxisDeclaration(st); }),
           {"absRD", [&] { return num(std::fabs(m.RotaryDiameter)); }},
           {"C32", [&] { return num(-st.RotaryFactor * m.StartY); }},
-          {"RD3", [&] { return FormatRealText(0, 3, m.RotaryDiameter); }},
-          {"RR3", [&] { return FormatRealText(0, 3, m.RotaryDiameter / 2.0f); }},
+          {"RD3", [&] { return NcThreeDecimals(m.RotaryDiameter); }},
+          {"RR3", [&] { return NcThreeDecimals(m.RotaryDiameter / 2.0f); }},
           // Tool and spindle.
           {"Nblock",
            [&] {
@@ -161,11 +159,11 @@ bool WriteNcSetupBlocks(TNcWriterState& st) {
              if (n.size() > 20) n.resize(20);
              return n;
            }},
-          NcAction("dwellDialect", [&] { WriteDialectDwell(st); }),
-          NcAction("toolUse", [&] { WriteToolUseCondition(st); }),
+          NcAction("dwellDialect", [&] { WriteNcDialectDwell(st); }),
+          NcAction("toolUse", [&] { WriteNcToolUseCondition(st); }),
           NcAction("toolVars", [&] {
             st.ToolHeaderCount = 0;  // the variables of the first tool of the table
-            WriteToolMacroVariables(st);
+            WriteNcToolMacroVariables(st);
           }),
           {"fastvel", [&] { return FormatRoundedInteger(m.IselNcpFeed * 1000000.0f / 60.0f); }},
       },

@@ -1,19 +1,17 @@
-// Tool, spindle, feed, coolant and dwell words.
+// Tool, spindle, feed, coolant and dwell words, and the texts of the small
+// blocks around a tool change: texts only, made from the values given.
 #include "machine/nc_words.h"
 
 #include <algorithm>
+#include <cstdio>
 
-#include "model/geometry_2d.h"
-#include "frame/messages.h"
+#include "frame/decimal_text.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_dialect.h"
-#include "machine/nc_preview.h"
-#include "ui/common_dialogs.h"
-#include "view/character_cells.h"
 
 namespace {
 
 std::string IntText(int64_t n) { return std::to_string(n); }
+
 std::string RoundedText(double v) { return IntText(RoundHalfEven(v)); }
 
 std::string ZeroPadded(int64_t n, int width) {
@@ -22,13 +20,7 @@ std::string ZeroPadded(int64_t n, int width) {
   return t;
 }
 
-const TNcDialectRecord& OwnRecord(const TNcWriterState& st) { return GetDialectRecord(st.Machine, st.Dialect); }
-const TNcDialectRecord& CurrentRecord(const TNcWriterState& st) {
-  return GetDialectRecord(st.Machine, st.Machine.CurrentDialect);
-}
-
-std::string MazakToolNumber(const TNcWriterState& st, int32_t n) {
-  const uint8_t bits = st.ToolChangerBits;
+std::string MazakToolNumber(uint8_t bits, int32_t n) {
   const bool repeat = (bits & 0x0C) != 0;
   std::string t;
   switch (bits & 3) {
@@ -54,31 +46,16 @@ std::string MazakToolNumber(const TNcWriterState& st, int32_t n) {
   return t;
 }
 
-// The name of the current tool for the dialects that call tools by name.
-std::string ToolNameWord(TNcWriterState& st, int32_t n) {
-  TrimTrailingBlanks(st.FirstToolName);
-  std::string name = st.FirstToolName;
-  if (name.empty()) {
-    name = "Werkzeug" + IntText(n);
-    if (st.ToolNameWarned == 0) {
-      st.ToolNameWarned = 1;
-      NcPreview.Notice(GetMessageText(kMsgNcToolNameMissing1, -39) + "= " + name + "\r\n" +
-                        GetMessageText(kMsgNcToolNameMissing2, -39));
-    }
-  }
-  return "T=\"" + name + "\"";
-}
-
-std::string DrillHeadToolWord(TNcWriterState& st, int32_t n) {
+std::string DrillHeadToolWord(int32_t n, int16_t& fixtureStation) {
   std::string t;
   if (n <= 1000) {
-    if (st.FixtureStation != 0) t = "M48\r\n";
-    st.FixtureStation = 0;
+    if (fixtureStation != 0) t = "M48\r\n";
+    fixtureStation = 0;
     return t + "G00 T" + IntText(n);
   }
-  if (st.FixtureStation == 0) t = "M38";
-  if (n != st.FixtureStation + 1000) {
-    st.FixtureStation = static_cast<int16_t>(n - 1000);
+  if (fixtureStation == 0) t = "M38";
+  if (n != fixtureStation + 1000) {
+    fixtureStation = static_cast<int16_t>(n - 1000);
     t += "\r\nG98 P300 D" + IntText(n - 1000);
   }
   return t;
@@ -86,10 +63,9 @@ std::string DrillHeadToolWord(TNcWriterState& st, int32_t n) {
 
 }  // namespace
 
-std::string GetToolChangeCode(const TNcWriterState& st) {
-  const TNcWordsRow& row = (*st.Rows.Words);
+std::string NcToolChangeCode(const TNcWordsRow& row, uint8_t recordCode) {
   if (!row.ChangeCodes) return "";
-  switch (OwnRecord(st).ToolChangeCode) {
+  switch (recordCode) {
     case 1: return row.ChangeM6;
     case 2: return " M66";
     case 3: return row.ChangeNone;
@@ -98,57 +74,45 @@ std::string GetToolChangeCode(const TNcWriterState& st) {
   }
 }
 
-std::string FormatToolWord(TNcWriterState& st) {
-  st.NumberNextToolBlock = 1;
-  const TNcWordsRow& row = (*st.Rows.Words);
-  const int32_t n = st.LastToolStation;
+std::string NcStandInToolName(int32_t station) { return "Werkzeug" + IntText(station); }
+
+std::string FormatNcToolWord(const TNcWordsRow& row, const TNcToolWordValues& v, int16_t& fixtureStation) {
+  const int32_t n = v.Station;
   const std::string number = row.ToolPrefix + ZeroPadded(n, row.ToolDigits) + row.ToolSuffix;
-  std::string t;
   switch (row.Tool) {
-    case kNcToolNone: break;
-    case kNcToolNumber: t = number; break;
-    case kNcToolCallFeed:
-      t = number;
-      st.ToolCallFeedPending = 1;
-      break;
-    case kNcToolOffset: t = number + " D" + IntText(n); break;
+    case kNcToolNone: return "";
+    case kNcToolNumber: return number;
+    case kNcToolCallFeed: return number;
+    case kNcToolOffset: return number + " D" + IntText(n);
     // The code of the first of these dialects decides for both.
-    case kNcToolZeroOnM66: t = GetDialectRecord(st.Machine, 2).ToolChangeCode == 2 ? "T0" : number; break;
-    case kNcToolTurrets: t = n < 1000 ? number : "TT" + IntText(n - 1000); break;
-    case kNcToolDrillHead: t = DrillHeadToolWord(st, n); break;
-    case kNcToolMazak: t = row.ToolPrefix + MazakToolNumber(st, n); break;
-    case kNcToolName: t = ToolNameWord(st, n); break;
+    case kNcToolZeroOnM66: return v.ZeroOnM66 ? "T0" : number;
+    case kNcToolTurrets: return n < 1000 ? number : "TT" + IntText(n - 1000);
+    case kNcToolDrillHead: return DrillHeadToolWord(n, fixtureStation);
+    case kNcToolMazak: return row.ToolPrefix + MazakToolNumber(v.ChangerBits, n);
+    case kNcToolName: return "T=\"" + (v.Name.empty() ? NcStandInToolName(n) : std::string(v.Name)) + "\"";
   }
-  st.PathLength = 0.0;
-  return t;
+  return "";
 }
 
-std::string FormatNextToolWord(TNcWriterState& st) {
-  st.NumberNextToolBlock = 1;
-  st.PathLength = 0.0;
-  if (!(*st.Rows.Words).NextToolWord || st.ToolTable.empty() || st.ToolCount <= 0) return "";
-  int next = st.ToolHeaderCount + 1;
-  if (next >= st.ToolCount || next < 0) next = 0;
-  if (next >= static_cast<int>(st.ToolTable.size())) return "";
-  return "T" + IntText(st.ToolTable[static_cast<size_t>(next)].changeStation);
+std::string FormatNcNextToolWord(const TNcWordsRow& row, std::optional<int32_t> nextStation) {
+  if (!row.NextToolWord || !nextStation) return "";
+  return "T" + IntText(*nextStation);
 }
 
-std::string FormatSpindleWord(TNcWriterState& st) {
-  if (st.LastSpindleSpeed > 100000.0f) st.LastSpindleSpeed = 100000.0f;
-  if (st.LastSpindleSpeed == 0.0f) return "";
-  const TNcWordsRow& row = (*st.Rows.Words);
-  float& s = st.LastSpindleSpeed;
+std::string FormatNcSpindleWord(const TNcWordsRow& row, const TNcSpindleWordValues& v, float& s, bool& capped) {
+  capped = false;
+  if (s > 100000.0f) s = 100000.0f;
+  if (s == 0.0f) return "";
   std::string speed;
   switch (row.Speed) {
     case kNcSpeedNone:
       return "";
     case kNcSpeedInteger:
-      if (row.MacroWords && CurrentRecord(st).MacroVariables == 1)
-        return "S[SpdDrehz__" + IntText(st.ToolHeaderCount + 1) + "]";
+      if (row.MacroWords && v.MacroVariables) return "S[SpdDrehz__" + IntText(v.ToolIndex + 1) + "]";
       speed = RoundedText(s);
       break;
     case kNcSpeedNumber:
-      speed = FormatNcNumber(st, static_cast<float>(RoundHalfEven(s)));
+      speed = FormatNcNumber(row, static_cast<float>(RoundHalfEven(s)));
       break;
     case kNcSpeedPercent:
       if (s > 54000.0f) s = 54000.0f;
@@ -156,19 +120,15 @@ std::string FormatSpindleWord(TNcWriterState& st) {
       break;
     case kNcSpeedCapped:
       if (s > 127.0f) {
-        if (st.SpeedCapWarned == 0) {
-          st.SpeedCapWarned = 1;
-          NcPreview.Notice(GetMessageText(kMsgNcSpeedCapped1, -39) + "\r\n" + GetMessageText(kMsgNcSpeedCapped2, -39));
-        }
+        capped = true;
         s = 127.0f;
-        st.SpindleSpeed = 127.0f;
       }
-      speed = FormatNcNumber(st, static_cast<float>(RoundHalfEven(s)));
+      speed = FormatNcNumber(row, static_cast<float>(RoundHalfEven(s)));
       break;
     case kNcSpeedKosy:
       if (s < 4800.0f) s = 4800.0f;
       if (s > 60000.0f) s = 60000.0f;
-      speed = FormatNcNumber(st, static_cast<float>(static_cast<double>(RoundHalfEven(s / 240.0)) / 10.0));
+      speed = FormatNcNumber(row, static_cast<float>(static_cast<double>(RoundHalfEven(s / 240.0)) / 10.0));
       break;
   }
   return row.SpeedPrefix + speed + row.SpeedSuffix;
@@ -186,103 +146,78 @@ double NcFeedInWordUnit(const TNcWordsRow& row, double feed) {
   return 0.0;
 }
 
-std::string FormatFeedWord(const TNcWriterState& st) {
-  const double f = st.LastFeed;
+std::string FormatNcFeedWord(const TNcWordsRow& row, const TNcFeedWordValues& v) {
+  const double f = v.Feed;
   if (f <= 0.01) return "";
-  const TNcWordsRow& row = (*st.Rows.Words);
-  if (row.MacroWords && CurrentRecord(st).MacroVariables == 1)
-    return (st.Plunging == 0 ? " F[VorschubXY" : " F[VorschubZ_") + IntText(st.ToolHeaderCount + 1) + "]";
+  if (row.MacroWords && v.MacroVariables)
+    return (v.Plunging ? " F[VorschubZ_" : " F[VorschubXY") + IntText(v.ToolIndex + 1) + "]";
   if (row.Feed == kNcFeedNone) return "";
-  const double v = NcFeedInWordUnit(row, f);
-  if (!row.FeedWhole) return row.FeedPrefix + FormatNcNumber(st, static_cast<float>(v));
+  const double w = NcFeedInWordUnit(row, f);
+  if (!row.FeedWhole) return row.FeedPrefix + FormatNcNumber(row, static_cast<float>(w));
   // A feed the word cannot say is refused before output (IsNcFeedWritable);
   // F0 is never written.
-  return row.FeedPrefix + IntText(std::max<int64_t>(RoundHalfEven(v), 1));
+  return row.FeedPrefix + IntText(std::max<int64_t>(RoundHalfEven(w), 1));
 }
 
-std::string FormatCoolantCodes(const TNcWriterState& st, bool on) {
-  const TNcDialectRecord& r = OwnRecord(st);
+std::string FormatNcCoolantCodes(const TNcDialectRecord& own, bool on) {
   std::string t = on ? "M8" : "M9";
-  if (r.CoolantM50 == 1) t += on ? " M50" : " M51";
-  if (r.CoolantM52 == 1) t += on ? " M52" : " M53";
+  if (own.CoolantM50 == 1) t += on ? " M50" : " M51";
+  if (own.CoolantM52 == 1) t += on ? " M52" : " M53";
   return t;
 }
 
-std::string GetCoolantWord(TNcWriterState& st) {
-  const TNcWordsRow& row = (*st.Rows.Words);
-  const bool on = st.Machine.CoolantOn == 1;
-  const uint8_t kind = st.Machine.CoolantKind;
-  std::string t;
-  if (row.CoolantCodes) t = FormatCoolantCodes(st, on);
-  else if (!on) t = row.CoolantOff;
-  else if (kind == 2 && row.CoolantOnM7 != nullptr) t = row.CoolantOnM7;
-  else if (kind == 3 && row.CoolantOnM50 != nullptr) t = row.CoolantOnM50;
-  else t = row.CoolantOn;
-  st.CoolantPending = 0;
-  return t;
+std::string FormatNcCoolantWord(const TNcWordsRow& row, const TNcDialectRecord& own, bool on, uint8_t kind) {
+  if (row.CoolantCodes) return FormatNcCoolantCodes(own, on);
+  if (!on) return row.CoolantOff;
+  if (kind == 2 && row.CoolantOnM7 != nullptr) return row.CoolantOnM7;
+  if (kind == 3 && row.CoolantOnM50 != nullptr) return row.CoolantOnM50;
+  return row.CoolantOn;
 }
 
-void WriteRotaryAxisDeclaration(TNcWriterState& st) {
-  if (st.RotaryOn != 1) return;
+std::string FormatRotaryAxisDeclaration(uint8_t axis, uint8_t mode, const std::string& radius) {
   std::string letter = "  ";
-  if (st.RotaryAxis == 1) letter = " A";
-  else if (st.RotaryAxis == 2) letter = " B";
-  else if (st.RotaryAxis == 3) letter = " C";
-  const std::string radius = FormatNcNumber(st, st.Machine.RotaryDiameter / 2.0f);
-  WriteNcBlock(st, (st.RotaryMode == 1 ? "G115 Y0" : "G115 X0") + letter + radius);
+  if (axis == 1) letter = " A";
+  else if (axis == 2) letter = " B";
+  else if (axis == 3) letter = " C";
+  return (mode == 1 ? "G115 Y0" : "G115 X0") + letter + radius;
 }
 
-void WriteSpindleRampDwell(TNcWriterState& st) {
-  const int64_t r = RoundHalfEven(st.LastSpindleSpeed);
-  WriteNcBlock(st, r < 15001 ? "G4 X2" : r <= 30000 ? "G4 X3" : "G4 X4");
+std::string FormatSpindleRampDwell(float speed) {
+  const int64_t r = RoundHalfEven(speed);
+  return r < 15001 ? "G4 X2" : r <= 30000 ? "G4 X3" : "G4 X4";
 }
 
-void WriteDialectDwell(TNcWriterState& st) {
-  const float t = CurrentRecord(st).DwellTime;
-  if (t > 0.0f) WriteNcBlock(st, "G04 X" + FormatRealText(0, 3, t));
+std::string FormatDialectDwell(float seconds) {
+  if (!(seconds > 0.0f)) return "";
+  return "G04 X" + NcThreeDecimals(seconds);
 }
 
-void WriteToolUseCondition(TNcWriterState& st) {
-  st.ToolUseCounter += 1;
-  WriteNcBlock(st, "if $nutze" + IntText(st.ToolUseCounter) + "==1");
+std::string FormatToolUseCondition(int16_t counter) { return "if $nutze" + IntText(counter) + "==1"; }
+
+std::vector<std::string> FormatToolMacroVariables(const TToolRecord& tool, float radiusAtDepth) {
+  return {"//",
+          "$Tooldia=" + NcThreeDecimals(2.0f * tool.tipRadius),
+          "$Tooltip=" + NcThreeDecimals(tool.ballRadius),
+          "$Toolangle=" + NcThreeDecimals(tool.angle),
+          "$Tooldia2=" + NcThreeDecimals(2.0f * radiusAtDepth),
+          "$ZTIEFE=" + NcThreeDecimals(tool.plungeDepth)};
 }
 
-void WriteToolMacroVariables(TNcWriterState& st) {
-  const int i = st.ToolHeaderCount;
-  if (i < 0 || i > st.ToolCount || i >= static_cast<int>(st.ToolTable.size())) return;
-  TToolRecord& tool = st.ToolTable[static_cast<size_t>(i)];
-  if (tool.changeStation != st.LastToolStation) return;
-  WriteNcBlock(st, "//");
-  WriteNcBlock(st, "$Tooldia=" + FormatRealText(0, 3, 2.0f * tool.tipRadius));
-  WriteNcBlock(st, "$Tooltip=" + FormatRealText(0, 3, tool.ballRadius));
-  WriteNcBlock(st, "$Toolangle=" + FormatRealText(0, 3, tool.angle));
-  WriteNcBlock(st, "$Tooldia2=" + FormatRealText(0, 3, 2.0f * ComputeToolRadiusAtDepth(tool)));
-  WriteNcBlock(st, "$ZTIEFE=" + FormatRealText(0, 3, tool.plungeDepth));
+std::string FormatCycleCall(const std::string& feed) {
+  if (feed.empty()) return "G188 G79";
+  return "F" + feed + " G188 G79";
 }
 
-void WriteCycleCallBlock(TNcWriterState& st) {
-  const float f = st.Machine.CycleFeed;
-  if (f <= 0.01f) WriteNcBlock(st, "G188 G79");
-  else WriteNcBlock(st, "F" + FormatNcNumber(st, static_cast<float>(f * 1000.0)) + " G188 G79");
+std::string NcDecimals(float value, int decimals, size_t most) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
+  std::string text = buffer;
+  if (text.size() > most) text.resize(most);
+  return text;
 }
 
-std::string FormatXYWords(TNcWriterState& st, TVectorRecord& point) {
-  point.x = RoundedToNcResolution(st, point.x);
-  st.LastPos.x = point.x;
-  std::string t = FormatXWord(st, point.x);
-  point.y = RoundedToNcResolution(st, point.y);
-  st.LastPos.y = point.y;
-  return t + FormatYWord(st, point.y);
-}
-
-void WriteRapidXYBlock(TNcWriterState& st, TVectorRecord& point) { WriteNcBlock(st, "G0" + FormatXYWords(st, point)); }
-
-void WriteRapidXYBlockFmax(TNcWriterState& st, TVectorRecord& point) {
-  WriteNcBlock(st, "L" + FormatXYWords(st, point) + " FMAX");
-}
-
-std::string FormatToolCallOrName(TNcWriterState& st) {
-  if (CurrentRecord(st).ToolChangeCode != 2) return FormatToolWord(st);
-  TrimTrailingBlanks(st.FirstToolName);
-  return "G00 C" + st.FirstToolName;
+std::string NcThreeDecimals(float value) {
+  std::string text = TrimmedDecimalText(value, 3);
+  if (text.size() > 20) text.resize(20);
+  return text;
 }

@@ -6,6 +6,8 @@
 // read or tested alone: the circles that are left are listed in the same
 // page ("Include circles"), and a new one is a fault. Two folders never
 // include each other (the relief's sub-folders count as one subsystem).
+// The NC writer's run neither draws nor asks: what it shows goes through
+// its preview hook.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,6 +307,45 @@ TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
       const std::string otherStem = other.substr(0, other.rfind('.'));
       EXPECT_NE(text.find(otherStem), std::string::npos) << file << " does not list its caller " << other;
     }
+  }
+}
+
+// The files of an NC writer's run: the machine/nc_* files that take the
+// run's state, its pre-passes and its preview hook.
+std::vector<std::string> NcRunFiles() {
+  const std::regex state(R"(\bTNcWriterState\b)");
+  std::vector<std::string> run;
+  for (const std::string& file : ProgramFiles()) {
+    if (file.rfind("machine/nc_", 0) != 0) continue;
+    if (file.rfind("machine/nc_preview.", 0) == 0 || file.rfind("machine/nc_job_prepasses.", 0) == 0 ||
+        std::regex_search(ReadText(fs::path(TORV_SOURCE_DIR) / file), state))
+      run.push_back(file);
+  }
+  return run;
+}
+
+// No file of a run includes a header of the screen (ui/, view/, the
+// window's drawing) or calls a message box, a dialog or a redraw: the run
+// tells and asks through NcPreview, which app/ connects to the screen. The
+// two headers of ui/ and view/ a run reads data from are named with why.
+TEST(Layers, TheNcWriterNeitherDrawsNorAsks) {
+  const std::map<std::string, std::string> allowed = {
+      {"ui/info_window.h", "the program's title and version lines of the program head"},
+      {"view/view_transform.h", "the colour index of a layer, the default of a tool record"}};
+  const std::regex include(R"re(#include\s+"((ui|view)/[^"]+|frame/window_draw\.h)")re");
+  const std::regex screenCall(
+      R"(\b(ShowMessageNumber|ShowTitledMessage|ShowErrorText|ShowWholeFileSaveFailure|AskYesNo\w*|RunInputForm\w*|)"
+      R"(EditProgramCommentLines|RedrawFileView|EraseMouseCursor|DrawPlainCellButton|AskToolChangerBits)\s*\()");
+  const std::vector<std::string> run = NcRunFiles();
+  for (const char* core : {"machine/nc_program_writer.cpp", "machine/nc_blocks.cpp", "machine/nc_preview.h",
+                           "machine/nc_job_prepasses.cpp"})
+    EXPECT_NE(std::find(run.begin(), run.end(), core), run.end()) << core << " is not among the run's files";
+  for (const std::string& file : run) {
+    const std::string text = ReadText(fs::path(TORV_SOURCE_DIR) / file);
+    for (std::sregex_iterator it(text.begin(), text.end(), include), end; it != end; ++it)
+      EXPECT_EQ(allowed.count((*it)[1].str()), 1u) << file << " includes " << (*it)[1].str();
+    std::smatch call;
+    EXPECT_FALSE(std::regex_search(text, call, screenCall)) << file << " calls " << call.str();
   }
 }
 

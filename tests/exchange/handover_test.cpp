@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/nc_screen_preview.h"
 #include "exchange/export_helper.h"
 #include "exchange/format_menus.h"
 #include "exchange/format_registry.h"
@@ -29,6 +30,7 @@
 #include "machine/nc_fixed_clock.h"
 #include "machine/nc_gcode_reader.h"
 #include "machine/nc_handover_settings.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_program_writer.h"
 #include "machine/nc_settings.h"
 #include "model/drawing_file.h"
@@ -176,14 +178,18 @@ TEST_F(HandOver, EachKindWritesItsDialectAndPassesItsArguments) {
 }
 
 // A program that cannot be written whole (a full disk) is not handed over:
-// the controller would get the old file or none. One message names it.
+// the controller would get the old file or none. One message names it (the
+// writer's screen preview, as the program sets it, tells the failure).
 TEST_F(HandOver, AProgramThatWasNotWrittenIsNotHandedOver) {
+  const TNcPreview silent = NcPreview;
+  NcPreview = NcScreenPreview();
   Configure(2, "out/TEIL.ISO");
   std::ofstream(screen_.Dir() / "out/TEIL.ISO", std::ios::binary) << "old program";
   screen_.UseScript("key Enter\n");
   plat::gDiskBytesLeft = 200;
   HandOverToControllerProgram("JOB.TMP");
   plat::gDiskBytesLeft = -1;
+  NcPreview = silent;
   EXPECT_TRUE(Calls(0).empty()) << "nothing started";
   std::ifstream in(screen_.Dir() / "out/TEIL.ISO", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old program");

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "machine/nc_job_prepasses.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "model/vector_records.h"
 #include "support/work_folder.h"
@@ -84,10 +87,30 @@ TEST_F(NcOutputFilesTest, AcceptedNamesAreRemembered) {
   ParamImage = nullptr;
 }
 
+// What the quarter turn hands the writer's preview, in order.
+std::vector<std::string> TurnSeen;
+
+std::string PointText(const char* what, float x, float y) {
+  return std::string(what) + " " + std::to_string(int(x)) + " " + std::to_string(int(y));
+}
+
 TEST_F(NcOutputFilesTest, QuarterTurnOfDialect46) {
   WriteJob({{1, 0, 0, 0}, {11, 10, 0, 0.5f}, {10, 0, 10, 1}, {151, 7, 8, 9}, {12, 3, 4, 5}, {27, -1, 2, 0},
             {19, 5, 6, 1}, {10, -6, 5, 0}});
+  const TNcPreview saved = NcPreview;
+  NcPreview = NcSilentPreview();
+  TurnSeen.clear();
+  NcPreview.TurnedJobBegins = [](bool fitted, const TExtentsPair&) { TurnSeen.push_back(fitted ? "fitted" : "begin"); };
+  NcPreview.TurnedJobPen = [](int16_t) { TurnSeen.push_back("pen"); };
+  NcPreview.MoveTo = [](float x, float y) { TurnSeen.push_back(PointText("move", x, y)); };
+  NcPreview.LineTo = [](float x, float y) { TurnSeen.push_back(PointText("line", x, y)); };
   RotateJobForDialect46("JOB.TMP", "TURNED.TMP");
+  NcPreview = saved;
+  // Without a maximum extent record the view is not fitted; the turned
+  // contours are shown in the tool's pen as they are written.
+  const std::vector<std::string> shown = {"begin",     "move 0 10", "line -10 0", "pen",
+                                          "line -4 3", "move -2 -1", "line -5 -6"};
+  EXPECT_EQ(TurnSeen, shown);
   const auto r = ReadJob("TURNED.TMP");
   ASSERT_EQ(r.size(), 8u);
   EXPECT_EQ(+r[0].x, 0.0f);  // extents record copied

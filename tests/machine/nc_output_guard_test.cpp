@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/nc_screen_preview.h"
 #include "frame/defaults.h"
 #include "machine/nc_blocks.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_program_end.h"
 #include "machine/nc_test_support.h"
 #include "model/vector_store.h"
@@ -275,11 +277,27 @@ TEST(NcOutputGuard, FindsTheOriginalKeptBesideItsCompensation) {
   }
 }
 
-// The job check says once that the drawn contour is left out and hands the
-// writer a copy without it; a feed the dialect cannot write refuses the job.
+// What the job check hands the run's preview, in order.
+std::vector<int16_t> JobCheckMessagesSeen;
+
+// Records the job check's messages in place of the screen and puts the
+// writer's own preview back after the test.
+struct TJobCheckRecorder {
+  TJobCheckRecorder() : saved(NcPreview) {
+    JobCheckMessagesSeen.clear();
+    NcPreview = NcSilentPreview();
+    NcPreview.JobCheck = [](int16_t message) { JobCheckMessagesSeen.push_back(message); };
+  }
+  ~TJobCheckRecorder() { NcPreview = saved; }
+  TNcPreview saved;
+};
+
+// The job check says once, through the preview, that the drawn contour is
+// left out and hands the writer a copy without it; a feed the dialect
+// cannot write refuses the job, said once too.
 TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
-  uitest::TScreen screen;  // the messages take their answers from the script
-  screen.UseScript("key Enter\nkey Enter\n");
+  torvtest::TWorkFolder folder;
+  TJobCheckRecorder recorder;
   std::vector<TVectorRecord> job;
   AddToolBlock(job, 1.5f, 1.0f);
   AddRectangle(job, 0, 0, 60, 40);
@@ -294,13 +312,38 @@ TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
   EXPECT_EQ(cut[3].type, 11);
   EXPECT_EQ(cut[3].y, -1.5f) << "the compensated loop follows the tool block";
   EXPECT_EQ(ReadAllVectorRecords("JOB.TMP").size(), job.size()) << "the caller's job stays whole";
+  EXPECT_EQ(JobCheckMessagesSeen, std::vector<int16_t>{kMsgNcOriginalLeftOut});
 
   job[1].x = 0.02f;  // 20 mm/min
   ASSERT_TRUE(WriteVectorRecords("JOB.TMP", job.data(), job.size(), false));
+  JobCheckMessagesSeen.clear();
   auto slow = MakeState(58);
   slow->InputFileName = "JOB.TMP";
   EXPECT_FALSE(CheckNcJobBeforeOutput(*slow));
   EXPECT_EQ(slow->InputFileName, "JOB.TMP");
+  EXPECT_EQ(JobCheckMessagesSeen, std::vector<int16_t>{kMsgNcFeedTooSmall}) << "refused before the originals are looked at";
+
+  // A job the check passes says nothing.
+  job[1].x = 1.0f;
+  job.resize(job.size() - 5);
+  ASSERT_TRUE(WriteVectorRecords("JOB.TMP", job.data(), job.size(), false));
+  JobCheckMessagesSeen.clear();
+  auto plain = MakeState(58);
+  plain->InputFileName = "JOB.TMP";
+  EXPECT_TRUE(CheckNcJobBeforeOutput(*plain));
+  EXPECT_EQ(plain->InputFileName, "JOB.TMP");
+  EXPECT_TRUE(JobCheckMessagesSeen.empty());
+}
+
+// On the screen the two messages are boxes in words.
+TEST(NcOutputGuard, TheScreenTellsTheJobChecksMessagesInWords) {
+  uitest::TScreen screen;  // the messages take their answers from the script
+  screen.UseScript("key Enter\nkey Enter\n");
+  const TNcPreview saved = NcPreview;
+  NcPreview = NcScreenPreview();
+  NcPreview.JobCheck(kMsgNcOriginalLeftOut);
+  NcPreview.JobCheck(kMsgNcFeedTooSmall);
+  NcPreview = saved;
   const std::string transcript = screen.ReadFile("transcript.txt");
   EXPECT_NE(transcript.find("Original neben Radiuskorrektur"), std::string::npos) << transcript;
   EXPECT_NE(transcript.find("Vorschub zu klein"), std::string::npos) << transcript;

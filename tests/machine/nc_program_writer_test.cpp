@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "app/nc_screen_preview.h"
 #include "fixtures/nc/nc_job_fixture.h"
 #include "frame/param_file.h"
 #include "machine/nc_approach.h"
 #include "machine/nc_arcs.h"
 #include "machine/nc_export_commands.h"
+#include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"
@@ -363,6 +365,42 @@ TEST(NcArcs, ConversationalFormAndEndRounding) {
   EXPECT_NE(text.find("DR+ R F M"), std::string::npos) << text;  // unchanged feed
 }
 
+// The program's screen preview for one test; the test's own comes back after.
+struct TScreenPreviewInUse {
+  TScreenPreviewInUse() : saved(NcPreview) { NcPreview = NcScreenPreview(); }
+  ~TScreenPreviewInUse() { NcPreview = saved; }
+  TNcPreview saved;
+};
+
+// What a run hands its preview beside the path: the tool changer question,
+// a failed save, the end of the run. Recorded by the test's preview.
+struct TRunSeen {
+  std::vector<int> changerBitsAsked;
+  uint8_t changerAnswer = 0;  // 0: the form is cancelled
+  std::vector<std::string> savesFailed;
+  std::vector<std::pair<bool, std::string>> ends;
+  int starts = 0;
+};
+TRunSeen RunSeen;
+
+struct TRunRecorder {
+  TRunRecorder() : saved(NcPreview) {
+    RunSeen = TRunSeen{};
+    NcPreview = NcSilentPreview();
+    NcPreview.RunStarts = [] { ++RunSeen.starts; };
+    NcPreview.ToolChanger = [](uint8_t& bits) {
+      RunSeen.changerBitsAsked.push_back(bits);
+      if (RunSeen.changerAnswer == 0) return false;
+      bits = RunSeen.changerAnswer;
+      return true;
+    };
+    NcPreview.SaveFailed = [](const TWholeFileSave& save) { RunSeen.savesFailed.push_back(save.target); };
+    NcPreview.RunEnded = [](bool sister, const std::string& turned) { RunSeen.ends.emplace_back(sister, turned); };
+  }
+  ~TRunRecorder() { NcPreview = saved; }
+  TNcPreview saved;
+};
+
 // A whole run through WriteNcProgram in a fresh program folder.
 class NcWriterRun : public ::testing::Test {
  protected:
@@ -400,6 +438,7 @@ TEST_F(NcWriterRun, EscStopsTheRunAndTheProgramStillEnds) {
 }
 
 TEST_F(NcWriterRun, AFailedWriteIsToldOnceAndKeepsTheOldProgram) {
+  const TScreenPreviewInUse screenPreview;
   WriteLongJob(6000);
   std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << "old program\r\n";
   screen_.UseScript("key Enter\n");  // the error box
@@ -483,6 +522,7 @@ TEST_F(NcWriterRun, AfterAFailedWriteNothingMoreIsWritten) {
 }
 
 TEST_F(NcWriterRun, AnOutputThatCannotBeCreatedWritesNothing) {
+  const TScreenPreviewInUse screenPreview;
   WriteLongJob(10);
   screen_.UseScript("key Enter\nkey Enter\n");
   const std::string out = plat::DosPathOf((screen_.Dir() / "missing" / "OUT.NC").string());
@@ -491,6 +531,53 @@ TEST_F(NcWriterRun, AnOutputThatCannotBeCreatedWritesNothing) {
   EXPECT_NE(screen_.ReadFile("transcript.txt").find("OUT.NC"), std::string::npos) << screen_.ReadFile("transcript.txt");
   EXPECT_FALSE(fs::exists(screen_.Dir() / "missing" / "OUT.NC"));
   EXPECT_EQ(fs::file_size(screen_.Dir() / "VekAR3.TMP"), 0u);
+}
+
+// The tool changer of dialect 32 is asked through the preview with the
+// stored bits, once a run and never in auto mode; confirmed bits are stored
+// in block 14, a cancelled form keeps them. Each run starts and ends once.
+TEST_F(NcWriterRun, TheToolChangerIsAskedThroughThePreview) {
+  const TRunRecorder recorder;
+  WriteLongJob(10);
+  struct TCase {
+    uint8_t autoMode, answer;
+    std::vector<int> asked;
+    uint8_t stored;
+  };
+  const TCase cases[] = {{0, 0, {16}, 16}, {0, 0x11, {16}, 0x11}, {0, 0x06, {0x11}, 0x06}, {1, 0x15, {}, 0x06}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("auto " + std::to_string(c.autoMode) + " answer " + std::to_string(c.answer));
+    RunSeen.changerBitsAsked.clear();
+    RunSeen.changerAnswer = c.answer;
+    RunSeen.ends.clear();
+    EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 32, c.autoMode));
+    EXPECT_EQ(RunSeen.changerBitsAsked, c.asked);
+    TNcSettings stored{};
+    LoadNcSettings(stored);
+    EXPECT_EQ(stored.MazakToolFormat, c.stored);
+    EXPECT_EQ(RunSeen.ends.size(), 1u);
+  }
+  EXPECT_EQ(RunSeen.starts, 4);
+  EXPECT_TRUE(RunSeen.savesFailed.empty());
+}
+
+// A save that fails reaches the preview once with the user's file; without
+// a screen the failure stays in the error code for the caller to tell. A
+// turned job (dialect 46) is named at the end for the redraw.
+TEST_F(NcWriterRun, AFailedSaveAndTheTurnedJobReachThePreview) {
+  const TRunRecorder recorder;
+  WriteLongJob(10);
+  const std::string out = plat::DosPathOf((screen_.Dir() / "missing" / "OUT.NC").string());
+  EXPECT_FALSE(WriteNcProgram(Job(), out, "OUT", 0, 0));
+  EXPECT_EQ(RunSeen.savesFailed, std::vector<std::string>{out});
+  EXPECT_NE(ErrorCode, 0) << "not told: the caller sees the failure";
+  EXPECT_TRUE(RunSeen.ends.empty()) << "nothing was written, so no run ended";
+  ErrorCode = 0;
+  EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 46, 0));
+  EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+  const std::vector<std::pair<bool, std::string>> ends = {{false, Job()}, {false, ""}};
+  EXPECT_EQ(RunSeen.ends, ends);
+  EXPECT_EQ(RunSeen.savesFailed.size(), 1u);
 }
 
 TEST_F(NcWriterRun, PrePassesLeaveTheCallersJobAlone) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "machine/nc_test_support.h"
 
@@ -58,6 +60,41 @@ TEST(NcSequences, FaultsOfTheTableThrow) {
   auto st = MakeState(0);
   for (const char* bad : {"G0{nosuch}", "?nosuch:M5", "?coolant M5", "G0 {T"})
     EXPECT_THROW(WriteNcSequence(*st, bad), std::logic_error) << bad;
+}
+
+// Records what an expansion asks and hands on, in order.
+class TSeenCalls final : public TNcSequenceCalls {
+ public:
+  std::vector<std::string> seen;  // blocks, and the common names asked
+  int counter = 0;
+  std::string CommonPiece(std::string_view name) override {
+    seen.push_back("piece " + std::string(name));
+    if (name == "x") throw std::logic_error("unknown piece");
+    return name == "n" ? std::to_string(counter) : std::string();
+  }
+  bool CommonCondition(std::string_view name) override {
+    seen.push_back("condition " + std::string(name));
+    return counter > 0;
+  }
+  void Block(TNcSequenceBlock kind, const std::string& text) override {
+    const char* const kinds[] = {"numbered", "raw", "bare"};
+    seen.push_back(std::string(kinds[kind]) + " " + text);
+  }
+};
+
+// The expansion alone, without a run: each block is handed on with its kind
+// before the next is begun, the common lookups are asked only for names the
+// sequence does not hold itself, and a condition is asked when its block is
+// reached.
+TEST(NcSequences, TheExpansionHandsEachBlockToItsCaller) {
+  TSeenCalls calls;
+  ExpandNcSequence("?common:A{n}|{up}B{n}|?common:~C{n}|^D|?!own:E", {NcAction("up", [&] { ++calls.counter; })},
+                   {{"own", [] { return false; }}}, calls);
+  const std::vector<std::string> expected = {"condition common", "piece n", "numbered B1", "condition common",
+                                             "piece n", "raw C1", "bare D", "numbered E"};
+  EXPECT_EQ(calls.seen, expected);
+  EXPECT_THROW(ExpandNcSequence("{x", {}, {}, calls), std::logic_error) << "an unclosed piece";
+  EXPECT_THROW(ExpandNcSequence("{x}", {}, {}, calls), std::logic_error) << "an unknown piece";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "machine/nc_blocks.h"
 #include "machine/nc_feed_moves.h"
@@ -55,6 +57,37 @@ std::unique_ptr<TNcWriterState> ChangeState(int dialect) {
 bool StartsSpindle(const std::string& blocks) {
   static const std::regex start(R"((^|[^A-Za-z0-9.=])(M0?[34]|M1[34]|M2=3|SPINDLE CW)(?![0-9]))");
   return std::regex_search(blocks, start);
+}
+
+// The texts beyond the pieces of a row, from the values alone.
+TEST(NcToolChange, WordsAfterASequenceThatMovedItself) {
+  struct TCase {
+    const char* w;
+    const char* result;
+    bool moves;
+  };
+  // The target's words are " X30" and " Y40".
+  const TCase cases[] = {{" X30 Y40 Z2", " X30 Y40 Z2", true},
+                         {" Y40 Z2", " X30 Y40 Z2", true},  // X was the old one: both are written
+                         {" X30 Z2", " X30 Y40 Z2", true},
+                         {" Z2", " Z2", false},
+                         {" X300 Z2", " X300 Z2", false},  // not the whole word
+                         {"", "", false}};
+  for (const TCase& c : cases) {
+    bool moves = !c.moves;
+    EXPECT_EQ(ApproachWordsAfterOwnMoves(c.w, " X30", " Y40", moves), c.result) << c.w;
+    EXPECT_EQ(moves, c.moves) << c.w;
+  }
+  bool moves = true;
+  EXPECT_EQ(ApproachWordsAfterOwnMoves(" Z2", "", "", moves), " Z2") << "no target words";
+  EXPECT_FALSE(moves);
+  std::string z;
+  EXPECT_EQ(SplitOffZWord(" X1 Y2 Z-3.5", z), " X1 Y2");
+  EXPECT_EQ(z, " Z-3.5");
+  EXPECT_EQ(FormatToolMeasuringBlocks(1, 1), (std::vector<std::string>{"G383", "G79", "G59 P3"}));
+  EXPECT_EQ(FormatToolMeasuringBlocks(2, 0), (std::vector<std::string>{"G188", "G79", ";G59 P3"}));
+  EXPECT_TRUE(FormatToolMeasuringBlocks(0, 1).empty());
+  EXPECT_TRUE(FormatToolMeasuringBlocks(3, 1).empty());
 }
 
 // The first tool of a two-tool job and the change to the second, each up to

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "app/nc_screen_preview.h"
 #include "machine/nc_gcode_dialects.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
+#include "ui/common_dialogs.h"
 
 namespace nc_words_test {
 
@@ -256,35 +258,103 @@ TEST(NcCoolantWordTest, OnAndOffWordsOfTheDialects) {
   EXPECT_EQ(GetCoolantWord(*st), "M9 M51 M53");
 }
 
+// The words from their values alone, without a run: the drill head opens
+// and closes its fixture through the value it is given, a nameless tool
+// called by name gets its stand-in name, the capped speed word says when it
+// cut the speed.
+TEST(NcWordValues, WordsAreMadeFromTheirValuesAlone) {
+  const TNcWordsRow& drillHead = *ResolveNcDialect(25).Words;
+  struct TCase {
+    int32_t station;
+    int16_t fixtureBefore, fixtureAfter;
+    const char* word;
+  };
+  const TCase cases[] = {{5, 0, 0, "G00 T5"},
+                         {5, 3, 0, "M48\r\nG00 T5"},
+                         {1003, 0, 3, "M38\r\nG98 P300 D3"},
+                         {1003, 3, 3, ""},
+                         {1004, 3, 4, "\r\nG98 P300 D4"}};
+  for (const TCase& c : cases) {
+    TNcToolWordValues v;
+    v.Station = c.station;
+    int16_t fixture = c.fixtureBefore;
+    EXPECT_EQ(FormatNcToolWord(drillHead, v, fixture), c.word) << c.station << " after " << c.fixtureBefore;
+    EXPECT_EQ(fixture, c.fixtureAfter) << c.station << " after " << c.fixtureBefore;
+  }
+  const TNcWordsRow& byName = *ResolveNcDialect(36).Words;
+  TNcToolWordValues named;
+  named.Station = 7;
+  int16_t fixture = 0;
+  EXPECT_EQ(FormatNcToolWord(byName, named, fixture), "T=\"Werkzeug7\"");
+  named.Name = "Fraeser 3mm";
+  EXPECT_EQ(FormatNcToolWord(byName, named, fixture), "T=\"Fraeser 3mm\"");
+
+  const TNcWordsRow& capped = *ResolveNcDialect(5).Words;
+  struct TSpeed {
+    float before, after;
+    bool cut;
+  };
+  const TSpeed speeds[] = {{100.0f, 100.0f, false}, {127.0f, 127.0f, false}, {128.0f, 127.0f, true},
+                           {200000.0f, 127.0f, true}, {0.0f, 0.0f, false}};
+  for (const TSpeed& c : speeds) {
+    float s = c.before;
+    bool cut = !c.cut;
+    const std::string word = FormatNcSpindleWord(capped, TNcSpindleWordValues{}, s, cut);
+    EXPECT_EQ(s, c.after) << c.before;
+    EXPECT_EQ(cut, c.cut) << c.before;
+    EXPECT_EQ(word.empty(), c.before == 0.0f) << c.before << ": " << word;
+  }
+  EXPECT_EQ(FormatNcNextToolWord(*ResolveNcDialect(0).Words, std::nullopt), "");
+}
+
+// The writer's own number texts say what the general number texts of the
+// program say for the same forms, for every kind of value.
+TEST(NcExtraBlocksTest, DecimalTextsMatchTheProgramsRealTexts) {
+  const float values[] = {0.0f, -0.0f, 1.5f, -0.5f, 0.0005f, 0.00049f, 2.25f, 12.3456789f, -123.4567f,
+                          123456.789f, -99999.9f, 1e20f, -1e-7f, std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  for (const float v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(NcThreeDecimals(v), FormatRealText(0, 3, v));
+    EXPECT_EQ(NcDecimals(v, 4, 20), FormatRealText(0, 4, v));
+    std::string eight = FormatRealText(8, 3, v);
+    eight.erase(0, std::min(eight.find_first_not_of(' '), eight.size()));
+    EXPECT_EQ(NcDecimals(v, 3, 8), eight);
+  }
+  EXPECT_EQ(FormatDialectDwell(0.0f), "");
+  EXPECT_EQ(FormatDialectDwell(std::numeric_limits<float>::quiet_NaN()), "") << "no dwell of no time";
+  EXPECT_EQ(FormatDialectDwell(0.25f), "G04 X0.25");
+}
+
 TEST(NcExtraBlocksTest, DwellCycleRotaryAndRapidBlocks) {
   auto st = MakeState(0);
   st->Machine.CurrentDialect = 5;
   st->Machine.DialectRecords[5].DwellTime = 1.5f;
-  WriteDialectDwell(*st);
+  WriteNcDialectDwell(*st);
   st->Machine.DialectRecords[5].DwellTime = 0.0f;
-  WriteDialectDwell(*st);
+  WriteNcDialectDwell(*st);
   for (float s : {15000.0f, 15001.0f, 30000.0f, 30001.0f}) {
     st->LastSpindleSpeed = s;
-    WriteSpindleRampDwell(*st);
+    WriteNcSpindleRampDwell(*st);
   }
-  WriteCycleCallBlock(*st);
+  WriteNcCycleCall(*st);
   st->Machine.CycleFeed = 1.5f;
-  WriteCycleCallBlock(*st);
-  WriteRotaryAxisDeclaration(*st);  // no rotary diameter: nothing
+  WriteNcCycleCall(*st);
+  WriteNcRotaryAxisDeclaration(*st);  // no rotary diameter: nothing
   st->RotaryOn = 1;
   st->Machine.RotaryDiameter = 40.0f;
   st->RotaryAxis = 1;
   st->RotaryMode = 2;
-  WriteRotaryAxisDeclaration(*st);
+  WriteNcRotaryAxisDeclaration(*st);
   st->RotaryMode = 1;
   st->RotaryAxis = 4;
-  WriteRotaryAxisDeclaration(*st);
-  WriteToolUseCondition(*st);
-  WriteToolUseCondition(*st);
+  WriteNcRotaryAxisDeclaration(*st);
+  WriteNcToolUseCondition(*st);
+  WriteNcToolUseCondition(*st);
   TVectorRecord p{11, 1.00049f, 2.0f, 0.0f};
-  WriteRapidXYBlock(*st, p);
+  WriteNcBlock(*st, "G0" + FormatXYWords(*st, p));
   TVectorRecord q{11, 1.0f, 2.0f, 0.0f};
-  WriteRapidXYBlockFmax(*st, q);  // repeated position: both words anyway
+  WriteNcBlock(*st, "L" + FormatXYWords(*st, q) + " FMAX");  // repeated position: both words anyway
   EXPECT_EQ(Buffered(*st),
             "G04 X1.5\r\nG4 X2\r\nG4 X3\r\nG4 X3\r\nG4 X4\r\nG188 G79\r\nF1500 G188 G79\r\n"
             "G115 X0 A20\r\nG115 Y0  20\r\nif $nutze1==1\r\nif $nutze2==1\r\nG0 X1 Y2\r\nL X1 Y2 FMAX\r\n");
@@ -303,10 +373,10 @@ TEST(NcExtraBlocksTest, MacroVariablesOfTheCurrentTool) {
   tool.plungeDepth = 0.25f;
   st->ToolCount = 1;
   st->LastToolStation = 4;  // another tool: nothing
-  WriteToolMacroVariables(*st);
+  WriteNcToolMacroVariables(*st);
   EXPECT_EQ(st->OutCount, 0);
   st->LastToolStation = 3;
-  WriteToolMacroVariables(*st);
+  WriteNcToolMacroVariables(*st);
   const std::string text = Buffered(*st);
   EXPECT_EQ(text.rfind("//\r\n$Tooldia=0.2\r\n$Tooltip=0\r\n$Toolangle=30\r\n$Tooldia2=", 0), 0u) << text;
   EXPECT_NE(text.find("\r\n$ZTIEFE=0.25\r\n"), std::string::npos) << text;
