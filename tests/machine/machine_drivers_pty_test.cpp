@@ -987,7 +987,7 @@ TEST_F(DriversOnPty, APulledLineAndTheNextOpenAreReportedAndSendNothing) {
   const std::string link = std::string(getenv("TORV_HOME")) + "/COM1";
   EXPECT_EQ(SerialFailure.fault, TSerialFault::kLineClosed);
   EXPECT_EQ(SerialFailure.path, link);
-  EXPECT_GT(SerialFailure.bytesSent, 200u);
+  EXPECT_GE(SerialFailure.bytesSent, 200u) << "the simulator took 200 bytes before it hung up";
   EXPECT_NE(SerialFailure.lastSent.find("Z "), std::string::npos) << "a move was the last thing sent";
   EXPECT_NE(MachineErrorReport(MachineStatus).text.find(" COM1 (" + plat::DosPathOf(link) + ")"), std::string::npos);
   FinishMachineRun(r);
