@@ -97,6 +97,30 @@ void DrawSectionPanels(bool alongX, const std::function<float(float)>& depthAcro
   ResetProjectionClip();
 }
 
+namespace {
+
+// The polygon closed along the panel's far edge (the bottom of the top panel,
+// the left of the right one), hatched and outlined in the guide colour; the
+// panel's clip ends with it.
+void FillGuidePolygonToFarEdge(std::vector<plat::TPoint>& polygon, bool alongX, int far) {
+  if (alongX) {
+    polygon.push_back({polygon.back().x, far});
+    polygon.push_back({polygon.front().x, far});
+  } else {
+    polygon.push_back({0, polygon.back().y});
+    polygon.push_back({0, polygon.front().y});
+  }
+  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
+  SetDrawColorAndMode(kCopyMode, kGuideColour);
+  DrawPolygon(int(polygon.size()), polygon.data());
+  MoveToScreenPoint(polygon.front().x, polygon.front().y);
+  for (size_t k = 1; k < polygon.size(); ++k) LineToScreenPoint(polygon[k].x, polygon[k].y);
+  LineToScreenPoint(polygon.front().x, polygon.front().y);
+  ResetProjectionClip();
+}
+
+}  // namespace
+
 void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& points) {
   const TPanels panels = CurrentPanels();
   const TPanelRect& panel = alongX ? panels.top : panels.right;
@@ -123,21 +147,7 @@ void DrawAxisProfilePanel(bool alongX, const std::vector<TAxisProfilePoint>& poi
     polygon.push_back(alongX ? plat::TPoint{a, c} : plat::TPoint{c, a});
     if (leaves) break;
   }
-  // Closed along the panel's far edges.
-  if (alongX) {
-    polygon.push_back({polygon.back().x, h});
-    polygon.push_back({polygon.front().x, h});
-  } else {
-    polygon.push_back({0, polygon.back().y});
-    polygon.push_back({0, polygon.front().y});
-  }
-  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
-  SetDrawColorAndMode(kCopyMode, kGuideColour);
-  DrawPolygon(int(polygon.size()), polygon.data());
-  MoveToScreenPoint(polygon.front().x, polygon.front().y);
-  for (size_t k = 1; k < polygon.size(); ++k) LineToScreenPoint(polygon[k].x, polygon[k].y);
-  LineToScreenPoint(polygon.front().x, polygon.front().y);
-  ResetProjectionClip();
+  FillGuidePolygonToFarEdge(polygon, alongX, h);
 }
 
 namespace {
@@ -198,19 +208,5 @@ void FillPanelBeyondLine(bool alongX, const std::vector<TAxisProfilePoint>& poin
   if (points.empty() || !OpenUnitGuidePanel(alongX, panel)) return;
   std::vector<plat::TPoint> polygon;
   for (const TAxisProfilePoint& q : points) polygon.push_back(UnitGuidePanelPoint(alongX, panel, q));
-  if (alongX) {
-    const int far = panel.bottom - panel.top;
-    polygon.push_back({polygon.back().x, far});
-    polygon.push_back({polygon.front().x, far});
-  } else {
-    polygon.push_back({0, polygon.back().y});
-    polygon.push_back({0, polygon.front().y});
-  }
-  SetFillBrush(kBrushBackwardDiagonals, kGuideColour);
-  SetDrawColorAndMode(kCopyMode, kGuideColour);
-  DrawPolygon(int(polygon.size()), polygon.data());
-  MoveToScreenPoint(polygon.front().x, polygon.front().y);
-  for (size_t k = 1; k < polygon.size(); ++k) LineToScreenPoint(polygon[k].x, polygon[k].y);
-  LineToScreenPoint(polygon.front().x, polygon.front().y);
-  ResetProjectionClip();
+  FillGuidePolygonToFarEdge(polygon, alongX, panel.bottom - panel.top);
 }
