@@ -133,11 +133,19 @@ bool NamesTwoFiles(const std::string& oldName, const std::string& newName) {
 }
 
 // Puts the file in the place of an existing target in one step, so that the
-// target is whole whenever the move fails. From another device the file is
-// first copied beside the target (under the target's name and "$"), then put
-// in its place; on failure the file stays where it was.
+// target is whole whenever the move fails. An exchange of the two entries
+// comes first (the old target, then under the file's name, is removed): a
+// rename over a file makes ext4 write the renamed one out at once, which work
+// files need not wait for. From another device the file is first copied
+// beside the target (under the target's name and "$"), then put in its
+// place; on failure the file stays where it was.
 int ReplaceMovedFileTarget(const std::string& oldName, const std::string& newName) {
-  const int result = plat::ReplaceFileByName(oldName, newName, false);
+  int result = plat::ExchangeFileByName(oldName, newName);
+  if (result == 0) {
+    plat::DeleteFileByName(oldName);
+    return 0;
+  }
+  if (result == plat::kNoExchange) result = plat::ReplaceFileByName(oldName, newName, false);
   if (result != 17) return result;
   const std::string beside = newName + "$";
   if (const int copied = plat::MoveFileByName(oldName, beside)) return copied;
