@@ -193,8 +193,8 @@ TEST_F(CheckedFilesTest, MoveReplacesAnExistingTarget) {
 }
 
 // A move that fails leaves an existing target whole: it is replaced in one
-// step, never erased first. A change of case only is a move of the file
-// onto itself and keeps it.
+// step, never erased first. A change of case only, or the same name, is a
+// move of the file onto itself and keeps it.
 TEST_F(CheckedFilesTest, AFailedMoveKeepsTheTargetAndACaseChangeKeepsTheFile) {
   struct TMoveCase {
     const char* name;
@@ -211,6 +211,7 @@ TEST_F(CheckedFilesTest, AFailedMoveKeepsTheTargetAndACaseChangeKeepsTheFile) {
       {"read-only target", {{"OLD.DAT", "new"}, {"TARGET.DAT", "kept"}}, true, "OLD.DAT", "TARGET.DAT", 1006,
        {{"OLD.DAT", "new"}, {"TARGET.DAT", "kept"}}},
       {"case change only", {{"low.dat", "content"}}, false, "low.dat", "LOW.DAT", 0, {{"LOW.DAT", "content"}}},
+      {"onto itself", {{"SAME.DAT", "content"}}, false, "SAME.DAT", "SAME.DAT", 0, {{"SAME.DAT", "content"}}},
       {"target of another case", {{"OLD.DAT", "new"}, {"target.dat", "old"}}, false, "OLD.DAT", "TARGET.DAT", 0,
        {{"OLD.DAT", ""}, {"target.dat", "new"}}},
   };
