@@ -122,13 +122,45 @@ void RenameFileChecked(TFileRec& f, const std::string& newName) {
   if (CheckIoResult() != 0) FailWrapper(1006, " -> ReName(" + newName + ")", f.name);
 }
 
-void MoveFileChecked(const std::string& oldName, const std::string& newName) {
-  if (plat::FileExists(newName)) {
-    TFileRec old;
-    AssignFileChecked(old, newName);
-    EraseFileChecked(old);
+namespace {
+
+// Whether both names are there and are two different files (not one file
+// under names of another case).
+bool NamesTwoFiles(const std::string& oldName, const std::string& newName) {
+  plat::TFileStamp from, to;
+  if (!plat::FileStampByName(oldName, from) || !plat::FileStampByName(newName, to)) return false;
+  return from.device != to.device || from.inode != to.inode;
+}
+
+// Puts the file in the place of an existing target in one step, so that the
+// target is whole whenever the move fails. An exchange of the two entries
+// comes first (the old target, then under the file's name, is removed): a
+// rename over a file makes ext4 write the renamed one out at once, which work
+// files need not wait for. From another device the file is first copied
+// beside the target (under the target's name and "$"), then put in its
+// place; on failure the file stays where it was.
+int ReplaceMovedFileTarget(const std::string& oldName, const std::string& newName) {
+  int result = plat::ExchangeFileByName(oldName, newName);
+  if (result == 0) {
+    plat::DeleteFileByName(oldName);
+    return 0;
   }
-  if (CheckByNameResult(plat::MoveFileByName(oldName, newName)) != 0)
+  if (result == plat::kNoExchange) result = plat::ReplaceFileByName(oldName, newName, false);
+  if (result != 17) return result;
+  const std::string beside = newName + "$";
+  if (const int copied = plat::MoveFileByName(oldName, beside)) return copied;
+  const int replaced = plat::ReplaceFileByName(beside, newName, false);
+  if (replaced != 0) plat::MoveFileByName(beside, oldName);
+  return replaced;
+}
+
+}  // namespace
+
+void MoveFileChecked(const std::string& oldName, const std::string& newName) {
+  // A plain move refuses (5) an existing target without touching either file.
+  int result = plat::MoveFileByName(oldName, newName);
+  if (result == 5 && NamesTwoFiles(oldName, newName)) result = ReplaceMovedFileTarget(oldName, newName);
+  if (CheckByNameResult(result) != 0)
     FailWrapper(1006, " -> ReNameFile(" + oldName + "," + newName + ")", oldName);
 }
 

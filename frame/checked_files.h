@@ -77,7 +77,8 @@ void RewriteTextChecked(TFileRec& f);
 void CloseFileChecked(TFileRec& f);
 void EraseFileChecked(TFileRec& f);
 void RenameFileChecked(TFileRec& f, const std::string& newName);
-// Moves a file by name; an existing file of the new name is erased first.
+// Moves a file by name; an existing file of the new name is replaced in one
+// step (never erased first: when the move fails, the target is whole).
 void MoveFileChecked(const std::string& oldName, const std::string& newName);
 void SetFileAttrChecked(const std::string& name, uint32_t attr);
 // Record position and size; 0 on failure.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <algorithm>
@@ -114,8 +115,28 @@ void FreeChoiceLists(TFields& f) {
 
 }  // namespace
 
+bool RepairCompensationSettings(TCompensationSettings& settings) {
+  uint8_t defaultBytes[kCompensationSettingsSize];
+  SetCompensationDefaults(defaultBytes);
+  TCompensationSettings defaults;
+  std::memcpy(&defaults, defaultBytes, sizeof defaults);
+  bool repaired = false;
+  // The settings page's own limits; false for NaN as well.
+  const auto hold = [&repaired](float value, float lower, float upper, float fallback) {
+    if (value >= lower && value <= upper) return value;
+    repaired = true;
+    return fallback;
+  };
+  settings.roundingAngle = hold(settings.roundingAngle, 5.0f, 180.0f, defaults.roundingAngle);
+  settings.secondRoundingAngle = hold(settings.secondRoundingAngle, 5.0f, 180.0f, defaults.secondRoundingAngle);
+  settings.lineStepover = hold(settings.lineStepover, 0.0f, 90.0f, defaults.lineStepover);
+  settings.ringOverlap = hold(settings.ringOverlap, 0.0f, 90.0f, defaults.ringOverlap);
+  return repaired;
+}
+
 void ReadCompensationSettings(TCompensationSettings& settings) {
   GetParamBlock(kCompensationBlock, &settings, sizeof settings);
+  RepairCompensationSettings(settings);
 }
 
 void LogCompensationSettings() {

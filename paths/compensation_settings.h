@@ -99,7 +99,12 @@ static_assert(sizeof(TCompensationSettings) == kCompensationSettingsSize);
 // note). Unless cancelled the block is stored and its journal lines
 // written; cancelled, block 7 and the journal stay as they were.
 void EditCompensationSettings(uint8_t formFlags, int helpValue);
-// Block 7 as a record.
+// Values the settings page cannot give (a damaged or foreign parameter
+// file) become the defaults: the rounding angles outside 5-180 degrees, the
+// line stepover and ring overlap outside 0-90 percent, and any of them not a
+// number. True when a value was replaced.
+bool RepairCompensationSettings(TCompensationSettings& settings);
+// Block 7 as a record, repaired as above.
 void ReadCompensationSettings(TCompensationSettings& settings);
 // The two journal lines of the stored settings:
 //   9803 "AKor A2=25.000 A3=25.000 GL=0 ÜZ=30.000 ÜO=10.000"

@@ -106,7 +106,7 @@ void EmptyPathLayerKeepingHeader(int n) {
 void PreparePathListContours(TMethodRun& run) {
   ResetDrawingArea();
   MarkWorkStartTime();
-  GetParamBlock(kCompensationBlock, &run.comp, sizeof(run.comp));
+  ReadCompensationSettings(run.comp);
   ErrorCode = 0;
   QuietIoError = 0;
   run.last = FindLastMethodRow(run.rows);

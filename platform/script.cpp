@@ -146,6 +146,7 @@ std::vector<std::string> SplitWords(const std::string& s) {
 
 // The key bit of a mouse message's flags while Shift is held.
 constexpr uint32_t kMouseShiftFlag = 4;
+constexpr uint32_t kMouseCtrlFlag = 8;
 
 uint32_t ButtonFlag(int button) { return button == 0 ? 1u : button == 1 ? 2u : 16u; }
 
@@ -298,10 +299,11 @@ bool ParseScriptMouseLine(TScriptParser& parser, TScriptLineParts& line, std::ve
   TScriptStep& step = line.step;
   bool isMove = EqualNoCase(command, "move");
   bool isClick = EqualNoCase(command, "click");
-  // A last word "shift" holds Shift down for this step's messages.
+  // Last words "shift" and "ctrl" hold Shift or Ctrl down for this step's
+  // messages.
   uint32_t heldKeys = 0;
-  if (args.size() > 2 && EqualNoCase(args.back(), "shift")) {
-    heldKeys = kMouseShiftFlag;
+  while (args.size() > 2 && (EqualNoCase(args.back(), "shift") || EqualNoCase(args.back(), "ctrl"))) {
+    heldKeys |= EqualNoCase(args.back(), "shift") ? kMouseShiftFlag : kMouseCtrlFlag;
     args.pop_back();
   }
   long x = 0, y = 0;

@@ -140,7 +140,9 @@ void LoadProjectionProfile(const std::string& name, bool compensated, TProjectio
 
 void OffsetProfileForBall(int32_t& count, TExtentsPair& extents, float offset) {
   assert(count >= 0 && count <= kProjectionBufferRecords);
-  if (count < 3) return;
+  // One segment is offset as well: left alone, a ball would cut a straight
+  // profile one radius deep.
+  if (count < 2) return;
   // Compaction: of leading starts only the last stays; a record with the
   // same x and y as the next one goes; the last record stays.
   std::vector<int32_t> kept;
@@ -153,7 +155,7 @@ void OffsetProfileForBall(int32_t& count, TExtentsPair& extents, float offset) {
     if (i + 1 < count && ProjectionVectorBuffer[i + 1].x == r.x && ProjectionVectorBuffer[i + 1].y == r.y) continue;
     kept.push_back(i);
   }
-  if (kept.size() < 3) return;
+  if (kept.size() < 2) return;
   std::vector<TPoint2> points;
   for (int32_t i : kept) points.push_back({ProjectionVectorBuffer[i].x, ProjectionVectorBuffer[i].y});
   const double o = offset;

@@ -41,7 +41,9 @@ void LoadProjectionProfile(const std::string& name, bool compensated, TProjectio
 // Replaces the count records of the buffer by the curve offset by offset to
 // the left of the direction of travel (upwards for a profile running
 // towards +x); count becomes the number of points and extents their XY
-// extent. Fewer than 3 records: nothing. Corners that give no point are
+// extent. A profile of one segment (two records) is moved along its normal,
+// so that a ball follows a straight profile with its surface, not its
+// centre; fewer than 2 records: nothing. Corners that give no point are
 // counted and reported (message 27) but the curve is still made. A curve
 // that would not fit the buffer is refused with message 1097 and the buffer
 // stays as it was.

@@ -105,8 +105,10 @@ bool CutIntoScratch(const std::string& source, int32_t& x0, int32_t& y0, int32_t
   sourceRows = h.rows;
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
-  if (x1 >= int32_t(h.cellsPerRow)) x1 = int32_t(h.cellsPerRow) - 1;
-  if (y1 >= int32_t(h.rows)) y1 = int32_t(h.rows) - 1;
+  // The ends are exclusive: an end at or past the edge keeps the last
+  // column and row.
+  x1 = std::min(x1, int32_t(h.cellsPerRow));
+  y1 = std::min(y1, int32_t(h.rows));
   const int32_t columns = x1 - x0, rows = y1 - y0;
   if (columns <= 0 || rows <= 0) {
     QuietFileError = kShortHeaderError;

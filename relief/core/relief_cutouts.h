@@ -7,8 +7,8 @@
 // with more crossings than the buffer holds).
 //
 // Cell rectangle: columns x0 .. x1 - 1 and file rows y0 .. y1 - 1 (file
-// row 0 is the top row). An end at or beyond the relief becomes the last
-// column or row, which the cut then leaves out.
+// row 0 is the top row). An end beyond the relief is cut to its edge, so a
+// rectangle that reaches the edge keeps the last column and row.
 //
 // The cut-out is normalised: its lowest cell becomes 0 (or -1 for empty
 // cells with the empty-as-minus-one flag) and origin Z moves up by as much,
@@ -39,7 +39,7 @@ void CutFloatReliefRectangle(const std::string& source, const std::string& desti
                              int32_t x1, int32_t y1, bool emptyAsMinusOne, bool moveOrigin);
 // Records 0 .. count - 1 of contour (never more than it holds) inside box.
 // The contour cut keeps every column and row the box covers (those of its
-// edges rounded to cells), short of the relief's last column and row.
+// edges rounded to cells), up to the relief's last column and row.
 void CutReliefToContour(const std::string& source, const std::string& destination, const TVectorRecord* contour,
                         bool moveOrigin, const TExtentsPair& box, int32_t count);
 void CutFloatReliefToContour(const std::string& source, const std::string& destination,

@@ -90,8 +90,14 @@ bool RefreshReliefCellRange(const std::string& reliefName) {
 bool CloseReliefArea(const std::string& reliefName, const int32_t (&area)[4]) {
   ErrorCode = 0;
   QuietFileError = 0;
-  if (!CopyReliefSubArea(reliefName, kClosingAreaFile, area[0], area[1], area[2], area[3], false, false))
-    return false;
+  // The area ends where the write-back ends: short of the relief's last
+  // column and row, which the closing never changes.
+  TReliefHeader h{};
+  ReadReliefFileHeader(reliefName, h);
+  QuietFileError = 0;
+  const int32_t x1 = std::min<int32_t>(area[2], int32_t(h.cellsPerRow) - 1);
+  const int32_t y1 = std::min<int32_t>(area[3], int32_t(h.rows) - 1);
+  if (!CopyReliefSubArea(reliefName, kClosingAreaFile, area[0], area[1], x1, y1, false, false)) return false;
   if (!CompensateWithPlainTool(kCompensateFull, kPlainToolFlat, kClosingAreaFile, kClosingStepFile,
                                kClosingToolRadius))
     return false;

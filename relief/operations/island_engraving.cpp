@@ -609,7 +609,7 @@ void RunIslandEngraving() {
   if (exitCode == 3) return;
   MarkWorkStartTime();
   TCompensationSettings s{};
-  GetParamBlock(kCompensationBlock, &s, sizeof(s));
+  ReadCompensationSettings(s);
   ClearGraphicWindow();
   ReduceContourPoints(kPathListFile, kIePrepared, 8, 0.0001f, -float(s.reductionMode), 0.001f, 1.0f);
   EmptyVectorFile(kIeScratch2);

@@ -115,13 +115,17 @@ TEST(CurveThroughPoints, ClicksWithinTwoPixelsOfThePreviousPointAreIgnored) {
 }
 
 TEST(CurveThroughPoints, TheCurvePassesThroughEveryClickWithMPointsPerSpan) {
-  // Esc at the last click adds nothing (a beep); the right button elsewhere
-  // is the last point of the curve; a window closing with the cursor
+  // Esc at the last click adds nothing (a beep); the right button (or a
+  // Ctrl+click) elsewhere is the last point of the curve; a window closing with the cursor
   // elsewhere ends the curve at the last click.
   const std::vector<TClick> clicks = {{30, 20}, {45, 5}, {60, 30}, {80, 10}};
   const struct { TScriptPart end; std::vector<TClick> through; bool beep; } cases[] = {
       {[] { return std::string("key Esc\n"); }, clicks, true},
       {[] { return TLineScreen::Click(95, 25, "right"); }, {{30, 20}, {45, 5}, {60, 30}, {80, 10}, {95, 25}}, false},
+      // Ctrl held on a left click ends the curve there as the right button
+      // does: a click after it is no longer the curve's.
+      {[] { return TLineScreen::Click(95, 25, "left ctrl") + TLineScreen::Click(110, 5); },
+       {{30, 20}, {45, 5}, {60, 30}, {80, 10}, {95, 25}}, false},
       {[] {
          return "move " + std::to_string(TLineScreen::ScreenX(95)) + " " + std::to_string(TLineScreen::ScreenY(25)) +
                 "\n";

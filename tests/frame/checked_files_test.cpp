@@ -10,7 +10,10 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "frame/defaults.h"
 #include "support/host_files.h"
@@ -187,6 +190,71 @@ TEST_F(CheckedFilesTest, MoveReplacesAnExistingTarget) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(ReadHostFile(dir_ / "TARGET.DAT"), "new content");
   EXPECT_FALSE(fs::exists(dir_ / "OLD.DAT"));
+}
+
+// A move that fails leaves an existing target whole: it is replaced in one
+// step, never erased first. A change of case only, or the same name, is a
+// move of the file onto itself and keeps it.
+TEST_F(CheckedFilesTest, AFailedMoveKeepsTheTargetAndACaseChangeKeepsTheFile) {
+  struct TMoveCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // host name, content
+    bool readOnlyTarget;
+    const char* from;
+    const char* to;
+    TErrorCode code;
+    std::vector<std::pair<const char*, const char*>> after;  // host name, content; "" for gone
+  };
+  const std::vector<TMoveCase> cases = {
+      {"missing source", {{"TARGET.DAT", "kept"}}, false, "MISSING.DAT", "TARGET.DAT", 1006,
+       {{"TARGET.DAT", "kept"}}},
+      {"read-only target", {{"OLD.DAT", "new"}, {"TARGET.DAT", "kept"}}, true, "OLD.DAT", "TARGET.DAT", 1006,
+       {{"OLD.DAT", "new"}, {"TARGET.DAT", "kept"}}},
+      {"case change only", {{"low.dat", "content"}}, false, "low.dat", "LOW.DAT", 0, {{"LOW.DAT", "content"}}},
+      {"onto itself", {{"SAME.DAT", "content"}}, false, "SAME.DAT", "SAME.DAT", 0, {{"SAME.DAT", "content"}}},
+      {"target of another case", {{"OLD.DAT", "new"}, {"target.dat", "old"}}, false, "OLD.DAT", "TARGET.DAT", 0,
+       {{"OLD.DAT", ""}, {"target.dat", "new"}}},
+  };
+  for (const TMoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write);
+      if (e.path().filename() != "MENUREC.TXT") fs::remove(e.path());
+    }
+    for (const auto& [name, content] : c.files) WriteHostFile(dir_ / name, content);
+    if (c.readOnlyTarget) {
+      ASSERT_EQ(plat::SetFileAttr(c.to, plat::kAttrReadOnly), 0);
+    }
+    ErrorCode = 0;
+    MoveFileChecked(c.from, c.to);
+    EXPECT_EQ(ErrorCode, c.code);
+    for (const auto& [name, content] : c.after) {
+      if (*content == 0) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+      } else {
+        EXPECT_EQ(ReadHostFile(dir_ / name), content) << name;
+      }
+    }
+  }
+}
+
+// From another device the file is copied beside the target and put in its
+// place; nothing is left beside it.
+TEST_F(CheckedFilesTest, AMoveFromAnotherDeviceReplacesTheTarget) {
+  struct stat here, shm;
+  if (stat("/dev/shm", &shm) != 0 || stat(dir_.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "needs /dev/shm on a device other than " << dir_;
+  char templ[] = "/dev/shm/torv_checked_move_XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string other = templ;
+  WriteHostFile(other + "/FAR.DAT", "far away");
+  WriteHostFile(dir_ / "NEAR.DAT", "old");
+  MoveFileChecked(plat::DosPathOf(other) + "\\FAR.DAT", "NEAR.DAT");
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(ReadHostFile(dir_ / "NEAR.DAT"), "far away");
+  EXPECT_FALSE(fs::exists(other + "/FAR.DAT"));
+  EXPECT_FALSE(fs::exists(dir_ / "NEAR.DAT$"));
+  fs::remove_all(other);
 }
 
 TEST_F(CheckedFilesTest, CheckIoResultReportsAndClears) {

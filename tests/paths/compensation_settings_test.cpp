@@ -1,6 +1,9 @@
 // The compensation settings of parameter block 7 and their journal lines.
 #include "paths/compensation_settings.h"
 
+#include <limits>
+#include <string>
+
 #include "frame/param_file.h"
 #include "paths_test_support.h"
 #include "ui/paced_script.h"
@@ -155,6 +158,49 @@ TEST(CompensationSettingsPage, Flag29IsClearedWhen28IsSet) {
   EditCompensationSettings(128, 0);
   EXPECT_EQ(TSettingsPage::Stored().flag29, 1);
   EXPECT_EQ(page.MessageBoxes(), 1);
+}
+
+// Values no settings page gives become the defaults when the block is read;
+// the page's own limits are kept, and the other fields are left alone.
+TEST_F(PathsTest, ReadingRepairsValuesOutsideThePagesLimits) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct TRepairCase {
+    float a2, a3, stepover, overlap;
+    float wantA2, wantA3, wantStepover, wantOverlap;
+    bool repaired;
+  };
+  const TRepairCase cases[] = {
+      {5, 180, 0, 90, 5, 180, 0, 90, false},
+      {12.5f, 40, 55, 3, 12.5f, 40, 55, 3, false},
+      {0, 25, 30, 10, 25, 25, 30, 10, true},
+      {nan, 181, 30, 10, 25, 25, 30, 10, true},
+      {25, 25, 150, -1, 25, 25, 30, 10, true},
+      {25, -inf, nan, 90.5f, 25, 25, 30, 10, true},
+  };
+  for (const TRepairCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a2) + " " + std::to_string(c.a3) + " " + std::to_string(c.stepover) + " " +
+                 std::to_string(c.overlap));
+    TCompensationSettings s;
+    GetParamBlock(kCompensationBlock, &s, sizeof s);
+    s.roundingAngle = c.a2;
+    s.secondRoundingAngle = c.a3;
+    s.lineStepover = c.stepover;
+    s.ringOverlap = c.overlap;
+    s.reductionMode = 6;
+    s.engravingWidth = 7.5f;
+    PutParamBlock(kCompensationBlock, &s, sizeof s);
+    TCompensationSettings stored = s;
+    EXPECT_EQ(RepairCompensationSettings(stored), c.repaired);
+    TCompensationSettings read;
+    ReadCompensationSettings(read);
+    EXPECT_EQ(float(read.roundingAngle), c.wantA2);
+    EXPECT_EQ(float(read.secondRoundingAngle), c.wantA3);
+    EXPECT_EQ(float(read.lineStepover), c.wantStepover);
+    EXPECT_EQ(float(read.ringOverlap), c.wantOverlap);
+    EXPECT_EQ(read.reductionMode, 6);
+    EXPECT_EQ(float(read.engravingWidth), 7.5f);
+  }
 }
 
 TEST(CompensationSettingsPage, ChoicesKeepTheirIndexAndUnreadableOnesAreClamped) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "model/layer_files.h"
@@ -34,6 +37,10 @@ int CountType(const TRecords& r, uint8_t type) {
   int n = 0;
   for (const TVectorRecord& v : r) n += v.type == type;
   return n;
+}
+
+bool SameRecords(const TRecords& a, const TRecords& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TVectorRecord)) == 0;
 }
 
 class MethodMachining : public PathsTest {
@@ -204,6 +211,43 @@ TEST_F(MethodMachining, ARowWithoutRoomStaysEmptyAndTheRunSaysWhich) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(CountType(PathLayer(1), kRecContourStart), 0) << "the clearing took row 2's paths";
   EXPECT_EQ(boxes().size(), before) << "no note";
+}
+
+// A parameter file whose stepover or rounding angle no settings page gives
+// (damaged, or from elsewhere) machines as the defaults do: the hatch spacing
+// of a stepover of 150 % would be negative, of a NaN no number.
+TEST_F(MethodMachining, DamagedCompensationValuesMachineAsTheDefaults) {
+  MachinePathListByMethod(rows_, values_, 0, extent_);
+  ASSERT_EQ(ErrorCode, 0);
+  const TRecords cut = PathLayer(0), clearing = PathLayer(kClearingPathLayer);
+  ASSERT_GT(CountType(clearing, kRecLinePoint), 20);
+  static float damaged;
+  const struct {
+    const char* name;
+    void (*change)(TCompensationSettings&);
+    float value;
+  } cases[] = {
+      {"stepover 150", [](TCompensationSettings& c) { c.lineStepover = damaged; }, 150.0f},
+      {"stepover NaN", [](TCompensationSettings& c) { c.lineStepover = damaged; },
+       std::numeric_limits<float>::quiet_NaN()},
+      {"stepover -40", [](TCompensationSettings& c) { c.lineStepover = damaged; }, -40.0f},
+      {"rounding angle 0", [](TCompensationSettings& c) { c.roundingAngle = damaged; }, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCompensation([](TCompensationSettings& s) {
+      uint8_t bytes[kCompensationSettingsSize];
+      SetCompensationDefaults(bytes);
+      std::memcpy(&s, bytes, sizeof s);
+    });
+    damaged = c.value;
+    SetCompensation(c.change);
+    ErrorCode = 0;
+    MachinePathListByMethod(rows_, values_, 0, extent_);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(SameRecords(PathLayer(0), cut));
+    EXPECT_TRUE(SameRecords(PathLayer(kClearingPathLayer), clearing));
+  }
 }
 
 TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {

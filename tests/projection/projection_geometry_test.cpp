@@ -32,13 +32,35 @@ std::vector<TXY> Buffer(int32_t count) {
   return out;
 }
 
-TEST(OffsetProfileForBall, TwoRecordsAreLeftAlone) {
+// A straight profile of one segment is moved by the offset along its left
+// normal (a ball cuts it with its surface, not one radius deep); a single
+// record, or two at one place, have no direction and stay.
+TEST(OffsetProfileForBall, OneSegmentIsMovedAlongItsNormalAndASinglePointStays) {
   int32_t count = LoadBuffer({{0, 0}, {5, 1}});
   TExtentsPair e{};
   OffsetProfileForBall(count, e, 1.0f);
-  EXPECT_EQ(count, 2);
-  EXPECT_FLOAT_EQ(ProjectionVectorBuffer[1].x, 5);
-  EXPECT_FLOAT_EQ(ProjectionVectorBuffer[1].y, 1);
+  ASSERT_EQ(count, 2);
+  const float nx = -1 / std::sqrt(26.0f), ny = 5 / std::sqrt(26.0f);
+  EXPECT_NEAR(ProjectionVectorBuffer[0].x, nx, 1e-6);
+  EXPECT_NEAR(ProjectionVectorBuffer[0].y, ny, 1e-6);
+  EXPECT_NEAR(ProjectionVectorBuffer[1].x, 5 + nx, 1e-6);
+  EXPECT_NEAR(ProjectionVectorBuffer[1].y, 1 + ny, 1e-6);
+  EXPECT_NEAR(e.minCorner.x, nx, 1e-6);
+  EXPECT_NEAR(e.maxCorner.y, 1 + ny, 1e-6);
+  // A trough offsets downwards.
+  count = LoadBuffer({{0, 2}, {4, 2}});
+  OffsetProfileForBall(count, e, -0.5f);
+  ASSERT_EQ(count, 2);
+  EXPECT_FLOAT_EQ(ProjectionVectorBuffer[0].y, 1.5f);
+  EXPECT_FLOAT_EQ(ProjectionVectorBuffer[1].y, 1.5f);
+  for (const std::vector<TXY>& still : {std::vector<TXY>{{3, 4}}, std::vector<TXY>{{3, 4}, {3, 4}}}) {
+    count = LoadBuffer(still);
+    const int32_t before = count;
+    OffsetProfileForBall(count, e, 1.0f);
+    EXPECT_EQ(count, before);
+    EXPECT_FLOAT_EQ(ProjectionVectorBuffer[0].x, 3);
+    EXPECT_FLOAT_EQ(ProjectionVectorBuffer[0].y, 4);
+  }
 }
 
 TEST(OffsetProfileForBall, ARightAngledPeakIsCappedByTwoPointsAtPeakHeightPlusTheOffset) {

@@ -3,9 +3,13 @@
 // cut-out, and the aborts that write no destination.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 #include "frame/main_window.h"
 #include "frame/quiet_files.h"
 #include "relief/core/relief_cutouts.h"
+#include "relief/core/relief_pictures.h"
 #include "relief_test_support.h"
 
 namespace cutouts_test {
@@ -45,19 +49,59 @@ class CutoutsTest : public relieftest::ReliefFolderTest {
   }
 };
 
-// An end at the relief's edge becomes the last column and row, which the
-// cut leaves out: x1 = columns gives columns - 1 - x0 columns.
+// Ends at or past the relief's edge are cut to it: the last column and row
+// stay in the cut (a box reaching the edge loses nothing), and a cut of the
+// whole relief keeps every cell.
 TEST_F(CutoutsTest, RectangleBeyondTheReliefAndNormalisation) {
   PutSource();
-  for (bool minusOne : {false, true}) {
-    CutReliefRectangle("S.TMR", "D.TMR", 2, 1, kCols, kRows + 5, minusOne, false);
-    ASSERT_EQ(QuietFileError, 0);
-    const TReliefHeader h = HeaderOf("D.TMR");
-    EXPECT_EQ(+h.cellsPerRow, kCols - 1 - 2);
-    EXPECT_EQ(+h.rows, kRows - 1 - 1);
-    EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", "1", std::to_string(kCols - 1), std::to_string(kRows - 1),
-                       minusOne ? "-1" : "0"}));
-    EXPECT_FALSE(Exists(kRectangleCutScratch));
+  struct TEndCase {
+    int x0, y0, x1, y1;
+  };
+  const TEndCase ends[] = {{2, 1, kCols, kRows + 5}, {0, 0, kCols, kRows}, {-4, -2, kCols + 9, kRows}};
+  for (const TEndCase& e : ends) {
+    for (bool minusOne : {false, true}) {
+      SCOPED_TRACE(std::to_string(e.x0) + "," + std::to_string(e.y0) + (minusOne ? " -1" : " 0"));
+      CutReliefRectangle("S.TMR", "D.TMR", e.x0, e.y0, e.x1, e.y1, minusOne, false);
+      ASSERT_EQ(QuietFileError, 0);
+      const int x0 = std::max(e.x0, 0), y0 = std::max(e.y0, 0);
+      const TReliefHeader h = HeaderOf("D.TMR");
+      EXPECT_EQ(+h.cellsPerRow, kCols - x0);
+      EXPECT_EQ(+h.rows, kRows - y0);
+      EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", std::to_string(x0), std::to_string(y0), std::to_string(kCols),
+                         std::to_string(kRows), minusOne ? "-1" : "0"}));
+      EXPECT_FALSE(Exists(kRectangleCutScratch));
+    }
+  }
+}
+
+// A dragged box becomes first and last column and file row. Steps a header
+// can hold but no relief means (1e-30 passes the repair), and corners that
+// are no number, land on the relief's edges instead of overflowing an int.
+TEST_F(CutoutsTest, AreaToCellsHoldsHostileStepsAndCornersToTheRelief) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct TAreaCase {
+    const char* name;
+    float stepX, stepY;
+    TVectorRecord a, b;
+    std::array<int32_t, 4> cells;
+  };
+  const TAreaCase cases[] = {
+      {"plain", 0.5f, 0.25f, {0, 10.6f, 20.3f, 0}, {0, 12.1f, 21.0f, 0}, {1, 1, 4, 4}},
+      {"past every edge", 0.5f, 0.25f, {0, -500, -500, 0}, {0, 900, 900, 0}, {0, 0, kCols - 1, kRows - 1}},
+      {"tiny steps", 1e-30f, 1e-30f, {0, 9, 19, 0}, {0, 11, 21, 0}, {0, 0, kCols - 1, kRows - 1}},
+      {"tiny steps, box right of the relief", 1e-30f, 1e-30f, {0, 11, 21, 0}, {0, 12, 22, 0},
+       {kCols - 1, 0, kCols - 1, 0}},
+      {"corners no number", 0.5f, 0.25f, {0, nan, nan, 0}, {0, nan, nan, 0}, {0, kRows - 1, 0, kRows - 1}},
+  };
+  for (const TAreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReliefHeader h = Header16(kRows, kCols, 0.01f, -300, 399, 10, 20, 5);
+    h.stepX = c.stepX;
+    h.stepY = c.stepY;
+    Put("A.TMR", Bytes(h, SourceCells()));
+    int32_t cells[4] = {-9, -9, -9, -9};
+    ReliefAreaToCells("A.TMR", c.a, c.b, cells);
+    EXPECT_EQ((std::array<int32_t, 4>{cells[0], cells[1], cells[2], cells[3]}), c.cells);
   }
 }
 
@@ -92,6 +136,21 @@ TEST_F(CutoutsTest, ContourCutCopiesTheInside) {
   EXPECT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
   EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", std::to_string(kRows - 4), "5", std::to_string(kRows - 1), "-1"}));
   EXPECT_FALSE(Exists(kContourCutScratch));
+}
+
+// A contour at the relief's right and bottom edges keeps the last column
+// and the bottom row: grid rows 0..2 (file rows rows - 3 .. rows - 1) and
+// columns 5..7.
+TEST_F(CutoutsTest, ContourCutAtTheEdgeKeepsTheLastColumnAndRow) {
+  PutSource();
+  TExtentsPair box;
+  const std::vector<TVectorRecord> square = Square(4.75, 7.3, -0.3, 2.4, box);
+  CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(+HeaderOf("D.TMR").rows, 3);
+  EXPECT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "5", std::to_string(kRows - 3), std::to_string(kCols),
+                     std::to_string(kRows), "-1"}));
 }
 
 // A top edge past the half row reaches the grid row above the inside: the
