@@ -123,6 +123,7 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
   for (int k = 0; k < rounds; ++k) {
     prepareOurs();
     const TRunTimes o = TimeOnce(ours);
+    std::fflush(stdout);  // a forked child that reopens its output would write our buffer again
     const double t = theirsMs();
     if (t <= 0) continue;
     p.ours.push_back(o);

@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     const benchsupport::TRunTimes c = benchsupport::TimeOnce([&failed] { return failed = !ClosingOnce() || failed; });
     double mask = 0, closing = 0;
     int sameRound = 0;
+    std::fflush(stdout);  // the child's freopen would write our buffer again
     ran = RunPython(mask, closing, sameRound);
     if (!ran) break;
     same = same && sameRound;
