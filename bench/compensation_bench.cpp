@@ -7,6 +7,7 @@
 // Beside it Clipper's offset (ClipperOffsetShape, round joins at the same arc
 // step) of the same contours after the same point reduction. A table after
 // the runs gives both times, their ratio and the result sizes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -132,12 +133,15 @@ int main(int argc, char** argv) {
                 input.oursPoints, input.theirsContours, input.theirsPoints, input.errorCode);
   }
   // Paired rounds of each input: the compensation and Clipper's offset.
+  // Clipper needs minutes on the traced picture: there the rounds are as
+  // many as the iterations above (one).
   for (TInput& input : Inputs()) {
     Prepare(input);
     const std::string label = std::string("compensation beside Clipper, ") + input.label;
     benchsupport::ReportPairedRounds(
         label.c_str(), [&] { return CompensateOnce(input); },
-        [&] { return ClipperOffsetShape(input.reduced, kWidth, kRoundingRadians).size(); }, 3, 0);
+        [&] { return ClipperOffsetShape(input.reduced, kWidth, kRoundingRadians).size(); }, std::max(input.iterations, 1),
+        0);
     failures += input.errorCode != 0;
   }
   return benchsupport::LeaveBenchFolder(folder, "inputs with an error code:", failures);
