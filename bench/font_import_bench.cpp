@@ -160,10 +160,26 @@ int main(int argc, char** argv) {
   }
   asWaited.Print("import / FreeType as the user waits");
   judged.Print("import / FreeType without the durable saves' two flushes each (FreeType writes nothing)");
-  const double judgedMedian = benchsupport::MinMedian(judged.Ratios(false)).median;
+  // DejaVu Sans alone, as before: rounds of 20 imports, ours and FreeType
+  // alternating import by import, each round's sums compared.
+  benchsupport::TPairedTimes sans;
+  for (int round = 0; round < kRounds; ++round) {
+    benchsupport::TRunTimes ours, theirs;
+    for (int k = 0; k < 20; ++k) {
+      benchsupport::TFlushClock flush;
+      const benchsupport::TRunTimes a = benchsupport::TimeOnceWithoutFlushes(ImportOnce, flush);
+      const benchsupport::TRunTimes b = benchsupport::TimeOnce(FreeTypeOnce);
+      ours.wallMs += a.wallMs, ours.cpuMs += a.cpuMs, theirs.wallMs += b.wallMs, theirs.cpuMs += b.cpuMs;
+    }
+    sans.ours.push_back(ours), sans.theirs.push_back(theirs);
+  }
+  sans.Print("DejaVu Sans alone, 20 imports a round, without the flushes");
+  const double judgedMedian = benchsupport::MinMedian(judged.Ratios(false)).median,
+               sansMedian = benchsupport::MinMedian(sans.Ratios(false)).median;
   std::printf("the saves' file and folder flushes are %.0f %% of the import's wall (median); goal at most 3 "
-              "without them: %s\n",
-              100.0 * benchsupport::MinMedian(flushShare).median, judgedMedian <= 3.0 ? "met" : "missed");
+              "without them, on every font and on DejaVu Sans alone: %s\n",
+              100.0 * benchsupport::MinMedian(flushShare).median,
+              judgedMedian <= 3.0 && sansMedian <= 3.0 ? "met" : "missed");
   if (gWrongResult) std::printf("a run gave a wrong result\n");
   const int exitCode = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
   return gWrongResult ? 1 : exitCode;
