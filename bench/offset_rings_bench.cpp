@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
   benchsupport::ReportPairedRounds(
       "ring set beside Clipper's 20 offsets", RingSetOnce, [] { WriteShapeFile("OUT.TMP", {}); }, ClipperRingsOnce,
       [] {}, 3, 0);
+  WriteShapeFile("OUT.TMP", {});  // the ring set adds to its output
   // One more run of ours for the comparison.
   {
     TCompensationSettings settings = Settings();
