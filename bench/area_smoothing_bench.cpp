@@ -36,6 +36,7 @@
 #include <stdlib.h>  // setenv
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "bench/rounds_report.h"
 #include "frame/defaults.h"
@@ -103,41 +104,44 @@ int main(int argc, char** argv) {
   const std::vector<float> kernel = FixedSmoothingKernel(kSmoothKind, kSmoothRadiusCells * kSmoothStep, kSmoothStep, n);
   const TReliefGrid strip = RandomSmoothGrid(kSmoothStripRows, 0);
   const double scale = ClippedWindowSum(kSmoothSide, n) / ClippedWindowSum(kSmoothStripRows, n);
-  std::vector<double> fixedRuns, variableRuns;
+  // Paired rounds: our run, then scipy's in its child (its own figure).
+  benchsupport::TPairedTimes fixed, variable;
   for (int round = 0; round < 3; ++round) {
     TReliefGrid out = strip;
-    fixedRuns.push_back(scale * benchsupport::BestMilliseconds(
-                                    [&] {
-                                      SmoothCellsWithKernel(strip, out, kernel, n, 1, false);
-                                      return out.rows16[5][5];
-                                    },
-                                    1));
+    benchsupport::TRunTimes o = benchsupport::TimeOnce([&] {
+      SmoothCellsWithKernel(strip, out, kernel, n, 1, false);
+      return out.rows16[5][5];
+    });
+    o.wallMs *= scale, o.cpuMs *= scale;
+    std::fflush(stdout);
+    const double fft = SmoothScipyMilliseconds(folder, "fft", kSmoothRadiusCells);
+    if (!(fft > 0)) break;
+    fixed.ours.push_back(o), fixed.theirs.push_back({fft, fft});
   }
   const TReliefGrid source = RandomSmoothGrid(kSmoothSide, 0);
   for (int round = 0; round < 3; ++round) {
     TReliefGrid work = RandomSmoothGrid(kSmoothSide, 1000);
     const float radius = kSmoothVariableCells * kSmoothStep;
-    variableRuns.push_back(benchsupport::BestMilliseconds(
-        [&] {
-          SmoothByVariableRadius(work, 0.001f, source, kSmoothKind, radius, 1, false);
-          return work.rows16[5][5];
-        },
-        1));
+    const benchsupport::TRunTimes o = benchsupport::TimeOnce([&] {
+      SmoothByVariableRadius(work, 0.001f, source, kSmoothKind, radius, 1, false);
+      return work.rows16[5][5];
+    });
+    std::fflush(stdout);
+    const double convolve = SmoothScipyMilliseconds(folder, "convolve", kSmoothVariableCells);
+    if (!(convolve > 0)) break;
+    variable.ours.push_back(o), variable.theirs.push_back({convolve, convolve});
   }
-  const double fft = SmoothScipyMilliseconds(folder, "fft", kSmoothRadiusCells);
-  const double convolve = SmoothScipyMilliseconds(folder, "convolve", kSmoothVariableCells);
-  const benchsupport::TMinMedian fixed = benchsupport::MinMedian(fixedRuns),
-                                 variable = benchsupport::MinMedian(variableRuns);
-  const bool fixedMissed = !(fft > 0) || !(fixed.min <= fft);
-  const bool variableMissed = !(convolve > 0) || !(variable.min <= convolve);
-  std::printf("fixed-kernel smoothing, radius %d cells, %d x %d cells (scaled from %d rows): %.0f / %.0f ms; "
-              "scipy fftconvolve (normalised) %.1f ms; ratio %.0f (goal <= 1: %s)\n",
-              kSmoothRadiusCells, kSmoothSide, kSmoothSide, kSmoothStripRows, fixed.min, fixed.median, fft,
-              fft > 0 ? fixed.min / fft : 0.0, fixedMissed ? "MISSED" : "met");
-  std::printf("variable-radius smoothing, 9 x 9 windows: %.1f / %.1f ms; scipy ndimage.convolve 9 x 9 %.1f ms; "
-              "ratio %.1f (goal <= 1: %s); load %.1f\n",
-              variable.min, variable.median, convolve, convolve > 0 ? variable.min / convolve : 0.0,
-              variableMissed ? "MISSED" : "met", benchsupport::LoadAverage());
+  std::printf("(scipy's CPU time is its own wall figure)\n");
+  char label[160];
+  std::snprintf(label, sizeof label,
+                "fixed-kernel smoothing, radius %d cells, %d x %d cells (scaled from %d rows), beside scipy "
+                "fftconvolve (normalised)",
+                kSmoothRadiusCells, kSmoothSide, kSmoothSide, kSmoothStripRows);
+  if (fixed.ours.empty()) std::printf("scipy did not time fftconvolve\n");
+  else benchsupport::PrintPairedRounds(label, fixed, 1);
+  if (variable.ours.empty()) std::printf("scipy did not time ndimage.convolve\n");
+  else benchsupport::PrintPairedRounds("variable-radius smoothing, 9 x 9 windows, beside ndimage.convolve 9 x 9",
+                                       variable, 1);
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
   return code;  // a missed goal is printed, not an error
 }

@@ -99,6 +99,7 @@ inline bool RunPythonForNumber(const char* script, const std::vector<std::string
   std::vector<const char*> argv = {"python3", "-c", script};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
+  std::fflush(stdout);  // the child's freopen would write our buffer again
   const pid_t pid = fork();
   if (pid == 0) {
     if (!freopen(output.c_str(), "w", stdout)) _exit(126);

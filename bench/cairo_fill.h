@@ -14,26 +14,43 @@
 
 namespace benchsupport {
 
-inline void RunCairoEvenOddFill(benchmark::State& state, const std::vector<TVectorRecord>& records, int width,
-                                int height) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (auto _ : state) {
+// The surface and context of the fills; one fill per call.
+class TCairoEvenOddFill {
+ public:
+  TCairoEvenOddFill(int width, int height)
+      : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), cr_(cairo_create(surface_)) {
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+  }
+  ~TCairoEvenOddFill() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+  }
+  TCairoEvenOddFill(const TCairoEvenOddFill&) = delete;
+  TCairoEvenOddFill& operator=(const TCairoEvenOddFill&) = delete;
+
+  const unsigned char* Fill(const std::vector<TVectorRecord>& records) {
     for (const TVectorRecord& r : records) {
       int32_t sx, sy;
       WorldToScreenLong(r.x, r.y, sx, sy);
-      if (r.type == kRecContourStart) cairo_move_to(cr, sx, sy);
-      else cairo_line_to(cr, sx, sy);
+      if (r.type == kRecContourStart) cairo_move_to(cr_, sx, sy);
+      else cairo_line_to(cr_, sx, sy);
     }
-    cairo_fill(cr);
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    cairo_fill(cr_);
+    cairo_surface_flush(surface_);
+    return cairo_image_surface_get_data(surface_);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
+
+ private:
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+};
+
+inline void RunCairoEvenOddFill(benchmark::State& state, const std::vector<TVectorRecord>& records, int width,
+                                int height) {
+  TCairoEvenOddFill fill(width, height);
+  for (auto _ : state) benchmark::DoNotOptimize(fill.Fill(records));
 }
 
 }  // namespace benchsupport

@@ -7,6 +7,7 @@
 // Beside it Clipper's offset (ClipperOffsetShape, round joins at the same arc
 // step) of the same contours after the same point reduction. A table after
 // the runs gives both times, their ratio and the result sizes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "offset_reference.h"
 #include "paths/radius_compensation.h"
@@ -60,22 +62,34 @@ void Prepare(TInput& input) {
   WriteShapeFile(input.file, shape);
 }
 
+TCompensationSettings Settings() {
+  uint8_t record[kCompensationSettingsSize];
+  SetCompensationDefaults(record);
+  TCompensationSettings settings;
+  std::memcpy(&settings, record, sizeof settings);
+  settings.roundingAngle = kRoundingDegrees;
+  settings.sideFlag = 1;
+  return settings;
+}
+
+// One compensation of the input with settings of its own (the run changes
+// them); its error code kept in the input.
+int CompensateOnce(TInput& input) {
+  TCompensationSettings settings = Settings();
+  ErrorCode = 0;
+  CompensateRadiusWithRetry(input.file, "COMPOUT.TMP", -1, settings, kWidth, kWidth);
+  if (ErrorCode != 0) input.errorCode = ErrorCode;
+  ErrorCode = 0;
+  return input.errorCode;
+}
+
 void RunOurs(benchmark::State& state, TInput& input) {
   Prepare(input);
   double best = 1e300;
   for (auto _ : state) {
-    uint8_t record[kCompensationSettingsSize];
-    SetCompensationDefaults(record);
-    TCompensationSettings settings;
-    std::memcpy(&settings, record, sizeof settings);
-    settings.roundingAngle = kRoundingDegrees;
-    settings.sideFlag = 1;
     const auto start = std::chrono::steady_clock::now();
-    ErrorCode = 0;
-    CompensateRadiusWithRetry(input.file, "COMPOUT.TMP", -1, settings, kWidth, kWidth);
+    CompensateOnce(input);
     best = std::min(best, Seconds(start));
-    input.errorCode = ErrorCode;
-    ErrorCode = 0;
   }
   input.oursSeconds = best;
   const TShape ours = ReadShapeFile("COMPOUT.TMP");
@@ -112,11 +126,22 @@ int main(int argc, char** argv) {
   std::printf("\n%-20s %9s %9s %11s %11s %7s %16s %16s %6s\n", "input", "points", "reduced", "ours ms", "clipper ms",
               "ratio", "ours cont/pts", "clipper cont/pts", "error");
   int failures = 0;
-  for (const TInput& input : Inputs()) {
+  for (TInput& input : Inputs()) {
     std::printf("%-20s %9zu %9zu %11.1f %11.1f %7.2f %7zu/%-8zu %7zu/%-8zu %6d\n", input.label, input.points,
                 PointCount(input.reduced), input.oursSeconds * 1e3, input.theirsSeconds * 1e3,
                 input.theirsSeconds > 0 ? input.oursSeconds / input.theirsSeconds : 0.0, input.oursContours,
                 input.oursPoints, input.theirsContours, input.theirsPoints, input.errorCode);
+  }
+  // Paired rounds of each input: the compensation and Clipper's offset.
+  // Clipper needs minutes on the traced picture: there the rounds are as
+  // many as the iterations above (one).
+  for (TInput& input : Inputs()) {
+    Prepare(input);
+    const std::string label = std::string("compensation beside Clipper, ") + input.label;
+    benchsupport::ReportPairedRounds(
+        label.c_str(), [&] { return CompensateOnce(input); },
+        [&] { return ClipperOffsetShape(input.reduced, kWidth, kRoundingRadians).size(); }, std::max(input.iterations, 1),
+        0);
     failures += input.errorCode != 0;
   }
   return benchsupport::LeaveBenchFolder(folder, "inputs with an error code:", failures);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/cairo_fill.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
@@ -87,14 +88,16 @@ TRamFile ContourRam;
 // 1,000 scan lines over the contours' y range.
 double Spacing() { return 700.0 / 1000.0; }
 
+double ScanFillOnce() {
+  uint8_t failed = 0;
+  double sum = 0;
+  ScanFillRamContours(failed, ContourRam, 12, sum, true, Spacing());
+  return sum;
+}
+
 void BM_ScanFill(benchmark::State& state) {
   FitSheet();
-  for (auto _ : state) {
-    uint8_t failed = 0;
-    double sum = 0;
-    ScanFillRamContours(failed, ContourRam, 12, sum, true, Spacing());
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ScanFillOnce());
 }
 
 // The same polygons filled by cairo (even-odd, no antialiasing) into an
@@ -105,14 +108,24 @@ void BM_CairoFill(benchmark::State& state) {
   benchsupport::RunCairoEvenOddFill(state, Contours, window.width, window.height);
 }
 
+int PreviewOnce() {
+  PreviewToolWidth("PATH.TMP", 0, 12);
+  return 0;
+}
+
+int DrawOnce() {
+  DrawVectorFile("PATH.TMP", plat::kRopCopy, 12, 0);
+  return 0;
+}
+
 void BM_PreviewToolWidth(benchmark::State& state) {
   FitSheet();
-  for (auto _ : state) PreviewToolWidth("PATH.TMP", 0, 12);
+  for (auto _ : state) PreviewOnce();
 }
 
 void BM_DrawVectorFile(benchmark::State& state) {
   FitSheet();
-  for (auto _ : state) DrawVectorFile("PATH.TMP", plat::kRopCopy, 12, 0);
+  for (auto _ : state) DrawOnce();
 }
 
 BENCHMARK(BM_ScanFill)->Unit(benchmark::kMillisecond);
@@ -135,6 +148,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  FitSheet();
+  {
+    const plat::TFrameBuffer& window = plat::WindowFrameBuffer();
+    benchsupport::TCairoEvenOddFill cairo(window.width, window.height);
+    benchsupport::ReportPairedRounds("scan fill beside cairo", ScanFillOnce, [&cairo] { return cairo.Fill(Contours); },
+                                     5, 3);
+  }
+  benchsupport::ReportPairedRounds("tool-width preview beside drawing the file", PreviewOnce, DrawOnce, 5, 4);
+  std::printf("load at the end of the runs %.1f\n", benchsupport::LoadAverage());
   FreeRamFile(ContourRam);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

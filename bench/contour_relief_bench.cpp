@@ -3,8 +3,8 @@
 // 5 mm (200 offset distances). Ours is the whole computation: one offset of
 // the contours, the 200 offset lines taken from it and stamped, the merge.
 // Clipper's is 200 separate offsets of the same contours to the same
-// distances, nothing stamped. Both print min and median of three rounds;
-// the goal is at most 3x Clipper's time.
+// distances, nothing stamped. Paired rounds print the ratios' min and
+// median of three and the load; the goal is at most 3x Clipper's time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "model/relief_header.h"
@@ -55,15 +56,28 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+void PrepareOurs() { WriteVectorRecords(kVectorStoreName, Prepared.data(), Prepared.size(), false); }
+
+int OursOnce() {
+  ComputeContourRelief("PROF.PLI", 0, false, 0, 1);
+  if (ErrorCode > 0) Error = ErrorCode;
+  ErrorCode = 0;
+  return Error;
+}
+
+size_t TheirsOnce() {
+  size_t contours = 0;
+  for (double d : Distances) contours += ClipperOffsetShape(Shape, d, kRoundDegrees * M_PI / 180.0).size();
+  return contours;
+}
+
 void RunOurs(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    WriteVectorRecords(kVectorStoreName, Prepared.data(), Prepared.size(), false);
+    PrepareOurs();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    ComputeContourRelief("PROF.PLI", 0, false, 0, 1);
-    if (ErrorCode > 0) Error = ErrorCode;
-    ErrorCode = 0;
+    OursOnce();
     OursBest = std::min(OursBest, Seconds(start));
   }
 }
@@ -71,10 +85,7 @@ void RunOurs(benchmark::State& state) {
 void RunTheirs(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    for (double d : Distances) {
-      TShape out = ClipperOffsetShape(Shape, d, kRoundDegrees * M_PI / 180.0);
-      benchmark::DoNotOptimize(out.data());
-    }
+    benchmark::DoNotOptimize(TheirsOnce());
     TheirsBest = std::min(TheirsBest, Seconds(start));
   }
 }
@@ -102,8 +113,8 @@ int main(int argc, char** argv) {
   benchsupport::RegisterBesideClipper("ours", "contour relief, 300 x 300 vertices, 200 distances", 3, RunOurs,
                                       RunTheirs);
   benchsupport::RunBenchmarks(argc, argv);
-  const double ratio = OursBest / TheirsBest;
-  std::printf("ours %.1f ms, Clipper %.1f ms: %.2fx (goal at most %.0fx) %s\n", OursBest * 1000, TheirsBest * 1000,
-              ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+  std::printf("best: ours %.1f ms, Clipper %.1f ms\n", OursBest * 1000, TheirsBest * 1000);
+  benchsupport::ReportPairedRounds("contour relief beside Clipper's offsets", OursOnce, PrepareOurs, TheirsOnce, [] {}, 3,
+                                   kGoal);
   return benchsupport::LeaveBenchFolder(folder, "error code", Error);
 }

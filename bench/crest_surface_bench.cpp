@@ -5,7 +5,7 @@
 // crest read, segment grids built, every inside cell measured, the buffer
 // merged into the relief file) beside scipy.ndimage.distance_transform_edt
 // of the inside mask in a python3 child (only the transform is timed).
-// Best of two; the goal is at most 5x the transform. Not met (24-30x on the
+// Paired rounds (min and median of 3); the goal is at most 5x the transform. Not met (24-30x on the
 // loaded shared machine, 7.8-9.6 s; 67-77x before the grid kept the list
 // of a query covering the cells of the one before): each inside cell still
 // searches its own nearest crest and edge points, level by level, and tests
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -82,29 +83,28 @@ int main(int argc, char** argv) {
   p.cellStep = 1;
   p.mode = 0;
   int error = 0;
-  const double ours = benchsupport::BestMilliseconds(
+  std::printf("crest surface, %d-vertex crest in a %d-vertex contour on %d x %d cells, beside "
+              "distance_transform_edt (its best of three a round)\n",
+              kCrestBenchVertices, kCrestBenchVertices, kCrestBenchCells, kCrestBenchCells);
+  benchsupport::ReportRoundsBesideTimedAnchor(
+      "crest surface beside the transform",
       [&] {
         ComputeCrestSurfaceRelief(p, false);
         if (ErrorCode != 0) error = ErrorCode;
         ErrorCode = 0;
         return 0;
       },
-      2,
       [&] {
         WriteVectorRecords(kVectorStoreName, circle.data(), circle.size(), false);
         WriteVectorRecords(kCrestCurveFile, crest.data(), crest.size(), false);
-      });
-  double scipy = 0;
-  if (!RunCrestScipy(folder, r / kCrestBenchCell, scipy)) {
-    std::printf("crest surface %d x %d cells: %.1f ms; python3 with scipy could not time the transform\n",
-                kCrestBenchCells, kCrestBenchCells, ours);
-  } else {
-    const double ratio = ours / scipy;
-    std::printf("crest surface, %d-vertex crest in a %d-vertex contour on %d x %d cells: %.1f ms, "
-                "distance_transform_edt %.1f ms: %.1fx (goal at most %.0fx) %s\n",
-                kCrestBenchVertices, kCrestBenchVertices, kCrestBenchCells, kCrestBenchCells, ours, scipy, ratio,
-                kCrestBenchGoal, ratio <= kCrestBenchGoal ? "met" : "NOT met");
-  }
+      },
+      [&] {
+        double scipy = 0;
+        if (RunCrestScipy(folder, r / kCrestBenchCell, scipy)) return scipy;
+        std::printf("python3 with scipy could not time the transform\n");
+        return -1.0;
+      },
+      3, kCrestBenchGoal);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

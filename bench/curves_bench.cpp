@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
@@ -54,19 +55,24 @@ void WriteBenchFile(const std::string& hostPath) {
 
 std::vector<char> gOutputBytes;  // what the conversion writes, for the plain write
 
+int64_t ConvertOnce() { return ConvertCurvesToLines("BENCH.LG1", "LINES.TMP", 7, 0); }
+
+size_t PlainWriteOnce() {
+  std::ofstream out("PLAIN.TMP", std::ios::binary);
+  out.write(gOutputBytes.data(), static_cast<std::streamsize>(gOutputBytes.size()));
+  return gOutputBytes.size();
+}
+
 void BM_ConvertCurvesToLines(benchmark::State& state) {
   int64_t written = 0;
-  for (auto _ : state) written = ConvertCurvesToLines("BENCH.LG1", "LINES.TMP", 7, 0);
+  for (auto _ : state) written = ConvertOnce();
   state.counters["records"] = double(written);
   state.SetBytesProcessed(state.iterations() * int64_t{kRecords} * 13);
 }
 BENCHMARK(BM_ConvertCurvesToLines)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWriteOfTheSameBytes(benchmark::State& state) {
-  for (auto _ : state) {
-    std::ofstream out("PLAIN.TMP", std::ios::binary);
-    out.write(gOutputBytes.data(), static_cast<std::streamsize>(gOutputBytes.size()));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(PlainWriteOnce());
   state.SetBytesProcessed(state.iterations() * int64_t(gOutputBytes.size()));
 }
 BENCHMARK(BM_PlainWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
@@ -90,5 +96,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(written), gOutputBytes.size());
 
   benchsupport::RunBenchmarks(argc, argv);
+  benchsupport::ReportPairedRounds("curves to lines beside a plain write", ConvertOnce, PlainWriteOnce, 5, 3);
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "bench_window.h"
+#include "bench/paired_timing.h"
 #include "rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -57,7 +58,7 @@ void WriteMarkedLayer() {
   std::fclose(f);
 }
 
-void BM_DirectMillingOfTheLayer(benchmark::State& state) {
+std::vector<TToolRecord> Tools() {
   TToolRecord tool;
   SetToolRecordDefaults(tool, 0);
   tool.tipRadius = float(kRadius);
@@ -66,19 +67,40 @@ void BM_DirectMillingOfTheLayer(benchmark::State& state) {
   tool.extra[2] = 0.5f;  // retract
   tool.extra[3] = 0.0f;  // allowance
   tool.changeStation = 1;
-  const std::vector<TToolRecord> tools(kToolCount, tool);
+  return std::vector<TToolRecord>(kToolCount, tool);
+}
+
+void EmptyOutput() {
+  std::FILE* f = std::fopen("OUT.TMP", "wb");
+  if (f != nullptr) std::fclose(f);
+}
+
+// One milling of the layer into OUT.TMP (emptied beforehand).
+int MillOnce() {
+  static const std::vector<TToolRecord> tools = Tools();
+  int slot = 0;
+  OpenDataFileSlot("OUT.TMP", 1, slot, 2);
+  TExtentsPair extents{};
+  ErrorCode = 0;
+  MachineDrawingLayer(0, slot, extents, 0, tools.data());
+  if (ErrorCode > 0) OursError = ErrorCode;
+  CloseDataFileSlot(slot);
+  return OursError;
+}
+
+size_t ClipperOnce() {
+  size_t contours = 0;
+  for (const TContour& c : Letters) contours += ClipperOffsetShape(TShape{c}, kRadius, kTwentyDegrees).size();
+  TheirsContours = contours;
+  return contours;
+}
+
+void BM_DirectMillingOfTheLayer(benchmark::State& state) {
   OursMs.clear();
   for (auto _ : state) {
-    std::FILE* f = std::fopen("OUT.TMP", "wb");
-    std::fclose(f);
+    EmptyOutput();
     const auto start = std::chrono::steady_clock::now();
-    int slot = 0;
-    OpenDataFileSlot("OUT.TMP", 1, slot, 2);
-    TExtentsPair extents{};
-    ErrorCode = 0;
-    MachineDrawingLayer(0, slot, extents, 0, tools.data());
-    OursError = ErrorCode;
-    CloseDataFileSlot(slot);
+    MillOnce();
     OursMs.push_back(1e3 * Seconds(start));
   }
   OutputRecords = size_t(CountVectorRecordsQuiet("OUT.TMP"));
@@ -88,13 +110,7 @@ void BM_ClipperOffsetPerContour(benchmark::State& state) {
   TheirsMs.clear();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    size_t contours = 0;
-    for (const TContour& c : Letters) {
-      const TShape out = ClipperOffsetShape(TShape{c}, kRadius, kTwentyDegrees);
-      contours += out.size();
-      benchmark::DoNotOptimize(out.data());
-    }
-    TheirsContours = contours;
+    benchmark::DoNotOptimize(ClipperOnce());
     TheirsMs.push_back(1e3 * Seconds(start));
   }
 }
@@ -123,9 +139,10 @@ int main(int argc, char** argv) {
   benchsupport::RunBenchmarks(argc, argv);
   const benchsupport::TMinMedian ours = benchsupport::MinMedian(OursMs), theirs = benchsupport::MinMedian(TheirsMs);
   std::printf("\n%zu contours, %zu points; ours %.1f / %.1f ms (min / median of %zu; %zu records out, error %d), "
-              "Clipper %.1f / %.1f ms (%zu contours); ratio %.2f / %.2f (goal <= 3); load %.1f\n",
+              "Clipper %.1f / %.1f ms (%zu contours)\n",
               Letters.size(), PointCount(Letters), ours.min, ours.median, OursMs.size(), OutputRecords, OursError,
-              theirs.min, theirs.median, TheirsContours, theirs.min > 0 ? ours.min / theirs.min : 0.0,
-              theirs.median > 0 ? ours.median / theirs.median : 0.0, benchsupport::LoadAverage());
+              theirs.min, theirs.median, TheirsContours);
+  benchsupport::ReportPairedRounds("direct milling beside Clipper's offset per contour", MillOnce, EmptyOutput,
+                                   ClipperOnce, [] {}, 3, 3);
   return benchsupport::LeaveBenchFolder(folder, "error code", OursError > 0 || OutputRecords == 0);
 }

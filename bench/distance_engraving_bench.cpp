@@ -3,8 +3,8 @@
 // lines made once, untimed), beside scipy's cKDTree built on the same
 // contours' points and queried at the same samples, timed in the same run
 // by a python3 child (only the query is timed). The goal: the engraving
-// takes at most 3 times the tree's query. A table after the runs gives the
-// times and the ratio.
+// takes at most 3 times the tree's query, in paired rounds (min and median
+// of 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "model/vector_records.h"
@@ -73,6 +74,11 @@ void WritePoints(const std::vector<TVectorRecord>& contours) {
   }
   std::ofstream(Folder + "/POINTS.RAW", std::ios::binary)
       .write(reinterpret_cast<const char*>(xy.data()), std::streamsize(xy.size() * sizeof(float)));
+}
+
+int EngraveOnce() {
+  EngraveByDistanceSampling("SRC.TMP", "LINES.TMP", "OUT.TMP", kSpacing, 1.0f);
+  return ErrorCode;
 }
 
 void BM_Engrave(benchmark::State& state) {
@@ -146,14 +152,16 @@ int main(int argc, char** argv) {
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  double query = 0;
-  if (!RunScipy(query)) {
-    std::printf("python3 with scipy could not time the query\n");
-  } else {
-    std::printf("\n%zu samples, %zu contour points\n", Samples, contours.size());
-    std::printf("%-36s %10s %10s %7s\n", "run", "torv ms", "scipy ms", "ratio");
-    std::printf("%-36s %10.1f %10.1f %7.2f\n", "engraving / cKDTree query", Ours * 1e3, query * 1e3, Ours / query);
-    std::printf("goal: at most 3 x scipy\n");
-  }
+  std::printf("\n%zu samples, %zu contour points\n", Samples, contours.size());
+  benchsupport::ReportRoundsBesideTimedAnchor(
+      "engraving beside the cKDTree query (its best of three a round)", EngraveOnce,
+      [] { WriteVectorRecords("OUT.TMP", nullptr, 0, false); },
+      [] {
+        double query = 0;
+        if (RunScipy(query)) return query * 1e3;
+        std::printf("python3 with scipy could not time the query\n");
+        return -1.0;
+      },
+      3, 3);
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "exchange/dxf_export.h"
 #include "frame/data_slots.h"
@@ -73,38 +74,24 @@ void PlainWrite(benchmark::State& state, const char* name) {
   state.SetBytesProcessed(state.iterations() * Bytes(name));
 }
 
-double Milliseconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // On a shared machine single runs scatter: the export and the plain write
-// alternate in pairs, and the speed ratio (plain time / export time) is
-// given of the fastest runs and of the median runs, beside the load.
+// alternate in paired rounds; the goal (at least half the plain write's
+// speed) is a time ratio of at most 2. The speed ratio is its inverse.
 void PrintPairedRatios(int mode, const char* name) {
   constexpr int kPairs = 9;
-  std::vector<double> exported, plain;
-  for (int k = 0; k < kPairs; ++k) {
-    // Both write into a new file: truncating the previous run's output costs
-    // the one that finds it, and the first pair would find none.
-    std::filesystem::remove(Folder + "/" + name);
-    exported.push_back(Milliseconds([&] { WriteDxfFile("JOB.TMP", name, 4, mode, 1.0); }));
-    std::filesystem::remove(Folder + "/PLAIN.DXF");
-    plain.push_back(Milliseconds([&] { CopyPlain(name); }));
-  }
-  std::sort(exported.begin(), exported.end());
-  std::sort(plain.begin(), plain.end());
-  double load = 0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
-    std::fclose(f);
-  }
-  const size_t mid = kPairs / 2;
-  std::printf("%s, %d pairs: export %.1f / %.1f ms (min / median), plain %.1f / %.1f ms; speed ratio min %.2f, "
-              "median %.2f (goal 0.50); load %.1f\n",
-              name, kPairs, exported[0], exported[mid], plain[0], plain[mid], plain[0] / exported[0],
-              plain[mid] / exported[mid], load);
+  const std::string label = std::string(name) + " export beside a plain write (time)";
+  // Both write into a new file: truncating the previous run's output costs
+  // the one that finds it, and the first pair would find none.
+  const benchsupport::TMinMedian time = benchsupport::ReportPairedRounds(
+      label.c_str(),
+      [&] {
+        WriteDxfFile("JOB.TMP", name, 4, mode, 1.0);
+        return 0;
+      },
+      [&] { std::filesystem::remove(Folder + "/" + name); }, [&] { return CopyPlain(name); },
+      [] { std::filesystem::remove(Folder + "/PLAIN.DXF"); }, kPairs, 2);
+  std::printf("%s: speed ratio (plain time / export time) median %.2f, best round %.2f (goal at least 0.50)\n", name,
+              time.median > 0 ? 1 / time.median : 0.0, time.min > 0 ? 1 / time.min : 0.0);
 }
 
 void BM_DxfLinesAndArcs(benchmark::State& state) { Export(state, kDxfLinesAndArcs, "LINES.DXF"); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "exchange/dxf_import.h"
 #include "exchange/dxf_parser.h"
@@ -106,11 +107,15 @@ std::string gHostPath;
 std::string gFolder;
 double gJoinWallMs = 0, gJoinCpuMs = 0;
 
+uint8_t ParseOnce() {
+  uint8_t flags = 0, error = 0;
+  ParseDxfFile("BENCH.DXF", "VekAR3.TMP", "VekAR2.TMP", flags, error, "Linetype.TMP");
+  return error;
+}
+
 void BM_ParseDxfFile(benchmark::State& state) {
   for (auto _ : state) {
-    uint8_t flags = 0, error = 0;
-    ParseDxfFile("BENCH.DXF", "VekAR3.TMP", "VekAR2.TMP", flags, error, "Linetype.TMP");
-    if (error != 0) state.SkipWithError("parse failed");
+    if (ParseOnce() != 0) state.SkipWithError("parse failed");
   }
   state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
 }
@@ -126,14 +131,18 @@ void EmptyDrawing() {
 
 // The whole import, joining declined (not asked): reading, curves to line
 // points, line types, layers, texts, zoom.
+bool ImportOnce() {
+  ErrorCode = 0;
+  ImportDxfFile("BENCH.DXF", 0);
+  return ErrorCode == 0 && GetFileByteSize(BuildLayerFileName(0)) > 0;
+}
+
 void BM_ImportDxfFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     EmptyDrawing();
     state.ResumeTiming();
-    ErrorCode = 0;
-    ImportDxfFile("BENCH.DXF", 0);
-    if (ErrorCode != 0 || GetFileByteSize(BuildLayerFileName(0)) <= 0) state.SkipWithError("import failed");
+    if (!ImportOnce()) state.SkipWithError("import failed");
   }
   state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
 }
@@ -193,38 +202,40 @@ bool PrintJoiningGrowth() {
 }
 
 // Reading the file and converting every code and number line, nothing more.
-void BM_FromCharsOnly(benchmark::State& state) {
-  for (auto _ : state) {
-    // One read of the whole file into memory, as the reader takes it.
-    std::string bytes;
-    if (FILE* in = std::fopen(gHostPath.c_str(), "rb")) {
-      std::fseek(in, 0, SEEK_END);
-      bytes.resize(size_t(std::ftell(in)));
-      std::fseek(in, 0, SEEK_SET);
-      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-      std::fclose(in);
-    }
-    double sum = 0;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    bool codeLine = true;
-    int code = 0;
-    while (p < end) {
-      const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-      if (!eol) eol = end;
-      const char* stop = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
-      if (codeLine) {
-        std::from_chars(p, stop, code);
-      } else if (code >= 10 && code < 999) {
-        double v = 0;
-        std::from_chars(p, stop, v);
-        sum += v;
-      }
-      codeLine = !codeLine;
-      p = eol + 1;
-    }
-    benchmark::DoNotOptimize(sum);
+double FromCharsOnce() {
+  // One read of the whole file into memory, as the reader takes it.
+  std::string bytes;
+  if (FILE* in = std::fopen(gHostPath.c_str(), "rb")) {
+    std::fseek(in, 0, SEEK_END);
+    bytes.resize(size_t(std::ftell(in)));
+    std::fseek(in, 0, SEEK_SET);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
   }
+  double sum = 0;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  bool codeLine = true;
+  int code = 0;
+  while (p < end) {
+    const char* eol = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    if (!eol) eol = end;
+    const char* stop = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+    if (codeLine) {
+      std::from_chars(p, stop, code);
+    } else if (code >= 10 && code < 999) {
+      double v = 0;
+      std::from_chars(p, stop, v);
+      sum += v;
+    }
+    codeLine = !codeLine;
+    p = eol + 1;
+  }
+  return sum;
+}
+
+void BM_FromCharsOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FromCharsOnce());
   state.SetBytesProcessed(state.iterations() * int64_t(gDrawing.size()));
 }
 BENCHMARK(BM_FromCharsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -257,7 +268,13 @@ int main(int argc, char** argv) {
   gHostPath = folder + "/BENCH.DXF";
   std::printf("drawing: %s/BENCH.DXF (%zu bytes, %d entities)\n", folder.c_str(), gDrawing.size(), kEntities);
   benchsupport::RunBenchmarks(argc, argv);
+  bool imported = true;
+  benchsupport::ReportPairedRounds("reader beside the from_chars parse", ParseOnce, FromCharsOnce, 3, 0);
+  benchsupport::ReportPairedRounds(
+      "whole import beside the from_chars parse", [&imported] { return imported = ImportOnce() && imported; },
+      EmptyDrawing, FromCharsOnce, [] {}, 3, 0);
+  if (!imported) std::printf("an import failed\n");
   const bool joined = PrintJoiningGrowth();
   if (!joined) std::printf("joining failed\n");
-  return benchsupport::LeaveBenchFolder(folder, "error code", joined ? ErrorCode : 1);
+  return benchsupport::LeaveBenchFolder(folder, "error code", joined && imported ? ErrorCode : 1);
 }

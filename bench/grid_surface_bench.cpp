@@ -3,8 +3,8 @@
 // from a grid of 50 x 50 points, linearly and through the spline table,
 // each the whole computation (work buffer opened, contours and grid read,
 // every inside cell interpolated, the buffer merged into the relief file)
-// beside a memcpy of the relief's 8 MB in the same run. Best of three;
-// the goal is at most 3x the memcpy for each. The open and close of the
+// beside a memcpy of the relief's 8 MB in the same run. Paired rounds of
+// three; the goal is at most 3x the memcpy for each. The open and close of the
 // work buffer alone (an empty grid) is printed too: the relief file read
 // and written with its safety copy costs far more than 3 memcpys of it, so
 // the goal cannot be met by any computation through the work buffer.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -48,41 +49,38 @@ int main(int argc, char** argv) {
       box, kGridSide, kGridSide, [](float x, float y) { return float(std::sin(x * 0.1) * std::cos(y * 0.07) * 3 + 3); });
   WriteVectorRecords(kSurfaceGridFile, grid.data(), grid.size(), false);
   std::vector<int16_t> from(size_t(kCells) * kCells, 7), to(from.size());
-  const double copy = benchsupport::BestMilliseconds(
-      [&] {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(int16_t));
-        benchmark::ClobberMemory();
-        return to[12345];
-      },
-      3);
+  auto copyRun = [&] {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(int16_t));
+    benchmark::ClobberMemory();
+    return to[12345];
+  };
+  auto prepare = [&] { WriteVectorRecords(kVectorStoreName, circle.data(), circle.size(), false); };
   int error = 0;
-  bool met = true;
   // The frame alone: the same computation with an empty grid opens, scans
   // nothing and closes the work buffer (the relief file read and written).
   WriteVectorRecords(kSurfaceGridFile, grid.data(), 0, false);
-  const double frame = benchsupport::BestMilliseconds(
-      [&] {
+  benchsupport::ReportPairedRounds(
+      "the work buffer's open and close alone beside the memcpy",
+      [] {
         ComputeGridSurfaceRelief(kGridSide, kGridSide, kGridLinear, false, 0, 0);
         ErrorCode = 0;
         return 0;
       },
-      3, [&] { WriteVectorRecords(kVectorStoreName, circle.data(), circle.size(), false); });
-  std::printf("the work buffer's open and close alone: %.1f ms (%.1fx the memcpy)\n", frame, frame / copy);
+      prepare, copyRun, [] {}, 3, 0);
   WriteVectorRecords(kSurfaceGridFile, grid.data(), grid.size(), false);
   for (const uint8_t interpolation : {kGridLinear, kGridSpline}) {
-    const double ours = benchsupport::BestMilliseconds(
+    char label[160];
+    std::snprintf(label, sizeof label, "%s grid surface %d x %d points on %d x %d cells beside the memcpy",
+                  interpolation == kGridLinear ? "linear" : "spline", kGridSide, kGridSide, kCells, kCells);
+    benchsupport::ReportPairedRounds(
+        label,
         [&] {
           ComputeGridSurfaceRelief(kGridSide, kGridSide, interpolation, false, 0, 0);
           if (ErrorCode != 0) error = ErrorCode;
           ErrorCode = 0;
           return 0;
         },
-        3, [&] { WriteVectorRecords(kVectorStoreName, circle.data(), circle.size(), false); });
-    const double ratio = ours / copy;
-    met &= ratio <= kGoal;
-    std::printf("%s grid surface %d x %d points on %d x %d cells: %.1f ms, memcpy %.2f ms: %.1fx (goal at most %.0fx) %s\n",
-                interpolation == kGridLinear ? "linear" : "spline", kGridSide, kGridSide, kCells, kCells, ours, copy,
-                ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+        prepare, copyRun, [] {}, 3, kGoal);
   }
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);

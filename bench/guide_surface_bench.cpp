@@ -3,8 +3,8 @@
 // that "sehr fein" keeps its 1600 cross-sections), a 50-segment profile
 // (a sine hump with its apex marked): the band rasterised into a work grid
 // held in memory (sections, quads, rows and spans; no file), beside a
-// memcpy of as many 16-bit cells as the band covers. Best of three; the
-// goal is at most 3x the memcpy. The whole computation through the work
+// memcpy of as many 16-bit cells as the band covers. Paired rounds of
+// three; the goal is at most 3x the memcpy. The whole computation through the work
 // buffer (the relief file read, merged and written with its safety copy)
 // is printed too. Not met (about 900x: 91 ms against 0.1 ms for 1.44
 // million cells): the band is 80000 quads (1600 sections x 50 segments),
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "relief/core/current_relief.h"
@@ -73,26 +74,29 @@ int main(int argc, char** argv) {
   g.header = h;
   AllocateRelief16Rows(g);
   int error = 0;
-  const double fill = benchsupport::BestMilliseconds(
-      [&] {
-        FillGuideSurface(g, GuidePolylineOfRecords(guide1), GuidePolylineOfRecords(guide2), {}, profile, p, false);
-        if (ErrorCode != 0) error = ErrorCode;
-        ErrorCode = 0;
-        return 0;
-      },
-      3, [&] { FillRelief16(g, kNoHeightCell); });
+  auto fillRun = [&] {
+    FillGuideSurface(g, GuidePolylineOfRecords(guide1), GuidePolylineOfRecords(guide2), {}, profile, p, false);
+    if (ErrorCode != 0) error = ErrorCode;
+    ErrorCode = 0;
+    return 0;
+  };
+  auto fillPrepare = [&] { FillRelief16(g, kNoHeightCell); };
+  fillPrepare();
+  fillRun();
   size_t covered = 0;
   for (const auto& row : g.rows16)
     for (const int16_t c : row) covered += c != kNoHeightCell;
 
   std::vector<int16_t> from(covered == 0 ? 1 : covered, 7), to(from.size());
-  const double copy = benchsupport::BestMilliseconds(
-      [&] {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(int16_t));
-        benchmark::ClobberMemory();
-        return to[from.size() / 2];
-      },
-      3);
+  auto copyRun = [&] {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(int16_t));
+    benchmark::ClobberMemory();
+    return to[from.size() / 2];
+  };
+  std::printf("guide-curve surface, %zu cross-sections x %d profile segments on %d x %d cells, %zu cells covered\n",
+              std::min(s1.size(), s2.size()), kGuideBenchProfileSegments, kGuideBenchCells, kGuideBenchCells, covered);
+  benchsupport::ReportPairedRounds("band beside a memcpy of the covered cells", fillRun, fillPrepare, copyRun, [] {}, 3,
+                                   kGuideBenchGoal);
 
   // The whole computation: the profile from its file, the work buffer opened and merged.
   std::vector<TPointRecord> file;
@@ -112,12 +116,7 @@ int main(int argc, char** argv) {
         return 0;
       },
       3);
-  const double ratio = fill / copy;
-  std::printf("guide-curve surface, %zu cross-sections x %d profile segments on %d x %d cells, %zu cells covered: "
-              "%.1f ms, memcpy of the covered cells %.2f ms: %.1fx (goal at most %.0fx) %s; "
-              "through the work buffer and the relief file %.1f ms\n",
-              std::min(s1.size(), s2.size()), kGuideBenchProfileSegments, kGuideBenchCells, kGuideBenchCells,
-              covered, fill, copy, ratio, kGuideBenchGoal, ratio <= kGuideBenchGoal ? "met" : "NOT met", whole);
+  std::printf("through the work buffer and the relief file %.1f ms (best of three)\n", whole);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

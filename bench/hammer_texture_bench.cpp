@@ -3,8 +3,8 @@
 // cells apart (1.8 mm), no variations, seed 3. Timed: the whole
 // computation, the work buffer's open and close alone (the merge, the
 // relief and the safety copy written), and their difference, the field;
-// beside it a memcpy writing each raised cell twice (16-bit cells). Best
-// of three; the goal is a field of at most 5x the copy. Not met: 72x
+// beside it a memcpy writing each raised cell twice (16-bit cells). Paired
+// rounds of three; the goal is a field of at most 5x the copy. Not met: 72x
 // (median of eleven, 73 ms beside 1.0 ms, machine loaded 12-16 on 8 cores;
 // 88x, and a quarter more instructions, before each line took only the
 // outline segments near it, the cells were written without a call per
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "model/relief_header.h"
@@ -82,42 +83,51 @@ int main(int argc, char** argv) {
   p.spacingX = p.spacingY = 36 * kHammerBenchCell;
   p.seed = 3;
   int error = 0;
-  const double whole = benchsupport::BestMilliseconds(
-      [&] {
-        ComputeHammerRelief(p, false);
-        if (ErrorCode != 0) error = ErrorCode;
-        return ErrorCode;
-      },
-      3,
-      [&] {
-        WriteFlatHammerRelief();
-        WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
-      });
+  auto wholeRun = [&] {
+    ComputeHammerRelief(p, false);
+    if (ErrorCode != 0) error = ErrorCode;
+    return ErrorCode;
+  };
+  auto wholePrepare = [&] {
+    WriteFlatHammerRelief();
+    WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
+  };
+  auto frameRun = [] {
+    TReliefGrid g;
+    int rowIndex = 0;
+    if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
+    return ErrorCode;
+  };
+  wholePrepare();
+  wholeRun();
   const int64_t raised = RaisedHammerCells();
-  const double frame = benchsupport::BestMilliseconds(
-      [] {
-        TReliefGrid g;
-        int rowIndex = 0;
-        if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
-        return ErrorCode;
-      },
-      3, [] { WriteFlatHammerRelief(); });
   std::vector<int16_t> from(size_t(std::max<int64_t>(raised, 1)), 7), to(from.size());
-  const double copy = benchsupport::BestMilliseconds(
-      [&] {
-        std::memcpy(to.data(), from.data(), to.size() * 2);
-        benchmark::ClobberMemory();
-        std::memcpy(to.data(), from.data(), to.size() * 2);
-        benchmark::ClobberMemory();
-        return int(to[0]);
-      },
-      3);
-  const double field = whole - frame;
-  const double ratio = copy > 0 ? field / copy : 0;
-  std::printf("hammer %d x %d cells, %lld raised: whole %.1f ms, work buffer open and close %.1f ms, field %.1f ms; "
-              "memcpy of each raised cell twice %.2f ms: %.1fx (goal at most %.0fx) %s\n",
-              kHammerBenchSide, kHammerBenchSide, static_cast<long long>(raised), whole, frame, field, copy, ratio,
-              kHammerBenchGoal, ratio <= kHammerBenchGoal ? "met" : "NOT met");
+  auto copyRun = [&] {
+    std::memcpy(to.data(), from.data(), to.size() * 2);
+    benchmark::ClobberMemory();
+    std::memcpy(to.data(), from.data(), to.size() * 2);
+    benchmark::ClobberMemory();
+    return int(to[0]);
+  };
+  // Paired rounds: the whole computation, the work buffer's open and close,
+  // the copy; the field of a round is the first less the second.
+  benchsupport::TPairedTimes field;
+  std::vector<double> wholeMs, frameMs;
+  for (int round = 0; round < 3; ++round) {
+    wholePrepare();
+    const benchsupport::TRunTimes w = benchsupport::TimeOnce(wholeRun);
+    WriteFlatHammerRelief();
+    const benchsupport::TRunTimes f = benchsupport::TimeOnce(frameRun);
+    field.ours.push_back({w.wallMs - f.wallMs, w.cpuMs - f.cpuMs});
+    field.theirs.push_back(benchsupport::TimeOnce(copyRun));
+    wholeMs.push_back(w.wallMs), frameMs.push_back(f.wallMs);
+  }
+  const benchsupport::TMinMedian whole = benchsupport::MinMedian(wholeMs), frame = benchsupport::MinMedian(frameMs);
+  std::printf("hammer %d x %d cells, %lld raised: whole %.1f / %.1f ms, work buffer open and close %.1f / %.1f ms "
+              "(min / median)\n",
+              kHammerBenchSide, kHammerBenchSide, static_cast<long long>(raised), whole.min, whole.median, frame.min,
+              frame.median);
+  benchsupport::PrintPairedRounds("field beside a memcpy of each raised cell twice", field, kHammerBenchGoal);
   benchsupport::RunBenchmarks(argc, argv);
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

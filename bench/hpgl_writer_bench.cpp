@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "bench/simulated_serial_line.h"
 #include "frame/data_slots.h"
@@ -57,24 +58,31 @@ void WriteJob(const std::string& hostPath, int64_t count) {
 
 int64_t Bytes(const std::string& name) { return int64_t(std::filesystem::file_size(Folder + "/" + name)); }
 
-void RunVariant(benchmark::State& state, THpglVariant variant, const char* name) {
+int WriteOnce(THpglVariant variant, const char* name) {
   TPlotterSettings settings;
   LoadPlotterSettings(settings);
-  for (auto _ : state) {
-    THpglJobState* st = new THpglJobState;
-    InitHpglJobState(*st, variant, settings);
-    st->outputName = name;
-    RunHpglJob(*st, "JOB.TMP");
-    delete st;
-  }
+  THpglJobState* st = new THpglJobState;
+  InitHpglJobState(*st, variant, settings);
+  st->outputName = name;
+  RunHpglJob(*st, "JOB.TMP");
+  delete st;
+  return ErrorCode;
+}
+
+void RunVariant(benchmark::State& state, THpglVariant variant, const char* name) {
+  for (auto _ : state) WriteOnce(variant, name);
   state.SetBytesProcessed(state.iterations() * Bytes(name));
   state.counters["output_MB"] = double(Bytes(name)) / 1e6;
 }
 
 // The same bytes through a plain 64 kB stdio buffer.
+bool PlainOnce(const char* name) {
+  return benchsupport::CopyThroughPlainBuffer(Folder + "/" + name, Folder + "/PLAIN.TXT");
+}
+
 void PlainWrite(benchmark::State& state, const char* name) {
   for (auto _ : state) {
-    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/" + name, Folder + "/PLAIN.TXT")) {
+    if (!PlainOnce(name)) {
       state.SkipWithError("cannot open the output");
       break;
     }
@@ -88,66 +96,93 @@ void PlainWrite(benchmark::State& state, const char* name) {
 // position) and the line end, through std::to_chars into the writer's
 // 64 kB blocks, and its trace drawn on the screen as every writer draws
 // it; no Esc poll, no state of a variant.
-void LeastWork(benchmark::State& state, bool relative) {
+// The least work's bytes, -1 when a file cannot be opened.
+int64_t LeastWorkOnce(bool relative) {
   TPlotterSettings settings;
   LoadPlotterSettings(settings);
   const double unit = settings.PlotterUnit;
   const char sep = settings.CoordSeparator;
-  std::vector<TVectorRecord> block(kHpglBlockRecords);
-  std::vector<char> out(kHpglFileBufferSize);
+  static std::vector<TVectorRecord> block(kHpglBlockRecords);
+  static std::vector<char> out(kHpglFileBufferSize);
+  std::FILE* in = std::fopen((Folder + "/JOB.TMP").c_str(), "rb");
+  std::FILE* to = std::fopen((Folder + "/LEAST.TXT").c_str(), "wb");
+  if (in == nullptr || to == nullptr) {
+    if (in != nullptr) std::fclose(in);
+    if (to != nullptr) std::fclose(to);
+    return -1;
+  }
+  std::setvbuf(to, nullptr, _IONBF, 0);
+  int64_t bytes = 0;
+  size_t count = 0, got = 0;
+  int64_t atX = 0, atY = 0, atZ = 0;
+  while ((got = std::fread(block.data(), kVectorRecordSize, block.size(), in)) > 0) {
+    SetDrawColorAndMode(13, 13);
+    for (size_t i = 0; i < got; ++i) {
+      if (block[i].type == 11) MoveToWorldPoint(block[i].x, block[i].y);
+      else LineToWorldPoint(block[i].x, block[i].y);
+      if (count > out.size() - 80) {
+        std::fwrite(out.data(), 1, count, to);
+        bytes += int64_t(count);
+        count = 0;
+      }
+      char* p = out.data() + count;
+      char* const end = out.data() + out.size();
+      const int64_t sx = HpglRound(block[i].x / unit), sy = HpglRound(block[i].y / unit);
+      const int64_t sz = HpglRound(block[i].z / unit);
+      *p++ = relative ? 'M' : 'P';
+      *p++ = relative ? 'R' : 'D';
+      p = std::to_chars(p, end, relative ? sx - atX : sx).ptr;
+      *p++ = sep;
+      p = std::to_chars(p, end, relative ? sy - atY : sy).ptr;
+      if (relative) {
+        *p++ = sep;
+        p = std::to_chars(p, end, sz - atZ).ptr;
+      }
+      *p++ = ';';
+      *p++ = '\r';
+      *p++ = '\n';
+      atX = sx;
+      atY = sy;
+      atZ = sz;
+      count = size_t(p - out.data());
+    }
+  }
+  std::fwrite(out.data(), 1, count, to);
+  bytes += int64_t(count);
+  std::fclose(in);
+  std::fclose(to);
+  return bytes;
+}
+
+void LeastWork(benchmark::State& state, bool relative) {
   int64_t bytes = 0;
   for (auto _ : state) {
-    std::FILE* in = std::fopen((Folder + "/JOB.TMP").c_str(), "rb");
-    std::FILE* to = std::fopen((Folder + "/LEAST.TXT").c_str(), "wb");
-    if (in == nullptr || to == nullptr) {
-      if (in != nullptr) std::fclose(in);
-      if (to != nullptr) std::fclose(to);
+    bytes = LeastWorkOnce(relative);
+    if (bytes < 0) {
       state.SkipWithError("cannot open the files");
       break;
     }
-    std::setvbuf(to, nullptr, _IONBF, 0);
-    bytes = 0;
-    size_t count = 0, got = 0;
-    int64_t atX = 0, atY = 0, atZ = 0;
-    while ((got = std::fread(block.data(), kVectorRecordSize, block.size(), in)) > 0) {
-      SetDrawColorAndMode(13, 13);
-      for (size_t i = 0; i < got; ++i) {
-        if (block[i].type == 11) MoveToWorldPoint(block[i].x, block[i].y);
-        else LineToWorldPoint(block[i].x, block[i].y);
-        if (count > out.size() - 80) {
-          std::fwrite(out.data(), 1, count, to);
-          bytes += int64_t(count);
-          count = 0;
-        }
-        char* p = out.data() + count;
-        char* const end = out.data() + out.size();
-        const int64_t sx = HpglRound(block[i].x / unit), sy = HpglRound(block[i].y / unit);
-        const int64_t sz = HpglRound(block[i].z / unit);
-        *p++ = relative ? 'M' : 'P';
-        *p++ = relative ? 'R' : 'D';
-        p = std::to_chars(p, end, relative ? sx - atX : sx).ptr;
-        *p++ = sep;
-        p = std::to_chars(p, end, relative ? sy - atY : sy).ptr;
-        if (relative) {
-          *p++ = sep;
-          p = std::to_chars(p, end, sz - atZ).ptr;
-        }
-        *p++ = ';';
-        *p++ = '\r';
-        *p++ = '\n';
-        atX = sx;
-        atY = sy;
-        atZ = sz;
-        count = size_t(p - out.data());
-      }
-    }
-    std::fwrite(out.data(), 1, count, to);
-    bytes += int64_t(count);
-    std::fclose(in);
-    std::fclose(to);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["output_MB"] = double(bytes) / 1e6;
+}
+
+// Paired rounds of the writer, the plain write of its bytes and the least
+// work in turn. The goal (the writer's MB/s at least half the least
+// work's) is a time ratio of at most twice their bytes' ratio.
+void ReportVariant(const char* label, THpglVariant variant, const char* name, bool relative) {
+  benchsupport::TPairedTimes plain, least;
+  int64_t leastBytes = 0;
+  for (int round = 0; round < 3; ++round) {
+    const benchsupport::TRunTimes w = benchsupport::TimeOnce([&] { return WriteOnce(variant, name); });
+    plain.ours.push_back(w), least.ours.push_back(w);
+    plain.theirs.push_back(benchsupport::TimeOnce([&] { return PlainOnce(name); }));
+    least.theirs.push_back(benchsupport::TimeOnce([&] { return leastBytes = LeastWorkOnce(relative); }));
+  }
+  std::printf("%s:\n", label);
+  benchsupport::PrintPairedRounds("writer beside a plain write of its bytes", plain, 0);
+  const double goal = leastBytes > 0 ? 2.0 * double(Bytes(name)) / double(leastBytes) : 0.0;
+  benchsupport::PrintPairedRounds("writer beside the least work (time)", least, goal);
 }
 
 void BM_Hpgl2d(benchmark::State& state) { RunVariant(state, -1, "HPGL2D.PLT"); }
@@ -213,5 +248,7 @@ int main(int argc, char** argv) {
   WriteJob(Folder + "/PORTJOB.TMP", kPortRecords);
   std::printf("job: %s/JOB.TMP (%lld records)\n", Folder.c_str(), static_cast<long long>(kRecords));
   benchsupport::RunBenchmarks(argc, argv);
+  ReportVariant("HPGL (2D)", -1, "HPGL2D.PLT", false);
+  ReportVariant("PERITEC (3D)", 0, "PERITEC.PLT", true);
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -93,14 +94,17 @@ double ProgramSum(int job = 0) {
   return static_cast<double>(h);
 }
 
+int WriteOnce(int job) {
+  // The head's date and time from a fixed clock: the same job, the same bytes.
+  plat::SystemState.startWallUs = kFixedClockSeconds * 1000000 - static_cast<int64_t>(plat::SystemState.virtualUs);
+  WriteNcProgram(kJobs[job], kPrograms[job], job == 0 ? "OUT" : "OUTOFF", 0, 0);
+  return ErrorCode;
+}
+
 void BM_WriteNcProgramDialect0(benchmark::State& state) {
   const long before = PeakKb();
   const int job = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    // The head's date and time from a fixed clock: the same job, the same bytes.
-    plat::SystemState.startWallUs = kFixedClockSeconds * 1000000 - static_cast<int64_t>(plat::SystemState.virtualUs);
-    WriteNcProgram(kJobs[job], kPrograms[job], job == 0 ? "OUT" : "OUTOFF", 0, 0);
-  }
+  for (auto _ : state) WriteOnce(job);
   state.SetBytesProcessed(state.iterations() * ProgramBytes(job));
   state.counters["program_MB"] = static_cast<double>(ProgramBytes(job)) / 1e6;
   state.counters["program_sum"] = ProgramSum(job);  // shown to 6 digits; --benchmark_format=json for all
@@ -110,10 +114,14 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
 BENCHMARK(BM_WriteNcProgramDialect0)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same bytes written through a plain 64 kB stdio buffer.
+bool PlainOnce(int job) {
+  return benchsupport::CopyThroughPlainBuffer(Folder + "/" + kPrograms[job], Folder + "/PLAIN.NC");
+}
+
 void BM_PlainBufferedWrite(benchmark::State& state) {
   const int job = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    if (!benchsupport::CopyThroughPlainBuffer(Folder + "/" + kPrograms[job], Folder + "/PLAIN.NC")) {
+    if (!PlainOnce(job)) {
       state.SkipWithError("cannot open the program");
       break;
     }
@@ -127,61 +135,70 @@ BENCHMARK(BM_PlainBufferedWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 // changed ("X.." and "Y..", modal as in the program) formatted by
 // std::to_chars at dialect 0's three decimals, and the feed word where the
 // feed changes, into one 64 kB buffer written whenever it fills.
+// The floor's bytes, -1 when a file cannot be opened.
+int64_t FloorOnce(int job) {
+  static std::vector<TVectorRecord> records(5000);
+  static std::vector<char> buffer(65536);
+  FILE* in = std::fopen((Folder + "/" + kJobs[job]).c_str(), "rb");
+  FILE* out = std::fopen((Folder + "/FLOOR.NC").c_str(), "wb");
+  if (in == nullptr || out == nullptr) {
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+    return -1;
+  }
+  char* p = buffer.data();
+  char* const end = buffer.data() + buffer.size();
+  char* const flushAt = end - 128;
+  float feed = 0.0f, lastFeed = -1.0f, lastX = -1e30f, lastY = -1e30f;
+  int64_t bytes = 0;
+  size_t n = 0;
+  while ((n = std::fread(records.data(), kVectorRecordSize, records.size(), in)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      const TVectorRecord r = records[i];
+      if (r.type == 156) feed = r.x;
+      if (r.type != 10 && r.type != 11) continue;
+      std::memcpy(p, r.type == 10 ? "G1" : "G0", 2);
+      p += 2;
+      if (r.x != lastX) {
+        lastX = r.x;
+        std::memcpy(p, " X", 2);
+        p = std::to_chars(p + 2, end, static_cast<double>(r.x), std::chars_format::fixed, 3).ptr;
+      }
+      if (r.y != lastY) {
+        lastY = r.y;
+        std::memcpy(p, " Y", 2);
+        p = std::to_chars(p + 2, end, static_cast<double>(r.y), std::chars_format::fixed, 3).ptr;
+      }
+      if (r.type == 10 && feed != lastFeed) {
+        lastFeed = feed;
+        std::memcpy(p, " F", 2);
+        p = std::to_chars(p + 2, end, static_cast<double>(feed), std::chars_format::fixed, 3).ptr;
+      }
+      std::memcpy(p, "\r\n", 2);
+      p += 2;
+      if (p >= flushAt) {
+        std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
+        bytes += p - buffer.data();
+        p = buffer.data();
+      }
+    }
+  }
+  std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
+  bytes += p - buffer.data();
+  std::fclose(in);
+  std::fclose(out);
+  return bytes;
+}
+
 void BM_FormatFloor(benchmark::State& state) {
-  std::vector<TVectorRecord> records(5000);
-  std::vector<char> buffer(65536);
   int64_t bytes = 0;
   const int job = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    FILE* in = std::fopen((Folder + "/" + kJobs[job]).c_str(), "rb");
-    FILE* out = std::fopen((Folder + "/FLOOR.NC").c_str(), "wb");
-    if (in == nullptr || out == nullptr) {
+    bytes = FloorOnce(job);
+    if (bytes < 0) {
       state.SkipWithError("cannot open the job");
-      if (in) std::fclose(in);
-      if (out) std::fclose(out);
       break;
     }
-    char* p = buffer.data();
-    char* const end = buffer.data() + buffer.size();
-    char* const flushAt = end - 128;
-    float feed = 0.0f, lastFeed = -1.0f, lastX = -1e30f, lastY = -1e30f;
-    bytes = 0;
-    size_t n = 0;
-    while ((n = std::fread(records.data(), kVectorRecordSize, records.size(), in)) > 0) {
-      for (size_t i = 0; i < n; ++i) {
-        const TVectorRecord r = records[i];
-        if (r.type == 156) feed = r.x;
-        if (r.type != 10 && r.type != 11) continue;
-        std::memcpy(p, r.type == 10 ? "G1" : "G0", 2);
-        p += 2;
-        if (r.x != lastX) {
-          lastX = r.x;
-          std::memcpy(p, " X", 2);
-          p = std::to_chars(p + 2, end, static_cast<double>(r.x), std::chars_format::fixed, 3).ptr;
-        }
-        if (r.y != lastY) {
-          lastY = r.y;
-          std::memcpy(p, " Y", 2);
-          p = std::to_chars(p + 2, end, static_cast<double>(r.y), std::chars_format::fixed, 3).ptr;
-        }
-        if (r.type == 10 && feed != lastFeed) {
-          lastFeed = feed;
-          std::memcpy(p, " F", 2);
-          p = std::to_chars(p + 2, end, static_cast<double>(feed), std::chars_format::fixed, 3).ptr;
-        }
-        std::memcpy(p, "\r\n", 2);
-        p += 2;
-        if (p >= flushAt) {
-          std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
-          bytes += p - buffer.data();
-          p = buffer.data();
-        }
-      }
-    }
-    std::fwrite(buffer.data(), 1, static_cast<size_t>(p - buffer.data()), out);
-    bytes += p - buffer.data();
-    std::fclose(in);
-    std::fclose(out);
   }
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["floor_MB"] = static_cast<double>(bytes) / 1e6;
@@ -205,5 +222,18 @@ int main(int argc, char** argv) {
               Folder.c_str(), kJobs[0], kJobs[1], static_cast<long long>(kRecords));
 
   benchsupport::RunBenchmarks(argc, argv);
+  // Paired rounds: the writer, the plain write and the floor in turn.
+  for (int job = 0; job < 2; ++job) {
+    benchsupport::TPairedTimes plain, floor;
+    for (int round = 0; round < 3; ++round) {
+      const benchsupport::TRunTimes w = benchsupport::TimeOnce([job] { return WriteOnce(job); });
+      plain.ours.push_back(w), floor.ours.push_back(w);
+      plain.theirs.push_back(benchsupport::TimeOnce([job] { return PlainOnce(job); }));
+      floor.theirs.push_back(benchsupport::TimeOnce([job] { return FloorOnce(job); }));
+    }
+    std::printf("argument %d (%s):\n", job, job == 0 ? "on the grid" : "off the grid");
+    benchsupport::PrintPairedRounds("writer beside a plain write", plain, 0);
+    benchsupport::PrintPairedRounds("writer beside the formatting floor", floor, 0);
+  }
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

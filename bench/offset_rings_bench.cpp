@@ -23,6 +23,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "offset_reference.h"
 #include "paths/offset_results.h"
@@ -93,15 +94,29 @@ TCompensationSettings Settings() {
   return s;
 }
 
+int RingSetOnce() {
+  TCompensationSettings settings = Settings();
+  ErrorCode = -2;
+  OffsetRingSet("SRC.TMP", "OUT.TMP", "RING.TMP", settings, 'E', -1, kRings, kStep);
+  if (ErrorCode > 0) Error = ErrorCode;
+  ErrorCode = 0;
+  return Error;
+}
+
+size_t ClipperRingsOnce() {
+  size_t contours = 0;
+  for (int i = 1; i <= kRings; ++i) {
+    Theirs[size_t(i - 1)] = ClipperOffsetShape(Reduced, i * double(kStep), kAngleDegrees * M_PI / 180.0);
+    contours += Theirs[size_t(i - 1)].size();
+  }
+  return contours;
+}
+
 void RunOurs(benchmark::State& state) {
   double best = 1e300;
   for (auto _ : state) {
-    TCompensationSettings settings = Settings();
     const auto start = std::chrono::steady_clock::now();
-    ErrorCode = -2;
-    OffsetRingSet("SRC.TMP", "OUT.TMP", "RING.TMP", settings, 'E', -1, kRings, kStep);
-    if (ErrorCode > 0) Error = ErrorCode;
-    ErrorCode = 0;
+    RingSetOnce();
     best = std::min(best, Seconds(start));
     state.PauseTiming();
     WriteShapeFile("OUT.TMP", {});
@@ -114,10 +129,7 @@ void RunTheirs(benchmark::State& state) {
   double best = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= kRings; ++i) {
-      Theirs[size_t(i - 1)] = ClipperOffsetShape(Reduced, i * double(kStep), kAngleDegrees * M_PI / 180.0);
-      benchmark::DoNotOptimize(Theirs[size_t(i - 1)].data());
-    }
+    benchmark::DoNotOptimize(ClipperRingsOnce());
     best = std::min(best, Seconds(start));
   }
   TheirsSeconds = best;
@@ -141,6 +153,10 @@ int main(int argc, char** argv) {
   }
   benchsupport::RegisterBesideClipper("ours", "(b) letters, 20 rings at 0.5", 3, RunOurs, RunTheirs);
   benchsupport::RunBenchmarks(argc, argv);
+  benchsupport::ReportPairedRounds(
+      "ring set beside Clipper's 20 offsets", RingSetOnce, [] { WriteShapeFile("OUT.TMP", {}); }, ClipperRingsOnce,
+      [] {}, 3, 0);
+  WriteShapeFile("OUT.TMP", {});  // the ring set adds to its output
   // One more run of ours for the comparison.
   {
     TCompensationSettings settings = Settings();

@@ -71,6 +71,24 @@ TPairedTimes TimePaired(TOurs ours, TTheirs theirs, int rounds) {
   return p;
 }
 
+// Prints our and the anchor's wall time (min / median), the ratios' min /
+// median by wall and CPU time, whether the median wall ratio meets the goal
+// (at most `goal`; 0: none), and the load. Gives the wall ratios' min and
+// median.
+inline TMinMedian PrintPairedRounds(const char* label, const TPairedTimes& p, double goal) {
+  std::vector<double> oursMs, theirsMs;
+  for (size_t k = 0; k < p.ours.size(); ++k) oursMs.push_back(p.ours[k].wallMs), theirsMs.push_back(p.theirs[k].wallMs);
+  const TMinMedian o = MinMedian(oursMs), t = MinMedian(theirsMs), wall = MinMedian(p.Ratios(false)),
+                   cpu = MinMedian(p.Ratios(true));
+  char verdict[64] = "no goal";
+  if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g: %s", goal, wall.median <= goal ? "met" : "missed");
+  std::printf("%s: %.2f / %.2f ms beside %.2f / %.2f ms; ratio min / median of %zu paired rounds, wall %.2f / %.2f, "
+              "CPU %.2f / %.2f (%s); load %.1f\n",
+              label, o.min, o.median, t.min, t.median, p.ours.size(), wall.min, wall.median, cpu.min, cpu.median,
+              verdict, LoadAverage());
+  return wall;
+}
+
 // Rounds of our run and the anchor's, one after the other in each round,
 // each after its own untimed preparation; prints our and the anchor's
 // wall time (min / median), the ratios' min / median by wall and CPU time,
@@ -86,21 +104,37 @@ TMinMedian ReportPairedRounds(const char* label, TOurs ours, TOursPrepare prepar
     prepareTheirs();
     p.theirs.push_back(TimeOnce(theirs));
   }
-  std::vector<double> oursMs, theirsMs;
-  for (size_t k = 0; k < p.ours.size(); ++k) oursMs.push_back(p.ours[k].wallMs), theirsMs.push_back(p.theirs[k].wallMs);
-  const TMinMedian o = MinMedian(oursMs), t = MinMedian(theirsMs), wall = MinMedian(p.Ratios(false)),
-                   cpu = MinMedian(p.Ratios(true));
-  char verdict[64] = "no goal";
-  if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g: %s", goal, wall.median <= goal ? "met" : "missed");
-  std::printf("%s: %.2f / %.2f ms beside %.2f / %.2f ms; ratio min / median of %d paired rounds, wall %.2f / %.2f, "
-              "CPU %.2f / %.2f (%s); load %.1f\n",
-              label, o.min, o.median, t.min, t.median, rounds, wall.min, wall.median, cpu.min, cpu.median, verdict,
-              LoadAverage());
-  return wall;
+  return PrintPairedRounds(label, p, goal);
 }
 template <typename TOurs, typename TTheirs>
 TMinMedian ReportPairedRounds(const char* label, TOurs ours, TTheirs theirs, int rounds, double goal) {
   return ReportPairedRounds(label, ours, [] {}, theirs, [] {}, rounds, goal);
+}
+
+
+// Rounds of our run beside an anchor that times itself (a child process
+// that prints its milliseconds): theirsMs runs it and gives its figure, a
+// negative one where it failed (that round is left out). The anchor's
+// figure stands for its wall and its CPU time. Printed as above.
+template <typename TOurs, typename TOursPrepare, typename TTheirsMs>
+TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepare prepareOurs, TTheirsMs theirsMs,
+                                         int rounds, double goal) {
+  TPairedTimes p;
+  for (int k = 0; k < rounds; ++k) {
+    prepareOurs();
+    const TRunTimes o = TimeOnce(ours);
+    std::fflush(stdout);  // a forked child that reopens its output would write our buffer again
+    const double t = theirsMs();
+    if (t <= 0) continue;
+    p.ours.push_back(o);
+    p.theirs.push_back(TRunTimes{t, t});
+  }
+  if (p.ours.empty()) {
+    std::printf("%s: the anchor gave no time in %d rounds\n", label, rounds);
+    return {};
+  }
+  std::printf("(the anchor's CPU time is its own wall figure)\n");
+  return PrintPairedRounds(label, p, goal);
 }
 
 }  // namespace benchsupport

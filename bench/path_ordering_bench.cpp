@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "model/vector_records.h"
@@ -43,44 +44,38 @@ std::vector<TVectorRecord> ScatteredContours(int n) {
   return records;
 }
 
-double g_nearestMs = 0;
+std::vector<TVectorRecord> g_file;
+
+void PrepareNearestFirst() {
+  WriteVectorRecords("SRC.TMP", g_file.data(), g_file.size(), false);
+  std::remove("DST.TMP");
+}
+int NearestFirstOnce() {
+  SortContoursNearestFirst("SRC.TMP", "DST.TMP", "", false, false, 12, 0.0f);
+  return 0;
+}
+void PrepareShortestTravel() { WriteVectorRecords("ORD.TMP", g_file.data(), g_file.size(), false); }
+int ShortestTravelOnce() {
+  SortContoursShortestTravel("ORD.TMP");
+  return 0;
+}
 
 void BM_NearestFirst(benchmark::State& state) {
-  const std::vector<TVectorRecord> file = ScatteredContours(kContours);
   for (auto _ : state) {
     state.PauseTiming();
-    WriteVectorRecords("SRC.TMP", file.data(), file.size(), false);
-    std::remove("DST.TMP");
+    PrepareNearestFirst();
     state.ResumeTiming();
-    SortContoursNearestFirst("SRC.TMP", "DST.TMP", "", false, false, 12, 0.0f);
+    NearestFirstOnce();
   }
-  g_nearestMs = benchsupport::BestMilliseconds(
-      [] {
-        SortContoursNearestFirst("SRC.TMP", "DST.TMP", "", false, false, 12, 0.0f);
-        return 0;
-      },
-      3,
-      [&] {
-        WriteVectorRecords("SRC.TMP", file.data(), file.size(), false);
-        std::remove("DST.TMP");
-      });
 }
 
 void BM_ShortestTravel(benchmark::State& state) {
-  const std::vector<TVectorRecord> file = ScatteredContours(kContours);
   for (auto _ : state) {
     state.PauseTiming();
-    WriteVectorRecords("ORD.TMP", file.data(), file.size(), false);
+    PrepareShortestTravel();
     state.ResumeTiming();
-    SortContoursShortestTravel("ORD.TMP");
+    ShortestTravelOnce();
   }
-  const double ms = benchsupport::BestMilliseconds(
-      [] {
-        SortContoursShortestTravel("ORD.TMP");
-        return 0;
-      },
-      3, [&] { WriteVectorRecords("ORD.TMP", file.data(), file.size(), false); });
-  state.counters["times_nearest_first"] = g_nearestMs > 0 ? ms / g_nearestMs : 0;
 }
 
 }  // namespace
@@ -91,6 +86,9 @@ BENCHMARK(BM_ShortestTravel)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   ProgressDisplayOn = 0;
+  g_file = ScatteredContours(kContours);
   benchsupport::RunBenchmarks(argc, argv);
+  benchsupport::ReportPairedRounds("shortest travel beside nearest-first", ShortestTravelOnce, PrepareShortestTravel,
+                                   NearestFirstOnce, PrepareNearestFirst, 5, 10);
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
@@ -101,16 +102,23 @@ int main(int argc, char** argv) {
   p.fileName = "PICTURE.HRL";
   p.spacingX = p.spacingY = kSpacing;
   p.mode = 1;
-  const double grid = benchsupport::BestMilliseconds(
+  // The copies on the grid: rows and columns of the grown box, each a
+  // 100 x 100 insert.
+  const int64_t perSide = int64_t(std::ceil((side + 2) / kSpacing)) + 1;
+  const int64_t points = perSide * perSide * kPicture * kPicture;
+  std::printf("picture grid of %lld copies at most beside map_coordinates of %lld points\n",
+              static_cast<long long>(perSide * perSide), static_cast<long long>(points));
+  benchsupport::ReportRoundsBesideTimedAnchor(
+      "picture grid beside map_coordinates",
       [&] {
         ComputeAreaPattern(p, false);
         return ErrorCode;
       },
-      3,
       [&] {
         WriteRelief(gRelief, kSide, false);
         WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
-      });
+      },
+      [points] { return ScipyMilliseconds(points); }, 3, kGoal);
   // What the last round left: the cells the copies raised.
   int64_t raised = 0;
   {
@@ -120,16 +128,7 @@ int main(int argc, char** argv) {
     while (in.read(reinterpret_cast<char*>(row.data()), kSide * 2))
       for (const int16_t v : row) raised += v > 0;
   }
-  // The copies on the grid: rows and columns of the grown box, each a
-  // 100 x 100 insert.
-  const int64_t perSide = int64_t(std::ceil((side + 2) / kSpacing)) + 1;
-  const int64_t points = perSide * perSide * kPicture * kPicture;
-  const double scipy = ScipyMilliseconds(points);
-  const double ratio = scipy > 0 ? grid / scipy : 0;
   std::printf("cells raised %lld of %d\n", static_cast<long long>(raised), kSide * kSide);
-  std::printf("picture grid %.1f ms (%lld copies at most), map_coordinates of %lld points %.1f ms, ratio %.2f "
-              "(goal %.0f)\n",
-              grid, static_cast<long long>(perSide * perSide), static_cast<long long>(points), scipy, ratio, kGoal);
   benchsupport::RunBenchmarks(argc, argv);
   const int left = benchsupport::LeaveBenchFolder(gFolder, "ErrorCode", ErrorCode);
   return left != 0 || raised == 0 ? 1 : 0;  // a missed goal is printed, not an error

@@ -2,17 +2,19 @@
 // line method and by fine dots, beside a plain read of the same relief rows
 // (stdio, one row at a time) in the same run (target: at most 3 x that
 // read). The read and the runs take turns, round after round, so that load
-// from elsewhere on the machine falls on them alike; the best and the
-// median of the rounds are reported, in wall time and in CPU time.
+// from elsewhere on the machine falls on them alike; the ratios of the
+// rounds (min and median) are reported in wall and CPU time, with the load.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/progress_bar.h"
 #include "model/layer_files.h"
@@ -71,22 +73,6 @@ struct TRun {
 };
 const TRun kRuns[] = {{"line", kPhotoLine}, {"fine dots", kPhotoFineDots}};
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct TTiming {
-  double wall, cpu;
-};
-template <typename TFn>
-TTiming Time(TFn fn) {
-  const double cpu = CpuMilliseconds();
-  const double wall = benchsupport::BestMilliseconds(fn, 1);
-  return {wall, CpuMilliseconds() - cpu};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,37 +83,25 @@ int main(int argc, char** argv) {
   WritePicture();
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kRuns / sizeof kRuns[0], kRounds = 5;
-  std::vector<double> read, readCpu;
-  std::vector<std::vector<double>> times(kCount), cpu(kCount);
+  std::vector<benchsupport::TPairedTimes> paired(kCount);
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const TTiming r = Time(ReadRowsPlainly);
-    if (round > 0) read.push_back(r.wall), readCpu.push_back(r.cpu);
+    const benchsupport::TRunTimes r = benchsupport::TimeOnce(ReadRowsPlainly);
     for (int i = 0; i < kCount; ++i) {
       const TPhotoMillingSettings s = Settings(kRuns[i].method);
-      const TTiming t = Time([&s] {
+      const benchsupport::TRunTimes t = benchsupport::TimeOnce([&s] {
         if (!ComputePhotoPaths(BuildWLayerFileName(0), s)) gFailed = true;
         return 0.0;
       });
-      if (round > 0) times[size_t(i)].push_back(t.wall), cpu[size_t(i)].push_back(t.cpu);
+      if (round == 0) continue;
+      paired[size_t(i)].ours.push_back(t);
+      paired[size_t(i)].theirs.push_back(r);
     }
   }
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("plain read of the %d x %d relief rows (12 MB): wall best %.2f ms, median %.2f ms; "
-              "CPU best %.2f ms, median %.2f ms\n",
-              kColumns, kRows, best(read), median(read), best(readCpu), median(readCpu));
+  std::printf("each run beside a plain read of the %d x %d relief rows (12 MB) in the same round:\n", kColumns, kRows);
   bool over = false;
   for (int i = 0; i < kCount; ++i) {
-    const std::vector<double>& t = times[size_t(i)];
-    const std::vector<double>& c = cpu[size_t(i)];
-    std::printf("%-10s wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f), "
-                "median ratio %.2f (target <= %.0f)\n",
-                kRuns[i].name, best(t), best(t) / best(read), median(t) / median(read), best(c),
-                best(c) / best(readCpu), median(c) / median(readCpu), kTarget);
-    over = over || best(c) > kTarget * best(readCpu);
+    const std::string label = std::string(kRuns[i].name) + " beside the plain read";
+    over = benchsupport::PrintPairedRounds(label.c_str(), paired[size_t(i)], kTarget).median > kTarget || over;
   }
   if (over) std::printf("a run is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/bench_window.h"
 #include "exchange/din_iso_import.h"
 #include "exchange/hpgl_import.h"
@@ -165,16 +166,21 @@ int main(int argc, char** argv) {
   gProgram = MakeProgram();
   std::ofstream(folder + "/BENCH.NC", std::ios::binary) << gProgram;
   std::printf("plot: %zu bytes; program: %zu bytes\n", gPlot.size(), gProgram.size());
-  // The ratios of the same run, best of three each.
-  const double hpgl = benchsupport::BestMilliseconds([] { ReadHpglFile(BuildLayerFileName(0), "BENCH.PLT"); return 0; },
-                                                     3, EmptyLayers);
-  const double plotNumbers = benchsupport::BestMilliseconds([&] { return FromCharsPass(folder + "/BENCH.PLT"); }, 3);
-  const double din = benchsupport::BestMilliseconds(
-      [] { ReadDinIsoProgram("BENCH.NC", "OUT.TMP", kDinIsoReliefMode); return 0; }, 3);
-  const double programNumbers = benchsupport::BestMilliseconds([&] { return FromCharsPass(folder + "/BENCH.NC"); }, 3);
-  std::printf("HP-GL import %.1f ms / from_chars %.1f ms = %.2f (goal <= 3)\n", hpgl, plotNumbers, hpgl / plotNumbers);
-  std::printf("DIN/ISO import %.1f ms / from_chars %.1f ms = %.2f (goal <= 3)\n", din, programNumbers,
-              din / programNumbers);
+  // The ratios of the same run: paired rounds, min and median of three.
+  benchsupport::ReportPairedRounds(
+      "HP-GL import beside from_chars",
+      [] {
+        ReadHpglFile(BuildLayerFileName(0), "BENCH.PLT");
+        return 0;
+      },
+      EmptyLayers, [&] { return FromCharsPass(folder + "/BENCH.PLT"); }, [] {}, 3, 3);
+  benchsupport::ReportPairedRounds(
+      "DIN/ISO import beside from_chars",
+      [] {
+        ReadDinIsoProgram("BENCH.NC", "OUT.TMP", kDinIsoReliefMode);
+        return 0;
+      },
+      [&] { return FromCharsPass(folder + "/BENCH.NC"); }, 3, 3);
   benchsupport::RunBenchmarks(argc, argv);
   return benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
 }

@@ -1,8 +1,8 @@
 // The several-radii surface: 10^6 depths on a rising profile of 5000 points
 // (the binary search of r(s)), beside numpy.interp of the same profile at
 // the same 10^6 positions, timed in the same run by a python3 child (best of
-// three). The goal: the depths take at most 2 times numpy.interp. A table
-// after the runs gives the times and the ratio.
+// three). The goal: the depths take at most 2 times numpy.interp,
+// in paired rounds (min and median of 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "model/vector_records.h"
 #include "projection/several_radii_body.h"
 
@@ -59,7 +60,7 @@ void MakeInputs() {
       .write(reinterpret_cast<const char*>(Xs.data()), std::streamsize(Xs.size() * sizeof(float)));
 }
 
-void BM_Depths(benchmark::State& state) {
+TSeveralRadiiBody Body() {
   TSeveralRadiiBody body;
   body.points = Profile.data();
   body.count = int32_t(Profile.size());
@@ -67,6 +68,18 @@ void BM_Depths(benchmark::State& state) {
   body.trough = true;
   body.axisPosition = kAxis;
   MeasureSeveralRadiiProfile(body);
+  return body;
+}
+
+double DepthsOnce() {
+  static const TSeveralRadiiBody body = Body();
+  double sum = 0;
+  for (int k = 0; k < kQueries; ++k) sum += SeveralRadiiDepthAt(body, Xs[size_t(k)], Ys[size_t(k)]);
+  return sum;
+}
+
+void BM_Depths(benchmark::State& state) {
+  const TSeveralRadiiBody body = Body();
   if (!body.rising) state.SkipWithError("the profile does not rise");
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -114,14 +127,15 @@ int main(int argc, char** argv) {
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  double theirs = 0;
-  if (!RunNumpy(theirs)) {
-    std::printf("python3 with numpy could not time numpy.interp\n");
-  } else {
-    std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
-    std::printf("%-36s %10s %10s %7s\n", "run", "torv ms", "numpy ms", "ratio");
-    std::printf("%-36s %10.1f %10.1f %7.2f\n", "depths / numpy.interp", Ours * 1e3, theirs * 1e3, Ours / theirs);
-    std::printf("goal: at most 2 x numpy.interp\n");
-  }
+  std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
+  benchsupport::ReportRoundsBesideTimedAnchor(
+      "depths beside numpy.interp (its best of three a round)", DepthsOnce, [] {},
+      [] {
+        double seconds = 0;
+        if (RunNumpy(seconds)) return seconds * 1e3;
+        std::printf("python3 with numpy could not time numpy.interp\n");
+        return -1.0;
+      },
+      3, 2);
   return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "bench/cairo_fill.h"
 #include "bench/bench_window.h"
 #include "commands/printing.h"
@@ -56,11 +57,16 @@ void FitPage() {
   FitExtentToPage(TExtentsPair{{1, 0, 0}, {5, 1000, 700}}, FitMargin);
 }
 
-void BM_DrawFilledFile(benchmark::State& state) {
-  FitPage();
+int DrawFilledOnce() {
   TPrintSettings s;
   s.drawingKind = 'J';
-  for (auto _ : state) DrawFilledFile("FILL.TMP", s);
+  DrawFilledFile("FILL.TMP", s);
+  return 0;
+}
+
+void BM_DrawFilledFile(benchmark::State& state) {
+  FitPage();
+  for (auto _ : state) DrawFilledOnce();
 }
 
 void BM_CairoEvenOddFill(benchmark::State& state) {
@@ -84,6 +90,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  FitPage();
+  {
+    benchsupport::TCairoEvenOddFill cairo(kPageW, kPageH);
+    benchsupport::ReportPairedRounds("filled print beside cairo", DrawFilledOnce,
+                                     [&cairo] { return cairo.Fill(Contours); }, 5, 3);
+  }
+  std::printf("load at the end of the runs %.1f\n", benchsupport::LoadAverage());
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "model/vector_records.h"
 #include "platform/archive.h"
 #include "platform/files.h"
@@ -100,34 +101,11 @@ void BM_ZlibDeflate6(benchmark::State& state) {
 BENCHMARK(BM_PackProjectFolder)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibDeflate6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double Milliseconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Alternating pairs on a shared machine: the time ratio (packer / deflate)
-// of the fastest and of the median runs, beside the load.
+// Alternating pairs on a shared machine: the time ratios (packer / deflate)
+// of the rounds, min and median, beside the load.
 void PrintPairedRatios() {
-  constexpr int kPairs = 5;
-  std::vector<double> packer, zlib;
-  for (int k = 0; k < kPairs; ++k) {
-    packer.push_back(Milliseconds([] { Pack(); }));
-    zlib.push_back(Milliseconds([] { Deflate(); }));
-  }
-  std::sort(packer.begin(), packer.end());
-  std::sort(zlib.begin(), zlib.end());
-  double load = 0;
-  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
-    std::fclose(f);
-  }
-  const double mb = double(FolderBytes()) / 1e6;
-  const size_t mid = kPairs / 2;
-  std::printf("%.1f MB, %d pairs: packer %.1f MB/s, deflate-6 %.1f MB/s (median); time ratio min %.2f, median "
-              "%.2f (goal <= 3); load %.1f\n",
-              mb, kPairs, mb / packer[mid] * 1000, mb / zlib[mid] * 1000, packer[0] / zlib[0],
-              packer[mid] / zlib[mid], load);
+  std::printf("%.1f MB of layers\n", double(FolderBytes()) / 1e6);
+  benchsupport::ReportPairedRounds("packer beside deflate-6", Pack, Deflate, 5, 3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "cad/arc_fitting.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -169,16 +170,26 @@ int main(int argc, char** argv) {
   ProgressDisplayOn = 0;
   MakeDrawing();
   benchsupport::RunBenchmarks(argc, argv);
-  const double potrace = benchsupport::BestMilliseconds(Potrace, 3);
-  const double edges = benchsupport::BestMilliseconds([] { return TraceEdges(false); }, 3);
-  const double smoothed = benchsupport::BestMilliseconds([] { return TraceSmoothed(false); }, 3);
-  const double chain10 = benchsupport::BestMilliseconds(ChainEdges, 3);
-  const double chain13 = benchsupport::BestMilliseconds(ChainSmoothed, 3);
-  std::printf("potrace %.1f ms, %d paths\n", potrace, Potrace());
-  std::printf("edge search %.1f ms (ratio %.2f, target <= 1), smoothed trace %.1f ms (ratio %.2f, target <= 1)\n", edges,
-              edges / potrace, smoothed, smoothed / potrace);
-  std::printf("mode 10 chain %.1f ms (ratio %.2f, target <= 4), mode 13 chain %.1f ms (ratio %.2f, target <= 4)\n",
-              chain10, chain10 / potrace, chain13, chain13 / potrace);
+  std::printf("potrace: %d paths\n", Potrace());
+  // Rounds of the four runs, each paired with a potrace run of its own.
+  struct TTracing {
+    const char* label;
+    int (*run)();
+    double goal;
+  };
+  const TTracing runs[] = {
+      {"edge search beside potrace", [] { return TraceEdges(false); }, 1},
+      {"smoothed trace beside potrace", [] { return TraceSmoothed(false); }, 1},
+      {"mode 10 chain beside potrace", ChainEdges, 4},
+      {"mode 13 chain beside potrace", ChainSmoothed, 4},
+  };
+  benchsupport::TPairedTimes paired[4];
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 4; ++i) {
+      paired[i].ours.push_back(benchsupport::TimeOnce(runs[i].run));
+      paired[i].theirs.push_back(benchsupport::TimeOnce(Potrace));
+    }
+  for (int i = 0; i < 4; ++i) benchsupport::PrintPairedRounds(runs[i].label, paired[i], runs[i].goal);
   if (gWrongResult) std::printf("a run did not finish\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gWrongResult ? -1 : ErrorCode);
 }

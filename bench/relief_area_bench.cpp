@@ -3,8 +3,8 @@
 // arrays in memory, and the closing of a 500 x 500 area (cut out, two
 // compensations, two mirrors, written back) beside scipy.ndimage
 // grey_closing with a disc of 1 mm radius, both timed in the same run by a
-// python3 child. Goals: each at most 1 x its numpy or scipy twin. A table
-// after the runs gives the times and ratios.
+// python3 child. Goals: each at most 1 x its numpy or scipy twin, in
+// paired rounds (min and median of 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "relief/machining/relief_area_closing.h"
@@ -44,6 +45,13 @@ void WriteRelief(const std::string& name, int rows, int cols, float step) {
   std::ofstream out(Folder + "/" + name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+bool MaskOnce() { return WriteVertexMask("MASKSRC.TMR", "MASK.TMR", 1); }
+void PrepareClosing() { WriteRelief("CLOSE.TMR", 501, 501, 0.1f); }
+bool ClosingOnce() {
+  const int32_t area[4] = {0, 0, 500, 500};
+  return CloseReliefArea("CLOSE.TMR", area);
 }
 
 void BM_Mask(benchmark::State& state) {
@@ -141,17 +149,32 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("torv vertex mask 2000 x 2000", BM_Mask)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("torv closing of 500 x 500", BM_Closing)->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  double mask = 0, closing = 0;
-  int same = 0;
-  if (!RunPython(mask, closing, same)) {
+  // Paired rounds: the mask and the closing, then the python child timing
+  // its twins of both (each its own figure).
+  benchsupport::TPairedTimes maskTimes, closingTimes;
+  bool ran = true, failed = false;
+  int same = 1;
+  for (int round = 0; round < 3 && ran; ++round) {
+    const benchsupport::TRunTimes m = benchsupport::TimeOnce([&failed] { return failed = !MaskOnce() || failed; });
+    PrepareClosing();
+    const benchsupport::TRunTimes c = benchsupport::TimeOnce([&failed] { return failed = !ClosingOnce() || failed; });
+    double mask = 0, closing = 0;
+    int sameRound = 0;
+    std::fflush(stdout);  // the child's freopen would write our buffer again
+    ran = RunPython(mask, closing, sameRound);
+    if (!ran) break;
+    same = same && sameRound;
+    maskTimes.ours.push_back(m), maskTimes.theirs.push_back({mask * 1e3, mask * 1e3});
+    closingTimes.ours.push_back(c), closingTimes.theirs.push_back({closing * 1e3, closing * 1e3});
+  }
+  if (!ran) {
     std::printf("python3 with numpy and scipy could not time the mask and the closing\n");
   } else {
-    std::printf("\n%-28s %10s %10s %7s\n", "work", "torv ms", "python ms", "ratio");
-    std::printf("%-28s %10.1f %10.1f %7.2f\n", "vertex mask / numpy", OursMask * 1e3, mask * 1e3, OursMask / mask);
-    std::printf("%-28s %10.1f %10.1f %7.2f\n", "closing / grey_closing", OursClosing * 1e3, closing * 1e3,
-                OursClosing / closing);
+    std::printf("(python's CPU time is its own wall figure)\n");
+    benchsupport::PrintPairedRounds("vertex mask beside numpy", maskTimes, 1);
+    benchsupport::PrintPairedRounds("closing beside grey_closing", closingTimes, 1);
     std::printf("numpy's mask %s ours\n", same ? "equals" : "DIFFERS FROM");
-    std::printf("goal: each at most 1 x\n");
   }
-  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+  if (failed) std::printf("a mask or a closing failed\n");
+  return benchsupport::LeaveBenchFolder(Folder, "error code", failed ? -1 : ErrorCode);
 }

@@ -10,7 +10,8 @@
 //   ring      the ring preview's depths of 10^6 pixels on a 5000-point
 //             profile (RingDepth) beside numpy.interp of the same radii;
 //             goal at most 2x.
-// A table after the runs gives the times and the ratios.
+// Paired rounds of each beside its reference (min and median of 3, the
+// load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "model/relief_header.h"
 #include "projection/ring_surface.h"
 #include "projection/unrolling.h"
@@ -90,12 +92,22 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double DrapeOnce() {
+  double sum = 0;
+  for (int k = 0; k < kPoints; ++k) sum += SampleReliefDepth(Relief, Xs[size_t(k)], Ys[size_t(k)], false);
+  return sum;
+}
+size_t GridOnce() { return BuildUnrollingGrid(Relief, 50, 50, 50, 50).ratios.size(); }
+double RingOnce() {
+  double sum = 0;
+  for (int k = 0; k < kPoints; ++k) sum += RingDepth(Ring, Xs[size_t(k)], Ys[size_t(k)]);
+  return sum;
+}
+
 void BM_Drape(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    for (int k = 0; k < kPoints; ++k) sum += SampleReliefDepth(Relief, Xs[size_t(k)], Ys[size_t(k)], false);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(DrapeOnce());
     OursDrape = std::min(OursDrape, Seconds(start));
   }
 }
@@ -103,8 +115,7 @@ void BM_Drape(benchmark::State& state) {
 void BM_Grid(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const TUnrollGrid grid = BuildUnrollingGrid(Relief, 50, 50, 50, 50);
-    benchmark::DoNotOptimize(grid.ratios.data());
+    benchmark::DoNotOptimize(GridOnce());
     OursGrid = std::min(OursGrid, Seconds(start));
   }
 }
@@ -112,9 +123,7 @@ void BM_Grid(benchmark::State& state) {
 void BM_Ring(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    for (int k = 0; k < kPoints; ++k) sum += RingDepth(Ring, Xs[size_t(k)], Ys[size_t(k)]);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(RingOnce());
     OursRing = std::min(OursRing, Seconds(start));
   }
 }
@@ -182,17 +191,26 @@ int main(int argc, char** argv) {
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  double drape = 0, grid = 0, ring = 0;
-  if (!RunReference(drape, grid, ring)) {
+  // Paired rounds: our three runs, then the child's three references (its
+  // best of three each).
+  benchsupport::TPairedTimes drapes, grids, rings;
+  for (int round = 0; round < 3; ++round) {
+    const benchsupport::TRunTimes d = benchsupport::TimeOnce(DrapeOnce), g = benchsupport::TimeOnce(GridOnce),
+                                  r = benchsupport::TimeOnce(RingOnce);
+    std::fflush(stdout);  // the child's freopen would write our buffer again
+    double drape = 0, grid = 0, ring = 0;
+    if (!RunReference(drape, grid, ring)) break;
+    drapes.ours.push_back(d), drapes.theirs.push_back({drape * 1e3, drape * 1e3});
+    grids.ours.push_back(g), grids.theirs.push_back({grid * 1e3, grid * 1e3});
+    rings.ours.push_back(r), rings.theirs.push_back({ring * 1e3, ring * 1e3});
+  }
+  if (drapes.ours.empty()) {
     std::printf("python3 with numpy and scipy could not time the references\n");
   } else {
-    std::printf("\n%-40s %10s %10s %7s %6s\n", "run", "torv ms", "ref ms", "ratio", "goal");
-    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "draping / map_coordinates", OursDrape * 1e3, drape * 1e3,
-                OursDrape / drape, "1");
-    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "grid unrolling / cumulative lengths", OursGrid * 1e3,
-                grid * 1e3, OursGrid / grid, "2");
-    std::printf("%-40s %10.1f %10.1f %7.2f %6s\n", "ring depths / numpy.interp", OursRing * 1e3, ring * 1e3,
-                OursRing / ring, "2");
+    std::printf("(the references' CPU time is their own wall figure)\n");
+    benchsupport::PrintPairedRounds("draping beside map_coordinates", drapes, 1);
+    benchsupport::PrintPairedRounds("grid unrolling beside cumulative lengths", grids, 2);
+    benchsupport::PrintPairedRounds("ring depths beside numpy.interp", rings, 2);
   }
   return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
 }

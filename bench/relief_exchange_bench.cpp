@@ -7,7 +7,7 @@
 //   - the connected STL (format 10) beside the plain STL (at most 3 x);
 //   - the grid DXF (command 3314) beside a plain buffered write of as many
 //     bytes (at most 3 x).
-// The best of three rounds is reported for each, and the ratios; the exit
+// Paired rounds of each, their ratios' min and median and the load; the exit
 // code is 1 when a run failed. Measured: about 3.2, 2.4 and 1.8. Format 0
 // misses its goal: the file is a million rectangles' worth of facets, and
 // cutting the relief into them (the split tree's flatness tests) and their
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/whole_file_save.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
@@ -110,11 +111,6 @@ double WriteGridDxf() {
   return double(gDxfBytes);
 }
 
-void Report(const char* what, double ours, double anchor, double target) {
-  std::printf("%-34s %9.1f ms  anchor %9.1f ms  ratio %.2f (target %.0f)\n", what, ours, anchor, ours / anchor,
-              target);
-}
-
 template <typename F>
 double Best(F f) {
   double best = 0;
@@ -131,15 +127,14 @@ int main() {
   const std::string folder = benchsupport::EnterBenchFolder();
   benchsupport::UseDefaultParams();
   MakeRandomRelief();
-  const double plainStl = Best([] { return WriteStl(kReliefExportStl); });
-  const double stlAnchor = Best([] { return WritePlainly(gStlBytes); });
-  Report("STL format 0, 1000 x 1000", plainStl, stlAnchor, 2);
+  auto plainStl = [] { return WriteStl(kReliefExportStl); };
+  benchsupport::ReportPairedRounds("STL format 0, 1000 x 1000", plainStl, [] { return WritePlainly(gStlBytes); },
+                                   kRounds, 2);
   const double built = Best(BuildStl), saved = Best(SaveStl);
-  std::printf("  of which built in memory %.1f ms, saved %.1f ms\n", built, saved);
-  const double connected = Best([] { return WriteStl(kReliefExportStlConnected); });
-  Report("STL format 10 beside format 0", connected, plainStl, 3);
-  const double dxf = Best(WriteGridDxf);
-  const double dxfAnchor = Best([] { return WritePlainly(gDxfBytes); });
-  Report("grid DXF, 1000 x 1000", dxf, dxfAnchor, 3);
+  std::printf("  of which built in memory %.1f ms, saved %.1f ms (best of %d)\n", built, saved, kRounds);
+  benchsupport::ReportPairedRounds("STL format 10 beside format 0", [] { return WriteStl(kReliefExportStlConnected); },
+                                   plainStl, kRounds, 3);
+  benchsupport::ReportPairedRounds("grid DXF, 1000 x 1000", WriteGridDxf, [] { return WritePlainly(gDxfBytes); },
+                                   kRounds, 3);
   return benchsupport::LeaveBenchFolder(folder, gFailed ? "failed runs" : "error word", gFailed ? 1 : ErrorCode);
 }

@@ -2,11 +2,11 @@
 // whole relief as one box (its columns ramp) beside a plain read and write
 // of the same file in the same run (target: at most 3 x that copy), and the
 // volume and area beside numpy's same sums over the same file (target: at
-// most numpy's time; numpy's best of the rounds, its read included, as
+// most numpy's time; numpy's best of three a round, its read included, as
 // tests/relief_editing/check_volume.py times it). The copy and the
 // operations take turns, round after round; the relief is put in place
-// again before each interpolation (not timed). Best and median in wall
-// time and in the process's CPU time.
+// again before each interpolation (not timed). The ratios of the rounds,
+// min and median in wall and in CPU time, and the load.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -42,25 +43,10 @@ void WriteRelief() {
   std::fclose(f);
 }
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct TTiming {
-  double wall, cpu;
-};
-template <typename TRun>
-TTiming Time(TRun run) {
-  const double cpu = CpuMilliseconds();
-  const double wall = benchsupport::BestMilliseconds(run, 1);
-  return {wall, CpuMilliseconds() - cpu};
-}
-
-double NumpyMilliseconds(const std::string& folder) {
+// numpy's best of `rounds` runs of its read and sums, in a python3 child.
+double NumpyMilliseconds(const std::string& folder, int rounds) {
   const std::string command = std::string("/usr/bin/python3 ") + TORV_SOURCE_DIR + "/tests/relief_editing/check_volume.py time " +
-                              folder + "/" + kSource + " " + std::to_string(kRounds);
+                              folder + "/" + kSource + " " + std::to_string(rounds);
   std::FILE* p = popen(command.c_str(), "r");
   double ms = -1;
   if (p == nullptr || std::fscanf(p, "%lf", &ms) != 1) gFailed = true;
@@ -76,43 +62,32 @@ int main(int argc, char** argv) {
   ProgressDisplayOn = 0;
   WriteRelief();
   benchmark::Initialize(&argc, argv);
-  std::vector<double> copy, copyCpu, ramp, rampCpu, measure, measureCpu;
+  benchsupport::TPairedTimes ramp, measure;
   const int32_t box[4] = {0, 0, kSide - 1, kSide - 1};
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const TTiming c = Time([] {
+    const benchsupport::TRunTimes c = benchsupport::TimeOnce([] {
       if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
       return 0.0;
     });
     if (!benchsupport::CopyThroughPlainBuffer(kSource, "RAMP.TMR")) gFailed = true;
-    const TTiming r = Time([&box] {
+    const benchsupport::TRunTimes r = benchsupport::TimeOnce([&box] {
       if (!InterpolateReliefBox("RAMP.TMR", box, nullptr)) gFailed = true;
       return 0.0;
     });
-    const TTiming m = Time([] {
+    const benchsupport::TRunTimes m = benchsupport::TimeOnce([] {
       double volume = 0, area = 0;
       if (!MeasureReliefVolumeAndArea(kSource, volume, area)) gFailed = true;
-      benchmark::DoNotOptimize(volume + area);
-      return 0.0;
+      return volume + area;
     });
     if (round == 0) continue;
-    copy.push_back(c.wall), copyCpu.push_back(c.cpu);
-    ramp.push_back(r.wall), rampCpu.push_back(r.cpu);
-    measure.push_back(m.wall), measureCpu.push_back(m.cpu);
+    // numpy's figure of the round: its best of three, its read included.
+    const double numpy = NumpyMilliseconds(folder, 3);
+    ramp.ours.push_back(r), ramp.theirs.push_back(c);
+    measure.ours.push_back(m), measure.theirs.push_back({numpy, numpy});
   }
-  const double numpy = NumpyMilliseconds(folder);
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("read and write of the %d x %d relief file (8 MB): wall best %.2f ms, median %.2f ms; CPU best %.2f ms\n",
-              kSide, kSide, best(copy), median(copy), best(copyCpu));
-  std::printf("interpolation wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f) "
-              "(target <= 3)\n",
-              best(ramp), best(ramp) / best(copy), median(ramp) / median(copy), best(rampCpu),
-              best(rampCpu) / best(copyCpu));
-  std::printf("volume and area wall best %.2f ms, median %.2f ms; numpy best %.2f ms (ratio %.2f, target <= 1)\n",
-              best(measure), median(measure), numpy, best(measure) / numpy);
-  if (best(rampCpu) > 3 * best(copyCpu) || best(measure) > numpy) std::printf("an operation is above its target\n");
+  const bool rampOver = benchsupport::PrintPairedRounds("interpolation beside the copy", ramp, 3).median > 3;
+  std::printf("(numpy's CPU time is its own wall figure)\n");
+  const bool measureOver = benchsupport::PrintPairedRounds("volume and area beside numpy", measure, 1).median > 1;
+  if (rampOver || measureOver) std::printf("an operation is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

@@ -9,7 +9,7 @@
 //     inside mask. Goal: at most 3 x scipy.
 //   - the ball measure (k = 1) over a 200 x 200 window of cells inside a
 //     200-vertex contour, reported as point-cell pairs a second.
-// A table after the runs gives the times and the ratios.
+// Paired rounds of each beside scipy (min and median of 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
@@ -218,22 +219,48 @@ int main(int argc, char** argv) {
     o << v;
     return o.str();
   };
-  std::vector<double> map, edt;
-  const bool mapped = RunPython(kScipy, {Folder + "/INSERT.HRL", std::to_string(kCells), f(kStep), f(kPositionX),
-                                         f(kPositionY), f(kAngle)},
-                                map);
-  const bool measured = RunPython(kScipyEdt, {std::to_string(kCells), f(kStep)}, edt);
-  std::printf("\n%-44s %10s %10s %7s %6s\n", "run", "torv ms", "scipy ms", "ratio", "goal");
-  if (mapped)
-    std::printf("%-44s %10.1f %10.1f %7.2f %6s\n", "insert / map_coordinates order 1", InsertBest * 1e3, map[0] * 1e3,
-                InsertBest / map[0], "1");
-  if (mapped)
-    std::printf("  of which reading the 8 MB insert into memory: %.1f ms\n", LoadBest * 1e3);
-  else
+  // Paired rounds: the insert, map_coordinates in its child, the nearest
+  // measure, distance_transform_edt in its child (each child its best of
+  // three); the work buffer made and the outline built outside the timing.
+  benchsupport::TPairedTimes inserts, nearests;
+  bool mapped = true, measured = true;
+  TReliefGrid g;
+  for (int round = 0; round < 3; ++round) {
+    MakeWork(g, kCells);
+    TVectorRecord low{}, high{};
+    GetReliefFileSizeBox("INSERT.HRL", low, high);
+    const TVectorRecord position{kRecLinePoint, kPositionX, kPositionY, 0}, scale{kRecLinePoint, 1, 1, 1};
+    std::vector<TVectorRecord> outline;
+    BuildReliefPlacementOutline(position, scale, low, high, kAngle, 0, {}, outline);
+    const benchsupport::TRunTimes insert = benchsupport::TimeOnce([&] {
+      int rowIndex = 0;
+      InsertReliefIntoWorkBuffer(g, rowIndex, position, outline.data(), false, false, false, "INSERT.HRL", scale,
+                                 kAngle);
+      return rowIndex;
+    });
+    std::fflush(stdout);  // the child's freopen would write our buffer again
+    std::vector<double> map, edt;
+    mapped = mapped && RunPython(kScipy, {Folder + "/INSERT.HRL", std::to_string(kCells), f(kStep), f(kPositionX),
+                                          f(kPositionY), f(kAngle)},
+                                 map);
+    if (mapped) inserts.ours.push_back(insert), inserts.theirs.push_back({map[0] * 1e3, map[0] * 1e3});
+    MakeWork(g, kCells);
+    const std::vector<TVectorRecord> contour = Contour(2000, 100, 90);
+    const double nearest = 1e3 * RunDistance(g, contour, kDistanceNearest);
+    std::fflush(stdout);
+    measured = measured && RunPython(kScipyEdt, {std::to_string(kCells), f(kStep)}, edt);
+    if (measured) nearests.ours.push_back({nearest, nearest}), nearests.theirs.push_back({edt[0] * 1e3, edt[0] * 1e3});
+  }
+  FreeReliefRows(g);
+  std::printf("(scipy's CPU time is its own wall figure; the nearest measure is timed by wall alone)\n");
+  if (mapped) {
+    benchsupport::PrintPairedRounds("insert beside map_coordinates order 1", inserts, 1);
+    std::printf("  of which reading the 8 MB insert into memory: %.1f ms (best)\n", LoadBest * 1e3);
+  } else {
     std::printf("python3 with scipy could not time map_coordinates\n");
+  }
   if (measured)
-    std::printf("%-44s %10.1f %10.1f %7.2f %6s\n", "nearest L = 10 / distance_transform_edt", NearestBest * 1e3,
-                edt[0] * 1e3, NearestBest / edt[0], "3");
+    benchsupport::PrintPairedRounds("nearest L = 10 beside distance_transform_edt", nearests, 3);
   else
     std::printf("python3 with scipy could not time distance_transform_edt\n");
   std::printf("ball measure k = 1: %.3g point-cell pairs a second (%.0f pairs in %.1f ms)\n", BallPairs / BallBest,

@@ -6,8 +6,8 @@
 //     of the file and a plain write of the relief's bytes (at most 2 x);
 //   - CombineReliefWithFile of two 2000 x 2000 reliefs beside a plain read
 //     of both and a write of one (at most 3 x).
-// The best of five rounds is reported for each, and the ratios; the exit
-// code is 1 when a run failed. Measured: about 2.7, 1.4-1.7 and 1.9-2.4.
+// Five paired rounds of each, their ratios' min and median and the load;
+// the exit code is 1 when a run failed. Measured: about 2.7, 1.4-1.7 and 1.9-2.4.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "model/relief_header.h"
@@ -143,10 +144,6 @@ double Combine() {
   return 0;
 }
 
-void Report(const char* what, double ours, double anchor, double target) {
-  std::printf("%-34s %9.1f ms  anchor %9.1f ms  ratio %.2f (target %.0f)\n", what, ours, anchor, ours / anchor,
-              target);
-}
 
 }  // namespace
 
@@ -155,30 +152,11 @@ int main() {
   benchsupport::UseDefaultParams();
   MakePointList();
   MakePcx();
-  double ours = 0, anchor = 0;
-  for (int k = 0; k < kRounds; ++k) {
-    anchor = k == 0 ? benchsupport::BestMilliseconds(ParsePointsPlainly, 1)
-                    : std::min(anchor, benchsupport::BestMilliseconds(ParsePointsPlainly, 1));
-    ours = k == 0 ? benchsupport::BestMilliseconds(ImportPoints, 1)
-                  : std::min(ours, benchsupport::BestMilliseconds(ImportPoints, 1));
-  }
-  Report("point list, 1,000,000 lines", ours, anchor, 3);
-  for (int k = 0; k < kRounds; ++k) {
-    const double a = benchsupport::BestMilliseconds(ReadWritePlainly, 1);
-    const double o = benchsupport::BestMilliseconds(ReadPcx, 1);
-    anchor = k == 0 ? a : std::min(anchor, a);
-    ours = k == 0 ? o : std::min(ours, o);
-  }
-  Report("PCX 4000 x 3000 into a relief", ours, anchor, 2);
+  benchsupport::ReportPairedRounds("point list, 1,000,000 lines", ImportPoints, ParsePointsPlainly, kRounds, 3);
+  benchsupport::ReportPairedRounds("PCX 4000 x 3000 into a relief", ReadPcx, ReadWritePlainly, kRounds, 2);
   // After the PCX runs, which move the current relief to its backup.
   MakeRelief("RELAR0.TMR", 1);
   MakeRelief("Hintergr.TMH", 2);
-  for (int k = 0; k < kRounds; ++k) {
-    const double a = benchsupport::BestMilliseconds(CombinePlainly, 1);
-    const double o = benchsupport::BestMilliseconds(Combine, 1);
-    anchor = k == 0 ? a : std::min(anchor, a);
-    ours = k == 0 ? o : std::min(ours, o);
-  }
-  Report("difference of two 2000 x 2000", ours, anchor, 3);
+  benchsupport::ReportPairedRounds("difference of two 2000 x 2000", Combine, CombinePlainly, kRounds, 3);
   return benchsupport::LeaveBenchFolder(folder, gFailed ? "failed runs" : "error word", gFailed ? 1 : ErrorCode);
 }

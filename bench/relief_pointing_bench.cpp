@@ -6,17 +6,19 @@
 // the current relief, which is put in place again before each of their
 // runs (not timed). The copy and the operations take turns, round after
 // round, so that load from elsewhere on the machine falls on them alike;
-// the best and the median of the rounds are reported, in wall time and in
-// the process's CPU time.
+// the ratios of the rounds (min and median) are reported in wall time and
+// in the process's CPU time, with the load.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -70,22 +72,6 @@ const TOperation kOperations[] = {
      }},
 };
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct TTiming {
-  double wall, cpu;
-};
-template <typename TRun>
-TTiming Time(TRun run) {
-  const double cpu = CpuMilliseconds();
-  const double wall = benchsupport::BestMilliseconds(run, 1);
-  return {wall, CpuMilliseconds() - cpu};
-}
-
 double CopyOnce() {
   if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
   return 0;
@@ -100,34 +86,24 @@ int main(int argc, char** argv) {
   WriteRelief();
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kOperations / sizeof kOperations[0], kRounds = 7;
-  std::vector<double> copy, copyCpu;
-  std::vector<std::vector<double>> times(kCount), cpu(kCount);
+  std::vector<benchsupport::TPairedTimes> paired(kCount);
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const TTiming c = Time(CopyOnce);
-    if (round > 0) copy.push_back(c.wall), copyCpu.push_back(c.cpu);
+    const benchsupport::TRunTimes c = benchsupport::TimeOnce(CopyOnce);
     for (int i = 0; i < kCount; ++i) {
       if (kOperations[i].onCurrent) PutCurrentRelief();
-      const TTiming t = Time(kOperations[i].run);
-      if (round > 0) times[size_t(i)].push_back(t.wall), cpu[size_t(i)].push_back(t.cpu);
+      const benchsupport::TRunTimes t = benchsupport::TimeOnce(kOperations[i].run);
+      if (round == 0) continue;
+      paired[size_t(i)].ours.push_back(t);
+      paired[size_t(i)].theirs.push_back(c);
     }
   }
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("read and write of the %d x %d relief file (8 MB): wall best %.2f ms, median %.2f ms; "
-              "CPU best %.2f ms, median %.2f ms\n",
-              kSide, kSide, best(copy), median(copy), best(copyCpu), median(copyCpu));
+  std::printf("each operation beside the read and write of the %d x %d relief file (8 MB) in the same round:\n", kSide,
+              kSide);
   bool over = false;
   for (int i = 0; i < kCount; ++i) {
-    const std::vector<double>& t = times[size_t(i)];
-    const std::vector<double>& c = cpu[size_t(i)];
-    std::printf("%-12s wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f), "
-                "median ratio %.2f (target <= %.0f)\n",
-                kOperations[i].name, best(t), best(t) / best(copy), median(t) / median(copy), best(c),
-                best(c) / best(copyCpu), median(c) / median(copyCpu), kOperations[i].target);
-    over = over || best(c) > kOperations[i].target * best(copyCpu);
+    const std::string label = std::string(kOperations[i].name) + " beside the copy";
+    const double target = kOperations[i].target;
+    over = benchsupport::PrintPairedRounds(label.c_str(), paired[size_t(i)], target).median > target || over;
   }
   if (over) std::printf("an operation is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);

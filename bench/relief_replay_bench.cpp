@@ -3,8 +3,8 @@
 // (8 MB per file), with reset (the relief emptied, then each copy combined
 // by its mode in list order), beside the sum of its merges: 50 in-memory
 // merges of a copy into the relief (CombineRow16 over the same cells), the
-// part of the work the files around it cannot make smaller. Three rounds of
-// both; the min and median of their ratios (goal: at most 5) and the load.
+// part of the work the files around it cannot make smaller. Three paired
+// rounds; the min and median of their ratios (goal: at most 5) and the load.
 // A missed goal is printed, not an error.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
+#include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -115,21 +116,10 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
   gWork.assign(gSource.size(), 0);
   ReplayOnce();  // warms the caches and the program's buffers
-  std::vector<double> replays, merges, ratios;
-  for (int round = 0; round < 3; ++round) {
-    replays.push_back(benchsupport::BestMilliseconds(ReplayOnce, 1));
-    merges.push_back(benchsupport::BestMilliseconds(MergesOnce, 1, [] { std::fill(gWork.begin(), gWork.end(), 0); }));
-    ratios.push_back(replays.back() / merges.back());
-  }
-  const benchsupport::TMinMedian replay = benchsupport::MinMedian(replays), merge = benchsupport::MinMedian(merges),
-                                 ratio = benchsupport::MinMedian(ratios);
-  std::printf("recompute of %d operations with copies on %d x %d cells: %.1f / %.1f ms (min / median of 3), "
-              "%.2f ms per operation\n",
-              kOperations, kSide, kSide, replay.min, replay.median, replay.min / kOperations);
-  const bool missed = !(ratio.min <= 5) || !(ratio.median <= 5);
-  std::printf("the sum of its %d in-memory merges: %.1f / %.1f ms; ratio %.2f / %.2f (goal <= 5: %s); load %.1f\n",
-              kOperations, merge.min, merge.median, ratio.min, ratio.median, missed ? "MISSED" : "met",
-              benchsupport::LoadAverage());
+  std::printf("recompute of %d operations with copies on %d x %d cells beside the sum of its %d in-memory merges\n",
+              kOperations, kSide, kSide, kOperations);
+  benchsupport::ReportPairedRounds("recompute beside its merges", ReplayOnce, [] {}, MergesOnce,
+                                   [] { std::fill(gWork.begin(), gWork.end(), 0); }, 3, 5);
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
   return code;  // a missed goal is printed, not an error
 }

@@ -4,8 +4,8 @@
 // grey_closing with the same ball structure on the same cells, run as a
 // python3 child in the same run (only its closing is timed; skipped when
 // scipy is missing): goal at most 1 x. The rescale to 1000 steps is timed
-// beside a plain read and write of the file, in turns round after round:
-// goal at most 3 x (CPU best).
+// beside a plain read and write of the file, in paired rounds: goal at most
+// 3 x (CPU median).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -51,12 +52,6 @@ void WriteRelief() {
   std::fwrite(&h, 128, 1, f);
   std::fwrite(gCells.data(), 2, gCells.size(), f);
   std::fclose(f);
-}
-
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double FilterOnce() {
@@ -109,25 +104,34 @@ int main(int, char**) {
   const double filter = benchsupport::BestMilliseconds(FilterOnce, 3);
   const double scipy = ScipySeconds(folder);
   std::printf("correction filter, ball of 20 cells, 2000 x 2000: %.1f ms\n", filter);
-  if (scipy >= 0) std::printf("scipy grey_closing, same structure: %.1f ms (ratio %.2f, goal <= 1)\n", scipy * 1000,
-                              filter / (scipy * 1000));
-  else std::printf("scipy not available: no comparison\n");
-  constexpr int kRounds = 7;
-  std::vector<double> copy, rescale;
-  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    double t = CpuMilliseconds();
-    if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
-    const double c = CpuMilliseconds() - t;
-    if (!benchsupport::CopyThroughPlainBuffer(kSource, CurrentReliefName)) gFailed = true;
-    t = CpuMilliseconds();
-    RescaleReliefHeightSteps(1000);
-    const double r = CpuMilliseconds() - t;
-    if (round > 0) copy.push_back(c), rescale.push_back(r);
+  if (scipy >= 0) {
+    benchsupport::ReportRoundsBesideTimedAnchor("correction filter beside scipy grey_closing, same structure",
+                                                FilterOnce, [] {},
+                                                [&folder] {
+                                                  const double seconds = ScipySeconds(folder);
+                                                  return seconds >= 0 ? seconds * 1000 : -1.0;
+                                                },
+                                                3, 1);
+  } else {
+    std::printf("scipy not available: no comparison\n");
   }
-  const double copyBest = *std::min_element(copy.begin(), copy.end());
-  const double rescaleBest = *std::min_element(rescale.begin(), rescale.end());
-  std::printf("read and write of the file: CPU best %.2f ms; rescale to 1000 steps: CPU best %.2f ms (ratio %.2f, "
-              "goal <= 3)\n",
-              copyBest, rescaleBest, rescaleBest / copyBest);
+  constexpr int kRounds = 7;
+  benchsupport::TPairedTimes rescale;
+  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
+    const benchsupport::TRunTimes c = benchsupport::TimeOnce([] {
+      if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
+      return 0;
+    });
+    if (!benchsupport::CopyThroughPlainBuffer(kSource, CurrentReliefName)) gFailed = true;
+    const benchsupport::TRunTimes r = benchsupport::TimeOnce([] {
+      RescaleReliefHeightSteps(1000);
+      return 0;
+    });
+    if (round > 0) rescale.ours.push_back(r), rescale.theirs.push_back(c);
+  }
+  // The goal is judged on CPU time, which a busy machine disturbs far less.
+  const double cpuMedian = benchsupport::MinMedian(rescale.Ratios(true)).median;
+  benchsupport::PrintPairedRounds("rescale to 1000 steps beside a read and write of the file", rescale, 0);
+  std::printf("rescale: goal CPU median <= 3: %s\n", cpuMedian <= 3 ? "met" : "missed");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

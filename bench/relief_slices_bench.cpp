@@ -4,7 +4,7 @@
 // 1-bit rasters) beside numpy thresholding the same relief at the same 200
 // cell levels, timed in the same run by a python3 child. The goal: the
 // slicing takes at most 2 times numpy's thresholding, both in CPU time of
-// their thread. A table after the runs gives the times and the ratio.
+// their thread, in paired rounds (min and median of 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 
 #include "app/hook_setup.h"
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -68,18 +69,23 @@ double ThreadSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The 200 slices; their set pixels, -1 when a slice failed.
+int64_t SliceOnce() {
+  static const std::vector<double> cuts = CutDepths();
+  int64_t set = 0;
+  for (double c : cuts) {
+    TSliceRaster raster;
+    if (!SliceReliefGrid(Dome, c, false, raster)) return -1;
+    set += raster.setPixels;
+  }
+  return set;
+}
+
 void BM_Slicing(benchmark::State& state) {
-  const std::vector<double> cuts = CutDepths();
   BestSlicing = 1e300;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    int64_t set = 0;
-    for (double c : cuts) {
-      TSliceRaster raster;
-      if (!SliceReliefGrid(Dome, c, false, raster)) state.SkipWithError("the slice failed");
-      set += raster.setPixels;
-    }
-    benchmark::DoNotOptimize(set);
+    if (SliceOnce() < 0) state.SkipWithError("the slice failed");
     BestSlicing = std::min(BestSlicing, ThreadSeconds() - start);
   }
 }
@@ -156,13 +162,24 @@ int main(int argc, char** argv) {
   double numpy = 0;
   std::printf("\nwhole run: %d levels in %.1f ms, %.2f ms per level\n", int(LevelsCut), BestRun * 1e3,
               LevelsCut > 0 ? BestRun * 1e3 / LevelsCut : 0.0);
-  if (!RunNumpy(numpy)) {
+  // Paired rounds in CPU time of the thread, both sides: the slicing, then
+  // numpy's best of three in its child.
+  benchsupport::TPairedTimes slicing;
+  bool sliced = true;
+  for (int round = 0; round < 3; ++round) {
+    const double start = ThreadSeconds();
+    sliced = SliceOnce() >= 0 && sliced;
+    const double ms = (ThreadSeconds() - start) * 1e3;
+    if (!RunNumpy(numpy)) break;
+    slicing.ours.push_back({ms, ms});
+    slicing.theirs.push_back({numpy * 1e3, numpy * 1e3});
+  }
+  if (slicing.ours.empty()) {
     std::printf("python3 with numpy could not time the thresholding\n");
   } else {
-    std::printf("%-32s %10s %10s %7s\n", "200 levels", "torv ms", "numpy ms", "ratio");
-    std::printf("%-32s %10.1f %10.1f %7.2f\n", "slicing / thresholding", BestSlicing * 1e3, numpy * 1e3,
-                BestSlicing / numpy);
-    std::printf("goal: the slicing at most 2 x numpy\n");
+    std::printf("(both sides in CPU time of their thread)\n");
+    benchsupport::PrintPairedRounds("slicing 200 levels beside numpy's thresholding", slicing, 2);
   }
-  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+  if (!sliced) std::printf("a slice failed\n");
+  return benchsupport::LeaveBenchFolder(Folder, "error code", sliced ? ErrorCode : -1);
 }

@@ -6,7 +6,7 @@
 // The gradient (goal 3 x the transform of its own mask) fills the contours
 // of its chain from a reference: over the 300 circles each cell's ray would
 // meet 90,000 segments, so it gets one circle of 300 vertices over the
-// relief (radius 74 mm), its reference a point on it. Three rounds, min and
+// relief (radius 74 mm), its reference a point on it. Three paired rounds, min and
 // median, and the load. A missed goal is printed; the program exits 1 only on a wrong result or an error code. Each
 // surface is timed whole: the work buffer's open, the scan and the close
 // that merges it into the relief file and writes the safety copy.
@@ -31,6 +31,7 @@
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
 #include "bench/rounds_report.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
@@ -158,35 +159,41 @@ int main(int argc, char** argv) {
   gCopy.assign(gRelief.size(), 0);
   WriteContours();
   PlaneOnce();  // warms the caches and the program's buffers
-  std::vector<double> planes, copies, balls, gradients;
+  // Paired rounds: the plane beside the copy; the ball and the gradient
+  // each beside scipy's transform in its child (its own figure).
+  benchsupport::TPairedTimes plane, ball, gradient;
+  bool scipyRan = true;
   for (int round = 0; round < 3; ++round) {
-    planes.push_back(benchsupport::BestMilliseconds(PlaneOnce, 1));
-    copies.push_back(benchsupport::BestMilliseconds(CopyOnce, 1));
-    balls.push_back(benchsupport::BestMilliseconds(BallOnce, 1));
-    gradients.push_back(benchsupport::BestMilliseconds(GradientOnce, 1, [] {
-      WriteRelief();
-      WriteGradientStore();
-    }));
+    plane.ours.push_back(benchsupport::TimeOnce(PlaneOnce));
+    plane.theirs.push_back(benchsupport::TimeOnce(CopyOnce));
+    const benchsupport::TRunTimes b = benchsupport::TimeOnce(BallOnce);
+    std::fflush(stdout);
+    const double edt = ScipyMilliseconds(folder, "circles");
+    WriteRelief();
+    WriteGradientStore();
+    const benchsupport::TRunTimes g = benchsupport::TimeOnce(GradientOnce);
+    std::fflush(stdout);
+    const double edtOne = ScipyMilliseconds(folder, "one");
     WriteContours();
+    scipyRan = scipyRan && edt > 0 && edtOne > 0;
+    if (!scipyRan) continue;
+    ball.ours.push_back(b), ball.theirs.push_back({edt, edt});
+    gradient.ours.push_back(g), gradient.theirs.push_back({edtOne, edtOne});
   }
-  const double edt = ScipyMilliseconds(folder, "circles"), edtOne = ScipyMilliseconds(folder, "one");
-  const benchsupport::TMinMedian plane = benchsupport::MinMedian(planes), copy = benchsupport::MinMedian(copies),
-                                 ball = benchsupport::MinMedian(balls), gradient = benchsupport::MinMedian(gradients);
-  const bool planeMissed = !(plane.min <= 2 * copy.min);
-  const bool ballMissed = !(edt > 0) || !(ball.min <= 3 * edt);
-  const bool gradientMissed = !(edtOne > 0) || !(gradient.min <= 3 * edtOne);
-  std::printf("three-point plane, %d contours of %d vertices on %d x %d cells: %.1f / %.1f ms; memcpy %.2f ms; "
-              "ratio %.1f (goal <= 2: %s)\n",
-              kColumns * kRows, kVertices, kSide, kSide, plane.min, plane.median, copy.min, plane.min / copy.min,
-              planeMissed ? "MISSED" : "met");
-  std::printf("ball surface: %.1f / %.1f ms; scipy distance_transform_edt %.1f ms; ratio %.1f (goal <= 3: %s); "
-              "load %.1f\n",
-              ball.min, ball.median, edt, edt > 0 ? ball.min / edt : 0.0, ballMissed ? "MISSED" : "met",
-              benchsupport::LoadAverage());
-  std::printf("gradient, one contour of %d vertices (radius %.0f mm): %.1f / %.1f ms; scipy distance_transform_edt "
-              "%.1f ms; ratio %.1f (goal <= 3: %s)\n",
-              kVertices, kGradientRadius, gradient.min, gradient.median, edtOne,
-              edtOne > 0 ? gradient.min / edtOne : 0.0, gradientMissed ? "MISSED" : "met");
+  char label[160];
+  std::snprintf(label, sizeof label, "three-point plane, %d contours of %d vertices on %d x %d cells, beside memcpy",
+                kColumns * kRows, kVertices, kSide, kSide);
+  benchsupport::PrintPairedRounds(label, plane, 2);
+  if (!scipyRan) {
+    std::printf("scipy did not time distance_transform_edt\n");
+  } else {
+    std::printf("(scipy's CPU time is its own wall figure)\n");
+    benchsupport::PrintPairedRounds("ball surface beside scipy distance_transform_edt", ball, 3);
+    std::snprintf(label, sizeof label,
+                  "gradient, one contour of %d vertices (radius %.0f mm), beside scipy distance_transform_edt",
+                  kVertices, kGradientRadius);
+    benchsupport::PrintPairedRounds(label, gradient, 3);
+  }
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
   return code;  // a missed goal is printed, not an error
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/quiet_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/machining/tool_compensation.h"
@@ -196,7 +197,16 @@ int main(int, char**) {
               flatAgrees ? "" : " -- DIFFERS from the cell-by-cell maximum");
   std::printf("compensation / flat disc: %.2f (the flat disc is the cheaper problem: no height per kernel cell)\n",
               ours / flat);
-  if (scipy >= 0) std::printf("scipy grey_dilation, same structure: %.1f ms (ratio %.2f, goal <= 1)\n", scipy * 1000, ours / (scipy * 1000));
-  else std::printf("scipy not available: no comparison\n");
+  if (scipy >= 0) {
+    benchsupport::ReportRoundsBesideTimedAnchor("compensation beside scipy grey_dilation, same structure",
+                                                CompensateOnce, [] {},
+                                                [&folder] {
+                                                  const double seconds = ScipySeconds(folder);
+                                                  return seconds >= 0 ? seconds * 1000 : -1.0;
+                                                },
+                                                3, 1);
+  } else {
+    std::printf("scipy not available: no comparison\n");
+  }
   return benchsupport::LeaveBenchFolder(folder, "relief error word", flatAgrees ? QuietFileError : -1);
 }

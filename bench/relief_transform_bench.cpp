@@ -3,9 +3,9 @@
 // filter, each from the file into a new file, beside a plain read and write
 // of the same file in the same run (target: at most 3 x that copy).
 // The copy and the transforms take turns, round after round, so that load
-// from elsewhere on the machine falls on them alike; the best and the
-// median of the rounds are reported, in wall time and in the process's CPU
-// time (user and system), which a busy machine disturbs far less.
+// from elsewhere on the machine falls on them alike; the ratios of the
+// rounds are reported (min and median) in wall time and in the process's
+// CPU time, which a busy machine disturbs far less, with the load.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -65,23 +66,6 @@ const TTransform kTransforms[] = {
      }},
 };
 
-double CpuMilliseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// One run: wall and CPU milliseconds.
-struct TTiming {
-  double wall, cpu;
-};
-template <typename TRun>
-TTiming Time(TRun run) {
-  const double cpu = CpuMilliseconds();
-  const double wall = benchsupport::BestMilliseconds(run, 1);
-  return {wall, CpuMilliseconds() - cpu};
-}
-
 double CopyOnce() {
   if (!benchsupport::CopyThroughPlainBuffer(kSource, "COPY.TMR")) gFailed = true;
   return 0;
@@ -96,33 +80,22 @@ int main(int argc, char** argv) {
   WriteRelief();
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kTransforms / sizeof kTransforms[0], kRounds = 7;
-  std::vector<double> copy, copyCpu;
-  std::vector<std::vector<double>> times(kCount), cpu(kCount);
+  std::vector<benchsupport::TPairedTimes> paired(kCount);
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const TTiming c = Time(CopyOnce);
-    if (round > 0) copy.push_back(c.wall), copyCpu.push_back(c.cpu);
+    const benchsupport::TRunTimes c = benchsupport::TimeOnce(CopyOnce);
     for (int i = 0; i < kCount; ++i) {
-      const TTiming t = Time(kTransforms[i].run);
-      if (round > 0) times[size_t(i)].push_back(t.wall), cpu[size_t(i)].push_back(t.cpu);
+      const benchsupport::TRunTimes t = benchsupport::TimeOnce(kTransforms[i].run);
+      if (round == 0) continue;
+      paired[size_t(i)].ours.push_back(t);
+      paired[size_t(i)].theirs.push_back(c);
     }
   }
-  auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-  auto median = [](std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  std::printf("read and write of the %d x %d relief file (8 MB): wall best %.2f ms, median %.2f ms; "
-              "CPU best %.2f ms, median %.2f ms\n",
-              kSide, kSide, best(copy), median(copy), best(copyCpu), median(copyCpu));
+  std::printf("each transform beside the read and write of the %d x %d relief file (8 MB) in the same round:\n", kSide,
+              kSide);
   bool over = false;
   for (int i = 0; i < kCount; ++i) {
-    const std::vector<double>& t = times[size_t(i)];
-    const std::vector<double>& c = cpu[size_t(i)];
-    std::printf("%-14s wall best %.2f ms (ratio %.2f), median ratio %.2f; CPU best %.2f ms (ratio %.2f), "
-                "median ratio %.2f (target <= 3)\n",
-                kTransforms[i].name, best(t), best(t) / best(copy), median(t) / median(copy), best(c),
-                best(c) / best(copyCpu), median(c) / median(copyCpu));
-    over = over || best(c) > 3 * best(copyCpu);
+    const std::string label = std::string(kTransforms[i].name) + " beside the copy";
+    over = benchsupport::PrintPairedRounds(label.c_str(), paired[size_t(i)], 3).median > 3 || over;
   }
   if (over) std::printf("a transform is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);

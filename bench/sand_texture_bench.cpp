@@ -1,7 +1,7 @@
 // The sand texture on a 2000 x 2000 relief inside one square (density 3,
 // every cell of the relief inside it) beside a plain read and write of the
-// relief file (through a 64 kB stdio buffer), three rounds each, the best
-// of each side compared: the goal is at most 3 x the plain copy. The open
+// relief file (through a 64 kB stdio buffer), in three paired rounds (the
+// ratios' min and median, the load): the goal is at most 3 x the plain copy. The open
 // and close of the work buffer alone are printed beside them. The program
 // prints a missed goal and exits 1 only on an error code. Not met: 6.5x (median of nine, 31 ms
 // beside 4.8 ms, on a machine loaded 9-14 on 8 cores; 8.1x, 38 ms, before
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
@@ -53,33 +54,33 @@ int main(int argc, char** argv) {
   const TVectorRecord square[] = {{kRecContourStart, -1, -1, 0}, {kRecLinePoint, side + 1, -1, 0},
                                   {kRecLinePoint, side + 1, side + 1, 0}, {kRecLinePoint, -1, side + 1, 0},
                                   {kRecLinePoint, -1, -1, 0}};
-  const double sand = benchsupport::BestMilliseconds(
-      [] {
-        ComputeSandTexture(3, 4, false, 0.2f, 0);
-        return ErrorCode;
-      },
-      3,
-      [&] {
-        WriteFlatRelief();
-        WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
-      });
-  // The work buffer's open and close alone (the merge, the relief and the
-  // safety copy written): what every relief operation pays besides its
-  // computation.
-  const double frame = benchsupport::BestMilliseconds(
-      [] {
-        TReliefGrid g;
-        int rowIndex = 0;
-        if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
-        return ErrorCode;
-      },
-      3, [] { WriteFlatRelief(); });
-  const double copy = benchsupport::BestMilliseconds(
-      [] { return benchsupport::CopyThroughPlainBuffer(gRelief, "COPY.TMR"); }, 3, [] { WriteFlatRelief(); });
-  const double ratio = copy > 0 ? sand / copy : 0;
-  std::printf("sand %.1f ms, plain read and write %.1f ms, ratio %.2f (goal %.0f); the work buffer's open and "
-              "close alone %.1f ms (%.2f)\n",
-              sand, copy, ratio, kGoal, frame, copy > 0 ? frame / copy : 0);
+  // Paired rounds: the sand, the work buffer's open and close alone (the
+  // merge, the relief and the safety copy written: what every relief
+  // operation pays besides its computation), the plain copy.
+  auto sandRun = [] {
+    ComputeSandTexture(3, 4, false, 0.2f, 0);
+    return ErrorCode;
+  };
+  auto frameRun = [] {
+    TReliefGrid g;
+    int rowIndex = 0;
+    if (OpenReliefWorkBuffer(g, rowIndex)) CloseReliefWorkBuffer(g, 0, 4);
+    return ErrorCode;
+  };
+  auto copyRun = [] { return benchsupport::CopyThroughPlainBuffer(gRelief, "COPY.TMR"); };
+  benchsupport::TPairedTimes sand, frame;
+  for (int round = 0; round < 3; ++round) {
+    WriteFlatRelief();
+    WriteVectorRecords(kVectorStoreName, square, std::size(square), false);
+    sand.ours.push_back(benchsupport::TimeOnce(sandRun));
+    WriteFlatRelief();
+    frame.ours.push_back(benchsupport::TimeOnce(frameRun));
+    WriteFlatRelief();
+    const benchsupport::TRunTimes copy = benchsupport::TimeOnce(copyRun);
+    sand.theirs.push_back(copy), frame.theirs.push_back(copy);
+  }
+  benchsupport::PrintPairedRounds("sand beside a plain read and write", sand, kGoal);
+  benchsupport::PrintPairedRounds("the work buffer's open and close alone beside it", frame, 0);
   benchsupport::RunBenchmarks(argc, argv);
   const int left = benchsupport::LeaveBenchFolder(folder, "ErrorCode", ErrorCode);
   return left != 0 ? 1 : 0;  // a missed goal is printed, not an error

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/paired_timing.h"
 #include "bench/simulated_serial_line.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
@@ -93,6 +94,10 @@ class TDrainedPty {
   std::atomic<bool> stop_{false};
 };
 
+// Each iteration's port and bare times (CPU time of the process beside
+// them), printed as paired rounds after the runs.
+benchsupport::TPairedTimes OneByteRounds;
+
 void BM_OneByteSends(benchmark::State& state) {
   TDrainedPty pty;
   SerialStatus = 0;
@@ -101,19 +106,26 @@ void BM_OneByteSends(benchmark::State& state) {
   constexpr int kBytes = 100000;
   double portNs = 0;
   double bareNs = 0;
+  OneByteRounds = {};
   for (auto _ : state) {
-    int64_t start = NowNs();
-    for (int i = 0; i < kBytes; ++i) SendSerialByte(uint8_t('A' + i % 26));
-    portNs += double(NowNs() - start);
-    start = NowNs();
-    for (int i = 0; i < kBytes; ++i) {
-      const uint8_t b = uint8_t('A' + i % 26);
-      while (write(bare, &b, 1) != 1) {
-        pollfd p{bare, POLLOUT, 0};
-        poll(&p, 1, 1);
+    const benchsupport::TRunTimes port = benchsupport::TimeOnce([] {
+      for (int i = 0; i < kBytes; ++i) SendSerialByte(uint8_t('A' + i % 26));
+      return 0;
+    });
+    const benchsupport::TRunTimes plain = benchsupport::TimeOnce([bare] {
+      for (int i = 0; i < kBytes; ++i) {
+        const uint8_t b = uint8_t('A' + i % 26);
+        while (write(bare, &b, 1) != 1) {
+          pollfd p{bare, POLLOUT, 0};
+          poll(&p, 1, 1);
+        }
       }
-    }
-    bareNs += double(NowNs() - start);
+      return 0;
+    });
+    portNs += port.wallMs * 1e6;
+    bareNs += plain.wallMs * 1e6;
+    OneByteRounds.ours.push_back(port);
+    OneByteRounds.theirs.push_back(plain);
   }
   close(bare);
   CloseSerialPort();
@@ -293,4 +305,12 @@ BENCHMARK(BM_McgJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!OneByteRounds.ours.empty())
+    benchsupport::PrintPairedRounds("one-byte sends: port beside bare write() (one round an iteration)", OneByteRounds,
+                                    0);
+  return 0;
+}

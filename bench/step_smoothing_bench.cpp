@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/progress_bar.h"
@@ -70,10 +71,7 @@ int main(int argc, char** argv) {
   MakeInput();
   std::printf("traced contour: %zu records from a %d x %d bitmap\n", gContour.size(), kWidth, kRows);
   benchsupport::RunBenchmarks(argc, argv);
-  const double ours = benchsupport::BestMilliseconds(SmoothOnce, 5);
-  const double theirs = benchsupport::BestMilliseconds(TraceOnce, 1);
-  std::printf("best of 5: smoothing %.2f ms, potrace (one run) %.2f ms, ratio %.2f (target <= 5)\n", ours, theirs,
-              ours / theirs);
+  benchsupport::ReportPairedRounds("smoothing beside potrace on the same bitmap", SmoothOnce, TraceOnce, 3, 5);
   if (gWrongResult) std::printf("a run did not finish\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

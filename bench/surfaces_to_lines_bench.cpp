@@ -7,7 +7,7 @@
 // contours and curves read, segment grids built, every inside cell
 // evaluated, the buffer merged into the relief file) beside
 // scipy.ndimage.distance_transform_edt of the inside mask in a python3
-// child (only the transform is timed). Best of two; the goal is at most 3x
+// child (only the transform is timed). Paired rounds of 3; the goal is at most 3x
 // the transform. Not met (guide curves about 58x, line equalising about
 // 36x on the loaded 8-core machine): every inside cell runs its own exact
 // nearest-segment search, and a cell deep inside a circle has all 300 of
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -66,18 +67,6 @@ bool RunLinesScipy(const std::string& folder, double radiusCells, double& ms) {
                                           {std::to_string(kLinesBenchCells), std::to_string(kLinesBenchColumns),
                                            std::to_string(kLinesBenchRows), std::to_string(radiusCells)},
                                           folder + "/scipy.txt", ms);
-}
-
-void ReportLines(const char* what, double ours, bool timed, double scipy) {
-  if (!timed) {
-    std::printf("%s: %.1f ms; python3 with scipy could not time the transform\n", what, ours);
-    return;
-  }
-  const double ratio = ours / scipy;
-  std::printf("%s, %d contours of %d vertices on %d x %d cells: %.1f ms, distance_transform_edt %.1f ms: %.1fx "
-              "(goal at most %.0fx) %s\n",
-              what, kLinesBenchColumns * kLinesBenchRows, kLinesBenchVertices, kLinesBenchCells, kLinesBenchCells,
-              ours, scipy, ratio, kLinesBenchGoal, ratio <= kLinesBenchGoal ? "met" : "NOT met");
 }
 
 }  // namespace
@@ -121,30 +110,36 @@ int main(int argc, char** argv) {
   level.cellStep = 1;
   level.mode = 0;
   int error = 0;
-  auto run = [&](auto compute) {
-    return benchsupport::BestMilliseconds(
-        [&] {
-          compute();
-          if (ErrorCode != 0) error = ErrorCode;
-          ErrorCode = 0;
-          return 0;
-        },
-        2,
-        [&] {
-          WriteVectorRecords(kVectorStoreName, circles.data(), circles.size(), false);
-          WriteGuideCurves(kGuideCurveFile, curves);
-          AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
-        });
+  auto prepare = [&] {
+    WriteVectorRecords(kVectorStoreName, circles.data(), circles.size(), false);
+    WriteGuideCurves(kGuideCurveFile, curves);
+    AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
   };
-  const double guideMs = run([&] { ComputePolylineRelief(guide, false); });
-  const double levelMs = run([&] {
-    SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
-    ComputeLineEqualisingRelief(level, false);
-  });
-  double scipy = 0;
-  const bool timed = RunLinesScipy(folder, r / kLinesBenchCell, scipy);
-  ReportLines("guide curves (100 curves, choice 2)", guideMs, timed, scipy);
-  ReportLines("line equalising", levelMs, timed, scipy);
+  auto scipy = [&] {
+    double ms = 0;
+    if (RunLinesScipy(folder, r / kLinesBenchCell, ms)) return ms;
+    std::printf("python3 with scipy could not time the transform\n");
+    return -1.0;
+  };
+  auto checked = [&](auto compute) {
+    return [&error, compute] {
+      compute();
+      if (ErrorCode != 0) error = ErrorCode;
+      ErrorCode = 0;
+      return 0;
+    };
+  };
+  std::printf("%d contours of %d vertices on %d x %d cells, beside distance_transform_edt (its best of three a "
+              "round)\n",
+              kLinesBenchColumns * kLinesBenchRows, kLinesBenchVertices, kLinesBenchCells, kLinesBenchCells);
+  benchsupport::ReportRoundsBesideTimedAnchor("guide curves (100 curves, choice 2) beside the transform",
+                                              checked([&] { ComputePolylineRelief(guide, false); }), prepare, scipy, 3,
+                                              kLinesBenchGoal);
+  benchsupport::ReportRoundsBesideTimedAnchor("line equalising beside the transform", checked([&] {
+                                                SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
+                                                ComputeLineEqualisingRelief(level, false);
+                                              }),
+                                              prepare, scipy, 3, kLinesBenchGoal);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

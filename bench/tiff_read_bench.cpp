@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "platform/files.h"
@@ -54,6 +55,26 @@ bool MakePage(const std::string& file) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int32_t ReaderOnce() {
+  int32_t result = 0;
+  ReadTiffToRaster("PAGE.TIF", false, result);
+  return result;
+}
+
+// libtiff's rows of the page; false when it cannot open the page.
+bool LibtiffOnce() {
+  const std::string file = Folder + "/PAGE.TIF";
+  TIFF* t = TIFFOpen(file.c_str(), "r");
+  if (t == nullptr) return false;
+  uint32_t height = 0;
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<uint8_t> row(size_t(TIFFScanlineSize(t)));
+  for (uint32_t y = 0; y < height; ++y) TIFFReadScanline(t, row.data(), y, 0);
+  benchmark::DoNotOptimize(row.data());
+  TIFFClose(t);
+  return true;
 }
 
 void BM_TorvReader(benchmark::State& state) {
@@ -109,5 +130,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("torv DecodeTiff in memory", BM_TorvDecoder)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("libtiff scanlines A4 300 dpi CCITT", BM_Libtiff)->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
+  bool read = true;
+  benchsupport::ReportPairedRounds(
+      "ReadTiffToRaster beside libtiff's scanlines", [&read] { return read = ReaderOnce() == 0 && read; },
+      [&read] { return read = LibtiffOnce() && read; }, 5, 2);
+  if (!read) std::printf("a run did not read the page\n");
+  return benchsupport::LeaveBenchFolder(Folder, "error code", read ? ErrorCode : -1);
 }

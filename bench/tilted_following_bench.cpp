@@ -3,8 +3,8 @@
 // whose steps are shorter than the path steps, so each is one contact),
 // beside a python3 child timing scipy.ndimage.map_coordinates (order 1) of
 // the same points and their six slope samples on the relief smoothed along
-// X (best of three). Goal: at most 2x. A table after the runs gives the
-// times and the ratio.
+// X (best of three). Goal: at most 2x, in paired rounds (min and median of
+// 3, the load printed).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/paired_timing.h"
 #include "model/relief_header.h"
 #include "relief/machining/tilted_relief_following.h"
 
@@ -72,6 +73,12 @@ void MakeInputs() {
   WriteRaw("Y.RAW", Ys);
   SetProjectionParamsDefaults(Params);
   Params.StepX = Params.StepY = 0.1f;
+}
+
+size_t FollowOnce() {
+  static std::vector<TVectorRecord> out;  // kept from run to run, as the timed loop keeps it
+  FollowRecordsWithTiltedTool(Relief, false, Path, Params, 1, 0.2f, kTiltFilterFiveTaps, out);
+  return out.size();
 }
 
 void BM_Follow(benchmark::State& state) {
@@ -126,13 +133,14 @@ int main(int argc, char** argv) {
       ->Iterations(3)
       ->Unit(benchmark::kMillisecond);
   benchsupport::RunBenchmarks(argc, argv);
-  double reference = 0;
-  if (!RunReference(reference)) {
-    std::printf("python3 with numpy and scipy could not time the reference\n");
-  } else {
-    std::printf("\n%-44s %10s %10s %7s %6s\n", "run", "torv ms", "ref ms", "ratio", "goal");
-    std::printf("%-44s %10.1f %10.1f %7.2f %6s\n", "tilted following / map_coordinates x 7", Ours * 1e3,
-                reference * 1e3, Ours / reference, "2");
-  }
+  benchsupport::ReportRoundsBesideTimedAnchor(
+      "tilted following beside map_coordinates x 7", FollowOnce, [] {},
+      [] {
+        double reference = 0;
+        if (RunReference(reference)) return reference * 1e3;
+        std::printf("python3 with numpy and scipy could not time the reference\n");
+        return -1.0;
+      },
+      3, 2);
   return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
 }

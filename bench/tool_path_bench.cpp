@@ -10,7 +10,8 @@
 //    defaults: second rounding angle 25 degrees, point reduction, the
 //    crossing check); Clipper rounds at the same angle.
 // Prints both times (best of the iterations), their ratios and the machine's
-// load; the goal is at most 2x.
+// load, then paired rounds of each (min and median of 3); the goal is at
+// most 2x.
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 
 #include "bench_support.h"
 #include "crossing_keys.h"
+#include "bench/paired_timing.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -159,6 +161,34 @@ void RunOffsets(benchmark::State& state) {
   OffsetSeconds = best;
 }
 
+// The paired rounds' runs: the check on the picture loaded beforehand
+// (untimed, as above), Clipper's simplification, and the offsets.
+TVectorArray CheckArray;
+bool CheckArrayLoaded = false;
+void LoadCheckArray() {
+  if (CheckArrayLoaded) FreeVectorBuffer(CheckArray);
+  CheckArray = TVectorArray{};
+  LoadVectorFileToBuffer("PICTURE.TMP", CheckArray);
+  CheckArrayLoaded = true;
+}
+int32_t CheckOnce() {
+  THitList hits;
+  TCrossingCounts counts;
+  SearchCrossingsInGrid(CheckArray, hits, 0, counts);
+  return hits.Count();
+}
+size_t SimplifyOnce() {
+  static const ClipperLib::Paths in = benchsupport::ToClipperPaths(Picture);
+  ClipperLib::Paths out;
+  ClipperLib::SimplifyPolygons(in, out, ClipperLib::pftEvenOdd);
+  return out.size();
+}
+size_t OffsetsOnce() {
+  size_t contours = 0;
+  for (float r : kRowRadii) contours += ClipperOffsetShape(Letters, -double(r), ClipperRounding).size();
+  return contours;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +233,11 @@ int main(int argc, char** argv) {
               OffsetSeconds * 1e3, OffsetSeconds > 0 ? MethodSeconds / OffsetSeconds : 0.0);
   std::printf("%-32s %11.1f %11.1f %7.2f\n", "(b) method, rounding angle 0", ZeroAngleSeconds * 1e3,
               OffsetSeconds * 1e3, OffsetSeconds > 0 ? ZeroAngleSeconds / OffsetSeconds : 0.0);
+  benchsupport::ReportPairedRounds("(c) self-intersection check beside SimplifyPolygons", CheckOnce, LoadCheckArray,
+                                   SimplifyOnce, [] {}, 3, 2);
+  if (CheckArrayLoaded) FreeVectorBuffer(CheckArray);
+  benchsupport::ReportPairedRounds("(b) method machining, 3 rows beside Clipper's three offsets", MachineLetters,
+                                   OffsetsOnce, 3, 2);
   std::printf("distinct crossings: ours %zu, clipper %zu\n", OurCrossings.size(), TheirCrossings.size());
   std::printf("method machining: error %d, %lld records in the three rows' path layers (angle 0: error %d, %lld)\n",
               int(MethodError), static_cast<long long>(MethodRecords), int(ZeroAngleError),
