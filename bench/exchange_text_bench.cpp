@@ -10,16 +10,25 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the EPS export (2026-12-15, load 12-14): 2.9-3.1 times the
-// plain write in CPU time, medians (3.9-4.4 before). Formatting the
-// coordinates is still the largest part (already the fast decimal writer;
-// a coordinate that repeats the one before on its axis is stored again,
-// not formatted); the header's bounding box needs a first pass over the
-// drawing when the file holds no stored extents (now a tight loop, half
-// what it was); half-megabyte writes took a sixth off. The whole-file
-// save's fsync costs CPU in the caller too (a fifteenth) and all of the
-// wall time's excess; the plain write does neither, so the anchor is not
-// a fair one for a save of a user's file.
+// What limits the EPS export (2026-12-15, load 2-7): 2.8-3.0 times the
+// plain write in CPU time, medians (2.9-3.1 before the loop of line points
+// kept its state in locals, 3.9-4.4 before that); not yet at the goal.
+// About half of its CPU time is the kernel's: the source read twice (the
+// header's box needs a pass of its own when the file holds no stored
+// extents), the text written, and the whole-file save's fsync (its
+// writeback; all of the wall time's excess). Formatting the coordinates is
+// most of the rest (already the fast decimal writer, a repeated coordinate
+// stored again, not formatted). Tried and dropped: holding the text in
+// memory until the box is gathered in the same pass (fresh memory for
+// 18 MB costs more in page faults than the second pass), storing both
+// lines of a point before moving the output (no gain). The box's text has
+// no fixed width, so it cannot be written at its place at the end.
+//
+// The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
+// medians (2.5-3.2 before): common numbers are read in the scan that finds
+// their end (the short number reader shared with the DIN/ISO import), the
+// lines are taken in place in the read buffer, the records written 40,000
+// at a time.
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -21,6 +21,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
+#include "frame/real_value_text.h"
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
@@ -85,6 +86,7 @@ constexpr int kAsciiArcToleranceOffset = 27;
 constexpr double kAsciiArcSweepLimit = 6.2831855;
 constexpr double kAsciiArcRadiusLimit = 10000.0;
 constexpr uint16_t kAsciiReadBlockRecords = 5000;
+constexpr uint32_t kAsciiWriteBlockRecords = 40000;  // records per write of the import's records
 constexpr int kAsciiDecimals = 3;
 constexpr size_t kAsciiOutputBytes = size_t(1) << 16;  // written at a time
 // The longest line: a code, three values of a float's largest fixed form
@@ -248,16 +250,19 @@ uint32_t AsciiColourIndexToRgb(int32_t index) {
 
 namespace {
 
-bool IsAsciiNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-
 // The next value from position at: characters that are no number are
 // skipped, the run of number characters converted. False when no run
 // follows or it is no number (Pascal Val: an optional sign, digits with
 // one point).
 bool ReadAsciiValue(const char* line, size_t length, size_t& at, double& value) {
-  while (at < length && !IsAsciiNumberChar(line[at])) ++at;
+  while (at < length && !IsRealValueRunChar(line[at])) ++at;
   const size_t start = at;
-  while (at < length && IsAsciiNumberChar(line[at])) ++at;
+  // The common number (at most 15 digits) in the scan that finds its end.
+  if (const char* stop = ReadShortRealValue(line + at, line + length, value); stop != nullptr) {
+    at = size_t(stop - line);
+    return true;
+  }
+  while (at < length && IsRealValueRunChar(line[at])) ++at;
   if (at == start) return false;
   const char* first = line + start;
   const char* last = line + at;
@@ -351,20 +356,30 @@ void FillAsciiText(TAsciiTextReader& t) {
   }
 }
 
-// The next line into line (CR dropped, at most kAsciiLineMax characters
-// read); false when the text is used up.
-bool TakeAsciiLine(TAsciiTextReader& t, std::string& line) {
+// The next line (CRs dropped, at most kAsciiLineMax characters read) as
+// text and length: in the buffer itself, valid until the next call, unless
+// a CR stands inside the line, which is then copied into spare without its
+// CRs. False when the text is used up.
+bool TakeAsciiLine(TAsciiTextReader& t, std::string& spare, const char*& text, size_t& length) {
   FillAsciiText(t);
   if (t.begin == t.end) return false;
-  line.clear();
-  const size_t stop = std::min(t.end, t.begin + kAsciiLineMax);
-  size_t at = t.begin;
-  while (at < stop && t.buffer[at] != '\n') {
-    if (t.buffer[at] != '\r') line.push_back(t.buffer[at]);
-    ++at;
+  const char* const from = t.buffer.data() + t.begin;
+  const size_t limit = std::min(t.end - t.begin, kAsciiLineMax);
+  const char* const lineEnd = static_cast<const char*>(std::memchr(from, '\n', limit));
+  const size_t n = lineEnd != nullptr ? size_t(lineEnd - from) : limit;
+  t.begin += n;
+  if (t.begin < t.end && t.buffer[t.begin] == '\n') ++t.begin;
+  const char* const cr = static_cast<const char*>(std::memchr(from, '\r', n));
+  if (cr == nullptr || cr == from + n - 1) {  // none, or the one before the line end
+    text = from;
+    length = cr == nullptr ? n : n - 1;
+    return true;
   }
-  if (at < t.end && t.buffer[at] == '\n') ++at;
-  t.begin = at;
+  spare.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (from[i] != '\r') spare.push_back(from[i]);
+  text = spare.data();
+  length = spare.size();
   return true;
 }
 
@@ -381,15 +396,17 @@ bool ReadAsciiVectorText(const std::string& textFile, const std::string& recordF
     return false;
   }
   TRecordFileWriter writer;
-  StartRecordFileWriter(writer, out, kVectorRecordSize, kAsciiReadBlockRecords, WriteBlockCheckedCall);
+  StartRecordFileWriter(writer, out, kVectorRecordSize, kAsciiWriteBlockRecords, WriteBlockCheckedCall);
   StartProgressBar(GetFileSizeChecked(t->file));
   bool bad = false;
-  std::string line;
+  std::string spare;
+  const char* line = nullptr;
+  size_t length = 0;
   int64_t lines = 0;
-  while (!bad && !writer.failed && TakeAsciiLine(*t, line)) {
+  while (!bad && !writer.failed && TakeAsciiLine(*t, spare, line, length)) {
     TVectorRecord records[3];
     int count = 0;
-    const TAsciiLineResult result = ParseAsciiVectorLine(line.data(), line.size(), records, count);
+    const TAsciiLineResult result = ParseAsciiVectorLine(line, length, records, count);
     if (result == kAsciiBad) bad = true;
     else PutRecords(writer, records, count);
     if (++lines % 4096 == 0) UpdateProgressBar(GetFilePosChecked(t->file));

@@ -226,41 +226,15 @@ void SkipToDinIsoAddress(const std::string& line, size_t& at) {
   }
 }
 
-// Powers of ten a double holds exactly (ParseRealValueText's).
-constexpr double kDinIsoPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kDinIsoExactDigits = 15;
-
-// The common number, a sign, digits and a point with at most 15 digits, read
-// as ParseRealValueText reads it (the digits as an integer divided by a
-// power of ten, rounded once) in the scan that finds its end; false for any
-// other run of number characters, which ParseRealValueText then reads.
-bool ReadShortDinIsoNumber(const char* p, const char* end, float& value) {
-  const bool negative = p < end && *p == '-';
-  if (p < end && (*p == '-' || *p == '+')) ++p;
-  uint64_t mantissa = 0;
-  int digits = 0, fractionDigits = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) mantissa = mantissa * 10 + uint64_t(*p - '0');
-  if (p < end && *p == '.') {
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fractionDigits)
-      mantissa = mantissa * 10 + uint64_t(*p - '0');
-  }
-  if (digits == 0 || digits > kDinIsoExactDigits || (p < end && IsDinIsoNumberChar(*p))) return false;
-  // A whole number needs no division (by 1): the division waits long.
-  const double v = fractionDigits == 0 ? double(mantissa) : double(mantissa) / kDinIsoPowersOfTen[fractionDigits];
-  value = float(negative ? -v : v);
-  return true;
-}
-
 // The value after the letter at `at`.
 float ReadDinIsoNumber(TDinIsoReader& rd, const std::string& line, size_t at) {
   size_t k = at + 1;
   while (k < line.size() && !IsDinIsoNumberChar(line[k])) ++k;
   const char* const text = line.data();
-  float shortValue = 0;
-  if (k < line.size() && ReadShortDinIsoNumber(text + k, text + line.size(), shortValue)) {
+  double shortValue = 0;
+  if (k < line.size() && ReadShortRealValue(text + k, text + line.size(), shortValue) != nullptr) {
     rd.lineValue = true;
-    return shortValue;
+    return float(shortValue);
   }
   size_t end = k;
   while (end < line.size() && IsDinIsoNumberChar(line[end])) ++end;

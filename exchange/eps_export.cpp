@@ -68,7 +68,7 @@ struct TEpsAxisText {
 };
 
 // PutEpsNumber of a coordinate, by way of the axis's kept text.
-inline char* PutEpsAxisNumber(char* p, float millimetres, TEpsAxisText& kept) {
+[[gnu::always_inline]] inline char* PutEpsAxisNumber(char* p, float millimetres, TEpsAxisText& kept) {
   const uint32_t bits = std::bit_cast<uint32_t>(millimetres);
   if (kept.line.length != 0 && bits == kept.bits) {
     const decimal_text::TShortNumber line = kept.line;  // in registers: stores through p might alias it
@@ -240,6 +240,49 @@ void PutEpsRecord(TEpsWriter& w, const TVectorRecord& r) {
   }
 }
 
+// The run of line points from records[from] on, while a path is open and
+// none of them ends it: the common case, in a loop whose state stays in
+// locals (every store of text through a char pointer would otherwise make
+// the writer's fields be read again). Gives the index of the first record
+// it leaves to PutEpsRecord: another type, a damaged point, the one that
+// ends a path of 1000 segments.
+uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_t from, uint32_t count) {
+  if (w.startPending || w.failed) return from;
+  char* const base = w.buffer.data();
+  char* const full = base + kEpsOutputBytes;
+  char* p = base + w.used;
+  int segments = w.segments;
+  TEpsAxisText xText = w.xText, yText = w.yText;
+  uint32_t i = from;
+  for (; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !FiniteEpsRecord(r) ||
+        segments >= kEpsPathSegmentsMax)
+      break;
+    p = PutEpsAxisNumber(p, r.x, xText);
+    *p++ = ' ';
+    p = PutEpsAxisNumber(p, r.y, yText);
+    std::memcpy(p, " L\r\n", 4);
+    p += 4;
+    ++segments;
+    if (p >= full) [[unlikely]] {
+      w.used = size_t(p - base);
+      FlushEpsBuffer(w);
+      p = base;
+      if (w.failed) {
+        ++i;
+        break;
+      }
+    }
+  }
+  if (i > from) w.lastPoint = records[i - 1];
+  w.used = size_t(p - base);
+  w.segments = segments;
+  w.xText = xText;
+  w.yText = yText;
+  return i;
+}
+
 // --- the file ---------------------------------------------------------------------------
 
 std::string EpsBoxText(const TVectorExtentsPair& box) {
@@ -309,7 +352,10 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
       WriteEpsLineWidth(*w, 0.0);
       started = true;
     }
-    for (uint16_t i = 0; i < got && !w->failed; ++i) PutEpsRecord(*w, records[i]);
+    for (uint32_t i = 0; i < got && !w->failed;) {
+      i = PutEpsLinePointRun(*w, records.data(), i, got);
+      if (i < got && !w->failed) PutEpsRecord(*w, records[i++]);
+    }
     if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) break;  // the paths end where they stopped
   } while (got == kEpsReadBlockRecords && !w->failed);
   CloseFileChecked(in);

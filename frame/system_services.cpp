@@ -435,17 +435,6 @@ bool ParsePlainDecimal(const std::string& text, double largest, double& value) {
   return true;
 }
 
-namespace {
-
-// Powers of ten a double holds exactly: a decimal of at most 15 digits is
-// its digits as an integer divided by one of them, rounded once, which is
-// the value from_chars gives.
-constexpr double kRealValuePowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr size_t kRealValueExactDigits = 15;
-
-}  // namespace
-
 float ParseRealValueText(std::string_view text, int16_t& code) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +220,89 @@ TEST_F(AsciiVectors, LongLinesGoOnAndTheLastLineNeedsNoEnd) {
   ASSERT_TRUE(ReadAsciiVectorText("IN.TXT", "OUT.TMP"));
   EXPECT_EQ(Bytes(ReadRecordFile("OUT.TMP")),
             Bytes({Rec(11, 1, 2, 3), Rec(10, 4, 5, 6), Rec(10, 7, 8, 9), Rec(10, 10, 11, 12)}));
+}
+
+// Line ends: a CR inside a line is dropped (its two sides join), a CR as
+// the 80th character is read as part of the line and its LF ends it, a CR
+// after 80 characters begins an empty next line.
+TEST_F(AsciiVectors, CarriageReturnsAreDroppedWhereverTheyStand) {
+  const struct {
+    std::string text;
+    std::vector<TVectorRecord> records;
+  } cases[] = {
+      {"PE 1\r2 3 4\r\nPE 5 6 7\r\n", {Rec(10, 12, 3, 4), Rec(10, 5, 6, 7)}},
+      {"PE 1 2 3\r\r\nPE 4 5 6", {Rec(10, 1, 2, 3), Rec(10, 4, 5, 6)}},
+      {"\r\r\nPE 1 2 3\r\n", {Rec(10, 1, 2, 3)}},
+      {"PE 1 2 3" + std::string(71, ' ') + "\r\nPE 4 5 6\r\n", {Rec(10, 1, 2, 3), Rec(10, 4, 5, 6)}},
+      {"PE 1 2 3" + std::string(72, ' ') + "\r\nPE 4 5 6\r\n", {Rec(10, 1, 2, 3), Rec(10, 4, 5, 6)}},
+      {"PE 1 2" + std::string(74, ' ') + "\r3\r\n", {}},  // the line ends before its third value
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Put("IN.TXT", c.text);
+    EXPECT_EQ(ReadAsciiVectorText("IN.TXT", "OUT.TMP"), !c.records.empty());
+    EXPECT_EQ(Bytes(ReadRecordFile("OUT.TMP")), Bytes(c.records));
+  }
+}
+
+// A text of many chunks and blocks of records: lines with CR LF, LF alone
+// and a CR inside, some as long as a line may be, every record in its place.
+TEST_F(AsciiVectors, ALongTextIsReadAcrossItsChunks) {
+  std::string text;
+  std::vector<TVectorRecord> expected;
+  for (int i = 0; i < 90000; ++i) {
+    const std::string x = std::to_string(i % 5000) + "." + std::to_string(i % 8) + "25";
+    if (i % 3 == 0) text += "PE " + x + " -2.5 " + std::to_string(i) + "\r\n";
+    else if (i % 3 == 1) text += "PA " + x + " -2.5 " + std::to_string(i) + "\n";
+    else text += "PE " + x + " -2\r.5 " + std::to_string(i) + std::string(60 - x.size(), ' ') + "\r\n";
+    expected.push_back(Rec(i % 3 == 1 ? 11 : 10, float(std::stod(x)), -2.5f, float(i)));
+  }
+  Put("IN.TXT", text);
+  ASSERT_TRUE(ReadAsciiVectorText("IN.TXT", "OUT.TMP"));
+  EXPECT_EQ(Bytes(ReadRecordFile("OUT.TMP")), Bytes(expected));
+}
+
+// Every form a value takes is read as from_chars reads its digits (sign
+// apart) into a double, then stored as a float, to the bit; any other run
+// of number characters is a bad line. A colour index is whole as the double
+// is, not as the float.
+TEST_F(AsciiVectors, ValuesAreReadAsFromCharsReadsThem) {
+  const char* texts[] = {"7", "-0", "+2.5", ".5", "5.", "-.125", "0.1", "2.675", "1234.5678", "-9.87654321",
+                         "0.0001", "2.0000001", "123456789012345", "1234567890123456", "0.30000000000000004",
+                         "99999999999999.9", "0000000000000001.5", "16777217", "-16777219.5",
+                         "340282350000000000000000000000000000000", "340282360000000000000000000000000000000.5",
+                         "1.2.3", "1-2", "-", "+-1", "1+", "..5", ".", "00012.50"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const char* digits = text + (text[0] == '-' || text[0] == '+' ? 1 : 0);
+    const char* end = text + std::strlen(text);
+    double magnitude = 0;
+    const std::from_chars_result r = std::from_chars(digits, end, magnitude, std::chars_format::fixed);
+    const double want = text[0] == '-' ? -magnitude : magnitude;
+    const bool valid = *digits != '+' && *digits != '-' && r.ec == std::errc() && r.ptr == end &&
+                       std::isfinite(float(want));
+    const std::string line = std::string("PE ") + text + " 0 0";
+    TVectorRecord records[3];
+    int count = 0;
+    const TAsciiLineResult result = ParseAsciiVectorLine(line.data(), line.size(), records, count);
+    if (!valid) {
+      EXPECT_EQ(result, kAsciiBad);
+      continue;
+    }
+    ASSERT_EQ(result, kAsciiRecords);
+    EXPECT_EQ(std::bit_cast<uint32_t>(records[0].x), std::bit_cast<uint32_t>(float(want)));
+  }
+  const struct {
+    const char* line;
+    uint32_t rgb;
+  } colours[] = {{"W2 0 0 3.0000001", 0xFFFFFF}, {"W2 0 0 3.00000000000000001", 0x808000}, {"W2 0 0 3.", 0x808000}};
+  for (const auto& c : colours) {
+    SCOPED_TRACE(c.line);
+    TVectorRecord records[3];
+    int count = 0;
+    ASSERT_EQ(ParseAsciiVectorLine(c.line, std::strlen(c.line), records, count), kAsciiRecords);
+    EXPECT_EQ(Bytes({records[0]}), Bytes({Colour(0, 0, c.rgb)}));
+  }
 }
 
 // The import through its dialog: a line with two values ends the reading

@@ -153,6 +153,10 @@ TEST_F(EpsExport, PathEndsWidthsAndClampsByCase) {
        kEpsCorel8,
        with(head, {"32767.000 -32768.000 m", "-32768.000 32767.000 L", "32766.804 0.000 L", "B", "U", "%%Trailer",
                    "_E end"})},
+      {"a damaged point among line points is left out",
+       {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, std::nanf(""), 0), Rec(12, 0, 10, -1), Rec(10, 0, std::nanf(""))},
+       kEpsCorel8,
+       with(head, {"0.000 0.000 m", "28.346 0.000 L", "0.000 28.346 L", "B", "U", "%%Trailer", "_E end"})},
       {"curves, a 3D start and a 3D point",
        {Rec(27, 0, 0, -1), Rec(14, 1, 0), Rec(15, 2, 1), Rec(16, 2, 2), Rec(12, 0, 2, -3), Rec(13, 1, 0, 3)},
        kEpsCorel8,
@@ -314,6 +318,26 @@ TEST_F(EpsExport, AnEmptySourceWritesNothingAndAFullDiskKeepsTheOldFile) {
   const std::vector<std::string> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+}
+
+// A disk that fills while a long run of line points is written: the old
+// file stays whole, one box names it.
+TEST_F(EpsExport, ADiskFullInTheMiddleOfALongContourKeepsTheOldFile) {
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  for (int i = 0; i < 120000; ++i) records.push_back(Rec(10, float(i % 5000) * 0.01f, float(i / 5000)));
+  WriteRecordFile("JOB.TMP", records);
+  std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
+  plat::gDiskBytesLeft = 700000;
+  EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(Text("OUT.EPS"), "old picture");
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("OUT.EPS"), std::string::npos) << boxes[0];
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8)) << "room again: the whole file";
+  const std::string text = Text("OUT.EPS");
+  EXPECT_GT(text.size(), size_t(2) * 700000) << "the room ran out past the first write";
+  EXPECT_TRUE(text.ends_with("B\r\nU\r\n%%Trailer\r\n_E end\r\n"));
 }
 
 // The command: a cancelled form stores nothing and asks no file; OK stores
