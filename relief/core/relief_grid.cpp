@@ -113,10 +113,6 @@ bool CreateBlankReliefFromWork(TReliefGrid& g) {
 
 int16_t SaturateCell(int32_t v) { return int16_t(std::clamp<int32_t>(v, kLowestStoredCell, kHighestStoredCell)); }
 
-int16_t CellFromUnits(double units) {
-  return std::isnan(units) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
-}
-
 int16_t HeightToCell(const TReliefHeader& h, float height) {
   const double v = std::nearbyint((double(height) - h.originZ) / h.zUnit);
   if (!(v > kLowestStoredCell)) return kLowestStoredCell;  // NaN too

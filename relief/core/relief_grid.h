@@ -9,6 +9,8 @@
 // keeps.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,7 +62,9 @@ int16_t HeightToCell(const TReliefHeader& h, float height);
 int16_t SaturateCell(int32_t v);
 // Rounded Z units (std::nearbyint of a height over the Z unit) as a cell:
 // no number gives the no-height cell, the rest is limited as SaturateCell.
-int16_t CellFromUnits(double units);
+inline int16_t CellFromUnits(double units) {
+  return std::isnan(units) ? kNoHeightCell : SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+}
 int16_t GetQuietFileError();
 // The whole rows of cellBytes-byte cells a relief file of size bytes holds
 // after its head, at most the header's row count.

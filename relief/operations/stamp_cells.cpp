@@ -46,7 +46,7 @@ void TStampCells::Combine(void* row, int column, float v, bool byMin) const {
   }
   const double raw = std::nearbyint(double(v) / grid->header.zUnit);
   if (std::isnan(raw)) return;
-  const int16_t c = SaturateCell(int32_t(std::clamp(raw, -40000.0, 40000.0)));
+  const int16_t c = CellFromUnits(raw);
   int16_t& cell = static_cast<int16_t*>(row)[column];
   if (byMin ? (c < cell || cell == kNoHeightCell) : c > cell) cell = c;
 }

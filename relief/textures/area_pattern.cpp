@@ -219,6 +219,35 @@ bool ComputeAreaHatchFloat(const TAreaPatternParams& p, const TProfilePointList&
 
 namespace {
 
+// The lattice both picture grids lay: growth factors, the offsets brought
+// into (-spacing, 0], the turn, and the box grown and turned about its
+// centre so that the turned lattice still covers the contours.
+struct TPictureLattice {
+  double fx = 1, fy = 1, offX = 0, offY = 0, angle = 0, pictureAngle = 0;
+  TVectorRecord centre{};
+};
+
+TPictureLattice MakePictureLattice(const TAreaPatternParams& p, TExtentsPair& box) {
+  const double sx = p.spacingX, sy = p.spacingY;
+  TPictureLattice l;
+  l.fx = std::max(1.0, double(p.factorX));
+  l.fy = std::max(1.0, double(p.factorY));
+  l.offX = std::clamp(double(p.offsetX), -sx, sx);
+  l.offY = std::clamp(double(p.offsetY), -sy, sy);
+  if (l.offX > 0) l.offX -= sx;
+  if (l.offY > 0) l.offY -= sy;
+  l.angle = double(p.angle) * kDegree;
+  if (l.angle != 0) GrowAndTurnBox(box, -l.angle, sx + sy);
+  l.centre = TVectorRecord{kRecLinePoint, float((double(box.minCorner.x) + box.maxCorner.x) / 2),
+                           float((double(box.minCorner.y) + box.maxCorner.y) / 2), 0};
+  l.pictureAngle = p.turnPictures != 0 ? l.angle : 0;
+  return l;
+}
+
+}  // namespace
+
+namespace {
+
 bool ComputeAreaShapes(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
   TReliefGrid g;
   int rowIndex = 0;
@@ -309,15 +338,10 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
     CloseReliefWorkBuffer(g, 0, p.mode);
     return false;
   }
-  const double fx = std::max(1.0, double(p.factorX)), fy = std::max(1.0, double(p.factorY));
-  double offX = std::clamp(double(p.offsetX), -sx, sx), offY = std::clamp(double(p.offsetY), -sy, sy);
-  if (offX > 0) offX -= sx;
-  if (offY > 0) offY -= sy;
-  const double angle = double(p.angle) * kDegree;
-  if (angle != 0) GrowAndTurnBox(box, -angle, sx + sy);
-  const TVectorRecord centre{kRecLinePoint, float((double(box.minCorner.x) + box.maxCorner.x) / 2),
-                             float((double(box.minCorner.y) + box.maxCorner.y) / 2), 0};
-  const double pictureAngle = p.turnPictures != 0 ? angle : 0;
+  const TPictureLattice lattice = MakePictureLattice(p, box);
+  const double fx = lattice.fx, fy = lattice.fy, offX = lattice.offX, offY = lattice.offY;
+  const double angle = lattice.angle, pictureAngle = lattice.pictureAngle;
+  const TVectorRecord centre = lattice.centre;
   // In the 16-bit relief the positions stay on the regular grid.
   std::string name = p.fileName;
   LoadReliefIntoInsertFile(name);
@@ -386,15 +410,10 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
   }
   TVectorRecord low{}, high{};
   GetReliefSizeBox(p.fileName, low, high);
-  const double fx = std::max(1.0, double(p.factorX)), fy = std::max(1.0, double(p.factorY));
-  double offX = std::clamp(double(p.offsetX), -sx, sx), offY = std::clamp(double(p.offsetY), -sy, sy);
-  if (offX > 0) offX -= sx;
-  if (offY > 0) offY -= sy;
-  const double angle = double(p.angle) * kDegree;
-  if (angle != 0) GrowAndTurnBox(box, -angle, sx + sy);
-  const TVectorRecord centre{kRecLinePoint, float((double(box.minCorner.x) + box.maxCorner.x) / 2),
-                             float((double(box.minCorner.y) + box.maxCorner.y) / 2), 0};
-  const double pictureAngle = p.turnPictures != 0 ? angle : 0;
+  const TPictureLattice lattice = MakePictureLattice(p, box);
+  const double fx = lattice.fx, fy = lattice.fy, offX = lattice.offX, offY = lattice.offY;
+  const double angle = lattice.angle, pictureAngle = lattice.pictureAngle;
+  const TVectorRecord centre = lattice.centre;
   // Here a positive seed also moves the positions.
   const bool random = p.seed > 0;
   if (p.seed != 0) SeedProgramRandom(uint32_t(std::llabs(int64_t(p.seed))));
