@@ -47,10 +47,16 @@ bool CanvasExtentUsable(const TRasterCanvas& c) {
 inline void PlotAt(TRasterCanvas& c, int64_t column, int64_t row) {
   if (column < 0 || row < 0 || column >= c.width || row >= c.height) return;
   const int64_t at = row * c.rowLength + column / 8;
-  const int64_t size = c.blockCount > 1 ? c.blockSize : c.totalBytes;
-  const int64_t block = at / size;
+  const uint8_t bit = uint8_t(0x80 >> (column % 8));
+  if (c.blockCount <= 1) {
+    // One block holds every row: no division per pixel.
+    if (c.blocks.empty() || size_t(at) >= c.blocks[0].size()) return;
+    c.blocks[0][size_t(at)] |= bit;
+    return;
+  }
+  const int64_t block = at / c.blockSize;
   if (block >= int64_t(c.blocks.size())) return;
-  c.blocks[size_t(block)][size_t(at - block * size)] |= uint8_t(0x80 >> (column % 8));
+  c.blocks[size_t(block)][size_t(at - block * c.blockSize)] |= bit;
 }
 
 void PlotCanvasPixel(TRasterCanvas& c, int64_t column, int64_t row) {

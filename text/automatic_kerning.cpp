@@ -71,12 +71,15 @@ void AkDrawGlyph(TKerningRun& run, uint8_t ch, float x, float width, const char*
 // Row r of the canvas (rows never straddle its blocks); null outside it.
 uint8_t* AkRow(TRasterCanvas& c, int32_t r) {
   if (r < 0 || r >= c.height || c.blocks.empty() || c.rowLength <= 0) return nullptr;
-  const int64_t at = int64_t(r) * c.rowLength;
-  const int64_t size = c.blockCount > 1 ? c.blockSize : c.totalBytes;
-  const int64_t block = at / size;
-  if (block >= int64_t(c.blocks.size()) || at - block * size + c.rowLength > int64_t(c.blocks[size_t(block)].size()))
-    return nullptr;
-  return c.blocks[size_t(block)].data() + (at - block * size);
+  size_t block = 0;
+  int64_t at = int64_t(r) * c.rowLength;
+  if (c.blockCount > 1) {
+    if (c.rowsPerBlock <= 0) return nullptr;
+    block = size_t(r / c.rowsPerBlock);
+    at = int64_t(r % c.rowsPerBlock) * c.rowLength;
+  }
+  if (block >= c.blocks.size() || at + c.rowLength > int64_t(c.blocks[block].size())) return nullptr;
+  return c.blocks[block].data() + at;
 }
 
 // Clears the columns from first to the right edge in every row, a byte at a
@@ -94,7 +97,33 @@ void AkClearFrom(TRasterCanvas& c, int32_t first) {
   }
 }
 
-int AkPixel(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+// Pixels run from the high bit of each byte. The first set pixel at or right
+// of from, or limit when none is left of limit.
+int32_t AkFirstSetFrom(const uint8_t* row, int32_t from, int32_t limit) {
+  if (from >= limit) return limit;
+  int32_t byte = from >> 3;
+  unsigned bits = unsigned(row[byte] & (0xFF >> (from & 7)));
+  const int32_t lastByte = (limit - 1) >> 3;
+  while (bits == 0) {
+    if (++byte > lastByte) return limit;
+    bits = row[byte];
+  }
+  return std::min(limit, byte * 8 + (__builtin_clz(bits) - 24));
+}
+
+// The last set pixel at or left of from and right of floor, or floor when
+// there is none.
+int32_t AkLastSetDownTo(const uint8_t* row, int32_t from, int32_t floor) {
+  if (from <= floor) return floor;
+  int32_t byte = from >> 3;
+  unsigned bits = unsigned(row[byte] & uint8_t(0xFF << (7 - (from & 7))));
+  const int32_t firstByte = (floor + 1) >> 3;
+  while (bits == 0) {
+    if (--byte < firstByte) return floor;
+    bits = row[byte];
+  }
+  return std::max(floor, byte * 8 + 7 - __builtin_ctz(bits));
+}
 
 }  // namespace
 
@@ -188,16 +217,9 @@ void MeasureLeftGaps(TKerningRun& run) {
   TRasterCanvas& c = run.canvas;
   for (int32_t y = 0; y <= run.rl; ++y) {
     const uint8_t* row = AkRow(c, y);
-    int32_t x = run.c0;
-    if (row == nullptr) x = run.cl;
-    while (x > run.cl && AkPixel(row, x) == 0) {
-      // A whole empty byte is passed at once.
-      if ((x & 7) == 7 && row[x >> 3] == 0) x -= 8;
-      else --x;
-    }
     // The free run is only measured: no one sees the canvas, and the scans
     // never read these pixels again.
-    x = std::max(x, run.cl);
+    const int32_t x = row == nullptr ? run.cl : AkLastSetDownTo(row, run.c0, run.cl);
     run.left[size_t(y)] = run.c0 - x;
   }
 }
@@ -208,13 +230,7 @@ int MeasureRightGapsAndKerning(TKerningRun& run, uint8_t left, uint8_t right) {
   int32_t narrowest = INT32_MAX;
   for (int32_t y = 0; y <= run.rl; ++y) {
     const uint8_t* row = AkRow(c, y);
-    int32_t x = run.c0;
-    if (row == nullptr) x = run.cr;
-    while (x < run.cr && AkPixel(row, x) == 0) {
-      if ((x & 7) == 0 && row[x >> 3] == 0) x += 8;
-      else ++x;
-    }
-    x = std::min(x, run.cr);
+    const int32_t x = row == nullptr ? run.cr : AkFirstSetFrom(row, run.c0, run.cr);
     run.right[size_t(y)] = x - run.c0;
     const int32_t gap = run.left[size_t(y)] + run.right[size_t(y)];
     sum += gap;

@@ -222,6 +222,51 @@ TEST_F(AutomaticKerningTest, NoRasterComputesNothing) {
   EXPECT_EQ(ReadHostFile(Host("K.HZE")), before);
 }
 
+// The row scans read whole bytes; each row's runs equal a walk pixel by
+// pixel from the centre column, on canvases of random sparse pixels (rows
+// empty, set only at the limits, set just past them, set at the centre).
+TEST_F(AutomaticKerningTest, RowScansEqualAPixelWalk) {
+  PutFont(Bars());
+  TKerningRun run;
+  ASSERT_TRUE(PrepareKerningRun(run, 0.5f));
+  PlaceLeftGlyph(run, 'A');
+  PlaceRightGlyph(run, 'B');
+  ASSERT_EQ(run.canvas.blockCount, 1) << "the test sets pixels in the one block";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  const int32_t limits[][2] = {{run.cl, run.cr}, {0, run.canvas.width - 1}, {run.c0, run.c0}, {run.c0 - 9, run.c0 + 17}};
+  for (const auto& lim : limits) {
+    for (int trial = 0; trial < 20; ++trial) {
+      run.cl = lim[0];
+      run.cr = lim[1];
+      for (auto& block : run.canvas.blocks) std::fill(block.begin(), block.end(), uint8_t(0));
+      for (int32_t y = 0; y <= run.rl; ++y) {
+        const int kind = int(next() % 5);
+        auto set = [&](int32_t x) {
+          if (x >= 0 && x < run.canvas.width)
+            run.canvas.blocks[0][size_t(y) * size_t(run.canvas.rowLength) + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+        };
+        if (kind == 1) set(run.cl), set(run.cr);
+        if (kind == 2) set(run.cl - 1), set(run.cr + 1);
+        if (kind == 3) set(run.c0);
+        if (kind == 4)
+          for (int i = 0; i < 3; ++i) set(int32_t(next() % uint32_t(run.canvas.width)));
+      }
+      MeasureLeftGaps(run);
+      MeasureRightGapsAndKerning(run, 'A', 'B');
+      for (int32_t y = 0; y <= run.rl; ++y) {
+        int32_t x = run.c0;
+        while (x > run.cl && CanvasPixel(run.canvas, x, y) == 0) --x;
+        EXPECT_EQ(run.left[size_t(y)], run.c0 - std::max(x, run.cl)) << "row " << y << " trial " << trial;
+        x = run.c0;
+        while (x < run.cr && CanvasPixel(run.canvas, x, y) == 0) ++x;
+        EXPECT_EQ(run.right[size_t(y)], std::min(x, run.cr) - run.c0) << "row " << y << " trial " << trial;
+      }
+    }
+  }
+  FinishKerningRun(run);
+}
+
 // A glyph of more records than the buffer holds never writes past it; the
 // computation draws it through a file instead.
 TEST_F(AutomaticKerningTest, LongGlyphsStayInsideTheBuffer) {
