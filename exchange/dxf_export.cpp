@@ -119,7 +119,7 @@ char* Put(char* p, const char (&text)[N]) {
 // A number's line: its text and CR LF. On the short road the line is also
 // given back in kept, else kept.length is 0.
 template <int D>
-char* PutNumberLine(char* p, double value, TShortNumber& kept) {
+[[gnu::always_inline]] inline char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   uint64_t whole = 0;
   kept.length = 0;
   if (!ScaledMagnitude(value, D, whole)) [[unlikely]] {
@@ -142,11 +142,6 @@ char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   return p + 2;
 }
 
-using TNumberLine = char* (*)(char*, double, TShortNumber&);
-constexpr TNumberLine kNumberLines[] = {PutNumberLine<0>, PutNumberLine<1>, PutNumberLine<2>, PutNumberLine<3>,
-                                        PutNumberLine<4>, PutNumberLine<5>, PutNumberLine<6>, PutNumberLine<7>,
-                                        PutNumberLine<8>, PutNumberLine<9>};
-
 // The line last written for one value of the entities: a LINE starts where
 // the one before ended, paths run along an axis or at one depth, arcs share
 // radii and angles, so the same value comes again and again; its line is
@@ -158,13 +153,12 @@ struct TAxisText {
 
 struct TDxfWriter {
   TDxfOutput out;
-  TNumberLine number = kNumberLines[kMinDecimals];        // LINE and VERTEX values
-  TNumberLine arcNumber = kNumberLines[kArcMinDecimals];  // ARC values
   double scale = 1.0;
   // The layer line: its name and CR LF (copied as 16 bytes, used up to
-  // layerLength).
-  std::array<char, 16> layer{};
-  size_t layerLength = 0;
+  // layerLength); pointLayer holds it with the " 10" line that follows it in
+  // every LINE, VERTEX and ARC.
+  std::array<char, 16> layer{}, pointLayer{};
+  size_t layerLength = 0, pointLayerLength = 0;
   // LINE and VERTEX values of each axis; ARC centre, radius and angles.
   TAxisText xText, yText, zText;
   TAxisText arcTexts[5];
@@ -182,6 +176,10 @@ void SetLayerText(TDxfWriter& w, int64_t number) {
   w.layer[length] = '\r';
   w.layer[length + 1] = '\n';
   w.layerLength = length + 2;
+  static_assert(kLayerTextMax + 2 + 5 <= sizeof w.pointLayer);
+  w.pointLayer = w.layer;
+  std::memcpy(w.pointLayer.data() + w.layerLength, " 10\r\n", 5);
+  w.pointLayerLength = w.layerLength + 5;
 }
 
 void SetLayer(TDxfWriter& w, float value) {
@@ -201,48 +199,60 @@ char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
   return p + w.layerLength;
 }
 
-// A value with its CR LF by number, stored again when it repeats the last
-// one kept in text (the same bits: 0 and -0 differ).
-char* PutKeptNumber(TNumberLine number, TAxisText& text, char* p, double value) {
+// The head of a LINE, VERTEX or ARC up to its " 10" line: the constant lines
+// before the layer in one copy (head: "  0", the name, "  8"), then the
+// layer with " 10" in another.
+template <size_t N>
+[[gnu::always_inline]] inline char* PutPointHead(const TDxfWriter& w, char* p, const char (&head)[N]) {
+  p = Put(p, head);
+  std::memcpy(p, w.pointLayer.data(), w.pointLayer.size());
+  return p + w.pointLayerLength;
+}
+
+// A value with its CR LF with D decimals, stored again when it repeats the
+// last one kept in text (the same bits: 0 and -0 differ). The writers below
+// take D as a template argument, so that every number is formatted in the
+// record loop itself, not through a call per value.
+template <int D>
+[[gnu::always_inline]] inline char* PutKeptNumber(TAxisText& text, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   if (text.line.length != 0 && bits == text.bits) {
     const TShortNumber line = text.line;  // in registers: stores through p might alias it
     return PutShortNumber(p, line);
   }
   text.bits = bits;
-  return number(p, value, text.line);
+  return PutNumberLine<D>(p, value, text.line);
 }
 
-// A LINE or VERTEX value of one axis.
-char* PutAxisNumber(const TDxfWriter& w, TAxisText& axis, char* p, double value) {
-  return PutKeptNumber(w.number, axis, p, value);
-}
+// ARC values take at least four decimals.
+constexpr int ArcDecimals(int decimals) { return std::max(decimals, kArcMinDecimals); }
 
+template <int D>
 char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
-  p = PutHead(w, p, "LINE\r\n");
-  p = Put(p, " 10\r\n");
-  p = PutAxisNumber(w, w.xText, p, x1 * w.scale);
+  p = PutPointHead(w, p, "  0\r\nLINE\r\n  8\r\n");
+  p = PutKeptNumber<D>(w.xText, p, x1 * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutAxisNumber(w, w.yText, p, y1 * w.scale);
+  p = PutKeptNumber<D>(w.yText, p, y1 * w.scale);
   p = Put(p, " 11\r\n");
-  p = PutAxisNumber(w, w.xText, p, x2 * w.scale);
+  p = PutKeptNumber<D>(w.xText, p, x2 * w.scale);
   p = Put(p, " 21\r\n");
-  return PutAxisNumber(w, w.yText, p, y2 * w.scale);
+  return PutKeptNumber<D>(w.yText, p, y2 * w.scale);
 }
 
+template <int D>
 char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
-  p = PutHead(w, p, "VERTEX\r\n");
-  p = Put(p, " 10\r\n");
-  p = PutAxisNumber(w, w.xText, p, x * w.scale);
+  p = PutPointHead(w, p, "  0\r\nVERTEX\r\n  8\r\n");
+  p = PutKeptNumber<D>(w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutAxisNumber(w, w.yText, p, y * w.scale);
+  p = PutKeptNumber<D>(w.yText, p, y * w.scale);
   p = Put(p, " 30\r\n");
   if (zeroZ) return Put(p, "0.0\r\n");
-  return PutAxisNumber(w, w.zText, p, z * w.scale);
+  return PutKeptNumber<D>(w.zText, p, z * w.scale);
 }
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
 
+template <int D>
 void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
@@ -257,7 +267,7 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
         if (std::fabs(r.x - w.curX) <= kArcEndTolerance && std::fabs(r.y - w.curY) <= kArcEndTolerance) break;
       }
       char* p = w.out.buffer.data() + w.out.used;
-      w.out.used = size_t(PutLineEntity(w, p, w.curX, w.curY, r.x, r.y) - w.out.buffer.data());
+      w.out.used = size_t(PutLineEntity<D>(w, p, w.curX, w.curY, r.x, r.y) - w.out.buffer.data());
       w.curX = r.x;
       w.curY = r.y;
       break;
@@ -274,17 +284,16 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
       double b = (start + sweep) * 180.0 / std::numbers::pi;
       if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
       char* p = w.out.buffer.data() + w.out.used;
-      p = PutHead(w, p, "ARC\r\n");
-      p = Put(p, " 10\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[0], p, cx * w.scale);
+      p = PutPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
+      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
       p = Put(p, " 20\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[1], p, cy * w.scale);
+      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
       p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[2], p, radius * w.scale);
+      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
       p = Put(p, " 50\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[3], p, a);
+      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[3], p, a);
       p = Put(p, " 51\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[4], p, b);
+      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[4], p, b);
       w.out.used = size_t(p - w.out.buffer.data());
       w.curX = cx + radius * std::cos(start + sweep);
       w.curY = cy + radius * std::sin(start + sweep);
@@ -302,6 +311,7 @@ void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
   }
 }
 
+template <int D>
 void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
@@ -316,9 +326,9 @@ void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
       if (w.state == 1) {
         p = PutHead(w, p, "POLYLINE\r\n");
         p = Put(p, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n");
-        p = PutVertex(w, p, w.curX, w.curY, 0.0, true);
+        p = PutVertex<D>(w, p, w.curX, w.curY, 0.0, true);
       }
-      w.out.used = size_t(PutVertex(w, p, r.x, r.y, r.z, false) - w.out.buffer.data());
+      w.out.used = size_t(PutVertex<D>(w, p, r.x, r.y, r.z, false) - w.out.buffer.data());
       w.state = 2;
       break;
     }
@@ -332,6 +342,31 @@ void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
       break;
   }
 }
+
+// A block of records written in the mode with D decimals; stops at a
+// failed write.
+template <int Mode, int D>
+void PutRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
+  for (size_t i = 0; i < count && !w.out.failed; ++i) {
+    const TVectorRecord& r = records[i];
+    if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
+    if constexpr (Mode == kDxfPolylines) {
+      HandlePolylines<D>(w, r);
+    } else {
+      HandleLinesAndArcs<D>(w, r);
+    }
+    if (w.out.used > kDxfOutputBufferBytes) Drain(w.out);
+  }
+}
+
+using TRecordBlockWriter = void (*)(TDxfWriter&, const TVectorRecord*, size_t);
+// By the mode (lines and arcs, polylines) and the decimals kMinDecimals to
+// kMaxDecimals.
+template <int Mode>
+constexpr TRecordBlockWriter kRecordBlockWriters[] = {PutRecordBlock<Mode, 3>, PutRecordBlock<Mode, 4>,
+                                                      PutRecordBlock<Mode, 5>, PutRecordBlock<Mode, 6>,
+                                                      PutRecordBlock<Mode, 7>, PutRecordBlock<Mode, 8>};
+static_assert(std::size(kRecordBlockWriters<kDxfLinesAndArcs>) == kMaxDecimals - kMinDecimals + 1);
 
 float ArcTolerance() {
   uint8_t block0[kArcToleranceBlockSize] = {};
@@ -360,8 +395,8 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
   const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
-  w->number = kNumberLines[places];
-  w->arcNumber = kNumberLines[std::max(places, kArcMinDecimals)];
+  const TRecordBlockWriter putRecords = mode == kDxfPolylines ? kRecordBlockWriters<kDxfPolylines>[places - kMinDecimals]
+                                                               : kRecordBlockWriters<kDxfLinesAndArcs>[places - kMinDecimals];
   w->scale = scale;
   SetLayerText(*w, int64_t(CurrentLayer));
 
@@ -400,16 +435,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
     got = ReadBlockChecked(in, records.data(), kReadBlockRecords);
     done += got;
     AdvanceProgressBar(done);
-    for (uint16_t i = 0; i < got && !w->out.failed; ++i) {
-      const TVectorRecord& r = records[i];
-      if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
-      if (mode == kDxfPolylines) {
-        HandlePolylines(*w, r);
-      } else {
-        HandleLinesAndArcs(*w, r);
-      }
-      if (w->out.used > kDxfOutputBufferBytes) Drain(w->out);
-    }
+    putRecords(*w, records.data(), got);
     if (got == kReadBlockRecords && CheckEscapeAbort() == 1) break;
   } while (got == kReadBlockRecords && !w->out.failed);
   CloseFileChecked(in);
