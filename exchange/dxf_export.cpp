@@ -146,19 +146,31 @@ template <int D>
 // the one before ended, paths run along an axis or at one depth, arcs share
 // radii and angles, so the same value comes again and again; its line is
 // stored again, not formatted.
+// No value has these bits: the values written are finite (damaged records
+// are left out), and a product of them that is not is no NaN with this
+// payload.
+constexpr uint64_t kNoKeptBits = 0x7FF8DEAD00000000ull;
+
 struct TAxisText {
-  uint64_t bits = 0;  // of the value written
+  uint64_t bits = kNoKeptBits;  // of the value written; kNoKeptBits when its line is not kept
   TShortNumber line;
 };
 
-struct TDxfWriter {
-  TDxfOutput out;
-  double scale = 1.0;
-  // The layer line: its name and CR LF (copied as 16 bytes, used up to
-  // layerLength); pointLayer holds it with the " 10" line that follows it in
-  // every LINE, VERTEX and ARC.
+// What the entities read and change from record to record. A block of
+// records works on its own copy (TEntityState below, a local whose address
+// no store reaches): the text stores through a char pointer may alias any
+// memory, and the values kept here would else be read back after each one.
+// The layer line: its name and CR LF (copied as 16 bytes, used up to
+// layerLength); pointLayer holds it with the " 10" line that follows it in
+// every LINE, VERTEX and ARC.
+struct TLayerLines {
   std::array<char, 16> layer{}, pointLayer{};
   size_t layerLength = 0, pointLayerLength = 0;
+};
+
+struct TEntityState {
+  double scale = 1.0;
+  TLayerLines layer;
   // LINE and VERTEX values of each axis; ARC centre, radius and angles.
   TAxisText xText, yText, zText;
   TAxisText arcTexts[5];
@@ -169,7 +181,13 @@ struct TDxfWriter {
   int state = 0;
 };
 
-void SetLayerText(TDxfWriter& w, int64_t number) {
+struct TDxfWriter {
+  TDxfOutput out;
+  TEntityState entities;
+};
+
+TLayerLines LayerLines(int64_t number) {
+  TLayerLines w;
   char text[24];
   const size_t length = std::min<size_t>(size_t(std::to_chars(text, text + sizeof text, number).ptr - text), kLayerTextMax);
   std::memcpy(w.layer.data(), text, length);
@@ -180,33 +198,37 @@ void SetLayerText(TDxfWriter& w, int64_t number) {
   w.pointLayer = w.layer;
   std::memcpy(w.pointLayer.data() + w.layerLength, " 10\r\n", 5);
   w.pointLayerLength = w.layerLength + 5;
+  return w;
 }
 
-void SetLayer(TDxfWriter& w, float value) {
-  if (!std::isfinite(value)) return;  // a broken record names no layer
+// A layer record's number; a broken record names no layer and keeps it.
+// Given back by value, not through a reference: the block's state stays a
+// local no pointer reaches.
+[[gnu::noinline]] TLayerLines NewLayerLines(const TLayerLines& kept, float value) {
+  if (!std::isfinite(value)) return kept;
   // Half to even, as every rounding of a stored value.
   const double rounded = std::clamp(std::nearbyint(double(value)), -9999999.0, 99999999.0);
-  SetLayerText(w, int64_t(rounded));
+  return LayerLines(int64_t(rounded));
 }
 
 // "  0", the entity's name (with its CR LF), "  8" and the layer.
 template <size_t N>
-char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
+char* PutHead(const TEntityState& w, char* p, const char (&entity)[N]) {
   p = Put(p, "  0\r\n");
   p = Put(p, entity);
   p = Put(p, "  8\r\n");
-  std::memcpy(p, w.layer.data(), w.layer.size());
-  return p + w.layerLength;
+  std::memcpy(p, w.layer.layer.data(), w.layer.layer.size());
+  return p + w.layer.layerLength;
 }
 
 // The head of a LINE, VERTEX or ARC up to its " 10" line: the constant lines
 // before the layer in one copy (head: "  0", the name, "  8"), then the
 // layer with " 10" in another.
 template <size_t N>
-[[gnu::always_inline]] inline char* PutPointHead(const TDxfWriter& w, char* p, const char (&head)[N]) {
+[[gnu::always_inline]] inline char* PutPointHead(const TEntityState& w, char* p, const char (&head)[N]) {
   p = Put(p, head);
-  std::memcpy(p, w.pointLayer.data(), w.pointLayer.size());
-  return p + w.pointLayerLength;
+  std::memcpy(p, w.layer.pointLayer.data(), w.layer.pointLayer.size());
+  return p + w.layer.pointLayerLength;
 }
 
 // A value with its CR LF with D decimals, stored again when it repeats the
@@ -216,19 +238,18 @@ template <size_t N>
 template <int D>
 [[gnu::always_inline]] inline char* PutKeptNumber(TAxisText& text, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (text.line.length != 0 && bits == text.bits) {
-    const TShortNumber line = text.line;  // in registers: stores through p might alias it
-    return PutShortNumber(p, line);
-  }
-  text.bits = bits;
-  return PutNumberLine<D>(p, value, text.line);
+  if (bits == text.bits) return PutShortNumber(p, text.line);
+  p = PutNumberLine<D>(p, value, text.line);
+  text.bits = text.line.length != 0 ? bits : kNoKeptBits;
+  return p;
 }
 
 // ARC values take at least four decimals.
 constexpr int ArcDecimals(int decimals) { return std::max(decimals, kArcMinDecimals); }
 
 template <int D>
-char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
+[[gnu::always_inline]] inline char* PutLineEntity(TEntityState& w, char* p, double x1, double y1, double x2,
+                                                  double y2) {
   p = PutPointHead(w, p, "  0\r\nLINE\r\n  8\r\n");
   p = PutKeptNumber<D>(w.xText, p, x1 * w.scale);
   p = Put(p, " 20\r\n");
@@ -240,7 +261,7 @@ char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, dou
 }
 
 template <int D>
-char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
+[[gnu::always_inline]] inline char* PutVertex(TEntityState& w, char* p, double x, double y, double z, bool zeroZ) {
   p = PutPointHead(w, p, "  0\r\nVERTEX\r\n  8\r\n");
   p = PutKeptNumber<D>(w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
@@ -252,111 +273,125 @@ char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
 
+// An ARC from the current point; the point moves to its end.
 template <int D>
-void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
+[[gnu::always_inline]] inline char* PutArc(TEntityState& w, char* p, const TVectorRecord& r) {
+  const double radius = r.x, start = r.y;
+  double sweep = r.z;
+  // A full turn stored as a float is a little more than 2 pi; written so,
+  // a reader takes the angles modulo 360 and sees a speck, not a circle.
+  if (std::fabs(sweep) >= 2.0 * std::numbers::pi - kFullTurnSlack) sweep = std::copysign(2.0 * std::numbers::pi, sweep);
+  const double cx = w.curX - radius * std::cos(start);
+  const double cy = w.curY - radius * std::sin(start);
+  double a = start * 180.0 / std::numbers::pi;
+  double b = (start + sweep) * 180.0 / std::numbers::pi;
+  if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
+  p = PutPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
+  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
+  p = Put(p, " 20\r\n");
+  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
+  p = Put(p, " 30\r\n0.0\r\n 40\r\n");
+  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
+  p = Put(p, " 50\r\n");
+  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[3], p, a);
+  p = Put(p, " 51\r\n");
+  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[4], p, b);
+  w.curX = cx + radius * std::cos(start + sweep);
+  w.curY = cy + radius * std::sin(start + sweep);
+  w.afterArc = true;
+  return p;
+}
+
+// One record of mode 1 at p; gives the end of its text.
+template <int D>
+[[gnu::always_inline]] inline char* PutLinesAndArcsRecord(TEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
       w.curX = r.x;
       w.curY = r.y;
       break;
     case 10:
-    case 12: {
+    case 12:
       if (w.afterArc) {
         w.afterArc = false;
         // The point that repeats the arc's end draws no zero-length line.
         if (std::fabs(r.x - w.curX) <= kArcEndTolerance && std::fabs(r.y - w.curY) <= kArcEndTolerance) break;
       }
-      char* p = w.out.buffer.data() + w.out.used;
-      w.out.used = size_t(PutLineEntity<D>(w, p, w.curX, w.curY, r.x, r.y) - w.out.buffer.data());
+      p = PutLineEntity<D>(w, p, w.curX, w.curY, r.x, r.y);
       w.curX = r.x;
       w.curY = r.y;
       break;
-    }
-    case 13: {
-      const double radius = r.x, start = r.y;
-      double sweep = r.z;
-      // A full turn stored as a float is a little more than 2 pi; written so,
-      // a reader takes the angles modulo 360 and sees a speck, not a circle.
-      if (std::fabs(sweep) >= 2.0 * std::numbers::pi - kFullTurnSlack) sweep = std::copysign(2.0 * std::numbers::pi, sweep);
-      const double cx = w.curX - radius * std::cos(start);
-      const double cy = w.curY - radius * std::sin(start);
-      double a = start * 180.0 / std::numbers::pi;
-      double b = (start + sweep) * 180.0 / std::numbers::pi;
-      if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
-      char* p = w.out.buffer.data() + w.out.used;
-      p = PutPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
-      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
-      p = Put(p, " 20\r\n");
-      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
-      p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
-      p = Put(p, " 50\r\n");
-      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[3], p, a);
-      p = Put(p, " 51\r\n");
-      p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[4], p, b);
-      w.out.used = size_t(p - w.out.buffer.data());
-      w.curX = cx + radius * std::cos(start + sweep);
-      w.curY = cy + radius * std::sin(start + sweep);
-      w.afterArc = true;
+    case 13:
+      p = PutArc<D>(w, p, r);
       break;
-    }
     case 128:
-      SetLayer(w, r.x);
+      w.layer = NewLayerLines(w.layer, r.x);
       break;
     case 157:
-      SetLayer(w, r.z);
+      w.layer = NewLayerLines(w.layer, r.z);
       break;
     default:
       break;
   }
+  return p;
 }
 
+// One record of mode 2 at p; gives the end of its text.
 template <int D>
-void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
+[[gnu::always_inline]] inline char* PutPolylinesRecord(TEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
-      if (w.state == 2) w.out.used = size_t(PutHead(w, w.out.buffer.data() + w.out.used, "SEQEND\r\n") - w.out.buffer.data());
+      if (w.state == 2) p = PutHead(w, p, "SEQEND\r\n");
       w.state = 1;
       w.curX = r.x;
       w.curY = r.y;
       break;
     case 10:
-    case 12: {
-      char* p = w.out.buffer.data() + w.out.used;
+    case 12:
       if (w.state == 1) {
         p = PutHead(w, p, "POLYLINE\r\n");
         p = Put(p, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n");
         p = PutVertex<D>(w, p, w.curX, w.curY, 0.0, true);
       }
-      w.out.used = size_t(PutVertex<D>(w, p, r.x, r.y, r.z, false) - w.out.buffer.data());
+      p = PutVertex<D>(w, p, r.x, r.y, r.z, false);
       w.state = 2;
       break;
-    }
     case 128:
-      SetLayer(w, r.x);
+      w.layer = NewLayerLines(w.layer, r.x);
       break;
     case 157:
-      SetLayer(w, r.z);
+      w.layer = NewLayerLines(w.layer, r.z);
       break;
     default:
       break;
   }
+  return p;
 }
 
 // A block of records written in the mode with D decimals; stops at a
 // failed write.
 template <int Mode, int D>
 void PutRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
-  for (size_t i = 0; i < count && !w.out.failed; ++i) {
-    const TVectorRecord& r = records[i];
+  TEntityState entities = w.entities;
+  char* const buffer = w.out.buffer.data();
+  char* p = buffer + w.out.used;
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord r = records[i];  // a copy: the stores of the text might alias the records
     if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
     if constexpr (Mode == kDxfPolylines) {
-      HandlePolylines<D>(w, r);
+      p = PutPolylinesRecord<D>(entities, p, r);
     } else {
-      HandleLinesAndArcs<D>(w, r);
+      p = PutLinesAndArcsRecord<D>(entities, p, r);
     }
-    if (w.out.used > kDxfOutputBufferBytes) Drain(w.out);
+    if (size_t(p - buffer) > kDxfOutputBufferBytes) [[unlikely]] {
+      w.out.used = size_t(p - buffer);
+      Drain(w.out);
+      p = buffer + w.out.used;
+      if (w.out.failed) break;
+    }
   }
+  w.out.used = size_t(p - buffer);
+  w.entities = entities;
 }
 
 using TRecordBlockWriter = void (*)(TDxfWriter&, const TVectorRecord*, size_t);
@@ -397,8 +432,8 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
   const TRecordBlockWriter putRecords = mode == kDxfPolylines ? kRecordBlockWriters<kDxfPolylines>[places - kMinDecimals]
                                                                : kRecordBlockWriters<kDxfLinesAndArcs>[places - kMinDecimals];
-  w->scale = scale;
-  SetLayerText(*w, int64_t(CurrentLayer));
+  w->entities.scale = scale;
+  w->entities.layer = LayerLines(int64_t(CurrentLayer));
 
   std::string source = vectorFile;
   const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
@@ -441,7 +476,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   CloseFileChecked(in);
 
   char* p = w->out.buffer.data() + w->out.used;
-  if (mode == kDxfPolylines && w->state == 2) p = PutHead(*w, p, "SEQEND\r\n");
+  if (mode == kDxfPolylines && w->entities.state == 2) p = PutHead(w->entities, p, "SEQEND\r\n");
   w->out.used = size_t(Put(p, "  0\r\nENDSEC\r\n  0\r\nEOF\r\n") - w->out.buffer.data());
   Flush(w->out);
   const bool saved = FinishWholeFileSave(w->out.save, !w->out.failed);
