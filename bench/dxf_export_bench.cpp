@@ -2,7 +2,8 @@
 // records: a start, line points, a quarter arc every 10 records), as lines
 // and arcs and as polylines, each beside a plain buffered write of the same
 // bytes in the same run. The goal: the export runs at least at half the
-// speed of the plain write.
+// speed of the plain write, by CPU time (its save's flushes in it); the
+// wall times with and without the flushes are printed beside it.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -87,7 +88,7 @@ void PlainWrite(benchmark::State& state, const char* name) {
 // disk do not blur.
 bool PrintPairedRatios(int mode, const char* name) {
   constexpr int kPairs = 9;
-  benchsupport::TPairedTimes asWaited, judgedWall;
+  benchsupport::TPairedTimes asWaited, withoutFlushes;
   std::vector<double> flushWallMs, flushCpuMs;
   bool sound = true;
   int64_t firstBytes = -1;
@@ -107,8 +108,8 @@ bool PrintPairedRatios(int mode, const char* name) {
     if (flush.flushes != 1 || bytes != firstBytes || bytes != Bytes("PLAIN.DXF") || ErrorCode != 0) sound = false;
     asWaited.ours.push_back({ours.wallMs + flush.wallMs, ours.cpuMs + flush.cpuMs});
     asWaited.theirs.push_back(plain);
-    judgedWall.ours.push_back(ours);
-    judgedWall.theirs.push_back(plain);
+    withoutFlushes.ours.push_back(ours);
+    withoutFlushes.theirs.push_back(plain);
     flushWallMs.push_back(flush.wallMs);
     flushCpuMs.push_back(flush.cpuMs);
   }
@@ -123,18 +124,22 @@ bool PrintPairedRatios(int mode, const char* name) {
   const std::string waited = std::string(name) + " export with its flushes beside a plain write (time, as the user waits)";
   const std::string without = std::string(name) + " export without its save's flushes beside a plain write (time)";
   asWaited.Print(waited.c_str());
-  judgedWall.Print(without.c_str());
+  withoutFlushes.Print(without.c_str());
   // Speeds are the inverse time ratios: the best round is the smallest time ratio.
+  struct TSpeed {
+    double median = 0, best = 0;
+  };
   const auto speed = [](const benchsupport::TPairedTimes& p, bool cpu) {
     const benchsupport::TMinMedian t = benchsupport::MinMedian(p.Ratios(cpu));
-    return benchsupport::TMinMedian{t.median > 0 ? 1 / t.median : 0.0, t.min > 0 ? 1 / t.min : 0.0};
+    return TSpeed{t.median > 0 ? 1 / t.median : 0.0, t.min > 0 ? 1 / t.min : 0.0};
   };
-  const benchsupport::TMinMedian cpu = speed(asWaited, true), wall = speed(asWaited, false),
-                                 wallWithout = speed(judgedWall, false);
-  std::printf("%s: speed ratio (plain time / export time), median and best round: CPU %.2f, %.2f (goal at least "
-              "0.50: %s); wall %.2f, %.2f with the flushes, %.2f, %.2f without them; load %.1f\n",
-              name, cpu.min, cpu.median, cpu.min >= 0.5 ? "met" : "missed", wall.min, wall.median, wallWithout.min,
-              wallWithout.median, benchsupport::LoadAverage());
+  const TSpeed cpu = speed(asWaited, true), cpuWithout = speed(withoutFlushes, true), wall = speed(asWaited, false),
+               wallWithout = speed(withoutFlushes, false);
+  std::printf("%s: speed ratio (plain time / export time), median and best round: CPU %.2f, %.2f with the flushes "
+              "(goal at least 0.50: %s), %.2f, %.2f without them; wall %.2f, %.2f with the flushes, %.2f, %.2f "
+              "without them; load %.1f\n",
+              name, cpu.median, cpu.best, cpu.median >= 0.5 ? "met" : "missed", cpuWithout.median, cpuWithout.best,
+              wall.median, wall.best, wallWithout.median, wallWithout.best, benchsupport::LoadAverage());
   if (!sound) std::printf("%s: a round gave another file, no single durable save, or an error\n", name);
   return sound;
 }
