@@ -142,35 +142,34 @@ template <int D>
   return p + 2;
 }
 
+// No value written has these bits, a NaN's: damaged records are left out,
+// and arithmetic on finite values gives no NaN with this payload.
+constexpr uint64_t kDxfNoKeptBits = 0x7FF8DEAD00000000ull;
+
 // The line last written for one value of the entities: a LINE starts where
 // the one before ended, paths run along an axis or at one depth, arcs share
 // radii and angles, so the same value comes again and again; its line is
 // stored again, not formatted.
-// No value has these bits: the values written are finite (damaged records
-// are left out), and a product of them that is not is no NaN with this
-// payload.
-constexpr uint64_t kNoKeptBits = 0x7FF8DEAD00000000ull;
-
 struct TAxisText {
-  uint64_t bits = kNoKeptBits;  // of the value written; kNoKeptBits when its line is not kept
+  uint64_t bits = kDxfNoKeptBits;  // of the value written; kDxfNoKeptBits when its line is not kept
   TShortNumber line;
 };
 
-// What the entities read and change from record to record. A block of
-// records works on its own copy (TEntityState below, a local whose address
-// no store reaches): the text stores through a char pointer may alias any
-// memory, and the values kept here would else be read back after each one.
 // The layer line: its name and CR LF (copied as 16 bytes, used up to
 // layerLength); pointLayer holds it with the " 10" line that follows it in
 // every LINE, VERTEX and ARC.
-struct TLayerLines {
+struct TDxfLayerLines {
   std::array<char, 16> layer{}, pointLayer{};
   size_t layerLength = 0, pointLayerLength = 0;
 };
 
-struct TEntityState {
+// What the entities read and change from record to record. A block of
+// records works on its own copy, a local whose address no store reaches:
+// the text stores through a char pointer may alias any memory, and the
+// values kept here would else be read back after each one.
+struct TDxfEntityState {
   double scale = 1.0;
-  TLayerLines layer;
+  TDxfLayerLines layer;
   // LINE and VERTEX values of each axis; ARC centre, radius and angles.
   TAxisText xText, yText, zText;
   TAxisText arcTexts[5];
@@ -183,11 +182,11 @@ struct TEntityState {
 
 struct TDxfWriter {
   TDxfOutput out;
-  TEntityState entities;
+  TDxfEntityState entities;
 };
 
-TLayerLines LayerLines(int64_t number) {
-  TLayerLines w;
+TDxfLayerLines DxfLayerLines(int64_t number) {
+  TDxfLayerLines w;
   char text[24];
   const size_t length = std::min<size_t>(size_t(std::to_chars(text, text + sizeof text, number).ptr - text), kLayerTextMax);
   std::memcpy(w.layer.data(), text, length);
@@ -204,16 +203,16 @@ TLayerLines LayerLines(int64_t number) {
 // A layer record's number; a broken record names no layer and keeps it.
 // Given back by value, not through a reference: the block's state stays a
 // local no pointer reaches.
-[[gnu::noinline]] TLayerLines NewLayerLines(const TLayerLines& kept, float value) {
+[[gnu::noinline]] TDxfLayerLines NewDxfLayerLines(const TDxfLayerLines& kept, float value) {
   if (!std::isfinite(value)) return kept;
   // Half to even, as every rounding of a stored value.
   const double rounded = std::clamp(std::nearbyint(double(value)), -9999999.0, 99999999.0);
-  return LayerLines(int64_t(rounded));
+  return DxfLayerLines(int64_t(rounded));
 }
 
 // "  0", the entity's name (with its CR LF), "  8" and the layer.
 template <size_t N>
-char* PutHead(const TEntityState& w, char* p, const char (&entity)[N]) {
+char* PutHead(const TDxfEntityState& w, char* p, const char (&entity)[N]) {
   p = Put(p, "  0\r\n");
   p = Put(p, entity);
   p = Put(p, "  8\r\n");
@@ -225,7 +224,7 @@ char* PutHead(const TEntityState& w, char* p, const char (&entity)[N]) {
 // before the layer in one copy (head: "  0", the name, "  8"), then the
 // layer with " 10" in another.
 template <size_t N>
-[[gnu::always_inline]] inline char* PutPointHead(const TEntityState& w, char* p, const char (&head)[N]) {
+[[gnu::always_inline]] inline char* PutDxfPointHead(const TDxfEntityState& w, char* p, const char (&head)[N]) {
   p = Put(p, head);
   std::memcpy(p, w.layer.pointLayer.data(), w.layer.pointLayer.size());
   return p + w.layer.pointLayerLength;
@@ -240,17 +239,17 @@ template <int D>
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   if (bits == text.bits) return PutShortNumber(p, text.line);
   p = PutNumberLine<D>(p, value, text.line);
-  text.bits = text.line.length != 0 ? bits : kNoKeptBits;
+  text.bits = text.line.length != 0 ? bits : kDxfNoKeptBits;
   return p;
 }
 
 // ARC values take at least four decimals.
-constexpr int ArcDecimals(int decimals) { return std::max(decimals, kArcMinDecimals); }
+constexpr int DxfArcDecimals(int decimals) { return std::max(decimals, kArcMinDecimals); }
 
 template <int D>
-[[gnu::always_inline]] inline char* PutLineEntity(TEntityState& w, char* p, double x1, double y1, double x2,
+[[gnu::always_inline]] inline char* PutLineEntity(TDxfEntityState& w, char* p, double x1, double y1, double x2,
                                                   double y2) {
-  p = PutPointHead(w, p, "  0\r\nLINE\r\n  8\r\n");
+  p = PutDxfPointHead(w, p, "  0\r\nLINE\r\n  8\r\n");
   p = PutKeptNumber<D>(w.xText, p, x1 * w.scale);
   p = Put(p, " 20\r\n");
   p = PutKeptNumber<D>(w.yText, p, y1 * w.scale);
@@ -261,8 +260,8 @@ template <int D>
 }
 
 template <int D>
-[[gnu::always_inline]] inline char* PutVertex(TEntityState& w, char* p, double x, double y, double z, bool zeroZ) {
-  p = PutPointHead(w, p, "  0\r\nVERTEX\r\n  8\r\n");
+[[gnu::always_inline]] inline char* PutVertex(TDxfEntityState& w, char* p, double x, double y, double z, bool zeroZ) {
+  p = PutDxfPointHead(w, p, "  0\r\nVERTEX\r\n  8\r\n");
   p = PutKeptNumber<D>(w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
   p = PutKeptNumber<D>(w.yText, p, y * w.scale);
@@ -275,7 +274,7 @@ bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite
 
 // An ARC from the current point; the point moves to its end.
 template <int D>
-[[gnu::always_inline]] inline char* PutArc(TEntityState& w, char* p, const TVectorRecord& r) {
+[[gnu::always_inline]] inline char* PutArcEntity(TDxfEntityState& w, char* p, const TVectorRecord& r) {
   const double radius = r.x, start = r.y;
   double sweep = r.z;
   // A full turn stored as a float is a little more than 2 pi; written so,
@@ -286,16 +285,16 @@ template <int D>
   double a = start * 180.0 / std::numbers::pi;
   double b = (start + sweep) * 180.0 / std::numbers::pi;
   if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
-  p = PutPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
-  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
+  p = PutDxfPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
   p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
   p = Put(p, " 50\r\n");
-  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[3], p, a);
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[3], p, a);
   p = Put(p, " 51\r\n");
-  p = PutKeptNumber<ArcDecimals(D)>(w.arcTexts[4], p, b);
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[4], p, b);
   w.curX = cx + radius * std::cos(start + sweep);
   w.curY = cy + radius * std::sin(start + sweep);
   w.afterArc = true;
@@ -304,7 +303,7 @@ template <int D>
 
 // One record of mode 1 at p; gives the end of its text.
 template <int D>
-[[gnu::always_inline]] inline char* PutLinesAndArcsRecord(TEntityState& w, char* p, const TVectorRecord& r) {
+[[gnu::always_inline]] inline char* PutDxfLinesAndArcsRecord(TDxfEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
       w.curX = r.x;
@@ -322,13 +321,13 @@ template <int D>
       w.curY = r.y;
       break;
     case 13:
-      p = PutArc<D>(w, p, r);
+      p = PutArcEntity<D>(w, p, r);
       break;
     case 128:
-      w.layer = NewLayerLines(w.layer, r.x);
+      w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
     case 157:
-      w.layer = NewLayerLines(w.layer, r.z);
+      w.layer = NewDxfLayerLines(w.layer, r.z);
       break;
     default:
       break;
@@ -338,7 +337,7 @@ template <int D>
 
 // One record of mode 2 at p; gives the end of its text.
 template <int D>
-[[gnu::always_inline]] inline char* PutPolylinesRecord(TEntityState& w, char* p, const TVectorRecord& r) {
+[[gnu::always_inline]] inline char* PutDxfPolylinesRecord(TDxfEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
       if (w.state == 2) p = PutHead(w, p, "SEQEND\r\n");
@@ -357,10 +356,10 @@ template <int D>
       w.state = 2;
       break;
     case 128:
-      w.layer = NewLayerLines(w.layer, r.x);
+      w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
     case 157:
-      w.layer = NewLayerLines(w.layer, r.z);
+      w.layer = NewDxfLayerLines(w.layer, r.z);
       break;
     default:
       break;
@@ -371,17 +370,17 @@ template <int D>
 // A block of records written in the mode with D decimals; stops at a
 // failed write.
 template <int Mode, int D>
-void PutRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
-  TEntityState entities = w.entities;
+void PutDxfRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
+  TDxfEntityState entities = w.entities;
   char* const buffer = w.out.buffer.data();
   char* p = buffer + w.out.used;
   for (size_t i = 0; i < count; ++i) {
     const TVectorRecord r = records[i];  // a copy: the stores of the text might alias the records
     if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
     if constexpr (Mode == kDxfPolylines) {
-      p = PutPolylinesRecord<D>(entities, p, r);
+      p = PutDxfPolylinesRecord<D>(entities, p, r);
     } else {
-      p = PutLinesAndArcsRecord<D>(entities, p, r);
+      p = PutDxfLinesAndArcsRecord<D>(entities, p, r);
     }
     if (size_t(p - buffer) > kDxfOutputBufferBytes) [[unlikely]] {
       w.out.used = size_t(p - buffer);
@@ -394,14 +393,14 @@ void PutRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
   w.entities = entities;
 }
 
-using TRecordBlockWriter = void (*)(TDxfWriter&, const TVectorRecord*, size_t);
+using TDxfRecordBlockWriter = void (*)(TDxfWriter&, const TVectorRecord*, size_t);
 // By the mode (lines and arcs, polylines) and the decimals kMinDecimals to
 // kMaxDecimals.
 template <int Mode>
-constexpr TRecordBlockWriter kRecordBlockWriters[] = {PutRecordBlock<Mode, 3>, PutRecordBlock<Mode, 4>,
-                                                      PutRecordBlock<Mode, 5>, PutRecordBlock<Mode, 6>,
-                                                      PutRecordBlock<Mode, 7>, PutRecordBlock<Mode, 8>};
-static_assert(std::size(kRecordBlockWriters<kDxfLinesAndArcs>) == kMaxDecimals - kMinDecimals + 1);
+constexpr TDxfRecordBlockWriter kDxfRecordBlockWriters[] = {
+    PutDxfRecordBlock<Mode, 3>, PutDxfRecordBlock<Mode, 4>, PutDxfRecordBlock<Mode, 5>,
+    PutDxfRecordBlock<Mode, 6>, PutDxfRecordBlock<Mode, 7>, PutDxfRecordBlock<Mode, 8>};
+static_assert(std::size(kDxfRecordBlockWriters<kDxfLinesAndArcs>) == kMaxDecimals - kMinDecimals + 1);
 
 float ArcTolerance() {
   uint8_t block0[kArcToleranceBlockSize] = {};
@@ -430,10 +429,11 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
   const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
-  const TRecordBlockWriter putRecords = mode == kDxfPolylines ? kRecordBlockWriters<kDxfPolylines>[places - kMinDecimals]
-                                                               : kRecordBlockWriters<kDxfLinesAndArcs>[places - kMinDecimals];
+  const TDxfRecordBlockWriter putRecords = mode == kDxfPolylines
+                                               ? kDxfRecordBlockWriters<kDxfPolylines>[places - kMinDecimals]
+                                               : kDxfRecordBlockWriters<kDxfLinesAndArcs>[places - kMinDecimals];
   w->entities.scale = scale;
-  w->entities.layer = LayerLines(int64_t(CurrentLayer));
+  w->entities.layer = DxfLayerLines(int64_t(CurrentLayer));
 
   std::string source = vectorFile;
   const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
