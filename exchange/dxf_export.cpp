@@ -116,6 +116,27 @@ char* Put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
+// A short number's line with D decimals. Up to 5 decimals the point, the
+// decimals and CR LF fit the tail's word: the CR LF goes into it, and the
+// line is two stores, not three.
+template <int D>
+[[gnu::always_inline]] inline TShortNumber DxfShortLine(uint64_t whole, bool negative) {
+  TShortNumber line = ShortNumber(whole, D, negative);
+  if constexpr (D + 3 <= 8) line.tail |= uint64_t(0x0A0D) << (8 * (D + 1));  // behind the point and the digits
+  return line;
+}
+
+template <int D>
+[[gnu::always_inline]] inline char* PutDxfShortLine(char* p, const TShortNumber& line) {
+  if constexpr (D + 3 <= 8) {
+    std::memcpy(p, &line.head, 8);
+    std::memcpy(p + line.split, &line.tail, 8);
+    return p + line.length;
+  } else {
+    return PutShortNumber(p, line);
+  }
+}
+
 // A number's line: its text and CR LF. On the short road the line is also
 // given back in kept, else kept.length is 0.
 template <int D>
@@ -127,8 +148,8 @@ template <int D>
   } else if (OnShortRoad(whole, D)) [[likely]] {
     // Stored from registers, then kept field by field: stores through p
     // might alias kept, and a copy of the whole might read back the parts.
-    const TShortNumber line = ShortNumber(whole, D, std::signbit(value));
-    p = PutShortNumber(p, line);
+    const TShortNumber line = DxfShortLine<D>(whole, std::signbit(value));
+    p = PutDxfShortLine<D>(p, line);
     kept.head = line.head;
     kept.tail = line.tail;
     kept.split = line.split;
@@ -237,7 +258,7 @@ template <size_t N>
 template <int D>
 [[gnu::always_inline]] inline char* PutKeptNumber(TAxisText& text, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (bits == text.bits) return PutShortNumber(p, text.line);
+  if (bits == text.bits) return PutDxfShortLine<D>(p, text.line);
   p = PutNumberLine<D>(p, value, text.line);
   text.bits = text.line.length != 0 ? bits : kDxfNoKeptBits;
   return p;
