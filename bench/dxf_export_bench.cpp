@@ -7,20 +7,23 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the export (2026-12-15, load 14-18, CPU speed ratio medians
-// with the flushes): lines 0.58-0.60, polylines 0.62-0.67 (0.56-0.60 and
-// 0.56-0.65 in the same runs before the record loop took the decimals and
-// the mode as template arguments and kept its state in locals; its own
-// instructions 22 % fewer). Of its CPU time the kernel's copy of the 77 MB
-// of text into the page cache is as much as the formatting, then the save's
-// writeback (5-9 ms under load) and the read of the 13 MB of records. The
-// wall time as the user waits, 0.31-0.39, is the fsync's: 40-80 ms of disk
-// for the 77 MB, which the plain write leaves to the kernel; without the
-// flushes the wall ratio is 0.6-0.8. Tried and dropped: other buffer sizes
-// (128 kB-4 MB) and read blocks (5,000-60,000 records), no difference above
-// the noise; starting the writeback of each written megabyte at once
-// (sync_file_range) brings the flushes down to 5-15 ms and the wall ratio
-// to 0.42-0.51 at the same CPU time, but it belongs to the whole-file save.
+// What limits the export (2026-12-15, load 15-17, three runs, CPU speed
+// ratio medians with the flushes): lines 0.64-0.72, polylines 0.57-0.65;
+// in the same runs before, lines 0.55-0.61, polylines 0.59-0.64. The record
+// loop now takes the decimals and the mode as template arguments, keeps its
+// state in locals and writes a short number's line in two stores: its own
+// instructions 26 % fewer (281 to 209 million for the lines, 191 to 142
+// for the polylines). Of its CPU time the kernel's copy of the text into
+// the page cache (77 or 58 MB) is as much as the formatting, then the
+// save's writeback (3-9 ms) and the read of the 13 MB of records; the
+// polylines, less text per record, gain less. The wall time as the user
+// waits, 0.29-0.41, is the fsync's: 40-80 ms of disk for the file, which
+// the plain write leaves to the kernel; without the flushes the wall ratio
+// is 0.6-0.8. Tried and dropped: other buffer sizes (128 kB-4 MB) and read
+// blocks (5,000-60,000 records), no difference above the noise; starting
+// the writeback of each written megabyte at once (sync_file_range) brings
+// the flushes down to 5-15 ms and the wall ratio to 0.42-0.51 at the same
+// CPU time, but it belongs to the whole-file save.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
