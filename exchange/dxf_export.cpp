@@ -116,10 +116,31 @@ char* Put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
+// A short number's line with D decimals. Up to 5 decimals the point, the
+// decimals and CR LF fit the tail's word: the CR LF goes into it, and the
+// line is two stores, not three.
+template <int D>
+[[gnu::always_inline]] inline TShortNumber DxfShortLine(uint64_t whole, bool negative) {
+  TShortNumber line = ShortNumber(whole, D, negative);
+  if constexpr (D + 3 <= 8) line.tail |= uint64_t(0x0A0D) << (8 * (D + 1));  // behind the point and the digits
+  return line;
+}
+
+template <int D>
+[[gnu::always_inline]] inline char* PutDxfShortLine(char* p, const TShortNumber& line) {
+  if constexpr (D + 3 <= 8) {
+    std::memcpy(p, &line.head, 8);
+    std::memcpy(p + line.split, &line.tail, 8);
+    return p + line.length;
+  } else {
+    return PutShortNumber(p, line);
+  }
+}
+
 // A number's line: its text and CR LF. On the short road the line is also
 // given back in kept, else kept.length is 0.
 template <int D>
-char* PutNumberLine(char* p, double value, TShortNumber& kept) {
+[[gnu::always_inline]] inline char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   uint64_t whole = 0;
   kept.length = 0;
   if (!ScaledMagnitude(value, D, whole)) [[unlikely]] {
@@ -127,8 +148,8 @@ char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   } else if (OnShortRoad(whole, D)) [[likely]] {
     // Stored from registers, then kept field by field: stores through p
     // might alias kept, and a copy of the whole might read back the parts.
-    const TShortNumber line = ShortNumber(whole, D, std::signbit(value));
-    p = PutShortNumber(p, line);
+    const TShortNumber line = DxfShortLine<D>(whole, std::signbit(value));
+    p = PutDxfShortLine<D>(p, line);
     kept.head = line.head;
     kept.tail = line.tail;
     kept.split = line.split;
@@ -142,29 +163,34 @@ char* PutNumberLine(char* p, double value, TShortNumber& kept) {
   return p + 2;
 }
 
-using TNumberLine = char* (*)(char*, double, TShortNumber&);
-constexpr TNumberLine kNumberLines[] = {PutNumberLine<0>, PutNumberLine<1>, PutNumberLine<2>, PutNumberLine<3>,
-                                        PutNumberLine<4>, PutNumberLine<5>, PutNumberLine<6>, PutNumberLine<7>,
-                                        PutNumberLine<8>, PutNumberLine<9>};
+// No value written has these bits, a NaN's: damaged records are left out,
+// and arithmetic on finite values gives no NaN with this payload.
+constexpr uint64_t kDxfNoKeptBits = 0x7FF8DEAD00000000ull;
 
 // The line last written for one value of the entities: a LINE starts where
 // the one before ended, paths run along an axis or at one depth, arcs share
 // radii and angles, so the same value comes again and again; its line is
 // stored again, not formatted.
 struct TAxisText {
-  uint64_t bits = 0;  // of the value written
+  uint64_t bits = kDxfNoKeptBits;  // of the value written; kDxfNoKeptBits when its line is not kept
   TShortNumber line;
 };
 
-struct TDxfWriter {
-  TDxfOutput out;
-  TNumberLine number = kNumberLines[kMinDecimals];        // LINE and VERTEX values
-  TNumberLine arcNumber = kNumberLines[kArcMinDecimals];  // ARC values
+// The layer line: its name and CR LF (copied as 16 bytes, used up to
+// layerLength); pointLayer holds it with the " 10" line that follows it in
+// every LINE, VERTEX and ARC.
+struct TDxfLayerLines {
+  std::array<char, 16> layer{}, pointLayer{};
+  size_t layerLength = 0, pointLayerLength = 0;
+};
+
+// What the entities read and change from record to record. A block of
+// records works on its own copy, a local whose address no store reaches:
+// the text stores through a char pointer may alias any memory, and the
+// values kept here would else be read back after each one.
+struct TDxfEntityState {
   double scale = 1.0;
-  // The layer line: its name and CR LF (copied as 16 bytes, used up to
-  // layerLength).
-  std::array<char, 16> layer{};
-  size_t layerLength = 0;
+  TDxfLayerLines layer;
   // LINE and VERTEX values of each axis; ARC centre, radius and angles.
   TAxisText xText, yText, zText;
   TAxisText arcTexts[5];
@@ -175,163 +201,227 @@ struct TDxfWriter {
   int state = 0;
 };
 
-void SetLayerText(TDxfWriter& w, int64_t number) {
+struct TDxfWriter {
+  TDxfOutput out;
+  TDxfEntityState entities;
+};
+
+TDxfLayerLines DxfLayerLines(int64_t number) {
+  TDxfLayerLines w;
   char text[24];
   const size_t length = std::min<size_t>(size_t(std::to_chars(text, text + sizeof text, number).ptr - text), kLayerTextMax);
   std::memcpy(w.layer.data(), text, length);
   w.layer[length] = '\r';
   w.layer[length + 1] = '\n';
   w.layerLength = length + 2;
+  static_assert(kLayerTextMax + 2 + 5 <= sizeof w.pointLayer);
+  w.pointLayer = w.layer;
+  std::memcpy(w.pointLayer.data() + w.layerLength, " 10\r\n", 5);
+  w.pointLayerLength = w.layerLength + 5;
+  return w;
 }
 
-void SetLayer(TDxfWriter& w, float value) {
-  if (!std::isfinite(value)) return;  // a broken record names no layer
+// A layer record's number; a broken record names no layer and keeps it.
+// Given back by value, not through a reference: the block's state stays a
+// local no pointer reaches.
+[[gnu::noinline]] TDxfLayerLines NewDxfLayerLines(const TDxfLayerLines& kept, float value) {
+  if (!std::isfinite(value)) return kept;
   // Half to even, as every rounding of a stored value.
   const double rounded = std::clamp(std::nearbyint(double(value)), -9999999.0, 99999999.0);
-  SetLayerText(w, int64_t(rounded));
+  return DxfLayerLines(int64_t(rounded));
 }
 
 // "  0", the entity's name (with its CR LF), "  8" and the layer.
 template <size_t N>
-char* PutHead(const TDxfWriter& w, char* p, const char (&entity)[N]) {
+char* PutHead(const TDxfEntityState& w, char* p, const char (&entity)[N]) {
   p = Put(p, "  0\r\n");
   p = Put(p, entity);
   p = Put(p, "  8\r\n");
-  std::memcpy(p, w.layer.data(), w.layer.size());
-  return p + w.layerLength;
+  std::memcpy(p, w.layer.layer.data(), w.layer.layer.size());
+  return p + w.layer.layerLength;
 }
 
-// A value with its CR LF by number, stored again when it repeats the last
-// one kept in text (the same bits: 0 and -0 differ).
-char* PutKeptNumber(TNumberLine number, TAxisText& text, char* p, double value) {
+// The head of a LINE, VERTEX or ARC up to its " 10" line: the constant lines
+// before the layer in one copy (head: "  0", the name, "  8"), then the
+// layer with " 10" in another.
+template <size_t N>
+[[gnu::always_inline]] inline char* PutDxfPointHead(const TDxfEntityState& w, char* p, const char (&head)[N]) {
+  p = Put(p, head);
+  std::memcpy(p, w.layer.pointLayer.data(), w.layer.pointLayer.size());
+  return p + w.layer.pointLayerLength;
+}
+
+// A value with its CR LF with D decimals, stored again when it repeats the
+// last one kept in text (the same bits: 0 and -0 differ). The writers below
+// take D as a template argument, so that every number is formatted in the
+// record loop itself, not through a call per value.
+template <int D>
+[[gnu::always_inline]] inline char* PutKeptNumber(TAxisText& text, char* p, double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
-  if (text.line.length != 0 && bits == text.bits) {
-    const TShortNumber line = text.line;  // in registers: stores through p might alias it
-    return PutShortNumber(p, line);
-  }
-  text.bits = bits;
-  return number(p, value, text.line);
+  if (bits == text.bits) return PutDxfShortLine<D>(p, text.line);
+  p = PutNumberLine<D>(p, value, text.line);
+  text.bits = text.line.length != 0 ? bits : kDxfNoKeptBits;
+  return p;
 }
 
-// A LINE or VERTEX value of one axis.
-char* PutAxisNumber(const TDxfWriter& w, TAxisText& axis, char* p, double value) {
-  return PutKeptNumber(w.number, axis, p, value);
-}
+// ARC values take at least four decimals.
+constexpr int DxfArcDecimals(int decimals) { return std::max(decimals, kArcMinDecimals); }
 
-char* PutLineEntity(TDxfWriter& w, char* p, double x1, double y1, double x2, double y2) {
-  p = PutHead(w, p, "LINE\r\n");
-  p = Put(p, " 10\r\n");
-  p = PutAxisNumber(w, w.xText, p, x1 * w.scale);
+template <int D>
+[[gnu::always_inline]] inline char* PutLineEntity(TDxfEntityState& w, char* p, double x1, double y1, double x2,
+                                                  double y2) {
+  p = PutDxfPointHead(w, p, "  0\r\nLINE\r\n  8\r\n");
+  p = PutKeptNumber<D>(w.xText, p, x1 * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutAxisNumber(w, w.yText, p, y1 * w.scale);
+  p = PutKeptNumber<D>(w.yText, p, y1 * w.scale);
   p = Put(p, " 11\r\n");
-  p = PutAxisNumber(w, w.xText, p, x2 * w.scale);
+  p = PutKeptNumber<D>(w.xText, p, x2 * w.scale);
   p = Put(p, " 21\r\n");
-  return PutAxisNumber(w, w.yText, p, y2 * w.scale);
+  return PutKeptNumber<D>(w.yText, p, y2 * w.scale);
 }
 
-char* PutVertex(TDxfWriter& w, char* p, double x, double y, double z, bool zeroZ) {
-  p = PutHead(w, p, "VERTEX\r\n");
-  p = Put(p, " 10\r\n");
-  p = PutAxisNumber(w, w.xText, p, x * w.scale);
+template <int D>
+[[gnu::always_inline]] inline char* PutVertex(TDxfEntityState& w, char* p, double x, double y, double z, bool zeroZ) {
+  p = PutDxfPointHead(w, p, "  0\r\nVERTEX\r\n  8\r\n");
+  p = PutKeptNumber<D>(w.xText, p, x * w.scale);
   p = Put(p, " 20\r\n");
-  p = PutAxisNumber(w, w.yText, p, y * w.scale);
+  p = PutKeptNumber<D>(w.yText, p, y * w.scale);
   p = Put(p, " 30\r\n");
   if (zeroZ) return Put(p, "0.0\r\n");
-  return PutAxisNumber(w, w.zText, p, z * w.scale);
+  return PutKeptNumber<D>(w.zText, p, z * w.scale);
 }
 
 bool Finite(const TVectorRecord& r) { return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z); }
 
-void HandleLinesAndArcs(TDxfWriter& w, const TVectorRecord& r) {
+// An ARC from the current point; the point moves to its end.
+template <int D>
+[[gnu::always_inline]] inline char* PutArcEntity(TDxfEntityState& w, char* p, const TVectorRecord& r) {
+  const double radius = r.x, start = r.y;
+  double sweep = r.z;
+  // A full turn stored as a float is a little more than 2 pi; written so,
+  // a reader takes the angles modulo 360 and sees a speck, not a circle.
+  if (std::fabs(sweep) >= 2.0 * std::numbers::pi - kFullTurnSlack) sweep = std::copysign(2.0 * std::numbers::pi, sweep);
+  const double cx = w.curX - radius * std::cos(start);
+  const double cy = w.curY - radius * std::sin(start);
+  double a = start * 180.0 / std::numbers::pi;
+  double b = (start + sweep) * 180.0 / std::numbers::pi;
+  if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
+  p = PutDxfPointHead(w, p, "  0\r\nARC\r\n  8\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[0], p, cx * w.scale);
+  p = Put(p, " 20\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[1], p, cy * w.scale);
+  p = Put(p, " 30\r\n0.0\r\n 40\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[2], p, radius * w.scale);
+  p = Put(p, " 50\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[3], p, a);
+  p = Put(p, " 51\r\n");
+  p = PutKeptNumber<DxfArcDecimals(D)>(w.arcTexts[4], p, b);
+  w.curX = cx + radius * std::cos(start + sweep);
+  w.curY = cy + radius * std::sin(start + sweep);
+  w.afterArc = true;
+  return p;
+}
+
+// One record of mode 1 at p; gives the end of its text.
+template <int D>
+[[gnu::always_inline]] inline char* PutDxfLinesAndArcsRecord(TDxfEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
       w.curX = r.x;
       w.curY = r.y;
       break;
     case 10:
-    case 12: {
+    case 12:
       if (w.afterArc) {
         w.afterArc = false;
         // The point that repeats the arc's end draws no zero-length line.
         if (std::fabs(r.x - w.curX) <= kArcEndTolerance && std::fabs(r.y - w.curY) <= kArcEndTolerance) break;
       }
-      char* p = w.out.buffer.data() + w.out.used;
-      w.out.used = size_t(PutLineEntity(w, p, w.curX, w.curY, r.x, r.y) - w.out.buffer.data());
+      p = PutLineEntity<D>(w, p, w.curX, w.curY, r.x, r.y);
       w.curX = r.x;
       w.curY = r.y;
       break;
-    }
-    case 13: {
-      const double radius = r.x, start = r.y;
-      double sweep = r.z;
-      // A full turn stored as a float is a little more than 2 pi; written so,
-      // a reader takes the angles modulo 360 and sees a speck, not a circle.
-      if (std::fabs(sweep) >= 2.0 * std::numbers::pi - kFullTurnSlack) sweep = std::copysign(2.0 * std::numbers::pi, sweep);
-      const double cx = w.curX - radius * std::cos(start);
-      const double cy = w.curY - radius * std::sin(start);
-      double a = start * 180.0 / std::numbers::pi;
-      double b = (start + sweep) * 180.0 / std::numbers::pi;
-      if (a > b) std::swap(a, b);  // a clockwise arc covers the same points counter-clockwise
-      char* p = w.out.buffer.data() + w.out.used;
-      p = PutHead(w, p, "ARC\r\n");
-      p = Put(p, " 10\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[0], p, cx * w.scale);
-      p = Put(p, " 20\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[1], p, cy * w.scale);
-      p = Put(p, " 30\r\n0.0\r\n 40\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[2], p, radius * w.scale);
-      p = Put(p, " 50\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[3], p, a);
-      p = Put(p, " 51\r\n");
-      p = PutKeptNumber(w.arcNumber, w.arcTexts[4], p, b);
-      w.out.used = size_t(p - w.out.buffer.data());
-      w.curX = cx + radius * std::cos(start + sweep);
-      w.curY = cy + radius * std::sin(start + sweep);
-      w.afterArc = true;
+    case 13:
+      p = PutArcEntity<D>(w, p, r);
       break;
-    }
     case 128:
-      SetLayer(w, r.x);
+      w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
     case 157:
-      SetLayer(w, r.z);
+      w.layer = NewDxfLayerLines(w.layer, r.z);
       break;
     default:
       break;
   }
+  return p;
 }
 
-void HandlePolylines(TDxfWriter& w, const TVectorRecord& r) {
+// One record of mode 2 at p; gives the end of its text.
+template <int D>
+[[gnu::always_inline]] inline char* PutDxfPolylinesRecord(TDxfEntityState& w, char* p, const TVectorRecord& r) {
   switch (r.type) {
     case 11:
-      if (w.state == 2) w.out.used = size_t(PutHead(w, w.out.buffer.data() + w.out.used, "SEQEND\r\n") - w.out.buffer.data());
+      if (w.state == 2) p = PutHead(w, p, "SEQEND\r\n");
       w.state = 1;
       w.curX = r.x;
       w.curY = r.y;
       break;
     case 10:
-    case 12: {
-      char* p = w.out.buffer.data() + w.out.used;
+    case 12:
       if (w.state == 1) {
         p = PutHead(w, p, "POLYLINE\r\n");
         p = Put(p, " 66\r\n1\r\n 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n");
-        p = PutVertex(w, p, w.curX, w.curY, 0.0, true);
+        p = PutVertex<D>(w, p, w.curX, w.curY, 0.0, true);
       }
-      w.out.used = size_t(PutVertex(w, p, r.x, r.y, r.z, false) - w.out.buffer.data());
+      p = PutVertex<D>(w, p, r.x, r.y, r.z, false);
       w.state = 2;
       break;
-    }
     case 128:
-      SetLayer(w, r.x);
+      w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
     case 157:
-      SetLayer(w, r.z);
+      w.layer = NewDxfLayerLines(w.layer, r.z);
       break;
     default:
       break;
   }
+  return p;
 }
+
+// A block of records written in the mode with D decimals; stops at a
+// failed write.
+template <int Mode, int D>
+void PutDxfRecordBlock(TDxfWriter& w, const TVectorRecord* records, size_t count) {
+  TDxfEntityState entities = w.entities;
+  char* const buffer = w.out.buffer.data();
+  char* p = buffer + w.out.used;
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord r = records[i];  // a copy: the stores of the text might alias the records
+    if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
+    if constexpr (Mode == kDxfPolylines) {
+      p = PutDxfPolylinesRecord<D>(entities, p, r);
+    } else {
+      p = PutDxfLinesAndArcsRecord<D>(entities, p, r);
+    }
+    if (size_t(p - buffer) > kDxfOutputBufferBytes) [[unlikely]] {
+      w.out.used = size_t(p - buffer);
+      Drain(w.out);
+      p = buffer + w.out.used;
+      if (w.out.failed) break;
+    }
+  }
+  w.out.used = size_t(p - buffer);
+  w.entities = entities;
+}
+
+using TDxfRecordBlockWriter = void (*)(TDxfWriter&, const TVectorRecord*, size_t);
+// By the mode (lines and arcs, polylines) and the decimals kMinDecimals to
+// kMaxDecimals.
+template <int Mode>
+constexpr TDxfRecordBlockWriter kDxfRecordBlockWriters[] = {
+    PutDxfRecordBlock<Mode, 3>, PutDxfRecordBlock<Mode, 4>, PutDxfRecordBlock<Mode, 5>,
+    PutDxfRecordBlock<Mode, 6>, PutDxfRecordBlock<Mode, 7>, PutDxfRecordBlock<Mode, 8>};
+static_assert(std::size(kDxfRecordBlockWriters<kDxfLinesAndArcs>) == kMaxDecimals - kMinDecimals + 1);
 
 float ArcTolerance() {
   uint8_t block0[kArcToleranceBlockSize] = {};
@@ -360,10 +450,11 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
   const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
-  w->number = kNumberLines[places];
-  w->arcNumber = kNumberLines[std::max(places, kArcMinDecimals)];
-  w->scale = scale;
-  SetLayerText(*w, int64_t(CurrentLayer));
+  const TDxfRecordBlockWriter putRecords = mode == kDxfPolylines
+                                               ? kDxfRecordBlockWriters<kDxfPolylines>[places - kMinDecimals]
+                                               : kDxfRecordBlockWriters<kDxfLinesAndArcs>[places - kMinDecimals];
+  w->entities.scale = scale;
+  w->entities.layer = DxfLayerLines(int64_t(CurrentLayer));
 
   std::string source = vectorFile;
   const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
@@ -400,22 +491,13 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
     got = ReadBlockChecked(in, records.data(), kReadBlockRecords);
     done += got;
     AdvanceProgressBar(done);
-    for (uint16_t i = 0; i < got && !w->out.failed; ++i) {
-      const TVectorRecord& r = records[i];
-      if (!Finite(r)) continue;  // a damaged record would put "nan" into the file
-      if (mode == kDxfPolylines) {
-        HandlePolylines(*w, r);
-      } else {
-        HandleLinesAndArcs(*w, r);
-      }
-      if (w->out.used > kDxfOutputBufferBytes) Drain(w->out);
-    }
+    putRecords(*w, records.data(), got);
     if (got == kReadBlockRecords && CheckEscapeAbort() == 1) break;
   } while (got == kReadBlockRecords && !w->out.failed);
   CloseFileChecked(in);
 
   char* p = w->out.buffer.data() + w->out.used;
-  if (mode == kDxfPolylines && w->state == 2) p = PutHead(*w, p, "SEQEND\r\n");
+  if (mode == kDxfPolylines && w->entities.state == 2) p = PutHead(w->entities, p, "SEQEND\r\n");
   w->out.used = size_t(Put(p, "  0\r\nENDSEC\r\n  0\r\nEOF\r\n") - w->out.buffer.data());
   Flush(w->out);
   const bool saved = FinishWholeFileSave(w->out.save, !w->out.failed);

@@ -458,6 +458,30 @@ std::vector<std::string> ArcTexts(const std::string& text) {
   return arcs;
 }
 
+// Each mode and number of decimals has its own record loop: each one writes
+// its LINE and VERTEX values with its decimals and its ARC values with at
+// least four; a number outside 3-8 takes the nearest.
+TEST_F(DxfExport, EveryModeAndNumberOfDecimalsWritesItsOwnDigits) {
+  Put("JOB.TMP", Records({Rec(11, 1.0625f, -2.5f), Rec(10, 3.1f, 4.75f, -0.5f), Rec(13, 2.5f, 0, kPi / 2)}));
+  for (int asked = 2; asked <= 9; ++asked) {
+    const int decimals = std::clamp(asked, 3, 8), arc = std::max(decimals, 4);
+    SCOPED_TRACE(asked);
+    WriteDxfFile("JOB.TMP", "LINES.DXF", asked, kDxfLinesAndArcs, 1.0);
+    WriteDxfFile("JOB.TMP", "POLY.DXF", asked, kDxfPolylines, 1.0);
+    const std::string from = Fixed(1.0625f, decimals) + " " + Fixed(-2.5f, decimals);
+    const std::string to = Fixed(3.1f, decimals) + " " + Fixed(4.75f, decimals);
+    EXPECT_EQ(PointValues(Text("LINES.DXF")), std::vector<std::string>{from + " " + to});
+    EXPECT_EQ(PointValues(Text("POLY.DXF")),
+              (std::vector<std::string>{from + " 0.0", to + " " + Fixed(-0.5f, decimals)}));
+    const std::vector<std::string> arcs = ArcTexts(Text("LINES.DXF"));
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NE(arcs[0].find(" 40\r\n" + Fixed(2.5, arc) + "\r\n 50\r\n" + Fixed(0, arc) + "\r\n 51\r\n" +
+                           Fixed(double(kPi / 2) * 180.0 / std::numbers::pi, arc) + "\r\n"),
+              std::string::npos)
+        << arcs[0];
+  }
+}
+
 // An ARC reads the same after others as alone: repeated radii, angles and
 // centre coordinates, an angle of -0 after 0, a full circle.
 TEST_F(DxfExport, ArcsAfterOthersReadAsAlone) {
