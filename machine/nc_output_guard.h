@@ -19,7 +19,7 @@
 //                     appends it) is left out of the cut, said once by
 //                     message 5211. Both messages go to the run's
 //                     preview (NcPreview.JobCheck), which tells them.
-// The guard's state is part of the run (TNcWriterState::Guard); the block
+// The guard's record is part of the run's state (its Guard); the block
 // writer hands it in and writes the stop block the guard asks for.
 #pragma once
 
