@@ -6,7 +6,7 @@
 #include "frame/window_draw.h"
 #include "machine/nc_comment_lines.h"
 #include "machine/nc_export_commands.h"
-#include "machine/nc_feed_moves.h"
+#include "machine/nc_preview.h"
 #include "ui/common_dialogs.h"
 #include "view/character_cells.h"
 #include "view/graphic_window.h"

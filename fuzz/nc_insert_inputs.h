@@ -17,7 +17,7 @@
 
 #include "fuzz_inputs.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_header_companions.h"
+#include "machine/nc_program_writer.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_writer_state.h"
 

@@ -1,29 +1,39 @@
-// NC block output, block numbers and number formats.
+// The block writer: NC block output, block numbers and number formats, and
+// the canonical calls of a run's moves. With the writer
+// (machine/nc_program_writer.cpp) it is the one place that reads and
+// changes the run's state.
 //
 // Sections: rounding and fixed texts; the output channel (blocks, numbers
 // before them, the buffer); numbers and point words; the direct road of a
 // line point; the run's words (tool, spindle, feed, coolant); the run's
 // sequences (their common pieces and conditions); the small blocks of a
-// tool change; the Esc poll of a run.
+// tool change; the Esc poll of a run; rapid moves and the tool changes
+// written at them; feed moves and tool life; moves between cuts (approach,
+// clearance, axis index); arcs.
 #include "machine/nc_blocks.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "frame/main_window.h"
+#include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "machine/digit_text.h"
-#include "model/geometry_2d.h"
-#include "machine/nc_preview.h"
 #include "machine/nc_dialect.h"
-#include "machine/nc_feed_moves.h"
 #include "machine/nc_output_guard.h"
+#include "machine/nc_preview.h"
+#include "machine/nc_sequences.h"
 #include "machine/nc_settings.h"
+#include "machine/nc_tool_change.h"
 #include "machine/nc_words.h"
+#include "model/arcs_to_points.h"
+#include "model/geometry_2d.h"
 
 namespace {
 
@@ -433,8 +443,18 @@ void PutNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest
 
 }  // namespace
 
+void WriteNcGuardSpindleStop(TNcWriterState& st, std::string_view stop) {
+  if (stop.empty()) return;
+  const bool active = st.Guard.Active;
+  st.Guard.Active = false;  // the stop block itself passes unread
+  WriteNcBlock(st, stop);
+  st.Guard.Active = active;
+}
+
 void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest) {
-  const std::string_view front = GuardNcBlock(st, head, rest);
+  std::string_view stop;
+  const std::string_view front = GuardNcBlock(st.Guard, head, rest, stop);
+  WriteNcGuardSpindleStop(st, stop);
   if (front.empty()) {
     PutNcBlock(st, head, rest);
     return;
@@ -504,8 +524,10 @@ void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out) {
 
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) { AddNcNumber(*st.Rows.Words, value, out); }
 
-double NcNumberScale(const TNcWriterState& st) {
-  switch ((*st.Rows.Words).Number) {
+double NcNumberScale(const TNcWriterState& st) { return NcNumberScale(*st.Rows.Words); }
+
+double NcNumberScale(const TNcWordsRow& row) {
+  switch (row.Number) {
     case kNcMicrometre:
     case kNcMicrometreSigned: return 1000.0;
     case kNcInch4: return 1.0 / 25.4;
@@ -563,6 +585,13 @@ void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y) {
 }
 
 // --- the direct road of a line point -----------------------------------------------
+
+void AddPathLength(TNcWriterState& st, const TVectorRecord& point) {
+  const double dx = double(point.x) - st.LastPos.x;
+  const double dy = double(point.y) - st.LastPos.y;
+  const double dz = double(point.z) - st.LastPos.z;
+  st.PathLength += std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 namespace {
 
@@ -1106,4 +1135,655 @@ bool CheckNcEscapeAbort() {
   const bool stop = NcPreview.StopAsked();
   NcPreview.Begin();
   return stop;
+}
+
+// --- rapid moves and the tool changes written at them ------------------------------------
+// The form of a dialect's rapid and index blocks is its row in
+// machine/nc_dialect_rapids.cpp, its tool-change sequence its row in
+// machine/nc_dialect_tool_change.cpp; this section supplies the pieces and
+// conditions a tool-change sequence uses beyond the common ones and writes
+// what follows it (the plain rapid to the target, the feed word due again).
+
+namespace {
+
+std::string ChangeNumberText(const TNcWriterState& st, float v) { return FormatNcNumber(st, v); }
+
+// " X.. Y.. Z.." of the target with X, Y and Z rounded; the target is then
+// the last position. The Z is written in the dialect's sense (height above
+// the work) and never lower than the clearance level: a rapid after a tool
+// change must not end inside the material.
+std::string TargetXYZWords(TNcWriterState& st) {
+  TVectorRecord& t = st.TargetPos;
+  t.x = RoundedToNcResolution(st, t.x);
+  t.y = RoundedToNcResolution(st, t.y);
+  if (t.z > -st.ClearanceHeight) t.z = -st.ClearanceHeight;
+  t.z = RoundedToNcResolution(st, t.z);
+  st.LastPos = t;
+  return FormatXWord(st, t.x) + FormatYWord(st, t.y) + " Z" + ChangeNumberText(st, -t.z);
+}
+
+void WriteMeasuringBlocks(TNcWriterState& st) {
+  for (const std::string& block : FormatToolMeasuringBlocks(st.Machine.ToolMeasuring, st.Machine.ZeroOffsetG59))
+    WriteNcBlock(st, block);
+}
+
+// The approach words w of a sequence that moved in X/Y itself, with X and Y
+// of the target in front when w moves in X/Y; they are then the last X and Y.
+std::string ApproachAfterOwnMoves(TNcWriterState& st, const std::string& w) {
+  bool moves = false;
+  const std::string words =
+      ApproachWordsAfterOwnMoves(w, FormatXWord(st, st.TargetPos.x), FormatYWord(st, st.TargetPos.y), moves);
+  if (!moves) return w;
+  st.LastPos.x = st.TargetPos.x;
+  st.LastPos.y = st.TargetPos.y;
+  return words;
+}
+
+// The last Z is off the safe Z by more than the tolerance.
+bool OffSafeZ(const TNcWriterState& st, float tolerance) {
+  return std::fabs(st.LastPos.z + st.Machine.SafeZ) > tolerance;
+}
+
+void WriteToolChangeRow(TNcWriterState& st, const char* sequence, const std::string& w) {
+  std::string xyzSplitZ;  // the Z word of {XYZ:xy}, written by {XYZ:z}
+  WriteNcSequence(
+      st, sequence,
+      {
+          {"w", [&] { return w; }},
+          {"wXY", [&] { return ApproachAfterOwnMoves(st, w); }},
+          {"W*",
+           [&] {
+             return st.RotaryActive != 0 && IsNcStartPositionSet(st.Machine) ? " Y" + ChangeNumberText(st, st.Machine.StartY) + w
+                                                                               : w;
+           }},
+          {"XY", [&] { return FormatXYWords(st, st.TargetPos); }},
+          {"XYZ", [&] { return TargetXYZWords(st); }},
+          {"XYZ:xy", [&] { return SplitOffZWord(TargetXYZWords(st), xyzSplitZ); }},
+          {"XYZ:z", [&] { return xyzSplitZ; }},
+          {"TX", [&] { return ChangeNumberText(st, st.TargetPos.x); }},
+          {"TY", [&] { return ChangeNumberText(st, st.TargetPos.y); }},
+          {"TXY", [&] { return FormatXWord(st, st.TargetPos.x) + FormatYWord(st, st.TargetPos.y); }},
+          NcAction("atTXY", [&] {
+             st.LastPos.x = st.TargetPos.x;
+             st.LastPos.y = st.TargetPos.y;
+           }),
+          NcAction("atSXY", [&] {
+             st.LastPos.x = RoundedToNcResolution(st, st.Machine.StartX);
+             st.LastPos.y = RoundedToNcResolution(st, st.Machine.StartY);
+           }),
+          NcAction("atEXY", [&] {
+             st.LastPos.x = RoundedToNcResolution(st, st.Machine.EndX);
+             st.LastPos.y = RoundedToNcResolution(st, st.Machine.EndY);
+           }),
+          NcAction("atSZ", [&] { st.LastPos.z = -st.Machine.SafeZ; }),
+          {"SX", [&] { return ChangeNumberText(st, st.Machine.StartX); }},
+          {"SY", [&] { return ChangeNumberText(st, st.Machine.StartY); }},
+          {"EX", [&] { return ChangeNumberText(st, st.Machine.EndX); }},
+          {"EY", [&] { return ChangeNumberText(st, st.Machine.EndY); }},
+          {"RD", [&] { return ChangeNumberText(st, st.Machine.RotaryDiameter); }},
+          {"RD3", [&] { return NcThreeDecimals(st.Machine.RotaryDiameter); }},
+          {"RR3", [&] { return NcThreeDecimals(st.Machine.RotaryDiameter / 2.0f); }},
+          {"Npre", [&] { return st.Machine.BlockNumbering == 0 ? "N" + std::to_string(st.LastToolStation) + " " : ""; }},
+          {"Hold", [&] { return FormatToolOffsetWord(st.LastToolStation); }},
+          {"ptp", [&] { return "PTP {" + w + "}"; }},
+          NcAction("take:coolantKept", [&] {
+             const uint8_t pending = st.CoolantPending;
+             TakeNewTool(st);
+             st.CoolantPending = pending;
+           }),
+          NcAction("take:speed", [&] { st.LastSpindleSpeed = st.SpindleSpeed; }),
+          NcAction("compOn", [&] { st.CompensationOn = 1; }),
+          NcAction("coolantDone", [&] { st.CoolantPending = 0; }),
+          NcAction("firstMoveDone", [&] { st.FirstMovePending = 0; }),
+          NcAction("dwellDialect", [&] { WriteNcDialectDwell(st); }),
+          NcAction("axisDecl", [&] { WriteNcRotaryAxisDeclaration(st); }),
+          NcAction("measuring", [&] { WriteMeasuringBlocks(st); }),
+          NcAction("toolUse", [&] { WriteNcToolUseCondition(st); }),
+          NcAction("macroVars", [&] { WriteNcToolMacroVariables(st); }),
+      },
+      {
+          {"w", [&] { return !w.empty(); }},
+          {"m6", [&] { return !GetToolChangeCode(st).empty(); }},
+          {"rotaryStart", [&] { return st.RotaryActive != 0 && IsNcStartPositionSet(st.Machine); }},
+          {"offSZ", [&] { return OffSafeZ(st, 0.001f); }},
+          {"farOffSZ", [&] { return OffSafeZ(st, 0.01f); }},
+          {"notFirstMove", [&] { return st.FirstMovePending == 0; }},
+          {"splitCall", [&] { return GetDialectRecord(st.Machine, st.Dialect).ToolChangeCode == 4; }},
+          {"axisDecl55", [&] { return st.Machine.Dialect55Mode != 1; }},
+      });
+}
+
+}  // namespace
+
+void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::string& w) {
+  WriteNcSequence(
+      st, sequence,
+      {{"w", [&] { return w; }}, {"xy", [&] { return FormatXYWords(st, st.TargetPos); }}},
+      {{"coolantdue", [&] { return st.CoolantPending != 0; }},
+       {"approach", [&] { return st.Machine.ApproachBeforeRapid == 1; }}});
+}
+
+void WritePlainRapidBlock(TNcWriterState& st, const std::string& w) {
+  if (st.Rows.Has(kNcRapidForgetsFeed)) st.LastFeed = 0.0f;
+  WriteNcRapidSequence(st, (*st.Rows.Rapids).Rapid, w);
+}
+
+void WriteRapidMove(TNcWriterState& st, const std::string& approachWords) {
+  st.NumberNextMove = 1;
+  if (st.ToolStation != st.LastToolStation) {
+    if (st.Rows.Has(kNcNoToolChangeBlocks)) {
+      // These controllers get no tool-change blocks. The new tool is taken
+      // over so that the moves of the program are not dropped from here on.
+      st.LastToolStation = st.ToolStation;
+      st.LastSpindleSpeed = st.SpindleSpeed;
+      if (!approachWords.empty()) WritePlainRapidBlock(st, approachWords);
+      return;
+    }
+    if (WriteToolChangeSequence(st, approachWords)) return;
+  }
+  if (approachWords.empty()) return;
+  WritePlainRapidBlock(st, approachWords);
+}
+
+bool WriteToolChangeSequence(TNcWriterState& st, const std::string& w) {
+  if (st.Dialect > kNcGenericDialect) return false;
+  const TNcToolChangeRow& row = (*st.Rows.ToolChange);
+  if (row.Sequence == nullptr) return false;
+  WriteToolChangeRow(st, row.Sequence, w);
+  // Sequences that leave the approach out would let the next move start
+  // (and plunge) at the old X/Y; they position with the plain rapid block.
+  if (row.ApproachAfter && !w.empty()) WritePlainRapidBlock(st, w);
+  if (row.FeedReset) st.LastFeed = 0.0f;
+  return true;
+}
+
+// --- feed moves and tool life ------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kFeedWordsMax = 80;
+constexpr size_t kPieceMax = 19;
+
+std::string Piece(std::string text) {
+  if (text.size() > kPieceMax) text.resize(kPieceMax);
+  return text;
+}
+
+// The spindle word of a feed block where the path's speed changed; the
+// block form is written here, the in-block forms go into words or piece.
+void WriteSpindleChange(TNcWriterState& st, const TNcMovesRow& row, std::string& words, std::string& spindlePiece) {
+  st.LastSpindleSpeed = st.SpindleSpeed;
+  const std::string s = FormatSpindleWord(st);
+  switch (row.Spindle) {
+    case kSpindleBlock:
+      WriteNcSequence(st, row.SpindleBlock, {{"S", [&] { return s; }}});
+      break;
+    case kSpindleAppendM3:
+      words += " " + s + " M3";
+      break;
+    case kSpindlePiece:
+      spindlePiece = Piece(s);
+      break;
+    case kSpindleNone:
+      break;
+    case kSpindleAppend:
+      words += " " + s;
+      break;
+  }
+}
+
+// The opening of a linear form that writes nothing but an opening and the
+// words ("?moved:G1{w}", "MOVEABS{w}"); false for any other form.
+bool PlainLinearOpening(std::string_view form, std::string_view& opening) {
+  constexpr std::string_view kMoved = "?moved:";
+  constexpr std::string_view kWords = "{w}";
+  if (form.substr(0, kMoved.size()) == kMoved) form.remove_prefix(kMoved.size());
+  if (form.size() < kWords.size() || form.substr(form.size() - kWords.size()) != kWords) return false;
+  form.remove_suffix(kWords.size());
+  if (!form.empty() && (form[0] == '?' || form[0] == '~' || form[0] == '^')) return false;
+  if (form.find_first_of("{}|") != std::string_view::npos) return false;
+  opening = form;
+  return true;
+}
+
+// PlainLinearOpening of a row's form, remembered for the last form asked:
+// the forms are constant texts, and every feed block of a run asks for the same.
+bool CachedPlainLinearOpening(const char* form, std::string_view& opening) {
+  static const char* lastForm = nullptr;
+  static bool lastPlain = false;
+  static std::string_view lastOpening;
+  if (form != lastForm) {
+    lastPlain = PlainLinearOpening(form, lastOpening);
+    lastForm = form;
+  }
+  opening = lastOpening;
+  return lastPlain;
+}
+
+}  // namespace
+
+void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target, const TVectorRecord& angles, float feed) {
+  if (st.RotaryIncremental == 0) {
+    TNcText words;
+    TVectorRecord point = target;
+    AddPointWords(st, point, words);
+    if (((*st.Rows.Moves).Traits & kMovesAngleWords) != 0) AddNcText(words, FormatAngleWords(st, angles));
+    else if (words.Size > kFeedWordsMax) words.Size = kFeedWordsMax;
+    WriteFeedBlock(st, NcTextView(words), feed);
+    return;
+  }
+  std::string words;
+  {
+    TVectorRecord& last = st.LastPos;
+    float dx = target.x - last.x;
+    float dy = target.y - last.y;
+    float dz = target.z - last.z;
+    RoundToNcResolution(st, dx);
+    RoundToNcResolution(st, dy);
+    RoundToNcResolution(st, dz);
+    if (dx != 0.0f) {
+      words += " W" + FormatNcNumber(st, dx);
+      last.x += dx;
+    }
+    if (dy != 0.0f) {
+      words += " H" + FormatNcNumber(st, -st.RotaryFactor * dy);
+      last.y += dy;
+    }
+    if (dz != 0.0f) {
+      words += " U" + FormatNcNumber(st, -dz);
+      last.z += dz;
+    }
+  }
+  WriteFeedBlock(st, words, feed);
+}
+
+void WriteFeedBlock(TNcWriterState& st, std::string_view wordsIn, float feed) {
+  if (wordsIn.empty()) return;
+  const TNcMovesRow& row = (*st.Rows.Moves);
+  const bool rWords = (row.Traits & kMovesRWords) != 0;
+  // The usual block of a contour: nothing due but the move itself.
+  std::string_view opening;
+  if (!rWords && st.LastSpindleSpeed == st.SpindleSpeed && st.LastFeed == feed && st.CoolantPending == 0 &&
+      ((row.Traits & kMovesCircleMode) == 0 || st.CircleModeWritten != 0) && (row.Traits & kMovesHeadChange) == 0 &&
+      CachedPlainLinearOpening(row.Linear, opening)) {
+    WriteNcBlockOfParts(st, opening, wordsIn);
+    return;
+  }
+  std::string words(wordsIn);
+  std::string feedPiece;
+  std::string mPiece;
+  std::string spindlePiece;
+
+  if ((row.Traits & kMovesCircleMode) != 0 && st.CircleModeWritten == 0) {
+    WriteNcBlock(st, kNcCircleModeWord);
+    st.CircleModeWritten = 1;
+  }
+
+  if (st.LastSpindleSpeed != st.SpindleSpeed) WriteSpindleChange(st, row, words, spindlePiece);
+
+  if (st.LastFeed != feed) {
+    st.LastFeed = feed;
+    const std::string f = FormatFeedWord(st);
+    switch (row.Feed) {
+      case kFeedBlock:
+        WriteNcBlock(st, f);
+        break;
+      case kFeedToolCall:
+        if (st.ToolCallFeedPending != 0) {
+          words += " G27";
+          st.ToolCallFeedPending = 0;
+        }
+        words += f;
+        break;
+      case kFeedPiece:
+        feedPiece = Piece(f);
+        break;
+      case kFeedWordsNone:
+        break;
+      case kFeedAppend:
+        words += f;
+        break;
+    }
+  } else if (rWords) {
+    feedPiece = " F";
+  }
+
+  if (st.CoolantPending != 0) {
+    switch (row.Coolant) {
+      case kCoolBlock:
+        WriteNcBlock(st, GetCoolantWord(st));
+        break;
+      case kCoolBlockIfOn:
+        if (st.Machine.CoolantOn == 1) WriteNcBlock(st, GetCoolantWord(st));
+        break;
+      case kCoolG0Block: {
+        const std::string c = GetCoolantWord(st);
+        if (!c.empty()) WriteNcBlock(st, "G0 " + c);
+        WriteNcBlock(st, "G1" + words);
+        words.clear();
+        break;
+      }
+      case kCoolPiece:
+        mPiece = Piece(" " + GetCoolantWord(st));
+        break;
+      case kCoolDrop:
+        st.CoolantPending = 0;
+        break;
+      case kCoolAppend:
+        words += " " + GetCoolantWord(st);
+        break;
+      case kCoolNone:
+        break;
+    }
+  } else if (rWords) {
+    mPiece = " M";
+  }
+
+  if ((row.Traits & kMovesHeadChange) != 0 && st.ToolStation != st.LastToolStation && st.ToolStation > 1000) {
+    st.LastToolStation = st.ToolStation;
+    std::string t = FormatToolWord(st);
+    // A head change without a head switch-on starts with the line break
+    // that would otherwise follow it: no empty block.
+    if (t.compare(0, 2, "\r\n") == 0) t.erase(0, 2);
+    WriteNcBlock(st, t);
+  }
+  WriteNcSequence(st, row.Linear,
+                  {{"w", [&] { return words; }},
+                   {"fp", [&] { return feedPiece; }},
+                   {"mp", [&] { return mPiece; }},
+                   {"sp", [&] { return spindlePiece; }}},
+                  {{"moved", [&] { return !words.empty(); }}});
+}
+
+void CheckToolLife(TNcWriterState& st) {
+  if (st.NeedApproach != 0 || st.PathLength < st.ToolLife) return;
+  if (st.Machine.SisterToolOffset <= 0) return;
+  st.NeedApproach = 1;
+  st.TargetPos = st.LastPos;
+  st.ApproachDepth = st.LastPos.z;
+  st.ToolStation += st.Machine.SisterToolOffset;
+  st.SisterToolUsed = 1;
+  NcPreview.SisterTool(st.TargetPos.x, st.TargetPos.y, st.ToolStation);
+}
+
+void PrepareNcLineRoad(const TNcWriterState& st, TNcLineRoad& road) {
+  road = {};
+  const TNcMovesRow& row = (*st.Rows.Moves);
+  if ((row.Traits & (kMovesRWords | kMovesAngleWords | kMovesHeadChange | kMovesCircleMode)) != 0) return;
+  if (((*st.Rows.Rapids).Traits & (kNcIndexedAxisMode | kNcFixtureStations)) != 0) return;
+  std::string_view opening;
+  if (!PlainLinearOpening(row.Linear, opening)) return;
+  PrepareNcLineRoadWords(st, opening, road);
+}
+
+// --- moves between cuts ------------------------------------------------------------------
+
+void WriteClearanceMove(TNcWriterState& st) {
+  const float a = st.ClearanceHeight;
+  if (st.LastPos.z != -a) {
+    const TNcRapidsRow& row = (*st.Rows.Rapids);
+    if (row.ClearanceWord != nullptr) {
+      const bool onX = (row.Traits & kNcRotaryIncremental) != 0 && st.RotaryIncremental != 0;
+      std::string w = (onX ? " X" : row.ClearanceWord) + FormatNcNumber(st, a * row.ZUp);
+      if ((row.Traits & kNcAngleWords) != 0) w += FormatAngleWords(st, st.ContourAngles);
+      if ((row.Traits & kNcClearanceToolOffset) != 0) w += FormatToolOffsetWord(st.ToolStation);
+      WriteRapidMove(st, w);
+      if (row.RetractCode != nullptr && st.ApproachCodeWritten != 0) {
+        WriteNcBlock(st, row.RetractCode);
+        st.ApproachCodeWritten = 0;
+      }
+    }
+    st.LastPos.z = -a;
+  }
+  st.TargetPos.z = -a;
+}
+
+void WriteApproachMove(TNcWriterState& st, float depth) {
+  if (st.NeedApproach == 0 && st.After3DPoint == 0) return;
+  const TNcRapidsRow& row = (*st.Rows.Rapids);
+  if (st.NeedApproach != 0) {
+    WriteClearanceMove(st);
+    std::string w = FormatPointWords(st, st.TargetPos);
+    const bool sideChosen = st.CompensationSide == 2 || st.CompensationSide == 3;
+    if (row.Comp == kNcCompWords && sideChosen) {
+      w += st.CompensationSide == 2 ? " G41" : " G42";
+      st.CompensationOn = 1;
+    } else if (row.Comp == kNcCompTip && st.TipCompensation != 0) {
+      w += " G41";
+      st.CompensationOn = 1;
+    }
+    if ((row.Traits & kNcAngleWords) != 0) w += FormatAngleWords(st, st.ContourAngles);
+    WriteRapidMove(st, w);
+    if (row.Comp == kNcCompBlock && sideChosen) {
+      WriteNcBlock(st, st.CompensationSide == 2 ? "G41" : "G42");
+      st.CompensationOn = 1;
+    }
+  } else {
+    st.TargetPos = st.LastPos;  // the cut goes on from where the 3D points ended
+  }
+  if (depth > st.TargetPos.z || st.After3DPoint != 0) {
+    if (row.PlungeCode != nullptr) {
+      st.LastFeed = 0.0f;
+      const bool fixture = (row.Traits & kNcFixtureStations) != 0 && st.ToolStation > 1000;
+      if (!fixture && st.ApproachCodeWritten == 0) {
+        WriteNcBlock(st, row.PlungeCode);
+        st.ApproachCodeWritten = 1;
+      }
+    }
+    st.TargetPos.z = depth;
+    AddPathLength(st, st.TargetPos);
+    if (depth > st.SurfaceDepth) {
+      st.Plunging = 1;
+      WriteFeedMove(st, st.TargetPos, st.ContourAngles, st.FeedZ);
+    } else {
+      st.Plunging = 0;
+      WriteFeedMove(st, st.TargetPos, st.ContourAngles, st.FeedXY);
+    }
+    CheckToolLife(st);
+  }
+  st.NeedApproach = 0;
+  st.After3DPoint = 0;
+  st.ApproachDepth = st.SurfaceDepth;
+}
+
+void WriteAxisIndexMove(TNcWriterState& st, const TVectorRecord& record) {
+  if (st.RotaryActive == 0) {
+    std::string word;
+    if (st.RotaryAxis >= 1 && st.RotaryAxis <= 3) {
+      word = std::string(" ") + "ABC"[st.RotaryAxis - 1] + FormatNcNumber(st, record.x);
+    }
+    WriteNcRapidSequence(st, (*st.Rows.Rapids).Index, word);
+  }
+  if (st.Rows.Has(kNcIndexedAxisMode) && st.Machine.Dialect55Mode == 1) st.IndexAxisShift = record.y;
+}
+
+// --- arcs --------------------------------------------------------------------------------
+
+namespace {
+
+// The signed sweep from the start to the end around the centre: in (0, 2 pi]
+// counter-clockwise, in [-2 pi, 0) clockwise.
+double ArcSweep(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw,
+                double& radius, double& startAngle) {
+  radius = std::hypot(double(end.x) - centre.x, double(end.y) - centre.y);
+  startAngle = ComputePointAngleOnCircle(startX, startY, centre.x, centre.y, radius);
+  const double endAngle = ComputePointAngleOnCircle(end.x, end.y, centre.x, centre.y, radius);
+  double sweep = endAngle - startAngle + (ccw ? kTwoPi : -kTwoPi);
+  while (sweep > kTwoPi) sweep -= kTwoPi;
+  while (sweep < -kTwoPi) sweep += kTwoPi;
+  return sweep;
+}
+
+std::string D3(float v) { return NcThreeDecimals(v); }
+std::string D4(float v) { return NcDecimals(v, 4, 20); }
+
+// The centre words of the centre forms of the dialect table.
+std::string CentreWords(const TNcWriterState& st, TNcCentreForm form, float i, float j) {
+  switch (form) {
+    case kCentreAbsD3: case kCentreIncD3: return " I" + D3(i) + " J" + D3(j);
+    case kCentreAbsD4: case kCentreIncD4: return " I" + D4(i) + " J" + D4(j);
+    default: return " I" + FormatNcNumber(st, i) + " J" + FormatNcNumber(st, j);
+  }
+}
+
+bool IsAbsolute(TNcCentreForm form) {
+  return form == kCentreAbsN || form == kCentreAbsD3 || form == kCentreAbsD4;
+}
+
+}  // namespace
+
+float ComputeArcLength(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end, bool ccw) {
+  double r = 0.0, a0 = 0.0;
+  const double sweep = ArcSweep(centre, startX, startY, end, ccw, r, a0);
+  return static_cast<float>(std::fabs(sweep * r));
+}
+
+TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, float startY, const TVectorRecord& end,
+                                 bool ccw) {
+  double r = 0.0, a0 = 0.0;
+  const double sweep = ArcSweep(centre, startX, startY, end, ccw, r, a0);
+  const double a = a0 + sweep / 2.0;
+  return {10, static_cast<float>(centre.x + r * std::cos(a)), static_cast<float>(centre.y + r * std::sin(a)), end.z};
+}
+
+void RoundArcCoordinate(const TNcWriterState& st, float& v) {
+  const bool coarse = ((*st.Rows.Moves).Traits & kMovesCoarseArcs) != 0;
+  const double factor = coarse ? 1000.0 : 10000.0;
+  v = static_cast<float>(static_cast<double>(RoundHalfEven(double(v) * factor)) / factor);
+}
+
+namespace {
+void RoundArcEnd(const TNcWriterState& st, TVectorRecord& end) {
+  float x = end.x, y = end.y;
+  RoundArcCoordinate(st, x);
+  RoundArcCoordinate(st, y);
+  end.x = x;
+  end.y = y;
+}
+}  // namespace
+
+void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text) {
+  RoundArcEnd(st, end);
+  const bool always = ((*st.Rows.Moves).Traits & kMovesBothEndWords) != 0;
+  if (end.x != st.LastPos.x || always) {
+    text += FormatXWord(st, end.x);
+    st.LastPos.x = end.x;
+  }
+  if (end.y != st.LastPos.y || always) {
+    text += FormatYWord(st, end.y);
+    st.LastPos.y = end.y;
+  }
+}
+
+void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& end, float feed) {
+  const TNcMovesRow& row = (*st.Rows.Moves);
+  const bool ccw = centre.z != 0.0f;
+  std::string text = ccw ? row.ArcCodes.Ccw : row.ArcCodes.Cw;
+  if ((row.Traits & kMovesCircleMode) != 0 && st.CircleModeWritten == 0) {
+    WriteNcBlock(st, kNcCircleModeWord);
+    st.CircleModeWritten = 1;
+  }
+
+  st.PathLength += ComputeArcLength(centre, st.LastPos.x, st.LastPos.y, end, ccw);
+
+  const float cx = centre.x, cy = centre.y;
+  const float ii = cx - st.LastPos.x, jj = cy - st.LastPos.y;  // incremental, from the start
+  TNcArcForm form = row.Arc;
+  TNcCentreForm centreForm = row.Centre;
+  if ((row.Traits & kMovesFormat1Absolute) != 0 && st.Machine.ArcFormat == 1) {
+    form = kArcCentreFirst;
+    centreForm = kCentreAbsD4;
+  }
+  // The fixed-decimal centre words are in mm; an inch dialect writes them
+  // in inch like its axis words (its own number format converts them).
+  const bool fixedDecimals = centreForm != kCentreAbsN && centreForm != kCentreIncN;
+  const float unit = (row.Traits & kMovesInchCentres) != 0 && fixedDecimals ? kNcMmPerInch : 1.0f;
+  const std::string centreWords =
+      centreForm == kCentreOwn ? std::string()
+      : IsAbsolute(centreForm) ? CentreWords(st, centreForm, cx / unit, cy / unit)
+                               : CentreWords(st, centreForm, ii / unit, jj / unit);
+  bool feedSettled = false;
+  switch (form) {
+    case kArcCentreFirst:
+      text += centreWords;
+      FormatArcEndWords(st, end, text);
+      break;
+    case kArcEndFirst:
+      FormatArcEndWords(st, end, text);
+      text += centreWords;
+      break;
+    case kArcNegatedIK:
+      FormatArcEndWords(st, end, text);
+      text += " I" + FormatNcNumber(st, -cx) + " K" + FormatNcNumber(st, cy);
+      break;
+    case kArcSplitWords:
+      end.x = RoundedToNcResolution(st, end.x);
+      end.y = RoundedToNcResolution(st, end.y);
+      if (end.x != st.LastPos.x) {
+        text += " X" + FormatNcNumber(st, end.x);
+        st.LastPos.x = end.x;
+      }
+      text += " I" + FormatNcNumber(st, cx);
+      if (end.y != st.LastPos.y) {
+        text += FormatYWord(st, end.y);
+        st.LastPos.y = end.y;
+      }
+      text += " J" + FormatNcNumber(st, cy);
+      break;
+    case kArcSwappedAc:
+      text += " K=AC(" + FormatNcNumber(st, cx) + ")" + " J=AC(" + FormatNcNumber(st, -cy) + ")";
+      FormatArcEndWords(st, end, text);
+      break;
+    case kArcAc:
+      text += " I=AC(" + FormatNcNumber(st, cx) + ")" + " J=AC(" + FormatNcNumber(st, cy) + ")";
+      FormatArcEndWords(st, end, text);
+      break;
+    case kArcCobalm:
+      RoundArcEnd(st, end);
+      text += FormatXWord(st, end.x) + " " + FormatNcNumber(st, cx) + FormatYWord(st, end.y) + " " +
+              FormatNcNumber(st, cy) + " Z" + FormatNcNumber(st, st.LastPos.z);
+      st.LastPos.x = end.x;
+      st.LastPos.y = end.y;
+      break;
+    case kArcKuka: {
+      RoundArcEnd(st, end);
+      const TVectorRecord mid = ComputeArcMidPoint(centre, st.LastPos.x, st.LastPos.y, end, ccw);
+      const std::string xw = FormatXWord(st, end.x);
+      text += "X " + FormatNcNumber(st, mid.x) + ", Y " + FormatNcNumber(st, mid.y) + "},{" +
+              (xw.empty() ? xw : xw.substr(1)) + "," + FormatYWord(st, end.y) + "}";
+      st.LastPos.x = end.x;
+      st.LastPos.y = end.y;
+      break;
+    }
+    case kArcCircleCentre: {
+      const bool withR = (row.Traits & kMovesRWords) != 0;
+      RoundArcEnd(st, end);
+      WriteNcBlock(st, "CC X" + FormatNcNumber(st, cx) + " Y" + FormatNcNumber(st, cy));
+      text = "C X" + FormatNcNumber(st, end.x) + " Y" + FormatNcNumber(st, end.y);
+      if (withR) text += ccw ? " DR+ R" : " DR- R";
+      else text += ccw ? " DR+" : " DR-";
+      if (feed != st.LastFeed) {
+        st.LastFeed = feed;
+        text += FormatFeedWord(st);
+        if (withR) text += " M";
+      } else if (withR) {
+        text += " F M";
+      }
+      st.LastPos.x = end.x;
+      st.LastPos.y = end.y;
+      feedSettled = true;
+      break;
+    }
+  }
+
+  if (!feedSettled && feed != st.LastFeed) {
+    st.LastFeed = feed;
+    if (row.Feed == kFeedBlock) WriteNcBlock(st, FormatFeedWord(st));
+    else if (row.Feed != kFeedWordsNone) text += FormatFeedWord(st);
+  }
+  WriteNcBlock(st, text);
+  if (!((row.Traits & kMovesCentreModeUnmarked) != 0 && st.Machine.Dialect55Mode == 1)) {
+    NcPreview.ArcEnd(end.x, end.y);
+  }
+  CheckToolLife(st);
 }

@@ -3,7 +3,9 @@
 // mode require, appends the dialect's line end and collects it in the run's
 // 5000-byte buffer. Around it: the per-dialect number format, rounding to
 // the output resolution, the axis words with the rotary substitution, the
-// modal point words and the angle words.
+// modal point words and the angle words; and the canonical calls of the
+// moves: rapids with the tool changes written at them, feed moves with the
+// tool life, the moves between cuts and the arcs.
 //
 // All operations work on the run's state; what differs between dialects
 // is the row of st.Dialect in the word table (nc_dialect_words.h).
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <cmath>
 
 #include "machine/nc_sequences.h"
 #include "machine/nc_writer_state.h"
@@ -29,6 +32,9 @@ int32_t GetNcBlockNumberLimit(int dialect);
 void WriteNcBlock(TNcWriterState& st, std::string_view text);
 // The block of head followed by rest, as WriteNcBlock writes the two joined.
 void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_view rest);
+// The spindle stop block the guard asks for (nothing when stop is empty),
+// written past the guard.
+void WriteNcGuardSpindleStop(TNcWriterState& st, std::string_view stop);
 void AppendNcText(TNcWriterState& st, const std::string& text);
 void AppendNcBytes(TNcWriterState& st, const char* text, size_t size);
 // Writes the buffered bytes. A short write sets WriteFailed for the rest of
@@ -52,6 +58,7 @@ void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out);
 // The factor FormatNcNumber scales a value in mm by before writing it (1,
 // 1000 for micrometre numbers, 1 / 25.4 for inch numbers).
 double NcNumberScale(const TNcWriterState& st);
+double NcNumberScale(const TNcWordsRow& row);
 // The same text appended to out.
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out);
 std::string FormatRoundedInteger(float value);
@@ -142,3 +149,84 @@ void WriteNcCycleCall(TNcWriterState& st);
 
 // The Esc check of the record loop: true when the user confirms the stop.
 bool CheckNcEscapeAbort();
+
+// --- rapid moves and the tool changes written at them ------------------------------------
+// The rapid (positioning) moves of the NC program writer. A rapid move is
+// also the place where a change of the path's tool is written: when the
+// path's tool differs from the tool last called, the dialect's tool-change
+// sequence replaces the plain rapid block.
+
+// Writes one rapid move to the target whose axis words (each beginning with
+// a blank, already formed against LastPos) are approachWords; may be empty.
+// Uses st.TargetPos for the sequences that position in X/Y themselves.
+void WriteRapidMove(TNcWriterState& st, const std::string& approachWords);
+
+// The plain rapid block of the dialect for the words w, with the blocks some
+// dialects write before it (G40, HCI, the retract of dialects 40 and 55 ...).
+void WritePlainRapidBlock(TNcWriterState& st, const std::string& w);
+
+// Writes a rapid or index form of machine/nc_dialect_rapids.h with the axis
+// words w.
+void WriteNcRapidSequence(TNcWriterState& st, const char* sequence, const std::string& w);
+
+// Writes the dialect's tool-change sequence for the change from
+// st.LastToolStation to st.ToolStation, ending with (or replacing) the
+// approach to st.TargetPos whose axis words are approachWords. Returns false
+// and writes nothing for the dialects that have no sequence (23 and 36).
+bool WriteToolChangeSequence(TNcWriterState& st, const std::string& approachWords);
+
+// --- feed moves and tool life ------------------------------------------------------------
+// The feed (cutting) moves of the NC program writer and the tool-life
+// bookkeeping: path length per tool and the change to a sister tool when
+// a tool's life is used up.
+
+// Forms the axis words of a move to target (dialect 39 adds the angle words
+// of angles) and writes its feed block with the given feed (m/min).
+void WriteFeedMove(TNcWriterState& st, const TVectorRecord& target,
+                   const TVectorRecord& angles, float feed);
+// Writes the blocks of one feed move: spindle, feed and coolant words where
+// due and the dialect's linear block. Empty words write nothing.
+void WriteFeedBlock(TNcWriterState& st, std::string_view words, float feed);
+// Adds the distance from LastPos to point to the tool's path length.
+void AddPathLength(TNcWriterState& st, const TVectorRecord& point);
+// Takes the sister tool when the path length reached the tool life.
+void CheckToolLife(TNcWriterState& st);
+// Looks up once for a run what the direct road of a line point may cover in
+// st's dialect: a plain linear block without angle words, head changes or
+// the circle mode, and no fixture or indexed-axis shifts.
+void PrepareNcLineRoad(const TNcWriterState& st, TNcLineRoad& road);
+
+// --- moves between cuts ------------------------------------------------------------------
+// The moves of the NC writer between cuts: up to the clearance level,
+// across to the next contour start (with the dialect's radius compensation
+// or angle words) and down to the cutting depth; and the turn of the rotary
+// axis to an index angle.
+
+// Brings the tool to the pending contour start (NeedApproach) or continues
+// after 3D points (After3DPoint), then plunges to depth when it is deeper.
+void WriteApproachMove(TNcWriterState& st, float depth);
+// The rapid Z move to the clearance level; nothing when already there.
+void WriteClearanceMove(TNcWriterState& st);
+// The block that turns the rotary axis to the index angle in record.x.
+void WriteAxisIndexMove(TNcWriterState& st, const TVectorRecord& record);
+
+// --- arcs --------------------------------------------------------------------------------
+// Circular arcs of the tool path in the form of the run's dialect: G2/G3
+// with centre words, the controllers' own circle forms and the two-block
+// conversational form. The arc runs from LastPos to the end point around
+// the centre of the pending type-19 record, at the current depth.
+
+// Writes one arc; centre.z != 0 means counter-clockwise. The end point is
+// rounded to the dialect's arc resolution and stored back into end.
+void WriteNcArc(TNcWriterState& st, const TVectorRecord& centre, TVectorRecord& end, float feed);
+
+// The length of the arc from (startX, startY) to end around centre; an arc
+// whose end is its start is a full circle.
+float ComputeArcLength(const TVectorRecord& centre, float startX, float startY,
+                       const TVectorRecord& end, bool ccw);
+// The point of the arc at half its sweep.
+TVectorRecord ComputeArcMidPoint(const TVectorRecord& centre, float startX, float startY,
+                                 const TVectorRecord& end, bool ccw);
+void RoundArcCoordinate(const TNcWriterState& st, float& v);
+// " X"/" Y" words of the arc end (rounded in place) that changed.
+void FormatArcEndWords(TNcWriterState& st, TVectorRecord& end, std::string& text);

@@ -16,7 +16,6 @@
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
-#include "machine/nc_writer_state.h"
 #include "model/vector_store.h"
 
 const char* const kNcGuardedJobName = "VekAR16.TMP";
@@ -95,28 +94,24 @@ TNcBlockWords ReadNcBlockWords(std::string_view text) {
 
 // --- the block guard ------------------------------------------------------------------------
 
-void StartNcOutputGuard(TNcWriterState& st) {
-  st.Guard = TNcOutputGuard{};
+void StartNcOutputGuard(TNcOutputGuard& g, const char* rapidForm) {
+  g = TNcOutputGuard{};
   // A dialect whose rapid moves are G0 blocks speaks G-code.
-  const char* rapid = (*st.Rows.Rapids).Rapid;
-  st.Guard.Active = rapid != nullptr && std::string_view(rapid).find("G0") != std::string_view::npos;
+  g.Active = rapidForm != nullptr && std::string_view(rapidForm).find("G0") != std::string_view::npos;
 }
 
 namespace {
 
-void WriteSpindleStop(TNcWriterState& st) {
-  TNcOutputGuard& g = st.Guard;
+std::string_view StopNcGuardSpindle(TNcOutputGuard& g) {
   g.SpindleRuns = false;
-  const bool active = g.Active;
-  g.Active = false;  // the stop block itself passes unread
-  WriteNcBlock(st, g.TwoDigitM ? "M05" : "M5");
-  g.Active = active;
+  return g.TwoDigitM ? "M05" : "M5";
 }
 
 }  // namespace
 
-std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest) {
-  TNcOutputGuard& g = st.Guard;
+std::string_view GuardNcBlock(TNcOutputGuard& g, std::string_view head, std::string_view rest,
+                              std::string_view& stopFirst) {
+  stopFirst = {};
   if (!g.Active) return {};
   TNcBlockWords w = ReadNcBlockWords(head);
   if (!rest.empty()) {
@@ -131,7 +126,7 @@ std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::st
   }
   if (w.EndWord && g.InEnd) {
     g.EndWordSeen = true;
-    if (g.SpindleRuns && !w.SpindleOff) WriteSpindleStop(st);
+    if (g.SpindleRuns && !w.SpindleOff) stopFirst = StopNcGuardSpindle(g);
   }
   std::string_view front;
   // Blocks before the first motion word position the tool: at rapid.
@@ -145,31 +140,31 @@ std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::st
   return front;
 }
 
-void BeginNcProgramEndGuard(TNcWriterState& st) {
-  st.Guard.InEnd = true;
-  st.Guard.EndWordSeen = false;
+void BeginNcProgramEndGuard(TNcOutputGuard& g) {
+  g.InEnd = true;
+  g.EndWordSeen = false;
 }
 
-void FinishNcProgramEndGuard(TNcWriterState& st) {
-  TNcOutputGuard& g = st.Guard;
-  if (g.Active && g.SpindleRuns && !g.EndWordSeen && st.WriteFailed == 0) WriteSpindleStop(st);
+std::string_view FinishNcProgramEndGuard(TNcOutputGuard& g, bool writeFailed) {
+  std::string_view stop;
+  if (g.Active && g.SpindleRuns && !g.EndWordSeen && !writeFailed) stop = StopNcGuardSpindle(g);
   g.InEnd = false;
+  return stop;
 }
 
 // --- feeds ------------------------------------------------------------------------------------
 
-bool IsNcFeedWritable(const TNcWriterState& st, float feed) {
+bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
   if (!(feed > 0.0f)) return true;
-  const TNcWordsRow& row = (*st.Rows.Words);
   if (row.Feed == kNcFeedNone) return true;
-  if (row.MacroWords && GetDialectRecord(st.Machine, st.Machine.CurrentDialect).MacroVariables == 1) return true;
+  if (row.MacroWords && GetDialectRecord(machine, machine.CurrentDialect).MacroVariables == 1) return true;
   if (feed <= 0.01f) return false;  // no feed word at all: the control keeps the last, faster feed
   // The feed the word says, in the word's unit, against the feed set: a
   // word of 0 is no feed, a word off by more than its share is another feed.
   const double v = NcFeedInWordUnit(row, feed);
   const double written =
       row.FeedWhole ? static_cast<double>(RoundHalfEven(v))
-                    : std::strtod(FormatNcNumber(st, static_cast<float>(v)).c_str(), nullptr) / NcNumberScale(st);
+                    : std::strtod(FormatNcNumber(row, static_cast<float>(v)).c_str(), nullptr) / NcNumberScale(row);
   if (!(written > 0.0)) return false;
   // A word is off by at most half a unit: only a feed below this can be
   // off by more than the tolerance.
@@ -446,9 +441,9 @@ std::vector<TNcJobContour> KeptOriginalsAmong(std::vector<TNcJobContour> contour
 // feedWritable at the first that cannot be written) and the closed contours
 // collected. False when the file could not be read whole; a missing file
 // holds no records.
-bool ScanJobFileInBlocks(const TNcWriterState& st, bool& feedWritable, TClosedContourScan& scan) {
+bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, const std::string& name,
+                         bool& feedWritable, TClosedContourScan& scan) {
   feedWritable = true;
-  const std::string& name = st.InputFileName;
   if (name.empty() || !plat::FileExists(name)) return true;
   TFileRec file;
   AssignFileChecked(file, name);
@@ -468,7 +463,7 @@ bool ScanJobFileInBlocks(const TNcWriterState& st, bool& feedWritable, TClosedCo
     for (int32_t k = 0; k < std::max(got, 0) && feedWritable; ++k) {
       const TVectorRecord& r = block[static_cast<size_t>(k)];
       const bool feedRecord = r.type == 155 || r.type == 156;
-      if (feedRecord && !IsNcFeedWritable(st, r.type == 155 ? r.z : r.x)) feedWritable = false;
+      if (feedRecord && !IsNcFeedWritable(row, machine, r.type == 155 ? r.z : r.x)) feedWritable = false;
       scan.Add(static_cast<int32_t>(at + k), r);
     }
     at += std::max(got, 0);
@@ -482,12 +477,12 @@ bool ScanJobFileInBlocks(const TNcWriterState& st, bool& feedWritable, TClosedCo
 
 // --- the job check ------------------------------------------------------------------------------
 
-bool CheckNcJobBeforeOutput(TNcWriterState& st) {
+bool CheckNcJobBeforeOutput(const TNcWordsRow& row, const TNcSettings& machine, std::string& inputFileName) {
   // A job that cannot be read whole counts as empty here: the writer's own
   // reading tells the failure.
   bool feedWritable = true;
   TClosedContourScan scan;
-  if (!ScanJobFileInBlocks(st, feedWritable, scan)) return true;
+  if (!ScanJobFileInBlocks(row, machine, inputFileName, feedWritable, scan)) return true;
   if (!feedWritable) {
     NcPreview.JobCheck(kMsgNcFeedTooSmall);
     return false;
@@ -496,7 +491,7 @@ bool CheckNcJobBeforeOutput(TNcWriterState& st) {
   if (kept.empty()) return true;
   NcPreview.JobCheck(kMsgNcOriginalLeftOut);
   // Rare: the job is read again whole to leave the kept originals out.
-  const std::vector<TVectorRecord> records = ReadAllVectorRecords(st.InputFileName);
+  const std::vector<TVectorRecord> records = ReadAllVectorRecords(inputFileName);
   std::vector<TVectorRecord> cut;
   cut.reserve(records.size());
   size_t next = 0;
@@ -513,6 +508,6 @@ bool CheckNcJobBeforeOutput(TNcWriterState& st) {
   }
   assert(next == kept.size());
   if (!WriteVectorRecords(kNcGuardedJobName, cut.data(), cut.size(), false)) return false;
-  st.InputFileName = kNcGuardedJobName;
+  inputFileName = kNcGuardedJobName;
   return true;
 }

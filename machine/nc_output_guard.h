@@ -19,7 +19,8 @@
 //                     appends it) is left out of the cut, said once by
 //                     message 5211. Both messages go to the run's
 //                     preview (NcPreview.JobCheck), which tells them.
-// The guard's state is part of the run (TNcWriterState::Guard).
+// The guard's record is part of the run's state (its Guard); the block
+// writer hands it in and writes the stop block the guard asks for.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@
 
 #include "model/vector_records.h"
 
-struct TNcWriterState;
+struct TNcSettings;
+struct TNcWordsRow;
 
 constexpr int16_t kMsgNcFeedTooSmall = 5210;
 
@@ -66,15 +68,18 @@ struct TNcBlockWords {
 };
 TNcBlockWords ReadNcBlockWords(std::string_view text);
 
-// Sets up the block guard for st's dialect.
-void StartNcOutputGuard(TNcWriterState& st);
+// Sets up the block guard for a dialect whose rapid move has the form rapidForm.
+void StartNcOutputGuard(TNcOutputGuard& g, const char* rapidForm);
 // The guard's look at a block before it is written: returns the words to put
-// in front of it ("G0 " or empty) and writes the spindle stop block first
-// when the block ends the program while the spindle runs.
-std::string_view GuardNcBlock(TNcWriterState& st, std::string_view head, std::string_view rest);
-// Around the end blocks: the stop after them when no end word came.
-void BeginNcProgramEndGuard(TNcWriterState& st);
-void FinishNcProgramEndGuard(TNcWriterState& st);
+// in front of it ("G0 " or empty); stopFirst is the spindle stop block to
+// write before it ("M5"/"M05") when the block ends the program while the
+// spindle runs, else empty.
+std::string_view GuardNcBlock(TNcOutputGuard& g, std::string_view head, std::string_view rest,
+                              std::string_view& stopFirst);
+// Around the end blocks: the stop after them when no end word came (and
+// nothing failed to write); the finish returns that stop block or empty.
+void BeginNcProgramEndGuard(TNcOutputGuard& g);
+std::string_view FinishNcProgramEndGuard(TNcOutputGuard& g, bool writeFailed);
 
 // A closed contour of a job, as the job check reads it.
 struct TNcJobContour {
@@ -87,9 +92,11 @@ struct TNcJobContour {
 // record ranges, in order.
 std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile);
 std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records);
-// True when feed (m/min) is written as asked by st's dialect: its feed word
-// says a feed within kNcFeedWordTolerance of it. A feed of 0 or less is not a feed to check.
-bool IsNcFeedWritable(const TNcWriterState& st, float feed);
-// The job check (see above). False when the job is refused (message shown,
-// nothing written); st.InputFileName may become the guarded scratch copy.
-bool CheckNcJobBeforeOutput(TNcWriterState& st);
+// True when feed (m/min) is written as asked by the dialect of the word row
+// (machine: block 14 of the run): its feed word says a feed within
+// kNcFeedWordTolerance of it. A feed of 0 or less is not a feed to check.
+bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed);
+// The job check (see above) of the job inputFileName. False when the job is
+// refused (message shown, nothing written); inputFileName may become the
+// guarded scratch copy.
+bool CheckNcJobBeforeOutput(const TNcWordsRow& row, const TNcSettings& machine, std::string& inputFileName);

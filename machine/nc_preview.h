@@ -13,6 +13,9 @@
 #include "frame/point_records.h"
 #include "frame/whole_file_save.h"
 
+// Message shown when a sister tool is taken.
+constexpr int16_t kMsgNcToolLifeReached = 3213;
+
 struct TNcPreview {
   void (*Begin)();                     // before each block of input and after a question: the path's pen
   void (*MoveTo)(float x, float y);    // a contour start or a rapid to the point

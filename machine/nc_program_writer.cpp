@@ -1,38 +1,49 @@
-// The NC program writer: the run and its record loop.
+// The NC program writer: the run and its record loop, the program head and
+// the program end. With the block writer (machine/nc_blocks.cpp) it is the
+// one place that reads and changes the run's state.
+//
+// Sections: small services of the loop; arc fitting of the input; the
+// state of a run; the record loop; the run; the job scan; pieces of the
+// head, the end and the record loop (insert files, tool list, start
+// position); the program head; the set-up section of the head; the program
+// end.
 #include "machine/nc_program_writer.h"
-#include "frame/file_copy.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "model/geometry_2d.h"
-#include "model/geometry_tolerances.h"
+#include "cad/arc_fitting.h"
 #include "frame/checked_files.h"
+#include "frame/codepage.h"
+#include "frame/file_copy.h"
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "frame/whole_file_save.h"
-#include "machine/nc_approach.h"
-#include "machine/nc_arcs.h"
 #include "machine/nc_blocks.h"
+#include "machine/nc_comment_lines.h"
 #include "machine/nc_dialect.h"
-#include "machine/nc_feed_moves.h"
-#include "machine/nc_header.h"
-#include "machine/nc_header_companions.h"
-#include "machine/nc_job_scan.h"
+#include "machine/nc_job_prepasses.h"
 #include "machine/nc_output_guard.h"
 #include "machine/nc_preview.h"
-#include "platform/files.h"
-#include "machine/nc_job_prepasses.h"
-#include "machine/nc_program_end.h"
-#include "machine/nc_rapid_moves.h"
-#include "cad/arc_fitting.h"
+#include "machine/nc_sequences.h"
+#include "machine/nc_settings.h"
+#include "machine/nc_words.h"
+#include "model/geometry_2d.h"
+#include "model/geometry_tolerances.h"
+#include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
-#include "frame/progress_bar.h"
+#include "platform/files.h"
+#include "ui/info_window.h"
+#include "view/view_transform.h"
 
 const char* const kNcArcFittedName = "VekAR2.TMP";
 const char* const kNcPreparedName = "VekAR3.TMP";
@@ -475,7 +486,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   st->AutoMode = autoMode;
   LoadNcSettings(st->Machine);
   InitNcWriterState(*st);
-  StartNcOutputGuard(*st);
+  StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
   // Input preparations, each on a scratch copy: the caller's file stays as it is.
   if (st->Rows.Has(kNcTurnedJob)) {
     RotateJobForDialect46(inputFile, kNcPreparedName);
@@ -486,7 +497,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     st->InputFileName = kNcPreparedName;
   }
   // Refused feeds and contours left out are said before any byte is written.
-  if (!CheckNcJobBeforeOutput(*st)) {
+  if (!CheckNcJobBeforeOutput(*st->Rows.Words, st->Machine, st->InputFileName)) {
     if (ErrorCode == 0) ErrorCode = 1;
     CreateEmptyFile(kNcPreparedName);
     return false;
@@ -531,4 +542,620 @@ void FinishNcProgram(TNcWriterState& st) {
     WriteNcProgramEnd(st);
     if (st.OutCount > 0) FlushNcBuffer(st);
   }
+}
+
+// --- the job scan ------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kScanBlockRecords = 5000;
+
+}  // namespace
+
+void ScanNcJob(TNcWriterState& st) {
+  st.ToolTable.assign(kNcToolTableSize, TToolRecord{});
+  for (int i = 0; i < kNcToolTableSize; ++i) {
+    std::memset(&st.ToolTable[static_cast<size_t>(i)], 0, sizeof(TToolRecord));
+    SetToolRecordDefaults(st.ToolTable[static_cast<size_t>(i)], MapLayerToColorIndex(i));
+  }
+  st.ToolCount = 0;
+
+  st.ExtentMin = {1, 10000.0f, 10000.0f, 0.0f};
+  st.ExtentMax = {5, -10000.0f, -10000.0f, 0.0f};
+  st.ApproachDepth = 0.0f;
+  st.FirstToolClearance = 0.0f;
+  st.FirstToolSpeed = st.LastSpindleSpeed;
+  st.FirstToolStation = static_cast<int16_t>(st.LastToolStation);
+  bool firstTool = true;
+  float depth = 0.0f;
+  bool startMissing = true;
+
+  const TErrorCode before = ErrorCode;
+  TFileRec f;
+  const bool opened = OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0);
+  if (!opened && before != 0) ErrorCode = before;
+  if (opened) {
+    ErrorCode = before;
+    std::vector<TVectorRecord> buffer(kScanBlockRecords);
+    // The extent in locals while the points go by (the packed record's
+    // fields would be stored back for every point).
+    float minX = st.ExtentMin.x, minY = st.ExtentMin.y, maxX = st.ExtentMax.x, maxY = st.ExtentMax.y;
+    uint16_t got = 0;
+    do {
+      got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
+      for (uint16_t i = 0; i < got; ++i) {
+        const TVectorRecord& r = buffer[i];
+        TToolRecord& tool = st.ToolTable[static_cast<size_t>(st.ToolCount)];
+        switch (r.type) {
+          case 10: case 11: case 12: case 27:
+            if (r.x < minX) minX = r.x;
+            if (r.y < minY) minY = r.y;
+            if (r.x > maxX) maxX = r.x;
+            if (r.y > maxY) maxY = r.y;
+            if (r.z > depth) depth = r.z;
+            if (startMissing && (r.type == 11 || r.type == 27)) {
+              st.FirstContourStart = r;
+              startMissing = false;
+            }
+            break;
+          case 150:
+            tool.shankRadius = r.x;
+            tool.tipRadius = r.y;
+            tool.angle = r.z;
+            break;
+          case 151:
+            tool.ballRadius = r.x;
+            break;
+          case 152:
+            SetToolNameText(tool, GetNameRecordPiece(r));
+            break;
+          case 153:
+            SetToolNameText(tool, ToolNameText(tool) + GetNameRecordPiece(r));
+            break;
+          case 155:
+            tool.feedZ = r.z;
+            break;
+          case 156:
+            tool.feedXY = r.x;
+            tool.plungeDepth = r.y;
+            tool.clearanceHeight = r.z;
+            if (firstTool) {
+              st.ApproachDepth = r.y;
+              st.FirstToolClearance = r.z;
+              if (r.y > depth) depth = r.y;
+            }
+            break;
+          case 157:
+            tool.spindleSpeed = r.x;
+            tool.toolLifePath = r.y;
+            tool.changeStation = static_cast<int16_t>(std::clamp<int64_t>(RoundHalfEven(r.z), INT16_MIN, INT16_MAX));
+            if (firstTool) {
+              st.FirstToolSpeed = r.x;
+              st.FirstToolStation = tool.changeStation;
+              st.FirstToolName = ToolNameText(tool);
+              firstTool = false;
+            }
+            if (st.ToolCount < kNcToolTableLast) st.ToolCount += 1;
+            break;
+          case 158:
+            st.LastRecord158Z = r.z;
+            break;
+          default:
+            break;
+        }
+      }
+    } while (got == kScanBlockRecords);
+    st.ExtentMin.x = minX;
+    st.ExtentMin.y = minY;
+    st.ExtentMax.x = maxX;
+    st.ExtentMax.y = maxY;
+    CloseFileChecked(f);
+  }
+
+  if (startMissing) {
+    st.FirstContourStart.x = 0.0f;
+    st.FirstContourStart.y = 0.0f;
+    st.FirstContourStart.z = 0.0f;
+  }
+  if (depth < st.ApproachDepth) depth = st.ApproachDepth;
+  st.ExtentMin.z = -depth;
+  st.ExtentMax.z = 0.0f;
+}
+
+// --- pieces of the head, the end and the record loop -------------------------------------
+
+namespace {
+
+std::string TrimRight(std::string s) {
+  size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  s.resize(end);
+  return s;
+}
+
+// Up to three decimals, trailing zeros and a trailing point removed.
+std::string Real3(float v) { return NcThreeDecimals(v); }
+
+void WriteLine(TNcWriterState& st, const std::string& text, bool numbered) {
+  if (numbered) WriteNcBlock(st, text);
+  else AppendNcText(st, text + "\r\n");
+}
+
+// The slot whose name the header shows: the dialect chosen last, or the
+// run's dialect when none is recorded.
+int NamedDialect(const TNcWriterState& st) {
+  const int c = st.Machine.CurrentDialect;
+  return c >= 0 && c <= kNcGenericDialect ? c : st.Dialect;
+}
+
+// Removes the trailing blanks of the tool's name in the record itself.
+std::string TrimToolName(TToolRecord& tool) {
+  size_t n = std::min<size_t>(tool.name[0], kToolNameMax);
+  while (n > 0 && tool.name[n] == ' ') --n;
+  tool.name[0] = static_cast<uint8_t>(n);
+  return std::string(reinterpret_cast<const char*>(tool.name + 1), n);
+}
+
+}  // namespace
+
+void CopyInsertFile(TNcWriterState& st, const std::string& fileName) {
+  if (TestFileExists(fileName) != 1) return;
+  TFileRec f;
+  AssignFileChecked(f, fileName);
+  if (ResetTextChecked(f) == 0) return;
+  const auto errorBefore = ErrorCode;
+  std::string line;
+  do {
+    ReadLineChecked(f, line, 255);
+    if (ErrorCode != errorBefore) break;  // an unreadable file would never end
+    WriteNcBlock(st, line);
+  } while (!plat::EofText(f));
+  CloseFileChecked(f);
+}
+
+void WriteFirstToolBlock(TNcWriterState& st, const std::string& a, const std::string& b) {
+  st.LastToolStation = st.FirstToolStation;
+  st.LastSpindleSpeed = st.FirstToolSpeed;
+  const std::string tool = FormatToolWord(st);
+  WriteNcBlock(st, tool + a + FormatSpindleWord(st) + b);
+  st.CoolantPending = 1;
+}
+
+std::string FormatStartPositionXY(TNcWriterState& st) {
+  float x = st.Machine.StartX, y = st.Machine.StartY;
+  if (!IsNcStartPositionSet(st.Machine)) {
+    x = st.FirstContourStart.x;
+    y = st.FirstContourStart.y;
+    st.LastPos.x = RoundedToNcResolution(st, x);
+    st.LastPos.y = RoundedToNcResolution(st, y);
+  }
+  return "X" + FormatNcNumber(st, x) + " Y" + FormatNcNumber(st, y);
+}
+
+void WriteStartPosition(TNcWriterState& st, bool withZ) {
+  if (withZ) WriteNcBlock(st, "G0 Z" + FormatNcNumber(st, st.Machine.SafeZ));
+  WriteNcBlock(st, "G0 " + FormatStartPositionXY(st));
+}
+
+void WriteStartPositionXY(TNcWriterState& st) { WriteStartPosition(st, false); }
+
+std::string FormatDialectNameQuoted(const TNcWriterState& st) {
+  return "\"" + TrimRight(GetDialectCaption(st.Machine, NamedDialect(st))) + "\"  ";
+}
+
+void WriteToolListComments(TNcWriterState& st, const std::string& prefix, const std::string& suffix,
+                           bool numbered, TNcCommentGuard guard) {
+  const int count = std::min<int>(st.ToolCount, static_cast<int>(st.ToolTable.size()));
+  if (count <= 0) return;
+  const bool macroLines =
+      (*st.Rows.Words).MacroWords && GetDialectRecord(st.Machine, st.Machine.CurrentDialect).MacroVariables == 1;
+  for (int i = 1; i <= count; ++i) {
+    TToolRecord& tool = st.ToolTable[static_cast<size_t>(i - 1)];
+    std::string k;
+    if (tool.ballRadius > 0.0f) k = " FrK=" + Real3(tool.ballRadius);
+    if (k.size() > 20) k.resize(20);
+    const std::string name = TrimToolName(tool);
+    const std::string line = "T" + std::to_string(tool.changeStation) + " FrS=" + Real3(tool.tipRadius) + k +
+                             " FWi=" + Real3(tool.angle) + " SnR=" + Real3(tool.shankRadius) +
+                             " FEt=" + Real3(tool.plungeDepth) + "  " + name;
+    WriteLine(st, prefix + GuardNcCommentText(guard, line) + suffix, numbered);
+    if (macroLines) {
+      const std::string n = std::to_string(i);
+      WriteLine(st, ".VorschubXY" + n + " = " + FormatRoundedInteger(tool.feedXY * 1000.0f), numbered);
+      WriteLine(st, ".VorschubZ_" + n + " = " + FormatRoundedInteger(tool.feedZ * 1000.0f), numbered);
+      WriteLine(st, ".SpdDrehz__" + n + " = " + FormatRoundedInteger(tool.spindleSpeed), numbered);
+    }
+  }
+}
+
+void WriteRotaryDiameterComment(TNcWriterState& st, const std::string& prefix, const std::string& suffix,
+                                TNcCommentGuard guard) {
+  if (st.RotaryActive == 0 && st.Dialect != 74) return;
+  const std::string text =
+      GetMessageText(kMsgNcRotaryDiameter, -29) + NcDecimals(st.Machine.RotaryDiameter, 3, 8);
+  AppendNcText(st, prefix + GuardNcCommentText(guard, text) + suffix + "\r\n");
+}
+
+void WriteProgramNoteLines(TNcWriterState& st) {
+  NcPreview.ProgramNotes(TrimRight(GetDialectCaption(st.Machine, NamedDialect(st))));
+  for (int k = 0; k < kNcCommentLines; ++k) {
+    const std::string line = GetNcCommentLine(k);
+    if (!line.empty()) AppendNcText(st, line + "\r\n");
+  }
+}
+
+void WriteWorkpiecePathHeader(TNcWriterState& st) {
+  std::string folder, extension, name;
+  SplitFileName(st.OutputFileName, folder, 255, extension, 255, name, 255);
+  if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+  AppendNcText(st, "%_N_" + name + "_" + extension + "\r\n");
+  AppendNcText(st, ";$PATH=/_N_WKS_DIR/_N_" + folder + "_WPD\r\n");
+}
+
+// --- the program head --------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// Texts of the program are kept in the DOS code page; NC programs are
+// written in the Windows code page.
+std::string WinText(std::string text) {
+  static uint8_t table[256];
+  static bool built = false;
+  if (!built) {
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c);
+    for (int w = 128; w < 256; ++w) {
+      const uint8_t dos = MapAnsiCharToOem(static_cast<uint8_t>(w));
+      if (dos != w) table[dos] = static_cast<uint8_t>(w);
+    }
+    built = true;
+  }
+  for (char& c : text) c = static_cast<char>(table[static_cast<uint8_t>(c)]);
+  return text;
+}
+
+void Line(TNcWriterState& st, bool asBlock, const std::string& text) {
+  if (asBlock) WriteNcBlock(st, text);
+  else AppendNcText(st, text + kLineEnd);
+}
+
+std::string Comment(const TNcCommentMarks& marks, const std::string& text) {
+  return std::string(marks.Open) + GuardNcCommentText(marks.Guard, text) + marks.Close;
+}
+
+// "DD.MM.YY  HH:MM:SS h " of the export line.
+std::string ExportDateTimeText() {
+  std::string date, time;
+  FormatDate(date);
+  FormatTimeOfDay(time);
+  return date + time;
+}
+
+// Title, version and export line.
+void WriteTitleLines(TNcWriterState& st, const TNcHeaderRow& row) {
+  Line(st, row.SetBlocks, WinText(Comment(row.Set, FormatProgramTitleLine())));
+  Line(st, row.SetBlocks, WinText(Comment(row.Set, FormatVersionLine())));
+  Line(st, row.SetBlocks,
+       WinText(Comment(row.Set, "Export " + FormatDialectNameQuoted(st) + ExportDateTimeText())));
+}
+
+void WriteRotaryLine(TNcWriterState& st, const TNcHeaderRow& row) {
+  WriteRotaryDiameterComment(st, row.Rotary.Open, row.Rotary.Close, row.Rotary.Guard);
+}
+
+void WriteToolLines(TNcWriterState& st, const TNcHeaderRow& row) {
+  WriteToolListComments(st, row.Tools.Open, row.Tools.Close, row.ToolBlocks, row.Tools.Guard);
+}
+
+// Message 222 and the diameter of the rotary axis, to stand in parentheses.
+std::string DiameterText(const TNcWriterState& st) {
+  const std::string diameter = NcDecimals(st.Machine.RotaryDiameter, 3, 8);
+  return WinText(GuardNcCommentText(kNcGuardParens, GetMessageText(kMsgNcRotaryDiameter, -29) + diameter));
+}
+
+std::string DateText() {
+  std::string date;
+  FormatDate(date);
+  return date;
+}
+
+}  // namespace
+
+// The head of the dialect's row; the comment pieces write their own lines
+// (raw or numbered as the row says) and leave no text in their block.
+void WriteNcCommentHeader(TNcWriterState& st) {
+  const TNcHeaderRow& row = (*st.Rows.Header);
+  const int16_t measuring = st.Machine.ToolMeasuring;
+  if (row.CommentBlocksFrom != 0) st.BlockNumber = row.CommentBlocksFrom;
+  WriteNcSequence(
+      st, row.Head,
+      {NcAction("comments",
+                [&] {
+                  WriteTitleLines(st, row);
+                  WriteRotaryLine(st, row);
+                  WriteToolLines(st, row);
+                }),
+       NcAction("title", [&] { WriteTitleLines(st, row); }),
+       NcAction("rotary", [&] { WriteRotaryLine(st, row); }),
+       NcAction("tools", [&] { WriteToolLines(st, row); }),
+       {"diameter", [&] { return DiameterText(st); }},
+       {"commentname", [&] { return GuardNcCommentText(kNcGuardParens, st.ProgramName); }},
+       {"P3", [&] { return FormatZeroPaddedInteger(st.Machine.Dialect55Count, 3); }},
+       {"date", [] { return DateText(); }},
+       NcAction("notes", [&] { WriteProgramNoteLines(st); }),
+       NcAction("paths", [&] { WriteWorkpiecePathHeader(st); })},
+      {{"wanted", [&] { return GetDialectRecord(st.Machine, st.Machine.CurrentDialect).CommentHeaderOn == 1; }},
+       {"laser", [&] { return measuring == 1; }},
+       {"probe", [&] { return measuring == 2; }},
+       {"nomeasuring", [&] { return measuring == 3; }}});
+  if (row.CommentBlocksFrom != 0) st.BlockNumber = 1;
+}
+
+void WriteNcProgramHeader(TNcWriterState& st) {
+  const bool known = st.Dialect <= 99;
+  // Stage 1: the comment lines.
+  if (known) WriteNcCommentHeader(st);
+
+  // Stage 2: the last written position.
+  st.LastPos.x = st.Machine.StartX;
+  st.LastPos.y = st.Machine.StartY;
+  st.LastPos.z = -st.Machine.SafeZ;
+  if (st.RotaryActive != 0) {
+    if (st.RotaryMode == 1) st.LastPos.x = kNcUnsetCoordinate;
+    else if (st.RotaryMode == 2) st.LastPos.y = kNcUnsetCoordinate;
+  }
+
+  // Stage 3: the set-up section.
+  if (known) WriteNcSetupBlocks(st);
+
+  // Stage 4: hand-over to the record loop.
+  st.ToolStation = st.LastToolStation;
+  st.ClearanceHeight = st.Machine.SafeZ;
+}
+
+// --- the set-up section of the head ------------------------------------------------------
+// The sequences are the rows of machine/nc_dialect_setup.cpp, the pieces
+// they name are here.
+
+namespace {
+
+std::string XYText(const TNcWriterState& st, float x, float y) {
+  return "X" + FormatNcNumber(st, x) + " Y" + FormatNcNumber(st, y);
+}
+
+// The first contour start; the last position follows, rounded to the
+// output resolution.
+const TVectorRecord& FollowFirstContourStart(TNcWriterState& st) {
+  const TVectorRecord& p = st.FirstContourStart;
+  st.LastPos.x = RoundedToNcResolution(st, p.x);
+  st.LastPos.y = RoundedToNcResolution(st, p.y);
+  return p;
+}
+
+std::string FirstContourStartXY(TNcWriterState& st) {
+  const TVectorRecord& p = FollowFirstContourStart(st);
+  return XYText(st, p.x, p.y);
+}
+
+// The start point of the lathe-form approaches (dialects 11 and 74): the
+// start position when set, else the first contour start, which the last
+// position then follows.
+void StartPoint(TNcWriterState& st, float& x, float& y) {
+  if (IsNcStartPositionSet(st.Machine)) {
+    x = st.Machine.StartX;
+    y = st.Machine.StartY;
+    return;
+  }
+  const TVectorRecord& p = FollowFirstContourStart(st);
+  x = p.x;
+  y = p.y;
+}
+
+void SelectFirstTool(TNcWriterState& st) {
+  st.LastToolStation = st.FirstToolStation;
+  st.LastSpindleSpeed = st.FirstToolSpeed;
+}
+
+// The upper Z of the blank definitions: a tenth above the first tool's
+// clearance over the top of the work.
+float BlankTopZ(const TNcWriterState& st) { return 1.1f * st.FirstToolClearance + st.ExtentMax.z; }
+
+// The radius parameter of the Eckelmann dialects: with the rotary axis in
+// use the control winds the mantle itself, so the rotary substitution of
+// the X or Y words ends for the run.
+void WriteRadiusParameter(TNcWriterState& st) {
+  if (st.RotaryActive != 0) {
+    WriteNcBlock(st, ":P2011=" + FormatNcNumber(st, st.Machine.RotaryDiameter / 2.0f));
+    st.RotaryActive = 0;
+  } else {
+    WriteNcBlock(st, ":P2011=0");
+  }
+}
+
+}  // namespace
+
+bool WriteNcSetupBlocks(TNcWriterState& st) {
+  const char* sequence = (*st.Rows.Setup).Sequence;
+  if (sequence == nullptr) return false;
+  const TNcSettings& m = st.Machine;
+  auto num = [&](float v) { return FormatNcNumber(st, v); };
+  WriteNcSequence(
+      st, sequence,
+      {
+          NcAction("first", [&] { SelectFirstTool(st); }),
+          NcAction("station", [&] { st.LastToolStation = st.FirstToolStation; }),
+          NcAction("viastation", [&] {
+            st.ToolStation = st.FirstToolStation;
+            st.LastSpindleSpeed = st.FirstToolSpeed;
+          }),
+          NcAction("firstBlock", [&] { WriteFirstToolBlock(st, " ", ""); }),
+          NcAction("firstBlockG17", [&] { WriteFirstToolBlock(st, " G17 ", GetToolChangeCode(st)); }),
+          NcAction("start", [&] { WriteStartPosition(st, true); }),
+          NcAction("startXY", [&] { WriteStartPositionXY(st); }),
+          {"XY", [&] { return FormatStartPositionXY(st); }},
+          {"SXY", [&] { return XYText(st, m.StartX, m.StartY); }},
+          {"SX", [&] { return num(m.StartX); }},
+          {"SY", [&] { return num(m.StartY); }},
+          {"FXY", [&] { return FirstContourStartXY(st); }},
+          {"XZ11",
+           [&] {
+             float x, y;
+             StartPoint(st, x, y);
+             return "X" + num(-x) + " Z" + num(y);
+           }},
+          {"ZY74",
+           [&] {
+             float x, y;
+             StartPoint(st, x, y);
+             return "Z" + num(x) + " Y" + num(-y);
+           }},
+          // The start position written by a move of its own is where the
+          // tool stands: the next move writes only the words that change.
+          NcAction("atStart", [&] {
+            st.LastPos.x = RoundedToNcResolution(st, m.StartX);
+            st.LastPos.y = RoundedToNcResolution(st, m.StartY);
+          }),
+          NcAction("atSZ", [&] { st.LastPos.z = -m.SafeZ; }),
+          NcAction("y0", [&] { st.LastPos.y = 0.0f; }),
+          {"user", [&] { return ReadNcString(m.StartBlockText, 16); }},
+          NcAction("insert", [&] { CopyInsertFile(st, "ErgaenzKopf.PGM"); }),
+          {"shiftz", [&] { return num(st.LastRecord158Z); }},
+          {"clearance", [&] { return num(st.FirstToolClearance); }},
+          NcAction("atclearance", [&] { st.LastPos.z = -st.FirstToolClearance; }),
+          NcAction("nofeed", [&] { st.LastFeed = 0.0f; }),
+          NcAction("coolantDone", [&] { st.CoolantPending = 0; }),
+          {"measure", [&] { return std::string(m.ToolMeasuring == 1 ? "G383" : "G188"); }},
+          {"g59", [&] { return std::string(m.ZeroOffsetG59 == 1 ? "G59 P3" : ";G59 P3"); }},
+          // The blank: the extents of the job and the layout area.
+          {"minX", [&] { return num(st.ExtentMin.x); }},
+          {"minY", [&] { return num(st.ExtentMin.y); }},
+          {"minZ", [&] { return num(st.ExtentMin.z); }},
+          {"minZ5", [&] { return num(st.ExtentMin.z - 5.0f); }},
+          {"maxX", [&] { return num(st.ExtentMax.x); }},
+          {"maxY", [&] { return num(st.ExtentMax.y); }},
+          {"maxZ", [&] { return num(st.ExtentMax.z); }},
+          {"blankTop", [&] { return num(BlankTopZ(st)); }},
+          {"blankDepth", [&] { return num(st.ExtentMax.z - st.ExtentMin.z); }},
+          NcAction("blk99",
+                   [&] {
+                     WriteNcBlock(st, "BLK FORM 0.1 Z X" + num(st.ExtentMin.x) + " Y" + num(st.ExtentMin.y) + " Z" +
+                                          num(st.ExtentMin.z));
+                     WriteNcBlock(st, "BLK FORM 0.2 X" + num(st.ExtentMax.x) + " Y" + num(st.ExtentMax.y) + " Z" +
+                                          num(BlankTopZ(st)));
+                   }),
+          {"areaX1", [&] { return num(LayoutArea.minCorner.x); }},
+          {"areaY1", [&] { return num(LayoutArea.minCorner.y); }},
+          {"areaX2", [&] { return num(LayoutArea.maxCorner.x); }},
+          {"areaY2", [&] { return num(LayoutArea.maxCorner.y); }},
+          {"areaDX", [&] { return num(LayoutArea.maxCorner.x - LayoutArea.minCorner.x); }},
+          {"areaDY", [&] { return num(LayoutArea.maxCorner.y - LayoutArea.minCorner.y); }},
+          // Rotary axis and lathe forms.
+          NcAction("radius", [&] { WriteRadiusParameter(st); }),
+          NcAction("axisDecl", [&] { WriteNcRotaryAxisDeclaration(st); }),
+          {"absRD", [&] { return num(std::fabs(m.RotaryDiameter)); }},
+          {"C32", [&] { return num(-st.RotaryFactor * m.StartY); }},
+          {"RD3", [&] { return NcThreeDecimals(m.RotaryDiameter); }},
+          {"RR3", [&] { return NcThreeDecimals(m.RotaryDiameter / 2.0f); }},
+          // Tool and spindle.
+          {"Nblock",
+           [&] {
+             if (m.BlockNumbering != 0) return std::string();
+             std::string n = "N" + std::to_string(st.LastToolStation) + " ";
+             if (n.size() > 20) n.resize(20);
+             return n;
+           }},
+          NcAction("dwellDialect", [&] { WriteNcDialectDwell(st); }),
+          NcAction("toolUse", [&] { WriteNcToolUseCondition(st); }),
+          NcAction("toolVars", [&] {
+            st.ToolHeaderCount = 0;  // the variables of the first tool of the table
+            WriteNcToolMacroVariables(st);
+          }),
+          {"fastvel", [&] { return FormatRoundedInteger(m.IselNcpFeed * 1000000.0f / 60.0f); }},
+      },
+      {
+          {"measuring", [&] { return m.ToolMeasuring == 1 || m.ToolMeasuring == 2; }},
+          {"question31", [&] { return st.DialectQuestion31 != 0; }},
+          {"unroll", [&] { return m.Dialect55Mode == 1; }},
+          {"changeCode", [&] { return !GetToolChangeCode(st).empty(); }},
+          {"cylinderStart", [&] { return st.RotaryIncremental != 0 && IsNcStartPositionSet(m); }},
+          {"faceStart", [&] { return st.RotaryIncremental == 0 && IsNcStartPositionSet(m); }},
+      });
+  return true;
+}
+
+// --- the program end ---------------------------------------------------------------------
+// The dialects' ends are rows of machine/nc_dialect_end.cpp; this section
+// holds the pieces they name.
+
+namespace {
+
+// A rapid move to a position; the move writers position from TargetPos.
+void RapidTo(TNcWriterState& st, const TVectorRecord& target, const std::string& words) {
+  st.TargetPos = target;
+  WriteRapidMove(st, words);
+}
+
+// No tool change by the end moves.
+void KeepTool(TNcWriterState& st) { st.LastToolStation = st.ToolStation; }
+
+void WriteRetract(TNcWriterState& st, const char* extraWords) {
+  KeepTool(st);
+  TVectorRecord target = st.LastPos;
+  target.z = -st.Machine.SafeZ;
+  const TVectorRecord place = target;
+  const std::string words = FormatPointWords(st, target);
+  RapidTo(st, place, words + extraWords);
+}
+
+// Dialects without a retract keep LastPos as it is, so that the park move
+// still carries its Z word and never travels at the cutting depth.
+void WriteParkMove(TNcWriterState& st, bool zKnown) {
+  const TNcSettings& m = st.Machine;
+  if (!IsNcParkPositionSet(m)) return;
+  if (zKnown) st.LastPos.z = -m.SafeZ;
+  TVectorRecord target = st.LastPos;
+  target.x = m.EndX;
+  target.y = m.EndY;
+  target.z = -m.SafeZ;
+  const TVectorRecord place = target;
+  RapidTo(st, place, FormatPointWords(st, target));
+}
+
+// A word written once while a mode is on; writing it ends the mode.
+template <typename TMode>
+std::string EndMode(TMode& mode, const char* word) {
+  if (mode == 0) return "";
+  mode = 0;
+  return word;
+}
+
+}  // namespace
+
+void WriteNcProgramEnd(TNcWriterState& st) {
+  // After a write failure the program stays visibly cut: no end is added.
+  if (st.WriteFailed != 0) return;
+  st.RotaryActive = 0;  // the end moves are written without the rotary replacement
+  const TNcEndRow& row = (*st.Rows.End);
+  BeginNcProgramEndGuard(st.Guard);
+  WriteNcSequence(
+      st, row.Sequence,
+      {
+          NcAction("retract", [&] { WriteRetract(st, row.RetractWords); }),
+          NcAction("keep", [&] { KeepTool(st); }),
+          NcAction("park", [&] { WriteParkMove(st, false); }),
+          NcAction("parkXY", [&] { WriteParkMove(st, true); }),
+          NcAction("put", [&] { st.LastToolStation = 0; }),
+          {"HCI", [&] { return EndMode(st.CircleModeWritten, "HCI"); }},
+          {"M48", [&] { return EndMode(st.FixtureStation, "M48"); }},
+          {"M22", [&] { return EndMode(st.ApproachCodeWritten, "M22"); }},
+          NcAction("B0C0", [&] { WriteRapidMove(st, " B0 C0"); }),
+          {"userline", [&] { return ReadNcString(st.Machine.ProgramStartChar, 16); }},
+          NcAction("insert", [&] { CopyInsertFile(st, "ErgaenzEnde.PGM"); }),
+          {"end", [&] { return std::string(st.Machine.ProgramEndCode == 2 ? "M99" : "M30"); }},
+      },
+      {
+          {"direct", [&] { return st.Machine.ApproachBeforeRapid == 0; }},
+      });
+  WriteNcGuardSpindleStop(st, FinishNcProgramEndGuard(st.Guard, st.WriteFailed != 0));
 }

@@ -2,7 +2,7 @@
 // piece of a row: the tool measuring blocks, the approach after a sequence
 // that moved in X/Y itself and the split of a Z word. The sequences are the
 // rows of machine/nc_dialect_tool_change.cpp; the rapid move writes them
-// (WriteToolChangeSequence, nc_rapid_moves.h).
+// (WriteToolChangeSequence, nc_blocks.h).
 #include "machine/nc_tool_change.h"
 
 std::vector<std::string> FormatToolMeasuringBlocks(uint8_t toolMeasuring, uint8_t zeroOffsetG59) {

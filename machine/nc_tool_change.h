@@ -3,7 +3,7 @@
 // dialects (retract, tool call with its change code, length compensation,
 // spindle start, coolant and the approach to the target) are the rows of
 // machine/nc_dialect_tool_change.cpp; the rapid move writes them
-// (WriteToolChangeSequence, nc_rapid_moves.h).
+// (WriteToolChangeSequence, nc_blocks.h).
 #pragma once
 
 #include <cstdint>

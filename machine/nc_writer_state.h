@@ -1,6 +1,8 @@
 // The working state of one run of the NC program writer. One run owns one
-// record; the header, record loop, move, arc, word and block writers of the
-// run all read and write it. Nothing of it outlives the run. Depths are held
+// record; only the writer (machine/nc_program_writer.cpp: job scan, head,
+// record loop, end) and the block writer (machine/nc_blocks.cpp: blocks,
+// words, moves, arcs) read and change it; the formatters they call are
+// given plain values. Nothing of it outlives the run. Depths are held
 // positive downwards, as in the vector files.
 #pragma once
 

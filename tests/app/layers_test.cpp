@@ -311,17 +311,34 @@ TEST(Layers, StandInsAreSmallAndIncludedOnlyFromAboveOrByTheirListedCallers) {
 }
 
 // The files of an NC writer's run: the machine/nc_* files that take the
-// run's state, its pre-passes and its preview hook.
+// run's state, its pre-passes, its preview hook, its block guard and the
+// formatters its canonical calls take their texts from.
 std::vector<std::string> NcRunFiles() {
   const std::regex state(R"(\bTNcWriterState\b)");
+  const std::vector<std::string> named = {"machine/nc_preview.",      "machine/nc_job_prepasses.",
+                                          "machine/nc_output_guard.", "machine/nc_words.",
+                                          "machine/nc_sequences.",    "machine/nc_tool_change."};
   std::vector<std::string> run;
   for (const std::string& file : ProgramFiles()) {
     if (file.rfind("machine/nc_", 0) != 0) continue;
-    if (file.rfind("machine/nc_preview.", 0) == 0 || file.rfind("machine/nc_job_prepasses.", 0) == 0 ||
-        std::regex_search(ReadText(fs::path(TORV_SOURCE_DIR) / file), state))
-      run.push_back(file);
+    const bool isNamed =
+        std::any_of(named.begin(), named.end(), [&](const std::string& n) { return file.rfind(n, 0) == 0; });
+    if (isNamed || std::regex_search(ReadText(fs::path(TORV_SOURCE_DIR) / file), state)) run.push_back(file);
   }
   return run;
+}
+
+// The run's state is read and changed by the writer and the block writer
+// alone; every other file of a run is handed the values it needs.
+TEST(Layers, OnlyTheWriterAndTheBlockWriterNameTheNcRunState) {
+  const std::set<std::string> owners = {"machine/nc_writer_state.h", "machine/nc_program_writer.h",
+                                        "machine/nc_program_writer.cpp", "machine/nc_blocks.h",
+                                        "machine/nc_blocks.cpp"};
+  const std::regex state(R"(\bTNcWriterState\b)");
+  std::set<std::string> naming;
+  for (const std::string& file : ProgramFiles())
+    if (std::regex_search(ReadText(fs::path(TORV_SOURCE_DIR) / file), state)) naming.insert(file);
+  EXPECT_EQ(naming, owners);
 }
 
 // No file of a run includes a header of the screen (ui/, view/, the
@@ -338,7 +355,7 @@ TEST(Layers, TheNcWriterNeitherDrawsNorAsks) {
       R"(EditProgramCommentLines|RedrawFileView|EraseMouseCursor|DrawPlainCellButton|AskToolChangerBits)\s*\()");
   const std::vector<std::string> run = NcRunFiles();
   for (const char* core : {"machine/nc_program_writer.cpp", "machine/nc_blocks.cpp", "machine/nc_preview.h",
-                           "machine/nc_job_prepasses.cpp"})
+                           "machine/nc_job_prepasses.cpp", "machine/nc_output_guard.cpp", "machine/nc_words.cpp"})
     EXPECT_NE(std::find(run.begin(), run.end(), core), run.end()) << core << " is not among the run's files";
   for (const std::string& file : run) {
     const std::string text = ReadText(fs::path(TORV_SOURCE_DIR) / file);

@@ -3,7 +3,7 @@
 // the unit of the centre words.
 #include <gtest/gtest.h>
 
-#include "machine/nc_arcs.h"
+#include "machine/nc_blocks.h"
 #include "machine/nc_test_support.h"
 
 namespace nc_arc_words_test {

@@ -2,10 +2,9 @@
 // can be written, whatever state its conditional blocks find.
 #include <gtest/gtest.h>
 
-#include "machine/nc_approach.h"
+#include "machine/nc_blocks.h"
 #include "machine/nc_dialect_rapids.h"
 #include "machine/nc_program_writer.h"
-#include "machine/nc_rapid_moves.h"
 #include "machine/nc_test_support.h"
 
 namespace nc_dialect_rapids_test {

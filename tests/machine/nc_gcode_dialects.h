@@ -3,7 +3,7 @@
 // J, F), or a language of its own. For the G-code dialects the row also
 // says how their controls read the I/J of an arc, the direction of Z, the
 // unit of the numbers and whether their comments are parenthesised, as the
-// writer (machine/nc_arcs.cpp, machine/nc_rapid_moves.cpp,
+// writer (machine/nc_blocks.cpp: its arcs and rapids,
 // machine/nc_dialect_header.cpp) makes them; the strict check
 // (tests/gcode/strict_check.js) takes these into its description. Made
 // from the writer's tables and the programs it writes for the fixture job

@@ -14,8 +14,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_export_fixture.h"
-#include "machine/nc_header_companions.h"
-#include "machine/nc_setup_blocks.h"
+#include "machine/nc_program_writer.h"
 #include "machine/nc_test_support.h"
 
 namespace nc_head_setup_test {

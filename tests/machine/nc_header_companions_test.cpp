@@ -1,6 +1,6 @@
 // Insert files, the first tool block, the start position and the comment
 // lines that the NC program header and end share.
-#include "machine/nc_header_companions.h"
+#include "machine/nc_program_writer.h"
 
 #include <gtest/gtest.h>
 

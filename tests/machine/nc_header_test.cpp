@@ -1,7 +1,6 @@
 // The head of an NC program: comment lines per dialect, the reset of the
 // last position, the set-up sections of the G-code dialects and the
 // hand-over to the record loop. The date and time come from a fixed clock.
-#include "machine/nc_header.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +12,7 @@
 #include "frame/messages.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_fixed_clock.h"
-#include "machine/nc_header_companions.h"
-#include "machine/nc_program_end.h"
 #include "machine/nc_program_writer.h"
-#include "machine/nc_setup_blocks.h"
 #include "machine/nc_test_support.h"
 #include "support/work_folder.h"
 #include "machine/nc_settings.h"

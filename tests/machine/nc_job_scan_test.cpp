@@ -1,6 +1,6 @@
 // The job scan before NC output: extents, tool table, first tool and first
 // contour start, read from small vector files the tests write.
-#include "machine/nc_job_scan.h"
+#include "machine/nc_program_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,6 @@
 
 #include "fixtures/nc/nc_job_fixture.h"
 #include "machine/nc_blocks.h"
-#include "machine/nc_feed_moves.h"
 #include "machine/nc_program_writer.h"
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/nc_feed_moves.h"
+#include "machine/nc_blocks.h"
 #include "machine/nc_preview.h"
-#include "machine/nc_rapid_moves.h"
 #include "machine/nc_words.h"
 #include "machine/nc_test_support.h"
 #include "ui/ui_screen.h"

@@ -16,7 +16,7 @@
 #include "frame/defaults.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_preview.h"
-#include "machine/nc_program_end.h"
+#include "machine/nc_program_writer.h"
 #include "machine/nc_test_support.h"
 #include "model/vector_store.h"
 #include "support/work_folder.h"
@@ -72,14 +72,14 @@ TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
 // and the blocks after the first motion word are written as they are.
 TEST(NcOutputGuard, SetsTheMotionModeBeforeTheFirstMove) {
   auto st = MakeState(42);
-  StartNcOutputGuard(*st);
+  StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
   ASSERT_TRUE(st->Guard.Active);
   WriteNcBlock(*st, "G91 G30Z0");
   WriteNcBlock(*st, "G43 H04 Z10.0");
   WriteNcBlock(*st, "G43 H07 Z10.0");
   EXPECT_EQ(Lines(*st), "G91 G30Z0|G0 G43 H04 Z10.0|G43 H07 Z10.0|");
   auto first = MakeState(0);
-  StartNcOutputGuard(*first);
+  StartNcOutputGuard(first->Guard, (*first->Rows.Rapids).Rapid);
   WriteNcBlock(*first, "G1 Z-1 F100");
   WriteNcBlock(*first, "X20");
   EXPECT_EQ(Lines(*first), "G1 Z-1 F100|X20|");
@@ -88,7 +88,7 @@ TEST(NcOutputGuard, SetsTheMotionModeBeforeTheFirstMove) {
 // A language without G words is left alone.
 TEST(NcOutputGuard, LeavesOtherLanguagesAlone) {
   auto st = MakeState(22);  // HEIDENHAIN plain language
-  StartNcOutputGuard(*st);
+  StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
   EXPECT_FALSE(st->Guard.Active);
   WriteNcBlock(*st, "L Z10 R F MAX");
   EXPECT_EQ(Lines(*st), "L Z10 R F MAX|");
@@ -115,7 +115,7 @@ TEST(NcOutputGuard, StopsTheSpindleBeforeTheEnd) {
     st->Machine.SafeZ = 10.0f;
     st->Machine.EndX = st->Machine.EndY = -1.0f;
     st->LastPos = {10, 0.0f, 0.0f, -10.0f};
-    StartNcOutputGuard(*st);
+    StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
     for (const char* b : c.blocks) WriteNcBlock(*st, b);
     const size_t before = Lines(*st).size();
     WriteNcProgramEnd(*st);
@@ -147,7 +147,7 @@ TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
   };
   for (const TCase& c : cases) {
     auto st = MakeState(c.dialect);
-    EXPECT_EQ(IsNcFeedWritable(*st, c.feed), c.writable) << "dialect " << c.dialect << " feed " << c.feed;
+    EXPECT_EQ(IsNcFeedWritable(*st->Rows.Words, st->Machine, c.feed), c.writable) << "dialect " << c.dialect << " feed " << c.feed;
   }
 }
 
@@ -305,7 +305,7 @@ TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
   ASSERT_TRUE(WriteVectorRecords("JOB.TMP", job.data(), job.size(), false));
   auto st = MakeState(0);
   st->InputFileName = "JOB.TMP";
-  EXPECT_TRUE(CheckNcJobBeforeOutput(*st));
+  EXPECT_TRUE(CheckNcJobBeforeOutput(*st->Rows.Words, st->Machine, st->InputFileName));
   EXPECT_EQ(st->InputFileName, kNcGuardedJobName);
   const std::vector<TVectorRecord> cut = ReadAllVectorRecords(kNcGuardedJobName);
   ASSERT_EQ(cut.size(), job.size() - 5);
@@ -319,7 +319,7 @@ TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
   JobCheckMessagesSeen.clear();
   auto slow = MakeState(58);
   slow->InputFileName = "JOB.TMP";
-  EXPECT_FALSE(CheckNcJobBeforeOutput(*slow));
+  EXPECT_FALSE(CheckNcJobBeforeOutput(*slow->Rows.Words, slow->Machine, slow->InputFileName));
   EXPECT_EQ(slow->InputFileName, "JOB.TMP");
   EXPECT_EQ(JobCheckMessagesSeen, std::vector<int16_t>{kMsgNcFeedTooSmall}) << "refused before the originals are looked at";
 
@@ -330,7 +330,7 @@ TEST(NcOutputGuard, TheJobCheckLeavesTheOriginalOutOrRefuses) {
   JobCheckMessagesSeen.clear();
   auto plain = MakeState(58);
   plain->InputFileName = "JOB.TMP";
-  EXPECT_TRUE(CheckNcJobBeforeOutput(*plain));
+  EXPECT_TRUE(CheckNcJobBeforeOutput(*plain->Rows.Words, plain->Machine, plain->InputFileName));
   EXPECT_EQ(plain->InputFileName, "JOB.TMP");
   EXPECT_TRUE(JobCheckMessagesSeen.empty());
 }

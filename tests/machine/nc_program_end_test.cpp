@@ -1,6 +1,6 @@
 // The end of an NC program per dialect family: coolant and spindle off,
 // retract, stop words, park move and end words.
-#include "machine/nc_program_end.h"
+#include "machine/nc_program_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The set-up sections of the G-code dialects: every sequence as a table of
 // the blocks it writes, and the rules around the start position, the first
 // tool and the coolant word.
-#include "machine/nc_setup_blocks.h"
+#include "machine/nc_program_writer.h"
 
 #include <gtest/gtest.h>
 

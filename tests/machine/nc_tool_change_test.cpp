@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "machine/nc_blocks.h"
-#include "machine/nc_feed_moves.h"
 #include "machine/nc_gcode_dialects.h"
-#include "machine/nc_rapid_moves.h"
-#include "machine/nc_setup_blocks.h"
+#include "machine/nc_program_writer.h"
 #include "machine/nc_test_support.h"
 
 namespace nc_tool_change_test {
