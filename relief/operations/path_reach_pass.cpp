@@ -20,6 +20,11 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // border is swept by both sides: a cell swept twice keeps its smallest
 // distance, a cell swept by neither would lose its height.
 constexpr double kBorderSlack = 1e-7;
+// A whole disc gives up the cells nearer to a neighbouring whole disc's
+// centre than to its own by this many radii (so far beyond any rounding that the cell's
+// smallest distance is the same without it), where the two centres lie at
+// least kApartForHalving radii apart.
+constexpr double kHalvingMargin = 1e-6, kApartForHalving = 1e-4;
 constexpr double kDirectionTiny = 1e-12;
 // The cells after a span's first that the sweep takes without a loop (the
 // row of smallest distances has as many more at its end).
@@ -34,12 +39,16 @@ struct TBand {
   double invUx, invUy;  // 1 / ux and 1 / uy, 0 for a direction along an axis
 };
 
-// A disc swept where every half-plane (c - centre) . keep[k] >= 0 holds.
+// A disc swept where every half-plane (c - centre) . keep[k] >= -offset[k]
+// holds: the first bandKeeps behind or beyond a band at its centre (offset
+// kBorderSlack), the others on its side of the line halfway to a
+// neighbouring disc (by a margin).
 struct TDisc {
   double x, y;
-  int keepCount = 0;
+  int keepCount = 0, bandKeeps = 0;
   double keepX[2] = {0, 0}, keepY[2] = {0, 0};
   double invKeepX[2] = {0, 0};  // 1 / keepX, 0 for a half-plane bounded along a row
+  double offset[2] = {kBorderSlack, kBorderSlack};
 };
 
 struct TItem {
@@ -53,15 +62,15 @@ struct TItem {
 struct TActiveBand {
   double ax, ay, ux, uy, length, invUx, invUy;
   double alongAtX0, acrossAtX0;
-  int lastRow;
+  int firstRow, lastRow;
 };
 
 // A disc while the sweep crosses it; an unused half-plane has keepY 0 and
 // invKeepX +infinity (its bound lies at minus infinity).
 struct TActiveDisc {
   double x, y;
-  double keepY[2], invKeepX[2];
-  int lastRow;
+  double keepY[2], invKeepX[2], offset[2];
+  int firstRow, lastRow;
 };
 
 // Takes the items whose last row lies above row out of an active list (its
@@ -245,13 +254,17 @@ class THoles {
 struct TScratch {
   std::vector<TBand> bands;
   std::vector<int> bandOf;
+  std::vector<char> whole;  // discs swept whole but for their neighbours' cells
   std::vector<TVectorRecord> holes;
   std::vector<TDisc> discs;
   std::vector<TItem> items, sorted;
   std::vector<TActiveBand> activeBands;
   std::vector<TActiveDisc> activeDiscs;
   std::vector<int> starts, fill;
+  // The smallest squared distances of a tile of rows, and the columns
+  // each of its rows reached.
   std::vector<double> best;
+  std::vector<int> rowLo, rowHi;
   TCellTable cellTable;
   TPathPieces merged;
 };
@@ -330,11 +343,32 @@ void AddReachBandItems(const TReachSweepGrid& g, TScratch& scratch) {
 }
 
 // The disc of piece k, kept to the wedge between the bands that end or
-// start at its centre (unless a band end without a disc lies near).
-TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& near, const TScratch& scratch) {
+// start at its centre. Near a band end without a disc (whole[k]) it is
+// swept whole, but for the cells nearer, by far more than any rounding, to
+// the centre of a disc next to it in the walk that is swept whole too:
+// that disc gives them a smaller distance.
+TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const std::vector<char>& whole,
+                  const TScratch& scratch, double r) {
   const TStampPiece& s = all[k];
   TDisc d{s.a.x, s.a.y};
-  if (near.Near(d.x, d.y)) return d;
+  if (whole[k]) {
+    for (const int step : {-1, 1}) {
+      size_t n = k + size_t(step);
+      for (int m = 0; n < all.size() && m < 2 * kDiscsBeside && (all[n].band || SamePlace(all[n].a, s.a)); ++m)
+        n += size_t(step);
+      if (n >= all.size() || all[n].band || !whole[n]) continue;
+      // (c - centre) . w >= -(apart / 2 + margin), w the unit vector from
+      // the other centre to this one.
+      const double wx = d.x - all[n].a.x, wy = d.y - all[n].a.y, apart = std::hypot(wx, wy);
+      if (!(apart >= kApartForHalving * r)) continue;
+      d.keepX[d.keepCount] = wx / apart;
+      d.keepY[d.keepCount] = wy / apart;
+      d.invKeepX[d.keepCount] = std::fabs(wx / apart) > kDirectionTiny ? apart / wx : 0;
+      d.offset[d.keepCount] = apart / 2 + kHalvingMargin * r;
+      ++d.keepCount;
+    }
+    return d;
+  }
   // The nearest bands before and after it in the walk that end or start
   // at its centre.
   for (const int step : {-1, 1}) {
@@ -349,7 +383,43 @@ TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& n
     d.invKeepX[d.keepCount] = sign * b.invUx;
     ++d.keepCount;
   }
+  d.bandKeeps = d.keepCount;
   return d;
+}
+
+// The first and last row (in rows of the grid, unrounded) of the cells a
+// disc keeps by its half-planes: of the circle's top and bottom, the
+// points where a half-plane's line meets the circle and where the two
+// lines meet, those inside the kept part (by a small tolerance).
+void ReachKeptRows(const TDisc& d, double r, double& lowest, double& highest) {
+  const double tolerance = 1e-9 * r;
+  auto kept = [&](double x, double y, int skip) {
+    for (int c = 0; c < d.keepCount; ++c)
+      if (c != skip && (x - d.x) * d.keepX[c] + (y - d.y) * d.keepY[c] < -d.offset[c] - tolerance) return false;
+    return (x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) <= r * r * (1 + 1e-9);
+  };
+  lowest = d.y, highest = d.y;
+  auto take = [&](double x, double y, int skip) {
+    if (kept(x, y, skip)) lowest = std::min(lowest, y), highest = std::max(highest, y);
+  };
+  take(d.x, d.y + r, -1);
+  take(d.x, d.y - r, -1);
+  for (int c = 0; c < d.keepCount; ++c) {
+    // The line (p - centre) . keep = -offset: its foot and its direction.
+    const double fx = d.x - d.offset[c] * d.keepX[c], fy = d.y - d.offset[c] * d.keepY[c];
+    const double half = std::sqrt(std::max(0.0, r * r - d.offset[c] * d.offset[c]));
+    take(fx - half * d.keepY[c], fy + half * d.keepX[c], c);
+    take(fx + half * d.keepY[c], fy - half * d.keepX[c], c);
+  }
+  if (d.keepCount == 2) {
+    const double det = d.keepX[0] * d.keepY[1] - d.keepY[0] * d.keepX[1];
+    if (std::fabs(det) > kDirectionTiny) {
+      // keep[c] . (p - centre) = -offset[c] for both.
+      const double px = (-d.offset[0] * d.keepY[1] + d.offset[1] * d.keepY[0]) / det;
+      const double py = (-d.offset[1] * d.keepX[0] + d.offset[0] * d.keepX[1]) / det;
+      take(d.x + px, d.y + py, 2);
+    }
+  }
 }
 
 // The discs and their items. The rows of a kept sector: its centre, the
@@ -357,24 +427,33 @@ TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& n
 void AddReachDiscItems(const TPathPieces& pieces, const TReachSweepGrid& g, const THoles& near, TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
   const double r = g.r;
+  std::vector<char>& whole = scratch.whole;
+  whole.assign(all.size(), 0);
+  for (size_t k = 0; k < all.size(); ++k) whole[k] = !all[k].band && near.Near(all[k].a.x, all[k].a.y);
   for (size_t k = 0; k < all.size(); ++k) {
     const TStampPiece& s = all[k];
     if (s.band) continue;
     // The same disc again (a joint's disc and that of a short segment after it).
     if (k > 0 && !all[k - 1].band && SamePlace(all[k - 1].a, s.a) && all[k - 1].a.z == s.a.z) continue;
-    const TDisc d = ReachDiscOf(all, k, near, scratch);
+    const TDisc d = ReachDiscOf(all, k, whole, scratch, r);
     double lowest = d.y - r, highest = d.y + r;
-    if (d.keepCount > 0) {
+    if (d.bandKeeps > 0) {
       lowest = highest = d.y;
       const double dirs[6][2] = {{-d.keepY[0], d.keepX[0]}, {d.keepY[0], -d.keepX[0]}, {-d.keepY[1], d.keepX[1]},
                                  {d.keepY[1], -d.keepX[1]}, {0, 1},                   {0, -1}};
       for (const auto& w : dirs) {
         bool kept = true;
-        for (int c = 0; c < d.keepCount; ++c) kept = kept && w[0] * d.keepX[c] + w[1] * d.keepY[c] >= -1e-9;
+        for (int c = 0; c < d.bandKeeps; ++c) kept = kept && w[0] * d.keepX[c] + w[1] * d.keepY[c] >= -1e-9;
         if (!kept || (w[0] == 0 && w[1] == 0)) continue;
         lowest = std::min(lowest, d.y + r * w[1]);
         highest = std::max(highest, d.y + r * w[1]);
       }
+    }
+    // Halved by a neighbour: within the rows of the part it keeps too.
+    if (d.keepCount > d.bandKeeps) {
+      double low, high;
+      ReachKeptRows(d, r, low, high);
+      lowest = std::max(lowest, low - 1e-9 * r), highest = std::min(highest, high + 1e-9 * r);
     }
     scratch.items.push_back({CeilToInt(Within((lowest - g.oy) / g.sy - 1e-9, g.rows)),
                              FloorToInt(Within((highest - g.oy) / g.sy + 1e-9, g.rows)), -1 - int(scratch.discs.size())});
@@ -414,29 +493,53 @@ void ActivateReachItems(int row, TScratch& scratch) {
     if (it.index >= 0) {
       const TBand& b = scratch.bands[size_t(it.index)];
       scratch.activeBands.push_back(
-          {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
+          {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, row, it.lastRow});
     } else {
       const TDisc& d = scratch.discs[size_t(-1 - it.index)];
-      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
-      for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
+      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, {kBorderSlack, kBorderSlack}, row, it.lastRow};
+      for (int c = 0; c < d.keepCount; ++c)
+        a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c], a.offset[c] = d.offset[c];
       scratch.activeDiscs.push_back(a);
     }
   }
 }
 
-// The active bands' smallest squared distances on the row at y into cell;
-// lo and hi widen to the columns reached.
-void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& activeBands, double y, double* cell,
-                     int& lo, int& hi) {
+// The rows of a tile of the sweep: the smallest squared distances of row
+// (tileFirst + k) at cell + k stride, the columns reached at lo[k], hi[k].
+// Each band and disc is swept over all its rows in the tile before the
+// next: its set-up stays in registers, its branches go the same way from
+// row to row, and the cells one row writes are not read back by the next.
+struct TReachTile {
+  int first, last;
+  double* cell;
+  size_t stride;
+  int* lo;
+  int* hi;
+};
+
+// Two positions (mm) to column positions, each kept within [-1, cols]:
+// (v - ox) / sx by one division for both.
+void ReachColumnsOf(const TReachSweepGrid& g, double left, double right, double& cl, double& cr) {
+  const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(right, left), _mm_set1_pd(g.ox)), _mm_set1_pd(g.sx));
+  const __m128d kept = _mm_min_pd(_mm_max_pd(q, _mm_set1_pd(-1.0)), _mm_set1_pd(double(g.cols)));
+  cl = _mm_cvtsd_f64(kept);
+  cr = _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+}
+
+// A band's smallest squared distances on its rows within the tile.
+void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
   const double ox = g.ox, sx = g.sx, r = g.r;
-  for (const TActiveBand& b : activeBands) {
+  const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const double y = g.oy + double(row) * g.sy;
     // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
-    const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
+    const double a0 = b.alongAtX0 + (y - ay) * uy, c0 = b.acrossAtX0 + (y - ay) * ux;
     double xl = -kFar, xr = kFar;
     if (b.invUx != 0) {
-      const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
+      const double p = -a0 * b.invUx, q = (length - a0) * b.invUx;
       xl = std::min(p, q), xr = std::max(p, q);
-    } else if (a0 < 0 || a0 > b.length) {
+    } else if (a0 < 0 || a0 > length) {
       continue;
     }
     if (b.invUy != 0) {
@@ -446,13 +549,15 @@ void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& a
       continue;
     }
     if (!(xl <= xr)) continue;
-    const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, g.cols)));
-    const int last = std::min(g.lastColumn, NearestToInt(Within((xr - ox) / sx, g.cols)));
+    double cl, cr;
+    ReachColumnsOf(g, xl, xr, cl, cr);
+    const int first = std::max(0, NearestToInt(cl));
+    const int last = std::min(g.lastColumn, NearestToInt(cr));
     if (first > last) continue;
+    double* cell = t.cell + size_t(row - t.first) * t.stride;
     // The first and last cell may lie up to half a cell outside the band
     // (beyond an end: the distance to that end); the cells between lie
     // inside, at their distance across.
-    const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
     auto edgeCell = [&](int i) {
       const double x = ox + double(i) * sx;
       const double along = Smaller(Larger(ux * x + a0, 0.0), length);
@@ -473,35 +578,41 @@ void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& a
       cell[i] = std::min(cell[i], across * across);
     }
     edgeCell(last);
+    int& lo = t.lo[row - t.first];
+    int& hi = t.hi[row - t.first];
     lo = std::min(lo, first), hi = std::max(hi, last);
   }
 }
 
-// The active discs' squared distances on the row at y into cell, each
-// within its kept half-planes; lo and hi widen to the columns reached.
-void SweepReachDiscs(const TReachSweepGrid& g, const std::vector<TActiveDisc>& activeDiscs, double y, double* cell,
-                     int& lo, int& hi) {
+// A disc's squared distances on its rows within the tile, within its kept
+// half-planes.
+void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
   const double ox = g.ox, sx = g.sx, r2 = g.r2;
-  for (const TActiveDisc& d : activeDiscs) {
+  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const double y = g.oy + double(row) * g.sy;
     const double dy = y - d.y, dy2 = dy * dy;
     if (dy2 > r2) continue;
     const double s = std::sqrt(r2 - dy2);
     double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
     bool none = false;
     for (int c = 0; c < 2; ++c) {
-      // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
+      // (x - d.x) keepX + dy keepY >= -offset: a bound on the left where
       // keepX is positive, on the right where it is negative, else on
       // the row as a whole.
-      const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
+      const double lean = dy * d.keepY[c] + d.offset[c], inv = d.invKeepX[c];
       const double bound = d.x - lean * inv;
       xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
       xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
       none = none || (inv == 0 && lean < 0);
     }
     if (none || !(xl <= xr)) continue;
-    const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, g.cols)));
-    const int last = std::min(g.lastColumn, FloorToInt(Within((xr - ox) / sx, g.cols)));
+    double cl, cr;
+    ReachColumnsOf(g, xl, xr, cl, cr);
+    const int first = std::max(0, CeilToInt(cl));
+    const int last = std::min(g.lastColumn, FloorToInt(cr));
     if (first > last) continue;
+    double* cell = t.cell + size_t(row - t.first) * t.stride;
     // The cells between the first and the last lie inside the chord.
     auto edgeCell = [&](int i) {
       const double dx = ox + double(i) * sx - d.x;
@@ -520,6 +631,8 @@ void SweepReachDiscs(const TReachSweepGrid& g, const std::vector<TActiveDisc>& a
       cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
     }
     edgeCell(last);
+    int& lo = t.lo[row - t.first];
+    int& hi = t.hi[row - t.first];
     lo = std::min(lo, first), hi = std::max(hi, last);
   }
 }
@@ -669,8 +782,14 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   int firstRow = rows, lastRow = -1;
   SortReachItemsByRow(rows, scratch, firstRow, lastRow);
 
+  // Tiles of rows of at most about 32768 distances (at least 4 rows, at
+  // most 32), so a tile stays in the core's cache.
+  const size_t stride = size_t(cols) + kWindow;
+  const int tileRows = int(std::clamp(size_t(32768) / stride, size_t(4), size_t(32)));
   std::vector<double>& best = scratch.best;
-  best.assign(size_t(cols) + kWindow, kFar);
+  best.assign(stride * size_t(tileRows), kFar);
+  scratch.rowLo.assign(size_t(tileRows), cols);
+  scratch.rowHi.assign(size_t(tileRows), -1);
   // Bands and discs kept apart while active, each with what its rows need.
   scratch.activeBands.clear();
   scratch.activeDiscs.clear();
@@ -683,18 +802,23 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   // The cells the sweep reads at most: the rows it crosses, whole.
   TCellTable& cellTable = scratch.cellTable;
   if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
-  for (int row = firstRow; row <= lastRow; ++row) {
-    ActivateReachItems(row, scratch);
-    const double y = g.oy + double(row) * g.sy;
-    int lo = cols, hi = -1;
-    DropEnded(scratch.activeBands, row);
-    DropEnded(scratch.activeDiscs, row);
-    SweepReachBands(g, scratch.activeBands, y, best.data(), lo, hi);
-    SweepReachDiscs(g, scratch.activeDiscs, y, best.data(), lo, hi);
-    if (lo > hi) continue;
-    CombineReachRow(cells, style, cellReading, cellTable, row, lo, hi, best.data());
-    cells.DrawSpan(lo, hi, float(y));
-    if (cells.PollAbort()) return false;
+  for (int tileFirst = firstRow; tileFirst <= lastRow; tileFirst += tileRows) {
+    const TReachTile tile{tileFirst, std::min(lastRow, tileFirst + tileRows - 1), best.data(), stride,
+                          scratch.rowLo.data(), scratch.rowHi.data()};
+    for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, scratch);
+    DropEnded(scratch.activeBands, tile.first);
+    DropEnded(scratch.activeDiscs, tile.first);
+    for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
+    for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    for (int row = tile.first; row <= tile.last; ++row) {
+      int& lo = tile.lo[row - tile.first];
+      int& hi = tile.hi[row - tile.first];
+      if (lo > hi) continue;
+      CombineReachRow(cells, style, cellReading, cellTable, row, lo, hi, tile.cell + size_t(row - tile.first) * stride);
+      cells.DrawSpan(lo, hi, float(g.oy + double(row) * g.sy));
+      lo = cols, hi = -1;
+      if (cells.PollAbort()) return false;
+    }
   }
   return true;
 }
