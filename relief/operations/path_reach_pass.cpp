@@ -526,20 +526,59 @@ void ReachColumnsOf(const TReachSweepGrid& g, double left, double right, double&
   cr = _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
 }
 
-// A band's smallest squared distances on its rows within the tile.
-void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
-  const double ox = g.ox, sx = g.sx, r = g.r;
+// The cells of one band on one row from first to last (y the row's
+// position, a0 and c0 the along and across parts that depend on it).
+void SweepReachBandSpan(const TReachSweepGrid& g, const TActiveBand& b, int row, double y, double a0, double c0,
+                        int first, int last, const TReachTile& t) {
+  const double ox = g.ox, sx = g.sx;
   const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
-  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  double* cell = t.cell + size_t(row - t.first) * t.stride;
+  // The first and last cell may lie up to half a cell outside the band
+  // (beyond an end: the distance to that end); the cells between lie
+  // inside, at their distance across.
+  auto edgeCell = [&](int i) {
+    const double x = ox + double(i) * sx;
+    const double along = Smaller(Larger(ux * x + a0, 0.0), length);
+    const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
+    cell[i] = Smaller(cell[i], fx * fx + fy * fy);
+  };
+  edgeCell(first);
+  // The first cells between in a window of fixed width, two at a time
+  // (those at or beyond the last keep their value), so a short span costs
+  // no mispredicted loop end; the rest of a long one after it.
+  const __m128d between = _mm_set1_pd(double(last - first)), far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kWindow; j += 2) {
+    const __m128d x = _mm_add_pd(_mm_set1_pd(ox), _mm_mul_pd(_mm_set_pd(double(first + j + 1), double(first + j)),
+                                                             _mm_set1_pd(sx)));
+    const __m128d across = _mm_sub_pd(_mm_set1_pd(c0), _mm_mul_pd(_mm_set1_pd(uy), x));
+    const __m128d inside = _mm_cmplt_pd(_mm_set_pd(double(j + 1), double(j)), between);
+    const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far));
+    _mm_storeu_pd(cell + first + j, _mm_min_pd(d2, _mm_loadu_pd(cell + first + j)));
+  }
+  for (int i = first + kWindow + 1; i < last; ++i) {
+    const double across = c0 - uy * (ox + double(i) * sx);
+    cell[i] = std::min(cell[i], across * across);
+  }
+  edgeCell(last);
+  int& lo = t.lo[row - t.first];
+  int& hi = t.hi[row - t.first];
+  lo = std::min(lo, first), hi = std::max(hi, last);
+}
+
+// A band along an axis: its rows one by one, the half-plane along the
+// axis a test of the whole row.
+void SweepReachAxisBandRows(const TReachSweepGrid& g, const TActiveBand& b, int firstRow, int lastRow,
+                            const TReachTile& t) {
+  const double r = g.r;
   for (int row = firstRow; row <= lastRow; ++row) {
     const double y = g.oy + double(row) * g.sy;
     // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
-    const double a0 = b.alongAtX0 + (y - ay) * uy, c0 = b.acrossAtX0 + (y - ay) * ux;
+    const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
     double xl = -kFar, xr = kFar;
     if (b.invUx != 0) {
-      const double p = -a0 * b.invUx, q = (length - a0) * b.invUx;
+      const double p = -a0 * b.invUx, q = (b.length - a0) * b.invUx;
       xl = std::min(p, q), xr = std::max(p, q);
-    } else if (a0 < 0 || a0 > length) {
+    } else if (a0 < 0 || a0 > b.length) {
       continue;
     }
     if (b.invUy != 0) {
@@ -553,34 +592,45 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
     ReachColumnsOf(g, xl, xr, cl, cr);
     const int first = std::max(0, NearestToInt(cl));
     const int last = std::min(g.lastColumn, NearestToInt(cr));
-    if (first > last) continue;
-    double* cell = t.cell + size_t(row - t.first) * t.stride;
-    // The first and last cell may lie up to half a cell outside the band
-    // (beyond an end: the distance to that end); the cells between lie
-    // inside, at their distance across.
-    auto edgeCell = [&](int i) {
-      const double x = ox + double(i) * sx;
-      const double along = Smaller(Larger(ux * x + a0, 0.0), length);
-      const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
-      cell[i] = Smaller(cell[i], fx * fx + fy * fy);
+    if (first <= last) SweepReachBandSpan(g, b, row, y, a0, c0, first, last, t);
+  }
+}
+
+// A band's smallest squared distances on its rows within the tile. Off
+// the axes, two rows at a time: each step as the rows one by one take it
+// (std::min (p, q) is minpd (q, p), std::max (p, q) maxpd (q, p)).
+void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  const __m128d ay = _mm_set1_pd(b.ay), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
+  const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
+  const __m128d r = _mm_set1_pd(g.r), ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx);
+  const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
+  const __m128d sign = _mm_set1_pd(-0.0);
+  for (int row = firstRow; row <= lastRow; row += 2) {
+    const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
+                                                             _mm_set1_pd(g.sy)));
+    const __m128d dy = _mm_sub_pd(y, ay);
+    const __m128d a0 = _mm_add_pd(_mm_set1_pd(b.alongAtX0), _mm_mul_pd(dy, uy));
+    const __m128d c0 = _mm_add_pd(_mm_set1_pd(b.acrossAtX0), _mm_mul_pd(dy, ux));
+    const __m128d p = _mm_mul_pd(_mm_xor_pd(a0, sign), invUx), q = _mm_mul_pd(_mm_sub_pd(length, a0), invUx);
+    const __m128d p2 = _mm_mul_pd(_mm_sub_pd(c0, r), invUy), q2 = _mm_mul_pd(_mm_add_pd(c0, r), invUy);
+    const __m128d xl = _mm_max_pd(_mm_min_pd(q2, p2), _mm_min_pd(q, p));
+    const __m128d xr = _mm_min_pd(_mm_max_pd(q2, p2), _mm_max_pd(q, p));
+    const int spans = _mm_movemask_pd(_mm_cmple_pd(xl, xr));
+    if (spans == 0) continue;
+    auto columns = [&](__m128d v) {
+      return _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(v, ox), sx), lowest), highest));
     };
-    edgeCell(first);
-    // The first cells between in a window of fixed width (those at or
-    // beyond the last keep their value), so a short span costs no
-    // mispredicted loop end; the rest of a long one after it.
-    const double between = double(last - first);
-    for (int j = 1; j <= kWindow; ++j) {
-      const double across = c0 - uy * (ox + double(first + j) * sx);
-      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
+    alignas(16) int firsts[4], lasts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), columns(xl));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), columns(xr));
+    alignas(16) double ys[2], a0s[2], c0s[2];
+    _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
+    for (int k = 0; k < 2 && row + k <= lastRow; ++k) {
+      const int first = std::max(0, firsts[k]), last = std::min(g.lastColumn, lasts[k]);
+      if ((spans >> k & 1) && first <= last) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first, last, t);
     }
-    for (int i = first + kWindow + 1; i < last; ++i) {
-      const double across = c0 - uy * (ox + double(i) * sx);
-      cell[i] = std::min(cell[i], across * across);
-    }
-    edgeCell(last);
-    int& lo = t.lo[row - t.first];
-    int& hi = t.hi[row - t.first];
-    lo = std::min(lo, first), hi = std::max(hi, last);
   }
 }
 
