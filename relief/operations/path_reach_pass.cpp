@@ -112,7 +112,6 @@ double Larger(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b
 double Pick(__m128d take, double a, double b) {
   return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(take, _mm_set_sd(a)), _mm_andnot_pd(take, _mm_set_sd(b))));
 }
-__m128d Below(double a, double b) { return _mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)); }
 __m128d AtMost(double a, double b) { return _mm_cmple_sd(_mm_set_sd(a), _mm_set_sd(b)); }
 
 // An index from a real position, kept within [-1, limit].
@@ -634,56 +633,75 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
   }
 }
 
-// A disc's squared distances on its rows within the tile, within its kept
-// half-planes.
-void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
+// The cells of one disc on one row from first to last (dy2 the squared
+// distance of the row from the centre).
+void SweepReachDiscSpan(const TReachSweepGrid& g, const TActiveDisc& d, int row, double dy2, int first, int last,
+                        const TReachTile& t) {
   const double ox = g.ox, sx = g.sx, r2 = g.r2;
+  double* cell = t.cell + size_t(row - t.first) * t.stride;
+  // The cells between the first and the last lie inside the chord.
+  auto edgeCell = [&](int i) {
+    const double dx = ox + double(i) * sx - d.x;
+    const double d2 = dx * dx + dy2;
+    cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
+  };
+  edgeCell(first);
+  const __m128d between = _mm_set1_pd(double(last - first)), far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kWindow; j += 2) {
+    const __m128d x = _mm_add_pd(_mm_set1_pd(ox), _mm_mul_pd(_mm_set_pd(double(first + j + 1), double(first + j)),
+                                                             _mm_set1_pd(sx)));
+    const __m128d dx = _mm_sub_pd(x, _mm_set1_pd(d.x));
+    const __m128d within = _mm_min_pd(_mm_set1_pd(r2), _mm_add_pd(_mm_mul_pd(dx, dx), _mm_set1_pd(dy2)));
+    const __m128d inside = _mm_cmplt_pd(_mm_set_pd(double(j + 1), double(j)), between);
+    const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, within), _mm_andnot_pd(inside, far));
+    _mm_storeu_pd(cell + first + j, _mm_min_pd(d2, _mm_loadu_pd(cell + first + j)));
+  }
+  for (int i = first + kWindow + 1; i < last; ++i) {
+    const double dx = ox + double(i) * sx - d.x;
+    cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
+  }
+  edgeCell(last);
+  int& lo = t.lo[row - t.first];
+  int& hi = t.hi[row - t.first];
+  lo = std::min(lo, first), hi = std::max(hi, last);
+}
+
+// A disc's squared distances on its rows within the tile, within its kept
+// half-planes, two rows at a time: each step as the rows one by one take
+// it (Larger (a, b) is maxpd (b, a), Smaller (a, b) minpd (b, a)).
+void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
   const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
-  for (int row = firstRow; row <= lastRow; ++row) {
-    const double y = g.oy + double(row) * g.sy;
-    const double dy = y - d.y, dy2 = dy * dy;
-    if (dy2 > r2) continue;
-    const double s = std::sqrt(r2 - dy2);
-    double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
-    bool none = false;
+  const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
+  const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), zero = _mm_setzero_pd();
+  const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
+  for (int row = firstRow; row <= lastRow; row += 2) {
+    const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
+                                                             _mm_set1_pd(g.sy)));
+    const __m128d dy = _mm_sub_pd(y, _mm_set1_pd(d.y)), dy2 = _mm_mul_pd(dy, dy);
+    const __m128d s = _mm_sqrt_pd(_mm_sub_pd(r2, dy2));
+    __m128d xl = _mm_sub_pd(_mm_sub_pd(centreX, s), slack), xr = _mm_add_pd(_mm_add_pd(centreX, s), slack);
+    __m128d none = _mm_cmpgt_pd(dy2, r2);
     for (int c = 0; c < 2; ++c) {
       // (x - d.x) keepX + dy keepY >= -offset: a bound on the left where
       // keepX is positive, on the right where it is negative, else on
       // the row as a whole.
-      const double lean = dy * d.keepY[c] + d.offset[c], inv = d.invKeepX[c];
-      const double bound = d.x - lean * inv;
-      xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
-      xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
-      none = none || (inv == 0 && lean < 0);
+      const __m128d lean = _mm_add_pd(_mm_mul_pd(dy, _mm_set1_pd(d.keepY[c])), _mm_set1_pd(d.offset[c]));
+      const double inv = d.invKeepX[c];
+      const __m128d bound = _mm_sub_pd(centreX, _mm_mul_pd(lean, _mm_set1_pd(inv)));
+      if (inv > 0) xl = _mm_max_pd(bound, xl);
+      if (inv < 0) xr = _mm_min_pd(bound, xr);
+      if (inv == 0) none = _mm_or_pd(none, _mm_cmplt_pd(lean, zero));
     }
-    if (none || !(xl <= xr)) continue;
-    double cl, cr;
-    ReachColumnsOf(g, xl, xr, cl, cr);
-    const int first = std::max(0, CeilToInt(cl));
-    const int last = std::min(g.lastColumn, FloorToInt(cr));
-    if (first > last) continue;
-    double* cell = t.cell + size_t(row - t.first) * t.stride;
-    // The cells between the first and the last lie inside the chord.
-    auto edgeCell = [&](int i) {
-      const double dx = ox + double(i) * sx - d.x;
-      const double d2 = dx * dx + dy2;
-      cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
-    };
-    edgeCell(first);
-    const double between = double(last - first);
-    for (int j = 1; j <= kWindow; ++j) {
-      const double dx = ox + double(first + j) * sx - d.x;
-      const double inside = Smaller(dx * dx + dy2, r2);
-      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
+    const int spans = _mm_movemask_pd(_mm_andnot_pd(none, _mm_cmple_pd(xl, xr)));
+    if (spans == 0) continue;
+    alignas(16) double cl[2], cr[2], dy2s[2];
+    _mm_store_pd(cl, _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(xl, ox), sx), lowest), highest));
+    _mm_store_pd(cr, _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(xr, ox), sx), lowest), highest));
+    _mm_store_pd(dy2s, dy2);
+    for (int k = 0; k < 2 && row + k <= lastRow; ++k) {
+      const int first = std::max(0, CeilToInt(cl[k])), last = std::min(g.lastColumn, FloorToInt(cr[k]));
+      if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
-    for (int i = first + kWindow + 1; i < last; ++i) {
-      const double dx = ox + double(i) * sx - d.x;
-      cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
-    }
-    edgeCell(last);
-    int& lo = t.lo[row - t.first];
-    int& hi = t.hi[row - t.first];
-    lo = std::min(lo, first), hi = std::max(hi, last);
   }
 }
 
