@@ -564,6 +564,53 @@ void SweepReachBandSpan(const TReachSweepGrid& g, const TActiveBand& b, int row,
   lo = std::min(lo, first), hi = std::max(hi, last);
 }
 
+// The cells of one band on rows row and row + 1 (lanes 0 and 1 of y, a0
+// and c0), from first to last of each: SweepReachBandSpan on both rows at
+// once, each step as it takes it.
+void SweepReachBandSpans(const TReachSweepGrid& g, const TActiveBand& b, int row, __m128d y, __m128d a0, __m128d c0,
+                         const int* first, const int* last, const TReachTile& t) {
+  double* cell0 = t.cell + size_t(row - t.first) * t.stride;
+  double* cell1 = cell0 + t.stride;
+  const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
+  auto minInto = [&](int i0, int i1, __m128d v) {
+    const __m128d m = _mm_min_pd(v, _mm_loadh_pd(_mm_load_sd(cell0 + i0), cell1 + i1));
+    _mm_storel_pd(cell0 + i0, m);
+    _mm_storeh_pd(cell1 + i1, m);
+  };
+  auto columnX = [&](int i0, int i1) { return _mm_add_pd(ox, _mm_mul_pd(_mm_set_pd(double(i1), double(i0)), sx)); };
+  auto edgeCells = [&](int i0, int i1) {
+    const __m128d x = columnX(i0, i1);
+    const __m128d along = _mm_min_pd(_mm_set1_pd(b.length), _mm_max_pd(_mm_setzero_pd(), _mm_add_pd(_mm_mul_pd(ux, x), a0)));
+    const __m128d fx = _mm_sub_pd(x, _mm_add_pd(_mm_set1_pd(b.ax), _mm_mul_pd(along, ux)));
+    const __m128d fy = _mm_sub_pd(y, _mm_add_pd(_mm_set1_pd(b.ay), _mm_mul_pd(along, uy)));
+    minInto(i0, i1, _mm_add_pd(_mm_mul_pd(fx, fx), _mm_mul_pd(fy, fy)));
+  };
+  edgeCells(first[0], first[1]);
+  const __m128d between = _mm_set_pd(double(last[1] - first[1]), double(last[0] - first[0]));
+  const __m128d far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kWindow; ++j) {
+    const __m128d across = _mm_sub_pd(c0, _mm_mul_pd(uy, columnX(first[0] + j, first[1] + j)));
+    const __m128d inside = _mm_cmplt_pd(_mm_set1_pd(double(j)), between);
+    minInto(first[0] + j, first[1] + j,
+            _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far)));
+  }
+  alignas(16) double c0s[2];
+  _mm_store_pd(c0s, c0);
+  for (int k = 0; k < 2; ++k) {
+    double* cell = k == 0 ? cell0 : cell1;
+    for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+      const double across = c0s[k] - b.uy * (g.ox + double(i) * g.sx);
+      cell[i] = std::min(cell[i], across * across);
+    }
+  }
+  edgeCells(last[0], last[1]);
+  for (int k = 0; k < 2; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
 // A band along an axis: its rows one by one, the half-plane along the
 // axis a test of the whole row.
 void SweepReachAxisBandRows(const TReachSweepGrid& g, const TActiveBand& b, int firstRow, int lastRow,
@@ -624,12 +671,20 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
     alignas(16) int firsts[4], lasts[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(firsts), columns(xl));
     _mm_store_si128(reinterpret_cast<__m128i*>(lasts), columns(xr));
+    int first[2], last[2];
+    bool both = row < lastRow && spans == 3;
+    for (int k = 0; k < 2; ++k) {
+      first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
+      both = both && first[k] <= last[k];
+    }
+    if (both) {
+      SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
+      continue;
+    }
     alignas(16) double ys[2], a0s[2], c0s[2];
     _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
-    for (int k = 0; k < 2 && row + k <= lastRow; ++k) {
-      const int first = std::max(0, firsts[k]), last = std::min(g.lastColumn, lasts[k]);
-      if ((spans >> k & 1) && first <= last) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first, last, t);
-    }
+    for (int k = 0; k < 2 && row + k <= lastRow; ++k)
+      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
   }
 }
 
