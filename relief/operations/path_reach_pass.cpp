@@ -25,6 +25,10 @@ constexpr double kBorderSlack = 1e-7;
 // smallest distance is the same without it), where the two centres lie at
 // least kApartForHalving radii apart.
 constexpr double kHalvingMargin = 1e-6, kApartForHalving = 1e-4;
+// A disc's half-plane bounds in columns are worked out as a line over the
+// rows when every term of them stays within kNarrowTerms columns (so their
+// rounding stays far below kNarrowSlack columns).
+constexpr double kNarrowSlack = 1e-4, kNarrowTerms = 1e8;
 constexpr double kDirectionTiny = 1e-12;
 // The cells after a span's first that the sweep takes without a loop (the
 // row of smallest distances has as many more at its end).
@@ -67,10 +71,17 @@ struct TActiveBand {
 
 // A disc while the sweep crosses it; an unused half-plane has keepY 0 and
 // invKeepX +infinity (its bound lies at minus infinity).
+//
+// Bounded on the left and on the right by its half-planes (a thin wedge),
+// those bounds in columns, leftAt0 + leftStep row and rightAt0 + rightStep
+// row, tell within far less than kNarrowSlack a row whose interval holds
+// no column: such a row is passed over.
 struct TActiveDisc {
   double x, y;
   double keepY[2], invKeepX[2], offset[2];
   int firstRow, lastRow;
+  bool narrow;
+  double leftAt0, leftStep, rightAt0, rightStep;
 };
 
 // Takes the items whose last row lies above row out of an active list (its
@@ -484,9 +495,43 @@ void SortReachItemsByRow(int rows, TScratch& scratch, int& firstRow, int& lastRo
     if (it.firstRow <= it.lastRow) sorted[size_t(fill[size_t(it.firstRow)]++)] = it;
 }
 
+// A disc's bounds in columns from its half-planes, when it has one on
+// each side: bound = x - (dy keepY + offset) invKeepX, dy = oy + row sy - y,
+// in columns (bound - ox) / sx.
+void NarrowReachDisc(const TReachSweepGrid& g, TActiveDisc& a) {
+  double at0[2], step[2];
+  int left = -1, right = -1;
+  for (int c = 0; c < 2; ++c) {
+    const double inv = a.invKeepX[c];
+    if (!(std::fabs(inv) < kFar)) continue;
+    const double lean = a.keepY[c] * inv / g.sx;
+    const double terms[6] = {a.x / g.sx, g.ox / g.sx, g.oy * lean, a.y * lean, a.offset[c] * inv / g.sx,
+                             g.sy * lean * g.rows};
+    bool small = true;
+    for (const double t : terms) small = small && std::fabs(t) <= kNarrowTerms;
+    if (!small) continue;
+    at0[c] = (a.x - ((g.oy - a.y) * a.keepY[c] + a.offset[c]) * inv - g.ox) / g.sx;
+    step[c] = -g.sy * a.keepY[c] * inv / g.sx;
+    if (inv > 0) left = c;
+    if (inv < 0) right = c;
+  }
+  if (left < 0 || right < 0) return;
+  a.narrow = true;
+  a.leftAt0 = at0[left], a.leftStep = step[left], a.rightAt0 = at0[right], a.rightStep = step[right];
+}
+
+// Whether the disc's half-planes surely leave no column on row (see
+// TActiveDisc).
+bool ReachRowMissesDisc(const TReachSweepGrid& g, const TActiveDisc& d, int row) {
+  const double limit = double(g.cols) + 2;
+  const double left = std::clamp(d.leftAt0 + d.leftStep * double(row) - kNarrowSlack, -2.0, limit);
+  const double right = std::clamp(d.rightAt0 + d.rightStep * double(row) + kNarrowSlack, -2.0, limit);
+  return FloorToInt(right) < CeilToInt(left);
+}
+
 // The bands and discs that begin at row join the active ones, each with
 // what its rows need.
-void ActivateReachItems(int row, TScratch& scratch) {
+void ActivateReachItems(int row, const TReachSweepGrid& g, TScratch& scratch) {
   for (int k = scratch.starts[size_t(row)]; k < scratch.starts[size_t(row) + 1]; ++k) {
     const TItem& it = scratch.sorted[size_t(k)];
     if (it.index >= 0) {
@@ -495,9 +540,10 @@ void ActivateReachItems(int row, TScratch& scratch) {
           {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, row, it.lastRow});
     } else {
       const TDisc& d = scratch.discs[size_t(-1 - it.index)];
-      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, {kBorderSlack, kBorderSlack}, row, it.lastRow};
+      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, {kBorderSlack, kBorderSlack}, row, it.lastRow, false, 0, 0, 0, 0};
       for (int c = 0; c < d.keepCount; ++c)
         a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c], a.offset[c] = d.offset[c];
+      NarrowReachDisc(g, a);
       scratch.activeDiscs.push_back(a);
     }
   }
@@ -730,6 +776,7 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
   const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), zero = _mm_setzero_pd();
   const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
   for (int row = firstRow; row <= lastRow; row += 2) {
+    if (d.narrow && ReachRowMissesDisc(g, d, row) && (row == lastRow || ReachRowMissesDisc(g, d, row + 1))) continue;
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
                                                              _mm_set1_pd(g.sy)));
     const __m128d dy = _mm_sub_pd(y, _mm_set1_pd(d.y)), dy2 = _mm_mul_pd(dy, dy);
@@ -928,7 +975,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   for (int tileFirst = firstRow; tileFirst <= lastRow; tileFirst += tileRows) {
     const TReachTile tile{tileFirst, std::min(lastRow, tileFirst + tileRows - 1), best.data(), stride,
                           scratch.rowLo.data(), scratch.rowHi.data()};
-    for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, scratch);
+    for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, g, scratch);
     DropEnded(scratch.activeBands, tile.first);
     DropEnded(scratch.activeDiscs, tile.first);
     for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
