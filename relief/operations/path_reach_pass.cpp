@@ -230,12 +230,20 @@ class TCellTable {
 class THoles {
  public:
   THoles(const std::vector<TVectorRecord>& points, double reach) : size_(std::max(reach, 1e-6)) {
-    for (const TVectorRecord& p : points) ends_.push_back({Key(Square(p.x), Square(p.y)), p.x, p.y});
+    for (const TVectorRecord& p : points) {
+      const int64_t kx = Square(p.x), ky = Square(p.y);
+      ends_.push_back({Key(kx, ky), p.x, p.y});
+      for (int64_t i = -1; i <= 1; ++i)
+        for (int64_t j = -1; j <= 1; ++j) around_.push_back(Key(kx + i, ky + j));
+    }
     std::sort(ends_.begin(), ends_.end(), [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
+    std::sort(around_.begin(), around_.end());
+    around_.erase(std::unique(around_.begin(), around_.end()), around_.end());
   }
   bool Near(double x, double y) const {
     if (ends_.empty()) return false;
     const int64_t kx = Square(x), ky = Square(y);
+    if (!std::binary_search(around_.begin(), around_.end(), Key(kx, ky))) return false;
     for (int64_t i = -1; i <= 1; ++i)
       for (int64_t j = -1; j <= 1; ++j) {
         const uint64_t key = Key(kx + i, ky + j);
@@ -257,6 +265,7 @@ class THoles {
   static uint64_t Key(int64_t kx, int64_t ky) { return (uint64_t(kx + (int64_t(1) << 31)) << 32) ^ uint64_t(ky + (int64_t(1) << 31)); }
   double size_;
   std::vector<TEnd> ends_;
+  std::vector<uint64_t> around_;  // the squares of the ends and those around them
 };
 
 // The pass's buffers, kept from one pass to the next: on a large path,
@@ -499,19 +508,20 @@ void SortReachItemsByRow(int rows, TScratch& scratch, int& firstRow, int& lastRo
 // each side: bound = x - (dy keepY + offset) invKeepX, dy = oy + row sy - y,
 // in columns (bound - ox) / sx.
 void NarrowReachDisc(const TReachSweepGrid& g, TActiveDisc& a) {
+  const double perColumn = 1 / g.sx;
   double at0[2], step[2];
   int left = -1, right = -1;
   for (int c = 0; c < 2; ++c) {
     const double inv = a.invKeepX[c];
     if (!(std::fabs(inv) < kFar)) continue;
-    const double lean = a.keepY[c] * inv / g.sx;
-    const double terms[6] = {a.x / g.sx, g.ox / g.sx, g.oy * lean, a.y * lean, a.offset[c] * inv / g.sx,
-                             g.sy * lean * g.rows};
+    const double lean = a.keepY[c] * inv * perColumn;
+    const double terms[6] = {a.x * perColumn, g.ox * perColumn, g.oy * lean, a.y * lean,
+                             a.offset[c] * inv * perColumn, g.sy * lean * g.rows};
     bool small = true;
     for (const double t : terms) small = small && std::fabs(t) <= kNarrowTerms;
     if (!small) continue;
-    at0[c] = (a.x - ((g.oy - a.y) * a.keepY[c] + a.offset[c]) * inv - g.ox) / g.sx;
-    step[c] = -g.sy * a.keepY[c] * inv / g.sx;
+    at0[c] = (a.x - ((g.oy - a.y) * a.keepY[c] + a.offset[c]) * inv - g.ox) * perColumn;
+    step[c] = -g.sy * lean;
     if (inv > 0) left = c;
     if (inv < 0) right = c;
   }
@@ -904,6 +914,10 @@ size_t CloseDiscRunEnd(const std::vector<TStampPiece>& all, size_t first, double
 // The pieces themselves where no run is found.
 const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSweepGrid& g, TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
+  // A run needs three discs in a row.
+  size_t discsInARow = 0;
+  for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
+  if (discsInARow < 3) return pieces;
   const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, tolerance = cell / 256;
   TPathPieces& merged = scratch.merged;
   merged.pieces.clear();
