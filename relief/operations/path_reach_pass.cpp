@@ -508,6 +508,7 @@ void SortReachItemsByRow(int rows, TScratch& scratch, int& firstRow, int& lastRo
 // each side: bound = x - (dy keepY + offset) invKeepX, dy = oy + row sy - y,
 // in columns (bound - ox) / sx.
 void NarrowReachDisc(const TReachSweepGrid& g, TActiveDisc& a) {
+  if (!((a.invKeepX[0] > 0 && a.invKeepX[1] < 0) || (a.invKeepX[0] < 0 && a.invKeepX[1] > 0))) return;
   const double perColumn = 1 / g.sx;
   double at0[2], step[2];
   int left = -1, right = -1;
@@ -530,13 +531,21 @@ void NarrowReachDisc(const TReachSweepGrid& g, TActiveDisc& a) {
   a.leftAt0 = at0[left], a.leftStep = step[left], a.rightAt0 = at0[right], a.rightStep = step[right];
 }
 
-// Whether the disc's half-planes surely leave no column on row (see
-// TActiveDisc).
-bool ReachRowMissesDisc(const TReachSweepGrid& g, const TActiveDisc& d, int row) {
-  const double limit = double(g.cols) + 2;
-  const double left = std::clamp(d.leftAt0 + d.leftStep * double(row) - kNarrowSlack, -2.0, limit);
-  const double right = std::clamp(d.rightAt0 + d.rightStep * double(row) + kNarrowSlack, -2.0, limit);
-  return FloorToInt(right) < CeilToInt(left);
+// Whether the disc's half-planes surely leave no column on row and, with
+// both, on the row after it (see TActiveDisc): no whole number from the
+// left bound to the right, the largest one up to the right bound lying
+// below the left.
+bool ReachRowsMissDisc(const TActiveDisc& d, int row, bool both) {
+  const __m128d rows = _mm_set_pd(double(row + 1), double(row)), slack = _mm_set1_pd(kNarrowSlack);
+  const __m128d left = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(d.leftAt0), _mm_mul_pd(rows, _mm_set1_pd(d.leftStep))), slack);
+  const __m128d right = _mm_min_pd(
+      _mm_max_pd(_mm_add_pd(_mm_add_pd(_mm_set1_pd(d.rightAt0), _mm_mul_pd(rows, _mm_set1_pd(d.rightStep))), slack),
+                 _mm_set1_pd(-1e9)),
+      _mm_set1_pd(1e9));
+  const __m128d toward = _mm_cvtepi32_pd(_mm_cvttpd_epi32(right));
+  const __m128d below = _mm_sub_pd(toward, _mm_and_pd(_mm_cmpgt_pd(toward, right), _mm_set1_pd(1.0)));
+  const int miss = _mm_movemask_pd(_mm_cmplt_pd(below, left));
+  return both ? miss == 3 : (miss & 1) != 0;
 }
 
 // The bands and discs that begin at row join the active ones, each with
@@ -650,13 +659,15 @@ void SweepReachBandSpans(const TReachSweepGrid& g, const TActiveBand& b, int row
     minInto(first[0] + j, first[1] + j,
             _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far)));
   }
-  alignas(16) double c0s[2];
-  _mm_store_pd(c0s, c0);
-  for (int k = 0; k < 2; ++k) {
-    double* cell = k == 0 ? cell0 : cell1;
-    for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
-      const double across = c0s[k] - b.uy * (g.ox + double(i) * g.sx);
-      cell[i] = std::min(cell[i], across * across);
+  if (std::max(last[0] - first[0], last[1] - first[1]) > kWindow + 1) {
+    alignas(16) double c0s[2];
+    _mm_store_pd(c0s, c0);
+    for (int k = 0; k < 2; ++k) {
+      double* cell = k == 0 ? cell0 : cell1;
+      for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+        const double across = c0s[k] - b.uy * (g.ox + double(i) * g.sx);
+        cell[i] = std::min(cell[i], across * across);
+      }
     }
   }
   edgeCells(last[0], last[1]);
@@ -786,7 +797,7 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
   const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), zero = _mm_setzero_pd();
   const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
   for (int row = firstRow; row <= lastRow; row += 2) {
-    if (d.narrow && ReachRowMissesDisc(g, d, row) && (row == lastRow || ReachRowMissesDisc(g, d, row + 1))) continue;
+    if (d.narrow && ReachRowsMissDisc(d, row, row < lastRow)) continue;
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
                                                              _mm_set1_pd(g.sy)));
     const __m128d dy = _mm_sub_pd(y, _mm_set1_pd(d.y)), dy2 = _mm_mul_pd(dy, dy);
