@@ -33,6 +33,8 @@ constexpr double kDirectionTiny = 1e-12;
 // The cells after a span's first that the sweep takes without a loop (the
 // row of smallest distances has as many more at its end).
 constexpr int kWindow = 4;
+// The same for a band's spans on two rows at once (most are a few cells).
+constexpr int kPairWindow = 2;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -653,18 +655,18 @@ void SweepReachBandSpans(const TReachSweepGrid& g, const TActiveBand& b, int row
   edgeCells(first[0], first[1]);
   const __m128d between = _mm_set_pd(double(last[1] - first[1]), double(last[0] - first[0]));
   const __m128d far = _mm_set1_pd(kFar);
-  for (int j = 1; j <= kWindow; ++j) {
+  for (int j = 1; j <= kPairWindow; ++j) {
     const __m128d across = _mm_sub_pd(c0, _mm_mul_pd(uy, columnX(first[0] + j, first[1] + j)));
     const __m128d inside = _mm_cmplt_pd(_mm_set1_pd(double(j)), between);
     minInto(first[0] + j, first[1] + j,
             _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far)));
   }
-  if (std::max(last[0] - first[0], last[1] - first[1]) > kWindow + 1) {
+  if (std::max(last[0] - first[0], last[1] - first[1]) > kPairWindow + 1) {
     alignas(16) double c0s[2];
     _mm_store_pd(c0s, c0);
     for (int k = 0; k < 2; ++k) {
       double* cell = k == 0 ? cell0 : cell1;
-      for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+      for (int i = first[k] + kPairWindow + 1; i < last[k]; ++i) {
         const double across = c0s[k] - b.uy * (g.ox + double(i) * g.sx);
         cell[i] = std::min(cell[i], across * across);
       }
