@@ -592,6 +592,22 @@ void ReachColumnsOf(const TReachSweepGrid& g, double left, double right, double&
   cr = _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
 }
 
+// The cells from to before end of a band's span, inside it, at their
+// distance across (c0 - uy x), two at a time.
+void SweepReachAcross(double* cell, int from, int end, double c0, double uy, double ox, double sx) {
+  const __m128d c0s = _mm_set1_pd(c0), uys = _mm_set1_pd(uy), oxs = _mm_set1_pd(ox), sxs = _mm_set1_pd(sx);
+  int i = from;
+  for (; i + 1 < end; i += 2) {
+    const __m128d x = _mm_add_pd(oxs, _mm_mul_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, i + 1, i)), sxs));
+    const __m128d across = _mm_sub_pd(c0s, _mm_mul_pd(uys, x));
+    _mm_storeu_pd(cell + i, _mm_min_pd(_mm_mul_pd(across, across), _mm_loadu_pd(cell + i)));
+  }
+  if (i < end) {
+    const double across = c0 - uy * (ox + double(i) * sx);
+    cell[i] = std::min(cell[i], across * across);
+  }
+}
+
 // The cells of one band on one row from first to last (y the row's
 // position, a0 and c0 the along and across parts that depend on it).
 void SweepReachBandSpan(const TReachSweepGrid& g, const TActiveBand& b, int row, double y, double a0, double c0,
@@ -621,10 +637,7 @@ void SweepReachBandSpan(const TReachSweepGrid& g, const TActiveBand& b, int row,
     const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far));
     _mm_storeu_pd(cell + first + j, _mm_min_pd(d2, _mm_loadu_pd(cell + first + j)));
   }
-  for (int i = first + kWindow + 1; i < last; ++i) {
-    const double across = c0 - uy * (ox + double(i) * sx);
-    cell[i] = std::min(cell[i], across * across);
-  }
+  if (last > first + kWindow + 1) SweepReachAcross(cell, first + kWindow + 1, last, c0, uy, ox, sx);
   edgeCell(last);
   int& lo = t.lo[row - t.first];
   int& hi = t.hi[row - t.first];
@@ -664,13 +677,8 @@ void SweepReachBandSpans(const TReachSweepGrid& g, const TActiveBand& b, int row
   if (std::max(last[0] - first[0], last[1] - first[1]) > kPairWindow + 1) {
     alignas(16) double c0s[2];
     _mm_store_pd(c0s, c0);
-    for (int k = 0; k < 2; ++k) {
-      double* cell = k == 0 ? cell0 : cell1;
-      for (int i = first[k] + kPairWindow + 1; i < last[k]; ++i) {
-        const double across = c0s[k] - b.uy * (g.ox + double(i) * g.sx);
-        cell[i] = std::min(cell[i], across * across);
-      }
-    }
+    for (int k = 0; k < 2; ++k)
+      SweepReachAcross(k == 0 ? cell0 : cell1, first[k] + kPairWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
   }
   edgeCells(last[0], last[1]);
   for (int k = 0; k < 2; ++k) {
