@@ -318,7 +318,30 @@ struct TReachSweepGrid {
   int rows, cols, lastColumn;
   double ox, oy, sx, sy;
   double r, r2;
+  double perColumn;  // 1 / sx
 };
+
+// How far (in columns) a column position by 1 / sx may lie from the one by
+// the division, and more: far beyond the few units in the last place the
+// two differ by within the rows' columns.
+constexpr double kProductSlack = 1e-9;
+
+// Two positions (mm) to column positions (v - ox) / sx, each kept within
+// [-1, cols]; exact is the division, the other the product with 1 / sx.
+__m128d ReachColumnsExact(const TReachSweepGrid& g, __m128d v) {
+  return _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(v, _mm_set1_pd(g.ox)), _mm_set1_pd(g.sx)), _mm_set1_pd(-1.0)),
+                    _mm_set1_pd(double(g.cols)));
+}
+__m128d ReachColumnsByProduct(const TReachSweepGrid& g, __m128d v) {
+  return _mm_min_pd(
+      _mm_max_pd(_mm_mul_pd(_mm_sub_pd(v, _mm_set1_pd(g.ox)), _mm_set1_pd(g.perColumn)), _mm_set1_pd(-1.0)),
+      _mm_set1_pd(double(g.cols)));
+}
+// How far each lane lies from the nearest whole number.
+__m128d ReachOffWhole(__m128d c) {
+  return _mm_and_pd(_mm_sub_pd(c, _mm_cvtepi32_pd(_mm_cvtpd_epi32(c))),
+                    _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+}
 
 // Bands, and the places that need whole discs: band ends without a disc
 // and the ends of segments too short for a band (with the holes the walk
@@ -727,8 +750,7 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
   if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
   const __m128d ay = _mm_set1_pd(b.ay), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
   const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
-  const __m128d r = _mm_set1_pd(g.r), ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx);
-  const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
+  const __m128d r = _mm_set1_pd(g.r);
   const __m128d sign = _mm_set1_pd(-0.0);
   for (int row = firstRow; row <= lastRow; row += 2) {
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
@@ -742,12 +764,15 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
     const __m128d xr = _mm_min_pd(_mm_max_pd(q2, p2), _mm_max_pd(q, p));
     const int spans = _mm_movemask_pd(_mm_cmple_pd(xl, xr));
     if (spans == 0) continue;
-    auto columns = [&](__m128d v) {
-      return _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(v, ox), sx), lowest), highest));
-    };
+    // Rounded to the nearest column: by the product unless it lies that
+    // close to a half column.
+    __m128d cl = ReachColumnsByProduct(g, xl), cr = ReachColumnsByProduct(g, xr);
+    const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
+      cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
     alignas(16) int firsts[4], lasts[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), columns(xl));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), columns(xr));
+    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
     int first[2], last[2];
     bool both = row < lastRow && spans == 3;
     for (int k = 0; k < 2; ++k) {
@@ -804,8 +829,7 @@ void SweepReachDiscSpan(const TReachSweepGrid& g, const TActiveDisc& d, int row,
 void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
   const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
   const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
-  const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), zero = _mm_setzero_pd();
-  const __m128d lowest = _mm_set1_pd(-1.0), highest = _mm_set1_pd(double(g.cols));
+  const __m128d zero = _mm_setzero_pd();
   for (int row = firstRow; row <= lastRow; row += 2) {
     if (d.narrow && ReachRowsMissDisc(d, row, row < lastRow)) continue;
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
@@ -827,9 +851,15 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
     }
     const int spans = _mm_movemask_pd(_mm_andnot_pd(none, _mm_cmple_pd(xl, xr)));
     if (spans == 0) continue;
+    // Rounded up and down to whole columns: by the product unless it lies
+    // that close to a whole column.
+    __m128d left = ReachColumnsByProduct(g, xl), right = ReachColumnsByProduct(g, xr);
+    const __m128d near = _mm_set1_pd(kProductSlack);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) != 0)
+      left = ReachColumnsExact(g, xl), right = ReachColumnsExact(g, xr);
     alignas(16) double cl[2], cr[2], dy2s[2];
-    _mm_store_pd(cl, _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(xl, ox), sx), lowest), highest));
-    _mm_store_pd(cr, _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(xr, ox), sx), lowest), highest));
+    _mm_store_pd(cl, left);
+    _mm_store_pd(cr, right);
     _mm_store_pd(dy2s, dy2);
     for (int k = 0; k < 2 && row + k <= lastRow; ++k) {
       const int first = std::max(0, CeilToInt(cl[k])), last = std::min(g.lastColumn, FloorToInt(cr[k]));
@@ -974,7 +1004,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const int cols = int(h.cellsPerRow);
   if (rows == 0 || cols == 0 || !(h.stepX > 0) || !(h.stepY > 0)) return true;
   const double r = p.length;
-  const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r};
+  const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r, 1 / double(h.stepX)};
 
   TScratch& scratch = Scratch();
   const TPathPieces& walked = style.mergeDiscRuns ? MergeCloseDiscRuns(pieces, g, scratch) : pieces;
