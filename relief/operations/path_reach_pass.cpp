@@ -21,10 +21,12 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // distance, a cell swept by neither would lose its height.
 constexpr double kBorderSlack = 1e-7;
 // A whole disc gives up the cells nearer to a neighbouring whole disc's
-// centre than to its own by this many radii (so far beyond any rounding that the cell's
-// smallest distance is the same without it), where the two centres lie at
-// least kApartForHalving radii apart.
-constexpr double kHalvingMargin = 1e-6, kApartForHalving = 1e-4;
+// centre than to its own by this many radii, where the two centres lie at
+// least kApartForHalving radii apart and every position (centres, cells)
+// within kHalvingReach radii of 0: the squared distances then differ by far
+// more than their rounding, so the cell's smallest distance is the same
+// without it.
+constexpr double kHalvingMargin = 1e-5, kApartForHalving = 1e-4, kHalvingReach = 1e4;
 // A disc's half-plane bounds in columns are worked out as a line over the
 // rows when every term of them stays within kNarrowTerms columns (so their
 // rounding stays far below kNarrowSlack columns).
@@ -392,15 +394,20 @@ void AddReachBandItems(const TReachSweepGrid& g, TScratch& scratch) {
 // the centre of a disc next to it in the walk that is swept whole too:
 // that disc gives them a smaller distance.
 TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const std::vector<char>& whole,
-                  const TScratch& scratch, double r) {
+                  const TScratch& scratch, const TReachSweepGrid& g) {
   const TStampPiece& s = all[k];
   TDisc d{s.a.x, s.a.y};
+  const double r = g.r, reach = kHalvingReach * r;
   if (whole[k]) {
+    const bool small = std::max({std::fabs(g.ox), std::fabs(g.oy), std::fabs(g.ox + g.cols * g.sx),
+                                 std::fabs(g.oy + g.rows * g.sy), std::fabs(d.x), std::fabs(d.y)}) <= reach;
     for (const int step : {-1, 1}) {
+      if (!small) break;
       size_t n = k + size_t(step);
       for (int m = 0; n < all.size() && m < 2 * kDiscsBeside && (all[n].band || SamePlace(all[n].a, s.a)); ++m)
         n += size_t(step);
       if (n >= all.size() || all[n].band || !whole[n]) continue;
+      if (!(std::fabs(all[n].a.x) <= reach && std::fabs(all[n].a.y) <= reach)) continue;
       // (c - centre) . w >= -(apart / 2 + margin), w the unit vector from
       // the other centre to this one.
       const double wx = d.x - all[n].a.x, wy = d.y - all[n].a.y, apart = std::hypot(wx, wy);
@@ -479,7 +486,7 @@ void AddReachDiscItems(const TPathPieces& pieces, const TReachSweepGrid& g, cons
     if (s.band) continue;
     // The same disc again (a joint's disc and that of a short segment after it).
     if (k > 0 && !all[k - 1].band && SamePlace(all[k - 1].a, s.a) && all[k - 1].a.z == s.a.z) continue;
-    const TDisc d = ReachDiscOf(all, k, whole, scratch, r);
+    const TDisc d = ReachDiscOf(all, k, whole, scratch, g);
     double lowest = d.y - r, highest = d.y + r;
     if (d.bandKeeps > 0) {
       lowest = highest = d.y;

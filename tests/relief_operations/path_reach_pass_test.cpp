@@ -496,6 +496,10 @@ const TPassCase kPassCases[] = {
      0.21f, true, 3000, 0.3f, false, true},
     {"groove, walk with short segments at their start, float cells", GrooveHeight, 0.8f, true, false, 0.1f, 0.1f, 0,
      0, true, 3000, 0.3f, false, true},
+    // Far from the origin (the pieces laid over the relief): positions of
+    // thousands of millimetres at the same cell size.
+    {"dome, walk with short segments at their start, far out", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 4000.3f,
+     -2500.7f, true, 3000, 0.3f, false, true},
 };
 
 TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
@@ -529,8 +533,15 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
           else old.rows16[size_t(row)][size_t(col)] = int16_t(std::lround(v / kZUnit));
         }
       now = old;
-      const TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
-                                              c.stepX / 2, c.squareEnds, c.shortAtStart);
+      TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
+                                        c.stepX / 2, c.squareEnds, c.shortAtStart);
+      if (std::fabs(c.originX) > 100) {
+        for (TStampPiece& s : pieces.pieces) {
+          s.a.x += c.originX, s.a.y += c.originY;
+          s.b.x += c.originX, s.b.y += c.originY;
+        }
+        for (TVectorRecord& h : pieces.holes) h.x += c.originX, h.y += c.originY;
+      }
       const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
       EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
