@@ -20,10 +20,23 @@ constexpr double kFar = std::numeric_limits<double>::infinity();
 // border is swept by both sides: a cell swept twice keeps its smallest
 // distance, a cell swept by neither would lose its height.
 constexpr double kBorderSlack = 1e-7;
+// A whole disc gives up the cells nearer to a neighbouring whole disc's
+// centre than to its own by this many radii, where the two centres lie at
+// least kApartForHalving radii apart and every position (centres, cells)
+// within kHalvingReach radii of 0: the squared distances then differ by far
+// more than their rounding, so the cell's smallest distance is the same
+// without it.
+constexpr double kHalvingMargin = 1e-5, kApartForHalving = 1e-4, kHalvingReach = 1e4;
+// A disc's half-plane bounds in columns are worked out as a line over the
+// rows when every term of them stays within kNarrowTerms columns (so their
+// rounding stays far below kNarrowSlack columns).
+constexpr double kNarrowSlack = 1e-4, kNarrowTerms = 1e8;
 constexpr double kDirectionTiny = 1e-12;
 // The cells after a span's first that the sweep takes without a loop (the
 // row of smallest distances has as many more at its end).
 constexpr int kWindow = 4;
+// The same for a band's spans on two rows at once (most are a few cells).
+constexpr int kPairWindow = 2;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -34,12 +47,16 @@ struct TBand {
   double invUx, invUy;  // 1 / ux and 1 / uy, 0 for a direction along an axis
 };
 
-// A disc swept where every half-plane (c - centre) . keep[k] >= 0 holds.
+// A disc swept where every half-plane (c - centre) . keep[k] >= -offset[k]
+// holds: the first bandKeeps behind or beyond a band at its centre (offset
+// kBorderSlack), the others on its side of the line halfway to a
+// neighbouring disc (by a margin).
 struct TDisc {
   double x, y;
-  int keepCount = 0;
+  int keepCount = 0, bandKeeps = 0;
   double keepX[2] = {0, 0}, keepY[2] = {0, 0};
   double invKeepX[2] = {0, 0};  // 1 / keepX, 0 for a half-plane bounded along a row
+  double offset[2] = {kBorderSlack, kBorderSlack};
 };
 
 struct TItem {
@@ -53,15 +70,22 @@ struct TItem {
 struct TActiveBand {
   double ax, ay, ux, uy, length, invUx, invUy;
   double alongAtX0, acrossAtX0;
-  int lastRow;
+  int firstRow, lastRow;
 };
 
 // A disc while the sweep crosses it; an unused half-plane has keepY 0 and
 // invKeepX +infinity (its bound lies at minus infinity).
+//
+// Bounded on the left and on the right by its half-planes (a thin wedge),
+// those bounds in columns, leftAt0 + leftStep row and rightAt0 + rightStep
+// row, tell within far less than kNarrowSlack a row whose interval holds
+// no column: such a row is passed over.
 struct TActiveDisc {
   double x, y;
-  double keepY[2], invKeepX[2];
-  int lastRow;
+  double keepY[2], invKeepX[2], offset[2];
+  int firstRow, lastRow;
+  bool narrow;
+  double leftAt0, leftStep, rightAt0, rightStep;
 };
 
 // Takes the items whose last row lies above row out of an active list (its
@@ -103,7 +127,6 @@ double Larger(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(b
 double Pick(__m128d take, double a, double b) {
   return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(take, _mm_set_sd(a)), _mm_andnot_pd(take, _mm_set_sd(b))));
 }
-__m128d Below(double a, double b) { return _mm_cmplt_sd(_mm_set_sd(a), _mm_set_sd(b)); }
 __m128d AtMost(double a, double b) { return _mm_cmple_sd(_mm_set_sd(a), _mm_set_sd(b)); }
 
 // An index from a real position, kept within [-1, limit].
@@ -211,12 +234,20 @@ class TCellTable {
 class THoles {
  public:
   THoles(const std::vector<TVectorRecord>& points, double reach) : size_(std::max(reach, 1e-6)) {
-    for (const TVectorRecord& p : points) ends_.push_back({Key(Square(p.x), Square(p.y)), p.x, p.y});
+    for (const TVectorRecord& p : points) {
+      const int64_t kx = Square(p.x), ky = Square(p.y);
+      ends_.push_back({Key(kx, ky), p.x, p.y});
+      for (int64_t i = -1; i <= 1; ++i)
+        for (int64_t j = -1; j <= 1; ++j) around_.push_back(Key(kx + i, ky + j));
+    }
     std::sort(ends_.begin(), ends_.end(), [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
+    std::sort(around_.begin(), around_.end());
+    around_.erase(std::unique(around_.begin(), around_.end()), around_.end());
   }
   bool Near(double x, double y) const {
     if (ends_.empty()) return false;
     const int64_t kx = Square(x), ky = Square(y);
+    if (!std::binary_search(around_.begin(), around_.end(), Key(kx, ky))) return false;
     for (int64_t i = -1; i <= 1; ++i)
       for (int64_t j = -1; j <= 1; ++j) {
         const uint64_t key = Key(kx + i, ky + j);
@@ -238,6 +269,7 @@ class THoles {
   static uint64_t Key(int64_t kx, int64_t ky) { return (uint64_t(kx + (int64_t(1) << 31)) << 32) ^ uint64_t(ky + (int64_t(1) << 31)); }
   double size_;
   std::vector<TEnd> ends_;
+  std::vector<uint64_t> around_;  // the squares of the ends and those around them
 };
 
 // The pass's buffers, kept from one pass to the next: on a large path,
@@ -245,13 +277,17 @@ class THoles {
 struct TScratch {
   std::vector<TBand> bands;
   std::vector<int> bandOf;
+  std::vector<char> whole;  // discs swept whole but for their neighbours' cells
   std::vector<TVectorRecord> holes;
   std::vector<TDisc> discs;
   std::vector<TItem> items, sorted;
   std::vector<TActiveBand> activeBands;
   std::vector<TActiveDisc> activeDiscs;
   std::vector<int> starts, fill;
+  // The smallest squared distances of a tile of rows, and the columns
+  // each of its rows reached.
   std::vector<double> best;
+  std::vector<int> rowLo, rowHi;
   TCellTable cellTable;
   TPathPieces merged;
 };
@@ -284,7 +320,30 @@ struct TReachSweepGrid {
   int rows, cols, lastColumn;
   double ox, oy, sx, sy;
   double r, r2;
+  double perColumn;  // 1 / sx
 };
+
+// How far (in columns) a column position by 1 / sx may lie from the one by
+// the division, and more: far beyond the few units in the last place the
+// two differ by within the rows' columns.
+constexpr double kProductSlack = 1e-9;
+
+// Two positions (mm) to column positions (v - ox) / sx, each kept within
+// [-1, cols]; exact is the division, the other the product with 1 / sx.
+__m128d ReachColumnsExact(const TReachSweepGrid& g, __m128d v) {
+  return _mm_min_pd(_mm_max_pd(_mm_div_pd(_mm_sub_pd(v, _mm_set1_pd(g.ox)), _mm_set1_pd(g.sx)), _mm_set1_pd(-1.0)),
+                    _mm_set1_pd(double(g.cols)));
+}
+__m128d ReachColumnsByProduct(const TReachSweepGrid& g, __m128d v) {
+  return _mm_min_pd(
+      _mm_max_pd(_mm_mul_pd(_mm_sub_pd(v, _mm_set1_pd(g.ox)), _mm_set1_pd(g.perColumn)), _mm_set1_pd(-1.0)),
+      _mm_set1_pd(double(g.cols)));
+}
+// How far each lane lies from the nearest whole number.
+__m128d ReachOffWhole(__m128d c) {
+  return _mm_and_pd(_mm_sub_pd(c, _mm_cvtepi32_pd(_mm_cvtpd_epi32(c))),
+                    _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+}
 
 // Bands, and the places that need whole discs: band ends without a disc
 // and the ends of segments too short for a band (with the holes the walk
@@ -330,11 +389,37 @@ void AddReachBandItems(const TReachSweepGrid& g, TScratch& scratch) {
 }
 
 // The disc of piece k, kept to the wedge between the bands that end or
-// start at its centre (unless a band end without a disc lies near).
-TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& near, const TScratch& scratch) {
+// start at its centre. Near a band end without a disc (whole[k]) it is
+// swept whole, but for the cells nearer, by far more than any rounding, to
+// the centre of a disc next to it in the walk that is swept whole too:
+// that disc gives them a smaller distance.
+TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const std::vector<char>& whole,
+                  const TScratch& scratch, const TReachSweepGrid& g) {
   const TStampPiece& s = all[k];
   TDisc d{s.a.x, s.a.y};
-  if (near.Near(d.x, d.y)) return d;
+  const double r = g.r, reach = kHalvingReach * r;
+  if (whole[k]) {
+    const bool small = std::max({std::fabs(g.ox), std::fabs(g.oy), std::fabs(g.ox + g.cols * g.sx),
+                                 std::fabs(g.oy + g.rows * g.sy), std::fabs(d.x), std::fabs(d.y)}) <= reach;
+    for (const int step : {-1, 1}) {
+      if (!small) break;
+      size_t n = k + size_t(step);
+      for (int m = 0; n < all.size() && m < 2 * kDiscsBeside && (all[n].band || SamePlace(all[n].a, s.a)); ++m)
+        n += size_t(step);
+      if (n >= all.size() || all[n].band || !whole[n]) continue;
+      if (!(std::fabs(all[n].a.x) <= reach && std::fabs(all[n].a.y) <= reach)) continue;
+      // (c - centre) . w >= -(apart / 2 + margin), w the unit vector from
+      // the other centre to this one.
+      const double wx = d.x - all[n].a.x, wy = d.y - all[n].a.y, apart = std::hypot(wx, wy);
+      if (!(apart >= kApartForHalving * r)) continue;
+      d.keepX[d.keepCount] = wx / apart;
+      d.keepY[d.keepCount] = wy / apart;
+      d.invKeepX[d.keepCount] = std::fabs(wx / apart) > kDirectionTiny ? apart / wx : 0;
+      d.offset[d.keepCount] = apart / 2 + kHalvingMargin * r;
+      ++d.keepCount;
+    }
+    return d;
+  }
   // The nearest bands before and after it in the walk that end or start
   // at its centre.
   for (const int step : {-1, 1}) {
@@ -349,7 +434,43 @@ TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& n
     d.invKeepX[d.keepCount] = sign * b.invUx;
     ++d.keepCount;
   }
+  d.bandKeeps = d.keepCount;
   return d;
+}
+
+// The first and last row (in rows of the grid, unrounded) of the cells a
+// disc keeps by its half-planes: of the circle's top and bottom, the
+// points where a half-plane's line meets the circle and where the two
+// lines meet, those inside the kept part (by a small tolerance).
+void ReachKeptRows(const TDisc& d, double r, double& lowest, double& highest) {
+  const double tolerance = 1e-9 * r;
+  auto kept = [&](double x, double y, int skip) {
+    for (int c = 0; c < d.keepCount; ++c)
+      if (c != skip && (x - d.x) * d.keepX[c] + (y - d.y) * d.keepY[c] < -d.offset[c] - tolerance) return false;
+    return (x - d.x) * (x - d.x) + (y - d.y) * (y - d.y) <= r * r * (1 + 1e-9);
+  };
+  lowest = d.y, highest = d.y;
+  auto take = [&](double x, double y, int skip) {
+    if (kept(x, y, skip)) lowest = std::min(lowest, y), highest = std::max(highest, y);
+  };
+  take(d.x, d.y + r, -1);
+  take(d.x, d.y - r, -1);
+  for (int c = 0; c < d.keepCount; ++c) {
+    // The line (p - centre) . keep = -offset: its foot and its direction.
+    const double fx = d.x - d.offset[c] * d.keepX[c], fy = d.y - d.offset[c] * d.keepY[c];
+    const double half = std::sqrt(std::max(0.0, r * r - d.offset[c] * d.offset[c]));
+    take(fx - half * d.keepY[c], fy + half * d.keepX[c], c);
+    take(fx + half * d.keepY[c], fy - half * d.keepX[c], c);
+  }
+  if (d.keepCount == 2) {
+    const double det = d.keepX[0] * d.keepY[1] - d.keepY[0] * d.keepX[1];
+    if (std::fabs(det) > kDirectionTiny) {
+      // keep[c] . (p - centre) = -offset[c] for both.
+      const double px = (-d.offset[0] * d.keepY[1] + d.offset[1] * d.keepY[0]) / det;
+      const double py = (-d.offset[1] * d.keepX[0] + d.offset[0] * d.keepX[1]) / det;
+      take(d.x + px, d.y + py, 2);
+    }
+  }
 }
 
 // The discs and their items. The rows of a kept sector: its centre, the
@@ -357,24 +478,33 @@ TDisc ReachDiscOf(const std::vector<TStampPiece>& all, size_t k, const THoles& n
 void AddReachDiscItems(const TPathPieces& pieces, const TReachSweepGrid& g, const THoles& near, TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
   const double r = g.r;
+  std::vector<char>& whole = scratch.whole;
+  whole.assign(all.size(), 0);
+  for (size_t k = 0; k < all.size(); ++k) whole[k] = !all[k].band && near.Near(all[k].a.x, all[k].a.y);
   for (size_t k = 0; k < all.size(); ++k) {
     const TStampPiece& s = all[k];
     if (s.band) continue;
     // The same disc again (a joint's disc and that of a short segment after it).
     if (k > 0 && !all[k - 1].band && SamePlace(all[k - 1].a, s.a) && all[k - 1].a.z == s.a.z) continue;
-    const TDisc d = ReachDiscOf(all, k, near, scratch);
+    const TDisc d = ReachDiscOf(all, k, whole, scratch, g);
     double lowest = d.y - r, highest = d.y + r;
-    if (d.keepCount > 0) {
+    if (d.bandKeeps > 0) {
       lowest = highest = d.y;
       const double dirs[6][2] = {{-d.keepY[0], d.keepX[0]}, {d.keepY[0], -d.keepX[0]}, {-d.keepY[1], d.keepX[1]},
                                  {d.keepY[1], -d.keepX[1]}, {0, 1},                   {0, -1}};
       for (const auto& w : dirs) {
         bool kept = true;
-        for (int c = 0; c < d.keepCount; ++c) kept = kept && w[0] * d.keepX[c] + w[1] * d.keepY[c] >= -1e-9;
+        for (int c = 0; c < d.bandKeeps; ++c) kept = kept && w[0] * d.keepX[c] + w[1] * d.keepY[c] >= -1e-9;
         if (!kept || (w[0] == 0 && w[1] == 0)) continue;
         lowest = std::min(lowest, d.y + r * w[1]);
         highest = std::max(highest, d.y + r * w[1]);
       }
+    }
+    // Halved by a neighbour: within the rows of the part it keeps too.
+    if (d.keepCount > d.bandKeeps) {
+      double low, high;
+      ReachKeptRows(d, r, low, high);
+      lowest = std::max(lowest, low - 1e-9 * r), highest = std::min(highest, high + 1e-9 * r);
     }
     scratch.items.push_back({CeilToInt(Within((lowest - g.oy) / g.sy - 1e-9, g.rows)),
                              FloorToInt(Within((highest - g.oy) / g.sy + 1e-9, g.rows)), -1 - int(scratch.discs.size())});
@@ -406,30 +536,195 @@ void SortReachItemsByRow(int rows, TScratch& scratch, int& firstRow, int& lastRo
     if (it.firstRow <= it.lastRow) sorted[size_t(fill[size_t(it.firstRow)]++)] = it;
 }
 
+// A disc's bounds in columns from its half-planes, when it has one on
+// each side: bound = x - (dy keepY + offset) invKeepX, dy = oy + row sy - y,
+// in columns (bound - ox) / sx.
+void NarrowReachDisc(const TReachSweepGrid& g, TActiveDisc& a) {
+  if (!((a.invKeepX[0] > 0 && a.invKeepX[1] < 0) || (a.invKeepX[0] < 0 && a.invKeepX[1] > 0))) return;
+  const double perColumn = 1 / g.sx;
+  double at0[2], step[2];
+  int left = -1, right = -1;
+  for (int c = 0; c < 2; ++c) {
+    const double inv = a.invKeepX[c];
+    if (!(std::fabs(inv) < kFar)) continue;
+    const double lean = a.keepY[c] * inv * perColumn;
+    const double terms[6] = {a.x * perColumn, g.ox * perColumn, g.oy * lean, a.y * lean,
+                             a.offset[c] * inv * perColumn, g.sy * lean * g.rows};
+    bool small = true;
+    for (const double t : terms) small = small && std::fabs(t) <= kNarrowTerms;
+    if (!small) continue;
+    at0[c] = (a.x - ((g.oy - a.y) * a.keepY[c] + a.offset[c]) * inv - g.ox) * perColumn;
+    step[c] = -g.sy * lean;
+    if (inv > 0) left = c;
+    if (inv < 0) right = c;
+  }
+  if (left < 0 || right < 0) return;
+  a.narrow = true;
+  a.leftAt0 = at0[left], a.leftStep = step[left], a.rightAt0 = at0[right], a.rightStep = step[right];
+}
+
+// Whether the disc's half-planes surely leave no column on row and, with
+// both, on the row after it (see TActiveDisc): no whole number from the
+// left bound to the right, the largest one up to the right bound lying
+// below the left.
+bool ReachRowsMissDisc(const TActiveDisc& d, int row, bool both) {
+  const __m128d rows = _mm_set_pd(double(row + 1), double(row)), slack = _mm_set1_pd(kNarrowSlack);
+  const __m128d left = _mm_sub_pd(_mm_add_pd(_mm_set1_pd(d.leftAt0), _mm_mul_pd(rows, _mm_set1_pd(d.leftStep))), slack);
+  const __m128d right = _mm_min_pd(
+      _mm_max_pd(_mm_add_pd(_mm_add_pd(_mm_set1_pd(d.rightAt0), _mm_mul_pd(rows, _mm_set1_pd(d.rightStep))), slack),
+                 _mm_set1_pd(-1e9)),
+      _mm_set1_pd(1e9));
+  const __m128d toward = _mm_cvtepi32_pd(_mm_cvttpd_epi32(right));
+  const __m128d below = _mm_sub_pd(toward, _mm_and_pd(_mm_cmpgt_pd(toward, right), _mm_set1_pd(1.0)));
+  const int miss = _mm_movemask_pd(_mm_cmplt_pd(below, left));
+  return both ? miss == 3 : (miss & 1) != 0;
+}
+
 // The bands and discs that begin at row join the active ones, each with
 // what its rows need.
-void ActivateReachItems(int row, TScratch& scratch) {
+void ActivateReachItems(int row, const TReachSweepGrid& g, TScratch& scratch) {
   for (int k = scratch.starts[size_t(row)]; k < scratch.starts[size_t(row) + 1]; ++k) {
     const TItem& it = scratch.sorted[size_t(k)];
     if (it.index >= 0) {
       const TBand& b = scratch.bands[size_t(it.index)];
       scratch.activeBands.push_back(
-          {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, it.lastRow});
+          {b.ax, b.ay, b.ux, b.uy, b.length, b.invUx, b.invUy, -b.ax * b.ux, b.ax * b.uy, row, it.lastRow});
     } else {
       const TDisc& d = scratch.discs[size_t(-1 - it.index)];
-      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, it.lastRow};
-      for (int c = 0; c < d.keepCount; ++c) a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c];
+      TActiveDisc a{d.x, d.y, {0, 0}, {kFar, kFar}, {kBorderSlack, kBorderSlack}, row, it.lastRow, false, 0, 0, 0, 0};
+      for (int c = 0; c < d.keepCount; ++c)
+        a.keepY[c] = d.keepY[c], a.invKeepX[c] = d.invKeepX[c], a.offset[c] = d.offset[c];
+      NarrowReachDisc(g, a);
       scratch.activeDiscs.push_back(a);
     }
   }
 }
 
-// The active bands' smallest squared distances on the row at y into cell;
-// lo and hi widen to the columns reached.
-void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& activeBands, double y, double* cell,
-                     int& lo, int& hi) {
-  const double ox = g.ox, sx = g.sx, r = g.r;
-  for (const TActiveBand& b : activeBands) {
+// The rows of a tile of the sweep: the smallest squared distances of row
+// (tileFirst + k) at cell + k stride, the columns reached at lo[k], hi[k].
+// Each band and disc is swept over all its rows in the tile before the
+// next: its set-up stays in registers, its branches go the same way from
+// row to row, and the cells one row writes are not read back by the next.
+struct TReachTile {
+  int first, last;
+  double* cell;
+  size_t stride;
+  int* lo;
+  int* hi;
+};
+
+// Two positions (mm) to column positions, each kept within [-1, cols]:
+// (v - ox) / sx by one division for both.
+void ReachColumnsOf(const TReachSweepGrid& g, double left, double right, double& cl, double& cr) {
+  const __m128d q = _mm_div_pd(_mm_sub_pd(_mm_set_pd(right, left), _mm_set1_pd(g.ox)), _mm_set1_pd(g.sx));
+  const __m128d kept = _mm_min_pd(_mm_max_pd(q, _mm_set1_pd(-1.0)), _mm_set1_pd(double(g.cols)));
+  cl = _mm_cvtsd_f64(kept);
+  cr = _mm_cvtsd_f64(_mm_unpackhi_pd(kept, kept));
+}
+
+// The cells from to before end of a band's span, inside it, at their
+// distance across (c0 - uy x), two at a time.
+void SweepReachAcross(double* cell, int from, int end, double c0, double uy, double ox, double sx) {
+  const __m128d c0s = _mm_set1_pd(c0), uys = _mm_set1_pd(uy), oxs = _mm_set1_pd(ox), sxs = _mm_set1_pd(sx);
+  int i = from;
+  for (; i + 1 < end; i += 2) {
+    const __m128d x = _mm_add_pd(oxs, _mm_mul_pd(_mm_cvtepi32_pd(_mm_set_epi32(0, 0, i + 1, i)), sxs));
+    const __m128d across = _mm_sub_pd(c0s, _mm_mul_pd(uys, x));
+    _mm_storeu_pd(cell + i, _mm_min_pd(_mm_mul_pd(across, across), _mm_loadu_pd(cell + i)));
+  }
+  if (i < end) {
+    const double across = c0 - uy * (ox + double(i) * sx);
+    cell[i] = std::min(cell[i], across * across);
+  }
+}
+
+// The cells of one band on one row from first to last (y the row's
+// position, a0 and c0 the along and across parts that depend on it).
+void SweepReachBandSpan(const TReachSweepGrid& g, const TActiveBand& b, int row, double y, double a0, double c0,
+                        int first, int last, const TReachTile& t) {
+  const double ox = g.ox, sx = g.sx;
+  const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
+  double* cell = t.cell + size_t(row - t.first) * t.stride;
+  // The first and last cell may lie up to half a cell outside the band
+  // (beyond an end: the distance to that end); the cells between lie
+  // inside, at their distance across.
+  auto edgeCell = [&](int i) {
+    const double x = ox + double(i) * sx;
+    const double along = Smaller(Larger(ux * x + a0, 0.0), length);
+    const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
+    cell[i] = Smaller(cell[i], fx * fx + fy * fy);
+  };
+  edgeCell(first);
+  // The first cells between in a window of fixed width, two at a time
+  // (those at or beyond the last keep their value), so a short span costs
+  // no mispredicted loop end; the rest of a long one after it.
+  const __m128d between = _mm_set1_pd(double(last - first)), far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kWindow; j += 2) {
+    const __m128d x = _mm_add_pd(_mm_set1_pd(ox), _mm_mul_pd(_mm_set_pd(double(first + j + 1), double(first + j)),
+                                                             _mm_set1_pd(sx)));
+    const __m128d across = _mm_sub_pd(_mm_set1_pd(c0), _mm_mul_pd(_mm_set1_pd(uy), x));
+    const __m128d inside = _mm_cmplt_pd(_mm_set_pd(double(j + 1), double(j)), between);
+    const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far));
+    _mm_storeu_pd(cell + first + j, _mm_min_pd(d2, _mm_loadu_pd(cell + first + j)));
+  }
+  if (last > first + kWindow + 1) SweepReachAcross(cell, first + kWindow + 1, last, c0, uy, ox, sx);
+  edgeCell(last);
+  int& lo = t.lo[row - t.first];
+  int& hi = t.hi[row - t.first];
+  lo = std::min(lo, first), hi = std::max(hi, last);
+}
+
+// The cells of one band on rows row and row + 1 (lanes 0 and 1 of y, a0
+// and c0), from first to last of each: SweepReachBandSpan on both rows at
+// once, each step as it takes it.
+void SweepReachBandSpans(const TReachSweepGrid& g, const TActiveBand& b, int row, __m128d y, __m128d a0, __m128d c0,
+                         const int* first, const int* last, const TReachTile& t) {
+  double* cell0 = t.cell + size_t(row - t.first) * t.stride;
+  double* cell1 = cell0 + t.stride;
+  const __m128d ox = _mm_set1_pd(g.ox), sx = _mm_set1_pd(g.sx), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
+  auto minInto = [&](int i0, int i1, __m128d v) {
+    const __m128d m = _mm_min_pd(v, _mm_loadh_pd(_mm_load_sd(cell0 + i0), cell1 + i1));
+    _mm_storel_pd(cell0 + i0, m);
+    _mm_storeh_pd(cell1 + i1, m);
+  };
+  auto columnX = [&](int i0, int i1) { return _mm_add_pd(ox, _mm_mul_pd(_mm_set_pd(double(i1), double(i0)), sx)); };
+  auto edgeCells = [&](int i0, int i1) {
+    const __m128d x = columnX(i0, i1);
+    const __m128d along = _mm_min_pd(_mm_set1_pd(b.length), _mm_max_pd(_mm_setzero_pd(), _mm_add_pd(_mm_mul_pd(ux, x), a0)));
+    const __m128d fx = _mm_sub_pd(x, _mm_add_pd(_mm_set1_pd(b.ax), _mm_mul_pd(along, ux)));
+    const __m128d fy = _mm_sub_pd(y, _mm_add_pd(_mm_set1_pd(b.ay), _mm_mul_pd(along, uy)));
+    minInto(i0, i1, _mm_add_pd(_mm_mul_pd(fx, fx), _mm_mul_pd(fy, fy)));
+  };
+  edgeCells(first[0], first[1]);
+  const __m128d between = _mm_set_pd(double(last[1] - first[1]), double(last[0] - first[0]));
+  const __m128d far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kPairWindow; ++j) {
+    const __m128d across = _mm_sub_pd(c0, _mm_mul_pd(uy, columnX(first[0] + j, first[1] + j)));
+    const __m128d inside = _mm_cmplt_pd(_mm_set1_pd(double(j)), between);
+    minInto(first[0] + j, first[1] + j,
+            _mm_or_pd(_mm_and_pd(inside, _mm_mul_pd(across, across)), _mm_andnot_pd(inside, far)));
+  }
+  if (std::max(last[0] - first[0], last[1] - first[1]) > kPairWindow + 1) {
+    alignas(16) double c0s[2];
+    _mm_store_pd(c0s, c0);
+    for (int k = 0; k < 2; ++k)
+      SweepReachAcross(k == 0 ? cell0 : cell1, first[k] + kPairWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
+  }
+  edgeCells(last[0], last[1]);
+  for (int k = 0; k < 2; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
+// A band along an axis: its rows one by one, the half-plane along the
+// axis a test of the whole row.
+void SweepReachAxisBandRows(const TReachSweepGrid& g, const TActiveBand& b, int firstRow, int lastRow,
+                            const TReachTile& t) {
+  const double r = g.r;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const double y = g.oy + double(row) * g.sy;
     // along = ux x + a0 within [0, length], across = c0 - uy x within [-r, r].
     const double a0 = b.alongAtX0 + (y - b.ay) * b.uy, c0 = b.acrossAtX0 + (y - b.ay) * b.ux;
     double xl = -kFar, xr = kFar;
@@ -446,81 +741,137 @@ void SweepReachBands(const TReachSweepGrid& g, const std::vector<TActiveBand>& a
       continue;
     }
     if (!(xl <= xr)) continue;
-    const int first = std::max(0, NearestToInt(Within((xl - ox) / sx, g.cols)));
-    const int last = std::min(g.lastColumn, NearestToInt(Within((xr - ox) / sx, g.cols)));
-    if (first > last) continue;
-    // The first and last cell may lie up to half a cell outside the band
-    // (beyond an end: the distance to that end); the cells between lie
-    // inside, at their distance across.
-    const double ux = b.ux, uy = b.uy, ax = b.ax, ay = b.ay, length = b.length;
-    auto edgeCell = [&](int i) {
-      const double x = ox + double(i) * sx;
-      const double along = Smaller(Larger(ux * x + a0, 0.0), length);
-      const double fx = x - (ax + along * ux), fy = y - (ay + along * uy);
-      cell[i] = Smaller(cell[i], fx * fx + fy * fy);
-    };
-    edgeCell(first);
-    // The first cells between in a window of fixed width (those at or
-    // beyond the last keep their value), so a short span costs no
-    // mispredicted loop end; the rest of a long one after it.
-    const double between = double(last - first);
-    for (int j = 1; j <= kWindow; ++j) {
-      const double across = c0 - uy * (ox + double(first + j) * sx);
-      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), across * across, kFar));
-    }
-    for (int i = first + kWindow + 1; i < last; ++i) {
-      const double across = c0 - uy * (ox + double(i) * sx);
-      cell[i] = std::min(cell[i], across * across);
-    }
-    edgeCell(last);
-    lo = std::min(lo, first), hi = std::max(hi, last);
+    double cl, cr;
+    ReachColumnsOf(g, xl, xr, cl, cr);
+    const int first = std::max(0, NearestToInt(cl));
+    const int last = std::min(g.lastColumn, NearestToInt(cr));
+    if (first <= last) SweepReachBandSpan(g, b, row, y, a0, c0, first, last, t);
   }
 }
 
-// The active discs' squared distances on the row at y into cell, each
-// within its kept half-planes; lo and hi widen to the columns reached.
-void SweepReachDiscs(const TReachSweepGrid& g, const std::vector<TActiveDisc>& activeDiscs, double y, double* cell,
-                     int& lo, int& hi) {
+// A band's smallest squared distances on its rows within the tile. Off
+// the axes, two rows at a time: each step as the rows one by one take it
+// (std::min (p, q) is minpd (q, p), std::max (p, q) maxpd (q, p)).
+void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  const __m128d ay = _mm_set1_pd(b.ay), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
+  const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
+  const __m128d r = _mm_set1_pd(g.r);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  for (int row = firstRow; row <= lastRow; row += 2) {
+    const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
+                                                             _mm_set1_pd(g.sy)));
+    const __m128d dy = _mm_sub_pd(y, ay);
+    const __m128d a0 = _mm_add_pd(_mm_set1_pd(b.alongAtX0), _mm_mul_pd(dy, uy));
+    const __m128d c0 = _mm_add_pd(_mm_set1_pd(b.acrossAtX0), _mm_mul_pd(dy, ux));
+    const __m128d p = _mm_mul_pd(_mm_xor_pd(a0, sign), invUx), q = _mm_mul_pd(_mm_sub_pd(length, a0), invUx);
+    const __m128d p2 = _mm_mul_pd(_mm_sub_pd(c0, r), invUy), q2 = _mm_mul_pd(_mm_add_pd(c0, r), invUy);
+    const __m128d xl = _mm_max_pd(_mm_min_pd(q2, p2), _mm_min_pd(q, p));
+    const __m128d xr = _mm_min_pd(_mm_max_pd(q2, p2), _mm_max_pd(q, p));
+    const int spans = _mm_movemask_pd(_mm_cmple_pd(xl, xr));
+    if (spans == 0) continue;
+    // Rounded to the nearest column: by the product unless it lies that
+    // close to a half column.
+    __m128d cl = ReachColumnsByProduct(g, xl), cr = ReachColumnsByProduct(g, xr);
+    const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
+      cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
+    alignas(16) int firsts[4], lasts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
+    int first[2], last[2];
+    bool both = row < lastRow && spans == 3;
+    for (int k = 0; k < 2; ++k) {
+      first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
+      both = both && first[k] <= last[k];
+    }
+    if (both) {
+      SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
+      continue;
+    }
+    alignas(16) double ys[2], a0s[2], c0s[2];
+    _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
+    for (int k = 0; k < 2 && row + k <= lastRow; ++k)
+      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
+  }
+}
+
+// The cells of one disc on one row from first to last (dy2 the squared
+// distance of the row from the centre).
+void SweepReachDiscSpan(const TReachSweepGrid& g, const TActiveDisc& d, int row, double dy2, int first, int last,
+                        const TReachTile& t) {
   const double ox = g.ox, sx = g.sx, r2 = g.r2;
-  for (const TActiveDisc& d : activeDiscs) {
-    const double dy = y - d.y, dy2 = dy * dy;
-    if (dy2 > r2) continue;
-    const double s = std::sqrt(r2 - dy2);
-    double xl = d.x - s - kBorderSlack, xr = d.x + s + kBorderSlack;
-    bool none = false;
+  double* cell = t.cell + size_t(row - t.first) * t.stride;
+  // The cells between the first and the last lie inside the chord.
+  auto edgeCell = [&](int i) {
+    const double dx = ox + double(i) * sx - d.x;
+    const double d2 = dx * dx + dy2;
+    cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
+  };
+  edgeCell(first);
+  const __m128d between = _mm_set1_pd(double(last - first)), far = _mm_set1_pd(kFar);
+  for (int j = 1; j <= kWindow; j += 2) {
+    const __m128d x = _mm_add_pd(_mm_set1_pd(ox), _mm_mul_pd(_mm_set_pd(double(first + j + 1), double(first + j)),
+                                                             _mm_set1_pd(sx)));
+    const __m128d dx = _mm_sub_pd(x, _mm_set1_pd(d.x));
+    const __m128d within = _mm_min_pd(_mm_set1_pd(r2), _mm_add_pd(_mm_mul_pd(dx, dx), _mm_set1_pd(dy2)));
+    const __m128d inside = _mm_cmplt_pd(_mm_set_pd(double(j + 1), double(j)), between);
+    const __m128d d2 = _mm_or_pd(_mm_and_pd(inside, within), _mm_andnot_pd(inside, far));
+    _mm_storeu_pd(cell + first + j, _mm_min_pd(d2, _mm_loadu_pd(cell + first + j)));
+  }
+  for (int i = first + kWindow + 1; i < last; ++i) {
+    const double dx = ox + double(i) * sx - d.x;
+    cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
+  }
+  edgeCell(last);
+  int& lo = t.lo[row - t.first];
+  int& hi = t.hi[row - t.first];
+  lo = std::min(lo, first), hi = std::max(hi, last);
+}
+
+// A disc's squared distances on its rows within the tile, within its kept
+// half-planes, two rows at a time: each step as the rows one by one take
+// it (Larger (a, b) is maxpd (b, a), Smaller (a, b) minpd (b, a)).
+void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
+  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+  const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
+  const __m128d zero = _mm_setzero_pd();
+  for (int row = firstRow; row <= lastRow; row += 2) {
+    if (d.narrow && ReachRowsMissDisc(d, row, row < lastRow)) continue;
+    const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
+                                                             _mm_set1_pd(g.sy)));
+    const __m128d dy = _mm_sub_pd(y, _mm_set1_pd(d.y)), dy2 = _mm_mul_pd(dy, dy);
+    const __m128d s = _mm_sqrt_pd(_mm_sub_pd(r2, dy2));
+    __m128d xl = _mm_sub_pd(_mm_sub_pd(centreX, s), slack), xr = _mm_add_pd(_mm_add_pd(centreX, s), slack);
+    __m128d none = _mm_cmpgt_pd(dy2, r2);
     for (int c = 0; c < 2; ++c) {
-      // (x - d.x) keepX + dy keepY >= -slack: a bound on the left where
+      // (x - d.x) keepX + dy keepY >= -offset: a bound on the left where
       // keepX is positive, on the right where it is negative, else on
       // the row as a whole.
-      const double lean = dy * d.keepY[c] + kBorderSlack, inv = d.invKeepX[c];
-      const double bound = d.x - lean * inv;
-      xl = Larger(xl, Pick(Below(0.0, inv), bound, -kFar));
-      xr = Smaller(xr, Pick(Below(inv, 0.0), bound, kFar));
-      none = none || (inv == 0 && lean < 0);
+      const __m128d lean = _mm_add_pd(_mm_mul_pd(dy, _mm_set1_pd(d.keepY[c])), _mm_set1_pd(d.offset[c]));
+      const double inv = d.invKeepX[c];
+      const __m128d bound = _mm_sub_pd(centreX, _mm_mul_pd(lean, _mm_set1_pd(inv)));
+      if (inv > 0) xl = _mm_max_pd(bound, xl);
+      if (inv < 0) xr = _mm_min_pd(bound, xr);
+      if (inv == 0) none = _mm_or_pd(none, _mm_cmplt_pd(lean, zero));
     }
-    if (none || !(xl <= xr)) continue;
-    const int first = std::max(0, CeilToInt(Within((xl - ox) / sx, g.cols)));
-    const int last = std::min(g.lastColumn, FloorToInt(Within((xr - ox) / sx, g.cols)));
-    if (first > last) continue;
-    // The cells between the first and the last lie inside the chord.
-    auto edgeCell = [&](int i) {
-      const double dx = ox + double(i) * sx - d.x;
-      const double d2 = dx * dx + dy2;
-      cell[i] = Smaller(cell[i], Pick(AtMost(d2, r2), d2, kFar));
-    };
-    edgeCell(first);
-    const double between = double(last - first);
-    for (int j = 1; j <= kWindow; ++j) {
-      const double dx = ox + double(first + j) * sx - d.x;
-      const double inside = Smaller(dx * dx + dy2, r2);
-      cell[first + j] = Smaller(cell[first + j], Pick(Below(double(j), between), inside, kFar));
+    const int spans = _mm_movemask_pd(_mm_andnot_pd(none, _mm_cmple_pd(xl, xr)));
+    if (spans == 0) continue;
+    // Rounded up and down to whole columns: by the product unless it lies
+    // that close to a whole column.
+    __m128d left = ReachColumnsByProduct(g, xl), right = ReachColumnsByProduct(g, xr);
+    const __m128d near = _mm_set1_pd(kProductSlack);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) != 0)
+      left = ReachColumnsExact(g, xl), right = ReachColumnsExact(g, xr);
+    alignas(16) double cl[2], cr[2], dy2s[2];
+    _mm_store_pd(cl, left);
+    _mm_store_pd(cr, right);
+    _mm_store_pd(dy2s, dy2);
+    for (int k = 0; k < 2 && row + k <= lastRow; ++k) {
+      const int first = std::max(0, CeilToInt(cl[k])), last = std::min(g.lastColumn, FloorToInt(cr[k]));
+      if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
-    for (int i = first + kWindow + 1; i < last; ++i) {
-      const double dx = ox + double(i) * sx - d.x;
-      cell[i] = std::min(cell[i], std::min(dx * dx + dy2, r2));
-    }
-    edgeCell(last);
-    lo = std::min(lo, first), hi = std::max(hi, last);
   }
 }
 
@@ -621,6 +972,10 @@ size_t CloseDiscRunEnd(const std::vector<TStampPiece>& all, size_t first, double
 // The pieces themselves where no run is found.
 const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSweepGrid& g, TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
+  // A run needs three discs in a row.
+  size_t discsInARow = 0;
+  for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
+  if (discsInARow < 3) return pieces;
   const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, tolerance = cell / 256;
   TPathPieces& merged = scratch.merged;
   merged.pieces.clear();
@@ -656,7 +1011,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const int cols = int(h.cellsPerRow);
   if (rows == 0 || cols == 0 || !(h.stepX > 0) || !(h.stepY > 0)) return true;
   const double r = p.length;
-  const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r};
+  const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r, 1 / double(h.stepX)};
 
   TScratch& scratch = Scratch();
   const TPathPieces& walked = style.mergeDiscRuns ? MergeCloseDiscRuns(pieces, g, scratch) : pieces;
@@ -669,8 +1024,14 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   int firstRow = rows, lastRow = -1;
   SortReachItemsByRow(rows, scratch, firstRow, lastRow);
 
+  // Tiles of rows of at most about 32768 distances (at least 4 rows, at
+  // most 32), so a tile stays in the core's cache.
+  const size_t stride = size_t(cols) + kWindow;
+  const int tileRows = int(std::clamp(size_t(32768) / stride, size_t(4), size_t(32)));
   std::vector<double>& best = scratch.best;
-  best.assign(size_t(cols) + kWindow, kFar);
+  best.assign(stride * size_t(tileRows), kFar);
+  scratch.rowLo.assign(size_t(tileRows), cols);
+  scratch.rowHi.assign(size_t(tileRows), -1);
   // Bands and discs kept apart while active, each with what its rows need.
   scratch.activeBands.clear();
   scratch.activeDiscs.clear();
@@ -683,18 +1044,23 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   // The cells the sweep reads at most: the rows it crosses, whole.
   TCellTable& cellTable = scratch.cellTable;
   if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
-  for (int row = firstRow; row <= lastRow; ++row) {
-    ActivateReachItems(row, scratch);
-    const double y = g.oy + double(row) * g.sy;
-    int lo = cols, hi = -1;
-    DropEnded(scratch.activeBands, row);
-    DropEnded(scratch.activeDiscs, row);
-    SweepReachBands(g, scratch.activeBands, y, best.data(), lo, hi);
-    SweepReachDiscs(g, scratch.activeDiscs, y, best.data(), lo, hi);
-    if (lo > hi) continue;
-    CombineReachRow(cells, style, cellReading, cellTable, row, lo, hi, best.data());
-    cells.DrawSpan(lo, hi, float(y));
-    if (cells.PollAbort()) return false;
+  for (int tileFirst = firstRow; tileFirst <= lastRow; tileFirst += tileRows) {
+    const TReachTile tile{tileFirst, std::min(lastRow, tileFirst + tileRows - 1), best.data(), stride,
+                          scratch.rowLo.data(), scratch.rowHi.data()};
+    for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, g, scratch);
+    DropEnded(scratch.activeBands, tile.first);
+    DropEnded(scratch.activeDiscs, tile.first);
+    for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
+    for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    for (int row = tile.first; row <= tile.last; ++row) {
+      int& lo = tile.lo[row - tile.first];
+      int& hi = tile.hi[row - tile.first];
+      if (lo > hi) continue;
+      CombineReachRow(cells, style, cellReading, cellTable, row, lo, hi, tile.cell + size_t(row - tile.first) * stride);
+      cells.DrawSpan(lo, hi, float(g.oy + double(row) * g.sy));
+      lo = cols, hi = -1;
+      if (cells.PollAbort()) return false;
+    }
   }
   return true;
 }

@@ -405,12 +405,14 @@ TEST_F(PathReachPass, AStreamedWalkHandedToThePassInPartsAgreesWithTheStamps) {
 
 // The pieces a walk along a random path records (a start disc, a band per
 // segment longer than half a cell, a disc at each joint, a disc alone for a
-// short segment; with squareEnds, now and then a path ending in a band
-// without a disc and a new one starting elsewhere), or, for walk false,
+// short segment, at its end, or with shortAtStart at its start as the
+// stamping walk records it, which leaves the next band's start without a
+// disc; with squareEnds, now and then a path ending in a band without a
+// disc and a new one starting elsewhere), or, for walk false,
 // random bands and discs in any order: along an axis, of no length,
 // repeated, far outside the relief.
 TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float reachX, float reachY,
-                         float stepMax, float halfCell, bool squareEnds = false) {
+                         float stepMax, float halfCell, bool squareEnds = false, bool shortAtStart = false) {
   std::uniform_real_distribution<float> unit(0, 1);
   auto at = [&](float x, float y) { return TVectorRecord{kRecLinePoint, x, y, z}; };
   auto place = [&] { return at(-2 + unit(rng) * (reachX + 4), -2 + unit(rng) * (reachY + 4)); };
@@ -436,6 +438,11 @@ TPathPieces RandomPieces(std::mt19937& rng, bool walk, float z, int count, float
                                                                          : at(a.x + step * std::cos(angle),
                                                                               a.y + step * std::sin(angle));
     const bool band = std::hypot(double(b.x) - a.x, double(b.y) - a.y) > halfCell;
+    if (!band && shortAtStart) {
+      pieces.pieces.push_back({a, a, false});
+      a = b;
+      continue;
+    }
     if (band) pieces.pieces.push_back({a, b, true});
     if (squareEnds && band && unit(rng) < 0.08f) {
       a = place();
@@ -459,6 +466,7 @@ struct TPassCase {
   int count;
   float stepMax;
   bool squareEnds = false;
+  bool shortAtStart = false;
 };
 const TPassCase kPassCases[] = {
     {"dome, walk", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 0, 0, true, 60, 2},
@@ -479,6 +487,19 @@ const TPassCase kPassCases[] = {
     {"cone, walks with square ends", ConeHeight, 0.7f, false, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f, true},
     {"dome, walks with square ends, float cells", DomeHeight, 1.0f, true, false, 0.1f, 0.1f, 0, 0, true, 1500, 0.6f,
      true},
+    // Short segments as the stamping walk records them: band starts without
+    // a disc all along, the discs near them swept whole but for the cells
+    // clearly nearer to a neighbour's centre; thin wedges at the joints.
+    {"wide dome, walk with short segments at their start", DomeHeight, 2.5f, false, false, 0.1f, 0.1f, 0, 0, true,
+     3000, 0.3f, false, true},
+    {"cone, walk with short segments at their start, odd cells", ConeHeight, 1.5f, false, false, 0.13f, 0.07f, -0.35f,
+     0.21f, true, 3000, 0.3f, false, true},
+    {"groove, walk with short segments at their start, float cells", GrooveHeight, 0.8f, true, false, 0.1f, 0.1f, 0,
+     0, true, 3000, 0.3f, false, true},
+    // Far from the origin (the pieces laid over the relief): positions of
+    // thousands of millimetres at the same cell size.
+    {"dome, walk with short segments at their start, far out", DomeHeight, 1.0f, false, false, 0.1f, 0.1f, 4000.3f,
+     -2500.7f, true, 3000, 0.3f, false, true},
 };
 
 TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
@@ -512,8 +533,15 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
           else old.rows16[size_t(row)][size_t(col)] = int16_t(std::lround(v / kZUnit));
         }
       now = old;
-      const TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
-                                              c.stepX / 2, c.squareEnds);
+      TPathPieces pieces = RandomPieces(rng, c.walk, z, c.count, kCols * c.stepX, kRows * c.stepY, c.stepMax,
+                                        c.stepX / 2, c.squareEnds, c.shortAtStart);
+      if (std::fabs(c.originX) > 100) {
+        for (TStampPiece& s : pieces.pieces) {
+          s.a.x += c.originX, s.a.y += c.originY;
+          s.b.x += c.originX, s.b.y += c.originY;
+        }
+        for (TVectorRecord& h : pieces.holes) h.x += c.originX, h.y += c.originY;
+      }
       const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
       EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
