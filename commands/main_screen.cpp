@@ -98,6 +98,9 @@ void SuspendMainScreen() {
   LayerBar.used = 0;
   TopRuler.used = 0;
   LeftRuler.used = 0;
+  // The module's graphic window takes the place of the layer bar and the
+  // rulers, which it neither draws nor updates.
+  DrawingArea = TLayoutRect{1, 0, MenuBarHeight, int16_t(SidePanelLeft - 1), MaxY};
 }
 
 void RestoreMainScreen(uint8_t flag) {

@@ -305,7 +305,7 @@ void RunPathViewMenu(TPathListEditorState& e) {
     switch (list.result) {
       case 1:
         ClosePopupFrameIfOpen(e.toolPanel);
-        ShowZoomPopup(kVectorStoreName, 13, 0);
+        RunZoomBar(kVectorStoreName, 13);
         OpenPopupFrame(e.toolPanel);
         DrawPathList(e);
         break;

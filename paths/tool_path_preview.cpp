@@ -70,15 +70,6 @@ bool PreviewHoldsRecords() { return CountVectorRecordsQuiet(kPathListFile) > 0; 
 
 void Redraw() { RedrawFileView(kPathListFile, kPreviewViewKind); }
 
-void RunZoomBar(const std::string& file, uint8_t viewKind) {
-  for (;;) {
-    int16_t choice = 0;
-    RunZoomBarPanel(choice);
-    if (choice <= 0 || CloseRequested) return;
-    ApplyZoomBarChoice(file, viewKind, choice);
-  }
-}
-
 void BuildPreview() {
   ShowPathListPreview(PreviewExtent);
   ShowLayerPathStatistics();

@@ -56,6 +56,13 @@ std::string EditorWinText(const std::string& dos) {
   return r;
 }
 
+// The letter after "&" in a caption, in capitals; 0 when it has none.
+uint8_t EditorAccessLetter(const std::string& caption) {
+  const size_t at = caption.find('&');
+  if (at == std::string::npos || at + 1 >= caption.size()) return 0;
+  return uint8_t(std::toupper(static_cast<unsigned char>(caption[at + 1])));
+}
+
 std::string WithoutAccessMark(const std::string& caption) {
   std::string r;
   for (char c : caption)
@@ -341,6 +348,7 @@ struct TEditorKeyEvent {
   uint32_t virtualKey = 0;  // 0: a typed character
   uint8_t character = 0;
   bool ctrl = false, shift = false;
+  bool alt = false;  // a character typed with Alt held (the menus' access letters)
 };
 
 struct TEditorForm {
@@ -362,10 +370,12 @@ struct TEditorForm {
 };
 TEditorForm* ActiveEditor = nullptr;
 
-std::string EditorCaptionOf(const TEditorForm& f, int item) {
+std::string EditorMarkedCaptionOf(const TEditorForm& f, int item) {
   const std::string& given = f.req->menuCaptions[item];
-  return WithoutAccessMark(given.empty() ? kEditorMenuCaptions[item] : given);
+  return given.empty() ? kEditorMenuCaptions[item] : given;
 }
+
+std::string EditorCaptionOf(const TEditorForm& f, int item) { return WithoutAccessMark(EditorMarkedCaptionOf(f, item)); }
 
 int EditorRows(const TEditorForm& f) { return std::max(1, (f.area.y2 - f.area.y1 + 1) / kEditorRowHeight); }
 int EditorColumns(const TEditorForm& f) { return std::max(1, (f.area.x2 - f.area.x1 - 3) / kEditorColumnWidth); }
@@ -477,6 +487,18 @@ void DrawEditorPanel(const TEditorForm& f) {
   }
 }
 
+// A caption at (x, y) with its access letter underlined, as the system's
+// menus show it.
+void DrawEditorMenuCaption(const TEditorForm& f, int item, int x, int y) {
+  const std::string marked = EditorMarkedCaptionOf(f, item);
+  DrawScreenTextRaw(x, y, EditorWinText(WithoutAccessMark(marked)));
+  const size_t at = marked.find('&');
+  if (at == std::string::npos || at + 1 >= marked.size()) return;
+  const int from = x + MeasureScreenTextWidth(EditorWinText(WithoutAccessMark(marked.substr(0, at))));
+  const int width = MeasureScreenTextWidth(EditorWinText(marked.substr(at + 1, 1)));
+  DrawScreenLine(from, y + kEditorRowHeight - 4, from + width, y + kEditorRowHeight - 4);
+}
+
 void DrawEditorMenuList(const TEditorForm& f) {
   if (f.openMenu < 0) return;
   const int first = EditorFirstItemOf(f.openMenu), last = EditorLastItemOf(f.openMenu);
@@ -487,7 +509,7 @@ void DrawEditorMenuList(const TEditorForm& f) {
   for (int item = first; item <= last; ++item) {
     const TEditorBox b = EditorMenuItemBox(f, item);
     SetPenColor(EditorMenuItemEnabled(f, item) ? 274 : 8);
-    DrawScreenTextRaw(b.x1 + 8, b.y1 + 1, EditorWinText(EditorCaptionOf(f, item)));
+    DrawEditorMenuCaption(f, item, b.x1 + 8, b.y1 + 1);
     DrawScreenTextRaw(b.x2 - 8 - MeasureScreenTextWidth(kEditorMenuShortcuts[item]), b.y1 + 1, kEditorMenuShortcuts[item]);
   }
   SetPenColor(274);
@@ -559,7 +581,7 @@ void DrawEditorForm(TEditorForm& f) {
     const TEditorBox& b = f.menuTitles[m];
     if (f.openMenu == m) FillColorRect(b.x1, b.y1, b.x2, b.y2, plat::Rgb(153, 201, 255));
     SetPenColor(274);
-    DrawScreenTextRaw(b.x1 + 8, b.y1 + 1, EditorWinText(EditorCaptionOf(f, m == 0 ? kMenuFile : kMenuEdit)));
+    DrawEditorMenuCaption(f, m == 0 ? kMenuFile : kMenuEdit, b.x1 + 8, b.y1 + 1);
   }
   DrawEditorTextArea(f);
   DrawEditorScrollBars(f);
@@ -746,14 +768,35 @@ void HandleEditorPanelCharacter(TEditorForm& f, uint8_t c) {
   f.dirty = true;
 }
 
+// Alt and a title's access letter opens that menu; in an open menu an
+// item's access letter runs it (when it is enabled).
+void HandleEditorAccessLetter(TEditorForm& f, uint8_t c, bool alt) {
+  const uint8_t letter = uint8_t(std::toupper(c));
+  if (alt) {
+    for (int m = 0; m < 2; ++m)
+      if (letter != 0 && EditorAccessLetter(EditorMarkedCaptionOf(f, m == 0 ? kMenuFile : kMenuEdit)) == letter) {
+        f.openMenu = m;
+        f.dirty = true;
+      }
+    return;
+  }
+  if (c == 27) {
+    f.openMenu = -1;
+    f.dirty = true;
+    return;
+  }
+  for (int item = EditorFirstItemOf(f.openMenu); item <= EditorLastItemOf(f.openMenu); ++item)
+    if (EditorAccessLetter(EditorMarkedCaptionOf(f, item)) == letter) {
+      RunEditorMenuItem(f, item);
+      return;
+    }
+}
+
 void HandleEditorKey(TEditorForm& f, const TEditorKeyEvent& k) {
   if (k.virtualKey == 0) {
     const uint8_t c = k.character;
-    if (f.openMenu >= 0) {
-      if (c == 27) {
-        f.openMenu = -1;
-        f.dirty = true;
-      }
+    if (k.alt || f.openMenu >= 0) {
+      HandleEditorAccessLetter(f, c, k.alt);
       return;
     }
     if (k.ctrl && c < 32 && c != 8 && c != 9 && c != 13 && c != 27) return;  // the shortcuts' control codes
@@ -899,7 +942,12 @@ bool EditorMessage(uint32_t message, uint32_t wParam, int32_t lParam) {
     case plat::kMsgChar:
       f->keys.push_back({0, uint8_t(wParam & 0xFF), ctrl, shift});
       return true;
+    case plat::kMsgSysChar:
+      f->keys.push_back({0, uint8_t(wParam & 0xFF), ctrl, shift, true});
+      return true;
     case plat::kMsgKeyUp:
+    case plat::kMsgSysKeyDown:
+    case plat::kMsgSysKeyUp:
       return true;
     case plat::kMsgMouseWheel: {
       const int16_t delta = int16_t((wParam >> 16) & 0xFFFF);

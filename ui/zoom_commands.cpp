@@ -81,3 +81,12 @@ void ApplyZoomBarChoice(const std::string& file, uint8_t viewKind, int choice) {
   if (kPanY[choice] < 0 && !(y1 < LayoutArea.minCorner.y)) y1 -= sy, y2 -= sy, moved = true;
   if (moved) RedrawFileInView(file, MakeExtent(x1, y1, x2, y2), viewKind);
 }
+
+void RunZoomBar(const std::string& file, uint8_t viewKind) {
+  for (;;) {
+    int16_t choice = 0;
+    RunZoomBarPanel(choice);
+    if (choice <= 0 || CloseRequested) return;
+    ApplyZoomBarChoice(file, viewKind, choice);
+  }
+}

@@ -16,3 +16,6 @@ void ZoomToWindow(const std::string& file, uint8_t viewKind);
 void ShowZoomPopup(const std::string& file, uint8_t viewKind, int storeChoice);
 // Pans or zooms by a zoom-bar choice 0..13.
 void ApplyZoomBarChoice(const std::string& file, uint8_t viewKind, int choice);
+// The zoom bar on a file and view kind, each choice applied, until it is
+// left (choice 0) or the window closes.
+void RunZoomBar(const std::string& file, uint8_t viewKind);

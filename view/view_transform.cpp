@@ -1085,10 +1085,12 @@ void SquareOutline(int sx, int sy, int s) {
   LineToScreenPoint(sx - s, sy - s);
 }
 
+// Rows drawn with the pen, so that an xor pen draws the square and draws
+// it away again (a copy fill would leave it standing).
 void FilledRows(int sx, int sy, int s) {
   for (int y = sy - s; y <= sy + s; ++y) {
     if (y < -32768 || y > 32767) continue;
-    FillColorRect(sx - s, y, sx + s, y, CurrentPen.color);
+    ScreenLine(sx - s, y, sx + s + 1, y);
   }
 }
 

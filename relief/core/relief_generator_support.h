@@ -34,7 +34,7 @@ constexpr float kSecondPartMarkZ = -10001.0f;     // the start of a file's secon
 constexpr float kBoxStartValue = 100000.0f;       // the empty box: (1e5, 1e5)-(-1e5, -1e5)
 // Error word and message of an array that would pass kReliefRecordLimit.
 constexpr int16_t kRecordLimitError = 1101;
-constexpr int kRecordLimitMessage = 5100;
+constexpr int kRecordLimitMessage = 1097;
 constexpr const char* kProjectFolderName = "PROJECT\\";
 
 // --- progress over a value range ----------------------------------------------------------------
@@ -76,7 +76,7 @@ inline void PickListFileObjectsPlain() { PromptMarkContours(3); }
 
 // --- loading the store -----------------------------------------------------------------------------
 // Up to 100000 records of "VekAR1.TMP"; reaching the limit shows message
-// 5100 and keeps the first 100000.
+// 1097 and keeps the first 100000.
 void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count);
 // The same with the box and the contour markers converted.
 void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count);
@@ -92,12 +92,12 @@ TStorePaths LoadVectorStorePaths();
 // The box of the records' x and y (any type), and every type-10 record with
 // z <= -10000 turned into type 11; fewer than two records leave the empty
 // box. Above 99999 records: error word 1101 and nothing (ComputeRecords...),
-// or message 5100 and the first 100000 (...Warn).
+// or message 1097 and the first 100000 (...Warn).
 void ComputeRecordsBoundingBox(TVectorRecord* records, int32_t n, TExtentsPair& box);
 void ComputeBoundingBoxWarn(TVectorRecord* records, int32_t n, TExtentsPair& box);
 // Appends at n the rectangle around B (widened by 0.01) and A (its top
 // raised by one step Y) and makes B that rectangle; index = n + 5. Past
-// 100000 records: error word 1101, message 5100, nothing appended.
+// 100000 records: error word 1101, message 1097, nothing appended.
 void AppendReliefRectangleRecords(std::vector<TVectorRecord>& records, int32_t n, int32_t& index,
                                   const TReliefHeader& h, TExtentsPair& b, const TExtentsPair& a);
 // The same with the drawing's working area (LayoutArea) as A.

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_rasterizer.h"
+#include "relief/core/relief_screen.h"
 #include "ui/common_dialogs.h"
 
 namespace {
@@ -780,7 +781,9 @@ void RasterizeTriangleFile(const std::string& triangleFile, TReliefGrid& grid, c
         if (!crossed) continue;
         SelectWorkRowAtY(grid, float(at));
         const int left = cx[0] <= cx[1] ? 0 : 1;
-        WriteRowSpanHeights(grid, -1, float(cx[left]), float(cx[1 - left]), float(cz[left]), float(cz[1 - left]));
+        // With the progress shown, each span is drawn on its screen row as it is laid.
+        const int screenRow = progress ? WorldYToScreenRow(float(at)) : -1;
+        WriteRowSpanHeights(grid, screenRow, float(cx[left]), float(cx[1 - left]), float(cz[left]), float(cz[1 - left]));
       }
     }
     if (count <= uint32_t(kCoreTriangleBlock - 1)) break;

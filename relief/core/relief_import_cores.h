@@ -94,6 +94,8 @@ void InitFloatReliefHeader(TReliefHeader& h, uint16_t rows, int32_t cellsPerRow,
 void ConvertBmpToFloatRelief(const std::string& pictureFile, const std::string& reliefFile);
 
 // Every triangle, rotated about the centre (radians), raises the cells it
-// covers to its height there; the grid's rows must be allocated.
+// covers to its height there; the grid's rows must be allocated. With
+// progress, the progress display counts the triangles and every span laid is
+// drawn on its screen row of the graphic window.
 void RasterizeTriangleFile(const std::string& triangleFile, TReliefGrid& grid, const TVectorRecord& centre,
                            double angleXY, double angleYZ, double angleXZ, bool progress);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/window_draw.h"
+#include "frame/window_state.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
@@ -25,6 +27,7 @@
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_import_cores.h"
+#include "relief/core/relief_pictures.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/editing/relief_layout.h"
@@ -33,6 +36,7 @@
 #include "ui/file_list.h"
 #include "ui/pictures.h"
 #include "ui/prompt_line.h"
+#include "view/relief_palette.h"
 #include "ui/prompt_strip.h"
 #include "view/redraw.h"
 
@@ -334,6 +338,41 @@ bool ParsePcxHead(const uint8_t* head, size_t size, TPcxHead& pcx) {
   return pcx.columns <= kMaxReliefCellsPerRow && pcx.rows <= kMaxReliefRows;
 }
 
+namespace {
+
+// The rows of a PCX shown while they are read: scaled down (never up) to fit
+// the graphic window, one palette line in the relief colours per shown row.
+struct TPcxRowPreview {
+  double scale = 0;
+  int32_t drawn = 0;
+  float colourStep = 0;
+  std::vector<uint16_t> map;
+  TDibBlock line;
+  void Start(int32_t rows, int32_t cells, int16_t highest) {
+    const double w = double(DrawingArea.x2 - DrawingArea.x1) / cells;
+    const double h = double(DrawingArea.y2 - DrawingArea.y1) / rows;
+    scale = std::min({1.0, w, h});
+    const int width = std::min(int(std::trunc(cells * scale)), kMaxPictureLine);
+    colourStep = ComputeColourStepPerHeight(highest, 0);
+    if (width <= 0) return;
+    line.width = uint16_t(width);
+    line.height = 1;
+    line.pixels.assign(line.width, 0);
+    BuildStretchedColumnMap(line.width, cells, map, scale);
+  }
+  void Row(const int16_t* cells, int32_t row) {
+    if (line.width == 0 || drawn > row * scale) return;
+    for (int k = 0; k < line.width; ++k) {
+      const double v = std::nearbyint(cells[map[size_t(k)]] * double(colourStep)) + ReliefColourBase;
+      line.pixels[size_t(k)] = uint8_t(std::clamp(v, 0.0, 255.0));
+    }
+    DrawPaletteDibBlock(DrawingArea.x1, DrawingArea.y1 + drawn, line);
+    ++drawn;
+  }
+};
+
+}  // namespace
+
 bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) {
   TFileRec in{};
   if (!OpenExistingFileChecked(in, pcxName, 1, 0)) return false;
@@ -359,12 +398,15 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
   stream->file = &in;
   std::vector<uint8_t> line(pcx.bytesPerLine);
   std::vector<int16_t> row(static_cast<size_t>(pcx.columns));
+  TPcxRowPreview preview;
+  preview.Start(pcx.rows, pcx.columns, levels);
   StartProgressBar(pcx.rows);
   for (int32_t r = 0; r < pcx.rows; ++r) {
     if (!DecodePcxLine(*stream, pcx, line, row)) {
       ShowMessageNumber(kMsgPictureLineBroken);
       break;
     }
+    preview.Row(row.data(), r);
     if (!WritePictureReliefRow(out, row.data())) break;
     ShowProgressStep(r + 1);
     if (PictureRowsStopped()) break;

@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int16_t kMsgSmoothTitle = 2725;
-constexpr int16_t kMsgSmoothLevel = 1736;
+constexpr int16_t kMsgSmoothLevel = 9970;  // the factor on the smoothed heights
 constexpr int16_t kMsgSmoothRadius = 3113;
 constexpr int16_t kMsgSmoothTransition = 9433;  // 3432 is the run-out length elsewhere
 constexpr int kSmoothValueRow = 6;

@@ -48,7 +48,8 @@ namespace {
 constexpr int16_t kMsgGridTitle = 1027, kMsgGridView = 1028, kMsgGridLower = 1969, kMsgGridMove = 9461,
                   kMsgGridScroll = 2137, kMsgGridType = 2138, kMsgGridLeave = 9462, kMsgGridCancelQuestion = 29;
 constexpr int16_t kMsgGridLayout = 262, kMsgGridSpacingX = 1022, kMsgGridCountX = 1023, kMsgGridSpacingY = 1024,
-                  kMsgGridCountY = 1025, kMsgGridSource = 1026, kMsgGridAmplitude = 1016, kMsgGridNoHeight = 101;
+                  kMsgGridCountY = 1025, kMsgGridSource = 1026, kMsgGridAmplitude = 1016, kMsgGridNoHeight = 101,
+                  kMsgGridPointHeight = 8337;
 constexpr int16_t kMsgGridPickMove = 2135, kMsgGridPickScroll = 2136, kMsgGridPickType = 2134, kMsgGridMoveTo = 727;
 constexpr int kGridValueRow = 6;
 constexpr int kGridPopupTop = 192;
@@ -906,7 +907,7 @@ void TypeGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     uint8_t code = 0;
     // The popup takes what is typed within its wider limits; the height is
     // then held within +-9999 (a refused 12000 would leave the user guessing).
-    RunSpinValuePopup(GetMessageText(kMsgGridAmplitude, -39), column, row, false, z, -kGridTypedHeightLimit,
+    RunSpinValuePopup(GetMessageText(kMsgGridPointHeight, -39), column, row, false, z, -kGridTypedHeightLimit,
                       kGridTypedHeightLimit, kGridHeightStep, 3, code);
     if (code == 9) PickReliefHeight(false, z);
     if (code != 3 && std::isfinite(z)) {

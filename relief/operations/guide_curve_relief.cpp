@@ -37,7 +37,7 @@ namespace {
 
 constexpr int16_t kMsgGuideTitle = 2566, kMsgGuideAdd = 2567, kMsgGuideMove = 2568, kMsgGuideDelete = 2569,
                   kMsgGuideScroll = 2137, kMsgGuideType = 2138, kMsgPolylineLower = 1969, kMsgGuideCellStep = 1974,
-                  kMsgGuideSmoothing = 2163, kMsgGuideChoice = 1030, kMsgGuideHeight = 1016;
+                  kMsgGuideSmoothing = 2163, kMsgGuideChoice = 1030, kMsgGuideHeight = 8337;
 constexpr int16_t kMsgGuidePickMove = 2135, kMsgGuidePickScroll = 2136, kMsgGuidePickType = 2134,
                   kMsgGuideMoveTo = 727, kMsgGuideDeleteQuestion = 2565,
                   kMsgGuidePickDelete = 9434;  // 134 answers "Behalten" elsewhere

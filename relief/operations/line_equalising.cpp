@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int16_t kMsgLevelTitle = 1952, kMsgLevelLine = 1953, kMsgLevelHeight = 1736, kMsgLevelCellStep = 1974;
+constexpr int16_t kMsgLevelTitle = 1952, kMsgLevelLine = 1953, kMsgLevelHeight = 8337, kMsgLevelCellStep = 1974;
 constexpr int16_t kLevelTransitionMessages[3] = {2570, 2571, 2572};
 constexpr const char* kLevelTransitionKeys[3] = {"RelLLin", "RelLParab", "RelLCUBIC"};
 constexpr int kLevelValueRow = 6;

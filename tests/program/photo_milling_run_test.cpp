@@ -5,10 +5,12 @@
 // relief's cells; "Exportieren" writes DIN/ISO dialect 0, which
 // gcode-toolpath reads, every cut inside the picture. A second run takes
 // the automatic road from block 27 (the picture, its size, filter on) to
-// the program the last export named. The screens go to TORV_TRIAL_SHOTS
+// the program the last export named; no ruler of the main screen stays
+// beside the window's own scale. The screens go to TORV_TRIAL_SHOTS
 // when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -72,6 +74,18 @@ class PhotoMillingRun : public ::testing::Test {
   TempFolder home_;
 };
 
+// Pixels of the main screen's ruler band (RGB 190, 210, 210) along the top
+// and left edges of the graphic window: the photo window lays its graphic
+// window over them and draws no rulers, whose numbers would name the main
+// screen's scale.
+int RulerBandPixels(const TPicture& pic) {
+  int n = 0;
+  for (int y = 51; y < pic.height; ++y)
+    for (int x = 0; x < std::min(pic.width, 853); ++x)
+      if ((y < 66 || x < 36) && pic.At(x, y) == 0xBED2D2) ++n;
+  return n;
+}
+
 TEST_F(PhotoMillingRun, APictureBecomesPathsAndAProgramThroughTheMenusAndTheAutomaticRun) {
   std::string s = StartScript() + "wait 10\n" + kModulePhoto + Shot(home_, "window.png");
   // The picture, its size form confirmed as it comes (F1); the relief
@@ -103,6 +117,7 @@ TEST_F(PhotoMillingRun, APictureBecomesPathsAndAProgramThroughTheMenusAndTheAuto
   ExpectCutsInsidePicture("P0.TXT", width, height);
   for (const char* shot : {"window.png", "filtered.png", "line_popup.png", "paths.png", "exported.png"})
     EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+  EXPECT_EQ(RulerBandPixels(ReadPng(home_.Path() / "window.png")), 0);
 
   // The automatic run: block 27 names the picture, 40 x 30 mm, filtered;
   // the program goes where the last export went.
@@ -124,8 +139,10 @@ TEST_F(PhotoMillingRun, APictureBecomesPathsAndAProgramThroughTheMenusAndTheAuto
   ASSERT_TRUE(fs::exists(home_.Path() / "P0.TXT"));
   // 40 columns over 40 mm: the steps are 40 / 39 and 30 / 29.
   ExpectCutsInsidePicture("P0.TXT", 40.0 * 40 / 39, 30.0 * 30 / 29);
-  for (const char* shot : {"automatic_filter.png", "automatic.png"})
+  for (const char* shot : {"automatic_filter.png", "automatic.png"}) {
     EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+    EXPECT_EQ(RulerBandPixels(ReadPng(home_.Path() / shot)), 0) << shot << ": no stale ruler after the run";
+  }
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ void PrepareFolder(const fs::path& home) {
 }
 
 // The depth profile dialog's "OK" (its panel at the drawing area's top right).
-constexpr int kProfileOkX = 818, kProfileOkY = 93;
+constexpr int kProfileOkX = 818, kProfileOkY = 79;
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }

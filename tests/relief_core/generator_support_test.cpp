@@ -64,6 +64,8 @@ TEST_F(GeneratorSupportTest, RectangleRecordsRespectTheLimit) {
     EXPECT_EQ(records.size(), size) << form;
   }
   EXPECT_EQ(MessageBoxes(), 2);
+  // The box names the limit in the words the other record limits use.
+  EXPECT_NE(Transcript().find(GetMessageText(1097, -kMessageTextMax)), std::string::npos) << Transcript();
 }
 
 TEST_F(GeneratorSupportTest, BezierCrossProfiles) {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <random>
 
+#include "frame/window_draw.h"
 #include "relief_core/relief_test_support.h"
+#include "view/view_transform.h"
 
 namespace import_cores_test {
 
@@ -306,6 +308,50 @@ TEST_F(ImportCoresTest, OverlappingTrianglesKeepTheHigherHeightAsNumpySays) {
   const int fileRow = 26 - 12, column = 14;  // (14, 12) lies inside both
   std::memcpy(&cell, b.data() + 128 + (fileRow * 33 + column) * 2, 2);
   EXPECT_GT(cell, 150);
+}
+
+// With the progress shown, every span laid is drawn on its screen row: a
+// flat triangle over the left half of the view leaves its rows drawn there,
+// and nothing right of it or above its top.
+TEST_F(ImportCoresTest, ShownProgressDrawsEachSpanOnItsScreenRow) {
+  const std::vector<TTriangleRecord> tris = {{{{10, 1, 1, 2}, {10, 9, 1, 2}, {10, 1, 9, 2}}}};
+  Put("T.TMP", std::string(reinterpret_cast<const char*>(tris.data()), tris.size() * sizeof(TTriangleRecord)));
+  setenv("TORV_VIDEO", "headless", 1);
+  CreateMainWindow(kWindowStyleMaximize, 0);
+  SetUpWindowDC();
+  FillColorRect(0, 0, 400, 400, plat::Rgb(255, 255, 255));
+  const float keptXMin = WorldXMin, keptYMin = WorldYMin, keptSx = ViewScaleX, keptSy = ViewScaleY;
+  const int16_t keptLeft = DrawingArea.x1, keptBottom = DrawingArea.y2;
+  WorldXMin = 0;
+  WorldYMin = 0;
+  ViewScaleX = ViewScaleY = 10;  // 1 mm = 10 pixels; world y 0 at screen row 300
+  DrawingArea.x1 = 20;
+  DrawingArea.y2 = 300;
+  auto drawn = [](int x, int y) {
+    const plat::TFrameBuffer& fb = plat::WindowFrameBuffer();
+    return (fb.pixels[size_t(y) * size_t(fb.width) + size_t(x)] & 0xFFFFFF) != 0xFFFFFF;
+  };
+  TReliefGrid g;
+  BuildReliefHeader(g.header, 11, 11, 0, 0, 1, 1, 0.01f, 0, 0, 0, "MESH");
+  ASSERT_TRUE(AllocateReliefRows(g));
+  FillReliefCells(g, float(kNoHeightCell));
+  RasterizeTriangleFile("T.TMP", g, TVectorRecord{10, 0, 0, 0}, 0, 0, 0, true);
+  EXPECT_EQ(QuietFileError, 0);
+  // The scan lines lie 0.2 mm above the cell rows: y = 1.2 .. 8.2 at screen
+  // rows 288 .. 218, each from the left edge x = 1 (pixel 30) on.
+  for (int row = 218; row <= 288; row += 10) EXPECT_TRUE(drawn(33, row)) << "row " << row;
+  EXPECT_TRUE(drawn(90, 288));
+  EXPECT_FALSE(drawn(105, 278)) << "right of the triangle";
+  EXPECT_FALSE(drawn(33, 200)) << "above the triangle";
+  FreeReliefRows(g);
+  ClearProgressBox();
+  WorldXMin = keptXMin;
+  WorldYMin = keptYMin;
+  ViewScaleX = keptSx;
+  ViewScaleY = keptSy;
+  DrawingArea.x1 = keptLeft;
+  DrawingArea.y2 = keptBottom;
+  ReleaseWindowDc();
 }
 
 // --- grey BMPs into float reliefs --------------------------------------------------------------

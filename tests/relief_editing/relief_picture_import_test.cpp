@@ -16,6 +16,7 @@
 #include "frame/window_draw.h"
 #include "relief/editing/relief_frame_export.h"
 #include "relief/editing/relief_picture_files.h"
+#include "view/relief_palette.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_picture_import_test {
@@ -147,6 +148,38 @@ TEST_F(PictureImportTest, PcxKindsBecomeTheirCells) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.h.shortName + 1), r.h.shortName[0]), "P") << c.what;
     EXPECT_EQ(r.cells, c.cells) << c.what;
   }
+}
+
+// The rows are shown while they are read, in the relief colours from the
+// graphic window's top left: a small picture one pixel per cell, a tall one
+// scaled down so that its rows end inside the window.
+TEST_F(PictureImportTest, PcxRowsAreShownWhileTheyAreRead) {
+  const float step = ComputeColourStepPerHeight(255, 0);
+  auto colour = [&](int v) { return uint8_t(std::clamp(std::nearbyint(v * double(step)) + ReliefColourBase, 0.0, 255.0)); };
+  uint8_t rgb[768];  // a grey palette: every index reads back as itself
+  for (int i = 0; i < 256; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = uint8_t(i);
+  LoadPaletteEntries(rgb, 0, 256);
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  const uint8_t white = GetScreenPixelIndex(0, 60);
+  // 3 x 2 cells of 8 bits: 0 10 200 / 120 40 90.
+  Put("P.PCX", PcxHead(3, 2, 8, 1, 3, 0) + std::string("\x00\x0A\xC8\x78\x28\x5A", 6));
+  ASSERT_TRUE(ReadPcxAsRelief("P.PCX", "R.TMR"));
+  const int x0 = DrawingArea.x1, y0 = DrawingArea.y1;
+  const int cells[2][3] = {{0, 10, 200}, {120, 40, 90}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(GetScreenPixelIndex(x0 + c, y0 + r), colour(cells[r][c])) << r << " " << c;
+  EXPECT_EQ(GetScreenPixelIndex(x0 + 3, y0), white) << "right of the picture";
+  EXPECT_EQ(GetScreenPixelIndex(x0, y0 + 2), white) << "below the picture";
+  // 40 x 3000 cells, all 100: the rows shown fill the window's height.
+  FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255));
+  std::string tall = PcxHead(40, 3000, 8, 1, 40, 0);
+  tall += std::string(40 * 3000, '\x64');
+  Put("T.PCX", tall);
+  ASSERT_TRUE(ReadPcxAsRelief("T.PCX", "R.TMR"));
+  const int height = DrawingArea.y2 - DrawingArea.y1;
+  EXPECT_EQ(GetScreenPixelIndex(x0, y0 + height / 2), colour(100));
+  EXPECT_EQ(GetScreenPixelIndex(x0, y0 + height - 2), colour(100));
+  EXPECT_EQ(GetScreenPixelIndex(x0 + 12, y0 + height / 2), white) << "40 cells scaled as the rows, to 9 pixels";
 }
 
 // Heads that cannot make a relief: message 26 and the current relief stays

@@ -52,6 +52,18 @@ class AreaSmoothing : public replaytest::ReliefOperationWindow {
   std::string before_;
 };
 
+// The level row names what the level is: a factor on the smoothed heights
+// (DOS code page: 0x94 is the o with dots).
+TEST_F(AreaSmoothing, TheLevelRowNamesAHeightFactor) {
+  TGeneratorRun run;
+  TPopupList list;
+  TAreaSmoothingDialog d;
+  d.params.level = 2;
+  BuildGeneratorPopup(AreaSmoothingKind, AreaSmoothingSteps, run, d, list);
+  EXPECT_EQ(list.captions[kSmoothLevelRow - 1].rfind("H\x94henfaktor", 0), 0u) << list.captions[kSmoothLevelRow - 1];
+  EXPECT_NE(list.captions[kSmoothLevelRow - 1].find("2.000"), std::string::npos) << list.captions[kSmoothLevelRow - 1];
+}
+
 TEST_F(AreaSmoothing, PropertyLineRoundTripAndDefaults) {
   PutRecords(kVectorStoreName, kSquare);
   TAreaSmoothingParams p;

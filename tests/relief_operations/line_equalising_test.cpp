@@ -65,6 +65,17 @@ class LineEqualising : public replaytest::ReliefOperationWindow {
   std::string before_;
 };
 
+// The height row names the level's height in mm (DOS code page: 0x94 is
+// the o with dots), followed by the value.
+TEST_F(LineEqualising, TheHeightRowNamesTheLevelHeight) {
+  TGeneratorRun run;
+  TPopupList list;
+  TLineEqualisingDialog d;
+  d.params.height = 2.5f;
+  BuildGeneratorPopup(LineEqualisingKind, LineEqualisingSteps, run, d, list);
+  EXPECT_EQ(list.captions[kLevelRowHeight - 1], "H\x94he (mm) 2.500");
+}
+
 TEST_F(LineEqualising, PropertyLineRoundTripAndReaderDefaults) {
   PutRecords(kVectorStoreName, kRect);
   const TLineEqualisingParams p = Level(10, 15.5f, 30, 15.5f, 2.25f, 2, 4);

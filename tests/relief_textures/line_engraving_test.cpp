@@ -698,6 +698,52 @@ TEST_F(LineEngraving, ThePointTablePagesToPointTenAndConfirms) {
   EXPECT_TRUE(replaytest::RecordBytes(edited) == replaytest::RecordBytes(points));
 }
 
+// The point table by the mouse: a click on a value opens that field, the
+// arrows of the scroll bar page and step, "OK" confirms and "Abbruch"
+// leaves the points as they were.
+TEST_F(LineEngraving, ThePointTableAnswersItsMouseClicks) {
+  std::vector<TVectorRecord> points;
+  for (int i = 0; i < 25; ++i) points.push_back(Rec(kRec3DPoint, float(i), float(2 * i), 0.1f * float(i)));
+  // The panel's geometry: 47 columns from 53 cells left of the drawing
+  // area's right edge, the rows from text row 7, the scroll bar 17 wide.
+  const int column = std::max(DrawingArea.x2 / 8 - 53, 0);
+  const int left = 8 * column, right = left + 8 * 47 + 32 + 17, bar = right - 17;
+  auto click = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\nwait 20\n";
+  };
+  const int fieldColumns[3] = {8, 22, 36};
+  auto field = [&](int row, int f) { return click(8 * (column + fieldColumns[f] + 4) + 20, 16 * (7 + row) + 8); };
+  const std::string ok = click(bar - 15, 64 + 15), cancel = click(bar - 26 - 33, 64 + 15);
+  const std::string pageForward = click(right - 8, 112 + 3 * 40 + 20), nextRow = click(right - 8, 112 + 2 * 40 + 20);
+  const struct {
+    const char* what;
+    std::string steps;
+    bool confirmed;
+    int point, fieldIndex;
+    float value;
+  } cases[] = {
+      {"a click on point 3's Y", field(3, 1) + "text 5\nkey Enter\n" + ok, true, 3, 1, 5},
+      {"a page forward, then the first row's X", pageForward + field(0, 0) + "text 9\nkey Enter\n" + ok, true, 10, 0,
+       9},
+      {"a row down by its arrow", nextRow + "text 4\nkey Enter\n" + ok, true, 1, 0, 4},
+      {"point 2's Z", field(2, 2) + "text 4\nkey Enter\n" + ok, true, 2, 2, 4},
+      {"typed, then Abbruch", "text 77\nkey Enter\n" + cancel, false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<TVectorRecord> edited = points;
+    Script(c.steps);
+    EXPECT_EQ(RunPointTableEditor("Tabelle", edited), c.confirmed) << c.what;
+    for (int i = 0; i < 25; ++i) {
+      float want[3] = {float(i), float(2 * i), 0.1f * float(i)};
+      if (c.confirmed && i == c.point) want[c.fieldIndex] = c.value;
+      EXPECT_FLOAT_EQ(float(edited[size_t(i)].x), want[0]) << c.what << " point " << i;
+      EXPECT_FLOAT_EQ(float(edited[size_t(i)].y), want[1]) << c.what << " point " << i;
+      EXPECT_FLOAT_EQ(float(edited[size_t(i)].z), want[2]) << c.what << " point " << i;
+    }
+  }
+}
+
 // A spline drawn with the mouse at 6 curve points per span: three points
 // after the first, the last with the right button, give 3 x 6 curve points
 // and control records at the second, third and fourth point (after the
@@ -762,6 +808,36 @@ TEST_F(LineEngraving, APointNearADrawingPointSnapsToItWhenSnappingIsOn) {
   EXPECT_NEAR(float(list[2].x), 21, 0.07f) << "no drawing point near";
   EXPECT_EQ(float(list[3].x), 27.0f);
   EXPECT_EQ(float(list[3].y), 17.0f);
+}
+
+// The Z of a point typed in its popup may be picked on the relief instead
+// (F2 in the popup): the click on the relief gives the point that cell's
+// height; a right click in place of the pick leaves the point's Z.
+TEST_F(LineEngraving, APointsZIsPickedOnTheReliefFromItsPopup) {
+  const TRecs line = {Rec(kRecContourStart, 8, 15, -1001), Rec(kRec3DPoint, 8, 15, 1), Rec(kRec3DPoint, 18, 15, 1.6f),
+                      Rec(kRec3DPoint, 28, 15, 2)};
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(300); }));
+  const struct {
+    const char* what;
+    std::string pick;
+    bool modified;
+    float z;
+  } cases[] = {
+      {"picked on the relief", ClickWorld(20, 20), true, 300 * replaytest::kZUnit},
+      {"the pick refused", RightClickWorld(20, 20), false, 1.6f},
+  };
+  for (const auto& c : cases) {
+    PutRecords(kVectorStoreName, line);
+    TLinePointTools tools;
+    tools.zStep = 0.5f;
+    Script(ClickWorld(18.2f, 15.1f) + "wait 20\nkey F2\nwait 20\n" + c.pick + "wait 20\n" + RightClickWorld(0, 0));
+    EnterLinePointZ(tools);
+    EXPECT_EQ(tools.modified, c.modified) << c.what;
+    const TRecs r = Records(kVectorStoreName);
+    ASSERT_EQ(r.size(), line.size()) << c.what;
+    EXPECT_NEAR(float(r[2].z), c.z, 1e-5f) << c.what;
+    EXPECT_EQ(float(r[1].z), 1.0f) << c.what;
+  }
 }
 
 // The point tools on the store: a point moved where the next click is (the

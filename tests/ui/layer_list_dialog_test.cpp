@@ -15,7 +15,9 @@
 #include "paced_script.h"
 #include "support/param_image.h"
 #include "support/program_runner.h"
+#include "ui/panels.h"
 #include "ui_screen.h"
+#include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/screen_scheme.h"
 
@@ -341,6 +343,52 @@ TEST_F(LayerListTest, ExportSettingsAreKeptWithFOneAndRestoredWithEsc) {
 }  // namespace
 
 namespace {
+
+// The export settings name what the arc fitter reads from them (the base
+// XY feed, the radius thresholds) and the export's text field names the
+// layer order it holds: each label as shot while the panel is open equals
+// the label drawn in-process on the same background.
+TEST_F(LayerListTest, TheExportLabelsNameTheFeedTheRadiiAndTheOrder) {
+  TScreen screen;
+  NewScript(screen, "shot " + (screen.Dir() / "table.png").string() + "\nkey Esc\n");
+  EditExportSettings();
+  const torvtest::TPicture table = torvtest::ReadPng(screen.Dir() / "table.png");
+  ASSERT_EQ(table.error, "");
+  TLayerListLayout l;
+  LayOutLayerList(7, 5, l);
+  NewScript(screen, "shot " + (screen.Dir() / "list.png").string() + "\nkey Esc\n");
+  std::string text = "3,1";
+  uint8_t flags[51] = {};
+  RunLayerListDialog(7, flags, 5, text, 5);
+  const torvtest::TPicture list = torvtest::ReadPng(screen.Dir() / "list.png");
+  ASSERT_EQ(list.error, "");
+
+  const int left = std::max(0, (MaxX - 344) / 8 * 8), top = 48;
+  const int column = left / 8 + 1, row = top / 16 + 1;
+  DrawGreyDialogPanel(left, top, left + 344, GetMessageText(1677, -40), top + 335);
+  WriteCellText(column, row + 1, "Grundvorschub XY", false, 274, 260);
+  WriteCellText(column + 1, row + 2, "Radius [mm]", false, 274, 260);
+  const TBox& field = l.textField;
+  FillColorRect(field.x1, field.y1, field.x2, field.y2, plat::Rgb(255, 255, 255));
+  SetPenColor(274);
+  DrawSymbolText(field.x1 + 4, field.y1 + 5, "Reihenfolge: 3,1");
+  const struct {
+    const char* what;
+    const torvtest::TPicture& shot;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {"base feed", table, column * 8, (row + 1) * 16, (column + 20) * 8 - 1, (row + 1) * 16 + 15},
+      {"radius heading", table, (column + 1) * 8, (row + 2) * 16, (column + 15) * 8 - 1, (row + 2) * 16 + 15},
+      {"layer order", list, field.x1, field.y1, field.x2, field.y2},
+  };
+  for (const auto& c : cases) {
+    int differing = 0;
+    for (int y = c.y1; y <= c.y2; ++y)
+      for (int x = c.x1; x <= c.x2; ++x)
+        if (c.shot.At(x, y) != (TScreen::PixelAt(x, y) & 0xFFFFFF)) ++differing;
+    EXPECT_EQ(differing, 0) << c.what;
+  }
+}
 
 TEST_F(LayerListTest, TheExportModeEditsItsTextAndOpensItsSettings) {
   TScreen screen;

@@ -205,6 +205,32 @@ TEST(EditorSession, UnchangedTextClosesWithoutQuestion) {
   EXPECT_EQ(screen.ReadFile("T.TXT"), "bleibt\r\n");
 }
 
+// The menus answer their access letters: Alt and the underlined letter of a
+// title opens it, the underlined letter of an item runs it.
+TEST(EditorSession, AccessLettersOpenTheMenusAndRunTheirItems) {
+  const struct {
+    const char* what;
+    std::string keys;
+    bool changed;
+    const char* file;
+  } kCases[] = {
+      {"Bearbeiten > Alles markieren, then typed over",
+       "key alt+b\nwait 3\nkey m\nwait 3\ntext neu\nwait 3\n" + Click(kCloseX, kCloseY) + "key Enter\nwait 5\n", true,
+       "neu\r\n"},
+      {"Datei > Beenden", "key alt+d\nwait 3\nkey b\nwait 5\n", false, "bleibt\r\n"},
+  };
+  for (const auto& c : kCases) {
+    TScreen screen("wait 5\n" + c.keys);
+    torvtest::WriteHostFile(screen.Dir() / "T.TXT", "bleibt\r\n");
+    TTextEditorRequest r = RequestFor(screen, "T.TXT");
+    EXPECT_EQ(RunTextEditor(r), c.changed) << c.what;
+    EXPECT_EQ(screen.ReadFile("T.TXT"), c.file) << c.what;
+    if (!c.changed) {
+      EXPECT_EQ(screen.ReadFile("transcript.txt").find("msgbox|"), std::string::npos) << c.what;
+    }
+  }
+}
+
 TEST(EditorSession, LoadErrorKeepsTheFormAndTheTextCanBeSaved) {
   TScreen screen("key Enter\nwait 5\ntext neu\nwait 3\n" + Click(kCloseX, kCloseY) + "key Enter\nwait 5\n");
   TTextEditorRequest r = RequestFor(screen, "NEU.TXT");

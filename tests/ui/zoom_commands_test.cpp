@@ -63,6 +63,26 @@ TEST_F(ZoomCommands, ZoomToWindowShowsTheRectangleGiven) {
   ExpectViewExtent(12, 6, 20, 10);
 }
 
+// The zoom bar runs until it is left: two pans to the right, each applied
+// as it is clicked, then its close button.
+TEST_F(ZoomCommands, TheZoomBarTakesChoicesUntilItIsClosed) {
+  ViewSetFlag = 1;
+  FitViewToExtent(Extent(0, 0, 20, 15));
+  const double step = 0.7 * (double(WorldXMax) - WorldXMin);
+  const float start = CurrentViewExtent.minCorner.x;
+  const int w = MaxX + 1, c = w - 136;
+  auto click = [](int x, int y) {
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick " + std::to_string(x) + " " +
+           std::to_string(y) + "\nwait 5\n";
+  };
+  const std::string right = click(c + 40 * 2 + 20, 114 + 40 + 20);  // button 6 of the 3 x 3 grid
+  std::ofstream(std::getenv("TORV_SCRIPT")) << right + right + click(w - 18, 95);
+  plat::ResetScript();
+  RunZoomBar("", 0);
+  EXPECT_FALSE(CloseRequested) << "left by its close button, not by the script's end";
+  EXPECT_NEAR(float(CurrentViewExtent.minCorner.x), float(start + 2 * step), 0.1) << "two pans, not one";
+}
+
 TEST_F(ZoomCommands, TheZoomPopupOffersAllTheStoreAndFixedLevels) {
   auto pick = [](int entry, int storeChoice) {
     // The list opens 52 pixels down below the zoom-out button of the view

@@ -795,6 +795,40 @@ TEST(Markers, DrawnOnlyInsideTheGraphicWindow) {
   EXPECT_EQ(CountPixels(sx - 3, sy - 3, sx + 3, sy + 3, ColourOf(12)), 24);
 }
 
+// The filled squares (9: 7 rows, 12: 9 rows) follow the pen: in copy mode
+// they stand in its colour, in xor mode a second drawing takes them away
+// (the text editor's position marker and the export position's marker
+// are toggled so).
+TEST(Markers, FilledSquaresFollowThePenAndAnXorPenTakesThemAway) {
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  FillLayoutArea();
+  int16_t sx, sy;
+  WorldToScreen(50, 40, sx, sy);
+  const struct {
+    int kind, half;
+  } cases[] = {{9, 3}, {12, 4}};
+  for (const auto& c : cases) {
+    const int side = 2 * c.half + 1;
+    std::vector<uint32_t> before;
+    for (int y = sy - 6; y <= sy + 6; ++y)
+      for (int x = sx - 6; x <= sx + 6; ++x) before.push_back(PixelAt(x, y));
+    SetDrawColorAndMode(plat::kRopXor, 12);
+    DrawPointMarker(c.kind, 50, 40);
+    EXPECT_EQ(CountPixels(sx - 6, sy - 6, sx + 6, sy + 6, PixelAt(sx, sy)), side * side) << c.kind;
+    EXPECT_NE(PixelAt(sx, sy), before[6 * 13 + 6]) << c.kind;
+    DrawPointMarker(c.kind, 50, 40);
+    std::vector<uint32_t> after;
+    for (int y = sy - 6; y <= sy + 6; ++y)
+      for (int x = sx - 6; x <= sx + 6; ++x) after.push_back(PixelAt(x, y));
+    EXPECT_TRUE(after == before) << c.kind << ": the second xor drawing restores the screen";
+    SetDrawColorAndMode(plat::kRopCopy, 12);
+    DrawPointMarker(c.kind, 50, 40);
+    EXPECT_EQ(CountPixels(sx - 6, sy - 6, sx + 6, sy + 6, ColourOf(12)), side * side) << c.kind;
+    FillLayoutArea();
+  }
+}
+
 }  // namespace
 
 }  // namespace view_transform_test
