@@ -1,4 +1,7 @@
 // The contour table and the nearest-first ordering.
+//
+// Sections: the paged table; building; the crossing test (and the clearance
+// a link keeps); planning; ordering files.
 #include "paths/contour_order.h"
 
 #include <algorithm>
@@ -201,7 +204,7 @@ void BuildContourTable(plat::TPasFile& file, int32_t& last, TContourTable& table
   BuildFromRecords(records, last, table, linkDistance);
 }
 
-// --- crossing test --------------------------------------------------------------------------
+// --- crossing test and clearance ---------------------------------------------------------
 
 bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2) {
   if (obstacles.records == nullptr || obstacles.count < 2) return false;
