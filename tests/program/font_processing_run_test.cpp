@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "paths/tool_table.h"
 #include "platform/files.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -333,6 +334,33 @@ TEST(FontProcessingRun, StrategyEGivesOnlyTheInsetPaths) {
     }
     for (const TContour& c : inset)
       for (const TPt& p : Sampled(c)) EXPECT_LT(Distance(p, paths), 0.005) << "Clipper's " << p.x << " " << p.y;
+  }
+}
+
+// The offset width taken from a tool: the middle button on the field opens
+// the tool list, its OK takes the tool it opened on, the first. A tool of tip radius 0.3 that
+// cuts 1 mm deep gives the width 0.3; the same tool with a plunge depth of
+// 0 gives nothing (its width could not be computed), and 0.15 stays.
+TEST(FontProcessingRun, TheOffsetWidthFromAToolOfDepthZeroIsNotTaken) {
+  for (const float depth : {1.0f, 0.0f}) {
+    SCOPED_TRACE(depth);
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    const float width = 0.15f;
+    PutParamBytes(home.Path(), 36, 0, &width, sizeof width);
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 1);
+    tool.tipRadius = 0.3f;
+    tool.angle = 0.0f;
+    tool.plungeDepth = depth;
+    PutParamBytes(home.Path(), kToolTableBlock, 0, &tool, sizeof tool);
+    const std::string fromTool = "click 500 400 middle\n" + Pause(300) + Click(985, 82) + Pause(300);
+    const TRunResult run = RunHeadless(home, ProcessScript(fromTool + Click(282, 62) + Key("Enter")));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), depth > 0 ? 0.3f : 0.15f) << ReadFile(home.Path() / "transcript.txt");
   }
 }
 
