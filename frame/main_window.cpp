@@ -84,6 +84,21 @@ void StoreMousePosition(int32_t lParam) {
   MouseY = HighWord(static_cast<uint32_t>(lParam));
 }
 
+// Presses not yet taken by TakeMousePresses.
+uint8_t PressesNotTaken = 0;
+int16_t LeftPressX = 0;
+int16_t LeftPressY = 0;
+
+void NoteMousePress(uint32_t message, uint32_t wParam) {
+  if (message == plat::kMsgLButtonDown) {
+    PressesNotTaken |= 2;
+    LeftPressX = MouseX;
+    LeftPressY = MouseY;
+  } else if (message == plat::kMsgRButtonDown && (wParam & 4) == 0) {
+    PressesNotTaken |= 4;
+  }
+}
+
 }  // namespace
 
 // --- end of the program ------------------------------------------------------------
@@ -194,6 +209,7 @@ int32_t HandleMainWindowMessage(uint32_t message, uint32_t wParam, int32_t lPara
       MouseButtonState = static_cast<uint8_t>((wParam & 3) * 2);
       MouseKeyFlags = static_cast<uint8_t>(wParam & 0xFF);
       StoreMousePosition(lParam);
+      NoteMousePress(message, wParam);
       break;
     case plat::kMsgMButtonDown:
     case plat::kMsgMButtonUp:
@@ -375,6 +391,14 @@ void PollMouseButtons() {
 }
 
 uint8_t GetMouseButtonState() { return MouseButtonState; }
+
+uint8_t TakeMousePresses(int16_t& leftX, int16_t& leftY) {
+  const uint8_t pressed = PressesNotTaken;
+  leftX = LeftPressX;
+  leftY = LeftPressY;
+  PressesNotTaken = 0;
+  return pressed;
+}
 bool IsShiftKeyUp() { return (MouseKeyFlags & 4) == 0; }
 bool IsCtrlKeyUp() { return (MouseKeyFlags & 8) == 0; }
 

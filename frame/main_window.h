@@ -121,6 +121,11 @@ void PollMousePosition(int16_t& x, int16_t& y);  // pumps, updates the button st
 void PollMouseButtons();
 void UpdateMouseButtonState();
 uint8_t GetMouseButtonState();
+// The buttons pressed since the last call (2 left, 4 right; Shift with the
+// right one is the middle button and not counted), and where the last left
+// press was: work that looks at the buttons only now and then still sees a
+// click released before it looked.
+uint8_t TakeMousePresses(int16_t& leftX, int16_t& leftY);
 bool IsShiftKeyUp();
 bool IsCtrlKeyUp();
 

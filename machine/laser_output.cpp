@@ -270,6 +270,15 @@ bool IsLaserPlacedPoint(uint8_t type, bool splinePoints) { return IsLaserPoint(t
 // A point's coordinates on the laser table.
 inline float PlacedLaserX(double dx, float x) { return float(double(x) + dx); }
 inline float PlacedLaserY(double top, float y) { return float(top - double(y)); }
+// An arc record (19) of the job is placed with its points: its centre
+// moves with them, and with Y turned downwards its sweep turns the other
+// way. Left where it was, the laser would cut an arc about a centre far
+// off the placed path.
+inline void PlaceLaserArcRecord(double dx, double top, TVectorRecord& r) {
+  r.x = PlacedLaserX(dx, r.x);
+  r.y = PlacedLaserY(top, r.y);
+  r.z = -r.z;
+}
 
 // Reads the open job in blocks from where it stands and hands each to take
 // (false from take stops). False when a read fails (its code stays).
@@ -353,6 +362,7 @@ void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
 void PlaceLaserRecords(const TLaserPlacement& placement, TVectorRecord* records, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     TVectorRecord& r = records[i];
+    if (r.type == kRecArcCentre) PlaceLaserArcRecord(placement.dx, placement.top, r);
     if (!IsLaserPlacedPoint(r.type, true)) continue;
     r.x = PlacedLaserX(placement.dx, r.x);
     r.y = PlacedLaserY(placement.top, r.y);
@@ -534,6 +544,7 @@ bool HandleLaserBlockToFile(TLaserJobState& st, const TVectorRecord* block, uint
         placed.x = PlacedLaserX(dx, placed.x);
         placed.y = PlacedLaserY(top, placed.y);
       }
+      if (kPlace && placed.type == kRecArcCentre) PlaceLaserArcRecord(dx, top, placed);
       HandleLaserRecord(st, placed);
     }
     const bool stop = PlotterEscapeHook() || SerialStatus > 0 || o.writeFailed;

@@ -66,14 +66,22 @@ bool InsideFrame(const TProgressWindow& p, int x, int y) {
   return x >= p.Frame.left && x <= p.Frame.right && y >= p.Frame.top && y <= p.Frame.bottom;
 }
 
-// The stop question on a left click inside the window or a right click anywhere.
+// The stop question on a left click inside the window or a right click
+// anywhere: a button held now, or a click made and released since the last
+// look (the run looks every few records, and not while the machine holds
+// the line).
 void CheckStopClick(TProgressWindow& p) {
   PollMouseCursor();
   const uint8_t buttons = GetMouseButtonState();
-  if (((buttons & 2) != 0 && InsideFrame(p, MouseX, MouseY)) || (buttons & 4) != 0) {
+  int16_t pressX = 0, pressY = 0;
+  const uint8_t pressed = TakeMousePresses(pressX, pressY);
+  const bool leftInside =
+      ((buttons & 2) != 0 && InsideFrame(p, MouseX, MouseY)) || ((pressed & 2) != 0 && InsideFrame(p, pressX, pressY));
+  if (leftInside || ((buttons | pressed) & 4) != 0) {
     uint8_t answer = 0;
     AskYesNoMessage(kStopQuestion, answer);
     p.AbortFlag = answer;
+    TakeMousePresses(pressX, pressY);  // the clicks that answered the question
   }
   if (p.AbortFlag == 0) CursorShown = false;
 }
@@ -197,6 +205,8 @@ void OpenProgressWindow(TProgressWindow& p) {
   p.LastPercent = 0;
   p.AbortFlag = 0;
   WaitForMouseRelease();
+  int16_t pressX = 0, pressY = 0;
+  TakeMousePresses(pressX, pressY);  // the click that started the run
 }
 
 namespace {

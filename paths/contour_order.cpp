@@ -1,4 +1,7 @@
 // The contour table and the nearest-first ordering.
+//
+// Sections: the paged table; building; the crossing test (and the clearance
+// a link keeps); planning; ordering files.
 #include "paths/contour_order.h"
 
 #include <algorithm>
@@ -201,7 +204,7 @@ void BuildContourTable(plat::TPasFile& file, int32_t& last, TContourTable& table
   BuildFromRecords(records, last, table, linkDistance);
 }
 
-// --- crossing test --------------------------------------------------------------------------
+// --- crossing test and clearance ---------------------------------------------------------
 
 bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2) {
   if (obstacles.records == nullptr || obstacles.count < 2) return false;
@@ -222,6 +225,42 @@ bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, flo
       const double u = ((px - ax) * dy - (py - ay) * dx) / denominator;  // along the obstacle
       if (t >= -0.001 && t <= 1.001 && u >= -0.001 && u <= 1.001) return true;
     }
+    px = r.x;
+    py = r.y;
+  }
+  return false;
+}
+
+namespace {
+
+// The distance of point (px, py) from the segment (ax, ay)-(bx, by).
+double PointSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+  double t = length2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+}  // namespace
+
+bool LinkComesNearObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2, float clearance) {
+  if (LinkCrossesObstacles(obstacles, x1, y1, x2, y2)) return true;
+  if (obstacles.records == nullptr || obstacles.count < 2 || !(clearance > 0.0f)) return false;
+  double px = obstacles.records[0].x, py = obstacles.records[0].y;
+  for (int32_t i = 1; i < obstacles.count; ++i) {
+    const TVectorRecord& r = obstacles.records[i];
+    if (r.type == kRecContourStart) {
+      px = r.x;
+      py = r.y;
+      continue;
+    }
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+    // Segments that do not cross are nearest at one of the four ends.
+    const double near = std::min({PointSegmentDistance(x1, y1, px, py, r.x, r.y),
+                                  PointSegmentDistance(x2, y2, px, py, r.x, r.y),
+                                  PointSegmentDistance(px, py, x1, y1, x2, y2),
+                                  PointSegmentDistance(r.x, r.y, x1, y1, x2, y2)});
+    if (near < double(clearance)) return true;
     px = r.x;
     py = r.y;
   }
@@ -375,7 +414,8 @@ class TStartGrid {
 }  // namespace
 
 void PlanNearestOrder(const std::vector<TContourEntry>& entries, const TVectorArray& obstacles, bool backward,
-                      bool linkAlways, float tolerance, bool useIndex, std::vector<TContourStep>& steps) {
+                      bool linkAlways, float tolerance, bool useIndex, std::vector<TContourStep>& steps,
+                      float clearance) {
   steps.clear();
   const int32_t n = int32_t(entries.size());
   if (n == 0) return;
@@ -398,9 +438,14 @@ void PlanNearestOrder(const std::vector<TContourEntry>& entries, const TVectorAr
     const float gap = GapDistance(x, y, e.startX, e.startY);
     bool linked = false;
     if (!jump) {
-      if (gap < tolerance) {
+      // With a clearance a link also keeps that far from the obstacles: a
+      // link along an edge would take the tool's side into the part.
+      const bool keepsClear =
+          !(clearance > 0.0f) || !LinkComesNearObstacles(obstacles, x, y, e.startX, e.startY, clearance);
+      if (gap < tolerance && keepsClear) {
         linked = true;
-      } else if ((gap < e.linkDistance || linkAlways) && !LinkCrossesObstacles(obstacles, x, y, e.startX, e.startY)) {
+      } else if ((gap < e.linkDistance || linkAlways) && keepsClear &&
+                 !LinkCrossesObstacles(obstacles, x, y, e.startX, e.startY)) {
         linked = true;
       } else {
         jump = true;
@@ -504,7 +549,7 @@ void AppendRecordsToFile(const std::string& name, const std::vector<TVectorRecor
 }  // namespace
 
 void OrderContoursByNearest(const std::string& source, const std::string& target, const TVectorArray& obstacles,
-                            bool backward, bool linkAlways, int16_t colour, float tolerance) {
+                            bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance) {
   tolerance *= 1.1f;
   std::vector<TVectorRecord> records;
   bool read = false;
@@ -532,7 +577,7 @@ void OrderContoursByNearest(const std::string& source, const std::string& target
         entries[size_t(i)] = table->entry;
       }
       std::vector<TContourStep> steps;
-      PlanNearestOrder(entries, obstacles, backward, linkAlways, tolerance, true, steps);
+      PlanNearestOrder(entries, obstacles, backward, linkAlways, tolerance, true, steps, clearance);
       SetLinePenMode(13, colour);
       MovePenToWorldPoint(0.0f, 0.0f);
       std::vector<TVectorRecord> out;
@@ -549,9 +594,9 @@ void OrderContoursByNearest(const std::string& source, const std::string& target
 }
 
 void SortContoursNearestFirst(const std::string& source, const std::string& target, const std::string& obstacleFile,
-                              bool backward, bool linkAlways, int16_t colour, float tolerance) {
+                              bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance) {
   TVectorArray obstacles;
   if (!obstacleFile.empty()) LoadRecordArray(obstacleFile, obstacles);
-  OrderContoursByNearest(source, target, obstacles, backward, linkAlways, colour, tolerance);
+  OrderContoursByNearest(source, target, obstacles, backward, linkAlways, colour, tolerance, clearance);
   FreeRecordArray(obstacles);
 }

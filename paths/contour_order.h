@@ -76,9 +76,12 @@ struct TContourStep {
 };
 // Decides the order of the entries. tolerance is already scaled (1.1 times
 // the link tolerance). useIndex finds the nearest start through a grid index
-// instead of a scan over all entries; both give the same order.
+// instead of a scan over all entries; both give the same order. A clearance
+// above 0 takes a link only where it keeps that far from every obstacle
+// segment (the obstacles being the part's edge, the tool's radius).
 void PlanNearestOrder(const std::vector<TContourEntry>& entries, const TVectorArray& obstacles, bool backward,
-                      bool linkAlways, float tolerance, bool useIndex, std::vector<TContourStep>& steps);
+                      bool linkAlways, float tolerance, bool useIndex, std::vector<TContourStep>& steps,
+                      float clearance = 0.0f);
 // A nearest-neighbour chain from (x, y): each next entry is the one not yet
 // taken whose start lies nearest to the previous entry's end (ties: the
 // lower index); entries whose start is not a finite point come last in
@@ -88,11 +91,15 @@ void PlanNearestChain(const std::vector<TContourEntry>& entries, float x, float 
 // True when the segment (x1, y1)-(x2, y2) crosses a segment of the obstacle
 // records (types 10 and 12 draw from the previous point, 11 starts anew).
 bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2);
+// True when the segment crosses an obstacle segment or comes nearer to one
+// than clearance.
+bool LinkComesNearObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2, float clearance);
 
 // Appends the contours of source to target in nearest-first order, drawing
 // them in colour, then erases source (also when it held nothing to order).
+// A clearance above 0 as in PlanNearestOrder.
 void OrderContoursByNearest(const std::string& source, const std::string& target, const TVectorArray& obstacles,
-                            bool backward, bool linkAlways, int16_t colour, float tolerance);
+                            bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance = 0.0f);
 // The same with the obstacles read from a vector file.
 void SortContoursNearestFirst(const std::string& source, const std::string& target, const std::string& obstacleFile,
-                              bool backward, bool linkAlways, int16_t colour, float tolerance);
+                              bool backward, bool linkAlways, int16_t colour, float tolerance, float clearance = 0.0f);

@@ -68,6 +68,9 @@ constexpr int16_t kFpMsgDone = 2261, kFpMsgFontLoaded = 2262, kFpMsgNextGlyph = 
 constexpr int16_t kFpMsgRunThrough = 6610, kFpMsgCornerHeading = 6611, kFpMsgTargetIsSource = 6612;
 constexpr int16_t kFpMsgStoredPartly = 6613, kFpMsgPathsTitle = 7700;
 constexpr const char* kFpSpecialStrategy = "Spezial";
+// Links may pass this much nearer the glyph's edge than the offset width:
+// the rings on the inset lie at it up to rounding.
+constexpr float kFpLinkClearanceSlack = 0.002f;
 constexpr const char* kFpUnnamedTarget = "KeinName.HZE";
 
 // Error code of a strategy 'E' offset that failed.
@@ -297,7 +300,10 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
   }
   if (ErrorCode == 0) {
     EmptyVectorFile(kFpOrderedFile);
-    SortContoursNearestFirst(kFpPathsFile, kFpOrderedFile, kFpRenderedGlyph, false, true, 13, 2.0f * p.pathSpacing);
+    // A link keeps the tool (of the offset width's radius) off the glyph's
+    // edge: one along a counter's side would cut into it.
+    SortContoursNearestFirst(kFpPathsFile, kFpOrderedFile, kFpRenderedGlyph, false, true, 13, 2.0f * p.pathSpacing,
+                             p.offsetWidth - kFpLinkClearanceSlack);
   }
   if (ErrorCode == 0) {
     if (run.arcTolerance > 0.0) {

@@ -86,15 +86,18 @@ void AppendStoreAsPlainContours() {
   if (AppendFileRecords(kVectorStoreName, kScratchStoreName, kParkedContourColour, false)) ClearVectorStore();
 }
 
-// Every numbered start of the store loses its object's property block and
-// its number (z 0).
+// Every numbered start of the store loses its object's property block, its
+// kept relief copy "RO<n>.TMR" and its number (z 0).
 void RemoveObjectProperties() {
   std::vector<TVectorRecord> records = ReadAllVectorRecords(kVectorStoreName);
   std::set<int32_t> removed;
   for (TVectorRecord& r : records) {
     const int32_t n = OperationNumberOfRecord(r);
     if (n <= 0) continue;
-    if (removed.insert(n).second) DeleteObjectProperties(n);
+    if (removed.insert(n).second) {
+      DeleteObjectProperties(n);
+      DeleteFileIfExists(BuildObjectReliefName(n));
+    }
     r.z = 0;
   }
   WriteVectorRecords(kVectorStoreName, records.data(), records.size(), false);

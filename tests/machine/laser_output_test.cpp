@@ -294,10 +294,52 @@ TEST_F(LaserOutputTest, PointExtentsAreThoseOfEveryRecord) {
   }
 }
 
+// An arc record (19: centre, sweep in radians) in a job made elsewhere is
+// placed with the points: its centre moves with them and, as Y turns
+// downwards, its sweep turns the other way, so that the laser's arc ends
+// where the path goes on. Arcs of both senses and a half turn, on both
+// models, placed on the way and placed into a file for the arc fitting.
+TEST_F(LaserOutputTest, AnArcRecordOfTheJobIsPlacedWithItsPoints) {
+  struct TArc {
+    const char* what;
+    float cx, cy, sweep, ex, ey;  // from (10, 10)
+  };
+  const float quarter = float(std::numbers::pi / 2), half = float(std::numbers::pi);
+  const TArc arcs[] = {
+      {"a quarter turn anticlockwise", 10, 15, quarter, 15, 15},
+      {"a quarter turn clockwise", 10, 15, -quarter, 5, 15},
+      {"a half turn", 15, 10, half, 20, 10},
+  };
+  for (const float tolerance : {0.0f, 0.05f}) {
+    SetArcTolerance(tolerance);
+    for (const TArc& a : arcs) {
+      for (const int16_t model : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << a.what << ", model " << model << ", arc tolerance " << tolerance);
+        const std::vector<TVectorRecord> job = {Rec(11, 10, 10, 0), Rec(19, a.cx, a.cy, a.sweep),
+                                                Rec(10, a.ex, a.ey, 0), Rec(10, a.ex + 5, a.ey, 0)};
+        const std::string text = RunLaser(model, Settings(10, 20), job);
+        const std::vector<TStreamPoint> points = StreamPoints(text, kUnit[model]);
+        const auto arc = std::find_if(points.begin(), points.end(), [](const TStreamPoint& p) { return p.arcEnd; });
+        ASSERT_NE(arc, points.end()) << text;
+        ASSERT_NE(arc + 1, points.end()) << text;
+        ASSERT_NE(arc, points.begin()) << text;
+        // Placed with Y down, the arc ends as far right of its start and
+        // as far up (less Y) as in the drawing (within a step and the
+        // sweep's hundredth of a degree at 10 mm); the end point itself
+        // sends nothing more, and the path goes on 5 mm to the right.
+        EXPECT_NEAR(arc->x - (arc - 1)->x, a.ex - 10, 0.02) << text;
+        EXPECT_NEAR(arc->y - (arc - 1)->y, -(a.ey - 10), 0.02) << text;
+        EXPECT_NEAR((arc + 1)->x - arc->x, 5, 0.02) << text;
+        EXPECT_NEAR((arc + 1)->y, arc->y, 0.02) << text;
+      }
+    }
+  }
+}
+
 // Without arc fitting the job is placed point by point as it is sent (no
 // placed copy is written): the stream is byte for byte the one sent from
 // the placed file, over more than one block of records, with contour starts
-// of type 27 and arcs (whose centres are not placed) among the points.
+// of type 27 and arcs (placed with their centres) among the points.
 TEST_F(LaserOutputTest, PlacingOnTheWayGivesTheStreamOfThePlacedFile) {
   SetArcTolerance(0);
   std::vector<TVectorRecord> job = FixtureJob();

@@ -210,6 +210,48 @@ TEST_F(ProgressWindowTest, StopQuestionOnARightClickAnywhereOrALeftClickInside) 
   }
 }
 
+// A click made and released before the window looks still asks: the run
+// looks only every few records and not while the machine holds the line.
+// A click before the window opened (the one that started the run) asks
+// nothing.
+TEST_F(ProgressWindowTest, AClickReleasedBeforeTheWindowLooksStillAsks) {
+  struct TCase {
+    const char* what;
+    const char* button;
+    bool inside;
+    bool beforeOpening;
+    bool asked;
+  };
+  const TCase cases[] = {
+      {"left click inside", "left", true, false, true},
+      {"right click outside", "right", false, false, true},
+      {"left click outside", "left", false, false, false},
+      {"a left click inside before the window opened", "left", true, true, false},
+  };
+  for (const TCase& c : cases) {
+    Open(100.0f);
+    const int x = c.inside ? p_.Frame.left + 40 : 100;
+    const int y = c.inside ? p_.Frame.top + 200 : 400;
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + " " + c.button;
+    Script("press " + at + "\nrelease " + at + "\n");
+    for (int i = 0; i < 20; ++i) PollMouseButtons();
+    ASSERT_EQ(GetMouseButtonState(), 0) << c.what << ": the button is up again";
+    if (c.beforeOpening) {
+      CloseProgressWindow(p_);
+      Script("");
+      Open(100.0f);
+    }
+    const size_t seen = Transcript().size();
+    // The window's own look takes the move; the question the key.
+    Script("move 100 400\nkey y\n");
+    UpdateProgressWindow(p_, false);
+    const std::string t = Transcript().substr(seen);
+    EXPECT_EQ(t.find(Message(29)) != std::string::npos, c.asked) << c.what << "\n" << t;
+    EXPECT_EQ(p_.AbortFlag, c.asked ? 1 : 0) << c.what;
+    CloseProgressWindow(p_);
+  }
+}
+
 // An element without length draws nothing, yet still lets the run stop.
 // An element without length shows no lengths, percent or times, but its
 // contour and feed as they change; the forced redraw waits for a length.

@@ -35,11 +35,12 @@ class ContourOrderTest : public PathsTest {
  protected:
   // Orders SOURCE.TMP into TARGET.TMP and returns the target's records.
   std::vector<TVectorRecord> Order(const std::vector<TVectorRecord>& source, float tolerance, bool linkAlways,
-                                   const std::vector<TVectorRecord>& obstacles = {}, bool backward = false) {
+                                   const std::vector<TVectorRecord>& obstacles = {}, bool backward = false,
+                                   float clearance = 0.0f) {
     WriteVectors("SOURCE.TMP", source);
     WriteVectors("TARGET.TMP", {});
     WriteVectors("OBST.TMP", obstacles);
-    SortContoursNearestFirst("SOURCE.TMP", "TARGET.TMP", "OBST.TMP", backward, linkAlways, 12, tolerance);
+    SortContoursNearestFirst("SOURCE.TMP", "TARGET.TMP", "OBST.TMP", backward, linkAlways, 12, tolerance, clearance);
     EXPECT_FALSE(std::ifstream(Folder() + "/SOURCE.TMP").good()) << "the source is consumed";
     return ReadVectors("TARGET.TMP");
   }
@@ -114,6 +115,38 @@ TEST_F(ContourOrderTest, LongerLinksNeedTheirDistanceOrTheFlagAndAFreeWay) {
   const auto layer = Contour({Rec(128, 1, 0, 2.0f)});
   ExpectRecords(Order(Join({c0, layer, c1}), 0.1f, false),
                 linked, "a layer change with z 2 lets the contours after it link up to 2.2");
+}
+
+// With a clearance a link must also keep that far from every obstacle
+// segment (the part's edge, the clearance the tool's radius): a link that
+// runs beside an edge without crossing it is a move instead, the long ones
+// and those below the tolerance alike.
+TEST_F(ContourOrderTest, AClearanceKeepsLinksOffTheObstacles) {
+  const auto c0 = Contour({Rec(11, 0, 0), Rec(10, 1, 0)});
+  const auto far = Contour({Rec(11, 3, 0), Rec(10, 4, 0)});
+  const auto close = Contour({Rec(11, 1.05f, 0), Rec(10, 2, 0)});
+  const std::vector<TVectorRecord> besideFar = {Rec(11, 1.5f, 0.05f), Rec(10, 2.5f, 0.05f)};
+  const std::vector<TVectorRecord> besideClose = {Rec(11, 1.02f, 0.02f), Rec(10, 1.03f, 1)};
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> second, obstacles;
+    float clearance;
+    bool linked;
+  };
+  const TCase cases[] = {
+      {"no clearance: beside is free", far, besideFar, 0.0f, true},
+      {"the link passes 0.05 from the edge, clearance 0.1", far, besideFar, 0.1f, false},
+      {"clearance 0.04", far, besideFar, 0.04f, true},
+      {"below the tolerance, no clearance: linked", close, besideClose, 0.0f, true},
+      {"below the tolerance, 0.02 from the edge, clearance 0.1", close, besideClose, 0.1f, false},
+      {"the edge's end 0.02 from the link's start, clearance 0.01", close, besideClose, 0.01f, true},
+  };
+  for (const TCase& c : cases) {
+    const float x = c.second[0].x, x2 = c.second[1].x;
+    const std::vector<TVectorRecord> want = {Rec(11, 0, 0), Rec(10, 1, 0), Rec(c.linked ? 10 : 11, x, 0),
+                                             Rec(10, x2, 0)};
+    ExpectRecords(Order(Join({c0, c.second}), 0.1f, true, c.obstacles, false, c.clearance), want, c.what);
+  }
 }
 
 TEST_F(ContourOrderTest, ALinkedContourLosesAStartThatCannotBeALine) {

@@ -167,6 +167,45 @@ TEST_F(CamFormatsRun, TheExportsReadBackAsTheDrawnPolyline) {
   }
 }
 
+// The point lists of the Mastercam menu, its third and fourth lines: a
+// ".DOC" into layer 3 (x y z a line; a point within 0.01 of the last one
+// dropped, a text line ends the list) and a ".FIA" into layer 4 (X, Y and
+// Z words, M starting a contour, any other word ending the line). Each
+// layer holds the points as 3D points behind a contour start.
+TEST(CamFormatsPointLists, DocAndFiaListsThroughTheMastercamMenu) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const fs::path dir = home.Path();
+  WriteFile(dir / "P.DOC", "1 2 3\r\n1.004 2.004 9\r\n4E0 5 6\r\nX Y Z\r\n7 8 9\r\n");
+  WriteFile(dir / "P.FIA", "M01\nX1 Y2 Z-3\nX5\nN10 X9\n  M02\nX7 Y8\nX7.001 Y8\nY9 F100 X3\n");
+  std::string s = StartScript() + "wait 10\n";
+  s += LayerBar(3) + ImportEntry(8) + Key("Down") + Key("Down") + Key("Enter") + NameIn(dir / "P.DOC");
+  s += LayerBar(4) + ImportEntry(8) + Key("Down") + Key("Down") + Key("Down") + Key("Enter") + NameIn(dir / "P.FIA");
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  struct TWant {
+    int layer;
+    std::vector<TFileRecord> records;
+  };
+  const TWant wants[] = {
+      {3, {{11, 1, 2, 3}, {12, 4, 5, 6}}},
+      {4, {{11, 1, 2, 0}, {12, 1, 2, -3}, {12, 5, 2, -3}, {11, 7, 8, 0}, {12, 7, 8, -3}, {12, 7.001f, 9, -3}}},
+  };
+  for (const TWant& w : wants) {
+    SCOPED_TRACE("layer " + std::to_string(w.layer));
+    const std::string bytes = ReadFile(dir / ("Layer" + std::to_string(w.layer) + ".TMP"));
+    const std::vector<TFileRecord> got = ParseRecords(bytes, 0, bytes.size());
+    ASSERT_EQ(got.size(), w.records.size()) << ReadFile(dir / "transcript.txt");
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(int(got[i].type), int(w.records[i].type)) << i;
+      EXPECT_FLOAT_EQ(got[i].x, w.records[i].x) << i;
+      EXPECT_FLOAT_EQ(got[i].y, w.records[i].y) << i;
+      EXPECT_FLOAT_EQ(got[i].z, w.records[i].z) << i;
+    }
+  }
+}
+
 // A path job of two tools in layer 3 (tool 3 cuts an L 1 mm deep at
 // 0.6 m/min, tool 4 a line 2 mm deep at 0.3 m/min) exported through the
 // layer list's output as NCI, SOR, LOG and LDP; each text file read back through the

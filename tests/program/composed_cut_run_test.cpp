@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -221,6 +222,50 @@ const TOrder kOrders[] = {
 
 INSTANTIATE_TEST_SUITE_P(Orders, ComposedCutRun, ::testing::ValuesIn(kOrders),
                          [](const ::testing::TestParamInfo<TOrder>& info) { return std::string(info.param.name); });
+
+// The same steps with a tool too slow for dialect 58's feed word (whole
+// mm/s): its XY feed, or its Z feed, of 0.04 m/min would be written 50 %
+// off. Passes, a tab and a lead (arcs, or a ramp that descends along the
+// contour) change nothing of that: the output is refused with message 5210
+// and no program is written.
+TEST(ComposedCutRunSlowFeeds, TabsAndLeadsOnASlowToolAreRefusedWith5210AndNothingIsWritten) {
+  struct TSlowCase {
+    TOrder order;
+    bool slowXY;  // else the Z feed is the slow one
+  };
+  const TSlowCase cases[] = {
+      {{"PTL", "40 15", 0, ""}, true},
+      {{"LTP", "40 15", 0, ""}, false},
+      {{"PL_RampLead", "40 15", 0, "", "20 0", 3}, false},
+      {{"LTP_RampLead", "40 15", 0, "", "20 0", 3}, true},
+  };
+  for (const TSlowCase& c : cases) {
+    SCOPED_TRACE(std::string(c.order.name) + (c.slowXY ? ", slow XY feed" : ", slow Z feed"));
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    std::string tools = ToolTableFile();
+    TToolRecord first;
+    std::memcpy(&first, tools.data() + sizeof(TFileNote), sizeof first);
+    (c.slowXY ? first.feedXY : first.feedZ) = 0.04f;
+    std::memcpy(tools.data() + sizeof(TFileNote), &first, sizeof first);
+    WriteFile(home.Path() / "FRAESER.WZB", tools);
+    const TRunResult run =
+        RunHeadless(home, SessionScript(c.order), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    // The steps were taken: layer 16 holds the tab's 3D points.
+    const std::string layer = ReadFile(home.Path() / "Layer16.TMP");
+    int raised = 0;
+    for (size_t at = 0; at + 13 <= layer.size(); at += 13) raised += uint8_t(layer[at]) == 12;
+    EXPECT_GT(raised, 0) << "no tab in layer 16";
+    const std::vector<std::string> boxes = MessageBoxLines(transcript);
+    ASSERT_EQ(boxes.size(), 1u) << transcript;
+    EXPECT_NE(boxes[0].find("Vorschub zu klein für dieses NC-Format"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(fs::exists(home.Path() / "D58.NC") && fs::file_size(home.Path() / "D58.NC") > 0)
+        << ReadFile(home.Path() / "D58.NC");
+  }
+}
 
 // Two contours cut in passes, then tabs on every contour of the layer at
 // once ("Haltestege" method 3, width 1, height 1): rectangle A as above and

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "frame/param_file.h"
+#include "paths/tool_table.h"
 #include "platform/files.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace font_processing_run_test {
@@ -294,6 +296,72 @@ TEST(FontProcessingRun, FontTurnedIntoPathsThroughTheEditor) {
   EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), 0.15f);
   transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_EQ(Count(transcript, "Zeichen bearbeitet"), 2) << "no run after no or cancel";
+}
+
+// Strategy E ("Spezial", byte 9 of block 36) at tolerance 0: each letter
+// is cut along Clipper's inset of its outline by the offset width of
+// 0.15 mm and nowhere else: every point of its paths lies on the inset,
+// the inset is covered all round, there is no clearing inside, and a link
+// between two rings never runs nearer the edge than the tool's radius (one
+// from the lower counter of the "B" to the upper ran along the lower's
+// side, 0.012 mm off it: the tool cut 0.14 mm into the counter).
+TEST(FontProcessingRun, StrategyEGivesOnlyTheInsetPaths) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  SetArcTolerance(home.Path(), 0.0f);
+  const float width = 0.15f;
+  PutParamBytes(home.Path(), 36, 0, &width, sizeof width);
+  PutParamBytes(home.Path(), 36, 9, std::string("E"));
+  const TRunResult run = RunHeadless(home, ProcessScript(Click(282, 62) + Key("Enter")));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "3 Zeichen bearbeitet"), 1) << transcript;
+  const std::string font = ReadFile(home.Path() / "Z1500010.HZE");
+  ASSERT_GT(font.size(), size_t(kHeaderSize));
+  for (const auto& [ch, outline] : Letters()) {
+    SCOPED_TRACE(std::string(1, char(ch)));
+    const std::vector<TContour> paths = Contours(GlyphOps(font, ch));
+    ASSERT_FALSE(paths.empty());
+    const std::vector<TContour> inset = ClipperInset(outline, 0.15);
+    for (const TContour& c : paths) {
+      // Round corners are chords of their own: 0.01 (a clearing ring would
+      // lie a path spacing of 0.1 away).
+      for (const TPt& p : c) EXPECT_LT(Distance(p, inset), 0.01) << "a point off the inset " << p.x << " " << p.y;
+      for (const TPt& p : Sampled(c)) EXPECT_GT(Distance(p, outline), 0.15 - 0.005) << "into the edge at " << p.x;
+    }
+    for (const TContour& c : inset)
+      for (const TPt& p : Sampled(c)) EXPECT_LT(Distance(p, paths), 0.005) << "Clipper's " << p.x << " " << p.y;
+  }
+}
+
+// The offset width taken from a tool: the middle button on the field opens
+// the tool list, its OK takes the tool it opened on, the first. A tool of tip radius 0.3 that
+// cuts 1 mm deep gives the width 0.3; the same tool with a plunge depth of
+// 0 gives nothing (its width could not be computed), and 0.15 stays.
+TEST(FontProcessingRun, TheOffsetWidthFromAToolOfDepthZeroIsNotTaken) {
+  for (const float depth : {1.0f, 0.0f}) {
+    SCOPED_TRACE(depth);
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    WriteFile(home.Path() / "G1500010.HZE", FixtureFont());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    const float width = 0.15f;
+    PutParamBytes(home.Path(), 36, 0, &width, sizeof width);
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 1);
+    tool.tipRadius = 0.3f;
+    tool.angle = 0.0f;
+    tool.plungeDepth = depth;
+    PutParamBytes(home.Path(), kToolTableBlock, 0, &tool, sizeof tool);
+    const std::string fromTool = "click 500 400 middle\n" + Pause(300) + Click(985, 82) + Pause(300);
+    const TRunResult run = RunHeadless(home, ProcessScript(fromTool + Click(282, 62) + Key("Enter")));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FLOAT_EQ(StoredOffsetWidth(home.Path()), depth > 0 ? 0.3f : 0.15f) << ReadFile(home.Path() / "transcript.txt");
+  }
 }
 
 // The processed font is offered by the text job's font chooser at once, under

@@ -782,6 +782,85 @@ TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionErro
   ExpectThePreviewDrew(f.home, "after.png");
 }
 
+// --- the operator's mouse click stops the run --------------------------------------------------
+
+// A click (pressed and released between two of the run's looks at the
+// buttons) while the two-tool MIMAKI job cuts.
+struct TStopClick {
+  const char* what;
+  int x, y;
+  const char* button;
+  bool stops;
+};
+const TStopClick kStopClicks[] = {
+    {"a left click inside the progress window", 940, 300, "left", true},
+    {"a right click over the drawing", 400, 400, "right", true},
+    {"a left click outside the progress window", 400, 400, "left", false},
+};
+
+struct TMimakiMove {
+  long x = 0, y = 0, z = 0;
+};
+// The MIMAKI moves ("ZMx,y,z;") of a stream piece, in order.
+std::vector<TMimakiMove> MimakiMoves(const std::string& piece) {
+  std::vector<TMimakiMove> moves;
+  for (size_t at = piece.find("ZM"); at != std::string::npos; at = piece.find("ZM", at + 2)) {
+    TMimakiMove m;
+    if (std::sscanf(piece.c_str() + at + 2, "%ld,%ld,%ld", &m.x, &m.y, &m.z) == 3) moves.push_back(m);
+  }
+  return moves;
+}
+
+// A left click inside the progress window or a right click anywhere asks
+// "Vorgang abbrechen?" at the run's next look, also when the button was
+// released before it; Yes ends the run there: the machine got the reviewed
+// job up to a point in the zigzag, then only the stop: the tool lifted
+// straight up where it stood and the spindle off, no move into the work.
+// A left click outside the window asks nothing and the whole job goes out.
+TEST(MachineMenuFaults, AClickInTheProgressWindowOrARightClickStopsTheRunAndNothingIsCutAfterIt) {
+  const std::string golden = ReadFile(fs::path(TORV_FIXTURES_DIR) / "machine_menu" / "session_mimaki.txt");
+  const size_t zigzag = golden.find("ZM6600,2000,250;\r");
+  const size_t lastPoint = golden.find("ZM9550,3200,250;\r");
+  ASSERT_NE(zigzag, std::string::npos);
+  ASSERT_NE(lastPoint, std::string::npos);
+  for (const TStopClick& c : kStopClicks) {
+    SCOPED_TRACE(c.what);
+    TFaultSession f;
+    ASSERT_TRUE(f.sim.Ready());
+    CopyShippedFiles(f.home.Path());
+    ASSERT_NO_FATAL_FAILURE(WriteTwoToolDrawing(f.home));
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y) + " " + c.button + "\n";
+    std::string tail = kWholeJob + Answer("Enter") + "press " + at + "release " + at;
+    if (c.stops) tail += Answer("y");
+    f.RunFrom(MimakiUpToTheJob(TJob::kTwoToolDrawing), tail + Idle());
+    ASSERT_TRUE(f.run.finished);
+    EXPECT_EQ(f.run.exitCode, 0);
+    const std::string received = f.sim.ReceivedWhenQuiet();
+    std::vector<std::string> expected = {"msgbox|TORV|Zur Parkposition fahren?|Yes", kToolChangeBox};
+    if (!c.stops) {
+      EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+      EXPECT_EQ(received, golden);
+      continue;
+    }
+    expected.push_back("msgbox|TORV|Vorgang abbrechen?|Yes");
+    EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+    // The part of the reviewed job that went out (whole commands), then the stop.
+    size_t same = 0;
+    while (same < received.size() && same < golden.size() && received[same] == golden[same]) ++same;
+    while (same > 0 && received[same - 1] != '\r') --same;
+    EXPECT_GT(same, zigzag) << "stopped while cutting the zigzag: " << received;
+    EXPECT_LE(same, lastPoint) << "the run went on to the end: " << received;
+    const std::vector<TMimakiMove> cut = MimakiMoves(golden.substr(0, same));
+    const std::vector<TMimakiMove> stop = MimakiMoves(received.substr(same));
+    ASSERT_FALSE(cut.empty());
+    ASSERT_FALSE(stop.empty()) << "the tool was lifted: " << received.substr(same);
+    EXPECT_EQ(stop[0].x, cut.back().x);
+    EXPECT_EQ(stop[0].y, cut.back().y);
+    for (const TMimakiMove& m : stop) EXPECT_LE(m.z, 0) << "a move into the work after the stop";
+    EXPECT_NE(received.find("!MC0;", same), std::string::npos) << "the spindle stopped: " << received.substr(same);
+  }
+}
+
 }  // namespace
 
 }  // namespace machine_menu_run_test

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -380,6 +381,42 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 1, kRoughBall, tolerance), "");
   EXPECT_EQ(CheckToolAgainstItsRelief(home_->Path(), relief_, read.moves, 2, kFineBall, tolerance), "");
   EXPECT_EQ(CheckBallAgainstCells(relief_, read.moves, 2, kFineBall), "");
+}
+
+// "Relief beenden", the last line of the relief module's side menu.
+const std::string kLeaveRelief = Click(900, 399);
+
+// The relief's paths copied into drawing layer 5 ("Bahnen in Layer") and
+// milled from there: back on the main screen, "Datei > Direkt fräsen" with
+// only layer 5 ticked writes DIN/ISO dialect 0 as "DIRECT.TXT". The copies
+// carry their tools' headers, so they go out as the relief's own export:
+// the hold that keeps a drawn contour's 3D points within the layer tool's
+// plunge depth leaves them alone, and the finishing still reaches the
+// relief's floor 6.5 mm down (deeper than the tools' plunge depth of 5).
+TEST(ReliefMillingDirect, ThePathsCopiedIntoALayerGoOutAsTheReliefsOwnExport) {
+  TempFolder home;
+  ASSERT_NO_FATAL_FAILURE(BuildCylinderRelief(home));
+  PutMillingSlots(home.Path(), 'K', 'R');
+  std::string s = MillAndExportLines(home) + SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300);
+  s += kLeaveRelief + Pause(500) + millingrun::kDirectMilling + Click(580, 58) + Click(580, 158) + Pause(300);
+  s += millingrun::kOutput + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
+  s += "text DIRECT\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(home.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string exported = ReadFile(home.Path() / "RELIEF.TXT"), direct = ReadFile(home.Path() / "DIRECT.TXT");
+  ASSERT_FALSE(exported.empty());
+  ASSERT_FALSE(direct.empty()) << ReadFile(home.Path() / "transcript.txt");
+  // The same program but for the export line's time.
+  const std::regex stamp(R"(\(Export "DIN / ISO"[^)]*\))");
+  EXPECT_TRUE(std::regex_replace(direct, stamp, "") == std::regex_replace(exported, stamp, ""))
+      << "the direct program differs from the relief's export";
+  const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(home.Path() / "DIRECT.TXT");
+  ASSERT_EQ(read.exitCode, 0) << read.out;
+  double deepest = 0;
+  for (const millingrun::TToolMove& m : read.moves)
+    if (m.tool == 2) deepest = std::min(deepest, m.z);
+  EXPECT_LT(deepest, -6.0) << "the finishing reaches the relief's floor";
 }
 
 // The bar of the milling runs by letter: 201 x 201 cells of 0.25 mm, a half

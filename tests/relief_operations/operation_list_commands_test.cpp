@@ -1,14 +1,14 @@
 // The operation list commands driven by scripted mouse input in the headless
 // window, on a small list of three operations and a plain contour: every
 // command refuses a list of 25 bytes or less with message 42; delete keeps
-// an operation's property block, convert removes it, cancel puts the list
-// back; copy out leaves the list and adds plain contours (open paths stay
-// open); the exchange keeps the number and the parameters, drops the relief
-// copy and stops at a position that holds no start; editing contours checks
-// the kind against the contour state (a contour cylinder is refused with
-// 2123) and writes the whole picked operation back; a pick that finds
-// nothing does nothing; the texture menu, the overlay switches and the
-// scroll list panel.
+// an operation's property block, convert removes it and its relief copy,
+// cancel puts the list back; copy out leaves the list and adds plain
+// contours (open paths stay open); the exchange keeps the number and the
+// parameters, drops the relief copy and stops at a position that holds no
+// start; editing contours checks the kind against the contour state (a
+// contour cylinder is refused with 2123) and writes the whole picked
+// operation back; a pick that finds nothing does nothing; the texture menu,
+// the overlay switches and the scroll list panel.
 #include "relief/operations/operation_list_commands.h"
 
 #include <cstdio>
@@ -180,6 +180,9 @@ TEST_F(ListCommands, DeleteKeepsThePropertyBlockConvertRemovesIt) {
   EXPECT_EQ(Text(Get(kScratchStoreName)), Text(Join({triangle_, contours})));
   EXPECT_FALSE(Exists("LIST.BAK"));
   EXPECT_TRUE(Get(kVectorStoreName).empty());
+  EXPECT_FALSE(Exists("RO000002.TMR")) << "the converted operation's relief copy goes with its block";
+  EXPECT_TRUE(Exists("RO000001.TMR")) << "a deleted operation keeps its block and its copy";
+  EXPECT_TRUE(Exists("RO000003.TMR"));
 
   // Kept (button 1) or cancelled: the list comes back whole from its backup.
   const std::string list = ReadFile(kList);
