@@ -125,7 +125,8 @@ void AddCentreArc(TCurveConversion& c, const TVectorRecord& e) {
   if (!ccw && sweep >= 0.0) sweep -= 2.0 * std::numbers::pi;
   std::vector<TVectorRecord> points(kMaxSampledPoints + 2);
   uint16_t n = 0;
-  if (HasCurveStart(c.walk) && radius > kCurveMergeTolerance && std::isfinite(radius + sweep))
+  // A radius no float holds (hostile centres) gives the straight line.
+  if (HasCurveStart(c.walk) && radius > kCurveMergeTolerance && radius < 1.0e30 && std::isfinite(sweep))
     ApproximateArcToPoints(points.data(), n, from.x, from.y, e.z, float(radius), float(radius), float(a0),
                            float(sweep));
   n = uint16_t(std::min<int32_t>(n, kMaxSampledPoints));

@@ -236,6 +236,9 @@ TEST_F(CurvesToLines, HostileRecordsEndCleanly) {
       {Rec(21, 0, 1), Rec(20, 1, 1)},
       {Rec(16, nan, 0), Rec(26, 1, 1), Rec(25, 1, 1), Rec(26, 2, 2)},
       {Rec(128, nan, 0), Rec(128, 3e9f, 0), Rec(128, -inf, 0)},
+      {Rec(11, 3e38f, 3e38f), Rec(19, -3e38f, -3e38f, 1), Rec(10, 3e38f, -3e38f)},
+      {Rec(11, 0, 0), Rec(19, nan, 0, 1), Rec(10, 1, 1), Rec(19, 1e-30f, 0, 0), Rec(12, 0, 0, 1)},
+      {Rec(19, 1, 1, 1), Rec(10, 2, 2)},
   };
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(f);
