@@ -25,6 +25,7 @@
 #include "support/param_image.h"
 #include "support/pdf_pages.h"
 #include "ui/ui_screen.h"
+#include "view/relief_palette.h"
 #include "view/view_transform.h"
 
 namespace printing_test {
@@ -423,6 +424,7 @@ TEST_F(PrintingTest, PicturesAreReadBackAtTheirSize) {
 // colour; with colour off both lines take colour 0.
 TEST_F(PrintingTest, PictureLinesTakeTheLayerAndTheToolColour) {
   constexpr int kToolColour = 12;
+  InitScreenPalette();  // the colours the picture is drawn with
   TVectorRecord tool{kRecToolColour, 0, 0, 0};
   SetRecordZInt(tool, int32_t(GetColorNumberRgb(kToolColour)));
   WriteFile("DRAW.TMP", {Rec(kRecLayer, 2, 0), Rec(kRecContourStart, 20, 25), Rec(kRecLinePoint, 180, 25), tool,
