@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cad/catch_modes.h"
+#include "cad/transform_drag.h"
 #include "cad/selection_arrays.h"
 #include "cad/snapping.h"
 #include "frame/layer_colours.h"
@@ -297,6 +298,14 @@ void RunCircularCopyPanel(TCircularCopyPanel& p) {
 int WriteCircularCopies(const TCircularCopyPanel& p) {
   std::vector<TVectorRecord> source;
   if (!ReadVectorRecords(kVectorStoreName, -1, source) || source.empty()) return 0;
+  // Turned copies of an ellipse of unequal radii are made from its points.
+  const bool turned = p.rotate == 'J' && CountQuarterTurns(p.step * kDegree) < 0;
+  TVectorArray lines;
+  if (turned && HoldsUnequalEllipse(source.data(), int32_t(source.size())) &&
+      LoadFileCurvesAsLines(kVectorStoreName, GetCurrentLayerColour(), lines)) {
+    source.assign(lines.records, lines.records + lines.count);
+    FreeVectorBuffer(lines);
+  }
   const std::string layer = GetCurrentLayerFileName();
   SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
   std::vector<TVectorRecord> block;

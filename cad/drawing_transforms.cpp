@@ -407,6 +407,7 @@ bool RotateDrawingFiles(double angle, double cx, double cy, int files) {
   std::string names[kMaxLayerNumber + 1];
   const int n = FilesForRotation(files, names);
   for (int i = 0; i < n; ++i) {
+    ConvertFileCurvesBeforeTurn(names[i], angle, PaperColor);
     RewriteFileRecords(names[i], [=](TVectorRecord& r) { RotateRecordAbout(r, cx, cy, angle); });
   }
   return true;

@@ -387,6 +387,9 @@ bool MirrorStoreAboutLine(double ax, double ay, double bx, double by, bool move)
   if (ax == bx && ay == by) return false;
   const double phi = std::atan2(by - ay, bx - ax);
   LeaveOrEraseOriginal(move);
+  // The mirror turns by phi there and back: an ellipse of unequal radii
+  // takes that only as points.
+  ConvertFileCurvesBeforeTurn(kVectorStoreName, phi, PaperColor);
   RewriteStoreRecords(false, [=](TVectorRecord& r) { MirrorRecordAboutLine(r, ax, ay, phi); });
   ReverseContourDirections(kVectorStoreName);
   return true;

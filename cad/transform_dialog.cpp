@@ -64,7 +64,9 @@ void ApplyTransformToStore(uint8_t mode, const TExtentsPair& extent, bool paintO
   // picture stays as the duplicate.
   const bool needsLines = mode == kTransformShear ? (tx != 0 || ty != 0)
                                                   : mode != kTransformRotate && ScaleNeedsLines(fx, fy);
-  if (needsLines) ConvertFileCurvesToLines(kVectorStoreName, paintOver ? PaperColor : GetCurrentLayerColour());
+  const int lineColour = paintOver ? PaperColor : GetCurrentLayerColour();
+  if (needsLines) ConvertFileCurvesToLines(kVectorStoreName, lineColour);
+  else if (mode == kTransformRotate) ConvertFileCurvesBeforeTurn(kVectorStoreName, angle, lineColour);
   RewriteStoreRecords(paintOver, [=](TVectorRecord& r) {
     switch (mode) {
       case kTransformRotate:

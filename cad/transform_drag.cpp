@@ -239,11 +239,24 @@ bool TransformNeedsLines(const TTransformDrag& d) {
     case kDragScale:
     case kDragScaleX:
     case kDragScaleY: return ScaleNeedsLines(d.sx, d.sy);
+    case kDragRotate: return RotationNeedsLines(d.buffer, d.angle);
     default: return false;
   }
 }
 
 bool ScaleNeedsLines(double fx, double fy) { return std::fabs(fx) != std::fabs(fy); }
+
+bool RotationNeedsLines(const TVectorArray& records, double angle) {
+  return CountQuarterTurns(angle) < 0 && HoldsUnequalEllipse(records.records, records.count);
+}
+
+bool ConvertFileCurvesBeforeTurn(const std::string& name, double angle, int colour) {
+  TVectorArray a;
+  LoadVectorFileToBuffer(name, a);
+  const bool needed = RotationNeedsLines(a, angle);
+  FreeVectorBuffer(a);
+  return needed && ConvertFileCurvesToLines(name, colour);
+}
 
 bool LoadFileCurvesAsLines(const std::string& name, int colour, TVectorArray& lines) {
   FreeVectorBuffer(lines);

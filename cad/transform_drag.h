@@ -79,6 +79,12 @@ bool TransformNeedsLines(const TTransformDrag& d);
 // factors have one magnitude (a mirror included); an unequal scale (and any
 // shear) needs them as line points first.
 bool ScaleNeedsLines(double fx, double fy);
+// An ellipse of unequal radii turns only by quarter turns (its records stay
+// axis-parallel); any other turn of records holding one needs line points.
+bool RotationNeedsLines(const TVectorArray& records, double angle);
+// Before a turn by angle: rewrites the file with its curve records as line
+// points when RotationNeedsLines says so; true when it did.
+bool ConvertFileCurvesBeforeTurn(const std::string& name, double angle, int colour);
 // The records of a vector file with its curve records turned into line
 // points (ConvertCurvesToLines over a work file, drawn in colour). False, with
 // lines empty, when the file holds no curve records or cannot be converted.

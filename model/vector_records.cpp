@@ -261,6 +261,23 @@ void MapRecordAxes(TVectorRecord& record, double ax, double bx, double ay, doubl
   }
 }
 
+int64_t CountQuarterTurns(double angle) {
+  const double quarters = angle / (kTwoPi / 4.0);
+  if (!std::isfinite(quarters) || std::fabs(quarters) > 1.0e12) return -1;
+  const double whole = std::nearbyint(quarters);
+  if (std::fabs(quarters - whole) > kQuarterTurnTolerance) return -1;
+  const int64_t n = static_cast<int64_t>(whole) % 4;
+  return n < 0 ? n + 4 : n;
+}
+
+bool HoldsUnequalEllipse(const TVectorRecord* records, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type == kRecEllipseRadii && std::fabs(r.x) != std::fabs(r.y)) return true;
+  }
+  return false;
+}
+
 void RotateRecordAbout(TVectorRecord& record, double cx, double cy, double angle) {
   if (IsPositionRecordType(record.type)) {
     const double dx = record.x - cx, dy = record.y - cy;
@@ -270,6 +287,14 @@ void RotateRecordAbout(TVectorRecord& record, double cx, double cy, double angle
     record.y = static_cast<float>(cy + r * std::sin(a));
   } else if (record.type == kRecArc) {
     record.y = static_cast<float>(NormaliseAngle(record.y + angle));
+  } else if (record.type == kRecEllipticArc) {
+    // The start angle is the ellipse's parameter: under a quarter turn (or on
+    // equal radii) it turns by the angle itself.
+    record.x = static_cast<float>(NormaliseAngle(record.x + angle));
+  } else if (record.type == kRecEllipseRadii && CountQuarterTurns(angle) % 2 == 1) {
+    const float x = record.x;
+    record.x = record.y;
+    record.y = x;
   }
 }
 

@@ -139,9 +139,20 @@ bool IsPositionRecordType(uint8_t type);
 // headers, tool, layer and angle records stay.
 void MapRecordAxes(TVectorRecord& record, double ax, double bx, double ay, double by);
 // Turns a record about (cx, cy) by angle (radians) by the meaning of its
-// type: positions turn, an arc's start angle turns; everything else stays
-// (an axis-parallel ellipse cannot turn and keeps its records).
+// type: positions turn, the start angles of arcs (13) and elliptic arcs (21)
+// turn, ellipse radii (20) swap under an odd number of quarter turns;
+// everything else stays. An ellipse's records stay axis-parallel, so they
+// turn exactly only on equal radii or by quarter turns: before any other
+// turn a caller makes them points (HoldsUnequalEllipse).
 void RotateRecordAbout(TVectorRecord& record, double cx, double cy, double angle);
+// How far an angle may lie off a whole number of quarter turns (in quarter
+// turns) and still count as one: the float quarter turn 1.5707964 counts.
+constexpr double kQuarterTurnTolerance = 1.0e-6;
+// The quarter turns (0..3) the angle (radians) makes, or -1 when it is no
+// whole number of them (or not a number).
+int64_t CountQuarterTurns(double angle);
+// True when the records hold an ellipse (20) whose two radii differ.
+bool HoldsUnequalEllipse(const TVectorRecord* records, int32_t count);
 // The tool name carried by a type-152 and a type-153 record: ten characters
 // of each, cut at the first zero.
 std::string JoinToolNameRecords(const TVectorRecord& name1, const TVectorRecord& name2);

@@ -689,6 +689,20 @@ bool PieceHasLength(const TVectorRecord* piece, size_t count) {
   return count >= 2 && length >= kDegenerateLength;
 }
 
+// Joining drops and moves pieces: each path header's type-1 record again
+// counts the records through its type-9 record.
+void PatchBooleanHeaderCounts(TRecords& records) {
+  int64_t headerAt = -1;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].type == kRecMinCorner) headerAt = int64_t(i);
+    if (records[i].type == kRecPathEnd && headerAt >= 0) {
+      const int32_t count = int32_t(int64_t(i) + 1 - headerAt);
+      std::memcpy(&records[size_t(headerAt)].z, &count, sizeof count);
+      headerAt = -1;
+    }
+  }
+}
+
 void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show) {
   // Pieces without length join nothing: they are left out, the rest (with
   // any header records) is kept in order. A piece is a start and the
@@ -729,6 +743,7 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   // oriented (outer counter-clockwise, holes clockwise). When the joining
   // fails the pieces are written as they are.
   JoinPathEndsInMemory(records, 0, show, 0.0);
+  PatchBooleanHeaderCounts(records);
   WriteResultRecords(file, records, false);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/data_slots.h"
+#include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
@@ -202,9 +203,10 @@ void RunDrillingOperation() {
     WriteObjectHole(kPathFile, h, centre.x, centre.y);
   } else {
     EmptyVectorFile(kPathFile);
+    const std::string oneHole = ScratchFileName(kOneHoleFile);
     for (const TVectorRecord& c : HoleCentres(false, centre)) {
-      WriteObjectHole(kOneHoleFile, h, c.x, c.y);
-      CopyOrAppendRecordFile(kOneHoleFile, kPathFile, kCopyDraw, h.colour);
+      WriteObjectHole(oneHole, h, c.x, c.y);
+      CopyOrAppendRecordFile(oneHole, kPathFile, kCopyDraw, h.colour);
     }
   }
   WriteOperationPathBlock(op);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frame/data_slots.h"
+#include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
@@ -58,14 +59,17 @@ void AkDrawGlyph(TKerningRun& run, uint8_t ch, float x, float width, const char*
     RasterizeBufferRecords(run.canvas, run.buffer, n, width);
     return;
   }
+  // The command's own scratch file: in a read-only program folder it is
+  // made in the session's temporary folder.
+  const std::string scratch = ScratchFileName(file);
   int slot = 0;
-  OpenDataFileSlot(file, 2, slot, 2);
+  OpenDataFileSlot(scratch, 2, slot, 2);
   if (slot == 0) return;
   TGlyphPlacement whole = AkPlacement(ch, x);
   whole.slot = uint16_t(slot);
   RenderGlyphToVectors(whole);
   CloseDataFileSlot(slot);
-  DrawVectorFileOnCanvas(run.canvas, file, false, width / 2.0f);
+  DrawVectorFileOnCanvas(run.canvas, scratch, false, width / 2.0f);
 }
 
 // Row r of the canvas (rows never straddle its blocks); null outside it.

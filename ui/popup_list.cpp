@@ -27,6 +27,7 @@ void InitPopupList(TPopupList& list) {
   }
   list.result = -1;
   list.leaveOnPagingKeys = 0;
+  list.keyboardChoice = 0;
   list.dragFlags = 1;
   list.panelStyle = 8;
   list.pictureName.clear();

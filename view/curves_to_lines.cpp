@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "frame/data_slots.h"
@@ -34,6 +35,8 @@ struct TCurveConversion {
   TVectorRecord snapStart = kNoCurvePoint;
   bool snapValid = false;
   TCurveWalker walk;  // its current point is the start of the next curve
+  TVectorRecord arcCentre{};  // a type-19 record waiting for the point that ends its arc
+  bool centrePending = false;
 };
 
 // Within the merge tolerance in XY. Either difference alone above it decides
@@ -107,6 +110,35 @@ void TakeCurvePoints(void* context, const TVectorRecord* p, int32_t n, bool arc)
   AddPoint(c, end);
 }
 
+// The arc about a type-19 centre from the current point to the end point e
+// (counter-clockwise when the centre's z is not 0, as the machine cuts it;
+// the whole circle when the end is the start), as points of e's type and z,
+// e itself last.
+void AddCentreArc(TCurveConversion& c, const TVectorRecord& e) {
+  const TVectorRecord from = c.walk.current;
+  const double cx = c.arcCentre.x, cy = c.arcCentre.y;
+  const double radius = std::hypot(double(from.x) - cx, double(from.y) - cy);
+  const double a0 = std::atan2(double(from.y) - cy, double(from.x) - cx);
+  double sweep = std::atan2(double(e.y) - cy, double(e.x) - cx) - a0;
+  const bool ccw = c.arcCentre.z != 0.0f;
+  if (ccw && sweep <= 0.0) sweep += 2.0 * std::numbers::pi;
+  if (!ccw && sweep >= 0.0) sweep -= 2.0 * std::numbers::pi;
+  std::vector<TVectorRecord> points(kMaxSampledPoints + 2);
+  uint16_t n = 0;
+  // A radius no float holds (hostile centres) gives the straight line.
+  if (HasCurveStart(c.walk) && radius > kCurveMergeTolerance && radius < 1.0e30 && std::isfinite(sweep))
+    ApproximateArcToPoints(points.data(), n, from.x, from.y, e.z, float(radius), float(radius), float(a0),
+                           float(sweep));
+  n = uint16_t(std::min<int32_t>(n, kMaxSampledPoints));
+  for (uint16_t i = 0; i + 1 < n; ++i) {
+    TVectorRecord p = points[i];
+    p.type = e.type;
+    p.z = e.z;
+    AddPoint(c, p);
+  }
+  AddPoint(c, e);
+}
+
 // x to the nearest integer, then to an existing layer (non-numbers to 0).
 float WrapLayerRecordNumber(float x) {
   const double rounded = std::nearbyint(double(x));
@@ -116,15 +148,22 @@ float WrapLayerRecordNumber(float x) {
 }
 
 void ConvertRecord(TCurveConversion& c, const TCurveSink& sink, const TVectorRecord& r) {
+  const bool centrePending = c.centrePending;
+  c.centrePending = false;
   switch (r.type) {
     case kRecMinCorner: case kRecMaxCorner: case kRecPathFactor: case kRecPathLayer: case kRecPathEnd:
     case kRecPassThrough: case kRecTool1: case kRecToolColour: case kRecToolName1: case kRecToolName2:
-    case kRecTool5: case kRecTool6: case kRecToolFeed: case kRecTool8:
+    case kRecTool5: case kRecTool6: case kRecToolFeed: case kRecTool8: case kRecAngles: case kRecPathLead:
       PutOutput(c, r);
       break;
     case kRecLinePoint: case kRec3DPoint:
       SettleStart(c, r.z);
-      AddPoint(c, r);
+      if (centrePending) AddCentreArc(c, r);
+      else AddPoint(c, r);
+      break;
+    case kRecArcCentre:
+      c.arcCentre = r;
+      c.centrePending = true;
       break;
     case kRecContourStart:
       c.pendingStart = r;

@@ -2,9 +2,11 @@
 //
 // Arcs (13), elliptic arcs (20, 21), Bezier segments (14-16), curves through
 // points (17, 18) and builder curves (25, 26) become line points (sampled by
-// the walker of curve_records.h, which the view draws with too); headers and
-// tool blocks (1, 5, 6, 7, 9, 22, 150-157) and layer records (128, x wrapped
-// to an existing layer) pass unchanged; points that repeat the point written
+// the walker of curve_records.h, which the view draws with too); an arc
+// centre (19) and the line or 3D point after it become the arc's points, as
+// the machine cuts them; headers and tool blocks (1, 5, 6, 7, 9, 22,
+// 150-157), angle and path lead records (131, 132) and layer records (128,
+// x wrapped to an existing layer) pass unchanged; points that repeat the point written
 // before (same type and z, within kCurveMergeTolerance) are dropped; other
 // types are dropped. Lines and moves are drawn through the world pen as they
 // are written. Reading stops after a block when Esc is confirmed; the output

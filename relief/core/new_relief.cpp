@@ -40,7 +40,8 @@ constexpr const char* kFormPicture = "ReliefNeuBild";
 constexpr double kCountMargin = 0.0001;  // float error of size / step in whole cells
 constexpr float kRoundTrip = 0.0002f;    // a float height factor that changes nothing
 
-int32_t RoundEvenClamped(double v) { return int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
+// Not a number (a zero size over a zero step) gives 0.
+int32_t RoundEvenClamped(double v) { return std::isnan(v) ? 0 : int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
 
 void Field(TInputField& f, int16_t message, float value, float upper, float lower, char kind, int width,
            int decimals, int captionLength = 29) {

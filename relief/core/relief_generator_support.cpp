@@ -402,8 +402,18 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
   count = 0;
   const float L = std::sqrt(H * H + w * w) / 3;
   handle = w < L ? w : L;
-  const float v = H - s < L ? H - s : L;
+  float v = H - s < L ? H - s : L;
   const double a1 = double(angle1) * M_PI / 180, a2 = double(angle2) * M_PI / 180;
+  if (kind == kBezierFallingAfterFlat) {
+    // Here s is the flat top's length, not a height: a top longer than the
+    // height must not turn the handles over (the curve would rise above its
+    // top and dip below 0), and the handles stay within the span after the
+    // top (else the curve swings past its end and back).
+    v = std::max(v, 0.0f);
+    const double across = std::cos(a1) + std::cos(a2);
+    const double span = std::max(0.0, double(w) - double(s));
+    if (across > 0 && double(handle) * across > span) handle = float(span / across);
+  }
   const auto point = [](uint8_t type, double x, double y) { return TVectorRecord{type, float(x), float(y), 0}; };
   const float c1 = float(std::cos(a1)) * handle, s1 = float(std::sin(a1)) * v;
   const float c2 = float(std::cos(a2)) * handle, s2 = float(std::sin(a2)) * v;

@@ -12,6 +12,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
@@ -22,6 +23,7 @@
 #include "relief/operations/relief_along_path.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
+#include "view/view_transform.h"
 
 namespace {
 
@@ -130,6 +132,13 @@ void Make3DLinesInStore(float startHeight, float endHeight) {
   }
   int32_t count = int32_t(records.size());
   AssignLineHeights(records, count, startHeight, endHeight);
+  // Each line's start (a square) and end (a triangle) are marked on screen.
+  SetDrawColorAndMode(kCopyMode, 2);
+  for (int32_t i = 0; i < count; ++i) {
+    const bool start = records[size_t(i)].type == kRecContourStart;
+    const bool nextIsPoint = i + 1 < count && records[size_t(i) + 1].type == kRec3DPoint;
+    if (start ? nextIsPoint : !nextIsPoint) DrawContourEndMark(records[size_t(i)]);
+  }
   WriteVectorRecords(kVectorStoreName, records.data(), size_t(count), false);
   RecodeContourStarts(kVectorStoreName, 1);
 }

@@ -60,8 +60,12 @@ void StampDisc(TStampRun& run, const TVectorRecord& centre) {
     const double dy = rowY - centre.y;
     if (row && dy * dy <= r * r) {
       const double s = std::sqrt(r * r - dy * dy);
-      const int first = std::max(0, int(std::trunc((cx - s) / h.stepX)));
-      const int last = std::min(lastColumn, int(std::nearbyint((cx + s) / h.stepX)));
+      // Held in doubles to one column beyond either edge before the cast: a
+      // disc far off the grid gives column numbers no int holds.
+      const double firstAt = std::trunc((cx - s) / h.stepX), lastAt = std::nearbyint((cx + s) / h.stepX);
+      const bool columns = std::isfinite(firstAt) && std::isfinite(lastAt);
+      const int first = columns ? int(std::clamp(firstAt, 0.0, double(lastColumn) + 1)) : lastColumn + 1;
+      const int last = columns ? int(std::clamp(lastAt, -1.0, double(lastColumn))) : -1;
       if (first <= lastColumn && last >= 0) {
         for (int i = first; i <= last; ++i) {
           const double dx = double(i) * h.stepX - cx;

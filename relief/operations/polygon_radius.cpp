@@ -115,6 +115,11 @@ double PolygonRadiusHeightAt(const std::vector<TPointRecord>& profile, double rM
   if (t >= 0 && t <= 1) {
     d = std::hypot(x - (a.x + t * dx), y - (a.y + t * dy));
     s = t * length;
+  } else if (t < 0) {
+    // Before the start the body ends round about A with the start's
+    // radius, as it does about B after the end.
+    d = std::hypot(x - a.x, y - a.y);
+    s = 0;
   } else {
     d = std::hypot(x - b.x, y - b.y);
     s = length;

@@ -60,7 +60,9 @@ void StorePolygonRadiusBlock(const TPolygonRadiusParams& params);
 std::vector<TPointRecord> LoadRadiusProfile(const std::string& name);
 // The radius at distance s along the axis.
 double RadiusAtPosition(const std::vector<TPointRecord>& profile, double s);
-// The body's height at (x, y) for axis a-b, without the base.
+// The body's height at (x, y) for axis a-b, without the base: across the
+// axis at the foot of the perpendicular; before a and after b round about
+// that end with its radius.
 double PolygonRadiusHeightAt(const std::vector<TPointRecord>& profile, double rMax, const TPointRecord& a,
                              const TPointRecord& b, double x, double y);
 // The axis of the vector store: exactly two records that do not coincide.

@@ -317,6 +317,42 @@ TEST_F(TransformTest, RotatingByAPickedLine) {
   ExpectPoint(r[1], 5 + std::sqrt(50.0), 5);
 }
 
+// An ellipse of unequal radii keeps its records under a quarter turn (the
+// radii swap) and becomes points on the turned ellipse under any other turn;
+// a circle keeps its records under any turn.
+TEST_F(TransformTest, RotatingEllipsesKeepsTheirShape) {
+  const std::vector<TVectorRecord> ellipse = {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 5),
+                                              Rec(kRecEllipticArc, 0, float(2 * kPi))};
+  SetLayer(0, ellipse);
+  ASSERT_TRUE(RotateDrawingFiles(kPi / 2, 0, 0, kRotateCurrentLayer));
+  auto r = Layer(0);
+  ASSERT_EQ(r.size(), 3u);
+  ExpectPoint(r[0], 0, 10);
+  EXPECT_EQ(r[1].type, kRecEllipseRadii);
+  EXPECT_FLOAT_EQ(+r[1].x, 5.0f);
+  EXPECT_FLOAT_EQ(+r[1].y, 10.0f);
+  EXPECT_NEAR(+r[2].x, kPi / 2, 1e-6);
+
+  SetLayer(0, ellipse);
+  const double turn = kPi / 6;
+  ASSERT_TRUE(RotateDrawingFiles(turn, 0, 0, kRotateCurrentLayer));
+  r = Layer(0);
+  ASSERT_GT(r.size(), 8u);
+  for (const TVectorRecord& p : r) {
+    ASSERT_TRUE(p.type == kRecContourStart || p.type == kRecLinePoint) << int(p.type);
+    // Turned back, the point lies on the first ellipse.
+    const double x = p.x * std::cos(turn) + p.y * std::sin(turn), y = -p.x * std::sin(turn) + p.y * std::cos(turn);
+    EXPECT_NEAR(x * x / 100 + y * y / 25, 1.0, 1e-3) << p.x << " " << p.y;
+  }
+  ExpectPoint(r.front(), 10 * std::cos(turn), 10 * std::sin(turn));
+
+  SetLayer(0, {Rec(kRecContourStart, 10, 0), Rec(kRecEllipseRadii, 10, 10), Rec(kRecEllipticArc, 0, float(2 * kPi))});
+  ASSERT_TRUE(RotateDrawingFiles(turn, 0, 0, kRotateCurrentLayer));
+  r = Layer(0);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(+r[2].x, turn, 1e-6);
+}
+
 TEST_F(TransformTest, RotatingAllLayersAboutTheLayoutCentre) {
   SetLayer(0, {Rec(kRecContourStart, 60, 37.5f)});
   SetLayer(2, {Rec(kRecContourStart, 50, 47.5f)});

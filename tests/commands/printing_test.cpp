@@ -14,15 +14,18 @@
 
 #include "commands/printing.h"
 #include "commands/raw_printing.h"
+#include "frame/defaults.h"
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "frame/print_jobs.h"
+#include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
 #include "platform/printing.h"
 #include "support/param_image.h"
 #include "support/pdf_pages.h"
 #include "ui/ui_screen.h"
+#include "view/relief_palette.h"
 #include "view/view_transform.h"
 
 namespace printing_test {
@@ -414,6 +417,54 @@ TEST_F(PrintingTest, PicturesAreReadBackAtTheirSize) {
     EXPECT_NE(out.find(c.expected), std::string::npos) << out.substr(0, 200);
   }
   EXPECT_EQ(ErrorCode, 0);
+}
+
+// A picture of the view takes its colours as the print does: after a layer
+// record the layer's colour, after a tool colour record (151) the tool's
+// colour; with colour off both lines take colour 0.
+TEST_F(PrintingTest, PictureLinesTakeTheLayerAndTheToolColour) {
+  constexpr int kToolColour = 12;
+  InitScreenPalette();  // the colours the picture is drawn with
+  TVectorRecord tool{kRecToolColour, 0, 0, 0};
+  SetRecordZInt(tool, int32_t(GetColorNumberRgb(kToolColour)));
+  WriteFile("DRAW.TMP", {Rec(kRecLayer, 2, 0), Rec(kRecContourStart, 20, 25), Rec(kRecLinePoint, 180, 25), tool,
+                         Rec(kRecContourStart, 20, 75), Rec(kRecLinePoint, 180, 75)});
+  const plat::TColorRef layerColour = GetColorRef(MapLayerToColorIndex(2)), toolColour = GetColorRef(kToolColour);
+  ASSERT_NE(layerColour, toolColour);
+  for (char colour : {'J', 'N'}) {
+    SCOPED_TRACE(colour);
+    TPrintSettings s = Settings('J', 'N');
+    s.inColour = colour;
+    s.lineWidth = 3;
+    s.pictureWidth = 400;
+    s.pictureHeight = 200;
+    ASSERT_TRUE(SaveViewPicture("DRAW.TMP", "C.BMP", s));
+    std::string ppm;
+    ASSERT_TRUE(torvtest::CaptureToolOutput({"bmptopnm", (screen_->Dir() / "C.BMP").string()}, ppm));
+    int w = 0, h = 0, maxv = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxv, &used), 3);
+    ASSERT_GE(ppm.size(), size_t(used) + 1 + size_t(w) * size_t(h) * 3);
+    // Rows of the upper half (the second line, y 75) and of the lower half.
+    int layerUpper = 0, layerLower = 0, toolUpper = 0, toolLower = 0, black = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = size_t(used) + 1 + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        const plat::TColorRef c = plat::TColorRef(uint8_t(ppm[i])) | plat::TColorRef(uint8_t(ppm[i + 1])) << 8 |
+                                  plat::TColorRef(uint8_t(ppm[i + 2])) << 16;
+        (y < h / 2 ? layerUpper : layerLower) += c == layerColour;
+        (y < h / 2 ? toolUpper : toolLower) += c == toolColour;
+        black += c == GetColorRef(0);
+      }
+    if (colour == 'J') {
+      EXPECT_GT(layerLower, 100) << "the first line in the layer's colour";
+      EXPECT_EQ(layerUpper, 0);
+      EXPECT_GT(toolUpper, 100) << "the second line in the tool's colour";
+      EXPECT_EQ(toolLower, 0);
+    } else {
+      EXPECT_EQ(layerUpper + layerLower + toolUpper + toolLower, 0);
+      EXPECT_GT(black, 200);
+    }
+  }
 }
 
 TEST_F(PrintingTest, JpegQualityDecidesTheSize) {

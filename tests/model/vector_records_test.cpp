@@ -18,6 +18,7 @@
 
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/math_constants.h"
 #include "platform/files.h"
 #include "frame/quiet_files.h"
 #include "support/host_files.h"
@@ -381,6 +382,62 @@ TEST(RecordMaps, ArcsTurnWithTheirPoints) {
     ASSERT_NEAR(after.cy, +centre.y, 1e-3) << trial;
     ASSERT_EQ(+centre.z, 1.0f) << "turning keeps the direction";
   }
+}
+
+// A point at parameter t of the elliptic arc (21) on radii (20) that starts
+// at (px, py): the centre lies at start - (rx cos a, ry sin a).
+void EllipsePoint(double px, double py, const TVectorRecord& radii, const TVectorRecord& arc, double t, double& x,
+                  double& y) {
+  const double cx = px - radii.x * std::cos(double(arc.x)), cy = py - radii.y * std::sin(double(arc.x));
+  x = cx + radii.x * std::cos(double(arc.x) + t);
+  y = cy + radii.y * std::sin(double(arc.x) + t);
+}
+
+// Ellipse records turn exactly by quarter turns (the radii swap on odd
+// ones) and on equal radii by any angle: every point of the turned arc is the
+// turned point of the old one.
+TEST(RecordMaps, EllipsesTurnByQuarterTurnsAndCirclesByAnyAngle) {
+  const double q = kTwoPi / 4;
+  const struct {
+    double angle;
+    float rx, ry;
+  } cases[] = {{q, 10, 4}, {2 * q, 10, 4}, {3 * q, 10, 4}, {-q, 10, 4}, {1.5707964, 10, 4}, {5 * q, 3, 7},
+               {0.5, 6, 6}, {-2.1, 6, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    TVectorRecord start = Rec(kRecContourStart, 3, -2);
+    TVectorRecord radii{kRecEllipseRadii, c.rx, c.ry, 0}, arc{kRecEllipticArc, 0.7f, 4.0f, 0};
+    const TVectorRecord oldStart = start, oldRadii = radii, oldArc = arc;
+    const double cx = -4, cy = 9;
+    for (TVectorRecord* r : {&start, &radii, &arc}) RotateRecordAbout(*r, cx, cy, c.angle);
+    EXPECT_EQ(+arc.y, +oldArc.y) << "the sweep stays";
+    for (double t = 0; t <= 4.0; t += 0.5) {
+      double x0, y0, x1, y1;
+      EllipsePoint(oldStart.x, oldStart.y, oldRadii, oldArc, t, x0, y0);
+      EllipsePoint(start.x, start.y, radii, arc, t, x1, y1);
+      const double wantX = cx + (x0 - cx) * std::cos(c.angle) - (y0 - cy) * std::sin(c.angle);
+      const double wantY = cy + (x0 - cx) * std::sin(c.angle) + (y0 - cy) * std::cos(c.angle);
+      EXPECT_NEAR(x1, wantX, 1e-3) << t;
+      EXPECT_NEAR(y1, wantY, 1e-3) << t;
+    }
+  }
+}
+
+TEST(RecordMaps, QuarterTurnsAndUnequalEllipses) {
+  const double q = kTwoPi / 4;
+  const struct {
+    double angle;
+    int64_t quarters;
+  } turns[] = {{0, 0}, {q, 1}, {1.5707964, 1}, {-1.5707964, 3}, {2 * q, 2}, {-q, 3}, {9 * q, 1},
+               {0.5, -1}, {q + 1e-4, -1}, {NAN, -1}, {INFINITY, -1}, {1e300, -1}};
+  for (const auto& t : turns) EXPECT_EQ(CountQuarterTurns(t.angle), t.quarters) << t.angle;
+  const TVectorRecord circle[] = {Rec(kRecContourStart, 0, 0), {kRecEllipseRadii, 5, -5, 0}};
+  const TVectorRecord ellipse[] = {Rec(kRecContourStart, 0, 0), {kRecEllipseRadii, 5, 4, 0}};
+  const TVectorRecord lines[] = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 5, 4)};
+  EXPECT_FALSE(HoldsUnequalEllipse(circle, 2));
+  EXPECT_TRUE(HoldsUnequalEllipse(ellipse, 2));
+  EXPECT_FALSE(HoldsUnequalEllipse(lines, 2));
+  EXPECT_FALSE(HoldsUnequalEllipse(ellipse, 1));
 }
 
 TEST(RecordMaps, EachTypeByItsMeaning) {

@@ -414,6 +414,34 @@ TEST_F(ContourBooleans, PathHeaderKeepsItsPatchedCount) {
   EXPECT_EQ(out.size(), 12u + 3u + 1u);
 }
 
+// A union joins pieces and drops those without length: the header's count
+// still reaches its closing record.
+TEST_F(ContourBooleans, PathHeaderCountHoldsAfterJoining) {
+  TRecords first = {Rec(1, 0, 0, 0), Rec(5, 40, 40), Rec(6, 1, 0), Rec(7, 1, 0)};
+  for (uint8_t t = kRecTool1; t <= kRecTool8; ++t) first.push_back(Rec(t, 0, 0));
+  const TContour square = MakeSquare(0, 0, 40)[0];
+  for (size_t i = 0; i <= square.size(); ++i)
+    first.push_back(Rec(i == 0 ? 11 : 10, float(square[i % 4].x), float(square[i % 4].y)));
+  first.push_back(Rec(11, 70, 70));  // a piece without length
+  first.push_back(Rec(10, 70, 70));
+  first.push_back(Rec(9, 0, 0));
+  Write("A.TMP", first);
+  WriteShapeFile("B.TMP", MakeSquare(20, 20, 40));
+  ASSERT_TRUE(CombineContourFiles("A.TMP", "B.TMP", "R.TMP", kKeepOutside, kKeepOutside, false));
+  const TRecords out = Read("R.TMP");
+  size_t header = out.size(), end = out.size();
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i].type == kRecMinCorner && header == out.size()) header = i;
+    if (out[i].type == kRecPathEnd) end = i;
+  }
+  ASSERT_LT(header, out.size());
+  ASSERT_LT(end, out.size());
+  ASSERT_LT(header, end);
+  int32_t count = 0;
+  std::memcpy(&count, &out[header].z, sizeof count);
+  EXPECT_EQ(count, int32_t(end - header + 1));
+}
+
 // --- stopping -------------------------------------------------------------------------------
 
 TEST_F(ContourBooleans, EscapeWritesNoResult) {

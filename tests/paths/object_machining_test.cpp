@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dialog_test_support.h"
 #include "frame/data_slots.h"
+#include "frame/program_state.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/drilling_operations.h"
@@ -315,6 +318,33 @@ TEST_F(ObjectMachining, ThreeCirclesAreDrilledInOneBlock) {
   EXPECT_NEAR(plunges[0].first, 10, 1e-3);
   EXPECT_NEAR(plunges[1].first, 30, 1e-3);
   EXPECT_NEAR(plunges[2].first, 50, 1e-3);
+}
+
+// In a program folder that takes no new file (its work files are there from
+// earlier runs) the holes are still drilled: the one-hole scratch file goes
+// to the session's temporary folder.
+TEST_F(ObjectMachining, HolesAreDrilledInAReadOnlyProgramFolder) {
+  tool_.tipRadius = 1.6f;
+  tool_.plungeDepth = 2.0f;
+  UseTool();
+  auto three = Circle(10, 10, 3);
+  const auto more = Circle(30, 20, 3);
+  three.insert(three.end(), more.begin(), more.end());
+  Store(three);
+  for (const char* name : {"VekAR2.TMP", "Layer1.TMP"}) std::ofstream(screen_->Dir() / name).close();
+  ASSERT_FALSE(std::filesystem::exists(screen_->Dir() / "VekAR4.TMP"));
+  std::filesystem::permissions(screen_->Dir(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  ProgramFolderReadOnly = true;
+  Script("key Enter\nkey Enter\ntext 3.2\nkey Enter\nkey F1\n");
+  RunDrillingOperation();
+  ProgramFolderReadOnly = false;
+  std::filesystem::permissions(screen_->Dir(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  int plunges = 0;
+  for (const auto& r : PathLayer()) plunges += r.type == kRec3DPoint;
+  EXPECT_EQ(plunges, 2) << Transcript();
+  EXPECT_EQ(Transcript().find("Error"), std::string::npos) << Transcript();
 }
 
 TEST_F(ObjectMachining, SpiralDrillingOfAHoleAsWideAsTheToolIsRefused) {

@@ -89,6 +89,28 @@ TEST_F(GeneratorSupportTest, BezierCrossProfiles) {
   EXPECT_FLOAT_EQ(+points[count - 1].x, 3);
   EXPECT_FLOAT_EQ(+points[count - 1].y, 0);
 
+  // A falling curve after a flat top (length s) stays between the top and 0
+  // and runs on to its end without swinging back, also after a long top.
+  const struct {
+    float height, top, width, angle1, angle2;
+  } falling[] = {{5, 0, 20, -45, 45}, {5, 2, 20, -30, 60}, {5, 8, 20, -45, 45}, {4, 17, 20, 0, 0},
+                 {10, 19, 20, -10, 10}, {2, 50, 60, -90, 90}};
+  for (const auto& f : falling) {
+    SCOPED_TRACE(f.top);
+    BuildBezierProfileCurve(kBezierFallingAfterFlat, p0, p1, f.height, f.top, f.width, f.angle1, f.angle2, p2, p3,
+                            points, count, handle, status);
+    ASSERT_EQ(status, kBezierStatusMade);
+    ASSERT_EQ(count, (f.top > 0 ? 2 : 1) + kBezierSamples);
+    EXPECT_FLOAT_EQ(+points[count - 1].x, f.width);
+    EXPECT_FLOAT_EQ(+points[count - 1].y, 0);
+    for (int i = 1; i < count; ++i) {
+      EXPECT_GE(points[i].x, points[i - 1].x - 1e-4f) << i;
+      EXPECT_LE(points[i].y, points[i - 1].y + 1e-4f) << i;
+      EXPECT_LE(+points[i].x, f.width + 1e-4f) << i;
+      EXPECT_GE(+points[i].y, -1e-4f) << i;
+    }
+  }
+
   BuildBezierProfileCurve(7, p0, p1, 4, 1, 3, 10, 20, p2, p3, points, count, handle, status);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(status, kBezierStatusNone);

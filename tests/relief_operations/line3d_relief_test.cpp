@@ -18,6 +18,9 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "replay_test_support.h"
+#include "frame/window_draw.h"
+#include "view/relief_palette.h"
+#include "view/view_transform.h"
 
 namespace line3d_relief_test {
 
@@ -64,6 +67,23 @@ TEST_F(Line3DRelief, HeightsRiseLinearlyAlongEachContour) {
     EXPECT_EQ(float(r[size_t(i)].y), want[i].y) << i;
     EXPECT_NEAR(float(r[size_t(i)].z), want[i].z, 1e-5) << i;
   }
+}
+
+// Turning the store into 3D lines marks each line's start with a square
+// (colour 2) and its end with a triangle (colour 4).
+TEST_F(Line3DRelief, TheLinesStartsAndEndsAreMarked) {
+  PutRecords(kVectorStoreName, kLine);
+  InitScreenPalette();  // the marks' colours 2 and 4 apart from the black ground
+  int32_t sx = 0, sy = 0, ex = 0, ey = 0;
+  WorldToScreenLong(8, 15, sx, sy);
+  WorldToScreenLong(28, 15, ex, ey);
+  ASSERT_NE(GetScreenPixelIndex(sx - 3, sy), 2);
+  ASSERT_NE(GetScreenPixelIndex(ex, ey + 2), 4);
+  Make3DLinesInStore(1, 3);
+  EXPECT_EQ(GetScreenPixelIndex(sx - 3, sy), 2) << "the start's square";
+  EXPECT_EQ(GetScreenPixelIndex(sx + 3, sy), 2);
+  EXPECT_EQ(GetScreenPixelIndex(ex, ey + 2), 4) << "the end's triangle";
+  EXPECT_NE(GetScreenPixelIndex(ex - 3, ey), 2) << "no square at the end";
 }
 
 TEST_F(Line3DRelief, MoreLinesThanTheBuffersHoldAreRefusedWithAMessage) {

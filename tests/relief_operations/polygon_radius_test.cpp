@@ -116,6 +116,23 @@ TEST_F(PolygonRadius, RadiusAlongTheAxis) {
   EXPECT_TRUE(LoadRadiusProfile(Project("MISSING.PLI")).empty());
 }
 
+// Beside the axis the section is a circle of the radius there; before the
+// start and after the end the body ends round about that end with its own
+// radius (a thin start next to a thick end keeps its thin cap).
+TEST_F(PolygonRadius, HeightsAcrossAndBeyondTheAxisEnds) {
+  Put("PROJECT/CONE.PLI", PointBytes({{11, 0, 2}, {10, 10, 20}}));
+  const std::vector<TPointRecord> profile = LoadRadiusProfile(Project("CONE.PLI"));
+  ASSERT_EQ(profile.size(), 2u);
+  const TPointRecord a{kRecLinePoint, 0, 0}, b{kRecLinePoint, 10, 0};
+  const struct {
+    double x, y, height;
+  } cases[] = {{5, 0, 11},     {5, 3, std::sqrt(121.0 - 9)}, {0, 1, std::sqrt(3.0)}, {-0.1, 0, std::sqrt(4 - 0.01)},
+               {-1, 1, std::sqrt(2.0)}, {-3, 0, 0},           {10.5, 0, std::sqrt(400 - 0.25)}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(PolygonRadiusHeightAt(profile, 100, a, b, c.x, c.y), c.height, 1e-3) << c.x << " " << c.y;
+  EXPECT_NEAR(PolygonRadiusHeightAt(profile, 5, a, b, 5, 0), 5, 1e-9) << "held to the largest height";
+}
+
 TEST_F(PolygonRadius, HalfCylinderAndABodyEndingWithItsProfile) {
   PutRecords(kVectorStoreName, kAxis);
   Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(77); }));

@@ -5,6 +5,10 @@
 // buffer, a raster that cannot be made, and the table read back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "frame/program_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -285,6 +289,32 @@ TEST_F(AutomaticKerningTest, LongGlyphsStayInsideTheBuffer) {
   EXPECT_LE(buffer.size(), kKerningBufferRecords);
   ASSERT_TRUE(ComputeKerningTable(state_, 0.5f));
   EXPECT_NE(Stored('E', 'B'), 0);
+}
+
+// In a program folder that takes no new file the long glyph's scratch file
+// goes to the session's temporary folder: the values are those of a
+// writable folder.
+TEST_F(AutomaticKerningTest, LongGlyphsAreKernedInAReadOnlyProgramFolder) {
+  std::map<int, TGlyphDef> glyphs = Bars();
+  TGlyphDef many{{}, 200};
+  for (int i = 0; i < 1500; ++i) many.bars.push_back({0.5f, float(i) * 0.005f, 1.5f, float(i) * 0.005f + 0.004f});
+  glyphs['E'] = many;
+  PutFont(glyphs);
+  ASSERT_TRUE(ComputeKerningTable(state_, 0.5f));
+  const int writable = Stored('E', 'B'), mirrored = Stored('B', 'E');
+  ASSERT_NE(writable, 0);
+  PutFont(glyphs);
+  for (const char* name : {"VekAR2.TMP", "VekAR4.TMP"}) std::filesystem::remove(Host(name));
+  const std::filesystem::path folder = work_->Path();
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  ProgramFolderReadOnly = true;
+  const bool computed = ComputeKerningTable(state_, 0.5f);
+  ProgramFolderReadOnly = false;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_TRUE(computed);
+  EXPECT_EQ(Stored('E', 'B'), writable);
+  EXPECT_EQ(Stored('B', 'E'), mirrored);
+  EXPECT_EQ(ErrorCode, 0);
 }
 
 }  // namespace

@@ -33,7 +33,13 @@ TEST(PopupList, ResetGivesTheDocumentedDefaults) {
   list.x = 5;
   list.captions[3] = "x";
   list.states[7] = 0x33;
+  list.keyboardChoice = 1;  // a record used before for a list the keys answer
+  list.leaveOnPagingKeys = 1;
+  list.pictureName = "BILD";
   InitPopupList(list);
+  EXPECT_EQ(list.keyboardChoice, 0);
+  EXPECT_EQ(list.leaveOnPagingKeys, 0);
+  EXPECT_TRUE(list.pictureName.empty());
   EXPECT_EQ(list.x, 0);
   EXPECT_TRUE(list.captions[3].empty());
   EXPECT_EQ(list.states[7], 1);

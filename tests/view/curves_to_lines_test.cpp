@@ -127,9 +127,13 @@ const std::vector<TConversionCase> kConversionCases = {
     {"LayerRecordEndsTheMerge", 0,
      {Rec(11, 0, 0), Rec(10, 1, 0), Rec(128, 1, 0), Rec(10, 1, 0)},
      4, {{3, Rec(10, 1, 0)}}, {}},
-    {"HeadersPassAndUnknownRecordsGo", 0,
-     {Rec(1, 0, 0), Rec(150, 1, 2, 3), Rec(131, 1, 1, 1), Rec(9, 0, 0), Rec(3, 4, 4)},
-     3, {{0, Rec(1, 0, 0)}, {1, Rec(150, 1, 2, 3)}, {2, Rec(9, 0, 0)}}, {}},
+    {"HeadersAnglesAndLeadsPassAndUnknownRecordsGo", 0,
+     {Rec(132, 1, 2, 3), Rec(1, 0, 0), Rec(150, 1, 2, 3), Rec(131, 1, 1, 1), Rec(9, 0, 0), Rec(3, 4, 4)},
+     5, {{0, Rec(132, 1, 2, 3)}, {1, Rec(1, 0, 0)}, {2, Rec(150, 1, 2, 3)}, {3, Rec(131, 1, 1, 1)},
+         {4, Rec(9, 0, 0)}}, {}},
+    {"ArcCentreBeforeAnotherRecordIsForgotten", 0,
+     {Rec(11, 5, 0), Rec(19, 0, 0, 1), Rec(131, 0, 0, 0), Rec(10, 0, 5)},
+     3, {{0, Rec(131, 0, 0, 0)}, {1, Rec(11, 5, 0)}, {2, Rec(10, 0, 5)}}, {}},
     {"EllipticArcNeedsItsRadii", 0,
      {Rec(11, 0, 0), Rec(21, 0, float(kPi)), Rec(20, 2, 1), Rec(21, 0, float(kPi))},
      0, {{0, Rec(11, 0, 0)}, {-1, Rec(10, -4, 0)}}, {}},
@@ -184,6 +188,36 @@ TEST_F(CurvesToLines, ArcsMatchTheirAnalyticPoints) {
   }
 }
 
+// A centre record (19) and the point after it are the arc the machine cuts:
+// counter-clockwise for z 1, clockwise for z 0, the whole circle when the end
+// is the start; the points keep the end point's type and z.
+TEST_F(CurvesToLines, ArcCentreRecordsBecomeTheirArcs) {
+  struct TCentreArc {
+    const char* name;
+    float direction;
+    TVectorRecord end;
+    double midX, midY;  // a point the arc passes
+  };
+  const double d = 5 / std::sqrt(2.0);
+  for (const TCentreArc& a : {TCentreArc{"Counterclockwise", 1, Rec(10, 0, 5), d, d},
+                              TCentreArc{"Clockwise", 0, Rec(10, 0, 5), 0, -5},
+                              TCentreArc{"WholeCircle", 1, Rec(12, 5, 0, -2), -5, 0}}) {
+    SCOPED_TRACE(a.name);
+    const std::vector<TVectorRecord> out = Convert({Rec(11, 5, 0), Rec(19, 0, 0, a.direction), a.end}, 0);
+    ASSERT_GT(out.size(), 4u);
+    EXPECT_TRUE(Near(out.front(), Rec(11, 5, 0)));
+    EXPECT_TRUE(Near(out.back(), a.end)) << Show(out.back());
+    double nearest = 1e9;
+    for (size_t i = 1; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].type, a.end.type) << i;
+      EXPECT_EQ(+out[i].z, +a.end.z) << i;
+      EXPECT_NEAR(std::hypot(out[i].x, out[i].y), 5.0, 0.001) << i;
+      nearest = std::min(nearest, std::hypot(out[i].x - a.midX, out[i].y - a.midY));
+    }
+    EXPECT_LT(nearest, 1.0) << "the arc passes (" << a.midX << ", " << a.midY << ")";
+  }
+}
+
 // Hostile records end with whole records, a bounded output and finite
 // coordinates wherever the input gave finite ones.
 TEST_F(CurvesToLines, HostileRecordsEndCleanly) {
@@ -202,6 +236,9 @@ TEST_F(CurvesToLines, HostileRecordsEndCleanly) {
       {Rec(21, 0, 1), Rec(20, 1, 1)},
       {Rec(16, nan, 0), Rec(26, 1, 1), Rec(25, 1, 1), Rec(26, 2, 2)},
       {Rec(128, nan, 0), Rec(128, 3e9f, 0), Rec(128, -inf, 0)},
+      {Rec(11, 3e38f, 3e38f), Rec(19, -3e38f, -3e38f, 1), Rec(10, 3e38f, -3e38f)},
+      {Rec(11, 0, 0), Rec(19, nan, 0, 1), Rec(10, 1, 1), Rec(19, 1e-30f, 0, 0), Rec(12, 0, 0, 1)},
+      {Rec(19, 1, 1, 1), Rec(10, 2, 2)},
   };
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(f);
