@@ -62,9 +62,12 @@ int OpenSorLayerTarget(const std::string& name) {
 void ShowSorResult(uint8_t result, const std::string& words) {
   if (result == kSorOk) {
     if (words.empty()) return;
-    WriteCellText(1, 2, GetMessageText(kMsgSorUnknownWords, -39), false, 274, 261);
+    // In a box: cell rows under the menu bar lie under the icon bar and the
+    // ruler, which the frame draws again after the command.
+    std::string text = GetMessageText(kMsgSorUnknownWords, -39);
     for (int row = 0; row < 4 && size_t(row * kSorWordsPerRow) < words.size(); ++row)
-      WriteCellText(1, 3 + row, words.substr(size_t(row * kSorWordsPerRow), kSorWordsPerRow), false, 274, 261);
+      text += "\r\n" + words.substr(size_t(row * kSorWordsPerRow), kSorWordsPerRow);
+    ShowErrorText(text);
     return;
   }
   const std::string text = SorResultText(result);

@@ -26,6 +26,7 @@
 #include "paths/contour_booleans.h"
 #include "paths/contour_offset.h"
 #include "paths/contour_order.h"
+#include "paths/corner_remnants.h"
 #include "paths/hatching.h"
 #include "paths/island_groups.h"
 #include "paths/layer_output.h"
@@ -72,12 +73,8 @@ constexpr float kReductionSpare = 0.01f;
 constexpr float kMethodInnerLimit = 0.6283185f;  // 36 degrees
 constexpr int16_t kPathListColour = 12;
 constexpr int16_t kRingColour = 12;
-constexpr int kCornerAttempts = 5;
-constexpr float kCornerShrink = 0.97f;
 constexpr int kCornerRoundingCount = 5;
 constexpr float kCornerRoundingDivisor = 2.5f;
-constexpr int32_t kErrorCornerPieces = 102;
-constexpr int32_t kHatchErrorBase = 20;
 constexpr int32_t kHeaderRecords = 12;
 
 std::string PathLayer(int n) { return BuildWLayerFileName(n); }
@@ -156,43 +153,27 @@ void PreparePathListContours(TMethodRun& run) {
 
 // --- one group ------------------------------------------------------------------------------
 
-void CleanCornersBetweenRows(const TMethodRun& run, int i) {
+// The corners and narrow places the next row's larger tool cannot reach:
+// this row's path, kept only where it runs farther from the next row's
+// path than the two widths differ, into the row's layer. A next row without
+// room anywhere leaves this row its whole path.
+void CutCornerRemnants(const TMethodRun& run, int i) {
   const TMethodToolRow& row = run.rows[i];
   const float d = row.cuttingRadius + run.values.tipOffset;
-  float e = (i + 1 <= run.last ? run.rows[i + 1].cuttingRadius : 0.0f) + run.values.tipOffset;
-  for (int k = 1; k <= kCornerAttempts; ++k) {
-    WriteOffsetCornerFile(run.comp.sideFlag, row.colorNumber, int16_t(k), run.D, d, e);
-    if (ErrorCode != kErrorCornerPieces) break;
-    if (k == kCornerAttempts) {
-      ErrorCode = 0;
-      break;
-    }
-    e *= kCornerShrink;
-  }
-  ClearNoDataCodes();
-}
-
-void HatchCornerRemnants(const TMethodRun& run, int i) {
-  if (ErrorCode == kErrorCornerPieces) ErrorCode = 0;
-  if (CountVectorRecordsQuiet(kCornerRemnants) < 4) return;
-  const TMethodToolRow& row = run.rows[i];
-  ConvertVectorFileToPointFile(kCornerRemnants, kHatchSourceFile, false);
-  THatchParams p;
-  p.leftX = run.extent.minCorner.x;
-  p.rightX = run.extent.maxCorner.x;
-  p.upperY = run.extent.maxCorner.y;
-  p.lowerY = run.extent.minCorner.y;
-  p.spacing = LineDistance(run, row.tipRadius);
-  p.safety = p.spacing / 4;
-  p.angle = 0.0f;
-  p.inside = 1;
-  p.join = 1;
-  uint8_t result = 0;
-  HatchContourFile(kHatchSourceFile, kHatchLinesFile, row.colorNumber, p, 0, result);
-  if (result != kHatchOk) ErrorCode = kHatchErrorBase + result;
-  DeleteFileQuiet(kHatchSourceFile);
-  if (ErrorCode == 0) ConvertPointFileToVectorFile(kHatchLinesFile, PathLayer(i), true);
-  DeleteFileQuiet(kHatchLinesFile);
+  const float e = (i + 1 <= run.last ? run.rows[i + 1].cuttingRadius : 0.0f) + run.values.tipOffset;
+  EmptyVectorFile(kRowPath);
+  AssembleOffsetPath(kSecondOutputName, kRowPath, run.comp.sideFlag, run.D, d, row.colorNumber, false);
+  if (ErrorCode == kErrorNoContourData) ClearNoDataCodes();
+  if (ErrorCode > 0) return;
+  EmptyVectorFile(kCornerRemnants);
+  if (e > d) AssembleOffsetPath(kSecondOutputName, kCornerRemnants, run.comp.sideFlag, run.D, e, -1, false);
+  if (ErrorCode == kErrorNoContourData) ClearNoDataCodes();
+  if (ErrorCode > 0) return;
+  std::vector<TVectorRecord> small, large;
+  ReadVectorRecords(kRowPath, -1, small);
+  ReadVectorRecords(kCornerRemnants, -1, large);
+  const std::vector<TVectorRecord> pieces = ExtractCornerRemnantPaths(small, large, d, e);
+  if (!pieces.empty()) WriteVectorRecords(PathLayer(i), pieces.data(), pieces.size(), true);
 }
 
 void AssembleRowPath(const TMethodRun& run, const TMethodToolRow& row, const std::string& output) {
@@ -298,8 +279,7 @@ void MachinePathGroup(TMethodRun& run) {
     const std::string layer = PathLayer(i);
     const bool flanked = (row.method == '3' || row.method == 'A') && row.angle > 0.0f;
     if (row.method == 'E') {
-      CleanCornersBetweenRows(run, i);
-      HatchCornerRemnants(run, i);
+      CutCornerRemnants(run, i);
       if (ErrorCode > 0) cornerFailed = true;
       ErrorCode = 0;
     } else if (flanked && run.values.ground == 'S') {

@@ -10,9 +10,10 @@
 //
 // Work files: "VekAR1.TMP" prepared contours, "VekAR10.TMP" scratch of the
 // preparation and the clearing, "VekAR8.TMP" one row's path, "VekAR12.TMP"
-// corner remnants, "VekAR2.TMP" scratch, "VekARH01.TMP" island groups and
-// "VekAR1.ECK" corners (both deleted at the end), "VekH2R0.H2R" and
-// "VekH2R1.H2R" hatch scratch.
+// the next row's path while a corner row ('E') takes its remnants,
+// "VekAR2.TMP" scratch, "VekARH01.TMP" island groups and "VekAR1.ECK"
+// corners (both deleted at the end), "VekH2R0.H2R" and "VekH2R1.H2R" hatch
+// scratch.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,6 +19,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
+#include "paths/corner_remnants.h"
 #include "paths/path_export.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_path_preview.h"
@@ -257,6 +260,90 @@ TEST_F(MethodMachining, IslandGroupsMachineEachGroup) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(CountType(PathLayer(0), kRecContourStart), 3);
   EXPECT_FALSE(FileExistsQuiet(kIslandGroupFile)) << "the group file is deleted at the end";
+}
+
+// A corner row ('E', 0.5 mm) before a 2 mm row cuts what the larger tool
+// leaves: the pocket's corners, and a strip too narrow for the larger tool
+// all along. Its tool never comes nearer than its radius to a wall or the
+// island.
+TEST_F(MethodMachining, ACornerRowCutsWhatTheNextLargerToolLeaves) {
+  rows_[0].method = 'E';
+  rows_[1] = rows_[0];
+  rows_[1].tool = 1;
+  rows_[1].colorNumber = 4;
+  rows_[1].method = '2';
+  rows_[1].tipRadius = rows_[1].cuttingRadius = 2.0f;
+  const float d = 0.5f, tol = 0.01f;
+  const struct {
+    const char* name;
+    TRecords pathList;
+    float width, height;
+    int pieces;
+    bool withIsland;
+  } cases[] = {
+      {"pocket with island", Join({Rect(0, 0, 50, 40), Rect(10, 10, 20, 20)}), 50, 40, 4, true},
+      {"strip narrower than the larger tool", Rect(0, 0, 50, 3), 50, 3, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePathList(c.pathList);
+    MachinePathListByMethod(rows_, values_, 1, extent_);
+    EXPECT_EQ(ErrorCode, 0);
+    const TRecords layer = PathLayer(0);
+    EXPECT_EQ(CountType(layer, kRecContourStart), c.pieces);
+    const float corners[4][2] = {{d, d}, {c.width - d, d}, {c.width - d, c.height - d}, {d, c.height - d}};
+    bool reached[4] = {};
+    for (const TVectorRecord& r : layer) {
+      if (!IsContourPointType(r.type)) continue;
+      EXPECT_TRUE(r.x > d - tol && r.x < c.width - d + tol && r.y > d - tol && r.y < c.height - d + tol)
+          << "into the wall at " << r.x << " " << r.y;
+      if (c.withIsland) {
+        const float dx = std::max({10.0f - r.x, r.x - 20.0f, 0.0f}), dy = std::max({10.0f - r.y, r.y - 20.0f, 0.0f});
+        EXPECT_GT(std::hypot(dx, dy), d - tol) << "into the island at " << r.x << " " << r.y;
+        // Only the corners are left: each point near a corner of the pocket.
+        EXPECT_TRUE((r.x < 2.6f || r.x > 47.4f) && (r.y < 2.6f || r.y > 37.4f)) << r.x << " " << r.y;
+      }
+      for (int k = 0; k < 4; ++k)
+        reached[k] |= std::fabs(r.x - corners[k][0]) < tol && std::fabs(r.y - corners[k][1]) < tol;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(reached[k]) << "corner " << k << " stays uncut";
+  }
+}
+
+// The remnant stretches of a path against a larger tool's path: none when
+// the other tool is not larger; every contour whole when it has no path; a
+// point that is no number ends its contour without harm.
+TEST(CornerRemnants, WholeContoursOrNothingAtTheEdges) {
+  const TRecords square = Rect(1, 1, 9, 9);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    TRecords small, large;
+    float d, e;
+    size_t records;
+  } cases[] = {
+      {"larger tool not larger", square, Rect(2, 2, 8, 8), 1.0f, 1.0f, 0},
+      {"no larger path", square, {}, 1.0f, 2.0f, 0},
+      {"larger path at e - d all along", {Rec(11, 0, 0), Rec(10, 10, 0)}, {Rec(11, -1, 1), Rec(10, 11, 1)}, 1.0f, 2.0f,
+       0},
+      {"a point that is no number", Join({{Rec(11, 1, 1), Rec(10, 5, 1), Rec(10, nan, 1), Rec(10, 9, 1)}}), {}, 1.0f,
+       2.0f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRecords out = ExtractCornerRemnantPaths(c.small, c.large, c.d, c.e);
+    if (std::string(c.name) == "no larger path") {
+      ASSERT_GT(out.size(), 4u);
+      EXPECT_EQ(CountType(out, kRecContourStart), 1);
+      EXPECT_EQ(out.front().x, out.back().x) << "closed again";
+      EXPECT_EQ(out.front().y, out.back().y);
+    } else if (std::string(c.name) == "a point that is no number") {
+      EXPECT_EQ(CountType(out, kRecContourStart), 1);
+      for (const TVectorRecord& r : out) EXPECT_TRUE(r.x >= 1 && r.x <= 5 && r.y == 1) << r.x << " " << r.y;
+    } else {
+      EXPECT_EQ(out.size(), c.records);
+    }
+  }
 }
 
 TEST_F(MethodMachining, TheStatisticsCountClosedAndOpenContours) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "exchange/sor_export.h"
 #include "milling_session.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace cam_formats_run_test {
@@ -206,6 +208,30 @@ TEST(CamFormatsPointLists, DocAndFiaListsThroughTheMastercamMenu) {
   }
 }
 
+struct TPoint3 {
+  float x, y, z;
+};
+const std::vector<TPoint3> kPieceA = {{100, 100, 1}, {200, 100, 1}, {200, 180, 1}};
+const std::vector<TPoint3> kPieceB = {{300, 120, 2}, {420, 120, 2}};
+
+// A path job of two tools: tool 3 cuts an L 1 mm deep at 0.6 m/min, tool 4 a
+// line 2 mm deep at 0.3 m/min. A tool block: the tool's records (the feed
+// record: feed in m/min, plunge depth, clearance 5), the piece at the plunge
+// depth, the block's end.
+std::string TwoToolJob() {
+  auto block = [](float station, float tip, float feed, const std::vector<TPoint3>& piece) {
+    std::vector<TVectorRecord> r = {Rec(kRecTool1, 3, tip, 0), Rec(kRecToolColour, 0, 0, 0),
+                                    Rec(kRecToolFeed, feed, piece[0].z, 5), Rec(kRecTool8, 12000, 0, station)};
+    for (size_t i = 0; i < piece.size(); ++i) r.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, piece[i].x, piece[i].y));
+    r.push_back(Rec(kRecPathEnd, 0, 0));
+    return r;
+  };
+  std::string path;
+  for (const auto& b : {block(3, 1, 0.6f, kPieceA), block(4, 0.5f, 0.3f, kPieceB)})
+    for (const TVectorRecord& r : b) path += Records({r});
+  return path;
+}
+
 // A path job of two tools in layer 3 (tool 3 cuts an L 1 mm deep at
 // 0.6 m/min, tool 4 a line 2 mm deep at 0.3 m/min) exported through the
 // layer list's output as NCI, SOR, LOG and LDP; each text file read back through the
@@ -215,23 +241,7 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
   TempFolder home;
   CopyShippedFiles(home.Path());
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  struct TPoint3 {
-    float x, y, z;
-  };
-  const std::vector<TPoint3> pieceA = {{100, 100, 1}, {200, 100, 1}, {200, 180, 1}};
-  const std::vector<TPoint3> pieceB = {{300, 120, 2}, {420, 120, 2}};
-  // A tool block: the tool's records (the feed record: feed in m/min, plunge
-  // depth, clearance 5), the piece at the plunge depth, the block's end.
-  auto block = [](float station, float tip, float feed, const std::vector<TPoint3>& piece) {
-    std::vector<TVectorRecord> r = {Rec(kRecTool1, 3, tip, 0), Rec(kRecToolColour, 0, 0, 0),
-                                    Rec(kRecToolFeed, feed, piece[0].z, 5), Rec(kRecTool8, 12000, 0, station)};
-    for (size_t i = 0; i < piece.size(); ++i) r.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, piece[i].x, piece[i].y));
-    r.push_back(Rec(kRecPathEnd, 0, 0));
-    return r;
-  };
-  std::string path;
-  for (const auto& b : {block(3, 1, 0.6f, pieceA), block(4, 0.5f, 0.3f, pieceB)})
-    for (const TVectorRecord& r : b) path += Records({r});
+  const std::string path = TwoToolJob();
   WriteFile(home.Path() / "Layer3.TMP", path);
 
   const fs::path dir = home.Path();
@@ -262,7 +272,7 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
     SCOPED_TRACE("layer " + std::to_string(n));
     const std::vector<TFileRecord> back = layer(n);
     ASSERT_FALSE(back.empty()) << transcript;
-    for (const auto* piece : {&pieceA, &pieceB})
+    for (const auto* piece : {&kPieceA, &kPieceB})
       for (const TPoint3& p : *piece) {
         bool found = false;
         for (const TFileRecord& r : back) found = found || (std::fabs(r.x - p.x) <= 1e-3 && std::fabs(r.y - p.y) <= 1e-3);
@@ -297,6 +307,62 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
       fs::copy_file(home.Path() / f, fs::path(keep) / f, fs::copy_options::overwrite_existing);
   }
   EXPECT_EQ(ReadPng(home.Path() / "back.png").error, "");
+}
+
+// The same job exported as SOR alone with the Z direction -1 stored: the
+// job holds tool records, so the one-field 3D form asks for the direction;
+// OK writes each tool line, the plunge to (plunge depth + clearance) times
+// the direction, the retracts at 0, and keeps the direction in block 21.
+TEST(CamFormatsSor, AToolPathGoesOutIn3DWithTheFormsZDirection) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  WriteFile(home.Path() / "Layer3.TMP", TwoToolJob());
+  const int16_t downwards = -1;
+  PutParamBytes(home.Path(), kSorSettingsBlock, kSorZDirectionOffset, &downwards, sizeof downwards);
+  const std::string tick3 = Click(20, 8) + Click(60, 197) + Click(580, 58 + 3 * 20);
+  std::string s = StartScript() + "wait 10\n" + LayerBar(3) + tick3 + kOutput + Click(965, 166) +
+                  Click(920, 150 + 21 * 16) + NameIn(home.Path() / "TWO.SOR") + Shot(home, "sor3d-form.png") +
+                  Click(626, 350) + Pause(300) + Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home.Path() / "TWO.SOR"),
+            "PR MAIN\r\nWZ 3\r\nM 100 100\r\nD3A 100 100 -6\r\nD 200 100\r\nD 200 180\r\nD3A 200 180 0\r\n"
+            "WZ 4\r\nM 300 120\r\nD3A 300 120 -7\r\nD 420 120\r\nD3A 420 120 0\r\nEND\r\n");
+  EXPECT_EQ(ReadParamBytes(home.Path(), kSorSettingsBlock, kSorZDirectionOffset, 2), std::string("\xFF\xFF", 2));
+  // The form: one row (no circle option), so OK sits on its title bar.
+  const TPicture form = ReadPng(home.Path() / "sor3d-form.png");
+  ASSERT_EQ(form.error, "");
+  EXPECT_GT(CountDark(form, 350, 370, 660, 385), 100) << "the Z direction row";
+  EXPECT_LT(CountDark(form, 350, 395, 660, 410), 20) << "no second row";
+}
+
+// A SOR program with words the reader does not know: the known ones are
+// drawn, and the unknown ones are listed under "Nicht erkannte Befehle:" in
+// a box the operator sees (not in cell rows the frame draws over); a
+// program without such words shows none.
+TEST(CamFormatsSor, UnknownWordsAreListedAfterTheImport) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "IN.SOR", kSor);
+  WriteFile(home.Path() / "ODD.SOR", "PR MAIN\r\nM 100 300\r\nFOO 1 2\r\nD 140 300\r\nQUUX\r\nEND\r\n");
+  const fs::path dir = home.Path();
+  std::string s = StartScript() + "wait 10\n" + LayerBar(1) + ImportEntry(13) + NameIn(dir / "IN.SOR") + Pause(300);
+  s += LayerBar(2) + ImportEntry(13) + NameIn(dir / "ODD.SOR") + Pause(300) + Shot(home, "odd.png");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string bytes = ReadFile(home.Path() / "Layer2.TMP");
+  const std::vector<TFileRecord> layer = ParseRecords(bytes, 0, bytes.size());
+  EXPECT_TRUE(Holds(layer, kRecContourStart, 100, 300));
+  EXPECT_TRUE(Holds(layer, kRecLinePoint, 140, 300));
+  const std::vector<std::string> boxes = MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(boxes.size(), 1u) << "one box, for the second program only";
+  EXPECT_NE(boxes[0].find("Nicht erkannte Befehle:"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("FOO QUUX"), std::string::npos) << boxes[0];
+  EXPECT_EQ(ReadPng(home.Path() / "odd.png").error, "");
 }
 
 }  // namespace

@@ -22,15 +22,19 @@ const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));  // "Bah
 // The list menu below the list panel and the order menu in its place.
 std::string ListMenuLine(int k) { return Click(730, 456 + 21 * (k - 1)); }
 
+// The inside of the tool panel on the 1024 x 768 window.
+constexpr int kToolPanelX1 = 708, kToolPanelY1 = 80, kToolPanelX2 = 844, kToolPanelY2 = 218;
+
 struct TRec {
   uint8_t type;
   float x, y, z;
 };
 
-// A block of a square with a marker x, its count in the type-1 record.
-std::string Block(float tag) {
+// A block of a square with a marker x, its count in the type-1 record; its
+// tool of tip radius tip and flank angle angle (shank radius 3).
+std::string Block(float tag, float tip = 1.5f, float angle = 0) {
   std::vector<TRec> r = {{1, tag, 0, 0},      {5, tag + 10, 10, 0}, {6, 1, 0, 0},        {7, 1, 0, 0},
-                         {150, 3, 1.5f, 0},   {151, 0, 0, 0},       {152, 0, 0, 0},      {153, 0, 0, 0},
+                         {150, 3, tip, angle},   {151, 0, 0, 0},       {152, 0, 0, 0},      {153, 0, 0, 0},
                          {154, 0, 0, 0},      {155, 50, 0, 5},      {156, 10, 2, 5},     {157, 12000, 0, 1},
                          {11, tag, 0, 0},     {10, tag + 10, 0, 0}, {10, tag + 10, 10, 0}, {10, tag, 10, 0},
                          {10, tag, 0, 0},     {9, 0, 0, 0}};
@@ -87,6 +91,26 @@ TEST(PathListRun, TheSameMoveConfirmedPutsTheLastBlockFirst) {
   ASSERT_TRUE(r.run.finished);
   ASSERT_EQ(r.run.exitCode, 0);
   EXPECT_EQ(r.after, Block(40) + Block(0) + Block(20));
+}
+
+// The panel above the list shows the current block's tool: a cylinder for
+// the first block, another picture for the second block's V-cutter after
+// "next" (list menu line 4).
+TEST(PathListRun, TheToolPanelShowsTheCurrentBlocksTool) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "Layer16.TMP", Block(0) + Block(20, 0.2f, 30) + Block(40));
+  std::string s = StartScript() + "wait 10\n" + LayerBar(16) + kPathList + Pause(300) + Shot(home, "first.png");
+  s += ListMenuLine(4) + Pause(300) + Shot(home, "second.png") + Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const TPicture first = ReadPng(home.Path() / "first.png"), second = ReadPng(home.Path() / "second.png");
+  ASSERT_EQ(first.error, "");
+  ASSERT_EQ(second.error, "");
+  EXPECT_GT(CountDark(first, kToolPanelX1, kToolPanelY1, kToolPanelX2, kToolPanelY2), 100) << "an empty panel";
+  EXPECT_GT(CountChanged(first, second, kToolPanelX1, kToolPanelY1, kToolPanelX2, kToolPanelY2), 100)
+      << "the same picture for another tool";
 }
 
 }  // namespace

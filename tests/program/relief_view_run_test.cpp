@@ -12,7 +12,10 @@
 // The screens go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -172,6 +175,104 @@ TEST_F(ReliefViewRun, ViewsRenderAndVolumeThroughTheMenus) {
       (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_views.py").string(),
       {"groove", (home_.Path() / "GROOVE.HRL").string(), "10", "10", "40", "30", "2", "3"});
   EXPECT_EQ(groove.exitCode, 0) << groove.out;
+}
+
+// The view panel's preview box, drawn as the panel's own rule says: the
+// box 100 x 80 x 28 turned by A about its middle and tilted by B, its top
+// (colour 7) or bottom, its back side and the side facing the viewer (the
+// x = 100 side while A < 0, the x = 0 side from A = 0) painted in that
+// order. Each sample of the preview away from the edges must show its
+// face's colour; the faces differ from each other and from the white ground.
+struct TPanelFace {
+  double corners[4][3];
+};
+const TPanelFace kPanelFaces[5] = {
+    {{{0, 0, 0}, {100, 0, 0}, {100, 80, 0}, {0, 80, 0}}},     {{{0, 0, 28}, {100, 0, 28}, {100, 80, 28}, {0, 80, 28}}},
+    {{{0, 80, 0}, {100, 80, 0}, {100, 80, 28}, {0, 80, 28}}}, {{{100, 0, 0}, {100, 80, 0}, {100, 80, 28}, {100, 0, 28}}},
+    {{{0, 0, 0}, {0, 80, 0}, {0, 80, 28}, {0, 0, 28}}}};
+
+void PanelPoint(const double (&c)[3], double a, double b, double& sx, double& sy) {
+  const double u = c[0] - 50, v = c[1] - 40, r = std::hypot(u, v), phi = std::atan2(v, u) - a * kPi / 180;
+  sx = std::round(r * std::cos(phi)) + 102;
+  const double yy = std::round(r * std::sin(phi)) + 40;
+  sy = std::round((yy - 28) * std::cos(b * kPi / 180) - c[2] * std::sin(b * kPi / 180)) + 100;
+}
+
+// Which painted face covers (x, y) in preview coordinates: -1 the ground,
+// -2 too near an edge to judge.
+int PanelFaceAt(double x, double y, double a, double b) {
+  const int order[3] = {b >= 90 ? 0 : 1, 2, a >= 0 ? 4 : 3};
+  int found = -1;
+  for (int f : order) {
+    double px[4], py[4];
+    for (int i = 0; i < 4; ++i) PanelPoint(kPanelFaces[f].corners[i], a, b, px[i], py[i]);
+    bool inside = false;
+    for (int i = 0, j = 3; i < 4; j = i++) {
+      const double ex = px[i] - px[j], ey = py[i] - py[j], len = std::hypot(ex, ey);
+      if (len > 0) {
+        const double t = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (len * len), 0.0, 1.0);
+        if (std::hypot(px[j] + t * ex - x, py[j] + t * ey - y) < 2.5) return -2;
+      }
+      if ((py[i] > y) != (py[j] > y) && x < px[j] + (y - py[j]) * ex / ey) inside = !inside;
+    }
+    if (inside) found = f;
+  }
+  return found;
+}
+
+// The panel opened by the 3D view (kind 1, so the kind buttons stand above
+// it) on the 1024 x 768 window: the preview's corner.
+constexpr int kPreviewLeft = 336 + 4, kPreviewTop = 259 + 4;
+
+void ExpectPanelPreview(const TPicture& shot, double a, double b) {
+  std::map<int, std::map<uint32_t, int>> colours;
+  for (int y = 0; y < 190; y += 3)
+    for (int x = 0; x < 200; x += 3) {
+      const int f = PanelFaceAt(x, y, a, b);
+      if (f != -2) ++colours[f][shot.At(kPreviewLeft + x, kPreviewTop + y)];
+    }
+  std::map<uint32_t, int> owner;
+  for (const auto& [face, seen] : colours) {
+    int total = 0, best = 0;
+    uint32_t colour = 0;
+    for (const auto& [c, n] : seen) {
+      total += n;
+      if (n > best) best = n, colour = c;
+    }
+    EXPECT_GE(best * 100, total * 97) << "face " << face << " at A " << a << " B " << b;
+    EXPECT_EQ(owner.count(colour), 0u) << "faces " << owner[colour] << " and " << face << " look alike";
+    owner[colour] = face;
+  }
+  EXPECT_GE(colours.size(), 3u) << "the ground and at least two faces wide enough to judge";
+}
+
+// Through the real menus: the 3D view's panel, turned right four times
+// (A -10 to 10: the viewer's side changes) and tilted up twice (B 30 to
+// 40); each step redraws the preview, OK stores both angles in block 5.
+TEST_F(ReliefViewRun, TheViewPanelsPreviewFollowsTurnAndTilt) {
+  const float turn = -10, tilt = 30;
+  PutParamBytes(home_.Path(), kProjectionParamsBlock, 91, &turn, sizeof turn);
+  PutParamBytes(home_.Path(), kProjectionParamsBlock, 87, &tilt, sizeof tilt);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(k3dView) + Kind(1);
+  s += Shot(home_, "turn0.png");
+  for (int i = 0; i < 4; ++i) s += kTurnRight;
+  s += Shot(home_, "turn1.png") + kTiltUp + kTiltUp + Shot(home_, "turn2.png") + kPanelOk + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const TPicture shot0 = ReadPng(home_.Path() / "turn0.png"), shot1 = ReadPng(home_.Path() / "turn1.png"),
+                 shot2 = ReadPng(home_.Path() / "turn2.png");
+  for (const TPicture* p : {&shot0, &shot1, &shot2}) ASSERT_EQ(p->error, "");
+  ExpectPanelPreview(shot0, -10, 30);
+  ExpectPanelPreview(shot1, 10, 30);
+  ExpectPanelPreview(shot2, 10, 40);
+  EXPECT_GT(CountChanged(shot0, shot1, kPreviewLeft, kPreviewTop, kPreviewLeft + 199, kPreviewTop + 189), 500);
+  EXPECT_GT(CountChanged(shot1, shot2, kPreviewLeft, kPreviewTop, kPreviewLeft + 199, kPreviewTop + 189), 500);
+  float storedTurn = 0, storedTilt = 0;
+  std::memcpy(&storedTurn, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 91, 4).data(), 4);
+  std::memcpy(&storedTilt, ReadParamBytes(home_.Path(), kProjectionParamsBlock, 87, 4).data(), 4);
+  EXPECT_EQ(storedTurn, 10.0f);
+  EXPECT_EQ(storedTilt, 40.0f);
 }
 
 // The simulation render menu of 1204: its first row picks the resolution
