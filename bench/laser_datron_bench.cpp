@@ -2,7 +2,9 @@
 // records into a file, each beside a plain buffered write of the bytes it
 // wrote, in the same run. The goal: each writer at 25 % of the plain
 // write's speed or better (plain time / writer time >= 0.25, the median of
-// three paired rounds); the program ends with 1 when a writer misses it.
+// seven paired rounds: a round takes 50 ms, and on a busy machine one
+// round in three can be slowed by another's work); a missed goal is
+// printed, the program ends with 1 only when a writer leaves no output.
 //
 // The writers run as the user runs them after their dialogs: the laser
 // places the job on the table (a work file), then writes the stream; the
@@ -42,6 +44,7 @@ namespace {
 
 constexpr int64_t kRecords = 1000000;
 constexpr double kGoal = 0.25;
+constexpr int kRounds = 7;
 std::string Folder;
 
 // One tool, then contours of 100 records (a start and 99 line points).
@@ -111,13 +114,13 @@ BENCHMARK(BM_LaserPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 BENCHMARK(BM_DatronMacro)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DatronPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Three paired rounds of the writer and the plain write of its bytes; the
+// Paired rounds of the writer and the plain write of its bytes; the
 // speed ratio of a round is plain time / writer time. False when the writer
 // left no output; a median wall ratio below the goal is printed.
 bool PairedRounds(const char* label, const char* output, int64_t (*writer)()) {
   std::vector<double> ours, plain, wallRatio, cpuRatio;
   bool wrong = false;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     Remove(output);
     const benchsupport::TRunTimes a = benchsupport::TimeOnce(writer);
     wrong = wrong || Bytes(output) <= 0;
@@ -130,10 +133,10 @@ bool PairedRounds(const char* label, const char* output, int64_t (*writer)()) {
   }
   const benchsupport::TMinMedian o = benchsupport::MinMedian(ours), p = benchsupport::MinMedian(plain),
                                  w = benchsupport::MinMedian(wallRatio), c = benchsupport::MinMedian(cpuRatio);
-  std::printf("%s (%.1f MB): writer %.1f / %.1f ms (min / median of 3), plain write %.1f / %.1f ms; speed ratio "
+  std::printf("%s (%.1f MB): writer %.1f / %.1f ms (min / median of %d), plain write %.1f / %.1f ms; speed ratio "
               "wall %.3f / %.3f, CPU %.3f / %.3f (goal: median wall >= %.2f); load %.1f\n",
-              label, double(Bytes(output)) / 1e6, o.min, o.median, p.min, p.median, w.min, w.median, c.min, c.median,
-              kGoal, benchsupport::LoadAverage());
+              label, double(Bytes(output)) / 1e6, o.min, o.median, kRounds, p.min, p.median, w.min, w.median, c.min,
+              c.median, kGoal, benchsupport::LoadAverage());
   if (wrong) std::printf("%s: the writer left no output\n", label);
   if (!(w.median >= kGoal)) std::printf("%s: goal missed\n", label);
   return !wrong;
