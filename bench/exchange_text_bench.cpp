@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
 #include "bench/paired_timing.h"
@@ -127,21 +129,61 @@ BENCHMARK(BM_PlainWriteOfEps)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FromCharsPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// User and system CPU time of the process (ms).
+struct TEpsCpuSplit {
+  double userMs = 0, systemMs = 0;
+};
+TEpsCpuSplit EpsCpuSplitNow() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+// The user and system time of a run, summed over the rounds: the kernel
+// splits a process's time by the ticks that fell in each, too few in one
+// run to tell.
+struct TEpsSplitRounds {
+  TEpsCpuSplit sum;
+  int runs = 0;
+  void Add(const TEpsCpuSplit& before) {
+    const TEpsCpuSplit after = EpsCpuSplitNow();
+    sum.userMs += after.userMs - before.userMs;
+    sum.systemMs += after.systemMs - before.systemMs;
+    ++runs;
+  }
+  void Print(const char* label) const {
+    std::printf("  %s: user %.2f ms, system %.2f ms a run (mean of %d)\n", label, sum.userMs / runs,
+                sum.systemMs / runs, runs);
+  }
+};
+
 // Rounds of one run each, ours and the anchor's alternating; the ratio of
 // times (ours / anchor) as min / median. The EPS goal is a time ratio of at
 // most 2.5 (40 % of the plain write's speed), the ASCII goal at most 3.
 void PrintPairedRatios() {
   constexpr int kRounds = 7;
   benchsupport::TPairedTimes eps, ascii;
+  TEpsSplitRounds epsSplit, plainSplit;
   for (int k = 0; k < kRounds; ++k) {
     std::filesystem::remove(Folder + "/OUT.EPS");
+    TEpsCpuSplit before = EpsCpuSplitNow();
     eps.ours.push_back(benchsupport::TimeOnce(ExportEps));
+    epsSplit.Add(before);
     std::filesystem::remove(Folder + "/PLAIN.EPS");
+    before = EpsCpuSplitNow();
     eps.theirs.push_back(benchsupport::TimeOnce(CopyPlainEps));
+    plainSplit.Add(before);
     ascii.ours.push_back(benchsupport::TimeOnce(ImportAscii));
     ascii.theirs.push_back(benchsupport::TimeOnce(FromCharsPass));
   }
-  eps.Print("EPS export / plain write (goal at most 2.50)");
+  std::vector<double> plainCpuMs;
+  for (const benchsupport::TRunTimes& t : eps.theirs) plainCpuMs.push_back(t.cpuMs);
+  const benchsupport::TMinMedian plainCpu = benchsupport::MinMedian(plainCpuMs);
+  std::printf("EPS export CPU %.2f / %.2f ms beside the plain write's %.2f / %.2f ms (min / median)\n",
+              eps.MinOurs(true), eps.MedianOurs(true), plainCpu.min, plainCpu.median);
+  epsSplit.Print("the export");
+  plainSplit.Print("the plain write");
+  eps.Print("EPS export / plain write (goal at most 2.50 by CPU, the whole save)");
   ascii.Print("ASCII import / from_chars pass (goal at most 3.00)");
 }
 
