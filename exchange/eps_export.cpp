@@ -43,6 +43,7 @@ constexpr int16_t kMsgEpsCurves = 2803;
 constexpr double kEpsArcSweepLimit = 0.6108652;  // 35 degrees
 constexpr double kEpsArcRadiusLimit = 10000.0;
 constexpr uint16_t kEpsReadBlockRecords = 40000;
+constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, scanned while in the cache
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
 // A source up to this size is read once into memory for the header's box
@@ -332,41 +333,6 @@ struct TEpsKeptSourceMemory {
 };
 TEpsKeptSourceMemory EpsKeptSourceMemory;
 
-// The source's records read once into memory, for the header's box and the
-// paths. Empty when the file is larger than kEpsWholeSourceBytesMax or no
-// memory is given: the records are then read in blocks, twice.
-class TEpsSourceInMemory {
- public:
-  // The file's records (its size in records) read with the checked reads;
-  // a read that fails keeps what came before it (its error reported).
-  void Read(TFileRec& in, int32_t fileRecords) {
-    if (fileRecords <= 0 || size_t(fileRecords) > kEpsWholeSourceBytesMax / kVectorRecordSize) return;
-    const size_t bytes = size_t(fileRecords) * kVectorRecordSize;
-    TEpsKeptSourceMemory& kept = EpsKeptSourceMemory;
-    if (kept.bytes < bytes) {
-      kept.memory.reset();
-      kept.bytes = 0;
-      own_ = std::make_unique<TEpsLargeMemory>(bytes);
-      if (own_->Get() == nullptr) return;
-      if (bytes <= kEpsKeptSourceBytesMax) {
-        kept.memory = std::move(own_);
-        kept.bytes = bytes;
-      }
-    }
-    records_ = static_cast<const TVectorRecord*>(own_ != nullptr ? own_->Get() : kept.memory->Get());
-    const int32_t got = ReadBlockLongChecked(in, const_cast<TVectorRecord*>(records_), fileRecords);
-    count_ = uint32_t(std::clamp(got, int32_t(0), fileRecords));
-  }
-  bool Held() const { return records_ != nullptr; }
-  const TVectorRecord* Records() const { return records_; }
-  uint32_t Count() const { return count_; }
-
- private:
-  std::unique_ptr<TEpsLargeMemory> own_;  // a source too large to keep
-  const TVectorRecord* records_ = nullptr;
-  uint32_t count_ = 0;
-};
-
 // x and y of a record side by side.
 using TEpsAxisPair = float __attribute__((vector_size(8)));
 
@@ -385,33 +351,83 @@ inline bool EpsBoxCounts(uint8_t type) {
   high = point > high ? point : high;
 }
 
-// The box widened by the points of count records at bytes. Two boxes, of
-// the even and of the odd records, keep two chains of minimum and maximum
-// going at once.
+// The box widened by the points of count records at bytes. Four boxes, of
+// every fourth record, keep four chains of minimum and maximum going at
+// once.
 void EpsWidenBoxByRecords(const uint8_t* bytes, uint32_t count, TVectorExtentsPair& box) {
-  TEpsAxisPair low0{box.minCorner.x, box.minCorner.y}, high0{box.maxCorner.x, box.maxCorner.y};
-  TEpsAxisPair low1 = low0, high1 = high0;
-  const uint8_t* const end = bytes + size_t(count) * kVectorRecordSize;
-  for (; end - bytes >= ptrdiff_t(2 * kVectorRecordSize); bytes += 2 * kVectorRecordSize) {
-    EpsWidenBoxByRecord(bytes, low0, high0);
-    EpsWidenBoxByRecord(bytes + kVectorRecordSize, low1, high1);
+  TEpsAxisPair low[4], high[4];
+  for (int k = 0; k < 4; ++k) {
+    low[k] = TEpsAxisPair{box.minCorner.x, box.minCorner.y};
+    high[k] = TEpsAxisPair{box.maxCorner.x, box.maxCorner.y};
   }
-  if (bytes < end) EpsWidenBoxByRecord(bytes, low0, high0);
-  const TEpsAxisPair least = low1 < low0 ? low1 : low0;
-  const TEpsAxisPair most = high1 > high0 ? high1 : high0;
-  box.minCorner.x = least[0];
-  box.minCorner.y = least[1];
-  box.maxCorner.x = most[0];
-  box.maxCorner.y = most[1];
+  const uint8_t* const end = bytes + size_t(count) * kVectorRecordSize;
+  for (; end - bytes >= ptrdiff_t(4 * kVectorRecordSize); bytes += 4 * kVectorRecordSize)
+    for (int k = 0; k < 4; ++k) EpsWidenBoxByRecord(bytes + k * kVectorRecordSize, low[k], high[k]);
+  for (; bytes < end; bytes += kVectorRecordSize) EpsWidenBoxByRecord(bytes, low[0], high[0]);
+  for (int k = 1; k < 4; ++k) {
+    low[0] = low[k] < low[0] ? low[k] : low[0];
+    high[0] = high[k] > high[0] ? high[k] : high[0];
+  }
+  box.minCorner.x = low[0][0];
+  box.minCorner.y = low[0][1];
+  box.maxCorner.x = high[0][0];
+  box.maxCorner.y = high[0][1];
 }
+
+// The source's records read once into memory, for the header's box and the
+// paths. Empty when the file is larger than kEpsWholeSourceBytesMax or no
+// memory is given: the records are then read in blocks, twice.
+class TEpsSourceInMemory {
+ public:
+  // The file's records (its size in records) read with the checked reads,
+  // a block at a time, each scanned for the box while it is in the cache;
+  // a read that fails keeps what came before it (its error reported).
+  void Read(TFileRec& in, int32_t fileRecords) {
+    if (fileRecords <= 0 || size_t(fileRecords) > kEpsWholeSourceBytesMax / kVectorRecordSize) return;
+    const size_t bytes = size_t(fileRecords) * kVectorRecordSize;
+    TEpsKeptSourceMemory& kept = EpsKeptSourceMemory;
+    if (kept.bytes < bytes) {
+      kept.memory.reset();
+      kept.bytes = 0;
+      own_ = std::make_unique<TEpsLargeMemory>(bytes);
+      if (own_->Get() == nullptr) return;
+      if (bytes <= kEpsKeptSourceBytesMax) {
+        kept.memory = std::move(own_);
+        kept.bytes = bytes;
+      }
+    }
+    TVectorRecord* const records = static_cast<TVectorRecord*>(own_ != nullptr ? own_->Get() : kept.memory->Get());
+    records_ = records;
+    ResetVectorExtents(scanned_);
+    while (count_ < uint32_t(fileRecords)) {
+      const int32_t want = std::min<int32_t>(fileRecords - int32_t(count_), kEpsScanBlockRecords);
+      const int32_t got = std::clamp(ReadBlockLongChecked(in, records + count_, want), int32_t(0), want);
+      EpsWidenBoxByRecords(reinterpret_cast<const uint8_t*>(records + count_), uint32_t(got), scanned_);
+      count_ += uint32_t(got);
+      if (got < want) break;
+    }
+  }
+  bool Held() const { return records_ != nullptr; }
+  const TVectorRecord* Records() const { return records_; }
+  uint32_t Count() const { return count_; }
+  // The box of the points of the records read, from reset extents on.
+  const TVectorExtentsPair& ScannedBox() const { return scanned_; }
+
+ private:
+  std::unique_ptr<TEpsLargeMemory> own_;  // a source too large to keep
+  const TVectorRecord* records_ = nullptr;
+  uint32_t count_ = 0;
+  TVectorExtentsPair scanned_{};
+};
 
 // The box of a vector file's records in memory as ReadFileExtents finds it
 // in x and y: a stored head wider and taller than 0.1 as it is, otherwise
-// the points of types 10, 11, 12 and 18; fewer than two records give all
-// zero.
-void EpsBoxOfRecords(const TVectorRecord* records, uint32_t count, TVectorExtentsPair& box) {
+// the points of types 10, 11, 12 and 18 (scanned as they were read); fewer
+// than two records give all zero.
+void EpsBoxOfRecords(const TEpsSourceInMemory& source, TVectorExtentsPair& box) {
+  const TVectorRecord* const records = source.Records();
   ResetVectorExtents(box);
-  if (count < 2) {
+  if (source.Count() < 2) {
     box.minCorner = TVectorRecord{};
     box.maxCorner = TVectorRecord{};
   } else {
@@ -421,10 +437,7 @@ void EpsBoxOfRecords(const TVectorRecord* records, uint32_t count, TVectorExtent
     }
     const bool wideEnough = double(box.maxCorner.x) - box.minCorner.x > kEpsStoredBoxMinSpan &&
                             double(box.maxCorner.y) - box.minCorner.y > kEpsStoredBoxMinSpan;
-    if (!wideEnough) {
-      ResetVectorExtents(box);
-      EpsWidenBoxByRecords(reinterpret_cast<const uint8_t*>(records), count, box);
-    }
+    if (!wideEnough) box = source.ScannedBox();
   }
   box.minCorner.type = kRecMinCorner;
   box.maxCorner.type = kRecMaxCorner;
@@ -435,7 +448,7 @@ void EpsBoxOfRecords(const TVectorRecord* records, uint32_t count, TVectorExtent
 void EpsSourceBox(const std::string& vectorFile, const TEpsSourceInMemory& source, TVectorExtentsPair& box) {
   if (!source.Held()) return ReadFileExtents(vectorFile, box);
   switch (GetDataFileKind(vectorFile)) {
-    case 1: return EpsBoxOfRecords(source.Records(), source.Count(), box);
+    case 1: return EpsBoxOfRecords(source, box);
     case 3: return ReadFileExtents(vectorFile, box);
     default: return ResetVectorExtents(box);  // as the extents of a file of no record kind
   }

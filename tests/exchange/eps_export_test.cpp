@@ -256,9 +256,9 @@ TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
 TEST_F(EpsExport, TheHeadersBoxIsTheDrawingsExtentsByCase) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<TVectorRecord> longFile = {Rec(11, 0, 0)};
-  for (int i = 1; i < 5001; ++i) longFile.push_back(Rec(10, float(i % 300) * 0.1f, float(i % 170) * 0.2f));
-  longFile[777] = Rec(10, -41.5f, 3);    // odd place: the least x
-  longFile[2048] = Rec(12, 5, -17.25f);  // even place: the least y
+  for (int i = 1; i < 25001; ++i) longFile.push_back(Rec(10, float(i % 300) * 0.1f, float(i % 170) * 0.2f));
+  longFile[777] = Rec(10, -41.5f, 3);     // odd place: the least x
+  longFile[12046] = Rec(12, 5, -17.25f);  // even place, some 150 kB on: the least y
   std::vector<TVectorRecord> lastFar = longFile;
   lastFar.back() = Rec(10, 123.5f, 456.75f);
   struct TCase {
