@@ -84,11 +84,17 @@ struct TEpsAxisText {
   }
   kept.bits = bits;
   kept.line.length = 0;
-  const double points = EpsPointsOf(millimetres);
-  uint64_t whole = 0;
-  // PutNumberText's short road, the line kept as it goes.
-  if (decimal_text::ScaledMagnitude(points, 3, whole) && decimal_text::OnShortRoad(whole, 3)) [[likely]] {
-    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points));
+  // PutNumberText's short road, the line kept as it goes. The points lie
+  // within the format's range, so 1000 times them stays far below 2^52:
+  // adding 2^52 rounds the product (a tie to even) into the sum's low bits.
+  // A product on a half takes the exact road; one that rounds to zero is
+  // written without its sign, as EpsPointsOf makes it zero.
+  const double points = std::clamp(double(millimetres) * kEpsPointsPerMm, kEpsSmallestPoint, kEpsLargestPoint);
+  const double product = std::fabs(points) * 1000.0;
+  const double shifted = product + decimal_text::kTwoTo52;
+  if (product < 1e8 && std::fabs(product - (shifted - decimal_text::kTwoTo52)) != 0.5) [[likely]] {
+    const uint32_t whole = uint32_t(std::bit_cast<uint64_t>(shifted));
+    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points) && whole != 0);
     p = decimal_text::PutShortNumber(p, line) - 2;
     kept.line.head = line.head;
     kept.line.tail = line.tail;
@@ -96,7 +102,7 @@ struct TEpsAxisText {
     kept.line.length = line.length;
     return p;
   }
-  return PutEpsPointsValue(p, points);
+  return PutEpsNumber(p, millimetres);
 }
 
 // --- the output buffer ----------------------------------------------------------------
