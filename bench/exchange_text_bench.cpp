@@ -10,19 +10,27 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the EPS export (2026-12-15, load 2-7): 2.8-3.0 times the
-// plain write in CPU time, medians (2.9-3.1 before the loop of line points
-// kept its state in locals, 3.9-4.4 before that); not yet at the goal.
-// About half of its CPU time is the kernel's: the source read twice (the
-// header's box needs a pass of its own when the file holds no stored
-// extents), the text written, and the whole-file save's fsync (its
-// writeback; all of the wall time's excess). Formatting the coordinates is
-// most of the rest (already the fast decimal writer, a repeated coordinate
-// stored again, not formatted). Tried and dropped: holding the text in
-// memory until the box is gathered in the same pass (fresh memory for
-// 18 MB costs more in page faults than the second pass), storing both
-// lines of a point before moving the output (no gain). The box's text has
-// no fixed width, so it cannot be written at its place at the end.
+// What limits the EPS export (2026-12-15): 2.40-2.53 times the plain
+// write in CPU time, medians of three runs at load 6, 2.45-2.46 at load 2
+// (2.83-3.12 and 2.82-2.88 before, in the same hours), the whole durable
+// save with its fsync counted. The source (up to 64 MB) is read once into memory, a
+// block at a time, each block scanned for the header's box while it is in
+// the cache, the paths written from the same memory; that memory and the
+// output buffer are kept from one export to the next (fresh memory on
+// this virtual machine costs about 10 us a page on its first touch, more
+// than the second read it saves: the first export of a run pays it). A
+// coordinate's points are rounded by the sum with 2^52 straight into the
+// short line (1000 times the points stay far below 2^52). What is left:
+// the kernel's share (the text written, about as much as the plain write,
+// the source read, the fsync's writeback) is a little over half; the rest
+// is formatting the coordinates (the digit table's loads, the rounding's
+// chain). Tried and dropped: holding the text in memory until the box is
+// gathered (fresh memory for 18 MB), storing both lines of a point before
+// moving the output, eight digits by multiplications in one word or by a
+// table of digit pairs instead of the table of four (slower), parts of
+// 64-256 kB written at a time (more write calls cost more), parts of 1-2 MB
+// (no gain). The box's text has no fixed width, so it cannot be written at
+// its place at the end.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds
