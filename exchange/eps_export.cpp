@@ -46,9 +46,9 @@ constexpr uint16_t kEpsReadBlockRecords = 40000;
 constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, scanned while in the cache
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
+constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
 // A source up to this size is read once into memory for the header's box
 // and the paths; a larger one is read twice, in blocks.
-constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
 constexpr size_t kEpsWholeSourceBytesMax = size_t(64) << 20;
 constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
 
