@@ -10,19 +10,27 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the EPS export (2026-12-15, load 2-7): 2.8-3.0 times the
-// plain write in CPU time, medians (2.9-3.1 before the loop of line points
-// kept its state in locals, 3.9-4.4 before that); not yet at the goal.
-// About half of its CPU time is the kernel's: the source read twice (the
-// header's box needs a pass of its own when the file holds no stored
-// extents), the text written, and the whole-file save's fsync (its
-// writeback; all of the wall time's excess). Formatting the coordinates is
-// most of the rest (already the fast decimal writer, a repeated coordinate
-// stored again, not formatted). Tried and dropped: holding the text in
-// memory until the box is gathered in the same pass (fresh memory for
-// 18 MB costs more in page faults than the second pass), storing both
-// lines of a point before moving the output (no gain). The box's text has
-// no fixed width, so it cannot be written at its place at the end.
+// What limits the EPS export (2026-12-15): 2.40-2.53 times the plain
+// write in CPU time, medians of three runs at load 6, 2.45-2.46 at load 2
+// (2.83-3.12 and 2.82-2.88 before, in the same hours), the whole durable
+// save with its fsync counted. The source (up to 64 MB) is read once into memory, a
+// block at a time, each block scanned for the header's box while it is in
+// the cache, the paths written from the same memory; that memory and the
+// output buffer are kept from one export to the next (fresh memory on
+// this virtual machine costs about 10 us a page on its first touch, more
+// than the second read it saves: the first export of a run pays it). A
+// coordinate's points are rounded by the sum with 2^52 straight into the
+// short line (1000 times the points stay far below 2^52). What is left:
+// the kernel's share (the text written, about as much as the plain write,
+// the source read, the fsync's writeback) is a little over half; the rest
+// is formatting the coordinates (the digit table's loads, the rounding's
+// chain). Tried and dropped: holding the text in memory until the box is
+// gathered (fresh memory for 18 MB), storing both lines of a point before
+// moving the output, eight digits by multiplications in one word or by a
+// table of digit pairs instead of the table of four (slower), parts of
+// 64-256 kB written at a time (more write calls cost more), parts of 1-2 MB
+// (no gain). The box's text has no fixed width, so it cannot be written at
+// its place at the end.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds
@@ -38,6 +46,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
@@ -127,21 +137,61 @@ BENCHMARK(BM_PlainWriteOfEps)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FromCharsPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// User and system CPU time of the process (ms).
+struct TEpsCpuSplit {
+  double userMs = 0, systemMs = 0;
+};
+TEpsCpuSplit EpsCpuSplitNow() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+// The user and system time of a run, summed over the rounds: the kernel
+// splits a process's time by the ticks that fell in each, too few in one
+// run to tell.
+struct TEpsSplitRounds {
+  TEpsCpuSplit sum;
+  int runs = 0;
+  void Add(const TEpsCpuSplit& before) {
+    const TEpsCpuSplit after = EpsCpuSplitNow();
+    sum.userMs += after.userMs - before.userMs;
+    sum.systemMs += after.systemMs - before.systemMs;
+    ++runs;
+  }
+  void Print(const char* label) const {
+    std::printf("  %s: user %.2f ms, system %.2f ms a run (mean of %d)\n", label, sum.userMs / runs,
+                sum.systemMs / runs, runs);
+  }
+};
+
 // Rounds of one run each, ours and the anchor's alternating; the ratio of
 // times (ours / anchor) as min / median. The EPS goal is a time ratio of at
 // most 2.5 (40 % of the plain write's speed), the ASCII goal at most 3.
 void PrintPairedRatios() {
   constexpr int kRounds = 7;
   benchsupport::TPairedTimes eps, ascii;
+  TEpsSplitRounds epsSplit, plainSplit;
   for (int k = 0; k < kRounds; ++k) {
     std::filesystem::remove(Folder + "/OUT.EPS");
+    TEpsCpuSplit before = EpsCpuSplitNow();
     eps.ours.push_back(benchsupport::TimeOnce(ExportEps));
+    epsSplit.Add(before);
     std::filesystem::remove(Folder + "/PLAIN.EPS");
+    before = EpsCpuSplitNow();
     eps.theirs.push_back(benchsupport::TimeOnce(CopyPlainEps));
+    plainSplit.Add(before);
     ascii.ours.push_back(benchsupport::TimeOnce(ImportAscii));
     ascii.theirs.push_back(benchsupport::TimeOnce(FromCharsPass));
   }
-  eps.Print("EPS export / plain write (goal at most 2.50)");
+  std::vector<double> plainCpuMs;
+  for (const benchsupport::TRunTimes& t : eps.theirs) plainCpuMs.push_back(t.cpuMs);
+  const benchsupport::TMinMedian plainCpu = benchsupport::MinMedian(plainCpuMs);
+  std::printf("EPS export CPU %.2f / %.2f ms beside the plain write's %.2f / %.2f ms (min / median)\n",
+              eps.MinOurs(true), eps.MedianOurs(true), plainCpu.min, plainCpu.median);
+  epsSplit.Print("the export");
+  plainSplit.Print("the plain write");
+  eps.Print("EPS export / plain write (goal at most 2.50 by CPU, the whole save)");
   ascii.Print("ASCII import / from_chars pass (goal at most 3.00)");
 }
 

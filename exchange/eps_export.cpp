@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/data_slots.h"
 #include "frame/decimal_text.h"
 #include "frame/file_copy.h"
 #include "frame/file_helpers.h"
@@ -24,6 +25,7 @@
 #include "model/record_files.h"
 #include "model/vector_records.h"
 #include "paths/vector_cleanup.h"
+#include "platform/large_pages.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
 #include "ui/file_dialogs.h"
@@ -41,8 +43,14 @@ constexpr int16_t kMsgEpsCurves = 2803;
 constexpr double kEpsArcSweepLimit = 0.6108652;  // 35 degrees
 constexpr double kEpsArcRadiusLimit = 10000.0;
 constexpr uint16_t kEpsReadBlockRecords = 40000;
+constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, scanned while in the cache
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
+constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
+// A source up to this size is read once into memory for the header's box
+// and the paths; a larger one is read twice, in blocks.
+constexpr size_t kEpsWholeSourceBytesMax = size_t(64) << 20;
+constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
 
 // --- numbers --------------------------------------------------------------------------
 
@@ -76,11 +84,17 @@ struct TEpsAxisText {
   }
   kept.bits = bits;
   kept.line.length = 0;
-  const double points = EpsPointsOf(millimetres);
-  uint64_t whole = 0;
-  // PutNumberText's short road, the line kept as it goes.
-  if (decimal_text::ScaledMagnitude(points, 3, whole) && decimal_text::OnShortRoad(whole, 3)) [[likely]] {
-    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points));
+  // PutNumberText's short road, the line kept as it goes. The points lie
+  // within the format's range, so 1000 times them stays far below 2^52:
+  // adding 2^52 rounds the product (a tie to even) into the sum's low bits.
+  // A product on a half takes the exact road; one that rounds to zero is
+  // written without its sign, as EpsPointsOf makes it zero.
+  const double points = std::clamp(double(millimetres) * kEpsPointsPerMm, kEpsSmallestPoint, kEpsLargestPoint);
+  const double product = std::fabs(points) * 1000.0;
+  const double shifted = product + decimal_text::kTwoTo52;
+  if (product < 1e8 && std::fabs(product - (shifted - decimal_text::kTwoTo52)) != 0.5) [[likely]] {
+    const uint32_t whole = uint32_t(std::bit_cast<uint64_t>(shifted));
+    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points) && whole != 0);
     p = decimal_text::PutShortNumber(p, line) - 2;
     kept.line.head = line.head;
     kept.line.tail = line.tail;
@@ -88,14 +102,45 @@ struct TEpsAxisText {
     kept.line.length = line.length;
     return p;
   }
-  return PutEpsPointsValue(p, points);
+  return PutEpsNumber(p, millimetres);
 }
 
 // --- the output buffer ----------------------------------------------------------------
 
+// Memory on large pages where the system gives it (a fresh buffer costs a
+// few page faults instead of one a page), else null.
+class TEpsLargeMemory {
+ public:
+  explicit TEpsLargeMemory(size_t bytes) : at_(plat::AllocateLargePageMemory(bytes)) {}
+  TEpsLargeMemory(const TEpsLargeMemory&) = delete;
+  TEpsLargeMemory& operator=(const TEpsLargeMemory&) = delete;
+  ~TEpsLargeMemory() { plat::FreeLargePageMemory(at_); }
+  void* Get() const { return at_; }
+
+ private:
+  void* at_;
+};
+
+// The output buffer: on large pages kept from one export to the next (a
+// fresh one is cleared page by page on every export), or plain memory when
+// the system gives none.
+class TEpsOutputBuffer {
+ public:
+  char* data() { return data_; }
+
+ private:
+  static constexpr size_t kBytes = kEpsOutputBytes + kEpsLineRoom;
+  static void* KeptMemory() {
+    static const TEpsLargeMemory kept(kBytes);
+    return kept.Get();
+  }
+  std::vector<char> plain_ = KeptMemory() != nullptr ? std::vector<char>() : std::vector<char>(kBytes);
+  char* data_ = KeptMemory() != nullptr ? static_cast<char*>(KeptMemory()) : plain_.data();
+};
+
 struct TEpsWriter {
   TWholeFileSave save;
-  std::vector<char> buffer = std::vector<char>(kEpsOutputBytes + kEpsLineRoom);
+  TEpsOutputBuffer buffer;
   size_t used = 0;
   bool failed = false;  // a short write: nothing more is written
   int flavour = kEpsCorel8;
@@ -120,7 +165,7 @@ void FlushEpsBuffer(TEpsWriter& w) {
 void EndEpsLine(TEpsWriter& w, char* p) {
   std::memcpy(p, "\r\n", 2);
   w.used = size_t(p + 2 - w.buffer.data());
-  assert(w.used <= w.buffer.size());
+  assert(w.used <= kEpsOutputBytes + kEpsLineRoom);
   if (w.used >= kEpsOutputBytes) FlushEpsBuffer(w);
 }
 
@@ -129,7 +174,7 @@ char* EpsLineStart(TEpsWriter& w) { return w.buffer.data() + w.used; }
 void WriteEpsLine(TEpsWriter& w, const std::string& line) {
   size_t at = 0;
   while (at < line.size()) {  // a header line longer than the buffer's room goes in pieces
-    const size_t piece = std::min(line.size() - at, kEpsOutputBytes);
+    const size_t piece = std::min(line.size() - at, kEpsOutputBytes - w.used);  // w.used is below the mark
     std::memcpy(EpsLineStart(w), line.data() + at, piece);
     w.used += piece;
     at += piece;
@@ -283,6 +328,138 @@ uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_
   return i;
 }
 
+// --- the source ---------------------------------------------------------------------------
+
+// Memory for sources read whole, kept from one export to the next up to
+// kEpsKeptSourceBytesMax: fresh memory is cleared by the system page by
+// page, which costs about as much as the second read it saves.
+struct TEpsKeptSourceMemory {
+  std::unique_ptr<TEpsLargeMemory> memory;
+  size_t bytes = 0;
+};
+TEpsKeptSourceMemory EpsKeptSourceMemory;
+
+// x and y of a record side by side.
+using TEpsAxisPair = float __attribute__((vector_size(8)));
+
+inline bool EpsBoxCounts(uint8_t type) {
+  return type == kRecLinePoint || type == kRecContourStart || type == kRecSplinePoint || type == kRec3DPoint;
+}
+
+// low and high widened by the point of the record at bytes, as the
+// drawing's extents widen them (a coordinate that is no number leaves them
+// alone).
+[[gnu::always_inline]] inline void EpsWidenBoxByRecord(const uint8_t* bytes, TEpsAxisPair& low, TEpsAxisPair& high) {
+  if (!EpsBoxCounts(bytes[0])) return;
+  TEpsAxisPair point;
+  std::memcpy(&point, bytes + 1, sizeof point);
+  low = point < low ? point : low;
+  high = point > high ? point : high;
+}
+
+// The box widened by the points of count records at bytes. Four boxes, of
+// every fourth record, keep four chains of minimum and maximum going at
+// once.
+void EpsWidenBoxByRecords(const uint8_t* bytes, uint32_t count, TVectorExtentsPair& box) {
+  TEpsAxisPair low[4], high[4];
+  for (int k = 0; k < 4; ++k) {
+    low[k] = TEpsAxisPair{box.minCorner.x, box.minCorner.y};
+    high[k] = TEpsAxisPair{box.maxCorner.x, box.maxCorner.y};
+  }
+  const uint8_t* const end = bytes + size_t(count) * kVectorRecordSize;
+  for (; end - bytes >= ptrdiff_t(4 * kVectorRecordSize); bytes += 4 * kVectorRecordSize)
+    for (int k = 0; k < 4; ++k) EpsWidenBoxByRecord(bytes + k * kVectorRecordSize, low[k], high[k]);
+  for (; bytes < end; bytes += kVectorRecordSize) EpsWidenBoxByRecord(bytes, low[0], high[0]);
+  for (int k = 1; k < 4; ++k) {
+    low[0] = low[k] < low[0] ? low[k] : low[0];
+    high[0] = high[k] > high[0] ? high[k] : high[0];
+  }
+  box.minCorner.x = low[0][0];
+  box.minCorner.y = low[0][1];
+  box.maxCorner.x = high[0][0];
+  box.maxCorner.y = high[0][1];
+}
+
+// The source's records read once into memory, for the header's box and the
+// paths. Empty when the file is larger than kEpsWholeSourceBytesMax or no
+// memory is given: the records are then read in blocks, twice.
+class TEpsSourceInMemory {
+ public:
+  // The file's records (its size in records) read with the checked reads,
+  // a block at a time, each scanned for the box while it is in the cache;
+  // a read that fails keeps what came before it (its error reported).
+  void Read(TFileRec& in, int32_t fileRecords) {
+    if (fileRecords <= 0 || size_t(fileRecords) > kEpsWholeSourceBytesMax / kVectorRecordSize) return;
+    const size_t bytes = size_t(fileRecords) * kVectorRecordSize;
+    TEpsKeptSourceMemory& kept = EpsKeptSourceMemory;
+    if (kept.bytes < bytes) {
+      kept.memory.reset();
+      kept.bytes = 0;
+      own_ = std::make_unique<TEpsLargeMemory>(bytes);
+      if (own_->Get() == nullptr) return;
+      if (bytes <= kEpsKeptSourceBytesMax) {
+        kept.memory = std::move(own_);
+        kept.bytes = bytes;
+      }
+    }
+    TVectorRecord* const records = static_cast<TVectorRecord*>(own_ != nullptr ? own_->Get() : kept.memory->Get());
+    records_ = records;
+    ResetVectorExtents(scanned_);
+    while (count_ < uint32_t(fileRecords)) {
+      const int32_t want = std::min<int32_t>(fileRecords - int32_t(count_), kEpsScanBlockRecords);
+      const int32_t got = std::clamp(ReadBlockLongChecked(in, records + count_, want), int32_t(0), want);
+      EpsWidenBoxByRecords(reinterpret_cast<const uint8_t*>(records + count_), uint32_t(got), scanned_);
+      count_ += uint32_t(got);
+      if (got < want) break;
+    }
+  }
+  bool Held() const { return records_ != nullptr; }
+  const TVectorRecord* Records() const { return records_; }
+  uint32_t Count() const { return count_; }
+  // The box of the points of the records read, from reset extents on.
+  const TVectorExtentsPair& ScannedBox() const { return scanned_; }
+
+ private:
+  std::unique_ptr<TEpsLargeMemory> own_;  // a source too large to keep
+  const TVectorRecord* records_ = nullptr;
+  uint32_t count_ = 0;
+  TVectorExtentsPair scanned_{};
+};
+
+// The box of a vector file's records in memory as ReadFileExtents finds it
+// in x and y: a stored head wider and taller than 0.1 as it is, otherwise
+// the points of types 10, 11, 12 and 18 (scanned as they were read); fewer
+// than two records give all zero.
+void EpsBoxOfRecords(const TEpsSourceInMemory& source, TVectorExtentsPair& box) {
+  const TVectorRecord* const records = source.Records();
+  ResetVectorExtents(box);
+  if (source.Count() < 2) {
+    box.minCorner = TVectorRecord{};
+    box.maxCorner = TVectorRecord{};
+  } else {
+    if (records[0].type == kRecMinCorner && records[1].type == kRecMaxCorner) {
+      box.minCorner = records[0];
+      box.maxCorner = records[1];
+    }
+    const bool wideEnough = double(box.maxCorner.x) - box.minCorner.x > kEpsStoredBoxMinSpan &&
+                            double(box.maxCorner.y) - box.minCorner.y > kEpsStoredBoxMinSpan;
+    if (!wideEnough) box = source.ScannedBox();
+  }
+  box.minCorner.type = kRecMinCorner;
+  box.maxCorner.type = kRecMaxCorner;
+}
+
+// The header's box: from the records in memory for a vector file held
+// there, else read from the file as the drawing's extents.
+void EpsSourceBox(const std::string& vectorFile, const TEpsSourceInMemory& source, TVectorExtentsPair& box) {
+  if (!source.Held()) return ReadFileExtents(vectorFile, box);
+  switch (GetDataFileKind(vectorFile)) {
+    case 1: return EpsBoxOfRecords(source, box);
+    case 3: return ReadFileExtents(vectorFile, box);
+    default: return ResetVectorExtents(box);  // as the extents of a file of no record kind
+  }
+}
+
 // --- the file ---------------------------------------------------------------------------
 
 std::string EpsBoxText(const TVectorExtentsPair& box) {
@@ -318,12 +495,46 @@ std::string FormatEpsPoints(double millimetres) {
   return std::string(text, PutEpsNumber(text, millimetres));
 }
 
+namespace {
+
+// The paths of the source's records, 40,000 at a time (the progress and the
+// operator's stop between them), from memory or read from in.
+void WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source) {
+  std::vector<TVectorRecord> records(source.Held() ? 0 : kEpsReadBlockRecords);
+  int32_t done = 0;
+  uint32_t got = 0;
+  bool started = false;
+  do {
+    const TVectorRecord* block = nullptr;
+    if (source.Held()) {
+      block = source.Records() + done;
+      got = std::min<uint32_t>(source.Count() - uint32_t(done), kEpsReadBlockRecords);
+    } else {
+      block = records.data();
+      got = ReadBlockChecked(in, records.data(), kEpsReadBlockRecords);
+    }
+    done += int32_t(got);
+    AdvanceProgressBar(done);
+    if (got > 0 && !started) {
+      WriteEpsLine(w, "u");
+      WriteEpsLine(w, "0.000 0.000 0.000 1.000 K");
+      WriteEpsLineWidth(w, 0.0);
+      started = true;
+    }
+    for (uint32_t i = 0; i < got && !w.failed;) {
+      i = PutEpsLinePointRun(w, block, i, got);
+      if (i < got && !w.failed) PutEpsRecord(w, block[i++]);
+    }
+    if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) break;  // the paths end where they stopped
+  } while (got == kEpsReadBlockRecords && !w.failed);
+}
+
+}  // namespace
+
 bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour) {
   if (CountFileRecords(vectorFile) <= 0) return false;
   auto w = std::make_unique<TEpsWriter>();
   w->flavour = flavour;
-  TVectorExtentsPair box{};
-  ReadFileExtents(vectorFile, box);
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
   if (!BeginWholeFileSave(w->save, target, WholeFileTempName(target))) {
@@ -336,28 +547,14 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
     return false;
   }
   ErrorCode = before;
+  const int32_t fileRecords = GetFileSizeChecked(in);
+  TEpsSourceInMemory source;
+  source.Read(in, fileRecords);
+  TVectorExtentsPair box{};
+  EpsSourceBox(vectorFile, source, box);
   WriteEpsHeader(*w, box);
-  StartProgressBar(GetFileSizeChecked(in));
-  std::vector<TVectorRecord> records(kEpsReadBlockRecords);
-  int32_t done = 0;
-  uint16_t got = 0;
-  bool started = false;
-  do {
-    got = ReadBlockChecked(in, records.data(), kEpsReadBlockRecords);
-    done += got;
-    AdvanceProgressBar(done);
-    if (got > 0 && !started) {
-      WriteEpsLine(*w, "u");
-      WriteEpsLine(*w, "0.000 0.000 0.000 1.000 K");
-      WriteEpsLineWidth(*w, 0.0);
-      started = true;
-    }
-    for (uint32_t i = 0; i < got && !w->failed;) {
-      i = PutEpsLinePointRun(*w, records.data(), i, got);
-      if (i < got && !w->failed) PutEpsRecord(*w, records[i++]);
-    }
-    if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) break;  // the paths end where they stopped
-  } while (got == kEpsReadBlockRecords && !w->failed);
+  StartProgressBar(fileRecords);
+  WriteEpsPaths(*w, in, source);
   CloseFileChecked(in);
   w->closed = SameEpsPoint(w->lastPoint, w->pendingStart);
   EndEpsPath(*w);

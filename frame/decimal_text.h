@@ -67,8 +67,8 @@ inline constexpr uint64_t kEighth = 100000000;
     // and when it is no tie: rounding keeps the order, and below 2^52 every
     // half is a double, so the exact product lies on the same side of it.
     const double rounded = (product + kTwoTo52) - kTwoTo52;
-    if (std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals] ||
-        std::fabs(product - rounded) != 0.5) {
+    if (std::fabs(product - rounded) != 0.5 ||
+        std::countr_zero(std::bit_cast<uint64_t>(value) | (uint64_t(1) << 52)) >= kFivePowerBits[decimals]) [[likely]] {
       whole = uint64_t(int64_t(rounded));
       return true;
     }

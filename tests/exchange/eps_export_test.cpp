@@ -13,12 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
+#include "model/record_files.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "tests/ui/ui_screen.h"
@@ -222,7 +224,7 @@ TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
   std::vector<std::string> want;
   for (size_t i = 1; i < records.size(); ++i) want.push_back(expected(records[i].x) + " " + expected(records[i].y) + " L");
   float x = 0, y = 0;
-  for (int i = 1; i < 90000; ++i) {
+  for (int i = 1; i < 250000; ++i) {  // some 4.5 MB: blocks of records and parts of the text many times
     if (i % 7 == 0) x = specials[size_t(i / 7) % std::size(specials)];
     else if (i % 3 != 0) x = float(i % 4000) * 0.125f - 250.0f;  // y stays
     else y = float(i % 977) * 0.37f - 100.0f;                     // x stays
@@ -244,6 +246,82 @@ TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
   }
   const std::string box = expected(low[0]) + " " + expected(low[1]) + " " + expected(high[0]) + " " + expected(high[1]);
   EXPECT_NE(text.find("%%BoundingBox:   " + box + "\r\n"), std::string::npos) << box;
+}
+
+// The header's box by case, beside the extents the drawing's own reader
+// finds: a wide stored head taken as it is, a narrow one scanned again, a
+// lone record, the point types that count and those that do not, a point
+// that is no number, the extremes at odd and even places of a long file
+// and in its last record, a trailing piece of a record.
+TEST_F(EpsExport, TheHeadersBoxIsTheDrawingsExtentsByCase) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<TVectorRecord> longFile = {Rec(11, 0, 0)};
+  for (int i = 1; i < 25001; ++i) longFile.push_back(Rec(10, float(i % 300) * 0.1f, float(i % 170) * 0.2f));
+  longFile[777] = Rec(10, -41.5f, 3);     // odd place: the least x
+  longFile[12046] = Rec(12, 5, -17.25f);  // even place, some 150 kB on: the least y
+  std::vector<TVectorRecord> lastFar = longFile;
+  lastFar.back() = Rec(10, 123.5f, 456.75f);
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    std::string trailing;  // bytes after the records
+    std::string box;       // "" when only compared with the reader
+  };
+  const TCase cases[] = {
+      {"wide stored head", {Rec(1, -5, -5), Rec(5, 5, 5), Rec(11, 0, 0), Rec(10, 100, 100)}, "",
+       "-14.173 -14.173 14.173 14.173"},
+      {"narrow stored head", {Rec(1, 0, 0), Rec(5, 0.05f, 9), Rec(11, 1, 2), Rec(10, 3, 4)}, "", "2.835 5.669 8.504 11.339"},
+      {"lone contour start", {Rec(11, 10, 10)}, "", "0.000 0.000 0.000 0.000"},
+      {"types that count and not",
+       {Rec(11, 1, 1), Rec(18, -2, 1), Rec(12, 1, 7), Rec(128, 900, 900), Rec(150, -900, 2), Rec(19, 50, -50),
+        Rec(10, 3, 1)},
+       "", "-5.669 2.835 8.504 19.843"},
+      {"a point that is no number", {Rec(11, 1, 1), Rec(10, nan, 2), Rec(10, 3, nan), Rec(10, 2, 3)}, "",
+       "2.835 2.835 8.504 8.504"},
+      {"extremes at odd and even places", longFile, "", ""},
+      {"extreme in the last record", lastFar, "", ""},
+      {"a trailing piece of a record", {Rec(11, 1, 1), Rec(10, 2, 2)}, std::string("\x0a\x00\x00\x80\xc4", 5),
+       "2.835 2.835 5.669 5.669"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRecordFile("JOB.TMP", c.records);
+    std::ofstream(screen_.Dir() / "JOB.TMP", std::ios::binary | std::ios::app) << c.trailing;
+    TVectorExtentsPair extents{};
+    ReadFileExtents("JOB.TMP", extents);
+    const std::string reader = FormatEpsPoints(extents.minCorner.x) + " " + FormatEpsPoints(extents.minCorner.y) + " " +
+                               FormatEpsPoints(extents.maxCorner.x) + " " + FormatEpsPoints(extents.maxCorner.y);
+    if (!c.box.empty()) {
+      EXPECT_EQ(reader, c.box);
+    }
+    ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+    const std::string text = Text("OUT.EPS");
+    EXPECT_NE(text.find("%%BoundingBox:   " + reader + "\r\n"), std::string::npos) << reader;
+    EXPECT_NE(text.find("%%TileBox:       " + reader + "\r\n"), std::string::npos) << reader;
+  }
+}
+
+// Exports one after another in one run: a small source after a larger one
+// and the larger one again are each the file they were alone.
+TEST_F(EpsExport, ExportsOneAfterAnotherAreEachTheirOwnFile) {
+  std::vector<TVectorRecord> large = {Rec(11, 0, 0)};
+  for (int i = 1; i < 60000; ++i) large.push_back(Rec(i % 500 == 0 ? 11 : 10, float(i % 911) * 0.3f, float(i % 613) * 0.7f));
+  const std::vector<TVectorRecord> small = {Rec(11, 1, 1), Rec(10, 4, 1), Rec(10, 4, 3)};
+  WriteRecordFile("SMALL.TMP", small);
+  WriteRecordFile("LARGE.TMP", large);
+  std::string alone[2];
+  const char* names[2] = {"SMALL.TMP", "LARGE.TMP"};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(WriteEpsFile(names[k], "OUT.EPS", kEpsCorel8));
+    alone[k] = Text("OUT.EPS");
+  }
+  ASSERT_GT(alone[1].size(), size_t(1) << 20);  // more than the parts of text written at a time
+  for (const int k : {1, 0, 1, 0}) {
+    SCOPED_TRACE(names[k]);
+    ASSERT_TRUE(WriteEpsFile(names[k], "OUT.EPS", kEpsCorel8));
+    EXPECT_EQ(Text("OUT.EPS"), alone[k]);
+  }
+  EXPECT_EQ(Body(alone[0]).size(), 3u + 4u + 3u);  // u, colour, width; m, L, L, B; U, trailer, end
 }
 
 // Ghostscript renders the file after a prolog of the Illustrator operators
