@@ -206,9 +206,13 @@ void BuildContourTable(plat::TPasFile& file, int32_t& last, TContourTable& table
 
 // --- crossing test and clearance ---------------------------------------------------------
 
-bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2) {
+namespace {
+
+// Calls near(px, py, qx, qy) for each segment of the obstacles' contours in
+// order until it gives true; true then.
+template <typename TNear>
+bool AnyObstacleSegment(const TVectorArray& obstacles, TNear near) {
   if (obstacles.records == nullptr || obstacles.count < 2) return false;
-  const double ax = x1, ay = y1, dx = double(x2) - x1, dy = double(y2) - y1;
   double px = obstacles.records[0].x, py = obstacles.records[0].y;
   for (int32_t i = 1; i < obstacles.count; ++i) {
     const TVectorRecord& r = obstacles.records[i];
@@ -218,20 +222,12 @@ bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, flo
       continue;
     }
     if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
-    const double ex = double(r.x) - px, ey = double(r.y) - py;
-    const double denominator = dx * ey - dy * ex;
-    if (denominator != 0.0) {
-      const double t = ((px - ax) * ey - (py - ay) * ex) / denominator;  // along the link
-      const double u = ((px - ax) * dy - (py - ay) * dx) / denominator;  // along the obstacle
-      if (t >= -0.001 && t <= 1.001 && u >= -0.001 && u <= 1.001) return true;
-    }
+    if (near(px, py, double(r.x), double(r.y))) return true;
     px = r.x;
     py = r.y;
   }
   return false;
 }
-
-namespace {
 
 // The distance of point (px, py) from the segment (ax, ay)-(bx, by).
 double PointSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
@@ -243,28 +239,29 @@ double PointSegmentDistance(double px, double py, double ax, double ay, double b
 
 }  // namespace
 
+bool LinkCrossesObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2) {
+  const double ax = x1, ay = y1, dx = double(x2) - x1, dy = double(y2) - y1;
+  return AnyObstacleSegment(obstacles, [&](double px, double py, double qx, double qy) {
+    const double ex = qx - px, ey = qy - py;
+    const double denominator = dx * ey - dy * ex;
+    if (denominator == 0.0) return false;
+    const double t = ((px - ax) * ey - (py - ay) * ex) / denominator;  // along the link
+    const double u = ((px - ax) * dy - (py - ay) * dx) / denominator;  // along the obstacle
+    return t >= -0.001 && t <= 1.001 && u >= -0.001 && u <= 1.001;
+  });
+}
+
 bool LinkComesNearObstacles(const TVectorArray& obstacles, float x1, float y1, float x2, float y2, float clearance) {
   if (LinkCrossesObstacles(obstacles, x1, y1, x2, y2)) return true;
-  if (obstacles.records == nullptr || obstacles.count < 2 || !(clearance > 0.0f)) return false;
-  double px = obstacles.records[0].x, py = obstacles.records[0].y;
-  for (int32_t i = 1; i < obstacles.count; ++i) {
-    const TVectorRecord& r = obstacles.records[i];
-    if (r.type == kRecContourStart) {
-      px = r.x;
-      py = r.y;
-      continue;
-    }
-    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
+  if (!(clearance > 0.0f)) return false;
+  return AnyObstacleSegment(obstacles, [&](double px, double py, double qx, double qy) {
     // Segments that do not cross are nearest at one of the four ends.
-    const double near = std::min({PointSegmentDistance(x1, y1, px, py, r.x, r.y),
-                                  PointSegmentDistance(x2, y2, px, py, r.x, r.y),
+    const double near = std::min({PointSegmentDistance(x1, y1, px, py, qx, qy),
+                                  PointSegmentDistance(x2, y2, px, py, qx, qy),
                                   PointSegmentDistance(px, py, x1, y1, x2, y2),
-                                  PointSegmentDistance(r.x, r.y, x1, y1, x2, y2)});
-    if (near < double(clearance)) return true;
-    px = r.x;
-    py = r.y;
-  }
-  return false;
+                                  PointSegmentDistance(qx, qy, x1, y1, x2, y2)});
+    return near < double(clearance);
+  });
 }
 
 // --- planning -------------------------------------------------------------------------------

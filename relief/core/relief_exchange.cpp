@@ -83,37 +83,13 @@ void RewriteHeader(TFileRec& out, const TReliefHeader& h) {
   WriteBlockLongChecked(out, &h, sizeof h);
 }
 
-// The preview of an import: one palette line per shown row.
-struct TImportPreview {
-  double scale = 0;
-  int32_t drawn = 0;
-  float colourStep = 0;
-  int32_t lowest = 0;
-  std::vector<uint16_t> map;
-  TDibBlock line;
-  void Start(int32_t rows, int32_t cells, int32_t low, int32_t high) {
-    const double h = double(DrawingArea.y2 - DrawingArea.y1) / rows;
-    const double w = double(DrawingArea.x2 - DrawingArea.x1 - 1) / cells;
-    scale = std::min(h, w);
-    const int width = int(std::trunc(cells * scale)) - 1;
-    colourStep = ComputeColourStepPerHeight(high, low);
-    lowest = low;
-    if (width <= 0) return;
-    line.width = uint16_t(std::min(width, kMaxPictureLine));
-    line.height = 1;
-    line.pixels.assign(line.width, 0);
-    BuildStretchedColumnMap(line.width, cells, map, scale);
-  }
-  void Row(const int16_t* cells, int32_t rowsRead) {
-    if (line.width == 0 || drawn > rowsRead * scale) return;
-    for (int k = 0; k < line.width; ++k) {
-      const double v = std::nearbyint((cells[map[size_t(k)]] - lowest) * double(colourStep)) + ReliefColourBase;
-      line.pixels[size_t(k)] = uint8_t(std::clamp(v, 0.0, 255.0));
-    }
-    DrawPaletteDibBlock(DrawingArea.x1, DrawingArea.y1 + drawn, line);
-    ++drawn;
-  }
-};
+// The preview of an import: the rows fill the drawing area, enlarged or not.
+void StartImportPreview(TReliefRowPreview& preview, int32_t rows, int32_t cells, int32_t low, int32_t high) {
+  const double h = double(DrawingArea.y2 - DrawingArea.y1) / rows;
+  const double w = double(DrawingArea.x2 - DrawingArea.x1 - 1) / cells;
+  preview.scale = std::min(h, w);
+  preview.Lay(cells, int(std::trunc(cells * preview.scale)) - 1, low, high);
+}
 
 int32_t PaddedCells(int32_t cells) { return (cells + 7) / 8 * 8; }
 
@@ -168,8 +144,8 @@ void ConvertRlfToRelief(const std::string& rlf, const std::string& relief) {
   BuildReliefHeader(h, r.rows, r.cellsPerRow, int16_t(low), int16_t(high), r.step, r.step, 1.0f / r.zStepsPerMm, 0,
                     0, 0, "LANG Relief " + BaseName(rlf));
   bool ok = WriteBlockLongChecked(out, &h, sizeof h) == int32_t(sizeof h);
-  TImportPreview preview;
-  preview.Start(r.rows, r.cellsPerRow, low, high);
+  TReliefRowPreview preview;
+  StartImportPreview(preview, r.rows, r.cellsPerRow, low, high);
   StartProgressBar(r.rows);
   const int32_t padded = PaddedCells(r.cellsPerRow);
   std::vector<int16_t> row(static_cast<size_t>(padded));

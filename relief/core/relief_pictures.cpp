@@ -155,6 +155,26 @@ void BuildStretchedColumnMap(int32_t width, int32_t n, std::vector<uint16_t>& ma
     map[size_t(k)] = uint16_t(std::clamp(RoundEven(k / ratio), 0, n - 1));
 }
 
+void TReliefRowPreview::Lay(int32_t cells, int width, int32_t low, int32_t high) {
+  colourStep = ComputeColourStepPerHeight(high, low);
+  lowest = low;
+  if (width <= 0) return;
+  line.width = uint16_t(std::min(width, kMaxPictureLine));
+  line.height = 1;
+  line.pixels.assign(line.width, 0);
+  BuildStretchedColumnMap(line.width, cells, map, scale);
+}
+
+void TReliefRowPreview::Row(const int16_t* cells, int32_t rowsRead) {
+  if (line.width == 0 || drawn > rowsRead * scale) return;
+  for (int k = 0; k < line.width; ++k) {
+    const double v = std::nearbyint((cells[map[size_t(k)]] - lowest) * double(colourStep)) + ReliefColourBase;
+    line.pixels[size_t(k)] = uint8_t(std::clamp(v, 0.0, 255.0));
+  }
+  DrawPaletteDibBlock(DrawingArea.x1, DrawingArea.y1 + drawn, line);
+  ++drawn;
+}
+
 // --- painters of the current relief -----------------------------------------------------------
 
 uint8_t ReliefDisplayMode() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/window_draw.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
@@ -56,6 +57,24 @@ int32_t ScreenLineToFileRow(const TReliefHeader& h, int y);
 void BuildViewColumnMap(int32_t width, int32_t n, int32_t startX, float dx, float ox, std::vector<uint16_t>& map);
 void BuildRelativeColumnMap(int32_t width, int32_t n, std::vector<uint16_t>& map, float dx);
 void BuildStretchedColumnMap(int32_t width, int32_t n, std::vector<uint16_t>& map, double ratio);
+
+// The rows of a relief shown while they are read: one palette line per shown
+// row from the drawing area's top left corner, `scale` screen lines per
+// relief row, the heights above `lowest` in the relief colours. Nothing is
+// shown when the line has no width.
+struct TReliefRowPreview {
+  double scale = 0;
+  int32_t drawn = 0;
+  float colourStep = 0;
+  int32_t lowest = 0;
+  std::vector<uint16_t> map;
+  TDibBlock line;
+  // A line of width pixels (at most kMaxPictureLine) for rows of cells
+  // cells with heights low..high.
+  void Lay(int32_t cells, int width, int32_t low, int32_t high);
+  // Row rowsRead of the relief (0 first), shown when its screen line is due.
+  void Row(const int16_t* cells, int32_t rowsRead);
+};
 
 // --- painters -----------------------------------------------------------------------------------
 uint8_t ReliefDisplayMode();

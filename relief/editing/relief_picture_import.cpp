@@ -341,35 +341,13 @@ bool ParsePcxHead(const uint8_t* head, size_t size, TPcxHead& pcx) {
 namespace {
 
 // The rows of a PCX shown while they are read: scaled down (never up) to fit
-// the graphic window, one palette line in the relief colours per shown row.
-struct TPcxRowPreview {
-  double scale = 0;
-  int32_t drawn = 0;
-  float colourStep = 0;
-  std::vector<uint16_t> map;
-  TDibBlock line;
-  void Start(int32_t rows, int32_t cells, int16_t highest) {
-    const double w = double(DrawingArea.x2 - DrawingArea.x1) / cells;
-    const double h = double(DrawingArea.y2 - DrawingArea.y1) / rows;
-    scale = std::min({1.0, w, h});
-    const int width = std::min(int(std::trunc(cells * scale)), kMaxPictureLine);
-    colourStep = ComputeColourStepPerHeight(highest, 0);
-    if (width <= 0) return;
-    line.width = uint16_t(width);
-    line.height = 1;
-    line.pixels.assign(line.width, 0);
-    BuildStretchedColumnMap(line.width, cells, map, scale);
-  }
-  void Row(const int16_t* cells, int32_t row) {
-    if (line.width == 0 || drawn > row * scale) return;
-    for (int k = 0; k < line.width; ++k) {
-      const double v = std::nearbyint(cells[map[size_t(k)]] * double(colourStep)) + ReliefColourBase;
-      line.pixels[size_t(k)] = uint8_t(std::clamp(v, 0.0, 255.0));
-    }
-    DrawPaletteDibBlock(DrawingArea.x1, DrawingArea.y1 + drawn, line);
-    ++drawn;
-  }
-};
+// the graphic window.
+void StartPcxRowPreview(TReliefRowPreview& preview, int32_t rows, int32_t cells, int16_t highest) {
+  const double w = double(DrawingArea.x2 - DrawingArea.x1) / cells;
+  const double h = double(DrawingArea.y2 - DrawingArea.y1) / rows;
+  preview.scale = std::min({1.0, w, h});
+  preview.Lay(cells, int(std::trunc(cells * preview.scale)), 0, highest);
+}
 
 }  // namespace
 
@@ -398,8 +376,8 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
   stream->file = &in;
   std::vector<uint8_t> line(pcx.bytesPerLine);
   std::vector<int16_t> row(static_cast<size_t>(pcx.columns));
-  TPcxRowPreview preview;
-  preview.Start(pcx.rows, pcx.columns, levels);
+  TReliefRowPreview preview;
+  StartPcxRowPreview(preview, pcx.rows, pcx.columns, levels);
   StartProgressBar(pcx.rows);
   for (int32_t r = 0; r < pcx.rows; ++r) {
     if (!DecodePcxLine(*stream, pcx, line, row)) {
