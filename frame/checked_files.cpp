@@ -221,6 +221,11 @@ void FailShortWrite(const TFileRec& f) {
   FailWrapper(1011, " -> BlockWrite()", f.name);
 }
 
+void FailShortRead(const TFileRec& f) {
+  ReportIoResult(100);
+  FailWrapper(1011, " -> BlockRead()", f.name);
+}
+
 int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count) {
   uint32_t done = 0;
   if (count > 0) plat::BlockWrite(f, buffer, static_cast<uint32_t>(count), &done);

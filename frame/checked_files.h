@@ -94,6 +94,10 @@ int32_t WriteBlockLongChecked(TFileRec& f, const void* buffer, int32_t count);
 // write wrapper's failure (ErrorCode 1011, cause 101, the file), so that
 // the command loop's one box names the file and the cause.
 void FailShortWrite(const TFileRec& f);
+// A read that brought fewer records than the file held when it was opened
+// (a file cut short while it is read): reported as the read wrapper's
+// failure (ErrorCode 1011, cause 100, the file).
+void FailShortRead(const TFileRec& f);
 // Bytes transferred whatever the record size (the position need not be a
 // record's start); 0 on failure.
 uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count);

@@ -84,6 +84,12 @@ extern int64_t gDiskBytesLeft;
 // gDiskBytesLeft, read from TORV_DISK_LIMIT first when still unread: -1
 // without a limit.
 int64_t SimulatedDiskBytesLeft();
+// The simulated failing disk for reads, for tests: record and text reads
+// take from gReadBytesLeft, and a read beyond it gets gReadLimitErrno (EIO
+// by default: a failing disk; 0: the file ends there, as one cut short
+// while it is read). -1 (the start) means no limit.
+extern int64_t gReadBytesLeft;
+extern int gReadLimitErrno;
 
 enum TFileState : int { kFileUnassigned = 0, kFileClosed = 1, kFileInput = 2, kFileOutput = 3, kFileInOut = 4 };
 

@@ -23,6 +23,8 @@ namespace plat {
 uint8_t gFileMode = 2;
 int gIoResult = 0;
 int64_t gDiskBytesLeft = kDiskLimitUnread;
+int64_t gReadBytesLeft = -1;
+int gReadLimitErrno = EIO;
 bool gFreeSpaceIgnoresSimulatedDisk = false;
 uint64_t gFullDiskWrites = 0;
 
@@ -297,6 +299,22 @@ ssize_t WriteLimited(int fd, const void* bytes, size_t count) {
   return n;
 }
 
+// read(2) under the simulated read limit: once gReadBytesLeft is used up a
+// read fails with gReadLimitErrno, or finds the end of the file for 0.
+ssize_t ReadLimited(int fd, void* bytes, size_t count) {
+  if (gReadBytesLeft >= 0) {
+    if (gReadBytesLeft == 0 && count > 0) {
+      if (gReadLimitErrno == 0) return 0;
+      errno = gReadLimitErrno;
+      return -1;
+    }
+    count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), gReadBytesLeft));
+  }
+  const ssize_t n = read(fd, bytes, count);
+  if (n > 0 && gReadBytesLeft >= 0) gReadBytesLeft -= n;
+  return n;
+}
+
 // Puts the position back to the start of a partly transferred record.
 void BackToRecordStart(TPasFile& f, uint64_t bytes) {
   uint64_t rest = bytes % f.recSize;
@@ -316,7 +334,7 @@ void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done) {
   int err = 0;
   while (got < want) {
     size_t chunk = static_cast<size_t>(std::min<uint64_t>(want - got, 1u << 30));
-    ssize_t n = read(f.fd, p + got, chunk);
+    ssize_t n = ReadLimited(f.fd, p + got, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -572,7 +590,7 @@ bool FillText(TPasFile& f) {
   f.bufPos = 0;
   ssize_t n;
   do {
-    n = read(f.fd, f.buf.data(), kTextChunk);
+    n = ReadLimited(f.fd, f.buf.data(), kTextChunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     Fail(ResultOfErrno(errno, std::string()));
