@@ -181,6 +181,24 @@ void PutAsciiRecord(TAsciiWriter& w, const TVectorRecord& r) {
 
 }  // namespace
 
+namespace {
+
+// The source could not be read whole: the save abandoned (the old file
+// stays whole), and the read's failure kept for the command's box: the
+// checked read's own, or a short read of in.
+void AbandonAsciiSaveForRead(TAsciiWriter& w, const TFileRec& in) {
+  if (ErrorCode == 0) FailShortRead(in);
+  const TErrorCode code = ErrorCode;
+  const int cause = LastIoFailure;
+  const std::string file = LastIoFailureFile;
+  AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
+  ErrorCode = code;
+  LastIoFailure = cause;
+  LastIoFailureFile = file;
+}
+
+}  // namespace
+
 bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& target) {
   auto w = std::make_unique<TAsciiWriter>();
   const TErrorCode before = ErrorCode;
@@ -194,21 +212,32 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
     AbandonWholeFileSave(w->save, kSaveStepWrite, 0);  // the old file stays
     return false;
   }
-  ErrorCode = before;
-  StartProgressBar(GetFileSizeChecked(in));
+  const int32_t fileRecords = GetFileSizeChecked(in);
+  const bool sizeKnown = ErrorCode == 0;
+  StartProgressBar(fileRecords);
   std::vector<TVectorRecord> records(kAsciiReadBlockRecords);
   int32_t done = 0;
   uint16_t got = 0;
   do {
-    got = ReadBlockChecked(in, records.data(), kAsciiReadBlockRecords);
+    got = ReadBlockChecked(in, records.data(),
+                           uint16_t(std::min<int32_t>(fileRecords - done, kAsciiReadBlockRecords)));
     done += got;
     AdvanceProgressBar(done);
     for (uint16_t i = 0; i < got && !w->failed; ++i) {
       PutAsciiRecord(*w, records[i]);
       if (w->used >= kAsciiOutputBytes) FlushAsciiWriter(*w);
     }
-  } while (got == kAsciiReadBlockRecords && !w->failed);
+  } while (got == kAsciiReadBlockRecords && !w->failed && done < fileRecords);
+  if (!w->failed && (!sizeKnown || done < fileRecords)) {
+    // A read that failed or came short is no drawing's end: a partial file
+    // must not replace the old one.
+    AbandonAsciiSaveForRead(*w, in);
+    CloseFileChecked(in);
+    ResetProgressBar();
+    return false;
+  }
   CloseFileChecked(in);
+  if (ErrorCode == 0) ErrorCode = before;
   if (w->nameWaiting) PutAsciiNameLine(*w, w->nameHalf);
   FlushAsciiWriter(*w);
   // A short write fails the save: the box names the file and the cause

@@ -43,7 +43,9 @@ constexpr const char* kAsciiConvertedFile = "VekAR3.TMP";
 void ExportAsciiVectors(const std::string& fileName);
 // The text of vectorFile written as target through a whole-file save; true
 // when target is the new file. A short write is told as a failed save of
-// target (the cause named) and keeps the old file.
+// target (the cause named) and keeps the old file; so does a read of the
+// source that fails or comes short, with ErrorCode 1011 for the command's
+// box.
 bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& target);
 
 // Import of code 3016: the open dialog (".TXT", folder of block 50, stored

@@ -446,7 +446,25 @@ std::string FormatDxfNumber(double value, int decimals) {
   return std::string(text, WriteDxfNumber(text, text + sizeof text, value, decimals));
 }
 
-void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode,
+namespace {
+
+// The source could not be read whole: the save abandoned (the old file
+// stays whole), and the read's failure kept for the command's box: the
+// checked read's own, or a short read of in.
+void AbandonDxfSaveForRead(TDxfOutput& out, const TFileRec& in) {
+  if (ErrorCode == 0) FailShortRead(in);
+  const TErrorCode code = ErrorCode;
+  const int cause = LastIoFailure;
+  const std::string file = LastIoFailureFile;
+  AbandonWholeFileSave(out.save, kSaveStepWrite, 0);
+  ErrorCode = code;
+  LastIoFailure = cause;
+  LastIoFailureFile = file;
+}
+
+}  // namespace
+
+bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode,
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
   const int places = std::clamp(decimals, kMinDecimals, kMaxDecimals);
@@ -472,29 +490,41 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   if (!BeginWholeFileSave(w->out.save, outputName, WholeFileTempName(outputName))) {
     ShowWholeFileSaveFailure(w->out.save);
     if (fitted) CreateEmptyFile(kArcFittedName);
-    return;  // the error code stays for the dispatcher
+    return false;  // the error code stays for the dispatcher
   }
   TFileRec in;
   if (!OpenExistingFileChecked(in, source, kVectorRecordSize, 0)) {
     AbandonWholeFileSave(w->out.save, kSaveStepWrite, 0);  // the old file stays
     if (fitted) CreateEmptyFile(kArcFittedName);
-    return;
+    return false;
   }
-  ErrorCode = before;
 
   w->out.used = size_t(Put(w->out.buffer.data(), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n") - w->out.buffer.data());
-  StartProgressBar(GetFileSizeChecked(in));
+  const int32_t fileRecords = GetFileSizeChecked(in);
+  const bool sizeKnown = ErrorCode == 0;
+  StartProgressBar(fileRecords);
   std::vector<TVectorRecord> records(kReadBlockRecords);
   int32_t done = 0;
   uint16_t got = 0;
+  bool stopped = false;
   do {
-    got = ReadBlockChecked(in, records.data(), kReadBlockRecords);
+    got = ReadBlockChecked(in, records.data(), uint16_t(std::min<int32_t>(fileRecords - done, kReadBlockRecords)));
     done += got;
     AdvanceProgressBar(done);
     putRecords(*w, records.data(), got);
-    if (got == kReadBlockRecords && CheckEscapeAbort() == 1) break;
-  } while (got == kReadBlockRecords && !w->out.failed);
+    if (got == kReadBlockRecords && CheckEscapeAbort() == 1) stopped = true;  // the file ends where it stopped
+  } while (!stopped && got == kReadBlockRecords && !w->out.failed && done < fileRecords);
+  if (!w->out.failed && (!sizeKnown || (!stopped && done < fileRecords))) {
+    // A read that failed or came short is no drawing's end: a partial file
+    // must not replace the old one.
+    AbandonDxfSaveForRead(w->out, in);
+    CloseFileChecked(in);
+    ResetProgressBar();
+    if (fitted) CreateEmptyFile(kArcFittedName);
+    return false;
+  }
   CloseFileChecked(in);
+  if (ErrorCode == 0) ErrorCode = before;
 
   char* p = w->out.buffer.data() + w->out.used;
   if (mode == kDxfPolylines && w->entities.state == 2) p = PutHead(w->entities, p, "SEQEND\r\n");
@@ -504,6 +534,7 @@ void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   ResetProgressBar();
   if (fitted) CreateEmptyFile(kArcFittedName);
   if (!saved) ShowWholeFileSaveFailure(w->out.save);
+  return saved;
 }
 
 void GetDxfSettings(int& decimals, int& mode) {

@@ -33,9 +33,12 @@ void GetDxfSettings(int& decimals, int& mode);
 
 // Writes vectorFile as DXF into outputName. Mode 1 first fits arcs into
 // "VekAR2.TMP" when the arc tolerance of block 0 is above 0 and writes that
-// copy; the input stays unchanged. A short write shows message 8 and keeps
-// what was written; Esc with a yes ends early with the closing lines.
-void WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode, double scale);
+// copy; the input stays unchanged. Esc with a yes ends early with the
+// closing lines. True when outputName is the new file; a short write is
+// told as a failed save, and a read of the source that fails or comes short
+// abandons the save with ErrorCode 1011 for the command's box: either way
+// the old file stays whole.
+bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode, double scale);
 
 // The text of a number as the file holds it: fixed-point with the decimals
 // (0-9), no blanks ("12.500", "-0.250"), the same characters as

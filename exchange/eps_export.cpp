@@ -47,10 +47,13 @@ constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, 
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
 constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
-// A source up to this size is read once into memory for the header's box
-// and the paths; a larger one is read twice, in blocks.
-constexpr size_t kEpsWholeSourceBytesMax = size_t(64) << 20;
 constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
+
+}  // namespace
+
+size_t EpsWholeSourceBytesMax = kEpsWholeSourceBytesMaxAtStart;
+
+namespace {
 
 // --- numbers --------------------------------------------------------------------------
 
@@ -381,15 +384,16 @@ void EpsWidenBoxByRecords(const uint8_t* bytes, uint32_t count, TVectorExtentsPa
 }
 
 // The source's records read once into memory, for the header's box and the
-// paths. Empty when the file is larger than kEpsWholeSourceBytesMax or no
+// paths. Empty when the file is larger than EpsWholeSourceBytesMax or no
 // memory is given: the records are then read in blocks, twice.
 class TEpsSourceInMemory {
  public:
   // The file's records (its size in records) read with the checked reads,
   // a block at a time, each scanned for the box while it is in the cache;
-  // a read that fails keeps what came before it (its error reported).
+  // a read that fails or comes short keeps what came before it (Count
+  // below fileRecords; a failure's error reported).
   void Read(TFileRec& in, int32_t fileRecords) {
-    if (fileRecords <= 0 || size_t(fileRecords) > kEpsWholeSourceBytesMax / kVectorRecordSize) return;
+    if (fileRecords <= 0 || size_t(fileRecords) > EpsWholeSourceBytesMax / kVectorRecordSize) return;
     const size_t bytes = size_t(fileRecords) * kVectorRecordSize;
     TEpsKeptSourceMemory& kept = EpsKeptSourceMemory;
     if (kept.bytes < bytes) {
@@ -497,9 +501,11 @@ std::string FormatEpsPoints(double millimetres) {
 
 namespace {
 
-// The paths of the source's records, 40,000 at a time (the progress and the
-// operator's stop between them), from memory or read from in.
-void WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source) {
+// The paths of the source's fileRecords records, 40,000 at a time (the
+// progress and the operator's stop between them), from memory or read from
+// in. False when a read failed or came short before the last of them (a
+// stop by the operator is none: the paths end where they stopped).
+bool WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source, int32_t fileRecords) {
   std::vector<TVectorRecord> records(source.Held() ? 0 : kEpsReadBlockRecords);
   int32_t done = 0;
   uint32_t got = 0;
@@ -511,7 +517,8 @@ void WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source
       got = std::min<uint32_t>(source.Count() - uint32_t(done), kEpsReadBlockRecords);
     } else {
       block = records.data();
-      got = ReadBlockChecked(in, records.data(), kEpsReadBlockRecords);
+      const int32_t want = std::min<int32_t>(fileRecords - done, kEpsReadBlockRecords);
+      got = ReadBlockChecked(in, records.data(), uint16_t(want));
     }
     done += int32_t(got);
     AdvanceProgressBar(done);
@@ -525,8 +532,23 @@ void WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source
       i = PutEpsLinePointRun(w, block, i, got);
       if (i < got && !w.failed) PutEpsRecord(w, block[i++]);
     }
-    if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) break;  // the paths end where they stopped
-  } while (got == kEpsReadBlockRecords && !w.failed);
+    if (got == kEpsReadBlockRecords && CheckEscapeAbort() == 1) return true;  // the paths end where they stopped
+  } while (got == kEpsReadBlockRecords && !w.failed && done < fileRecords);
+  return done >= fileRecords;
+}
+
+// The source could not be read whole: the save abandoned (the old file
+// stays whole), and the read's failure kept for the command's box: the
+// checked read's own, or a short read of in.
+void AbandonEpsSaveForRead(TEpsWriter& w, const TFileRec& in) {
+  if (ErrorCode == 0) FailShortRead(in);
+  const TErrorCode code = ErrorCode;
+  const int cause = LastIoFailure;
+  const std::string file = LastIoFailureFile;
+  AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
+  ErrorCode = code;
+  LastIoFailure = cause;
+  LastIoFailureFile = file;
 }
 
 }  // namespace
@@ -546,16 +568,31 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
     AbandonWholeFileSave(w->save, kSaveStepWrite, 0);  // the old file stays
     return false;
   }
-  ErrorCode = before;
+  // A source not read whole (a read that failed or came short) is no
+  // drawing's end: the save is abandoned. ErrorCode is 0 until the paths, so
+  // a code set before them is a failed read (of the size or the box).
   const int32_t fileRecords = GetFileSizeChecked(in);
   TEpsSourceInMemory source;
   source.Read(in, fileRecords);
   TVectorExtentsPair box{};
-  EpsSourceBox(vectorFile, source, box);
-  WriteEpsHeader(*w, box);
-  StartProgressBar(fileRecords);
-  WriteEpsPaths(*w, in, source);
+  bool readWhole = fileRecords > 0 && (!source.Held() || source.Count() == uint32_t(fileRecords));
+  if (readWhole) {
+    EpsSourceBox(vectorFile, source, box);
+    readWhole = ErrorCode == 0;
+  }
+  if (readWhole) {
+    WriteEpsHeader(*w, box);
+    StartProgressBar(fileRecords);
+    readWhole = WriteEpsPaths(*w, in, source, fileRecords);
+  }
+  if (!w->failed && !readWhole) {
+    AbandonEpsSaveForRead(*w, in);
+    CloseFileChecked(in);
+    ResetProgressBar();
+    return false;
+  }
   CloseFileChecked(in);
+  if (ErrorCode == 0) ErrorCode = before;
   w->closed = SameEpsPoint(w->lastPoint, w->pendingStart);
   EndEpsPath(*w);
   WriteEpsLine(*w, "U");

@@ -20,6 +20,7 @@
 // (twice its tip radius, at least 0.215 points).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,11 @@ constexpr double kEpsThinnestLine = 0.215;  // points
 constexpr int kEpsPathSegmentsMax = 1000;   // a path is split when its count passes this
 constexpr const char* kEpsCurveFile = "VekAR2.TMP";
 constexpr const char* kEpsCopyFile = "VekAR3.TMP";
+// A source up to this size is read once into memory for the header's box
+// and the paths; a larger one is read twice, in blocks. Tests lower it to
+// take the block road with a small source.
+constexpr size_t kEpsWholeSourceBytesMaxAtStart = size_t(64) << 20;
+extern size_t EpsWholeSourceBytesMax;
 
 // Export of code 3102: AskEpsOptions; when confirmed AskEpsTargetFile; when
 // a target was chosen RunEpsExport.
@@ -53,7 +59,10 @@ void AskEpsTargetFile(std::string& target);
 // with arcs first when the tolerance is above 0); the source stays as it is.
 void RunEpsExport(const std::string& fileName, const std::string& target);
 // vectorFile written as target through a whole-file save in the flavour;
-// true when target is the new file. An empty source writes nothing.
+// true when target is the new file. An empty source writes nothing. A read
+// of the source that fails or comes short abandons the save (the old file
+// stays whole) with ErrorCode 1011 for the command's box; a stop by Esc
+// ends the paths where they stopped.
 bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour);
 // A coordinate or width in mm as the file writes it in points ("28.346").
 std::string FormatEpsPoints(double millimetres);

@@ -1,12 +1,15 @@
 // The ASCII vector format: the lines the export writes for every record
 // kind, the records the import makes of them (the tool block's losses),
 // single lines by case, the import's stop at a bad line, long lines and a
-// last line without its end, the arc-fitted copy and a full disk.
+// last line without its end, the arc-fitted copy, a full disk and a source
+// read that fails or comes short.
 #include "exchange/ascii_vectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/checked_files.h"
 #include "frame/file_helpers.h"
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
@@ -116,6 +120,8 @@ class AsciiVectors : public ::testing::Test {
     CurrentLayer = 0;
     ErrorCode = 0;
     plat::gDiskBytesLeft = -1;
+    plat::gReadBytesLeft = -1;
+    plat::gReadLimitErrno = EIO;
     paramImage_.Restore();
   }
   void Put(const std::string& name, const std::string& bytes) {
@@ -384,6 +390,41 @@ TEST_F(AsciiVectors, AFullDiskKeepsTheOldFile) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("OUT.TXT"), std::string::npos) << boxes[0];
   EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
+}
+
+// A read of the source that fails (a failing disk) or comes short (a file
+// cut short while it is read) in the first block, midway or in the last
+// record: the old file stays whole, no temporary is left, false comes back
+// and the read's failure is kept for the command's box.
+TEST_F(AsciiVectors, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
+  std::vector<TVectorRecord> job = {Rec(11, 0, 0)};
+  for (int i = 0; i < 19999; ++i) job.push_back(Rec(10, float(i % 500), float(i / 500)));
+  WriteRecordFile("JOB.TMP", job);
+  const int64_t sourceBytes = int64_t(job.size()) * kVectorRecordSize;
+  const std::string old("old text\0\xff", 10);
+  for (const int64_t readable : {int64_t(100 * kVectorRecordSize + 5), sourceBytes / 2, sourceBytes - 1}) {
+    for (const int err : {EIO, 0}) {
+      SCOPED_TRACE(std::to_string(readable) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+      Put("OUT.TXT", old);
+      ErrorCode = 0;
+      plat::gReadLimitErrno = err;
+      plat::gReadBytesLeft = readable;
+      EXPECT_FALSE(WriteAsciiVectorFile("JOB.TMP", "OUT.TXT"));
+      plat::gReadBytesLeft = -1;
+      EXPECT_EQ(Text("OUT.TXT"), old);
+      EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailureFile, "JOB.TMP");
+      EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+    }
+  }
+  EXPECT_TRUE(Boxes().empty()) << "the command's loop tells the failure";
+  ErrorCode = 0;
+  plat::gReadBytesLeft = sourceBytes;
+  EXPECT_TRUE(WriteAsciiVectorFile("JOB.TMP", "OUT.TXT")) << "every byte readable";
+  EXPECT_EQ(ErrorCode, 0);
+  const std::string text = Text("OUT.TXT");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20000) << "a line per record";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The DXF export read back by an outside reader (python3-ezdxf): the
 // entities, layers and coordinates of a fixture path file in both modes,
 // the number forms, the layer without layer records, the arc-fitted copy,
-// a full disk, and the export command's dialog and form.
+// a full disk, a source read that fails or comes short, and the export
+// command's dialog and form.
 #include "exchange/dxf_export.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,14 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
+#include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/common_dialogs.h"
 
 namespace dxf_export_test {
 
@@ -86,6 +91,8 @@ class DxfExport : public ::testing::Test {
     CurrentLayer = 0;
     ErrorCode = 0;
     plat::gDiskBytesLeft = -1;
+    plat::gReadBytesLeft = -1;
+    plat::gReadLimitErrno = EIO;
     paramImage_.Restore();
   }
   void Put(const std::string& name, const std::string& bytes) {
@@ -560,6 +567,61 @@ TEST_F(DxfExport, AFullDiskIsToldOnceAndKeepsTheOldFile) {
   // With room again the export is whole.
   WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
   EXPECT_NE(Text("OUT.DXF").find("  0\r\nEOF\r\n"), std::string::npos);
+}
+
+// A read of the source that fails (a failing disk) or comes short (a file
+// cut short while it is read) in the first block, midway or in the last
+// record: the old file stays whole, no temporary is left, and the read's
+// failure is kept for the command's box.
+TEST_F(DxfExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
+  std::string job = Records({Rec(11, 0, 0)});
+  for (int i = 0; i < 19999; ++i) job += Records({Rec(10, float(i % 500), float(i / 500))});
+  Put("JOB.TMP", job);
+  const int64_t sourceBytes = int64_t(job.size());
+  const std::string old("old drawing\0\xff", 13);
+  for (const int mode : {kDxfLinesAndArcs, kDxfPolylines}) {
+    for (const int64_t readable : {int64_t(100 * kVectorRecordSize + 5), sourceBytes / 2, sourceBytes - 1}) {
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(readable) + " bytes readable" +
+                     (err == 0 ? ", cut short" : ", failing disk"));
+        Put("OUT.DXF", old);
+        ErrorCode = 0;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        EXPECT_FALSE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, mode, 1.0));
+        plat::gReadBytesLeft = -1;
+        EXPECT_EQ(Text("OUT.DXF"), old);
+        EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.DXF.$$$"));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailureFile, "JOB.TMP");
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+      }
+    }
+  }
+  EXPECT_EQ(Text("transcript.txt").find("msgbox|"), std::string::npos) << "the command's loop tells the failure";
+  ErrorCode = 0;
+  plat::gReadBytesLeft = sourceBytes;
+  EXPECT_TRUE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, kDxfLinesAndArcs, 1.0)) << "every byte readable";
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_NE(Text("OUT.DXF").find("  0\r\nEOF\r\n"), std::string::npos);
+}
+
+// Esc between blocks is no failed read: the file ends where it stopped,
+// with its closing lines, and is saved.
+TEST_F(DxfExport, AStopByEscSavesTheEntitiesUpToWhereTheyStopped) {
+  std::string job = Records({Rec(11, 0, 0)});
+  for (int i = 0; i < 19999; ++i) job += Records({Rec(10, float(i % 500), float(i / 500))});
+  Put("JOB.TMP", job);
+  Put("OUT.DXF", "old drawing");
+  uitest::Script(screen_, "answer y\n");  // yes to the question whether to stop
+  PushKeyCode(27);
+  EXPECT_TRUE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, kDxfLinesAndArcs, 1.0));
+  AbortFlag = 0;
+  const std::string text = Text("OUT.DXF");
+  size_t lines = 0;
+  for (size_t at = text.find("LINE\r\n"); at != std::string::npos; at = text.find("LINE\r\n", at + 1)) ++lines;
+  EXPECT_EQ(lines, 4999u) << "the first block of 5000 records";
+  EXPECT_TRUE(text.ends_with("  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
 }
 
 // Bad records (not a number) put nothing into the file; the rest is written.

@@ -1,14 +1,16 @@
 // The EPS export: the whole file of a closed square, the path ends of both
 // flavours, a lone contour start, line widths, paths split after 1000
 // segments, the clamps, arcs written as curves in either form, ghostscript
-// rendering the file inside its header's box, an empty source, a full disk
-// and the options form.
+// rendering the file inside its header's box, an empty source, a full disk,
+// a source read that fails or comes short, a stop by Esc and the options
+// form.
 #include "exchange/eps_export.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,12 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "frame/checked_files.h"
+#include "frame/main_window.h"
 #include "frame/param_file.h"
+#include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/record_files.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/common_dialogs.h"
 #include "tests/view/view_screen.h"
 
 namespace eps_export_test {
@@ -71,6 +77,9 @@ class EpsExport : public ::testing::Test {
   void TearDown() override {
     ErrorCode = 0;
     plat::gDiskBytesLeft = -1;
+    plat::gReadBytesLeft = -1;
+    plat::gReadLimitErrno = EIO;
+    EpsWholeSourceBytesMax = kEpsWholeSourceBytesMaxAtStart;
     paramImage_.Restore();
   }
   std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
@@ -416,6 +425,81 @@ TEST_F(EpsExport, ADiskFullInTheMiddleOfALongContourKeepsTheOldFile) {
   const std::string text = Text("OUT.EPS");
   EXPECT_GT(text.size(), size_t(2) * 700000) << "the room ran out past the first write";
   EXPECT_TRUE(text.ends_with("B\r\nU\r\n%%Trailer\r\n_E end\r\n"));
+}
+
+// A read of the source that fails (a failing disk) or comes short (a file
+// cut short while it is read) in the first block, midway or in the very
+// last record, on either road (read once into memory, or in blocks): no
+// partial file replaces the old one, no temporary is left, and false comes
+// back with the read's failure for the command's box.
+TEST_F(EpsExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  for (int i = 0; i < 99999; ++i) records.push_back(Rec(10, float(i % 5000) * 0.01f, float(i / 5000)));
+  WriteRecordFile("JOB.TMP", records);
+  const int64_t sourceBytes = int64_t(records.size()) * kVectorRecordSize;
+  const std::string old("old picture\0\r\n\xff", 15);
+  constexpr int64_t kPlenty = int64_t(1) << 40;
+  for (const bool blockRoad : {false, true}) {
+    EpsWholeSourceBytesMax = blockRoad ? 1000 : kEpsWholeSourceBytesMaxAtStart;
+    // The bytes the export reads with nothing failing; the source's records
+    // are the last of them (the block road reads the box's points first).
+    plat::gReadBytesLeft = kPlenty;
+    ASSERT_TRUE(WriteEpsFile("JOB.TMP", "WHOLE.EPS", kEpsCorel8));
+    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+    ASSERT_EQ(readBytes, blockRoad ? 2 * sourceBytes + 2 * kVectorRecordSize : sourceBytes);
+    const int64_t pathsFrom = readBytes - sourceBytes;
+    const struct {
+      const char* where;
+      int64_t readable;  // of the source's bytes
+    } points[] = {{"in the first block", 100 * kVectorRecordSize + 5},
+                  {"midway", sourceBytes / 2},
+                  {"in the last record", sourceBytes - 1}};
+    for (const auto& point : points) {
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE(std::string(blockRoad ? "block road, " : "memory road, ") + point.where +
+                     (err == 0 ? ", cut short" : ", failing disk"));
+        std::ofstream(screen_.Dir() / "OUT.EPS", std::ios::binary) << old;
+        ErrorCode = 0;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = pathsFrom + point.readable;
+        EXPECT_FALSE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+        plat::gReadBytesLeft = -1;
+        EXPECT_EQ(Text("OUT.EPS"), old);
+        EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.EPS")));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailureFile, "JOB.TMP");
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+      }
+    }
+  }
+  EXPECT_TRUE(Boxes().empty()) << "the command's loop tells the failure";
+  ErrorCode = 0;
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8)) << "read whole again";
+  EXPECT_EQ(Text("OUT.EPS"), Text("WHOLE.EPS"));
+}
+
+// Esc between blocks is no failed read: the paths end where they stopped,
+// and the file is saved with its end.
+TEST_F(EpsExport, AStopByEscSavesThePathsUpToWhereTheyStopped) {
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  for (int i = 0; i < 99999; ++i) records.push_back(Rec(10, float(i % 5000) * 0.01f, float(i / 5000)));
+  WriteRecordFile("JOB.TMP", records);
+  for (const bool blockRoad : {false, true}) {
+    SCOPED_TRACE(blockRoad ? "block road" : "memory road");
+    EpsWholeSourceBytesMax = blockRoad ? 1000 : kEpsWholeSourceBytesMaxAtStart;
+    std::ofstream(screen_.Dir() / "OUT.EPS") << "old picture";
+    ErrorCode = 0;
+    uitest::Script(screen_, "answer y\n");  // yes to the question whether to stop
+    PushKeyCode(27);
+    ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+    AbortFlag = 0;
+    const std::vector<std::string> body = Body(Text("OUT.EPS"));
+    size_t lines = 0;
+    for (const std::string& line : body) lines += line.ends_with(" L") ? 1 : 0;
+    EXPECT_EQ(lines, 39999u) << "the first block of 40000 records";
+    ASSERT_GE(body.size(), 4u);
+    EXPECT_EQ(body[body.size() - 3], "U");
+  }
 }
 
 // The command: a cancelled form stores nothing and asks no file; OK stores
