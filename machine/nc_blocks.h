@@ -2,10 +2,11 @@
 // through WriteNcBlock, which numbers it as the dialect and the numbering
 // mode require, appends the dialect's line end and collects it in the run's
 // 5000-byte buffer. Around it: the per-dialect number format of the run
-// (the texts from nc_numbers.h), rounding to the output resolution, the axis words with the rotary substitution, the
-// modal point words and the angle words; and the canonical calls of the
-// moves: rapids with the tool changes written at them, feed moves with the
-// tool life, the moves between cuts and the arcs.
+// (the texts from nc_numbers.h), rounding to the output resolution, the
+// axis words with the rotary substitution, the modal point words and the
+// angle words; and the canonical calls of the moves: rapids with the tool
+// changes written at them, feed moves with the tool life, the moves
+// between cuts and the arcs.
 //
 // All operations work on the run's state; what differs between dialects
 // is the row of st.Dialect in the word table (nc_dialect_words.h).

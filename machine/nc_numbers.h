@@ -56,8 +56,9 @@ inline double NearestEven(double v) {
   return r == 0.0 ? std::copysign(0.0, v) : r;
 }
 
+// 10^0 .. 10^19: the limits of a field's whole digits.
 inline constexpr uint64_t kIntPowersOfTen[20] = {1ull,
-                                                        10ull,
+                                                 10ull,
                                                  100ull,
                                                  1000ull,
                                                  10000ull,
