@@ -3,9 +3,12 @@
 // (machine/nc_program_writer.cpp) it is the one place that reads and
 // changes the run's state.
 //
-// Sections: rounding and fixed texts; the output channel (blocks, numbers
-// before them, the buffer); numbers and point words; the direct road of a
-// line point; the run's words (tool, spindle, feed, coolant); the run's
+// The number texts come from machine/nc_numbers; here they take the run's
+// word row and output steps.
+//
+// Sections: the output channel (blocks, numbers before them, the buffer);
+// numbers in the run's form and point words; the direct road of a line
+// point; the run's words (tool, spindle, feed, coolant); the run's
 // sequences (their common pieces and conditions); the small blocks of a
 // tool change; the Esc poll of a run; rapid moves and the tool changes
 // written at them; feed moves and tool life; moves between cuts (approach,
@@ -24,8 +27,8 @@
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
-#include "machine/digit_text.h"
 #include "machine/nc_dialect.h"
+#include "machine/nc_numbers.h"
 #include "machine/nc_output_guard.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_sequences.h"
@@ -36,17 +39,6 @@
 #include "model/geometry_2d.h"
 
 namespace {
-
-// The nearest integer of v, an exact half to the even one. Below 2^51 the
-// sum with 1.5 * 2^52 rounds v at the units place in the FPU's own mode
-// (nearest, ties even) and costs no library call; larger values and NaN
-// take the library's rounding.
-double NearestEven(double v) {
-  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-  if (!(std::fabs(v) < 2251799813685248.0)) return std::nearbyint(v);  // 2^51
-  const double r = (v + kShift) - kShift;  // IEEE order: no reassociation without -ffast-math
-  return r == 0.0 ? std::copysign(0.0, v) : r;
-}
 
 constexpr size_t kBlockMax = 255;
 constexpr size_t kPointWordsMax = 40;
@@ -61,102 +53,6 @@ std::string ZeroPadded(int64_t n, int width) {
   for (int i = 0; i < width && i < static_cast<int>(t.size()); ++i)
     if (t[static_cast<size_t>(i)] == ' ') t[static_cast<size_t>(i)] = '0';
   return t;
-}
-
-// A number's text while it is formed, without heap allocations: to_chars
-// writes at most 309 integer digits, a sign, a point and the decimals.
-struct TNumberText {
-  char c[400];
-  size_t n = 0;
-};
-
-// True when cutting t to n characters drops only zeros behind the decimal
-// point, or the point itself followed by zeros: the value stays the same.
-bool CutKeepsValue(const TNumberText& t, size_t n) {
-  const char* dotAt = static_cast<const char*>(std::memchr(t.c, '.', t.n));
-  if (dotAt == nullptr) return false;
-  const size_t dot = static_cast<size_t>(dotAt - t.c);
-  if (dot > n || n > t.n) return false;
-  for (size_t i = n; i < t.n; ++i)
-    if (t.c[i] != '0' && !(i == dot && i == n)) return false;
-  return true;
-}
-
-// Trailing-zero removal of a fixed-width text, position by position: while
-// the character at p (1-based, from down to stop + 1) is "0", cut to p - 1.
-// A text wider than its field has other characters at these positions; a
-// cut is then made only where it drops nothing but zeros of the decimals.
-void CutTrailingZeros(TNumberText& t, int from, int stop) {
-  for (int p = from; p > stop; --p) {
-    const size_t n = static_cast<size_t>(p - 1);
-    if (t.n < static_cast<size_t>(p) || t.c[n] != '0' || !CutKeepsValue(t, n)) return;
-    t.n = n;
-  }
-}
-
-// When the character at p is "0", cut the text to n characters.
-void CutIfZeroAt(TNumberText& t, int p, int n) {
-  if (t.n >= static_cast<size_t>(p) && t.c[p - 1] == '0' && CutKeepsValue(t, static_cast<size_t>(n)))
-    t.n = static_cast<size_t>(n);
-}
-
-constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-
-// The decimal text of x with d decimals as std::to_chars writes it (fixed,
-// ties to even on the exact value), a value that rounds to zero without a
-// sign, right-aligned in w characters. exactScale says that x * 10^d is
-// exact in a double (x a float, d <= 4): the digits then come from the
-// rounded integer, which is what to_chars rounds to, without its cost.
-void FixedText(TNumberText& t, double x, int w, int d, bool exactScale) {
-  t.n = 0;
-  const double scaled = exactScale && d >= 0 && d <= 4 ? x * kPowersOfTen[d] : 0.0;
-  if (exactScale && d >= 0 && d <= 4 && std::fabs(scaled) < 9.0e15) {
-    const int64_t r = static_cast<int64_t>(NearestEven(scaled));
-    uint64_t whole = static_cast<uint64_t>(r < 0 ? -r : r);
-    char digits[24];
-    const auto res = std::to_chars(digits, digits + sizeof digits, whole);
-    size_t count = static_cast<size_t>(res.ptr - digits);
-    const size_t decimals = static_cast<size_t>(d);
-    if (r < 0) t.c[t.n++] = '-';
-    if (count <= decimals) {  // 0.0dd: the leading zeros of the decimals
-      t.c[t.n++] = '0';
-      if (decimals > 0) t.c[t.n++] = '.';
-      for (size_t k = count; k < decimals; ++k) t.c[t.n++] = '0';
-      std::memcpy(t.c + t.n, digits, count);
-      t.n += count;
-    } else {
-      std::memcpy(t.c + t.n, digits, count - decimals);
-      t.n += count - decimals;
-      if (decimals > 0) {
-        t.c[t.n++] = '.';
-        std::memcpy(t.c + t.n, digits + count - decimals, decimals);
-        t.n += decimals;
-      }
-    }
-  } else {
-    const auto res = std::to_chars(t.c, t.c + sizeof t.c, x, std::chars_format::fixed, d);
-    if (res.ec == std::errc()) {
-      t.n = static_cast<size_t>(res.ptr - t.c);
-    } else {
-      t.c[0] = '0';
-      t.n = 1;
-    }
-    // A value that rounds to zero is written without a sign.
-    if (t.n > 0 && t.c[0] == '-') {
-      bool zero = true;
-      for (size_t i = 1; i < t.n && zero; ++i) zero = t.c[i] == '0' || t.c[i] == '.' || t.c[i] == '-';
-      if (zero) {
-        std::memmove(t.c, t.c + 1, t.n - 1);
-        t.n -= 1;
-      }
-    }
-  }
-  if (static_cast<int>(t.n) < w) {
-    const size_t pad = static_cast<size_t>(w) - t.n;
-    std::memmove(t.c + pad, t.c, t.n);
-    std::memset(t.c, ' ', pad);
-    t.n += pad;
-  }
 }
 
 // A table's short word (an axis letter, a line end) added character by
@@ -178,129 +74,6 @@ const char* RotaryLetterWord(uint8_t letter) {
 }
 
 }  // namespace
-
-int64_t RoundHalfEven(double value) {
-  if (!std::isfinite(value)) return 0;
-  // A double's nearest integer is a double: no wider type needed.
-  const double r = NearestEven(value);
-  if (r >= 9.2e18) return INT64_MAX;
-  if (r <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(r);
-}
-
-namespace {
-
-constexpr uint64_t kIntPowersOfTen[20] = {1ull,
-                                          10ull,
-                                          100ull,
-                                          1000ull,
-                                          10000ull,
-                                          100000ull,
-                                          1000000ull,
-                                          10000000ull,
-                                          100000000ull,
-                                          1000000000ull,
-                                          10000000000ull,
-                                          100000000000ull,
-                                          1000000000000ull,
-                                          10000000000000ull,
-                                          100000000000000ull,
-                                          1000000000000000ull,
-                                          10000000000000000ull,
-                                          100000000000000000ull,
-                                          1000000000000000000ull,
-                                          10000000000000000000ull};
-
-using digittext::kDigitPairs;
-
-// The digits of a millimetre form that only cuts trailing zeros of its D
-// decimals, for a value whose text fits its field of w characters: with the
-// field's fixed positions the cuts come down to "drop trailing zeros, keep
-// at least keep decimals, and the point only if dropPoint is false or a
-// decimal is left". Written at q (at most 32 bytes); returns the end, or
-// nullptr when the text would not fit (the general way then cuts it).
-// point tells whether a point was written.
-template <int D>
-inline char* PutNarrowNumber(char* q, float value, int w, int keep, bool dropPoint, bool& point) {
-  static_assert(D == 3 || D == 4);
-  constexpr uint64_t unit = D == 3 ? 1000u : 10000u;
-  const double scaled = static_cast<double>(value) * static_cast<double>(unit);  // exact: a float times 10^D
-  if (!(std::fabs(scaled) < 9.0e15)) return nullptr;
-  const int64_t r = static_cast<int64_t>(NearestEven(scaled));
-  const bool negative = r < 0;
-  const uint64_t v = static_cast<uint64_t>(negative ? -r : r);
-  const uint64_t whole = v / unit;
-  const uint64_t frac = v - whole * unit;
-  // The full text "[-]whole.dddd" must fit the field: at most room whole digits.
-  const int room = w - 1 - D - (negative ? 1 : 0);
-  if (room < 1 || whole >= kIntPowersOfTen[room]) return nullptr;
-  if (negative) *q++ = '-';
-  q = digittext::AppendUnsigned(q, whole);
-  // All D decimals behind the place of the point, then the trailing zeros cut.
-  char* const digits = q + 1;
-  if constexpr (D == 3) {
-    digits[0] = static_cast<char>('0' + frac / 100);
-    std::memcpy(digits + 1, kDigitPairs + 2 * (frac % 100), 2);
-  } else {
-    std::memcpy(digits, kDigitPairs + 2 * (frac / 100), 2);
-    std::memcpy(digits + 2, kDigitPairs + 2 * (frac % 100), 2);
-  }
-  int decimals = D;
-  while (decimals > keep && digits[decimals - 1] == '0') --decimals;
-  point = !(dropPoint && decimals == 0);
-  if (!point) return q;
-  *q = '.';
-  return digits + decimals;
-}
-
-// The field of a narrow form: its decimals, width, the decimals kept and
-// whether a bare point is dropped. False for the other forms.
-struct TNarrowForm {
-  int Decimals;
-  int Width;
-  int Keep;
-  bool DropPoint;
-};
-
-constexpr bool NarrowFormOf(TNcNumberForm form, TNarrowForm& f) {
-  switch (form) {
-    case kNcMm3: f = {3, 9, 0, true}; return true;
-    case kNcMm3Point: f = {3, 9, 1, false}; return true;
-    case kNcMm4Point: f = {4, 11, 0, false}; return true;
-    case kNcMm4: f = {4, 11, 1, false}; return true;
-    default: return false;
-  }
-}
-
-char* PutNarrow(char* q, float value, const TNarrowForm& f, bool& point) {
-  return f.Decimals == 3 ? PutNarrowNumber<3>(q, value, f.Width, f.Keep, f.DropPoint, point)
-                         : PutNarrowNumber<4>(q, value, f.Width, f.Keep, f.DropPoint, point);
-}
-
-// A narrow form's number added to out; false when the text would not fit
-// its field (the general way then cuts it).
-bool AddNarrowNumber(float value, const TNarrowForm& f, const char* wholeSuffix, TNcText& out) {
-  // Written straight into the text where it has the room (at most 32 bytes).
-  char spare[32];
-  const bool direct = sizeof out.Chars - out.Size >= sizeof spare;
-  char* const start = direct ? out.Chars + out.Size : spare;
-  bool point = true;
-  const char* const q = PutNarrow(start, value, f, point);
-  if (q == nullptr) return false;
-  const size_t n = static_cast<size_t>(q - start);
-  if (direct) out.Size += n;
-  else AddNcText(out, std::string_view(spare, n));
-  if (!point) AddNcText(out, wholeSuffix);
-  return true;
-}
-
-}  // namespace
-
-std::string FormatFixedText(double x, int w, int d) {
-  TNumberText t;
-  FixedText(t, x, w, d, false);
-  return std::string(t.c, t.n);
-}
 
 int32_t GetNcBlockNumberStart(int dialect) { return ResolveNcDialect(dialect).Words->FirstBlock; }
 
@@ -468,86 +241,11 @@ void WriteNcBlockOfParts(TNcWriterState& st, std::string_view head, std::string_
 
 // --- numbers ---------------------------------------------------------------------------
 
-void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out) {
-  const double x = value;  // a float: x * 10^d is exact for d <= 4
-  TNarrowForm narrow;
-  if (NarrowFormOf(row.Number, narrow) && AddNarrowNumber(value, narrow, row.WholeSuffix, out)) return;
-  TNumberText t;
-  switch (row.Number) {
-    case kNcMicrometre: {
-      char digits[24];
-      const auto res = std::to_chars(digits, digits + sizeof digits, RoundHalfEven(x * 1000.0));
-      AddNcText(out, std::string_view(digits, static_cast<size_t>(res.ptr - digits)));
-      return;
-    }
-    case kNcMicrometreSigned: {
-      FixedText(t, x * 1000.0, 9, 0, true);
-      size_t i = 0;
-      while (i < t.n && t.c[i] == ' ') ++i;
-      if (value >= 0.0f) AddNcText(out, "+");
-      AddNcText(out, std::string_view(t.c + i, t.n - i));
-      return;
-    }
-    case kNcMm3Point:
-      FixedText(t, x, 9, 3, true);
-      CutTrailingZeros(t, 9, 7);
-      break;
-    case kNcMm4Point:
-      FixedText(t, x, 11, 4, true);
-      CutTrailingZeros(t, 11, 7);
-      break;
-    case kNcMm4:
-      FixedText(t, x, 11, 4, true);
-      CutTrailingZeros(t, 11, 8);
-      break;
-    case kNcMm2:
-      FixedText(t, x, 9, 2, true);
-      break;
-    case kNcInch4:
-      FixedText(t, x / 25.4, 11, 4, false);
-      CutTrailingZeros(t, 11, 8);
-      CutIfZeroAt(t, 8, 6);
-      break;
-    case kNcMm3:
-    case kNcMm3Short:
-      FixedText(t, x, 9, 3, true);
-      CutTrailingZeros(t, 9, 7);
-      CutIfZeroAt(t, 7, 5);
-      if (row.Number == kNcMm3Short && t.n > 8 && CutKeepsValue(t, 8)) t.n = 8;
-      break;
-  }
-  size_t first = 0;
-  while (first < t.n && t.c[first] == ' ') ++first;
-  AddNcText(out, std::string_view(t.c + first, t.n - first));
-  if (std::memchr(t.c + first, '.', t.n - first) == nullptr) AddNcText(out, row.WholeSuffix);
-}
-
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out) { AddNcNumber(*st.Rows.Words, value, out); }
 
 double NcNumberScale(const TNcWriterState& st) { return NcNumberScale(*st.Rows.Words); }
 
-double NcNumberScale(const TNcWordsRow& row) {
-  switch (row.Number) {
-    case kNcMicrometre:
-    case kNcMicrometreSigned: return 1000.0;
-    case kNcInch4: return 1.0 / 25.4;
-    default: return 1.0;
-  }
-}
-
-std::string FormatNcNumber(const TNcWordsRow& row, float value) {
-  TNcText t;
-  AddNcNumber(row, value, t);
-  return std::string(NcTextView(t));
-}
-
 std::string FormatNcNumber(const TNcWriterState& st, float value) { return FormatNcNumber(*st.Rows.Words, value); }
-
-std::string FormatRoundedInteger(float value) {
-  std::string t = IntText(RoundHalfEven(value));
-  if (t.size() > 15) t.resize(15);
-  return t;
-}
 
 std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadded(n, width); }
 
@@ -558,7 +256,7 @@ inline float RoundedToSteps(float value, double factor) {
   const double scaled = static_cast<double>(value) * factor;
   // Below 2^51 the nearest integer as a double is what the integer would be.
   if (std::fabs(scaled) < 2251799813685248.0) {
-    const double steps = NearestEven(scaled);
+    const double steps = ncnumbers::NearestEven(scaled);
     // A value on a step stays as it is: value * factor is exact (a float
     // times a power of ten up to 10^4), so steps / factor is value again.
     if (steps == scaled) return value;
@@ -609,8 +307,8 @@ bool PutRoadWord(std::string_view text, char (&field)[N], uint8_t& size) {
 void PrepareNcLineRoadWords(const TNcWriterState& st, std::string_view opening, TNcLineRoad& road) {
   road = {};
   const TNcWordsRow& row = (*st.Rows.Words);
-  TNarrowForm form;
-  if (row.Points != kNcModalWords || !NarrowFormOf(row.Number, form)) return;
+  ncnumbers::TNarrowForm form;
+  if (row.Points != kNcModalWords || !ncnumbers::NarrowFormOf(row.Number, form)) return;
   if (opening.empty() || opening[0] == ' ') return;
   if (!PutRoadWord(opening, road.Opening, road.OpeningSize) || !PutRoadWord(row.XWord, road.XWord, road.XWordSize) ||
       !PutRoadWord(row.YWord, road.YWord, road.YWordSize) ||
@@ -639,14 +337,15 @@ constexpr size_t kRoadBlockRoom = 16 + 2 * (8 + 32 + 8) + 8;
 // number does not fit.
 template <TNcNumberForm F, size_t N>
 char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v, const TNcLineRoad& road) {
-  constexpr TNarrowForm form = [] {
-    TNarrowForm f{};
-    NarrowFormOf(F, f);
+  constexpr ncnumbers::TNarrowForm form = [] {
+    ncnumbers::TNarrowForm f{};
+    ncnumbers::NarrowFormOf(F, f);
     return f;
   }();
   std::memcpy(q, word, N);
   bool point = true;
-  q = PutNarrowNumber<form.Decimals>(q + wordSize, Signed(sign, v), form.Width, form.Keep, form.DropPoint, point);
+  q = ncnumbers::PutNarrowNumber<form.Decimals>(q + wordSize, Signed(sign, v), form.Width, form.Keep, form.DropPoint,
+                                                point);
   if (q != nullptr && !point) {
     std::memcpy(q, road.WholeSuffix, sizeof road.WholeSuffix);
     q += road.WholeSuffixSize;
@@ -765,13 +464,6 @@ std::string FormatYWord(const TNcWriterState& st, float y) {
 
 std::string FormatToolOffsetWord(int32_t n) { return " D+" + ZeroPadded(n, 2); }
 
-void AddNcText(TNcText& t, std::string_view text) {
-  const size_t k = std::min(text.size(), sizeof t.Chars - t.Size);
-  std::memcpy(t.Chars + t.Size, text.data(), k);
-  t.Size += k;
-}
-
-std::string_view NcTextView(const TNcText& t) { return std::string_view(t.Chars, t.Size); }
 
 void AddPointWords(TNcWriterState& st, TVectorRecord& point, TNcText& t) {
   const size_t start = t.Size;

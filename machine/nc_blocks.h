@@ -1,11 +1,12 @@
 // NC block output and number formats: every line of an NC program goes
 // through WriteNcBlock, which numbers it as the dialect and the numbering
 // mode require, appends the dialect's line end and collects it in the run's
-// 5000-byte buffer. Around it: the per-dialect number format, rounding to
-// the output resolution, the axis words with the rotary substitution, the
-// modal point words and the angle words; and the canonical calls of the
-// moves: rapids with the tool changes written at them, feed moves with the
-// tool life, the moves between cuts and the arcs.
+// 5000-byte buffer. Around it: the per-dialect number format of the run
+// (the texts from nc_numbers.h), rounding to the output resolution, the
+// axis words with the rotary substitution, the modal point words and the
+// angle words; and the canonical calls of the moves: rapids with the tool
+// changes written at them, feed moves with the tool life, the moves
+// between cuts and the arcs.
 //
 // All operations work on the run's state; what differs between dialects
 // is the row of st.Dialect in the word table (nc_dialect_words.h).
@@ -16,14 +17,9 @@
 #include <string_view>
 #include <cmath>
 
+#include "machine/nc_numbers.h"
 #include "machine/nc_sequences.h"
 #include "machine/nc_writer_state.h"
-
-// Round to the nearest integer, an exact half to the even neighbour.
-int64_t RoundHalfEven(double value);
-// The decimal text of x with d decimals, right-aligned in w characters
-// (wider when the number needs it); d = 0 writes no point. No locale.
-std::string FormatFixedText(double x, int w, int d);
 
 // First block number and highest block number of a dialect.
 int32_t GetNcBlockNumberStart(int dialect);
@@ -43,25 +39,10 @@ void FlushNcBuffer(TNcWriterState& st);
 std::string GetBlockNumberPrefix(TNcWriterState& st);
 std::string GetNcLineEnd(const TNcWriterState& st);
 
-// A short text of words built without heap allocations; longer texts are cut.
-struct TNcText {
-  char Chars[512];
-  size_t Size = 0;
-};
-void AddNcText(TNcText& t, std::string_view text);
-std::string_view NcTextView(const TNcText& t);
-
+// The number texts of nc_numbers.h in the run's form.
 std::string FormatNcNumber(const TNcWriterState& st, float value);
-// The same from the dialect's word row alone.
-std::string FormatNcNumber(const TNcWordsRow& row, float value);
-void AddNcNumber(const TNcWordsRow& row, float value, TNcText& out);
-// The factor FormatNcNumber scales a value in mm by before writing it (1,
-// 1000 for micrometre numbers, 1 / 25.4 for inch numbers).
 double NcNumberScale(const TNcWriterState& st);
-double NcNumberScale(const TNcWordsRow& row);
-// The same text appended to out.
 void AddNcNumber(const TNcWriterState& st, float value, TNcText& out);
-std::string FormatRoundedInteger(float value);
 std::string FormatZeroPaddedInteger(int16_t n, int16_t width);
 void RoundToNcResolution(const TNcWriterState& st, float& value);
 // The same as a value (for the fields of packed records).

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "frame/checked_files.h"
-#include "machine/nc_blocks.h"
 #include "machine/nc_dialect.h"
+#include "machine/nc_numbers.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"

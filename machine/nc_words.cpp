@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "frame/decimal_text.h"
-#include "machine/nc_blocks.h"
+#include "machine/nc_numbers.h"
 
 namespace {
 

@@ -317,7 +317,8 @@ std::vector<std::string> NcRunFiles() {
   const std::regex state(R"(\bTNcWriterState\b)");
   const std::vector<std::string> named = {"machine/nc_preview.",      "machine/nc_job_prepasses.",
                                           "machine/nc_output_guard.", "machine/nc_words.",
-                                          "machine/nc_sequences.",    "machine/nc_tool_change."};
+                                          "machine/nc_numbers.",      "machine/nc_sequences.",
+                                          "machine/nc_tool_change."};
   std::vector<std::string> run;
   for (const std::string& file : ProgramFiles()) {
     if (file.rfind("machine/nc_", 0) != 0) continue;
