@@ -22,7 +22,7 @@
 #include "frame/window_draw.h"
 #include "machine/jog_steps.h"
 #include "machine/machine_driver.h"
-#include "machine/nc_blocks.h"
+#include "machine/nc_numbers.h"
 #include "ui/buttons_controls.h"
 #include "ui/common_dialogs.h"
 #include "ui/panels.h"

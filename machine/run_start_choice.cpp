@@ -16,7 +16,7 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "machine/jog_steps.h"
-#include "machine/nc_blocks.h"
+#include "machine/nc_numbers.h"
 #include "paths/tool_table.h"
 #include "ui/buttons_controls.h"
 #include "ui/input_form.h"
