@@ -456,6 +456,9 @@ void RunTextPositioning(int mode) {
     if (saved.frameDrawn) DrawTextLineFrame();
   }
   ShowArrowCursor();
+  // The prompt and what was typed at it go: the editor draws its own field
+  // and top bar into the cleared strip.
+  DrawPanelBackground();
   ApplyTextLineChange(first, c, kChangePositions);
   MoveTextPositionMarker(c.x, c.y);
   CurrentTextLineNumber = current;
