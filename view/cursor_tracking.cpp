@@ -269,7 +269,8 @@ void RedrawCoordinateReadout() {
 }
 
 void RefreshCoordinateReadout() {
-  if (CursorMode == 4) return;
+  // Nothing to bring up to date before the first poll has shown the readout.
+  if (CursorMode == 4 || ShownCursorXText.empty()) return;
   const TPointRecord kept = CursorPoint;
   int16_t mx = MouseX, my = MouseY;
   UpdateCursorPointFromMouse(mx, my);
