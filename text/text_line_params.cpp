@@ -456,9 +456,9 @@ void RunTextPositioning(int mode) {
     if (saved.frameDrawn) DrawTextLineFrame();
   }
   ShowArrowCursor();
-  // The prompt and what was typed at it go: the editor draws its own field
-  // and top bar into the cleared strip.
-  DrawPanelBackground();
+  // The prompt strip closes with the prompt and what was typed at it: the
+  // editor opens it again for its own field and top bar, over the bar's buttons.
+  RestoreGraphicArea();
   ApplyTextLineChange(first, c, kChangePositions);
   MoveTextPositionMarker(c.x, c.y);
   CurrentTextLineNumber = current;

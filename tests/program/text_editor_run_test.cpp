@@ -97,6 +97,8 @@ TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
   ASSERT_TRUE(editor.error.empty() && asked.error.empty() && next.error.empty());
   EXPECT_GT(CountChanged(editor, asked, 0, 18, 680, 31), 30) << "the prompt is shown";
   EXPECT_EQ(CountChanged(editor, next, 0, 18, 680, 31), 0) << "the prompt stays after it ended";
+  // The field's row up to the side panel: no bar button shows through it.
+  EXPECT_EQ(CountChanged(editor, next, 8, 32, 854, 50), 0) << "buttons over the field";
 }
 
 // On a small window (768 x 596) the editor's input field stays in the
