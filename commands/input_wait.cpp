@@ -619,6 +619,8 @@ void WaitForMenuCommand() {
   // Set-up. The command before is over: the progress bar it left goes.
   if (CloseProgressBox()) RedrawCoordinateReadout();
   RestorePointerAfterHotKey();
+  // The view may have changed under the pointer; the first poll waits for a message.
+  RefreshCoordinateReadout();
   TooltipIndex = -1;
   tooltipOpen = false;
   EnsureMenuTables();

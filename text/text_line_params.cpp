@@ -456,6 +456,9 @@ void RunTextPositioning(int mode) {
     if (saved.frameDrawn) DrawTextLineFrame();
   }
   ShowArrowCursor();
+  // The prompt strip closes with the prompt and what was typed at it: the
+  // editor opens it again for its own field and top bar, over the bar's buttons.
+  RestoreGraphicArea();
   ApplyTextLineChange(first, c, kChangePositions);
   MoveTextPositionMarker(c.x, c.y);
   CurrentTextLineNumber = current;

@@ -56,6 +56,13 @@ void MoveCursorTo(int16_t mx, int16_t my) {
   DrawMouseCursor(mx, my);
 }
 
+// The value texts the readout shows now. A zoom, a scroll or any other
+// change of the view moves the world point under a pointer that stays put,
+// so a value is drawn again when its text changes as well as when the
+// pointer moves.
+std::string ShownCursorXText;
+std::string ShownCursorYText;
+
 void ShowCoordinates(int16_t mx, int16_t my) {
   if (CursorMode == 4) return;
   const bool shown = CursorShown;
@@ -63,17 +70,21 @@ void ShowCoordinates(int16_t mx, int16_t my) {
   const plat::TColorRef grey = plat::Rgb(235, 235, 235);
   const int bx = CoordinateBoxX(), top = StatusRowTop();
   const TCoordinateReadout r = LayOutCoordinateReadout();
-  if (mx != CursorX || !shown) {
+  const std::string xText = FormatCursorCoordinate(CursorPoint.x);
+  const std::string yText = FormatCursorCoordinate(CursorPoint.y);
+  if (mx != CursorX || !shown || xText != ShownCursorXText) {
     EraseMouseCursor();
     FillColorRect(bx + r.xValue, top + 1, bx + r.xValue + r.valueWidth - 1, top + 14, grey);
     SetPenColor(274);
-    DrawTextInSetFont(bx + r.xValue, top + 4, FormatCursorCoordinate(CursorPoint.x));
+    DrawTextInSetFont(bx + r.xValue, top + 4, xText);
+    ShownCursorXText = xText;
   }
-  if (my != CursorY || !shown) {
+  if (my != CursorY || !shown || yText != ShownCursorYText) {
     EraseMouseCursor();
     FillColorRect(bx + r.yValue, top + 1, bx + r.yValue + r.valueWidth - 1, top + 14, grey);
     SetPenColor(274);
-    DrawTextInSetFont(bx + r.yValue, top + 4, FormatCursorCoordinate(CursorPoint.y));
+    DrawTextInSetFont(bx + r.yValue, top + 4, yText);
+    ShownCursorYText = yText;
   }
   SetRopCopy();
 }
@@ -250,9 +261,30 @@ void RedrawCoordinateReadout() {
   const TCoordinateReadout r = LayOutCoordinateReadout();
   DrawCoordinateBox(true);
   SetPenColor(274);
-  DrawTextInSetFont(bx + r.xValue, top + 4, FormatCursorCoordinate(CursorPoint.x));
-  DrawTextInSetFont(bx + r.yValue, top + 4, FormatCursorCoordinate(CursorPoint.y));
+  ShownCursorXText = FormatCursorCoordinate(CursorPoint.x);
+  ShownCursorYText = FormatCursorCoordinate(CursorPoint.y);
+  DrawTextInSetFont(bx + r.xValue, top + 4, ShownCursorXText);
+  DrawTextInSetFont(bx + r.yValue, top + 4, ShownCursorYText);
   SetRopCopy();
+}
+
+void RefreshCoordinateReadout() {
+  // Nothing to bring up to date before the first poll has shown the readout.
+  if (CursorMode == 4 || ShownCursorXText.empty()) return;
+  const TPointRecord kept = CursorPoint;
+  int16_t mx = MouseX, my = MouseY;
+  UpdateCursorPointFromMouse(mx, my);
+  if (GridSnapOn && mx < DrawingArea.x2 && my >= DrawingArea.y1) SnapCursorPoint(mx, my);
+  const bool unchanged = FormatCursorCoordinate(CursorPoint.x) == ShownCursorXText &&
+                         FormatCursorCoordinate(CursorPoint.y) == ShownCursorYText;
+  if (!unchanged) {
+    // The cross-hair may run through the box: off while the values change.
+    const bool shown = CursorShown;
+    EraseMouseCursor();
+    RedrawCoordinateReadout();
+    if (shown) DrawMouseCursor(CursorX, CursorY);
+  }
+  CursorPoint = kept;
 }
 
 TCoordinateReadout LayOutCoordinateReadout() {

@@ -39,6 +39,10 @@ void DrawCoordinateBox(bool labels);
 // The coordinate box drawn whole again with the cursor point's values, as
 // after something covered it (a closed progress bar).
 void RedrawCoordinateReadout();
+// The readout's values for the pointer where it stands in the view as it is
+// now, drawn only when they changed: a view changed by a command (a zoom, a
+// window that opened) moves the world point under a pointer that stays put.
+void RefreshCoordinateReadout();
 std::string FormatCursorCoordinate(double v);
 void TestCursorOverMenu(uint8_t& state);
 bool GetCursorOverMenu();

@@ -252,6 +252,44 @@ TEST_F(ProgressWindowTest, AClickReleasedBeforeTheWindowLooksStillAsks) {
   }
 }
 
+// A box shown during the run (a tool change, a report) answered with the
+// right button: the press that answered it is no stop request. A stop click
+// made before the box came up still asks when the run looks again.
+TEST_F(ProgressWindowTest, ThePressThatAnsweredABoxDuringTheRunAsksNothing) {
+  struct TCase {
+    const char* what;
+    const char* before;  // script lines before the box opens
+    const char* answer;  // script lines that answer the box
+    bool asked;
+  };
+  const TCase cases[] = {
+      {"a right click answers the box", "", "click 400 400 right\n", false},
+      {"a right press and release answer the box", "", "press 400 400 right\nrelease 400 400 right\n", false},
+      {"Enter answers the box", "", "key Enter\n", false},
+      {"a right click before the box, Enter answers it", "press 100 400 right\nrelease 100 400 right\n",
+       "key Enter\n", true},
+  };
+  for (const TCase& c : cases) {
+    Open(100.0f);
+    if (*c.before != 0) {
+      Script(c.before);
+      for (int i = 0; i < 20; ++i) PollMouseButtons();
+    }
+    Script(c.answer);
+    ShowTitledMessage("Werkzeugwechsel!");
+    for (int i = 0; i < 20; ++i) PollMouseButtons();
+    ASSERT_EQ(GetMouseButtonState(), 0) << c.what << ": the button is up again";
+    const size_t seen = Transcript().size();
+    // The window's own look takes the move; a question the key.
+    Script("move 100 400\nkey y\n");
+    UpdateProgressWindow(p_, false);
+    const std::string t = Transcript().substr(seen);
+    EXPECT_EQ(t.find(Message(29)) != std::string::npos, c.asked) << c.what << "\n" << t;
+    EXPECT_EQ(p_.AbortFlag, c.asked ? 1 : 0) << c.what;
+    CloseProgressWindow(p_);
+  }
+}
+
 // An element without length draws nothing, yet still lets the run stop.
 // An element without length shows no lengths, percent or times, but its
 // contour and feed as they change; the forced redraw waits for a length.

@@ -76,8 +76,8 @@ void PrepareHome(const TempFolder& home) {
 TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
   TempFolder home;
   PrepareHome(home);
-  std::string s = StartScript() + Dimensioning(180) + Pause(100) + Click(300, 300);
-  s += Type("Erste") + Key("Enter") + Pause(100) + Type("Zweite") + Key("Enter") + Pause(100) + Type("Dritte");
+  std::string s = StartScript() + Dimensioning(180) + Pause(100) + Shot(home, "editor.png") + Click(300, 300);
+  s += Shot(home, "asked.png") + Type("Erste") + Key("Enter") + Pause(100) + Shot(home, "next.png") + Type("Zweite") + Key("Enter") + Pause(100) + Type("Dritte");
   s += Shot(home, "typed.png") + Click(kSideX, kLeaveItemY) + Pause(100) + Shot(home, "left.png");
   ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
   std::vector<TTextParams> written;
@@ -90,6 +90,15 @@ TEST(TextEditorRun, TextTypedRightAfterAClickIsTheLinesText) {
     EXPECT_FLOAT_EQ(written[size_t(i)].x, written[0].x) << texts[i];
     EXPECT_LT(written[size_t(i)].y, written[size_t(i - 1)].y) << texts[i] << " below the line before";
   }
+  // The point prompt's text stands in the strip while it asks, and goes
+  // with it: the next line is typed under the editor's own strip.
+  const TPicture editor = ReadPng(home.Path() / "editor.png"), asked = ReadPng(home.Path() / "asked.png");
+  const TPicture next = ReadPng(home.Path() / "next.png");
+  ASSERT_TRUE(editor.error.empty() && asked.error.empty() && next.error.empty());
+  EXPECT_GT(CountChanged(editor, asked, 0, 18, 680, 31), 30) << "the prompt is shown";
+  EXPECT_EQ(CountChanged(editor, next, 0, 18, 680, 31), 0) << "the prompt stays after it ended";
+  // The field's row up to the side panel: no bar button shows through it.
+  EXPECT_EQ(CountChanged(editor, next, 8, 32, 854, 50), 0) << "buttons over the field";
 }
 
 // On a small window (768 x 596) the editor's input field stays in the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "view/view_screen.h"
 
@@ -155,6 +156,52 @@ TEST(CursorTracking, CoordinateReadoutHoldsEveryValueApart) {
   }
   EXPECT_EQ(parts, 4) << "the parts of the readout run together";
   EXPECT_LT(lastInk, MaxX - 1) << "the readout reaches the box's right edge";
+}
+
+// A change of the view under a pointer that stays put (a zoom or a window
+// opened by a command) shows the new point's values when the wait for the
+// next command starts, before any message comes; the cross-hair stays as it was.
+TEST(CursorTracking, TheReadoutFollowsAViewChangeWithoutAMove) {
+  TViewScreen screen;
+  CursorShown = false;
+  CursorMode = 0;
+  GridSnapOn = 0;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  MouseX = int16_t((DrawingArea.x1 + DrawingArea.x2) / 2);
+  MouseY = int16_t((DrawingArea.y1 + DrawingArea.y2) / 2);
+  PollGraphicCursor();
+  ASSERT_TRUE(CursorShown);
+  const int x1 = CoordinateBoxX(), top = StatusRowTop();
+  auto readout = [&] {
+    std::vector<uint32_t> pixels;
+    for (int y = top + 1; y <= top + 14; ++y)
+      for (int x = x1 + 1; x < MaxX; ++x) pixels.push_back(PixelAt(x, y));
+    return pixels;
+  };
+  struct TCase {
+    const char* what;
+    float dx, dy;
+  };
+  for (const TCase& c : {TCase{"x and y", 37.5f, -21.25f}, TCase{"x only", 12.5f, 0}, TCase{"y only", 0, 8.75f},
+                         TCase{"no change", 0, 0}}) {
+    const std::vector<uint32_t> before = readout();
+    const float oldX = float(CursorPoint.x), oldY = float(CursorPoint.y);
+    FitViewToExtent(Extent(float(CurrentViewExtent.minCorner.x) + c.dx, float(CurrentViewExtent.minCorner.y) + c.dy,
+                           float(CurrentViewExtent.maxCorner.x) + c.dx, float(CurrentViewExtent.maxCorner.y) + c.dy));
+    const bool cursorShown = CursorShown;
+    RefreshCoordinateReadout();
+    EXPECT_EQ(CursorShown, cursorShown) << c.what;
+    const std::vector<uint32_t> refreshed = readout();
+    if (c.dx == 0 && c.dy == 0) EXPECT_EQ(refreshed, before) << c.what;
+    else EXPECT_NE(refreshed, before) << c.what;
+    // What the readout shows drawn whole for the point under the pointer.
+    PollGraphicCursor();
+    ASSERT_NEAR(float(CursorPoint.x), oldX + c.dx, 0.5) << c.what;
+    ASSERT_NEAR(float(CursorPoint.y), oldY + c.dy, 0.5) << c.what;
+    EXPECT_EQ(readout(), refreshed) << c.what;
+    RedrawCoordinateReadout();
+    EXPECT_EQ(readout(), refreshed) << c.what << ": the readout shows the values before the change";
+  }
 }
 
 TEST(CursorTracking, CircleOffsets) {
