@@ -7,11 +7,13 @@
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -298,6 +300,16 @@ TScratch& Scratch() {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> gReachSweepAvx2Allowed{true};
+bool ReachSweepTakesAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
+}
+}  // namespace
+
+void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z) {
   if (pieces.pieces.empty() || !(p.step > 0) || !(p.length > 0) || !std::isfinite(p.length)) return false;
@@ -749,12 +761,32 @@ void SweepReachAxisBandRows(const TReachSweepGrid& g, const TActiveBand& b, int 
   }
 }
 
-// A band's smallest squared distances on its rows within the tile. Off
-// the axes, two rows at a time: each step as the rows one by one take it
-// (std::min (p, q) is minpd (q, p), std::max (p, q) maxpd (q, p)).
-void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
-  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
-  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+// The spans of a band on rows row and row + 1 (lanes 0 and 1; the second
+// only up to lastRow): spans the lanes whose bounds hold columns, cl and cr
+// the bounds in columns, y, a0 and c0 as the rows take them.
+inline void SweepReachBandPair(const TReachSweepGrid& g, const TActiveBand& b, int row, int lastRow, int spans,
+                               __m128d cl, __m128d cr, __m128d y, __m128d a0, __m128d c0, const TReachTile& t) {
+  alignas(16) int firsts[4], lasts[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
+  int first[2], last[2];
+  bool both = row < lastRow && spans == 3;
+  for (int k = 0; k < 2; ++k) {
+    first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
+    both = both && first[k] <= last[k];
+  }
+  if (both) return SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
+  alignas(16) double ys[2], a0s[2], c0s[2];
+  _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
+  for (int k = 0; k < 2 && row + k <= lastRow; ++k)
+    if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
+}
+
+// A band off the axes on rows firstRow to lastRow, two at a time: each
+// step as the rows one by one take it (std::min (p, q) is minpd (q, p),
+// std::max (p, q) maxpd (q, p)).
+inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& b, int firstRow, int lastRow,
+                                   const TReachTile& t) {
   const __m128d ay = _mm_set1_pd(b.ay), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
   const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
   const __m128d r = _mm_set1_pd(g.r);
@@ -777,24 +809,72 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
     const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
     if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
       cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
-    alignas(16) int firsts[4], lasts[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
-    int first[2], last[2];
-    bool both = row < lastRow && spans == 3;
-    for (int k = 0; k < 2; ++k) {
-      first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
-      both = both && first[k] <= last[k];
-    }
-    if (both) {
-      SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
-      continue;
-    }
-    alignas(16) double ys[2], a0s[2], c0s[2];
-    _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
-    for (int k = 0; k < 2 && row + k <= lastRow; ++k)
-      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
+    SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
+}
+
+// A band's smallest squared distances on its rows within the tile: along
+// an axis row by row, else two rows at a time.
+void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  SweepReachBandRowPairs(g, b, firstRow, lastRow, t);
+}
+
+// ReachOffWhole on four lanes.
+__attribute__((target("avx2"))) inline __m256d ReachOffWholeAvx2(__m256d c) {
+  return _mm256_and_pd(_mm256_sub_pd(c, _mm256_cvtepi32_pd(_mm256_cvtpd_epi32(c))),
+                       _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff)));
+}
+
+// SweepReachBandRows with the bounds of four rows in one step of AVX2
+// lanes, each lane's operations those of SweepReachBandRowPairs in the
+// same order (no fused multiply-add: not enabled), so each row's columns
+// and distances are the same; the spans two rows at a time as there. A
+// lane's column by the product and by the division round alike unless it
+// lies close to a half column, so one lane close sends all four to the
+// division.
+__attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGrid& g, const TActiveBand& b,
+                                                            const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  const __m256d ay = _mm256_set1_pd(b.ay), ux = _mm256_set1_pd(b.ux), uy = _mm256_set1_pd(b.uy);
+  const __m256d invUx = _mm256_set1_pd(b.invUx), invUy = _mm256_set1_pd(b.invUy), length = _mm256_set1_pd(b.length);
+  const __m256d r = _mm256_set1_pd(g.r), sign = _mm256_set1_pd(-0.0);
+  const __m256d oy = _mm256_set1_pd(g.oy), sy = _mm256_set1_pd(g.sy);
+  const __m256d alongAtX0 = _mm256_set1_pd(b.alongAtX0), acrossAtX0 = _mm256_set1_pd(b.acrossAtX0);
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
+  const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
+  const __m256d edge = _mm256_set1_pd(0.5 - kProductSlack);
+  int row = firstRow;
+  for (; row + 3 <= lastRow; row += 4) {
+    const __m256d y = _mm256_add_pd(
+        oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
+    const __m256d dy = _mm256_sub_pd(y, ay);
+    const __m256d a0 = _mm256_add_pd(alongAtX0, _mm256_mul_pd(dy, uy));
+    const __m256d c0 = _mm256_add_pd(acrossAtX0, _mm256_mul_pd(dy, ux));
+    const __m256d p = _mm256_mul_pd(_mm256_xor_pd(a0, sign), invUx), q = _mm256_mul_pd(_mm256_sub_pd(length, a0), invUx);
+    const __m256d p2 = _mm256_mul_pd(_mm256_sub_pd(c0, r), invUy), q2 = _mm256_mul_pd(_mm256_add_pd(c0, r), invUy);
+    const __m256d xl = _mm256_max_pd(_mm256_min_pd(q2, p2), _mm256_min_pd(q, p));
+    const __m256d xr = _mm256_min_pd(_mm256_max_pd(q2, p2), _mm256_max_pd(q, p));
+    const int spans = _mm256_movemask_pd(_mm256_cmp_pd(xl, xr, _CMP_LE_OQ));
+    if (spans == 0) continue;
+    const __m256d dl = _mm256_sub_pd(xl, ox), dr = _mm256_sub_pd(xr, ox);
+    __m256d cl = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dl, perColumn), lowest), highest);
+    __m256d cr = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(cl), edge, _CMP_GT_OQ),
+                                        _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
+      cl = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      cr = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+    }
+    if (spans & 3)
+      SweepReachBandPair(g, b, row, lastRow, spans & 3, _mm256_castpd256_pd128(cl), _mm256_castpd256_pd128(cr),
+                         _mm256_castpd256_pd128(y), _mm256_castpd256_pd128(a0), _mm256_castpd256_pd128(c0), t);
+    if (spans >> 2)
+      SweepReachBandPair(g, b, row + 2, lastRow, spans >> 2, _mm256_extractf128_pd(cl, 1), _mm256_extractf128_pd(cr, 1),
+                         _mm256_extractf128_pd(y, 1), _mm256_extractf128_pd(a0, 1), _mm256_extractf128_pd(c0, 1), t);
+  }
+  if (row <= lastRow) SweepReachBandRowPairs(g, b, row, lastRow, t);
 }
 
 // The cells of one disc on one row from first to last (dy2 the squared
@@ -1044,13 +1124,19 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   // The cells the sweep reads at most: the rows it crosses, whole.
   TCellTable& cellTable = scratch.cellTable;
   if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
+  // Four rows of a band at a time where the processor has AVX2.
+  const bool avx2 = ReachSweepTakesAvx2();
   for (int tileFirst = firstRow; tileFirst <= lastRow; tileFirst += tileRows) {
     const TReachTile tile{tileFirst, std::min(lastRow, tileFirst + tileRows - 1), best.data(), stride,
                           scratch.rowLo.data(), scratch.rowHi.data()};
     for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, g, scratch);
     DropEnded(scratch.activeBands, tile.first);
     DropEnded(scratch.activeDiscs, tile.first);
-    for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
+    if (avx2) {
+      for (const TActiveBand& b : scratch.activeBands) SweepReachBandRowsAvx2(g, b, tile);
+    } else {
+      for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
+    }
     for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
     for (int row = tile.first; row <= tile.last; ++row) {
       int& lo = tile.lo[row - tile.first];
