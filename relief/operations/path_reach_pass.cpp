@@ -827,6 +827,63 @@ __attribute__((target("avx2"))) inline __m256d ReachOffWholeAvx2(__m256d c) {
                        _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff)));
 }
 
+// The cells of one band on rows row to row + 3 (lanes 0 to 3 of y, a0 and
+// c0), from firsts to lasts of each: SweepReachBandSpans on four rows at
+// once, each lane's operations in the same order.
+__attribute__((target("avx2"))) void SweepReachBandQuad(const TReachSweepGrid& g, const TActiveBand& b, int row,
+                                                        __m256d y, __m256d a0, __m256d c0, __m128i firsts,
+                                                        __m128i lasts, const TReachTile& t) {
+  alignas(16) int first[4], last[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), ux = _mm256_set1_pd(b.ux);
+  const __m256d uy = _mm256_set1_pd(b.uy);
+  // Each lane's cell at column offset j from its first (a column of its own).
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
+  const auto columnX = [&](__m128i at) __attribute__((target("avx2"))) {
+    return _mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx));
+  };
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
+    const __m256d x = columnX(at);
+    const __m256d along = _mm256_min_pd(_mm256_set1_pd(b.length),
+                                        _mm256_max_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(ux, x), a0)));
+    const __m256d fx = _mm256_sub_pd(x, _mm256_add_pd(_mm256_set1_pd(b.ax), _mm256_mul_pd(along, ux)));
+    const __m256d fy = _mm256_sub_pd(y, _mm256_add_pd(_mm256_set1_pd(b.ay), _mm256_mul_pd(along, uy)));
+    minInto(ats, _mm256_add_pd(_mm256_mul_pd(fx, fx), _mm256_mul_pd(fy, fy)));
+  };
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
+  const __m256d far = _mm256_set1_pd(kFar);
+  int widest = 0;
+  for (int k = 0; k < 4; ++k) widest = std::max(widest, last[k] - first[k]);
+  for (int j = 1; j <= kPairWindow; ++j) {
+    const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
+    const __m256d across = _mm256_sub_pd(c0, _mm256_mul_pd(uy, columnX(at)));
+    const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, _mm256_mul_pd(across, across)), _mm256_andnot_pd(inside, far)));
+  }
+  if (widest > kPairWindow + 1) {
+    alignas(32) double c0s[4];
+    _mm256_store_pd(c0s, c0);
+    for (int k = 0; k < 4; ++k) SweepReachAcross(cell[k], first[k] + kPairWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
+  }
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
 // SweepReachBandRows with the bounds of four rows in one step of AVX2
 // lanes, each lane's operations those of SweepReachBandRowPairs in the
 // same order (no fused multiply-add: not enabled), so each row's columns
@@ -866,6 +923,14 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
                                         _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
       cl = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
       cr = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+    }
+    if (spans == 15) {
+      const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(cl), _mm_setzero_si128());
+      const __m128i lasts = _mm_min_epi32(_mm256_cvtpd_epi32(cr), _mm_set1_epi32(g.lastColumn));
+      if (_mm_movemask_epi8(_mm_cmpgt_epi32(firsts, lasts)) == 0) {
+        SweepReachBandQuad(g, b, row, y, a0, c0, firsts, lasts, t);
+        continue;
+      }
     }
     if (spans & 3)
       SweepReachBandPair(g, b, row, lastRow, spans & 3, _mm256_castpd256_pd128(cl), _mm256_castpd256_pd128(cr),
