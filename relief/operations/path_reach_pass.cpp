@@ -975,11 +975,11 @@ void SweepReachDiscSpan(const TReachSweepGrid& g, const TActiveDisc& d, int row,
   lo = std::min(lo, first), hi = std::max(hi, last);
 }
 
-// A disc's squared distances on its rows within the tile, within its kept
+// A disc's squared distances on rows firstRow to lastRow, within its kept
 // half-planes, two rows at a time: each step as the rows one by one take
 // it (Larger (a, b) is maxpd (b, a), Smaller (a, b) minpd (b, a)).
-void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
-  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int firstRow, int lastRow,
+                            const TReachTile& t) {
   const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
   const __m128d zero = _mm_setzero_pd();
   for (int row = firstRow; row <= lastRow; row += 2) {
@@ -1018,6 +1018,126 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
       if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
   }
+}
+
+// A disc's squared distances on its rows within the tile.
+void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
+  SweepReachDiscRowPairs(g, d, std::max(d.firstRow, t.first), std::min(d.lastRow, t.last), t);
+}
+
+// The cells of one disc on rows row to row + 3 (dy2 the squared distances
+// of the rows from the centre, lanes 0 to 3), from first to last of each:
+// SweepReachDiscSpan on four rows at once, each lane's operations in the
+// same order.
+__attribute__((target("avx2"))) void SweepReachDiscQuad(const TReachSweepGrid& g, const TActiveDisc& d, int row,
+                                                        __m256d dy2, const int* first, const int* last,
+                                                        const TReachTile& t) {
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), centreX = _mm256_set1_pd(d.x);
+  const __m256d r2 = _mm256_set1_pd(g.r2), far = _mm256_set1_pd(kFar);
+  const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
+  // The squared distances of each lane's cell at columns at.
+  const auto distances = [&](__m128i at) __attribute__((target("avx2"))) {
+    const __m256d dx = _mm256_sub_pd(_mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx)), centreX);
+    return _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
+  };
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
+    const __m256d d2 = distances(at);
+    const __m256d take = _mm256_cmp_pd(d2, r2, _CMP_LE_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(take, d2), _mm256_andnot_pd(take, far)));
+  };
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
+  for (int j = 1; j <= kWindow; ++j) {
+    const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
+    const __m256d within = _mm256_min_pd(r2, distances(at));
+    const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, within), _mm256_andnot_pd(inside, far)));
+  }
+  alignas(32) double dy2s[4];
+  _mm256_store_pd(dy2s, dy2);
+  for (int k = 0; k < 4; ++k)
+    for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+      const double dx = g.ox + double(i) * g.sx - d.x;
+      cell[k][i] = std::min(cell[k][i], std::min(dx * dx + dy2s[k], g.r2));
+    }
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
+// SweepReachDiscRows with the bounds of four rows in one step of AVX2
+// lanes, each lane's operations those of SweepReachDiscRows in the same
+// order; a lane's column by the product and by the division round alike
+// unless it lies close to a whole column, so one lane close sends all four
+// to the division. The last rows (fewer than four) as there.
+__attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGrid& g, const TActiveDisc& d,
+                                                            const TReachTile& t) {
+  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+  const __m256d centreX = _mm256_set1_pd(d.x), centreY = _mm256_set1_pd(d.y), r2 = _mm256_set1_pd(g.r2);
+  const __m256d slack = _mm256_set1_pd(kBorderSlack), zero = _mm256_setzero_pd();
+  const __m256d oy = _mm256_set1_pd(g.oy), sy = _mm256_set1_pd(g.sy), ox = _mm256_set1_pd(g.ox);
+  const __m256d sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
+  const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
+  const __m256d near = _mm256_set1_pd(kProductSlack);
+  int row = firstRow;
+  for (; row + 3 <= lastRow; row += 4) {
+    if (d.narrow && ReachRowsMissDisc(d, row, true) && ReachRowsMissDisc(d, row + 2, true)) continue;
+    const __m256d y = _mm256_add_pd(
+        oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
+    const __m256d dy = _mm256_sub_pd(y, centreY), dy2 = _mm256_mul_pd(dy, dy);
+    const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(r2, dy2));
+    __m256d xl = _mm256_sub_pd(_mm256_sub_pd(centreX, s), slack), xr = _mm256_add_pd(_mm256_add_pd(centreX, s), slack);
+    __m256d none = _mm256_cmp_pd(dy2, r2, _CMP_GT_OQ);
+    for (int c = 0; c < 2; ++c) {
+      const __m256d lean = _mm256_add_pd(_mm256_mul_pd(dy, _mm256_set1_pd(d.keepY[c])), _mm256_set1_pd(d.offset[c]));
+      const double inv = d.invKeepX[c];
+      const __m256d bound = _mm256_sub_pd(centreX, _mm256_mul_pd(lean, _mm256_set1_pd(inv)));
+      if (inv > 0) xl = _mm256_max_pd(bound, xl);
+      if (inv < 0) xr = _mm256_min_pd(bound, xr);
+      if (inv == 0) none = _mm256_or_pd(none, _mm256_cmp_pd(lean, zero, _CMP_LT_OQ));
+    }
+    const int spans = _mm256_movemask_pd(_mm256_andnot_pd(none, _mm256_cmp_pd(xl, xr, _CMP_LE_OQ)));
+    if (spans == 0) continue;
+    const __m256d dl = _mm256_sub_pd(xl, ox), dr = _mm256_sub_pd(xr, ox);
+    __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dl, perColumn), lowest), highest);
+    __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(left), near, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(ReachOffWholeAvx2(right), near, _CMP_LT_OQ))) != 0) {
+      left = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      right = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+    }
+    alignas(32) double cl[4], cr[4], dy2s[4];
+    _mm256_store_pd(cl, left);
+    _mm256_store_pd(cr, right);
+    alignas(16) int first[4], last[4];
+    bool all = spans == 15;
+    for (int k = 0; k < 4; ++k) {
+      first[k] = std::max(0, CeilToInt(cl[k])), last[k] = std::min(g.lastColumn, FloorToInt(cr[k]));
+      all = all && first[k] <= last[k];
+    }
+    if (all) {
+      SweepReachDiscQuad(g, d, row, dy2, first, last, t);
+      continue;
+    }
+    _mm256_store_pd(dy2s, dy2);
+    for (int k = 0; k < 4; ++k)
+      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
+  }
+  if (row <= lastRow) SweepReachDiscRowPairs(g, d, row, lastRow, t);
 }
 
 // The row's smallest distances lo..hi through the profile into the cells
@@ -1202,7 +1322,11 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
     } else {
       for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
     }
-    for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    if (avx2) {
+      for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRowsAvx2(g, d, tile);
+    } else {
+      for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    }
     for (int row = tile.first; row <= tile.last; ++row) {
       int& lo = tile.lo[row - tile.first];
       int& hi = tile.hi[row - tile.first];
