@@ -39,6 +39,8 @@ constexpr double kDirectionTiny = 1e-12;
 constexpr int kWindow = 4;
 // The same for a band's spans on two rows at once (most are a few cells).
 constexpr int kPairWindow = 2;
+// How many items ahead the activation fetches a band or disc.
+constexpr int kActivateAhead = 8;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -595,7 +597,20 @@ bool ReachRowsMissDisc(const TActiveDisc& d, int row, bool both) {
 // The bands and discs that begin at row join the active ones, each with
 // what its rows need.
 void ActivateReachItems(int row, const TReachSweepGrid& g, TScratch& scratch) {
+  const int count = int(scratch.sorted.size());
   for (int k = scratch.starts[size_t(row)]; k < scratch.starts[size_t(row) + 1]; ++k) {
+    // The bands and discs lie in the order of the walk, not of the rows:
+    // the one some items on is fetched while this one is set up.
+    if (k + kActivateAhead < count) {
+      const int ahead = scratch.sorted[size_t(k + kActivateAhead)].index;
+      if (ahead >= 0) __builtin_prefetch(&scratch.bands[size_t(ahead)]);
+      else {
+        // A disc spans two cache lines.
+        const char* disc = reinterpret_cast<const char*>(&scratch.discs[size_t(-1 - ahead)]);
+        __builtin_prefetch(disc);
+        __builtin_prefetch(disc + sizeof(TDisc) - 1);
+      }
+    }
     const TItem& it = scratch.sorted[size_t(k)];
     if (it.index >= 0) {
       const TBand& b = scratch.bands[size_t(it.index)];
