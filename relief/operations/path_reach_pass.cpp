@@ -3,7 +3,9 @@
 // Sections: the active bands and discs of a row; rounding, smallest and
 // largest without branches; reading the profile; the cell table; runs of
 // close discs as chords; the row sweep (StampPiecesInOnePass) and when it
-// serves (OnePassServes).
+// serves (OnePassServes). The sweep's kernels take two rows at a time in
+// SSE2 lanes, or four in AVX2 lanes where the processor has them (without
+// fused multiply-add, so both give the same bytes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
@@ -301,9 +303,8 @@ TScratch& Scratch() {
   return scratch;
 }
 
-}  // namespace
-
-namespace {
+// Whether the sweep takes its AVX2 kernels (the processor has them and the
+// caller has not kept it to SSE2).
 std::atomic<bool> gReachSweepAvx2Allowed{true};
 bool ReachSweepTakesAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
@@ -605,7 +606,7 @@ void ActivateReachItems(int row, const TReachSweepGrid& g, TScratch& scratch) {
       const int ahead = scratch.sorted[size_t(k + kActivateAhead)].index;
       if (ahead >= 0) __builtin_prefetch(&scratch.bands[size_t(ahead)]);
       else {
-        // A disc spans two cache lines.
+        // A disc may span two cache lines.
         const char* disc = reinterpret_cast<const char*>(&scratch.discs[size_t(-1 - ahead)]);
         __builtin_prefetch(disc);
         __builtin_prefetch(disc + sizeof(TDisc) - 1);
