@@ -3,15 +3,19 @@
 // Sections: the active bands and discs of a row; rounding, smallest and
 // largest without branches; reading the profile; the cell table; runs of
 // close discs as chords; the row sweep (StampPiecesInOnePass) and when it
-// serves (OnePassServes).
+// serves (OnePassServes). The sweep's kernels take two rows at a time in
+// SSE2 lanes, or four in AVX2 lanes where the processor has them (without
+// fused multiply-add, so both give the same bytes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -37,6 +41,8 @@ constexpr double kDirectionTiny = 1e-12;
 constexpr int kWindow = 4;
 // The same for a band's spans on two rows at once (most are a few cells).
 constexpr int kPairWindow = 2;
+// How many items ahead the activation fetches a band or disc.
+constexpr int kActivateAhead = 8;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
 
@@ -297,7 +303,16 @@ TScratch& Scratch() {
   return scratch;
 }
 
+// Whether the sweep takes its AVX2 kernels (the processor has them and the
+// caller has not kept it to SSE2).
+std::atomic<bool> gReachSweepAvx2Allowed{true};
+bool ReachSweepTakesAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
+}
 }  // namespace
+
+void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z) {
   if (pieces.pieces.empty() || !(p.step > 0) || !(p.length > 0) || !std::isfinite(p.length)) return false;
@@ -583,7 +598,20 @@ bool ReachRowsMissDisc(const TActiveDisc& d, int row, bool both) {
 // The bands and discs that begin at row join the active ones, each with
 // what its rows need.
 void ActivateReachItems(int row, const TReachSweepGrid& g, TScratch& scratch) {
+  const int count = int(scratch.sorted.size());
   for (int k = scratch.starts[size_t(row)]; k < scratch.starts[size_t(row) + 1]; ++k) {
+    // The bands and discs lie in the order of the walk, not of the rows:
+    // the one some items on is fetched while this one is set up.
+    if (k + kActivateAhead < count) {
+      const int ahead = scratch.sorted[size_t(k + kActivateAhead)].index;
+      if (ahead >= 0) __builtin_prefetch(&scratch.bands[size_t(ahead)]);
+      else {
+        // A disc may span two cache lines.
+        const char* disc = reinterpret_cast<const char*>(&scratch.discs[size_t(-1 - ahead)]);
+        __builtin_prefetch(disc);
+        __builtin_prefetch(disc + sizeof(TDisc) - 1);
+      }
+    }
     const TItem& it = scratch.sorted[size_t(k)];
     if (it.index >= 0) {
       const TBand& b = scratch.bands[size_t(it.index)];
@@ -749,12 +777,32 @@ void SweepReachAxisBandRows(const TReachSweepGrid& g, const TActiveBand& b, int 
   }
 }
 
-// A band's smallest squared distances on its rows within the tile. Off
-// the axes, two rows at a time: each step as the rows one by one take it
-// (std::min (p, q) is minpd (q, p), std::max (p, q) maxpd (q, p)).
-void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
-  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
-  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+// The spans of a band on rows row and row + 1 (lanes 0 and 1; the second
+// only up to lastRow): spans the lanes whose bounds hold columns, cl and cr
+// the bounds in columns, y, a0 and c0 as the rows take them.
+inline void SweepReachBandPair(const TReachSweepGrid& g, const TActiveBand& b, int row, int lastRow, int spans,
+                               __m128d cl, __m128d cr, __m128d y, __m128d a0, __m128d c0, const TReachTile& t) {
+  alignas(16) int firsts[4], lasts[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
+  int first[2], last[2];
+  bool both = row < lastRow && spans == 3;
+  for (int k = 0; k < 2; ++k) {
+    first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
+    both = both && first[k] <= last[k];
+  }
+  if (both) return SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
+  alignas(16) double ys[2], a0s[2], c0s[2];
+  _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
+  for (int k = 0; k < 2 && row + k <= lastRow; ++k)
+    if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
+}
+
+// A band off the axes on rows firstRow to lastRow, two at a time: each
+// step as the rows one by one take it (std::min (p, q) is minpd (q, p),
+// std::max (p, q) maxpd (q, p)).
+inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& b, int firstRow, int lastRow,
+                                   const TReachTile& t) {
   const __m128d ay = _mm_set1_pd(b.ay), ux = _mm_set1_pd(b.ux), uy = _mm_set1_pd(b.uy);
   const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
   const __m128d r = _mm_set1_pd(g.r);
@@ -777,24 +825,137 @@ void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TR
     const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
     if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
       cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
-    alignas(16) int firsts[4], lasts[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(firsts), _mm_cvtpd_epi32(cl));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lasts), _mm_cvtpd_epi32(cr));
-    int first[2], last[2];
-    bool both = row < lastRow && spans == 3;
-    for (int k = 0; k < 2; ++k) {
-      first[k] = std::max(0, firsts[k]), last[k] = std::min(g.lastColumn, lasts[k]);
-      both = both && first[k] <= last[k];
-    }
-    if (both) {
-      SweepReachBandSpans(g, b, row, y, a0, c0, first, last, t);
-      continue;
-    }
-    alignas(16) double ys[2], a0s[2], c0s[2];
-    _mm_store_pd(ys, y), _mm_store_pd(a0s, a0), _mm_store_pd(c0s, c0);
-    for (int k = 0; k < 2 && row + k <= lastRow; ++k)
-      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachBandSpan(g, b, row + k, ys[k], a0s[k], c0s[k], first[k], last[k], t);
+    SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
+}
+
+// A band's smallest squared distances on its rows within the tile: along
+// an axis row by row, else two rows at a time.
+void SweepReachBandRows(const TReachSweepGrid& g, const TActiveBand& b, const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  SweepReachBandRowPairs(g, b, firstRow, lastRow, t);
+}
+
+// ReachOffWhole on four lanes.
+__attribute__((target("avx2"))) inline __m256d ReachOffWholeAvx2(__m256d c) {
+  return _mm256_and_pd(_mm256_sub_pd(c, _mm256_cvtepi32_pd(_mm256_cvtpd_epi32(c))),
+                       _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff)));
+}
+
+// The cells of one band on rows row to row + 3 (lanes 0 to 3 of y, a0 and
+// c0), from firsts to lasts of each: SweepReachBandSpans on four rows at
+// once, each lane's operations in the same order.
+__attribute__((target("avx2"))) void SweepReachBandQuad(const TReachSweepGrid& g, const TActiveBand& b, int row,
+                                                        __m256d y, __m256d a0, __m256d c0, __m128i firsts,
+                                                        __m128i lasts, const TReachTile& t) {
+  alignas(16) int first[4], last[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), ux = _mm256_set1_pd(b.ux);
+  const __m256d uy = _mm256_set1_pd(b.uy);
+  // Each lane's cell at column offset j from its first (a column of its own).
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
+  const auto columnX = [&](__m128i at) __attribute__((target("avx2"))) {
+    return _mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx));
+  };
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
+    const __m256d x = columnX(at);
+    const __m256d along = _mm256_min_pd(_mm256_set1_pd(b.length),
+                                        _mm256_max_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(ux, x), a0)));
+    const __m256d fx = _mm256_sub_pd(x, _mm256_add_pd(_mm256_set1_pd(b.ax), _mm256_mul_pd(along, ux)));
+    const __m256d fy = _mm256_sub_pd(y, _mm256_add_pd(_mm256_set1_pd(b.ay), _mm256_mul_pd(along, uy)));
+    minInto(ats, _mm256_add_pd(_mm256_mul_pd(fx, fx), _mm256_mul_pd(fy, fy)));
+  };
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
+  const __m256d far = _mm256_set1_pd(kFar);
+  int widest = 0;
+  for (int k = 0; k < 4; ++k) widest = std::max(widest, last[k] - first[k]);
+  for (int j = 1; j <= kPairWindow; ++j) {
+    const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
+    const __m256d across = _mm256_sub_pd(c0, _mm256_mul_pd(uy, columnX(at)));
+    const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, _mm256_mul_pd(across, across)), _mm256_andnot_pd(inside, far)));
+  }
+  if (widest > kPairWindow + 1) {
+    alignas(32) double c0s[4];
+    _mm256_store_pd(c0s, c0);
+    for (int k = 0; k < 4; ++k) SweepReachAcross(cell[k], first[k] + kPairWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
+  }
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
+// SweepReachBandRows with the bounds of four rows in one step of AVX2
+// lanes, each lane's operations those of SweepReachBandRowPairs in the
+// same order (no fused multiply-add: not enabled), so each row's columns
+// and distances are the same; the spans two rows at a time as there. A
+// lane's column by the product and by the division round alike unless it
+// lies close to a half column, so one lane close sends all four to the
+// division.
+__attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGrid& g, const TActiveBand& b,
+                                                            const TReachTile& t) {
+  const int firstRow = std::max(b.firstRow, t.first), lastRow = std::min(b.lastRow, t.last);
+  if (b.invUx == 0 || b.invUy == 0) return SweepReachAxisBandRows(g, b, firstRow, lastRow, t);
+  const __m256d ay = _mm256_set1_pd(b.ay), ux = _mm256_set1_pd(b.ux), uy = _mm256_set1_pd(b.uy);
+  const __m256d invUx = _mm256_set1_pd(b.invUx), invUy = _mm256_set1_pd(b.invUy), length = _mm256_set1_pd(b.length);
+  const __m256d r = _mm256_set1_pd(g.r), sign = _mm256_set1_pd(-0.0);
+  const __m256d oy = _mm256_set1_pd(g.oy), sy = _mm256_set1_pd(g.sy);
+  const __m256d alongAtX0 = _mm256_set1_pd(b.alongAtX0), acrossAtX0 = _mm256_set1_pd(b.acrossAtX0);
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
+  const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
+  const __m256d edge = _mm256_set1_pd(0.5 - kProductSlack);
+  int row = firstRow;
+  for (; row + 3 <= lastRow; row += 4) {
+    const __m256d y = _mm256_add_pd(
+        oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
+    const __m256d dy = _mm256_sub_pd(y, ay);
+    const __m256d a0 = _mm256_add_pd(alongAtX0, _mm256_mul_pd(dy, uy));
+    const __m256d c0 = _mm256_add_pd(acrossAtX0, _mm256_mul_pd(dy, ux));
+    const __m256d p = _mm256_mul_pd(_mm256_xor_pd(a0, sign), invUx), q = _mm256_mul_pd(_mm256_sub_pd(length, a0), invUx);
+    const __m256d p2 = _mm256_mul_pd(_mm256_sub_pd(c0, r), invUy), q2 = _mm256_mul_pd(_mm256_add_pd(c0, r), invUy);
+    const __m256d xl = _mm256_max_pd(_mm256_min_pd(q2, p2), _mm256_min_pd(q, p));
+    const __m256d xr = _mm256_min_pd(_mm256_max_pd(q2, p2), _mm256_max_pd(q, p));
+    const int spans = _mm256_movemask_pd(_mm256_cmp_pd(xl, xr, _CMP_LE_OQ));
+    if (spans == 0) continue;
+    const __m256d dl = _mm256_sub_pd(xl, ox), dr = _mm256_sub_pd(xr, ox);
+    __m256d cl = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dl, perColumn), lowest), highest);
+    __m256d cr = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(cl), edge, _CMP_GT_OQ),
+                                        _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
+      cl = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      cr = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+    }
+    if (spans == 15) {
+      const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(cl), _mm_setzero_si128());
+      const __m128i lasts = _mm_min_epi32(_mm256_cvtpd_epi32(cr), _mm_set1_epi32(g.lastColumn));
+      if (_mm_movemask_epi8(_mm_cmpgt_epi32(firsts, lasts)) == 0) {
+        SweepReachBandQuad(g, b, row, y, a0, c0, firsts, lasts, t);
+        continue;
+      }
+    }
+    if (spans & 3)
+      SweepReachBandPair(g, b, row, lastRow, spans & 3, _mm256_castpd256_pd128(cl), _mm256_castpd256_pd128(cr),
+                         _mm256_castpd256_pd128(y), _mm256_castpd256_pd128(a0), _mm256_castpd256_pd128(c0), t);
+    if (spans >> 2)
+      SweepReachBandPair(g, b, row + 2, lastRow, spans >> 2, _mm256_extractf128_pd(cl, 1), _mm256_extractf128_pd(cr, 1),
+                         _mm256_extractf128_pd(y, 1), _mm256_extractf128_pd(a0, 1), _mm256_extractf128_pd(c0, 1), t);
+  }
+  if (row <= lastRow) SweepReachBandRowPairs(g, b, row, lastRow, t);
 }
 
 // The cells of one disc on one row from first to last (dy2 the squared
@@ -830,11 +991,11 @@ void SweepReachDiscSpan(const TReachSweepGrid& g, const TActiveDisc& d, int row,
   lo = std::min(lo, first), hi = std::max(hi, last);
 }
 
-// A disc's squared distances on its rows within the tile, within its kept
+// A disc's squared distances on rows firstRow to lastRow, within its kept
 // half-planes, two rows at a time: each step as the rows one by one take
 // it (Larger (a, b) is maxpd (b, a), Smaller (a, b) minpd (b, a)).
-void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
-  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int firstRow, int lastRow,
+                            const TReachTile& t) {
   const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
   const __m128d zero = _mm_setzero_pd();
   for (int row = firstRow; row <= lastRow; row += 2) {
@@ -873,6 +1034,126 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
       if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
   }
+}
+
+// A disc's squared distances on its rows within the tile.
+void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TReachTile& t) {
+  SweepReachDiscRowPairs(g, d, std::max(d.firstRow, t.first), std::min(d.lastRow, t.last), t);
+}
+
+// The cells of one disc on rows row to row + 3 (dy2 the squared distances
+// of the rows from the centre, lanes 0 to 3), from first to last of each:
+// SweepReachDiscSpan on four rows at once, each lane's operations in the
+// same order.
+__attribute__((target("avx2"))) void SweepReachDiscQuad(const TReachSweepGrid& g, const TActiveDisc& d, int row,
+                                                        __m256d dy2, const int* first, const int* last,
+                                                        const TReachTile& t) {
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
+  const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), centreX = _mm256_set1_pd(d.x);
+  const __m256d r2 = _mm256_set1_pd(g.r2), far = _mm256_set1_pd(kFar);
+  const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
+  // The squared distances of each lane's cell at columns at.
+  const auto distances = [&](__m128i at) __attribute__((target("avx2"))) {
+    const __m256d dx = _mm256_sub_pd(_mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx)), centreX);
+    return _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
+  };
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
+    const __m256d d2 = distances(at);
+    const __m256d take = _mm256_cmp_pd(d2, r2, _CMP_LE_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(take, d2), _mm256_andnot_pd(take, far)));
+  };
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
+  for (int j = 1; j <= kWindow; ++j) {
+    const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
+    const __m256d within = _mm256_min_pd(r2, distances(at));
+    const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, within), _mm256_andnot_pd(inside, far)));
+  }
+  alignas(32) double dy2s[4];
+  _mm256_store_pd(dy2s, dy2);
+  for (int k = 0; k < 4; ++k)
+    for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+      const double dx = g.ox + double(i) * g.sx - d.x;
+      cell[k][i] = std::min(cell[k][i], std::min(dx * dx + dy2s[k], g.r2));
+    }
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
+}
+
+// SweepReachDiscRows with the bounds of four rows in one step of AVX2
+// lanes, each lane's operations those of SweepReachDiscRows in the same
+// order; a lane's column by the product and by the division round alike
+// unless it lies close to a whole column, so one lane close sends all four
+// to the division. The last rows (fewer than four) as there.
+__attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGrid& g, const TActiveDisc& d,
+                                                            const TReachTile& t) {
+  const int firstRow = std::max(d.firstRow, t.first), lastRow = std::min(d.lastRow, t.last);
+  const __m256d centreX = _mm256_set1_pd(d.x), centreY = _mm256_set1_pd(d.y), r2 = _mm256_set1_pd(g.r2);
+  const __m256d slack = _mm256_set1_pd(kBorderSlack), zero = _mm256_setzero_pd();
+  const __m256d oy = _mm256_set1_pd(g.oy), sy = _mm256_set1_pd(g.sy), ox = _mm256_set1_pd(g.ox);
+  const __m256d sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
+  const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
+  const __m256d near = _mm256_set1_pd(kProductSlack);
+  int row = firstRow;
+  for (; row + 3 <= lastRow; row += 4) {
+    if (d.narrow && ReachRowsMissDisc(d, row, true) && ReachRowsMissDisc(d, row + 2, true)) continue;
+    const __m256d y = _mm256_add_pd(
+        oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
+    const __m256d dy = _mm256_sub_pd(y, centreY), dy2 = _mm256_mul_pd(dy, dy);
+    const __m256d s = _mm256_sqrt_pd(_mm256_sub_pd(r2, dy2));
+    __m256d xl = _mm256_sub_pd(_mm256_sub_pd(centreX, s), slack), xr = _mm256_add_pd(_mm256_add_pd(centreX, s), slack);
+    __m256d none = _mm256_cmp_pd(dy2, r2, _CMP_GT_OQ);
+    for (int c = 0; c < 2; ++c) {
+      const __m256d lean = _mm256_add_pd(_mm256_mul_pd(dy, _mm256_set1_pd(d.keepY[c])), _mm256_set1_pd(d.offset[c]));
+      const double inv = d.invKeepX[c];
+      const __m256d bound = _mm256_sub_pd(centreX, _mm256_mul_pd(lean, _mm256_set1_pd(inv)));
+      if (inv > 0) xl = _mm256_max_pd(bound, xl);
+      if (inv < 0) xr = _mm256_min_pd(bound, xr);
+      if (inv == 0) none = _mm256_or_pd(none, _mm256_cmp_pd(lean, zero, _CMP_LT_OQ));
+    }
+    const int spans = _mm256_movemask_pd(_mm256_andnot_pd(none, _mm256_cmp_pd(xl, xr, _CMP_LE_OQ)));
+    if (spans == 0) continue;
+    const __m256d dl = _mm256_sub_pd(xl, ox), dr = _mm256_sub_pd(xr, ox);
+    __m256d left = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dl, perColumn), lowest), highest);
+    __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
+    if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(left), near, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(ReachOffWholeAvx2(right), near, _CMP_LT_OQ))) != 0) {
+      left = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      right = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+    }
+    alignas(32) double cl[4], cr[4], dy2s[4];
+    _mm256_store_pd(cl, left);
+    _mm256_store_pd(cr, right);
+    alignas(16) int first[4], last[4];
+    bool all = spans == 15;
+    for (int k = 0; k < 4; ++k) {
+      first[k] = std::max(0, CeilToInt(cl[k])), last[k] = std::min(g.lastColumn, FloorToInt(cr[k]));
+      all = all && first[k] <= last[k];
+    }
+    if (all) {
+      SweepReachDiscQuad(g, d, row, dy2, first, last, t);
+      continue;
+    }
+    _mm256_store_pd(dy2s, dy2);
+    for (int k = 0; k < 4; ++k)
+      if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
+  }
+  if (row <= lastRow) SweepReachDiscRowPairs(g, d, row, lastRow, t);
 }
 
 // The row's smallest distances lo..hi through the profile into the cells
@@ -1044,14 +1325,24 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   // The cells the sweep reads at most: the rows it crosses, whole.
   TCellTable& cellTable = scratch.cellTable;
   if (!cells.floatCells) cellTable.Build(cellReading, double(lastRow - firstRow + 1) * cols);
+  // Four rows of a band at a time where the processor has AVX2.
+  const bool avx2 = ReachSweepTakesAvx2();
   for (int tileFirst = firstRow; tileFirst <= lastRow; tileFirst += tileRows) {
     const TReachTile tile{tileFirst, std::min(lastRow, tileFirst + tileRows - 1), best.data(), stride,
                           scratch.rowLo.data(), scratch.rowHi.data()};
     for (int row = tile.first; row <= tile.last; ++row) ActivateReachItems(row, g, scratch);
     DropEnded(scratch.activeBands, tile.first);
     DropEnded(scratch.activeDiscs, tile.first);
-    for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
-    for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    if (avx2) {
+      for (const TActiveBand& b : scratch.activeBands) SweepReachBandRowsAvx2(g, b, tile);
+    } else {
+      for (const TActiveBand& b : scratch.activeBands) SweepReachBandRows(g, b, tile);
+    }
+    if (avx2) {
+      for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRowsAvx2(g, d, tile);
+    } else {
+      for (const TActiveDisc& d : scratch.activeDiscs) SweepReachDiscRows(g, d, tile);
+    }
     for (int row = tile.first; row <= tile.last; ++row) {
       int& lo = tile.lo[row - tile.first];
       int& hi = tile.hi[row - tile.first];

@@ -69,3 +69,7 @@ struct TReachPassStyle {
 };
 bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
                           const TPathPieces& pieces, float z);
+
+// Whether the sweep may take AVX2 where the processor has it (the default);
+// false keeps it to SSE2. Both give the same bytes.
+void AllowReachSweepAvx2(bool allowed);

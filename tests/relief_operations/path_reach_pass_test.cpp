@@ -544,7 +544,11 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
       }
       const TStampCells oldCells{&old, c.floatCells}, nowCells{&now, c.floatCells};
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, z));
+      // Rounds alternate the sweep's AVX2 road (where the processor has it)
+      // and its SSE2 road.
+      AllowReachSweepAvx2(round % 4 < 2);
       EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, z));
+      AllowReachSweepAvx2(true);
       const bool fresh = round % 2 == 0;
       if (c.floatCells) {
         for (int row = 0; row < kRows; ++row) {
