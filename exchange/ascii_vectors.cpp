@@ -181,24 +181,6 @@ void PutAsciiRecord(TAsciiWriter& w, const TVectorRecord& r) {
 
 }  // namespace
 
-namespace {
-
-// The source could not be read whole: the save abandoned (the old file
-// stays whole), and the read's failure kept for the command's box: the
-// checked read's own, or a short read of in.
-void AbandonAsciiSaveForRead(TAsciiWriter& w, const TFileRec& in) {
-  if (ErrorCode == 0) FailShortRead(in);
-  const TErrorCode code = ErrorCode;
-  const int cause = LastIoFailure;
-  const std::string file = LastIoFailureFile;
-  AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
-  ErrorCode = code;
-  LastIoFailure = cause;
-  LastIoFailureFile = file;
-}
-
-}  // namespace
-
 bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& target) {
   auto w = std::make_unique<TAsciiWriter>();
   const TErrorCode before = ErrorCode;
@@ -231,7 +213,7 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
   if (!w->failed && (!sizeKnown || done < fileRecords)) {
     // A read that failed or came short is no drawing's end: a partial file
     // must not replace the old one.
-    AbandonAsciiSaveForRead(*w, in);
+    AbandonWholeFileSaveForRead(w->save, in);
     CloseFileChecked(in);
     ResetProgressBar();
     return false;

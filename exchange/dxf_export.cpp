@@ -446,24 +446,6 @@ std::string FormatDxfNumber(double value, int decimals) {
   return std::string(text, WriteDxfNumber(text, text + sizeof text, value, decimals));
 }
 
-namespace {
-
-// The source could not be read whole: the save abandoned (the old file
-// stays whole), and the read's failure kept for the command's box: the
-// checked read's own, or a short read of in.
-void AbandonDxfSaveForRead(TDxfOutput& out, const TFileRec& in) {
-  if (ErrorCode == 0) FailShortRead(in);
-  const TErrorCode code = ErrorCode;
-  const int cause = LastIoFailure;
-  const std::string file = LastIoFailureFile;
-  AbandonWholeFileSave(out.save, kSaveStepWrite, 0);
-  ErrorCode = code;
-  LastIoFailure = cause;
-  LastIoFailureFile = file;
-}
-
-}  // namespace
-
 bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, int decimals, int mode,
                   double scale) {
   auto w = std::make_unique<TDxfWriter>();
@@ -517,7 +499,7 @@ bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   if (!w->out.failed && (!sizeKnown || (!stopped && done < fileRecords))) {
     // A read that failed or came short is no drawing's end: a partial file
     // must not replace the old one.
-    AbandonDxfSaveForRead(w->out, in);
+    AbandonWholeFileSaveForRead(w->out.save, in);
     CloseFileChecked(in);
     ResetProgressBar();
     if (fitted) CreateEmptyFile(kArcFittedName);

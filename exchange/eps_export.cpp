@@ -537,20 +537,6 @@ bool WriteEpsPaths(TEpsWriter& w, TFileRec& in, const TEpsSourceInMemory& source
   return done >= fileRecords;
 }
 
-// The source could not be read whole: the save abandoned (the old file
-// stays whole), and the read's failure kept for the command's box: the
-// checked read's own, or a short read of in.
-void AbandonEpsSaveForRead(TEpsWriter& w, const TFileRec& in) {
-  if (ErrorCode == 0) FailShortRead(in);
-  const TErrorCode code = ErrorCode;
-  const int cause = LastIoFailure;
-  const std::string file = LastIoFailureFile;
-  AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
-  ErrorCode = code;
-  LastIoFailure = cause;
-  LastIoFailureFile = file;
-}
-
 }  // namespace
 
 bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int flavour) {
@@ -586,7 +572,7 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
     readWhole = WriteEpsPaths(*w, in, source, fileRecords);
   }
   if (!w->failed && !readWhole) {
-    AbandonEpsSaveForRead(*w, in);
+    AbandonWholeFileSaveForRead(w->save, in);
     CloseFileChecked(in);
     ResetProgressBar();
     return false;

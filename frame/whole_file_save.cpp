@@ -265,6 +265,17 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
   LastIoFailureFile = step == kSaveStepReplace ? s.target : s.temp;
 }
 
+void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in) {
+  if (ErrorCode == 0) FailShortRead(in);
+  const TErrorCode code = ErrorCode;
+  const int cause = LastIoFailure;
+  const std::string file = LastIoFailureFile;
+  AbandonWholeFileSave(s, kSaveStepWrite, 0);
+  ErrorCode = code;
+  LastIoFailure = cause;
+  LastIoFailureFile = file;
+}
+
 bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {
   TWholeFileSave save;
   bool ok = count <= UINT32_MAX && BeginWholeFileSave(save, target, WholeFileTempName(target));

@@ -138,6 +138,10 @@ bool CloseWholeFileSave(TWholeFileSave& s, bool written);
 bool CommitWholeFileSave(TWholeFileSave& s);
 bool FinishWholeFileSave(TWholeFileSave& s, bool written);
 void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result);
+// The data to save could not be read whole from in: the save abandoned (the
+// old file stays whole) and the read's failure kept as the one to tell, the
+// checked read's own or, where the read only came short, a short read of in.
+void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in);
 
 // Writes count bytes as the whole file target (temporary WholeFileTempName)
 // and tells a failure once in a message box; true when the target is the
