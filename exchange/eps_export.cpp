@@ -48,6 +48,7 @@ constexpr uint16_t kEpsReadBlockRecords = 40000;
 constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, scanned while in the cache
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
+constexpr ptrdiff_t kEpsLongestPointLine = 25;        // "-32766.999 -32766.999 L" CR LF
 constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
 constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
 
@@ -347,24 +348,27 @@ uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_
   int segments = w.segments;
   TEpsAxisText xText = w.xText, yText = w.yText;
   uint32_t i = from;
-  for (; i < count; ++i) {
-    const TVectorRecord& r = records[i];
-    uint32_t wholeX = 0, wholeY = 0;
-    if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !EpsPointWholes(r, wholeX, wholeY) ||
-        segments >= kEpsPathSegmentsMax)
-      break;
-    p = PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.x), wholeX, xText);
-    p = PutEpsAxisText<4, 0x0A0D4C20>(p, EpsBitsOf(r.y), wholeY, yText);  // " L" CR LF
-    ++segments;
-    if (p >= full) [[unlikely]] {
+  while (i < count && segments < kEpsPathSegmentsMax) {
+    // As many as surely start below the mark and leave the path whole, so
+    // that the loop checks neither.
+    const uint32_t fit = uint32_t(std::max<ptrdiff_t>(full - p, 0) / kEpsLongestPointLine) + 1;
+    const uint32_t stop = std::min({count, i + fit, i + uint32_t(kEpsPathSegmentsMax - segments)});
+    const uint32_t start = i;
+    for (; i < stop; ++i) {
+      const TVectorRecord& r = records[i];
+      uint32_t wholeX = 0, wholeY = 0;
+      if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !EpsPointWholes(r, wholeX, wholeY)) break;
+      p = PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.x), wholeX, xText);
+      p = PutEpsAxisText<4, 0x0A0D4C20>(p, EpsBitsOf(r.y), wholeY, yText);  // " L" CR LF
+    }
+    segments += int(i - start);
+    if (p >= full) {
       w.used = size_t(p - base);
       FlushEpsBuffer(w);
       p = base;
-      if (w.failed) {
-        ++i;
-        break;
-      }
+      if (w.failed) break;
     }
+    if (i < stop) break;  // a record for PutEpsRecord
   }
   if (i > from) w.lastPoint = records[i - 1];
   w.used = size_t(p - base);
