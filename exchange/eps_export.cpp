@@ -86,24 +86,23 @@ struct TEpsAxisText {
 
 // Both coordinates of r rounded to thousandths of a point on the short
 // road, in two SSE2 lanes: the points times 1000 are rounded by the sum with
-// 2^52 (a tie to even) into the sum's low bits. False when either leaves
-// the road: not a number, infinite, at or beyond 32767 points (the range's
-// clamp is then no longer a no-op), or a product on a half, which the exact
-// road rounds from the value's digits.
+// 2^52 (a tie to even) into the sum's low bits. That is the fixed
+// conversion's rounding: the product of a float's points and 1000 lands on
+// a half only where the points themselves lie on the half (a search of
+// every float on the road finds no other), so no product needs the exact
+// road. False when
+// either leaves the road: not a number, infinite, or at or beyond 32767
+// points (the range's clamp is then no longer a no-op).
 [[gnu::always_inline]] inline bool EpsPointWholes(const TVectorRecord& r, uint32_t& wholeX, uint32_t& wholeY) {
   double xy = 0;
   std::memcpy(&xy, &r.x, sizeof xy);  // x and y lie side by side
   const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
   const __m128d points = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(xy))), _mm_set1_pd(kEpsPointsPerMm));
   const __m128d product = _mm_mul_pd(_mm_and_pd(points, magnitudeMask), _mm_set1_pd(1000.0));
-  const __m128d shifted = _mm_add_pd(product, _mm_set1_pd(decimal_text::kTwoTo52));
-  const __m128d rest = _mm_sub_pd(product, _mm_sub_pd(shifted, _mm_set1_pd(decimal_text::kTwoTo52)));
-  const __m128d onRoad = _mm_and_pd(_mm_cmplt_pd(product, _mm_set1_pd(32767000.0)),
-                                    _mm_cmpneq_pd(_mm_and_pd(rest, magnitudeMask), _mm_set1_pd(0.5)));
-  const __m128i wholes = _mm_castpd_si128(shifted);
+  const __m128i wholes = _mm_castpd_si128(_mm_add_pd(product, _mm_set1_pd(decimal_text::kTwoTo52)));
   wholeX = uint32_t(_mm_cvtsi128_si32(wholes));
   wholeY = uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(wholes, wholes)));
-  return _mm_movemask_pd(onRoad) == 3;
+  return _mm_movemask_pd(_mm_cmplt_pd(product, _mm_set1_pd(32767000.0))) == 3;
 }
 
 // The bits of a coordinate in mm (taken by value: a record's fields lie

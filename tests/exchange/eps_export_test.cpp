@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -68,10 +69,11 @@ std::vector<std::string> Body(const std::string& text) {
   return lines;
 }
 
-// The fixed conversion of a length in mm as points: clamped to the
-// format's range, 3 decimals, a value that rounds to zero "0.000".
+// The fixed conversion of a length in mm as points (mm times the points of
+// a mm, one rounding): clamped to the format's range, 3 decimals, a value
+// that rounds to zero "0.000".
 std::string FixedPointsText(double millimetres) {
-  double points = std::clamp(millimetres * 72.0 / 25.4, -32768.0, 32767.0);
+  double points = std::clamp(millimetres * kEpsPointsPerMm, -32768.0, 32767.0);
   if (std::fabs(points) < 0.0005) points = 0.0;
   char text[64];
   return std::string(text, std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 3).ptr);
@@ -308,6 +310,32 @@ TEST_F(EpsExport, CoordinatesAtTheEdgesOfTheNumberRoadsAreTheirFixedText) {
   // The ties are exact and go to the even neighbour, up and down.
   EXPECT_EQ(text(2.9765625f), "8.438");
   EXPECT_EQ(text(96.2421875f), "272.812");
+}
+
+// Floats of every size the common road takes, a sweep of their bit
+// patterns from far below a thousandth of a point to the range's end, with
+// either sign, as x and as y: each "x y L" line is the fixed conversion.
+TEST_F(EpsExport, ASweepOfFloatsAcrossTheRangeIsTheirFixedText) {
+  const uint32_t low = std::bit_cast<uint32_t>(1e-7f), high = std::bit_cast<uint32_t>(11560.0f);
+  std::vector<float> values;
+  for (uint32_t bits = low; bits < high; bits += 1543) {
+    const float v = std::bit_cast<float>(bits);
+    values.push_back(values.size() % 2 == 0 ? v : -v);
+  }
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  std::vector<std::string> want;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const float x = values[i], y = values[values.size() - 1 - i];
+    records.push_back(Rec(10, x, y));
+    want.push_back(FixedPointsText(x) + " " + FixedPointsText(y) + " L");
+  }
+  WriteRecordFile("JOB.TMP", records);
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  std::vector<std::string> lines;
+  for (const std::string& line : Body(Text("OUT.EPS")))
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) lines.push_back(line);
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(lines[i], want[i]) << "line point " << i + 1;
 }
 
 // The header's box by case, beside the extents the drawing's own reader
