@@ -77,9 +77,10 @@ inline char* PutEpsNumber(char* p, double millimetres) { return PutEpsPointsValu
 // coordinate comes again and again; its text is stored again, not
 // formatted. Kept by the coordinate's bits in mm (0 and -0 differ), in the
 // two words that are stored: head at the start, tail at split.
+constexpr uint32_t kEpsNoAxisText = 0x7FC00000;  // the bits of a NaN: no coordinate that has a text
 struct TEpsAxisText {
-  uint32_t bits = 0;
-  uint32_t split = 0;  // the length of head's text; 0: none kept
+  uint32_t bits = kEpsNoAxisText;
+  uint32_t split = 0;  // the length of head's text
   uint64_t head = 0;   // the sign and the digits before the point
   uint64_t tail = 0;   // the point and three decimals; its upper four bytes take what follows
 };
@@ -125,13 +126,13 @@ inline uint32_t EpsBitsOf(float millimetres) { return std::bit_cast<uint32_t>(mi
   text.tail = '.' | ((digits >> 40) << 8);
 }
 
-// The coordinate's text at p by way of the axis's kept text, followed by
-// the kFollowLength bytes of kFollow; its end returned (up to 8 bytes
-// behind it written as scratch).
+// The text of a coordinate on the road (a finite one) at p by way of the
+// axis's kept text, followed by the kFollowLength bytes of kFollow; its
+// end returned (up to 8 bytes behind it written as scratch).
 template <uint32_t kFollowLength, uint64_t kFollow>
 [[gnu::always_inline]] inline char* PutEpsAxisText(char* p, uint32_t bits, uint32_t whole, TEpsAxisText& kept) {
   static_assert(kFollowLength >= 1 && kFollowLength <= 4);
-  if (kept.split == 0 || bits != kept.bits) MakeEpsAxisText(bits, whole, kept);
+  if (bits != kept.bits) MakeEpsAxisText(bits, whole, kept);
   const uint64_t tail = kept.tail | (kFollow << 32);
   std::memcpy(p, &kept.head, 8);
   std::memcpy(p + kept.split, &tail, 8);
@@ -141,8 +142,8 @@ template <uint32_t kFollowLength, uint64_t kFollow>
 // x and y of a point off the short road, each with a blank behind; their
 // kept texts dropped.
 [[gnu::noinline]] char* PutEpsPointSlowly(char* p, const TVectorRecord& r, TEpsAxisText& xText, TEpsAxisText& yText) {
-  xText.split = 0;
-  yText.split = 0;
+  xText.bits = kEpsNoAxisText;
+  yText.bits = kEpsNoAxisText;
   p = PutEpsNumber(p, r.x);
   *p++ = ' ';
   p = PutEpsNumber(p, r.y);
