@@ -49,6 +49,7 @@ constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, 
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
 constexpr ptrdiff_t kEpsLongestPointLine = 25;        // "-32766.999 -32766.999 L" CR LF
+constexpr size_t kEpsSourceFetchAhead = 512;          // bytes of records fetched ahead of the line point loop
 constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
 constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
 
@@ -356,6 +357,9 @@ uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_
     const uint32_t start = i;
     for (; i < stop; ++i) {
       const TVectorRecord& r = records[i];
+      // The records some 40 points on: the processor's own fetching ahead
+      // stops at every 4 kB, and the source has left the cache.
+      __builtin_prefetch(reinterpret_cast<const char*>(records + i) + kEpsSourceFetchAhead);
       uint32_t wholeX = 0, wholeY = 0;
       if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !EpsPointWholes(r, wholeX, wholeY)) break;
       p = PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.x), wholeX, xText);
