@@ -92,9 +92,8 @@ struct TEpsAxisText {
 // conversion's rounding: the product of a float's points and 1000 lands on
 // a half only where the points themselves lie on the half (a search of
 // every float on the road finds no other), so no product needs the exact
-// road. False when
-// either leaves the road: not a number, infinite, or at or beyond 32767
-// points (the range's clamp is then no longer a no-op).
+// road. False when either leaves the road: not a number, infinite, or at
+// or beyond 32767 points (the range's clamp is then no longer a no-op).
 [[gnu::always_inline]] inline bool EpsPointWholes(const TVectorRecord& r, uint32_t& wholeX, uint32_t& wholeY) {
   double xy = 0;
   std::memcpy(&xy, &r.x, sizeof xy);  // x and y lie side by side
