@@ -10,27 +10,39 @@
 //
 // Runs in a fresh temporary folder, headless.
 //
-// What limits the EPS export (2026-12-15): 2.40-2.53 times the plain
-// write in CPU time, medians of three runs at load 6, 2.45-2.46 at load 2
-// (2.83-3.12 and 2.82-2.88 before, in the same hours), the whole durable
-// save with its fsync counted. The source (up to 64 MB) is read once into memory, a
-// block at a time, each block scanned for the header's box while it is in
-// the cache, the paths written from the same memory; that memory and the
-// output buffer are kept from one export to the next (fresh memory on
-// this virtual machine costs about 10 us a page on its first touch, more
-// than the second read it saves: the first export of a run pays it). A
-// coordinate's points are rounded by the sum with 2^52 straight into the
-// short line (1000 times the points stay far below 2^52). What is left:
-// the kernel's share (the text written, about as much as the plain write,
-// the source read, the fsync's writeback) is a little over half; the rest
-// is formatting the coordinates (the digit table's loads, the rounding's
-// chain). Tried and dropped: holding the text in memory until the box is
-// gathered (fresh memory for 18 MB), storing both lines of a point before
-// moving the output, eight digits by multiplications in one word or by a
-// table of digit pairs instead of the table of four (slower), parts of
-// 64-256 kB written at a time (more write calls cost more), parts of 1-2 MB
-// (no gain). The box's text has no fixed width, so it cannot be written at
-// its place at the end.
+// What limits the EPS export (2026-12-15, later): 1.99-2.31 times the plain
+// write in CPU time, medians of three runs at load 1.8, most near 2.0
+// (2.31-2.60 before, runs taken in turn; the figure moves with the machine's
+// load), the whole durable save with its fsync counted. The source (up to 64
+// MB) is read once into memory, a block at a time, each block scanned for the
+// header's box while it is in the cache, the paths written from the same
+// memory; that memory and the output buffer are kept from one export to the
+// next (fresh memory on this virtual machine costs about 10 us a page on its
+// first touch, more than the second read it saves: the first export of a run
+// pays it). Both coordinates of a point are rounded in two SSE2 lanes, the
+// points times 1000 by the sum with 2^52 (no float's product lands on a half
+// unless its points do, so the sum's tie to even is the fixed conversion's),
+// and each number is stored as two words, the blank or " L" and CR LF riding
+// in the upper bytes of the second; the loop runs as many points as surely fit
+// the buffer and the path without checking either per point, and fetches the
+// records 512 bytes ahead (the processor's own fetching ahead stops at every 4
+// kB, and the other work has left the source cold: 2-3 % of the export). What
+// is left: the kernel's share (the text written, about as much as the plain
+// write's; the source read into memory the other work has left cold, about 1.8
+// ms against 1.2 ms into a warm buffer; the fsync's writeback) is over half;
+// the rest is formatting (the digit table's loads, some 1 ms of about 5) and
+// the box's scan (about 0.4 ms). Tried and dropped: holding the text in memory
+// until the box is gathered (fresh memory for 18 MB), storing both lines of a
+// point before moving the output, eight digits by multiplications in one word,
+// by SSE2 lanes, by a table of digit pairs or of three-digit groups, or the
+// lower four by multiplications (all slower than the table of four), a
+// number's length from its value instead of its digits (slower), two points a
+// step in SSE2 lanes (slower), fetching the digit table again after each write
+// or the box scan's records ahead (no change), parts of 64-256 kB written at a
+// time (more write calls cost more), parts of 1-2 MB (no gain), source blocks
+// of 2,500 or 40,000 records instead of 10,000 (no gain), reading the source
+// twice into a warm buffer (two warm reads cost more than one cold). The box's
+// text has no fixed width, so it cannot be written at its place at the end.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

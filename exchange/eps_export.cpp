@@ -3,6 +3,8 @@
 // Sections: numbers; the output buffer; paths; the file; the command.
 #include "exchange/eps_export.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cassert>
@@ -46,6 +48,8 @@ constexpr uint16_t kEpsReadBlockRecords = 40000;
 constexpr int32_t kEpsScanBlockRecords = 10000;  // read into memory at a time, scanned while in the cache
 constexpr size_t kEpsOutputBytes = size_t(1) << 19;  // written at a time
 constexpr size_t kEpsLineRoom = 6 * 40 + 8;          // the longest line (a curve) and scratch
+constexpr ptrdiff_t kEpsLongestPointLine = 25;        // "-32766.999 -32766.999 L" CR LF
+constexpr size_t kEpsSourceFetchAhead = 512;          // bytes of records fetched ahead of the line point loop
 constexpr double kEpsStoredBoxMinSpan = 0.1;  // a stored head narrower than this is scanned again
 constexpr size_t kEpsKeptSourceBytesMax = size_t(16) << 20;  // the memory of such a read kept for the next
 
@@ -72,40 +76,88 @@ inline char* PutEpsNumber(char* p, double millimetres) { return PutEpsPointsValu
 
 // The text last written for one axis: paths run along an axis, so the same
 // coordinate comes again and again; its text is stored again, not
-// formatted. Kept by the coordinate's bits in mm (0 and -0 differ).
+// formatted. Kept by the coordinate's bits in mm (0 and -0 differ), in the
+// two words that are stored: head at the start, tail at split.
+constexpr uint32_t kEpsNoAxisText = 0x7FC00000;  // the bits of a NaN: no coordinate that has a text
 struct TEpsAxisText {
-  uint32_t bits = 0;
-  decimal_text::TShortNumber line;  // length 0: none kept
+  uint32_t bits = kEpsNoAxisText;
+  uint32_t split = 0;  // the length of head's text
+  uint64_t head = 0;   // the sign and the digits before the point
+  uint64_t tail = 0;   // the point and three decimals; its upper four bytes take what follows
 };
 
-// PutEpsNumber of a coordinate, by way of the axis's kept text.
-[[gnu::always_inline]] inline char* PutEpsAxisNumber(char* p, float millimetres, TEpsAxisText& kept) {
-  const uint32_t bits = std::bit_cast<uint32_t>(millimetres);
-  if (kept.line.length != 0 && bits == kept.bits) {
-    const decimal_text::TShortNumber line = kept.line;  // in registers: stores through p might alias it
-    return decimal_text::PutShortNumber(p, line) - 2;   // the CR LF stays behind as scratch
-  }
-  kept.bits = bits;
-  kept.line.length = 0;
-  // PutNumberText's short road, the line kept as it goes. The points lie
-  // within the format's range, so 1000 times them stays far below 2^52:
-  // adding 2^52 rounds the product (a tie to even) into the sum's low bits.
-  // A product on a half takes the exact road; one that rounds to zero is
-  // written without its sign, as EpsPointsOf makes it zero.
-  const double points = std::clamp(double(millimetres) * kEpsPointsPerMm, kEpsSmallestPoint, kEpsLargestPoint);
-  const double product = std::fabs(points) * 1000.0;
-  const double shifted = product + decimal_text::kTwoTo52;
-  if (product < 1e8 && std::fabs(product - (shifted - decimal_text::kTwoTo52)) != 0.5) [[likely]] {
-    const uint32_t whole = uint32_t(std::bit_cast<uint64_t>(shifted));
-    const decimal_text::TShortNumber line = decimal_text::ShortNumber(whole, 3, std::signbit(points) && whole != 0);
-    p = decimal_text::PutShortNumber(p, line) - 2;
-    kept.line.head = line.head;
-    kept.line.tail = line.tail;
-    kept.line.split = line.split;
-    kept.line.length = line.length;
-    return p;
-  }
-  return PutEpsNumber(p, millimetres);
+// Both coordinates of r rounded to thousandths of a point on the short
+// road, in two SSE2 lanes: the points times 1000 are rounded by the sum with
+// 2^52 (a tie to even) into the sum's low bits. That is the fixed
+// conversion's rounding: the product of a float's points and 1000 lands on
+// a half only where the points themselves lie on the half (a search of
+// every float on the road finds no other), so no product needs the exact
+// road. False when either leaves the road: not a number, infinite, or at
+// or beyond 32767 points (the range's clamp is then no longer a no-op).
+[[gnu::always_inline]] inline bool EpsPointWholes(const TVectorRecord& r, uint32_t& wholeX, uint32_t& wholeY) {
+  double xy = 0;
+  std::memcpy(&xy, &r.x, sizeof xy);  // x and y lie side by side
+  const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d points = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(xy))), _mm_set1_pd(kEpsPointsPerMm));
+  const __m128d product = _mm_mul_pd(_mm_and_pd(points, magnitudeMask), _mm_set1_pd(1000.0));
+  const __m128i wholes = _mm_castpd_si128(_mm_add_pd(product, _mm_set1_pd(decimal_text::kTwoTo52)));
+  wholeX = uint32_t(_mm_cvtsi128_si32(wholes));
+  wholeY = uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(wholes, wholes)));
+  return _mm_movemask_pd(_mm_cmplt_pd(product, _mm_set1_pd(32767000.0))) == 3;
+}
+
+// The bits of a coordinate in mm (taken by value: a record's fields lie
+// unaligned).
+inline uint32_t EpsBitsOf(float millimetres) { return std::bit_cast<uint32_t>(millimetres); }
+
+// The text of a coordinate (its bits in mm) whose rounded thousandths of a
+// point are whole (below 32767000): the digits before the point, at least
+// one, and three decimals; one that rounds to zero has no sign, as
+// EpsPointsOf makes it zero.
+[[gnu::always_inline]] inline void MakeEpsAxisText(uint32_t bits, uint32_t whole, TEpsAxisText& text) {
+  const uint64_t digits = decimal_text::EightDigits(whole);
+  // The leading "0" bytes, at most four (one digit stays before the point).
+  const uint32_t zeroBits = uint32_t(std::countr_zero((digits ^ 0x3030303030303030ull) | (uint64_t(1) << 32))) & ~7u;
+  const uint64_t leading = digits >> zeroBits;
+  const bool negative = (bits >> 31) != 0 && whole != 0;
+  text.bits = bits;
+  text.head = negative ? '-' | (leading << 8) : leading;
+  text.split = 5 - zeroBits / 8 + (negative ? 1 : 0);
+  text.tail = '.' | ((digits >> 40) << 8);
+}
+
+// The text of a coordinate on the road (a finite one) at p by way of the
+// axis's kept text, followed by the kFollowLength bytes of kFollow; its
+// end returned (up to 8 bytes behind it written as scratch).
+template <uint32_t kFollowLength, uint64_t kFollow>
+[[gnu::always_inline]] inline char* PutEpsAxisText(char* p, uint32_t bits, uint32_t whole, TEpsAxisText& kept) {
+  static_assert(kFollowLength >= 1 && kFollowLength <= 4);
+  if (bits != kept.bits) MakeEpsAxisText(bits, whole, kept);
+  const uint64_t tail = kept.tail | (kFollow << 32);
+  std::memcpy(p, &kept.head, 8);
+  std::memcpy(p + kept.split, &tail, 8);
+  return p + kept.split + 4 + kFollowLength;
+}
+
+// x and y of a point off the short road, each with a blank behind; their
+// kept texts dropped.
+[[gnu::noinline]] char* PutEpsPointSlowly(char* p, const TVectorRecord& r, TEpsAxisText& xText, TEpsAxisText& yText) {
+  xText.bits = kEpsNoAxisText;
+  yText.bits = kEpsNoAxisText;
+  p = PutEpsNumber(p, r.x);
+  *p++ = ' ';
+  p = PutEpsNumber(p, r.y);
+  *p++ = ' ';
+  return p;
+}
+
+// x and y of a finite point at p, each with a blank behind.
+char* PutEpsPointText(char* p, const TVectorRecord& r, TEpsAxisText& xText, TEpsAxisText& yText) {
+  uint32_t wholeX = 0, wholeY = 0;
+  if (!EpsPointWholes(r, wholeX, wholeY)) [[unlikely]]
+    return PutEpsPointSlowly(p, r, xText, yText);
+  p = PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.x), wholeX, xText);
+  return PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.y), wholeY, yText);
 }
 
 // --- the output buffer ----------------------------------------------------------------
@@ -211,13 +263,7 @@ void WriteEpsLineWidth(TEpsWriter& w, double millimetres) {
   EndEpsLine(w, p + 2);
 }
 
-char* PutEpsPoint(TEpsWriter& w, char* p, const TVectorRecord& r) {
-  p = PutEpsAxisNumber(p, r.x, w.xText);
-  *p++ = ' ';
-  p = PutEpsAxisNumber(p, r.y, w.yText);
-  *p++ = ' ';
-  return p;
-}
+char* PutEpsPoint(TEpsWriter& w, char* p, const TVectorRecord& r) { return PutEpsPointText(p, r, w.xText, w.yText); }
 
 bool SameEpsPoint(const TVectorRecord& a, const TVectorRecord& b) { return a.x == b.x && a.y == b.y; }
 
@@ -292,8 +338,8 @@ void PutEpsRecord(TEpsWriter& w, const TVectorRecord& r) {
 // none of them ends it: the common case, in a loop whose state stays in
 // locals (every store of text through a char pointer would otherwise make
 // the writer's fields be read again). Gives the index of the first record
-// it leaves to PutEpsRecord: another type, a damaged point, the one that
-// ends a path of 1000 segments.
+// it leaves to PutEpsRecord: another type, a point off the short road (a
+// damaged one among them), the one that ends a path of 1000 segments.
 uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_t from, uint32_t count) {
   if (w.startPending || w.failed) return from;
   char* const base = w.buffer.data();
@@ -302,26 +348,30 @@ uint32_t PutEpsLinePointRun(TEpsWriter& w, const TVectorRecord* records, uint32_
   int segments = w.segments;
   TEpsAxisText xText = w.xText, yText = w.yText;
   uint32_t i = from;
-  for (; i < count; ++i) {
-    const TVectorRecord& r = records[i];
-    if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !FiniteEpsRecord(r) ||
-        segments >= kEpsPathSegmentsMax)
-      break;
-    p = PutEpsAxisNumber(p, r.x, xText);
-    *p++ = ' ';
-    p = PutEpsAxisNumber(p, r.y, yText);
-    std::memcpy(p, " L\r\n", 4);
-    p += 4;
-    ++segments;
-    if (p >= full) [[unlikely]] {
+  while (i < count && segments < kEpsPathSegmentsMax) {
+    // As many as surely start below the mark and leave the path whole, so
+    // that the loop checks neither.
+    const uint32_t fit = uint32_t(std::max<ptrdiff_t>(full - p, 0) / kEpsLongestPointLine) + 1;
+    const uint32_t stop = std::min({count, i + fit, i + uint32_t(kEpsPathSegmentsMax - segments)});
+    const uint32_t start = i;
+    for (; i < stop; ++i) {
+      const TVectorRecord& r = records[i];
+      // The records some 40 points on: the processor's own fetching ahead
+      // stops at every 4 kB, and the source has left the cache.
+      __builtin_prefetch(reinterpret_cast<const char*>(records + i) + kEpsSourceFetchAhead);
+      uint32_t wholeX = 0, wholeY = 0;
+      if ((r.type != kRecLinePoint && r.type != kRec3DPoint) || !EpsPointWholes(r, wholeX, wholeY)) break;
+      p = PutEpsAxisText<1, ' '>(p, EpsBitsOf(r.x), wholeX, xText);
+      p = PutEpsAxisText<4, 0x0A0D4C20>(p, EpsBitsOf(r.y), wholeY, yText);  // " L" CR LF
+    }
+    segments += int(i - start);
+    if (p >= full) {
       w.used = size_t(p - base);
       FlushEpsBuffer(w);
       p = base;
-      if (w.failed) {
-        ++i;
-        break;
-      }
+      if (w.failed) break;
     }
+    if (i < stop) break;  // a record for PutEpsRecord
   }
   if (i > from) w.lastPoint = records[i - 1];
   w.used = size_t(p - base);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -66,6 +67,16 @@ std::vector<std::string> Body(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// The fixed conversion of a length in mm as points (mm times the points of
+// a mm, one rounding): clamped to the format's range, 3 decimals, a value
+// that rounds to zero "0.000".
+std::string FixedPointsText(double millimetres) {
+  double points = std::clamp(millimetres * kEpsPointsPerMm, -32768.0, 32767.0);
+  if (std::fabs(points) < 0.0005) points = 0.0;
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 3).ptr);
 }
 
 class EpsExport : public ::testing::Test {
@@ -217,12 +228,7 @@ TEST_F(EpsExport, ALongContourIsSplitIntoPathsThatContinue) {
 // the header's box as the fixed conversion of the points (3 decimals, a
 // value that rounds to zero "0.000").
 TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
-  auto expected = [](double millimetres) {
-    double points = std::clamp(millimetres * 72.0 / 25.4, -32768.0, 32767.0);
-    if (std::fabs(points) < 0.0005) points = 0.0;
-    char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, points, std::chars_format::fixed, 3).ptr);
-  };
+  auto expected = [](double millimetres) { return FixedPointsText(millimetres); };
   const float specials[] = {0.0f, -0.0f, -0.0001f, 0.0001f, 0.000176f, -0.000177f, 25.4f / 72.0f * 0.5f, 1e6f, -1e6f};
   std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
   // Neighbouring floats on either side of a change of the text: a kept
@@ -255,6 +261,81 @@ TEST_F(EpsExport, EveryCoordinateOfALargeDrawingIsItsFixedText) {
   }
   const std::string box = expected(low[0]) + " " + expected(low[1]) + " " + expected(high[0]) + " " + expected(high[1]);
   EXPECT_NE(text.find("%%BoundingBox:   " + box + "\r\n"), std::string::npos) << box;
+}
+
+// Coordinates at the edges of the common road, each as x and as y of line
+// points, 3D points, a path's start and a curve, beside plain ones and
+// after a value off the road (the kept texts must follow): products of
+// thousandths of a point exactly on a half (a tie to even), five digits
+// before the point, the last values below the range's end and the first
+// clamped, values that round to zero with either sign.
+TEST_F(EpsExport, CoordinatesAtTheEdgesOfTheNumberRoadsAreTheirFixedText) {
+  const float edges[] = {
+      2.9765625f,   -2.9765625f,  22.8203125f,  96.2421875f, -183.5546875f,  // 8.4375, 64.6875, 272.8125, 520.3125 points
+      3527.7f,      -3527.8f,     -3600.25f,    11559.4f,    -11559.4f,
+      std::nextafter(11559.48f, 0.0f), 11559.48f, -11559.83f, -11559.84f, 11560.0f,
+      0.000176f,    -0.000177f,   -0.0f,        1e-30f,      -1e-30f};
+  std::vector<TVectorRecord> records;
+  std::vector<std::string> want;
+  auto text = [](float v) { return FixedPointsText(v); };
+  for (const float v : edges) {
+    records.push_back(Rec(11, v, 1.5f));
+    records.push_back(Rec(10, 1.5f, v));
+    records.push_back(Rec(10, v, v));
+    records.push_back(Rec(12, v, -7.25f, -1));
+    records.push_back(Rec(10, v, -7.25f));  // x and y as the point before
+    records.push_back(Rec(10, 1e6f, v));    // x off the road
+    records.push_back(Rec(10, v, v));
+    records.push_back(Rec(14, v, 2));
+    records.push_back(Rec(15, 3, v));
+    records.push_back(Rec(16, v, v));
+    records.push_back(Rec(10, -v, 0.25f));
+    want.push_back("B");  // the path before
+    want.push_back(text(v) + " 4.252 m");
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{1.5f, v}, {v, v}, {v, -7.25f}, {v, -7.25f}, {1e6f, v}, {v, v}})
+      want.push_back(text(x) + " " + text(y) + " L");
+    want.push_back(text(v) + " 5.669 8.504 " + text(v) + " " + text(v) + " " + text(v) + " c");
+    want.push_back(text(-v) + " 0.709 L");
+  }
+  WriteRecordFile("JOB.TMP", records);
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  std::vector<std::string> body = Body(Text("OUT.EPS"));
+  ASSERT_GT(body.size(), 4u + 3u);
+  body.erase(body.begin(), body.begin() + 3);  // u, colour, width
+  want.erase(want.begin());                      // no path before the first
+  want.push_back("B");
+  for (const char* line : {"U", "%%Trailer", "_E end"}) want.push_back(line);
+  ASSERT_EQ(body.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(body[i], want[i]) << "line " << i;
+  // The ties are exact and go to the even neighbour, up and down.
+  EXPECT_EQ(text(2.9765625f), "8.438");
+  EXPECT_EQ(text(96.2421875f), "272.812");
+}
+
+// Floats of every size the common road takes, a sweep of their bit
+// patterns from far below a thousandth of a point to the range's end, with
+// either sign, as x and as y: each "x y L" line is the fixed conversion.
+TEST_F(EpsExport, ASweepOfFloatsAcrossTheRangeIsTheirFixedText) {
+  const uint32_t low = std::bit_cast<uint32_t>(1e-7f), high = std::bit_cast<uint32_t>(11560.0f);
+  std::vector<float> values;
+  for (uint32_t bits = low; bits < high; bits += 1543) {
+    const float v = std::bit_cast<float>(bits);
+    values.push_back(values.size() % 2 == 0 ? v : -v);
+  }
+  std::vector<TVectorRecord> records = {Rec(11, 0, 0)};
+  std::vector<std::string> want;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const float x = values[i], y = values[values.size() - 1 - i];
+    records.push_back(Rec(10, x, y));
+    want.push_back(FixedPointsText(x) + " " + FixedPointsText(y) + " L");
+  }
+  WriteRecordFile("JOB.TMP", records);
+  ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8));
+  std::vector<std::string> lines;
+  for (const std::string& line : Body(Text("OUT.EPS")))
+    if (line.size() > 2 && line.compare(line.size() - 2, 2, " L") == 0) lines.push_back(line);
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(lines[i], want[i]) << "line point " << i + 1;
 }
 
 // The header's box by case, beside the extents the drawing's own reader
