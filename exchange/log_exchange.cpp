@@ -575,7 +575,8 @@ void RunLogExport(const std::string& source) {
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(source, kLogFitFile, 0, 2.0 * kPi, tolerance, 10000.0);
+    // A drawing not read whole is none to save: the loop tells the failure.
+    if (!FitArcsToVectorFile(source, kLogFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     from = kLogFitFile;
   }
   WriteLogFile(from, name);

@@ -211,7 +211,8 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0);
+    // A drawing not read whole is none to save: the loop tells the failure.
+    if (!FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     if (option) MergeArcsToFullCircles(kSorFitFile, tolerance);
     source = kSorFitFile;
   }
