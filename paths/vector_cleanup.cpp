@@ -565,6 +565,10 @@ void SnapVectorFileToGrid(const std::string& name, int flags, double step) {
   SnapVectorFileToGridAs(name, flags, step, false);
 }
 
+bool SnapVectorFileToGridWhole(const std::string& name, int flags, double step) {
+  return SnapVectorFileToGridAs(name, flags, step, true);
+}
+
 void SmoothShortSegments(const std::string& name, double d) {
   if (!(d > 0.0) || !std::isfinite(d)) return;
   TInPlaceFile file;
@@ -638,7 +642,7 @@ void SmoothShortSegments(const std::string& name, double d) {
 
 bool FitArcsToVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius) {
-  return SnapVectorFileToGridAs(source, std::abs(mode), 0.001, true) &&
+  return SnapVectorFileToGridWhole(source, std::abs(mode), 0.001) &&
          FitArcsInVectorFile(source, target, mode, largestSweep, tolerance, largestRadius);
 }
 

@@ -76,6 +76,11 @@ std::string FormatOptimizeStatus(int64_t source, int64_t written, int64_t kept, 
 // A step that is not above 0 leaves the file unchanged.
 void SnapVectorFileToGrid(const std::string& name, int flags, double step);
 
+// As SnapVectorFileToGrid through the checked file wrappers: false when the
+// file is there but could not be read or written whole (told by the
+// wrappers: ErrorCode, cause and file stay for the caller).
+bool SnapVectorFileToGridWhole(const std::string& name, int flags, double step);
+
 // Removes segments shorter than d from the 3D paths of the file, in place.
 // A d that is not above 0 leaves the file unchanged.
 void SmoothShortSegments(const std::string& name, double d);
