@@ -224,7 +224,18 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
     return;
   }
   TVectorArray records;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   LoadVectorFileToBuffer(source, records);
+  if (ErrorCode != 0) {
+    // A drawing not read whole is no program: the old file stays, and the
+    // read's failure is left to the command's loop.
+    plat::TPasFile read;
+    plat::Assign(read, source);
+    AbandonWholeFileSaveForRead(w.save, read);
+    return;
+  }
+  ErrorCode = before;
   BeginProgressDisplay(records.count);
   AppendSorLine(w, "PR MAIN");
   if (option) AppendSorLine(w, "RE");
