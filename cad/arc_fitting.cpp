@@ -411,13 +411,17 @@ void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVe
   fitter.Finish();
 }
 
-void FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
+bool FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   TVectorArray input;
   LoadVectorFileToBuffer(source, input);
+  if (ErrorCode != 0) return false;  // not read whole: told by the read
+  ErrorCode = before;
   if (input.count <= 0) {
     FreeVectorBuffer(input);
-    return;
+    return true;
   }
   TArcFeedSettings feeds{};
   GetParamBlock(kArcFeedBlock, &feeds, sizeof feeds);
@@ -428,5 +432,9 @@ void FitArcsInVectorFile(const std::string& source, const std::string& target, i
   result.records = output.data();
   result.count = int32_t(output.size());
   result.capacity = result.count;
+  ErrorCode = 0;
   WriteVectorBufferToFile(target, result);
+  if (ErrorCode != 0) return false;
+  ErrorCode = before;
+  return true;
 }

@@ -51,6 +51,8 @@ constexpr int32_t kArcFitWindowMax = 1000;
 void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
                       double largestSweep, double tolerance, double largestRadius, const TArcFeedSettings& feeds);
 // Loads the source, fits with the settings of block 42 and writes the target
-// (replacing it). An empty or unreadable source writes nothing.
-void FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
+// (replacing it). An empty or unreadable source writes nothing. False when
+// the source could not be read whole or the target not written (told by the
+// checked file wrappers: ErrorCode, cause and file stay for the caller).
+bool FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius);

@@ -240,12 +240,12 @@ void ExportAsciiVectors(const std::string& fileName) {
   const float tolerance = AsciiArcTolerance();
   const bool fitted = tolerance > 0.0f;
   if (fitted) {
-    // The fitter snaps its source to a grid in place: it works on a copy, so
-    // the caller's file stays as it is.
-    CopyFileBytes(fileName, kAsciiConvertedFile, false);
-    FitArcsToVectorFile(kAsciiConvertedFile, kAsciiRecordFile, 0, kAsciiArcSweepLimit, tolerance,
-                        kAsciiArcRadiusLimit);
-    CreateEmptyFile(kAsciiConvertedFile);
+    // A copy or fit that could not read its file whole is no drawing to
+    // save: the old file stays and the read's failure is left to the loop.
+    if (!FitArcsToCopyOfVectorFile(fileName, kAsciiConvertedFile, kAsciiRecordFile, 0, kAsciiArcSweepLimit,
+                                   tolerance, kAsciiArcRadiusLimit)) {
+      return;
+    }
     source = kAsciiRecordFile;
   }
   WriteAsciiVectorFile(source, name);

@@ -211,6 +211,7 @@ void ExportCharSetSorProgram(TFontEditorState& state) {
   const float tolerance = GlyphArcTolerance();
   std::string text = "PR SPACE 10.00\r\nEND 2.5\r\n";
   BeginProgressDisplay(224);
+  bool readWhole = true;
   for (int code = 32; code <= 255; ++code) {
     if (!HasGlyph(code)) continue;
     DrawCellButton(1, 2, std::string(1, char(code)) + " #" + std::to_string(code), false, 274, 261);
@@ -218,14 +219,17 @@ void ExportCharSetSorProgram(TFontEditorState& state) {
     std::vector<TVectorRecord> records = RenderGlyphRecords(code);
     if (tolerance > 0.0f) {
       WriteGlyphRecordFile(kGlyphRenderFile, records);
-      FitArcsToVectorFile(kGlyphRenderFile, kGlyphFile, 128, 2.0 * kPi, tolerance, 10000.0);
+      // A glyph whose fit could not read its file whole is none to write
+      // (nor an empty one in its place): the old file stays.
+      readWhole = FitArcsToVectorFile(kGlyphRenderFile, kGlyphFile, 128, 2.0 * kPi, tolerance, 10000.0);
+      if (!readWhole) break;
       records = ReadGlyphRecordFile(kGlyphFile);
     }
     text += BuildGlyphSorBlock(records, code, GetGlyphWidth(code));
     if (CheckEscapeAbort() != 0) break;
   }
   // What was collected is written, also after Esc.
-  SaveWholeFileBytes(chosen, text.data(), text.size());
+  if (readWhole) SaveWholeFileBytes(chosen, text.data(), text.size());
   CloseProgressBox();
   ShowGlyphEditView(state);
 }

@@ -459,11 +459,12 @@ bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   std::string source = vectorFile;
   const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
   if (fitted) {
-    // The fitter snaps its source to a grid in place: it works on a copy, so
-    // the caller's file stays as it is.
-    CopyFileBytes(vectorFile, kSnappedCopyName, false);
-    FitArcsToVectorFile(kSnappedCopyName, kArcFittedName, 0, 6.2831855, ArcTolerance(), 10000.0);
-    CreateEmptyFile(kSnappedCopyName);
+    // A copy or fit that could not read its file whole is no drawing to
+    // save: the old file stays and the read's failure is left to tell.
+    if (!FitArcsToCopyOfVectorFile(vectorFile, kSnappedCopyName, kArcFittedName, 0, 6.2831855, ArcTolerance(),
+                                   10000.0)) {
+      return false;
+    }
     source = kArcFittedName;
   }
 

@@ -650,16 +650,24 @@ void RunEpsExport(const std::string& fileName, const std::string& target) {
   // Arcs go out as curves in either form: the copy is fitted (form 2) or
   // taken as it is, and its arcs become Bezier records. The fitter snaps its
   // source in place, so it too works on a copy.
-  CopyFileBytes(fileName, kEpsCopyFile, false);
-  if (EpsSetting(block, kEpsFormOffset) == kEpsArcsAsCurves && tolerance > 0.0f) {
-    FitArcsToVectorFile(kEpsCopyFile, kEpsCurveFile, 0, kEpsArcSweepLimit, tolerance, kEpsArcRadiusLimit);
-  } else {
-    CopyFileBytes(kEpsCopyFile, kEpsCurveFile, false);
+  // A step that could not read its file whole leaves no drawing to save:
+  // the old file stays, and the read's failure is left to the loop.
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  const bool whole = (EpsSetting(block, kEpsFormOffset) == kEpsArcsAsCurves && tolerance > 0.0f
+                          ? FitArcsToCopyOfVectorFile(fileName, kEpsCopyFile, kEpsCurveFile, 0, kEpsArcSweepLimit,
+                                                      tolerance, kEpsArcRadiusLimit)
+                          : CopyFileBlocks(fileName, kEpsCurveFile, false)) &&
+                     ConvertArcsToBeziers(kEpsCurveFile);
+  if (whole) {
+    ErrorCode = before;
+    WriteEpsFile(kEpsCurveFile, target, EpsSetting(block, kEpsFlavourOffset));
+  } else if (ErrorCode == 0) {
+    ErrorCode = 1011;
   }
-  CreateEmptyFile(kEpsCopyFile);
-  ConvertArcsToBeziers(kEpsCurveFile);
-  WriteEpsFile(kEpsCurveFile, target, EpsSetting(block, kEpsFlavourOffset));
+  const TErrorCode after = ErrorCode;
   CreateEmptyFile(kEpsCurveFile);
+  ErrorCode = after;
 }
 
 bool AskEpsOptions() {

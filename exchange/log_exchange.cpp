@@ -508,6 +508,8 @@ bool WriteLogFile(const std::string& source, const std::string& target) {
     ShowWholeFileSaveFailure(w.save);
     return false;
   }
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   const double x1 = extent.minCorner.x, y1 = extent.minCorner.y, x2 = extent.maxCorner.x, y2 = extent.maxCorner.y;
   AppendLogLine(w, ">\tKOPF");
   AppendLogLine(w, "{");
@@ -539,6 +541,15 @@ bool WriteLogFile(const std::string& source, const std::string& target) {
   }
   AllocRecordBuffer(1, buffer, 0);
   CloseDataFileSlot(slot);
+  if (!w.failed && done < total) {
+    // A read that failed or came short is no drawing's end: the old file
+    // stays, and the read's failure is left to the command's loop.
+    plat::TPasFile read;
+    plat::Assign(read, source);
+    AbandonWholeFileSaveForRead(w.save, read);
+    return false;
+  }
+  if (ErrorCode == 0) ErrorCode = before;
   CloseLogObject(w);
   if (!w.failed && !w.buffer.empty()) w.failed = !PutWholeFileBytes(w.save, w.buffer.data(), uint32_t(w.buffer.size()));
   if (!FinishWholeFileSave(w.save, !w.failed)) {
@@ -575,7 +586,8 @@ void RunLogExport(const std::string& source) {
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(source, kLogFitFile, 0, 2.0 * kPi, tolerance, 10000.0);
+    // A drawing not read whole is none to save: the loop tells the failure.
+    if (!FitArcsToVectorFile(source, kLogFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     from = kLogFitFile;
   }
   WriteLogFile(from, name);

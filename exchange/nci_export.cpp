@@ -273,19 +273,26 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
   }
 }
 
-void WriteNciBody(TNciWriter& w, const std::string& vectorFile) {
-  std::string source = vectorFile;
+// The file the body reads: the drawing, or its arcs fitted into a work file
+// when the settings ask for them. False when the fit could not read or
+// write its files whole (ErrorCode tells it).
+bool PrepareNciSource(const std::string& vectorFile, std::string& source) {
+  source = vectorFile;
   uint8_t bytes[153] = {};
   GetParamBlock(0, bytes, sizeof bytes);
   float tolerance = 0.0f;
   std::memcpy(&tolerance, bytes + kArcToleranceOffset, sizeof tolerance);
-  if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(vectorFile, kNciFitFile, 1, 2.0 * kPi, tolerance, 10000.0);
-    source = kNciFitFile;
-  }
+  if (!(tolerance > 0.0f && std::isfinite(tolerance))) return true;
+  source = kNciFitFile;
+  return FitArcsToVectorFile(vectorFile, kNciFitFile, 1, 2.0 * kPi, tolerance, 10000.0);
+}
+
+// The records of source as NCI lines; false when source could not be read
+// whole (a stop by Esc is no failure: the program ends where it stopped).
+bool WriteNciBody(TNciWriter& w, const std::string& source) {
   int slot = 0;
   OpenDataFileSlot(source, 1, slot, 0);
-  if (slot == 0) return;
+  if (slot == 0) return false;
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
   const int32_t total = DataFileSlotSize(slot);
@@ -312,6 +319,7 @@ void WriteNciBody(TNciWriter& w, const std::string& vectorFile) {
   }
   AllocRecordBuffer(1, buffer, 0);
   CloseDataFileSlot(slot);
+  return stopped || done >= total;
 }
 
 }  // namespace
@@ -321,12 +329,24 @@ void WriteNciBody(TNciWriter& w, const std::string& vectorFile) {
 bool WriteNciProgram(const std::string& vectorFile, const std::string& nciFile, const float (&values)[3]) {
   TNciWriter w;
   for (int i = 0; i < 3; ++i) w.values[i] = values[i];
+  // A drawing that could not be read whole is no program to save: the old
+  // file stays and the read's failure is left to the command's loop.
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  std::string source;
+  if (!PrepareNciSource(vectorFile, source)) return false;
   if (!BeginWholeFileSave(w.save, nciFile, WholeFileTempName(nciFile))) {
     ShowWholeFileSaveFailure(w.save);
     return false;
   }
   WriteNciHeader(w);
-  WriteNciBody(w, vectorFile);
+  if (!WriteNciBody(w, source)) {
+    plat::TPasFile read;
+    plat::Assign(read, source);
+    AbandonWholeFileSaveForRead(w.save, read);
+    return false;
+  }
+  ErrorCode = before;
   WriteNciTrailer(w);
   FlushNciOutput(w);
   if (!FinishWholeFileSave(w.save, !w.failed)) {

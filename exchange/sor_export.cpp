@@ -211,7 +211,8 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0);
+    // A drawing not read whole is none to save: the loop tells the failure.
+    if (!FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     if (option) MergeArcsToFullCircles(kSorFitFile, tolerance);
     source = kSorFitFile;
   }
@@ -223,7 +224,18 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
     return;
   }
   TVectorArray records;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   LoadVectorFileToBuffer(source, records);
+  if (ErrorCode != 0) {
+    // A drawing not read whole is no program: the old file stays, and the
+    // read's failure is left to the command's loop.
+    plat::TPasFile read;
+    plat::Assign(read, source);
+    AbandonWholeFileSaveForRead(w.save, read);
+    return;
+  }
+  ErrorCode = before;
   BeginProgressDisplay(records.count);
   AppendSorLine(w, "PR MAIN");
   if (option) AppendSorLine(w, "RE");

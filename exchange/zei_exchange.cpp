@@ -287,15 +287,17 @@ float ZeiArcFitTolerance() {
 }
 
 // Arcs fitted into a work file when the drawing is flat and the settings ask
-// for it; the fitter snaps its source in place, so it gets a copy.
-void FitArcsBeforeZeiExport(std::string& source) {
+// for it; the fitter snaps its source in place, so it gets a copy. False
+// when the drawing could not be read whole (ErrorCode tells it).
+bool FitArcsBeforeZeiExport(std::string& source) {
   const float tolerance = ZeiArcFitTolerance();
-  if (!(tolerance > 0.0f) || CheckFileHas3DPoints(source)) return;
+  if (!(tolerance > 0.0f) || CheckFileHas3DPoints(source)) return true;
   const std::string work = SameZeiName(source, kZeiFittedName) ? kZeiFittedOtherName : kZeiFittedName;
-  CopyFileBytes(source, kZeiFitCopyName, false);
-  FitArcsToVectorFile(kZeiFitCopyName, work, 0, kTwoPi, tolerance, kArcFitLargestRadius);
+  const bool whole = FitArcsToCopyOfVectorFile(source, kZeiFitCopyName, work, 0, kTwoPi, tolerance,
+                                               kArcFitLargestRadius);
   DeleteFileQuiet(kZeiFitCopyName);
-  source = work;
+  if (whole) source = work;
+  return whole;
 }
 
 }  // namespace
@@ -306,7 +308,7 @@ void ExportZeiFiles(const std::string& sourceFile) {
   const std::string name = ChooseZeiFile(1);
   if (name.empty()) return;
   std::string source = sourceFile;
-  FitArcsBeforeZeiExport(source);
+  if (!FitArcsBeforeZeiExport(source)) return;  // nothing written: the loop tells the read's failure
   const std::string base = ZeiSeriesBase(name, kSeriesBaseChars);
   int number = 0, error = 0;
   ExportVectorFileAsZeiFiles(source, base, number, error);

@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+// The library's own rounding, halves to the even neighbour (the sign of a
+// zero kept), for the places that need no speed: one shared definition, so
+// that no two files' helpers of one name meet in a unity batch.
+inline double NearestEvenWhole(double v) { return std::nearbyint(v); }
+
 // Adding and taking off 2^52 with the sign of v leaves v rounded to a whole
 // number: below 2^52 a double holds no fraction beside it. Values of 2^52
 // and more, infinities and NaN are whole (or no number) already.

@@ -37,8 +37,17 @@ struct TCopyFiles {
   }
   uint32_t Read(plat::TPasFile& f, uint8_t* buffer, uint32_t n) const {
     uint32_t count = 0;
-    if (quiet) BlockReadQuiet(f, buffer, n, count);
-    else count = ReadBlockChecked(f, buffer, static_cast<uint16_t>(n));
+    if (quiet) {
+      BlockReadQuiet(f, buffer, n, count);
+      return count;
+    }
+    // A read that comes short of what the file held at the open (a file cut
+    // short while it is copied) is the read's failure, told as one.
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    count = ReadBlockChecked(f, buffer, static_cast<uint16_t>(n));
+    if (count < n && ErrorCode == 0) FailShortRead(f);
+    if (ErrorCode == 0) ErrorCode = before;
     return count;
   }
   uint32_t Write(plat::TPasFile& f, const uint8_t* buffer, uint32_t n) const {
@@ -67,16 +76,17 @@ bool CopyPieces(const TCopyFiles& files, plat::TPasFile& in, plat::TPasFile& out
   return true;
 }
 
-void CopyInPieces(const TCopyFiles& files, const std::string& source, const std::string& target, bool append,
+// True when the whole source arrived at the target.
+bool CopyInPieces(const TCopyFiles& files, const std::string& source, const std::string& target, bool append,
                   uint32_t pieceSize) {
-  if (source.empty() || target.empty()) return;
+  if (source.empty() || target.empty()) return false;
   const bool sameFile = plat::HostPathOf(source) == plat::HostPathOf(target);
-  if (sameFile && !append) return;  // creating the target would empty the source
+  if (sameFile && !append) return true;  // creating the target would empty the source
 
   plat::TPasFile in;
   files.Assign(in, source);
   files.Open(in, 0);
-  if (!IsOpen(in)) return;
+  if (!IsOpen(in)) return false;
   int64_t remaining = plat::FileSize(in);
 
   plat::TPasFile out;
@@ -89,18 +99,19 @@ void CopyInPieces(const TCopyFiles& files, const std::string& source, const std:
   }
   if (!IsOpen(out)) {
     files.Close(in);
-    return;
+    return false;
   }
 
-  CopyPieces(files, in, out, remaining, pieceSize);
+  const bool whole = CopyPieces(files, in, out, remaining, pieceSize);
   files.Close(out);
   files.Close(in);
+  return whole;
 }
 
 }  // namespace
 
-void CopyFileBlocks(const std::string& source, const std::string& target, bool append) {
-  CopyInPieces(TCopyFiles{false}, source, target, append, kBlockPiece);
+bool CopyFileBlocks(const std::string& source, const std::string& target, bool append) {
+  return CopyInPieces(TCopyFiles{false}, source, target, append, kBlockPiece);
 }
 
 void CopyFileBlockwise(const std::string& source, const std::string& target) {
@@ -111,8 +122,8 @@ bool CopyOpenFileBytes(plat::TPasFile& from, plat::TPasFile& to, int64_t count) 
   return CopyPieces(TCopyFiles{false}, from, to, count, kBlockPiece);
 }
 
-void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
-  CopyInPieces(TCopyFiles{true}, source, target, append, kQuietPiece);
+bool CopyFileBytes(const std::string& source, const std::string& target, bool append) {
+  return CopyInPieces(TCopyFiles{true}, source, target, append, kQuietPiece);
 }
 
 bool SaveFileCopyWhole(const std::string& source, const std::string& target, const std::function<bool()>& stopped) {

@@ -15,14 +15,17 @@
 #include "platform/files.h"
 
 // Pieces of 65535 bytes through the checked wrappers; append writes at the
-// target's end, otherwise the target is created anew.
-void CopyFileBlocks(const std::string& source, const std::string& target, bool append);
+// target's end, otherwise the target is created anew. True when the whole
+// source arrived; a read that fails or comes short is told as the read
+// wrapper's failure (ErrorCode 1011, the cause, the source).
+bool CopyFileBlocks(const std::string& source, const std::string& target, bool append);
 // Copies source over target in pieces of 65000 bytes through the checked
 // wrappers.
 void CopyFileBlockwise(const std::string& source, const std::string& target);
 // As CopyFileBlocks, without any message (for places where a missing file
-// is normal), in pieces of 256 KB (whole pages).
-void CopyFileBytes(const std::string& source, const std::string& target, bool append);
+// is normal), in pieces of 256 KB (whole pages). True when the whole source
+// arrived.
+bool CopyFileBytes(const std::string& source, const std::string& target, bool append);
 // Copies count bytes from the current position of one open file to the
 // current position of another through the checked wrappers; true when all
 // of them arrived.

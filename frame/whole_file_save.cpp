@@ -267,13 +267,15 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
 
 void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in) {
   if (ErrorCode == 0) FailShortRead(in);
-  const TErrorCode code = ErrorCode;
-  const int cause = LastIoFailure;
-  const std::string file = LastIoFailureFile;
-  AbandonWholeFileSave(s, kSaveStepWrite, 0);
-  ErrorCode = code;
-  LastIoFailure = cause;
-  LastIoFailureFile = file;
+  // The save ends without a word of its own: no write of the temporary
+  // failed, and its removal is no news. The read's line is in the journal.
+  if (IsOpen(s.file)) plat::Close(s.file);
+  plat::IoResult();
+  plat::DeleteFileByName(s.temp);
+  if (s.failedStep != kSaveStepNone) return;
+  s.failedStep = kSaveStepWrite;
+  s.result = 0;
+  s.hostError = 0;
 }
 
 bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {

@@ -119,6 +119,14 @@ inline THpglOutputRun WriteHpglInput(const uint8_t* data, size_t size) {
     bool refused = GetHpglMenuEntry(n)->penByNumber && stationZero;
     if (v == 4 || v == 9 || v == 14) {
       input = FitArcsForHpgl(input);
+      if (input.empty()) {
+        // A job that is no whole number of records cannot be read whole:
+        // nothing is plotted (the writer stops before its output).
+        delete st;
+        ErrorCode = 0;
+        if ((size - 1) % 13 == 0) BreakHpglOutput(run, "variant " + std::to_string(v) + ": a whole job refused");
+        continue;
+      }
       // The writer reads the fitted job: its tool records decide.
       const std::string fitted = ReadHpglOutput(input);
       refused = GetHpglMenuEntry(n)->penByNumber &&

@@ -439,7 +439,10 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
   std::string input = inputName;
   const float tolerance = ArcTolerance();
   if (tolerance > 0 && std::isfinite(tolerance)) {
-    FitArcsToVectorFile(inputName, kDatronArcFittedName, 0, 2.0 * std::numbers::pi, tolerance, 10000.0);
+    // A job not read whole is no macro to save: the loop tells the failure.
+    if (!FitArcsToVectorFile(inputName, kDatronArcFittedName, 0, 2.0 * std::numbers::pi, tolerance, 10000.0)) {
+      return false;
+    }
     input = kDatronArcFittedName;
   }
   EraseMouseCursor();

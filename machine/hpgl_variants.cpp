@@ -512,6 +512,6 @@ bool HpglArcFittingOn() {
 std::string FitArcsForHpgl(const std::string& inputName) {
   const float tolerance = HpglArcTolerance();
   if (!(tolerance > 0.0f) || !std::isfinite(tolerance)) return inputName;
-  FitArcsToVectorFile(inputName, kHpglArcFittedName, 2, 2.0 * std::numbers::pi, tolerance, 10000.0);
+  if (!FitArcsToVectorFile(inputName, kHpglArcFittedName, 2, 2.0 * std::numbers::pi, tolerance, 10000.0)) return "";
   return kHpglArcFittedName;
 }

@@ -43,7 +43,9 @@ bool RunHpglOptionDialog(THpglJobState& st);
 
 // Arc fitting of the input for PORTATEC, MultiCam and VISION when the
 // arc-fitting tolerance of block 0 is above 0: returns the name to read
-// (the fitted scratch file or the input unchanged).
+// (the fitted scratch file or the input unchanged); empty when the job could
+// not be read whole (the read's failure told by the checked wrappers): a
+// part of the job is nothing to plot.
 std::string FitArcsForHpgl(const std::string& inputName);
 // True when that tolerance is above 0, so that FitArcsForHpgl fits arcs.
 bool HpglArcFittingOn();

@@ -384,6 +384,10 @@ void WriteHpglFamilyJob(const std::string& inputName, const std::string& outputN
   }
   if (variant == 4) st->lastType = 0;
   if (variant == 4 || variant == 9 || variant == 14) input = FitArcsForHpgl(inputName);
+  if (input.empty()) {
+    delete st;
+    return;  // the job was not read whole: nothing is plotted, the loop tells why
+  }
   if (!outputName.empty()) {
     st->outputName = outputName;
   } else if (st->channel == kHpglFile) {

@@ -715,6 +715,7 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
       // The arcs are fitted into the placed job, from a file.
       if (!PlaceLaserJob(settings, inputName)) return;
       input = FitArcsForHpgl(kLaserPlacedName);
+      if (input.empty()) return;  // not read whole: nothing is sent, the loop tells why
     } else {
       // Without arcs the job is placed record by record as it is sent.
       if (!FindLaserPlacement(settings, inputName, placement)) return;

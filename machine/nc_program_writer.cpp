@@ -142,24 +142,27 @@ bool IsAtContourStart(const TNcWriterState& st, const TVectorRecord& record) {
 
 // --- arc fitting of the input --------------------------------------------------------
 
-void FitArcsForOutput(TNcWriterState& st) {
-  if (st.RotaryActive != 0) return;
-  if (GetDialectRecord(st.Machine, st.Dialect).SimpleForm == 1) return;
+bool FitArcsForOutput(TNcWriterState& st) {
+  if (st.RotaryActive != 0) return true;
+  if (GetDialectRecord(st.Machine, st.Dialect).SimpleForm == 1) return true;
   uint8_t block0[kArcToleranceBlockSize] = {};
   GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
-  if (!(tolerance > 0.0f)) return;
+  if (!(tolerance > 0.0f)) return true;
   const float angleLimit = st.Rows.Has(kNcQuarterArcs) ? 1.5629814f : 6.2831855f;
   const float grid = st.Rows.Has(kNcFineArcGrid) ? 0.0001f : 0.001f;
   // The snap rewrites its file: never the caller's, only a scratch copy.
+  // A step that cannot read its file whole stops the run (told by the
+  // checked wrappers): a part of the job is no program.
   if (st.InputFileName != kNcPreparedName) {
-    CopyFileBytes(st.InputFileName, kNcPreparedName, false);
+    if (!CopyFileBlocks(st.InputFileName, kNcPreparedName, false)) return false;
     st.InputFileName = kNcPreparedName;
   }
-  SnapVectorFileToGrid(st.InputFileName, 1, grid);
-  FitArcsInVectorFile(st.InputFileName, kNcArcFittedName, 1, angleLimit, tolerance, 10000.0f);
+  if (!SnapVectorFileToGridWhole(st.InputFileName, 1, grid)) return false;
+  if (!FitArcsInVectorFile(st.InputFileName, kNcArcFittedName, 1, angleLimit, tolerance, 10000.0f)) return false;
   st.InputFileName = kNcArcFittedName;
+  return true;
 }
 
 // --- the state of a run --------------------------------------------------------------
@@ -445,10 +448,14 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
 bool RunNcRecordLoop(TNcWriterState& st) {
   TFileRec f;
   const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   // A failure is reported by the checked wrappers.
-  if (!OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0)) return false;
-  ErrorCode = before;
+  if (!OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0)) {
+    st.ReadFailed = 1;
+    return false;
+  }
   const int32_t total = GetFileSizeChecked(f);
+  const bool sizeKnown = ErrorCode == 0;
   StartProgressBar(total);
   TNcLoopState loop;
   PrepareNcLineRoad(st, loop.road);
@@ -469,6 +476,13 @@ bool RunNcRecordLoop(TNcWriterState& st) {
     for (uint16_t i = 0; i < got && st.WriteFailed == 0; ++i) HandleNcRecord(st, loop, buffer[i]);
     aborted = CheckNcEscapeAbort();
   } while (got == kLoopBlockRecords && !aborted && st.WriteFailed == 0);
+  if (st.WriteFailed == 0 && (!sizeKnown || (!aborted && done < total))) {
+    // A read that failed or came short is no job's end.
+    if (ErrorCode == 0) FailShortRead(f);
+    st.ReadFailed = 1;
+  } else if (ErrorCode == 0) {
+    ErrorCode = before;
+  }
   CloseFileChecked(f);
   return aborted;
 }
@@ -492,7 +506,12 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     RotateJobForDialect46(inputFile, kNcPreparedName);
     st->InputFileName = kNcPreparedName;
   } else if (IndexedAxisMode(*st) && st->RotaryOn != 0) {
-    CopyFileBytes(inputFile, kNcPreparedName, false);
+    // A part of the job is no program: a copy not read whole stops the run.
+    if (!CopyFileBlocks(inputFile, kNcPreparedName, false)) {
+      if (ErrorCode == 0) ErrorCode = 1011;
+      CreateEmptyFile(kNcPreparedName);
+      return false;
+    }
     AddContourCentreRecords(kNcPreparedName, st->RotaryFactor);
     st->InputFileName = kNcPreparedName;
   }
@@ -523,12 +542,23 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     TakeFirstToolAheadOfItsHeader(*st);
     if (st->WriteFailed == 0) {
       // The header read the job as given; the moves read it arc-fitted.
-      FitArcsForOutput(*st);
-      RunNcRecordLoop(*st);
+      const TErrorCode kept = ErrorCode;
+      ErrorCode = 0;
+      if (FitArcsForOutput(*st)) RunNcRecordLoop(*st);
+      else st->ReadFailed = 1;
+      if (ErrorCode == 0) ErrorCode = kept;
     }
-    FinishNcProgram(*st);
-    saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
-    if (!saved) NcPreview.SaveFailed(st->OutSave);
+    if (st->ReadFailed != 0 && st->WriteFailed == 0) {
+      // The job was not read whole: no part of a program replaces the old
+      // file, and the read's failure is left to the command's loop.
+      TFileRec read;
+      plat::Assign(read, st->InputFileName);
+      AbandonWholeFileSaveForRead(st->OutSave, read);
+    } else {
+      FinishNcProgram(*st);
+      saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);
+      if (!saved) NcPreview.SaveFailed(st->OutSave);
+    }
     NcPreview.RunEnded(st->SisterToolUsed != 0, st->Rows.Has(kNcTurnedJob) ? st->CallerInputName : std::string());
   }
   CreateEmptyFile(kNcArcFittedName);

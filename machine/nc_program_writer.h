@@ -42,7 +42,8 @@ void InitNcWriterState(TNcWriterState& st);
 // output) or bit 4 in place of bits 4-7.
 void SetUpToolChangerBits(TNcWriterState& st);
 // Reads the input (arc-fitted already where the run fits arcs) and writes
-// every move; returns true when the user stopped the run with Esc.
+// every move; returns true when the user stopped the run with Esc. An input
+// that cannot be read whole sets ReadFailed (the read's failure told).
 bool RunNcRecordLoop(TNcWriterState& st);
 // The record loop's own state: the centre of a pending arc and the direct
 // road of line points (off unless the loop prepared it).
@@ -54,8 +55,9 @@ struct TNcLoopState {
 // Handles one input record of the loop.
 void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord& record);
 // Replaces the input by an arc-fitted scratch copy when the dialect and the
-// arc tolerance (block 0) allow it.
-void FitArcsForOutput(TNcWriterState& st);
+// arc tolerance (block 0) allow it. False when a step could not read or
+// write its file whole (told by the checked file wrappers).
+bool FitArcsForOutput(TNcWriterState& st);
 // After the loop: the program end and the last flush, unless writing failed
 // (WriteFailed, also after the last flush; the run tells it once with the
 // file's name and keeps the old file).

@@ -43,6 +43,7 @@ struct TNcWriterState {
   uint16_t OutCount = 0;
   int32_t OutTotal = 0;
   uint8_t WriteFailed = 0;  // once set, stays set for the run
+  uint8_t ReadFailed = 0;   // the job could not be read whole: no program is saved
 
   // Numbering.
   int32_t BlockNumber = 1;

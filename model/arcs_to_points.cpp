@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "model/geometry_2d.h"
@@ -21,9 +22,6 @@
 uint16_t LargeArcPointsPerRadian = static_cast<uint16_t>(kLargeArcPointsPerRadian);
 
 namespace {
-
-// Pascal Round: halves go to the even neighbour.
-double RoundHalfEven(double v) { return std::nearbyint(v); }
 
 // The points-per-radian rule; case 2 (above the maximum) reported in capped.
 double PointsPerRadian(double rx, double ry, bool& capped) {
@@ -71,7 +69,7 @@ void SampleArcAtRate(TVectorRecord* buffer, int32_t& count, double x0, double y0
   };
   if (n > 2.0) {
     // k - 1 intermediate points; never more than the buffer holds.
-    const double k = std::min(RoundHalfEven(n), double(kMaxSampledPoints) + 1.0);
+    const double k = std::min(NearestEvenWhole(n), double(kMaxSampledPoints) + 1.0);
     for (int i = 1; i <= int(k) - 1 && count < kMaxSampledPoints; ++i) put(a0 + i / f, false);
   } else if (n > 1.5) {
     put(a0 + sweep / 2.0, false);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/quiet_files.h"
 #include "model/record_stream.h"
@@ -301,11 +302,16 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
   CloseVectorTarget(out);
 }
 
-void ConvertArcsToBeziers(const std::string& file) {
+bool ConvertArcsToBeziers(const std::string& file) {
   constexpr double kLargestPiece = 0.6108652;  // 35 degrees
+  if (!FileExistsPlain(file)) return true;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   TVectorArray array;
-  LoadRecordArray(file, array);
-  if (array.records == nullptr) return;
+  LoadVectorFileToBuffer(file, array);
+  if (ErrorCode != 0) return false;
+  ErrorCode = before;
+  if (array.records == nullptr) return true;
   std::vector<TVectorRecord> out;
   out.reserve(static_cast<size_t>(array.count) + 16);
   bool haveCurrent = false, arcConverted = false;
@@ -373,5 +379,9 @@ void ConvertArcsToBeziers(const std::string& file) {
   result.records = out.data();
   result.count = static_cast<int32_t>(out.size());
   result.capacity = result.count;
-  WriteRecordArrayToFile(file, result);
+  ErrorCode = 0;
+  WriteVectorBufferToFile(file, result);
+  if (ErrorCode != 0) return false;
+  ErrorCode = before;
+  return true;
 }

@@ -25,5 +25,7 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance);
 // Rewrites the file with every arc record replaced by cubic Bezier segments
 // (types 14, 15, 16) of at most 35 degrees each, or by two line points when
 // the arc is shorter than 0.1 mm; a line point right after an arc is the
-// end of its last segment. Empty records are dropped.
-void ConvertArcsToBeziers(const std::string& file);
+// end of its last segment. Empty records are dropped. False when the file
+// is there but could not be read whole or written (told by the checked file
+// wrappers; the file is then no converted drawing).
+bool ConvertArcsToBeziers(const std::string& file);

@@ -84,7 +84,13 @@ void LoadWholeFile(const std::string& name, TVectorArray& array, bool quiet) {
       BlockReadQuiet(file, array.records, static_cast<uint32_t>(count), done);
       read = static_cast<int32_t>(done);
     } else {
+      // A read that comes short of what the open found is the read's
+      // failure, told with its cause and file as a failing one is.
+      const TErrorCode before = ErrorCode;
+      ErrorCode = 0;
       read = ReadBlockLongChecked(file, array.records, count);
+      if (read != count && ErrorCode == 0) FailShortRead(file);
+      if (ErrorCode == 0) ErrorCode = before;
     }
     if (read != count) {
       FreeVectorBuffer(array);  // never a partly filled array

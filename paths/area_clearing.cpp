@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cad/contour_direction.h"
+#include "frame/fast_rounding.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -333,8 +334,6 @@ struct TRectangleSpiral {
   std::vector<TSpiralCorner> window;  // the last three corners at most
 };
 
-long RoundHalfEven(double v) { return long(std::nearbyint(v)); }
-
 // Handles the middle corner of the window: sharp near the border, a
 // quadratic curve with the corner as control point elsewhere.
 void EmitMiddleCorner(TRectangleSpiral& r) {
@@ -355,17 +354,17 @@ void EmitMiddleCorner(TRectangleSpiral& r) {
   long g, hh;
   if (2.0 * back > e) {
     px = (p0.x + p1.x) / 2.0, py = (p0.y + p1.y) / 2.0;
-    g = RoundHalfEven(e / s / 2.0);
+    g = long(NearestEvenWhole(e / s / 2.0));
   } else {
     px = p1.x + (p0.x - p1.x) / e * back, py = p1.y + (p0.y - p1.y) / e * back;
-    g = RoundHalfEven(back / s);
+    g = long(NearestEvenWhole(back / s));
   }
   if (2.0 * forward > f) {
     qx = (p1.x + p2.x) / 2.0, qy = (p1.y + p2.y) / 2.0;
-    hh = RoundHalfEven(f / s / 2.0);
+    hh = long(NearestEvenWhole(f / s / 2.0));
   } else {
     qx = p1.x + (p2.x - p1.x) / f * forward, qy = p1.y + (p2.y - p1.y) / f * forward;
-    hh = RoundHalfEven(forward / s);
+    hh = long(NearestEvenWhole(forward / s));
   }
   const long n = std::clamp<long>(std::max(g, hh), kSpiralCornerPointsMin, kSpiralCornerPointsMax);
   Line(r.w, px, py);

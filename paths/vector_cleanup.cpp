@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/prompt_line.h"
+#include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -475,11 +476,25 @@ void RunOptimizeCommand() {
 
 // --- grid snapping and smoothing ------------------------------------------------------------
 
-void SnapVectorFileToGrid(const std::string& name, int flags, double step) {
-  if (!(step > 0.0) || !std::isfinite(step)) return;
+namespace {
+
+// The snap of the file; checked, a file that is there but cannot be read
+// whole is told through the checked wrappers and gives false (the file
+// stays as it was). Quiet, a file that cannot be read is left alone.
+bool SnapVectorFileToGridAs(const std::string& name, int flags, double step, bool checked) {
+  if (!(step > 0.0) || !std::isfinite(step)) return true;
   TVectorArray array;
-  LoadRecordArray(name, array);
-  if (array.records == nullptr) return;
+  if (checked) {
+    if (!FileExistsPlain(name)) return true;
+    const TErrorCode before = ErrorCode;
+    ErrorCode = 0;
+    LoadVectorFileToBuffer(name, array);
+    if (ErrorCode != 0) return false;
+    ErrorCode = before;
+  } else {
+    LoadRecordArray(name, array);
+  }
+  if (array.records == nullptr) return true;
   std::vector<TVectorRecord> kept;
   kept.reserve(static_cast<size_t>(array.count));
   bool havePrevious = false, havePending = false;
@@ -526,12 +541,32 @@ void SnapVectorFileToGrid(const std::string& name, int flags, double step) {
   }
   if (havePending) kept.push_back(pending);
   TVectorArray result;
+  bool written = true;
   if (AllocRecordArray(result, static_cast<int32_t>(kept.size()))) {
     std::copy(kept.begin(), kept.end(), result.records);
-    WriteRecordArrayToFile(name, result);
+    if (checked) {
+      const TErrorCode before = ErrorCode;
+      ErrorCode = 0;
+      WriteVectorBufferToFile(name, result);
+      written = ErrorCode == 0;
+      if (written) ErrorCode = before;
+    } else {
+      WriteRecordArrayToFile(name, result);
+    }
   }
   FreeRecordArray(result);
   FreeRecordArray(array);
+  return written;
+}
+
+}  // namespace
+
+void SnapVectorFileToGrid(const std::string& name, int flags, double step) {
+  SnapVectorFileToGridAs(name, flags, step, false);
+}
+
+bool SnapVectorFileToGridWhole(const std::string& name, int flags, double step) {
+  return SnapVectorFileToGridAs(name, flags, step, true);
 }
 
 void SmoothShortSegments(const std::string& name, double d) {
@@ -605,8 +640,23 @@ void SmoothShortSegments(const std::string& name, double d) {
   CloseInPlace(file);
 }
 
-void FitArcsToVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
+bool FitArcsToVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius) {
-  SnapVectorFileToGrid(source, std::abs(mode), 0.001);
-  FitArcsInVectorFile(source, target, mode, largestSweep, tolerance, largestRadius);
+  return SnapVectorFileToGridWhole(source, std::abs(mode), 0.001) &&
+         FitArcsInVectorFile(source, target, mode, largestSweep, tolerance, largestRadius);
+}
+
+bool FitArcsToCopyOfVectorFile(const std::string& source, const std::string& copy, const std::string& target,
+                               int32_t mode, double largestSweep, double tolerance, double largestRadius) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  const bool whole = CopyFileBlocks(source, copy, false) &&
+                     FitArcsToVectorFile(copy, target, mode, largestSweep, tolerance, largestRadius);
+  if (whole) ErrorCode = before;
+  else if (ErrorCode == 0) ErrorCode = 1011;
+  const TErrorCode after = ErrorCode;
+  CreateEmptyFile(copy);
+  if (!whole) CreateEmptyFile(target);  // no part of a fit left to be taken for one
+  ErrorCode = after;
+  return whole;
 }

@@ -76,13 +76,26 @@ std::string FormatOptimizeStatus(int64_t source, int64_t written, int64_t kept, 
 // A step that is not above 0 leaves the file unchanged.
 void SnapVectorFileToGrid(const std::string& name, int flags, double step);
 
+// As SnapVectorFileToGrid through the checked file wrappers: false when the
+// file is there but could not be read or written whole (told by the
+// wrappers: ErrorCode, cause and file stay for the caller).
+bool SnapVectorFileToGridWhole(const std::string& name, int flags, double step);
+
 // Removes segments shorter than d from the 3D paths of the file, in place.
 // A d that is not above 0 leaves the file unchanged.
 void SmoothShortSegments(const std::string& name, double d);
 
 // Snaps the source to a 0.001 mm grid first (dropping points that then
 // repeat; mode bit 6 also drops layer records), then fits arcs as
-// FitArcsInVectorFile (cad/arc_fitting.h).
-void FitArcsToVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
+// FitArcsInVectorFile (cad/arc_fitting.h). False when a file could not be
+// read whole or written (told by the checked file wrappers: ErrorCode, cause
+// and file stay for the caller); the target is then no fit of the source.
+bool FitArcsToVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius);
+// FitArcsToVectorFile on copy, a scratch copy of source (the fit snaps its
+// source in place: the caller's file stays as it is), emptied afterwards.
+// False as there, or when the copy could not read source whole; ErrorCode
+// is then set and target emptied.
+bool FitArcsToCopyOfVectorFile(const std::string& source, const std::string& copy, const std::string& target,
+                               int32_t mode, double largestSweep, double tolerance, double largestRadius);
 

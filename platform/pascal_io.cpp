@@ -741,14 +741,22 @@ int CopyHostFile(const std::string& from, const std::string& to) {
   }
   std::vector<char> buf(65536);
   int result = 0;
-  for (;;) {
-    ssize_t n = read(in, buf.data(), buf.size());
+  // The length the open found ends the copy; a source that ends before it
+  // (cut short while it is copied) gives no copy, since a shorter one would
+  // pass for the file.
+  const int64_t size = int64_t(st.st_size);
+  int64_t copied = 0;
+  while (copied < size) {
+    ssize_t n = ReadLimited(in, buf.data(), size_t(std::min<int64_t>(int64_t(buf.size()), size - copied)));
     if (n < 0) {
       if (errno == EINTR) continue;
       result = ResultOfErrno(errno, std::string());
       break;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      result = 100;
+      break;
+    }
     ssize_t put = 0;
     while (put < n) {
       ssize_t w = WriteLimited(out, buf.data() + put, static_cast<size_t>(n - put));
@@ -760,6 +768,7 @@ int CopyHostFile(const std::string& from, const std::string& to) {
       put += w;
     }
     if (result != 0) break;
+    copied += n;
   }
   close(in);
   if (result == 0) {

@@ -405,4 +405,9 @@ void ShowTextWindow(int16_t mode) {
   ClosePopupFrame(frame);
   ClearKeyBuffer();
   MouseButtonState = 0;
+  // The presses made in the window (the closing right click, a click on
+  // the close box or the scroll bar) were the window's: none of them waits
+  // for the main window as a click of its own.
+  int16_t pressX = 0, pressY = 0;
+  TakeMousePresses(pressX, pressY);
 }

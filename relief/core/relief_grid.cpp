@@ -30,8 +30,6 @@ constexpr int16_t kHighestStoredCell = 32767;
 bool Empty16(int16_t v) { return v < kLowestStoredCell; }
 bool EmptyFloat(float v) { return !(v > kNoHeightFloat); }  // NaN counts as empty
 
-float RoundHalfEven(double v) { return float(std::nearbyint(v)); }
-
 template <typename T>
 bool AllocateRows(TReliefGrid& g, std::vector<std::vector<T>>& rows) {
   rows.clear();
@@ -87,7 +85,7 @@ void FreeFloatReliefRows(TReliefGrid& g) {
 void FillReliefCells(TReliefGrid& g, float value) {
   if (!g.rowsFloat.empty()) FillFloatReliefCells(g, value);
   if (g.rows16.empty()) return;
-  const float v = RoundHalfEven(value);
+  const float v = float(NearestEvenWhole(value));
   FillRelief16(g, !(v >= -32768.0f) ? int16_t(-32768) : (v > 32767.0f ? int16_t(32767) : int16_t(v)));
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 #include <thread>
 
+#include "frame/fast_rounding.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -36,8 +37,6 @@ constexpr int32_t kLargestLaneEntry = 65535;
 constexpr int16_t kNoMemoryError = 1080;
 // Largest kernel length the arithmetic is done with (far beyond any relief).
 constexpr double kLongestKernel = 1 << 30;
-
-double RoundHalfEven(double v) { return std::nearbyint(v); }
 
 }  // namespace
 
@@ -156,7 +155,7 @@ bool BuildToolKernel(TToolKernel& k, const TToolShape& tool, double r, const TRe
       const size_t at = size_t(j) * size_t(k.quadX + 1) + size_t(i);
       if (z < 0) continue;
       if (isFloat) k.heights[at] = float(z);
-      else k.cells[at] = int32_t(std::min(RoundHalfEven(z / zUnit), double(kKernelOutside - 1)));
+      else k.cells[at] = int32_t(std::min(NearestEvenWhole(z / zUnit), double(kKernelOutside - 1)));
     }
     if (PollEscapeAbort()) {
       QuietFileError = 1;
@@ -168,7 +167,7 @@ bool BuildToolKernel(TToolKernel& k, const TToolShape& tool, double r, const TRe
 
 int CompensationPassCount(const TToolShape& t, float stepX) {
   if (t.tip != 0 || t.angle != 0) return 1;
-  const int n = int(std::clamp(RoundHalfEven(double(t.ball) / std::fabs(double(stepX)) / kStepsPerBallPass), 1.0,
+  const int n = int(std::clamp(NearestEvenWhole(double(t.ball) / std::fabs(double(stepX)) / kStepsPerBallPass), 1.0,
                                double(kMostBallPasses)));
   return n;
 }
@@ -300,7 +299,7 @@ std::vector<TSampleStep> SampleSteps(const TToolKernel& k) {
   const float rx = float(k.cx) / float(count);
   const float ry = float(k.cy) / float(count);
   for (int i = 1; i <= count; ++i) {
-    const TSampleStep s{int(RoundHalfEven(double(i) * double(rx))), int(RoundHalfEven(double(i) * double(ry)))};
+    const TSampleStep s{int(NearestEvenWhole(double(i) * double(rx))), int(NearestEvenWhole(double(i) * double(ry)))};
     // The steps only grow: once both leave the stored quadrant (the
     // relief's extent) every later sample lies outside the relief.
     if (s.dx > k.quadX && s.dy > k.quadY) break;
@@ -752,7 +751,7 @@ void WidenReliefFile(const std::string& inName, const std::string& outName, char
   if (!OpenReliefFileForRows(in, inName, kCell, h)) return;
   uint32_t count = 0;
   const int rows = h.rows, cols = h.cellsPerRow;
-  const int c = std::max(1, int(std::clamp(RoundHalfEven(double(border) / std::fabs(double(h.stepX))), 0.0, 65536.0)));
+  const int c = std::max(1, int(std::clamp(NearestEvenWhole(double(border) / std::fabs(double(h.stepX))), 0.0, 65536.0)));
   // A header holds at most 65535 rows: a taller result would lose its count.
   if (cols + 2 * c > kMaxReliefCellsPerRow || rows + 2 * c > kMaxReliefRows) {
     QuietFileError = kWidenedTooWideError;
@@ -760,7 +759,7 @@ void WidenReliefFile(const std::string& inName, const std::string& outName, char
     return;
   }
   T fillCell;
-  if constexpr (sizeof(T) == 2) fillCell = SaturateCell(int32_t(std::clamp(RoundHalfEven(double(fill) / h.zUnit), -40000.0, 40000.0)));
+  if constexpr (sizeof(T) == 2) fillCell = SaturateCell(int32_t(std::clamp(NearestEvenWhole(double(fill) / h.zUnit), -40000.0, 40000.0)));
   else fillCell = fill;
   TReliefHeader out = h;
   out.originX = h.originX - float(c) * h.stepX;

@@ -27,6 +27,7 @@
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
+#include "paths/vector_cleanup.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -585,6 +586,7 @@ TEST_F(DxfExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
         SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(readable) + " bytes readable" +
                      (err == 0 ? ", cut short" : ", failing disk"));
         Put("OUT.DXF", old);
+        Put("MENUREC.TXT", "");
         ErrorCode = 0;
         plat::gReadLimitErrno = err;
         plat::gReadBytesLeft = readable;
@@ -595,6 +597,11 @@ TEST_F(DxfExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
         EXPECT_EQ(ErrorCode, 1011);
         EXPECT_EQ(LastIoFailureFile, "JOB.TMP");
         EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        // The journal holds the read's failure, and no word of a write of
+        // the temporary (none failed; its removal is no news).
+        const std::string journal = Text("MENUREC.TXT");
+        EXPECT_NE(journal.find("\" -> BlockRead()"), std::string::npos) << journal;
+        EXPECT_EQ(journal.find("$$$"), std::string::npos) << journal;
       }
     }
   }
@@ -604,6 +611,65 @@ TEST_F(DxfExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
   EXPECT_TRUE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, kDxfLinesAndArcs, 1.0)) << "every byte readable";
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_NE(Text("OUT.DXF").find("  0\r\nEOF\r\n"), std::string::npos);
+}
+
+// With an arc tolerance the source goes through a copy, the grid snap and
+// the fit before the export reads it: a read that fails or comes short in
+// any of these steps leaves the old file whole and tells the read's failure
+// with the file it read, and no scratch file holds a part of the drawing.
+TEST_F(DxfExport, AFailedReadInTheCopyOrTheFitKeepsTheOldFile) {
+  std::string job = Records({Rec(11, 10, 0)});
+  for (int i = 1; i <= 7200; ++i) {
+    const double a = 2 * std::numbers::pi * i / 720;
+    job += Records({Rec(10, float((10 + i / 720) * std::cos(a)), float((10 + i / 720) * std::sin(a)))});
+  }
+  Put("JOB.TMP", job);
+  SetArcTolerance(0.01f);
+  // The fitted drawing's size: the same fit on a copy of its own.
+  Put("CHECK.TMP", job);
+  ASSERT_TRUE(FitArcsToVectorFile("CHECK.TMP", "FITTED.TMP", 0, 6.2831855, 0.01f, 10000.0));
+  const int64_t n = int64_t(job.size());
+  const int64_t fitted = int64_t(Text("FITTED.TMP").size());
+  ASSERT_GT(fitted, 4 * kVectorRecordSize);
+  const std::string old("old drawing\0\xff", 13);
+  const struct {
+    const char* step;
+    int64_t readable;
+    const char* file;
+  } cases[] = {
+      {"the copy's first piece", 100, "JOB.TMP"},
+      {"the copy's last bytes", n - 1, "JOB.TMP"},
+      {"the snap's read", n + n / 2, "VekAR3.TMP"},
+      {"the fit's read", 2 * n + n / 2, "VekAR3.TMP"},
+      {"the export's read", 3 * n + fitted / 2, "VekAR2.TMP"},
+  };
+  for (const auto& c : cases) {
+    for (const int err : {EIO, 0}) {
+      SCOPED_TRACE(std::string(c.step) + (err == 0 ? ", cut short" : ", failing disk"));
+      Put("OUT.DXF", old);
+      Put("MENUREC.TXT", "");
+      ErrorCode = 0;
+      plat::gReadLimitErrno = err;
+      plat::gReadBytesLeft = c.readable;
+      EXPECT_FALSE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, kDxfLinesAndArcs, 1.0));
+      plat::gReadBytesLeft = -1;
+      EXPECT_EQ(Text("OUT.DXF"), old);
+      EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.DXF.$$$"));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailureFile, c.file);
+      EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+      EXPECT_EQ(Text("JOB.TMP"), job);
+      EXPECT_EQ(Text("VekAR2.TMP"), "");
+      EXPECT_EQ(Text("VekAR3.TMP"), "");
+      EXPECT_EQ(Text("MENUREC.TXT").find("$$$"), std::string::npos) << Text("MENUREC.TXT");
+    }
+  }
+  EXPECT_EQ(Text("transcript.txt").find("msgbox|"), std::string::npos) << "the command's loop tells the failure";
+  ErrorCode = 0;
+  plat::gReadBytesLeft = 3 * n + fitted;
+  EXPECT_TRUE(WriteDxfFile("JOB.TMP", "OUT.DXF", 4, kDxfLinesAndArcs, 1.0)) << "every byte readable";
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_NE(Text("OUT.DXF").find("ARC\r\n"), std::string::npos);
 }
 
 // Esc between blocks is no failed read: the file ends where it stopped,

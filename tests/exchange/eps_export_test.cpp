@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -557,6 +558,64 @@ TEST_F(EpsExport, ASourceReadThatFailsOrComesShortKeepsTheOldFile) {
   ErrorCode = 0;
   ASSERT_TRUE(WriteEpsFile("JOB.TMP", "OUT.EPS", kEpsCorel8)) << "read whole again";
   EXPECT_EQ(Text("OUT.EPS"), Text("WHOLE.EPS"));
+}
+
+// Before the file is written the source goes through a copy (form 1) or a
+// copy, the grid snap and the arc fit (form 2), and the curve conversion: a
+// read that fails or comes short anywhere along that road leaves the old
+// file whole, tells the read's failure with the file it read, and leaves no
+// scratch file holding a part of the drawing.
+TEST_F(EpsExport, AFailedReadBeforeTheExportKeepsTheOldFile) {
+  std::vector<TVectorRecord> records = {Rec(11, 10, 0)};
+  for (int i = 1; i <= 2000; ++i) {
+    const double a = 2 * M_PI * i / 500;
+    records.push_back(Rec(10, float((10 + i / 500) * std::cos(a)), float((10 + i / 500) * std::sin(a))));
+  }
+  WriteRecordFile("JOB.TMP", records);
+  const std::string job = Text("JOB.TMP");
+  const std::string old("old picture\0\r\n\xff", 15);
+  constexpr int64_t kPlenty = int64_t(1) << 40;
+  const struct {
+    int form;
+    std::set<std::string> files;  // every file the road reads
+  } roads[] = {{kEpsPointsAsTheyAre, {"JOB.TMP", kEpsCurveFile}},
+               {kEpsArcsAsCurves, {"JOB.TMP", kEpsCopyFile, kEpsCurveFile}}};
+  for (const auto& road : roads) {
+    SetSettings(road.form, kEpsCorel8, 0.01f);
+    plat::gReadBytesLeft = kPlenty;
+    RunEpsExport("JOB.TMP", "WHOLE.EPS");
+    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+    plat::gReadBytesLeft = -1;
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_FALSE(Text("WHOLE.EPS").empty());
+    std::set<std::string> named;
+    for (int eighth = 0; eighth <= 8; ++eighth) {
+      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE("form " + std::to_string(road.form) + ", " + std::to_string(readable) + " of " +
+                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+        std::ofstream(screen_.Dir() / "OUT.EPS", std::ios::binary) << old;
+        ErrorCode = 0;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        RunEpsExport("JOB.TMP", "OUT.EPS");
+        plat::gReadBytesLeft = -1;
+        EXPECT_EQ(Text("OUT.EPS"), old);
+        EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.EPS")));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        EXPECT_EQ(road.files.count(LastIoFailureFile), 1u) << LastIoFailureFile;
+        named.insert(LastIoFailureFile);
+        EXPECT_EQ(Text("JOB.TMP"), job);
+        EXPECT_EQ(Text(kEpsCurveFile), "");
+      }
+    }
+    EXPECT_EQ(named, road.files) << "a failure in every step of the road";
+    ErrorCode = 0;
+    RunEpsExport("JOB.TMP", "OUT.EPS");
+    EXPECT_EQ(Text("OUT.EPS"), Text("WHOLE.EPS")) << "read whole again";
+  }
+  EXPECT_TRUE(Boxes().empty()) << "the command's loop tells the failure";
 }
 
 // Esc between blocks is no failed read: the paths end where they stopped,

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/whole_file_save.h"
+#include "platform/files.h"
 #include "model/vector_records.h"
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
@@ -211,6 +215,42 @@ TEST_F(LogExchangeTest, ExportReadBackGivesArcsFeedsAndFlanks) {
   EXPECT_EQ(r.back().type, kRecPathEnd);
   EXPECT_NEAR(r[r.size() - 2].x, 10.0, 1e-3);
   EXPECT_NEAR(r[r.size() - 2].y, 10.0, 1e-3);
+}
+
+// A read of the drawing that fails (a failing disk) or comes short (a file
+// cut short while it is read) anywhere from the first byte to the last: the
+// file there before stays whole, no temporary is left, and the read's
+// failure is kept for the command's loop. Read whole, the file is saved.
+TEST_F(LogExchangeTest, ADrawingNotReadWholeKeepsTheOldFile) {
+  std::vector<TVectorRecord> job = {Rec(kRecContourStart, 0, 0, 0)};
+  for (int i = 1; i <= 3000; ++i) job.push_back(Rec(kRecLinePoint, float(i % 50), float(i / 50), 0));
+  Write("JOB.TMP", job);
+  const std::string old("old drawing\0\xff", 13);
+  constexpr int64_t kPlenty = int64_t(1) << 40;
+  plat::gReadBytesLeft = kPlenty;
+  ASSERT_TRUE(WriteLogFile("JOB.TMP", "WHOLE.LOG"));
+  const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+  plat::gReadBytesLeft = -1;
+  for (int eighth = 0; eighth <= 8; ++eighth) {
+    const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
+    for (const int err : {EIO, 0}) {
+      SCOPED_TRACE(std::to_string(readable) + " of " + std::to_string(readBytes) + " bytes readable" +
+                   (err == 0 ? ", cut short" : ", failing disk"));
+      WriteHostFile(Host("OUT.LOG"), old);
+      ErrorCode = 0;
+      plat::gReadLimitErrno = err;
+      plat::gReadBytesLeft = readable;
+      EXPECT_FALSE(WriteLogFile("JOB.TMP", "OUT.LOG"));
+      plat::gReadBytesLeft = -1;
+      plat::gReadLimitErrno = EIO;
+      EXPECT_EQ(Bytes("OUT.LOG"), old);
+      EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.LOG"))));
+      EXPECT_NE(ErrorCode, 0) << "the read's failure is kept";
+    }
+  }
+  ErrorCode = 0;
+  EXPECT_TRUE(WriteLogFile("JOB.TMP", "OUT.LOG"));
+  EXPECT_EQ(Bytes("OUT.LOG"), Bytes("WHOLE.LOG")) << "read whole again";
 }
 
 }  // namespace

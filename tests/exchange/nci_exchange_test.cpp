@@ -3,18 +3,25 @@
 // reader makes of small NCI files, and an export read back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exchange/nci_export.h"
 #include "exchange/nci_import.h"
+#include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/param_file.h"
+#include "frame/whole_file_save.h"
 #include "model/vector_records.h"
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
+#include "support/param_image.h"
 #include "support/record_folder.h"
 
 namespace nci_exchange_test {
@@ -318,6 +325,64 @@ TEST_F(NciExchangeTest, TwoDRapidToTheLastEndWritesNothing) {
   EXPECT_EQ(LastNciRead.blocks, 0) << "2D writes no blocks";
   // In 3D every move is written.
   EXPECT_EQ(Points(Import("0\n0 1. 1. 5. 0.\n0\n0 1. 1. 5. 0.\n", kNciMode3D)).size(), 2u);
+}
+
+// A read of the drawing that fails (a failing disk) or comes short (a file
+// cut short while it is read), in the arc fit's steps or the export's own
+// read, anywhere from the first byte to the last: the program there before
+// stays whole, no temporary is left, and the read's failure is kept for the
+// command's loop with the file it read. Read whole, the program is saved.
+TEST_F(NciExchangeTest, AFailedReadOfTheDrawingKeepsTheOldProgram) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  std::vector<TVectorRecord> job = Tool(1, 1000, 500, -1, 5, 100);
+  job.push_back(Rec(kRecContourStart, 10, 0, 0));
+  for (int i = 1; i <= 3000; ++i) {
+    const double a = 2 * M_PI * i / 300;
+    job.push_back(Rec(kRecLinePoint, float((10 + i / 300) * std::cos(a)), float((10 + i / 300) * std::sin(a)), 0));
+  }
+  Write("JOB.TMP", job);
+  const std::string jobBytes = Bytes("JOB.TMP");
+  const std::string old("old program\0\xff", 13);
+  for (const float tolerance : {0.0f, 0.01f}) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&params.Image()) + GetParamBlockOffset(0) + kArcToleranceOffset,
+                &tolerance, 4);
+    constexpr int64_t kPlenty = int64_t(1) << 40;
+    plat::gReadBytesLeft = kPlenty;
+    ASSERT_TRUE(WriteNciProgram("JOB.TMP", "WHOLE.NCI", kMachine));
+    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+    plat::gReadBytesLeft = -1;
+    std::set<std::string> named;
+    for (int eighth = 0; eighth <= 8; ++eighth) {
+      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
+                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+        WriteHostFile(Host("OUT.NCI"), old);
+        ErrorCode = 0;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        EXPECT_FALSE(WriteNciProgram("JOB.TMP", "OUT.NCI", kMachine));
+        plat::gReadBytesLeft = -1;
+        plat::gReadLimitErrno = EIO;
+        EXPECT_EQ(Bytes("OUT.NCI"), old);
+        EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.NCI"))));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        named.insert(LastIoFailureFile);
+        if (tolerance == 0) {
+          EXPECT_TRUE(Bytes("JOB.TMP") == jobBytes) << "the drawing stays";
+        }
+      }
+    }
+    const std::set<std::string> expected =
+        tolerance > 0 ? std::set<std::string>{"JOB.TMP", kNciFitFile} : std::set<std::string>{"JOB.TMP"};
+    EXPECT_EQ(named, expected) << "every file the export reads";
+    ErrorCode = 0;
+    EXPECT_TRUE(WriteNciProgram("JOB.TMP", "OUT.NCI", kMachine));
+    EXPECT_EQ(Bytes("OUT.NCI"), Bytes("WHOLE.NCI"));
+  }
+  params.Restore();
 }
 
 TEST_F(NciExchangeTest, MissingFileReadsNothing) {

@@ -3,19 +3,26 @@
 // export read back by the import.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "exchange/sor_export.h"
 #include "exchange/sor_import.h"
+#include "frame/checked_files.h"
+#include "frame/param_file.h"
+#include "frame/whole_file_save.h"
 #include "frame/layer_colours.h"
 #include "model/layer_files.h"
 #include "model/sor_program.h"
 #include "platform/files.h"
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
+#include "support/param_image.h"
 #include "support/record_folder.h"
 
 namespace sor_exchange_test {
@@ -283,6 +290,66 @@ TEST_F(SorFileTest, ExportReadBackGivesTheDrawing) {
   EXPECT_EQ(result, kSorOk);
   EXPECT_EQ(words, "");
   ExpectRecords(Read(kSorWorkFile), drawing, 0.001);
+}
+
+// A read of the drawing that fails (a failing disk) or comes short (a file
+// cut short while it is read), in the arc fit or the program's own read,
+// anywhere from the first byte to the last: the program there before stays
+// whole, no temporary is left, and the read's failure is kept for the
+// command's loop with the file it read. Read whole, the program is saved.
+TEST_F(SorFileTest, ADrawingNotReadWholeKeepsTheOldProgram) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  std::vector<TVectorRecord> job = {Rec(kRecContourStart, 10, 0, 0)};
+  for (int i = 1; i <= 1500; ++i) {
+    const double a = 2 * M_PI * i / 300;
+    job.push_back(Rec(kRecLinePoint, float((10 + i / 300) * std::cos(a)), float((10 + i / 300) * std::sin(a)), 0));
+  }
+  const std::string old("old program\0\xff", 13);
+  for (const float tolerance : {0.0f, 0.01f}) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&params.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
+    Write("JOB.TMP", job);
+    constexpr int64_t kPlenty = int64_t(1) << 40;
+    int mode = kSorMode2D;
+    plat::gReadBytesLeft = kPlenty;
+    WriteSorProgram("JOB.TMP", "WHOLE.SOR", false, mode, 0);
+    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+    plat::gReadBytesLeft = -1;
+    ASSERT_EQ(mode, 0) << "saved";
+    std::set<std::string> named;
+    for (int eighth = 0; eighth <= 8; ++eighth) {
+      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
+                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+        Write("JOB.TMP", job);
+        WriteHostFile(Host("OUT.SOR"), old);
+        ErrorCode = 0;
+        mode = kSorMode2D;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode, 0);
+        plat::gReadBytesLeft = -1;
+        plat::gReadLimitErrno = EIO;
+        EXPECT_NE(mode, 0) << "not saved";
+        EXPECT_EQ(Bytes("OUT.SOR"), old);
+        EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.SOR"))));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        named.insert(LastIoFailureFile);
+      }
+    }
+    const std::set<std::string> expected =
+        tolerance > 0 ? std::set<std::string>{"JOB.TMP", "VekAR2.TMP"} : std::set<std::string>{"JOB.TMP"};
+    EXPECT_EQ(named, expected) << "every file the export reads";
+    Write("JOB.TMP", job);
+    ErrorCode = 0;
+    mode = kSorMode2D;
+    WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode, 0);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(Bytes("OUT.SOR"), Bytes("WHOLE.SOR")) << "read whole again";
+  }
+  params.Restore();
 }
 
 }  // namespace

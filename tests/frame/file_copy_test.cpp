@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
 #include "support/host_files.h"
@@ -29,6 +31,8 @@ class FileCopyTest : public ::testing::Test {
   void TearDown() override {
     ErrorCode = 0;
     QuietFileError = 0;
+    plat::gReadBytesLeft = -1;
+    plat::gReadLimitErrno = EIO;
     work_.reset();
   }
   std::string Host(const std::string& name) const { return work_->Path() + "/" + name; }
@@ -82,6 +86,49 @@ TEST_F(FileCopyTest, MissingSourcesAndSelfCopiesKeepTheData) {
   EXPECT_EQ(ReadHostFile(Host("SELF.BIN")), bytes + bytes);
   CopyFileBlockwise("SELF.BIN", "SELF.BIN");
   EXPECT_EQ(ReadHostFile(Host("SELF.BIN")), bytes + bytes) << "the blockwise copy over itself empties nothing";
+}
+
+// A read of the source that fails (a failing disk) or comes short (a file
+// cut short while it is copied) in the first piece, midway or in the last
+// byte: each copy says it is not whole; the checked one tells the read's
+// failure with its cause and the source. With every byte readable each is
+// whole.
+TEST_F(FileCopyTest, AReadThatFailsOrComesShortIsNoWholeCopy) {
+  const std::string bytes = Pattern(300000, 3);
+  const int64_t size = int64_t(bytes.size());
+  const struct {
+    const char* name;
+    bool (*copy)(const std::string&, const std::string&, bool);
+    bool checked;
+  } copies[] = {{"blocks", CopyFileBlocks, true}, {"bytes", CopyFileBytes, false}};
+  for (const auto& c : copies) {
+    for (const int64_t readable : {int64_t(0), int64_t(1000), size / 2, size - 1}) {
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(readable) + " bytes readable" +
+                     (err == 0 ? ", cut short" : ", failing disk"));
+        Write("SRC.BIN", bytes);
+        ErrorCode = 0;
+        LastIoFailure = 0;
+        LastIoFailureFile.clear();
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        EXPECT_FALSE(c.copy("SRC.BIN", "DST.BIN", false));
+        plat::gReadBytesLeft = -1;
+        plat::gReadLimitErrno = EIO;
+        EXPECT_EQ(ReadHostFile(Host("SRC.BIN")), bytes) << "the source stays";
+        if (!c.checked) continue;
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        EXPECT_EQ(LastIoFailureFile, "SRC.BIN");
+      }
+    }
+    ErrorCode = 0;
+    plat::gReadBytesLeft = size;
+    EXPECT_TRUE(c.copy("SRC.BIN", "DST.BIN", false)) << c.name;
+    plat::gReadBytesLeft = -1;
+    EXPECT_EQ(ReadHostFile(Host("DST.BIN")), bytes) << c.name;
+    EXPECT_EQ(ErrorCode, 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -104,6 +104,47 @@ TEST_F(WholeFileSaveTest, EveryCauseIsSaidInWords) {
 
 // A real failure of the host: a name longer than the file system takes is
 // said as such, in the box and in the journal, and the old file stays.
+// A save abandoned because its data could not be read whole: the old file
+// stays, the temporary goes, and the journal holds the read's failure only,
+// no line of a write of the temporary (none failed); the read's failure is
+// the one kept, and the save takes nothing more.
+TEST_F(WholeFileSaveTest, ASaveAbandonedForAReadKeepsTheReadsFailureOnly) {
+  WriteHostFile(dir_ / "OUT.DAT", "old file");
+  WriteHostFile(dir_ / "SRC.DAT", "source");
+  for (const bool readFailed : {false, true}) {
+    SCOPED_TRACE(readFailed ? "the checked read failed" : "the read came short");
+    WriteHostFile(dir_ / "MENUREC.TXT", "");
+    ErrorCode = 0;
+    TWholeFileSave save;
+    ASSERT_TRUE(BeginWholeFileSave(save, "OUT.DAT", WholeFileTempName("OUT.DAT")));
+    ASSERT_TRUE(PutWholeFileBytes(save, "new", 3));
+    TFileRec in;
+    AssignFileChecked(in, "SRC.DAT");
+    ResetFileChecked(in, 1, 0);
+    ASSERT_EQ(ErrorCode, 0);
+    if (readFailed) {
+      plat::gReadBytesLeft = 0;
+      uint8_t bytes[6] = {};
+      EXPECT_EQ(ReadBlockChecked(in, bytes, 6), 0);
+      plat::gReadBytesLeft = -1;
+    }
+    AbandonWholeFileSaveForRead(save, in);
+    CloseFileChecked(in);
+    EXPECT_EQ(Read("OUT.DAT"), "old file");
+    EXPECT_FALSE(fs::exists(dir_ / WholeFileTempName("OUT.DAT")));
+    EXPECT_EQ(ErrorCode, 1011);
+    EXPECT_EQ(LastIoFailure, readFailed ? 5 : 100);
+    EXPECT_EQ(LastIoFailureFile, "SRC.DAT");
+    const std::string journal = Journal();
+    EXPECT_NE(journal.find("BlockRead()"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("$$$"), std::string::npos) << journal;
+    EXPECT_FALSE(PutWholeFileBytes(save, "more", 4));
+    EXPECT_FALSE(FinishWholeFileSave(save, true));
+    EXPECT_EQ(Read("OUT.DAT"), "old file");
+  }
+  EXPECT_TRUE(Transcript().empty()) << "the command's loop tells the failure";
+}
+
 TEST_F(WholeFileSaveTest, ANameTooLongIsSaidAsSuch) {
   const std::string name = std::string(300, 'N') + ".WZB";
   EXPECT_FALSE(SaveWholeFileBytes(name, "new", 3));

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,11 +17,13 @@
 #include <fstream>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/nc_screen_preview.h"
 #include "fixtures/nc/nc_job_fixture.h"
+#include "frame/checked_files.h"
 #include "frame/param_file.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_export_commands.h"
@@ -601,6 +604,59 @@ TEST_F(NcWriterRun, PrePassesLeaveTheCallersJobAlone) {
   // The scratch copies are emptied at the end.
   EXPECT_EQ(fs::file_size(screen_.Dir() / "VekAR2.TMP"), 0u);
   EXPECT_EQ(fs::file_size(screen_.Dir() / "VekAR3.TMP"), 0u);
+}
+
+// A read of the job that fails (a failing disk) or comes short (a file cut
+// short while it is read) anywhere from the first byte to the last, in the
+// scan, the arc fit's copy, snap and fit or the moves' own read: no part of
+// a program replaces the old one, no temporary is left, no save failure is
+// told, and the read's failure stays for the command's loop with the file it
+// read. Read whole, the program is saved.
+TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
+  const TRunRecorder recorder;
+  WriteLongJob(3000);
+  const std::string old("old program\r\n");
+  for (const float tolerance : {0.0f, 0.01f}) {
+    uint8_t block0[153] = {};
+    std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
+    PutParamBlock(0, block0, sizeof block0);
+    constexpr int64_t kPlenty = int64_t(1) << 40;
+    plat::gReadBytesLeft = kPlenty;
+    ASSERT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
+    plat::gReadBytesLeft = -1;
+    const std::string whole = ReadAll(screen_.Dir() / "OUT.NC");
+    ASSERT_NE(whole.find("M30"), std::string::npos);
+    std::set<std::string> named;
+    for (int eighth = 0; eighth <= 8; ++eighth) {
+      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
+      for (const int err : {EIO, 0}) {
+        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
+                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+        std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << old;
+        ErrorCode = 0;
+        plat::gReadLimitErrno = err;
+        plat::gReadBytesLeft = readable;
+        EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+        plat::gReadBytesLeft = -1;
+        plat::gReadLimitErrno = EIO;
+        EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), old);
+        EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
+        EXPECT_EQ(ErrorCode, 1011);
+        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+        named.insert(LastIoFailureFile);
+      }
+    }
+    EXPECT_TRUE(RunSeen.savesFailed.empty()) << "no write failed";
+    const std::set<std::string> expected = tolerance > 0 ? std::set<std::string>{Job(), "VekAR2.TMP", "VekAR3.TMP"}
+                                                         : std::set<std::string>{Job()};
+    EXPECT_EQ(named, expected) << "every file the run reads";
+    ErrorCode = 0;
+    EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+    // Read whole again: the same program (but for the clock in its head).
+    const std::string again = ReadAll(screen_.Dir() / "OUT.NC");
+    EXPECT_EQ(again.substr(again.find("(T1")), whole.substr(whole.find("(T1")));
+  }
 }
 
 // Garbage in a job (unknown types, huge and non-finite values, arcs without

@@ -2,13 +2,16 @@
 // smoothing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "frame/checked_files.h"
 #include "frame/param_file.h"
+#include "platform/files.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
@@ -146,6 +149,68 @@ TEST_F(VectorCleanupTest, GridSnapRoundsAndDropsRepeats) {
     SnapVectorFileToGrid("SNAP.TMP", c.flags, c.step);
     ExpectRecords(ReadVectors("SNAP.TMP"), c.want);
   }
+}
+
+// The grid snap and the arc fit that the exports run before they read: a
+// read that fails (a failing disk) or comes short (a file cut short while it
+// is read) in the snap's read or the fit's says so with the read's failure
+// and the file, and the fitted file is not written; the copying form also
+// fails in its copy and empties its target. Read whole, each gives the fit.
+TEST_F(VectorCleanupTest, AFitThatCannotReadItsFileWholeSaysSo) {
+  std::vector<TVectorRecord> job = {Rec(11, 10, 0)};
+  for (int i = 1; i <= 720; ++i) {
+    const double a = 2 * M_PI * i / 360;
+    job.push_back(Rec(10, float((10 + i / 360) * std::cos(a)), float((10 + i / 360) * std::sin(a))));
+  }
+  const int64_t n = int64_t(job.size()) * 13;
+  WriteVectors("WHOLE.TMP", job);
+  ASSERT_TRUE(FitArcsToVectorFile("WHOLE.TMP", "WHOLEFIT.TMP", 0, 2 * M_PI, 0.01, 10000.0));
+  const std::vector<TVectorRecord> fitted = ReadVectors("WHOLEFIT.TMP");
+  ASSERT_GT(fitted.size(), 1u);
+  ASSERT_LT(fitted.size(), job.size() / 10) << "the arcs were fitted";
+  const struct {
+    const char* step;
+    bool copying;
+    int64_t readable;
+    const char* file;
+  } cases[] = {
+      {"the snap's read", false, n / 2, "JOB.TMP"},
+      {"the fit's read", false, n + n / 2, "JOB.TMP"},
+      {"the copy's read", true, n / 2, "JOB.TMP"},
+      {"the snap's read of the copy", true, n + n / 2, "COPY.TMP"},
+      {"the fit's read of the copy", true, 2 * n + n / 2, "COPY.TMP"},
+  };
+  for (const auto& c : cases) {
+    for (const int err : {EIO, 0}) {
+      SCOPED_TRACE(std::string(c.step) + (err == 0 ? ", cut short" : ", failing disk"));
+      WriteVectors("JOB.TMP", job);
+      WriteVectors("FIT.TMP", {Rec(11, 99, 99)});
+      ErrorCode = 0;
+      plat::gReadLimitErrno = err;
+      plat::gReadBytesLeft = c.readable;
+      const bool whole = c.copying ? FitArcsToCopyOfVectorFile("JOB.TMP", "COPY.TMP", "FIT.TMP", 0, 2 * M_PI, 0.01,
+                                                               10000.0)
+                                   : FitArcsToVectorFile("JOB.TMP", "FIT.TMP", 0, 2 * M_PI, 0.01, 10000.0);
+      plat::gReadBytesLeft = -1;
+      plat::gReadLimitErrno = EIO;
+      EXPECT_FALSE(whole);
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
+      EXPECT_EQ(LastIoFailureFile, c.file);
+      if (c.copying) {
+        EXPECT_TRUE(ReadVectors("FIT.TMP").empty()) << "no part of a fit is left";
+        EXPECT_TRUE(ReadVectors("COPY.TMP").empty());
+        EXPECT_EQ(ReadVectors("JOB.TMP").size(), job.size()) << "the caller's file stays";
+      } else {
+        ExpectRecords(ReadVectors("FIT.TMP"), {Rec(11, 99, 99)});
+      }
+    }
+  }
+  WriteVectors("JOB.TMP", job);
+  ErrorCode = 0;
+  EXPECT_TRUE(FitArcsToCopyOfVectorFile("JOB.TMP", "COPY.TMP", "FIT.TMP", 0, 2 * M_PI, 0.01, 10000.0));
+  EXPECT_EQ(ErrorCode, 0);
+  ExpectRecords(ReadVectors("FIT.TMP"), fitted);
 }
 
 TEST_F(VectorCleanupTest, SmoothingRemovesShortSegments) {

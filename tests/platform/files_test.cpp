@@ -50,6 +50,41 @@ class TPasIoTest : public torvtest::CurrentFolderTest {
   plat::TPasFile f_, g_;
 };
 
+// A read that fails (a failing disk) or comes short (a file cut short while
+// it is read) at the start, midway or in the last byte: the whole-file read
+// gives nothing and says so, the copy gives no target and says why. With
+// every byte readable both work.
+TEST_F(TPasIoTest, AReadThatFailsOrComesShortGivesNoWholeFileAndNoCopy) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += char('a' + i % 23);
+  WriteHostFile(Host("SRC.DAT"), data);
+  const int64_t size = int64_t(data.size());
+  for (const int64_t readable : {int64_t(0), int64_t(65536), size / 2, size - 1}) {
+    for (const int err : {EIO, 0}) {
+      SCOPED_TRACE(std::to_string(readable) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
+      plat::gReadLimitErrno = err;
+      plat::gReadBytesLeft = readable;
+      std::vector<uint8_t> bytes{1, 2, 3};
+      EXPECT_FALSE(plat::ReadWholeFile("SRC.DAT", bytes, 1u << 20));
+      EXPECT_TRUE(bytes.empty());
+      plat::gReadBytesLeft = readable;
+      EXPECT_EQ(plat::CopyFileByName("SRC.DAT", "COPY.DAT"), err == 0 ? 100 : 5);
+      EXPECT_FALSE(fs::exists(Host("COPY.DAT"))) << "a failed copy leaves no target";
+      plat::gReadBytesLeft = -1;
+      plat::gReadLimitErrno = EIO;
+      EXPECT_EQ(ReadHostFile(Host("SRC.DAT")), data) << "the source stays";
+    }
+  }
+  plat::gReadBytesLeft = size;
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(plat::ReadWholeFile("SRC.DAT", bytes, 1u << 20));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), data);
+  plat::gReadBytesLeft = size;
+  EXPECT_EQ(plat::CopyFileByName("SRC.DAT", "COPY.DAT"), 0);
+  plat::gReadBytesLeft = -1;
+  EXPECT_EQ(ReadHostFile(Host("COPY.DAT")), data);
+}
+
 TEST_F(TPasIoTest, FileWrittenInOneCaseIsReadInAnother) {
   plat::Assign(f_, "Layer3.TMP");
   plat::Rewrite(f_, 13);

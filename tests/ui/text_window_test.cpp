@@ -115,6 +115,45 @@ TEST(TextWindowSession, PageDownScrollsTypedKeysAreGoneAndTheRightButtonCloses) 
   FreeTextWindowContent();
 }
 
+// The click that closes the window (the right button anywhere, the left on
+// the close box) and a click on the scroll bar before it stay the window's:
+// no press waits for the main window afterwards, and the screen under the
+// window comes back.
+TEST(TextWindowSession, TheClosingClickIsNotLeftForTheMainWindow) {
+  TTextWindowPlace p;
+  {
+    TScreen probe;
+    LoadTextWindowContent("#0001 Hilfe", Lines(100), 1024, 768);
+    p = GetTextWindowPlace();
+    FreeTextWindowContent();
+  }
+  const int closeX = (p.closeLeft + p.closeRight) / 2, closeY = (p.closeTop + p.closeBottom) / 2;
+  const int barX = p.right - 5, barY = p.bottom - 30;
+  const struct {
+    const char* how;
+    std::string script;
+  } cases[] = {
+      {"right button", "wait 5\nclick 300 300 right\n"},
+      {"close box", "wait 5\nclick " + std::to_string(closeX) + " " + std::to_string(closeY) + "\n"},
+      {"scroll bar, then right button", "wait 5\nclick " + std::to_string(barX) + " " + std::to_string(barY) +
+                                            "\nwait 5\nclick 300 300 right\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TScreen screen(c.script);
+    LoadTextWindowContent("#0001 Hilfe", Lines(100), 1024, 768);
+    const auto before = TScreen::Pixels();
+    ShowTextWindow(0);
+    EXPECT_FALSE(CloseRequested) << "the click closed the window, not the end of the script";
+    EXPECT_TRUE(TScreen::Pixels() == before) << "the screen under the window comes back";
+    PollMouseButtons();
+    int16_t x = 0, y = 0;
+    EXPECT_EQ(TakeMousePresses(x, y), 0) << "no press is left for the main window";
+    EXPECT_EQ(GetMouseButtonState(), 0);
+    FreeTextWindowContent();
+  }
+}
+
 }  // namespace
 
 }  // namespace text_window_test
