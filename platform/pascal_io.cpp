@@ -713,8 +713,11 @@ int DeleteHostFile(const std::string& host) {
   return 0;
 }
 
-// Copies a plain file's bytes, permissions and modification time; a failed
-// copy leaves no target behind. The target must not be the source.
+// Copies a plain file's bytes, permissions and modification time. The bytes
+// go to a temporary beside the target, which replaces the target only when
+// whole and on the disk: a failed copy leaves an existing target as it was
+// (a backup is not lost to a failing copy) and no new one. The target must
+// not be the source.
 int CopyHostFile(const std::string& from, const std::string& to) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return ResultOfErrno(errno, from);
@@ -733,7 +736,8 @@ int CopyHostFile(const std::string& from, const std::string& to) {
     close(in);
     return 5;
   }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string temp = to + ".cp~XXXXXX";
+  int out = mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {
     int err = errno;
     close(in);
@@ -775,9 +779,12 @@ int CopyHostFile(const std::string& from, const std::string& to) {
     fchmod(out, st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(out, times);
+    if (fsync(out) != 0 && errno != EINVAL && errno != EROFS)
+      result = IsShortWriteErrno(errno) ? 101 : ResultOfErrno(errno, std::string());
   }
   if (close(out) != 0 && result == 0) result = IsShortWriteErrno(errno) ? 101 : ResultOfErrno(errno, std::string());
-  if (result != 0) unlink(to.c_str());
+  if (result == 0 && rename(temp.c_str(), to.c_str()) != 0) result = ResultOfErrno(errno, to);
+  if (result != 0) unlink(temp.c_str());
   return result;
 }
 

@@ -70,6 +70,13 @@ TEST_F(TPasIoTest, AReadThatFailsOrComesShortGivesNoWholeFileAndNoCopy) {
       plat::gReadBytesLeft = readable;
       EXPECT_EQ(plat::CopyFileByName("SRC.DAT", "COPY.DAT"), err == 0 ? 100 : 5);
       EXPECT_FALSE(fs::exists(Host("COPY.DAT"))) << "a failed copy leaves no target";
+      WriteHostFile(Host("BACKUP.DAT"), "the backup before");
+      plat::gReadBytesLeft = readable;
+      EXPECT_EQ(plat::CopyFileByName("SRC.DAT", "BACKUP.DAT"), err == 0 ? 100 : 5);
+      EXPECT_EQ(ReadHostFile(Host("BACKUP.DAT")), "the backup before") << "a failed copy keeps the old target";
+      for (const fs::directory_entry& e : fs::directory_iterator(fs::path(Host("BACKUP.DAT")).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".cp~"), std::string::npos) << "a temporary is left";
+      fs::remove(Host("BACKUP.DAT"));
       plat::gReadBytesLeft = -1;
       plat::gReadLimitErrno = EIO;
       EXPECT_EQ(ReadHostFile(Host("SRC.DAT")), data) << "the source stays";
