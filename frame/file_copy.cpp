@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/defaults.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
