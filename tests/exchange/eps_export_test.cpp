@@ -30,6 +30,7 @@
 #include "model/record_files.h"
 #include "support/contour_checker.h"
 #include "support/param_image.h"
+#include "support/read_stops.h"
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
 #include "tests/view/view_screen.h"
@@ -574,7 +575,6 @@ TEST_F(EpsExport, AFailedReadBeforeTheExportKeepsTheOldFile) {
   WriteRecordFile("JOB.TMP", records);
   const std::string job = Text("JOB.TMP");
   const std::string old("old picture\0\r\n\xff", 15);
-  constexpr int64_t kPlenty = int64_t(1) << 40;
   const struct {
     int form;
     std::set<std::string> files;  // every file the road reads
@@ -582,33 +582,23 @@ TEST_F(EpsExport, AFailedReadBeforeTheExportKeepsTheOldFile) {
                {kEpsArcsAsCurves, {"JOB.TMP", kEpsCopyFile, kEpsCurveFile}}};
   for (const auto& road : roads) {
     SetSettings(road.form, kEpsCorel8, 0.01f);
-    plat::gReadBytesLeft = kPlenty;
-    RunEpsExport("JOB.TMP", "WHOLE.EPS");
-    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
-    plat::gReadBytesLeft = -1;
+    const int64_t readBytes = torvtest::BytesReadBy([&] { RunEpsExport("JOB.TMP", "WHOLE.EPS"); });
     ASSERT_EQ(ErrorCode, 0);
     ASSERT_FALSE(Text("WHOLE.EPS").empty());
     std::set<std::string> named;
-    for (int eighth = 0; eighth <= 8; ++eighth) {
-      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
-      for (const int err : {EIO, 0}) {
-        SCOPED_TRACE("form " + std::to_string(road.form) + ", " + std::to_string(readable) + " of " +
-                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
-        std::ofstream(screen_.Dir() / "OUT.EPS", std::ios::binary) << old;
-        ErrorCode = 0;
-        plat::gReadLimitErrno = err;
-        plat::gReadBytesLeft = readable;
-        RunEpsExport("JOB.TMP", "OUT.EPS");
-        plat::gReadBytesLeft = -1;
-        EXPECT_EQ(Text("OUT.EPS"), old);
-        EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.EPS")));
-        EXPECT_EQ(ErrorCode, 1011);
-        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
-        EXPECT_EQ(road.files.count(LastIoFailureFile), 1u) << LastIoFailureFile;
-        named.insert(LastIoFailureFile);
-        EXPECT_EQ(Text("JOB.TMP"), job);
-        EXPECT_EQ(Text(kEpsCurveFile), "");
-      }
+    for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+      SCOPED_TRACE("form " + std::to_string(road.form) + ", " + stop.Text());
+      std::ofstream(screen_.Dir() / "OUT.EPS", std::ios::binary) << old;
+      ErrorCode = 0;
+      torvtest::RunWithReadStop(stop, [&] { RunEpsExport("JOB.TMP", "OUT.EPS"); });
+      EXPECT_EQ(Text("OUT.EPS"), old);
+      EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.EPS")));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailure, stop.err == 0 ? 100 : 5);
+      EXPECT_EQ(road.files.count(LastIoFailureFile), 1u) << LastIoFailureFile;
+      named.insert(LastIoFailureFile);
+      EXPECT_EQ(Text("JOB.TMP"), job);
+      EXPECT_EQ(Text(kEpsCurveFile), "");
     }
     EXPECT_EQ(named, road.files) << "a failure in every step of the road";
     ErrorCode = 0;

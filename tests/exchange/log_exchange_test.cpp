@@ -18,6 +18,7 @@
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
 #include "support/record_folder.h"
+#include "support/read_stops.h"
 
 namespace log_exchange_test {
 
@@ -226,27 +227,17 @@ TEST_F(LogExchangeTest, ADrawingNotReadWholeKeepsTheOldFile) {
   for (int i = 1; i <= 3000; ++i) job.push_back(Rec(kRecLinePoint, float(i % 50), float(i / 50), 0));
   Write("JOB.TMP", job);
   const std::string old("old drawing\0\xff", 13);
-  constexpr int64_t kPlenty = int64_t(1) << 40;
-  plat::gReadBytesLeft = kPlenty;
-  ASSERT_TRUE(WriteLogFile("JOB.TMP", "WHOLE.LOG"));
-  const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
-  plat::gReadBytesLeft = -1;
-  for (int eighth = 0; eighth <= 8; ++eighth) {
-    const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
-    for (const int err : {EIO, 0}) {
-      SCOPED_TRACE(std::to_string(readable) + " of " + std::to_string(readBytes) + " bytes readable" +
-                   (err == 0 ? ", cut short" : ", failing disk"));
-      WriteHostFile(Host("OUT.LOG"), old);
-      ErrorCode = 0;
-      plat::gReadLimitErrno = err;
-      plat::gReadBytesLeft = readable;
-      EXPECT_FALSE(WriteLogFile("JOB.TMP", "OUT.LOG"));
-      plat::gReadBytesLeft = -1;
-      plat::gReadLimitErrno = EIO;
-      EXPECT_EQ(Bytes("OUT.LOG"), old);
-      EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.LOG"))));
-      EXPECT_NE(ErrorCode, 0) << "the read's failure is kept";
-    }
+  bool saved = false;
+  const int64_t readBytes = torvtest::BytesReadBy([&] { saved = WriteLogFile("JOB.TMP", "WHOLE.LOG"); });
+  ASSERT_TRUE(saved);
+  for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+    SCOPED_TRACE(stop.Text());
+    WriteHostFile(Host("OUT.LOG"), old);
+    ErrorCode = 0;
+    torvtest::RunWithReadStop(stop, [&] { EXPECT_FALSE(WriteLogFile("JOB.TMP", "OUT.LOG")); });
+    EXPECT_EQ(Bytes("OUT.LOG"), old);
+    EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.LOG"))));
+    EXPECT_NE(ErrorCode, 0) << "the read's failure is kept";
   }
   ErrorCode = 0;
   EXPECT_TRUE(WriteLogFile("JOB.TMP", "OUT.LOG"));

@@ -23,6 +23,7 @@
 #include "support/arc_sampler.h"
 #include "support/param_image.h"
 #include "support/record_folder.h"
+#include "support/read_stops.h"
 
 namespace nci_exchange_test {
 
@@ -347,32 +348,22 @@ TEST_F(NciExchangeTest, AFailedReadOfTheDrawingKeepsTheOldProgram) {
   for (const float tolerance : {0.0f, 0.01f}) {
     std::memcpy(reinterpret_cast<uint8_t*>(&params.Image()) + GetParamBlockOffset(0) + kArcToleranceOffset,
                 &tolerance, 4);
-    constexpr int64_t kPlenty = int64_t(1) << 40;
-    plat::gReadBytesLeft = kPlenty;
-    ASSERT_TRUE(WriteNciProgram("JOB.TMP", "WHOLE.NCI", kMachine));
-    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
-    plat::gReadBytesLeft = -1;
+    bool saved = false;
+    const int64_t readBytes = torvtest::BytesReadBy([&] { saved = WriteNciProgram("JOB.TMP", "WHOLE.NCI", kMachine); });
+    ASSERT_TRUE(saved);
     std::set<std::string> named;
-    for (int eighth = 0; eighth <= 8; ++eighth) {
-      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
-      for (const int err : {EIO, 0}) {
-        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
-                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
-        WriteHostFile(Host("OUT.NCI"), old);
-        ErrorCode = 0;
-        plat::gReadLimitErrno = err;
-        plat::gReadBytesLeft = readable;
-        EXPECT_FALSE(WriteNciProgram("JOB.TMP", "OUT.NCI", kMachine));
-        plat::gReadBytesLeft = -1;
-        plat::gReadLimitErrno = EIO;
-        EXPECT_EQ(Bytes("OUT.NCI"), old);
-        EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.NCI"))));
-        EXPECT_EQ(ErrorCode, 1011);
-        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
-        named.insert(LastIoFailureFile);
-        if (tolerance == 0) {
-          EXPECT_TRUE(Bytes("JOB.TMP") == jobBytes) << "the drawing stays";
-        }
+    for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+      SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + stop.Text());
+      WriteHostFile(Host("OUT.NCI"), old);
+      ErrorCode = 0;
+      torvtest::RunWithReadStop(stop, [&] { EXPECT_FALSE(WriteNciProgram("JOB.TMP", "OUT.NCI", kMachine)); });
+      EXPECT_EQ(Bytes("OUT.NCI"), old);
+      EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.NCI"))));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailure, stop.err == 0 ? 100 : 5);
+      named.insert(LastIoFailureFile);
+      if (tolerance == 0) {
+        EXPECT_TRUE(Bytes("JOB.TMP") == jobBytes) << "the drawing stays";
       }
     }
     const std::set<std::string> expected =

@@ -24,6 +24,7 @@
 #include "support/arc_sampler.h"
 #include "support/param_image.h"
 #include "support/record_folder.h"
+#include "support/read_stops.h"
 
 namespace sor_exchange_test {
 
@@ -309,35 +310,23 @@ TEST_F(SorFileTest, ADrawingNotReadWholeKeepsTheOldProgram) {
   for (const float tolerance : {0.0f, 0.01f}) {
     std::memcpy(reinterpret_cast<uint8_t*>(&params.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
     Write("JOB.TMP", job);
-    constexpr int64_t kPlenty = int64_t(1) << 40;
     int mode = kSorMode2D;
-    plat::gReadBytesLeft = kPlenty;
-    WriteSorProgram("JOB.TMP", "WHOLE.SOR", false, mode, 0);
-    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
-    plat::gReadBytesLeft = -1;
+    const int64_t readBytes = torvtest::BytesReadBy([&] { WriteSorProgram("JOB.TMP", "WHOLE.SOR", false, mode, 0); });
     ASSERT_EQ(mode, 0) << "saved";
     std::set<std::string> named;
-    for (int eighth = 0; eighth <= 8; ++eighth) {
-      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
-      for (const int err : {EIO, 0}) {
-        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
-                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
-        Write("JOB.TMP", job);
-        WriteHostFile(Host("OUT.SOR"), old);
-        ErrorCode = 0;
-        mode = kSorMode2D;
-        plat::gReadLimitErrno = err;
-        plat::gReadBytesLeft = readable;
-        WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode, 0);
-        plat::gReadBytesLeft = -1;
-        plat::gReadLimitErrno = EIO;
-        EXPECT_NE(mode, 0) << "not saved";
-        EXPECT_EQ(Bytes("OUT.SOR"), old);
-        EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.SOR"))));
-        EXPECT_EQ(ErrorCode, 1011);
-        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
-        named.insert(LastIoFailureFile);
-      }
+    for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+      SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + stop.Text());
+      Write("JOB.TMP", job);
+      WriteHostFile(Host("OUT.SOR"), old);
+      ErrorCode = 0;
+      mode = kSorMode2D;
+      torvtest::RunWithReadStop(stop, [&] { WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode, 0); });
+      EXPECT_NE(mode, 0) << "not saved";
+      EXPECT_EQ(Bytes("OUT.SOR"), old);
+      EXPECT_FALSE(std::filesystem::exists(Host(WholeFileTempName("OUT.SOR"))));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailure, stop.err == 0 ? 100 : 5);
+      named.insert(LastIoFailureFile);
     }
     const std::set<std::string> expected =
         tolerance > 0 ? std::set<std::string>{"JOB.TMP", "VekAR2.TMP"} : std::set<std::string>{"JOB.TMP"};

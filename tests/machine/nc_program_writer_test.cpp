@@ -31,6 +31,7 @@
 #include "machine/nc_settings.h"
 #include "machine/nc_test_support.h"
 #include "tests/ui/ui_screen.h"
+#include "support/read_stops.h"
 
 namespace nc_program_writer_test {
 
@@ -620,32 +621,22 @@ TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
     uint8_t block0[153] = {};
     std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
     PutParamBlock(0, block0, sizeof block0);
-    constexpr int64_t kPlenty = int64_t(1) << 40;
-    plat::gReadBytesLeft = kPlenty;
-    ASSERT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
-    const int64_t readBytes = kPlenty - plat::gReadBytesLeft;
-    plat::gReadBytesLeft = -1;
+    bool saved = false;
+    const int64_t readBytes = torvtest::BytesReadBy([&] { saved = WriteNcProgram(Job(), Out(), "OUT", 0, 0); });
+    ASSERT_TRUE(saved);
     const std::string whole = ReadAll(screen_.Dir() / "OUT.NC");
     ASSERT_NE(whole.find("M30"), std::string::npos);
     std::set<std::string> named;
-    for (int eighth = 0; eighth <= 8; ++eighth) {
-      const int64_t readable = eighth < 8 ? readBytes * eighth / 8 : readBytes - 1;
-      for (const int err : {EIO, 0}) {
-        SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + std::to_string(readable) + " of " +
-                     std::to_string(readBytes) + " bytes readable" + (err == 0 ? ", cut short" : ", failing disk"));
-        std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << old;
-        ErrorCode = 0;
-        plat::gReadLimitErrno = err;
-        plat::gReadBytesLeft = readable;
-        EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
-        plat::gReadBytesLeft = -1;
-        plat::gReadLimitErrno = EIO;
-        EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), old);
-        EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
-        EXPECT_EQ(ErrorCode, 1011);
-        EXPECT_EQ(LastIoFailure, err == 0 ? 100 : 5);
-        named.insert(LastIoFailureFile);
-      }
+    for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+      SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + stop.Text());
+      std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << old;
+      ErrorCode = 0;
+      torvtest::RunWithReadStop(stop, [&] { EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", 0, 0)); });
+      EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), old);
+      EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
+      EXPECT_EQ(ErrorCode, 1011);
+      EXPECT_EQ(LastIoFailure, stop.err == 0 ? 100 : 5);
+      named.insert(LastIoFailureFile);
     }
     EXPECT_TRUE(RunSeen.savesFailed.empty()) << "no write failed";
     const std::set<std::string> expected = tolerance > 0 ? std::set<std::string>{Job(), "VekAR2.TMP", "VekAR3.TMP"}
