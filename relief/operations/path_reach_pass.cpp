@@ -341,6 +341,9 @@ TScratch& Scratch() {
 // Whether the sweep takes its AVX2 kernels (the processor has them and the
 // caller has not kept it to SSE2).
 std::atomic<bool> gReachSweepAvx2Allowed{true};
+// How many rows took their column bounds by the division where the product
+// with 1 / sx would have rounded them to other columns.
+std::atomic<long> gReachColumnsRoundedApart{0};
 bool ReachSweepTakesAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
@@ -348,6 +351,8 @@ bool ReachSweepTakesAvx2() {
 }  // namespace
 
 void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
+
+long ReachSweepColumnsRoundedApart() { return gReachColumnsRoundedApart.load(std::memory_order_relaxed); }
 
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z) {
   if (pieces.pieces.empty() || !(p.step > 0) || !(p.length > 0) || !std::isfinite(p.length)) return false;
@@ -393,6 +398,29 @@ __m128d ReachColumnsByProduct(const TReachSweepGrid& g, __m128d v) {
 __m128d ReachOffWhole(__m128d c) {
   return _mm_and_pd(_mm_sub_pd(c, _mm_cvtepi32_pd(_mm_cvtpd_epi32(c))),
                     _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+}
+
+// Counts those among the lanes of spans (lanes 0 to count - 1): the bounds
+// by the product (left and right) against those by the division, a band's
+// rounded to the nearest column, a disc's left up and right down.
+void CountReachRoundedApart(const double* productLeft, const double* productRight, const double* exactLeft,
+                            const double* exactRight, int count, int spans, bool disc) {
+  for (int k = 0; k < count; ++k) {
+    if (!(spans >> k & 1)) continue;
+    const bool apart = disc ? CeilToInt(productLeft[k]) != CeilToInt(exactLeft[k]) ||
+                                  FloorToInt(productRight[k]) != FloorToInt(exactRight[k])
+                            : NearestToInt(productLeft[k]) != NearestToInt(exactLeft[k]) ||
+                                  NearestToInt(productRight[k]) != NearestToInt(exactRight[k]);
+    if (apart) gReachColumnsRoundedApart.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+// CountReachRoundedApart for two lanes.
+void CountReachRoundedApart(__m128d productLeft, __m128d productRight, __m128d exactLeft, __m128d exactRight,
+                            int spans, bool disc) {
+  alignas(16) double v[4][2];
+  _mm_store_pd(v[0], productLeft), _mm_store_pd(v[1], productRight);
+  _mm_store_pd(v[2], exactLeft), _mm_store_pd(v[3], exactRight);
+  CountReachRoundedApart(v[0], v[1], v[2], v[3], 2, spans, disc);
 }
 
 // Bands, and the places that need whole discs: band ends without a disc
@@ -858,8 +886,11 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
     // close to a half column.
     __m128d cl = ReachColumnsByProduct(g, xl), cr = ReachColumnsByProduct(g, xr);
     const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
-    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
-      cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0) {
+      const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
+      CountReachRoundedApart(cl, cr, exactLeft, exactRight, spans, false);
+      cl = exactLeft, cr = exactRight;
+    }
     SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
 }
@@ -993,8 +1024,13 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
     __m256d cr = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
     if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(cl), edge, _CMP_GT_OQ),
                                         _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
-      cl = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
-      cr = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      alignas(32) double v[4][4];
+      _mm256_store_pd(v[0], cl), _mm256_store_pd(v[1], cr), _mm256_store_pd(v[2], exactLeft);
+      _mm256_store_pd(v[3], exactRight);
+      CountReachRoundedApart(v[0], v[1], v[2], v[3], 4, spans, false);
+      cl = exactLeft, cr = exactRight;
     }
     if (spans == 15) {
       const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(cl), _mm_setzero_si128());
@@ -1079,8 +1115,12 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
     // that close to a whole column.
     __m128d left = ReachColumnsByProduct(g, xl), right = ReachColumnsByProduct(g, xr);
     const __m128d near = _mm_set1_pd(kProductSlack);
-    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) != 0)
-      left = ReachColumnsExact(g, xl), right = ReachColumnsExact(g, xr);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) !=
+        0) {
+      const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
+      CountReachRoundedApart(left, right, exactLeft, exactRight, spans, true);
+      left = exactLeft, right = exactRight;
+    }
     alignas(16) double cl[2], cr[2], dy2s[2];
     _mm_store_pd(cl, left);
     _mm_store_pd(cr, right);
@@ -1182,8 +1222,13 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
     __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
     if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(left), near, _CMP_LT_OQ),
                                         _mm256_cmp_pd(ReachOffWholeAvx2(right), near, _CMP_LT_OQ))) != 0) {
-      left = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
-      right = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      alignas(32) double v[4][4];
+      _mm256_store_pd(v[0], left), _mm256_store_pd(v[1], right), _mm256_store_pd(v[2], exactLeft);
+      _mm256_store_pd(v[3], exactRight);
+      CountReachRoundedApart(v[0], v[1], v[2], v[3], 4, spans, true);
+      left = exactLeft, right = exactRight;
     }
     // Whole columns within (left and right lie within [-1, cols]).
     const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(_mm256_ceil_pd(left)), _mm_setzero_si128());

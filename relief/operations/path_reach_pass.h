@@ -73,3 +73,8 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
 // Whether the sweep may take AVX2 where the processor has it (the default);
 // false keeps it to SSE2. Both give the same bytes.
 void AllowReachSweepAvx2(bool allowed);
+
+// How many rows so far had a span edge so close to a column's border that
+// the sweep's quick bounds (by the product with 1 / cell width) would have
+// rounded to another column than the division it then took (for the tests).
+long ReachSweepColumnsRoundedApart();

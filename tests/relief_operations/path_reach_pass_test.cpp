@@ -568,6 +568,50 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
   }
 }
 
+TEST_F(PathReachPass, SpanEdgesOnHalfColumnsRoundAsByTheDivisionOnBothRoads) {
+  // Cells 0.375 mm wide (1 / 0.375 is not exact in binary) and bands whose
+  // ends lie on half columns of rows: on an end's row the band's end
+  // crosses within a few units in the last place of a half column, where
+  // the product with 1 / cell width and the division round to different
+  // columns now and then. The sweep takes the division there, as the
+  // previous pass did throughout.
+  constexpr float kWideCell = 0.375f;
+  const auto table = Table(Points(2, DomeHeight));
+  const TReachPassStyle style{0, false, false, kBase, false};
+  std::mt19937 rng(3751);
+  std::uniform_int_distribution<int> column(4, kCols - 5), row(4, kRows - 5);
+  auto vertex = [&] {
+    const float x = (float(column(rng)) + 0.5f) * kWideCell;
+    return Rec(kRecLinePoint, x, float(row(rng)) * kWideCell);
+  };
+  // Bands with square ends (no discs): a cell just past a band's end has a
+  // height from that band or none.
+  TPathPieces pieces;
+  for (int k = 0; k < 60; ++k) {
+    const TVectorRecord a = vertex(), b = vertex();
+    if (a.x != b.x || a.y != b.y) pieces.pieces.push_back({a, b, true});
+  }
+  for (const bool avx2 : {true, false}) {
+    SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
+    TReliefGrid old, now;
+    BuildReliefHeader(old.header, kRows, kCols, 0, 0, kWideCell, kWideCell, kZUnit, 0, 0, 0, "PASS");
+    AllocateRelief16Rows(old);
+    FillRelief16(old, kNoHeightCell);
+    now = old;
+    const TStampCells oldCells{&old, false}, nowCells{&now, false};
+    EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, 0));
+    const long apartBefore = ReachSweepColumnsRoundedApart();
+    AllowReachSweepAvx2(avx2);
+    EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, 0));
+    AllowReachSweepAvx2(true);
+    EXPECT_GT(ReachSweepColumnsRoundedApart(), apartBefore);
+    int differ = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) differ += old.rows16[size_t(r)][size_t(c)] != now.rows16[size_t(r)][size_t(c)];
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 
 // --- runs of close discs swept as their chords ---------------------------------------------------
 
