@@ -41,9 +41,6 @@ constexpr double kDirectionTiny = 1e-12;
 constexpr int kWindow = 4;
 // The same for a band's spans on two rows at once (most are a few cells).
 constexpr int kPairWindow = 2;
-// The same for a band's spans on four rows at once (a loop's end after a
-// few cells would be mispredicted often).
-constexpr int kQuadWindow = 4;
 // How many items ahead the activation fetches a band or disc.
 constexpr int kActivateAhead = 8;
 // How far the walk's discs beside a band are looked for.
@@ -166,6 +163,7 @@ float ProfileAt(const TProfileReading& p, float d) {
 // on the profile's height), or kNotStamped: no distance, hung at or below
 // the cut, not a number.
 constexpr int kNotStamped = std::numeric_limits<int>::min();
+constexpr int kMixedBucket = kNotStamped + 1;
 struct TCellReading {
   TProfileReading profile;
   double zBase, zUnit;
@@ -188,15 +186,11 @@ struct TCellReading {
 // throughout, the interpolation within a step stays between its ends, the
 // roundings keep order, and the hang cut takes one end of the range), so a
 // bucket whose two ends (widened far beyond any rounding of the index)
-// give one value gives it throughout. In a bucket whose ends differ, the
-// value of its low end holds up to a squared distance that gives it, and
-// that of its high end from one that gives it (found by halving the bucket
-// a few times); only the distances between read the profile.
+// give one value gives it throughout; other buckets read the profile.
 class TCellTable {
  public:
   void Build(const TCellReading& reading, double cellsToRead) {
     values_.clear();
-    splits_.clear();
     limit_ = 0;
     const TProfileReading& p = reading.profile;
     bool finite = std::isfinite(reading.zBase) && std::isfinite(reading.base) && std::isfinite(p.endHeight) &&
@@ -217,54 +211,25 @@ class TCellTable {
     perWidth_ = buckets / limit_;
     values_.resize(size_t(buckets));
     for (int k = 0; k < buckets; ++k) {
-      const double below = std::max(0.0, (k - 0.001) * width_), above = (k + 1.001) * width_;
-      const int low = reading.At(below), high = reading.At(above);
-      values_[size_t(k)] = low == high ? low : Split(reading, below, above, low, high);
+      const int low = reading.At(std::max(0.0, (k - 0.001) * width_)), high = reading.At((k + 1.001) * width_);
+      values_[size_t(k)] = low == high ? low : kMixedBucket;
     }
   }
   int At(const TCellReading& reading, double d2) const {
     if (d2 < limit_) {
       const int k = std::min(int(d2 * perWidth_), int(values_.size()) - 1);
       const int v = values_[size_t(k)];
-      if (v > kLastSplit || v == kNotStamped) return v;
-      const TCellSplit& s = splits_[size_t(v - kFirstSplit)];
-      if (d2 <= s.below) return s.low;
-      if (d2 >= s.above) return s.high;
+      if (v != kMixedBucket) return v;
     }
     return reading.At(d2);
   }
 
  private:
-  // A bucket whose low end gives low up to below, and whose high end gives
-  // high from above.
-  struct TCellSplit {
-    double below, above;
-    int low, high;
-  };
-  // The bucket from below (giving low) to above (giving high) halved
-  // kSplitHalvings times, or while the middle gives one of its ends'
-  // values; its value in values_.
-  int Split(const TCellReading& reading, double below, double above, int low, int high) {
-    for (int n = 0; n < kSplitHalvings; ++n) {
-      const double middle = 0.5 * (below + above);
-      const int v = reading.At(middle);
-      if (v == low) below = middle;
-      else if (v == high) above = middle;
-      else break;
-    }
-    splits_.push_back({below, above, low, high});
-    return kFirstSplit + int(splits_.size()) - 1;
-  }
   // Buckets as the cells the sweep may read allow, at least 16 cells a
-  // bucket (the table costs two readings a bucket, and a few more for a
-  // bucket whose ends differ).
+  // bucket (the table costs two readings a bucket).
   static constexpr int kCellTableMostBuckets = 1 << 16, kCellTableFewestBuckets = 256;
   static constexpr double kCellsPerBucket = 16;
-  static constexpr int kSplitHalvings = 4;
-  // Split buckets' values: below any cell value, above kNotStamped.
-  static constexpr int kFirstSplit = kNotStamped + 1, kLastSplit = kFirstSplit + kCellTableMostBuckets;
   std::vector<int> values_;
-  std::vector<TCellSplit> splits_;
   double limit_ = 0, width_ = 0, perWidth_ = 0;
 };
 
@@ -400,9 +365,10 @@ __m128d ReachOffWhole(__m128d c) {
                     _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
 }
 
-// Counts those among the lanes of spans (lanes 0 to count - 1): the bounds
-// by the product (left and right) against those by the division, a band's
-// rounded to the nearest column, a disc's left up and right down.
+// Counts in gReachColumnsRoundedApart the lanes of spans (of lanes 0 to
+// count - 1) whose bounds by the product (left and right) round to other
+// columns than those by the division: a band's to the nearest column, a
+// disc's left up and right down.
 void CountReachRoundedApart(const double* productLeft, const double* productRight, const double* exactLeft,
                             const double* exactRight, int count, int spans, bool disc) {
   for (int k = 0; k < count; ++k) {
@@ -909,82 +875,61 @@ __attribute__((target("avx2"))) inline __m256d ReachOffWholeAvx2(__m256d c) {
                        _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff)));
 }
 
-// Four rows of a tile, row to row + 3, for the AVX2 kernels: a lane's cell
-// at column i lies at base[offset + i], its columns reached at lo and hi.
-struct TReachQuadCells {
-  double* base;
-  __m128i offsets;
-  int* lo;
-  int* hi;
-};
-__attribute__((target("avx2"))) inline TReachQuadCells ReachQuadCellsOf(const TReachTile& t, int row) {
-  const int s = int(t.stride);
-  return {t.cell + size_t(row - t.first) * t.stride, _mm_setr_epi32(0, s, 2 * s, 3 * s), t.lo + (row - t.first),
-          t.hi + (row - t.first)};
-}
-// Each lane's cell at its column of at: the smaller of it and v's lane.
-__attribute__((target("avx2"))) inline void ReachQuadMinInto(const TReachQuadCells& q, __m128i at, __m256d v) {
-  const __m128i cell = _mm_add_epi32(q.offsets, at);
-  const int c0 = _mm_cvtsi128_si32(cell), c1 = _mm_extract_epi32(cell, 1), c2 = _mm_extract_epi32(cell, 2),
-            c3 = _mm_extract_epi32(cell, 3);
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const __m256d m = _mm256_min_pd(v, _mm256_mask_i32gather_pd(_mm256_setzero_pd(), q.base, cell, all, 8));
-  const __m128d low = _mm256_castpd256_pd128(m), high = _mm256_extractf128_pd(m, 1);
-  _mm_storel_pd(q.base + c0, low);
-  _mm_storeh_pd(q.base + c1, low);
-  _mm_storel_pd(q.base + c2, high);
-  _mm_storeh_pd(q.base + c3, high);
-}
-// The four rows' columns reached take in firsts to lasts.
-__attribute__((target("avx2"))) inline void ReachQuadReached(const TReachQuadCells& q, __m128i firsts, __m128i lasts) {
-  __m128i* lo = reinterpret_cast<__m128i*>(q.lo);
-  __m128i* hi = reinterpret_cast<__m128i*>(q.hi);
-  _mm_storeu_si128(lo, _mm_min_epi32(_mm_loadu_si128(lo), firsts));
-  _mm_storeu_si128(hi, _mm_max_epi32(_mm_loadu_si128(hi), lasts));
-}
-
 // The cells of one band on rows row to row + 3 (lanes 0 to 3 of y, a0 and
 // c0), from firsts to lasts of each: SweepReachBandSpans on four rows at
 // once, each lane's operations in the same order.
 __attribute__((target("avx2"))) void SweepReachBandQuad(const TReachSweepGrid& g, const TActiveBand& b, int row,
                                                         __m256d y, __m256d a0, __m256d c0, __m128i firsts,
                                                         __m128i lasts, const TReachTile& t) {
-  const TReachQuadCells q = ReachQuadCellsOf(t, row);
+  alignas(16) int first[4], last[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
+  _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
   const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), ux = _mm256_set1_pd(b.ux);
   const __m256d uy = _mm256_set1_pd(b.uy);
+  // Each lane's cell at column offset j from its first (a column of its own).
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
   const auto columnX = [&](__m128i at) __attribute__((target("avx2"))) {
     return _mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx));
   };
-  const auto edgeCells = [&](__m128i at) __attribute__((target("avx2"))) {
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
     const __m256d x = columnX(at);
     const __m256d along = _mm256_min_pd(_mm256_set1_pd(b.length),
                                         _mm256_max_pd(_mm256_setzero_pd(), _mm256_add_pd(_mm256_mul_pd(ux, x), a0)));
     const __m256d fx = _mm256_sub_pd(x, _mm256_add_pd(_mm256_set1_pd(b.ax), _mm256_mul_pd(along, ux)));
     const __m256d fy = _mm256_sub_pd(y, _mm256_add_pd(_mm256_set1_pd(b.ay), _mm256_mul_pd(along, uy)));
-    ReachQuadMinInto(q, at, _mm256_add_pd(_mm256_mul_pd(fx, fx), _mm256_mul_pd(fy, fy)));
+    minInto(ats, _mm256_add_pd(_mm256_mul_pd(fx, fx), _mm256_mul_pd(fy, fy)));
   };
-  edgeCells(firsts);
-  const __m128i spans = _mm_sub_epi32(lasts, firsts);
-  const __m256d between = _mm256_cvtepi32_pd(spans);
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
   const __m256d far = _mm256_set1_pd(kFar);
-  for (int j = 1; j <= kQuadWindow; ++j) {
+  int widest = 0;
+  for (int k = 0; k < 4; ++k) widest = std::max(widest, last[k] - first[k]);
+  for (int j = 1; j <= kPairWindow; ++j) {
     const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
     const __m256d across = _mm256_sub_pd(c0, _mm256_mul_pd(uy, columnX(at)));
     const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
-    const __m256d d2 = _mm256_mul_pd(across, across);
-    ReachQuadMinInto(q, at, _mm256_or_pd(_mm256_and_pd(inside, d2), _mm256_andnot_pd(inside, far)));
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, _mm256_mul_pd(across, across)), _mm256_andnot_pd(inside, far)));
   }
-  if (_mm_movemask_epi8(_mm_cmpgt_epi32(spans, _mm_set1_epi32(kQuadWindow + 1))) != 0) {
+  if (widest > kPairWindow + 1) {
     alignas(32) double c0s[4];
     _mm256_store_pd(c0s, c0);
-    alignas(16) int first[4], last[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
-    for (int k = 0; k < 4; ++k)
-      SweepReachAcross(q.base + k * t.stride, first[k] + kQuadWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
+    for (int k = 0; k < 4; ++k) SweepReachAcross(cell[k], first[k] + kPairWindow + 1, last[k], c0s[k], b.uy, g.ox, g.sx);
   }
-  edgeCells(lasts);
-  ReachQuadReached(q, firsts, lasts);
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
+  }
 }
 
 // SweepReachBandRows with the bounds of four rows in one step of AVX2
@@ -1138,50 +1083,57 @@ void SweepReachDiscRows(const TReachSweepGrid& g, const TActiveDisc& d, const TR
 }
 
 // The cells of one disc on rows row to row + 3 (dy2 the squared distances
-// of the rows from the centre, lanes 0 to 3), from firsts to lasts of each:
+// of the rows from the centre, lanes 0 to 3), from first to last of each:
 // SweepReachDiscSpan on four rows at once, each lane's operations in the
 // same order.
 __attribute__((target("avx2"))) void SweepReachDiscQuad(const TReachSweepGrid& g, const TActiveDisc& d, int row,
-                                                        __m256d dy2, __m128i firsts, __m128i lasts,
+                                                        __m256d dy2, const int* first, const int* last,
                                                         const TReachTile& t) {
-  const TReachQuadCells q = ReachQuadCellsOf(t, row);
+  double* cell[4];
+  for (int k = 0; k < 4; ++k) cell[k] = t.cell + size_t(row + k - t.first) * t.stride;
   const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), centreX = _mm256_set1_pd(d.x);
   const __m256d r2 = _mm256_set1_pd(g.r2), far = _mm256_set1_pd(kFar);
+  const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+  const auto minInto = [&](const int* at, __m256d v) __attribute__((target("avx2"))) {
+    const __m256d old = _mm256_set_pd(cell[3][at[3]], cell[2][at[2]], cell[1][at[1]], cell[0][at[0]]);
+    alignas(32) double m[4];
+    _mm256_store_pd(m, _mm256_min_pd(v, old));
+    for (int k = 0; k < 4; ++k) cell[k][at[k]] = m[k];
+  };
   // The squared distances of each lane's cell at columns at.
   const auto distances = [&](__m128i at) __attribute__((target("avx2"))) {
     const __m256d dx = _mm256_sub_pd(_mm256_add_pd(ox, _mm256_mul_pd(_mm256_cvtepi32_pd(at), sx)), centreX);
     return _mm256_add_pd(_mm256_mul_pd(dx, dx), dy2);
   };
-  const auto edgeCells = [&](__m128i at) __attribute__((target("avx2"))) {
+  const auto edgeCells = [&](__m128i at, const int* ats) __attribute__((target("avx2"))) {
     const __m256d d2 = distances(at);
     const __m256d take = _mm256_cmp_pd(d2, r2, _CMP_LE_OQ);
-    ReachQuadMinInto(q, at, _mm256_or_pd(_mm256_and_pd(take, d2), _mm256_andnot_pd(take, far)));
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(take, d2), _mm256_andnot_pd(take, far)));
   };
-  edgeCells(firsts);
-  const __m128i spans = _mm_sub_epi32(lasts, firsts);
-  const __m256d between = _mm256_cvtepi32_pd(spans);
+  edgeCells(firsts, first);
+  const __m256d between = _mm256_cvtepi32_pd(_mm_sub_epi32(lasts, firsts));
   for (int j = 1; j <= kWindow; ++j) {
     const __m128i at = _mm_add_epi32(firsts, _mm_set1_epi32(j));
+    alignas(16) int ats[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ats), at);
     const __m256d within = _mm256_min_pd(r2, distances(at));
     const __m256d inside = _mm256_cmp_pd(_mm256_set1_pd(double(j)), between, _CMP_LT_OQ);
-    ReachQuadMinInto(q, at, _mm256_or_pd(_mm256_and_pd(inside, within), _mm256_andnot_pd(inside, far)));
+    minInto(ats, _mm256_or_pd(_mm256_and_pd(inside, within), _mm256_andnot_pd(inside, far)));
   }
-  if (_mm_movemask_epi8(_mm_cmpgt_epi32(spans, _mm_set1_epi32(kWindow + 1))) != 0) {
-    alignas(32) double dy2s[4];
-    _mm256_store_pd(dy2s, dy2);
-    alignas(16) int first[4], last[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
-    for (int k = 0; k < 4; ++k) {
-      double* cell = q.base + k * t.stride;
-      for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
-        const double dx = g.ox + double(i) * g.sx - d.x;
-        cell[i] = std::min(cell[i], std::min(dx * dx + dy2s[k], g.r2));
-      }
+  alignas(32) double dy2s[4];
+  _mm256_store_pd(dy2s, dy2);
+  for (int k = 0; k < 4; ++k)
+    for (int i = first[k] + kWindow + 1; i < last[k]; ++i) {
+      const double dx = g.ox + double(i) * g.sx - d.x;
+      cell[k][i] = std::min(cell[k][i], std::min(dx * dx + dy2s[k], g.r2));
     }
+  edgeCells(lasts, last);
+  for (int k = 0; k < 4; ++k) {
+    int& lo = t.lo[row + k - t.first];
+    int& hi = t.hi[row + k - t.first];
+    lo = std::min(lo, first[k]), hi = std::max(hi, last[k]);
   }
-  edgeCells(lasts);
-  ReachQuadReached(q, firsts, lasts);
 }
 
 // SweepReachDiscRows with the bounds of four rows in one step of AVX2
@@ -1230,17 +1182,19 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
       CountReachRoundedApart(v[0], v[1], v[2], v[3], 4, spans, true);
       left = exactLeft, right = exactRight;
     }
-    // Whole columns within (left and right lie within [-1, cols]).
-    const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(_mm256_ceil_pd(left)), _mm_setzero_si128());
-    const __m128i lasts = _mm_min_epi32(_mm256_cvtpd_epi32(_mm256_floor_pd(right)), _mm_set1_epi32(g.lastColumn));
-    if (spans == 15 && _mm_movemask_epi8(_mm_cmpgt_epi32(firsts, lasts)) == 0) {
-      SweepReachDiscQuad(g, d, row, dy2, firsts, lasts, t);
+    alignas(32) double cl[4], cr[4], dy2s[4];
+    _mm256_store_pd(cl, left);
+    _mm256_store_pd(cr, right);
+    alignas(16) int first[4], last[4];
+    bool all = spans == 15;
+    for (int k = 0; k < 4; ++k) {
+      first[k] = std::max(0, CeilToInt(cl[k])), last[k] = std::min(g.lastColumn, FloorToInt(cr[k]));
+      all = all && first[k] <= last[k];
+    }
+    if (all) {
+      SweepReachDiscQuad(g, d, row, dy2, first, last, t);
       continue;
     }
-    alignas(16) int first[4], last[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(first), firsts);
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), lasts);
-    alignas(32) double dy2s[4];
     _mm256_store_pd(dy2s, dy2);
     for (int k = 0; k < 4; ++k)
       if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
