@@ -365,29 +365,27 @@ __m128d ReachOffWhole(__m128d c) {
                     _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
 }
 
-// Counts in gReachColumnsRoundedApart the lanes of spans (of lanes 0 to
-// count - 1) whose bounds by the product (left and right) round to other
-// columns than those by the division: a band's to the nearest column, a
-// disc's left up and right down.
-void CountReachRoundedApart(const double* productLeft, const double* productRight, const double* exactLeft,
-                            const double* exactRight, int count, int spans, bool disc) {
-  for (int k = 0; k < count; ++k) {
-    if (!(spans >> k & 1)) continue;
-    const bool apart = disc ? CeilToInt(productLeft[k]) != CeilToInt(exactLeft[k]) ||
-                                  FloorToInt(productRight[k]) != FloorToInt(exactRight[k])
-                            : NearestToInt(productLeft[k]) != NearestToInt(exactLeft[k]) ||
-                                  NearestToInt(productRight[k]) != NearestToInt(exactRight[k]);
-    if (apart) gReachColumnsRoundedApart.fetch_add(1, std::memory_order_relaxed);
-  }
+// Which of two lanes (bits) round to other columns by the product (p)
+// than by the division (e), left (l) and right (r) bounds: a band's to the
+// nearest column, a disc's left up and right down. Inline, without a call
+// (which would cost the sweep's loops their registers).
+inline int ReachBandApart(__m128d pl, __m128d pr, __m128d el, __m128d er) {
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_cvtpd_epi32(pl), _mm_cvtpd_epi32(el)),
+                                     _mm_cmpeq_epi32(_mm_cvtpd_epi32(pr), _mm_cvtpd_epi32(er)));
+  return ~_mm_movemask_ps(_mm_castsi128_ps(same)) & 3;
 }
-// CountReachRoundedApart for two lanes.
-void CountReachRoundedApart(__m128d productLeft, __m128d productRight, __m128d exactLeft, __m128d exactRight,
-                            int spans, bool disc) {
-  alignas(16) double v[4][2];
-  _mm_store_pd(v[0], productLeft), _mm_store_pd(v[1], productRight);
-  _mm_store_pd(v[2], exactLeft), _mm_store_pd(v[3], exactRight);
-  CountReachRoundedApart(v[0], v[1], v[2], v[3], 2, spans, disc);
+// FloorToInt on two lanes (within [-1, cols]), as doubles.
+inline __m128d ReachFloor(__m128d v) {
+  const __m128d toward = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+  return _mm_sub_pd(toward, _mm_and_pd(_mm_cmpgt_pd(toward, v), _mm_set1_pd(1.0)));
 }
+inline int ReachDiscApart(__m128d pl, __m128d pr, __m128d el, __m128d er) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d leftApart = _mm_cmpneq_pd(ReachFloor(_mm_xor_pd(pl, sign)), ReachFloor(_mm_xor_pd(el, sign)));
+  return _mm_movemask_pd(_mm_or_pd(leftApart, _mm_cmpneq_pd(ReachFloor(pr), ReachFloor(er))));
+}
+// How many bits of four are set.
+inline int ReachLanes(int bits) { return (bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3 & 1); }
 
 // Bands, and the places that need whole discs: band ends without a disc
 // and the ends of segments too short for a band (with the holes the walk
@@ -836,6 +834,7 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
   const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
   const __m128d r = _mm_set1_pd(g.r);
   const __m128d sign = _mm_set1_pd(-0.0);
+  int apart = 0;
   for (int row = firstRow; row <= lastRow; row += 2) {
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
                                                              _mm_set1_pd(g.sy)));
@@ -854,11 +853,12 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
     const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
     if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0) {
       const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
-      CountReachRoundedApart(cl, cr, exactLeft, exactRight, spans, false);
+      apart += ReachLanes(ReachBandApart(cl, cr, exactLeft, exactRight) & spans);
       cl = exactLeft, cr = exactRight;
     }
     SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A band's smallest squared distances on its rows within the tile: along
@@ -951,7 +951,7 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
   const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
   const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
   const __m256d edge = _mm256_set1_pd(0.5 - kProductSlack);
-  int row = firstRow;
+  int row = firstRow, apart = 0;
   for (; row + 3 <= lastRow; row += 4) {
     const __m256d y = _mm256_add_pd(
         oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
@@ -971,10 +971,9 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
                                         _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
       const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
       const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
-      alignas(32) double v[4][4];
-      _mm256_store_pd(v[0], cl), _mm256_store_pd(v[1], cr), _mm256_store_pd(v[2], exactLeft);
-      _mm256_store_pd(v[3], exactRight);
-      CountReachRoundedApart(v[0], v[1], v[2], v[3], 4, spans, false);
+      const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm256_cvtpd_epi32(cl), _mm256_cvtpd_epi32(exactLeft)),
+                                         _mm_cmpeq_epi32(_mm256_cvtpd_epi32(cr), _mm256_cvtpd_epi32(exactRight)));
+      apart += ReachLanes(~_mm_movemask_ps(_mm_castsi128_ps(same)) & spans);
       cl = exactLeft, cr = exactRight;
     }
     if (spans == 15) {
@@ -992,6 +991,7 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
       SweepReachBandPair(g, b, row + 2, lastRow, spans >> 2, _mm256_extractf128_pd(cl, 1), _mm256_extractf128_pd(cr, 1),
                          _mm256_extractf128_pd(y, 1), _mm256_extractf128_pd(a0, 1), _mm256_extractf128_pd(c0, 1), t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachBandRowPairs(g, b, row, lastRow, t);
 }
 
@@ -1035,6 +1035,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
                             const TReachTile& t) {
   const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
   const __m128d zero = _mm_setzero_pd();
+  int apart = 0;
   for (int row = firstRow; row <= lastRow; row += 2) {
     if (d.narrow && ReachRowsMissDisc(d, row, row < lastRow)) continue;
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
@@ -1063,7 +1064,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
     if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) !=
         0) {
       const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
-      CountReachRoundedApart(left, right, exactLeft, exactRight, spans, true);
+      apart += ReachLanes(ReachDiscApart(left, right, exactLeft, exactRight) & spans);
       left = exactLeft, right = exactRight;
     }
     alignas(16) double cl[2], cr[2], dy2s[2];
@@ -1075,6 +1076,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
       if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A disc's squared distances on its rows within the tile.
@@ -1150,7 +1152,7 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
   const __m256d sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
   const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
   const __m256d near = _mm256_set1_pd(kProductSlack);
-  int row = firstRow;
+  int row = firstRow, apart = 0;
   for (; row + 3 <= lastRow; row += 4) {
     if (d.narrow && ReachRowsMissDisc(d, row, true) && ReachRowsMissDisc(d, row + 2, true)) continue;
     const __m256d y = _mm256_add_pd(
@@ -1176,10 +1178,9 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
                                         _mm256_cmp_pd(ReachOffWholeAvx2(right), near, _CMP_LT_OQ))) != 0) {
       const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
       const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
-      alignas(32) double v[4][4];
-      _mm256_store_pd(v[0], left), _mm256_store_pd(v[1], right), _mm256_store_pd(v[2], exactLeft);
-      _mm256_store_pd(v[3], exactRight);
-      CountReachRoundedApart(v[0], v[1], v[2], v[3], 4, spans, true);
+      const __m256d leftApart = _mm256_cmp_pd(_mm256_ceil_pd(left), _mm256_ceil_pd(exactLeft), _CMP_NEQ_UQ);
+      const __m256d rightApart = _mm256_cmp_pd(_mm256_floor_pd(right), _mm256_floor_pd(exactRight), _CMP_NEQ_UQ);
+      apart += ReachLanes(_mm256_movemask_pd(_mm256_or_pd(leftApart, rightApart)) & spans);
       left = exactLeft, right = exactRight;
     }
     alignas(32) double cl[4], cr[4], dy2s[4];
@@ -1199,6 +1200,7 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
     for (int k = 0; k < 4; ++k)
       if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachDiscRowPairs(g, d, row, lastRow, t);
 }
 
