@@ -2,8 +2,8 @@
 //
 // Sections: the active bands and discs of a row; rounding, smallest and
 // largest without branches; reading the profile; the cell table; runs of
-// close discs as chords; the row sweep (StampPiecesInOnePass) and when it
-// serves (OnePassServes). The sweep's kernels take two rows at a time in
+// bands and of close discs as chords; the row sweep (StampPiecesInOnePass)
+// and when it serves (OnePassServes). The sweep's kernels take two rows at a time in
 // SSE2 lanes, or four in AVX2 lanes where the processor has them (without
 // fused multiply-add, so both give the same bytes).
 #include "relief/operations/path_reach_pass.h"
@@ -45,6 +45,9 @@ constexpr int kPairWindow = 2;
 constexpr int kActivateAhead = 8;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
+// A run of bands within a cell side / this of its chord is swept as the
+// chord: far below the hundredth of a cell that would be a visible change.
+constexpr double kBandChordTolerancePerCell = 128;
 
 struct TBand {
   double ax, ay, bx, by;
@@ -309,6 +312,8 @@ std::atomic<bool> gReachSweepAvx2Allowed{true};
 // How many rows took their column bounds by the division where the product
 // with 1 / sx would have rounded them to other columns.
 std::atomic<long> gReachColumnsRoundedApart{0};
+// How many runs of bands became their chords' bands.
+std::atomic<long> gReachBandRunsMerged{0};
 bool ReachSweepTakesAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
@@ -316,6 +321,8 @@ bool ReachSweepTakesAvx2() {
 }  // namespace
 
 void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
+
+long ReachPassBandRunsMerged() { return gReachBandRunsMerged.load(std::memory_order_relaxed); }
 
 long ReachSweepColumnsRoundedApart() { return gReachColumnsRoundedApart.load(std::memory_order_relaxed); }
 
@@ -1248,16 +1255,16 @@ class TChordCone {
   // Whether (px, py) may end the chord: no nearer than the farthest centre
   // so far (the centres progress along it) and inside the cone.
   bool Admits(double px, double py) const {
-    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
-    if (!(d >= farthest_)) return false;
+    const double vx = px - x_, vy = py - y_;
+    if (!(vx * vx + vy * vy >= farthest2_)) return false;
     if (!bounded_) return true;
     return Cross(rightX_, rightY_, vx, vy) >= 0 && Cross(vx, vy, leftX_, leftY_) >= 0 &&
            vx * (rightX_ + leftX_) + vy * (rightY_ + leftY_) > 0;
   }
   // Narrows the cone to the directions that keep (px, py) near the chord.
   void Keep(double px, double py) {
-    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
-    farthest_ = std::max(farthest_, d);
+    const double vx = px - x_, vy = py - y_, d2 = vx * vx + vy * vy, d = std::sqrt(d2);
+    farthest2_ = std::max(farthest2_, d2);
     if (d <= tolerance_) return;
     const double sine = tolerance_ / d, cosine = std::sqrt(1 - sine * sine), ux = vx / d, uy = vy / d;
     const double rx = ux * cosine + uy * sine, ry = uy * cosine - ux * sine;
@@ -1274,7 +1281,7 @@ class TChordCone {
  private:
   static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
   double x_, y_, tolerance_;
-  double farthest_ = 0;
+  double farthest2_ = 0;  // the squared distance of the farthest centre so far
   bool bounded_ = false;
   double rightX_ = 0, rightY_ = 0, leftX_ = 0, leftY_ = 0;
 };
@@ -1288,34 +1295,106 @@ size_t CloseDiscRunEnd(const std::vector<TStampPiece>& all, size_t first, double
   size_t end = first;
   for (size_t k = first + 1; k < all.size() && !all[k].band; ++k) {
     const TVectorRecord &p = all[k].a, &before = all[k - 1].a;
-    const double step = std::hypot(double(p.x) - before.x, double(p.y) - before.y);
-    if (!(step < closeStep) || !(p.z == start.z) || !cone.Admits(p.x, p.y)) break;
+    const double stepX = double(p.x) - before.x, stepY = double(p.y) - before.y;
+    if (!(stepX * stepX + stepY * stepY < closeStep * closeStep) || !(p.z == start.z) || !cone.Admits(p.x, p.y)) break;
     cone.Keep(p.x, p.y);
     end = k;
   }
   return end;
 }
 
-// The pieces with every run of three or more close discs as its chord's
-// band and the discs at its ends (a run's last disc starts the next run).
-// The pieces themselves where no run is found.
-const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSweepGrid& g, TScratch& scratch) {
+// The band that continues band k across its joint: the next piece but the
+// joint's discs (one or more, all at its end, at height z), when it is a
+// band starting there at height z; all.size() when there is none.
+size_t JoinedBandAfter(const std::vector<TStampPiece>& all, size_t k, float z) {
+  const TVectorRecord& joint = all[k].b;
+  size_t n = k + 1;
+  while (n < all.size() && !all[n].band && SamePlace(all[n].a, joint) && all[n].a.z == z) ++n;
+  if (n == k + 1 || n >= all.size() || !all[n].band) return all.size();
+  const TStampPiece& next = all[n];
+  return SamePlace(next.a, joint) && next.a.z == z && next.b.z == z ? n : all.size();
+}
+
+// Whether the cone could admit the chord from a over b to c at all: b no
+// farther from a than c and, unless within the tolerance of a, ahead of
+// it and within the tolerance of the line a to c (loosely, so the cone
+// decides every case near its edge). Spares the cone's square roots where
+// a path bends.
+bool ChordMayHold(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, double tolerance) {
+  const double bx = double(b.x) - a.x, by = double(b.y) - a.y, cx = double(c.x) - a.x, cy = double(c.y) - a.y;
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  if (!(c2 >= b2 * (1 - 1e-9))) return false;
+  if (b2 <= tolerance * tolerance) return true;
+  const double cross = bx * cy - by * cx;
+  return bx * cx + by * cy > 0 && cross * cross <= tolerance * tolerance * c2 * (1 + 1e-6);
+}
+
+// The last band of the run of bands that starts with band first: each
+// joined to the one before (JoinedBandAfter), every vertex within
+// tolerance of the chord from the first band's start to the last band's
+// end and no nearer to that start than the one before (the run progresses
+// along the chord, which ends at its farthest vertex). first when no band
+// follows so.
+size_t BandChordRunEnd(const std::vector<TStampPiece>& all, size_t first, double tolerance) {
+  const TVectorRecord& start = all[first].a;
+  if (!(all[first].b.z == start.z)) return first;
+  size_t next = JoinedBandAfter(all, first, start.z);
+  if (next == all.size() || !ChordMayHold(start, all[first].b, all[next].b, tolerance)) return first;
+  TChordCone cone(start.x, start.y, tolerance);
+  cone.Keep(all[first].b.x, all[first].b.y);
+  size_t end = first;
+  while (next < all.size() && cone.Admits(all[next].b.x, all[next].b.y)) {
+    cone.Keep(all[next].b.x, all[next].b.y);
+    end = next;
+    next = JoinedBandAfter(all, end, start.z);
+  }
+  return end;
+}
+
+// The pieces with runs merged into chords: with style.mergeChordRuns
+// every run of two or more bands that stays within a 128th of a cell of
+// its chord (see BandChordRunEnd) becomes the chord's band, the discs
+// before and after the run kept, those at its inner joints dropped; every
+// point of the run lies within that 128th of the chord and every point of
+// the chord within it of the run, so a cell's distance to the path moves
+// by at most the 128th. With style.mergeDiscRuns every run of three or
+// more close discs becomes its chord's band and the discs at its ends (a
+// run's last disc starts the next run). Dropping a band run's inner discs
+// makes no discs neighbours that were not, so both merges in one walk give
+// what one after the other would. The pieces themselves where no run is
+// found.
+const TPathPieces& MergeChordRuns(const TPathPieces& pieces, const TReachSweepGrid& g, const TReachPassStyle& style,
+                                  TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
-  // A run needs three discs in a row.
-  size_t discsInARow = 0;
-  for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
-  if (discsInARow < 3) return pieces;
-  const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, tolerance = cell / 256;
+  bool discRuns = style.mergeDiscRuns;
+  if (discRuns) {
+    // A run needs three discs in a row.
+    size_t discsInARow = 0;
+    for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
+    discRuns = discsInARow >= 3;
+  }
+  if (!discRuns && !style.mergeChordRuns) return pieces;
+  const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, discTolerance = cell / 256;
+  const double bandTolerance = cell / kBandChordTolerancePerCell;
   TPathPieces& merged = scratch.merged;
   merged.pieces.clear();
   bool any = false;
+  long bandRuns = 0;
   size_t lastRunEnd = all.size();  // the disc that ended the last run, already taken
   for (size_t k = 0; k < all.size();) {
     if (all[k].band) {
-      merged.pieces.push_back(all[k++]);
+      const size_t end = style.mergeChordRuns ? BandChordRunEnd(all, k, bandTolerance) : k;
+      if (end == k || SamePlace(all[k].a, all[end].b)) {
+        merged.pieces.push_back(all[k++]);
+        continue;
+      }
+      any = true;
+      ++bandRuns;
+      merged.pieces.push_back({all[k].a, all[end].b, true});
+      k = end + 1;
       continue;
     }
-    const size_t end = CloseDiscRunEnd(all, k, closeStep, tolerance);
+    const size_t end = discRuns ? CloseDiscRunEnd(all, k, closeStep, discTolerance) : k;
     if (k != lastRunEnd) merged.pieces.push_back(all[k]);
     if (end < k + 2 || SamePlace(all[k].a, all[end].a)) {
       ++k;
@@ -1326,6 +1405,7 @@ const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSwe
     merged.pieces.push_back(all[end]);
     lastRunEnd = k = end;
   }
+  if (bandRuns > 0) gReachBandRunsMerged.fetch_add(bandRuns, std::memory_order_relaxed);
   if (!any) return pieces;
   merged.holes.assign(pieces.holes.begin(), pieces.holes.end());
   return merged;
@@ -1343,7 +1423,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r, 1 / double(h.stepX)};
 
   TScratch& scratch = Scratch();
-  const TPathPieces& walked = style.mergeDiscRuns ? MergeCloseDiscRuns(pieces, g, scratch) : pieces;
+  const TPathPieces& walked = MergeChordRuns(pieces, g, style, scratch);
   CollectReachBands(walked, scratch);
   const THoles near(scratch.holes, 2 * g.r);
   scratch.discs.clear();
