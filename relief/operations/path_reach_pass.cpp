@@ -1329,25 +1329,34 @@ bool ChordMayHold(const TVectorRecord& a, const TVectorRecord& b, const TVectorR
   return bx * cx + by * cy > 0 && cross * cross <= tolerance * tolerance * c2 * (1 + 1e-6);
 }
 
+// Whether piece s is a disc at p.
+bool DiscAt(const TStampPiece& s, const TVectorRecord& p) { return !s.band && SamePlace(s.a, p) && s.a.z == p.z; }
+
 // The last band of the run of bands that starts with band first: each
 // joined to the one before (JoinedBandAfter), every vertex within
 // tolerance of the chord from the first band's start to the last band's
 // end and no nearer to that start than the one before (the run progresses
-// along the chord, which ends at its farthest vertex). first when no band
-// follows so.
+// along the chord, which ends at its farthest vertex), a disc next to the
+// run at either end. A band end without a disc (a square end) stays as it
+// is: the chord's square end would turn with the chord, by far more than
+// the tolerance at the reach. first when no band follows so.
 size_t BandChordRunEnd(const std::vector<TStampPiece>& all, size_t first, double tolerance) {
   const TVectorRecord& start = all[first].a;
-  if (!(all[first].b.z == start.z)) return first;
+  if (first == 0 || !DiscAt(all[first - 1], start) || !(all[first].b.z == start.z)) return first;
   size_t next = JoinedBandAfter(all, first, start.z);
   if (next == all.size() || !ChordMayHold(start, all[first].b, all[next].b, tolerance)) return first;
   TChordCone cone(start.x, start.y, tolerance);
   cone.Keep(all[first].b.x, all[first].b.y);
-  size_t end = first;
+  size_t end = first, before = first;
   while (next < all.size() && cone.Admits(all[next].b.x, all[next].b.y)) {
     cone.Keep(all[next].b.x, all[next].b.y);
+    before = end;
     end = next;
     next = JoinedBandAfter(all, end, start.z);
   }
+  // Ending without a disc: the run up to the band before (its end has its
+  // joint's disc, and the cone admitted it then).
+  if (end + 1 >= all.size() || !DiscAt(all[end + 1], all[end].b)) end = before;
   return end;
 }
 

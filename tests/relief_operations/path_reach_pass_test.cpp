@@ -933,7 +933,7 @@ TEST_F(PathReachPass, AStraightLineInManySegmentsGivesTheOneSegmentsBytes) {
   // reference pass: byte for byte where the runs become their chords
   // exactly, and where a run must not be merged (a zigzag beyond the
   // tolerance, a turn back along the line, a corner, a joint without its
-  // disc, which leaves the cells beyond it to no stamp).
+  // disc, whose square band ends would turn with a chord).
   const float h512 = kCell / 512, h64 = kCell / 64;
   auto line = [](int count, auto at) {
     std::vector<TVectorRecord> points;
@@ -964,8 +964,10 @@ TEST_F(PathReachPass, AStraightLineInManySegmentsGivesTheOneSegmentsBytes) {
       {"a corner between two straight legs",
        line(31, [&](int i) { return i <= 16 ? std::pair{1.0, 0.5 + 0.25 * i} : std::pair{1 + 0.5 * (i - 16), 4.5}; }),
        {}, {0, 16, 30}, 2},
-      {"a joint without its disc", line(21, [&](int i) { return std::pair{1 + 0.4 * i, 2.0}; }), {10}, {0, 10, 20},
-       2}};
+      // Both ends of that joint stay square: the bands either side of it
+      // are kept, the runs before and after become chords.
+      {"a joint without its disc", line(21, [&](int i) { return std::pair{1 + 0.4 * i, 2.0}; }), {10},
+       {0, 9, 10, 11, 20}, 2}};
   const auto table = Table(Points(1, DomeHeight));
   const TReachPassStyle style{0, false, false, kBase};
   for (const TLineCase& c : cases) {
