@@ -3,9 +3,9 @@
 // Sections: the active bands and discs of a row; rounding, smallest and
 // largest without branches; reading the profile; the cell table; runs of
 // bands and of close discs as chords; the row sweep (StampPiecesInOnePass)
-// and when it serves (OnePassServes). The sweep's kernels take two rows at a time in
-// SSE2 lanes, or four in AVX2 lanes where the processor has them (without
-// fused multiply-add, so both give the same bytes).
+// and when it serves (OnePassServes). The sweep's kernels take two rows at
+// a time in SSE2 lanes, or four in AVX2 lanes where the processor has them
+// (without fused multiply-add, so both give the same bytes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>

@@ -64,9 +64,11 @@ bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces&
 // Likewise a run of two or more bands joined by their joints' discs whose
 // vertices stay within a 128th of the smaller cell side of the chord from
 // the run's first vertex to its last, and progress along it, becomes the
-// chord's band, the discs before and after the run kept: a cell's distance
-// moves by at most that 128th, its height by the profile's change over it
-// (and the rounding to a Z unit). mergeChordRuns false keeps every band.
+// chord's band, the discs before and after the run kept (a band end
+// without a disc stays out of a run: its square end would turn with the
+// chord): a cell's distance moves by at most that 128th, its height by the
+// profile's change over it (and the rounding to a Z unit). mergeChordRuns
+// false keeps every band.
 struct TReachPassStyle {
   float profileMax = 0;
   bool hangFromTop = false;
