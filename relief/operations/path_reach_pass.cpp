@@ -2,10 +2,10 @@
 //
 // Sections: the active bands and discs of a row; rounding, smallest and
 // largest without branches; reading the profile; the cell table; runs of
-// close discs as chords; the row sweep (StampPiecesInOnePass) and when it
-// serves (OnePassServes). The sweep's kernels take two rows at a time in
-// SSE2 lanes, or four in AVX2 lanes where the processor has them (without
-// fused multiply-add, so both give the same bytes).
+// bands and of close discs as chords; the row sweep (StampPiecesInOnePass)
+// and when it serves (OnePassServes). The sweep's kernels take two rows at
+// a time in SSE2 lanes, or four in AVX2 lanes where the processor has them
+// (without fused multiply-add, so both give the same bytes).
 #include "relief/operations/path_reach_pass.h"
 
 #include <algorithm>
@@ -45,6 +45,9 @@ constexpr int kPairWindow = 2;
 constexpr int kActivateAhead = 8;
 // How far the walk's discs beside a band are looked for.
 constexpr int kDiscsBeside = 3;
+// A run of bands within a cell side / this of its chord is swept as the
+// chord: far below the hundredth of a cell that would be a visible change.
+constexpr double kBandChordTolerancePerCell = 128;
 
 struct TBand {
   double ax, ay, bx, by;
@@ -306,6 +309,11 @@ TScratch& Scratch() {
 // Whether the sweep takes its AVX2 kernels (the processor has them and the
 // caller has not kept it to SSE2).
 std::atomic<bool> gReachSweepAvx2Allowed{true};
+// How many rows took their column bounds by the division where the product
+// with 1 / sx would have rounded them to other columns.
+std::atomic<long> gReachColumnsRoundedApart{0};
+// How many runs of bands became their chords' bands.
+std::atomic<long> gReachBandRunsMerged{0};
 bool ReachSweepTakesAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has && gReachSweepAvx2Allowed.load(std::memory_order_relaxed);
@@ -313,6 +321,10 @@ bool ReachSweepTakesAvx2() {
 }  // namespace
 
 void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
+
+long ReachPassBandRunsMerged() { return gReachBandRunsMerged.load(std::memory_order_relaxed); }
+
+long ReachSweepColumnsRoundedApart() { return gReachColumnsRoundedApart.load(std::memory_order_relaxed); }
 
 bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces& pieces, float& z) {
   if (pieces.pieces.empty() || !(p.step > 0) || !(p.length > 0) || !std::isfinite(p.length)) return false;
@@ -359,6 +371,28 @@ __m128d ReachOffWhole(__m128d c) {
   return _mm_and_pd(_mm_sub_pd(c, _mm_cvtepi32_pd(_mm_cvtpd_epi32(c))),
                     _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
 }
+
+// Which of two lanes (bits) round to other columns by the product (p)
+// than by the division (e), left (l) and right (r) bounds: a band's to the
+// nearest column, a disc's left up and right down. Inline, without a call
+// (which would cost the sweep's loops their registers).
+inline int ReachBandApart(__m128d pl, __m128d pr, __m128d el, __m128d er) {
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_cvtpd_epi32(pl), _mm_cvtpd_epi32(el)),
+                                     _mm_cmpeq_epi32(_mm_cvtpd_epi32(pr), _mm_cvtpd_epi32(er)));
+  return ~_mm_movemask_ps(_mm_castsi128_ps(same)) & 3;
+}
+// FloorToInt on two lanes (within [-1, cols]), as doubles.
+inline __m128d ReachFloor(__m128d v) {
+  const __m128d toward = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+  return _mm_sub_pd(toward, _mm_and_pd(_mm_cmpgt_pd(toward, v), _mm_set1_pd(1.0)));
+}
+inline int ReachDiscApart(__m128d pl, __m128d pr, __m128d el, __m128d er) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d leftApart = _mm_cmpneq_pd(ReachFloor(_mm_xor_pd(pl, sign)), ReachFloor(_mm_xor_pd(el, sign)));
+  return _mm_movemask_pd(_mm_or_pd(leftApart, _mm_cmpneq_pd(ReachFloor(pr), ReachFloor(er))));
+}
+// How many bits of four are set.
+inline int ReachLanes(int bits) { return (bits & 1) + (bits >> 1 & 1) + (bits >> 2 & 1) + (bits >> 3 & 1); }
 
 // Bands, and the places that need whole discs: band ends without a disc
 // and the ends of segments too short for a band (with the holes the walk
@@ -807,6 +841,7 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
   const __m128d invUx = _mm_set1_pd(b.invUx), invUy = _mm_set1_pd(b.invUy), length = _mm_set1_pd(b.length);
   const __m128d r = _mm_set1_pd(g.r);
   const __m128d sign = _mm_set1_pd(-0.0);
+  int apart = 0;
   for (int row = firstRow; row <= lastRow; row += 2) {
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
                                                              _mm_set1_pd(g.sy)));
@@ -823,10 +858,14 @@ inline void SweepReachBandRowPairs(const TReachSweepGrid& g, const TActiveBand& 
     // close to a half column.
     __m128d cl = ReachColumnsByProduct(g, xl), cr = ReachColumnsByProduct(g, xr);
     const __m128d edge = _mm_set1_pd(0.5 - kProductSlack);
-    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0)
-      cl = ReachColumnsExact(g, xl), cr = ReachColumnsExact(g, xr);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(ReachOffWhole(cl), edge), _mm_cmpgt_pd(ReachOffWhole(cr), edge))) != 0) {
+      const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
+      apart += ReachLanes(ReachBandApart(cl, cr, exactLeft, exactRight) & spans);
+      cl = exactLeft, cr = exactRight;
+    }
     SweepReachBandPair(g, b, row, lastRow, spans, cl, cr, y, a0, c0, t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A band's smallest squared distances on its rows within the tile: along
@@ -919,7 +958,7 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
   const __m256d ox = _mm256_set1_pd(g.ox), sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
   const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
   const __m256d edge = _mm256_set1_pd(0.5 - kProductSlack);
-  int row = firstRow;
+  int row = firstRow, apart = 0;
   for (; row + 3 <= lastRow; row += 4) {
     const __m256d y = _mm256_add_pd(
         oy, _mm256_mul_pd(_mm256_set_pd(double(row + 3), double(row + 2), double(row + 1), double(row)), sy));
@@ -937,8 +976,12 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
     __m256d cr = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
     if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(cl), edge, _CMP_GT_OQ),
                                         _mm256_cmp_pd(ReachOffWholeAvx2(cr), edge, _CMP_GT_OQ))) != 0) {
-      cl = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
-      cr = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm256_cvtpd_epi32(cl), _mm256_cvtpd_epi32(exactLeft)),
+                                         _mm_cmpeq_epi32(_mm256_cvtpd_epi32(cr), _mm256_cvtpd_epi32(exactRight)));
+      apart += ReachLanes(~_mm_movemask_ps(_mm_castsi128_ps(same)) & spans);
+      cl = exactLeft, cr = exactRight;
     }
     if (spans == 15) {
       const __m128i firsts = _mm_max_epi32(_mm256_cvtpd_epi32(cl), _mm_setzero_si128());
@@ -955,6 +998,7 @@ __attribute__((target("avx2"))) void SweepReachBandRowsAvx2(const TReachSweepGri
       SweepReachBandPair(g, b, row + 2, lastRow, spans >> 2, _mm256_extractf128_pd(cl, 1), _mm256_extractf128_pd(cr, 1),
                          _mm256_extractf128_pd(y, 1), _mm256_extractf128_pd(a0, 1), _mm256_extractf128_pd(c0, 1), t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachBandRowPairs(g, b, row, lastRow, t);
 }
 
@@ -998,6 +1042,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
                             const TReachTile& t) {
   const __m128d centreX = _mm_set1_pd(d.x), r2 = _mm_set1_pd(g.r2), slack = _mm_set1_pd(kBorderSlack);
   const __m128d zero = _mm_setzero_pd();
+  int apart = 0;
   for (int row = firstRow; row <= lastRow; row += 2) {
     if (d.narrow && ReachRowsMissDisc(d, row, row < lastRow)) continue;
     const __m128d y = _mm_add_pd(_mm_set1_pd(g.oy), _mm_mul_pd(_mm_set_pd(double(row + 1), double(row)),
@@ -1023,8 +1068,12 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
     // that close to a whole column.
     __m128d left = ReachColumnsByProduct(g, xl), right = ReachColumnsByProduct(g, xr);
     const __m128d near = _mm_set1_pd(kProductSlack);
-    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) != 0)
-      left = ReachColumnsExact(g, xl), right = ReachColumnsExact(g, xr);
+    if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ReachOffWhole(left), near), _mm_cmplt_pd(ReachOffWhole(right), near))) !=
+        0) {
+      const __m128d exactLeft = ReachColumnsExact(g, xl), exactRight = ReachColumnsExact(g, xr);
+      apart += ReachLanes(ReachDiscApart(left, right, exactLeft, exactRight) & spans);
+      left = exactLeft, right = exactRight;
+    }
     alignas(16) double cl[2], cr[2], dy2s[2];
     _mm_store_pd(cl, left);
     _mm_store_pd(cr, right);
@@ -1034,6 +1083,7 @@ void SweepReachDiscRowPairs(const TReachSweepGrid& g, const TActiveDisc& d, int 
       if ((spans >> k & 1) && first <= last) SweepReachDiscSpan(g, d, row + k, dy2s[k], first, last, t);
     }
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
 }
 
 // A disc's squared distances on its rows within the tile.
@@ -1109,7 +1159,7 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
   const __m256d sx = _mm256_set1_pd(g.sx), perColumn = _mm256_set1_pd(g.perColumn);
   const __m256d lowest = _mm256_set1_pd(-1.0), highest = _mm256_set1_pd(double(g.cols));
   const __m256d near = _mm256_set1_pd(kProductSlack);
-  int row = firstRow;
+  int row = firstRow, apart = 0;
   for (; row + 3 <= lastRow; row += 4) {
     if (d.narrow && ReachRowsMissDisc(d, row, true) && ReachRowsMissDisc(d, row + 2, true)) continue;
     const __m256d y = _mm256_add_pd(
@@ -1133,8 +1183,12 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
     __m256d right = _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(dr, perColumn), lowest), highest);
     if (_mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(ReachOffWholeAvx2(left), near, _CMP_LT_OQ),
                                         _mm256_cmp_pd(ReachOffWholeAvx2(right), near, _CMP_LT_OQ))) != 0) {
-      left = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
-      right = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m256d exactLeft = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dl, sx), lowest), highest);
+      const __m256d exactRight = _mm256_min_pd(_mm256_max_pd(_mm256_div_pd(dr, sx), lowest), highest);
+      const __m256d leftApart = _mm256_cmp_pd(_mm256_ceil_pd(left), _mm256_ceil_pd(exactLeft), _CMP_NEQ_UQ);
+      const __m256d rightApart = _mm256_cmp_pd(_mm256_floor_pd(right), _mm256_floor_pd(exactRight), _CMP_NEQ_UQ);
+      apart += ReachLanes(_mm256_movemask_pd(_mm256_or_pd(leftApart, rightApart)) & spans);
+      left = exactLeft, right = exactRight;
     }
     alignas(32) double cl[4], cr[4], dy2s[4];
     _mm256_store_pd(cl, left);
@@ -1153,6 +1207,7 @@ __attribute__((target("avx2"))) void SweepReachDiscRowsAvx2(const TReachSweepGri
     for (int k = 0; k < 4; ++k)
       if ((spans >> k & 1) && first[k] <= last[k]) SweepReachDiscSpan(g, d, row + k, dy2s[k], first[k], last[k], t);
   }
+  if (apart > 0) gReachColumnsRoundedApart.fetch_add(apart, std::memory_order_relaxed);
   if (row <= lastRow) SweepReachDiscRowPairs(g, d, row, lastRow, t);
 }
 
@@ -1200,16 +1255,16 @@ class TChordCone {
   // Whether (px, py) may end the chord: no nearer than the farthest centre
   // so far (the centres progress along it) and inside the cone.
   bool Admits(double px, double py) const {
-    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
-    if (!(d >= farthest_)) return false;
+    const double vx = px - x_, vy = py - y_;
+    if (!(vx * vx + vy * vy >= farthest2_)) return false;
     if (!bounded_) return true;
     return Cross(rightX_, rightY_, vx, vy) >= 0 && Cross(vx, vy, leftX_, leftY_) >= 0 &&
            vx * (rightX_ + leftX_) + vy * (rightY_ + leftY_) > 0;
   }
   // Narrows the cone to the directions that keep (px, py) near the chord.
   void Keep(double px, double py) {
-    const double vx = px - x_, vy = py - y_, d = std::hypot(vx, vy);
-    farthest_ = std::max(farthest_, d);
+    const double vx = px - x_, vy = py - y_, d2 = vx * vx + vy * vy, d = std::sqrt(d2);
+    farthest2_ = std::max(farthest2_, d2);
     if (d <= tolerance_) return;
     const double sine = tolerance_ / d, cosine = std::sqrt(1 - sine * sine), ux = vx / d, uy = vy / d;
     const double rx = ux * cosine + uy * sine, ry = uy * cosine - ux * sine;
@@ -1226,7 +1281,7 @@ class TChordCone {
  private:
   static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
   double x_, y_, tolerance_;
-  double farthest_ = 0;
+  double farthest2_ = 0;  // the squared distance of the farthest centre so far
   bool bounded_ = false;
   double rightX_ = 0, rightY_ = 0, leftX_ = 0, leftY_ = 0;
 };
@@ -1240,34 +1295,115 @@ size_t CloseDiscRunEnd(const std::vector<TStampPiece>& all, size_t first, double
   size_t end = first;
   for (size_t k = first + 1; k < all.size() && !all[k].band; ++k) {
     const TVectorRecord &p = all[k].a, &before = all[k - 1].a;
-    const double step = std::hypot(double(p.x) - before.x, double(p.y) - before.y);
-    if (!(step < closeStep) || !(p.z == start.z) || !cone.Admits(p.x, p.y)) break;
+    const double stepX = double(p.x) - before.x, stepY = double(p.y) - before.y;
+    if (!(stepX * stepX + stepY * stepY < closeStep * closeStep) || !(p.z == start.z) || !cone.Admits(p.x, p.y)) break;
     cone.Keep(p.x, p.y);
     end = k;
   }
   return end;
 }
 
-// The pieces with every run of three or more close discs as its chord's
-// band and the discs at its ends (a run's last disc starts the next run).
-// The pieces themselves where no run is found.
-const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSweepGrid& g, TScratch& scratch) {
+// The band that continues band k across its joint: the next piece but the
+// joint's discs (one or more, all at its end, at height z), when it is a
+// band starting there at height z; all.size() when there is none.
+size_t JoinedBandAfter(const std::vector<TStampPiece>& all, size_t k, float z) {
+  const TVectorRecord& joint = all[k].b;
+  size_t n = k + 1;
+  while (n < all.size() && !all[n].band && SamePlace(all[n].a, joint) && all[n].a.z == z) ++n;
+  if (n == k + 1 || n >= all.size() || !all[n].band) return all.size();
+  const TStampPiece& next = all[n];
+  return SamePlace(next.a, joint) && next.a.z == z && next.b.z == z ? n : all.size();
+}
+
+// Whether the cone could admit the chord from a over b to c at all: b no
+// farther from a than c and, unless within the tolerance of a, ahead of
+// it and within the tolerance of the line a to c (loosely, so the cone
+// decides every case near its edge). Spares the cone's square roots where
+// a path bends.
+bool ChordMayHold(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, double tolerance) {
+  const double bx = double(b.x) - a.x, by = double(b.y) - a.y, cx = double(c.x) - a.x, cy = double(c.y) - a.y;
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  if (!(c2 >= b2 * (1 - 1e-9))) return false;
+  if (b2 <= tolerance * tolerance) return true;
+  const double cross = bx * cy - by * cx;
+  return bx * cx + by * cy > 0 && cross * cross <= tolerance * tolerance * c2 * (1 + 1e-6);
+}
+
+// Whether piece s is a disc at p.
+bool DiscAt(const TStampPiece& s, const TVectorRecord& p) { return !s.band && SamePlace(s.a, p) && s.a.z == p.z; }
+
+// The last band of the run of bands that starts with band first: each
+// joined to the one before (JoinedBandAfter), every vertex within
+// tolerance of the chord from the first band's start to the last band's
+// end and no nearer to that start than the one before (the run progresses
+// along the chord, which ends at its farthest vertex), a disc next to the
+// run at either end. A band end without a disc (a square end) stays as it
+// is: the chord's square end would turn with the chord, by far more than
+// the tolerance at the reach. first when no band follows so.
+size_t BandChordRunEnd(const std::vector<TStampPiece>& all, size_t first, double tolerance) {
+  const TVectorRecord& start = all[first].a;
+  if (first == 0 || !DiscAt(all[first - 1], start) || !(all[first].b.z == start.z)) return first;
+  size_t next = JoinedBandAfter(all, first, start.z);
+  if (next == all.size() || !ChordMayHold(start, all[first].b, all[next].b, tolerance)) return first;
+  TChordCone cone(start.x, start.y, tolerance);
+  cone.Keep(all[first].b.x, all[first].b.y);
+  size_t end = first, before = first;
+  while (next < all.size() && cone.Admits(all[next].b.x, all[next].b.y)) {
+    cone.Keep(all[next].b.x, all[next].b.y);
+    before = end;
+    end = next;
+    next = JoinedBandAfter(all, end, start.z);
+  }
+  // Ending without a disc: the run up to the band before (its end has its
+  // joint's disc, and the cone admitted it then).
+  if (end + 1 >= all.size() || !DiscAt(all[end + 1], all[end].b)) end = before;
+  return end;
+}
+
+// The pieces with runs merged into chords: with style.mergeChordRuns
+// every run of two or more bands that stays within a 128th of a cell of
+// its chord (see BandChordRunEnd) becomes the chord's band, the discs
+// before and after the run kept, those at its inner joints dropped; every
+// point of the run lies within that 128th of the chord and every point of
+// the chord within it of the run, so a cell's distance to the path moves
+// by at most the 128th. With style.mergeDiscRuns every run of three or
+// more close discs becomes its chord's band and the discs at its ends (a
+// run's last disc starts the next run). Dropping a band run's inner discs
+// makes no discs neighbours that were not, so both merges in one walk give
+// what one after the other would. The pieces themselves where no run is
+// found.
+const TPathPieces& MergeChordRuns(const TPathPieces& pieces, const TReachSweepGrid& g, const TReachPassStyle& style,
+                                  TScratch& scratch) {
   const std::vector<TStampPiece>& all = pieces.pieces;
-  // A run needs three discs in a row.
-  size_t discsInARow = 0;
-  for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
-  if (discsInARow < 3) return pieces;
-  const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, tolerance = cell / 256;
+  bool discRuns = style.mergeDiscRuns;
+  if (discRuns) {
+    // A run needs three discs in a row.
+    size_t discsInARow = 0;
+    for (size_t k = 0; k < all.size() && discsInARow < 3; ++k) discsInARow = all[k].band ? 0 : discsInARow + 1;
+    discRuns = discsInARow >= 3;
+  }
+  if (!discRuns && !style.mergeChordRuns) return pieces;
+  const double cell = std::min(g.sx, g.sy), closeStep = cell / 2, discTolerance = cell / 256;
+  const double bandTolerance = cell / kBandChordTolerancePerCell;
   TPathPieces& merged = scratch.merged;
   merged.pieces.clear();
   bool any = false;
+  long bandRuns = 0;
   size_t lastRunEnd = all.size();  // the disc that ended the last run, already taken
   for (size_t k = 0; k < all.size();) {
     if (all[k].band) {
-      merged.pieces.push_back(all[k++]);
+      const size_t end = style.mergeChordRuns ? BandChordRunEnd(all, k, bandTolerance) : k;
+      if (end == k || SamePlace(all[k].a, all[end].b)) {
+        merged.pieces.push_back(all[k++]);
+        continue;
+      }
+      any = true;
+      ++bandRuns;
+      merged.pieces.push_back({all[k].a, all[end].b, true});
+      k = end + 1;
       continue;
     }
-    const size_t end = CloseDiscRunEnd(all, k, closeStep, tolerance);
+    const size_t end = discRuns ? CloseDiscRunEnd(all, k, closeStep, discTolerance) : k;
     if (k != lastRunEnd) merged.pieces.push_back(all[k]);
     if (end < k + 2 || SamePlace(all[k].a, all[end].a)) {
       ++k;
@@ -1278,6 +1414,7 @@ const TPathPieces& MergeCloseDiscRuns(const TPathPieces& pieces, const TReachSwe
     merged.pieces.push_back(all[end]);
     lastRunEnd = k = end;
   }
+  if (bandRuns > 0) gReachBandRunsMerged.fetch_add(bandRuns, std::memory_order_relaxed);
   if (!any) return pieces;
   merged.holes.assign(pieces.holes.begin(), pieces.holes.end());
   return merged;
@@ -1295,7 +1432,7 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   const TReachSweepGrid g{rows, cols, cols - 1, h.originX, h.originY, h.stepX, h.stepY, r, r * r, 1 / double(h.stepX)};
 
   TScratch& scratch = Scratch();
-  const TPathPieces& walked = style.mergeDiscRuns ? MergeCloseDiscRuns(pieces, g, scratch) : pieces;
+  const TPathPieces& walked = MergeChordRuns(pieces, g, style, scratch);
   CollectReachBands(walked, scratch);
   const THoles near(scratch.holes, 2 * g.r);
   scratch.discs.clear();

@@ -60,12 +60,22 @@ bool OnePassServes(const TProfileTable& p, bool combineByMin, const TPathPieces&
 // cell's distance changes by at most half the run's longest step (where
 // the discs' union leaves a scallop between two centres) plus that 256th;
 // mergeDiscRuns false keeps every disc (the tests' reference).
+//
+// Likewise a run of two or more bands joined by their joints' discs whose
+// vertices stay within a 128th of the smaller cell side of the chord from
+// the run's first vertex to its last, and progress along it, becomes the
+// chord's band, the discs before and after the run kept (a band end
+// without a disc stays out of a run: its square end would turn with the
+// chord): a cell's distance moves by at most that 128th, its height by the
+// profile's change over it (and the rounding to a Z unit). mergeChordRuns
+// false keeps every band.
 struct TReachPassStyle {
   float profileMax = 0;
   bool hangFromTop = false;
   bool combineByMin = false;
   float baseHeight = 0;
   bool mergeDiscRuns = true;
+  bool mergeChordRuns = true;
 };
 bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, const TReachPassStyle& style,
                           const TPathPieces& pieces, float z);
@@ -73,3 +83,12 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
 // Whether the sweep may take AVX2 where the processor has it (the default);
 // false keeps it to SSE2. Both give the same bytes.
 void AllowReachSweepAvx2(bool allowed);
+
+// How many runs of bands the pass has swept as their chords so far (for
+// the tests).
+long ReachPassBandRunsMerged();
+
+// How many rows so far had a span edge so close to a column's border that
+// the sweep's quick bounds (by the product with 1 / cell width) would have
+// rounded to another column than the division it then took (for the tests).
+long ReachSweepColumnsRoundedApart();

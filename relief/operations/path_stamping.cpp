@@ -135,10 +135,21 @@ void EmitDisc(TStampRun& run, const TVectorRecord& centre) {
   else StampDisc(run, centre);
 }
 
+// Whether a segment (dx, dy) is no longer than half a cell (hs): by its
+// squared length, the length itself only where the two lie too close to
+// tell (the walk calls it for every segment; the length is a library call).
+bool SegmentWithinHalfCell(double dx, double dy, double hs) {
+  if (!(hs > 0) || !std::isfinite(hs)) return hs >= std::hypot(dx, dy);
+  const double squared = dx * dx + dy * dy, limit = hs * hs;
+  if (squared < limit * (1 - 1e-9)) return true;
+  if (squared > limit * (1 + 1e-9)) return false;
+  return hs >= std::hypot(dx, dy);
+}
+
 void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool roundEnd) {
   const TReliefHeader& h = run.cells.grid->header;
-  const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-  if (h.stepX / 2 >= length) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  if (SegmentWithinHalfCell(dx, dy, h.stepX / 2)) {
     if (!roundEnd) return;
     const float az = a.z, bz = b.z;
     a.z = std::max(az, bz);
@@ -146,7 +157,7 @@ void StampSegment(TStampRun& run, TVectorRecord a, const TVectorRecord& b, bool 
     return;
   }
   if (run.record) run.record->pieces.push_back({a, b, true});
-  else StampBand(run, a, b, length);
+  else StampBand(run, a, b, std::hypot(dx, dy));
   if (roundEnd && !run.cells.Aborted()) EmitDisc(run, b);
 }
 

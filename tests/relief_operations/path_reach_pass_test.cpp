@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -509,8 +510,8 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
     const auto table = Table(Points(c.radius, c.profile));
     const bool byMin = ProfileRisesAboveStart(*table) != 0;
     const float z = c.hang ? 0.4f : 0.0f;
-    // Every disc swept as it is (runs of close discs as chords are compared below).
-    const TReachPassStyle style{c.hang ? MaxOfProfileTable(*table) : 0, c.hang, byMin, kBase, false};
+    // Every band and disc swept as it is (runs as chords are compared below).
+    const TReachPassStyle style{c.hang ? MaxOfProfileTable(*table) : 0, c.hang, byMin, kBase, false, false};
     int stamped = 0;
     for (int round = 0; round < 12; ++round) {
       SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
@@ -565,6 +566,50 @@ TEST_F(PathReachPass, TheReworkedSweepGivesThePreviousPassBytes) {
     // The cases stamp a good part of the relief (on average a fifth in the
     // six rounds on an empty relief), not nothing on both roads.
     EXPECT_GT(stamped, 6 * kRows * kCols / 5) << c.name;
+  }
+}
+
+TEST_F(PathReachPass, SpanEdgesOnHalfColumnsRoundAsByTheDivisionOnBothRoads) {
+  // Cells 0.375 mm wide (1 / 0.375 is not exact in binary) and bands whose
+  // ends lie on half columns of rows: on an end's row the band's end
+  // crosses within a few units in the last place of a half column, where
+  // the product with 1 / cell width and the division round to different
+  // columns now and then. The sweep takes the division there, as the
+  // previous pass did throughout.
+  constexpr float kWideCell = 0.375f;
+  const auto table = Table(Points(2, DomeHeight));
+  const TReachPassStyle style{0, false, false, kBase, false, false};
+  std::mt19937 rng(3751);
+  std::uniform_int_distribution<int> column(4, kCols - 5), row(4, kRows - 5);
+  auto vertex = [&] {
+    const float x = (float(column(rng)) + 0.5f) * kWideCell;
+    return Rec(kRecLinePoint, x, float(row(rng)) * kWideCell);
+  };
+  // Bands with square ends (no discs): a cell just past a band's end has a
+  // height from that band or none.
+  TPathPieces pieces;
+  for (int k = 0; k < 60; ++k) {
+    const TVectorRecord a = vertex(), b = vertex();
+    if (a.x != b.x || a.y != b.y) pieces.pieces.push_back({a, b, true});
+  }
+  for (const bool avx2 : {true, false}) {
+    SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2");
+    TReliefGrid old, now;
+    BuildReliefHeader(old.header, kRows, kCols, 0, 0, kWideCell, kWideCell, kZUnit, 0, 0, 0, "PASS");
+    AllocateRelief16Rows(old);
+    FillRelief16(old, kNoHeightCell);
+    now = old;
+    const TStampCells oldCells{&old, false}, nowCells{&now, false};
+    EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass(oldCells, *table, style, pieces, 0));
+    const long apartBefore = ReachSweepColumnsRoundedApart();
+    AllowReachSweepAvx2(avx2);
+    EXPECT_TRUE(StampPiecesInOnePass(nowCells, *table, style, pieces, 0));
+    AllowReachSweepAvx2(true);
+    EXPECT_GT(ReachSweepColumnsRoundedApart(), apartBefore);
+    int differ = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) differ += old.rows16[size_t(r)][size_t(c)] != now.rows16[size_t(r)][size_t(c)];
+    EXPECT_EQ(differ, 0);
   }
 }
 
@@ -711,6 +756,237 @@ TEST_F(PathReachPass, RunsOfCloseDiscsMoveEachCellByLessThanTheirStepAllows) {
     // The runs were swept as chords: the scallops between the discs are gone.
     if (c.profile == ConeHeight) {
       EXPECT_GT(differ, 100) << c.name;
+    }
+  }
+}
+
+
+// --- runs of bands swept as their chords ----------------------------------------------------------
+
+// The pieces the walk records along points[indices[0]], points[indices[1]],
+// ...: a start disc, then per segment its band and the disc at its end,
+// but for the joints (indices into points) in noDisc.
+TPathPieces ChainPieces(const std::vector<TVectorRecord>& points, const std::vector<int>& indices,
+                        const std::vector<int>& noDisc = {}) {
+  TPathPieces pieces;
+  const TVectorRecord& first = points[size_t(indices.front())];
+  pieces.pieces.push_back({first, first, false});
+  for (size_t k = 1; k < indices.size(); ++k) {
+    const TVectorRecord &a = points[size_t(indices[k - 1])], &b = points[size_t(indices[k])];
+    pieces.pieces.push_back({a, b, true});
+    const bool last = k + 1 == indices.size();
+    if (last || std::find(noDisc.begin(), noDisc.end(), indices[k]) == noDisc.end())
+      pieces.pieces.push_back({b, b, false});
+  }
+  return pieces;
+}
+
+std::vector<int> AllIndices(const std::vector<TVectorRecord>& points) {
+  std::vector<int> all(points.size());
+  for (size_t k = 0; k < all.size(); ++k) all[k] = int(k);
+  return all;
+}
+
+// The distance from (x, y) to the polyline through points.
+double PolylineDistance(const std::vector<TVectorRecord>& points, double x, double y) {
+  double best = 1e30;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const double ax = points[i - 1].x, ay = points[i - 1].y, dx = points[i].x - ax, dy = points[i].y - ay;
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+  }
+  return best;
+}
+
+// A walk in steps longer than half a cell (0.06 to 0.31 mm) kept inside the
+// relief: straight stretches (their points within a float's rounding of a
+// line), gentle bends (0.01 rad a step and less), sharp corners and turns
+// straight back.
+std::vector<TVectorRecord> GentleWalk(std::mt19937& rng, int count) {
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<TVectorRecord> points;
+  float x = 2 + unit(rng) * 6, y = 1.5f + unit(rng) * 3, heading = unit(rng) * 6.2832f, bend = 0;
+  for (int i = 0; i < count; ++i) {
+    const float pick = unit(rng);
+    if (pick < 0.03f) heading += 1 + unit(rng) * 2;  // a corner
+    else if (pick < 0.05f) heading += 3.1416f;  // back
+    else if (pick < 0.15f) bend = 0;  // straight on
+    else if (pick < 0.25f) bend = (unit(rng) - 0.5f) * 0.02f;
+    heading += bend;
+    const float step = 0.06f + unit(rng) * 0.25f;
+    x = std::clamp(x + step * std::cos(heading), 0.3f, 9.7f);
+    y = std::clamp(y + step * std::sin(heading), 0.3f, 5.7f);
+    points.push_back({kRecLinePoint, x, y, 0});
+  }
+  return points;
+}
+
+// The bench's curve on the relief: a Lissajous figure crossing itself, in
+// segments of one to two cells, straight near its turns of bending.
+std::vector<TVectorRecord> LissajousPoints(int count, double phase) {
+  std::vector<TVectorRecord> points;
+  const double pi = std::acos(-1.0);
+  for (int i = 0; i < count; ++i) {
+    const double t = 2 * pi * i / (count - 1);
+    points.push_back({kRecLinePoint, float(5 + 4.6 * std::sin(3 * t)), float(3 + 2.6 * std::sin(4 * t + phase)), 0});
+  }
+  return points;
+}
+
+// The most the profile changes over the distances from d - tolerance to
+// d + tolerance as the pass reads it (linearly between the table's steps,
+// the end height at and past the length): its largest less its smallest
+// value there, taken at the ends, the steps between and just short of the
+// length.
+double ProfileChangeAround(const TProfileTable& p, double d, double tolerance) {
+  const double from = std::max(d - tolerance, 0.0), to = d + tolerance;
+  double high = -1e30, low = 1e30;
+  auto take = [&](double x) {
+    const double v = ProfileHeightAt(p, float(x));
+    high = std::max(high, v), low = std::min(low, v);
+  };
+  take(from);
+  take(to);
+  for (int k = int(std::ceil(from / p.step)); k < kProfileTableHeights && k * double(p.step) <= to; ++k)
+    take(k * double(p.step));
+  if (from < p.length && to >= p.length) take(std::nextafter(p.length, 0.0f));
+  return high - low;
+}
+
+TEST_F(PathReachPass, RunsOfBandsNearTheirChordMoveEachCellByTheProfilesChangeOverTheTolerance) {
+  // Against every band swept as it is: a run of bands within a 128th of a
+  // cell of its chord, progressing along it, becomes the chord, so a
+  // cell's distance to the path moves by at most that 128th (both ways:
+  // the run lies within it of the chord and the chord within it of the
+  // run). Bound: the cell's height moves by at most the profile's change
+  // over its distance less the 128th to its distance plus the 128th
+  // (ProfileChangeAround), and a Z unit for the rounding (float cells: the
+  // float's rounding); a cell set by one road only lies within the 128th
+  // of the reach, or past it at the end height (see below).
+  const double tolerance = kCell / 128.0 + 1e-9;
+  struct TChordRunCase {
+    const char* name;
+    float (*profile)(float, float);
+    float radius;
+    bool floatCells;
+    bool lissajous;
+  };
+  const TChordRunCase cases[] = {{"cone, walk", ConeHeight, 0.7f, false, false},
+                                 {"dome, walk", DomeHeight, 1.0f, false, false},
+                                 {"groove, walk", GrooveHeight, 0.8f, false, false},
+                                 {"dome, walk, float cells", DomeHeight, 1.0f, true, false},
+                                 {"wide dome, Lissajous", DomeHeight, 2.5f, false, true},
+                                 {"cone, Lissajous, float cells", ConeHeight, 0.7f, true, true},
+                                 {"groove, Lissajous, float cells", GrooveHeight, 0.8f, true, true}};
+  std::mt19937 rng(1251);
+  for (const TChordRunCase& c : cases) {
+    const auto table = Table(Points(c.radius, c.profile));
+    const bool byMin = ProfileRisesAboveStart(*table) != 0;
+    TReachPassStyle merging{0, false, byMin, kBase}, everyBand = merging;
+    everyBand.mergeChordRuns = false;
+    const double reach = table->length, endHeight = kBase + double(table->endHeight);
+    const double rounding = c.floatCells ? 1e-5 : kZUnit + 1e-6;
+    int differ = 0, set = 0;
+    long runs = 0;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      const std::vector<TVectorRecord> points = c.lissajous ? LissajousPoints(500, 0.3 + round) : GentleWalk(rng, 300);
+      const TPathPieces pieces = ChainPieces(points, AllIndices(points));
+      TReliefGrid merged = EmptyPassGrid(c.floatCells), bands = merged;
+      const long before = ReachPassBandRunsMerged();
+      EXPECT_TRUE(StampPiecesInOnePass({&merged, c.floatCells}, *table, merging, pieces, 0));
+      runs += ReachPassBandRunsMerged() - before;
+      EXPECT_TRUE(StampPiecesInOnePass({&bands, c.floatCells}, *table, everyBand, pieces, 0));
+      for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+          const double a = Height(bands, row, col), b = Height(merged, row, col);
+          set += !std::isnan(b);
+          if ((std::isnan(a) && std::isnan(b)) || a == b) continue;
+          ++differ;
+          const double d = PolylineDistance(points, col * double(kCell), row * double(kCell));
+          const std::string where = "cell " + std::to_string(col) + "," + std::to_string(row) + " at distance " +
+                                    std::to_string(d) + ": every band " + std::to_string(a) + ", chords " +
+                                    std::to_string(b);
+          if (std::isnan(a) || std::isnan(b)) {
+            // Spans end at the nearest column, so both roads set cells up
+            // to half a cell past the reach of a band, at the end height.
+            const double v = std::isnan(a) ? b : a;
+            const bool pastReach = d > reach && d < reach + kCell && std::fabs(v - endHeight) <= rounding;
+            EXPECT_TRUE(std::fabs(d - reach) <= tolerance + 1e-6 || pastReach) << where;
+          } else {
+            EXPECT_LE(std::fabs(a - b), ProfileChangeAround(*table, d, tolerance) + rounding) << where;
+          }
+        }
+    }
+    EXPECT_GT(set, 3 * kRows * kCols / 4) << c.name;
+    // Runs were merged (the walks' straight stretches, the curve near its
+    // turns of bending), and the cells they moved stayed within the bound.
+    EXPECT_GT(runs, 20) << c.name;
+    RecordProperty(std::string(c.name), std::to_string(runs) + " runs merged, " + std::to_string(differ) +
+                                            " cells differ");
+  }
+}
+
+TEST_F(PathReachPass, AStraightLineInManySegmentsGivesTheOneSegmentsBytes) {
+  // Each path against the pieces its runs should become, swept by the
+  // reference pass: byte for byte where the runs become their chords
+  // exactly, and where a run must not be merged (a zigzag beyond the
+  // tolerance, a turn back along the line, a corner, a joint without its
+  // disc, whose square band ends would turn with a chord).
+  const float h512 = kCell / 512, h64 = kCell / 64;
+  auto line = [](int count, auto at) {
+    std::vector<TVectorRecord> points;
+    for (int i = 0; i < count; ++i) {
+      const auto [x, y] = at(i);
+      points.push_back({kRecLinePoint, float(x), float(y), 0});
+    }
+    return points;
+  };
+  // Uneven steps along a row, at 3-4-5 and across zigzags.
+  auto along = [](int i) { return 0.15 * i + 0.04 * (i % 3); };
+  struct TLineCase {
+    const char* name;
+    std::vector<TVectorRecord> points;
+    std::vector<int> noDisc;  // joints without a disc
+    std::vector<int> chords;  // the vertices the merged path keeps
+    long runs;
+  };
+  const TLineCase cases[] = {
+      {"along a row", line(41, [&](int i) { return std::pair{1 + along(i), 3.0}; }), {}, {0, 40}, 1},
+      {"at 3-4-5", line(30, [&](int i) { return std::pair{1 + 0.8 * along(i), 1 + 0.6 * along(i)}; }), {}, {0, 29}, 1},
+      {"a zigzag a 512th of a cell across",
+       line(31, [&](int i) { return std::pair{1 + 0.2 * i, 3.0 + (i % 2 ? -h512 : h512)}; }), {}, {0, 30}, 1},
+      {"a zigzag a 64th of a cell across",
+       line(31, [&](int i) { return std::pair{1 + 0.2 * i, 3.0 + (i % 2 ? -h64 : h64)}; }), {}, {}, 0},
+      {"out along a row and back over half of it",
+       line(16, [&](int i) { return std::pair{i <= 10 ? 1 + 0.4 * i : 5 - 0.4 * (i - 10), 3.0}; }), {}, {0, 10, 15}, 2},
+      {"a corner between two straight legs",
+       line(31, [&](int i) { return i <= 16 ? std::pair{1.0, 0.5 + 0.25 * i} : std::pair{1 + 0.5 * (i - 16), 4.5}; }),
+       {}, {0, 16, 30}, 2},
+      // Both ends of that joint stay square: the bands either side of it
+      // are kept, the runs before and after become chords.
+      {"a joint without its disc", line(21, [&](int i) { return std::pair{1 + 0.4 * i, 2.0}; }), {10},
+       {0, 9, 10, 11, 20}, 2}};
+  const auto table = Table(Points(1, DomeHeight));
+  const TReachPassStyle style{0, false, false, kBase};
+  for (const TLineCase& c : cases) {
+    const TPathPieces pieces = ChainPieces(c.points, AllIndices(c.points), c.noDisc);
+    const TPathPieces expected = c.chords.empty() ? pieces : ChainPieces(c.points, c.chords, c.noDisc);
+    for (const bool floatCells : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (floatCells ? ", float cells" : ", 16-bit"));
+      TReliefGrid merged = EmptyPassGrid(floatCells), reference = merged;
+      const long before = ReachPassBandRunsMerged();
+      EXPECT_TRUE(StampPiecesInOnePass({&merged, floatCells}, *table, style, pieces, 0));
+      EXPECT_EQ(ReachPassBandRunsMerged() - before, c.runs);
+      EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass({&reference, floatCells}, *table, style,
+                                                                            expected, 0));
+      EXPECT_EQ(merged.rows16, reference.rows16);
+      EXPECT_EQ(merged.rowsFloat, reference.rowsFloat);
+      int set = 0;
+      for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) set += !std::isnan(Height(merged, row, col));
+      EXPECT_GT(set, 500);
     }
   }
 }

@@ -1,7 +1,8 @@
 // Height stamping along paths: a dome along one segment against numpy (round
 // and square ends, 16-bit and float), grooves stamped twice, the cut of a
 // cross-section hung from its top, the start disc of a very short first
-// segment, a 3D path rising linearly, and the streamed walk: pen-up marks
+// segment, a segment of half a cell or less as a disc, a 3D path rising
+// linearly, and the streamed walk: pen-up marks
 // start new paths and a path longer than the stream's buffer gives the
 // relief of the same segments stamped in one piece.
 #include <gtest/gtest.h>
@@ -173,6 +174,31 @@ TEST_F(PathStamping, NoStartDiscWhenTheFirstTwoPointsAlmostCoincide) {
   TReliefGrid h = Grid(false);
   Stamp16(h, {Rec(kRecContourStart, 5, 3), Rec(kRec3DPoint, 5.01f, 3, 2)}, *table, 1);
   EXPECT_EQ(Cell(h, 5, 3), 0);
+}
+
+TEST_F(PathStamping, ASegmentOfHalfACellOrLessIsADiscAtItsStartALongerOneABand) {
+  // Cells of 0.25 mm, a dome of radius 0.95, one segment from (2, 3) with
+  // round ends: a band and a disc at its end reach the cell at (3, 3), 0.95
+  // or less beyond the end; a disc at the start alone (the segment no
+  // longer than half a cell) does not, 1 mm away. Exactly half a cell
+  // counts as short; a float's step more does not. On both roads.
+  const auto table = Table(Points(0.95f, DomeHeight));
+  struct TShortCase {
+    float endX;
+    bool band;
+  };
+  const TShortCase cases[] = {{2.1f, false}, {2.125f, false}, {std::nextafter(2.125f, 3.0f), true}, {2.15f, true}};
+  for (const TPathStampRoad road : {TPathStampRoad::kOnePassWhereItServes, TPathStampRoad::kStampsAlways}) {
+    SetPathStampRoad(road);
+    for (const TShortCase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.endX) + (road == TPathStampRoad::kStampsAlways ? ", stamps" : ", one pass"));
+      TReliefGrid g = Grid(false, 0.25f);
+      Stamp16(g, {Rec(kRecContourStart, 2, 3), Rec(kRecLinePoint, c.endX, 3)}, *table, 1);
+      EXPECT_NE(Cell(g, 2, 3), kNoHeightCell);
+      EXPECT_EQ(Cell(g, 3, 3) != kNoHeightCell, c.band);
+    }
+  }
+  SetPathStampRoad(TPathStampRoad::kOnePassWhereItServes);
 }
 
 TEST_F(PathStamping, AThreeDimensionalPathRaisesTheBandLinearly) {
