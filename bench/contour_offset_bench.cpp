@@ -9,7 +9,8 @@
 // the wanted distance (files included); Clipper's is ClipperOffset on the same
 // reduced contours with round joins at the same arc step.
 //
-// Judged in two heap states, each as the min / median of 3 rounds of the
+// Judged in two heap states, each as the min / median of 3 rounds (7 for
+// the short inputs (a) and (d) in fresh processes) of the
 // ratio ours / Clipper's of the same round, in CPU time (wall time printed
 // beside it), with the machine's load:
 //   - a fresh process: each run the first offset of a process of its own,
@@ -61,6 +62,9 @@ struct TInput {
   double b;
   int iterations;  // of the benchmark runs and of each round after other work
   double goal;     // the median ratio must not pass it
+  // Rounds in fresh processes: a short input's single run is a few tenths
+  // of a ms, where one slowed round of three would decide the median.
+  int freshRounds;
   std::function<TShape()> make;
   // Filled while running (the reduced contours also in the file named).
   std::string reducedFile = {};
@@ -77,10 +81,10 @@ struct TInput {
 
 std::vector<TInput>& Inputs() {
   static std::vector<TInput> inputs = {
-      {'a', "(a) square with hole", 2.0, 20, 1.0, [] { return MakeSquareWithHole(1000); }},
-      {'d', "(d) 0.05 mm on 600 mm", 0.05, 5, 1.0, [] { return MakeLayoutShapes(4); }},
-      {'b', "(b) letters", 0.3, 3, 1.0, [] { return MakeLetterContours(2000, 200000, 1); }},
-      {'c', "(c) traced picture", 0.2, 1, 0.2, [] { return MakeTracedPicture(19998, 1000000, 2); }},
+      {'a', "(a) square with hole", 2.0, 20, 1.0, 7, [] { return MakeSquareWithHole(1000); }},
+      {'d', "(d) 0.05 mm on 600 mm", 0.05, 5, 1.0, 7, [] { return MakeLayoutShapes(4); }},
+      {'b', "(b) letters", 0.3, 3, 1.0, kRounds, [] { return MakeLetterContours(2000, 200000, 1); }},
+      {'c', "(c) traced picture", 0.2, 1, 0.2, kRounds, [] { return MakeTracedPicture(19998, 1000000, 2); }},
   };
   return inputs;
 }
@@ -202,7 +206,7 @@ bool TimeInFreshProcess(const std::string& folder, const char* who, char letter,
 
 // Rounds of ours beside Clipper, each run alone in a process of its own.
 void RoundsInFreshProcesses(const std::string& folder, TInput& input, bool& failed) {
-  for (int round = 1; round <= kRounds; ++round) {
+  for (int round = 1; round <= input.freshRounds; ++round) {
     double oursWall = 0, oursCpu = 0, theirsWall = 0, theirsCpu = 0;
     if (!TimeInFreshProcess(folder, "ours", input.letter, oursWall, oursCpu) ||
         !TimeInFreshProcess(folder, "clipper", input.letter, theirsWall, theirsCpu)) {
@@ -243,9 +247,10 @@ void RoundsAfterOtherWork(TInput& input) {
   }
 }
 
-bool Judge(const TInput& input, const char* state, const std::vector<double>& cpu, const std::vector<double>& wall) {
+bool Judge(const TInput& input, const char* state, const std::vector<double>& cpu, const std::vector<double>& wall,
+           int rounds) {
   const benchsupport::TMinMedian c = benchsupport::MinMedian(cpu), w = benchsupport::MinMedian(wall);
-  const bool met = int(cpu.size()) == kRounds && c.median > 0 && c.median <= input.goal;
+  const bool met = int(cpu.size()) == rounds && c.median > 0 && c.median <= input.goal;
   std::printf("%-24s %-18s ratio min / median of %zu: CPU %.2f / %.2f, wall %.2f / %.2f; goal at most %.1f: %s; "
               "load %.1f\n",
               input.label, state, cpu.size(), c.min, c.median, w.min, w.median, input.goal, met ? "met" : "MISSED",
@@ -308,8 +313,8 @@ int main(int argc, char** argv) {
   bool met = true;
   for (const TInput& input : Inputs()) {
     if (!input.selected) continue;
-    met = Judge(input, "fresh process", input.freshCpu, input.freshWall) && met;
-    met = Judge(input, "after other work", input.laterCpu, input.laterWall) && met;
+    met = Judge(input, "fresh process", input.freshCpu, input.freshWall, input.freshRounds) && met;
+    met = Judge(input, "after other work", input.laterCpu, input.laterWall, kRounds) && met;
   }
   const int exitCode = benchsupport::LeaveBenchFolder(folder, "disagreeing inputs:", disagreements);
   if (QuietIoError != 0) std::printf("quiet error word %d after the runs\n", int(QuietIoError));
