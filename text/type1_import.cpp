@@ -338,6 +338,11 @@ bool RunType1Charstring(const std::vector<uint8_t>& charstring, const std::vecto
         const double n = stack.back();
         stack.pop_back();
         if (n < kType1FirstRunSubr) {
+          // A flex (subroutine 1, moves, subroutine 0) is drawn as the line from
+          // its start to its end: without it what follows the flex would start
+          // at the flex's start, and a contour it begins would start at its end.
+          if (n == 1) openContour();
+          if (n == 0 && !pending) lineTo(x, y);
           stack.clear();
           break;
         }

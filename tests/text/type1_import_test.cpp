@@ -64,6 +64,20 @@ TEST_F(Type1ImportTest, ACharstringBecomesContoursInTheFont) {
   EXPECT_EQ(h.byte14, 0);
 }
 
+// A flex from the current point (100, 0) to (300, 0) as fonts write it:
+// subroutine 1, the reference point and the six points of its two curves
+// as moves each followed by subroutine 2, then subroutine 0 with the
+// flex height and the end point.
+std::string FlexTo300() {
+  using namespace importtest;
+  TCharstring c;
+  c.N(1).Op(kT1Callsubr);
+  const int moves[7][2] = {{100, -5}, {-70, 0}, {40, 0}, {30, 0}, {30, 0}, {40, 0}, {30, 5}};
+  for (const auto& m : moves) c.N(m[0]).N(m[1]).Op(kT1Rmoveto).N(2).Op(kT1Callsubr);
+  c.N(50).N(300).N(0).N(0).Op(kT1Callsubr);
+  return c.bytes;
+}
+
 // One glyph "A" per case; what the font holds for it.
 TEST_F(Type1ImportTest, CharstringCommandsAndMetrics) {
   using namespace importtest;
@@ -99,6 +113,19 @@ TEST_F(Type1ImportTest, CharstringCommandsAndMetrics) {
            .Op(kT1Rlineto).Op(kT1Endchar).bytes,
        {"", "", "", "", TCharstring{}.N(0).Op(kT1Rlineto).Op(kT1Return).bytes}, 1000, 0, 500,
        {Op(11, 0, 0), Op(10, 50, 0), Op(10, 50, 60), Op(10, 0, 0)}, 500},
+      // A flex (subroutines 1, 2 and 0 round seven moves) from (100, 0) to
+      // (300, 0) is drawn as the line to its end; what follows starts there.
+      {"a flex within a contour is the line to its end",
+       TCharstring{}.N(0).N(500).Op(kT1Hsbw).N(100).N(0).Op(kT1Rlineto).bytes + FlexTo300() +
+           TCharstring{}.N(50).N(0).N(50).N(50).N(0).N(50).Op(kT1Rrcurveto).Op(kT1Closepath).Op(kT1Endchar).bytes,
+       {}, 1000, 0, 500,
+       {Op(11, 0, 0), Op(10, 100, 0), Op(10, 300, 0), Op(14, 350, 0), Op(15, 400, 50), Op(16, 400, 100),
+        Op(10, 0, 0)},
+       500},
+      {"a flex that starts the contour starts it at the flex's start",
+       TCharstring{}.N(0).N(500).Op(kT1Hsbw).N(100).N(0).Op(kT1Rmoveto).bytes + FlexTo300() +
+           TCharstring{}.N(0).N(100).Op(kT1Rlineto).Op(kT1Closepath).Op(kT1Endchar).bytes,
+       {}, 1000, 0, 500, {Op(11, 100, 0), Op(10, 300, 0), Op(10, 300, 100), Op(10, 100, 0)}, 500},
       {"curves: rrcurveto, vhcurveto, hvcurveto",
        TCharstring{}.N(0).N(500).Op(kT1Hsbw).N(10).N(20).N(30).N(40).N(50).N(60).Op(kT1Rrcurveto).N(5).N(6).N(7)
            .N(8).Op(kT1Vhcurveto).N(1).N(2).N(3).N(4).Op(kT1Hvcurveto).Op(kT1Closepath).Op(kT1Endchar).bytes,
