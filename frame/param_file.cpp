@@ -556,8 +556,8 @@ constexpr TDefaultRow kBlock66Defaults[] = {
 
 // Block 42, the feed gradation of the output: the radius thresholds are fixed
 // labels of the layer list's table; a fresh table runs every curve at the
-// full feed, and the base feed is the highest the table accepts so that it
-// holds back no tool's own feed.
+// full feed, and the base feed is the highest the table accepts (20 m/min),
+// so that it holds back only a tool's feed above that.
 constexpr TDefaultRow kArcFeedDefaults[] = {
     DefaultFloat(0, 20.0f),
     DefaultFloat(4, 2.0f),   DefaultFloat(8, 3.0f),   DefaultFloat(12, 4.0f),  DefaultFloat(16, 5.0f),
