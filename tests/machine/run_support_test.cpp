@@ -72,6 +72,19 @@ class ProgressWindowTest : public RunSupportTest {
     Script("");
     OpenProgressWindow(p_);
   }
+  // The run looks at the window once, the mouse moved off the last press and
+  // "y" typed for a question: whether it asked "stop?" (message 29) and set
+  // the stop flag; closes the window.
+  void ExpectTheRunLooksAndAsks(bool asked, const std::string& what) {
+    const size_t seen = Transcript().size();
+    // The window's own look takes the move; the question the key.
+    Script("move 100 400\nkey y\n");
+    UpdateProgressWindow(p_, false);
+    const std::string t = Transcript().substr(seen);
+    EXPECT_EQ(t.find(Message(29)) != std::string::npos, asked) << what << "\n" << t;
+    EXPECT_EQ(p_.AbortFlag, asked ? 1 : 0) << what;
+    CloseProgressWindow(p_);
+  }
   // The pixels of a value row of the window.
   std::vector<uint32_t> Row(int row) const {
     std::vector<uint32_t> out;
@@ -241,14 +254,7 @@ TEST_F(ProgressWindowTest, AClickReleasedBeforeTheWindowLooksStillAsks) {
       Script("");
       Open(100.0f);
     }
-    const size_t seen = Transcript().size();
-    // The window's own look takes the move; the question the key.
-    Script("move 100 400\nkey y\n");
-    UpdateProgressWindow(p_, false);
-    const std::string t = Transcript().substr(seen);
-    EXPECT_EQ(t.find(Message(29)) != std::string::npos, c.asked) << c.what << "\n" << t;
-    EXPECT_EQ(p_.AbortFlag, c.asked ? 1 : 0) << c.what;
-    CloseProgressWindow(p_);
+    ExpectTheRunLooksAndAsks(c.asked, c.what);
   }
 }
 
@@ -279,14 +285,7 @@ TEST_F(ProgressWindowTest, ThePressThatAnsweredABoxDuringTheRunAsksNothing) {
     ShowTitledMessage("Werkzeugwechsel!");
     for (int i = 0; i < 20; ++i) PollMouseButtons();
     ASSERT_EQ(GetMouseButtonState(), 0) << c.what << ": the button is up again";
-    const size_t seen = Transcript().size();
-    // The window's own look takes the move; a question the key.
-    Script("move 100 400\nkey y\n");
-    UpdateProgressWindow(p_, false);
-    const std::string t = Transcript().substr(seen);
-    EXPECT_EQ(t.find(Message(29)) != std::string::npos, c.asked) << c.what << "\n" << t;
-    EXPECT_EQ(p_.AbortFlag, c.asked ? 1 : 0) << c.what;
-    CloseProgressWindow(p_);
+    ExpectTheRunLooksAndAsks(c.asked, c.what);
   }
 }
 
