@@ -413,12 +413,8 @@ void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVe
 
 bool FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius) {
-  const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
   TVectorArray input;
-  LoadVectorFileToBuffer(source, input);
-  if (ErrorCode != 0) return false;  // not read whole: told by the read
-  ErrorCode = before;
+  if (!LoadVectorFileToBuffer(source, input)) return false;  // not read whole: told by the read
   if (input.count <= 0) {
     FreeVectorBuffer(input);
     return true;
@@ -432,9 +428,5 @@ bool FitArcsInVectorFile(const std::string& source, const std::string& target, i
   result.records = output.data();
   result.count = int32_t(output.size());
   result.capacity = result.count;
-  ErrorCode = 0;
-  WriteVectorBufferToFile(target, result);
-  if (ErrorCode != 0) return false;
-  ErrorCode = before;
-  return true;
+  return WriteVectorBufferToFile(target, result);
 }

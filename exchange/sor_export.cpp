@@ -224,10 +224,7 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
     return;
   }
   TVectorArray records;
-  const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  LoadVectorFileToBuffer(source, records);
-  if (ErrorCode != 0) {
+  if (!LoadVectorFileToBuffer(source, records)) {
     // A drawing not read whole is no program: the old file stays, and the
     // read's failure is left to the command's loop.
     plat::TPasFile read;
@@ -235,7 +232,6 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
     AbandonWholeFileSaveForRead(w.save, read);
     return;
   }
-  ErrorCode = before;
   BeginProgressDisplay(records.count);
   AppendSorLine(w, "PR MAIN");
   if (option) AppendSorLine(w, "RE");

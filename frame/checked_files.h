@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/defaults.h"
 #include "platform/files.h"
 
 using TFileRec = plat::TPasFile;
@@ -98,6 +99,18 @@ void FailShortWrite(const TFileRec& f);
 // (a file cut short while it is read): reported as the read wrapper's
 // failure (ErrorCode 1011, cause 100, the file).
 void FailShortRead(const TFileRec& f);
+// Runs step (work through the wrappers) with ErrorCode cleared: true when
+// the step set no error code (ErrorCode is then what it was before), false
+// with the step's code, cause and file left for the caller.
+template <typename TStep>
+bool RanWithoutError(TStep step) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  step();
+  if (ErrorCode != 0) return false;
+  ErrorCode = before;
+  return true;
+}
 // Bytes transferred whatever the record size (the position need not be a
 // record's start); 0 on failure.
 uint32_t ReadBytesChecked(TFileRec& f, void* buffer, uint32_t count);

@@ -44,11 +44,10 @@ struct TCopyFiles {
     }
     // A read that comes short of what the file held at the open (a file cut
     // short while it is copied) is the read's failure, told as one.
-    const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
-    count = ReadBlockChecked(f, buffer, static_cast<uint16_t>(n));
-    if (count < n && ErrorCode == 0) FailShortRead(f);
-    if (ErrorCode == 0) ErrorCode = before;
+    RanWithoutError([&] {
+      count = ReadBlockChecked(f, buffer, static_cast<uint16_t>(n));
+      if (count < n && ErrorCode == 0) FailShortRead(f);
+    });
     return count;
   }
   uint32_t Write(plat::TPasFile& f, const uint8_t* buffer, uint32_t n) const {

@@ -305,12 +305,8 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
 bool ConvertArcsToBeziers(const std::string& file) {
   constexpr double kLargestPiece = 0.6108652;  // 35 degrees
   if (!FileExistsPlain(file)) return true;
-  const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
   TVectorArray array;
-  LoadVectorFileToBuffer(file, array);
-  if (ErrorCode != 0) return false;
-  ErrorCode = before;
+  if (!LoadVectorFileToBuffer(file, array)) return false;
   if (array.records == nullptr) return true;
   std::vector<TVectorRecord> out;
   out.reserve(static_cast<size_t>(array.count) + 16);
@@ -379,9 +375,5 @@ bool ConvertArcsToBeziers(const std::string& file) {
   result.records = out.data();
   result.count = static_cast<int32_t>(out.size());
   result.capacity = result.count;
-  ErrorCode = 0;
-  WriteVectorBufferToFile(file, result);
-  if (ErrorCode != 0) return false;
-  ErrorCode = before;
-  return true;
+  return WriteVectorBufferToFile(file, result);
 }

@@ -86,11 +86,10 @@ void LoadWholeFile(const std::string& name, TVectorArray& array, bool quiet) {
     } else {
       // A read that comes short of what the open found is the read's
       // failure, told with its cause and file as a failing one is.
-      const TErrorCode before = ErrorCode;
-      ErrorCode = 0;
-      read = ReadBlockLongChecked(file, array.records, count);
-      if (read != count && ErrorCode == 0) FailShortRead(file);
-      if (ErrorCode == 0) ErrorCode = before;
+      RanWithoutError([&] {
+        read = ReadBlockLongChecked(file, array.records, count);
+        if (read != count && ErrorCode == 0) FailShortRead(file);
+      });
     }
     if (read != count) {
       FreeVectorBuffer(array);  // never a partly filled array
@@ -327,11 +326,13 @@ void FreeVectorBuffer(TVectorArray& array) {
 
 void FreeRecordArray(TVectorArray& array) { FreeVectorBuffer(array); }
 
-void LoadVectorFileToBuffer(const std::string& name, TVectorArray& array) { LoadWholeFile(name, array, false); }
+bool LoadVectorFileToBuffer(const std::string& name, TVectorArray& array) {
+  return RanWithoutError([&] { LoadWholeFile(name, array, false); });
+}
 void LoadRecordArray(const std::string& name, TVectorArray& array) { LoadWholeFile(name, array, true); }
 
-void WriteVectorBufferToFile(const std::string& name, const TVectorArray& array) {
-  WriteWholeFile(name, array, false, false);
+bool WriteVectorBufferToFile(const std::string& name, const TVectorArray& array) {
+  return RanWithoutError([&] { WriteWholeFile(name, array, false, false); });
 }
 void WriteRecordArrayToFile(const std::string& name, const TVectorArray& array) {
   WriteWholeFile(name, array, true, false);

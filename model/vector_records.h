@@ -169,11 +169,14 @@ void FreeVectorBuffer(TVectorArray& array);
 void FreeRecordArray(TVectorArray& array);
 // Whole file into memory (checked / quiet file access). A file that cannot
 // be read whole, or whose size is not a whole number of records, leaves the
-// array empty and sets error code 1011.
-void LoadVectorFileToBuffer(const std::string& name, TVectorArray& array);
+// array empty and sets error code 1011. True when the file was read whole
+// (no error set by the read; the error word before it is kept), false with
+// the read's failure left in ErrorCode, its cause and file.
+bool LoadVectorFileToBuffer(const std::string& name, TVectorArray& array);
 void LoadRecordArray(const std::string& name, TVectorArray& array);
-// Rewrite the file with all records of the array.
-void WriteVectorBufferToFile(const std::string& name, const TVectorArray& array);
+// Rewrite the file with all records of the array; true when written whole
+// (the error word before it kept), false with the write's failure left.
+bool WriteVectorBufferToFile(const std::string& name, const TVectorArray& array);
 void WriteRecordArrayToFile(const std::string& name, const TVectorArray& array);
 // Append the records of the array at the file's end.
 void AppendVectorBufferToFile(const std::string& name, const TVectorArray& array);

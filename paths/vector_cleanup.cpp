@@ -486,11 +486,7 @@ bool SnapVectorFileToGridAs(const std::string& name, int flags, double step, boo
   TVectorArray array;
   if (checked) {
     if (!FileExistsPlain(name)) return true;
-    const TErrorCode before = ErrorCode;
-    ErrorCode = 0;
-    LoadVectorFileToBuffer(name, array);
-    if (ErrorCode != 0) return false;
-    ErrorCode = before;
+    if (!LoadVectorFileToBuffer(name, array)) return false;
   } else {
     LoadRecordArray(name, array);
   }
@@ -545,11 +541,7 @@ bool SnapVectorFileToGridAs(const std::string& name, int flags, double step, boo
   if (AllocRecordArray(result, static_cast<int32_t>(kept.size()))) {
     std::copy(kept.begin(), kept.end(), result.records);
     if (checked) {
-      const TErrorCode before = ErrorCode;
-      ErrorCode = 0;
-      WriteVectorBufferToFile(name, result);
-      written = ErrorCode == 0;
-      if (written) ErrorCode = before;
+      written = WriteVectorBufferToFile(name, result);
     } else {
       WriteRecordArrayToFile(name, result);
     }
