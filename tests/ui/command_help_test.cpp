@@ -91,8 +91,10 @@ std::map<int, std::vector<std::string>> ReadTopics() {
     const std::string line = help.substr(pos, end - pos);
     pos = end + 2;
     if (!line.empty() && line[0] == '#') {
+      // The help reader takes the first topic of a number (the file's end
+      // line "#9999 Ende" follows the quit command's topic).
       current = HelpTopicNumberOf(line);
-      topics[current];
+      if (!topics.emplace(current, std::vector<std::string>()).second) current = -1;
     } else if (current > 0 && !line.empty() && line[0] != '$') {
       topics[current].push_back(line);
     }
@@ -139,8 +141,7 @@ std::vector<std::pair<int, std::string>> CommandsOf(const TMenus& menus, bool (*
   std::vector<std::pair<int, std::string>> list;
   std::set<int> taken;
   for (const TMenuCommand& c : menus.commands) {
-    // The program's end is the help file's end marker and has no topic.
-    if (c.number >= 9999 || !wanted(menus, c.page) || !taken.insert(c.number).second) continue;
+    if (!wanted(menus, c.page) || !taken.insert(c.number).second) continue;
     list.push_back({c.number, c.caption});
   }
   return list;
