@@ -4,9 +4,11 @@
 // Usage: make_help HELP_SOURCE MENU_SOURCE OUTPUT
 //
 // HELP_SOURCE: UTF-8 text. Lines "# ..." and a lone "#" are comments. A
-// topic starts with "#NNNN Title" (NNNN four digits, 1..9998; the title at
+// topic starts with "#NNNN Title" (NNNN four digits, 1..9999; the title at
 // column 7, at most 18 characters shown) and its lines follow, each at most
-// 100 characters. A number given twice is an error.
+// 100 characters. A number given twice is an error. Topic 9999 is the help of
+// the quit command: the reader takes the first topic of a number, so the end
+// line after it does not hide it.
 // MENU_SOURCE: the menu source of make_menus ("page N [bar]" and
 // "CAPTION | KIND | KEY | NUMBER" lines). Every command number 1..9899 of a
 // menu line without a topic of its own gets one: its caption as the title,
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         if (line[size_t(i)] < '0' || line[size_t(i)] > '9') return Fail(helpSource, lineNo, "topic number not 4 digits");
         n = n * 10 + (line[size_t(i)] - '0');
       }
-      if (n < 1 || n > 9998) return Fail(helpSource, lineNo, "topic number outside 1..9998");
+      if (n < 1 || n > 9999) return Fail(helpSource, lineNo, "topic number outside 1..9999");
       if (topics.count(n)) return Fail(helpSource, lineNo, "topic given twice");
       topics[n] = true;
       inTopic = true;

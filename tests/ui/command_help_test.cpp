@@ -1,0 +1,187 @@
+// Command help: every command a menu line or a bar icon gives has a topic of
+// its own in the built help file (the one F9 or the help button opens for
+// the command word): not the line the build makes from the menu caption, at
+// least a few lines long, and not the same text as another command's topic.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/host_files.h"
+#include "ui/help_texts.h"
+
+namespace command_help_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pages of the relief module and of the relief work guide: their topics
+// come from their own help source.
+const std::set<int> kReliefPages = {15, 44, 45, 46, 47, 48, 49, 50};
+
+// The commands of the bar icons (the view bar, the icon bar and the
+// parameter button), plain click.
+const int kBarIconCommands[] = {7926, 1105, 1106, 1107, 40,   41,   1306, 632,  636, 3113,
+                                3232, 3189, 945,  1113, 1110, 1112, 1111, 1102, 1092};
+
+struct TMenuCommand {
+  int number;
+  int page;
+  std::string caption;
+};
+
+struct TMenus {
+  std::vector<TMenuCommand> commands;
+  std::set<int> barPages;    // pages a menu bar opens
+  std::set<int> ownBarPages;  // pages that are menu bars themselves
+};
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  size_t b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+TMenus ReadMenus() {
+  TMenus menus;
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "menus" / "torv_menu.txt");
+  std::string line;
+  int page = -1;
+  bool bar = false;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("page ", 0) == 0) {
+      page = std::atoi(line.c_str() + 5);
+      bar = line.find("bar") != std::string::npos;
+      if (bar) menus.ownBarPages.insert(page);
+      continue;
+    }
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t at; (at = line.find('|', from)) != std::string::npos; from = at + 1)
+      fields.push_back(Trim(line.substr(from, at - from)));
+    fields.push_back(Trim(line.substr(from)));
+    if (fields.size() != 4 || fields[0].empty()) continue;
+    const int n = std::atoi(fields[3].c_str());
+    if (n <= 0) continue;
+    if (bar && n >= 9900) {
+      if (page == 0) menus.barPages.insert(n - 9900);
+      continue;
+    }
+    menus.commands.push_back({n, page, fields[0]});
+  }
+  return menus;
+}
+
+// The built help file: each topic's own lines (includes "$NNNN" left out).
+std::map<int, std::vector<std::string>> ReadTopics() {
+  std::map<int, std::vector<std::string>> topics;
+  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
+  int current = -1;
+  size_t pos = 0;
+  while (pos < help.size()) {
+    size_t end = help.find("\r\n", pos);
+    if (end == std::string::npos) end = help.size();
+    const std::string line = help.substr(pos, end - pos);
+    pos = end + 2;
+    if (!line.empty() && line[0] == '#') {
+      // The help reader takes the first topic of a number (the file's end
+      // line "#9999 Ende" follows the quit command's topic).
+      current = HelpTopicNumberOf(line);
+      if (!topics.emplace(current, std::vector<std::string>()).second) current = -1;
+    } else if (current > 0 && !line.empty() && line[0] != '$') {
+      topics[current].push_back(line);
+    }
+  }
+  return topics;
+}
+
+// A topic's own lines joined, the text compared between topics.
+std::string TextOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// Checks the topic of every command; `label` names the group in failures.
+void ExpectOwnTopics(const std::vector<std::pair<int, std::string>>& commands, const std::string& label) {
+  static const std::map<int, std::vector<std::string>> topics = ReadTopics();
+  ASSERT_FALSE(topics.empty()) << "no built help file";
+  std::map<std::string, std::vector<int>> byText;  // every topic of the file by its text
+  for (const auto& [number, lines] : topics) byText[TextOf(lines)].push_back(number);
+  for (const auto& [n, caption] : commands) {
+    const auto topic = topics.find(n);
+    if (topic == topics.end()) {
+      ADD_FAILURE() << label << ": no topic for command " << n << " \"" << caption << "\"";
+      continue;
+    }
+    bool generic = false;
+    int textLines = 0;
+    for (const std::string& l : topic->second) {
+      if (l.rfind("Befehl \"", 0) == 0) generic = true;
+      if (l != "|" && l != "&") ++textLines;
+    }
+    EXPECT_FALSE(generic) << label << ": command " << n << " \"" << caption << "\" has only the line made from its caption";
+    EXPECT_GE(textLines, 4) << label << ": command " << n << " \"" << caption << "\" has a topic of " << textLines
+                            << " lines";
+    const std::vector<int>& same = byText[TextOf(topic->second)];
+    for (int other : same)
+      if (other != n) ADD_FAILURE() << label << ": commands " << n << " and " << other << " share one text word for word";
+  }
+}
+
+// The commands of the pages `wanted` accepts, each number once.
+std::vector<std::pair<int, std::string>> CommandsOf(const TMenus& menus, bool (*wanted)(const TMenus&, int)) {
+  std::vector<std::pair<int, std::string>> list;
+  std::set<int> taken;
+  for (const TMenuCommand& c : menus.commands) {
+    if (!wanted(menus, c.page) || !taken.insert(c.number).second) continue;
+    list.push_back({c.number, c.caption});
+  }
+  return list;
+}
+
+bool IsMenuBarPage(const TMenus& menus, int page) { return menus.barPages.count(page) || page == 1; }
+bool IsReliefPage(const TMenus&, int page) { return kReliefPages.count(page) != 0; }
+bool IsSideOrModulePage(const TMenus& menus, int page) {
+  return !IsMenuBarPage(menus, page) && !IsReliefPage(menus, page);
+}
+
+TEST(CommandHelp, EveryMenuBarCommandHasATopicOfItsOwn) {
+  const TMenus menus = ReadMenus();
+  const auto commands = CommandsOf(menus, IsMenuBarPage);
+  EXPECT_GT(commands.size(), 150u);
+  ExpectOwnTopics(commands, "menu bar");
+}
+
+TEST(CommandHelp, EveryBarIconHasATopicOfItsOwn) {
+  std::vector<std::pair<int, std::string>> icons;
+  for (int n : kBarIconCommands) icons.push_back({n, "icon"});
+  ExpectOwnTopics(icons, "icon");
+}
+
+TEST(CommandHelp, EverySideMenuAndModulePageCommandHasATopicOfItsOwn) {
+  const TMenus menus = ReadMenus();
+  const auto commands = CommandsOf(menus, IsSideOrModulePage);
+  EXPECT_GT(commands.size(), 150u);
+  ExpectOwnTopics(commands, "side menu");
+}
+
+// The relief commands' topics come with the relief help source, which is not
+// part of the build yet; enable this test when it is.
+TEST(CommandHelp, DISABLED_EveryReliefCommandHasATopicOfItsOwn) {
+  const TMenus menus = ReadMenus();
+  const auto commands = CommandsOf(menus, IsReliefPage);
+  EXPECT_GT(commands.size(), 80u);
+  ExpectOwnTopics(commands, "relief");
+}
+
+}  // namespace
+
+}  // namespace command_help_test
