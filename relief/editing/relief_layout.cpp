@@ -104,8 +104,10 @@ void ZeroPointMark(uint8_t code, int& dx, int& dy) {
 void FitWorkAreaToReliefView(bool redraw) {
   TVectorRecord low{}, high{};
   if (!ReadReliefLayoutBox(low, high, false)) return;
-  high.x = std::max(high.x, low.x + kLeastWorkAreaSide);
-  high.y = std::max(high.y, low.y + kLeastWorkAreaSide);
+  // Packed fields: compared by value.
+  const float x1 = low.x, y1 = low.y, x2 = high.x, y2 = high.y;
+  high.x = std::max(x2, x1 + kLeastWorkAreaSide);
+  high.y = std::max(y2, y1 + kLeastWorkAreaSide);
   LayoutArea = MakeExtent(low.x, low.y, high.x, high.y);
   SaveLayoutAreaToParams();
   if (redraw) RedrawFileInView("", LayoutArea, kLayoutReliefView);
