@@ -1,6 +1,7 @@
 // The interactive transform of the selection; see transform_drag.h.
 #include "cad/transform_drag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -165,6 +166,17 @@ bool GetStoredReferencePoint(const TVectorArray& buffer, TPointRecord& point) {
 }
 
 double ScaleFromReference(double factor, double r, double p) { return r + (p - r) * factor; }
+
+void SetDragReach(TTransformDrag& d) {
+  const TExtentsPair& e = d.extent;
+  const double rx = d.reference.x, ry = d.reference.y;
+  // The larger side: a selection lying left of or below its reference
+  // point reaches as far as one lying right of or above it.
+  d.maxX = std::max(double(e.maxCorner.x) - rx, rx - double(e.minCorner.x));
+  d.maxY = std::max(double(e.maxCorner.y) - ry, ry - double(e.minCorner.y));
+  if (!(d.maxX >= kDragLeastExtent)) d.maxX = kDragLeastExtent;
+  if (!(d.maxY >= kDragLeastExtent)) d.maxY = kDragLeastExtent;
+}
 
 void RotateAboutReferencePoint(const TTransformDrag& d, float& x, float& y) {
   const double px = double(x) - d.reference.x, py = double(y) - d.reference.y;
@@ -372,11 +384,12 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     d.anchor = p;
   }
   TPointRecord stored{};
-  if (GetStoredReferencePoint(d.buffer, stored)) {
-    d.reference = stored;
-  } else {
-    TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-  }
+  const bool hasStored = GetStoredReferencePoint(d.buffer, stored);
+  if (hasStored) d.reference = stored;
+  // Each applied transform is a step of its own, so that undo takes back
+  // only it; the first placement of new content belongs to the step its
+  // command took before (undo then removes the insert as a whole).
+  if (!hasStored || d.placement != kPlaceNew) TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   ComputeTransformValues(d);
   const bool change = ValuesFinite(d) && !ScaleCollapses(d);
   if (d.placement == kPlaceCopy) {
@@ -435,11 +448,7 @@ void RunTransformDrag(uint8_t mode, uint8_t placement) {
       d.reference = TPointRecord{kRecLinePoint, e.minCorner.x, e.minCorner.y};
     }
   }
-  d.maxX = double(e.maxCorner.x) - d.reference.x;
-  d.maxY = double(e.maxCorner.y) - d.reference.y;
-  // A reference point on the far side leaves no reach to divide by.
-  if (std::fabs(d.maxX) < kDragLeastExtent) d.maxX = kDragLeastExtent;
-  if (std::fabs(d.maxY) < kDragLeastExtent) d.maxY = kDragLeastExtent;
+  SetDragReach(d);
   ShowInputPrompt(GetMessageText(PromptMessage(mode), -kMessageTextMax));
   do {
     WaitForMouseRelease();

@@ -60,6 +60,9 @@ struct TTransformDrag {
 
 // The stored reference point: the first record a contour start with z -3.
 bool GetStoredReferencePoint(const TVectorArray& buffer, TPointRecord& point);
+// The reach of the extent from the reference point that a dragged scale
+// divides by: on each axis the larger of both sides (at least 0.001).
+void SetDragReach(TTransformDrag& d);
 // r + (p - r) factor.
 double ScaleFromReference(double factor, double r, double p);
 // Turns (x, y) about the drag's reference point by its angle.

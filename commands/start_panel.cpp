@@ -191,7 +191,7 @@ void RunStartScreen() {
     }
     if (hit == 5) {
       WaitForButtonRelease();
-      ChooseLanguage();
+      ChooseMenuSet();
       DrawStartScreen();
       continue;
     }
@@ -281,7 +281,7 @@ uint8_t RunProgramOptionsMenu() {
         ChooseLanguage();
         result = 1;
         break;
-      case 6: ChooseLanguage(); break;
+      case 6: ChooseMenuSet(); break;
       default: return result;
     }
     if (CloseRequested) return result;

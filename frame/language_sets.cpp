@@ -43,6 +43,7 @@ constexpr TMenuSet kMenuSets[kMenuSetCount] = {
     {{"-3", "_3"}, "Stempel"},       {{"-R", "_R"}, "Relief"},
 };
 constexpr int16_t kMenuSetCaptionFirst = 3531;
+constexpr int16_t kMsgNoLanguageSets = 4600;
 
 // Menu-file prefixes by variant number; variants not listed have none.
 struct TMenuPrefix {
@@ -134,7 +135,10 @@ void ChooseLanguage() {
     std::string code = LanguageSets[i].code;
     if (code != "E1" && code != "Pt" && code != "ES") anyOffered = true;
   }
-  if (!anyOffered) return;
+  if (!anyOffered) {
+    ShowTitledMessage(GetMessageText(kMsgNoLanguageSets, -kMessageTextMax));
+    return;
+  }
   std::vector<TChoiceLine> lines;
   lines.push_back({GetMessageText(1716, -kMessageTextMax), ""});
   for (int i : present) lines.push_back({LanguageSetCaption(i), LanguageSets[i].picture});

@@ -36,7 +36,8 @@ constexpr int kMenuSetParamOffset = 109;
 std::string LanguageSetCaption(int i);
 bool IsLanguageSetPresent(const std::string& code);
 void ApplyLanguageSet(const std::string& code);
-// The popup of the present language sets; applies the one chosen.
+// The popup of the present language sets; applies the one chosen. Without
+// a set to offer it says so (message 4600).
 void ChooseLanguage();
 // Applies language set i (0-based) as chosen in the popup: "00" applies "DE"
 // first, then menu set 0 is taken.

@@ -1,6 +1,7 @@
 // The relief's place in the drawing and its zero point.
 #include "relief/editing/relief_layout.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <iterator>
@@ -26,7 +27,9 @@
 
 namespace {
 
-constexpr int16_t kMsgLayoutTitle = 8644, kMsgZeroPoint = 8643;
+constexpr int16_t kMsgLayoutTitle = 8644, kMsgZeroPoint = 8643, kMsgNoCells = 4601;
+// The least side of a work area fitted to a relief of one row or column.
+constexpr float kLeastWorkAreaSide = 0.1f;
 constexpr uint8_t kLayoutReliefView = 7;
 constexpr int kZeroFrameWidth = 133, kZeroFrameAbove = 32, kZeroFrameBelow = 107;
 constexpr int kZeroPictureX = 16, kZeroPictureY = 38, kZeroPictureWidth = 101, kZeroPictureHeight = 85;
@@ -41,12 +44,22 @@ int ZeroIndexOf(double low, double high) {
   return -1;
 }
 
-bool ReadLayoutBox(TVectorRecord& low, TVectorRecord& high, bool withOrigin) {
-  GetCurrentReliefBox(low, high, withOrigin);
-  return low.type != 0 && high.x > low.x;
-}
-
 }  // namespace
+
+bool ReadReliefLayoutBox(TVectorRecord& low, TVectorRecord& high, bool withOrigin) {
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  if (h.rows < 1 || h.cellsPerRow < 1 || !ReliefWithinLimits(h)) {
+    ShowMessageNumber(kMsgNoCells);
+    return false;
+  }
+  const double z0 = withOrigin ? h.originZ : 0.0;
+  low = TVectorRecord{kRecLinePoint, h.originX, h.originY, float(double(h.lowestCell) * h.zUnit + z0)};
+  high = TVectorRecord{kRecLinePoint, float(h.originX + double(h.stepX) * (h.cellsPerRow - 1)),
+                       float(h.originY + double(h.stepY) * (h.rows - 1)),
+                       float(double(h.highestCell) * h.zUnit + z0)};
+  return true;
+}
 
 uint8_t ReliefZeroPointCode(const TVectorRecord& low, const TVectorRecord& high) {
   const int x = ZeroIndexOf(low.x, high.x), y = ZeroIndexOf(low.y, high.y);
@@ -90,7 +103,11 @@ void ZeroPointMark(uint8_t code, int& dx, int& dy) {
 
 void FitWorkAreaToReliefView(bool redraw) {
   TVectorRecord low{}, high{};
-  if (!ReadLayoutBox(low, high, false)) return;
+  if (!ReadReliefLayoutBox(low, high, false)) return;
+  // Packed fields: compared by value.
+  const float x1 = low.x, y1 = low.y, x2 = high.x, y2 = high.y;
+  high.x = std::max(x2, x1 + kLeastWorkAreaSide);
+  high.y = std::max(y2, y1 + kLeastWorkAreaSide);
   LayoutArea = MakeExtent(low.x, low.y, high.x, high.y);
   SaveLayoutAreaToParams();
   if (redraw) RedrawFileInView("", LayoutArea, kLayoutReliefView);
@@ -101,7 +118,7 @@ void FitWorkAreaToRelief() { FitWorkAreaToReliefView(true); }
 
 void CentreReliefInWorkArea() {
   TVectorRecord low{}, high{};
-  if (!ReadLayoutBox(low, high, false)) return;
+  if (!ReadReliefLayoutBox(low, high, false)) return;
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
   const double dx = (double(LayoutArea.minCorner.x) + LayoutArea.maxCorner.x) / 2 - (double(low.x) + high.x) / 2;
@@ -114,7 +131,7 @@ void CentreReliefInWorkArea() {
 
 void CentreWorkAreaAndRelief() {
   TVectorRecord low{}, high{};
-  if (!ReadLayoutBox(low, high, false)) return;
+  if (!ReadReliefLayoutBox(low, high, false)) return;
   const double w = double(LayoutArea.maxCorner.x) - LayoutArea.minCorner.x;
   const double hgt = double(LayoutArea.maxCorner.y) - LayoutArea.minCorner.y;
   LayoutArea = MakeExtent(-w / 2, -hgt / 2, w / 2, hgt / 2);
@@ -129,7 +146,7 @@ void CentreWorkAreaAndRelief() {
 
 void MoveReliefByMouse() {
   TVectorRecord low{}, high{};
-  if (!ReadLayoutBox(low, high, false)) return;
+  if (!ReadReliefLayoutBox(low, high, false)) return;
   TPointRecord shift{};
   uint8_t status = 0;
   DragExtentFrame(MakeExtent(low.x, low.y, high.x, high.y), GetCurrentColorIndex(), shift, status);
@@ -148,7 +165,7 @@ void MoveReliefByMouse() {
 
 void ChooseReliefZeroPoint() {
   TVectorRecord low{}, high{};
-  if (!ReadLayoutBox(low, high, ReliefZeroFlag != 0)) return;
+  if (!ReadReliefLayoutBox(low, high, ReliefZeroFlag != 0)) return;
   const int width = DrawingArea.x2 - DrawingArea.x1;
   TPopupFrame frame{};
   frame.left = int16_t(std::max(0, width - kZeroFrameWidth));

@@ -45,6 +45,11 @@ uint8_t ZeroPointCodeAt(int dx, int dy, uint8_t current);
 // The picture point of a code; codes outside the table give the pick point.
 void ZeroPointMark(uint8_t code, int& dx, int& dy);
 
+// The relief's box as the layout commands take it: its cells' extent (a
+// single row or column is a line, a flat relief has one height). False,
+// after saying so in a box (message 4601), when the header holds no cells.
+bool ReadReliefLayoutBox(TVectorRecord& low, TVectorRecord& high, bool withOrigin);
+
 void FitWorkAreaToRelief();
 // With redraw clear only the view is fitted to the new work area.
 void FitWorkAreaToReliefView(bool redraw);

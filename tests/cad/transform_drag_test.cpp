@@ -231,6 +231,79 @@ TEST(TransformDrag, FactorsFromTheMouse) {
   }
 }
 
+// The square of side 10 from (x1, y1), led by the reference mark at (0, 0).
+std::vector<TVectorRecord> MarkedSquareAt(float x1, float y1) {
+  return {Rec(kRecContourStart, 0, 0, -3.0f), Rec(kRecContourStart, x1, y1), Rec(kRecLinePoint, x1 + 10, y1),
+          Rec(kRecLinePoint, x1 + 10, y1 + 10), Rec(kRecLinePoint, x1, y1 + 10), Rec(kRecLinePoint, x1, y1)};
+}
+
+std::string ClickAtWorld(float wx, float wy) {
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(wx, wy, sx, sy);
+  const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+  return "move " + at + "\nclick " + at + " left\n";
+}
+
+// A drag scales by the cursor's distance from the mark over the reach of
+// the selection, the larger of its two sides: a selection lying left of or
+// below its mark (an inserted drawing) scales as one lying right and above.
+TEST(TransformDrag, TheReachIsTheLargerSideOfTheMark) {
+  struct TCase {
+    const char* name;
+    float x1, y1;  // the square's lower left corner
+    uint8_t mode;
+    double fx, fy;  // the factors a click at (30, 40) gives
+  } cases[] = {
+      {"right and above", 10, 10, kDragScale, 1.5, 1.5},   // reach 20: 1.5 and 2, the smaller
+      {"left", -20, 10, kDragScale, 1.5, 1.5},             // reach 20 to the left
+      {"below", 10, -20, kDragScale, 1.5, 1.5},            // reach 20 downwards
+      {"left and below", -10, -10, kDragScale, 3, 3},      // reach 10 on both axes
+      {"left and below in x", -10, -10, kDragScaleX, 3, 1},
+      {"left and below in y", -10, -10, kDragScaleY, 1, 4},
+      {"left in x", -20, 10, kDragScaleX, 1.5, 1},
+      {"below in y", 10, -20, kDragScaleY, 1, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    const std::vector<TVectorRecord> before = MarkedSquareAt(c.x1, c.y1);
+    TDragScreen::Select(before);
+    uitest::NewScript(screen, ClickAtWorld(30, 40));
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), before.size());
+    // Half a pixel of the two-pixel view, over a reach of 10 or 20, moves
+    // a corner at most 0.5 mm.
+    for (size_t i = 1; i < before.size(); ++i) {
+      EXPECT_NEAR(store[i].x, before[i].x * c.fx, 0.6) << i;
+      EXPECT_NEAR(store[i].y, before[i].y * c.fy, 0.6) << i;
+    }
+  }
+}
+
+// A dragged scale of placed content is an undo step of its own: undo takes
+// back the scale and leaves the placement; the placement itself took none
+// (its command took the step before it).
+TEST(TransformDrag, AScaleOfPlacedContentIsItsOwnUndoStep) {
+  TDragScreen screen;
+  const std::vector<TVectorRecord> before = MarkedSquareAt(-10, -10);
+  TDragScreen::Select(before);
+  uitest::NewScript(screen, "text 0 0\nkey Enter\n");
+  RunTransformDrag(kDragMove | kDragAbsolute, kPlaceNew);
+  ASSERT_EQ(ReadRaw(kVectorStoreName).size(), before.size());
+  uitest::NewScript(screen, ClickAtWorld(30, 40));
+  RunTransformDrag(kDragScale, kPlaceReplace);
+  ASSERT_NEAR(ReadRaw(kVectorStoreName)[1].x, -30, 0.6);
+  ASSERT_TRUE(StepUndoRedo(0));
+  const std::vector<TVectorRecord> undone = ReadRaw(kVectorStoreName);
+  ASSERT_EQ(undone.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(undone[i].x, before[i].x) << i;
+    EXPECT_EQ(undone[i].y, before[i].y) << i;
+  }
+  EXPECT_FALSE(UndoSlotHoldsStep(0)) << "the placement took no step";
+}
+
 TEST(TransformDrag, AClickAppliesTheCursorPosition) {
   // The mark at (0, 0) is the reference; the click's world point drives the drag.
   struct TCase {

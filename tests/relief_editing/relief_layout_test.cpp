@@ -10,6 +10,7 @@
 #include "view/redraw.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/core/relief_zero_flag.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_layout_test {
@@ -112,6 +113,93 @@ TEST_F(LayoutTest, CentringMovesOnlyTheOrigins) {
   EXPECT_FLOAT_EQ(LayoutArea.minCorner.x, -5.0f);
   EXPECT_FLOAT_EQ(LayoutArea.maxCorner.x, 5.0f);
   EXPECT_FLOAT_EQ(LayoutArea.maxCorner.y, 1.25f);
+}
+
+// Reliefs the layout commands must move: a flat one (one height), one row,
+// one column, and a relief of height and area; cells of 0.5 x 0.25 mm at
+// (10, 20), values at 0.01 mm.
+struct TLayoutRelief {
+  const char* name;
+  int rows, cols;
+  int16_t low, high;
+  double Width() const { return (cols - 1) * 0.5; }
+  double Height() const { return (rows - 1) * 0.25; }
+};
+const TLayoutRelief kLayoutReliefs[] = {
+    {"flat", 11, 21, 300, 300},
+    {"one row", 1, 21, 0, 600},
+    {"one column", 11, 1, 0, 600},
+    {"height and area", 11, 21, 0, 600},
+};
+
+class LayoutWindowTest : public relieftest::ReliefWindowTest {
+ protected:
+  void PutRelief(const TLayoutRelief& r) {
+    Put(CurrentReliefName, relieftest::Bytes(relieftest::Header16(r.rows, r.cols, 0.01f, r.low, r.high),
+                                             std::vector<int16_t>(size_t(r.rows * r.cols), r.low)));
+  }
+  TReliefHeader Header() const {
+    TReliefHeader h{};
+    ReadReliefFileHeader(CurrentReliefName, h);
+    return h;
+  }
+};
+
+TEST_F(LayoutWindowTest, TheCentringCommandsMoveEveryRelief) {
+  for (const TLayoutRelief& r : kLayoutReliefs) {
+    SCOPED_TRACE(r.name);
+    PutRelief(r);
+    LayoutArea = MakeExtent(0, 0, 100, 50);
+    CentreReliefInWorkArea();
+    EXPECT_FLOAT_EQ(Header().originX, float(50 - r.Width() / 2));
+    EXPECT_FLOAT_EQ(Header().originY, float(25 - r.Height() / 2));
+    LayoutArea = MakeExtent(10, 10, 110, 60);
+    CentreWorkAreaAndRelief();
+    EXPECT_FLOAT_EQ(Header().originX, float(-r.Width() / 2));
+    EXPECT_FLOAT_EQ(Header().originY, float(-r.Height() / 2));
+    EXPECT_FLOAT_EQ(LayoutArea.minCorner.x, -50.0f);
+    EXPECT_FLOAT_EQ(LayoutArea.maxCorner.y, 25.0f);
+  }
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+TEST_F(LayoutWindowTest, TheMouseMoveAndTheZeroPointMoveEveryRelief) {
+  const uint8_t keptFlag = ReliefZeroFlag;
+  ReliefZeroFlag = 1;  // heights with the Z origin: no notice box
+  for (const TLayoutRelief& r : kLayoutReliefs) {
+    SCOPED_TRACE(r.name);
+    PutRelief(r);
+    // The frame dragged to a typed place: its lower left corner lands there.
+    Script("text 30 40\nkey Enter\n");
+    MoveReliefByMouse();
+    EXPECT_FLOAT_EQ(Header().originX, 30.0f);
+    EXPECT_FLOAT_EQ(Header().originY, 40.0f);
+    // The zero point's picture clicked at code 0: low corner, top at zero.
+    MouseY = 300;
+    const int px = DrawingArea.x2 - DrawingArea.x1 - 133 + 16, py = 300 - 32 + 38;
+    Script("click " + std::to_string(px + 50) + " " + std::to_string(py + 62) + " left\n");
+    ChooseReliefZeroPoint();
+    EXPECT_FLOAT_EQ(Header().originX, 0.0f);
+    EXPECT_FLOAT_EQ(Header().originY, 0.0f);
+    EXPECT_FLOAT_EQ(Header().originZ, -r.high * 0.01f);
+  }
+  ReliefZeroFlag = keptFlag;
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// A header without cells cannot be placed: each command says so and leaves it.
+TEST_F(LayoutWindowTest, AReliefWithoutCellsIsRefusedInABox) {
+  Put(CurrentReliefName, relieftest::Bytes(relieftest::Header16(0, 21, 0.01f, 0, 600), std::vector<int16_t>(21, 0)));
+  const std::string before = Get(CurrentReliefName);
+  LayoutArea = MakeExtent(0, 0, 100, 50);
+  Script("key Enter\nkey Enter\nkey Enter\nkey Enter\n");
+  CentreReliefInWorkArea();
+  CentreWorkAreaAndRelief();
+  MoveReliefByMouse();
+  ChooseReliefZeroPoint();
+  EXPECT_EQ(MessageBoxes(), 4) << Transcript();
+  EXPECT_NE(Transcript().find("ohne Zeilen oder Spalten"), std::string::npos) << Transcript();
+  EXPECT_EQ(Get(CurrentReliefName), before);
 }
 
 }  // namespace
