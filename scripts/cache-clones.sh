@@ -59,7 +59,10 @@ build() {
 }
 # Leaves the test program's batch to be compiled again (through the cache).
 forget() {
-  find "$work/$1/build/tests" -path "*${program}.dir/unity/${program}_0.cpp.o" -delete
+  local object
+  object=$(find "$work/$1/build/tests" -path "*/${program}.dir/*" -name "${program}_0.cpp.o")
+  [ -n "$object" ] || { echo "no object of $batch in the $1 clone" >&2; exit 1; }
+  rm -f $object
 }
 probes() {
   "$work/$1/build/tests/$program" --gtest_list_tests | grep -c "^$probe\." || true
@@ -77,21 +80,28 @@ expect() {
   fi
 }
 
+# Prints the cache's hits and compiles since the last zeroing of its counts.
+hit_rate() {
+  ccache --print-stats | awk -F'\t' -v what="$1" '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hit += $2 }
+    $1 == "cache_miss" { miss += $2 }
+    END { printf "cache hits of %s: %d of %d compiles\n", what, hit, hit + miss }'
+}
+
 echo "== cache folder $CCACHE_DIR, test file $file"
 # First order: the first clone before and after the second's change.
-build first
-expect first 0 "first clone built first"
-put second "$work/changed.cpp"
-build second
-expect second 1 "second clone built after the first, with the change"
-forget first
 ccache -z >/dev/null
 build first
+[ -n "$seed" ] && hit_rate "the first clone's whole build from the seed cache"
+expect first 0 "first clone built first"
+put second "$work/changed.cpp"
+ccache -z >/dev/null
+build second
+expect second 1 "second clone built after the first, with the change"
+hit_rate "the second clone's whole build after the first (one batch changed)"
+forget first
+build first
 expect first 0 "first clone built again after the second"
-ccache --print-stats | awk -F'\t' '
-  $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hit += $2 }
-  $1 == "cache_miss" { miss += $2 }
-  END { printf "cache hits of the first clone after the second: %d of %d compiles\n", hit, hit + miss }'
 
 # Second order, in a fresh cache folder: the changed clone first.
 mv "$CCACHE_DIR" "$work/cache-first-order"
@@ -103,33 +113,49 @@ forget first
 build first
 expect first 0 "first clone built after the second"
 
-# The file changed back while the second clone's compile of it runs: at the
-# start of the compile and at several points into it.
-for delay in 0 0.2 0.5 1 2; do
+# The file changed back while the second clone's compile of it runs, at each
+# step of the compile: as its preprocessor starts and as it ends (the cache
+# hashes the sources it read between the two), as the compiler proper starts
+# and a second into it.
+# Changes the file back at STEP of the batch's compile; says whether it came.
+change_back_at() {
+  local step="$1" seen_cpp=0 line
+  for _ in $(seq 1 12000); do
+    line=$(pgrep -af "cc1plus.*${batch}" || true)
+    case "$step" in
+      preprocessor-start)
+        if grep -q -- ' -E ' <<<"$line"; then put second "$work/original.cpp"; return 0; fi ;;
+      preprocessor-end)
+        if grep -q -- ' -E ' <<<"$line"; then seen_cpp=1
+        elif [ $seen_cpp -eq 1 ]; then put second "$work/original.cpp"; return 0; fi ;;
+      compiler-start|compiler-1s)
+        if [ -n "$line" ] && ! grep -q -- ' -E ' <<<"$line"; then
+          [ "$step" = compiler-1s ] && sleep 1
+          put second "$work/original.cpp"
+          return 0
+        fi ;;
+    esac
+    if ! pgrep -f "ninja.*$program" >/dev/null 2>&1 && [ "$_" -gt 400 ]; then break; fi
+    sleep 0.005
+  done
+  put second "$work/original.cpp"
+  return 1
+}
+for step in preprocessor-start preprocessor-end compiler-start compiler-1s; do
   put second "$work/changed.cpp"
   forget second
-  (
-    for _ in $(seq 1 4000); do
-      if pgrep -f "$batch" >/dev/null 2>&1; then
-        sleep "$delay"
-        put second "$work/original.cpp"
-        exit 0
-      fi
-      sleep 0.005
-    done
-    echo "the compile of $batch was not seen" >&2
-  ) &
+  change_back_at "$step" >"$work/step" 2>&1 &
   watcher=$!
   build second
-  wait "$watcher"
+  if wait "$watcher"; then came="changed back at the $step"; else came="the $step was not seen (changed back after the build)"; fi
   forget first
   build first
-  expect first 0 "first clone after the second's file went back ${delay} s into its compile"
-  # A third clone state: the changed file compiled anew must hold the probe.
+  expect first 0 "first clone after the second's file was $came"
+  # The changed file compiled anew must hold the probe.
   put second "$work/changed.cpp"
   forget second
   build second
-  expect second 1 "second clone with the change again after that"
+  expect second 1 "second clone with the change again, after it was $came"
 done
 
 if [ $failures -gt 0 ]; then
