@@ -115,44 +115,62 @@ expect first 0 "first clone built after the second"
 
 # The file changed back while the second clone's compile of it runs, at each
 # step of the compile: as its preprocessor starts and as it ends (the cache
-# hashes the sources it read between the two), as the compiler proper starts
-# and a second into it.
-# Changes the file back at STEP of the batch's compile; says whether it came.
+# hashes the sources the preprocessor read right after it), as the compiler
+# proper starts and a second into it.
+# The second clone's compiler processes of the batch, one "PID -E" (its
+# preprocessor) or "PID -c" (the compiler proper) a line: only those that run
+# in that clone's build folder, not another checkout's.
+second_compiles() {
+  local pid cmd
+  for pid in $(pgrep -f "cc1plus.*${batch}" || true); do
+    [[ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" == "$work/second/"* ]] || continue
+    cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)
+    if [[ " $cmd " == *" -E "* ]]; then echo "$pid -E"; else echo "$pid -c"; fi
+  done
+}
+# Changes the file back at STEP of the batch's compile, or when the build
+# ends (the file $work/built appears) without that step seen; says which.
 change_back_at() {
-  local step="$1" seen_cpp=0 line
-  for _ in $(seq 1 12000); do
-    line=$(pgrep -af "cc1plus.*${batch}" || true)
+  local step="$1" seen_cpp=0 now
+  while [ ! -e "$work/built" ]; do
+    now=$(second_compiles)
     case "$step" in
       preprocessor-start)
-        if grep -q -- ' -E ' <<<"$line"; then put second "$work/original.cpp"; return 0; fi ;;
+        if [[ "$now" == *"-E"* ]]; then put second "$work/original.cpp"; return 0; fi ;;
       preprocessor-end)
-        if grep -q -- ' -E ' <<<"$line"; then seen_cpp=1
+        if [[ "$now" == *"-E"* ]]; then seen_cpp=1
         elif [ $seen_cpp -eq 1 ]; then put second "$work/original.cpp"; return 0; fi ;;
       compiler-start|compiler-1s)
-        if [ -n "$line" ] && ! grep -q -- ' -E ' <<<"$line"; then
+        if [[ "$now" == *"-c"* ]]; then
           [ "$step" = compiler-1s ] && sleep 1
           put second "$work/original.cpp"
           return 0
         fi ;;
     esac
-    if ! pgrep -f "ninja.*$program" >/dev/null 2>&1 && [ "$_" -gt 400 ]; then break; fi
-    sleep 0.005
+    sleep 0.002
   done
   put second "$work/original.cpp"
   return 1
 }
+step_no=0
 for step in preprocessor-start preprocessor-end compiler-start compiler-1s; do
-  put second "$work/changed.cpp"
+  # A change the cache has not seen, so that the batch is compiled anew.
+  step_no=$((step_no + 1))
+  cp "$work/changed.cpp" "$work/changed-$step.cpp"
+  printf '// change %d\n' "$step_no" >>"$work/changed-$step.cpp"
+  put second "$work/changed-$step.cpp"
   forget second
-  change_back_at "$step" >"$work/step" 2>&1 &
+  rm -f "$work/built"
+  change_back_at "$step" &
   watcher=$!
   build second
-  if wait "$watcher"; then came="changed back at the $step"; else came="the $step was not seen (changed back after the build)"; fi
+  touch "$work/built"
+  if wait "$watcher"; then came="changed back at the $step"; else came="not changed back during the compile (no $step seen)"; fi
   forget first
   build first
   expect first 0 "first clone after the second's file was $came"
-  # The changed file compiled anew must hold the probe.
-  put second "$work/changed.cpp"
+  # The changed file compiled again must hold the probe.
+  put second "$work/changed-$step.cpp"
   forget second
   build second
   expect second 1 "second clone with the change again, after it was $came"
