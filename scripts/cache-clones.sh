@@ -152,12 +152,17 @@ change_back_at() {
   put second "$work/original.cpp"
   return 1
 }
+cp -a "$CCACHE_DIR" "$work/cache-before-steps"
 step_no=0
 for step in preprocessor-start preprocessor-end compiler-start compiler-1s; do
   # A change the cache has not seen, so that the batch is compiled anew.
   step_no=$((step_no + 1))
   cp "$work/changed.cpp" "$work/changed-$step.cpp"
-  printf '// change %d\n' "$step_no" >>"$work/changed-$step.cpp"
+  printf 'namespace { [[maybe_unused]] const int kCacheCloneStep%d = %d; }\n' "$step_no" "$step_no" >>"$work/changed-$step.cpp"
+  # Each step starts from the cache as the two orders left it, so that what
+  # one step put in it does not decide the next.
+  rm -rf "$CCACHE_DIR"
+  cp -a "$work/cache-before-steps" "$CCACHE_DIR"
   put second "$work/changed-$step.cpp"
   forget second
   rm -f "$work/built"
