@@ -13,6 +13,8 @@ PACKAGES=(
   libjpeg62-turbo-dev libgif-dev
   # program: printers through CUPS, the printed page as a cairo PDF surface
   libcups2-dev libcairo2-dev
+  # tests: a print server with a PDF queue that the print test prints into
+  cups printer-driver-cups-pdf
   # program: the archive packer reads LZH archives through liblhasa
   liblhasa-dev
   # program: PNG pictures on the clipboard (X11 and the script's); scanners through SANE
