@@ -163,6 +163,7 @@ class TMachineSimulator {
     std::string statusNoise;  // not empty: " OS" answers these bytes instead (line noise)
     bool silent = false;      // no answer to anything
     bool positionLine = true; // "OT" answers with its position, else "XX"
+    bool silentPosition = false;  // "OT" is never answered (the rest is)
     double sensorZ = -1e9;    // the sensor switches at a sent Z at or below it
     double startX = 0, startY = 0, startZ = 0;  // where it stands at first
   };
@@ -192,6 +193,7 @@ class TMachineSimulator {
   struct TMcgController {
     int busyAnswers = 0;  // 108 answers 0 this many times before 32
     bool silentReady = false;  // 108 is never answered (a controller hung in its move)
+    std::string readyNoise;    // not empty: 108 is answered with these bytes (line noise)
     std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
     std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
     // Above 0: that measuring run (55, counted from 1) never ends: no
@@ -522,7 +524,7 @@ class TMachineSimulator {
     } else if (EndsWith(line_, "OT")) {
       char text[128];
       std::snprintf(text, sizeof text, "OT %.3f %.3f %.3f\r\n", position_.x, position_.y, position_.z);
-      answer = text_.positionLine ? text : "XX\r\n";
+      answer = text_.silentPosition ? "" : text_.positionLine ? text : "XX\r\n";
     } else if (c == '\n') {
       TextControllerLine(line_);
     } else {
@@ -609,6 +611,10 @@ class TMachineSimulator {
       case 116: mcgWaits_ += p[0]; break;
       case 108:
         if (mcg_.silentReady) break;
+        if (!mcg_.readyNoise.empty()) {
+          answer += mcg_.readyNoise;
+          break;
+        }
         if (mcg_.busyAnswers > 0) {
           --mcg_.busyAnswers;
           answer += char(0);
