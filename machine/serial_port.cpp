@@ -450,10 +450,17 @@ bool SendSerialAfterStop(const std::string& bytes) {
   TSerialWait wait = BeginWait();
   // The operator has stopped and waits for the machine to be safe: a line
   // that takes none of the closing bytes for kSerialStopSendMs (nor passes
-  // them on) is given up, and the report says the stop was not sent.
+  // them on) is given up, and the report says the stop was not sent. A
+  // machine that holds the line by its handshake is there and takes them
+  // when it lets go: that wait asks every 10 minutes, as any held wait.
   uint32_t lastTaken = SerialLine->TickMs();
-  auto waitPass = [&wait, &lastTaken](plat::TSerialIdle kind) {
-    if (SerialLine->TickMs() - lastTaken > kSerialStopSendMs) return false;
+  auto waitPass = [&wait, &lastTaken](plat::TSerialIdle kind, bool held) {
+    if (held) {
+      if (WaitedMs(wait) > kSerialStopQuestionMs && AskSerialStop(wait)) return false;
+      lastTaken = SerialLine->TickMs();
+    } else if (SerialLine->TickMs() - lastTaken > kSerialStopSendMs) {
+      return false;
+    }
     if (MessageDue(wait)) ShowWaitingMessage(wait);
     if (SerialOperator.escConfirmed()) return false;
     SerialLine->Idle(1, kind);
@@ -462,7 +469,7 @@ bool SendSerialAfterStop(const std::string& bytes) {
   bool whole = true;
   for (size_t i = 0; i < bytes.size() && whole && SerialPortOpen;) {
     if (IsSerialPortBusy()) {
-      whole = waitPass(HeldIdleKind());
+      whole = waitPass(HeldIdleKind(), true);
       continue;
     }
     const plat::TSerialWrite result = SerialLine->WriteByte(uint8_t(bytes[i]));
@@ -474,7 +481,7 @@ bool SendSerialAfterStop(const std::string& bytes) {
       LineGone();
       whole = false;
     } else {
-      whole = waitPass(plat::TSerialIdle::kForOutput);
+      whole = waitPass(plat::TSerialIdle::kForOutput, false);
     }
   }
   for (int32_t queued = INT32_MAX; whole && SerialPortOpen;) {
@@ -482,7 +489,7 @@ bool SendSerialAfterStop(const std::string& bytes) {
     if (now <= 0) break;
     if (now < queued) lastTaken = SerialLine->TickMs();
     queued = now;
-    whole = waitPass(plat::TSerialIdle::kForOutput);
+    whole = waitPass(plat::TSerialIdle::kForOutput, false);
   }
   // The device's own transmitter and buffers (an adapter's) as well: a
   // purge or close after this drops nothing of the stop.

@@ -186,9 +186,10 @@ void SendSerialByteQuiet(uint8_t b);
 // command it got in part, the driver's stop sequence) go out under the
 // handshake once the line takes them, and the call waits until the line has
 // passed them on, the device's transmitter included (Drain). The waits
-// show message 759; a confirmed Esc, or a line that takes nothing for
-// kSerialStopSendMs, ends them and drops what is left, so the operator
-// hears within seconds. The status stays. False when not all of them went
+// show message 759; a confirmed Esc, a line that takes nothing for
+// kSerialStopSendMs (one its handshake holds: Yes to the stop question
+// after 10 minutes) ends them and drops what is left, so the operator of
+// a machine that stopped reading hears within seconds. The status stays. False when not all of them went
 // out (SerialStopUnsent is then set). Once they went out whole, no purge,
 // failure or close drops them.
 bool SendSerialAfterStop(const std::string& bytes);

@@ -297,8 +297,16 @@ class TMachineSimulator {
   size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
   // Takes count (above 0) bytes, then reads nothing and sends nothing (no
   // XOFF) until ResumeReading: a machine that stopped without a handshake.
-  // What the program writes meanwhile waits in the line.
-  void StopReadingAfter(size_t count) { stopReadingAt_ = count; }
+  // What the program writes meanwhile waits in the line. A mark file (a
+  // host path; none when empty) is made once the count has come, so that a
+  // script that awaits it acts only once the machine has stopped.
+  void StopReadingAfter(size_t count, const std::string& mark = std::string()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopMark_ = mark;
+    }
+    stopReadingAt_ = count;
+  }
   void ResumeReading() { stopReadingAt_ = 0; }
   // Hangs up at once (after what was already read).
   void DropLine() { dropAt_ = NowMs(); }
@@ -438,6 +446,7 @@ class TMachineSimulator {
       if (const size_t stopAt = stopReadingAt_; stopAt > 0) want = std::min(want, stopAt - std::min(stopAt, ReceivedCount()));
       if (const size_t dropAt = dropAfter_; dropAt > 0) want = std::min(want, dropAt - std::min(dropAt, ReceivedCount()));
       if (want == 0) {
+        MakeStopMark();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
@@ -464,6 +473,18 @@ class TMachineSimulator {
       if (holding_) Send("\x13");
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
+  }
+
+  // StopReadingAfter's count has come: its mark file, once.
+  void MakeStopMark() {
+    std::string mark;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_) return;
+      mark.swap(stopMark_);
+    }
+    if (mark.empty()) return;
+    if (std::FILE* made = std::fopen(mark.c_str(), "wb")) std::fclose(made);
   }
 
   // The program marks the port it opens as exclusive; the mark appearing is
@@ -685,6 +706,7 @@ class TMachineSimulator {
   std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
   std::vector<TStall> stalls_queue_;    // StallsAfter's stalls to come (under mutex_)
   std::string stallMark_;               // the mark of the stall to come (under mutex_)
+  std::string stopMark_;                // StopReadingAfter's mark to make (under mutex_)
   std::atomic<size_t> stopReadingAt_{0};  // StopReadingAfter's count; 0 reads
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
   std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
