@@ -380,7 +380,9 @@ TEST(VhfPortSession, AStopWhileTheLineIsHeldReachesTheMachineWhole) {
   // Between the hold and the stop: the rest of the command in hand alone.
   const std::string rest = received.substr(400, received.size() - 400 - stop.size());
   EXPECT_LE(std::count(rest.begin(), rest.end(), ';'), 1) << rest;
-  if (!rest.empty()) EXPECT_EQ(rest.back(), ';') << rest;
+  if (!rest.empty()) {
+    EXPECT_EQ(rest.back(), ';') << rest;
+  }
 }
 
 // --- the text-command controller on COM1 ---------------------------------------------------
