@@ -6,18 +6,21 @@
 // no byte beyond them, however fast they are sent) or for a while (once, or
 // several times in a row with a mark file made as each hold begins), drops the
 // line, reads slowly with stalls, or stops reading once some bytes have come
-// without a word on the line, until the test lets it read on. It keeps a slave descriptor of its own
+// without a word on the line (a mark file made as it stops), until the
+// test lets it read on. It keeps a slave descriptor of its own
 // open, so the port can close and open again.
 //
 // As a text-command controller (type 5, ModelTextController) it answers
 // " OS" (ready or not, or line noise instead), "OX ", "OE", the sensor query "LI 5 " ('1', or '0'
 // once the Z it was sent reaches the sensor) and "OT" (the position it
-// integrates from the "Z" and "AB" lines), and keeps the road it went.
+// integrates from the "Z" and "AB" lines, or nothing), and keeps the road
+// it went.
 //
 // As a LANG MCG controller (type 2, ModelMcgController) it reads the byte
 // commands, integrates the rapid and relative moves into a position in
 // steps (McgPosition, McgRoad), records outputs, speed channel, speed byte
-// and waits, and answers 108 (ready, after as many busy bytes as asked),
+// and waits, and answers 108 (ready, after as many busy bytes as asked;
+// or never, or with line noise),
 // 53 (the position, 24-bit counts), 55 and 142 (the model's functions of
 // the position: the sensor's count and the inputs, 255 no contact).
 //
