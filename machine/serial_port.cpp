@@ -339,7 +339,9 @@ void CloseSerialPort() {
   // failure or a stop they are dropped.
   if (SerialStatus == 0 && WaitSerialOutputSent()) {
     SerialLine->Purge(false, true);
-    SayJobHandedOver();
+    // A run the operator stopped (the plotter's end sequence after Esc
+    // leaves the status clean) was not handed over whole.
+    if (!SerialStoppedByOperator) SayJobHandedOver();
   } else if (SerialStopClosed) {
     SerialLine->Purge(false, true);
   } else {

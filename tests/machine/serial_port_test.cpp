@@ -619,6 +619,15 @@ TEST_F(SerialPort, TheEndOfAGoodRunSaysWhetherTheMachineTookTheJob) {
   Open(4);  // nothing sent: nothing to say
   CloseSerialPort();
   EXPECT_EQ(FakeOperator.done.size(), 1u);
+  // A run the operator stopped, whose stop went out whole, was not handed
+  // over: nothing said, even with the status clean again.
+  line = TFakeSerialLine();
+  Open(4);
+  SendSerialLine("PU1,1;", '\r');
+  EXPECT_TRUE(StopSerialBetweenCommands("SP0;"));
+  SerialStatus = 0;
+  CloseSerialPort();
+  EXPECT_EQ(FakeOperator.done.size(), 1u);
 }
 
 }  // namespace
