@@ -99,6 +99,21 @@ void MarkArcEnd(float x, float y) {
   MoveToWorldPoint(x, y);
 }
 
+// Esc on the port: the end sequence goes out as the closing bytes of the
+// stop, after a lone terminator (the drop may have cut a command in two):
+// whole and passed on, or within seconds the run's box says it was not.
+void SendHpglEndAfterStop(THpglJobState& st) {
+  std::string closing;
+  const int16_t status = SerialStatus;
+  SerialStatus = 0;
+  st.closing = &closing;
+  WriteHpglLine(st, ";");
+  WriteHpglEnd(st);
+  st.closing = nullptr;
+  SerialStatus = status;
+  if (StopSerialBetweenCommands(closing)) SerialStatus = 0;
+}
+
 bool OpenHpglOutput(THpglJobState& st) {
   if (st.channel == kHpglPort) {
     const TPlotterSettings& s = st.settings;
@@ -175,6 +190,10 @@ void FlushHpglBuffer(THpglJobState& st) {
 }
 
 void WriteHpglChars(THpglJobState& st, const char* text, size_t n) {
+  if (st.channel == kHpglPort && st.closing != nullptr) {
+    st.closing->append(text, n);
+    return;
+  }
   if (st.channel == kHpglPort) {
     for (size_t i = 0; i < n; ++i) {
       if (SerialStatus != 0) break;  // characters after a failure are dropped
@@ -326,12 +345,10 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
       // must not be left with the spindle running in the work.
       const bool escOnPort = st.channel == kHpglPort && (SerialStatus == 0 || SerialStatus == 1000);
       if (st.aborted && escOnPort) {
-        SerialStatus = 0;
-        // The drop may have cut a command in two: a lone terminator ends it
-        // before the end sequence begins.
-        WriteHpglLine(st, ";");
+        SendHpglEndAfterStop(st);
+      } else if (!st.aborted) {
+        WriteHpglEnd(st);
       }
-      if (!st.aborted || escOnPort) WriteHpglEnd(st);
     }
   }
   if (st.channel == kHpglPort) {

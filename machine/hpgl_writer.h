@@ -107,6 +107,9 @@ struct THpglJobState {
   bool toolSeen = false;
   bool zFromSurface = false;
   float liftHeight = 0.5f;
+  // Not null: the port's characters are gathered here instead of sent (the
+  // end sequence after a stop, sent as the stop's closing bytes).
+  std::string* closing = nullptr;
 };
 
 // Sets up a run of the variant on the settings (lift height at least 0.5,

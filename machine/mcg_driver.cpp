@@ -159,17 +159,21 @@ bool McgStopAtOperator() {
 // Drops what came from the controller; what was written stays on its way.
 void PurgeMcgInput() { ClearSerialInput(); }
 
-// One reply byte (no time limit, Esc ends the wait); false on a failure.
-bool ReceiveMcgByte(uint8_t& b) {
+// One reply byte; false on a failure. The controller answers a query at
+// once: a silent one is "keine Antwort" after the receive's 30 s. Only a
+// measuring run's answer waits for the probe, without a time limit but
+// with the waiting message, until Esc.
+bool ReceiveMcgByte(uint8_t& b, bool measuring = false) {
   if (MachineStatus != 0) return false;
-  b = uint8_t(ReceiveSerialByteUntilEsc());
+  b = uint8_t(measuring ? ReceiveSerialByteUntilEsc() : ReceiveSerialReplyByte());
   TakeMcgSerialFailure();
   return MachineStatus == 0;
 }
 
-bool ReceiveMcgCount16(int32_t& count) {
+// The 16-bit count that ends a measuring run (55).
+bool ReceiveMcgMeasuredCount(int32_t& count) {
   uint8_t hi = 0, lo = 0;
-  if (!ReceiveMcgByte(hi) || !ReceiveMcgByte(lo)) return false;
+  if (!ReceiveMcgByte(hi, true) || !ReceiveMcgByte(lo, true)) return false;
   count = int32_t(hi) * 256 + lo;
   return true;
 }
@@ -519,6 +523,14 @@ bool McgWaitUntilReady() {
       PurgeMcgInput();
       if (!got || MachineStatus != 0) break;
       if (b == 32 || b == 36 || b == 69) break;
+      // Busy is 0. Any other byte is line noise, which says nothing of the
+      // controller: taken as busy, it would keep the run polling without a
+      // word.
+      if (b != 0) {
+        FailSerialPort(5, TSerialFault::kUnreadable);
+        TakeMcgSerialFailure();
+        break;
+      }
       // A controller that answers busy for ever is left with Esc.
       if (CheckEscapeAbort() != 0) {
         MachineStatus = kMcgStoppedByOperator;
@@ -590,7 +602,7 @@ float McgMeasureToolLength(TMachineRecord& r) {
   PurgeMcgInput();
   SendMcg({55});
   int32_t count = 0;
-  const bool got = ReceiveMcgCount16(count);
+  const bool got = ReceiveMcgMeasuredCount(count);
   PurgeMcgInput();
   SendMcg({51});
   SetMcgBits(kMcgMeasuring, false);
@@ -605,7 +617,7 @@ float McgProbeSurface(TMachineRecord& r, float x, float y, float z) {
   SelectMcgChannel(kMcgChannelMeasuring);
   SendMcg({55});
   int32_t count = 0;
-  const bool got = ReceiveMcgCount16(count);
+  const bool got = ReceiveMcgMeasuredCount(count);
   SendMcg({51});
   if (!got || MachineStatus != 0) return -1.0f;
   return float(count * double(r.stepZ));

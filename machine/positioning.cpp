@@ -95,11 +95,14 @@ std::string DefaultAxisText(uint8_t flags) {
 
 // The type-5 controller knows where it is: its position goes to the caller
 // and becomes the start of the jog window. True when the operator takes it
-// over as it is (the positioning then ends).
+// over as it is, or when the query failed (the positioning then ends).
 bool TakeControllerPosition(TMachineRecord& machine, float& x, float& y, float& z, float& startX,
                             float& startY) {
   TVectorRecord position{kRecLinePoint, x, y, z};
   ReadMachinePosition(position, machine);
+  // A query that failed has no position to offer: the positioning ends and
+  // reports the failure, the values stay as they were.
+  if (MachineStatus != 0) return true;
   x = position.x;
   y = position.y;
   z = position.z;

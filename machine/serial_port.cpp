@@ -38,6 +38,7 @@ TSerialOperator SerialOperator = {
     [](const std::string& text) { ShowPromptLine(-1, text, 261, 12); },
     [] { DrawPanelBackground(); },
     [](const std::string& text) { return AskYesNo(text) != 0; },
+    [](const std::string& text) { ShowPromptLine(1, text, 261, 274); },
 };
 
 void (*SerialHoldBegins)() = nullptr;
@@ -199,6 +200,15 @@ int16_t CauseMessage(TSerialFault fault) {
   }
 }
 
+// The end of a run that went well: where the line can tell, the machine's
+// side has taken every byte (its queue and transmitter empty, within a time
+// limit); elsewhere (a pty) the bytes were only handed to the line.
+void SayJobHandedOver() {
+  if (SerialBytesSent == 0 || SerialOperator.showDone == nullptr) return;
+  const bool taken = SerialLine->KnowsOutputTaken() && SerialLine->Drain(kSerialStopSendMs);
+  SerialOperator.showDone(GetMessageLine(taken ? kMsgSerialJobTaken : kMsgSerialJobHandedOver));
+}
+
 bool IsKnownParity(char parity) { return parity == ' ' || parity == 'E' || parity == 'N' || parity == 'O'; }
 
 }  // namespace
@@ -207,15 +217,16 @@ void BeginSerialPacket() { SerialPacketBegun = true; }
 
 void FailSerialPort(int16_t status, TSerialFault fault) {
   assert(status != 0);
+  // A stop sequence already sent whole is not taken back by a later failure.
+  const bool stopInLine = SerialStopClosed;
   SerialStatus = status;
-  SerialStopClosed = false;
   SerialStoppedByOperator = fault == TSerialFault::kStopped || (status == 6 && fault == TSerialFault::kGivenUp);
-  SerialStopAnswered = false;
+  SerialStopAnswered = stopInLine;
   // Nothing the operator stopped, nor anything after a failure, may reach
   // a machine that reads on later; a driver that closes its command after
   // a stop (Esc, or "Ja" to the stop question) keeps that command in the
   // line.
-  const bool keep = SerialStopKeepsOutput && SerialStoppedByOperator;
+  const bool keep = (SerialStopKeepsOutput && SerialStoppedByOperator) || stopInLine;
   if (SerialFailure.fault == TSerialFault::kNone) {
     SerialFailure.fault = fault;
     SerialFailure.status = status;
@@ -264,7 +275,10 @@ std::string SerialFailureReport(const std::string& heading, int16_t status) {
 
 void ShowSerialFailureBox(int16_t status) {
   if (status <= 0) return;
-  ShowTitledMessage(SerialFailureReport(GetMessageText(kMsgSerialFailed, -39), status));
+  std::string text = SerialFailureReport(GetMessageText(kMsgSerialFailed, -39), status);
+  // The lift and the stop after the operator's stop did not reach it.
+  if (SerialStopUnsent) text += "\r\n" + GetMessageLine(kMsgSerialStopUnsent) + "\r\n" + GetMessageLine(kMsgSerialStopByHand);
+  ShowTitledMessage(text);
 }
 
 void OpenSerialPort(uint8_t port, uint32_t baudRate, char parity, uint8_t stopBits, uint8_t dataBits,
@@ -323,7 +337,12 @@ void CloseSerialPort() {
   if (!SerialPortOpen) return;
   // A run that went well lets the line pass on its last bytes; after a
   // failure or a stop they are dropped.
-  if ((SerialStatus == 0 && WaitSerialOutputSent()) || SerialStopClosed) {
+  if (SerialStatus == 0 && WaitSerialOutputSent()) {
+    SerialLine->Purge(false, true);
+    // A run the operator stopped (the plotter's end sequence after Esc
+    // leaves the status clean) was not handed over whole.
+    if (!SerialStoppedByOperator) SayJobHandedOver();
+  } else if (SerialStopClosed) {
     SerialLine->Purge(false, true);
   } else {
     PurgeSerialPort();
@@ -346,7 +365,9 @@ bool WaitSerialOutputSent() {
 }
 
 void PurgeSerialPort() {
-  if (SerialPortOpen) SerialLine->Purge(true, true);
+  // A stop sequence that went out whole stays in the line: the machine gets
+  // all of it, however a caller ends the run after it.
+  if (SerialPortOpen) SerialLine->Purge(!SerialStopClosed, true);
 }
 
 void ClearSerialInput() {
@@ -429,15 +450,20 @@ bool SendSerialAfterStop(const std::string& bytes) {
   }
   SerialStopAnswered = true;
   TSerialWait wait = BeginWait();
-  // One pass of the wait for the line; false once the operator ends it.
-  // A line that takes nothing for 10 minutes asks as any held wait does:
-  // Yes gives the closing bytes up.
-  auto waitPass = [&wait](plat::TSerialIdle kind) {
-    if (WaitedMs(wait) > kSerialStopQuestionMs) {
-      if (AskSerialStop(wait)) return false;
-    } else if (MessageDue(wait)) {
-      ShowWaitingMessage(wait);
+  // The operator has stopped and waits for the machine to be safe: a line
+  // that takes none of the closing bytes for kSerialStopSendMs (nor passes
+  // them on) is given up, and the report says the stop was not sent. A
+  // machine that holds the line by its handshake is there and takes them
+  // when it lets go: that wait asks every 10 minutes, as any held wait.
+  uint32_t lastTaken = SerialLine->TickMs();
+  auto waitPass = [&wait, &lastTaken](plat::TSerialIdle kind, bool held) {
+    if (held) {
+      if (WaitedMs(wait) > kSerialStopQuestionMs && AskSerialStop(wait)) return false;
+      lastTaken = SerialLine->TickMs();
+    } else if (SerialLine->TickMs() - lastTaken > kSerialStopSendMs) {
+      return false;
     }
+    if (MessageDue(wait)) ShowWaitingMessage(wait);
     if (SerialOperator.escConfirmed()) return false;
     SerialLine->Idle(1, kind);
     return true;
@@ -445,21 +471,31 @@ bool SendSerialAfterStop(const std::string& bytes) {
   bool whole = true;
   for (size_t i = 0; i < bytes.size() && whole && SerialPortOpen;) {
     if (IsSerialPortBusy()) {
-      whole = waitPass(HeldIdleKind());
+      whole = waitPass(HeldIdleKind(), true);
       continue;
     }
     const plat::TSerialWrite result = SerialLine->WriteByte(uint8_t(bytes[i]));
     if (result == plat::TSerialWrite::kWritten) {
       NoteWritten(uint8_t(bytes[i]));
+      lastTaken = SerialLine->TickMs();
       ++i;
     } else if (result == plat::TSerialWrite::kLineGone) {
       LineGone();
       whole = false;
     } else {
-      whole = waitPass(plat::TSerialIdle::kForOutput);
+      whole = waitPass(plat::TSerialIdle::kForOutput, false);
     }
   }
-  while (whole && SerialPortOpen && SerialLine->OutputCount() > 0) whole = waitPass(plat::TSerialIdle::kForOutput);
+  for (int32_t queued = INT32_MAX; whole && SerialPortOpen;) {
+    const int32_t now = SerialLine->OutputCount();
+    if (now <= 0) break;
+    if (now < queued) lastTaken = SerialLine->TickMs();
+    queued = now;
+    whole = waitPass(plat::TSerialIdle::kForOutput, false);
+  }
+  // The device's own transmitter and buffers (an adapter's) as well: a
+  // purge or close after this drops nothing of the stop.
+  if (whole && SerialPortOpen && !SerialLine->Drain(kSerialStopSendMs)) whole = false;
   if (!whole) PurgeSerialPort();
   SerialStopClosed = whole && SerialPortOpen;
   if (!SerialStopClosed && !bytes.empty()) SerialStopUnsent = true;
@@ -599,21 +635,44 @@ uint8_t ReceiveSerialByteShortWait() {
   }
 }
 
-char ReceiveSerialByteUntilEsc() {
+namespace {
+
+// A byte of a controller's reply: Esc ends the wait at any time (9), the
+// message shows after the delay; with limitMs above 0 a silent controller
+// is "keine Antwort" (5) after that long.
+char ReceiveReplyByte(uint32_t limitMs) {
+  TSerialWait wait = BeginWait();
+  char got = ' ';
   for (;;) {
     // A closed port never brings a byte.
     if (!SerialPortOpen) {
       FailClosedPort();
-      return ' ';
+      break;
     }
     if (SerialOperator.escConfirmed()) {
       FailSerialPort(9, TSerialFault::kStopped);
-      return ' ';
+      break;
     }
-    if (GetSerialInputCount() > 0) return char(ReadSerialByteRaw());
+    if (GetSerialInputCount() > 0) {
+      got = char(ReadSerialByteRaw());
+      break;
+    }
+    if (limitMs > 0 && WaitedMs(wait) > limitMs) {
+      FailSerialPort(5, TSerialFault::kNoAnswer);
+      break;
+    }
+    if (MessageDue(wait)) ShowWaitingMessage(wait);
     if (SerialPortOpen) SerialLine->Idle(1, plat::TSerialIdle::kForInput);
   }
+  if (wait.shown) SerialOperator.clearWaiting();
+  return got;
 }
+
+}  // namespace
+
+char ReceiveSerialByteUntilEsc() { return ReceiveReplyByte(0); }
+
+char ReceiveSerialReplyByte() { return ReceiveReplyByte(kSerialInputTimeoutMs); }
 
 char ReceiveSerialByteWithin(int32_t limitMs) {
   const bool wasOpen = SerialPortOpen;

@@ -26,9 +26,11 @@
 // StopSerialBetweenCommands for a stop the run itself makes between two
 // commands. Where those closing bytes cannot go out whole, SerialStopUnsent
 // says so for the run's report.
-// CloseSerialPort after a failure drops them too; after a run that went well
-// it first lets the line pass them on, under the waits' rules (message 759,
-// Esc). SerialFailure keeps what the report of a
+// CloseSerialPort after a failure drops them too (never a stop sequence
+// that went out whole); after a run that went well it first lets the line
+// pass them on, under the waits' rules (message 759, Esc), and says whether
+// the machine's side took them or, where the line cannot tell (a pty), that
+// they were handed to the line. SerialFailure keeps what the report of a
 // failure says: the port, what went wrong, what was last sent.
 #pragma once
 
@@ -43,6 +45,9 @@ constexpr int16_t kSerialStopQuestion = 29;     // stop the operation?
 constexpr uint32_t kSerialStopQuestionMs = 600000;
 constexpr uint32_t kSerialInputTimeoutMs = 30000;
 constexpr uint32_t kSerialShortWaitMs = 500;
+// After the operator stopped: a line that takes none of the closing bytes
+// for this long (or does not pass them on) is given up.
+constexpr uint32_t kSerialStopSendMs = 5000;
 
 extern bool SerialPortOpen;
 extern uint8_t SerialHandshake;  // 1 CTS, 2 DSR, 3 XON/XOFF, 4 and 255 none, other DSR
@@ -71,6 +76,8 @@ struct TSerialOperator {
   void (*showWaiting)(const std::string& text);  // prompt line 1
   void (*clearWaiting)();                        // the panel background again
   bool (*askStop)(const std::string& text);      // yes/no: true for Yes
+  // The run's bytes went out well (message 4681 or 4682); may be empty.
+  void (*showDone)(const std::string& text);
 };
 extern TSerialOperator SerialOperator;
 
@@ -133,6 +140,8 @@ constexpr int16_t kMsgSerialMachineMayHold = 5266;
 constexpr int16_t kMsgSerialStopped = 5267;
 constexpr int16_t kMsgSerialNotOpen = 5268;
 constexpr int16_t kMsgSerialUnreadable = 7550;
+constexpr int16_t kMsgSerialJobTaken = 4681;        // the machine's side took every byte
+constexpr int16_t kMsgSerialJobHandedOver = 4682;   // handed to the line, which cannot tell more
 
 // The heading of a plotter's or laser's failed line.
 constexpr int16_t kMsgSerialFailed = 1612;
@@ -176,10 +185,13 @@ void SendSerialByteQuiet(uint8_t b);
 // or 6 from the stop question): bytes that close what the machine was given (the rest of a
 // command it got in part, the driver's stop sequence) go out under the
 // handshake once the line takes them, and the call waits until the line has
-// passed them on. The waits show message 759; a confirmed Esc, or Yes to
-// the stop question after 10 minutes, ends them and drops what is left.
-// The status stays. False when not all of them went out (SerialStopUnsent
-// is then set).
+// passed them on, the device's transmitter included (Drain). The waits
+// show message 759; a confirmed Esc, a line that takes nothing for
+// kSerialStopSendMs (one its handshake holds: Yes to the stop question
+// after 10 minutes) ends them and drops what is left, so the operator of
+// a machine that stopped reading hears within seconds. The status stays. False when not all of them went
+// out (SerialStopUnsent is then set). Once they went out whole, no purge,
+// failure or close drops them.
 bool SendSerialAfterStop(const std::string& bytes);
 // The operator stopped a wait (Esc, or the stop question) and nothing was
 // sent after it: a stop in a wait for the controller's reply, which leaves
@@ -214,7 +226,14 @@ size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();
 uint8_t ReadSerialByteRaw();
+// One byte within kSerialInputTimeoutMs (5, "keine Antwort", naming the
+// port); message 759 after the delay, then Esc ends it (1000).
 char ReceiveSerialByte();
 uint8_t ReceiveSerialByteShortWait();
+// A byte of a controller's reply: message 759 after the delay, Esc ends
+// the wait at any time (9, an operator's stop). UntilEsc has no time limit
+// (an answer that comes when the controller's work ends, a measuring run);
+// ReplyByte gives "keine Antwort" (5) after kSerialInputTimeoutMs.
 char ReceiveSerialByteUntilEsc();
+char ReceiveSerialReplyByte();
 char ReceiveSerialByteWithin(int32_t limitMs);

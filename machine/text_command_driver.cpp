@@ -379,7 +379,7 @@ void TTextCommandDriver::ReadMachinePosition(TVectorRecord& position, TMachineRe
   for (int attempt = 0; attempt < kTextMostPositionQueries && MachineStatus == 0; ++attempt) {
     Send("OT");
     bool failed = false;
-    std::string answer = ReadAnswerLine(&ReceiveSerialByteUntilEsc, failed);
+    std::string answer = ReadAnswerLine(&ReceiveSerialReplyByte, failed);
     DrawPanelBackground();
     if (failed) return;
     if (answer.compare(0, 2, "OT") == 0) {

@@ -9,8 +9,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/window.h"
@@ -66,6 +73,10 @@ class TTermiosLine final : public TSerialLine {
       return false;
     }
     fd_ = fd;
+    struct stat st{};
+    // Unix98 pty slaves (majors 136..143): the bytes go to a reader at the
+    // other end whose progress the line cannot see.
+    isPty_ = fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
     return true;
   }
 
@@ -106,6 +117,53 @@ class TTermiosLine final : public TSerialLine {
     int count = 0;
     if (ioctl(fd_, TIOCOUTQ, &count) != 0) return 0;
     return count > 0 ? count : 0;
+  }
+
+  bool KnowsOutputTaken() const override { return fd_ >= 0 && !isPty_; }
+
+  bool Drain(uint32_t ms) override {
+    if (fd_ < 0) return false;
+    // tcdrain has no time limit of its own: it runs on a helper thread on
+    // a copy of the descriptor, and a device that never empties leaves
+    // that thread waiting, not the program (the caller then reports the
+    // stop as not sent and drops what waits).
+    struct TDrainState {
+      std::mutex m;
+      std::condition_variable done;
+      bool finished = false;
+      bool drained = false;
+    };
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    auto state = std::make_shared<TDrainState>();
+    std::thread helper([state, copy] {
+      int r = 0;
+      do {
+        r = tcdrain(copy);
+      } while (r != 0 && errno == EINTR);
+      ::close(copy);
+      std::lock_guard<std::mutex> lock(state->m);
+      state->finished = true;
+      state->drained = r == 0;
+      state->done.notify_all();
+    });
+    const int64_t start = MonotonicUs();
+    bool finished = false, drained = false;
+    {
+      std::unique_lock<std::mutex> lock(state->m);
+      finished = state->done.wait_for(lock, std::chrono::milliseconds(ms), [&] { return state->finished; });
+      drained = state->drained;
+    }
+    if (finished) {
+      helper.join();
+    } else {
+      helper.detach();
+    }
+    if (IsHeadless()) {
+      const int64_t waitedUs = std::clamp<int64_t>(MonotonicUs() - start, 0, int64_t(ms) * 1000);
+      AdvanceVirtualClock(uint64_t(waitedUs));
+    }
+    return finished && drained;
   }
 
   void Close() override {
@@ -208,6 +266,7 @@ class TTermiosLine final : public TSerialLine {
   }
 
   int fd_ = -1;
+  bool isPty_ = false;
   TSerialOpenFault openFault_ = TSerialOpenFault::kNone;
   std::string openPath_;
 };

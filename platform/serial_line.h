@@ -55,6 +55,18 @@ class TSerialLine {
   // Bytes written that the line has not passed on yet; 0 when it cannot
   // tell (a pty passes every byte on at once).
   virtual int32_t OutputCount() { return 0; }
+  // Whether the line can tell that the machine's side has taken what was
+  // written (a serial device: its queue and transmitter); a pty cannot, its
+  // bytes may still wait unread at the other end.
+  virtual bool KnowsOutputTaken() const { return false; }
+  // Waits at most ms (real time) until the device has sent what was
+  // written, its transmitter and an adapter's own buffer included
+  // (tcdrain); true when it has, or when the line cannot tell. A purge or
+  // close after a stop sequence comes only after this.
+  virtual bool Drain(uint32_t ms) {
+    (void)ms;
+    return true;
+  }
   // Why the last Open failed, and the host path it tried.
   virtual TSerialOpenFault LastOpenFault() const { return TSerialOpenFault::kNone; }
   virtual std::string LastOpenPath() const { return std::string(); }

@@ -275,6 +275,39 @@ TEST_F(McgOnPty, AControllerBusyForEverIsLeftWithEsc) {
   EXPECT_EQ(Next(), Bytes({108})) << "one poll, then nothing";
 }
 
+// A controller that never answers the ready query, or answers it with line
+// noise: the wait ends in a failure that names its cause ("keine Antwort"
+// once the receive's 30 s have passed, which the script's wait lets pass at
+// once; an unreadable answer at once), and nothing more goes out.
+TEST_F(McgOnPty, ASilentOrGarbledReadyAnswerEndsInAFailureAndNothingMoreIsSent) {
+  struct TCase {
+    const char* what;
+    bool silent;
+    std::string noise;
+    TSerialFault fault;
+  };
+  const TCase cases[] = {{"silent", true, "", TSerialFault::kNoAnswer},
+                         {"line noise", false, "\x01\xfe#?", TSerialFault::kUnreadable}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    model.silentReady = c.silent;
+    model.readyNoise = c.noise;
+    Model(model);
+    OpenQuietly();
+    torvtest::TFastClockLine fast(plat::SystemSerialLine(), 100);
+    SerialLine = &fast;
+    EXPECT_FALSE(McgWaitUntilReady());
+    EXPECT_EQ(MachineStatus, 3 + 256 * 5);
+    EXPECT_EQ(SerialFailure.fault, c.fault);
+    McgMoveTo(m, false, 1, 1, 1);
+    EXPECT_EQ(Hex(Next()), Hex(Bytes({108}))) << "one poll, then nothing";
+    McgCloseMachine(m);
+    SerialLine = &plat::SystemSerialLine();
+    MachineStatus = 0;
+    SerialStatus = 0;
+  }
+}
+
 TEST_F(McgOnPty, TheSensorCountIsTheToolLength) {
   model.sensorCount = [](const TMachineSimulator::TMcgStep&) { return uint16_t(1234); };
   Model(model);

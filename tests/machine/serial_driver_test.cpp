@@ -106,10 +106,10 @@ TEST_F(SerialDriverBase, TheLiftAfterEscNamesWhereTheMoveInHandLeads) {
   EXPECT_TRUE(sent.known);
   EXPECT_EQ(sent.at, "1,1");
   ASSERT_EQ(line.SentText(), "M\rM1,1\r");
-  // The line takes two bytes of the next move, then holds until long after
-  // the operator's Esc.
+  // The line takes two bytes of the next move, then holds until 4 s after
+  // the operator's Esc (within the time a stop waits for the line).
   int taken = 0;
-  line.takes = [&taken](uint32_t now) { return taken++ < 2 || now >= 9000; };
+  line.takes = [&taken](uint32_t now) { return taken++ < 2 || now >= 7000; };
   FakeOperator.escAt = {line.now + 3000};
   const std::string second = "2,2";
   SendDriverMove(driverLine, "M2,2", &second, sent, stopAt);

@@ -514,6 +514,122 @@ TEST_F(SerialPort, ABinaryDriversLastPacketIsShownAsNumbers) {
       << SerialFailureText(8);
 }
 
+// A controller's reply: Esc ends the wait at any time (9); the wait is
+// never silent (the message after the delay); the query reply gives up
+// after 30 s as "keine Antwort" (5), the measuring reply waits on.
+TEST_F(SerialPort, AReplyWaitShowsTheMessageAndOnlyAQueryReplyHasATimeLimit) {
+  Open(4);
+  line.Arrive(70000, "Z");
+  EXPECT_EQ(ReceiveSerialByteUntilEsc(), 'Z');
+  ASSERT_EQ(FakeOperator.shownAt.size(), 1u) << "a long wait says so";
+  EXPECT_NEAR(double(FakeOperator.shownAt[0]), 2001.0, 2.0);
+  EXPECT_EQ(FakeOperator.clearedAt.size(), 1u);
+  line.Arrive(line.now + 29000, "Y");
+  EXPECT_EQ(ReceiveSerialReplyByte(), 'Y');
+  EXPECT_EQ(SerialStatus, 0);
+  const uint32_t start = line.now;
+  EXPECT_EQ(ReceiveSerialReplyByte(), ' ');
+  EXPECT_EQ(SerialStatus, 5);
+  EXPECT_NEAR(double(line.now - start), 30001.0, 2.0);
+  EXPECT_EQ(SerialFailure.fault, TSerialFault::kNoAnswer);
+  SerialStatus = 0;
+  SerialFailure = TSerialFailure{};
+  FakeOperator.escAt = {line.now + 10};
+  EXPECT_EQ(ReceiveSerialReplyByte(), ' ');
+  EXPECT_EQ(SerialStatus, 9) << "Esc before the message counts: an operator's stop";
+  EXPECT_TRUE(SerialStopSequenceDue());
+}
+
+// After the operator's stop, the closing bytes (the rest of the command,
+// the stop sequence) on a line that takes none of them, or never passes
+// them on: given up within seconds, the stop said unsent, not after ten
+// minutes of silence.
+TEST_F(SerialPort, ClosingBytesOnALineThatTakesNothingAreGivenUpWithinSeconds) {
+  struct TCase {
+    const char* what;
+    bool takes;
+    bool passes;
+    bool drains;
+  };
+  const TCase cases[] = {{"the line takes no byte", false, true, true},
+                         {"the queue never passes on", true, false, true},
+                         {"the transmitter never empties", true, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeSerialLine fake;
+    TFakeSerialSetup fakeSetup(fake);
+    fake.queueing = true;
+    fake.passesQueueAt = c.passes ? 0 : UINT32_MAX;
+    fake.drains = c.drains;
+    FakeOperator.stopAnswers = {true, true};
+    OpenSerialPort(1, 9600, 'N', 1, 8, 4, 0);
+    ASSERT_EQ(SerialStatus, 0);
+    if (!c.takes) fake.takes = [](uint32_t) { return false; };
+    const uint32_t start = fake.now;
+    EXPECT_FALSE(StopSerialBetweenCommands(";PU0 0;SP0;"));
+    EXPECT_LE(fake.now - start, kSerialStopSendMs + 10) << "the operator hears within seconds";
+    EXPECT_TRUE(SerialStopUnsent);
+    EXPECT_TRUE(FakeOperator.askedAt.empty());
+    EXPECT_TRUE(fake.queued.empty()) << "what is left is dropped";
+  }
+}
+
+// A stop sequence that went out whole into a line that cannot tell whether
+// the machine has read it (a pty: its bytes wait unread at the other end)
+// is drained first and then never dropped: not by the run's purge after the
+// stop, not by a later failure, not at the close.
+TEST_F(SerialPort, AStopSequenceSentWholeIsNeverDroppedAfterwards) {
+  line.queueing = true;
+  line.hidesQueue = true;
+  Open(4);
+  SendSerialLine("PD1,1;", '\r');
+  PurgeSerialPort();  // the stop drops the job's bytes
+  ASSERT_EQ(line.dropped, 7u);
+  EXPECT_TRUE(StopSerialBetweenCommands("RM0;"));
+  EXPECT_EQ(line.drainCalls, 1);
+  PurgeSerialPort();
+  FailSerialPort(5, TSerialFault::kNoAnswer);
+  CloseSerialPort();
+  EXPECT_EQ(line.dropped, 7u);
+  line.passesQueueAt = 0;
+  line.PassQueue();
+  EXPECT_EQ(line.SentText(), "RM0;") << "the machine reads on and gets the whole stop";
+}
+
+// The close after a run that went well says what became of the job: taken
+// by the machine's side where the line can tell (its transmitter drained),
+// handed to the line where it cannot.
+TEST_F(SerialPort, TheEndOfAGoodRunSaysWhetherTheMachineTookTheJob) {
+  OpenMessages();
+  struct TCase {
+    bool knows, drains;
+    int16_t message;
+  };
+  for (const TCase& c : {TCase{true, true, 4681}, TCase{false, true, 4682}, TCase{true, false, 4682}}) {
+    line = TFakeSerialLine();
+    line.knowsTaken = c.knows;
+    line.drains = c.drains;
+    FakeOperator.done.clear();
+    Open(4);
+    SendSerialLine("PU0,0;", '\r');
+    CloseSerialPort();
+    ASSERT_EQ(FakeOperator.done.size(), 1u);
+    EXPECT_EQ(FakeOperator.done[0], GetMessageLine(c.message));
+  }
+  Open(4);  // nothing sent: nothing to say
+  CloseSerialPort();
+  EXPECT_EQ(FakeOperator.done.size(), 1u);
+  // A run the operator stopped, whose stop went out whole, was not handed
+  // over: nothing said, even with the status clean again.
+  line = TFakeSerialLine();
+  Open(4);
+  SendSerialLine("PU1,1;", '\r');
+  EXPECT_TRUE(StopSerialBetweenCommands("SP0;"));
+  SerialStatus = 0;
+  CloseSerialPort();
+  EXPECT_EQ(FakeOperator.done.size(), 1u);
+}
+
 }  // namespace
 
 }  // namespace serial_port_test

@@ -249,6 +249,29 @@ TEST_F(TextCommandOnPty, PositionQueryWithoutAnOtAnswerLeavesTheRecord) {
   EXPECT_EQ(asked, 1000u);
 }
 
+// A controller that answers everything but the position query: the query
+// ends as "keine Antwort" once the receive's 30 s have passed (the script's
+// wait lets them pass at once), the record is left, and nothing more goes
+// out, not even a second query.
+TEST_F(TextCommandOnPty, APositionQueryWithoutAnyAnswerEndsAsNoAnswer) {
+  TMachineSimulator::TTextController model;
+  model.silentPosition = true;
+  Open(model);
+  ASSERT_EQ(MachineStatus, 0);
+  Next();
+  torvtest::TFastClockLine fast(plat::SystemSerialLine(), 100);
+  SerialLine = &fast;
+  TVectorRecord position{7, 1.0f, 2.0f, 3.0f};
+  ReadMachinePosition(position, r);
+  EXPECT_EQ(int(position.type), 7);
+  EXPECT_EQ(MachineStatus, 3 + 256 * 5);
+  EXPECT_EQ(SerialFailure.fault, TSerialFault::kNoAnswer);
+  MoveTo(r, true, 1, 1, 1);
+  EXPECT_EQ(Next(), "OT") << "one query, then nothing";
+  CloseMachine(r, true);
+  SerialLine = &plat::SystemSerialLine();
+}
+
 TEST_F(TextCommandOnPty, BreakOffSendsTwoEscLinesAndCloseNothingMore) {
   Open();
   ASSERT_EQ(MachineStatus, 0);

@@ -21,6 +21,7 @@
 
 #include "frame/param_file.h"
 #include "machine/machine_settings.h"
+#include "machine/vhf_driver.h"
 #include "milling_session.h"
 #include "support/contour_checker.h"
 #include "support/drawing_file_bytes.h"
@@ -353,6 +354,37 @@ TEST(VhfPortSession, TheRunPanelShowsTheJobAsItGoes) {
   EXPECT_EQ(faults, "");
 }
 
+// Esc and "Ja" while the vhf holds its XON/XOFF line: at the XON the
+// command in hand goes out whole, then the stop sequence (lift, spindle
+// off), and all of it reaches the machine: the run's end drops none of the
+// bytes the pty still holds for the machine.
+TEST(VhfPortSession, AStopWhileTheLineIsHeldReachesTheMachineWhole) {
+  TVhfPortSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.handshake = 3;
+  f.layer = LongZigzag();
+  f.drawn = "";
+  const fs::path held = f.home.Path() / "held";
+  f.sim.StallsAfter({{400, 6000, held.string()}});
+  // The wait line ends in the program's wait at the held line, whose
+  // message then shows at once: the Esc after it is an answer to it.
+  ASSERT_NO_FATAL_FAILURE(
+      f.Run("y", Await(held.string()) + "wait 100000\n" + Key("Esc") + Answer("Enter") + Idle()));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  size_t yes = 0;
+  for (size_t at = f.transcript.find("|Yes"); at != std::string::npos; at = f.transcript.find("|Yes", at + 1)) ++yes;
+  EXPECT_EQ(yes, 2u) << "the set-up question and the stop: " << f.transcript;
+  const std::string received = f.sim.ReceivedWhenQuiet(20, 8000);
+  const std::string stop = VhfStopSequence(f.vhf);
+  ASSERT_GE(received.size(), 400 + stop.size()) << received;
+  EXPECT_EQ(received.substr(received.size() - stop.size()), stop) << received.substr(received.size() - 80);
+  // Before the stop sequence the command in hand ended whole (the pty held
+  // the commands written before the XOFF reached the program: they were
+  // the machine's already).
+  EXPECT_EQ(received[received.size() - stop.size() - 1], ';') << received.substr(received.size() - 80);
+}
+
 // --- the text-command controller on COM1 ---------------------------------------------------
 
 // "K5.PAM": a text-command controller on COM1 without handshake, "STOP"
@@ -392,6 +424,7 @@ struct TTextControllerSession {
   TRunResult run;
   std::string transcript;
   std::string statusNoise;  // what the line makes of the status answer
+  bool silentPosition = false;  // the position query "OT" goes unanswered
   void Run(const std::string& script = LoadTextControllerAndRunTheJob()) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteDrawing(home));
@@ -402,6 +435,7 @@ struct TTextControllerSession {
     model.startY = 45.5;
     model.startZ = -7.0;
     model.statusNoise = statusNoise;
+    model.silentPosition = silentPosition;
     sim.ModelTextController(model);
     std::error_code ec;
     fs::create_symlink(sim.SlavePath(), home.Path() / "COM1", ec);
@@ -547,6 +581,29 @@ TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition)
     EXPECT_NE(box.find("-7"), std::string::npos) << box;
   }
   EXPECT_TRUE(asked) << f.transcript;
+}
+
+// The controller answers everything but the position query: the park
+// page's pick key ends, once the receive's 30 s have passed (at once under
+// the script's wait), in a box that says there was no answer on COM1, and
+// nothing is sent after the query.
+TEST(TextControllerSession, APositionQueryWithoutAnswerEndsInAMessageAndNothingMoreIsSent) {
+  TTextControllerSession f;
+  ASSERT_TRUE(f.sim.Ready());
+  f.silentPosition = true;
+  const std::string kParkTab = Click(465, 182);
+  std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
+                  "wait 40000\n" + Answer("Enter") + Idle() + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(f.Run(s));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+  const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+  ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+  EXPECT_NE(boxes[0].find("keine Antwort der Maschine"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Schnittstelle COM1"), std::string::npos) << boxes[0];
+  const std::string received = f.sim.ReceivedWhenQuiet();
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received.substr(received.size() - 2), "OT") << "nothing after the query";
 }
 
 }  // namespace

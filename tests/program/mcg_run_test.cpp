@@ -102,11 +102,11 @@ struct TMcgSession {
   TMachineSimulator sim;
   TRunResult run;
   std::string transcript;
+  TMachineSimulator::TMcgController model;
   void Run(const std::string& script) {
     CopyShippedFiles(home.Path());
     ASSERT_NO_FATAL_FAILURE(WriteTwoToolDrawing(home));
     ASSERT_NO_FATAL_FAILURE(WriteMachineBlock(home, DefaultMcg()));
-    TMachineSimulator::TMcgController model;
     model.sensorCount = [](const TMachineSimulator::TMcgStep&) { return uint16_t(3000); };
     sim.ModelMcgController(model);
     std::error_code ec;
@@ -195,6 +195,39 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   ASSERT_GE(received.size(), 60u);
   EXPECT_EQ(received.find(Bytes({108, 103, 60, 103, 61})), std::string::npos);
   EXPECT_NE(received.back(), char(84));
+}
+
+// The controller stops answering at the tool change: the ready query (108)
+// gets no answer, or line noise. The run ends in one box that says so and
+// names COM1 (the receive's 30 s pass at once under the script's wait), and
+// nothing is sent after the query.
+TEST(McgSession, ASilentOrGarbledControllerAtTheToolChangeEndsInOneBoxAndNothingMore) {
+  struct TCase {
+    const char* what;
+    bool silent;
+    std::string noise;
+    const char* cause;
+  };
+  const TCase cases[] = {{"silent", true, "", "keine Antwort der Maschine"},
+                         {"line noise", false, "\x01\xfe#?", "unlesbare Antwort der Maschine"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMcgSession f;
+    ASSERT_TRUE(f.sim.Ready());
+    f.model.silentReady = c.silent;
+    f.model.readyNoise = c.noise;
+    const std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + "wait 40000\n" + Answer("Enter") + Idle();
+    ASSERT_NO_FATAL_FAILURE(f.Run(s));
+    ASSERT_TRUE(f.run.finished);
+    EXPECT_EQ(f.run.exitCode, 0);
+    const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+    ASSERT_EQ(boxes.size(), 1u) << f.transcript;
+    EXPECT_NE(boxes[0].find(std::string("bertragungsfehler Nr. 5\\n") + c.cause), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Schnittstelle COM1"), std::string::npos) << boxes[0];
+    const std::string received = f.sim.ReceivedWhenQuiet();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), char(108)) << "nothing after the query";
+  }
 }
 
 // --- type 3 from a settings file -----------------------------------------------------------------

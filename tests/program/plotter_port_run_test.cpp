@@ -292,11 +292,15 @@ TFaultRun RunWithLineFault(TLineFault fault, bool secondRun = false) {
   TempFolder home;
   PrepareHome(home, sim);
   if (::testing::Test::HasFatalFailure()) return out;
+  // A machine that stops reading is stopped by the operator only once it
+  // has taken its 2000 bytes, however slowly it reads: else the stop drops
+  // bytes it never read, and what it got depends on its pace.
+  const fs::path stoppedMark = home.Path() / "stopped.mark";
   if (fault == TLineFault::kXoffForEver) sim.HoldXoffAfter(2000);
   else if (fault == TLineFault::kDropped) sim.DropLineAfter(2000);
-  else sim.StopReadingAfter(2000);
+  else sim.StopReadingAfter(2000, stoppedMark.string());
   std::string s = StartScript() + "wait 10\n" + OpenDrawing("LANG.SLD") + VariantMenu(true) + ToThePort();
-  s += kHpgl2d + "wait 100000\n";
+  s += kHpgl2d + (fault == TLineFault::kStopsReading ? Await(stoppedMark.string()) : std::string()) + "wait 100000\n";
   if (fault == TLineFault::kXoffForEver) s += Key("Esc") + Answer("Enter") + Key("Esc") + Answer("Enter");
   if (fault == TLineFault::kStopsReading) s += Key("Esc") + Answer("Enter");
   else s += Answer("Enter");

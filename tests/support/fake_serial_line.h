@@ -45,6 +45,9 @@ class TFakeSerialLine : public plat::TSerialLine {
   uint32_t goneAt = UINT32_MAX;                        // the line hangs up at this time
   bool queueing = false;                               // written bytes wait in `queued`
   uint32_t passesQueueAt = UINT32_MAX;                 // the queue goes out at this time
+  bool hidesQueue = false;   // OutputCount says 0 while bytes wait (a pty)
+  bool knowsTaken = false;   // KnowsOutputTaken: a serial device, not a pty
+  bool drains = true;        // Drain: the device's transmitter empties in time
   plat::TSerialOpenFault openFault = plat::TSerialOpenFault::kMissing;  // when it does not open
   std::string path = "/dev/ttyFAKE";
   std::deque<std::pair<uint32_t, uint8_t>> input;      // bytes arriving at times
@@ -60,6 +63,7 @@ class TFakeSerialLine : public plat::TSerialLine {
   int outputPurges = 0;
   std::vector<uint8_t> queued;   // written, not passed on
   size_t dropped = 0;            // bytes a purge took from the queue
+  int drainCalls = 0;
   std::vector<TSent> sent;
   std::vector<uint32_t> delays;
 
@@ -102,7 +106,13 @@ class TFakeSerialLine : public plat::TSerialLine {
   void Close() override { open = false; }
   int32_t OutputCount() override {
     PassQueue();
-    return int32_t(queued.size());
+    return hidesQueue ? 0 : int32_t(queued.size());
+  }
+  bool KnowsOutputTaken() const override { return knowsTaken; }
+  bool Drain(uint32_t ms) override {
+    ++drainCalls;
+    if (!drains) now += ms;
+    return drains;
   }
   plat::TSerialOpenFault LastOpenFault() const override {
     return port == 0 ? plat::TSerialOpenFault::kNoPort : open ? plat::TSerialOpenFault::kNone : openFault;
@@ -155,6 +165,40 @@ class TFakeSerialLine : public plat::TSerialLine {
   void Idle(uint32_t ms, plat::TSerialIdle) override { now += ms; }
 };
 
+// A real line (a pty's) whose clock runs ahead by `stepMs` at each idle:
+// a wait of 30 s on a silent machine costs a few hundred idles, not 30 s.
+class TFastClockLine final : public plat::TSerialLine {
+ public:
+  TFastClockLine(plat::TSerialLine& line, uint32_t stepMs) : line_(line), stepMs_(stepMs) {}
+  bool Open(uint8_t port) override { return line_.Open(port); }
+  bool IsOpen() const override { return line_.IsOpen(); }
+  bool Configure(const plat::TSerialConfig& c) override { return line_.Configure(c); }
+  void RaiseDtrRts() override { line_.RaiseDtrRts(); }
+  void Purge(bool out, bool in) override { line_.Purge(out, in); }
+  int32_t OutputCount() override { return line_.OutputCount(); }
+  bool KnowsOutputTaken() const override { return line_.KnowsOutputTaken(); }
+  bool Drain(uint32_t ms) override { return line_.Drain(ms); }
+  plat::TSerialOpenFault LastOpenFault() const override { return line_.LastOpenFault(); }
+  std::string LastOpenPath() const override { return line_.LastOpenPath(); }
+  void Close() override { line_.Close(); }
+  int32_t InputCount() override { return line_.InputCount(); }
+  bool TakesByteNow() override { return line_.TakesByteNow(); }
+  bool ReadModemLines(bool& c, bool& d) override { return line_.ReadModemLines(c, d); }
+  plat::TSerialWrite WriteByte(uint8_t b) override { return line_.WriteByte(b); }
+  int ReadByte() override { return line_.ReadByte(); }
+  uint32_t TickMs() override { return line_.TickMs() + ahead_; }
+  void DelayMs(uint32_t ms) override { line_.DelayMs(ms); }
+  void Idle(uint32_t ms, plat::TSerialIdle what) override {
+    line_.Idle(ms, what);
+    ahead_ += stepMs_;
+  }
+
+ private:
+  plat::TSerialLine& line_;
+  uint32_t stepMs_;
+  uint32_t ahead_ = 0;
+};
+
 struct TFakeSerialOperator {
   std::vector<uint32_t> escAt;       // Esc pressed at these times
   bool escOnceShown = false;         // Esc as soon as the message shows
@@ -165,6 +209,7 @@ struct TFakeSerialOperator {
   std::string lastShown;
   std::string lastQuestion;
   bool shown = false;
+  std::vector<std::string> done;     // what the end of a good run said
 };
 
 inline TFakeSerialOperator FakeOperator;
@@ -207,6 +252,7 @@ inline TSerialOperator FakeSerialOperatorHooks() {
         FakeOperator.stopAnswers.pop_front();
         return yes;
       },
+      [](const std::string& text) { FakeOperator.done.push_back(text); },
   };
 }
 

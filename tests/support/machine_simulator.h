@@ -6,18 +6,21 @@
 // no byte beyond them, however fast they are sent) or for a while (once, or
 // several times in a row with a mark file made as each hold begins), drops the
 // line, reads slowly with stalls, or stops reading once some bytes have come
-// without a word on the line, until the test lets it read on. It keeps a slave descriptor of its own
+// without a word on the line (a mark file made as it stops), until the
+// test lets it read on. It keeps a slave descriptor of its own
 // open, so the port can close and open again.
 //
 // As a text-command controller (type 5, ModelTextController) it answers
 // " OS" (ready or not, or line noise instead), "OX ", "OE", the sensor query "LI 5 " ('1', or '0'
 // once the Z it was sent reaches the sensor) and "OT" (the position it
-// integrates from the "Z" and "AB" lines), and keeps the road it went.
+// integrates from the "Z" and "AB" lines, or nothing), and keeps the road
+// it went.
 //
 // As a LANG MCG controller (type 2, ModelMcgController) it reads the byte
 // commands, integrates the rapid and relative moves into a position in
 // steps (McgPosition, McgRoad), records outputs, speed channel, speed byte
-// and waits, and answers 108 (ready, after as many busy bytes as asked),
+// and waits, and answers 108 (ready, after as many busy bytes as asked;
+// or never, or with line noise),
 // 53 (the position, 24-bit counts), 55 and 142 (the model's functions of
 // the position: the sensor's count and the inputs, 255 no contact).
 //
@@ -163,6 +166,7 @@ class TMachineSimulator {
     std::string statusNoise;  // not empty: " OS" answers these bytes instead (line noise)
     bool silent = false;      // no answer to anything
     bool positionLine = true; // "OT" answers with its position, else "XX"
+    bool silentPosition = false;  // "OT" is never answered (the rest is)
     double sensorZ = -1e9;    // the sensor switches at a sent Z at or below it
     double startX = 0, startY = 0, startZ = 0;  // where it stands at first
   };
@@ -192,6 +196,7 @@ class TMachineSimulator {
   struct TMcgController {
     int busyAnswers = 0;  // 108 answers 0 this many times before 32
     bool silentReady = false;  // 108 is never answered (a controller hung in its move)
+    std::string readyNoise;    // not empty: 108 is answered with these bytes (line noise)
     std::function<uint16_t(const TMcgStep&)> sensorCount = [](const TMcgStep&) { return uint16_t(0); };
     std::function<uint8_t(const TMcgStep&)> inputs = [](const TMcgStep&) { return uint8_t(255); };
     // Above 0: that measuring run (55, counted from 1) never ends: no
@@ -295,8 +300,16 @@ class TMachineSimulator {
   size_t UnreadWhenResumed() const { return unreadWhenResumed_; }
   // Takes count (above 0) bytes, then reads nothing and sends nothing (no
   // XOFF) until ResumeReading: a machine that stopped without a handshake.
-  // What the program writes meanwhile waits in the line.
-  void StopReadingAfter(size_t count) { stopReadingAt_ = count; }
+  // What the program writes meanwhile waits in the line. A mark file (a
+  // host path; none when empty) is made once the count has come, so that a
+  // script that awaits it acts only once the machine has stopped.
+  void StopReadingAfter(size_t count, const std::string& mark = std::string()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopMark_ = mark;
+    }
+    stopReadingAt_ = count;
+  }
   void ResumeReading() { stopReadingAt_ = 0; }
   // Hangs up at once (after what was already read).
   void DropLine() { dropAt_ = NowMs(); }
@@ -436,6 +449,7 @@ class TMachineSimulator {
       if (const size_t stopAt = stopReadingAt_; stopAt > 0) want = std::min(want, stopAt - std::min(stopAt, ReceivedCount()));
       if (const size_t dropAt = dropAfter_; dropAt > 0) want = std::min(want, dropAt - std::min(dropAt, ReceivedCount()));
       if (want == 0) {
+        MakeStopMark();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
@@ -462,6 +476,18 @@ class TMachineSimulator {
       if (holding_) Send("\x13");
       if (dropAfter_ > 0 && Received().size() >= dropAfter_) Drop();
     }
+  }
+
+  // StopReadingAfter's count has come: its mark file, once.
+  void MakeStopMark() {
+    std::string mark;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_) return;
+      mark.swap(stopMark_);
+    }
+    if (mark.empty()) return;
+    if (std::FILE* made = std::fopen(mark.c_str(), "wb")) std::fclose(made);
   }
 
   // The program marks the port it opens as exclusive; the mark appearing is
@@ -522,7 +548,7 @@ class TMachineSimulator {
     } else if (EndsWith(line_, "OT")) {
       char text[128];
       std::snprintf(text, sizeof text, "OT %.3f %.3f %.3f\r\n", position_.x, position_.y, position_.z);
-      answer = text_.positionLine ? text : "XX\r\n";
+      answer = text_.silentPosition ? "" : text_.positionLine ? text : "XX\r\n";
     } else if (c == '\n') {
       TextControllerLine(line_);
     } else {
@@ -609,6 +635,10 @@ class TMachineSimulator {
       case 116: mcgWaits_ += p[0]; break;
       case 108:
         if (mcg_.silentReady) break;
+        if (!mcg_.readyNoise.empty()) {
+          answer += mcg_.readyNoise;
+          break;
+        }
         if (mcg_.busyAnswers > 0) {
           --mcg_.busyAnswers;
           answer += char(0);
@@ -679,6 +709,7 @@ class TMachineSimulator {
   std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
   std::vector<TStall> stalls_queue_;    // StallsAfter's stalls to come (under mutex_)
   std::string stallMark_;               // the mark of the stall to come (under mutex_)
+  std::string stopMark_;                // StopReadingAfter's mark to make (under mutex_)
   std::atomic<size_t> stopReadingAt_{0};  // StopReadingAfter's count; 0 reads
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
   std::atomic<uint32_t> heldUntil_{0};  // 0 not held, UINT32_MAX for ever
