@@ -210,6 +210,9 @@ void RunLayerFillCommand(bool pick) {
 void RunProjectionCommand() {
   ResetProjectionParams();
   SetReliefZeroFlag(0);
+  // The projection's source is the current layer: a marked drawing goes
+  // back into it first, or the layer would look empty.
+  FlushVectorStoreIntoFile(LayerFile());
   LeaveMainScreen();
   RunReliefProjectionMenu();
   ReturnToMainScreen();

@@ -239,8 +239,9 @@ std::string MessageNumberText(int32_t n) {
 
 namespace {
 
-// Messages that tell the user there is nothing to work on: notices, not failures.
-constexpr int16_t kNoticeMessages[] = {42, 82};
+// Messages that tell the user there is nothing to work on, or what to
+// choose first (390, 401: no character set chosen yet): notices, not failures.
+constexpr int16_t kNoticeMessages[] = {42, 82, 390, 401};
 constexpr int16_t kMsgNoticeCaption = 7300;
 
 bool IsNoticeMessage(int32_t n) {

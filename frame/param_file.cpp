@@ -406,14 +406,16 @@ void FillToolTableDefaults() {  // block 15
 // Blocks 1 and 44: 110 unused guide lines.
 constexpr TDefaultRow kGuideLineDefaults[] = {Repeated(DefaultFloat(0, -10000.0f), 110, 4)};
 
-// Block 17: ten rows of 3 bytes from 16, the first with word 0, the others -1.
+// Block 17: ten rows of 3 bytes from 16, the first with word 0, the others
+// -1. The direction 'V' (sunken): a new method clears the inside of the
+// outlines, as a pocket is cut, not the layout area round them.
 constexpr TDefaultRow kMethodDefaults[] = {
     DefaultInt16(16, 0),
     Repeated(DefaultInt16(19, -1), 9, 3),
     Repeated(DefaultByte(18, '3'), 10, 3),
     DefaultByte(46, 'Z'),
     DefaultByte(47, 'S'),
-    DefaultByte(48, 'E'),
+    DefaultByte(48, 'V'),
 };
 
 void FillLayerChoiceDefaults() {  // block 19

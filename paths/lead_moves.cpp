@@ -56,6 +56,9 @@ constexpr int16_t kMsgArcAngleLead = 3484, kMsgFactorLead = 3485, kMsgPlungeAngl
 constexpr int16_t kMsgPercentLead = 2881, kMsgExitLead = 2882, kMsgOkLead = 2040;
 constexpr int16_t kMsgAskAngleLead = 48, kMsgAskFactorLead = 958, kMsgAskPercentLead = 2883, kMsgAskExitLead = 5702;
 
+// The lead on the chosen side would cut into the part; the other side then.
+constexpr int16_t kMsgLeadInPartLead = 4731, kMsgOtherSideLead = 4732;
+
 constexpr float kLeastArcTipLead = 0.1f, kLeastDepthLead = 0.01f, kLeastFeedLead = 0.01f, kLeastExitLead = 0.01f;
 
 TVectorRecord LeadPoint(uint8_t type, double x, double y, double z = 0) {
@@ -486,8 +489,137 @@ int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i,
   return 0;
 }
 
+namespace {
+
+// A lead point this near the contour lies on it, not beside it; an
+// outline this much larger (area, extent) than another is not its copy.
+constexpr double kOnContourLead = 0.01, kSameOutlineLead = 0.001;
+
+struct TOutlineLead {
+  std::vector<TVectorRecord> points;  // closed: the last on the first
+  double area = 0;                    // unsigned
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+TOutlineLead MakeOutlineLead(std::vector<TVectorRecord> points) {
+  TOutlineLead o;
+  o.points = std::move(points);
+  o.minX = o.maxX = o.points[0].x;
+  o.minY = o.maxY = o.points[0].y;
+  double twice = 0;
+  for (size_t k = 1; k < o.points.size(); ++k) {
+    const TVectorRecord &a = o.points[k - 1], &b = o.points[k];
+    twice += double(a.x) * b.y - double(b.x) * a.y;
+    o.minX = std::min(o.minX, double(b.x));
+    o.minY = std::min(o.minY, double(b.y));
+    o.maxX = std::max(o.maxX, double(b.x));
+    o.maxY = std::max(o.maxY, double(b.y));
+  }
+  o.area = std::fabs(twice) / 2;
+  return o;
+}
+
+// The closed outlines of the records (a start and its points, ending on the start).
+std::vector<TOutlineLead> ClosedOutlinesLead(const std::vector<TVectorRecord>& records) {
+  std::vector<TOutlineLead> outlines;
+  std::vector<TVectorRecord> run;
+  auto close = [&] {
+    if (run.size() >= 4 && std::hypot(double(run.front().x) - run.back().x, double(run.front().y) - run.back().y) <=
+                               kSamePointLead)
+      outlines.push_back(MakeOutlineLead(run));
+    run.clear();
+  };
+  for (const TVectorRecord& r : records) {
+    if (r.type == kRecContourStart) {
+      close();
+      run.push_back(r);
+    } else if (IsLineOr3DPointType(r.type) && !run.empty()) {
+      run.push_back(r);
+    } else if (!IsLineOr3DPointType(r.type) && r.type != kRecToolFeed) {
+      close();
+    }
+  }
+  close();
+  return outlines;
+}
+
+bool InsideOutlineLead(const TOutlineLead& o, double x, double y) {
+  bool inside = false;
+  for (size_t k = 1; k < o.points.size(); ++k) {
+    const TVectorRecord &a = o.points[k - 1], &b = o.points[k];
+    if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+double DistanceToOutlineLead(const TOutlineLead& o, double x, double y) {
+  double best = INFINITY;
+  for (size_t k = 1; k < o.points.size(); ++k) {
+    const double ax = o.points[k - 1].x, ay = o.points[k - 1].y, dx = o.points[k].x - ax, dy = o.points[k].y - ay;
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+  }
+  return best;
+}
+
+bool SameOutlineLead(const TOutlineLead& a, const TOutlineLead& b) {
+  return std::fabs(a.area - b.area) <= kSameOutlineLead * std::max(1.0, a.area) &&
+         std::fabs(a.minX - b.minX) <= kSameOutlineLead && std::fabs(a.minY - b.minY) <= kSameOutlineLead &&
+         std::fabs(a.maxX - b.maxX) <= kSameOutlineLead && std::fabs(a.maxY - b.maxY) <= kSameOutlineLead;
+}
+
+// True when outer holds inner: larger, round it, and a point of inner's
+// first segment with length inside it.
+bool HoldsOutlineLead(const TOutlineLead& outer, const TOutlineLead& inner) {
+  if (SameOutlineLead(outer, inner) || outer.area <= inner.area) return false;
+  if (outer.minX > inner.minX || outer.minY > inner.minY || outer.maxX < inner.maxX || outer.maxY < inner.maxY)
+    return false;
+  for (size_t k = 1; k < inner.points.size(); ++k) {
+    const TVectorRecord &a = inner.points[k - 1], &b = inner.points[k];
+    if (std::hypot(double(b.x) - a.x, double(b.y) - a.y) > kSamePointLead)
+      return InsideOutlineLead(outer, (double(a.x) + b.x) / 2, (double(a.y) + b.y) / 2);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LeadEntersPart(const std::vector<TVectorRecord>& contour, const std::vector<TVectorRecord>& worked,
+                    const std::vector<TVectorRecord>& layer) {
+  const std::vector<TOutlineLead> own = ClosedOutlinesLead(contour);
+  if (own.empty()) return false;
+  const TOutlineLead& c = own.front();
+  // The distinct outlines round the contour.
+  std::vector<const TOutlineLead*> round;
+  const std::vector<TOutlineLead> others = ClosedOutlinesLead(layer);
+  for (const TOutlineLead& o : others) {
+    if (!HoldsOutlineLead(o, c)) continue;
+    const bool counted = std::any_of(round.begin(), round.end(), [&](const TOutlineLead* r) { return SameOutlineLead(*r, o); });
+    if (!counted) round.push_back(&o);
+  }
+  const bool hole = round.size() % 2 == 1;
+  for (const TVectorRecord& r : worked) {
+    if (!IsLineOr3DPointType(r.type) && r.type != kRecContourStart) continue;
+    if (DistanceToOutlineLead(c, r.x, r.y) <= kOnContourLead) continue;
+    if (InsideOutlineLead(c, r.x, r.y) != hole) return true;
+  }
+  return false;
+}
+
+// The rest of the layer round the picked contour: the layer file and, in
+// a layer of path blocks, the rest of the block the contour came from.
+std::vector<TVectorRecord> LayerOutlinesAroundLead(bool blocks) {
+  const std::string layer = GetCurrentLayerFileName();
+  std::vector<TVectorRecord> records, block;
+  ReadVectorRecords(layer, -1, records);
+  if (blocks && ReadVectorRecords(kPathBlockWorkFile, -1, block))
+    records.insert(records.end(), block.begin(), block.end());
+  return records;
+}
+
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
-                     std::vector<TVectorRecord>& worked) {
+                     std::vector<TVectorRecord>& worked, bool blocks) {
   worked.clear();
   std::vector<TVectorRecord> contour;
   ReadVectorRecords(kVectorStoreName, -1, contour);
@@ -502,6 +634,14 @@ bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLead
   i = std::max(i, 1);
   double fx = 0, fy = 0;
   const int16_t refused = near.type == 0 ? kMsgNoLengthLead : BuildLeadOnContour(contour, i, p.x, p.y, tool, s, worked, fx, fy);
+  if (refused == 0 && LeadEntersPart(contour, worked, LayerOutlinesAroundLead(blocks))) {
+    // The lead on the side asked for would cut into the part: refused,
+    // naming the side, so that the operator turns it to the waste side.
+    worked.clear();
+    ShowTitledMessage(GetMessageLine(kMsgSideLead) + " " + GetMessageLine(s.side == 2 ? kMsgLeftLead : kMsgRightLead) +
+                      ":\r\n" + GetMessageLine(kMsgLeadInPartLead) + "\r\n" + GetMessageLine(kMsgOtherSideLead));
+    return false;
+  }
   if (refused == kMsgAttachInTabLead || refused == kMsgRampInTabLead || refused == kMsgArcInTabLead) {
     ShowTitledMessage(GetMessageLine(refused) + "\r\n" + GetMessageLine(kMsgTabCutThroughLead));
   } else if (refused != 0) {
@@ -539,7 +679,7 @@ void RunLeadInOutCommand() {
   WorkPickedPathContours(
       layer, blocks, kMsgPickPointLead, tool, [&](const TToolRecord& t) { return CheckLeadTool(t, s.kind); },
       [&](const TPointRecord& p, const std::vector<TVectorRecord>&, const TToolRecord& t,
-          std::vector<TVectorRecord>& worked) { return WorkLeadContour(p, t, s, worked); },
+          std::vector<TVectorRecord>& worked) { return WorkLeadContour(p, t, s, worked, blocks); },
       [](const std::vector<TVectorRecord>& worked, bool done) {
         DrawVectorRecords(worked.data(), worked.size(), kCopyMode, done ? 12 : GetCurrentLayerColour(),
                           kDrawIgnoreColours);

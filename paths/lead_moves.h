@@ -74,10 +74,23 @@ int16_t BuildLeadOnContour(const std::vector<TVectorRecord>& contour, int32_t i,
                            const TToolRecord& tool, const TLeadSettings& s, std::vector<TVectorRecord>& worked,
                            double& fx, double& fy);
 
+// True when the lead of a worked path (its points off the contour: the
+// arcs, a fanned ramp) enters the part. The part is the even-odd area of
+// the layer's closed outlines: the contour together with the outlines of
+// layer (other contours, other blocks; copies of an outline, as depth
+// passes leave them, count once). An outline enclosed by an even number of
+// others is an outer one, the part inside it; by an odd number a hole, the
+// part outside it.
+bool LeadEntersPart(const std::vector<TVectorRecord>& contour, const std::vector<TVectorRecord>& worked,
+                    const std::vector<TVectorRecord>& layer);
+
 // The lead of the contour in the store ("VekAR1.TMP") picked at p: false,
 // after message 1641 (open contour) or 2856 (a pick on a segment without
-// length) or 7403 (F on a tab), when none can be built.
+// length) or 7403 (F on a tab) or 4731 (the lead on the chosen side would
+// cut into the part: the side is named), when none can be built. The part
+// is judged with the current layer file and, with blocks, the rest of the
+// picked contour's block (kPathBlockWorkFile).
 bool WorkLeadContour(const TPointRecord& p, const TToolRecord& tool, const TLeadSettings& s,
-                     std::vector<TVectorRecord>& worked);
+                     std::vector<TVectorRecord>& worked, bool blocks = false);
 
 void RunLeadInOutCommand();

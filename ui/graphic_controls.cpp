@@ -567,6 +567,13 @@ void RunViewRotationPanel(float& angleA, float& angleB, int16_t& kind, uint8_t m
       result = 3;
       break;
     }
+    // Enter (and J, O, Y) arrives as a left result without a button held:
+    // it takes the view as the OK button does (Esc, as a right result,
+    // cancels above).
+    if (ButtonResult == 2 && MouseButtonState != 2) {
+      result = 2;
+      break;
+    }
     int hit = 0;
     if (buttons == 2)
       for (int i = 1; i <= panel.count && hit == 0; ++i)

@@ -203,13 +203,16 @@ TEST_F(MessagesTest, ShowMessageNumberShowsTheTextInAnErrorBox) {
 // their error caption.
 TEST_F(MessagesTest, NoticesAreTitledAsNoticesAndFailuresAsErrors) {
   InstallMessages({{42, "Nichts zu bearbeiten"}, {82, "Konturen anklicken"}, {59, "Zu wenig Platz"},
-                   {8, "Schreibfehler"}, {7300, "Hinweis"}, {5339, "Dateizugriff"}});
+                   {8, "Schreibfehler"}, {7300, "Hinweis"}, {5339, "Dateizugriff"},
+                   {390, "Kein Zeichensatz"}, {401, "Keine Schrift"}});
   struct {
     int32_t n;
     const char* line;
   } cases[] = {
       {42, "msgbox|Hinweis|Nichts zu bearbeiten|OK"},
       {82, "msgbox|Hinweis|Konturen anklicken|OK"},
+      {390, "msgbox|Hinweis|Kein Zeichensatz|OK"},
+      {401, "msgbox|Hinweis|Keine Schrift|OK"},
       {59, "msgbox|Error|Zu wenig Platz|OK"},
       {8, "msgbox|Error|Schreibfehler|OK"},
       {10003, "msgbox|Error|Dateizugriff"},

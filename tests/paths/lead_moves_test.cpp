@@ -415,6 +415,71 @@ TEST_F(LeadMoves, OpenContoursAndPointSegmentsAreRefused) {
   EXPECT_FALSE(worked.empty());
 }
 
+// A plate of 60 x 40 with a hole of 20 x 20, both drawn counter-clockwise:
+// the part is the plate outside the hole. A lead must stay on the waste
+// side: outside the plate, inside the hole. On the side that would put it
+// into the part it is refused with a box that names the side; the layer
+// round the contour decides which outline is a hole, copies of an outline
+// (depth passes) counting once.
+TEST_F(LeadMoves, ALeadIntoThePartIsRefusedNamingItsSide) {
+  auto shifted = [](TRecords r, float x, float y, float z) {
+    for (TVectorRecord& v : r) {
+      v.x += x;
+      v.y += y;
+      if (z != 0 && v.type == kRecLinePoint) v.type = kRec3DPoint, v.z = z;
+    }
+    return r;
+  };
+  const TRecords plate = Rectangle(60, 40), hole = shifted(Rectangle(20, 20), 20, 10, 0);
+  TRecords passes;
+  for (float z : {0.5f, 1.0f, 1.5f}) {
+    const TRecords pass = shifted(plate, 0, 0, z);
+    passes.insert(passes.end(), pass.begin(), pass.end());
+  }
+  const struct {
+    const char* name;
+    TRecords picked;
+    TRecords rest;
+    TPointRecord pick;
+    int16_t side;
+    bool refused;
+  } cases[] = {
+      {"hole, from the right", hole, plate, {kRecLinePoint, 40, 20}, 1, true},
+      {"hole, from the left", hole, plate, {kRecLinePoint, 40, 20}, 2, false},
+      {"plate, from the right", plate, hole, {kRecLinePoint, 60, 20}, 1, false},
+      {"plate, from the left", plate, hole, {kRecLinePoint, 60, 20}, 2, true},
+      {"hole in a plate cut in passes", hole, passes, {kRecLinePoint, 40, 20}, 1, true},
+      {"hole in a plate cut in passes, left", hole, passes, {kRecLinePoint, 40, 20}, 2, false},
+  };
+  for (const auto& c : cases) {
+    const std::string side = GetMessageLine(c.side == 1 ? 2561 : 2560);
+    const int before = Boxes(TranscriptLines(), GetMessageLine(4731));
+    const int named = Boxes(TranscriptLines(), side);
+    WriteLayer(c.rest);
+    WriteVectors(kVectorStoreName, c.picked);
+    TRecords worked;
+    EXPECT_EQ(WorkLeadContour(c.pick, Tool(), Settings(2, c.side), worked), !c.refused) << c.name;
+    EXPECT_EQ(Boxes(TranscriptLines(), GetMessageLine(4731)) - before, c.refused ? 1 : 0) << c.name;
+    EXPECT_EQ(Boxes(TranscriptLines(), side) - named, c.refused ? 1 : 0) << c.name;
+    if (c.refused) {
+      EXPECT_TRUE(worked.empty()) << c.name;
+      continue;
+    }
+    // Every point of the path lies on the waste side or on the contour,
+    // the lead's well off it.
+    int offContour = 0;
+    for (const TVectorRecord& r : worked) {
+      if (r.type != kRecContourStart && r.type != kRecLinePoint) continue;
+      const bool inPlate = r.x > 1e-3 && r.x < 60 - 1e-3 && r.y > 1e-3 && r.y < 40 - 1e-3;
+      const bool inHole = r.x > 20 - 1e-3 && r.x < 40 + 1e-3 && r.y > 10 - 1e-3 && r.y < 30 + 1e-3;
+      EXPECT_FALSE(inPlate && !inHole) << c.name << ": " << +(r.x) << " " << +(r.y);
+      const bool deepInHole = r.x > 21 && r.x < 39 && r.y > 11 && r.y < 29;
+      offContour += deepInHole || r.x < -1 || r.x > 61 || r.y < -1 || r.y > 41;
+    }
+    EXPECT_GE(offContour, 2) << c.name;
+  }
+}
+
 TEST_F(LeadMoves, SettingsKeepTheirTwoBlocks) {
   TLeadSettings s;
   LoadLeadSettings(s);

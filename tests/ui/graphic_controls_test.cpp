@@ -391,6 +391,17 @@ TEST(ViewRotation, CancelKeepsTheAnglesAsChanged) {
   EXPECT_FLOAT_EQ(r.a, 1);
 }
 
+// The keys do what the buttons "OK" and "Esc" say: Enter takes the view
+// with the angles as turned, Esc cancels.
+TEST(ViewRotation, EnterTakesTheViewAndEscCancels) {
+  TRotation r = RunRotation({6}, TRotation{0, 0, 0, 0, 0}, 0, "key Enter\n");
+  EXPECT_EQ(r.result, 2);
+  EXPECT_FLOAT_EQ(r.a, 5);
+  r = RunRotation({}, TRotation{1, 2, 0, 0, 0}, 0, "key Esc\n");
+  EXPECT_EQ(r.result, 3);
+  EXPECT_FLOAT_EQ(r.a, 1);
+}
+
 TEST(ViewRotation, TheStyleButtonCycles) {
   EXPECT_EQ(RunRotation({5, 10}, TRotation{0, 0, 0, 2, 0}).style, 3);
   EXPECT_EQ(RunRotation({5, 5, 10}, TRotation{0, 0, 0, 2, 0}).style, 0);
