@@ -1,14 +1,15 @@
-// Builds the help text file TORVHILF.TXT from its readable source and the
+// Builds the help text file TORVHILF.TXT from its readable sources and the
 // menu source.
 //
-// Usage: make_help HELP_SOURCE MENU_SOURCE OUTPUT
+// Usage: make_help HELP_SOURCE... MENU_SOURCE OUTPUT
 //
-// HELP_SOURCE: UTF-8 text. Lines "# ..." and a lone "#" are comments. A
+// HELP_SOURCE: UTF-8 text, one or more files read in the order given (the
+// general topics, then those of the relief module). Lines "# ..." and a lone "#" are comments. A
 // topic starts with "#NNNN Title" (NNNN four digits, 1..9999; the title at
 // column 7, at most 18 characters shown) and its lines follow, each at most
-// 100 characters. A number given twice is an error. Topic 9999 is the help of
-// the quit command: the reader takes the first topic of a number, so the end
-// line after it does not hide it.
+// 100 characters. A number given twice, in one file or across the files, is
+// an error. Topic 9999 is the help of the quit command: the reader takes the
+// first topic of a number, so the end line after it does not hide it.
 // MENU_SOURCE: the menu source of make_menus ("page N [bar]" and
 // "CAPTION | KIND | KEY | NUMBER" lines). Every command number 1..9899 of a
 // menu line without a topic of its own gets one: its caption as the title,
@@ -43,6 +44,11 @@ int Fail(const std::string& file, int line, const std::string& why) {
   return 1;
 }
 
+bool Refuse(const std::string& file, int line, const std::string& why) {
+  Fail(file, line, why);
+  return false;
+}
+
 bool ToDos(const std::string& utf8, std::string& dos) { return dostext::ConvertToDos(utf8, dos).empty(); }
 
 struct TMenuCommand {
@@ -50,22 +56,14 @@ struct TMenuCommand {
   std::string menu;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: make_help HELP_SOURCE MENU_SOURCE OUTPUT\n";
-    return 2;
-  }
-  const std::string helpSource = argv[1], menuSource = argv[2];
+// Adds the topics of one help source to the output; false (after the
+// message) on a fault of the source.
+bool ReadHelpSource(const std::string& helpSource, std::map<long, bool>& topics, std::vector<std::string>& out) {
   std::ifstream help(helpSource, std::ios::binary);
-  std::ifstream menu(menuSource, std::ios::binary);
-  if (!help || !menu) {
-    std::cerr << "make_help: cannot read the sources\n";
-    return 1;
+  if (!help) {
+    std::cerr << "make_help: cannot read " << helpSource << "\n";
+    return false;
   }
-  std::vector<std::string> out;
-  std::map<long, bool> topics;
   std::string line;
   int lineNo = 0;
   bool inTopic = false;
@@ -74,32 +72,55 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == "#" || line.rfind("# ", 0) == 0) continue;
     std::string dos;
-    if (!ToDos(line, dos)) return Fail(helpSource, lineNo, "a character the DOS code page does not hold");
+    if (!ToDos(line, dos)) return Refuse(helpSource, lineNo, "a character the DOS code page does not hold");
     if (!line.empty() && line[0] == '#') {
-      if (line.size() < 6 || line[5] != ' ') return Fail(helpSource, lineNo, "expected \"#NNNN Title\"");
+      if (line.size() < 6 || line[5] != ' ') return Refuse(helpSource, lineNo, "expected \"#NNNN Title\"");
       long n = 0;
       for (int i = 1; i <= 4; ++i) {
-        if (line[size_t(i)] < '0' || line[size_t(i)] > '9') return Fail(helpSource, lineNo, "topic number not 4 digits");
+        if (line[size_t(i)] < '0' || line[size_t(i)] > '9')
+          return Refuse(helpSource, lineNo, "topic number not 4 digits");
         n = n * 10 + (line[size_t(i)] - '0');
       }
-      if (n < 1 || n > 9999) return Fail(helpSource, lineNo, "topic number outside 1..9999");
-      if (topics.count(n)) return Fail(helpSource, lineNo, "topic given twice");
+      if (n < 1 || n > 9999) return Refuse(helpSource, lineNo, "topic number outside 1..9999");
+      if (topics.count(n))
+        return Refuse(helpSource, lineNo, "topic " + line.substr(1, 4) + " given twice (here or in an earlier help source)");
       topics[n] = true;
       inTopic = true;
     } else if (!inTopic) {
-      return Fail(helpSource, lineNo, "a line before the first topic");
+      return Refuse(helpSource, lineNo, "a line before the first topic");
     } else if (dos.size() > kHelpLineMax) {
-      return Fail(helpSource, lineNo, "line longer than 100 characters");
+      return Refuse(helpSource, lineNo, "line longer than 100 characters");
     }
     out.push_back(dos);
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "usage: make_help HELP_SOURCE... MENU_SOURCE OUTPUT\n";
+    return 2;
+  }
+  const std::string menuSource = argv[argc - 2];
+  std::vector<std::string> out;
+  std::map<long, bool> topics;
+  for (int i = 1; i < argc - 2; ++i)
+    if (!ReadHelpSource(argv[i], topics, out)) return 1;
+  std::ifstream menu(menuSource, std::ios::binary);
+  if (!menu) {
+    std::cerr << "make_help: cannot read " << menuSource << "\n";
+    return 1;
+  }
+  std::string line;
+  int lineNo = 0;
 
   std::map<long, TMenuCommand> commands;
   std::map<long, std::string> titles;  // page -> the menu-bar title that opens it
   std::map<long, std::vector<std::pair<long, std::string>>> pageCommands;
   long page = -1;
   bool bar = false;
-  lineNo = 0;
   while (std::getline(menu, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -149,10 +170,10 @@ int main(int argc, char** argv) {
   }
   out.push_back("#9999 Ende");
 
-  std::ofstream file(argv[3], std::ios::binary);
+  std::ofstream file(argv[argc - 1], std::ios::binary);
   for (const std::string& l : out) file << l << "\r\n";
   if (!file) {
-    std::cerr << "make_help: cannot write " << argv[3] << "\n";
+    std::cerr << "make_help: cannot write " << argv[argc - 1] << "\n";
     return 1;
   }
   return 0;

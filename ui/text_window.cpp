@@ -153,7 +153,10 @@ void PaintTextWindowContent(int x, int y, int firstRow) {
     const int shownRow = row - firstRow;
     row += rows;
     if (shownRow + rows <= 0) continue;
-    if (shownRow >= c.rows) break;
+    // The rows count from -1, and the window's height (rows x 14 + 27)
+    // holds one row more than they say: without that row the last line of
+    // every window without scroll bar was never drawn.
+    if (shownRow > c.rows) break;
     const int ty = y + c.originY + kTextWindowRowHeight * shownRow - 10;
     const int tx = x + c.originX;
     if (line.empty()) continue;

@@ -173,9 +173,9 @@ TEST(CommandHelp, EverySideMenuAndModulePageCommandHasATopicOfItsOwn) {
   ExpectOwnTopics(commands, "side menu");
 }
 
-// The relief commands' topics come with the relief help source, which is not
-// part of the build yet; enable this test when it is.
-TEST(CommandHelp, DISABLED_EveryReliefCommandHasATopicOfItsOwn) {
+// The relief pages and the relief work guide: their topics stand in the
+// relief help source.
+TEST(CommandHelp, EveryReliefCommandHasATopicOfItsOwn) {
   const TMenus menus = ReadMenus();
   const auto commands = CommandsOf(menus, IsReliefPage);
   EXPECT_GT(commands.size(), 80u);

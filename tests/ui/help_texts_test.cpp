@@ -1,10 +1,15 @@
 // Help topics: reading with the line limit and the file's last line, one
 // level of includes cut at 401 lines, the five markers in both views, the
-// missing topic, hint lines, help pages and popup placement; and the built
-// help file holds a topic for every fixed number and every menu command.
+// missing topic, hint lines, help pages and popup placement; the built
+// help file holds a topic for every fixed number and every menu command,
+// and one of its own for every relief command; the help tool reads every
+// help source it is given.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,6 +240,121 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
     EXPECT_TRUE(withLines.count(n)) << "command " << n;
   }
   EXPECT_GT(commands, 100);
+}
+
+
+// Every command of the relief module's pages (the pages its menu bar, page
+// 44, opens) has a topic of its own under its command number, the number
+// the help mode of the input wait opens: as the window shows it, a red
+// title and at least three lines of text, not the line made from the menu
+// caption, and a text no other topic of the file shares word for word.
+TEST(BuiltHelpFile, EveryReliefCommandHasATopicOfItsOwn) {
+  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
+  ASSERT_FALSE(help.empty());
+  std::vector<std::string> fileLines;
+  for (size_t pos = 0; pos < help.size();) {
+    size_t end = help.find("\r\n", pos);
+    if (end == std::string::npos) end = help.size();
+    fileLines.push_back(help.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  while (!fileLines.empty() && fileLines.back().empty()) fileLines.pop_back();
+  HelpFolder folder(fileLines);
+
+  // The text of a topic as shown, without its red lines: what must differ.
+  const auto text = [](int n) {
+    std::string head;
+    std::vector<std::string> lines;
+    LoadHelpTopicForDisplay(n, head, lines);
+    std::string joined;
+    for (const std::string& l : lines)
+      if (!l.empty() && l[0] != '!') joined += l + "\n";
+    return joined;
+  };
+  std::map<std::string, std::vector<int>> topicsByText;
+  for (const std::string& l : fileLines) {
+    const int n = HelpTopicNumberOf(l);
+    if (n > 0 && n < 9999) topicsByText[text(n)].push_back(n);
+  }
+
+  // The relief pages: the pages the relief module's menu bar opens.
+  std::ifstream menu(fs::path(TORV_SOURCE_DIR) / "data" / "menus" / "torv_menu.txt");
+  std::string line;
+  int page = -1;
+  std::set<int> reliefPages;
+  std::map<int, std::string> commands;  // number -> caption
+  std::vector<std::pair<int, std::string>> lines;
+  std::vector<int> pageOfLine;
+  while (std::getline(menu, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("page ", 0) == 0) {
+      page = std::atoi(line.c_str() + 5);
+      continue;
+    }
+    const size_t bar = line.rfind('|');
+    if (bar == std::string::npos) continue;
+    const int n = std::atoi(line.c_str() + bar + 1);
+    const std::string caption = line.substr(0, line.find('|'));
+    if (page == 44 && n > 9900) reliefPages.insert(n - 9900);
+    lines.push_back({n, caption.substr(0, caption.find_last_not_of(' ') + 1)});
+    pageOfLine.push_back(page);
+  }
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (reliefPages.count(pageOfLine[i]) && lines[i].first > 0 && lines[i].first < 9900)
+      commands.insert(lines[i]);
+  ASSERT_EQ(reliefPages, (std::set<int>{45, 46, 47, 48, 49, 50}));
+  ASSERT_GE(commands.size(), 100u);
+
+  for (const auto& [n, caption] : commands) {
+    std::string head;
+    std::vector<std::string> shown;
+    LoadHelpTopicForDisplay(n, head, shown);
+    ASSERT_FALSE(shown.empty()) << n;
+    EXPECT_EQ(HelpTopicNumberOf(head), n) << caption;
+    EXPECT_EQ(shown[0].substr(0, 1), "!") << n << " " << caption << ": no red title line";
+    int textLines = 0;
+    for (const std::string& l : shown) {
+      EXPECT_NE(l.rfind("Befehl \"", 0), 0u) << n << " " << caption << ": the line made from the menu";
+      if (!l.empty() && l != "|" && l[0] != '&') ++textLines;
+    }
+    EXPECT_GE(textLines, 4) << n << " " << caption;
+    const std::vector<int>& same = topicsByText[text(n)];
+    EXPECT_EQ(same, std::vector<int>{n}) << n << " " << caption << ": text shared with other topics";
+  }
+}
+
+// The help tool reads several help sources in turn: a topic of the second
+// source is in the file and keeps the menu's command from a made topic; a
+// number given in both sources stops the build.
+TEST(HelpTool, ReadsEveryHelpSourceAndRefusesANumberGivenTwice) {
+  char pattern[] = "/tmp/torv_help_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  };
+  write("menu.txt", "page 44 bar\nDatei | | D | 9945\npage 45\nEins | | E | 1715\nZwei | | Z | 1751\n");
+  write("general.txt", "# general\n#0041 Markieren\n!Markiermodus\nKlicken.\n");
+  write("relief.txt", "# relief\n#1715 Neues Relief\n!Neues Relief anlegen\nLegt ein Relief an.\n");
+  write("twice.txt", "#0041 Noch einmal\n!Doppelt\n");
+  const auto run = [&](const std::string& sources) {
+    const std::string command = std::string("'") + TORV_BINARY_DIR + "/data/make_help' " + sources + " '" +
+                                (dir / "menu.txt").string() + "' '" + (dir / "OUT.TXT").string() + "' 2>/dev/null";
+    return std::system(command.c_str());
+  };
+  const std::string general = "'" + (dir / "general.txt").string() + "'";
+  EXPECT_EQ(run(general + " '" + (dir / "relief.txt").string() + "'"), 0);
+  EXPECT_EQ(torvtest::ReadHostFile(dir / "OUT.TXT"),
+            "#0041 Markieren\r\n!Markiermodus\r\nKlicken.\r\n"
+            "#1715 Neues Relief\r\n!Neues Relief anlegen\r\nLegt ein Relief an.\r\n"
+            "#1751 Zwei\r\n!Zwei\r\nBefehl \"Zwei\" im Men\x81 \"Datei\".\r\n|\r\n"
+            "Der Befehl wird mit einem Klick auf seinen Men\x81" "eintrag oder sein Symbol gestartet.\r\n"
+            "#9999 Ende\r\n");
+  fs::remove(dir / "OUT.TXT");
+  EXPECT_NE(run(general + " '" + (dir / "twice.txt").string() + "'"), 0);
+  EXPECT_FALSE(fs::exists(dir / "OUT.TXT")) << "no help file is written";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scrolling text window: its key codes, its layout (row limit, scroll
-// bar, picture lines, title), and a session: Page Down scrolls, a typed key
-// does not outlive the window, the right button closes it.
+// bar, picture lines, title, the last line drawn), and a session: Page Down
+// scrolls, a typed key does not outlive the window, the right button closes
+// it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,27 @@ TEST(TextWindowContent, HundredLinesInSevenHundredPixelsScrollWithFortyFiveRows)
   EXPECT_EQ(contentHeight, 100 * 14 + 27);
   EXPECT_EQ(height, 45 * 14 + 27);
   FreeTextWindowContent();
+}
+
+// A window without scroll bar is as high as its rows from -1 make it, and
+// that holds every line: the last line is drawn too, in the band below the
+// others.
+TEST(TextWindowContent, TheLastLineOfAWindowWithoutScrollBarIsDrawn) {
+  TScreen screen;
+  const auto painted = [](const std::vector<std::string>& lines) {
+    LoadTextWindowContent("#0001 Hilfe", lines, 1024, 768);
+    EXPECT_EQ(TextWindowContent->scroll, 0);
+    EXPECT_EQ(TextWindowContent->bottom, 2 * 14 + 27);
+    PaintTextWindowContent(0, 0, 0);
+    FreeTextWindowContent();
+    return TScreen::Pixels();
+  };
+  const auto withoutText = painted({"!Titel", "Zeile 2", ""});
+  const auto withText = painted({"!Titel", "Zeile 2", "Die letzte Zeile"});
+  const int lastTop = 14 + 2 * 14;  // row 2 of the window (its text stands above), inside its 55 pixels
+  EXPECT_GT(TScreen::CountChanged(withoutText, withText, 8, lastTop - 13, 300, 2 * 14 + 27 - 1), 20)
+      << "the last line is drawn";
+  EXPECT_EQ(TScreen::CountChanged(withoutText, withText, 0, 0, 1023, lastTop - 14), 0) << "the lines above stay";
 }
 
 TEST(TextWindowContent, PictureLinesTakeTheirRowsAndWidth) {
