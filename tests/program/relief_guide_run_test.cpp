@@ -25,6 +25,7 @@
 #include "frame/param_file.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "relief/machining/layer_milling_block.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
