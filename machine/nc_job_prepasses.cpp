@@ -22,20 +22,23 @@ bool IsPrepassStartRecord(uint8_t type) { return type == 11 || type == 27; }
 
 }  // namespace
 
-void RotateJobForDialect46(const std::string& sourceName, const std::string& targetName) {
-  TFileRec source;
-  TFileRec target;
-  AssignFileChecked(source, sourceName);
-  ResetFileChecked(source, kVectorRecordSize, 0);
-  if (ErrorCode != 0) return;
-  AssignFileChecked(target, targetName);
-  RewriteFileChecked(target, kVectorRecordSize);
-  if (ErrorCode != 0) {
-    CloseFileChecked(source);
-    return;
+namespace {
+
+// Reads up to want records of the turn's source; false, with the failure
+// reported (1011, its cause and the file), when the read failed or brought
+// fewer records than the file held when it was opened.
+bool ReadTurnBlock(TFileRec& source, std::vector<TVectorRecord>& buffer, uint16_t want, int32_t left, uint16_t& got) {
+  got = ReadBlockChecked(source, buffer.data(), want);
+  if (ErrorCode != 0) return false;
+  if (got < std::min<int32_t>(want, left)) {
+    FailShortRead(source);
+    return false;
   }
-  std::vector<TVectorRecord> buffer(kPrepassBlockRecords);
-  uint16_t got = ReadBlockChecked(source, buffer.data(), 13);
+  return true;
+}
+
+// The extent records (1: minimum, 5: maximum) among the first 13 records.
+bool FindTurnExtent(const std::vector<TVectorRecord>& buffer, uint16_t got, TExtentsPair& turned) {
   bool haveMin = false;
   bool haveMax = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -50,31 +53,76 @@ void RotateJobForDialect46(const std::string& sourceName, const std::string& tar
       haveMax = true;
     }
   }
-  ResetFileChecked(source, kVectorRecordSize, 0);  // back to the start
-  NcPreview.TurnedJobBegins(haveMin && haveMax, TExtentsPair{{1, -maxY, minX}, {5, -minY, maxX}});
-  do {
-    got = ReadBlockChecked(source, buffer.data(), kPrepassBlockRecords);
-    for (uint16_t i = 0; i < got; ++i) {
-      TVectorRecord& r = buffer[i];
-      if (IsPrepassPointRecord(r.type)) {
-        const float x = r.x;
-        r.x = -r.y;
-        r.y = x;
-        if (IsPrepassStartRecord(r.type)) NcPreview.MoveTo(r.x, r.y);
-        else NcPreview.LineTo(r.x, r.y);
-      } else if (r.type == 19) {
-        // The centre turns with the arc's points, or the arc changes its radius.
-        const float x = r.x;
-        r.x = -r.y;
-        r.y = x;
-      } else if (r.type == 151) {
-        NcPreview.TurnedJobPen(GetRecordColorIndex(r));
-      }
+  turned = TExtentsPair{{1, -maxY, minX}, {5, -minY, maxX}};
+  return haveMin && haveMax;
+}
+
+void TurnBlock(std::vector<TVectorRecord>& buffer, uint16_t got) {
+  for (uint16_t i = 0; i < got; ++i) {
+    TVectorRecord& r = buffer[i];
+    if (IsPrepassPointRecord(r.type)) {
+      const float x = r.x;
+      r.x = -r.y;
+      r.y = x;
+      if (IsPrepassStartRecord(r.type)) NcPreview.MoveTo(r.x, r.y);
+      else NcPreview.LineTo(r.x, r.y);
+    } else if (r.type == 19) {
+      // The centre turns with the arc's points, or the arc changes its radius.
+      const float x = r.x;
+      r.x = -r.y;
+      r.y = x;
+    } else if (r.type == 151) {
+      NcPreview.TurnedJobPen(GetRecordColorIndex(r));
     }
-    if (got > 0 && WriteBlockChecked(target, buffer.data(), got) < got) break;
+  }
+}
+
+// The turn with ErrorCode clear at its start: it stops at the first failure.
+void TurnJobFile(TFileRec& source, TFileRec& target) {
+  const int32_t total = GetFileSizeChecked(source);
+  if (ErrorCode != 0) return;
+  std::vector<TVectorRecord> buffer(kPrepassBlockRecords);
+  uint16_t got = 0;
+  if (!ReadTurnBlock(source, buffer, 13, total, got)) return;
+  TExtentsPair turned{};
+  const bool fitted = FindTurnExtent(buffer, got, turned);
+  ResetFileChecked(source, kVectorRecordSize, 0);  // back to the start
+  if (ErrorCode != 0) return;
+  NcPreview.TurnedJobBegins(fitted, turned);
+  int32_t done = 0;
+  do {
+    if (!ReadTurnBlock(source, buffer, kPrepassBlockRecords, total - done, got)) return;
+    done += got;
+    TurnBlock(buffer, got);
+    if (got > 0 && WriteBlockChecked(target, buffer.data(), got) < got) {
+      if (ErrorCode == 0) FailShortWrite(target);
+      return;
+    }
   } while (got == kPrepassBlockRecords);
+}
+
+}  // namespace
+
+bool RotateJobForDialect46(const std::string& sourceName, const std::string& targetName) {
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
+  TFileRec source;
+  if (!OpenExistingFileChecked(source, sourceName, kVectorRecordSize, 0)) return false;
+  TFileRec target;
+  AssignFileChecked(target, targetName);
+  RewriteFileChecked(target, kVectorRecordSize);
+  if (ErrorCode != 0) {
+    CloseFileChecked(source);
+    return false;
+  }
+  TurnJobFile(source, target);
+  const TErrorCode failure = ErrorCode;
   CloseFileChecked(source);
   CloseFileChecked(target);
+  if (failure != 0) ErrorCode = failure;  // the first failure is the one told
+  if (ErrorCode != 0) return false;
+  ErrorCode = before;
+  return true;
 }
 
 void AddContourCentreRecords(const std::string& fileName, float rotaryScale) {

@@ -11,7 +11,10 @@
 // (TurnedJobBegins with the turned extent of the source's extent records,
 // fitted only when the first 13 records hold both; each tool's pen; the
 // contours through MoveTo and LineTo).
-void RotateJobForDialect46(const std::string& sourceName, const std::string& targetName);
+// False when the job was not read or the turned job not written whole: the
+// failure (ErrorCode 1011 with its cause and file, or the failed open's code)
+// is left for the caller; true leaves ErrorCode as it was.
+bool RotateJobForDialect46(const std::string& sourceName, const std::string& targetName);
 // Rewrites the job file with a pair of centre records (132: rotary angle of
 // the centre and centre Y; 134: centre X and Y) before every contour and an
 // end record 130 after it.

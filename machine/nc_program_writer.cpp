@@ -503,7 +503,16 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   StartNcOutputGuard(st->Guard, (*st->Rows.Rapids).Rapid);
   // Input preparations, each on a scratch copy: the caller's file stays as it is.
   if (st->Rows.Has(kNcTurnedJob)) {
-    RotateJobForDialect46(inputFile, kNcPreparedName);
+    // A job not turned whole is no program: the old one stays, the picture
+    // returns to the job as it lies, and the failure is left for the
+    // command's loop.
+    if (!RotateJobForDialect46(inputFile, kNcPreparedName)) {
+      const TErrorCode failure = ErrorCode;
+      NcPreview.RunEnded(false, inputFile);
+      ErrorCode = failure;
+      CreateEmptyFile(kNcPreparedName);
+      return false;
+    }
     st->InputFileName = kNcPreparedName;
   } else if (IndexedAxisMode(*st) && st->RotaryOn != 0) {
     // A part of the job is no program: a copy not read whole stops the run.

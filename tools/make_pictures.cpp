@@ -8,8 +8,10 @@
 // NAME is the picture's name (its extension, ".GIF" or ".BMP" in any case,
 // decides the file type; a name without extension is stored as a BMP).
 // KIND: "file" takes ARTWORK (a BMP or GIF beside the list) as it is;
-// "tile" draws a labelled tile (the first letters of the name on a colour
-// of its own); "banner" draws the program name large on a blue gradient;
+// "tile" draws a labelled tile (the first letters of the name, or the label
+// given as ARTWORK where those would not tell the picture from its
+// neighbours, on a colour of its own; a label after "~" is struck through,
+// the picture of a switch that is off); "banner" draws the program name large on a blue gradient;
 // "logo" draws the program name over a milled path on white (the white of
 // the top-left corner is left out where the program draws it transparent);
 // "tabs" draws a row of tabs 26 pixels apart, their labels given as ARTWORK,
@@ -66,6 +68,7 @@ const char* const kGlyphs[] = {
     "J11152", "K55655", "L44447", "M57755", "N65555", "O25552", "P65644", "Q25563", "R65655",
     "S34216", "T72222", "U55557", "V55552", "W55775", "X55255", "Y55222", "Z71247", "075557",
     "126227", "261247", "361216", "455711", "574616", "634757", "771122", "875757", "975716",
+    "+02720", "-00700",
 };
 
 // Rows of the glyph (5 values) or none.
@@ -108,7 +111,7 @@ std::string Letters(const std::string& name) {
   return out;
 }
 
-void DrawTile(TCanvas& c, const std::string& name) {
+void DrawTile(TCanvas& c, const std::string& name, const std::string& given = "") {
   uint32_t hash = 2166136261u;
   for (char ch : name) hash = (hash ^ uint8_t(std::toupper(static_cast<unsigned char>(ch)))) * 16777619u;
   const int r = 150 + int(hash % 100), g = 150 + int(hash / 100 % 100), b = 150 + int(hash / 10000 % 100);
@@ -117,10 +120,21 @@ void DrawTile(TCanvas& c, const std::string& name) {
       const bool edge = x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1;
       c.Set(x, y, edge ? 60 : r, edge ? 60 : g, edge ? 60 : b);
     }
-  const std::string label = Letters(name);
+  std::string label;
+  for (char ch : given)
+    if (GlyphOf(ch)) label += char(std::toupper(static_cast<unsigned char>(ch)));
+  if (label.empty()) label = Letters(name);
   const int scale = std::max(1, std::min((c.width - 2) / std::max<int>(1, int(4 * label.size())), (c.height - 2) / 6));
   const int w = int(label.size()) * 4 * scale - scale;
   DrawLabel(c, label, (c.width - w) / 2, (c.height - 5 * scale) / 2, scale, 0, 0, 0);
+  if (!given.empty() && given[0] == '~') {
+    // Corner to corner inside the frame, two pixels wide.
+    for (int x = 1; x < c.width - 1; ++x) {
+      const int y = c.height - 2 - (x - 1) * (c.height - 3) / std::max(1, c.width - 3);
+      c.Set(x, y, 200, 0, 0);
+      c.Set(x, y - 1, 200, 0, 0);
+    }
+  }
 }
 
 void DrawBanner(TCanvas& c) {
@@ -470,7 +484,11 @@ int main(int argc, char** argv) {
       c.height = h;
       c.rgb.assign(size_t(w) * size_t(h) * 3, 255);
       if (kind == "tile") {
-        DrawTile(c, name);
+        if (fields >> artwork && int(std::count_if(artwork.begin(), artwork.end(), GlyphOf)) * 4 - 1 > w - 2) {
+          std::cerr << list << ":" << lineNo << ": label " << artwork << " wider than the tile\n";
+          return 1;
+        }
+        DrawTile(c, name, artwork);
       } else if (kind == "banner") {
         DrawBanner(c);
       } else if (kind == "logo") {

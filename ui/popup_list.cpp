@@ -271,11 +271,15 @@ TPopupLayout LayOutPopupList(TPopupList& list, int rowHeight, int font) {
   }
   l.sideHeight += 8;
   if (list.helpLines != nullptr) {
+    int lines = 0;  // down to the last line with text, as they are drawn
     for (int i = 0; i < kPopupHelpLines; ++i) {
       if (list.helpLines[i].empty()) continue;
-      l.sideHeight += 16;
+      lines = i + 1;
       l.sideWidth = std::max(l.sideWidth, MeasureTextWidth(list.helpLines[i].substr(0, kPopupHelpLineMax)) + 12);
     }
+    // The lines stand 16 pixels apart from 12 below the picture; the last
+    // one whole above the panel's lower edge.
+    if (lines > 0) l.sideHeight = std::max<int>(l.sideHeight, list.pictureHeight + 16 * lines + 26);
   }
   if (l.sideWidth > 0) l.sideWidth += 8;
 

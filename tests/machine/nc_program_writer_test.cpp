@@ -609,29 +609,41 @@ TEST_F(NcWriterRun, PrePassesLeaveTheCallersJobAlone) {
 
 // A read of the job that fails (a failing disk) or comes short (a file cut
 // short while it is read) anywhere from the first byte to the last, in the
-// scan, the arc fit's copy, snap and fit or the moves' own read: no part of
-// a program replaces the old one, no temporary is left, no save failure is
-// told, and the read's failure stays for the command's loop with the file it
-// read. Read whole, the program is saved.
+// quarter turn of dialect 46, the scan, the arc fit's copy, snap and fit or
+// the moves' own read: no part of a program replaces the old one, no
+// temporary is left, no save failure is told, and the read's failure stays
+// for the command's loop with the file it read. Read whole, the program is
+// saved.
 TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
   const TRunRecorder recorder;
   WriteLongJob(3000);
   const std::string old("old program\r\n");
-  for (const float tolerance : {0.0f, 0.01f}) {
+  const struct {
+    uint8_t dialect;
+    float tolerance;
+    std::set<std::string> named;  // every file the run reads
+  } cases[] = {{0, 0.0f, {Job()}},
+               {0, 0.01f, {Job(), "VekAR2.TMP", "VekAR3.TMP"}},
+               {46, 0.0f, {Job(), "VekAR3.TMP"}},
+               {46, 0.01f, {Job(), "VekAR2.TMP", "VekAR3.TMP"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("dialect " + std::to_string(c.dialect) + ", tolerance " + std::to_string(c.tolerance));
     uint8_t block0[153] = {};
-    std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
+    std::memcpy(block0 + 27, &c.tolerance, sizeof c.tolerance);
     PutParamBlock(0, block0, sizeof block0);
     bool saved = false;
-    const int64_t readBytes = torvtest::BytesReadBy([&] { saved = WriteNcProgram(Job(), Out(), "OUT", 0, 0); });
+    const int64_t readBytes =
+        torvtest::BytesReadBy([&] { saved = WriteNcProgram(Job(), Out(), "OUT", c.dialect, 0); });
     ASSERT_TRUE(saved);
     const std::string whole = ReadAll(screen_.Dir() / "OUT.NC");
     ASSERT_NE(whole.find("M30"), std::string::npos);
+    ASSERT_GT(whole.size(), 3000u * 8) << "every move is in the program";
     std::set<std::string> named;
     for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
-      SCOPED_TRACE("tolerance " + std::to_string(tolerance) + ", " + stop.Text());
+      SCOPED_TRACE(stop.Text());
       std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << old;
       ErrorCode = 0;
-      torvtest::RunWithReadStop(stop, [&] { EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", 0, 0)); });
+      torvtest::RunWithReadStop(stop, [&] { EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", c.dialect, 0)); });
       EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), old);
       EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
       EXPECT_EQ(ErrorCode, 1011);
@@ -639,11 +651,9 @@ TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
       named.insert(LastIoFailureFile);
     }
     EXPECT_TRUE(RunSeen.savesFailed.empty()) << "no write failed";
-    const std::set<std::string> expected = tolerance > 0 ? std::set<std::string>{Job(), "VekAR2.TMP", "VekAR3.TMP"}
-                                                         : std::set<std::string>{Job()};
-    EXPECT_EQ(named, expected) << "every file the run reads";
+    EXPECT_EQ(named, c.named);
     ErrorCode = 0;
-    EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+    EXPECT_TRUE(WriteNcProgram(Job(), Out(), "OUT", c.dialect, 0));
     // Read whole again: the same program (but for the clock in its head).
     const std::string again = ReadAll(screen_.Dir() / "OUT.NC");
     EXPECT_EQ(again.substr(again.find("(T1")), whole.substr(whole.find("(T1")));

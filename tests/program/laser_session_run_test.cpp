@@ -96,7 +96,7 @@ std::string SessionScript(const TempFolder& home) {
        Key("F1");
   s += Shot(home, "lasermenu3.png") + Click(940, 548) + Shot(home, "lasername.png") + "text LASER\n" + Pause(50) +
        Key("Enter") + Shot(home, "laserdone.png") + Key("Esc") + Key("Esc");
-  s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Shot(home, "helper.png") + Click(930, 541) + Shot(home, "position.png") + Click(900, 641) + Shot(home, "spin.png") + "text 2\n" + Pause(50) + Shot(home, "spin2.png") + Key("Enter") + Shot(home, "position2.png") + Click(860, 746) + Key("y") + Shot(home, "cut.png") + Key("Esc") + Shot(home, "afterhelper.png") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text C0\n" + Pause(50) + Key("Enter") + Shot(home, "c0done.png") + Key("Esc") + Key("Esc");
+  s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Shot(home, "helper.png") + Click(930, 541) + Shot(home, "position.png") + Click(900, 641) + Shot(home, "spin.png") + "text 2\n" + Pause(50) + Shot(home, "spin2.png") + Key("Enter") + Shot(home, "position2.png") + Click(860, 732) + Key("y") + Shot(home, "cut.png") + Key("Esc") + Shot(home, "afterhelper.png") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text C0\n" + Pause(50) + Key("Enter") + Shot(home, "c0done.png") + Key("Esc") + Key("Esc");
   s += kDirectMilling + kOutput + kAllFormats + Click(920, 675) + Click(930, 562) + Shot(home, "keep.png") + Click(100, 137) + Click(985, 82) + Shot(home, "kept.png") + Key("Esc") + Click(920, 591) + Click(400, 104) + Click(690, 312) + "text K0\n" + Pause(50) + Key("Enter") + Shot(home, "k0done.png") + Key("Esc") + Key("Esc");
   s += "close\n" + Pause(300);
   return s;

@@ -258,6 +258,58 @@ TEST(PopupList, CaptionsSitOnTheirIconRowsAndAreNotCut) {
   }
 }
 
+// Help lines beside a short list, under a picture or alone, with an empty
+// line between: every line is drawn whole inside the panel, the last as
+// tall as the first (the same text), above the panel's lower edge.
+TEST(PopupList, HelpLinesBesideAShortListAreWholeInsideThePanel) {
+  for (const int pictureHeight : {0, 44}) {
+    SCOPED_TRACE("picture height " + std::to_string(pictureHeight));
+    TScreen screen;
+    screen.UseScript("shot " + (screen.Dir() / "help.png").string() + "\nkey Esc\n");
+    TPopupList list;
+    FillEntries(list, 1);
+    list.x = 100;
+    list.y = 100;
+    list.title = "Hilfe";
+    list.dragFlags = 0;
+    if (pictureHeight > 0) {
+      list.pictureName = "Abbruch";
+      list.pictureWidth = 60;
+      list.pictureHeight = int16_t(pictureHeight);
+    }
+    std::string help[kPopupHelpLines];
+    for (int i : {0, 1, 3}) help[i] = "Hjpqy Zeile";
+    list.helpLines = help;
+    TPopupList copy = list;
+    const TPopupLayout layout = LayOutPopupList(copy, 21, 2);
+    ShowPopupMenu(list);
+    const torvtest::TPicture shot = torvtest::ReadPng(screen.Dir() / "help.png");
+    ASSERT_TRUE(shot.error.empty()) << shot.error;
+    // The ink of each line's 16-pixel band below the picture, in the side
+    // column (left of its etched line).
+    const int firstTop = layout.top + 32 + 2 + pictureHeight + 12 - 4;
+    auto inkRows = [&](int line, int& lowest) {
+      int rows = 0;
+      lowest = -1;
+      for (int y = firstTop + 16 * line; y < firstTop + 16 * (line + 1); ++y) {
+        bool any = false;
+        for (int x = layout.left + 8; x < layout.left + layout.sideWidth - 6; ++x) any = any || shot.At(x, y) == 0x000000;
+        if (any) {
+          ++rows;
+          lowest = y;
+        }
+      }
+      return rows;
+    };
+    int firstLowest = 0, lastLowest = 0;
+    const int firstRows = inkRows(0, firstLowest);
+    ASSERT_GT(firstRows, 8) << "the first line is drawn";
+    EXPECT_EQ(inkRows(3, lastLowest), firstRows) << "the last line is whole";
+    EXPECT_LE(firstTop + 64, layout.bottom - 2) << "its band above the panel's lower edge";
+    EXPECT_EQ(lastLowest - firstLowest, 48);
+  }
+}
+
 // A cross-hair on screen when the popup opens is erased before the screen
 // under the panel is saved: closing the panel leaves no piece of it behind.
 TEST(PopupList, ClosingLeavesNoRemnantOfTheCrossHair) {

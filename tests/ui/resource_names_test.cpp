@@ -13,6 +13,7 @@
 #include "frame/language_sets.h"
 #include "frame/messages.h"
 #include "platform/picture_codecs.h"
+#include "ui/pictures.h"
 
 namespace resource_names_test {
 
@@ -56,28 +57,126 @@ std::vector<std::string> CallArguments(const std::string& text, size_t open) {
 
 // A picture argument written as one literal or as "cond ? literal : literal".
 void AddLiteralNames(const std::string& arg, std::set<std::string>& names) {
-  static const std::regex literal(R"re(^\s*(?:[^"]*\?\s*)?"([A-Za-z_][A-Za-z0-9_]*)"\s*(?::\s*"([A-Za-z_][A-Za-z0-9_]*)"\s*)?$)re");
+  static const std::regex literal(
+      R"re(^\s*(?:[^"]*\?\s*)?"([A-Za-z_][A-Za-z0-9_.\-]*)"\s*(?::\s*"([A-Za-z_][A-Za-z0-9_.\-]*)"\s*)?$)re");
   std::smatch m;
   if (!std::regex_match(arg, m, literal)) return;
   names.insert(m[1]);
   if (m[2].matched) names.insert(m[2]);
 }
 
-TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
-  const std::vector<uint8_t> table = ResourceTable();
-  ASSERT_FALSE(table.empty());
-  // The calls that draw a resource picture and which of their arguments
-  // names it (-1 the last).
+// Every literal of the initializer that starts at text[open] ("{") up to its
+// closing brace.
+void AddInitializerNames(const std::string& text, size_t open, std::set<std::string>& names) {
+  static const std::regex literal(R"re("([A-Za-z_][A-Za-z0-9_.\-]*)")re");
+  int depth = 0;
+  size_t end = open;
+  for (; end < text.size(); ++end) {
+    if (text[end] == '{') ++depth;
+    else if (text[end] == '}' && --depth == 0) break;
+  }
+  const std::string body = text.substr(open, end - open);
+  for (std::sregex_iterator it(body.begin(), body.end(), literal), last; it != last; ++it) names.insert((*it)[1]);
+}
+
+bool IsNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where the word starting at text[at] is assigned (followed by index groups
+// and one "="): the position after the "=", else npos.
+size_t AssignedAt(const std::string& text, size_t at, size_t length) {
+  if (at > 0 && IsNamePart(text[at - 1])) return std::string::npos;
+  size_t i = at + length;
+  if (i < text.size() && IsNamePart(text[i])) return std::string::npos;
+  while (true) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size() || text[i] != '[') break;
+    const size_t close = text.find(']', i);
+    if (close == std::string::npos) return std::string::npos;
+    i = close + 1;
+  }
+  if (i + 1 >= text.size() || text[i] != '=' || text[i + 1] == '=') return std::string::npos;
+  return i + 1;
+}
+
+// A picture argument written as a constant of the file ("kToolPicture" or
+// "kRowPictures[i]"): the literals of its definition.
+void AddConstantNames(const std::string& text, const std::string& arg, std::set<std::string>& names) {
+  static const std::regex constant(R"re(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*(?:\[[^\]]*\])?\s*$)re");
+  std::smatch m;
+  if (!std::regex_match(arg, m, constant)) return;
+  const std::string name = m[1];
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    size_t value = AssignedAt(text, at, name.size());
+    if (value == std::string::npos) continue;
+    while (value < text.size() && std::isspace(static_cast<unsigned char>(text[value]))) ++value;
+    if (value < text.size() && text[value] == '{') AddInitializerNames(text, value, names);
+    else if (value < text.size() && text[value] == '"') AddLiteralNames(text.substr(value, text.find(';', value) - value), names);
+    else continue;
+    return;
+  }
+}
+
+// The pictures of popup rows and of the pictures beside a list or a field:
+// assignments to a row's name, a picture name or a picture (a literal or a
+// constant of the file), and the entry tables of popup menus.
+void AddPopupNames(const std::string& text, std::set<std::string>& names) {
+  for (const std::string word : {"names", "pictureName", "picture"}) {
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      const size_t value = AssignedAt(text, at, word.size());
+      if (value == std::string::npos) continue;
+      const std::string assigned = text.substr(value, text.find(';', value) - value);
+      AddLiteralNames(assigned, names);
+      AddConstantNames(text, assigned, names);
+    }
+  }
+  const std::string table = "TPopupEntry ";
+  for (size_t at = text.find(table); at != std::string::npos; at = text.find(table, at + 1)) {
+    const size_t end = text.find(';', at);
+    const size_t open = text.find("= {", at);
+    if (open != std::string::npos && open < end) AddInitializerNames(text, open + 2, names);
+  }
+}
+
+// The source folders: every folder of the program's code.
+std::vector<fs::path> SourceFolders() {
+  const std::set<std::string> notCode = {"tests", "tools", "fuzz", "bench", "data", "docs", "scripts"};
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(fs::path(TORV_SOURCE_DIR))) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_directory() || name.empty() || name[0] == '.' || name.rfind("build", 0) == 0 || notCode.count(name))
+      continue;
+    folders.push_back(entry.path());
+  }
+  return folders;
+}
+
+// Every picture name the program's sources ask for.
+std::set<std::string> NamesTheSourcesDraw() {
+  // The calls that draw a picture or hand its name on, and which of their
+  // arguments names it (-1 the last).
   const struct {
     const char* call;
     std::vector<int> pictureArgs;
-  } kCalls[] = {{"DrawResourceBitmap(", {-1}},   {"PlacePictureButton(", {-1}}, {"DrawIconButton(", {0, 1}},
-                {"DrawNamedPicture(", {0}}};
+  } kCalls[] = {{"DrawResourceBitmap(", {-1}},
+                {"PlacePictureButton(", {-1}},
+                {"DrawIconButton(", {0, 1}},
+                {"DrawNamedPicture(", {0}},
+                {"DrawTablePicture(", {1}},
+                {"DrawResourcePictureFitted(", {-1}},
+                {"RunInputFormWithPicture(", {-1}},
+                {"ShowInputForm(", {-1}},
+                {"SetMessageField(", {-3}},
+                {"AskWithPictureButtons(", {3, 5, 7}},
+                {"SetMenuItemPicture(", {1}},
+                {"SetPopupPicture(", {0}},
+                {"ShowPictureCard(", {2}},
+                {"SetIconPanelItem(", {-1}},
+                {"SetGeneratorRow(", {-1}},
+                {"PlaceIconBarButton(", {2}},
+                {"DrawUnitPicture(", {0}},
+                {"PrepareObjectOperation(", {1}}};
   std::set<std::string> names;
-  for (const char* folder :
-       {"frame", "ui", "view", "commands", "cad", "model", "paths", "text", "machine", "relief", "app"}) {
-    const fs::path dir = fs::path(TORV_SOURCE_DIR) / folder;
-    if (!fs::exists(dir)) continue;
+  for (const fs::path& dir : SourceFolders()) {
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       if (entry.path().extension() != ".cpp") continue;
       std::ifstream in(entry.path());
@@ -89,19 +188,40 @@ TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
           const std::vector<std::string> args = CallArguments(text, at + head.size() - 1);
           for (int index : call.pictureArgs) {
             const int k = index < 0 ? int(args.size()) + index : index;
-            if (k >= 0 && k < int(args.size())) AddLiteralNames(args[size_t(k)], names);
+            if (k < 0 || k >= int(args.size())) continue;
+            AddLiteralNames(args[size_t(k)], names);
+            AddConstantNames(text, args[size_t(k)], names);
           }
         }
       }
+      AddPopupNames(text, names);
     }
   }
+  return names;
+}
+
+std::string UpperNameEnd(const std::string& name) {
+  std::string end = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+  for (char& c : end) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return end;
+}
+
+TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
+  const std::vector<uint8_t> table = ResourceTable();
+  ASSERT_FALSE(table.empty());
+  std::vector<uint8_t> dialogPictures;
+  plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + kPictureTableName, dialogPictures);
+  ASSERT_FALSE(dialogPictures.empty());
+  std::set<std::string> names = NamesTheSourcesDraw();
   // The scan finds the calls (a name drawn by the menu stand-in, one of a
-  // button row, a picture button's second argument, both names of a choice).
-  EXPECT_EQ(names.count("_LDAktion"), 1u);
-  EXPECT_EQ(names.count("Abbruch"), 1u);
-  EXPECT_EQ(names.count("UmfDupliz"), 1u);
-  EXPECT_EQ(names.count("UMFGrad"), 1u);
-  EXPECT_EQ(names.count("UMFPos"), 1u);
+  // button row, a picture button's second argument, both names of a choice,
+  // a named constant and a table of them), the rows and side pictures of
+  // popups (an entry table, a generator row, a row's name and a list's
+  // picture) in every folder.
+  for (const char* found : {"_LDAktion", "Abbruch", "UmfDupliz", "UMFGrad", "UMFPos", "WERKZEUGANTAST", "ReliefRaster",
+                            "NOTAUSW", "Endpunkt", "QuerVerlauf", "_PLUSNAECHSTE", "MasterCamBild", "Exporthilfe",
+                            "_MFORMLIEGEND", "ScannerLogo", "CAM_Werkzeug.GIF"})
+    EXPECT_EQ(names.count(found), 1u) << found;
   for (const TLanguageSet& set : LanguageSets) names.insert(set.picture);
   // Names put together at run time or kept in tables: the icon panel's tab
   // rows and group tabs, the transform dialog's mode buttons.
@@ -111,8 +231,14 @@ TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
                            "SkalierProz", "UmfGroesse", "UmfNeigen", "SpiegelnY"})
     names.insert(name);
   for (const std::string& name : names) {
-    size_t begin = 0, end = 0;
-    EXPECT_TRUE(plat::FindTablePicture(table, name, begin, end)) << name << " has no resource picture";
+    const std::string end = UpperNameEnd(name);
+    if (end == ".BMP" || end == ".HPX") continue;  // files of their own beside the program
+    size_t begin = 0, stop = 0;
+    if (end == ".GIF" || end == ".JPG") {
+      EXPECT_TRUE(plat::FindTablePicture(dialogPictures, name, begin, stop)) << name << " has no dialog picture";
+    } else {
+      EXPECT_TRUE(plat::FindTablePicture(table, name, begin, stop)) << name << " has no resource picture";
+    }
   }
 }
 
