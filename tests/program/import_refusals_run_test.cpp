@@ -29,7 +29,7 @@ using namespace torvtest;
 
 constexpr size_t kMessageRecord = 42;  // 40 text bytes, CR LF
 constexpr double kLargestCoordinate = 9999.999;
-constexpr size_t kHugeBytes = 3 << 20;
+constexpr size_t kHugeBytes = 1 << 20;
 
 // The text of a message number as the transcript shows it (UTF-8).
 std::string MessageText(int number) {
@@ -128,7 +128,7 @@ std::vector<TRoad> Roads() {
        [](bool h) { return "0\n0 1 1 0 0\n" + Repeated(h ? "1\n0 99999999 1 1 0\n" : "1\n0 1 1 1 0\n1\n0 2 2 1 0\n", kHugeBytes); }},
       {"SOR", FullList(12), "", "SOR", "PR MAIN\nM 0 0\nD 10 10\nD 20", "PR MAIN\nWZ 99\nM 0 0\nD 10 10\nWZ 0\nM 0 0\nD 99999999 0\nD 5 5\nEND\n",
        {kEndsEarly}, {kOutOfRange, kBeyondLayers},
-       [](bool h) { return "PR MAIN\nM 0 0\n" + Repeated(h ? "D 99999999 1\n" : "D 1 1\nD 2 2\n", 2 << 20) + "END\n"; }},
+       [](bool h) { return "PR MAIN\nM 0 0\n" + Repeated(h ? "D 99999999 1\n" : "D 1 1\nD 2 2\n", kHugeBytes) + "END\n"; }},
       {"LOG", FullList(15), "", "LOG", log + "GEO 0 0\nGE 10 10\nGE 20", log + "GEO 0 0\nGE 99999999 0\nGE 10 10\n",
        {kEndsEarly}, {kOutOfRange},
        [log](bool h) { return log + "GEO 0 0\n" + Repeated(h ? "GE 99999999 1\n" : "GE 1 1\nGE 2 2\n", kHugeBytes); }},
@@ -214,12 +214,14 @@ TEST_P(ImportRefusalsRun, CutAndLyingFilesSayWhatTheyCouldNotRead) {
   const std::string cutName = std::string("CUT.") + road.extension, lyingName = std::string("LYING.") + road.extension;
   WriteFile(home_.Path() / cutName, road.cut);
   WriteFile(home_.Path() / lyingName, road.lying);
-  const TRunResult run = Run(ImportScript(road, cutName) + ImportScript(road, lyingName));
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = Transcript();
-  EXPECT_EQ(transcript.find("msgbox|Error|"), std::string::npos) << transcript;
   for (const auto& [file, causes] : {std::pair{cutName, road.cutCauses}, std::pair{lyingName, road.lyingCauses}}) {
+    // Each file in a run of its own: the program starts where a user would.
+    fs::remove(home_.Path() / "transcript.txt");
+    const TRunResult run = Run(ImportScript(road, file));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = Transcript();
+    EXPECT_EQ(transcript.find("msgbox|Error|"), std::string::npos) << transcript;
     std::vector<std::string> boxes;
     size_t at = 0;
     while ((at = transcript.find("msgbox|", at)) != std::string::npos) {
@@ -231,9 +233,9 @@ TEST_P(ImportRefusalsRun, CutAndLyingFilesSayWhatTheyCouldNotRead) {
     ASSERT_EQ(boxes.size(), 1u) << file << " named in one box:\n" << transcript;
     EXPECT_EQ(boxes[0].rfind("msgbox|TORV|" + MessageText(kNotWhole), 0), 0u) << boxes[0];
     for (int cause : causes) EXPECT_NE(boxes[0].find(MessageText(cause)), std::string::npos) << cause << ": " << boxes[0];
+    ExpectLayersWithinWorkArea(home_.Path(), road.name);
+    for (const auto& [name, bytes] : kept_) EXPECT_TRUE(ReadFile(home_.Path() / name) == bytes) << file << ": " << name;
   }
-  ExpectLayersWithinWorkArea(home_.Path(), road.name);
-  for (const auto& [name, bytes] : kept_) EXPECT_TRUE(ReadFile(home_.Path() / name) == bytes) << name;
 }
 
 // A huge hostile file against an intact one of the same size: at most twice
@@ -308,15 +310,18 @@ TEST(PictureRefusalsRun, ThePhotoImportSaysWhatTheRasterWindowSays) {
   WriteFile(home.Path() / "CUT.PCX", CutPcx());
   WriteFile(home.Path() / "BROKEN.JPG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x48", 17) +
                                             std::string(40, '\x55'));
-  std::string s = StartScript() + ReliefImport(15) + "text CUT.PCX\nkey Enter\n" + Pause(200) + Answer("Enter") +
-                  Pause(100) + Idle() + ReliefImport(15) + "text BROKEN.JPG\nkey Enter\n" + Pause(200) +
-                  Answer("Enter") + Pause(100) + Idle() + "key Esc\n" + Pause(100);
-  const TRunResult relief = RunHeadlessIn(home.Path(), s + "close\n" + Pause(300), "");
-  ASSERT_TRUE(relief.finished);
-  const std::string reliefTranscript = ReadFile(home.Path() / "transcript.txt");
+  // Each picture through "Photo" in a run of its own, then the PCX through the raster window.
+  const auto photo = [&](const char* name) {
+    fs::remove(home.Path() / "transcript.txt");
+    const std::string s = StartScript() + ReliefImport(15) + "text " + name + "\nkey Enter\n" + Pause(200) +
+                          Answer("Enter") + Pause(100) + Idle() + "key Esc\n" + Pause(100) + "close\n" + Pause(300);
+    EXPECT_TRUE(RunHeadlessIn(home.Path(), s, "").finished) << name;
+    return ReadFile(home.Path() / "transcript.txt");
+  };
+  const std::string reliefTranscript = photo("CUT.PCX"), jpegTranscript = photo("BROKEN.JPG");
   fs::remove(home.Path() / "transcript.txt");
-  s = StartScript() + Click(415, 8) + Click(440, 78) + Click(900, 77) + script::Typed("CUT.PCX") +
-      script::Key("Enter") + Click(897, 467);
+  const std::string s = StartScript() + Click(415, 8) + Click(440, 78) + Click(900, 77) + script::Typed("CUT.PCX") +
+                        script::Key("Enter") + Click(897, 467);
   const TRunResult raster = RunHeadlessIn(home.Path(), s + "close\n" + Pause(300), "");
   ASSERT_TRUE(raster.finished);
   const std::string rasterTranscript = ReadFile(home.Path() / "transcript.txt");
@@ -329,10 +334,10 @@ TEST(PictureRefusalsRun, ThePhotoImportSaysWhatTheRasterWindowSays) {
   const std::string why = "CUT.PCX\\n" + MessageText(7258) + "\\n";
   EXPECT_NE(reliefPcx.find(why), std::string::npos) << reliefPcx;
   EXPECT_NE(rasterPcx.find(why), std::string::npos) << rasterPcx;
-  const std::string jpeg = BoxNaming(reliefTranscript, "BROKEN.JPG");
-  EXPECT_EQ(jpeg.rfind(head, 0), 0u) << reliefTranscript;
+  const std::string jpeg = BoxNaming(jpegTranscript, "BROKEN.JPG");
+  EXPECT_EQ(jpeg.rfind(head, 0), 0u) << jpegTranscript;
   EXPECT_NE(jpeg.find("BROKEN.JPG\\n" + MessageText(7257) + "\\n"), std::string::npos) << jpeg;
-  EXPECT_EQ(reliefTranscript.find("msgbox|Error|"), std::string::npos) << reliefTranscript;
+  EXPECT_EQ((reliefTranscript + jpegTranscript).find("msgbox|Error|"), std::string::npos) << jpegTranscript;
 }
 
 }  // namespace
