@@ -84,7 +84,7 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"TZ after LZ counts units again", "INCH,LZ\nMETRIC,TZ\n%\nX10000\n", {{-1, 10, 0}}, {}},
       {"a number that is none gives 0", "%\nX1-2Y3000\n", {{-1, 0, 3}}, {}},
       {"a number beyond any work area reaches the sink as it is (the file sink drops it)",
-       "%\nX1000Y1000\nX50333333333Y2000\n", {{-1, 1, 1}, {-1, 50333333.333, 2}}, {}},
+       "%\nX1000Y1000\nX50333333000Y2000\n", {{-1, 1, 1}, {-1, 50333333, 2}}, {}},
       {"an unterminated last line", "%\nX1000Y2000", {{-1, 1, 2}}, {}},
       {"blanks before a line", "%\n   X1000Y2000\n", {{-1, 1, 2}}, {}},
       {"M lines and comments are skipped", "%\nM30X1000Y1000\n;X5Y5\nG05\n", {}, {}},

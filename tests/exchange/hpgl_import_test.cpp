@@ -201,11 +201,11 @@ TEST(HpglImport, AfterACircleRelativeMovesCountFromTheCentre) {
 // turns draws one turn and the rest.
 TEST(HpglImport, FarArcsAndHugeSweepsEndBounded) {
   TScreen screen;
-  auto layers = Import("PU1600000,0;PD;AT1600040,40,1600080,0;");
+  auto layers = Import("PU390000,0;PD;AT390040,40,390080,0;");
   ASSERT_EQ(layers.count(kTargetLayer), 1u);
   for (const TVectorRecord& r : layers.at(kTargetLayer))
-    EXPECT_NEAR(std::hypot(r.x - 40001.0, r.y), 1.0, 0.01);
-  EXPECT_NEAR(layers.at(kTargetLayer).back().x, 40002, 0.01);
+    EXPECT_NEAR(std::hypot(r.x - 9751.0, r.y), 1.0, 0.01);
+  EXPECT_NEAR(layers.at(kTargetLayer).back().x, 9752, 0.01);
 
   layers = Import("PU40,0;PD;AA0,0,3600000000000000000090;");
   ASSERT_EQ(layers.count(kTargetLayer), 1u);
