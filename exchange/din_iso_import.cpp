@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -87,6 +89,10 @@ struct TDinIsoReader {
   std::string sourceName;
   std::string toolName;  // "DIN/ISO " and the source's name, made at the first tool
   std::string notRead;
+  // What the import report tells: points written and dropped beyond every
+  // work area (the next starts a contour), word lines met, a cut last line.
+  int64_t kept = 0, outOfRange = 0, lines = 0;
+  bool broken = false, cut = false;
 };
 
 bool Is3D(const TDinIsoReader& rd) { return (rd.options & kDinIsoOption3D) != 0; }
@@ -113,13 +119,23 @@ void PutDinIsoRecord(TDinIsoReader& rd, const TVectorRecord& rec) {
 void AppendDinIsoRecord(TDinIsoReader& rd, uint8_t type, float x, float y, float z) {
   const TVectorRecord& p = rd.previous;
   if (p.type == type && p.x == x && p.y == y && p.z == z) return;
-  const TVectorRecord rec{type, float(x * rd.scale), float(y * rd.scale), float(z * rd.scale)};
+  TVectorRecord rec{type, float(x * rd.scale), float(y * rd.scale), float(z * rd.scale)};
   // A coordinate beyond what a record holds is a number that cannot be read.
   if (!std::isfinite(rec.x) || !std::isfinite(rec.y) || !std::isfinite(rec.z)) {
     rd.stop = kDinIsoBadNumber;
     return;
   }
+  // One beyond every work area is dropped; the next point starts a contour.
+  if (!ImportPointFits(rec.x, rec.y, rec.z)) {
+    ++rd.outOfRange;
+    rd.broken = true;
+    return;
+  }
+  if (rd.broken && rec.type == kRecLinePoint) rec.type = kRecContourStart;
+  if (rd.broken && rec.type == kRec3DPoint) rec.type = kRecAltContourStart;
+  rd.broken = false;
   PutDinIsoRecord(rd, rec);
+  ++rd.kept;
   rd.previous = TVectorRecord{type, x, y, z};
 }
 
@@ -541,6 +557,21 @@ void ReadDinIsoLine(TDinIsoReader& rd, const std::string& line) {
   if (rd.lineValue && rd.stop == kDinIsoRunning) RunDinIsoMotion(rd);
 }
 
+// M30, M02 or M2 (the program's end) or a "%" on the line.
+bool EndsDinIsoProgram(const std::string& line) {
+  std::string upper = line;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.find('%') != std::string::npos) return true;
+  for (const char* word : {"M30", "M02", "M2"}) {
+    const size_t at = upper.find(word);
+    if (at != std::string::npos) {
+      const size_t end = at + std::strlen(word);
+      if (end >= upper.size() || !std::isdigit(static_cast<unsigned char>(upper[end]))) return true;
+    }
+  }
+  return false;
+}
+
 // Reads the source into the work file; false when the source cannot be read.
 bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
   TFileRec file;
@@ -552,6 +583,8 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
   std::string line;
   TErrorCode readError = 0;
   int64_t lines = 0;
+  // A last line without its end is cut unless it ends the program.
+  const bool lastLineOpen = ImportFileEndsInLine(source);
   while (!plat::EofText(file)) {
     // What a message text read left in ErrorCode is no read error.
     ErrorCode = 0;
@@ -562,7 +595,12 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
     }
     done += int64_t(line.size()) + 2;
     if (lines % kDinIsoLinesPerEscCheck == 0) UpdateProgressBar(int32_t(std::min<int64_t>(done, INT32_MAX)));
+    if (plat::EofText(file) && lastLineOpen && !EndsDinIsoProgram(line)) {
+      rd.cut = true;  // not taken
+      break;
+    }
     if (!IsDinIsoWordLine(line)) continue;
+    ++rd.lines;
     ReadDinIsoLine(rd, line);
     if (rd.stop != kDinIsoRunning) break;
     if (++lines % kDinIsoLinesPerEscCheck == 0 && CheckEscapeAbort() != 0) break;
@@ -570,6 +608,17 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
   CloseFileChecked(file);
   if (readError != 0) ErrorCode = readError;
   return true;
+}
+
+// The import report: a stop takes nothing (the cause given), else what was
+// dropped and a cut last line.
+void ShowDinIsoReport(const TDinIsoReader& rd, const std::string& source, const std::string& cause) {
+  TImportReport report = StartImportReport(source);
+  report.cause = cause;
+  report.kept = cause.empty() ? rd.kept : 0;
+  report.outOfRange = rd.outOfRange;
+  if (rd.cut) report.endedAfter = rd.lines;
+  ShowImportReport(report);
 }
 
 }  // namespace
@@ -597,7 +646,7 @@ void ReadDinIsoProgram(const std::string& source, const std::string& target, int
       AllocRecordBuffer(1, rd.buffer, 0);
       return;
     }
-    if (rd.stop == kDinIsoBadNumber) ShowMessageNumber(kMsgDinIsoBadNumber);
+    if (rd.stop == kDinIsoBadNumber) ShowDinIsoReport(rd, source, GetMessageLine(kMsgDinIsoBadNumber));
     if (rd.stop == kDinIsoShortWrite) ShowMessageNumber(kMsgDinIsoShortWrite);
     if (rd.stop == kDinIsoRunning) {
       if (rd.headerWritten) EndDinIsoToolBlock(rd);
@@ -626,6 +675,7 @@ void ReadDinIsoProgram(const std::string& source, const std::string& target, int
     return;
   }
   const bool append = (mode & kDinIsoAppend) != 0;
+  ShowDinIsoReport(rd, source, "");
   if (!rd.moved) {
     ShowTitledMessage(GetMessageLine(kMsgDinIsoNothing) + "\r\n" + GetMessageLine(kMsgDinIsoNothing + 1));
     if (!append) CreateEmptyFileQuiet(target);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "exchange/import_records.h"
+#include "frame/import_report.h"
 #include "frame/layer_colours.h"
 #include "frame/progress_bar.h"
 #include "frame/window_draw.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr int16_t kDrillImportFolderBlock = 50;
 constexpr int kDrillCopyMode = 13;
 constexpr int kDrillCrossArm = 1;  // pixels each side of the hole: 3-pixel lines
-// Beyond this (mm) a coordinate cannot be a hole of a board and would not
-// fit a record's float: it is unreadable.
-constexpr double kDrillLargestCoordinate = 1.0e6;
 
 // --- numbers -----------------------------------------------------------------------
 
@@ -91,7 +89,7 @@ double ExcellonCoordinate(const std::string& run, double unit, bool leadingZeros
   } else {
     v = !ParseDecimalNumber(run, v) ? 0.0 : unit == kExcellonInchUnit ? v * 25.4 : v;
   }
-  return std::fabs(v) <= kDrillLargestCoordinate ? v : 0.0;
+  return v;  // one beyond every work area drops its hole in the sink
 }
 
 // A GerberNC coordinate: up to 3 integer digits, up to 4 fraction digits; a
@@ -117,7 +115,9 @@ bool TakeGerberNumber(const std::string& line, size_t& at, double& value) {
   return true;
 }
 
+// -1 for a tool beyond the layers: its holes are dropped.
 int32_t DrillLayerOf(double toolNumber, int32_t highestLayer) {
+  if (toolNumber - 1 > double(std::max(highestLayer, 0))) return -1;
   const double layer = std::clamp(toolNumber - 1, 0.0, double(std::max(highestLayer, 0)));
   return int32_t(layer);
 }
@@ -153,6 +153,7 @@ void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t hi
     }
     if (c == 'M') {
       if (StartsWith(line, at, "METRIC")) SetExcellonUnit(state, kExcellonMetricUnit, line);
+      if (StartsWith(line, at, "M30") || StartsWith(line, at, "M00")) state.programEnd = true;
       break;  // an M number is read and ignored: nothing else on its line counts
     }
     if (c == 'T') {
@@ -224,17 +225,36 @@ void DrawDrillCross(double x, double y) {
   LineToScreenPoint(sx, sy + kDrillCrossArm + 1);
 }
 
-void AddDrillPoint(TImportRecords& out, double x, double y) {
+// The holes kept and dropped: beyond every work area, or drilled by a tool
+// beyond the layers (until the next tool within them).
+struct TDrillCounts {
+  int64_t kept = 0, outOfRange = 0, beyondLayers = 0;
+  bool toolBeyond = false;
+};
+
+void AddDrillPoint(TImportRecords& out, TDrillCounts& counts, double x, double y) {
+  if (counts.toolBeyond) {
+    ++counts.beyondLayers;
+    return;
+  }
+  if (!ImportPointFits(x, y)) {
+    ++counts.outOfRange;
+    return;
+  }
   DrawDrillCross(x, y);
   AddImportRecord(out, TVectorRecord{kRecContourStart, float(x), float(y), 0});
   AddImportRecord(out, TVectorRecord{kRecLinePoint, float(x), float(y), 0});
+  ++counts.kept;
 }
 
 // Excellon: tool changes are layer changes in the one target.
 struct TExcellonFileSink final : TDrillSink {
   TImportRecords out;
-  void Hole(double x, double y) override { AddDrillPoint(out, x, y); }
+  TDrillCounts counts;
+  void Hole(double x, double y) override { AddDrillPoint(out, counts, x, y); }
   void Layer(int32_t layer) override {
+    counts.toolBeyond = layer < 0;
+    if (layer < 0) return;
     SetPenColor(MapLayerToColorIndex(layer));
     AddImportRecord(out, TVectorRecord{kRecLayer, float(layer), 0, 0});
   }
@@ -243,14 +263,18 @@ struct TExcellonFileSink final : TDrillSink {
 // GerberNC: tool changes switch the target to the tool's layer file.
 struct TGerberFileSink final : TDrillSink {
   TImportRecords out;
-  void Hole(double x, double y) override { AddDrillPoint(out, x, y); }
+  TDrillCounts counts;
+  void Hole(double x, double y) override { AddDrillPoint(out, counts, x, y); }
   void Layer(int32_t layer) override {
+    counts.toolBeyond = layer < 0;
+    if (layer < 0) return;
     SetPenColor(MapLayerToColorIndex(layer));
     SwitchImportTarget(out, BuildLayerFileName(layer));
   }
 };
 
-void ReadDrillFile(const std::string& source, bool excellon, TDrillSink& sink, TImportRecords& out) {
+void ReadDrillFile(const std::string& source, bool excellon, TDrillSink& sink, TImportRecords& out,
+                   const TDrillCounts& counts) {
   TImportTextLines lines;
   if (!OpenImportTextLines(lines, source)) return;
   EraseMouseCursor();
@@ -271,6 +295,14 @@ void ReadDrillFile(const std::string& source, bool excellon, TDrillSink& sink, T
     }
   }
   CloseImportTextLines(lines);
+  TImportReport report = StartImportReport(source);
+  report.kept = counts.kept;
+  report.outOfRange = counts.outOfRange;
+  report.beyondLayers = counts.beyondLayers;
+  // An Excellon program ends with M30 (or M00): without it the file is cut.
+  if (excellon && !out.failed && !excellonState.programEnd)
+    report.endedAfter = counts.kept + counts.outOfRange + counts.beyondLayers;
+  ShowImportReport(report);
 }
 
 void EndDrillImport() {
@@ -290,7 +322,7 @@ std::string AskDrillFile() {
 void ReadExcellonFile(const std::string& source, const std::string& target) {
   TExcellonFileSink sink;
   if (!OpenImportTarget(sink.out, target)) return;
-  ReadDrillFile(source, true, sink, sink.out);
+  ReadDrillFile(source, true, sink, sink.out, sink.counts);
   CloseImportTarget(sink.out);
   EndDrillImport();
 }
@@ -298,7 +330,7 @@ void ReadExcellonFile(const std::string& source, const std::string& target) {
 void ReadGerberDrillFile(const std::string& source) {
   TGerberFileSink sink;
   if (!OpenImportTarget(sink.out, BuildLayerFileName(0))) return;
-  ReadDrillFile(source, false, sink, sink.out);
+  ReadDrillFile(source, false, sink, sink.out, sink.counts);
   CloseImportTarget(sink.out);
   EndDrillImport();
 }

@@ -20,7 +20,10 @@
 //   per line      several statements                one, by its first character
 //
 // A line starting with "%" ends the header; tool changes count only after it.
-// Layers are at most the highest layer. Lines are read up to 255 characters.
+// A tool beyond the highest layer hands the sink layer -1: its holes are
+// dropped, as are holes beyond every work area; the import report names
+// them, and an Excellon file without its M30 as cut. Lines are read up to
+// 255 characters.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +37,7 @@ constexpr int kDrillLineMax = 255;
 struct TDrillSink {
   virtual ~TDrillSink() = default;
   virtual void Hole(double x, double y) = 0;
-  // The layer the following holes belong to (already limited).
+  // The layer the following holes belong to; -1 for a tool beyond the layers.
   virtual void Layer(int32_t layer) = 0;
 };
 
@@ -45,6 +48,7 @@ struct TExcellonState {
   // millimetres). ",TZ" or none: the integer counts file units.
   bool leadingZeros = false;
   bool headerOver = false;
+  bool programEnd = false;  // M30 or M00 met
   double x = 0, y = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "exchange/dxf_parser.h"
 #include "frame/defaults.h"
+#include "frame/import_report.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
@@ -53,6 +54,11 @@ struct TFaceReader {
   int64_t bytes = 0;
   int64_t pairs = 0;
   bool writeFailed = false;
+  // Faces met, dropped for a corner beyond every work area, the first with
+  // a value that does not read; the last entity word (a whole file ends on
+  // ENDSEC or EOF).
+  int64_t seen = 0, outOfRange = 0, badValueAt = -1;
+  std::string lastWord;
 
   void Flush() {
     if (buffer.empty() || writeFailed) return;
@@ -92,6 +98,8 @@ bool TakeFacePair(void* context, int32_t code, const std::string& value, double)
   if (++r.pairs % 4096 == 0) UpdateProgressBar(int32_t(r.bytes >> 10));
   if (code == 0) {
     r.inFace = value == "3DFACE";  // a face not ended by its group 33 is dropped
+    r.seen += r.inFace;
+    r.lastWord = value;
     r.given = 0;
     for (auto& c : r.corner) c[0] = c[1] = c[2] = 0;
     return value != "EOF" && !r.writeFailed;
@@ -110,8 +118,11 @@ bool TakeFacePair(void* context, int32_t code, const std::string& value, double)
     r.inFace = false;
     return !r.writeFailed;
   }
-  if (!isNumber || std::fabs(number) > 1.0e6) {
-    r.inFace = false;  // a malformed face is dropped
+  if (!isNumber || !ImportCoordinateFits(number)) {
+    // A malformed face, or one beyond every work area, is dropped.
+    if (isNumber) ++r.outOfRange;
+    else if (r.badValueAt < 0) r.badValueAt = r.seen;
+    r.inFace = false;
     return true;
   }
   assert(axis >= 0 && axis < 3);
@@ -201,7 +212,7 @@ void DrawFaceOutlines(const TVectorExtentsPair& box) {
 
 }  // namespace
 
-int64_t ReadDxfFaces(const std::string& fileName, TVectorExtentsPair& box) {
+int64_t ReadDxfFaces(const std::string& fileName, TVectorExtentsPair& box, TImportReport* report) {
   box.minCorner = TVectorRecord{kRecMinCorner, 100000.0f, 100000.0f, 0.0f};
   box.maxCorner = TVectorRecord{kRecMaxCorner, -100000.0f, -100000.0f, 0.0f};
   if (GetFileByteSizeQuiet(fileName) < 2) return 0;
@@ -217,6 +228,15 @@ int64_t ReadDxfFaces(const std::string& fileName, TVectorExtentsPair& box) {
   reader.Flush();
   CloseFileQuiet(reader.file);
   if (reader.writeFailed) return -1;
+  if (report != nullptr) {
+    report->kept = reader.faces;
+    report->outOfRange = reader.outOfRange;
+    report->badValueAt = reader.badValueAt;
+    if (error == kDxfNotDxf || error == kDxfBinary) report->foreign = true;
+    if (error == kDxfEndsEarly || error == kDxfBadGroupCode ||
+        (error == kDxfOk && reader.lastWord != "EOF" && reader.lastWord != "ENDSEC"))
+      report->endedAfter = reader.seen;
+  }
   if (error == kDxfOpenFailed || error == kDxfNotDxf || error == kDxfBinary) return -1;
   return reader.faces;
 }
@@ -253,8 +273,12 @@ void RasteriseFaceFile(TReliefGrid& g) {
 bool ImportDxfFacesFile(const std::string& fileName) {
   if (fileName.empty()) return false;
   TVectorExtentsPair box{};
-  const int64_t faces = ReadDxfFaces(fileName, box);
-  if (faces <= 0 || !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y)) return false;
+  TImportReport report = StartImportReport(fileName);
+  const int64_t faces = ReadDxfFaces(fileName, box, &report);
+  const bool flat = faces <= 0 || !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y);
+  if (flat) report.kept = 0;
+  ShowImportReport(report);
+  if (flat) return false;
   DrawFaceOutlines(box);
   return BuildReliefOverSurfaceBox(box, RasteriseFaces, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frame/import_report.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
@@ -121,6 +122,13 @@ bool PopEpsAiNumbers(TEpsAiScan& s, double* values, size_t count) {
 }
 
 void AppendEpsAiRecord(TEpsAiReader& r, uint8_t type, double x, double y) {
+  if (!ImportPointFits(x, y)) {
+    ++r.outOfRange;
+    r.broken = true;
+    return;
+  }
+  if (r.broken) type = kRecContourStart;
+  r.broken = false;
   TVectorRecord record;
   ZeroVectorRecord(record);
   record.type = type;
@@ -292,7 +300,8 @@ bool ReadEpsAiLine(TEpsAiReader& reader, const char* line, size_t length) {
       ++s.at;
       if (s.at < s.length && line[s.at] == '%') {
         if (MatchEpsAiText(s, "%BeginSetup")) reader.inSetup = true;
-        else if (MatchEpsAiText(s, "%Trailer")) reader.status = kEpsAiEnded;
+        else if (MatchEpsAiText(s, "%Trailer") || MatchEpsAiText(s, "%EOF")) reader.status = kEpsAiEnded;
+        reader.trailer = reader.status == kEpsAiEnded;
         s.at = s.length;  // any other "%%" line is a comment
       } else {
         if (MatchEpsAiText(s, "AI5_EndLayer--")) StepEpsAiLayer(reader);
@@ -421,11 +430,15 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
   int16_t message = 0;
   if (reader.status == kEpsAiOperands) message = kMsgEpsAiOperands;
   else if (reader.status == kEpsAiBadNumber) message = kMsgEpsAiBadNumber;
-  else if (reader.written == 0) message = kMsgEpsAiNothing;
-  if (message != 0) {
-    ShowMessageNumber(message);
-    OpenHelpTopic(kEpsAiImportCode);
-  }
+  TImportReport report = StartImportReport(source);
+  report.kept = reader.written;
+  report.outOfRange = reader.outOfRange;
+  if (message != 0) report.cause = GetMessageLine(message);
+  else if (!reader.trailer && (!reader.path.empty() || ImportFileEndsInLine(source))) report.endedAfter = reader.written;
+  if (message == 0 && reader.written == 0 && ImportReportWhole(report)) message = kMsgEpsAiNothing;
+  if (!ImportReportWhole(report)) ShowImportReport(report);
+  else if (message != 0) ShowMessageNumber(message);
+  if (message != 0) OpenHelpTopic(kEpsAiImportCode);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
   ErrorCode = message != 0 ? 1 : 0;

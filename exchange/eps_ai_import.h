@@ -75,6 +75,11 @@ struct TEpsAiReader {
   int64_t written = 0;             // records painted into layers
   int64_t writtenAtLayerStep = 0;  // ... when the layer last stepped
   std::vector<TEpsAiPart> parts;
+  // Points beyond every work area, dropped (the next starts a contour), and
+  // whether "%%Trailer" or "%%EOF" ended the reading.
+  int64_t outOfRange = 0;
+  bool broken = false;
+  bool trailer = false;
 };
 
 // A new reader for the layer of the current drawing.
@@ -98,7 +103,10 @@ void ImportEpsAiFile(const std::string& target);
 bool RefusePdfFile(const std::string& source);
 // Reads source and appends its painted paths to target (the current layer's
 // file) and, after layer ends, to the following layer files. A stop shows
-// message 764 (numbers), 8090 (a bad number) or 42 (nothing read) with the
-// help topic 3006 and sets the error code 1; the paths painted before it
-// are kept. The layer counts and the view follow.
+// the import report with message 764 (numbers) or 8090 (a bad number), or
+// message 42 (nothing read), with the help topic 3006 and sets the error
+// code 1; the paths painted before it are kept. Points beyond every work
+// area are dropped, and a file that ends without "%%Trailer" or "%%EOF" in
+// the middle of a path or line is cut: the report says both. The layer
+// counts and the view follow.
 void ReadEpsAiFile(const std::string& source, const std::string& target, int curveSteps);

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -152,6 +153,11 @@ struct THpglReader {
   int64_t written = 0;
   TErrorCode readError = 0;  // the source could not be read to its end
   uint8_t labelEnd = kHpglLabelEnd;
+  // Points dropped before they reach a layer file: beyond every work area,
+  // or drawn with a pen beyond the layers. The point after a dropped one
+  // starts a new contour, so no line is drawn to where the file has none.
+  int64_t outOfRange = 0, beyondLayers = 0;
+  bool penBeyondLayers = false, broken = false;
 };
 
 bool IsHpglNumberChar(uint8_t c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
@@ -214,6 +220,13 @@ void EmitHpglRecord(THpglReader& r, uint8_t type, double x, double y) {
     r.stop = true;
     return;
   }
+  if (r.penBeyondLayers || !ImportPointFits(x, y)) {
+    ++(r.penBeyondLayers ? r.beyondLayers : r.outOfRange);
+    r.broken = true;
+    return;
+  }
+  if (r.broken && type == kRecLinePoint) type = kRecContourStart;
+  r.broken = false;
   assert(r.current < r.files.size());
   THpglPenFile& f = r.files[r.current];
   if (f.buffered >= kHpglFlushRecords) FlushHpglFile(r, f);
@@ -396,8 +409,14 @@ void SelectHpglPenLayer(THpglReader& r) {
   double p = 0;
   if (r.pos < r.size && IsHpglNumberChar(r.chunk[r.pos])) {
     const double number = std::nearbyint(ReadHpglNumber(r));
-    p = std::fmod(number, double(HighestLayer) + 1.0);
+    // A pen beyond the layers draws nowhere: its points are dropped.
+    if (!r.stop && number > double(HighestLayer)) {
+      r.penBeyondLayers = true;
+      return;
+    }
+    p = number;
   }
+  if (!r.stop && p > 0) r.penBeyondLayers = false;
   if (r.stop || p <= 0 || int(p) - 1 == r.layer) return;
   r.layer = int16_t(p - 1);
   if (!ChooseHpglFile(r, BuildLayerFileName(r.layer))) {
@@ -614,8 +633,15 @@ void ReadHpglFile(const std::string& target, const std::string& source) {
     ReadHpglSource(r, file);
     const TErrorCode readError = r.readError;
     FlushHpglFiles(r);
+    TImportReport report = StartImportReport(source);
+    report.kept = r.written;
+    report.outOfRange = r.outOfRange;
+    report.beyondLayers = r.beyondLayers;
+    // Stopped at the file's end: cut; before it: a value that does not read.
+    if (r.stop && r.pos >= r.size && r.lastBlock) report.endedAfter = r.written;
+    else if (r.stop) report.badValueAt = r.written + 1;
+    ShowImportReport(report);
     if (r.stop) {
-      ShowMessageNumber(kMsgHpglStopped);
       ErrorCode = 1;
     } else {
       ErrorCode = readError;  // a read error stays reported

@@ -15,6 +15,11 @@
 // target file, after each pen selection to the pen's layer file, in blocks
 // of kHpglFlushRecords.
 //
+// A point beyond every work area (kImportLargestCoordinate) or drawn with a
+// pen beyond the layers is dropped before it reaches a layer file; the
+// import report names the file, what was dropped and where a cut or
+// damaged file stopped.
+//
 // Coordinates and radii are plotter units times the plotter unit of the
 // plotter settings (parameter block 2, 0.025 mm by default).
 #pragma once
@@ -48,8 +53,8 @@ void ImportHpglFile(const std::string& target);
 // name's folder is kept there. False (source empty) when cancelled.
 bool AskHpglSourceFile(std::string& source);
 // Reads source into target and the pens' layer files. An empty source does
-// nothing. ErrorCode afterwards: 1 when the reading stopped (message
-// kMsgHpglStopped shown), the read error's code when the source could not
+// nothing. ErrorCode afterwards: 1 when the reading stopped (the import
+// report shown), the read error's code when the source could not
 // be read to its end, else 0. The layer counts are refreshed and the view
 // zoomed to the whole drawing.
 void ReadHpglFile(const std::string& target, const std::string& source);

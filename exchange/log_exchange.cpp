@@ -13,6 +13,7 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/import_report.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
@@ -101,6 +102,11 @@ struct TLogReader {
   int slot = 0;
   TRecordBuffer buffer;
   int32_t buffered = 0;
+  // What the import report tells: drawing lines met, points dropped beyond
+  // every work area (the next starts a contour), the first drawing line
+  // short of its numbers, a cut.
+  int64_t elements = 0, outOfRange = 0, badValueAt = -1, kept = 0, cutAfter = -1;
+  bool broken = false;
 };
 
 void FlushLogBuffer(TLogReader& r) {
@@ -132,10 +138,18 @@ void EmitLogRecord(TLogReader& r, uint8_t type, double x, double y, double z) {
     r.blockOpen = true;
     ++LastLogRead.blocks;
   }
-  const TVectorRecord record{type, float((x + r.offsetX) * r.scaleX), float((y + r.offsetY) * r.scaleY),
-                             float(z + r.offsetZ)};
+  const double mx = (x + r.offsetX) * r.scaleX, my = (y + r.offsetY) * r.scaleY, mz = z + r.offsetZ;
+  if (!ImportPointFits(mx, my, mz)) {
+    ++r.outOfRange;
+    r.broken = true;
+    return;
+  }
+  if (r.broken && type != kRecContourStart) type = kRecContourStart;
+  r.broken = false;
+  const TVectorRecord record{type, float(mx), float(my), float(mz)};
   assert(std::isfinite(record.x) && std::isfinite(record.y) && std::isfinite(record.z));
   PutLogRecord(r, record);
+  ++r.kept;
   DrawVectorRecord(record);
 }
 
@@ -208,6 +222,22 @@ void ShowUnknownLogLine(const std::string& keyword, const std::string& rest) {
   BeepSignal();
   DelayMs(50);
   ++LastLogRead.unknown;
+}
+
+// The numbers a drawing line needs (0 for the other lines).
+int LogNumbersNeeded(const std::string& keyword) {
+  const std::string head = keyword.substr(0, 2);
+  if (head == "GE" || head == "GR" || head == "GW") return 2;
+  if (head == "GD" || head == "KW" || head == "KV") return 3;
+  if (head == "KE") return 4;
+  return 0;
+}
+
+int CountLogNumbers(const std::string& rest) {
+  int count = 0;
+  for (size_t i = 0; i < rest.size(); ++i)
+    if (IsLogNumberChar(rest[i]) && (i == 0 || !IsLogNumberChar(rest[i - 1]))) ++count;
+  return count;
 }
 
 void ReadLogBodyLine(TLogReader& r, const std::string& keyword, std::string rest) {
@@ -328,7 +358,10 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
   std::memcpy(&r.tool.name[1], kLogToolName, r.tool.name[0]);
   BeginProgressDisplay(int32_t(std::min<int64_t>(GetFileByteSizeQuiet(logFile), INT32_MAX)));
   AllocRecordBuffer(2, r.buffer, 1);
-  if (ReadLogHeaderBlock(r, text)) {
+  const bool headerRead = ReadLogHeaderBlock(r, text);
+  // A file that ends inside its header block brings nothing: cut.
+  if (!headerRead && plat::EofText(text)) r.cutAfter = 0;
+  if (headerRead) {
     SetPenColor(GetCurrentLayerColour());
     SetRopCopy();
     std::string line;
@@ -337,6 +370,15 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
       ReadLineChecked(text, line, kLogLineChars);
       done += int64_t(line.size()) + 2;
       const std::string keyword = TakeLogKeyword(line);
+      const int needed = LogNumbersNeeded(keyword);
+      r.elements += needed > 0;
+      if (needed > 0 && CountLogNumbers(line) < needed) {
+        // A drawing line short of its numbers is not taken: the last one is cut.
+        if (plat::EofText(text)) r.cutAfter = r.elements - 1;
+        else if (r.badValueAt < 0) r.badValueAt = r.elements;
+        r.broken = true;
+        continue;
+      }
       ReadLogBodyLine(r, keyword, line);
       UpdateProgressDisplay(int32_t(std::min<int64_t>(done, INT32_MAX)));
       if (CheckEscapeAbort() != 0) break;
@@ -349,6 +391,12 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
   CloseFileChecked(text);
   LastLogRead.scaleX = r.scaleX;
   LastLogRead.scaleY = r.scaleY;
+  TImportReport report = StartImportReport(logFile);
+  report.kept = r.kept;
+  report.outOfRange = r.outOfRange;
+  report.badValueAt = r.badValueAt;
+  report.endedAfter = r.cutAfter;
+  ShowImportReport(report);
 }
 
 // --- the export --------------------------------------------------------------------------------

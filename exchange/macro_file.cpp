@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "exchange/import_records.h"
+#include "frame/import_report.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -88,7 +89,10 @@ struct TMacroReader {
   int32_t lineNumber = 0;
   int32_t badLine = 0;
   bool stop = false;
+  bool cut = false;     // a command's next line missing at the end of the file
   bool hasPen = false;  // a first line always opens a contour
+  bool broken = false;  // the last point was dropped: the next starts a contour
+  int64_t kept = 0, outOfRange = 0;
   double penX = 0, penY = 0;
   int arcResolution = 1;
 };
@@ -132,13 +136,22 @@ bool ReadMacroNextPoint(TMacroReader& r, double& x, double& y) {
   if (!ReadMacroLine(r)) {
     r.badLine = r.lineNumber + 1;
     r.stop = true;
+    r.cut = true;
     return false;
   }
   return ReadMacroPoint(r, x, y);
 }
 
 void AddMacroRecord(TMacroReader& r, uint8_t type, double x, double y) {
-  if (!std::isfinite(float(x)) || !std::isfinite(float(y))) return;  // far beyond any drawing: never written
+  // Beyond every work area: never written, and the next point starts a contour.
+  if (!ImportPointFits(x, y)) {
+    ++r.outOfRange;
+    r.broken = true;
+    return;
+  }
+  if (r.broken) type = kRecContourStart;
+  r.broken = false;
+  ++r.kept;
   r.add(TVectorRecord{type, float(x), float(y), 0});
   r.penX = x;
   r.penY = y;
@@ -255,11 +268,21 @@ void ReadMacroFile(const std::string& source, const std::string& target) {
   };
   r.add = [&](const TVectorRecord& rec) { AddImportRecord(out, rec); };
   RunMacroReader(r);
+  // A bad number on the file's last line is a cut line.
+  std::string after;
+  if (r.stop && !r.cut && !out.failed && !NextImportTextLine(lines, after, kMacroLineMax)) r.cut = true;
   CloseImportTarget(out);
   CloseImportTextLines(lines);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
-  if (r.badLine > 0) ShowTitledMessage(GetMessageText(kMsgMacroBadNumber, -39) + " " + std::to_string(r.badLine));
+  TImportReport report = StartImportReport(source);
+  report.kept = r.kept;
+  report.outOfRange = r.outOfRange;
+  if (r.badLine > 0) {
+    report.cause = GetMessageText(kMsgMacroBadNumber, -39) + " " + std::to_string(r.badLine);
+    if (r.cut) report.endedAfter = r.kept;
+  }
+  ShowImportReport(report);
 }
 
 // --- the writer ---------------------------------------------------------------------------

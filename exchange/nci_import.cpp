@@ -12,6 +12,7 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/import_report.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
@@ -115,6 +116,12 @@ struct TNciReader {
   TRecordBuffer buffer;
   int32_t buffered = 0;
   int32_t written = 0;
+  // What the import report tells: moves and arcs met, points dropped
+  // beyond every work area (the next starts a contour), the first move or
+  // arc whose numbers do not read, a code without its parameter line at
+  // the end.
+  int64_t elements = 0, outOfRange = 0, badValueAt = -1;
+  bool broken = false, cut = false;
 };
 
 void ShowNciPrompt(const std::string& line0, const std::string& line1) {
@@ -179,7 +186,17 @@ void BuildNciToolRecord(const TNciReader& r, TToolRecord& tool) {
   tool.colorNumber = MapLayerToColorIndex(RoundNciInteger(r.toolNumber, INT32_MIN, INT32_MAX));
 }
 
-void WriteNciRecord(TNciReader& r, const TVectorRecord& record) {
+void WriteNciRecord(TNciReader& r, TVectorRecord record) {
+  if (IsContourPointType(record.type) || record.type == kRecAltContourStart) {
+    if (!ImportPointFits(record.x, record.y, record.z)) {
+      ++r.outOfRange;
+      r.broken = true;
+      return;
+    }
+    if (r.broken && (record.type == kRecLinePoint || record.type == kRec3DPoint))
+      record.type = r.mode == kNciMode3D ? kRecAltContourStart : kRecContourStart;
+    r.broken = false;
+  }
   if (r.mode == kNciMode3D && r.toolPending) {
     CloseNciToolBlock(r);
     r.toolPending = false;
@@ -217,7 +234,8 @@ bool ReadNciNumbers(std::string line, double* values, int n) {
   return true;
 }
 
-void ReportNciReadError() {
+void ReportNciReadError(TNciReader& r) {
+  if (r.badValueAt < 0) r.badValueAt = r.elements;
   ShowPromptLine(1, "LeseFehler", 261, 274);
   LastNciRead.lastPrompt = "LeseFehler";
   ++LastNciRead.readErrors;
@@ -228,8 +246,9 @@ void ReportNciReadError() {
 
 void HandleNciMove(TNciReader& r, const std::string& line, bool rapid) {
   double v[5] = {};
+  ++r.elements;
   if (!ReadNciNumbers(line, v, 5)) {
-    ReportNciReadError();
+    ReportNciReadError(r);
     return;
   }
   TVectorRecord record{};
@@ -262,8 +281,9 @@ double NciPointAngle(double px, double py, double cx, double cy, double rad) {
 
 void HandleNciArc(TNciReader& r, const std::string& line, bool counterClockwise) {
   double v[8] = {};
+  ++r.elements;
   if (!ReadNciNumbers(line, v, 8)) {
-    ReportNciReadError();
+    ReportNciReadError(r);
     return;
   }
   const double x = v[2], y = v[3], cx = v[4], cy = v[5], z = -v[6];
@@ -444,6 +464,10 @@ void ReadNciFile(const std::string& nciFile, const std::string& workFile, int mo
     if (code.empty()) continue;
     line.clear();
     if (NciCodeReadsLine(r, code)) {
+      if (plat::EofText(text)) {
+        r.cut = true;  // a code without its parameter line: not taken
+        break;
+      }
       ReadLineChecked(text, line, kNciLineChars);
       done += int64_t(line.size()) + 2;
     }
@@ -458,6 +482,12 @@ void ReadNciFile(const std::string& nciFile, const std::string& workFile, int mo
   LastNciRead.recordsWritten = r.written;
   LastNciRead.blocks = r.blocks;
   RestoreGraphicArea();
+  TImportReport report = StartImportReport(nciFile);
+  report.kept = r.written;
+  report.outOfRange = r.outOfRange;
+  report.badValueAt = r.badValueAt;
+  if (r.cut) report.endedAfter = r.elements;
+  ShowImportReport(report);
 }
 
 // --- the point readers ---------------------------------------------------------------------
@@ -524,7 +554,7 @@ bool OpenPointFile(TFileRec& text, const std::string& file) {
 
 // ".FIA": the words X, Y and Z take the number after them; M starts a
 // contour. Any other word ends the line. True when a coordinate was taken.
-bool ReadFiaLine(std::string line, double& x, double& y, double& z, bool& contourStart) {
+bool ReadFiaLine(std::string line, double& x, double& y, double& z, bool& contourStart, bool& broken) {
   bool taken = false;
   size_t at = 0;
   while (true) {
@@ -534,7 +564,10 @@ bool ReadFiaLine(std::string line, double& x, double& y, double& z, bool& contou
     if (word == 'X' || word == 'Y' || word == 'Z') {
       std::string rest = line.substr(at + 1);
       double v = 0.0;
-      if (!ReadNciNumber(rest, v)) break;
+      if (!ReadNciNumber(rest, v)) {
+        broken = true;  // a coordinate word without its number
+        break;
+      }
       (word == 'X' ? x : word == 'Y' ? y : z) = v;
       taken = true;
       line = rest;  // the scan starts again at what is left of the line
@@ -560,10 +593,13 @@ int32_t ReadDocPointFile(const std::string& file, const std::string& target, flo
     CloseFileChecked(text);
     return 0;
   }
+  TImportReport report = StartImportReport(file);
+  int64_t points = 0;
   std::string line;
   bool first = true;
   while (!plat::EofText(text)) {
     ReadLineChecked(text, line, kNciLineChars);
+    ++points;
     double v[3] = {};
     bool whole = true;
     for (double& value : v) {
@@ -572,7 +608,17 @@ int32_t ReadDocPointFile(const std::string& file, const std::string& target, flo
         break;
       }
     }
-    if (!whole) break;
+    if (!whole) {
+      // The last line cut, or a line that does not read: the reading ends.
+      if (plat::EofText(text)) report.endedAfter = points - 1;
+      else report.badValueAt = points;
+      break;
+    }
+    if (!ImportPointFits(v[0], v[1], v[2])) {
+      ++report.outOfRange;
+      first = true;  // the next point kept starts a contour
+      continue;
+    }
     if (first) {
       PutPointRecord(w, kRecContourStart, v[0], v[1], v[2]);
       first = false;
@@ -583,6 +629,8 @@ int32_t ReadDocPointFile(const std::string& file, const std::string& target, flo
   }
   FinishPointFileWriter(w);
   CloseFileChecked(text);
+  report.kept = w.written;
+  ShowImportReport(report);
   return w.written;
 }
 
@@ -594,14 +642,28 @@ int32_t ReadFiaPointFile(const std::string& file, const std::string& target, flo
     CloseFileChecked(text);
     return 0;
   }
+  TImportReport report = StartImportReport(file);
+  int64_t points = 0;
   std::string line;
   double x = 0.0, y = 0.0, z = 0.0;
   bool contourStart = true;
   while (!plat::EofText(text)) {
     ReadLineChecked(text, line, kNciLineChars);
-    bool marked = false;
-    if (ReadFiaLine(line, x, y, z, marked)) {
-      if (contourStart || marked) {
+    bool marked = false, broken = false;
+    const bool taken = ReadFiaLine(line, x, y, z, marked, broken);
+    if (broken) {
+      // The last line cut, or a coordinate that does not read: its point is not taken.
+      if (plat::EofText(text)) report.endedAfter = points;
+      else if (report.badValueAt < 0) report.badValueAt = points + 1;
+      contourStart = true;
+      continue;
+    }
+    if (taken) {
+      ++points;
+      if (!ImportPointFits(x, y, z)) {
+        ++report.outOfRange;
+        contourStart = true;  // the next point kept starts a contour
+      } else if (contourStart || marked) {
         PutPointRecord(w, kRecContourStart, x, y, 0.0);
         PutPointRecord(w, kRec3DPoint, x, y, z);
         contourStart = false;
@@ -615,7 +677,9 @@ int32_t ReadFiaPointFile(const std::string& file, const std::string& target, flo
   }
   FinishPointFileWriter(w);
   CloseFileChecked(text);
-  if (w.written == 0) ShowMessageNumber(kMsgNothingToDo);
+  report.kept = w.written;
+  if (!ImportReportWhole(report)) ShowImportReport(report);
+  else if (w.written == 0) ShowMessageNumber(kMsgNothingToDo);
   return w.written;
 }
 

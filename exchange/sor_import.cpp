@@ -8,6 +8,7 @@
 
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
+#include "frame/import_report.h"
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int kSorLayerBlock = 1000;  // records collected for a layer file before they are written
-constexpr int kSorWordsPerRow = 64;
 constexpr int16_t kSorErrorNotOpened = 1001;
 
 // Writes records to a data slot; false when fewer arrived.
@@ -59,25 +59,24 @@ int OpenSorLayerTarget(const std::string& name) {
   return slot;
 }
 
-void ShowSorResult(uint8_t result, const std::string& words) {
-  if (result == kSorOk) {
-    if (words.empty()) return;
-    // In a box: cell rows under the menu bar lie under the icon bar and the
-    // ruler, which the frame draws again after the command.
-    std::string text = GetMessageText(kMsgSorUnknownWords, -39);
-    for (int row = 0; row < 4 && size_t(row * kSorWordsPerRow) < words.size(); ++row)
-      text += "\r\n" + words.substr(size_t(row * kSorWordsPerRow), kSorWordsPerRow);
-    ShowErrorText(text);
-    return;
+// One box naming the file: the program's fault, the words no statement
+// knows, the points dropped, a cut, and what was kept.
+void ShowSorResult(uint8_t result, const std::string& words, TImportReport& report) {
+  if (result != kSorOk) {
+    report.cause = SorResultText(result);
+    if (report.cause.empty()) return;  // Esc: the user knows
+    report.kept = 0;
   }
-  const std::string text = SorResultText(result);
-  if (!text.empty()) ShowErrorText(text);
+  std::string unknown = words;
+  while (!unknown.empty() && unknown.back() == ' ') unknown.pop_back();
+  if (!unknown.empty()) report.kinds = unknown;
+  ShowImportReport(report);
 }
 
 }  // namespace
 
 bool ReadSorProgram(const std::string& file, const std::string& workFile, std::string& words, uint8_t& result,
-                    int maxWords) {
+                    int maxWords, TImportReport* report) {
   words.clear();
   result = kSorOk;
   if (!FileExistsPlain(file)) {
@@ -97,6 +96,10 @@ bool ReadSorProgram(const std::string& file, const std::string& workFile, std::s
   InterpretSorProgram(std::string(bytes.begin(), bytes.end()), run);
   result = run.result;
   words = run.unknownWords.substr(0, size_t(std::max(maxWords, 0)));
+  if (report != nullptr) {
+    report->outOfRange = run.outOfRange;
+    if (run.cut) report->endedAfter = int64_t(run.records.size());
+  }
   int slot = 0;
   OpenDataFileSlot(workFile, 2, slot, 2);
   if (slot == 0) {
@@ -109,7 +112,8 @@ bool ReadSorProgram(const std::string& file, const std::string& workFile, std::s
   return true;
 }
 
-void DistributeSorLayers(const std::string& workFile, const std::string& layerFile, uint8_t& result) {
+void DistributeSorLayers(const std::string& workFile, const std::string& layerFile, uint8_t& result,
+                         TImportReport* report) {
   int source = 0;
   OpenDataFileSlot(workFile, 1, source, 0);
   if (source == 0) return;
@@ -124,6 +128,7 @@ void DistributeSorLayers(const std::string& workFile, const std::string& layerFi
   };
   TRecordBuffer buffer;
   AllocRecordBuffer(1, buffer, 1);
+  bool beyond = false;  // the last tool change named a tool beyond the layers
   while (true) {
     int32_t read = 0;
     ReadDataFileSlot(source, buffer, kSlotBlockRecords, read);
@@ -132,6 +137,12 @@ void DistributeSorLayers(const std::string& workFile, const std::string& layerFi
       TVectorRecord r;
       std::memcpy(&r, buffer.bytes.data() + size_t(i) * sizeof r, sizeof r);
       if (IsContourPointType(r.type)) {
+        // A tool beyond the layers draws nowhere: its points are dropped.
+        if (beyond) {
+          if (report != nullptr) ++report->beyondLayers;
+          continue;
+        }
+        if (report != nullptr) ++report->kept;
         collected.push_back(r);
         DrawVectorRecord(r);
         if (collected.size() >= size_t(kSorLayerBlock)) flush();
@@ -139,7 +150,12 @@ void DistributeSorLayers(const std::string& workFile, const std::string& layerFi
         flush();
         if (target != 0) CloseDataFileSlot(target);
         const double n = std::isfinite(r.x) ? std::clamp(std::nearbyint(double(r.x)), -1.0e9, 1.0e9) : 0.0;
-        const int32_t layer = WrapLayerNumber(int32_t(n));
+        beyond = n < 0 || n > double(HighestLayer);
+        if (beyond) {
+          target = 0;
+          continue;
+        }
+        const int32_t layer = int32_t(n);
         target = OpenSorLayerTarget(BuildLayerFileName(layer));
         SetPenColor(MapLayerToColorIndex(layer));
       }
@@ -154,9 +170,10 @@ void DistributeSorLayers(const std::string& workFile, const std::string& layerFi
 void ImportSorProgram(const std::string& file) {
   std::string words;
   uint8_t result = kSorOk;
-  const bool read = ReadSorProgram(file, kSorWorkFile, words, result, 255);
-  if (read && result == kSorOk) DistributeSorLayers(kSorWorkFile, GetCurrentLayerFileName(), result);
-  ShowSorResult(result, words);
+  TImportReport report = StartImportReport(file);
+  const bool read = ReadSorProgram(file, kSorWorkFile, words, result, 255, &report);
+  if (read && result == kSorOk) DistributeSorLayers(kSorWorkFile, GetCurrentLayerFileName(), result, &report);
+  ShowSorResult(result, words, report);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
 }

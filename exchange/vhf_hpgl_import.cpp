@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -47,6 +48,10 @@ struct TVhfReader {
   int16_t tool = 0;
   int32_t headerPosition = -1;
   bool error = false;
+  // Points read, kept and dropped; the point after a dropped one starts a
+  // new contour.
+  int64_t points = 0, kept = 0, outOfRange = 0, badValueAt = -1;
+  bool broken = false, cut = false;
 };
 
 char NextVhfChar(TVhfReader& rd) {
@@ -66,7 +71,13 @@ std::string ReadVhfLine(TVhfReader& rd) {
   for (;;) {
     const char c = NextVhfChar(rd);
     if (c != '\n' && c != ';' && int(line.size()) < kVhfLineMax) line += c;
-    if (c == ';' || c == '\r' || rd.endOfFile) return line;
+    if (c == ';' || c == '\r') return line;
+    if (rd.endOfFile) {
+      // A last line without its end is cut: not taken.
+      if (!line.empty() && line.back() == kVhfEndOfFile) line.pop_back();
+      if (line.find_first_not_of(" \n\x1a") != std::string::npos) rd.cut = true;
+      return "";
+    }
   }
 }
 
@@ -113,9 +124,21 @@ void ReadVhfPoint(TVhfReader& rd, std::string line) {
   const double x = TakeVhfNumber(rd, line, kVhfMicrometre, rd.last.x);
   const double y = TakeVhfNumber(rd, line, kVhfMicrometre, rd.last.y);
   const double z = TakeVhfNumber(rd, line, kVhfMicrometre, rd.last.z);
-  if (rd.error) return;
-  rd.last = TVectorRecord{type, float(x), float(y), float(z)};
+  ++rd.points;
+  if (rd.error) {
+    if (rd.badValueAt < 0) rd.badValueAt = rd.points;
+    rd.broken = true;
+    return;
+  }
+  if (!ImportPointFits(x, y, z)) {
+    ++rd.outOfRange;
+    rd.broken = true;
+    return;
+  }
+  rd.last = TVectorRecord{uint8_t(rd.broken ? uint8_t(kRecAltContourStart) : type), float(x), float(y), float(z)};
+  rd.broken = false;
   AppendVhfRecord(rd, rd.last);
+  ++rd.kept;
 }
 
 void WriteVhfToolHeader(TVhfReader& rd, const TToolRecord& tool) {
@@ -225,6 +248,12 @@ void ReadVhfHpglFile(const std::string& source, const std::string& first, const 
     CloseDataFileSlot(rd.slot);
   }
   CloseFileChecked(rd.source);
+  TImportReport report = StartImportReport(source);
+  report.kept = rd.kept;
+  report.outOfRange = rd.outOfRange;
+  report.badValueAt = rd.badValueAt;
+  if (rd.cut) report.endedAfter = rd.points;
+  ShowImportReport(report);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
 }

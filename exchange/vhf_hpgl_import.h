@@ -8,7 +8,10 @@
 // rewrite the tool records of the last header; "GA,,,18000" switches the
 // output to the second target and "GA,,,0" back to the first (appending).
 // Both targets are emptied first. A tool comment before any tool header has
-// no header to rewrite and is ignored.
+// no header to rewrite and is ignored. A point beyond every work area or
+// with a value that does not read is dropped (the next point starts a
+// contour); a last line without its end is not taken; the import report
+// says so, naming the file.
 #pragma once
 
 #include <cstdint>

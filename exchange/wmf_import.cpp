@@ -8,6 +8,7 @@
 
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
+#include "frame/import_report.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
 #include "frame/quiet_files.h"
@@ -123,6 +124,7 @@ TWmfReadResult ReadWmfBytes(const uint8_t* data, size_t size, std::vector<TVecto
       else if (function == kWmfPolyPolygon) read = ReadWmfPolyPolygon(parameters, parameterBytes, out);
       else read = ReadWmfPoly(parameters, parameterBytes, out);
     }
+    if (!read && result.firstSkipped < 0) result.firstSkipped = result.records;
     if (!read) ++result.skipped;
     at += size_t(bytes);
   }
@@ -158,8 +160,15 @@ void ReadWmfFile(const std::string& metafile, const std::string& target) {
   StartProgressBar(int32_t(size));
   TWmfProgressState state;
   std::vector<TVectorRecord> records;
-  ReadWmfBytes(bytes.data(), bytes.size(), records, WmfProgressStep, &state);
+  const TWmfReadResult result = ReadWmfBytes(bytes.data(), bytes.size(), records, WmfProgressStep, &state);
   ResetProgressBar();
+  // A cut or damaged metafile keeps what came before, and says so.
+  TImportReport report = StartImportReport(metafile);
+  report.kept = result.records - result.skipped;
+  report.badValueAt = result.firstSkipped;
+  if (result.stop == kWmfStopFileEnd || result.stop == kWmfStopBadSize || result.stop == kWmfStopNoHeader)
+    report.endedAfter = result.records;
+  if (result.stop != kWmfStopAsked) ShowImportReport(report);
   if (!records.empty()) {
     TVectorArray array;
     array.records = records.data();

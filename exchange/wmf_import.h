@@ -57,6 +57,7 @@ struct TWmfReadResult {
   bool placeable = false;
   int64_t records = 0;   // metafile records read
   int64_t skipped = 0;   // handled records skipped as bad
+  int64_t firstSkipped = -1;  // the record number (from 1) of the first skipped
 };
 
 // Called after each record head with the byte position; false stops.

@@ -2,8 +2,9 @@
 // shared by the libFuzzer targets and the corpus replay test: the bytes are
 // the file, read into an empty "Layer0.TMP" (the GerberNC reader also into
 // the other layer files). What must hold: every layer file holds whole
-// 13-byte records of the types the reader makes, with finite numbers, and
-// layer changes name a layer from 0 to the highest.
+// 13-byte records of the types the reader makes, with finite numbers (for
+// the drill and macro readers within the largest work area), and layer
+// changes name a layer from 0 to the highest.
 #pragma once
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "exchange/drill_import.h"
 #include "exchange/macro_file.h"
 #include "exchange/mv3_file.h"
+#include "frame/import_report.h"
 #include "frame/layer_colours.h"
 #include "fuzz_inputs.h"
 #include "model/layer_files.h"
@@ -55,6 +57,8 @@ inline void CheckExchangeLayerFile(const std::string& name, TExchangeFileReader 
     ++run.records;
     if (!ExchangeRecordAllowed(r.type, reader)) run.sound = false;
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z)) run.sound = false;
+    const bool point = r.type == kRecContourStart || r.type == kRecLinePoint;
+    if (point && reader <= kMacroReader && !ImportPointFits(r.x, r.y, r.z)) run.sound = false;
     if (r.type == kRecLayer && (r.x < 0 || r.x > float(HighestLayer) || r.x != std::floor(r.x))) run.sound = false;
     if ((reader != kMv3Reader) && r.z != 0) run.sound = false;
   }

@@ -12,6 +12,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/import_report.h"
 #include "frame/system_services.h"
 #include "model/arcs_to_points.h"
 #include "model/model_hooks.h"
@@ -77,7 +78,7 @@ std::string SorResultText(uint8_t result) {
     case kSorNoMain: return "Schlüsselwort MAIN nicht gefunden";
     case kSorWriteError: return "Datei Schreibfehler";
     case kSorNoNumber: return "keine Zahl";
-    case kSorBadNumber: return "Lesefehler in ZahlString";
+    case kSorBadNumber: return GetMessageText(kMsgSorBadNumber, -39);
     case kSorCornerError: return "Verrundungsfehler";
     case kSorTooDeep: return GetMessageText(kMsgSorTooDeep, -39);
     case kSorTooLarge: return GetMessageText(kMsgSorTooLarge, -39);
@@ -143,6 +144,7 @@ class TSorInterpreter {
       }
       if (EscapePressed()) run_.result = kSorStopped;
     }
+    run_.cut = inBlock && run_.result == kSorOk;
   }
 
   bool EscapePressed() { return run_.pollEscape && CheckEscapeHook != nullptr && CheckEscapeHook() != 0; }
@@ -157,6 +159,13 @@ class TSorInterpreter {
       if (run_.result == kSorOk) run_.result = kSorTooLarge;
       return;
     }
+    if (!ImportPointFits(x, y, z)) {
+      ++run_.outOfRange;
+      broken_ = true;
+      return;
+    }
+    if (broken_ && type == kRecLinePoint) type = kRecContourStart;
+    broken_ = false;
     run_.records.push_back(TVectorRecord{type, float(x), float(y), float(z)});
   }
 
@@ -463,6 +472,7 @@ class TSorInterpreter {
   std::vector<TSorLabel> labels_;
   TSorPoint current_, previous_, lastMove_;
   bool hasMove_ = false, movePending_ = false;
+  bool broken_ = false;  // the last point was dropped
   double radius_ = 0.0;
   int64_t statements_ = 0;
 };
@@ -473,6 +483,8 @@ void InterpretSorProgram(const std::string& text, TSorRun& run) {
   run.records.clear();
   run.result = kSorOk;
   run.unknownWords.clear();
+  run.outOfRange = 0;
+  run.cut = false;
   TSorInterpreter interpreter(run);
   interpreter.Run(text);
   if (run.unknownWords.size() > 255) run.unknownWords.resize(255);

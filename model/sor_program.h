@@ -19,7 +19,9 @@
 //   CALL name scale factor angle step axes count   subprogram, count + 1 runs
 //   RE, RA, PR             no effect when run
 // Output records: 11 contour start, 10 line point, 12 3D point (z = -depth),
-// 128 tool change (x = the tool).
+// 128 tool change (x = the tool). A point beyond every work area
+// (kImportLargestCoordinate) is dropped and counted; the next line point
+// starts a contour.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +58,14 @@ struct TSorRun {
   std::vector<TVectorRecord> records;
   uint8_t result = kSorOk;
   std::string unknownWords;  // the words no statement knows, each with a blank after it
+  int64_t outOfRange = 0;    // points beyond every work area, dropped
+  bool cut = false;          // the text ends inside a PR block (no END)
 };
 
 // Interprets the program text into run.records.
 void InterpretSorProgram(const std::string& text, TSorRun& run);
 // One number field from the scan position (0 a number, 6 none, 7 not convertible; value 0 then).
 int ReadSorNumber(const std::string& line, size_t& at, double& value);
+constexpr int16_t kMsgSorBadNumber = 4655;
 // The text of a result; empty for 0 and 1.
 std::string SorResultText(uint8_t result);

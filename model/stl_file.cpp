@@ -196,6 +196,7 @@ void ReadAsciiStl(TStlByteSource& source, TStlTriangleSink& sink, TStlScanInfo& 
   std::string line;
   float v[9] = {};
   int slot = 0;  // 0 outside a loop, 1..3 the next vertex, 4 the triangle complete
+  bool ended = false;
   for (int64_t n = 1; source.Line(line); ++n) {
     if (progress && n % kStlPollEvery == 0) UpdateProgressBar(int32_t(source.Consumed() >> 10));
     size_t length = 0;
@@ -217,6 +218,7 @@ void ReadAsciiStl(TStlByteSource& source, TStlTriangleSink& sink, TStlScanInfo& 
     } else if (StlKeyword(t, length, "ENDLOOP")) {
       slot = 0;
     } else if (StlKeyword(t, length, "ENDSOLID")) {
+      ended = true;
       break;
     } else if (StlKeyword(t, length, "SOLID")) {
       info.title.assign(t, length);
@@ -226,6 +228,8 @@ void ReadAsciiStl(TStlByteSource& source, TStlTriangleSink& sink, TStlScanInfo& 
       break;
     }
   }
+  // A file that stops inside a loop, or without its "endsolid", is cut.
+  info.cut = !info.aborted && (!ended || (slot >= 1 && slot <= 3));
 }
 
 // --- binary reading ------------------------------------------------------------------------
@@ -233,10 +237,15 @@ void ReadAsciiStl(TStlByteSource& source, TStlTriangleSink& sink, TStlScanInfo& 
 void ReadBinaryStl(TStlByteSource& source, TStlTriangleSink& sink, TStlScanInfo& info, bool progress,
                    bool (*abortPoll)()) {
   uint8_t head[kStlBinaryHeader];
-  if (source.Read(head, sizeof head) != sizeof head) return;
+  if (source.Read(head, sizeof head) != sizeof head) {
+    info.cut = true;  // not even the head
+    return;
+  }
   const uint8_t* zero = static_cast<const uint8_t*>(memchr(head, 0, 80));
   info.title.assign(reinterpret_cast<const char*>(head), zero == nullptr ? 80 : size_t(zero - head));
   memcpy(&info.declaredFacets, head + 80, 4);
+  info.facetsHeld = (source.Size() - kStlBinaryHeader) / kStlBinaryFacet;
+  info.cut = (source.Size() - kStlBinaryHeader) % kStlBinaryFacet != 0 && info.facetsHeld < info.declaredFacets;
   constexpr size_t kFacetsPerBlock = 1024;
   std::vector<uint8_t> block(kFacetsPerBlock * kStlBinaryFacet);
   for (int64_t done = 0; done < int64_t(info.declaredFacets);) {
@@ -360,8 +369,19 @@ std::string DescribeStlScan(const TStlScanInfo& info) {
   return text;
 }
 
+void FillStlImportReport(const TStlScanInfo& info, TImportReport& report) {
+  report.kept = info.triangles;
+  report.outOfRange = info.skipped;
+  if (info.aborted) return;
+  if (info.cut) report.endedAfter = info.triangles + info.skipped;
+  if (!info.ascii && !info.cut && info.facetsHeld != int64_t(info.declaredFacets)) {
+    report.stated = info.declaredFacets;
+    report.held = info.facetsHeld;
+  }
+}
+
 void ReadStlFile(const std::string& stlName, const std::string& triangleName, TVectorExtentsPair& extents,
-                 int maxLength, std::string& description) {
+                 int maxLength, std::string& description, TStlScanInfo* scanned) {
   QuietFileError = 0;
   description.clear();
   extents.minCorner = TVectorRecord{kRecMinCorner, kStlStartXY, kStlStartXY, kStlStartZ};
@@ -374,5 +394,6 @@ void ReadStlFile(const std::string& stlName, const std::string& triangleName, TV
     description = DescribeStlScan(info);
     if (maxLength >= 0 && description.size() > size_t(maxLength)) description.resize(size_t(maxLength));
   }
+  if (scanned != nullptr) *scanned = info;
   writer.Close();
 }

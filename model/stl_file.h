@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/import_report.h"
 #include "model/vector_records.h"
 
 #pragma pack(push, 1)
@@ -37,7 +38,7 @@ struct TStlTriangleRecord {
 static_assert(sizeof(TStlTriangleRecord) == 39);
 
 constexpr int kStlTriangleBuffer = 10000;        // triangles written per block
-constexpr double kStlCoordinateLimit = 1.0e6;    // mm; a facet beyond it is skipped
+constexpr double kStlCoordinateLimit = kImportLargestCoordinate;  // mm; a facet beyond it is skipped
 constexpr int64_t kStlProgressFileSize = 500000; // bytes from which the progress bar shows
 constexpr int kStlBinaryHeader = 84;
 constexpr int kStlBinaryFacet = 50;
@@ -52,7 +53,14 @@ struct TStlScanInfo {
   int64_t skipped = 0;          // not finite or beyond the limit
   std::string title;            // ASCII: the solid line; binary: the header text
   bool aborted = false;         // Esc confirmed
+  int64_t facetsHeld = 0;       // binary: the whole facets the file holds
+  bool cut = false;             // ends inside a facet (a part of one, or ASCII without its end)
 };
+
+// What the scan found in the import report's words: the triangles kept,
+// those beyond every work area, a binary count that the file's size does
+// not match, and a cut.
+void FillStlImportReport(const TStlScanInfo& info, TImportReport& report);
 
 // Receives every sound triangle: nine coordinates, x y z of each vertex.
 class TStlTriangleSink {
@@ -86,4 +94,4 @@ std::string DescribeStlScan(const TStlScanInfo& info);
 // QuietFileError afterwards: 0, 1 Esc (the triangles read so far are
 // written), or the quiet layer's code of a failed open, read or write.
 void ReadStlFile(const std::string& stlName, const std::string& triangleName, TVectorExtentsPair& extents,
-                 int maxLength, std::string& description);
+                 int maxLength, std::string& description, TStlScanInfo* scanned = nullptr);

@@ -57,13 +57,11 @@ bool ReadPictureFile(const std::string& name, std::vector<uint8_t>& bytes) {
 
 // Sets the reason of a refusal and gives the refusal.
 int32_t RefusePicture(TPictureFault fault, int32_t bitsPerPixel = 0, int32_t compression = 0) {
-  LastPictureRefusal = TPictureRefusal{fault, bitsPerPixel, compression};
+  LastPictureRefusal = TPictureRefusal{fault, bitsPerPixel, compression, kMaxScanSide};
   return kPictureRefused;
 }
 
 }  // namespace
-
-TPictureRefusal LastPictureRefusal;
 
 // --- the PCX reader ---------------------------------------------------------------------------------
 
@@ -222,32 +220,9 @@ int32_t LoadTiffToScanRaster(const std::string& name, bool draw) {
 
 namespace {
 
-constexpr int16_t kMsgPictureDamaged = 7257;
-constexpr int16_t kMsgPictureEndsEarly = 7258;
-constexpr int16_t kMsgPictureBitsPerPixel = 7259;
-constexpr int16_t kMsgPictureCompression = 7260;
-constexpr int16_t kMsgPictureTooLarge = 7261;
-constexpr int16_t kMsgPictureUnreadable = 7262;
-constexpr int16_t kMsgPictureWorkFile = 7263;
 constexpr int16_t kMsgRasterTakesOneBit = 7264;   // two lines: 7264, 7265
 constexpr int16_t kMsgGreyPicturesGo = 7266;
 constexpr int16_t kMsgRasterUnchanged = 7267;
-
-// The line that says why, with its figure.
-std::string PictureFaultLine(const TPictureRefusal& r) {
-  switch (r.fault) {
-    case kPictureFaultDamaged: return GetMessageLine(kMsgPictureDamaged);
-    case kPictureFaultEndsEarly: return GetMessageLine(kMsgPictureEndsEarly);
-    case kPictureFaultDepth: return GetMessageLine(kMsgPictureBitsPerPixel) + " " + std::to_string(r.bitsPerPixel);
-    case kPictureFaultCompression: return GetMessageLine(kMsgPictureCompression) + " " + std::to_string(r.compression);
-    case kPictureFaultTooLarge: return GetMessageLine(kMsgPictureTooLarge) + " " + std::to_string(kMaxScanSide);
-    case kPictureFaultUnreadable: return GetMessageLine(kMsgPictureUnreadable);
-    case kPictureFaultWorkFile: return GetMessageLine(kMsgPictureWorkFile);
-    case kPictureFaultNone:
-    case kPictureFaultStopped: break;
-  }
-  return std::string();
-}
 
 bool IsBmpName(const std::string& name) {
   std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
@@ -259,8 +234,7 @@ bool IsBmpName(const std::string& name) {
 
 std::string DescribePictureRefusal(const std::string& name, const TPictureRefusal& refusal) {
   if (refusal.fault == kPictureFaultNone || refusal.fault == kPictureFaultStopped) return std::string();
-  const std::string why = PictureFaultLine(refusal);
-  std::string text = GetMessageLine(kMsgPictureRefused) + ":\r\n" + name + "\r\n" + why;
+  std::string text = PictureRefusalHead(name, refusal);
   if (refusal.fault == kPictureFaultDepth || refusal.fault == kPictureFaultCompression) {
     text += "\r\n" + GetMessageLine(kMsgRasterTakesOneBit) + "\r\n" + GetMessageLine(kMsgRasterTakesOneBit + 1);
     // 8-bit pictures become reliefs; the relief reads BMP pictures.

@@ -45,33 +45,14 @@
 #include <functional>
 #include <string>
 
+#include "frame/picture_refusal.h"
+
 // Results of the readers.
 constexpr int32_t kPictureLoaded = 0;
 constexpr int32_t kPictureRefused = 1;
-// The first line of the box of a refused picture.
-constexpr int16_t kMsgPictureRefused = 26;
 
-// Why the last reader refused its picture: the decoders and the loads below
-// set it (kPictureFaultNone after a picture read whole).
-enum TPictureFault : uint8_t {
-  kPictureFaultNone = 0,
-  kPictureFaultUnreadable,   // the file could not be opened or read
-  kPictureFaultDamaged,      // not a picture of its kind, or values no writer makes
-  kPictureFaultEndsEarly,    // the header or the pixel data reaches past the end
-  kPictureFaultDepth,        // more than 1 bit per pixel (bitsPerPixel)
-  kPictureFaultCompression,  // a compression not read (compression)
-  kPictureFaultTooLarge,     // a side above the raster's largest
-  kPictureFaultWorkFile,     // the raster work file could not be written
-  kPictureFaultStopped,      // Esc
-};
-struct TPictureRefusal {
-  TPictureFault fault = kPictureFaultNone;
-  int32_t bitsPerPixel = 0;
-  int32_t compression = 0;
-};
-extern TPictureRefusal LastPictureRefusal;
-// The box of a refusal of the file: message 26, the file's name, the reason
-// and what the window reads instead, and that the raster stays as it was;
+// The box of a refusal of the file: PictureRefusalHead, then what the
+// window reads instead, and that the raster stays as it was;
 // lines CR LF. Empty for none and for Esc.
 std::string DescribePictureRefusal(const std::string& name, const TPictureRefusal& refusal);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/picture_refusal.h"
 #include "frame/checked_files.h"
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
@@ -143,6 +144,17 @@ void ClosePictureRelief(TPictureReliefOut& out) {
 // Whether an Esc ends the rows (after the user's yes).
 bool PictureRowsStopped() { return CheckEscapeAbort() != 0; }
 
+// A refused or broken picture: one box in the raster window's words (the
+// file, the reason), then the rows kept or that the relief stays as it was.
+void ShowPictureRefusalBox(const std::string& name, TPictureFault fault, int32_t rowsKept = 0, int32_t largest = 0) {
+  LastPictureRefusal = TPictureRefusal{fault, 0, 0, largest};
+  const std::string head = PictureRefusalHead(name, LastPictureRefusal);
+  if (head.empty()) return;
+  ShowTitledMessage(head + "\r\n" +
+                    (rowsKept > 0 ? GetMessageLine(kMsgPictureRowsKept) + " " + std::to_string(rowsKept)
+                                  : GetMessageLine(kMsgPictureReliefUnchanged)));
+}
+
 // --- PCX ------------------------------------------------------------------------------------
 // The file read through a block buffer of 8192 bytes.
 struct TPcxStream {
@@ -219,6 +231,19 @@ void SetPictureShortName(TReliefHeader& h, const std::string& name) {
 float StepOfDpi(uint16_t dpi) { return dpi == 0 ? 1.0f : float(25.4 / dpi); }
 
 // --- grey pictures ---------------------------------------------------------------------------
+// A picture the decoder could not read, or larger than a relief: its box.
+bool GreyPictureTaken(const std::string& name, const TCellMatrix& m) {
+  if (m.width <= 0 || m.height <= 0) {
+    ShowPictureRefusalBox(name, kPictureFaultDamaged);
+    return false;
+  }
+  if (m.width > kMaxReliefCellsPerRow || m.height > kMaxReliefRows) {
+    ShowPictureRefusalBox(name, kPictureFaultTooLarge, 0, m.width > kMaxReliefCellsPerRow ? kMaxReliefCellsPerRow : kMaxReliefRows);
+    return false;
+  }
+  return true;
+}
+
 void LoadGreyMatrixOfKind(const std::string& name, int kind, TCellMatrix& m) {
   if (kind == 0) LoadBmpGreyMatrix(name, true, m);
   else if (kind == 1) LoadGifGreyMatrix(name, true, m);
@@ -359,7 +384,7 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
   const bool headRead = ReadBlockLongChecked(in, head, kPcxHeaderBytes) == kPcxHeaderBytes;
   if (!headRead || !ParsePcxHead(head, sizeof head, pcx)) {
     CloseFileChecked(in);
-    ShowMessageNumber(kMsgPictureUnreadable);
+    ShowPictureRefusalBox(pcxName, headRead ? kPictureFaultDamaged : kPictureFaultEndsEarly);
     return false;
   }
   const int16_t levels = int16_t(pcx.bitsPerPixel == 1 ? (1 << pcx.planes) - 1 : pcx.bitsPerPixel == 4 ? 15 : 255);
@@ -381,7 +406,7 @@ bool ReadPcxAsRelief(const std::string& pcxName, const std::string& reliefName) 
   StartProgressBar(pcx.rows);
   for (int32_t r = 0; r < pcx.rows; ++r) {
     if (!DecodePcxLine(*stream, pcx, line, row)) {
-      ShowMessageNumber(kMsgPictureLineBroken);
+      ShowPictureRefusalBox(pcxName, stream->filled <= 0 ? kPictureFaultEndsEarly : kPictureFaultDamaged, r);
       break;
     }
     preview.Row(row.data(), r);
@@ -418,7 +443,8 @@ bool ReadBmp8AsRelief(const std::string& bmpName, const std::string& reliefName)
                     int64_t(dataOffset) + rowBytes * height <= fileBytes;
   if (!fits) {
     CloseFileChecked(in);
-    ShowMessageNumber(kMsgPictureUnreadable);
+    const bool shortData = headRead && int64_t(dataOffset) + rowBytes * height > fileBytes;
+    ShowPictureRefusalBox(bmpName, !headRead || shortData ? kPictureFaultEndsEarly : kPictureFaultDamaged);
     return false;
   }
   const int32_t ppmX = std::max(1, PicLe32(&head[38])), ppmY = std::max(1, PicLe32(&head[42]));
@@ -486,11 +512,7 @@ bool ReadPictureAsRelief(const std::string& pictureName, int kind, const std::st
   if (!TestPlainFileExists(pictureName)) return false;
   TCellMatrix m;
   LoadGreyMatrixOfKind(pictureName, kind, m);
-  if (m.width <= 0 || m.height <= 0) return false;
-  if (m.width > kMaxReliefCellsPerRow || m.height > kMaxReliefRows) {
-    ShowMessageNumber(kMsgPictureUnreadable);
-    return false;
-  }
+  if (!GreyPictureTaken(pictureName, m)) return false;
   assert(m.cells.size() == size_t(m.width) * size_t(m.height));
   float sx = 1, sy = 1;
   GreyPictureSteps(pictureName, kind, m.width, m.height, false, sx, sy);
@@ -520,11 +542,7 @@ bool ReadPictureAsFloatRelief(const std::string& pictureName, int kind, const st
   if (!TestPlainFileExists(pictureName)) return false;
   TCellMatrix m;
   LoadGreyMatrixOfKind(pictureName, kind, m);
-  if (m.width <= 0 || m.height <= 0) return false;
-  if (m.height > kMaxReliefRows || m.width > kMaxReliefCellsPerRow) {
-    ShowMessageNumber(kMsgPictureUnreadable);
-    return false;
-  }
+  if (!GreyPictureTaken(pictureName, m)) return false;
   float sx = 1, sy = 1;
   GreyPictureSteps(pictureName, kind, m.width, m.height, true, sx, sy);
   const uint16_t largest = m.cells.empty() ? 0 : *std::max_element(m.cells.begin(), m.cells.end());

@@ -30,10 +30,11 @@
 //
 // Every reader checks the picture's head (sides within the relief limits,
 // line lengths that hold the sides, rows the file can hold) before the
-// current relief moves to its backup; a refused picture shows message 26
+// current relief moves to its backup; a refused picture shows one box in
+// the raster window's words (PictureRefusalHead: the file and the reason)
 // and leaves the relief as it was. A relief cut short (Esc, a broken PCX
-// line: 28, a short write: 8) keeps its whole rows and its header states
-// the rows it holds.
+// line: the same box with the rows kept, a short write: 8) keeps its whole
+// rows and its header states the rows it holds.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,8 @@
 constexpr int16_t kMsgPictureUnreadable = 26;
 constexpr int16_t kMsgPictureLineBroken = 28;
 constexpr int16_t kMsgReliefWriteShort = 8;
+constexpr int16_t kMsgPictureReliefUnchanged = 4656;
+constexpr int16_t kMsgPictureRowsKept = 4657;
 constexpr int kBmp8MaxWidth = 8191;
 // A JPEG without density: 72 dots per inch.
 constexpr float kJpegDefaultStep = 25.4f / 72.0f;

@@ -630,10 +630,19 @@ bool ImportStlRelief(const std::string& fileName) {
   }
   TVectorExtentsPair box{};
   std::string description;
-  ReadStlFile(name, kMeshTriangleFile, box, 80, description);
+  TStlScanInfo scanned;
+  ReadStlFile(name, kMeshTriangleFile, box, 80, description, &scanned);
   ErrorCode = QuietFileError;
   if (ErrorCode == 0) ShowPromptLine(0, description, 15, 0);
-  if (ErrorCode != 0 || !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y)) return false;
+  const bool flat = !(box.minCorner.x < box.maxCorner.x) || !(box.minCorner.y < box.maxCorner.y);
+  if (ErrorCode == 0) {
+    // A cut or lying file is said before the preview; a file of no area is refused.
+    TImportReport report = StartImportReport(name);
+    FillStlImportReport(scanned, report);
+    if (flat) report.kept = 0;
+    ShowImportReport(report);
+  }
+  if (ErrorCode != 0 || flat) return false;
   float angles[3] = {0, 0, 0};
   bool oriented = false;
   {

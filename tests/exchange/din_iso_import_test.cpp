@@ -3,6 +3,7 @@
 // scale, the 2D clean-up, the words read otherwise than they say, and the
 // stops that leave the target untouched.
 #include "exchange/din_iso_import.h"
+#include "frame/import_report.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,10 @@ TEST(DinIsoImport, NumbersAreReadAsTheNumberReaderReadsThem) {
       continue;
     }
     ASSERT_EQ(LastDinIsoRead.stop, kDinIsoRunning);
+    if (!(std::fabs(want) <= kImportLargestCoordinate)) {
+      EXPECT_EQ(got.size(), 1u) << "a point beyond every work area is dropped";
+      continue;
+    }
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(std::bit_cast<uint32_t>(got[1].x), std::bit_cast<uint32_t>(want)) << got[1].x << " " << want;
   }

@@ -72,7 +72,7 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"Y alone keeps x", "%\nX1000Y2000\nY-700\n", {{-1, 1, 2}, {-1, 1, -0.7}}, {}},
       {"the header's tool table changes nothing", "M48\nT1C0.8\nT3C1.0\n%\nX1000Y1000\n", {{-1, 1, 1}}, {}},
       {"T3 is layer 2, T0 nothing", "%\nT3\nX1000Y1000\nT0\nX2000Y1000\n", {{2, 1, 1}, {2, 2, 1}}, {2}},
-      {"a tool beyond the highest layer", "%\nT40\nX1000Y1000\n", {{15, 1, 1}}, {15}},
+      {"a tool beyond the highest layer hands layer -1", "%\nT40\nX1000Y1000\n", {{-1, 1, 1}}, {-1}},
       {"a tool and a hole on one line", "%\nT02X1000Y3000\n", {{1, 1, 3}}, {1}},
       {"decimals in millimetres", "METRIC\n%\nX10.5Y-2.25\n", {{-1, 10.5, -2.25}}, {}},
       {"decimals in inches", "INCH\n%\nX1.5Y-0.25\n", {{-1, 38.1, -6.35}}, {}},
@@ -83,8 +83,8 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"LZ with a decimal point", "METRIC,LZ\n%\nX10.5Y1\n", {{-1, 10.5, 100}}, {}},
       {"TZ after LZ counts units again", "INCH,LZ\nMETRIC,TZ\n%\nX10000\n", {{-1, 10, 0}}, {}},
       {"a number that is none gives 0", "%\nX1-2Y3000\n", {{-1, 0, 3}}, {}},
-      {"a number beyond any board gives 0", "%\nX1000Y1000\nX50333333333333333333333333333333333333333333333333333333Y2000\n",
-       {{-1, 1, 1}, {-1, 0, 2}}, {}},
+      {"a number beyond any work area reaches the sink as it is (the file sink drops it)",
+       "%\nX1000Y1000\nX50333333000Y2000\n", {{-1, 1, 1}, {-1, 50333333, 2}}, {}},
       {"an unterminated last line", "%\nX1000Y2000", {{-1, 1, 2}}, {}},
       {"blanks before a line", "%\n   X1000Y2000\n", {{-1, 1, 2}}, {}},
       {"M lines and comments are skipped", "%\nM30X1000Y1000\n;X5Y5\nG05\n", {}, {}},
@@ -103,7 +103,7 @@ TEST(DrillImport, GerberNcNumbersAndTools) {
       {"a point in a part gives 0", "X01.3456Y0234567\n", {{-1, 0, 23.4567}}, {}},
       {"tool 2 after the header is layer 1", "%\nT2\nX001Y002\n", {{1, 1, 2}}, {1}},
       {"tools before the header change nothing", "T2\n%\nX001Y002\n", {{-1, 1, 2}}, {}},
-      {"a tool beyond the highest layer", "%\nT99\nX001Y002\n", {{15, 1, 2}}, {15}},
+      {"a tool beyond the highest layer hands layer -1", "%\nT99\nX001Y002\n", {{-1, 1, 2}}, {-1}},
       {"tool 0 is layer 0", "%\nT0\nX001Y002\n", {{0, 1, 2}}, {0}},
       {"other lines are ignored", "M48\nG90\nY001\n", {}, {}},
   };
@@ -155,7 +155,8 @@ TEST(DrillImport, GerberNcSendsHolesToTheToolsLayerFiles) {
   using P = std::vector<std::pair<double, double>>;
   EXPECT_EQ(points("Layer0.TMP"), (P{{1, 2}, {7, 8}}));
   EXPECT_EQ(points("Layer1.TMP"), (P{{-3, 4}}));
-  EXPECT_EQ(points("Layer3.TMP"), (P{{5, 6}}));
+  // Tool 9 lies beyond the highest layer: its hole is dropped, not moved to layer 3.
+  EXPECT_TRUE(points("Layer3.TMP").empty());
   EXPECT_TRUE(points("Layer2.TMP").empty());
 }
 

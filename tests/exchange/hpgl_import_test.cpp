@@ -69,8 +69,10 @@ TEST(HpglImport, InstructionsGiveTheirRecords) {
       {"relative moves from the start", "PR;PD40,0,0,40;", kTargetLayer, {{11, 0, 0}, {10, 1, 0}, {10, 1, 1}}, ""},
       {"small letters and \"A \" / \"D \"", "sp1;pu0,0;pd40,0;A D 80,0;", 0, {{11, 0, 0}, {10, 1, 0}, {10, 2, 0}}, ""},
       {"SP2 draws into layer 1", "SP2;PD40,0;", 1, {{11, 0, 0}, {10, 1, 0}}, ""},
-      {"SP51 is SP0 with 50 layers: nothing changes", "SP51;PD40,0;", kTargetLayer, {{11, 0, 0}, {10, 1, 0}}, ""},
-      {"SP52 selects layer 0", "SP52;PD40,0;", 0, {{11, 0, 0}, {10, 1, 0}}, ""},
+      {"the points of pens beyond the 50 layers are dropped", "SP51;PD40,0;SP52;PD40,40;SP1;PD80,0;", 0,
+       {{11, 1, 1}, {10, 2, 0}}, ""},
+      {"a point beyond every work area is dropped, the next starts a contour", "PU0,0;PD400000000,0;PD40,0;PD80,0;",
+       kTargetLayer, {{11, 0, 0}, {11, 1, 0}, {10, 2, 0}}, ""},
       {"SP0 and SP; change nothing", "SP0;SP;PD40,0;", kTargetLayer, {{11, 0, 0}, {10, 1, 0}}, ""},
       {"EA with the pen up draws nothing", "PU0,0;EA400,400;", kTargetLayer, {{11, 0, 0}}, ""},
       {"EA with the pen down: four sides",
@@ -199,11 +201,11 @@ TEST(HpglImport, AfterACircleRelativeMovesCountFromTheCentre) {
 // turns draws one turn and the rest.
 TEST(HpglImport, FarArcsAndHugeSweepsEndBounded) {
   TScreen screen;
-  auto layers = Import("PU1600000,0;PD;AT1600040,40,1600080,0;");
+  auto layers = Import("PU390000,0;PD;AT390040,40,390080,0;");
   ASSERT_EQ(layers.count(kTargetLayer), 1u);
   for (const TVectorRecord& r : layers.at(kTargetLayer))
-    EXPECT_NEAR(std::hypot(r.x - 40001.0, r.y), 1.0, 0.01);
-  EXPECT_NEAR(layers.at(kTargetLayer).back().x, 40002, 0.01);
+    EXPECT_NEAR(std::hypot(r.x - 9751.0, r.y), 1.0, 0.01);
+  EXPECT_NEAR(layers.at(kTargetLayer).back().x, 9752, 0.01);
 
   layers = Import("PU40,0;PD;AA0,0,3600000000000000000090;");
   ASSERT_EQ(layers.count(kTargetLayer), 1u);

@@ -91,7 +91,7 @@ TEST_F(SorInterpreterTest, ResultsOfBrokenPrograms) {
       {"PR X\nEND\n", kSorNoMain, "Schlüsselwort MAIN nicht gefunden"},
       {"PR X\nPR Y\n", kSorNoMain, "Schlüsselwort MAIN nicht gefunden"},  // found after result 2
       {Main("D 5\n"), kSorNoNumber, "keine Zahl"},
-      {Main("D 5 1.2.3\n"), kSorBadNumber, "Lesefehler in ZahlString"},
+      {Main("D 5 1.2.3\n"), kSorBadNumber, nullptr},  // its text is a message
       {Main("M 0 0\nD 10 0\nR 2\nD 10 0.01\n"), kSorCornerError, "Verrundungsfehler"},
       {Main("M 0 0\nD 10 0\nR 2\nD 0 0\n"), kSorCornerError, "Verrundungsfehler"},  // a turn back
       {Main("M 0 0\nD 1 0\nR 5\nD 1 1\n"), kSorCornerError, "Verrundungsfehler"},  // sides too short

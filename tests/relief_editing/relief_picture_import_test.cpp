@@ -215,14 +215,19 @@ TEST_F(PictureImportTest, HostilePcxHeadsAreRefusedBeforeTheReliefMoves) {
   }
 }
 
-// A run past its line, or a file that ends early: message 28; the whole
-// rows before it stay and the header states them.
+// A run past its line, or a file that ends early: one box naming the file,
+// why (damaged, ends early) and the rows kept; the whole rows before it stay
+// and the header states them.
 TEST_F(PictureImportTest, ABrokenPcxLineKeepsTheRowsBeforeItAndSaysSo) {
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"run past the line", PcxHead(3, 3, 8, 1, 3) + std::string("\x01\x02\x03\xC4\x07", 5)},
-      {"file ends", PcxHead(3, 3, 8, 1, 3) + std::string("\x01\x02\x03\x04", 4)},
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"run past the line", PcxHead(3, 3, 8, 1, 3) + std::string("\x01\x02\x03\xC4\x07", 5), "|Bild kann nicht gelesen werden:\\nP.PCX\\nDie Datei ist besch"},
+      {"file ends", PcxHead(3, 3, 8, 1, 3) + std::string("\x01\x02\x03\x04", 4), "|Bild kann nicht gelesen werden:\\nP.PCX\\nDie Datei endet vorzeitig."},
   };
-  for (const auto& [what, bytes] : cases) {
+  for (const auto& [what, bytes, why] : cases) {
     PutCurrent();
     Answer("key Enter\n");
     Put("P.PCX", bytes);
@@ -232,7 +237,8 @@ TEST_F(PictureImportTest, ABrokenPcxLineKeepsTheRowsBeforeItAndSaysSo) {
     EXPECT_EQ(r.cells, (std::vector<int16_t>{1, 2, 3})) << what;
     EXPECT_EQ(r.h.highestCell, 3) << what;
     EXPECT_EQ(Get("RELAR0.BAK"), current_) << what << ": the old relief is the backup";
-    EXPECT_NE(Transcript().find("Datei kann nicht"), std::string::npos) << what;
+    EXPECT_NE(Transcript().find(why), std::string::npos) << what << ": " << Transcript();
+    EXPECT_NE(Transcript().find("Zeilen: 1|"), std::string::npos) << what << ": " << Transcript();
     std::filesystem::remove(dir_ / "transcript.txt");
   }
 }

@@ -167,7 +167,7 @@ TEST_F(MeshReliefImport, EscInTheOrientationPanelLeavesTheReliefAsItWas) {
 
 TEST_F(MeshReliefImport, AMeshLargerThanAReliefIsRefusedBeforeTheReliefIsTouched) {
   PutOldRelief();
-  Put("M.STL", BinaryStl({{0, 0, 0, 20000, 0, 1, 0, 10, 2}}));
+  Put("M.STL", BinaryStl({{-6000, 0, 0, 6000, 0, 1, 0, 10, 2}}));  // within the work area, wider than a relief
   TVectorExtentsPair box{};
   std::string description;
   ReadStlFile("M.STL", kMeshTriangleFile, box, 80, description);
