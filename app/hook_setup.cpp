@@ -78,6 +78,7 @@
 #include "ui/text_files.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_guide_drawing.h"
@@ -185,6 +186,8 @@ void InstallCommandHooks() {
   SelectionHandleClickHook = [] { return HandleSelectionHandleClick(); };
   TransformSelectionHook = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
   CursorNearGuideLineHook = TestCursorNearGuideLine;
+  // A command waits for a point while its prompt strip shows.
+  MenuClickAreaHook = [](int x, int y) { return PromptStripShown != 0 && IsMenuClickArea(x, y); };
   LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
   ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
   GuideServiceHook = RunGuideService;
