@@ -49,6 +49,7 @@
 #include "relief/machining/tool_compensation.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
+#include "paths/path_blocks.h"
 #include "paths/path_joining.h"
 #include "paths/tool_path_preview.h"
 #include "paths/tool_table.h"
@@ -70,6 +71,7 @@
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
+#include "ui/layer_list_dialog.h"
 #include "ui/printer_setup_form.h"
 #include "ui/prompt_strip.h"
 #include "frame/main_window.h"
@@ -320,5 +322,6 @@ void InstallPathHooks() {
   ShowMultiAxisExportMenuHook = ShowQuickExportMenu;
   StoreMachineOriginHook = StoreMachineOriginInNcSettings;
   IslandEngravingHook = RunIslandEngraving;
+  PathLayerStationsHook = ReadPathLayerStations;
 }
 
