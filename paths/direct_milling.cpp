@@ -158,20 +158,6 @@ bool ChosenLayersHoldWork(const TLayerTable& table) {
   return false;
 }
 
-// The layer list opens with the layers that hold work ticked when none of
-// the layers ticked from the last run holds any.
-void TickLayersWithWork(uint8_t* flags) {
-  bool holds[kLayerTableSize] = {};
-  FindLayersWithWork(kTextJobFile, holds);
-  bool any = false;
-  for (int layer = 0; layer < kDirectLayersSize && layer < kLayerTableSize; ++layer) {
-    if (flags[layer] != 0 && holds[layer]) return;
-    any = any || holds[layer];
-  }
-  if (!any) return;
-  for (int layer = 0; layer < kDirectLayersSize && layer < kLayerTableSize; ++layer) flags[layer] = holds[layer] ? 1 : 0;
-}
-
 }  // namespace
 
 void FillLayerTableFromOrderText(const std::string& orderText, TLayerTable& table) {
@@ -245,7 +231,6 @@ void RunDirectMilling(int mode) {
   FlushVectorStoreToCurrentLayer();
   uint8_t flags[kDirectLayersSize] = {};
   GetParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
-  TickLayersWithWork(flags);
   TLayerTable table;
   std::string orderText;
   if (!ChooseOutputLayers(mode, false, flags, table, orderText)) return;
@@ -284,7 +269,6 @@ void RunDirectMillingRepeated() {
   FlushVectorStoreToCurrentLayer();
   uint8_t flags[kDirectLayersSize] = {};
   GetParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
-  TickLayersWithWork(flags);
   TLayerTable table;
   std::string orderText;
   if (!ChooseOutputLayers(kOrderTextMode, false, flags, table, orderText)) return;

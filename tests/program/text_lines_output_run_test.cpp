@@ -67,10 +67,8 @@ void ExpectLayerFilesEmpty(const fs::path& folder) {
   }
 }
 
-// The text lines all on layer 15 and layer 0 ticked for output from the
-// fresh settings: "Direkt fräsen" opens its layer list with layer 15 ticked
-// (the one that holds work), its output takes the lines, and the drawing
-// shows as it did. Then layer 0 chosen alone: the output names the layer it
+// The text lines all on layer 15 and layer 0 the row ticked for output (the
+// fresh settings): the output button of "Direkt fräsen" names the layer it
 // looked at and where the work lies, and changes nothing: no "keine Daten"
 // for the drawing, the view as before, the layer files as they were.
 class TextOnAnotherLayer : public ::testing::Test {
@@ -94,34 +92,9 @@ class TextOnAnotherLayer : public ::testing::Test {
   TempFolder home;
 };
 
-TEST_F(TextOnAnotherLayer, TheLayerListOpensWithTheLayerThatHoldsWorkTicked) {
-  // The layer list's output button, "Weiter" for the layer without a tool
-  // change station, the export menu closed.
-  std::string s = Opened() + Click(20, 8) + Click(60, 180) + Shot(home, "list.png") + Click(812, 25) +
-                  Click(437, 443) + Key("Esc") + Key("Esc") + Pause(300) + Shot(home, "after.png") + "close\n" +
-                  Pause(300);
-  const TRunResult run = RunHeadless(home, s);
-  ASSERT_TRUE(run.finished);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
-  EXPECT_EQ(transcript.find("sind leer"), std::string::npos) << transcript;
-  ExpectViewUnchanged();
-  ExpectLayerFilesEmpty(home.Path());
-  // The list: the row of layer 15 ticked (dark), the row of layer 0 not.
-  const TPicture list = ReadPng(home.Path() / "list.png");
-  ASSERT_TRUE(list.error.empty());
-  EXPECT_GT(CountDark(list, 450, 352, 700, 364), CountDark(list, 450, 52, 700, 64) + 1000);
-  if (const char* keep = std::getenv("TORV_TRIAL_SHOTS")) {
-    std::error_code ec;
-    for (const char* n : {"opened.png", "list.png", "after.png", "transcript.txt"})
-      fs::copy_file(home.Path() / n, fs::path(keep) / (std::string("tick_") + n), fs::copy_options::overwrite_existing, ec);
-  }
-}
-
 TEST_F(TextOnAnotherLayer, AnEmptyChoiceNamesTheLayerAndChangesNothing) {
-  // In the list: layer 0 ticked, layer 15 unticked, then the output button.
-  std::string s = Opened() + Click(20, 8) + Click(60, 180) + Click(580, 58) + Click(580, 358) + Click(812, 25) +
-                  Answer("Enter") + Pause(300) + Shot(home, "after.png") + "close\n" + Pause(300);
+  // The list as it opens (layer 0 ticked), its output button.
+  std::string s = Opened() + Click(20, 8) + Click(60, 180) + Click(812, 25) + Answer("Enter") + Pause(300) + Shot(home, "after.png") + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
