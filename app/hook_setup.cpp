@@ -49,6 +49,7 @@
 #include "relief/machining/tool_compensation.h"
 #include "paths/compensation_settings.h"
 #include "paths/direct_milling.h"
+#include "paths/path_blocks.h"
 #include "paths/path_joining.h"
 #include "paths/tool_path_preview.h"
 #include "paths/tool_table.h"
@@ -70,6 +71,7 @@
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
+#include "ui/layer_list_dialog.h"
 #include "ui/printer_setup_form.h"
 #include "ui/prompt_strip.h"
 #include "frame/main_window.h"
@@ -78,6 +80,7 @@
 #include "ui/text_files.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_guide_drawing.h"
@@ -185,6 +188,8 @@ void InstallCommandHooks() {
   SelectionHandleClickHook = [] { return HandleSelectionHandleClick(); };
   TransformSelectionHook = [] { RunTransformCommand(SelectionHandles, SelectionHandleExtent, true); };
   CursorNearGuideLineHook = TestCursorNearGuideLine;
+  // A command waits for a point while its prompt strip shows.
+  MenuClickAreaHook = [](int x, int y) { return PromptStripShown != 0 && IsMenuClickArea(x, y); };
   LayoutLimitsDialogHook = ShowLayoutLimitsDialog;
   ConvertAllTextLinesHook = ConvertAllTextLinesToLayers;
   GuideServiceHook = RunGuideService;
@@ -317,5 +322,6 @@ void InstallPathHooks() {
   ShowMultiAxisExportMenuHook = ShowQuickExportMenu;
   StoreMachineOriginHook = StoreMachineOriginInNcSettings;
   IslandEngravingHook = RunIslandEngraving;
+  PathLayerStationsHook = ReadPathLayerStations;
 }
 

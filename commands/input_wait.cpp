@@ -36,6 +36,7 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "ui/panels.h"
+#include "ui/prompt_strip.h"
 #include "ui/help_texts.h"
 #include "ui/text_files.h"
 #include "view/character_cells.h"
@@ -405,6 +406,17 @@ void HandleMouseAreas(bool& leftHeld, int16_t& listBottom, bool& overlap) {
   if (WaitPassButtons != 0) HandleBarButtons();
 }
 
+// The first pass of a wait after a point wait handed a click to the menus:
+// that click, where it went down (the button is up by now).
+void ReplayPendingMenuClick() {
+  if (!PendingMenuClick.pending) return;
+  PendingMenuClick.pending = false;
+  MouseX = PendingMenuClick.x;
+  MouseY = PendingMenuClick.y;
+  ButtonResult = 2;
+  MouseButtonState = 2;
+}
+
 // --- tooltips -------------------------------------------------------------------------
 
 struct TTooltip {
@@ -459,6 +471,16 @@ std::string TooltipText(int index) {
 
 }  // namespace
 
+
+bool IsMenuClickArea(int x, int y) {
+  if (InArea(DrawingArea, x, y) || x < 0 || y < 0 || x > MaxX || y > MaxY) return false;
+  // The prompt strip over the icon bar is the prompt's own.
+  if (PromptStripShown && y >= 17 && y < MenuBarHeight && x <= MaxX - 169) return false;
+  if (IsPointInButton(MenuBarBox, x, y)) return (MenuBarMode & 1) != 0;
+  if (y < MenuBarHeight) return (MenuBarMode & 2) != 0;  // the icon bar
+  if (IsOverSideTextList(x, y)) return true;
+  return IconPanelShown && IsPointInButton(IconPanelBox, x, y);
+}
 
 void CloseIconBarTooltip() {
   if (tooltipOpen) ClosePopupFrame(tooltipFrame);
@@ -644,6 +666,9 @@ void WaitForMenuCommand() {
 
   void (*const previousF9)() = F9Procedure;
   F9Procedure = SwitchHelpModeOn;
+  // The presses of this wait, its menus and popups among them, are its own.
+  const uint8_t outerPolling = MenuWaitPolling;
+  MenuWaitPolling = 1;
   CommandGiven = 0;
   do {
     GivenByDrawingClick = 0;
@@ -651,10 +676,11 @@ void WaitForMenuCommand() {
     if (SelectionHandlesRebuild) ShowSelectionHandlesHook();
     CommandGiven = 0;
     if (ViewKind != 254) LeaveWaitFlag = 0;
-    if (AnimationsOn != 1) WaitForWindowMessage();
+    if (AnimationsOn != 1 && !PendingMenuClick.pending) WaitForWindowMessage();
     ButtonResult = 0;
     CloseTooltipBeforeDrawing();
     PollGraphicCursor();
+    if (!CloseRequested) ReplayPendingMenuClick();
     // A close request reads as the right button; here it only ends the wait
     // once this pass has found no command.
     const bool closing = CloseRequested;
@@ -680,6 +706,10 @@ void WaitForMenuCommand() {
     if (closing && CommandGiven == 0) break;
   } while (CommandGiven == 0 && LeaveWaitFlag == 0);
   F9Procedure = previousF9;
+  MenuWaitPolling = outerPolling;
+  PendingMenuClick.pending = false;
+  // The presses up to here gave the command (a menu item's among them).
+  MarkPressesSeen();
 
   // End.
   FreeLogoAnimation();

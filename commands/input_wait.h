@@ -32,6 +32,11 @@ extern uint8_t GivenByDrawingClick;
 // also ends the wait with CommandWord 0. A command given starts with
 // ErrorCode 0, whatever an Esc in a menu or an earlier command left.
 void WaitForMenuCommand();
+// The menu bar (its titles while they are active), the icon bar, the side
+// menu's text list and the icon panel: where a left press belongs to the
+// menus even while a command waits for a point. Not the prompt strip over
+// the icon bar.
+bool IsMenuClickArea(int x, int y);
 // Called by the main loop before dispatching: while tracking clicks and the
 // mouse is in the graphic window, bit 1 of ClickTracking follows the left
 // button; otherwise waits until the buttons are released and clears bit 1.

@@ -88,9 +88,13 @@ void StoreMousePosition(int32_t lParam) {
 uint8_t PressesNotTaken = 0;
 int16_t LeftPressX = 0;
 int16_t LeftPressY = 0;
+uint32_t LeftPresses = 0;
+// The held left button reads as the right one (ReadHeldLeftAsRight).
+bool heldLeftAsRight = false;
 
 void NoteMousePress(uint32_t message, uint32_t wParam) {
   if (message == plat::kMsgLButtonDown) {
+    ++LeftPresses;
     PressesNotTaken |= 2;
     LeftPressX = MouseX;
     LeftPressY = MouseY;
@@ -368,6 +372,13 @@ void UpdateMouseButtonState() {
   // Shift held with a button is that button (a Shift+click marks more);
   // Shift with the right button is read as the middle button below.
   const uint8_t buttons = MouseKeyFlags == 0x80 ? MouseKeyFlags : uint8_t(MouseKeyFlags & ~4u);
+  if (heldLeftAsRight) {
+    if (MouseKeyFlags != 0x80 && (MouseKeyFlags & 1) != 0) {
+      MouseButtonState = 4;
+      return;
+    }
+    heldLeftAsRight = false;
+  }
   switch (buttons) {
     case 0: MouseButtonState = 0; break;
     case 1: MouseButtonState = 2; break;
@@ -399,6 +410,17 @@ uint8_t TakeMousePresses(int16_t& leftX, int16_t& leftY) {
   PressesNotTaken = 0;
   return pressed;
 }
+uint32_t LeftPressCount(int16_t& x, int16_t& y) {
+  x = LeftPressX;
+  y = LeftPressY;
+  return LeftPresses;
+}
+
+void ReadHeldLeftAsRight() {
+  heldLeftAsRight = true;
+  UpdateMouseButtonState();
+}
+
 bool IsShiftKeyUp() { return (MouseKeyFlags & 4) == 0; }
 bool IsCtrlKeyUp() { return (MouseKeyFlags & 8) == 0; }
 

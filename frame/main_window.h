@@ -126,6 +126,12 @@ uint8_t GetMouseButtonState();
 // press was: work that looks at the buttons only now and then still sees a
 // click released before it looked.
 uint8_t TakeMousePresses(int16_t& leftX, int16_t& leftY);
+// Left presses so far (each down message counts) and where the last went down.
+uint32_t LeftPressCount(int16_t& x, int16_t& y);
+// The left button now held reads as the right button until it comes up: a
+// press that a point wait handed to the menus ends that wait as the right
+// button does, in every loop that looks at the buttons meanwhile.
+void ReadHeldLeftAsRight();
 bool IsShiftKeyUp();
 bool IsCtrlKeyUp();
 

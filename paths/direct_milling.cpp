@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "commands/main_screen.h"
 #include "commands/menu_bar.h"
@@ -45,6 +46,12 @@ constexpr uint16_t kSendToMachineCommand = 3113;
 constexpr uint16_t kAutoHandOverCommand = 3189;
 constexpr uint16_t kAutoExportPauseMs = 600;
 constexpr int kEmptyOutputMessage = 42;
+constexpr int16_t kLayerWord = 820;          // "Layer"
+constexpr int16_t kHoldsNoData = 4704;       // "enthält keine Daten."
+constexpr int16_t kHoldNoData = 4705;        // "enthalten keine Daten."
+constexpr int16_t kDataLiesOn = 4706;        // "Daten liegen auf Layer"
+constexpr int16_t kNoLayerChosen = 4707;     // "Kein Layer gewählt."
+constexpr size_t kMaxListedChars = 24;       // layer numbers listed before "..."
 
 int16_t keptSideMenu = 0;
 
@@ -110,6 +117,45 @@ void HandOverOutput(int mode) {
     }
   }
   TellEmptyOutput();
+}
+
+// "0, 3, 17" for the layers, cut with ", ..." once the line is long.
+std::string LayerNumberList(const std::vector<int>& layers) {
+  std::string list;
+  for (const int layer : layers) {
+    if (list.size() >= kMaxListedChars) return list + ", ...";
+    list += (list.empty() ? "" : ", ") + std::to_string(layer);
+  }
+  return list;
+}
+
+// Before anything is assembled or the screen changes: a choice of layers
+// that holds no work is told, naming the layers looked at and those that
+// hold work, and nothing else happens. True when there is work to do.
+bool ChosenLayersHoldWork(const TLayerTable& table) {
+  bool holds[kLayerTableSize] = {};
+  FindLayersWithWork(kTextJobFile, holds);
+  std::vector<int> chosen, withWork;
+  for (int i = 0; i < kLayerTableSize && table[i] != kLayerTableEnd; ++i) {
+    if (table[i] >= kLayerTableSize) continue;
+    if (holds[table[i]]) return true;
+    if (std::find(chosen.begin(), chosen.end(), table[i]) == chosen.end()) chosen.push_back(table[i]);
+  }
+  for (int layer = 0; layer < kLayerTableSize; ++layer)
+    if (holds[layer]) withWork.push_back(layer);
+  PlayDingOrBeep();
+  std::string text;
+  if (chosen.empty()) {
+    text = GetMessageText(kNoLayerChosen, -39);
+  } else {
+    std::sort(chosen.begin(), chosen.end());
+    text = GetMessageText(kLayerWord, -39) + " " + LayerNumberList(chosen) + " " +
+           GetMessageText(chosen.size() == 1 ? kHoldsNoData : kHoldNoData, -39);
+  }
+  text += "\r\n" + (withWork.empty() ? GetMessageText(3152, -39)
+                                      : GetMessageText(kDataLiesOn, -39) + " " + LayerNumberList(withWork));
+  ShowTitledMessage(text);
+  return false;
 }
 
 }  // namespace
@@ -189,6 +235,7 @@ void RunDirectMilling(int mode) {
   std::string orderText;
   if (!ChooseOutputLayers(mode, false, flags, table, orderText)) return;
   PutParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
+  if (!ChosenLayersHoldWork(table)) return;
   EnterOutputScreen();
   AssembleLayersWithTexts(kTextJobFile, kVectorStoreName, table, true, (mode & 7) == 7);
   HandOverOutput(mode);
@@ -203,6 +250,7 @@ void RepeatDirectOutput() {
   TLayerTable table;
   std::string orderText;
   if (!ChooseOutputLayers(kOrderTextMode, true, flags, table, orderText)) return;
+  if (!ChosenLayersHoldWork(table)) return;
   EnterOutputScreen();
   AssembleLayersWithTexts(kTextJobFile, kVectorStoreName, table, true, true);
   if (ErrorCode <= 0) {
@@ -225,6 +273,7 @@ void RunDirectMillingRepeated() {
   std::string orderText;
   if (!ChooseOutputLayers(kOrderTextMode, false, flags, table, orderText)) return;
   PutParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
+  if (!ChosenLayersHoldWork(table)) return;
 
   TInputField fields[kInputFieldEntries];
   fields[0].caption = GetMessageText(kRepeatCountField, -39);
@@ -269,7 +318,11 @@ void FitArcsIntoOutput(int mode) {
 void ReportEmptyOutput() {
   PlayDingOrBeep();
   RecountAllLayerRecords();
-  const int layersMessage = SumLayerRecordCounts() < 2 ? 3152 : 3151;
+  // Text lines are the drawing's data too.
+  bool holds[kLayerTableSize] = {};
+  FindLayersWithWork(kTextJobFile, holds);
+  const bool anyWork = std::find(std::begin(holds), std::end(holds), true) != std::end(holds);
+  const int layersMessage = SumLayerRecordCounts() < 2 && !anyWork ? 3152 : 3151;
   std::string name;
   if (CommandWord == kAutoHandOverCommand) {
     name = "direct mill auto";

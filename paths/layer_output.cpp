@@ -393,6 +393,18 @@ std::string AdvanceSerialNumber(const std::string& text, int32_t step) {
   return result;
 }
 
+void FindLayersWithWork(const std::string& textFile, bool (&holds)[kLayerTableSize]) {
+  TLayerOutputRun run;
+  OpenTextJob(run, textFile);
+  if (run.textOpen) CloseFileChecked(run.textFile);
+  for (int layer = 0; layer < kLayerTableSize; ++layer) {
+    holds[layer] = false;
+    if (!IsTableLayerUsable(uint8_t(layer))) continue;
+    holds[layer] = std::find(run.lineLayers.begin(), run.lineLayers.end(), int16_t(layer)) != run.lineLayers.end() ||
+                   CountVectorRecordsQuiet(BuildLayerFileName(int16_t(layer))) > 0;
+  }
+}
+
 void AssembleLayersWithTexts(const std::string& textFile, const std::string& outputFile, const TLayerTable& table,
                              bool layerMarks, bool withTools) {
   TLayerOutputRun run;

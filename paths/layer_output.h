@@ -21,6 +21,9 @@ using TLayerTable = uint8_t[kLayerTableSize];
 // 100 empty output; the output stays as written so far.
 void AssembleLayersWithTexts(const std::string& textFile, const std::string& outputFile,
                              const TLayerTable& table, bool layerMarks, bool withTools);
+// The layers 0 to the highest layer number that hold work for the assembly:
+// records in their file, or a text line of the text job that is not empty.
+void FindLayersWithWork(const std::string& textFile, bool (&holds)[kLayerTableSize]);
 // One layer (layer >= 0) or all layers 0 to the highest layer number
 // (layer < 0), with the texts of "HS01.TMP" and without tools.
 void AssembleLayerOutputFile(const std::string& outputFile, int16_t layer, bool layerMarks);

@@ -6,6 +6,7 @@
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "model/layer_files.h"
+#include "model/record_files.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 
@@ -67,4 +68,22 @@ void PatchPathFileHeader(int slot, const TExtentsPair& extents, TToolPathHeader&
   WriteRecords(slot, r, 4);
   SeekDataFileSlot(slot, end);
   WriteRecords(slot, &r[12], 1);
+}
+
+bool ReadPathLayerStations(int layer, std::vector<int>& stations) {
+  stations.clear();
+  if (layer < 0 || layer > int(HighestLayer)) return false;
+  const std::string name = BuildLayerFileName(int16_t(layer));
+  if (!IsToolPathFile(name)) return false;
+  int slot = 0;
+  OpenDataFileSlot(name, 1, slot, 0);
+  if (slot == 0) return true;
+  VisitSlotVectorRecords(slot, [&](const TVectorRecord& r) {
+    if (r.type != kRecTool8) return;
+    TToolRecord tool{};
+    ReadToolHeaderRecord(r, tool);
+    stations.push_back(tool.changeStation);
+  });
+  CloseDataFileSlot(slot);
+  return true;
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "frame/defaults.h"
 #include "model/vector_records.h"
@@ -35,3 +36,9 @@ void WritePathHeaderToSlot(int16_t layer, int slot, const TToolRecord& tool, int
 // leaves room for it.
 void PatchPathFileHeader(int slot, const TExtentsPair& extents, TToolPathHeader& header, int32_t end,
                          int32_t start);
+
+// The change station of each path block of a layer's file, in file order,
+// as the output writes it (the station of the block's type-157 record): a
+// path layer goes out as it stands, under its own blocks' tools. False when
+// the file is no path file (the output machines it under tool n).
+bool ReadPathLayerStations(int layer, std::vector<int>& stations);

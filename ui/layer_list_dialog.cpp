@@ -222,6 +222,8 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& l) {
     l.notice = TBox{1, int16_t(l.left + 16), int16_t(rowsBottom + 40), int16_t(l.right - 16), int16_t(rowsBottom + 74)};
 }
 
+bool (*PathLayerStationsHook)(int layer, std::vector<int>& stations) = nullptr;
+
 TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, const uint8_t* flags,
                                         const int32_t* records, const int32_t* textLines, int highest) {
   constexpr int16_t kLayersWithout = 5480, kRule = 5481, kWhere = 5482;
@@ -231,12 +233,17 @@ TStationNotice FindLayersWithoutStation(const uint8_t* tools, size_t toolBytes, 
   std::string list;
   for (int n = 0; n <= std::min(highest, kMaxLayerNumber); ++n) {
     if (flags[n] == 0 || (records[n] <= 0 && textLines[n] <= 0)) continue;
-    const size_t at = size_t(n) * sizeof(TToolRecord);
-    if (at + sizeof(TToolRecord) > toolBytes) break;
-    TToolRecord tool;
-    std::memcpy(&tool, tools + at, sizeof tool);
-    // The output asks for a tool whose station is not above 0: the same rule.
-    if (tool.changeStation > 0) continue;
+    std::vector<int> stations;
+    if (PathLayerStationsHook != nullptr && PathLayerStationsHook(n, stations)) {
+      if (std::all_of(stations.begin(), stations.end(), [](int station) { return station > 0; })) continue;
+    } else {
+      const size_t at = size_t(n) * sizeof(TToolRecord);
+      if (at + sizeof(TToolRecord) > toolBytes) break;
+      TToolRecord tool;
+      std::memcpy(&tool, tools + at, sizeof tool);
+      // The output asks for a tool whose station is not above 0: the same rule.
+      if (tool.changeStation > 0) continue;
+    }
     notice.layers.push_back(n);
     if (list.size() < kMaxListed) list += (list.empty() ? " " : ", ") + std::to_string(n);
     else if (list.back() != '.') list += ", ...";

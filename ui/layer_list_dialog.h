@@ -45,9 +45,16 @@ void LayOutLayerList(uint8_t mode, int16_t extraRows, TLayerListLayout& layout);
 std::string FormatLayerRowText(int layer, const std::string& toolName, int32_t records, int32_t textLines);
 
 // The notice of the output choice (mode 7): the chosen layers that hold
-// drawing or text lines (records or lines above 0) and whose tool (tool n
-// for layer n, 140-byte records) has change station 0, as two lines: which
-// layers, and the rule with where it is set. Both empty when there is none.
+// drawing or text lines (records or lines above 0) which the written
+// program leaves without a change station, as two lines: which layers, and
+// the rule with where it is set. Both empty when there is none. A layer the
+// hook below names a path file goes out under its own blocks' tools: it is
+// listed only when one of those has no station (its text lines are not
+// written); any other layer under tool n (140-byte records), listed when
+// that tool's station is not above 0.
+// The stations of a layer's path blocks as the output writes them; false
+// when its file is no path file. Set by app/ at start; null: no layer is one.
+extern bool (*PathLayerStationsHook)(int layer, std::vector<int>& stations);
 struct TStationNotice {
   std::vector<int> layers;
   std::string line1, line2;

@@ -208,6 +208,7 @@ void EditPromptLine(std::string& text, bool takesText) {
     // Wait with a blinking caret for a button or a key.
     for (;;) {
       PollMouseButtons();
+      HandOverMenuPress();
       if (RedrawRequested()) {
         ButtonResult = 4;
         break;

@@ -130,9 +130,36 @@ void ReadMouseAndKey(int16_t& mx, int16_t& my) {
 }
 }  // namespace
 
+TMenuClick PendingMenuClick;
+bool (*MenuClickAreaHook)(int x, int y) = nullptr;
+uint8_t MenuWaitPolling = 0;
+
+namespace {
+uint32_t seenLeftPresses = 0;
+}  // namespace
+
+void MarkPressesSeen() {
+  int16_t x = 0, y = 0;
+  seenLeftPresses = LeftPressCount(x, y);
+}
+
+bool HandOverMenuPress() {
+  int16_t x = 0, y = 0;
+  const uint32_t presses = LeftPressCount(x, y);
+  const bool fresh = presses != seenLeftPresses;
+  seenLeftPresses = presses;
+  if (!fresh || MenuWaitPolling != 0 || MouseButtonState != 2 || MenuClickAreaHook == nullptr) return false;
+  if (!MenuClickAreaHook(x, y)) return false;
+  PendingMenuClick = TMenuClick{true, x, y};
+  ReadHeldLeftAsRight();
+  ButtonResult = 4;
+  return true;
+}
+
 void PollGraphicCursor() {
   int16_t mx, my;
   ReadMouseAndKey(mx, my);
+  HandOverMenuPress();
   HandleWheelZoom();
   UpdateCursorPointFromMouse(mx, my);
   if (GridSnapOn && CursorMode != 4 && mx < DrawingArea.x2 && my >= DrawingArea.y1) SnapCursorPoint(mx, my);

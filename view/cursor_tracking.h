@@ -29,6 +29,32 @@ struct TInputHook {
 extern TInputHook* InputHook;           // null: none
 extern void (*F9Procedure)();           // null: none
 
+// --- a click on the menus while a command waits for a point ---------------
+// Only a click in the graphic window is a point. A left press that goes down
+// on the menu bar, the icon bar or the side menu while a command waits for
+// one ends the wait as the right button does (the button reads as the right
+// one until it comes up) and is kept: the next input wait takes it as its
+// first click, so the title opens its menu, the item runs.
+struct TMenuClick {
+  bool pending = false;
+  int16_t x = 0, y = 0;
+};
+extern TMenuClick PendingMenuClick;
+// True where a left press belongs to the menus while a command waits for a
+// point (set by app/: the input wait's areas while a prompt strip shows;
+// null: nowhere).
+extern bool (*MenuClickAreaHook)(int x, int y);
+// 1 while the input wait or a popup menu runs: their presses are their own.
+extern uint8_t MenuWaitPolling;
+// Every press so far counts as seen (the input wait's end: the click that
+// gave the command, a menu item's among them, is no point wait's).
+void MarkPressesSeen();
+// Looks at a left press not seen before: on the menus (outside the input
+// wait) it is handed over as above, ButtonResult and MouseButtonState 4;
+// true then. The graphic cursor poll calls it; a loop that reads the
+// buttons by itself while a command waits for a point calls it too.
+bool HandOverMenuPress();
+
 void PollGraphicCursor();
 void PollMouseCursor();
 void HandleCursorKey(int16_t& x, int16_t& y);

@@ -121,7 +121,7 @@ class DirectMillingTest : public pathstest::DialogScreenTest {
     CommandWord = 0;
     DialogScreenTest::TearDown();
   }
-  static void ChooseLayers(std::initializer_list<int> layers) {
+  static void ChooseLayers(const std::vector<int>& layers) {
     uint8_t flags[kDirectLayersSize] = {};
     for (int layer : layers) flags[layer] = 1;
     PutParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
@@ -410,8 +410,8 @@ TEST_F(DirectMillingTest, CancelledLayerDialogChangesNothing) {
 }
 
 // An empty output: one box with message 42, then 3152 (no drawing at all)
-// or 3151, then 3153 and the command's name; the error is cleared.
-TEST_F(DirectMillingTest, EmptyOutputIsToldOnceWithTheCommandName) {
+// or 3151, then 3153 and the command's name.
+TEST_F(DirectMillingTest, EmptyOutputIsToldWithTheCommandName) {
   const struct {
     bool otherLayerFilled;
     TCommandCode command;
@@ -429,15 +429,10 @@ TEST_F(DirectMillingTest, EmptyOutputIsToldOnceWithTheCommandName) {
   for (const auto& c : cases) {
     WriteRecords(BuildLayerBareName(3), c.otherLayerFilled ? std::vector<TVectorRecord>{Rec(11, 0, 0), Rec(10, 4, 4)}
                                                            : std::vector<TVectorRecord>{});
-    ChooseLayers({1});
-    PutOrderText("", 0);
-    SetPathOutputMode(1);
     CommandWord = c.command;
     const size_t transcriptBefore = Transcript().size();
-    uitest::Script(*screen_, "key F1\nwait 10\nkey Enter\nwait 10\n");
-    RunDirectMilling(7);
-    EXPECT_EQ(ErrorCode, 0) << c.command;
-    EXPECT_EQ(handOver.menuCalls, 0);
+    uitest::Script(*screen_, "key Enter\nwait 10\n");
+    ReportEmptyOutput();
     const std::vector<std::string> lines = pathstest::Lines(Transcript().substr(transcriptBefore));
     std::vector<std::string> boxes;
     for (const std::string& line : lines)
@@ -447,6 +442,47 @@ TEST_F(DirectMillingTest, EmptyOutputIsToldOnceWithTheCommandName) {
     const std::string text = GetMessageText(42, -39) + "\\n" + GetMessageText(int16_t(c.second), -39) + "\\n" +
                              GetMessageText(3153, -39) + " \"" + c.name + "\"";
     EXPECT_EQ(boxes[0], "msgbox|TORV|" + plat::wnd::Utf8FromWin(text) + "|OK");
+  }
+}
+
+// A choice of layers without work is told before anything is assembled or
+// the screen changes: the layers looked at, and where the work lies (or that
+// the drawing holds none); nothing is handed on and no error is left.
+TEST_F(DirectMillingTest, AChoiceWithoutWorkNamesTheLayersAndDoesNothing) {
+  // The box's lines (as the transcript writes them, "\n" between).
+  const auto text = [](const std::string& layers, int16_t verb, const std::string& second) {
+    return plat::wnd::Utf8FromWin(GetMessageText(820, -39) + " " + layers + " " + GetMessageText(verb, -39) + "\\n" +
+                                  second);
+  };
+  const std::string where = GetMessageText(4706, -39) + " 3";
+  const struct {
+    bool otherLayerFilled;
+    std::vector<int> chosen;
+    std::string text;
+  } cases[] = {
+      {false, {1}, text("1", 4704, GetMessageText(3152, -39))},
+      {true, {1}, text("1", 4704, where)},
+      {true, {0, 2}, text("0, 2", 4705, where)},
+  };
+  for (const auto& c : cases) {
+    WriteRecords(BuildLayerBareName(3), c.otherLayerFilled ? std::vector<TVectorRecord>{Rec(11, 0, 0), Rec(10, 4, 4)}
+                                                           : std::vector<TVectorRecord>{});
+    ChooseLayers(c.chosen);
+    PutOrderText("", 0);
+    SetPathOutputMode(1);
+    CommandWord = 3198;
+    const size_t transcriptBefore = Transcript().size();
+    uitest::Script(*screen_, "key F1\nwait 10\nkey Enter\nwait 10\n");
+    RunDirectMilling(7);
+    EXPECT_EQ(ErrorCode, 0) << c.text;
+    EXPECT_EQ(handOver.menuCalls, 0);
+    EXPECT_EQ(DirectOutputRunning, 0);
+    const std::vector<std::string> lines = pathstest::Lines(Transcript().substr(transcriptBefore));
+    std::vector<std::string> boxes;
+    for (const std::string& line : lines)
+      if (line.rfind("msgbox|", 0) == 0) boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u) << c.text;
+    EXPECT_EQ(boxes[0], "msgbox|TORV|" + c.text + "|OK");
   }
 }
 

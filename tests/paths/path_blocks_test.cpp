@@ -50,13 +50,14 @@ std::string Hex(const TVectorRecord& record) {
 }
 
 // Opens a block at the end of the file as the operations do; false when no slot opened.
-bool OpenBlock(const std::string& name, int16_t layer, int32_t& start, TToolPathHeader& header) {
+bool OpenBlock(const std::string& name, int16_t layer, int32_t& start, TToolPathHeader& header,
+               const TToolRecord& tool = KnownTool()) {
   int slot = 0;
   OpenDataFileSlot(name, 1, slot, 2);
   if (slot == 0) return false;
   SeekSlotEnd(slot);
   int32_t start2 = -7;
-  WritePathHeaderToSlot(layer, slot, KnownTool(), start, start2, header, 50.0f);
+  WritePathHeaderToSlot(layer, slot, tool, start, start2, header, 50.0f);
   if (start2 != -7) { EXPECT_EQ(start2, start) << "both start values"; }
   CloseDataFileSlot(slot);
   return true;
@@ -69,6 +70,30 @@ void CloseBlock(const std::string& name, const TExtentsPair& extents, TToolPathH
   SeekSlotEnd(slot);
   PatchPathFileHeader(slot, extents, header, DataFileSlotSize(slot), start);
   CloseDataFileSlot(slot);
+}
+
+// The stations a path layer goes out under are its blocks' own, in file
+// order; a plain drawing layer is no path file.
+TEST_F(PathsTest, PathLayerStationsAreThoseOfItsBlocks) {
+  WriteVectors("Layer3.TMP", {});
+  TToolRecord without = KnownTool();
+  without.changeStation = 0;
+  const TExtentsPair extents{{kRecMinCorner, 0, 0}, {kRecMaxCorner, 1, 1}};
+  for (const TToolRecord& tool : {KnownTool(), without}) {
+    int32_t start = -1;
+    TToolPathHeader header;
+    ASSERT_TRUE(OpenBlock("Layer3.TMP", 3, start, header, tool));
+    std::vector<TVectorRecord> file = ReadVectors("Layer3.TMP");
+    file.insert(file.end(), {Rec(11, 0, 0), Rec(10, 1, 1)});
+    WriteVectors("Layer3.TMP", file);
+    CloseBlock("Layer3.TMP", extents, header, start);
+  }
+  std::vector<int> stations;
+  EXPECT_TRUE(ReadPathLayerStations(3, stations));
+  EXPECT_EQ(stations, (std::vector<int>{4, 0}));
+  WriteVectors("Layer2.TMP", {Rec(11, 0, 0), Rec(10, 1, 0)});
+  EXPECT_FALSE(ReadPathLayerStations(2, stations));
+  EXPECT_TRUE(stations.empty());
 }
 
 TEST_F(PathsTest, HeaderOfAKnownToolMatchesItsBytes) {

@@ -88,11 +88,13 @@ inline TTextJobHead MakeHead() {
 inline std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
 // The ".SLD": the head, the three lines' parameters in the font, no
-// vectors, parameter block 1 from the home's own parameter file.
-inline std::string Drawing(const TempFolder& home, const std::string& font = "G1500010.HZE") {
+// vectors, parameter block 1 from the home's own parameter file. With
+// onLayer 0 or above every line stands on that layer.
+inline std::string Drawing(const TempFolder& home, const std::string& font = "G1500010.HZE", int onLayer = -1) {
   TTextJobHead head = MakeHead();
   std::string lines;
-  for (const TLineSpec& s : kLines) {
+  for (TLineSpec s : kLines) {
+    if (onLayer >= 0) s.layer = uint16_t(onLayer);
     const TTextParams p = MakeParams(s, font);
     lines += Bytes(&p, sizeof p);
   }

@@ -56,6 +56,56 @@ TEST(TextLinesOutputRun, AllLinesShowAgainAfterDirectMilling) {
   EXPECT_GT(CountDark(after, 60, 2, 470, 14, 300), 300);
 }
 
+// Every layer file of the folder is empty or absent: the drawing of text
+// lines has no vectors, and an output that found nothing to do changes none.
+void ExpectLayerFilesEmpty(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Layer", 0) == 0 && entry.path().extension() == ".TMP") {
+      EXPECT_EQ(fs::file_size(entry.path()), 0u) << name;
+    }
+  }
+}
+
+// The text lines all on layer 15 and layer 0 the row ticked for output (the
+// fresh settings): the output button of "Direkt fräsen" names the layer it
+// looked at and where the work lies, and changes nothing: no "keine Daten"
+// for the drawing, the view as before, the layer files as they were.
+class TextOnAnotherLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyShippedFiles(home.Path());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    WriteFile(home.Path() / "TEXTE.SLD", Drawing(home, "G1500010.HZE", 15));
+  }
+  std::string Opened() {
+    return StartScript() + Click(20, 8) + Click(60, 44) + "text TEXTE.SLD\n" + Pause(20) + Key("Enter") + Pause(300) +
+           Shot(home, "opened.png");
+  }
+  // The drawing area before and after.
+  void ExpectViewUnchanged() {
+    const TPicture opened = ReadPng(home.Path() / "opened.png"), after = ReadPng(home.Path() / "after.png");
+    ASSERT_TRUE(opened.error.empty() && after.error.empty());
+    EXPECT_GT(CountInked(opened, 40, 70, 720, 740), 200) << "the lines are shown";
+    EXPECT_LT(CountChanged(opened, after, 40, 70, 720, 740), 200) << ReadFile(home.Path() / "transcript.txt");
+  }
+  TempFolder home;
+};
+
+TEST_F(TextOnAnotherLayer, AnEmptyChoiceNamesTheLayerAndChangesNothing) {
+  // The list as it opens (layer 0 ticked), its output button.
+  std::string s = Opened() + Click(20, 8) + Click(60, 180) + Click(812, 25) + Answer("Enter") + Pause(300) + Shot(home, "after.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Layer 0 enthält keine Daten.\\nDaten liegen auf Layer 15"), std::string::npos)
+      << transcript;
+  EXPECT_EQ(transcript.find("Die Zeichnung enthält keine Daten"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
+  ExpectViewUnchanged();
+  ExpectLayerFilesEmpty(home.Path());
+}
+
 }  // namespace
 
 }  // namespace text_lines_output_run_test

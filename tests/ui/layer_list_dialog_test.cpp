@@ -180,6 +180,38 @@ TEST_F(LayerListTest, TheOutputChoiceNamesChosenLayersWithoutAStation) {
   EXPECT_EQ(FindLayersWithoutStation(tools.data(), 140 * 2, every, all, lines, 50).layers, (std::vector<int>{0, 1}));
 }
 
+// A path layer goes out under its own blocks' tools, not under tool n: it
+// is named only when one of its blocks has no station. The bolt circle's
+// layers 16, 17 and 18 (blocks under T1, T2, T3, table tools 16-18 without
+// a station) say nothing; a path layer with one block under station 0 is
+// named, and so is a drawing layer whose tool n has none.
+TEST_F(LayerListTest, PathLayersAreJudgedByTheirOwnBlocks) {
+  std::vector<uint8_t> tools(28000, 0);
+  int32_t records[51] = {}, lines[51] = {};
+  uint8_t flags[51] = {};
+  for (int n : {16, 17, 18, 19, 20}) {
+    records[n] = 40;
+    flags[n] = 1;
+  }
+  lines[17] = 1;  // a path layer's text lines are not written: no tool for them
+  const auto stations = [](int layer, std::vector<int>& out) {
+    out.clear();
+    switch (layer) {
+      case 16: out = {1}; return true;
+      case 17: out = {2}; return true;
+      case 18: out = {3, 3}; return true;
+      case 19: out = {4, 0}; return true;
+      default: return false;
+    }
+  };
+  const auto kept = PathLayerStationsHook;
+  PathLayerStationsHook = stations;
+  const TStationNotice notice = FindLayersWithoutStation(tools.data(), tools.size(), flags, records, lines, 25);
+  PathLayerStationsHook = kept;
+  EXPECT_EQ(notice.layers, (std::vector<int>{19, 20}));
+  EXPECT_EQ(notice.line1, MessageNumberText(5480) + " 19, 20");
+}
+
 TEST_F(LayerListTest, ChoosingALayerNumberKeepsTheCurrentLayer) {
   TScreen screen;
   CurrentLayer = 5;

@@ -1,0 +1,198 @@
+// A click on the menus while a drawing command waits for its next point, in
+// the real window's geometry (768 x 596, headless): "Linie", "Rechteck",
+// "Kreis Mitte Radius" and "Bogen 3 Punkte" from the "Zeichnen" menu draw
+// one element each and then wait for the next one. A click on a menu title
+// then ends that wait as the right button does and opens the title's menu;
+// the next click on an entry of that menu runs the entry. The click on the
+// title is no point: nothing is written up there, and the drawing command
+// is not given again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_runner.h"
+
+namespace menu_click_ends_point_wait_run_test {
+
+namespace {
+
+using namespace torvtest;
+
+// A repeating drawing command: its line on the "Zeichnen" page (from 1) and
+// the clicks of one element, all well inside the 100 x 100 mm layout.
+struct TDrawing {
+  const char* name;
+  int line;
+  std::vector<std::pair<int, int>> clicks;
+};
+const TDrawing kDrawings[] = {
+    {"Linie", 3, {{200, 300}, {320, 340}}},
+    {"Bogen 3 Punkte", 14, {{200, 300}, {260, 250}, {320, 300}}},
+    {"Kreis Mitte Radius", 18, {{260, 300}, {300, 300}}},
+    {"Rechteck", 22, {{200, 260}, {320, 340}}},
+};
+constexpr int kDrawPage = 4;
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \r"), b = s.find_last_not_of(" \r");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// A menu title (x of the title in the bar, its page) and the entry clicked
+// on its menu: the first that neither replaces the drawing nor ends the
+// program, read from the menu source the build turns into "TORV.TXT".
+struct TTitle {
+  int x, page;
+  int line = 0;
+  std::string caption;
+  int command = 0;
+};
+
+// The command of a line of a page in the menu source; 0 for none.
+int MenuCommand(int page, int line);
+std::vector<TTitle> Titles() {
+  std::vector<TTitle> titles;
+  for (const auto& [x, page] : {std::pair{20, 2}, {64, 3}, {115, 4}, {165, 9}, {212, 5}, {253, 6}, {293, 10},
+                                {331, 7}, {372, 8}, {415, 11}, {457, 16}})
+    titles.push_back(TTitle{x, page, 0, "", 0});
+  std::ifstream in(std::string(TORV_SOURCE_DIR) + "/data/menus/torv_menu.txt");
+  int page = -1, line = 0;
+  for (std::string text; std::getline(in, text);) {
+    if (text.rfind("page ", 0) == 0) {
+      page = std::stoi(text.substr(5));
+      line = 0;
+      continue;
+    }
+    if (page < 0 || text.empty() || text[0] == '#') continue;
+    ++line;
+    std::vector<std::string> parts;
+    std::stringstream fields(text);
+    for (std::string part; std::getline(fields, part, '|');) parts.push_back(Trim(part));
+    const int command = parts.size() > 3 && !parts[3].empty() ? std::stoi(parts[3]) : 0;
+    if (command == 0 || command == 38 || command == 3011 || command == 3012 || command == 9999) continue;
+    for (TTitle& t : titles)
+      if (t.page == page && t.line == 0) {
+        t.line = line;
+        t.caption = parts[0];
+        t.command = command;
+      }
+  }
+  return titles;
+}
+
+int MenuCommand(int page, int line) {
+  std::ifstream in(std::string(TORV_SOURCE_DIR) + "/data/menus/torv_menu.txt");
+  int at = -1, n = 0;
+  for (std::string text; std::getline(in, text);) {
+    if (text.rfind("page ", 0) == 0) {
+      at = std::stoi(text.substr(5));
+      n = 0;
+      continue;
+    }
+    if (at != page || text.empty() || text[0] == '#' || ++n != line) continue;
+    std::vector<std::string> parts;
+    std::stringstream fields(text);
+    for (std::string part; std::getline(fields, part, '|');) parts.push_back(Trim(part));
+    return parts.size() > 3 && !parts[3].empty() ? std::stoi(parts[3]) : 0;
+  }
+  return 0;
+}
+
+struct TCase {
+  TDrawing drawing;
+  TTitle title;
+};
+std::ostream& operator<<(std::ostream& out, const TCase& c) {
+  return out << c.drawing.name << ", then title x " << c.title.x << " and \"" << c.title.caption << "\"";
+}
+
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  for (const TDrawing& d : kDrawings)
+    for (const TTitle& t : Titles()) cases.push_back({d, t});
+  return cases;
+}
+
+// The codes of the commands the journal names ("#NNNN : date time name").
+std::vector<int> JournalCodes(const fs::path& folder) {
+  std::vector<int> codes;
+  std::istringstream in(ReadFile(folder / "MENUREC.TXT"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 6 || line[0] != '#' || line.find(" h  ") == std::string::npos) continue;
+    const int code = std::stoi(line.substr(1, 4));
+    if (code != 0) codes.push_back(code);
+  }
+  return codes;
+}
+
+// The drawing's records: its layer and the store, which holds the last
+// contour once a command ends with the right button (it becomes the selection).
+std::vector<TFileRecord> DrawnRecords(const fs::path& folder) {
+  std::vector<TFileRecord> records = ParseRecords(ReadFile(folder / "Layer15.TMP"), 0, SIZE_MAX);
+  if (fs::exists(folder / "VekAR1.TMP")) {
+    const std::vector<TFileRecord> store = ParseRecords(ReadFile(folder / "VekAR1.TMP"), 0, SIZE_MAX);
+    records.insert(records.end(), store.begin(), store.end());
+  }
+  return records;
+}
+
+// Everything drawn lies inside the layout (0 .. 100 mm): a point taken at
+// the menu bar would lie above it, at y 110 mm or more.
+void ExpectNothingAboveTheDrawing(const fs::path& folder, const std::string& what) {
+  const std::vector<TFileRecord> records = DrawnRecords(folder);
+  EXPECT_GE(records.size(), 2u) << what << ": the element drawn";
+  for (const TFileRecord& r : records) {
+    EXPECT_LT(r.y, 100.0f) << what;
+    EXPECT_GT(r.y, 0.0f) << what;
+  }
+}
+
+// The start, the drawing command from the "Zeichnen" menu and its first element.
+std::string DrawOneElement(const TDrawing& d) {
+  std::string s = StartScript() + "wait 10\n" + Click(115, 8) + Click(140, 27 + 17 * (d.line - 1));
+  for (const auto& [x, y] : d.clicks) s += Click(x, y);
+  return s;
+}
+
+class MenuClickDuringPointWait : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(MenuClickDuringPointWait, TheTitleOpensItsMenuAndTheEntryRuns) {
+  const TCase& c = GetParam();
+  ASSERT_GT(c.title.line, 0) << c;
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const fs::path waiting = home.Path() / "waiting.png", opened = home.Path() / "opened.png";
+  std::string s = DrawOneElement(c.drawing) + "shot " + waiting.string() + "\n";
+  s += Click(c.title.x, 8) + "shot " + opened.string() + "\n";
+  s += Click(c.title.x + 40, 27 + 17 * (c.title.line - 1)) + Pause(200) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadlessIn(home.Path(), s, "768x596");
+  ASSERT_TRUE(run.finished) << c;
+  const TPicture a = ReadPng(waiting), b = ReadPng(opened);
+  ASSERT_TRUE(a.error.empty() && b.error.empty()) << c;
+  // The menu hangs below its title, over the ruler and the drawing.
+  EXPECT_GT(CountChanged(a, b, c.title.x + 4, 56, c.title.x + 90, 75), 400) << c << ": the menu opened";
+  const std::vector<int> codes = JournalCodes(home.Path());
+  const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
+  ASSERT_GE(codes.size(), 3u) << c << "\n" << journal;
+  EXPECT_EQ(codes.back(), c.title.command) << c << ": the entry ran\n" << journal;
+  // The title click gave nothing of its own: the entry follows the drawing
+  // command given again by the finished element.
+  EXPECT_EQ(codes[codes.size() - 2], MenuCommand(kDrawPage, c.drawing.line)) << c << "\n" << journal;
+  ExpectNothingAboveTheDrawing(home.Path(), testing::PrintToString(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingCommands, MenuClickDuringPointWait, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<TCase>& info) {
+                           std::string name = std::string(info.param.drawing.name) + "_title" +
+                                              std::to_string(info.param.title.page);
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
+
+}  // namespace menu_click_ends_point_wait_run_test
