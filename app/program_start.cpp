@@ -203,6 +203,16 @@ void ReportReadOnlyProgramFolder() {
 }
 
 namespace {
+// The files a start repair cut, three a line, the first nine of them.
+std::string RepairedFileNames(const std::vector<std::string>& names) {
+  constexpr size_t kNamesShown = 9, kNamesPerLine = 3;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
+    text += (i % kNamesPerLine == 0 ? "\r\n" : ", ") + names[i];
+  if (names.size() > kNamesShown) text += ", ...";
+  return text;
+}
+
 constexpr int16_t kMsgRepairedLayer = 7251;
 constexpr int16_t kMsgRepairedTexts = 7252;
 constexpr size_t kRepairLinesShown = 6;
@@ -215,9 +225,12 @@ void CheckLayersAndSettings() {
   const TLayerRepair layers = CutLayerFilesToWholeRecords();
   if (layers.filesCut > 0 || layers.filesLocked > 0) {
     std::string text = GetMessageText(kMsgPartialRecordsCut, -39);
-    if (layers.filesCut > 0) text += "\r\n" + std::to_string(layers.filesCut) + " " + GetMessageText(kMsgFilesCut, -39);
+    if (layers.filesCut > 0)
+      text += "\r\n" + std::to_string(layers.filesCut) + " " + GetMessageText(kMsgFilesCut, -39) +
+              RepairedFileNames(layers.cutNames);
     if (layers.filesLocked > 0)
-      text += "\r\n" + std::to_string(layers.filesLocked) + " " + GetMessageText(kMsgFilesNotCut, -39);
+      text += "\r\n" + std::to_string(layers.filesLocked) + " " + GetMessageText(kMsgFilesNotCut, -39) +
+              RepairedFileNames(layers.lockedNames);
     ShowTitledMessage(text);
   }
   // Impossible values in the layer files and the text parameters: one count.

@@ -320,8 +320,14 @@ TLayerRepair CutLayerFilesToWholeRecords() {
   TLayerRepair repair{0, 0};
   for (const std::string& name : names) {
     const int cut = CutToWholeRecords(name);
-    if (cut > 0) ++repair.filesCut;
-    if (cut < 0) ++repair.filesLocked;
+    if (cut > 0) {
+      ++repair.filesCut;
+      repair.cutNames.push_back(name);
+    }
+    if (cut < 0) {
+      ++repair.filesLocked;
+      repair.lockedNames.push_back(name);
+    }
   }
   return repair;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame/layer_colours.h"
 
@@ -114,5 +115,7 @@ constexpr int16_t kMsgFilesNotCut = 4162;
 struct TLayerRepair {
   int32_t filesCut;     // files cut back to whole records
   int32_t filesLocked;  // files with a partial record that could not be cut
+  std::vector<std::string> cutNames;     // their names, in the order checked
+  std::vector<std::string> lockedNames;
 };
 TLayerRepair CutLayerFilesToWholeRecords();

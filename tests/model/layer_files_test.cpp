@@ -460,6 +460,9 @@ TEST_F(LayerFilesTest, RepairCutsPartialRecordsOffTheRecordFiles) {
   const TLayerRepair repair = CutLayerFilesToWholeRecords();
   EXPECT_EQ(repair.filesCut, 4);
   EXPECT_EQ(repair.filesLocked, 0);
+  EXPECT_EQ(repair.cutNames.size(), 4u);
+  EXPECT_NE(std::find(repair.cutNames.begin(), repair.cutNames.end(), "VekArZw.TMP"), repair.cutNames.end());
+  EXPECT_TRUE(repair.lockedNames.empty());
   const std::string journal = torvtest::ReadHostFile(Host("MENUREC.TXT"));
   for (const auto& c : cases) {
     std::ifstream in(Host(c.name), std::ios::binary);
@@ -489,6 +492,8 @@ TEST_F(LayerFilesTest, RepairLeavesAReadOnlyFileWhole) {
   const TLayerRepair repair = CutLayerFilesToWholeRecords();
   EXPECT_EQ(repair.filesCut, 1);
   EXPECT_EQ(repair.filesLocked, 1);
+  EXPECT_EQ(repair.cutNames, std::vector<std::string>{"Layer2.TMP"});
+  EXPECT_EQ(repair.lockedNames, std::vector<std::string>{"Layer1.TMP"});
   EXPECT_EQ(std::filesystem::file_size(Host("Layer1.TMP")), 16u);
   EXPECT_EQ(std::filesystem::file_size(Host("Layer2.TMP")), 13u);
   const std::string journal = torvtest::ReadHostFile(Host("MENUREC.TXT"));

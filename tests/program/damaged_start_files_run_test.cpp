@@ -55,7 +55,9 @@ TEST(DamagedStartFilesRun, ATornLayerFileIsCutBackWithOneMessage) {
   const size_t at = transcript.find("msgbox|TORV|" + title);
   ASSERT_NE(at, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find(title, at + 12 + title.size()), std::string::npos) << "one message for both files";
-  EXPECT_NE(transcript.find("\\n2 " + MessageText(4161) + "|OK", at), std::string::npos) << transcript;
+  // The box names the files it cut.
+  EXPECT_NE(transcript.find("\\n2 " + MessageText(4161) + "\\nLayer0.TMP, Layer1.TMP|OK", at), std::string::npos)
+      << transcript;
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   EXPECT_NE(journal.find("Layer0.TMP: 5 Byte abgeschnitten"), std::string::npos) << journal;
   EXPECT_NE(journal.find("Layer1.TMP: 6 Byte abgeschnitten"), std::string::npos) << journal;
