@@ -317,7 +317,7 @@ TLayerRepair CutLayerFilesToWholeRecords() {
   std::vector<std::string> names;
   for (int32_t n = 0; n <= TopLayer(); ++n) names.push_back(BuildLayerBareName(n));
   for (const char* name : {kVectorStoreName, kRectangleRestName, kScratchStoreName}) names.push_back(name);
-  TLayerRepair repair{0, 0};
+  TLayerRepair repair{0, 0, {}, {}};
   for (const std::string& name : names) {
     const int cut = CutToWholeRecords(name);
     if (cut > 0) {
