@@ -45,6 +45,7 @@ constexpr uint16_t kSendToMachineCommand = 3113;
 constexpr uint16_t kAutoHandOverCommand = 3189;
 constexpr uint16_t kAutoExportPauseMs = 600;
 constexpr int kEmptyOutputMessage = 42;
+constexpr int kNoOutputModeMessage = 4762;  // no direct output has chosen the way out yet
 
 int16_t keptSideMenu = 0;
 
@@ -196,7 +197,10 @@ void RunDirectMilling(int mode) {
 }
 
 void RepeatDirectOutput() {
-  if (GetPathOutputMode() == 0) return;
+  if (GetPathOutputMode() == 0) {
+    ShowMessageNumber(kNoOutputModeMessage);
+    return;
+  }
   FlushVectorStoreToCurrentLayer();
   uint8_t flags[kDirectLayersSize] = {};
   GetParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);
