@@ -161,21 +161,21 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
 }
 
-// A jog window whose machine stopped answering.
-void FailingJog(const std::string& caption, const std::string&, float&, uint8_t, uint8_t, TMachineRecord&, float&,
-                float&, float&) {
-  JogCaptions.push_back(caption);
-  MachineStatus = 7;  // the controller answers wrongly
-}
+// A machine that answers wrongly when it is opened.
+struct TFailingDriver final : public TMachineDriver {
+  void OpenMachine(TMachineRecord&, TMachineJob*) override { MachineStatus = 7; }
+};
 
 // A machine failure on the probe position page ends the set-up and says
 // what failed, not an unrelated question.
 TEST_F(ToolDialogs, AMachineFailureEndsTheSetUpWithItsOwnText) {
-  PositioningJogWindow = FailingJog;
-  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" + "key F1\nkey F1\nkey n\n" + "key Enter\n");
+  TFailingDriver failing;
+  SetMachineDriver(0, &failing);
+  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" + "key F1\nkey F1\n" + "key Enter\n");
   RunToolMeasuringSetup(record_);
+  SetMachineDriver(0, &driver_);
   const std::string t = Transcript();
-  EXPECT_EQ(JogCaptions.size(), 1u) << t;
+  EXPECT_TRUE(JogCaptions.empty()) << t;
   EXPECT_NE(t.find(uitest::TranscriptMessage(838)), std::string::npos) << t;
   EXPECT_EQ(t.find(uitest::TranscriptMessage(38)), std::string::npos) << t;
   EXPECT_EQ(int(Stored().currentTool), 7) << "the record is stored before the report";
