@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int16_t kMsgNoToolChangeForType = 4761;  // with 1605
+
 // The refusal box of the second spindle.
 void ShowSecondSpindleRefusal() { ShowTitledMessage(GetMessageLine(kMsgOutputWarning) + "\r\n" + GetMessageLine(kMsgSecondSpindle)); }
 
@@ -175,7 +177,9 @@ void RunMachineOutput(TMachineRecord& record, TMachineJob& job, uint8_t mode) {
         case 0: case 2: case 5: case 6: case 7: RunToolChangeCommand(job, record, true, true); break;
         case 4: RunSimpleToolChangeCommand(job, record, true); break;
         case 8: case 9: case 10: SetSpindleToolNumber(record); break;
-        default: return;  // no tool to change: nothing stored
+        default:  // no tool to change: nothing stored
+          ShowTitledMessage(GetMessageLine(kMsgNoToolChangeForType) + "\r\n" + GetMessageLine(1605));
+          return;
       }
       StoreMachineRecord(record);
       return;

@@ -5,6 +5,7 @@
 
 #include "frame/messages.h"
 #include "machine/machine_driver.h"
+#include "machine/machine_errors.h"
 #include "machine/positioning.h"
 #include "machine/jog_window.h"
 #include "ui/common_dialogs.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int16_t kMsgMachineFailed = 38;
 constexpr int16_t kMsgSetupToolNumber = 934, kMsgSetupToolLength = 943, kMsgMethod = 933, kMsgProbeHeight = 941;
 constexpr int16_t kMsgProbePosition = 1582, kMsgMeasureReference = 932, kMsgClampHeight = 1597;
 constexpr const char* kToolPicture = "WERKZEUGANTAST";
@@ -190,5 +190,6 @@ void RunToolMeasuringSetup(TMachineRecord& m) {
   while (s.page >= 1 && s.page <= 7 && MachineStatus == 0) kPages[s.page - 1](m, s);
   StoreMachineRecord(m);
   ReleaseMachineDriver(m);
-  if (MachineStatus != 0) ShowTitledMessage(GetMessageText(kMsgMachineFailed, -39));
+  // A failure in a position dialog ended the set-up: say what failed.
+  ReportMachineError();
 }

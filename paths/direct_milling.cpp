@@ -46,6 +46,7 @@ constexpr uint16_t kSendToMachineCommand = 3113;
 constexpr uint16_t kAutoHandOverCommand = 3189;
 constexpr uint16_t kAutoExportPauseMs = 600;
 constexpr int kEmptyOutputMessage = 42;
+constexpr int kNoOutputModeMessage = 4762;  // no direct output has chosen the way out yet
 constexpr int16_t kLayerWord = 820;          // "Layer"
 constexpr int16_t kHoldsNoData = 4704;       // "enthält keine Daten."
 constexpr int16_t kHoldNoData = 4705;        // "enthalten keine Daten."
@@ -243,7 +244,10 @@ void RunDirectMilling(int mode) {
 }
 
 void RepeatDirectOutput() {
-  if (GetPathOutputMode() == 0) return;
+  if (GetPathOutputMode() == 0) {
+    ShowMessageNumber(kNoOutputModeMessage);
+    return;
+  }
   FlushVectorStoreToCurrentLayer();
   uint8_t flags[kDirectLayersSize] = {};
   GetParamBlock(kDirectLayersBlock, flags, kDirectLayersSize);

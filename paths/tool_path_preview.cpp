@@ -235,7 +235,7 @@ const TPreviewCommand kBasicCommands[] = {
     {1111, [](int16_t) { ZoomToAll(kPathListFile, kPreviewViewKind); }},
     {1114, [](int16_t) { ShowZoomPopup(kPathListFile, kPreviewViewKind, kNoStoreChoice); }},
     {2010, MachineByMethod},
-    {3123, [](int16_t) { if (AnyPathLayerFileHoldsPaths(kCollectToolLayers)) CopyPathsToLayer(kCollectToolLayers); }},
+    {3123, [](int16_t) { CopyPathsToLayer(kCollectToolLayers); }},  // without paths it says so
     {7926, [](int16_t) { ChangePreviewLayer(); }},
     {9926, ExportPreviewPaths},
 };
@@ -272,6 +272,11 @@ bool RunFromTable(const TPreviewCommand (&table)[N], uint16_t code, int16_t side
 
 // --- the loop -------------------------------------------------------------------------------
 
+bool RunToolPathPreviewLine(uint16_t code, int16_t sideMenu, int extended) {
+  if (RunFromTable(kBasicCommands, code, sideMenu)) return true;
+  return extended != 0 && RunFromTable(kExtendedCommands, code, sideMenu);
+}
+
 void ShowToolPathPreview(int menu, int extended) {
   const int16_t sideMenu = int16_t(extended != 0 ? kPreviewExtendedSideMenu : menu);
   // The export file is the selection's file: the selection goes home first.
@@ -287,8 +292,7 @@ void ShowToolPathPreview(int menu, int extended) {
     WaitForMenuCommand();
     const uint16_t code = uint16_t(CommandWord);
     if (code == kPreviewLeaveCommand || CloseRequested || code >= 9999) break;
-    if (!RunFromTable(kBasicCommands, code, sideMenu) && extended != 0)
-      RunFromTable(kExtendedCommands, code, sideMenu);
+    RunToolPathPreviewLine(code, sideMenu, extended);
     ReportGlobalError();
     ErrorCode = 0;
     WaitForMouseRelease();

@@ -36,6 +36,9 @@ extern void (*FrameExportMenuHook)();
 extern void (*IslandEngravingHook)();
 
 void ShowToolPathPreview(int menu, int extended);
+// One command of the preview's loop (the extended set too when extended is
+// not 0); false for a code the preview does not know.
+bool RunToolPathPreviewLine(uint16_t code, int16_t sideMenu, int extended);
 // The view popup (command 1108).
 void ShowPreviewViewMenu();
 // The statistics box of the current layer: points, closed and open contours.

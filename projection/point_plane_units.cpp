@@ -578,7 +578,12 @@ bool DrawShadedRecords(const TVectorRecord* records, size_t n) {
 // The collected result, each pair of consecutive 3D points as a segment
 // shaded by its depth, over the layout area or a dragged rectangle.
 void ShowShadedResult(bool dragged) {
-  if (PaletteSize <= kShadingColoursMin) return;
+  if (PaletteSize <= kShadingColoursMin) {
+    // The display's own notice of too few colours.
+    ShowTitledMessage(GetMessageText(760, -39) + "\r\n" + GetMessageText(761, -39) + "\r\n" +
+                      GetMessageText(762, -39) + "\r\n" + GetMessageText(763, -39));
+    return;
+  }
   if (!points.passed) {
     ShowMessageNumber(kMsgNothing);
     return;

@@ -40,6 +40,7 @@ constexpr int16_t kMsgHeightsCell = 263;
 constexpr int16_t kMsgAreaQuestion1 = 266;
 constexpr int16_t kMsgAreaQuestion2 = 265;
 constexpr int16_t kMsgDiscardQuestion = 1166;
+constexpr int16_t kMsgFlatGrid = 4760;
 constexpr plat::TColorRef kHeightTableFace = plat::Rgb(192, 192, 192);  // the grey dialog face
 constexpr uint64_t kGridFileMax = sizeof(TSupportGridHeader) + 4ull * 65536;
 constexpr int kFileDialogOwnKind = 0;
@@ -143,11 +144,12 @@ uint8_t RunGridForm(int16_t title, int16_t& nx, int16_t& ny, char& symmetry, cha
   return code;
 }
 
-// A new grid over the layout area; a cancelled form gives the defaults.
-void NewGrid() {
+// A new grid over the layout area; false when the form was left with Esc
+// (the grid in hand stays).
+bool NewGrid() {
   int16_t nx = 3, ny = 3;
   char symmetry = '0', kind = 'N';
-  RunGridForm(kMsgNewGridTitle, nx, ny, symmetry, kind);
+  if (RunGridForm(kMsgNewGridTitle, nx, ny, symmetry, kind) == 3) return false;
   // Padded sizes beyond the node limit: fewer points, never a wrong grid.
   while ((int32_t(nx) + 2) * (int32_t(ny) + 2) > kSupportNodesMax) {
     if (nx >= ny) --nx;
@@ -155,10 +157,17 @@ void NewGrid() {
   }
   NewSupportGrid(grid, nx, ny, symmetry, kind, LayoutArea);
   SaveWorkFile();
+  return true;
+}
+
+// True when a grid is in hand, else message 42.
+bool HasGridOrSays() {
+  if (HasSupportGrid(grid)) return true;
+  ShowMessageNumber(kMsgNothing);
+  return false;
 }
 
 void ShowGridInfo() {
-  if (!HasSupportGrid(grid)) return;
   int16_t nx = grid.header.nx, ny = grid.header.ny;
   char symmetry = grid.header.symmetry, kind = grid.header.kind;
   RunGridForm(kMsgGridInfoTitle, nx, ny, symmetry, kind);  // shown only: nothing is taken
@@ -300,12 +309,11 @@ void ToggleKind() {
 // --- screen ------------------------------------------------------------------------------------
 
 bool Prepare(TProjectionParams& p, bool ballOffset) {
-  if (!HasSupportGrid(grid)) {
-    ShowMessageNumber(kMsgNothing);
-    return false;
-  }
+  if (!HasGridOrSays()) return false;
   PrepareSupportSurface(grid, p, ballOffset, (p.StepX + p.StepY) / 2, surface);
-  return surface.largest - surface.smallest > kSupportFlatRange;  // a flat grid projects nothing
+  if (surface.largest - surface.smallest > kSupportFlatRange) return true;
+  ShowMessageNumber(kMsgFlatGrid);  // a flat grid projects nothing
+  return false;
 }
 
 float DepthAt(double x, double y) { return SupportDepthAt(surface, x, y); }
@@ -398,8 +406,7 @@ bool Command(TProjectionParams& p, uint16_t code) {
     case 8773:
     case 8774:
       if (code == 8774 || !HasSupportGrid(grid)) {
-        if (AskYesNoMessage(kMsgNewGridQuestion) == 0) return true;
-        NewGrid();
+        if (AskYesNoMessage(kMsgNewGridQuestion) == 0 || !NewGrid()) return true;
         RedrawProjectionScreen(SupportPointSurfaceUnit, p);
       }
       if (!HasSupportGrid(grid)) return true;
@@ -410,11 +417,12 @@ bool Command(TProjectionParams& p, uint16_t code) {
       ToggleKind();
       return true;
     case 8778:
+      if (!HasGridOrSays()) return true;
       ShowGridInfo();
       RedrawProjectionScreen(SupportPointSurfaceUnit, p);
       return true;
     case 8789:
-      DrawSurfaceSections(p);
+      if (HasGridOrSays()) DrawSurfaceSections(p);
       return true;
     default:
       return false;

@@ -87,7 +87,7 @@ double LineSpacingRowMinimum(int row, double height) {
   return row == kSpacingGapRow ? -UsableHeight(height) : 0.0;
 }
 
-void EditLineSpacing(float& spacing, float height) {
+bool EditLineSpacing(float& spacing, float height) {
   if (!std::isfinite(spacing)) spacing = 15;
   TSpacingPanel p;
   TPopupFrame& f = p.frame;
@@ -108,7 +108,7 @@ void EditLineSpacing(float& spacing, float height) {
   DrawValues(p, spacing, height);
 
   int row = kSpacingPercentRow;
-  bool done = false;
+  bool done = false, confirmed = false;
   while (!done && !CloseRequested) {
     float value = float(LineSpacingRowValue(row, spacing, height));
     const float shown = value;
@@ -127,6 +127,7 @@ void EditLineSpacing(float& spacing, float height) {
                        line);
       if (code == 3 || code == 8) {
         done = true;
+        confirmed = code == 8;
       } else {
         row = std::clamp(line, 1, kLineSpacingRows);
         WaitForMouseRelease();
@@ -140,11 +141,15 @@ void EditLineSpacing(float& spacing, float height) {
       case 4:
       case 7: row = std::max(row - 1, 1); break;
       case 3:
-      case 8: done = true; break;
+      case 8:
+        done = true;
+        confirmed = exitCode == 8;
+        break;
       default: break;
     }
   }
   ClosePopupFrame(f);
   CursorMode = keptCursorMode;
   WaitForMouseRelease();
+  return confirmed;
 }

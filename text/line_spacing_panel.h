@@ -17,5 +17,6 @@ double LineSpacingFromRowValue(int row, double value, double height);
 double LineSpacingRowMinimum(int row, double height);
 
 // Runs the panel in the middle of the window; the spacing keeps the last
-// value edited (Esc and OK both close, there is no undo).
-void EditLineSpacing(float& spacing, float height);
+// value edited (Esc and OK both close, there is no undo). True when closed
+// with OK (F1 or its button), false for Esc, cancel or a closed window.
+bool EditLineSpacing(float& spacing, float height);

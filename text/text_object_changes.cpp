@@ -168,15 +168,18 @@ void EditTemplate(uint16_t code, TTextParams& t, TTextParamChanges& c) {
       if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextHeight] = 1;
       return;
     case 1323: EditTemplateValue(code, t, c.sizeFactor); return;
+    // The kind follows the value only when the value was taken: Esc changes nothing.
     case 1324:
+      if (!EditTemplateValue(code, t, c.sizeFactor)) return;
       t.kind = 'V';
       c.flags[kChangeKindLetter] = 1;
-      if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextWidthFactor] = 1;
+      c.flags[kChangeTextWidthFactor] = 1;
       return;
     case 1325:
+      if (!EditTemplateValue(code, t, c.sizeFactor)) return;
       t.kind = 'B';
       c.flags[kChangeKindLetter] = 1;
-      if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextWidth] = 1;
+      c.flags[kChangeTextWidth] = 1;
       return;
     case 1326:
       if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextSlant] = 1;
@@ -207,7 +210,7 @@ void EditTemplate(uint16_t code, TTextParams& t, TTextParamChanges& c) {
     }
     case 1332: {
       float spacing = t.lineSpacing;
-      EditLineSpacing(spacing, t.height);
+      if (!EditLineSpacing(spacing, t.height)) return;  // cancelled: the lines stay where they are
       t.lineSpacing = spacing;
       c.flags[kChangeLineSpacingStack] = 1;
       return;

@@ -231,14 +231,18 @@ void SetMarkedTextPosition(int axis) {
 }
 
 // Delete and mirror: an OK box without marked lines, else one undo step.
-bool StartMarkedEdit() {
-  if (AnyMarkedLine()) {
-    TakeUndoSnapshot(kUndoTextJob);
-    return true;
-  }
+// True when a line is marked; else says so.
+bool MarkedLineOrSays() {
+  if (AnyMarkedLine()) return true;
   WaitForMouseRelease();
   ShowTitledMessage(GetMessageText(kNoMarkedLineMessage, -39));
   return false;
+}
+
+bool StartMarkedEdit() {
+  if (!MarkedLineOrSays()) return false;
+  TakeUndoSnapshot(kUndoTextJob);
+  return true;
 }
 
 bool HasAbsentLine() {
@@ -322,7 +326,7 @@ void RunTextObjectCommand(uint16_t code) {
       break;
     case 1320: case 1321: case 1322: case 1323: case 1324: case 1325: case 1326:
     case 1327: case 1328: case 1329: case 1330: case 1331: case 1332:
-      if (AnyMarkedLine() && RunChangeMarkedTextParameters(code)) RedrawTextObjects();
+      if (MarkedLineOrSays() && RunChangeMarkedTextParameters(code)) RedrawTextObjects();
       break;
     case 1353: MarkAllTextObjects(); break;
     case 1354: UnmarkAllTextObjects(); break;

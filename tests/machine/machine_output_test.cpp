@@ -104,7 +104,8 @@ TEST_F(OutputTest, CopiesPrepareTheJobAnewWithTheSurfaceOffsetAsClearance) {
   }
 }
 
-// The NC file machine and the machine of type 1 have no tool to change.
+// The NC file machine and the machine of type 1 have no tool to change:
+// nothing is stored and a box says why.
 TEST_F(OutputTest, ToolChangeOnAnNcFileMachineStoresNothing) {
   Prepare(ThreeElementJob());
   for (uint8_t type : {uint8_t(3), uint8_t(1)}) {
@@ -114,9 +115,14 @@ TEST_F(OutputTest, ToolChangeOnAnNcFileMachineStoresNothing) {
     StoreMachineRecord(stored);
     TMachineRecord m = stored;
     m.lastPositionX = 12.0f;  // changed in memory only
+    screen.UseScript("key Enter\n");
+    const size_t boxes = uitest::TranscriptBoxes(Transcript()).size();
     Output(m, kOutputToolChange);
     EXPECT_EQ(Stored().lastPositionX, 77.0f);
     EXPECT_TRUE(driver.ops.empty());
+    const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_NE(shown.back().find(uitest::TranscriptMessage(4761)), std::string::npos) << shown.back();
   }
 }
 

@@ -161,6 +161,27 @@ TEST_F(ToolDialogs, CancelEndsTheSetUpWithTheRecordStored) {
   EXPECT_NE(t.find("ist 0.\\nBitte eine L"), std::string::npos) << t;
 }
 
+// A machine that answers wrongly when it is opened.
+struct TFailingDriver final : public TMachineDriver {
+  void OpenMachine(TMachineRecord&, TMachineJob*) override { MachineStatus = 7; }
+};
+
+// A machine failure on the probe position page ends the set-up and says
+// what failed, not an unrelated question.
+TEST_F(ToolDialogs, AMachineFailureEndsTheSetUpWithItsOwnText) {
+  TFailingDriver failing;
+  SetMachineDriver(0, &failing);
+  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" + "key F1\nkey F1\n" + "key Enter\n");
+  RunToolMeasuringSetup(record_);
+  SetMachineDriver(0, &driver_);
+  const std::string t = Transcript();
+  EXPECT_TRUE(JogCaptions.empty()) << t;
+  EXPECT_NE(t.find(uitest::TranscriptMessage(838)), std::string::npos) << t;
+  EXPECT_EQ(t.find(uitest::TranscriptMessage(38)), std::string::npos) << t;
+  EXPECT_EQ(int(Stored().currentTool), 7) << "the record is stored before the report";
+  EXPECT_EQ(MachineStatus, 0);
+}
+
 // Each page button says what it does: the texts of the message file.
 TEST_F(ToolDialogs, TheSetUpButtonsSayWhatTheyDo) {
   EXPECT_EQ(GetMessageText(kMsgSetupNext, -39), "weiter");

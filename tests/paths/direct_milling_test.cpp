@@ -335,7 +335,7 @@ TEST_F(DirectMillingTest, RepeatedJobWithoutCountDoesNothing) {
   EXPECT_EQ(DirectOutputRunning, 0);
 }
 
-// Path output setting 0: the run without dialog does nothing at all.
+// Path output setting 0: the run without dialog does nothing but say why.
 TEST_F(DirectMillingTest, RepeatWithOutputSettingZeroDoesNothing) {
   WriteRecords(BuildLayerBareName(1), PathLayer(1));
   ChooseLayers({1});
@@ -346,7 +346,11 @@ TEST_F(DirectMillingTest, RepeatWithOutputSettingZeroDoesNothing) {
   SetPathOutputMode(0);
   const std::vector<uint32_t> before = uitest::TScreen::Pixels();
   const uint8_t menuBar = MenuBarMode;
+  uitest::Script(*screen_, "key Enter\n");
   RepeatDirectOutput();
+  const std::vector<std::string> boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(4762)), std::string::npos) << boxes[0];
   EXPECT_EQ(handOver.dispatchCalls + handOver.menuCalls, 0);
   EXPECT_EQ(ReadRecords(kVectorStoreName).size(), store.size());  // the store was not even flushed
   EXPECT_EQ(StoreHoldsData, 1);

@@ -355,6 +355,18 @@ TEST_F(MethodMachining, TheStatisticsCountClosedAndOpenContours) {
   EXPECT_EQ(c.open, 1) << "a start without points is no contour";
 }
 
+// "Bahnen in Layer" in the preview without paths (none, or a header only)
+// says that there is nothing to do, as the other modules do.
+TEST_F(PathsTest, CopyingNoPathsIntoALayerSaysSo) {
+  const TRecords headerOnly(kPathLayerHeaderRecords, Rec(1, 0, 0));
+  WriteVectorRecords(BuildWLayerFileName(0), headerOnly.data(), headerOnly.size(), false);
+  ASSERT_TRUE(RunToolPathPreviewLine(3123, kPreviewSideMenu, 0));
+  const std::vector<std::string> lines = TranscriptLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << lines[0];
+  EXPECT_TRUE(ReadLayer().empty());
+}
+
 // --- clipping ------------------------------------------------------------------------------
 
 TEST_F(PathsTest, ClippingSplitsReenteringPathsAndDropsOtherRecords) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/math_constants.h"
+#include "frame/messages.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
@@ -82,6 +83,14 @@ TEST_F(MultiAxisProjectionTest, SettingsShowDegreesAndKeepRadians) {
   EXPECT_EQ(p.AxisOffsetSwitch, 2);
   EXPECT_EQ(p.SmallContourSize, before.SmallContourSize);
   EXPECT_NEAR(Params().AngleAUpper, 30 * kDegree, 1e-6) << "block 5 written";
+}
+
+// The list field chooses the direction of the engraving depth: its caption
+// says so, its options are the axis and straight down.
+TEST_F(MultiAxisProjectionTest, TheAxisSwitchIsCaptionedByWhatItChooses) {
+  EXPECT_EQ(GetMessageText(kMsgAxisOffsetSwitch, -39), "Richtung der Gravurtiefe");
+  EXPECT_EQ(GetMessageText(kMsgAxisOffsetAlong, -39), "Achse");
+  EXPECT_EQ(GetMessageText(kMsgAxisOffsetAlong + 1, -39), "lotrecht");
 }
 
 TEST_F(MultiAxisProjectionTest, RotationRebuildsStartsAndShiftsAngles) {

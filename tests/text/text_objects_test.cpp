@@ -430,6 +430,54 @@ TEST(TextObjectChanges, LineSpacingStacksInMarkingOrderAndNothingPendingWritesNo
   EXPECT_FLOAT_EQ(TextObjects.entries[0].refY, p[1].y);
 }
 
+// Esc in a value or in the spacing panel leaves the marked lines as they
+// were: no kind switched, no lines re-stacked. F1 in the panel applies.
+TEST(TextObjectChanges, EscChangesNothingAndF1Applies) {
+  TTextDrawingScreen screen;
+  const std::string job = JobOfLines({{20, 80}, {20, 60}});
+  const struct {
+    uint16_t code;
+    const char* script;
+    bool applied;
+  } cases[] = {
+      {1324, "key Esc\n", false},          // width factor
+      {1325, "key Esc\n", false},          // width
+      {1332, "key Esc\n", false},          // line spacing
+      {1332, "text 200\nkey Enter\nkey Esc\n", false},
+      {1332, "text 200\nkey F1\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.script);
+    screen.Write("HS01.TMP", job);
+    LoadTextObjectTable(false);
+    MarkTextObject(1);
+    MarkTextObject(2);
+    uitest::Script(screen, c.script);
+    EXPECT_EQ(RunChangeMarkedTextParameters(c.code), c.applied);
+    EXPECT_EQ(screen.ReadFile("HS01.TMP") == job, !c.applied);
+  }
+}
+
+// The parameter commands without a marked line say so, as the other
+// commands of the mode do.
+TEST(TextObjectChanges, WithoutAMarkedLineTheCommandsSaySo) {
+  TTextDrawingScreen screen;
+  const std::string job = JobOfLines({{20, 80}});
+  screen.Write("HS01.TMP", job);
+  LoadTextObjectTable(false);
+  ASSERT_EQ(TextObjectMarks.count, 0);
+  for (uint16_t code : {1320, 1324, 1332}) {
+    SCOPED_TRACE(code);
+    uitest::Script(screen, "key Enter\n");
+    const size_t before = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).size();
+    RunTextObjectCommand(code);
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_NE(boxes.back().find(uitest::TranscriptMessage(1249)), std::string::npos) << boxes.back();
+    EXPECT_EQ(screen.ReadFile("HS01.TMP"), job);
+  }
+}
+
 TEST(FontsByHeight, LimitsBelongToTheLowerFontAndTheDefaultsAreTheShippedFont) {
   TTextDrawingScreen screen;
   FillParamDefaults();
