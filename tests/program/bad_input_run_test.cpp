@@ -24,16 +24,6 @@ namespace {
 using namespace torvtest;
 using dxfsession::WorkFiles;
 
-constexpr size_t kMessageRecord = 42;  // 40 text bytes, CR LF
-
-// The text of a message number as the transcript shows it (UTF-8).
-std::string MessageText(int number) {
-  const std::string messages = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
-  if (messages.size() < (size_t(number) + 1) * kMessageRecord) return "";
-  std::string text = messages.substr(size_t(number) * kMessageRecord, 40);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return plat::Utf8FromDos(text);
-}
 
 // "Datei" -> "Importieren ..." -> "Alle ..." -> "DXF *.DXF", then the file dialog.
 std::string OpenDxfDialog() { return Click(20, 8) + Click(70, 146) + Click(185, 214) + Click(315, 345); }
@@ -112,7 +102,7 @@ TEST_F(BadInputRun, DxfFilesThatBringNothingSayWhyAndChangeNothing) {
   for (const TCase& c : cases) {
     // The case's box: the transcript line that holds its first text; in it
     // each line of the case in order, and the file named.
-    const std::string first = MessageText(c.lines.front().first);
+    const std::string first = BuiltMessageText(c.lines.front().first);
     ASSERT_FALSE(first.empty()) << c.lines.front().first;
     const size_t hit = transcript.find(first, from);
     ASSERT_NE(hit, std::string::npos) << c.name << " shows " << first << "\n" << transcript;
@@ -122,7 +112,7 @@ TEST_F(BadInputRun, DxfFilesThatBringNothingSayWhyAndChangeNothing) {
     EXPECT_EQ(box.rfind("msgbox|", 0), 0u) << box;
     size_t in = 0;
     for (const auto& [number, rest] : c.lines) {
-      const std::string text = number == 0 ? rest : MessageText(number) + rest;
+      const std::string text = number == 0 ? rest : BuiltMessageText(number) + rest;
       ASSERT_FALSE(text.empty()) << number;
       const size_t found = box.find(text, in);
       EXPECT_NE(found, std::string::npos) << c.name << ": " << text << " in " << box;
@@ -134,7 +124,7 @@ TEST_F(BadInputRun, DxfFilesThatBringNothingSayWhyAndChangeNothing) {
     from = at + box.size();
   }
   EXPECT_EQ(transcript.find("Linienstücke"), std::string::npos) << "nothing reached the merge: " << transcript;
-  EXPECT_EQ(transcript.find(MessageText(42)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(BuiltMessageText(42)), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("IOResult"), std::string::npos) << transcript;
   EXPECT_TRUE(WorkFiles(home_.Path()) == before) << "a refused import changes no layer file and no text job";
 }
@@ -156,7 +146,7 @@ TEST_F(BadInputRun, EntitiesNotReadAreNamedWithTheirCounts) {
             0);
   const std::string transcript = Transcript();
   EXPECT_NE(transcript.find("Linienstücke"), std::string::npos) << "the line came in: " << transcript;
-  const std::string box = "msgbox|TORV|" + MessageText(5354) + "\\n2 LWPOLYLINE\\n1 MTEXT|";
+  const std::string box = "msgbox|TORV|" + BuiltMessageText(5354) + "\\n2 LWPOLYLINE\\n1 MTEXT|";
   EXPECT_NE(transcript.find(box), std::string::npos) << box << "\n" << transcript;
 }
 
@@ -192,17 +182,17 @@ TEST(BadInputStart, AReadOnlyProgramFolderIsNamedOnceAtTheStart) {
     fs::permissions(home.Path(), fs::perms::owner_write, fs::perm_options::add);
     ASSERT_TRUE(run.finished);
     const std::string transcript = ReadFile(outside / "transcript.txt");
-    const std::string title = MessageText(5347);
+    const std::string title = BuiltMessageText(5347);
     ASSERT_FALSE(title.empty());
     const size_t at = transcript.find("msgbox|TORV|" + title + "\\n" + plat::DosPathOf(home.Path().string()));
     ASSERT_NE(at, std::string::npos) << "the folder named: " << transcript;
     // What it means: nothing of the session kept, no drawing saved there.
-    EXPECT_NE(transcript.find(MessageText(5348) + "\\n" + MessageText(5349) + "\\n" + MessageText(7600) + "|", at),
+    EXPECT_NE(transcript.find(BuiltMessageText(5348) + "\\n" + BuiltMessageText(5349) + "\\n" + BuiltMessageText(7600) + "|", at),
               std::string::npos)
         << transcript;
     EXPECT_EQ(transcript.find(title, at + title.size()), std::string::npos) << "said once: " << transcript;
     EXPECT_EQ(transcript.find("msgbox|TORV|\\n"), std::string::npos) << "a box without its texts: " << transcript;
-    EXPECT_EQ(transcript.find(MessageText(1234)), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(BuiltMessageText(1234)), std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("IOResult"), std::string::npos) << transcript;
     std::map<std::string, std::string> after;
     for (const auto& entry : fs::directory_iterator(home.Path()))
@@ -267,12 +257,12 @@ TEST_F(BadInputRun, ADxfCutShortIsRefusedInOneBoxNamingWhereItEnds) {
   ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    const std::string expected = MessageText(7253) + "\\n" + plat::DosPathOf((home_.Path() / c.name).string()) +
-                                 "\\n" + MessageText(7255) + " " + std::to_string(c.lines) + "\\n" + MessageText(7254) +
-                                 " " + c.section + "\\n" + MessageText(7256) + "|OK";
+    const std::string expected = BuiltMessageText(7253) + "\\n" + plat::DosPathOf((home_.Path() / c.name).string()) +
+                                 "\\n" + BuiltMessageText(7255) + " " + std::to_string(c.lines) + "\\n" + BuiltMessageText(7254) +
+                                 " " + c.section + "\\n" + BuiltMessageText(7256) + "|OK";
     EXPECT_NE(boxes[i].find(expected), std::string::npos) << expected << "\n" << boxes[i];
   }
-  EXPECT_EQ(transcript.find(MessageText(5357)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(BuiltMessageText(5357)), std::string::npos) << transcript;
   EXPECT_TRUE(WorkFiles(home_.Path()) == before) << "a refused import changes no layer file and no text job";
 
   // The whole drawing imports: the cut is what was refused.
@@ -282,7 +272,7 @@ TEST_F(BadInputRun, ADxfCutShortIsRefusedInOneBoxNamingWhereItEnds) {
                 Pause(300))
                 .exitCode,
             0);
-  EXPECT_EQ(Transcript().find(MessageText(7253)), std::string::npos) << Transcript();
+  EXPECT_EQ(Transcript().find(BuiltMessageText(7253)), std::string::npos) << Transcript();
   EXPECT_FALSE(WorkFiles(home_.Path()) == before) << Transcript();
 }
 

@@ -17,15 +17,6 @@ namespace {
 
 using namespace torvtest;
 
-constexpr size_t kRecordSize = 42;  // one message: 40 text bytes, CR LF
-
-std::string MessageText(int number) {
-  const std::string messages = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
-  if (messages.size() < (size_t(number) + 1) * kRecordSize) return "";
-  std::string text = messages.substr(size_t(number) * kRecordSize, 40);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return plat::Utf8FromDos(text);  // the transcript's texts are UTF-8
-}
 
 // Closes the window and answers whatever the end asks with No.
 const std::string kEnd = "close\nkey n\nkey n\n";
@@ -50,13 +41,13 @@ TEST(DamagedStartFilesRun, ATornLayerFileIsCutBackWithOneMessage) {
   EXPECT_EQ(fs::file_size(home.Path() / "Layer0.TMP") % 13, 0u);
   EXPECT_EQ(fs::file_size(home.Path() / "Layer1.TMP"), 13u);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  const std::string title = MessageText(4160);
+  const std::string title = BuiltMessageText(4160);
   ASSERT_FALSE(title.empty());
   const size_t at = transcript.find("msgbox|TORV|" + title);
   ASSERT_NE(at, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find(title, at + 12 + title.size()), std::string::npos) << "one message for both files";
   // The box names the files it cut.
-  EXPECT_NE(transcript.find("\\n2 " + MessageText(4161) + "\\nLayer0.TMP, Layer1.TMP|OK", at), std::string::npos)
+  EXPECT_NE(transcript.find("\\n2 " + BuiltMessageText(4161) + "\\nLayer0.TMP, Layer1.TMP|OK", at), std::string::npos)
       << transcript;
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   EXPECT_NE(journal.find("Layer0.TMP: 5 Byte abgeschnitten"), std::string::npos) << journal;

@@ -27,18 +27,8 @@ namespace {
 
 using namespace torvtest;
 
-constexpr size_t kMessageRecord = 42;  // 40 text bytes, CR LF
 constexpr double kLargestCoordinate = 9999.999;
 constexpr size_t kHugeBytes = 1 << 20;
-
-// The text of a message number as the transcript shows it (UTF-8).
-std::string MessageText(int number) {
-  const std::string messages = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
-  if (messages.size() < (size_t(number) + 1) * kMessageRecord) return "";
-  std::string text = messages.substr(size_t(number) * kMessageRecord, 40);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return plat::Utf8FromDos(text);
-}
 
 // Causes of the import report.
 constexpr int kEndsEarly = 4642, kCountDiffers = 4643, kOutOfRange = 4646, kBeyondLayers = 4648,
@@ -231,8 +221,8 @@ TEST_P(ImportRefusalsRun, CutAndLyingFilesSayWhatTheyCouldNotRead) {
       at = end;
     }
     ASSERT_EQ(boxes.size(), 1u) << file << " named in one box:\n" << transcript;
-    EXPECT_EQ(boxes[0].rfind("msgbox|TORV|" + MessageText(kNotWhole), 0), 0u) << boxes[0];
-    for (int cause : causes) EXPECT_NE(boxes[0].find(MessageText(cause)), std::string::npos) << cause << ": " << boxes[0];
+    EXPECT_EQ(boxes[0].rfind("msgbox|TORV|" + BuiltMessageText(kNotWhole), 0), 0u) << boxes[0];
+    for (int cause : causes) EXPECT_NE(boxes[0].find(BuiltMessageText(cause)), std::string::npos) << cause << ": " << boxes[0];
     ExpectLayersWithinWorkArea(home_.Path(), road.name);
     for (const auto& [name, bytes] : kept_) EXPECT_TRUE(ReadFile(home_.Path() / name) == bytes) << file << ": " << name;
   }
@@ -326,17 +316,17 @@ TEST(PictureRefusalsRun, ThePhotoImportSaysWhatTheRasterWindowSays) {
   ASSERT_TRUE(raster.finished);
   const std::string rasterTranscript = ReadFile(home.Path() / "transcript.txt");
 
-  const std::string head = "msgbox|TORV|" + MessageText(26) + ":\\n";
+  const std::string head = "msgbox|TORV|" + BuiltMessageText(26) + ":\\n";
   const std::string reliefPcx = BoxNaming(reliefTranscript, "CUT.PCX"), rasterPcx = BoxNaming(rasterTranscript, "CUT.PCX");
   ASSERT_EQ(reliefPcx.rfind(head, 0), 0u) << reliefTranscript;
   ASSERT_EQ(rasterPcx.rfind(head, 0), 0u) << rasterTranscript;
   // The same words up to the window's own last line: the file and the reason.
-  const std::string why = "CUT.PCX\\n" + MessageText(7258) + "\\n";
+  const std::string why = "CUT.PCX\\n" + BuiltMessageText(7258) + "\\n";
   EXPECT_NE(reliefPcx.find(why), std::string::npos) << reliefPcx;
   EXPECT_NE(rasterPcx.find(why), std::string::npos) << rasterPcx;
   const std::string jpeg = BoxNaming(jpegTranscript, "BROKEN.JPG");
   EXPECT_EQ(jpeg.rfind(head, 0), 0u) << jpegTranscript;
-  EXPECT_NE(jpeg.find("BROKEN.JPG\\n" + MessageText(7257) + "\\n"), std::string::npos) << jpeg;
+  EXPECT_NE(jpeg.find("BROKEN.JPG\\n" + BuiltMessageText(7257) + "\\n"), std::string::npos) << jpeg;
   EXPECT_EQ((reliefTranscript + jpegTranscript).find("msgbox|Error|"), std::string::npos) << jpegTranscript;
 }
 

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/host_files.h"
 
 namespace torvtest {
@@ -141,6 +142,17 @@ class TempFolder {
 inline std::string ReadFile(const fs::path& p) { return ReadHostFile(p); }
 
 inline void WriteFile(const fs::path& p, const std::string& text) { WriteHostFile(p, text); }
+
+// The text of a message number in the built message file, as the transcript
+// shows it (UTF-8, the record's trailing blanks cut).
+inline std::string BuiltMessageText(int number) {
+  constexpr size_t kRecord = 42;  // 40 text bytes, CR LF
+  const std::string messages = ReadFile(fs::path(TORV_BINARY_DIR) / "TORV.TX0");
+  if (number < 0 || messages.size() < (size_t(number) + 1) * kRecord) return "";
+  std::string text = messages.substr(size_t(number) * kRecord, 40);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return plat::Utf8FromDos(text);
+}
 
 inline const std::string kTorv = std::string(TORV_BINARY_DIR) + "/torv";
 
