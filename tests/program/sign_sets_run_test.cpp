@@ -402,7 +402,8 @@ std::string WalkScript(const TempFolder& home) {
        "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
   menu.OpenedAt(78);
   s += menu.Pick(10) + "text N\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n" + Pause(50);
-  s += menu.Pick(11) + ShotTo(home, "help.png") + Click(714, 349) + Pause(50);
+  // The right button closes the help window wherever its close box lies.
+  s += menu.Pick(11) + ShotTo(home, "help.png") + Click(714, 349, "right") + Pause(50);
   menu.OpenedAt(349);
   s += menu.Pick(6) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
   menu.OpenedAt(78);
