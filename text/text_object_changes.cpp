@@ -168,18 +168,16 @@ void EditTemplate(uint16_t code, TTextParams& t, TTextParamChanges& c) {
       if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextHeight] = 1;
       return;
     case 1323: EditTemplateValue(code, t, c.sizeFactor); return;
-    // The kind follows the value only when the value was taken: Esc changes nothing.
+    // The kind is set before the value and stays when the value is cancelled.
     case 1324:
-      if (!EditTemplateValue(code, t, c.sizeFactor)) return;
       t.kind = 'V';
       c.flags[kChangeKindLetter] = 1;
-      c.flags[kChangeTextWidthFactor] = 1;
+      if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextWidthFactor] = 1;
       return;
     case 1325:
-      if (!EditTemplateValue(code, t, c.sizeFactor)) return;
       t.kind = 'B';
       c.flags[kChangeKindLetter] = 1;
-      c.flags[kChangeTextWidth] = 1;
+      if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextWidth] = 1;
       return;
     case 1326:
       if (EditTemplateValue(code, t, c.sizeFactor)) c.flags[kChangeTextSlant] = 1;
@@ -210,7 +208,7 @@ void EditTemplate(uint16_t code, TTextParams& t, TTextParamChanges& c) {
     }
     case 1332: {
       float spacing = t.lineSpacing;
-      if (!EditLineSpacing(spacing, t.height)) return;  // cancelled: the lines stay where they are
+      EditLineSpacing(spacing, t.height);  // Esc keeps the last value edited: the lines are stacked either way
       t.lineSpacing = spacing;
       c.flags[kChangeLineSpacingStack] = 1;
       return;

@@ -430,31 +430,51 @@ TEST(TextObjectChanges, LineSpacingStacksInMarkingOrderAndNothingPendingWritesNo
   EXPECT_FLOAT_EQ(TextObjects.entries[0].refY, p[1].y);
 }
 
-// Esc in a value or in the spacing panel leaves the marked lines as they
-// were: no kind switched, no lines re-stacked. F1 in the panel applies.
-TEST(TextObjectChanges, EscChangesNothingAndF1Applies) {
+// Esc in the width factor or width keeps the kind chosen with the command
+// (the value itself unchanged); the spacing panel has no undo: Esc keeps the
+// value last edited and stacks the lines as F1 does.
+TEST(TextObjectChanges, EscKeepsTheKindAndTheSpacingPanelStacksAlways) {
   TTextDrawingScreen screen;
-  const std::string job = JobOfLines({{20, 80}, {20, 60}});
+  const float factor = 1.25f;
   const struct {
     uint16_t code;
     const char* script;
-    bool applied;
+    char from, kind;
+    float spacing;  // 0: the lines stay where they are
   } cases[] = {
-      {1324, "key Esc\n", false},          // width factor
-      {1325, "key Esc\n", false},          // width
-      {1332, "key Esc\n", false},          // line spacing
-      {1332, "text 200\nkey Enter\nkey Esc\n", false},
-      {1332, "text 200\nkey F1\n", true},
+      {1324, "key Esc\n", 'B', 'V', 0},                       // width factor
+      {1325, "key Esc\n", 'V', 'B', 0},                       // width
+      {1332, "text 200\nkey Enter\nkey Esc\n", 'V', 'V', 20},  // line spacing, Esc
+      {1332, "text 150\nkey Enter\nkey F1\n", 'V', 'V', 15},   // line spacing, F1
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " " << c.script);
+    std::string job = JobOfLines({{20, 80}, {20, 60}});
+    for (int i = 0; i < 2; ++i) {
+      char* at = job.data() + kTextJobHeadBytes + i * kTextLineBytes;
+      at[26] = c.from;
+      std::memcpy(at + 27, &factor, 4);
+    }
     screen.Write("HS01.TMP", job);
     LoadTextObjectTable(false);
     MarkTextObject(1);
     MarkTextObject(2);
     uitest::Script(screen, c.script);
-    EXPECT_EQ(RunChangeMarkedTextParameters(c.code), c.applied);
-    EXPECT_EQ(screen.ReadFile("HS01.TMP") == job, !c.applied);
+    EXPECT_TRUE(RunChangeMarkedTextParameters(c.code));
+    TTextParams p[3];
+    for (int n = 1; n <= 2; ++n) ReadTextObjectParams(int16_t(n), p[n]);
+    for (int n = 1; n <= 2; ++n) {
+      EXPECT_EQ(int(p[n].kind), int(c.kind)) << n;
+      if (c.kind == 'V') EXPECT_FLOAT_EQ(p[n].widthFactor, factor) << n;
+    }
+    EXPECT_FLOAT_EQ(p[1].y, 80);
+    if (c.spacing == 0) {
+      EXPECT_FLOAT_EQ(p[2].y, 60);
+    } else {
+      EXPECT_FLOAT_EQ(p[2].lineSpacing, c.spacing);
+      EXPECT_LT(p[2].y, 80);
+      EXPECT_NE(p[2].y, 60) << "stacked below line 1";
+    }
   }
 }
 
