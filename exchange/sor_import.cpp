@@ -69,7 +69,10 @@ void ShowSorResult(uint8_t result, const std::string& words, TImportReport& repo
   }
   std::string unknown = words;
   while (!unknown.empty() && unknown.back() == ' ') unknown.pop_back();
-  if (!unknown.empty()) report.kinds = unknown;
+  if (!unknown.empty()) {
+    report.kinds = unknown;
+    report.kindsLabel = kMsgSorUnknownWords;  // the words are commands the reader does not know
+  }
   ShowImportReport(report);
 }
 

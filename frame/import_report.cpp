@@ -54,7 +54,7 @@ std::string ImportReportText(const TImportReport& r) {
   if (r.beyondLayers > 0)
     text += n + GetMessageLine(kMsgImportBeyondLayers) + " " + std::to_string(r.beyondLayers) + " " +
             GetMessageLine(kMsgImportDropped);
-  if (!r.kinds.empty()) text += n + GetMessageLine(kMsgImportKindNotTaken) + " " + r.kinds;
+  if (!r.kinds.empty()) text += n + GetMessageLine(r.kindsLabel) + " " + r.kinds;
   text += n + (r.kept > 0 ? GetMessageLine(kMsgImportKept) + " " + std::to_string(r.kept) + " " +
                                 GetMessageLine(kMsgImportElements)
                           : GetMessageLine(kMsgImportNothingKept));

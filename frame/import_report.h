@@ -43,6 +43,7 @@ struct TImportReport {
   int64_t beyondLayers = 0;   // dropped: a pen or tool beyond the layers
   int64_t badValueAt = -1;    // the first element (from 1) whose value does not read; -1: none
   std::string kinds;          // kinds of element not taken, "SPLINE, 3DFACE"
+  int16_t kindsLabel = kMsgImportKindNotTaken;  // the line's label; a format may name them in its own words
   bool foreign = false;       // no file of the kind the import reads
   std::string cause;          // a fault in the format's own words
 };
