@@ -100,6 +100,7 @@
 #include "ui/help_texts.h"
 #include "ui/text_files.h"
 #include "ui/zoom_commands.h"
+#include "view/cursor_tracking.h"
 #include "view/contour_area.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
@@ -516,7 +517,10 @@ void RunReliefGuideModule() {
   SetMenuBarMode(4);
   ShowSideMenu(15);
   BackgroundShown = 0;
-  RunReliefGuideLoop();
+  {
+    const TOwnMenuPresses own;
+    RunReliefGuideLoop();
+  }
   GetParamBlock(3, block3, kParamBlockSizes[3]);
   block3[kMenuStyleByte] = keptStyle;
   block3[kLayerBarByte] = keptLayerBar;
@@ -534,7 +538,10 @@ void RunReliefModule(uint16_t code) {
   FreePointMarkerTable();
   KeptSideMenu = SideMenuNumber;
   ReliefModuleFlag = 0;
-  DispatchReliefCommand(code - 9900);
+  {
+    const TOwnMenuPresses own;
+    DispatchReliefCommand(code - 9900);
+  }
   SetMenuBarMode(7);
   ReturnToMainScreen();
 }

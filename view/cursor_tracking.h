@@ -46,6 +46,16 @@ extern TMenuClick PendingMenuClick;
 extern bool (*MenuClickAreaHook)(int x, int y);
 // 1 while the input wait or a popup menu runs: their presses are their own.
 extern uint8_t MenuWaitPolling;
+// While one lives, a module with menus, side panel and loops of its own runs
+// (the relief module, the relief guide): every press it reads is its own,
+// none is handed to the drawing's menus.
+struct TOwnMenuPresses {
+  TOwnMenuPresses() : outer(MenuWaitPolling) { MenuWaitPolling = 1; }
+  ~TOwnMenuPresses() { MenuWaitPolling = outer; }
+  TOwnMenuPresses(const TOwnMenuPresses&) = delete;
+  TOwnMenuPresses& operator=(const TOwnMenuPresses&) = delete;
+  const uint8_t outer;
+};
 // Every press so far counts as seen (the input wait's end: the click that
 // gave the command, a menu item's among them, is no point wait's).
 void MarkPressesSeen();
