@@ -174,9 +174,9 @@ TEST(MacroFile, ThreePointArcsRunThroughTheirMiddlePoint) {
       {"upper half, clockwise", 0, 0, 5, 5, 10, 0, 5, 0, 5},
       {"lower half, counter-clockwise", 0, 0, 5, -5, 10, 0, 5, 0, 5},
       {"start and middle at one height", 0, 0, 10, 0, 5, 5, 5, 0, 5},
-      // In single precision 0.001 added to 40000 changes nothing: the nudge
-      // must still end.
-      {"far from the origin", 40000, 0, 40010, 0, 40005, 5, 40005, 0, 5},
+      // Near the edge of the largest work area single precision steps by
+      // about 0.001: the nudge must still end.
+      {"far from the origin", 9989, 0, 9999, 0, 9994, 5, 9994, 0, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);

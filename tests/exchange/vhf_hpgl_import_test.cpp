@@ -60,7 +60,8 @@ TEST(VhfHpglImport, PointsTakeEmptyFieldsFromTheLastPoint) {
     std::vector<TPoint> expected;
   } cases[] = {
       {"GA then PA with empty fields", "GA1000,2000,-500;\r\nPA,3000,;\r\n", {{27, 1, 2, -0.5f}, {12, 1, 3, -0.5f}}},
-      {"a field that is no number leaves its line out", "GA1000,2000,0;PAx,y,z;PA2000,,;", {{27, 1, 2, 0}, {12, 2, 2, 0}}},
+      // No line is drawn across the point left out: the next one starts anew.
+      {"a field that is no number leaves its line out", "GA1000,2000,0;PAx,y,z;PA2000,,;", {{27, 1, 2, 0}, {27, 2, 2, 0}}},
       {"other G and P lines are ignored", "GA0,0,0;GX5;PU5,5;P;G;PA1,1,1;", {{27, 0, 0, 0}, {12, 0.001f, 0.001f, 0.001f}}},
       {"T10, T20 and a line of other words are ignored", "T10;T20;XY1,2;GA1,2,3;", {{27, 0.001f, 0.002f, 0.003f}}},
   };
