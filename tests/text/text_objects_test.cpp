@@ -465,7 +465,9 @@ TEST(TextObjectChanges, EscKeepsTheKindAndTheSpacingPanelStacksAlways) {
     for (int n = 1; n <= 2; ++n) ReadTextObjectParams(int16_t(n), p[n]);
     for (int n = 1; n <= 2; ++n) {
       EXPECT_EQ(int(p[n].kind), int(c.kind)) << n;
-      if (c.kind == 'V') EXPECT_FLOAT_EQ(p[n].widthFactor, factor) << n;
+      if (c.kind == 'V') {
+        EXPECT_FLOAT_EQ(p[n].widthFactor, factor) << n;
+      }
     }
     EXPECT_FLOAT_EQ(p[1].y, 80);
     if (c.spacing == 0) {
