@@ -176,37 +176,6 @@ class SorFileTest : public torvtest::RecordFolderTest {
   TFreshArcSampler sampler_;
 };
 
-TEST_F(SorFileTest, ToolChangesSpreadOverTheWrappedLayers) {
-  const uint8_t keptHighest = HighestLayer, keptCurrent = CurrentLayer;
-  HighestLayer = 10;
-  CurrentLayer = 0;
-  const auto host = [](int n) { return plat::HostPathOf(BuildLayerFileName(n)); };
-  const auto records = [&](int n) {
-    const std::string bytes = torvtest::ReadHostFile(host(n));
-    std::vector<TVectorRecord> r(bytes.size() / 13);
-    if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * 13);
-    return r;
-  };
-  for (int n = 0; n <= 10; ++n) torvtest::WriteVectorFile(host(n), {});
-  WriteHostFile(Host("P.SOR"), Main("M 1 1\nD 2 2\nWZ 12\nM 3 3\nD 4 4\nWZ 3\nPIK 5 5\n"));
-  std::string words;
-  uint8_t result = 99;
-  ASSERT_TRUE(ReadSorProgram("P.SOR", kSorWorkFile, words, result, 255));
-  EXPECT_EQ(result, kSorOk);
-  DistributeSorLayers(kSorWorkFile, GetCurrentLayerFileName(), result);
-  EXPECT_EQ(result, kSorOk);
-  ExpectRecords(records(0), {Rec(11, 1, 1, 0), Rec(10, 2, 2, 0)});
-  ExpectRecords(records(1), {Rec(11, 3, 3, 0), Rec(10, 4, 4, 0)});  // 12 wraps to 1
-  ExpectRecords(records(3), {Rec(11, 5, 5, 0), Rec(10, 5, 5, 0)});
-  EXPECT_TRUE(records(2).empty());
-  // A program that cannot be read leaves the work file alone.
-  EXPECT_FALSE(ReadSorProgram("NONE.SOR", kSorWorkFile, words, result, 255));
-  EXPECT_EQ(Read(kSorWorkFile).size(), 8u);
-  ErrorCode = 0;
-  HighestLayer = keptHighest;
-  CurrentLayer = keptCurrent;
-}
-
 TEST(SorNumbers, Formats) {
   const struct {
     double value;

@@ -444,7 +444,7 @@ TEST(TextObjectChanges, EscKeepsTheKindAndTheSpacingPanelStacksAlways) {
   } cases[] = {
       {1324, "key Esc\n", 'B', 'V', 0},                       // width factor
       {1325, "key Esc\n", 'V', 'B', 0},                       // width
-      {1332, "text 200\nkey Enter\nkey Esc\n", 'V', 'V', 20},  // line spacing, Esc
+      {1332, "text 250\nkey Enter\nkey Esc\n", 'V', 'V', 25},  // line spacing, Esc
       {1332, "text 150\nkey Enter\nkey F1\n", 'V', 'V', 15},   // line spacing, F1
   };
   for (const auto& c : cases) {
