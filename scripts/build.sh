@@ -12,7 +12,7 @@
 #            disks and failing lines (TORV_CHECKED_SESSIONS, tests/CMakeLists.txt)
 #   test_NAME: one test program (test_app, test_relief_editing, ...)
 # ./test.sh builds the sessions optimised and the units with the chosen
-# sessions checked (docs/ARCHITECTURE.md, "Build and tests").
+# sessions checked (docs/BUILD.md).
 # Both builds compile through ccache when it is installed (scripts/install-deps.sh),
 # except in CI (CI=true: ./test.sh gives CI a cache folder of its own).
 set -euo pipefail

@@ -4,7 +4,7 @@
 # cores. Prints each phase's wall time and the
 # whole run's wall and CPU time; the log stays in the clone's folder.
 # Usage: scripts/ci-timing.sh [CORES]   (CORES for taskset, default 0,1)
-# Keep the result under 30 minutes (docs/ARCHITECTURE.md, "Build and tests").
+# Keep the result under 30 minutes (docs/BUILD.md).
 set -euo pipefail
 cores="${1:-0,1}"
 src="$(cd "$(dirname "$0")/.." && pwd)"
