@@ -5,9 +5,10 @@
 // objects; its icon is offered only while the vector store holds data.
 //
 // The table is compiled in (commands/command_names.inc) and filled into a
-// heap block of 660 entries when the menus first need it. Entries 657 to 660
-// are empty. Several codes may share one name; no two entries share an
-// absolute code.
+// heap block of 670 entries when the menus first need it. Entries 657 to 666
+// name the relief page lines the first list left without a picture (they
+// would draw none); entries 667 to 670 are empty. Several codes may share
+// one name; no two entries share an absolute code.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 // CommandWord, CommandGiven and CommandSubMode: frame/program_state.h.
 
-constexpr int kCommandNameCount = 660;
+constexpr int kCommandNameCount = 670;
 constexpr int kCommandNameMax = 16;
 
 // One entry: a signed 16-bit code and a length-prefixed name of up to 16

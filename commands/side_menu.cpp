@@ -13,6 +13,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "ui/panels.h"
+#include "ui/pictures.h"
 
 int16_t SideMenuNumber = 0;
 TSideItem SideItems[kSideItems];
@@ -165,7 +166,9 @@ void DrawSideItem(int i, bool highlighted) {
   if (item.code != 0) {
     std::string picture;
     GetCommandPictureName(int16_t(item.code), picture);
-    if (!picture.empty()) DrawResourceBitmap(x1 + 4, top + 1, 16, 16, kRopSrcCopy, picture);
+    // A larger picture (a start-panel picture shared by name) is drawn whole,
+    // scaled into the icon's square, never cut.
+    if (!picture.empty()) DrawResourcePictureFitted(x1 + 4, top + 1, 16, 16, picture);
   }
   SetPenColor(text);
   DrawItemCaption(item, top);

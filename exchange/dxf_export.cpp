@@ -231,6 +231,16 @@ TDxfLayerLines DxfLayerLines(int64_t number) {
   return DxfLayerLines(int64_t(rounded));
 }
 
+// A path header's layer record names the layer of the block's paths (its z
+// holds the whole number). The tool record 157 that follows carries the
+// tool's change station, which is no layer: a plot whose pens became layers
+// 0 and 1 would otherwise go out with every entity on the station's number.
+[[gnu::noinline]] TDxfLayerLines PathHeaderLayerLines(const TDxfLayerLines& kept, const TVectorRecord& r) {
+  const int32_t layer = GetRecordZInt(r);
+  if (layer < 0 || layer > 9999999) return kept;  // not a layer number: a damaged header
+  return DxfLayerLines(layer);
+}
+
 // "  0", the entity's name (with its CR LF), "  8" and the layer.
 template <size_t N>
 char* PutHead(const TDxfEntityState& w, char* p, const char (&entity)[N]) {
@@ -347,8 +357,8 @@ template <int D>
     case 128:
       w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
-    case 157:
-      w.layer = NewDxfLayerLines(w.layer, r.z);
+    case kRecPathLayer:
+      w.layer = PathHeaderLayerLines(w.layer, r);
       break;
     default:
       break;
@@ -379,8 +389,8 @@ template <int D>
     case 128:
       w.layer = NewDxfLayerLines(w.layer, r.x);
       break;
-    case 157:
-      w.layer = NewDxfLayerLines(w.layer, r.z);
+    case kRecPathLayer:
+      w.layer = PathHeaderLayerLines(w.layer, r);
       break;
     default:
       break;

@@ -236,9 +236,11 @@ std::string MethodName(int16_t method) {
 bool EditLineMethodSettings(TPhotoMillingSettings& settings) {
   TPhotoMillingSettings s = settings;
   if (s.method > kLastPhotoLineMethod || s.method < kFirstPhotoMethod) s.method = kLastPhotoLineMethod;
-  // Cell size r and the greatest depth s of that cell.
+  // Cell size r and the greatest depth of that cell: what the run cuts in a
+  // black cell (the cell's half times the flank's cotangent with the depth
+  // percentage), not the depth at which the flanks would span the cell.
   double r = 2.0 * s.tipWidth * std::sqrt(std::max(0.0f, s.cellFactor));
-  auto depth = [&] { return (r - s.tipWidth) / std::tan(double(s.flankAngle) * std::numbers::pi / 180.0); };
+  auto depth = [&] { return PhotoLineGreatestDepth(s); };
   auto cellFactorOf = [&] {
     const double q = s.tipWidth > 0 ? r / s.tipWidth / 2.0 : 0.0;
     s.cellFactor = float(q * q);

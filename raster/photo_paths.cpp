@@ -96,6 +96,13 @@ bool ComputePhotoGeometry(const TPhotoMillingSettings& s, TPhotoGeometry& g, int
   return true;
 }
 
+double PhotoLineGreatestDepth(const TPhotoMillingSettings& s) {
+  TPhotoGeometry g;
+  int16_t refusal = 0;
+  if (!ComputePhotoGeometry(s, g, refusal)) return 0.0;
+  return g.u * g.k;
+}
+
 // --- header ------------------------------------------------------------------------------
 
 namespace {

@@ -126,6 +126,10 @@ struct TPhotoGeometry {
 // half cell that is not finite or makes a cell smaller than
 // kMinPhotoCellSize. A method outside 1-7 counts as the line method.
 bool ComputePhotoGeometry(const TPhotoMillingSettings& s, TPhotoGeometry& g, int16_t& refusal);
+// The deepest cut of a line method (1-4): a black cell, half cell u times the
+// cotangent factor k with the depth percentage; 0 when the settings give no
+// usable cell.
+double PhotoLineGreatestDepth(const TPhotoMillingSettings& s);
 
 // The whole computation into the named output (appended). Empties the path
 // files of layers 0-15 first, except when the run is refused before it

@@ -108,6 +108,11 @@ void DrawScaleUnlessWritten() {
   if (!ScaleRun.written) DrawScale(kScaleShowColour);
 }
 
+// The preview goes by drawing the view again without it: painting it over in
+// the paper colour would leave paper-coloured ticks beside the layout area
+// and cut through the drawing and the layout's frame under it.
+void EraseScalePreview() { RedrawFileView(kScaleViewFile, 2); }
+
 void RedrawScaleView() {
   RedrawFileView(kScaleViewFile, 2);
   DrawScaleUnlessWritten();
@@ -173,6 +178,7 @@ void EditScaleValue(int kind) {
     HandleSpinValueEvent(spin);
     if (CloseRequested && spin.exitCode == 0) spin.exitCode = 3;
     if (spin.exitCode == 0 && spin.editFlag == 0 && spin.value != shown) {
+      // Painted over while the popup stands; the view is drawn again when it closes.
       DrawScale(PaperColor);
       SetScaleValue(kind, spin.value);
       DrawScale(kScaleShowColour);
@@ -180,7 +186,7 @@ void EditScaleValue(int kind) {
     }
   } while (spin.exitCode == 0);
   ClosePopupFrame(spin.frame);
-  DrawScale(PaperColor);
+  EraseScalePreview();
   if (spin.exitCode != 2) {
     s.params = kept;
     DrawScale(kScaleShowColour);
@@ -213,7 +219,7 @@ uint8_t PickScaleOption(int16_t title, std::span<const TScaleOptionRow> rows, ui
 void ChangeScaleOption(uint8_t& field, int16_t title, std::span<const TScaleOptionRow> rows) {
   const uint8_t letter = PickScaleOption(title, rows, field);
   if (letter == 0 || letter == field) return;
-  DrawScale(PaperColor);
+  EraseScalePreview();
   field = letter;
   DrawScale(kScaleShowColour);
 }
@@ -243,7 +249,7 @@ void ChooseScaleDistribution() {
     changed.asinCount = int16_t(std::clamp<int32_t>(count, 1, kScaleAsinCountMax));
   }
   if (changed.distribution == p.distribution && changed.asinCount == p.asinCount) return;
-  DrawScale(PaperColor);
+  EraseScalePreview();
   p = changed;
   DrawScale(kScaleShowColour);
 }
@@ -427,7 +433,7 @@ void EditScaleLevel(int k) {
   if (!accepted) return;
   if (edited.spacing < kScaleSpacingLeast) edited.spacing = 0.0f;
   if (std::memcmp(&edited, &level, sizeof level) == 0) return;
-  DrawScale(PaperColor);
+  EraseScalePreview();
   level = edited;
   SanitiseScaleParams(p);
   DrawScale(kScaleShowColour);
@@ -498,7 +504,7 @@ void PickScaleOrigin() {
       y = CoordinateListValue(list, 2);
     }
   }
-  DrawScale(PaperColor);
+  EraseScalePreview();
   p.originX = float(x);
   p.originY = float(y);
   SanitiseScaleParams(p);
@@ -660,7 +666,9 @@ void RunScaleGenerator(int mode) {
     }
     if (!IsScaleLoopEnd(CommandWord) && CommandWord == code) CommandWord = 0;
   }
-  if (!s.written) DrawScale(PaperColor);
+  // The view as the layers hold it: the written ruler in its layer's colour,
+  // no preview left beside or under it.
+  EraseScalePreview();
   LoadOrSaveScaleWorkFile(true);
   StoreScaleParamsInBlock(s.params);
   s.active = false;

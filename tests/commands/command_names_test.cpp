@@ -38,12 +38,14 @@ TEST(CommandNameTable, HoldsTheFixedListInOrder) {
   EXPECT_EQ(CommandNameText(table.entries[0]), "OEFFNEN");
   EXPECT_EQ(table.entries[655].code, 1705);
   EXPECT_EQ(CommandNameText(table.entries[655]), "Parameter");
-  for (int n = 657; n <= 660; ++n) {
+  EXPECT_EQ(table.entries[665].code, 1814);
+  EXPECT_EQ(CommandNameText(table.entries[665]), "Hammerschlag");
+  for (int n = 667; n <= kCommandNameCount; ++n) {
     EXPECT_EQ(table.entries[n - 1].code, 0) << "entry " << n;
     EXPECT_EQ(table.entries[n - 1].nameLength, 0) << "entry " << n;
   }
-  // Every entry before 657 has a code and a name of 1 to 16 characters.
-  for (int n = 1; n <= 656; ++n) {
+  // Every entry before 667 has a code and a name of 1 to 16 characters.
+  for (int n = 1; n <= 666; ++n) {
     EXPECT_NE(table.entries[n - 1].code, 0) << "entry " << n;
     EXPECT_GE(table.entries[n - 1].nameLength, 1) << "entry " << n;
     EXPECT_LE(table.entries[n - 1].nameLength, kCommandNameMax) << "entry " << n;
@@ -53,7 +55,7 @@ TEST(CommandNameTable, HoldsTheFixedListInOrder) {
 TEST(CommandNameTable, NoTwoEntriesShareAnAbsoluteCode) {
   const TBuiltTable table;
   std::set<int> seen;
-  for (int n = 1; n <= 656; ++n) {
+  for (int n = 1; n <= 666; ++n) {
     const int code = std::abs(int(table.entries[n - 1].code));
     EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice (entry " << n << ")";
   }
@@ -155,7 +157,7 @@ TEST(CommandNameTable, EveryNameHasAResourcePicture) {
                                                       resources.begin() + std::ptrdiff_t(end)),
                                 picture))
         << name;
-    // Icons are drawn 16 x 16; a larger picture is cut, never stretched.
+    // Icons are drawn in 16 x 16; a larger picture is scaled down whole.
     EXPECT_GE(picture.width, 16) << name;
     EXPECT_GE(picture.height, 16) << name;
   }

@@ -368,15 +368,13 @@ bool HasNoCommandName(int32_t code) {
          code == 8709 || code == 8620 || code == 8621 || (code >= 8743 && code <= 8747) || code == 8764 ||
          code == 8616 || code == 8613 || code == 8777 || code == 8778 || code == 8789 || code == 8775 ||
          code == 8776 || code == 8708 ||
-         // the relief's BMP export, difference menu, colour table and border
-         code == 1766 || code == 1780 || code == 3317 || code == 1786 ||
-         // the relief grid as DXF faces, the closing of a relief area
-         code == 3314 || code == 1783 ||
          // the RLF and BFF imports of the projection's relief page
-         code == 3301 || code == 3305 ||
-         // the line and mirror-surface imports of page 45, the hammer blows
-         code == 3303 || code == 3304 || code == 3307 || code == 1814;
+         code == 3301 || code == 3305;
 }
+
+// The relief module's pages (the bar page 44 opens 45 to 50): every line
+// there shows its command's icon, none goes without.
+bool IsReliefPage(int32_t page) { return page >= 45 && page <= 50; }
 
 TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
   std::vector<uint8_t> resources;
@@ -395,7 +393,7 @@ TEST_F(BuiltMenuFile, EveryCommandOfAMenuPageHasANameAndAPicture) {
       LookupCommandName(code, name);
       // The record forms of the constructions and the commands without an
       // entry in the fixed name table go without an icon.
-      if (IsRecordFormConstruction(number) || HasNoCommandName(number)) {
+      if (!IsReliefPage(n) && (IsRecordFormConstruction(number) || HasNoCommandName(number))) {
         EXPECT_TRUE(name.empty()) << number;
         continue;
       }

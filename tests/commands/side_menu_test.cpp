@@ -18,6 +18,7 @@
 #include "frame/param_file.h"
 #include "commands/main_screen.h"
 #include "frame/window_draw.h"
+#include "platform/picture_codecs.h"
 #include "bar_screen.h"
 #include "ui/ui_screen.h"
 #include "support/param_image.h"
@@ -147,6 +148,27 @@ TEST_F(SideMenu, ClickCodes) {
   SetSideMenuItemEnabled(1, false);
   EXPECT_EQ(SideItemClickCode(1, 2), 0);
   EXPECT_EQ(SideItems[1].enabled, 0);
+}
+
+// "Neues Relief" (1715) names the start panel's 32 x 22 picture: its icon is
+// the whole picture scaled into the 16-pixel square, its right edge and its
+// lower corner inside the square, not the picture's top-left corner cut out.
+TEST_F(SideMenu, ALargerPictureIsDrawnWholeInTheIconSquare) {
+  plat::TPixelBlock picture;
+  ASSERT_TRUE(plat::LoadResourcePicture("NEUGRAF", picture));
+  ASSERT_EQ(picture.width, 32);
+  ASSERT_EQ(picture.height, 22);
+  ShowSideMenu(1);
+  SideItems[1].code = 1715;
+  DrawSideItem(1, false);
+  // Scaled by one half: 16 x 11, centred in the square from its top + 1.
+  const int left = SidePanelX1() + 4, top = SideItemTop(1) + 1 + (16 - 11) / 2;
+  const auto source = [&](int x, int y) { return Rgb(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]); };
+  const uint32_t edge = source(31, 11), inside = source(30, 11);
+  ASSERT_NE(edge, inside) << "the tile has a frame of its own colour";
+  EXPECT_EQ(Rgb(TScreen::PixelAt(left + 15, top + 5)), edge) << "the picture's right edge";
+  EXPECT_EQ(Rgb(TScreen::PixelAt(left + 15, top + 10)), source(31, 21)) << "its lower right corner";
+  EXPECT_EQ(Rgb(TScreen::PixelAt(left, top)), source(0, 0)) << "its upper left corner";
 }
 
 }  // namespace

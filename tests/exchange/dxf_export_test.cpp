@@ -46,9 +46,17 @@ constexpr float kPi = float(std::numbers::pi);
 
 std::string ReadbackScript() { return (fs::path(TORV_SOURCE_DIR) / "tests/exchange/dxf_readback.py").string(); }
 
+// A path header's layer record: x 1, the layer as a whole number in z.
+TVectorRecord LayerRecord(int32_t layer) {
+  TVectorRecord r = Rec(kRecPathLayer, 1, 0);
+  SetRecordZInt(r, layer);
+  return r;
+}
+
 // The fixture: layer 3 from a record 128, a line, a counter-clockwise
 // quarter arc, a point within 0.001 of its end, a line, a clockwise half
-// arc, a tool block that names layer 7 in its record 157, a full clockwise
+// arc, a path header that names layer 7 in its layer record (its tool's
+// change station 15 in record 157 names none), a full clockwise
 // circle, and 3D points; records that are neither (tool block frame, a curve
 // segment) are left out.
 std::string Fixture() {
@@ -62,7 +70,8 @@ std::string Fixture() {
       Rec(13, 2.5f, 0, -kPi),
       Rec(10, 10, 12.5f),
       Rec(1, 0, 0, 12),
-      Rec(157, 12000, 0, 7),
+      LayerRecord(7),
+      Rec(157, 12000, 0, 15),
       Rec(9, 0, 0),
       Rec(11, 30, 30),
       Rec(13, 4, 0, -2 * kPi),
@@ -191,6 +200,27 @@ TEST_F(DxfExport, PolylinesLeaveArcsOutAndKeepDepth) {
                             });
 }
 
+// Pens 1 and 2 of a plot became layers 0 and 1; their paths, each after a
+// path header whose tool has change station 15, go out on layers "0" and
+// "1", never on the station's number. A damaged layer record (a float where
+// the whole number belongs) keeps the layer before it.
+TEST_F(DxfExport, EachPathBlockGoesOutOnItsOwnLayerNotOnItsChangeStation) {
+  CurrentLayer = 4;
+  TVectorRecord damaged = Rec(kRecPathLayer, 1, 0, 3.0f);
+  Put("JOB.TMP", Records({Rec(1, 0, 0, 12), LayerRecord(0), Rec(150, 1, 0, 0), Rec(157, 20000, 0, 15),
+                          Rec(11, 0, 0), Rec(10, 10, 0), Rec(9, 0, 0),
+                          Rec(1, 0, 0, 12), LayerRecord(1), Rec(150, 1, 0, 0), Rec(157, 20000, 0, 15),
+                          Rec(11, 0, 5), Rec(10, 10, 5), Rec(9, 0, 0), damaged, Rec(11, 0, 7), Rec(10, 10, 7)}));
+  for (const int mode : {kDxfLinesAndArcs, kDxfPolylines}) {
+    WriteDxfFile("JOB.TMP", "OUT.DXF", 3, mode, 1.0);
+    int errors = 0, fixes = 0;
+    std::vector<std::string> layers;
+    for (const TEntity& e : ReadBack("OUT.DXF", errors, fixes))
+      if (e.kind == "LINE" || e.kind == "POLYLINE") layers.push_back(e.layer);
+    EXPECT_EQ(layers, (std::vector<std::string>{"0", "1", "1"})) << "mode " << mode;
+  }
+}
+
 // The bytes: CR LF everywhere, group codes in three characters, LINE values
 // with the decimals, ARC values with at least 4, the closing pairs.
 TEST_F(DxfExport, NumbersTakeTheDecimalsAndArcsAtLeastFour) {
@@ -285,7 +315,10 @@ std::string RandomPathFile() {
     } else if (pick == 12) {
       add(Rec(128, float(next() % 300), 0));
     } else if (pick == 13) {
-      add(Rec(157, 0, 0, float(next() % 1000) + 0.5f));
+      // A path header's layer (the whole number the files once took from a
+      // halfway value, rounded to even), then its tool's change station.
+      add(LayerRecord(int32_t(std::nearbyint(float(next() % 1000) + 0.5f))));
+      add(Rec(157, 0, 0, 15));
     } else if (pick == 14) {
       add(Rec(uint8_t(next() % 2 ? 1 : 14), length(), length(), length()));
     } else if (pick == 15) {

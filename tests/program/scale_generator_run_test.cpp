@@ -333,6 +333,36 @@ TEST_F(ScaleMenuWalkRun, EveryDialogShowedAndWentAgain) {
   EXPECT_GT(CountChanged(labels, Picture("numbering.png"), 0, 48, 312, 190), 5000);
 }
 
+// The ruler's preview, 150 mm long, at the origin moved to (20, 20), then
+// written into the layer: the screen keeps no tick of the old preview. Painted over in the
+// paper colour, its ticks beyond the layout's right edge stood white on the
+// grey beside it and its line cut the layout's lower frame.
+TEST(ScaleGeneratorRun, TheWrittenRulerLeavesNoPreviewTickBehind) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const fs::path shot = home.Path() / "written.png";
+  std::string s = StartScript() + Click(10, 61) /* layer 0 */ + OpenScaleGenerator();
+  s += SideItem(1) + TypeValue("150") + script::Key("Enter");  // beyond the layout's right edge
+  s += SideItem(0) + "text 20 20\n" + Pause(50) + script::Key("Enter");
+  s += SideItem(18) + Pause(100) + "shot " + shot.string() + "\n";
+  ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+  ASSERT_GT(ReadFile(home.Path() / "Layer0.TMP").size(), 13u * 50) << "the ruler is in the layer";
+  const TPicture picture = ReadPng(shot);
+  ASSERT_TRUE(picture.error.empty()) << picture.error;
+  // Right of the layout, below the written ruler: only the grey beside it.
+  const uint32_t beside = picture.At(800, 300);
+  int stray = 0;
+  for (int y = 680; y <= 765; ++y)
+    for (int x = 740; x <= 850; ++x) stray += picture.At(x, y) != beside;
+  EXPECT_EQ(stray, 0);
+  // The layout's lower frame runs whole under where the old ruler stood.
+  const uint32_t frame = picture.At(40, 600);
+  int frameGaps = 0;
+  for (int x = 60; x <= 720; ++x) frameGaps += picture.At(x, 762) != frame;
+  EXPECT_EQ(frameGaps, 0);
+}
+
 // The close message while the label editor runs leaves it as "Zurück" does:
 // the labels' new height in "HS07.TMP"; "Zurück" of side menu 12 the same.
 TEST(ScaleGeneratorRun, CloseInTheLabelEditorAndLeavingKeepTheLabels) {

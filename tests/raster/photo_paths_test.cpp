@@ -240,6 +240,36 @@ TEST_F(PhotoPathsTest, LineDepthsFollowTheCellMeans) {
   EXPECT_TRUE(PathIs(expected));
 }
 
+// The greatest depth the line popup shows is the deepest cut of a black
+// picture: the defaults (tip 0.2, 30 degrees, Q 4) cut 0.693, not the 1.039
+// at which the flanks would span the cell; a depth percentage, another
+// angle and a Q that the run rounds count as the run counts them.
+TEST_F(PhotoPathsTest, TheShownGreatestDepthIsTheDeepestCutOfABlackPicture) {
+  MakeReliefs({"BLACK"});
+  TPhotoMillingSettings defaults;
+  FillPhotoMillingDefaults(defaults);
+  EXPECT_NEAR(PhotoLineGreatestDepth(defaults), 0.4 * std::sqrt(3.0), 1e-6);
+  const struct {
+    int16_t method;
+    float tip, angle, q, percent;
+  } cases[] = {{kPhotoLine, 0.2f, 30, 4, 0}, {kPhotoDrillMatrix, 0.3f, 40, 6.25f, 20}, {kPhotoDashes, 0.25f, 60, 9, -50}};
+  for (const auto& c : cases) {
+    TPhotoMillingSettings s = defaults;
+    s.method = c.method;
+    s.tipWidth = c.tip;
+    s.flankAngle = c.angle;
+    s.cellFactor = c.q;
+    s.depthPercent = c.percent;
+    ASSERT_TRUE(Run("BLACK", s));
+    double deepest = 0;
+    const std::vector<TVectorRecord> all = Output();
+    for (size_t i = 12; i < all.size(); ++i)
+      if (all[i].type == 12) deepest = std::max(deepest, double(all[i].z));
+    EXPECT_GT(deepest, 0.1) << c.method;
+    EXPECT_NEAR(PhotoLineGreatestDepth(s), deepest, 1e-4) << c.method;
+  }
+}
+
 // Coarse dots with v = u make three dots a cell, fine dots with v = u / 2
 // three as well; backward strips take the mirrored patterns.
 TEST_F(PhotoPathsTest, DotMethodsPlaceThePatternOfTheirCount) {
