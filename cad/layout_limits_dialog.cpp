@@ -60,6 +60,16 @@ bool UsableExtent(const TExtentsPair& e) {
          double(e.maxCorner.y) - e.minCorner.y > kSmallestLayout;
 }
 
+// The actions on the drawing's extent leave an empty or tiny drawing alone;
+// the dialog says so instead of closing without a word.
+bool SayWhenDrawingTooSmall(bool allLayers) {
+  TExtentsPair e;
+  GetDrawingExtentWithTexts(allLayers, e);
+  if (UsableExtent(e)) return false;
+  ShowTitledMessage(GetMessageText(kMsgNoDrawingExtent, -39));
+  return true;
+}
+
 }  // namespace
 
 // --- origin codes ------------------------------------------------------------------------
@@ -644,16 +654,17 @@ void RunLayoutLimitsDialog(int mode) {
   LayoutDetails = newDetails;
   switch (exitField) {
     case kFirstActionField:
-      FitLayoutAreaToDrawing(allLayers);
+      if (!SayWhenDrawingTooSmall(allLayers)) FitLayoutAreaToDrawing(allLayers);
       break;
     case kFirstActionField + 1:
-      if (StoreLayoutArea(oldArea, oldDetails)) CentreDrawingInLayoutArea(allLayers);
+      if (StoreLayoutArea(oldArea, oldDetails) && !SayWhenDrawingTooSmall(allLayers))
+        CentreDrawingInLayoutArea(allLayers);
       break;
     case kFirstActionField + 2:
       if (StoreLayoutArea(oldArea, oldDetails)) CentreLayoutAreaOnOrigin();
       break;
     case kFirstActionField + 3:
-      MoveDrawingInteractively(allLayers);
+      if (!SayWhenDrawingTooSmall(allLayers)) MoveDrawingInteractively(allLayers);
       break;
     default:
       if (StoreLayoutArea(oldArea, oldDetails) && !(mode & kLayoutNoRedraw)) RedrawInLayout();

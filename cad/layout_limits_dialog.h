@@ -16,6 +16,8 @@ constexpr int kLayoutRowsMask = 3;       // 0 frame switch row, 1 no frame row, 
 constexpr int kLayoutNoActions = 4;
 constexpr int kLayoutOriginGrid = 8;
 constexpr int kLayoutNoRedraw = 128;
+// Said when an action finds the drawing empty or below 0.01 mm across.
+constexpr int16_t kMsgNoDrawingExtent = 4860;
 
 // Origin codes: 'L', 'Z', 'R' for x at the left, middle, right, plus 64 for
 // y in the middle and 128 for y at the top; 0 when the origin lies at none

@@ -35,6 +35,7 @@ namespace {
 
 constexpr int16_t kMsgRasterSize = 136;
 constexpr int16_t kMsgNoRaster = 279;
+constexpr int16_t kMsgNothingToWorkOn = 42;
 constexpr int16_t kMsgResolution = 292;
 constexpr int16_t kMsgLayer = 190;
 constexpr uint8_t kRasterCrossCursor = 5;
@@ -80,6 +81,10 @@ const TRasterCommand kRasterCommands[] = {
     {8221, RunSkeletonCommand},
 };
 
+// The export and the edits need a loaded picture; without one they say so
+// rather than end without a word (import and scanner bring one).
+bool WorksOnThePicture(uint16_t code) { return code == 8203 || (code >= 8205 && code <= 8221); }
+
 }  // namespace
 
 // --- the info panel ---------------------------------------------------------------------------------------
@@ -101,6 +106,10 @@ void ShowRasterInfoPanel() {
 void RunRasterCommand(uint16_t code) {
   for (const TRasterCommand& row : kRasterCommands) {
     if (row.code != code) continue;
+    if (WorksOnThePicture(code) && !HasScanRaster()) {
+      ShowTitledMessage(GetMessageText(kMsgNothingToWorkOn, -39));
+      return;
+    }
     row.run();
     return;
   }

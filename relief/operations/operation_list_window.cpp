@@ -224,11 +224,18 @@ void CopyListOperationOutAsContours(int32_t position) {
   ClearVectorStore();
 }
 
+// The editor and the order dialog order operations: a list of one says so
+// rather than open nothing without a word.
+bool RequireTwoOperations() {
+  if (CountListOperations() >= 2) return true;
+  ShowTitledMessage(GetMessageText(kMsgSingleOperation, -39));
+  return false;
+}
+
 }  // namespace
 
 void RunReliefOperationListEditor() {
-  if (!RequireOperationListRecords()) return;
-  if (CountListOperations() < 2) return;
+  if (!RequireOperationListRecords() || !RequireTwoOperations()) return;
   const int32_t last = LastListOperationIndex();
   // The index kept from an earlier run may lie beyond a list that shrank since.
   int32_t i = std::clamp(CurrentListIndex, 0, last);
@@ -388,7 +395,7 @@ void RunOperationOrderDialog(int32_t position) {
 // --- picking for the order dialog -----------------------------------------------------------------
 
 void PickOperationForOrderDialog() {
-  if (!RequireOperationListRecords()) return;
+  if (!RequireOperationListRecords() || !RequireTwoOperations()) return;
   DrawNumberedContourStarts(OperationListFile);
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgPickForOrderDialog, -39), point);

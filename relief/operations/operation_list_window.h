@@ -25,6 +25,8 @@
 #include "ui/popup_list.h"
 
 constexpr int kMsgNothingToEdit = kMsgListTooShort;
+// A list of one operation has nothing to order.
+constexpr int kMsgSingleOperation = 4861;
 constexpr const char* kOrderBackupName = "VekAR3.TMP";
 
 // Rows of the list editor.

@@ -205,6 +205,29 @@ TEST(LayoutLimits, FreeCornersCancelAndDegenerateAreas) {
   }
 }
 
+// The actions that work on the drawing's extent say why they leave an empty
+// or a too small drawing (and the layout area) alone.
+TEST(LayoutLimits, DrawingActionsOnAnEmptyOrTinyDrawingSayWhy) {
+  const struct {
+    int action;
+    bool tiny;
+  } cases[] = {{3, false}, {4, false}, {6, false}, {3, true}, {4, true}};
+  for (const auto& c : cases) {
+    TLayoutScreen screen;
+    if (c.tiny) WriteRaw(BuildLayerBareName(0), {Rec(kRecContourStart, 5, 5), Rec(kRecLinePoint, 5.005f, 5.005f)});
+    uitest::NewScript(screen, Click(kGridMode, c.action) + "key Enter\n");
+    RunLayoutLimitsDialog(kGridMode);
+    SCOPED_TRACE(testing::Message() << "action " << c.action << (c.tiny ? " tiny" : " empty"));
+    ExpectArea(LayoutArea, 10, 10, 300, 200);
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgNoDrawingExtent)), std::string::npos) << boxes[0];
+    if (c.tiny) {
+      EXPECT_NEAR(ReadRaw(BuildLayerBareName(0))[0].x, 5, 1e-6) << "the drawing stays";
+    }
+  }
+}
+
 TEST(LayoutLimits, TabPassesTheMarginRowsWhileTheMarginFrameIsOff) {
   TLayoutScreen screen;
   LayoutDetails.minCorner.type = 0;  // margin frame off

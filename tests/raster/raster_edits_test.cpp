@@ -6,8 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "frame/messages.h"
+#include "frame/main_window.h"
+#include "raster/raster_command_loop.h"
 #include "raster/raster_edits.h"
 #include "raster/raster_test_support.h"
 
@@ -111,6 +116,44 @@ TEST_F(RasterEdits, AShortRasterIsLeftAsItWas) {
     EXPECT_EQ(ScanRasterHeight, 8);
     EXPECT_FALSE(plat::FileExists(kScanPlaneFile));
   }
+}
+
+// Every raster command of the loop that works on the picture says so when
+// no picture is loaded (message 42) and leaves no raster file behind,
+// instead of returning without a word.
+TEST_F(RasterEdits, CommandsWithoutAPictureSayThereIsNothingToWorkOn) {
+  // The message file beside the program: the work folder stands in for it.
+  const std::filesystem::path messages = plat::HostPathOf("TORV.TX0");
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", messages, ec);
+  const char* home = getenv("TORV_HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("TORV_HOME", messages.parent_path().c_str(), 1);
+  OpenMessageFile();
+  const std::string nothing = GetMessageText(42, -39);
+  ASSERT_FALSE(nothing.empty());
+  const uint16_t codes[] = {8002, 8003, 8203, 8205, 8206, 8207, 8210, 8211, 8212,
+                            8213, 8214, 8215, 8217, 8218, 8219, 8220, 8221};
+  for (const uint16_t code : codes) {
+    SCOPED_TRACE(code);
+    WriteWork("transcript.txt", {});
+    const std::string answer = "key Enter\n";
+    WriteWork("script.txt", std::vector<uint8_t>(answer.begin(), answer.end()));
+    plat::ResetScript();
+    CloseRequested = false;
+    ScanRasterWidth = ScanRasterHeight = 0;
+    RunRasterCommand(code);
+    const std::vector<uint8_t> bytes = ReadWork("transcript.txt");
+    const std::string transcript(bytes.begin(), bytes.end());
+    size_t boxes = 0;
+    for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+    EXPECT_EQ(boxes, 1u) << transcript;
+    EXPECT_NE(transcript.find(nothing), std::string::npos) << transcript;
+    EXPECT_FALSE(plat::FileExists(kScanRasterFile));
+  }
+  CloseMessageFile();
+  if (keptHome.empty()) unsetenv("TORV_HOME");
+  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 }  // namespace raster_edits_test

@@ -116,11 +116,21 @@ TEST_F(ListWindow, ShortListsAndSingleOperationsOpenNothing) {
     EXPECT_EQ(n, 2u) << bytes.size() << " bytes: message 42 from both commands";
     std::filesystem::remove(Host("transcript.txt"));
   }
-  // One operation and a plain contour: more than 25 bytes, nothing opens.
+  // One operation and a plain contour: more than 25 bytes, nothing opens;
+  // the two commands say there is nothing to order instead of ending
+  // without a word.
   CurrentListIndex = 0;
   PutList(Join({a_, p_}));
-  Script(EditorRow(kEditorCopyOut) + OrderRow(kOrderToEnd) + OrderRow(kOrderOk));
+  Answer("key Enter\nkey Enter\n");
   RunReliefOperationListEditor();
+  PickOperationForOrderDialog();
+  const std::string t = Transcript();
+  const std::string single = plat::Utf8FromDos(MessageNumberText(kMsgSingleOperation));
+  ASSERT_FALSE(single.empty());
+  size_t said = 0;
+  for (size_t at = t.find(single); at != std::string::npos; at = t.find(single, at + 1)) ++said;
+  EXPECT_EQ(said, 2u) << t;
+  Script(OrderRow(kOrderToEnd) + OrderRow(kOrderOk));
   RunOperationOrderDialog(0);
   EXPECT_TRUE(Get(kScratchStoreName).empty()) << "the editor did not copy anything out";
   EXPECT_FALSE(Exists(kOrderBackupName)) << "the order dialog kept no backup";
