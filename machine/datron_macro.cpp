@@ -416,12 +416,13 @@ bool WriteDatronMacroFile(const std::string& inputName, bool toolNumbers, const 
   output.save = &save;
   const TDatronRunEnd end = WriteDatronMacroTo(output, inputName, toolNumbers);
   output.Flush();
-  if (end == kDatronReadFailed) {
-    // The old file stays; the failed read is reported by its code.
+  if (end == kDatronReadFailed || (end == kDatronStopped && !output.failed)) {
+    // The old file stays: a failed read is reported by its code, and a run
+    // the operator stopped is no program (it would end with the tool in the
+    // work, without its return moves).
     if (!output.failed) AbandonWholeFileSave(save, kSaveStepWrite, 0);
     return false;
   }
-  // A file broken off by Esc keeps what was written, without the return moves.
   if (!output.failed && FinishWholeFileSave(save, true)) return true;
   if (save.failedStep == kSaveStepNone) AbandonWholeFileSave(save, kSaveStepWrite, 0);
   ShowWholeFileSaveFailure(save);

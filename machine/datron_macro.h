@@ -39,8 +39,9 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
 // job (no return moves).
 bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::string& out);
 // The same text written as the file outputName through a whole-file save.
-// Broken off by Esc, the file keeps what was written; a job that cannot be
-// read to its end or a failed save leaves the old file (told in a box).
+// Broken off by Esc, or with a job that cannot be read to its end, the old
+// file stays (a stopped program would end with the tool in the work); a
+// failed save leaves the old file too (told in a box).
 // False when the file was not put in place.
 bool WriteDatronMacroFile(const std::string& inputName, bool toolNumbers, const std::string& outputName);
 

@@ -423,7 +423,15 @@ bool ComputePhotoPaths(const std::string& outputName, const TPhotoMillingSetting
   // A flat relief has no cut size (the range divides): refused before any
   // file changes.
   TReliefHeader peek{};
-  if (PeekPhotoReliefHeader(reliefName, peek) && peek.highestCell == peek.lowestCell) {
+  const bool peeked = PeekPhotoReliefHeader(reliefName, peek);
+  if (peeked && (IsFloatRelief(peek) || !ReliefWithinLimits(peek))) {
+    // The run reads 16-bit cells only: a float relief left by the relief
+    // module (or one beyond the limits) is refused before the path layers
+    // are emptied, so the operator's paths stay.
+    RefusePhotoRun(kMsgPhotoReliefNotUsable);
+    return false;
+  }
+  if (peeked && peek.highestCell == peek.lowestCell) {
     RefusePhotoRun(kMsgPictureTooSmallOrFlat);
     return false;
   }

@@ -89,6 +89,7 @@ static_assert(offsetof(TPhotoMillingSettings, resultView) == 294);
 
 // Messages of the photo milling paths.
 constexpr int16_t kMsgPictureTooSmallOrFlat = 2359;  // also: a flank angle that gives no depth
+constexpr int16_t kMsgPhotoReliefNotUsable = 4910;  // a float relief or one beyond the limits
 constexpr int16_t kMsgPhotoCellSizeUnusable = 9401;  // tip width, cell factor or dot depth give no cell
 
 // Smallest cell size S in mm a run accepts: below it the cells would be

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <regex>
 
+#include "frame/whole_file_save.h"
 #include "hpgl_test_support.h"
 #include "machine/datron_macro.h"
 #include "machine/nc_fixed_clock.h"
@@ -75,6 +77,20 @@ TEST_F(DatronMacroTest, CancellingTheOptionFormWritesNothing) {
   uitest::Script(screen_, "wait 10\nkey Esc\n");
   EXPECT_FALSE(WriteDatronMacro("JOB.TMP", "OUT.MCR"));
   EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.MCR"));
+}
+
+// A run stopped by Esc leaves the old program as it was, not a program that
+// ends with the tool in the work.
+TEST_F(DatronMacroTest, AStoppedRunKeepsTheOldProgram) {
+  WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
+  {
+    std::ofstream old(screen_.Dir() / "OUT.MCR", std::ios::binary);
+    old << "OLD PROGRAM\r\n";
+  }
+  DatronEscapeHook = [] { return true; };
+  EXPECT_FALSE(WriteDatronMacroFile("JOB.TMP", true, "OUT.MCR"));
+  EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.MCR"), "OLD PROGRAM\r\n");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.MCR"))) << "no leftover of the stopped run";
 }
 
 // The edge cases of the writer.

@@ -379,6 +379,29 @@ TEST_F(PhotoPathsTest, RunsWithoutACutSizeAreRefusedAndChangeNothing) {
     EXPECT_NE(Transcript().find(c.message), std::string::npos) << c.what << ": " << Transcript();
     std::filesystem::remove(dir_ / "transcript.txt");
   }
+  // A float relief left by the relief module, or one beyond the limits: the
+  // run cannot read it, so it is refused before the path files are emptied.
+  const std::string black = Get("BLACK.TMR");
+  ASSERT_GE(black.size(), sizeof(TReliefHeader));
+  TReliefHeader h{};
+  std::memcpy(&h, black.data(), sizeof h);
+  TReliefHeader floatHeader = h;
+  floatHeader.cellFormat = kFloatCellFormat;
+  TReliefHeader wide = h;
+  wide.cellsPerRow = uint16_t(kMaxReliefCellsPerRow + 1);
+  for (const TReliefHeader& bad : {floatHeader, wide}) {
+    std::string relief = black;
+    std::memcpy(relief.data(), &bad, sizeof bad);
+    Put("WLayer0.TMP", kept);
+    Put("WLayer3.TMP", kept);
+    Put("RELAR0.TMR", relief);
+    Answer("key Enter\n");
+    EXPECT_FALSE(ComputePhotoPaths(BuildWLayerFileName(0), LineSettings(kPhotoLine))) << int(bad.cellFormat);
+    EXPECT_EQ(Get("WLayer0.TMP"), kept) << int(bad.cellFormat);
+    EXPECT_EQ(Get("WLayer3.TMP"), kept) << int(bad.cellFormat);
+    EXPECT_NE(Transcript().find("Nur 16-Bit-Relief"), std::string::npos) << Transcript();
+    std::filesystem::remove(dir_ / "transcript.txt");
+  }
   // No relief, a short header: the path files are emptied, nothing written.
   for (const std::string& relief : {std::string(), std::string(100, '\0')}) {
     Put("WLayer0.TMP", kept);
