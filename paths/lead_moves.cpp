@@ -44,9 +44,9 @@ constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
 // down through one, or an arc crossing one at depth.
 constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404, kMsgRampInTabLead = 7800;
 constexpr int16_t kMsgArcInTabLead = 7840;
-// A run is judged against a tab's stretch at this many points a millimetre;
-// within this (XY) of the stretch it runs on it, within this (Z) at its top.
-constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
+// A run within this (XY) of a tab's stretch runs on it, within this (Z) at
+// its top; along it for this length it passes over it.
+constexpr double kOnStretchLead = 0.002, kAtTopLead = 0.001, kAlongStretchLead = 0.125;
 // A point this much above the tool's depth stands on a tab.
 constexpr float kRaisedLead = 0.001f;
 constexpr double kSamePointLead = 0.001;
@@ -387,22 +387,84 @@ int32_t SegmentBesideTabLead(const std::vector<TVectorRecord>& c, int32_t i, dou
 
 }  // namespace
 
+namespace {
+
+// A raised piece of a tab's stretch, for the exact test of a run against it:
+// its ends, its unit direction, its length and its box widened by the
+// tolerance.
+struct TTabPieceLead {
+  double ax, ay, az, bx, by, bz, ux, uy, length;
+  double minX, minY, maxX, maxY;
+};
+
+// Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
+// the piece below its top. The points within kOnStretchLead of the piece's
+// line and more than kOnStretchLead from both its ends along it form one
+// interval of the segment. The segment passes inside when the interval holds
+// a point on the piece's line, one of the segment's ends, or at least
+// kAlongStretchLead of its length; a segment only grazing the piece's end
+// at a sharp corner (the path joining the stretch) does not. The run's and
+// the piece's z are linear along the interval, so its two ends decide.
+bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by, double zb, const TTabPieceLead& p) {
+  const double rx = bx - ax, ry = by - ay;
+  const double wx = ax - p.ax, wy = ay - p.ay;
+  // Along the piece (s) and across it (h), linear in the run's parameter t.
+  const double s0 = wx * p.ux + wy * p.uy, sr = rx * p.ux + ry * p.uy;
+  const double h0 = wx * p.uy - wy * p.ux, hr = rx * p.uy - ry * p.ux;
+  double lo = 0, hi = 1;
+  // from < c0 + t cr < to
+  const auto within = [&](double c0, double cr, double from, double to) {
+    if (cr == 0) return c0 >= from && c0 <= to;
+    double t1 = (from - c0) / cr, t2 = (to - c0) / cr;
+    if (t1 > t2) std::swap(t1, t2);
+    lo = std::max(lo, t1);
+    hi = std::min(hi, t2);
+    return lo <= hi;
+  };
+  if (!within(h0, hr, -kOnStretchLead, kOnStretchLead)) return false;
+  if (!within(s0, sr, kOnStretchLead, p.length - kOnStretchLead)) return false;
+  const double hLo = h0 + lo * hr, hHi = h0 + hi * hr;
+  const bool onLine = (hLo <= 0 && hHi >= 0) || (hLo >= 0 && hHi <= 0);
+  const double along = (hi - lo) * std::sqrt(rx * rx + ry * ry);
+  if (!onLine && lo > 0 && hi < 1 && along < kAlongStretchLead) return false;
+  const auto over = [&](double t) {
+    const double u = (s0 + t * sr) / p.length;
+    return za + (zb - za) * t > p.az + (p.bz - p.az) * u + kAtTopLead;
+  };
+  return over(lo) || over(hi);
+}
+
+}  // namespace
+
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
                     double depth) {
-  struct TPiece {
-    double ax, ay, az, bx, by, bz, length;
-  };
-  std::vector<TPiece> pieces;
+  std::vector<TTabPieceLead> pieces;
   stretchLast = std::min(stretchLast, stretches.size());
+  double maxWidth = 0;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
     const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
     if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
     if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
     const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-    if (length > 2 * kOnStretchLead) pieces.push_back({a.x, a.y, a.z, b.x, b.y, b.z, length});
+    if (!(length > 2 * kOnStretchLead)) continue;
+    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, (double(b.x) - a.x) / length, (double(b.y) - a.y) / length, length,
+                    0, 0, 0, 0};
+    // The box with some room for rounding beside the tolerance.
+    const double room = 2 * kOnStretchLead;
+    p.minX = std::min(p.ax, p.bx) - room, p.maxX = std::max(p.ax, p.bx) + room;
+    p.minY = std::min(p.ay, p.by) - room, p.maxY = std::max(p.ay, p.by) + room;
+    maxWidth = std::max(maxWidth, p.maxX - p.minX);
+    minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
+    minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
+    pieces.push_back(p);
   }
   if (pieces.empty()) return false;
+  // Sorted by the box's left edge: a run segment meets only the pieces whose
+  // left edge lies within its own x range widened by the widest piece.
+  std::sort(pieces.begin(), pieces.end(),
+            [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
   last = std::min(last, run.size());
   // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
   auto zOf = [&](size_t k) {
@@ -414,34 +476,16 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
   for (size_t k = first + 1; k < last; ++k) {
     const TVectorRecord &a = run[k - 1], &b = run[k];
     if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
+    const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
+    if (sMaxX < minX || sMinX > maxX || sMaxY < minY || sMinY > maxY) continue;
     const double za = zOf(k - 1), zb = zOf(k);
-    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-    // A run across the stretch: the points either side of it miss it, the
-    // crossing itself must be found.
-    if (length > 0) {
-      const double rx = double(b.x) - a.x, ry = double(b.y) - a.y;
-      for (const TPiece& piece : pieces) {
-        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
-        const double across = rx * dy - ry * dx;
-        if (std::fabs(across) <= 1e-12 * length * piece.length) continue;  // parallel: the samples judge it
-        const double wx = piece.ax - a.x, wy = piece.ay - a.y;
-        const double t = (wx * dy - wy * dx) / across, u = (wx * ry - wy * rx) / across;
-        if (t < 0 || t > 1 || u < 0 || u > 1) continue;
-        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
-        if (za + (zb - za) * t > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
-      }
-    }
-    const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
-    for (int n = 0; n <= samples; ++n) {
-      const double t = double(n) / samples;
-      const double px = a.x + (double(b.x) - a.x) * t, py = a.y + (double(b.y) - a.y) * t, pz = za + (zb - za) * t;
-      for (const TPiece& piece : pieces) {
-        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
-        const double u = std::clamp(((px - piece.ax) * dx + (py - piece.ay) * dy) / (piece.length * piece.length), 0.0, 1.0);
-        if (std::hypot(px - piece.ax - u * dx, py - piece.ay - u * dy) > kOnStretchLead) continue;
-        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
-        if (pz > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
-      }
+    auto it = std::lower_bound(pieces.begin(), pieces.end(), sMinX - maxWidth,
+                               [](const TTabPieceLead& p, double x) { return p.minX < x; });
+    for (; it != pieces.end() && it->minX <= sMaxX; ++it) {
+      if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY) continue;
+      if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
     }
   }
   return false;
