@@ -411,6 +411,11 @@ bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by,
   // Along the piece (s) and across it (h), linear in the run's parameter t.
   const double s0 = wx * p.ux + wy * p.uy, sr = rx * p.ux + ry * p.uy;
   const double h0 = wx * p.uy - wy * p.ux, hr = rx * p.uy - ry * p.ux;
+  // Both ends on one side of the band or beyond one end of the piece: apart.
+  const double h1 = h0 + hr, s1 = s0 + sr;
+  if ((h0 > kOnStretchLead && h1 > kOnStretchLead) || (h0 < -kOnStretchLead && h1 < -kOnStretchLead)) return false;
+  const double sEnd = p.length - kOnStretchLead;
+  if ((s0 <= kOnStretchLead && s1 <= kOnStretchLead) || (s0 >= sEnd && s1 >= sEnd)) return false;
   double lo = 0, hi = 1;
   // from < c0 + t cr < to
   const auto within = [&](double c0, double cr, double from, double to) {
@@ -447,10 +452,9 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
     if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
     if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
-    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 2 * kOnStretchLead)) continue;
-    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, (double(b.x) - a.x) / length, (double(b.y) - a.y) / length, length,
-                    0, 0, 0, 0};
+    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, dx / length, dy / length, length, 0, 0, 0, 0};
     // The box with some room for rounding beside the tolerance.
     const double room = 2 * kOnStretchLead;
     p.minX = std::min(p.ax, p.bx) - room, p.maxX = std::max(p.ax, p.bx) + room;
@@ -473,13 +477,25 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     if (r.type == kRecContourStart && k + 1 < last && run[k + 1].type == kRec3DPoint) return double(r.z);
     return depth;
   };
+  // Each point's place beside the pieces' box (outside left, right, below,
+  // above as bits, in float with the box rounded outwards): a segment with
+  // both ends outside on one side is passed at once.
+  const float boxMinX = std::nextafter(float(minX), -HUGE_VALF), boxMaxX = std::nextafter(float(maxX), HUGE_VALF);
+  const float boxMinY = std::nextafter(float(minY), -HUGE_VALF), boxMaxY = std::nextafter(float(maxY), HUGE_VALF);
+  const auto side = [&](const TVectorRecord& r) {
+    return unsigned(r.x < boxMinX) | unsigned(r.x > boxMaxX) << 1 | unsigned(r.y < boxMinY) << 2 |
+           unsigned(r.y > boxMaxY) << 3;
+  };
+  unsigned before = first < last ? side(run[first]) : 0;
   for (size_t k = first + 1; k < last; ++k) {
     const TVectorRecord &a = run[k - 1], &b = run[k];
+    const unsigned here = side(b), apart = before & here;
+    before = here;
+    if (apart != 0) continue;
     if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
     const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
     const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
     const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
-    if (sMaxX < minX || sMinX > maxX || sMaxY < minY || sMinY > maxY) continue;
     const double za = zOf(k - 1), zb = zOf(k);
     auto it = std::lower_bound(pieces.begin(), pieces.end(), sMinX - maxWidth,
                                [](const TTabPieceLead& p, double x) { return p.minX < x; });

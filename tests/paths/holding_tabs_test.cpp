@@ -503,7 +503,8 @@ TEST_F(HoldingTabs, ATabThePathPassesOverElsewhereIsFound) {
 // sampling check did: on letter-like contours with a tab at their end and
 // at a picked segment, on random closed paths of a coarse grid that run
 // back over themselves, and on random paths of 3D points (ramps and raised
-// stretches at random heights) judged against each other's stretches.
+// stretches at random heights) judged against each other's stretches, where
+// it also finds the few ramps through a stretch's top that the samples miss.
 TEST_F(HoldingTabs, TheExactCutCheckAnswersAsTheSamplingCheck) {
   const TTabValues v = Values(0.5f, 2, 1, 0.5f);
   int64_t compared = 0, cut = 0;
@@ -531,6 +532,7 @@ TEST_F(HoldingTabs, TheExactCutCheckAnswersAsTheSamplingCheck) {
     if (!refused && !compare(out, out, v.depth)) ++mismatches, ADD_FAILURE() << "letter contour " << c << " picked";
   }
   std::mt19937 random(171);
+  int32_t differing = 0;
   const auto grid = [&](int n) { return float(std::uniform_int_distribution<int>(0, n)(random)); };
   for (int trial = 0; trial < 3000 && mismatches < 5; ++trial) {
     TRecords contour = {Rec(kRecContourStart, grid(4), grid(4))};
@@ -552,8 +554,16 @@ TEST_F(HoldingTabs, TheExactCutCheckAnswersAsTheSamplingCheck) {
                             raised ? grid(4) * 0.5f : 0.0f));
       }
     }
-    if (!compare(run, stretches, 2.0)) ++mismatches, ADD_FAILURE() << "3D path " << trial;
+    // A ramp through a stretch's top within the band, where the samples
+    // happen to miss it: the exact answer is the one of a sampling dense
+    // enough to see the band (50 nm apart).
+    if (compare(run, stretches, 2.0)) continue;
+    ++differing;
+    const bool ours = RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), 2.0);
+    if (ours != tabcutref::RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), 2.0, 2e4))
+      ++mismatches, ADD_FAILURE() << "3D path " << trial;
   }
+  EXPECT_LT(differing, 10) << "the samples miss a ramp through a top seldom";
   // Both answers are common, or the comparison would show little.
   EXPECT_GT(cut, compared / 20) << compared;
   EXPECT_LT(cut, compared - compared / 20) << compared;

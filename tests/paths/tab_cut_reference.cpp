@@ -7,13 +7,13 @@
 namespace tabcutref {
 
 namespace {
-constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
+constexpr double kOnStretchLead = 0.002, kAtTopLead = 0.001;
 constexpr float kRaisedLead = 0.001f;
 }  // namespace
 
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
-                    double depth) {
+                    double depth, double samplesPerMm, double mostSamples) {
   struct TPiece {
     double ax, ay, az, bx, by, bz, length;
   };
@@ -55,7 +55,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
         if (za + (zb - za) * t > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
       }
     }
-    const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
+    const int samples = std::max(1, int(std::min(mostSamples, std::ceil(length * samplesPerMm))));
     for (int n = 0; n <= samples; ++n) {
       const double t = double(n) / samples;
       const double px = a.x + (double(b.x) - a.x) * t, py = a.y + (double(b.y) - a.y) * t, pz = za + (zb - za) * t;

@@ -11,9 +11,10 @@
 
 namespace tabcutref {
 
-// As RunCutsIntoTab.
+// As RunCutsIntoTab, sampling at 8 points a millimetre (at most 10^6 a
+// segment) or as many as asked: at many more it approaches the exact answer.
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
-                    double depth);
+                    double depth, double samplesPerMm = 8, double mostSamples = 1e6);
 
 }  // namespace tabcutref
