@@ -400,7 +400,9 @@ enum TEndTabLayer : uint8_t {
   kEndTabCutElsewhereLayer = 4
 };
 
-TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v) {
+// scratch: a buffer kept by the caller from one contour to the next.
+TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v,
+                                std::vector<TVectorRecord>& scratch) {
   int32_t from = 0, to = 0;
   if (FindLeadLoop(contour, from, to)) {
     std::vector<TVectorRecord> worked;
@@ -415,7 +417,8 @@ TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabV
     }
     return kEndTabOn3DLayer;
   }
-  std::vector<TVectorRecord> worked = contour;
+  std::vector<TVectorRecord>& worked = scratch;
+  worked.assign(contour.begin(), contour.end());
   bool refused = false;
   RaiseStretch(worked, v, refused);
   if (refused) return kEndTabOn3DLayer;
@@ -496,7 +499,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   bool toolChanged = false;
   // A block's tool is told unusable once, whatever its contours.
   bool toolTold = false;
-  std::vector<TVectorRecord> contour;
+  std::vector<TVectorRecord> contour, scratch;
   auto flush = [&]() {
     if (contour.empty()) return;
     if (toolChanged) {
@@ -507,7 +510,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
       toolTold = toolTold || !usable;
     }
     // A refused stretch leaves the contour as it was.
-    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v), result);
+    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v, scratch), result);
     out.insert(out.end(), contour.begin(), contour.end());
     contour.clear();
   };
@@ -529,7 +532,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
           toolTold = true;
         } else {
           std::vector<TVectorRecord> path = found.path;
-          const TEndTabLayer outcome = RaiseContourEndTab(path, pv);
+          const TEndTabLayer outcome = RaiseContourEndTab(path, pv, scratch);
           CountEndTabLayer(outcome, result);
           if (outcome == kEndTabBuiltLayer) tabbed[c] = std::move(path);
         }

@@ -395,6 +395,7 @@ namespace {
 struct TTabPieceLead {
   double ax, ay, az, bx, by, bz, ux, uy, length;
   double minX, minY, maxX, maxY;
+  const TVectorRecord* from;  // the piece's first record
 };
 
 // Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
@@ -445,6 +446,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
                     double depth) {
   std::vector<TTabPieceLead> pieces;
+  pieces.reserve(32);  // a tab's stretch: a handful of pieces, grown once at most
   stretchLast = std::min(stretchLast, stretches.size());
   double maxWidth = 0;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
@@ -454,7 +456,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::sqrt(dx * dx + dy * dy);
     if (!(length > 2 * kOnStretchLead)) continue;
-    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, dx / length, dy / length, length, 0, 0, 0, 0};
+    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, dx / length, dy / length, length, 0, 0, 0, 0, &a};
     // The box with some room for rounding beside the tolerance.
     const double room = 2 * kOnStretchLead;
     p.minX = std::min(p.ax, p.bx) - room, p.maxX = std::max(p.ax, p.bx) + room;
@@ -500,7 +502,8 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     auto it = std::lower_bound(pieces.begin(), pieces.end(), sMinX - maxWidth,
                                [](const TTabPieceLead& p, double x) { return p.minX < x; });
     for (; it != pieces.end() && it->minX <= sMaxX; ++it) {
-      if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY) continue;
+      // The piece itself (run and stretches one path) runs at its own top.
+      if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY || it->from == &a) continue;
       if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
     }
   }
