@@ -397,6 +397,7 @@ struct TTabPieceLead {
   double minX, minY, maxX, maxY;
   const TVectorRecord* from;  // the piece's first record
 };
+constexpr size_t kNearPiecesLead = 32;
 
 // Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
 // the piece below its top. The points within kOnStretchLead of the piece's
@@ -445,8 +446,11 @@ bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by,
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
                     double depth) {
-  std::vector<TTabPieceLead> pieces;
-  pieces.reserve(32);  // a tab's stretch: a handful of pieces, grown once at most
+  // A tab's stretch has a handful of pieces: they are kept on the stack, in
+  // the heap only beyond that.
+  TTabPieceLead nearPieces[kNearPiecesLead];
+  std::vector<TTabPieceLead> farPieces;
+  size_t count = 0;
   stretchLast = std::min(stretchLast, stretches.size());
   double maxWidth = 0;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
@@ -464,13 +468,20 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     maxWidth = std::max(maxWidth, p.maxX - p.minX);
     minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
     minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
-    pieces.push_back(p);
+    if (count < kNearPiecesLead) {
+      nearPieces[count++] = p;
+      continue;
+    }
+    if (farPieces.empty()) farPieces.assign(nearPieces, nearPieces + count);
+    farPieces.push_back(p);
+    ++count;
   }
-  if (pieces.empty()) return false;
+  if (count == 0) return false;
+  TTabPieceLead* const pieces = farPieces.empty() ? nearPieces : farPieces.data();
+  TTabPieceLead* const piecesEnd = pieces + count;
   // Sorted by the box's left edge: a run segment meets only the pieces whose
   // left edge lies within its own x range widened by the widest piece.
-  std::sort(pieces.begin(), pieces.end(),
-            [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
+  std::sort(pieces, piecesEnd, [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
   last = std::min(last, run.size());
   // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
   auto zOf = [&](size_t k) {
@@ -499,9 +510,9 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
     const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
     const double za = zOf(k - 1), zb = zOf(k);
-    auto it = std::lower_bound(pieces.begin(), pieces.end(), sMinX - maxWidth,
-                               [](const TTabPieceLead& p, double x) { return p.minX < x; });
-    for (; it != pieces.end() && it->minX <= sMaxX; ++it) {
+    const TTabPieceLead* it = std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
+                                               [](const TTabPieceLead& p, double x) { return p.minX < x; });
+    for (; it != piecesEnd && it->minX <= sMaxX; ++it) {
       // The piece itself (run and stretches one path) runs at its own top.
       if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY || it->from == &a) continue;
       if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
