@@ -419,7 +419,7 @@ bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by,
   const double sEnd = p.length - kOnStretchLead;
   if ((s0 <= kOnStretchLead && s1 <= kOnStretchLead) || (s0 >= sEnd && s1 >= sEnd)) return false;
   double lo = 0, hi = 1;
-  // from < c0 + t cr < to
+  // The parameters where from <= c0 + t cr <= to, kept in [lo, hi].
   const auto within = [&](double c0, double cr, double from, double to) {
     if (cr == 0) return c0 >= from && c0 <= to;
     double t1 = (from - c0) / cr, t2 = (to - c0) / cr;
