@@ -314,15 +314,19 @@ void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, doubl
 
 bool FindLeadLoop(const std::vector<TVectorRecord>& path, int32_t& from, int32_t& to) {
   from = to = -1;
-  std::vector<int32_t> points;
-  for (size_t k = 0; k < path.size(); ++k)
-    if (IsPointTab(path[k].type)) points.push_back(int32_t(k));
-  if (points.size() < 5) return false;
   auto same = [&](int32_t a, int32_t b) {
     return std::hypot(double(path[size_t(a)].x) - path[size_t(b)].x, double(path[size_t(a)].y) - path[size_t(b)].y) <=
            kSamePointTab;
   };
-  if (same(points.front(), points.back())) return false;
+  // A closed path (the most) has no loop: told before the points are gathered.
+  size_t firstPoint = 0, lastPoint = path.size();
+  while (firstPoint < path.size() && !IsPointTab(path[firstPoint].type)) ++firstPoint;
+  while (lastPoint > firstPoint && !IsPointTab(path[lastPoint - 1].type)) --lastPoint;
+  if (firstPoint == path.size() || same(int32_t(firstPoint), int32_t(lastPoint - 1))) return false;
+  std::vector<int32_t> points;
+  for (size_t k = firstPoint; k < lastPoint; ++k)
+    if (IsPointTab(path[k].type)) points.push_back(int32_t(k));
+  if (points.size() < 5) return false;
   // The loop's last point is the last point met before (the lead-out's
   // points never are); its first the first point there.
   int64_t compared = 0;
@@ -396,7 +400,9 @@ enum TEndTabLayer : uint8_t {
   kEndTabCutElsewhereLayer = 4
 };
 
-TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v) {
+// scratch: a buffer kept by the caller from one contour to the next.
+TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabValues& v,
+                                std::vector<TVectorRecord>& scratch) {
   int32_t from = 0, to = 0;
   if (FindLeadLoop(contour, from, to)) {
     std::vector<TVectorRecord> worked;
@@ -411,7 +417,8 @@ TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabV
     }
     return kEndTabOn3DLayer;
   }
-  std::vector<TVectorRecord> worked = contour;
+  std::vector<TVectorRecord>& worked = scratch;
+  worked.assign(contour.begin(), contour.end());
   bool refused = false;
   RaiseStretch(worked, v, refused);
   if (refused) return kEndTabOn3DLayer;
@@ -492,7 +499,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   bool toolChanged = false;
   // A block's tool is told unusable once, whatever its contours.
   bool toolTold = false;
-  std::vector<TVectorRecord> contour;
+  std::vector<TVectorRecord> contour, scratch;
   auto flush = [&]() {
     if (contour.empty()) return;
     if (toolChanged) {
@@ -503,7 +510,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
       toolTold = toolTold || !usable;
     }
     // A refused stretch leaves the contour as it was.
-    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v), result);
+    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v, scratch), result);
     out.insert(out.end(), contour.begin(), contour.end());
     contour.clear();
   };
@@ -525,7 +532,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
           toolTold = true;
         } else {
           std::vector<TVectorRecord> path = found.path;
-          const TEndTabLayer outcome = RaiseContourEndTab(path, pv);
+          const TEndTabLayer outcome = RaiseContourEndTab(path, pv, scratch);
           CountEndTabLayer(outcome, result);
           if (outcome == kEndTabBuiltLayer) tabbed[c] = std::move(path);
         }
@@ -546,10 +553,11 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
         contour.push_back(r);
         break;
       case kRecLinePoint: {
-        TVectorRecord p = r;
-        p.z = 0;
-        if (contour.empty()) out.push_back(p);
-        else contour.push_back(p);
+        // Copied whole and z cleared in place (a copy changed on the stack
+        // first stalls the store to the vector).
+        std::vector<TVectorRecord>& to = contour.empty() ? out : contour;
+        to.push_back(r);
+        to.back().z = 0;
         break;
       }
       case kRec3DPoint:

@@ -44,9 +44,9 @@ constexpr int16_t kMsgPassesUnreadLead = 7400, kMsgNoLeadSetLead = 7402;
 // down through one, or an arc crossing one at depth.
 constexpr int16_t kMsgAttachInTabLead = 7403, kMsgTabCutThroughLead = 7404, kMsgRampInTabLead = 7800;
 constexpr int16_t kMsgArcInTabLead = 7840;
-// A run is judged against a tab's stretch at this many points a millimetre;
-// within this (XY) of the stretch it runs on it, within this (Z) at its top.
-constexpr double kTabSamplesPerMmLead = 8, kOnStretchLead = 0.002, kAtTopLead = 0.001;
+// A run within this (XY) of a tab's stretch runs on it, within this (Z) at
+// its top; along it for this length it passes over it.
+constexpr double kOnStretchLead = 0.002, kAtTopLead = 0.001, kAlongStretchLead = 0.125;
 // A point this much above the tool's depth stands on a tab.
 constexpr float kRaisedLead = 0.001f;
 constexpr double kSamePointLead = 0.001;
@@ -387,22 +387,101 @@ int32_t SegmentBesideTabLead(const std::vector<TVectorRecord>& c, int32_t i, dou
 
 }  // namespace
 
+namespace {
+
+// A raised piece of a tab's stretch, for the exact test of a run against it:
+// its ends, its unit direction, its length and its box widened by the
+// tolerance.
+struct TTabPieceLead {
+  double ax, ay, az, bx, by, bz, ux, uy, length;
+  double minX, minY, maxX, maxY;
+  const TVectorRecord* from;  // the piece's first record
+};
+constexpr size_t kNearPiecesLead = 32;
+
+// Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
+// the piece below its top. The points within kOnStretchLead of the piece's
+// line and more than kOnStretchLead from both its ends along it form one
+// interval of the segment. The segment passes inside when the interval holds
+// a point on the piece's line, one of the segment's ends, or at least
+// kAlongStretchLead of its length; a segment only grazing the piece's end
+// at a sharp corner (the path joining the stretch) does not. The run's and
+// the piece's z are linear along the interval, so its two ends decide.
+bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by, double zb, const TTabPieceLead& p) {
+  const double rx = bx - ax, ry = by - ay;
+  const double wx = ax - p.ax, wy = ay - p.ay;
+  // Along the piece (s) and across it (h), linear in the run's parameter t.
+  const double s0 = wx * p.ux + wy * p.uy, sr = rx * p.ux + ry * p.uy;
+  const double h0 = wx * p.uy - wy * p.ux, hr = rx * p.uy - ry * p.ux;
+  // Both ends on one side of the band or beyond one end of the piece: apart.
+  const double h1 = h0 + hr, s1 = s0 + sr;
+  if ((h0 > kOnStretchLead && h1 > kOnStretchLead) || (h0 < -kOnStretchLead && h1 < -kOnStretchLead)) return false;
+  const double sEnd = p.length - kOnStretchLead;
+  if ((s0 <= kOnStretchLead && s1 <= kOnStretchLead) || (s0 >= sEnd && s1 >= sEnd)) return false;
+  double lo = 0, hi = 1;
+  // The parameters where from <= c0 + t cr <= to, kept in [lo, hi].
+  const auto within = [&](double c0, double cr, double from, double to) {
+    if (cr == 0) return c0 >= from && c0 <= to;
+    double t1 = (from - c0) / cr, t2 = (to - c0) / cr;
+    if (t1 > t2) std::swap(t1, t2);
+    lo = std::max(lo, t1);
+    hi = std::min(hi, t2);
+    return lo <= hi;
+  };
+  if (!within(h0, hr, -kOnStretchLead, kOnStretchLead)) return false;
+  if (!within(s0, sr, kOnStretchLead, p.length - kOnStretchLead)) return false;
+  const double hLo = h0 + lo * hr, hHi = h0 + hi * hr;
+  const bool onLine = (hLo <= 0 && hHi >= 0) || (hLo >= 0 && hHi <= 0);
+  const double along = (hi - lo) * std::sqrt(rx * rx + ry * ry);
+  if (!onLine && lo > 0 && hi < 1 && along < kAlongStretchLead) return false;
+  const auto over = [&](double t) {
+    const double u = (s0 + t * sr) / p.length;
+    return za + (zb - za) * t > p.az + (p.bz - p.az) * u + kAtTopLead;
+  };
+  return over(lo) || over(hi);
+}
+
+}  // namespace
+
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
                     double depth) {
-  struct TPiece {
-    double ax, ay, az, bx, by, bz, length;
-  };
-  std::vector<TPiece> pieces;
+  // A tab's stretch has a handful of pieces: they are kept on the stack, in
+  // the heap only beyond that.
+  TTabPieceLead nearPieces[kNearPiecesLead];
+  std::vector<TTabPieceLead> farPieces;
+  size_t count = 0;
   stretchLast = std::min(stretchLast, stretches.size());
+  double maxWidth = 0;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
     const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
     if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
     if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
-    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-    if (length > 2 * kOnStretchLead) pieces.push_back({a.x, a.y, a.z, b.x, b.y, b.z, length});
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 2 * kOnStretchLead)) continue;
+    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, dx / length, dy / length, length, 0, 0, 0, 0, &a};
+    // The box with some room for rounding beside the tolerance.
+    const double room = 2 * kOnStretchLead;
+    p.minX = std::min(p.ax, p.bx) - room, p.maxX = std::max(p.ax, p.bx) + room;
+    p.minY = std::min(p.ay, p.by) - room, p.maxY = std::max(p.ay, p.by) + room;
+    maxWidth = std::max(maxWidth, p.maxX - p.minX);
+    minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
+    minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
+    if (count < kNearPiecesLead) {
+      nearPieces[count++] = p;
+      continue;
+    }
+    if (farPieces.empty()) farPieces.assign(nearPieces, nearPieces + count);
+    farPieces.push_back(p);
+    ++count;
   }
-  if (pieces.empty()) return false;
+  if (count == 0) return false;
+  TTabPieceLead* const pieces = farPieces.empty() ? nearPieces : farPieces.data();
+  TTabPieceLead* const piecesEnd = pieces + count;
+  // Sorted by the box's left edge: a run segment meets only the pieces whose
+  // left edge lies within its own x range widened by the widest piece.
+  std::sort(pieces, piecesEnd, [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
   last = std::min(last, run.size());
   // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
   auto zOf = [&](size_t k) {
@@ -411,37 +490,32 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     if (r.type == kRecContourStart && k + 1 < last && run[k + 1].type == kRec3DPoint) return double(r.z);
     return depth;
   };
+  // Each point's place beside the pieces' box (outside left, right, below,
+  // above as bits, in float with the box rounded outwards): a segment with
+  // both ends outside on one side is passed at once.
+  const float boxMinX = std::nextafter(float(minX), -HUGE_VALF), boxMaxX = std::nextafter(float(maxX), HUGE_VALF);
+  const float boxMinY = std::nextafter(float(minY), -HUGE_VALF), boxMaxY = std::nextafter(float(maxY), HUGE_VALF);
+  const auto side = [&](const TVectorRecord& r) {
+    return unsigned(r.x < boxMinX) | unsigned(r.x > boxMaxX) << 1 | unsigned(r.y < boxMinY) << 2 |
+           unsigned(r.y > boxMaxY) << 3;
+  };
+  unsigned before = first < last ? side(run[first]) : 0;
   for (size_t k = first + 1; k < last; ++k) {
     const TVectorRecord &a = run[k - 1], &b = run[k];
+    const unsigned here = side(b), apart = before & here;
+    before = here;
+    if (apart != 0) continue;
     if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
+    const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
+    const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
     const double za = zOf(k - 1), zb = zOf(k);
-    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
-    // A run across the stretch: the points either side of it miss it, the
-    // crossing itself must be found.
-    if (length > 0) {
-      const double rx = double(b.x) - a.x, ry = double(b.y) - a.y;
-      for (const TPiece& piece : pieces) {
-        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
-        const double across = rx * dy - ry * dx;
-        if (std::fabs(across) <= 1e-12 * length * piece.length) continue;  // parallel: the samples judge it
-        const double wx = piece.ax - a.x, wy = piece.ay - a.y;
-        const double t = (wx * dy - wy * dx) / across, u = (wx * ry - wy * rx) / across;
-        if (t < 0 || t > 1 || u < 0 || u > 1) continue;
-        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
-        if (za + (zb - za) * t > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
-      }
-    }
-    const int samples = std::max(1, int(std::min(1e6, std::ceil(length * kTabSamplesPerMmLead))));
-    for (int n = 0; n <= samples; ++n) {
-      const double t = double(n) / samples;
-      const double px = a.x + (double(b.x) - a.x) * t, py = a.y + (double(b.y) - a.y) * t, pz = za + (zb - za) * t;
-      for (const TPiece& piece : pieces) {
-        const double dx = piece.bx - piece.ax, dy = piece.by - piece.ay;
-        const double u = std::clamp(((px - piece.ax) * dx + (py - piece.ay) * dy) / (piece.length * piece.length), 0.0, 1.0);
-        if (std::hypot(px - piece.ax - u * dx, py - piece.ay - u * dy) > kOnStretchLead) continue;
-        if (u * piece.length <= kOnStretchLead || (1 - u) * piece.length <= kOnStretchLead) continue;
-        if (pz > piece.az + (piece.bz - piece.az) * u + kAtTopLead) return true;
-      }
+    const TTabPieceLead* it = std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
+                                               [](const TTabPieceLead& p, double x) { return p.minX < x; });
+    for (; it != piecesEnd && it->minX <= sMaxX; ++it) {
+      // The piece itself (run and stretches one path) runs at its own top.
+      if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY || it->from == &a) continue;
+      if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
     }
   }
   return false;

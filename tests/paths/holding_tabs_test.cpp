@@ -3,12 +3,15 @@
 #include "paths/holding_tabs.h"
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "paths/lead_moves.h"
 #include "paths/path_block_list.h"
 #include "paths/tool_table.h"
+#include "offset_reference.h"
 #include "paths_test_support.h"
+#include "tab_cut_reference.h"
 
 namespace holding_tabs_test {
 
@@ -494,6 +497,76 @@ TEST_F(HoldingTabs, ATabThePathPassesOverElsewhereIsFound) {
     EXPECT_NEAR(LengthAt(out, 1.0f), 4.0, 1e-5) << "the tab stands on the path";
     EXPECT_EQ(TabCutByPathElsewhere(out, v.depth), c.cut);
   }
+}
+
+// The exact check of a run against a tab's stretch answers as the former
+// sampling check did: on letter-like contours with a tab at their end and
+// at a picked segment, on random closed paths of a coarse grid that run
+// back over themselves, and on random paths of 3D points (ramps and raised
+// stretches at random heights) judged against each other's stretches, where
+// it also finds the few ramps through a stretch's top that the samples miss.
+TEST_F(HoldingTabs, TheExactCutCheckAnswersAsTheSamplingCheck) {
+  const TTabValues v = Values(0.5f, 2, 1, 0.5f);
+  int64_t compared = 0, cut = 0;
+  const auto compare = [&](const TRecords& run, const TRecords& stretches, double depth) {
+    const bool ours = RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), depth);
+    const bool theirs = tabcutref::RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), depth);
+    ++compared, cut += theirs;
+    return ours == theirs;
+  };
+  const offsetref::TShape letters = offsetref::MakeLetterContours(300, 30000, 7);
+  int32_t mismatches = 0;
+  for (size_t c = 0; c < letters.size(); ++c) {
+    TRecords contour;
+    for (size_t k = 0; k < letters[c].size(); ++k)
+      contour.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(letters[c][k].x), float(letters[c][k].y)));
+    contour.push_back(Rec(kRecLinePoint, contour.front().x, contour.front().y));
+    TRecords out;
+    bool refused = false;
+    BuildTabAtContourEnd(contour, v, out, refused);
+    if (!refused && !compare(out, out, v.depth)) ++mismatches, ADD_FAILURE() << "letter contour " << c << " at its end";
+    const int32_t segment = 1 + int32_t(c % (contour.size() - 1));
+    double fx = 0, fy = 0;
+    if (!FindTabAttachPoint(contour, segment, contour[size_t(segment)].x, contour[size_t(segment)].y, fx, fy)) continue;
+    BuildTabAtPickedPoint(contour, segment, fx, fy, v, out, refused);
+    if (!refused && !compare(out, out, v.depth)) ++mismatches, ADD_FAILURE() << "letter contour " << c << " picked";
+  }
+  std::mt19937 random(171);
+  int32_t differing = 0;
+  const auto grid = [&](int n) { return float(std::uniform_int_distribution<int>(0, n)(random)); };
+  for (int trial = 0; trial < 3000 && mismatches < 5; ++trial) {
+    TRecords contour = {Rec(kRecContourStart, grid(4), grid(4))};
+    const int points = 3 + trial % 9;
+    for (int k = 0; k < points; ++k) contour.push_back(Rec(kRecLinePoint, grid(4) * 2.5f, grid(4) * 2.5f));
+    contour.push_back(Rec(kRecLinePoint, contour.front().x, contour.front().y));
+    TRecords out;
+    bool refused = false;
+    BuildTabAtContourEnd(contour, v, out, refused);
+    if (!refused && !compare(out, out, v.depth)) ++mismatches, ADD_FAILURE() << "grid path " << trial;
+  }
+  for (int trial = 0; trial < 3000 && mismatches < 5; ++trial) {
+    TRecords run, stretches;
+    for (TRecords* path : {&run, &stretches}) {
+      path->push_back(Rec(kRecContourStart, grid(4), grid(4), grid(2) * 0.5f));
+      for (int k = 0; k < 8; ++k) {
+        const bool raised = grid(2) > 0;
+        path->push_back(Rec(raised ? kRec3DPoint : kRecLinePoint, grid(4) * 2.5f, grid(4) * 2.5f,
+                            raised ? grid(4) * 0.5f : 0.0f));
+      }
+    }
+    // A ramp through a stretch's top within the band, where the samples
+    // happen to miss it: the exact answer is the one of a sampling dense
+    // enough to see the band (50 nm apart).
+    if (compare(run, stretches, 2.0)) continue;
+    ++differing;
+    const bool ours = RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), 2.0);
+    if (ours != tabcutref::RunCutsIntoTab(run, 0, run.size(), stretches, 0, stretches.size(), 2.0, 2e4))
+      ++mismatches, ADD_FAILURE() << "3D path " << trial;
+  }
+  EXPECT_LT(differing, 10) << "the samples miss a ramp through a top seldom";
+  // Both answers are common, or the comparison would show little.
+  EXPECT_GT(cut, compared / 20) << compared;
+  EXPECT_LT(cut, compared - compared / 20) << compared;
 }
 
 }  // namespace
