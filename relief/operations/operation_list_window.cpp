@@ -36,6 +36,7 @@ constexpr int16_t kMsgListEditorTitle = 2271;
 constexpr int16_t kMsgOrderDialogTitle = 1443;
 constexpr int16_t kMsgListEntryNumber = 845;
 constexpr int16_t kMsgPickForOrderDialog = 1168;
+constexpr int16_t kMsgSingleOperation = 4770;  // two lines: 4770 and 4771
 
 // The list window, in pixels from the popup column and the graphic area's top.
 constexpr int kListWindowWidth = 200;
@@ -94,6 +95,19 @@ int ListPopupColumn() { return DrawingArea.x2 + 1; }
 
 
 int32_t LastListOperationIndex() { return std::max(CountListOperations() - 1, 0); }
+
+// The editor and the order dialog act on two operations or more; with one
+// the box says so (a list of plain contours alone has nothing to edit).
+bool RequireTwoListOperations() {
+  const int32_t count = CountListOperations();
+  if (count >= 2) return true;
+  if (count == 0) {
+    ShowMessageNumber(kMsgNothingToEdit);
+    return false;
+  }
+  ShowTitledMessage(GetMessageText(kMsgSingleOperation, -39) + "\r\n" + GetMessageText(kMsgSingleOperation + 1, -39));
+  return false;
+}
 
 // True when an operation (not a plain contour) starts at record position.
 bool IsListOperationStart(int32_t position) { return OperationPosition(GetOperationOrdinal(position)) == position; }
@@ -227,8 +241,7 @@ void CopyListOperationOutAsContours(int32_t position) {
 }  // namespace
 
 void RunReliefOperationListEditor() {
-  if (!RequireOperationListRecords()) return;
-  if (CountListOperations() < 2) return;
+  if (!RequireOperationListRecords() || !RequireTwoListOperations()) return;
   const int32_t last = LastListOperationIndex();
   // The index kept from an earlier run may lie beyond a list that shrank since.
   int32_t i = std::clamp(CurrentListIndex, 0, last);
@@ -388,7 +401,7 @@ void RunOperationOrderDialog(int32_t position) {
 // --- picking for the order dialog -----------------------------------------------------------------
 
 void PickOperationForOrderDialog() {
-  if (!RequireOperationListRecords()) return;
+  if (!RequireOperationListRecords() || !RequireTwoListOperations()) return;
   DrawNumberedContourStarts(OperationListFile);
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgPickForOrderDialog, -39), point);

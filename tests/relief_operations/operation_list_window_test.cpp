@@ -1,6 +1,6 @@
 // The list editor and the order dialog driven by scripts in the headless
-// window: a list of 25 bytes or less gives message 42, fewer than two
-// operations open nothing; the editor's keys and numbers move the current
+// window: a list of 25 bytes or less gives message 42, a single operation
+// opens nothing and both commands say why in a box; the editor's keys and numbers move the current
 // operation (a number beyond the list means the last), Esc leaves it, the
 // copy-out row leaves the list and keeps an open path open; the order
 // dialog's move by number, the reversal, the refused swaps at both ends, Esc
@@ -116,16 +116,28 @@ TEST_F(ListWindow, ShortListsAndSingleOperationsOpenNothing) {
     EXPECT_EQ(n, 2u) << bytes.size() << " bytes: message 42 from both commands";
     std::filesystem::remove(Host("transcript.txt"));
   }
-  // One operation and a plain contour: more than 25 bytes, nothing opens.
+  // One operation and a plain contour: more than 25 bytes, nothing opens,
+  // and both commands say why in a box before anything is asked.
   CurrentListIndex = 0;
   PutList(Join({a_, p_}));
-  Script(EditorRow(kEditorCopyOut) + OrderRow(kOrderToEnd) + OrderRow(kOrderOk));
+  Script("key Enter\nkey Enter\n" + EditorRow(kEditorCopyOut) + OrderRow(kOrderToEnd) + OrderRow(kOrderOk));
   RunReliefOperationListEditor();
+  PickOperationForOrderDialog();
   RunOperationOrderDialog(0);
   EXPECT_TRUE(Get(kScratchStoreName).empty()) << "the editor did not copy anything out";
   EXPECT_FALSE(Exists(kOrderBackupName)) << "the order dialog kept no backup";
   EXPECT_TRUE(SameRecords(List(), Join({a_, p_})));
   EXPECT_FALSE(TranscriptShows(kMsgNothingToEdit));
+  // Only these two boxes: the pick asks for no click.
+  const std::string t = Transcript();
+  const std::string text = plat::Utf8FromDos(MessageNumberText(4770));
+  size_t boxes = 0, single = 0;
+  for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) {
+    ++boxes;
+    if (t.compare(t.find('|', at + 7) + 1, text.size(), text) == 0) ++single;
+  }
+  EXPECT_EQ(boxes, 2u) << t;
+  EXPECT_EQ(single, 2u) << "one box from each command: " << t;
 }
 
 TEST_F(ListWindow, EditorMovesByKeysAndNumberAndCopiesOut) {
