@@ -436,14 +436,11 @@ void RunPathFileVolumePreview(const std::string& pathFile, bool render, int16_t 
   const TReliefOverlayState overlays = ClearReliefOverlays();
   const TKeptRelief kept = KeepReliefAside();
   TVectorRecord low{}, high{};
-  // The path's own first tool: its depth makes the block deep enough for
-  // the paths of a 2D file, whose points lie at z 0.
-  TToolRecord tool{};
-  ReadFirstToolOfFile(pathFile, tool);
+  TToolRecord empty{};
   bool stopped = false;
-  if (ComputeSimulationBox(pathFile, 0, tool, low, high)) {
+  if (ComputeSimulationBox(pathFile, 0, empty, low, high)) {
     const int16_t kind = resolution >= 0 && resolution < kSimulationCoarseToFine ? resolution : p.SimulationResolution;
-    RunSimulationPass(kind, low, high, tool, pathFile, !render, stopped);
+    RunSimulationPass(kind, low, high, empty, pathFile, !render, stopped);
     if (!stopped && render) {
       const uint8_t painter = SetViewPainterByte(kMenuHeightPainter);
       MoveRelief16ToBackup();

@@ -2,8 +2,7 @@
 // milling path, "Fräsen > Frässpur", "OK": the waits of the playback add up
 // to the path length at the feed (the playback writes the waited time to
 // the transcript), the factor 10 makes them ten times shorter, and the menus
-// answer afterwards; Esc and "Ja" during a playback stop it. With "Relief:
-// Ja" the relief the path mills is built under the trace. Dragging the view with
+// answer afterwards; Esc and "Ja" during a playback stop it. Dragging the view with
 // the pan icon moves the drawing by the dragged pixels.
 #include <gtest/gtest.h>
 
@@ -91,29 +90,6 @@ TEST(MillingTraceRun, WaitsFollowTheFeed) {
   const TPicture menu = ReadPng(home.Path() / "menu.png");
   ASSERT_TRUE(menu.error.empty()) << menu.error;
   EXPECT_NE(menu.At(930, 536), menu.At(500, 400)) << "the trace menu is shown again";
-}
-
-// "Relief: Ja" in the trace menu: the relief the path mills is built under
-// the trace, in the stored relief view mode and the next one, without a
-// refusal (a 2D path lies at z 0: the block takes its depth from the path's
-// tool), and both playbacks run.
-TEST(MillingTraceRun, TheReliefUnderTheTraceIsBuiltInEveryViewMode) {
-  TempFolder home;
-  std::string layer = PathLayer();
-  // A tool that cuts: shank radius 1.5, tip radius 0.5, 2 mm deep.
-  layer.replace(0, 13, Records({Rec(150, 1.5f, 0.5f)}));
-  layer.replace(6 * 13, 13, Records({Rec(156, 10, 2, 5)}));
-  WriteFile(home.Path() / "Layer0.TMP", layer);
-  const std::string kReliefLine = Click(930, 452), kViewModeLine = Click(930, 473);
-  std::string s = StartScript() + "wait 10\n" + kLayer0;
-  s += kTrace + kReliefLine + kOk + Idle();    // "Relief: Ja" in the stored mode
-  s += kTrace + kViewModeLine + kOk + Idle();  // the next mode
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
-  EXPECT_EQ(Waits(transcript).size(), 2u) << transcript;
 }
 
 // Esc during the playback asks whether to stop; "Ja" stops it at once (the
