@@ -752,11 +752,20 @@ int ConfirmClearWork(int8_t mode, uint8_t options) {
   bool texts = TextJobHead.lineCount > 0;
   bool relief = mode == -1 && ReliefHasData();
   // A drawing as last saved or opened loses nothing: no question about it.
+  bool cleared = false;
   if ((drawing || texts) && IsDrawingSaved()) {
-    if (!relief && !exitStyle) ClearWorkAndRefresh(AskWorkFilesToClear(mode), dialogOption);
+    if (!relief && !exitStyle) {
+      ClearWorkAndRefresh(AskWorkFilesToClear(mode), dialogOption);
+      cleared = true;
+    }
     drawing = texts = false;
   }
-  if (!drawing && !texts && !relief) return 2;
+  if (!drawing && !texts && !relief) {
+    // Nothing to lose: a new drawing still starts afresh with the layout
+    // limits, as after a discard.
+    if (!exitStyle && !cleared && dialogOption == 1) ClearWorkAndRefresh(AskWorkFilesToClear(mode), dialogOption);
+    return 2;
+  }
 
   WaitForMouseRelease();
   const std::string question = UnsavedWorkQuestion(drawing, texts, relief);

@@ -6,6 +6,7 @@
 #include "commands/side_menu.h"
 #include "commands/side_panel.h"
 #include "frame/main_window.h"
+#include "frame/messages.h"
 #include "machine/machine_driver.h"
 #include "machine/vhf_driver.h"
 
@@ -30,6 +31,7 @@ constexpr int kTypeMenuEntries = int(std::size(kTypeMenu));
 constexpr int kItemsWithoutEngravers[] = {2, 4, 10};
 constexpr int kLangOnlyItem = 14;
 constexpr uint8_t kLangMcgType = 2;
+constexpr int16_t kMsgTypeFixed = 4772;  // two lines: 4772, then 4773 and the type's name
 
 bool IsEngraverType(uint8_t type) { return type == 4 || type == 8 || type == 9 || type == 10; }
 
@@ -65,7 +67,12 @@ void BuildMachineTypeMenu(TPopupList& list) {
 int MachineTypeOfMenuEntry(int n) { return n >= 1 && n <= kTypeMenuEntries ? kTypeMenu[n - 1].type : -1; }
 
 void RunMachineTypeMenu(TMachineRecord& record, uint8_t& currentType, bool typeFixed) {
-  if (typeFixed) return;
+  if (typeFixed) {
+    // The caller chose the machine: the menu offers no other.
+    ShowTitledMessage(GetMessageText(kMsgTypeFixed, -39) + "\r\n" + GetMessageText(kMsgTypeFixed + 1, -39) + " " +
+                      GetMachineTypeName(currentType));
+    return;
+  }
   TPopupList list;
   BuildMachineTypeMenu(list);
   ShowPopupMenu(list);

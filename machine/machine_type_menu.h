@@ -27,7 +27,8 @@ void BuildMachineTypeMenu(TPopupList& list);
 // The machine type of entry n of the type menu; -1 for no entry.
 int MachineTypeOfMenuEntry(int n);
 
-// The type menu (nothing when the machine menu was opened for a fixed type).
+// The type menu. When the machine menu was opened for a fixed type it does
+// not open: a box names the type the output is fixed to.
 // The vhf entry always marks the vhf initialisation as pending, sets the
 // baud rate to 19200 (every tool length to 1.0 when the type is 4, 8, 9 or
 // 10) and shows the vhf set-up note. A type other than currentType gets its

@@ -13,6 +13,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/positioning.h"
+#include "machine/serial_port.h"
 #include "model/relief_header.h"
 #include "platform/files.h"
 #include "ui/common_dialogs.h"
@@ -160,7 +161,8 @@ bool EditProbingLimits(TProbingSettings& s) {
   return true;
 }
 
-bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s) {
+bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s, bool* stopped) {
+  if (stopped != nullptr) *stopped = false;
   ClearDrawingArea();
   ShowPromptLine(0,
                  "Me\xE1"
@@ -201,6 +203,7 @@ bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s) {
   float x = cx.start, y = cy.start;
   MoveTo(m, true, x, y, 0);
   bool complete = true;
+  bool escaped = false;
   for (int32_t row = 0; row < cy.count && complete; ++row) {
     const bool forward = row % 2 == 0;
     for (int32_t i = 0; i < cx.count; ++i) {
@@ -219,13 +222,24 @@ bool ProbeReliefField(TMachineRecord& m, TProbingSettings& s) {
       if (forward) x += cx.step;
       if (CheckEscapeAbort() != 0) {
         complete = false;
+        escaped = true;
         break;
       }
     }
     y += cy.step;
   }
   const uint16_t status = MachineStatus;
-  WriteRawFile(s, heights);
+  // Esc between two touches, or in a wait of the line: the operator ended
+  // the run. A part of the field makes no relief, and its points left in the
+  // raw file would pass for a whole field later: they are dropped.
+  const bool byOperator = escaped || (status != 0 && (SerialFailure.fault == TSerialFault::kStopped ||
+                                                      SerialFailure.fault == TSerialFault::kGivenUp));
+  if (byOperator) {
+    SaveWholeFileBytes(kProbedPointsFile, nullptr, 0);
+    if (stopped != nullptr) *stopped = true;
+  } else {
+    WriteRawFile(s, heights);
+  }
   MachineStatus = 0;
   MoveTo(m, true, x, y, 0);
   MoveTo(m, true, m.homeX, m.homeY, 0);
@@ -314,11 +328,14 @@ void RunReliefProbingMenu(TMachineRecord& m) {
     } else if (list.result == 2 || list.result == 3) {
       TeachCorner(m, s, list.result == 3);
     } else if (list.result == 4) {
-      const bool done = ProbeReliefField(m, s);
+      bool stopped = false;
+      const bool done = ProbeReliefField(m, s, &stopped);
       FinishMachineRun(m);
       ReportMachineError();
       MachineStatus = 0;
       finished = true;
+      if (stopped) ShowTitledMessage(GetMessageText(kMsgProbingStopped, -39) + "\r\n" +
+                                     GetMessageText(kMsgProbingStopped + 1, -39));
       if (done && ConvertProbedPointsToRelief()) ClearDrawingArea();
       break;
     } else {

@@ -49,6 +49,7 @@ static_assert(sizeof(TProbingSettings) == 60);
 constexpr int16_t kMsgProbeBadResolution = 6641;
 constexpr int16_t kMsgProbeTooManyPoints = 6642;
 constexpr int16_t kMsgProbeDataShort = 6646;
+constexpr int16_t kMsgProbingStopped = 4774;  // two lines: 4774 and 4775
 
 void LoadProbingSettings(TProbingSettings& s);
 void StoreProbingSettings(const TProbingSettings& s);
@@ -78,10 +79,12 @@ void CornerValueIndices(const TMachineRecord& m, bool second, int& ix, int& iy, 
 // confirmed (the values taken over).
 bool EditProbingLimits(TProbingSettings& s);
 
-// The probing run over the field. True when every row was probed; the raw
-// file is written in every case once probing began (complete header, the
-// heights measured so far).
-bool ProbeReliefField(TMachineRecord& machine, TProbingSettings& s);
+// The probing run over the field. True when every row was probed. Once
+// probing began the raw file is written (complete header, the heights
+// measured so far), except when the operator stopped the run (Esc between
+// touches or in a wait of the line): then the raw file is emptied and
+// *stopped (when given) is set.
+bool ProbeReliefField(TMachineRecord& machine, TProbingSettings& s, bool* stopped = nullptr);
 
 // The raw file as a relief. False (with a message) when the file is
 // missing, its values are unusable or it holds fewer heights than its

@@ -688,21 +688,9 @@ const TPhotoCommand kPhotoCommands[] = {
      }},
     {3095, SaveToolTableFile},
     {3096, LoadToolTableFile},
-    {3123, [] {
-       if (AnyPathLayerFileHoldsPaths(kCollectToolLayers)) CopyPathsToLayer(kCollectToolLayers);
-     }},
+    {3123, [] { CopyPathsToLayer(kCollectToolLayers); }},  // without paths it says so
     {9926, [] { ExportPhotoPaths(false); }},
 };
-
-// The command's row; a page code without one (9901-9997) opens its page.
-void RunPhotoCommand(uint16_t code) {
-  for (const TPhotoCommand& row : kPhotoCommands) {
-    if (row.code != code) continue;
-    row.run();
-    return;
-  }
-  if (code > 9900 && code < kPhotoLeaveCommand) ShowSideMenu(int16_t(code - 9900));
-}
 
 int16_t GetRampCode() {
   int16_t code = 0;
@@ -730,6 +718,16 @@ void PutPicturePainter(uint8_t value) {
 }
 
 }  // namespace
+
+// The command's row; a page code without one (9901-9997) opens its page.
+void RunPhotoCommand(uint16_t code) {
+  for (const TPhotoCommand& row : kPhotoCommands) {
+    if (row.code != code) continue;
+    row.run();
+    return;
+  }
+  if (code > 9900 && code < kPhotoLeaveCommand) ShowSideMenu(int16_t(code - 9900));
+}
 
 void RunPhotoMillingLoop(int flag) {
   const uint8_t savedPainter = GetPicturePainter();

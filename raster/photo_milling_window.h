@@ -29,6 +29,9 @@ extern int16_t PhotoLastResult;
 // The window's loop until a command of 9998 or more; flag 1 runs the guide
 // first.
 void RunPhotoMillingLoop(int flag);
+// One command of the window's side menus by its code; a page code without a
+// command of its own (9901-9997) opens that page.
+void RunPhotoCommand(uint16_t code);
 // Line (kind 0) or dot (kind 1) method: the popup on a copy of block 27; on
 // OK the block is written and the paths computed. False without a relief
 // (message 42), on cancel, or when the run was refused.

@@ -303,7 +303,6 @@ std::vector<TVectorRecord> BuildToolOutline(TToolRecord& tool) {
 
 void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bool showRapids, bool lighting,
                      int16_t reliefMode, bool withRelief, float factor) {
-  (void)reliefMode;
   if (IsProgramFolderName(fileName)) return;
   TTraceRun run;
   run.colour = colour;
@@ -320,7 +319,7 @@ void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bo
     run.depth = -std::fabs(run.tool.plungeDepth);
     run.outline = BuildToolOutline(run.tool);
   }
-  if (withRelief) RunPathFileVolumePreview(fileName, lighting);
+  if (withRelief) RunPathFileVolumePreview(fileName, lighting, reliefMode);
   else ClearGraphicWindow();
   TVectorArray records;
   LoadRecordArray(fileName, records);

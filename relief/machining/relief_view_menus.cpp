@@ -425,7 +425,7 @@ void RunVolumeRenderCommand() {
 
 // --- path preview and fixed render ------------------------------------------------------------------
 
-void RunPathFileVolumePreview(const std::string& pathFile, bool render) {
+void RunPathFileVolumePreview(const std::string& pathFile, bool render, int16_t resolution) {
   if (!plat::FileExists(pathFile) || !PathFileHasRecords(pathFile) || !CheckFileHasToolRecords(pathFile)) return;
   TProjectionParams p;
   GetProjectionParams(p);
@@ -439,7 +439,8 @@ void RunPathFileVolumePreview(const std::string& pathFile, bool render) {
   TToolRecord empty{};
   bool stopped = false;
   if (ComputeSimulationBox(pathFile, 0, empty, low, high)) {
-    RunSimulationPass(p.SimulationResolution, low, high, empty, pathFile, !render, stopped);
+    const int16_t kind = resolution >= 0 && resolution < kSimulationCoarseToFine ? resolution : p.SimulationResolution;
+    RunSimulationPass(kind, low, high, empty, pathFile, !render, stopped);
     if (!stopped && render) {
       const uint8_t painter = SetViewPainterByte(kMenuHeightPainter);
       MoveRelief16ToBackup();

@@ -21,8 +21,9 @@ void RunRenderMenu();
 void RunVolumeViewCommand();
 void RunVolumeRenderCommand();
 // Simulation of a path file over the drawing's extents; rendered when
-// render is set.
-void RunPathFileVolumePreview(const std::string& pathFile, bool render);
+// render is set. resolution 0 (finest) to 5 (coarsest) sets the cell size;
+// any other value takes the volume view's setting.
+void RunPathFileVolumePreview(const std::string& pathFile, bool render, int16_t resolution = -1);
 // The current relief moved to its backup and rendered with fixed settings.
 void RenderCurrentReliefPicture();
 

@@ -286,11 +286,16 @@ TEST_F(MachineDialog, ATypeChangeAppliesThePresetsOfTheNewTypeAndStoresThem) {
   EXPECT_FLOAT_EQ(record_.maxFeed, 1.5f);
   EXPECT_FLOAT_EQ(Stored().maxFeed, 3.0f);
 
-  // Opened for a fixed type, the menu does not even open.
-  Play(ClickTypeEntry(1));
+  // Opened for a fixed type, the menu does not even open: a box says why,
+  // naming the type.
+  Play("key Enter\n" + ClickTypeEntry(1));
   RunMachineTypeMenu(record_, current, true);
   EXPECT_EQ(current, 10);
   EXPECT_EQ(Stored().machineType, 10);
+  const std::vector<std::string> boxes = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(boxes.size(), 1u) << Transcript();
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(4772)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("Roland 2D"), std::string::npos) << boxes[0];
 }
 
 TEST_F(MachineDialog, TheVhfEntryWhileVhfIsTheTypeChangesTheCopyAloneAndShowsTheNote) {

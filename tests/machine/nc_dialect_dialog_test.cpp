@@ -306,6 +306,17 @@ TEST_F(NcDialectDialog, Dialect0TextFieldsAreCutToTheirLengths) {
   EXPECT_EQ(ReadNcString(Stored().UserExtension, 3), ext);
 }
 
+// The arc centre choices (absolute 336, relative 337) stand in choice
+// fields 8 characters wide (the dialects' "Kreisformat", the DIN/ISO
+// import's centres): whole there, and told apart.
+TEST_F(NcDialectDialog, TheArcCentreChoicesFitTheirFields) {
+  const std::string absolute = GetMessageText(336, -39), relative = GetMessageText(337, -39);
+  EXPECT_LE(absolute.size(), 8u) << absolute;
+  EXPECT_LE(relative.size(), 8u) << relative;
+  EXPECT_FALSE(absolute.empty());
+  EXPECT_NE(absolute, relative);
+}
+
 TEST(NcDialectNarrowScreen, PanelStaysOnTheScreen) {
   uitest::TScreen screen("", "640x480");
   delete ParamImage;

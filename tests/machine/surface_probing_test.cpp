@@ -11,6 +11,7 @@
 
 #include "frame/codepage.h"
 #include "frame/file_helpers.h"
+#include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
@@ -24,6 +25,7 @@
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "support/probe_targets.h"
+#include "ui/common_dialogs.h"
 #include "tests/ui/ui_screen.h"
 
 namespace surface_probing_test {
@@ -561,6 +563,27 @@ TEST_F(SurfaceRun, ADroppedLineKeepsTheHeaderAndTheRelief) {
   EXPECT_EQ(header[kProbePointsPerRow], 10);
   EXPECT_EQ(header[kProbeRows], 5);
   EXPECT_EQ(Bytes(GetCurrentReliefFileName()), before);
+}
+
+// Esc after the first touch, the stop confirmed: no relief, and the raw
+// file is emptied rather than left with a part of the field.
+TEST_F(SurfaceRun, EscBetweenTouchesDropsThePointsAndMakesNoRelief) {
+  driver_.surface = TMcgSurface::TiltedPlane(5, 0.1, 0.05);
+  const std::vector<uint8_t> before = {1, 2, 3};
+  std::ofstream(GetCurrentReliefFileName(), std::ios::binary).write("\1\2\3", 3);
+  // The answer waits behind a long pause, so no poll takes it for a key.
+  screen_.UseScript("wait 60000\nkey Enter\n");
+  PushKeyCode(27);
+  TProbingSettings s = TenByFive();
+  bool stopped = false;
+  EXPECT_FALSE(ProbeReliefField(m_, s, &stopped));
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(driver_.touches, 1);
+  EXPECT_TRUE(Bytes(kProbedPointsFile).empty()) << "no part of the field is left";
+  EXPECT_EQ(Bytes(GetCurrentReliefFileName()), before);
+  EXPECT_FLOAT_EQ(+driver_.moves.back().x, +m_.homeX) << "the probe still goes home";
+  ErrorCode = 0;
+  AbortFlag = 0;
 }
 
 TEST_F(SurfaceRun, EqualEdgesProbeNothing) {

@@ -1,6 +1,7 @@
 // The drawing between runs, as the real torv: a drawing left in the work
 // files is on screen after the start and after redraws, and a saved drawing
-// is not offered for saving again at the end of this or the next run.
+// is not offered for saving again at the end of this or the next run;
+// "Neue Zeichnung" opens the layout limits also when nothing was drawn.
 #include <gtest/gtest.h>
 
 
@@ -105,6 +106,37 @@ TEST(DrawingKeptRun, ASavedDrawingIsNotOfferedForSavingAgain) {
   WriteFile(home.Path() / "Layer1.TMP", Square(20, 30));
   ASSERT_EQ(RunHeadless(home, StartScript() + "close\nkey n\n").exitCode, 0);
   EXPECT_TRUE(AskedToSave(home)) << "changed after the save";
+}
+
+// "Datei" > "Neue Zeichnung" (the first line of its dropdown) opens the
+// layout limits dialog, whose title bar runs across the top left of the
+// drawing area, whether the work held nothing at all or a drawing as it
+// was saved; nothing is asked.
+TEST(DrawingKeptRun, ANewDrawingOpensTheLayoutLimitsAlsoOnEmptyWork) {
+  for (const bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "a saved drawing" : "empty work");
+    TempFolder home;
+    PrepareHome(home);
+    if (saved) {
+      WriteFile(home.Path() / "Layer0.TMP", Square(10, 100));
+      const std::string name = plat::DosPathOf(home.Path().string()) + "\\A.SLD";
+      PutParamBytes(home.Path(), 26, 0, std::string(1, char(name.size())) + name);
+      ASSERT_EQ(RunHeadless(home, StartScript() + "key ctrl+s\n" + Pause(300) + "close\nkey n\n").exitCode, 0);
+      ASSERT_TRUE(fs::exists(home.Path() / "A.SLD"));
+      fs::remove(home.Path() / "transcript.txt");
+    }
+    const fs::path shot = home.Path() / "limits.png";
+    const std::string script = StartScript() + Click(20, 8) + Click(70, 27) + Pause(500) + "shot " +
+                               shot.string() + "\nkey Esc\n" + Pause(300) + "close\nkey n\n";
+    const TRunResult run = RunHeadless(home, script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const TPicture dialog = ReadPng(shot);
+    ASSERT_TRUE(dialog.error.empty()) << dialog.error;
+    const int area = (200 - 10 + 1) * (66 - 56 + 1);
+    EXPECT_GT(CountDark(dialog, 10, 56, 200, 66, 300), area * 2 / 3) << "the layout dialog's title bar";
+    EXPECT_FALSE(AskedToSave(home)) << ReadFile(home.Path() / "transcript.txt");
+  }
 }
 
 }  // namespace

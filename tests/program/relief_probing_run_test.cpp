@@ -8,8 +8,9 @@
 //   and 50 heights in zigzag order and the relief "RelTast" equals the
 //   plane (both checked with numpy by check_probed_points.py), and block 16
 //   keeps the widened Z range. Esc while the probe hangs stops the probing
-//   (confirmed), a line dropped mid-probe gives message 835 with 8: the raw
-//   file keeps its whole header, no relief is made, the menu goes on.
+//   (confirmed): no relief, the points dropped, a box says so. A line
+//   dropped mid-probe gives message 835 with 8: the raw file keeps its
+//   whole header, no relief is made. The menu goes on after both.
 //   On another machine type "Relief abtasten" is refused with its message.
 //   "Tasten & Fräsen" without a probe length: its message, nothing sent;
 //   on another machine type the entry is greyed and does nothing.
@@ -183,33 +184,34 @@ TEST(ReliefProbingSession, TheTaughtFieldIsProbedIntoTheRawFileAndTheRelief) {
 }
 
 // Esc while the probe hangs in the third measurement, the stop confirmed:
-// the raw file keeps its whole header and the two heights probed, no
-// relief is made, and the menu goes on: "Daten - Eingabe" afterwards sets
-// the right edge to 9.
+// no relief is made, the two heights probed are dropped (the raw file is
+// empty) and a box says both, and the menu goes on: "Daten - Eingabe"
+// afterwards sets the right edge to 9.
 TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.endlessMeasure = 3;
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
-  s += Pause(300) + kStartEntry + Await(kProbeHangs) + Key("Esc") + Answer("Enter") + Answer("Enter") + Idle();
+  s += Pause(300) + kStartEntry + Await(kProbeHangs) + Key("Esc") + Answer("Enter") + Answer("Enter") +
+       Answer("Enter") + Idle();
   s += kReliefProbing + Pause(300) + kLimitsEntry + Pause(300) + Key("Enter") + Key("Enter") + Retype("9") +
        Key("Enter") + Key("F1") + Pause(300) + Key("Esc") + Pause(300);
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
-  // The stop question, then the stop as the port's failure.
+  // The stop question, the stop as the port's failure, then what became of
+  // the points.
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
-  ASSERT_EQ(boxes.size(), 2u) << f.transcript;
+  ASSERT_EQ(boxes.size(), 3u) << f.transcript;
   EXPECT_EQ(boxes[0], "msgbox|TORV|Vorgang abbrechen?|Yes");
   EXPECT_NE(boxes[1].find("bertragungsfehler Nr. 9\\nAbbruch durch Bediener"), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[2].find("|Abtasten abgebrochen: kein Relief.\\nDie gemessenen Punkte sind verworfen.|"),
+            std::string::npos)
+      << boxes[2];
   EXPECT_EQ(f.sim.McgMeasures(), 3);
-  const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
-  ASSERT_EQ(raw.size(), (15u + 2u) * 4) << "the header and the heights probed";
+  EXPECT_EQ(ReadFile(f.home.Path() / kProbedPointsFile), "") << "the points probed are dropped";
   float v[kProbingValues];
-  std::memcpy(v, raw.data(), sizeof v);
-  EXPECT_EQ(v[kProbePointsPerRow], 10);
-  EXPECT_EQ(v[kProbeRows], 5);
   EXPECT_EQ(ReadFile(f.home.Path() / "RELAR0.TMR").find("RelTast"), std::string::npos) << "no relief made";
   const std::string block = ReadBlock(f.home, kProbingBlock, sizeof v);
   ASSERT_EQ(block.size(), sizeof v);

@@ -3,7 +3,7 @@
 // cell below four tip widths on leaving, a cancelled popup leaves block 27
 // as it was and computes nothing, a dot popup left with flank angle 0 is
 // refused with message 2359, and the guide's export step before any path
-// goes back to the computing step.
+// goes back to the computing step. "Bahnen in Layer" without paths says so.
 #include "raster/photo_milling_window.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,17 @@ TEST_F(PhotoWindowTest, TheGuidesExportBeforeAPathGoesBackToComputing) {
   EXPECT_EQ(RunPhotoMillingGuide(), 0);
   EXPECT_EQ(PhotoGuideStep, 3);
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// "Bahnen in Layer" before any path is computed (no tool layer file holds
+// paths) says that there is nothing to do and leaves the layers alone.
+TEST_F(PhotoWindowTest, CopyingNoPathsIntoALayerSaysSo) {
+  ClearToolLayerFiles();
+  Script("key Enter\n");
+  RunPhotoCommand(3123);
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+  EXPECT_NE(Transcript().find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << Transcript();
+  EXPECT_EQ(LayerRecordCounts[CurrentLayer], 0);
 }
 
 }  // namespace photo_milling_window_test

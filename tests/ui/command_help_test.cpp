@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 // The pages of the relief module and of the relief work guide: their topics
 // come from their own help source.
 const std::set<int> kReliefPages = {44, 45, 46, 47, 48, 49, 50};
-// The relief work guide's bar: several of its lines (8760 "Zeichnung") still
-// have only the topic made from their caption; not walked yet.
-const std::set<int> kGuidePages = {15};
 
 // The commands of the bar icons (the view bar, the icon bar and the
 // parameter button), plain click.
@@ -153,7 +150,7 @@ std::vector<std::pair<int, std::string>> CommandsOf(const TMenus& menus, bool (*
 bool IsMenuBarPage(const TMenus& menus, int page) { return menus.barPages.count(page) || page == 1; }
 bool IsReliefPage(const TMenus&, int page) { return kReliefPages.count(page) != 0; }
 bool IsSideOrModulePage(const TMenus& menus, int page) {
-  return !IsMenuBarPage(menus, page) && !IsReliefPage(menus, page) && kGuidePages.count(page) == 0;
+  return !IsMenuBarPage(menus, page) && !IsReliefPage(menus, page);
 }
 
 TEST(CommandHelp, EveryMenuBarCommandHasATopicOfItsOwn) {
