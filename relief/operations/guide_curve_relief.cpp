@@ -209,12 +209,23 @@ struct TGuideCurveSpan {
 // height. The blend rises with the edge distance a and the height z and
 // falls with the curve distance b; a lies between the least and most the
 // block allows, b within rho (the half diagonal) of the curve's distance
-// from the centre and beyond the distance of its box. A curve whose most
-// (its highest point) stays below the greatest least of the curves (their
-// lowest points, when above 0) never wins in the block. Each curve has a
-// scan of its own for the cells.
+// from the centre and beyond the distance of its box, z between the
+// heights of the curve's segments that can be nearest in the block. A
+// curve whose most stays below the greatest least of the curves (with
+// their lowest heights, when above 0) never wins in the block; a cell
+// sorts the block's curves again with its own a.
 constexpr int kGuideCurveBlockLevel = 5;  // blocks of 4 cells
 constexpr double kGuideBoundSlack = 1e-9;
+
+// A curve of a block: its distance from any cell of it between nearB and
+// farB, its height at the nearest place between lowZ and highZ.
+struct TGuideBlockCurve {
+  uint32_t curve = 0;
+  double nearB = 0, farB = 0, lowZ = 0, highZ = 0;
+};
+
+double GuideBelow(double v) { return v * (1 - kGuideBoundSlack) - kGuideBoundSlack; }
+double GuideAbove(double v) { return v * (1 + kGuideBoundSlack) + kGuideBoundSlack; }
 
 // The blocks of two block rows over the box the cells lie in, as the
 // scans keep theirs.
@@ -222,9 +233,10 @@ struct TGuideCurveBlocks {
   double side = 0, minY = 0, maxY = 0;
   int64_t firstColumn = 0, columns = 0;
   int64_t rows[2] = {INT64_MIN, INT64_MIN};
-  std::vector<std::vector<uint32_t>> lists[2];
+  std::vector<std::vector<TGuideBlockCurve>> lists[2];
   std::vector<uint8_t> built[2];
-  std::vector<std::pair<double, uint32_t>> near, taken;  // work lists: a curve's most, the curve
+  std::vector<std::pair<double, uint32_t>> near;  // work lists: a curve's most and the curve, the curves measured
+  std::vector<TGuideBlockCurve> taken;
 };
 
 struct TGuideScene {
@@ -234,10 +246,8 @@ struct TGuideScene {
   uint8_t curveChoice = 1;
   bool indexed = true;
   // The scans of an indexed scene (cells asked row by row share their
-  // work): the contours, every curve together and each curve alone.
+  // work): the contours and the curves.
   std::unique_ptr<TNearestScan> contourScan, curveScan;
-  std::vector<TNearestSegments> curveWalks;
-  std::vector<std::unique_ptr<TNearestScan>> curveScans;
   TGuideCurveBlocks curveBlocks;
 };
 
@@ -277,45 +287,61 @@ double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, dou
   return BlendGuideHeight(a, GuideBoxDistance(s, qx, qy, qx, qy), s.topZ, scene.profile);
 }
 
-void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vector<uint32_t>& list) {
+// The distance and heights of one curve about a block's centre: b, the
+// curve's distance from it (the walk's), and the heights of the segments
+// that can be nearest anywhere in the block (within b + 2 rho of it).
+TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, uint32_t k, double cx, double cy, double rho) {
+  const TGuideCurveSpan& s = scene.spans[k];
+  const double b = std::sqrt(scene.curves.WalkRange(s.from, s.to, cx, cy, HUGE_VAL).square);
+  TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL};
+  const double reach = GuideAbove(b + 2 * rho);
+  for (size_t i = s.from; i < s.to; ++i) {
+    const TNearestSegment& t = scene.curves.segments[i];
+    if (!(SegmentDistance(t, cx, cy) <= reach)) continue;
+    c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+  }
+  if (!(c.lowZ <= c.highZ)) c.lowZ = s.lowZ, c.highZ = s.topZ;  // none measured: the curve's own
+  return c;
+}
+
+void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vector<TGuideBlockCurve>& list) {
   const double side = scene.curveBlocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
   const double x0 = double(bx) * side, y0 = double(by) * side, cx = x0 + side / 2, cy = y0 + side / 2;
   const double rho = side * 0.70710678118654752 * (1 + 1e-6);
   double least = 0, most = HUGE_VAL;
   scene.contourScan->DistanceRange(kGuideCurveBlockLevel, cx, cy, least, most);
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
-  auto below = [](double v) { return v * (1 - kGuideBoundSlack) - kGuideBoundSlack; };
-  auto above = [](double v) { return v * (1 + kGuideBoundSlack) + kGuideBoundSlack; };
-  // First by the boxes: each curve's most from its box, the least of the
-  // curves with the nearest boxes from their distances.
+  // First by the boxes: each curve's most from its box; then, the greatest
+  // most first, each curve measured until the least they give rises above
+  // the next one's most.
   std::vector<std::pair<double, uint32_t>>& near = scene.curveBlocks.near;
   near.clear();
   for (uint32_t k = 0; k < scene.spans.size(); ++k) {
     const TGuideCurveSpan& s = scene.spans[k];
     if (!(s.topZ > 0)) continue;
     const double box = GuideBoxDistance(s, x0 - pad, y0 - pad, x0 + side + pad, y0 + side + pad);
-    near.push_back({-above(BlendGuideHeight(most, box, s.topZ, scene.profile)), k});
+    near.push_back({-GuideAbove(BlendGuideHeight(most, box, s.topZ, scene.profile)), k});
   }
-  std::sort(near.begin(), near.end());  // the greatest most first
+  std::sort(near.begin(), near.end());
   double floor = 0;
-  list.clear();
-  std::vector<std::pair<double, uint32_t>>& taken = scene.curveBlocks.taken;
+  std::vector<TGuideBlockCurve>& taken = scene.curveBlocks.taken;
   taken.clear();
   for (const auto& [negativeMost, k] : near) {
     if (-negativeMost < floor) break;  // this and every curve after it stay below
-    const TGuideCurveSpan& s = scene.spans[k];
-    const double b = std::sqrt(scene.curveScans[k]->Nearest(cx, cy, HUGE_VAL).square);
-    if (s.lowZ > 0) floor = std::max(floor, below(BlendGuideHeight(least, above(b + rho), s.lowZ, scene.profile)));
-    // Its own most, from its distance.
-    taken.push_back({above(BlendGuideHeight(most, std::max(0.0, below(b - rho)), s.topZ, scene.profile)), k});
+    const TGuideBlockCurve c = MeasureGuideBlockCurve(scene, k, cx, cy, rho);
+    if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(least, c.farB, c.lowZ, scene.profile)));
+    taken.push_back(c);
   }
-  for (const auto& [curveMost, k] : taken)
-    if (!(curveMost < floor)) list.push_back(k);
-  std::sort(list.begin(), list.end());
+  list.clear();
+  for (const TGuideBlockCurve& c : taken)
+    if (c.highZ > 0 && !(GuideAbove(BlendGuideHeight(most, c.nearB, c.highZ, scene.profile)) < floor))
+      list.push_back(c);
+  std::sort(list.begin(), list.end(),
+            [](const TGuideBlockCurve& p, const TGuideBlockCurve& q) { return p.curve < q.curve; });
 }
 
 // The curves of the block holding the point; null outside the box.
-const std::vector<uint32_t>* GuideCurveBlock(TGuideScene& scene, double qx, double qy) {
+const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double qx, double qy) {
   TGuideCurveBlocks& b = scene.curveBlocks;
   if (b.columns == 0 || !(qy >= b.minY && qy <= b.maxY)) return nullptr;
   const double column = std::floor(qx / b.side) - double(b.firstColumn);
@@ -326,7 +352,7 @@ const std::vector<uint32_t>* GuideCurveBlock(TGuideScene& scene, double qx, doub
     std::fill(b.built[ring].begin(), b.built[ring].end(), 0);
     b.rows[ring] = by;
   }
-  std::vector<uint32_t>& list = b.lists[ring][size_t(c)];
+  std::vector<TGuideBlockCurve>& list = b.lists[ring][size_t(c)];
   if (b.built[ring][size_t(c)] == 0) {
     BuildGuideCurveBlock(scene, c + b.firstColumn, by, list);
     b.built[ring][size_t(c)] = 1;
@@ -334,7 +360,9 @@ const std::vector<uint32_t>* GuideCurveBlock(TGuideScene& scene, double qx, doub
   return &list;
 }
 
-// The greatest blended height over the curves (choice 2), at least 0.
+// The greatest blended height over the curves (choice 2), at least 0. In
+// a block, with the cell's own edge distance a, a curve whose most stays
+// below the greatest least of the block's curves is not walked.
 double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
   double best = 0;
   auto take = [&](uint32_t k) {
@@ -342,12 +370,15 @@ double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
     // A curve that cannot beat the height found so far is not walked; the
     // margin covers the rounding of the bound against the walk's value.
     if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) return;
-    const TNearestHit g = scene.indexed ? scene.curveScans[k]->Nearest(qx, qy, HUGE_VAL)
-                                        : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   };
-  if (const std::vector<uint32_t>* list = scene.indexed ? GuideCurveBlock(scene, qx, qy) : nullptr) {
-    for (const uint32_t k : *list) take(k);
+  if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, qx, qy) : nullptr) {
+    double floor = 0;
+    for (const TGuideBlockCurve& c : *list)
+      if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(a, c.farB, c.lowZ, scene.profile)));
+    for (const TGuideBlockCurve& c : *list)
+      if (!(GuideAbove(BlendGuideHeight(a, c.nearB, c.highZ, scene.profile)) < floor)) take(c.curve);
     return best;
   }
   for (uint32_t k = 0; k < scene.spans.size(); ++k)
@@ -398,15 +429,6 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
       blocks.lists[ring].resize(size_t(blocks.columns));
       blocks.built[ring].assign(size_t(blocks.columns), 0);
     }
-  }
-  scene.curveWalks.resize(scene.spans.size());
-  for (size_t k = 0; k < scene.spans.size(); ++k) {
-    TNearestSegments& walk = scene.curveWalks[k];
-    const TGuideCurveSpan& s = scene.spans[k];
-    walk.segments.assign(scene.curves.segments.begin() + std::ptrdiff_t(s.from),
-                         scene.curves.segments.begin() + std::ptrdiff_t(s.to));
-    walk.Index(cell, maxX - minX, maxY - minY);
-    scene.curveScans.push_back(std::make_unique<TNearestScan>(walk, cell, box));
   }
 }
 

@@ -118,13 +118,20 @@ bool NearestSegmentsBox(const TNearestSegments& walk, double& minX, double& minY
   return !walk.segments.empty();
 }
 
+namespace {
+
+// A length for the bounds, which carry slack for its rounding (hypot's care is slow).
+double ScanLength(double x, double y) { return std::sqrt(x * x + y * y); }
+
+}  // namespace
+
 double SegmentDistance(const TNearestSegment& s, double qx, double qy) {
   const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
   if (vv > 0) {
     const double f = ((qx - s.ax) * vx + (qy - s.ay) * vy) / vv;
-    if (f >= 0 && f <= 1) return std::hypot(s.ax + f * vx - qx, s.ay + f * vy - qy);
+    if (f >= 0 && f <= 1) return ScanLength(s.ax + f * vx - qx, s.ay + f * vy - qy);
   }
-  return std::min(std::hypot(s.ax - qx, s.ay - qy), std::hypot(s.bx - qx, s.by - qy));
+  return std::min(ScanLength(s.ax - qx, s.ay - qy), ScanLength(s.bx - qx, s.by - qy));
 }
 
 TScanBox ReliefScanBox(const TReliefHeader& h) {
@@ -189,7 +196,7 @@ namespace {
 // it measures d: its end b's distance plus rho, or d plus rho while the
 // foot of every such point stays on it.
 double MostWithin(const TNearestSegment& s, double cx, double cy, double d, double rho) {
-  double most = std::max(d, std::hypot(s.bx - cx, s.by - cy)) + rho;
+  double most = std::max(d, ScanLength(s.bx - cx, s.by - cy)) + rho;
   const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
   if (vv > 0) {
     const double f = ((cx - s.ax) * vx + (cy - s.ay) * vy) / vv, run = rho / std::sqrt(vv);
