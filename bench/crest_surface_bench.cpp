@@ -4,13 +4,14 @@
 // (cell step 1): the whole computation (work buffer opened, contours and
 // crest read, segment grids built, every inside cell measured, the buffer
 // merged into the relief file) beside scipy.ndimage.distance_transform_edt
-// of the inside mask in a python3 child (only the transform is timed).
-// Paired rounds (min and median of 3); the goal is at most 5x the transform. Not met (24-30x on the
-// loaded shared machine, 7.8-9.6 s; 67-77x before the grid kept the list
-// of a query covering the cells of the one before): each inside cell still
-// searches its own nearest crest and edge points, level by level, and tests
-// its edge candidates' visibility; a transform shares its work between
-// neighbouring cells.
+// of the inside mask in a python3 child (only the transform is timed, by
+// its own CPU time). Paired rounds (min and median of 3), judged by CPU: the
+// goal is at most 5x the transform and under 2 s CPU. Met (2.0x, 1.45 s
+// CPU on the loaded shared machine; 24-30x, 7.8-9.6 s before the scans):
+// the nearest crest and edge points come from nearest-segment scans whose
+// blocks share the candidates between neighbouring cells, and the nearest
+// edge point needs no test of its way. The result is the walk's, cell for
+// cell (no tolerance: the unit tests compare both on many shapes).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kCrestBenchCells = 2000, kCrestBenchVertices = 300;
 constexpr float kCrestBenchCell = 0.05f;
+constexpr double kDistanceBenchWaitMs = 2000;  // the wait
 constexpr double kCrestBenchGoal = 5.0;
 
 // The transform's best of three on the inside mask of the circle.
@@ -46,7 +48,7 @@ y, x = np.mgrid[0:n, 0:n]
 mask = (x - n / 2) ** 2 + (y - n / 2) ** 2 < r * r
 best = 1e300
 for _ in range(3):
-    s = time.perf_counter(); distance_transform_edt(mask); best = min(best, time.perf_counter() - s)
+    s = time.process_time(); distance_transform_edt(mask); best = min(best, time.process_time() - s)
 print(best * 1000)
 )";
 
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
   std::printf("crest surface, %d-vertex crest in a %d-vertex contour on %d x %d cells, beside "
               "distance_transform_edt (its best of three a round)\n",
               kCrestBenchVertices, kCrestBenchVertices, kCrestBenchCells, kCrestBenchCells);
-  benchsupport::ReportRoundsBesideTimedAnchor(
+  benchsupport::ReportCpuRoundsBesideTimedAnchor(
       "crest surface beside the transform",
       [&] {
         ComputeCrestSurfaceRelief(p, false);
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
         std::printf("python3 with scipy could not time the transform\n");
         return -1.0;
       },
-      3, kCrestBenchGoal);
+      3, kCrestBenchGoal, kDistanceBenchWaitMs);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

@@ -137,4 +137,33 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
   return PrintPairedRounds(label, p, goal);
 }
 
+// Rounds of our run beside an anchor that gives its own CPU time in
+// milliseconds (a child process timing its work with process_time), judged
+// by CPU: the median of the rounds' CPU ratios against goal, and the median
+// of our CPU time against waitMs (0: none). Printed as above, then the verdict.
+template <typename TOurs, typename TOursPrepare, typename TTheirsCpuMs>
+void ReportCpuRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepare prepareOurs,
+                                      TTheirsCpuMs theirsCpuMs, int rounds, double goal, double waitMs) {
+  TPairedTimes p;
+  for (int k = 0; k < rounds; ++k) {
+    prepareOurs();
+    const TRunTimes o = TimeOnce(ours);
+    std::fflush(stdout);  // a forked child that reopens its output would write our buffer again
+    const double t = theirsCpuMs();
+    if (t <= 0) continue;
+    p.ours.push_back(o);
+    p.theirs.push_back(TRunTimes{t, t});
+  }
+  if (p.ours.empty()) {
+    std::printf("%s: the anchor gave no time in %d rounds\n", label, rounds);
+    return;
+  }
+  std::printf("(the anchor's figure is its own CPU time)\n");
+  PrintPairedRounds(label, p, 0);
+  const double cpu = TPairedTimes::Median(p.Ratios(true)), ms = p.MedianOurs(true);
+  std::printf("%s by CPU: median ratio %.2f (goal <= %g: %s), our median %.0f ms CPU (goal < %.0f ms: %s)\n", label,
+              cpu, goal, cpu <= goal ? "met" : "missed", ms, waitMs,
+              waitMs <= 0 ? "none" : ms < waitMs ? "met" : "missed");
+}
+
 }  // namespace benchsupport

@@ -42,6 +42,7 @@ namespace {
 constexpr int kLinesBenchCells = 2000, kLinesBenchVertices = 300, kLinesBenchColumns = 20, kLinesBenchRows = 15;
 constexpr int kLinesBenchCurves = 100;
 constexpr float kLinesBenchCell = 0.05f;
+constexpr double kDistanceBenchWaitMs = 2000;  // the wait
 constexpr double kLinesBenchGoal = 3.0;
 
 // The transform's best of three on the inside mask of the circles.
@@ -58,7 +59,7 @@ for j in range(rows):
         mask |= (x - (i + 0.5) * pitch) ** 2 + (y - (j + 0.5) * pitch) ** 2 < r * r
 best = 1e300
 for _ in range(3):
-    s = time.perf_counter(); distance_transform_edt(mask); best = min(best, time.perf_counter() - s)
+    s = time.process_time(); distance_transform_edt(mask); best = min(best, time.process_time() - s)
 print(best * 1000)
 )";
 
@@ -132,14 +133,14 @@ int main(int argc, char** argv) {
   std::printf("%d contours of %d vertices on %d x %d cells, beside distance_transform_edt (its best of three a "
               "round)\n",
               kLinesBenchColumns * kLinesBenchRows, kLinesBenchVertices, kLinesBenchCells, kLinesBenchCells);
-  benchsupport::ReportRoundsBesideTimedAnchor("guide curves (100 curves, choice 2) beside the transform",
+  benchsupport::ReportCpuRoundsBesideTimedAnchor("guide curves (100 curves, choice 2) beside the transform",
                                               checked([&] { ComputePolylineRelief(guide, false); }), prepare, scipy, 3,
-                                              kLinesBenchGoal);
-  benchsupport::ReportRoundsBesideTimedAnchor("line equalising beside the transform", checked([&] {
+                                              kLinesBenchGoal, kDistanceBenchWaitMs);
+  benchsupport::ReportCpuRoundsBesideTimedAnchor("line equalising beside the transform", checked([&] {
                                                 SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
                                                 ComputeLineEqualisingRelief(level, false);
                                               }),
-                                              prepare, scipy, 3, kLinesBenchGoal);
+                                              prepare, scipy, 3, kLinesBenchGoal, kDistanceBenchWaitMs);
   benchmark::Shutdown();
   return benchsupport::LeaveBenchFolder(folder, "error code", error);
 }

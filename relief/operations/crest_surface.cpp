@@ -22,6 +22,7 @@
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
+#include "relief/operations/nearest_segments.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_tables.h"
@@ -43,6 +44,7 @@ constexpr double kCrestNoEdgeX = -10000.0;            // mode 1 without a crossi
 constexpr double kCrestNoCrossing = 10000.0;          // mode 3's distance without one
 constexpr double kCrestVisibleFrom = 0.001;           // of the way from Q: crossings before it do not hide
 constexpr double kCrestVisibleTo = 1 - 1e-6;          // crossings at the candidate itself do not hide it
+constexpr double kCrestExactNearCells = 0.01;         // of a cell: an edge point this near is searched
 constexpr int kCrestSelectFlags = 8;
 constexpr int kCrestMarkColour = 10, kCrestAreaColour = 12;  // the crest's marking colour, the area's
 constexpr int16_t kCrestPromptBackground = 261, kCrestPromptText = 274;  // the fixed prompt colours
@@ -219,6 +221,22 @@ bool CrestSegmentRecord(const TVectorRecord& r) { return r.type == kRecLinePoint
 
 double CrestSquare(double x, double y) { return x * x + y * y; }
 
+// The place of record i (from 1) nearest to Q as the searches take it: a
+// segment record's foot of the perpendicular while it lies on the segment,
+// else the record's point; false for a segment of no length, which is
+// left out. z the height there.
+bool CrestRecordPoint(const std::vector<TVectorRecord>& rec, int32_t i, double qx, double qy, TCrestPoint& c) {
+  const TVectorRecord& b = rec[size_t(i)];
+  c = {b.x, b.y, b.z};
+  if (!CrestSegmentRecord(b)) return true;
+  const TVectorRecord& a = rec[size_t(i - 1)];
+  const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
+  if (!(vv > 0)) return false;
+  const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
+  if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
+  return true;
+}
+
 // The nearest point of the crest to Q, with its height factor in z.
 TCrestPoint FindNearestCrestPoint(const TCrestSearch& crest, double qx, double qy) {
   const std::vector<TVectorRecord>& rec = *crest.records;
@@ -228,15 +246,8 @@ TCrestPoint FindNearestCrestPoint(const TCrestSearch& crest, double qx, double q
     g = {rec[0].x, rec[0].y, rec[0].z};
     double best = CrestSquare(g.x - qx, g.y - qy);
     ForCrestRecords(crest, records, [&](int32_t i) {
-      const TVectorRecord& b = rec[size_t(i)];
-      TCrestPoint c{b.x, b.y, b.z};
-      if (CrestSegmentRecord(b)) {
-        const TVectorRecord& a = rec[size_t(i - 1)];
-        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
-        if (!(vv > 0)) return;
-        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
-        if (t >= 0 && t <= 1) c = {a.x + t * vx, a.y + t * vy, a.z + t * (double(b.z) - a.z)};
-      }
+      TCrestPoint c;
+      if (!CrestRecordPoint(rec, i, qx, qy, c)) return;
       const double d = CrestSquare(c.x - qx, c.y - qy);
       if (d < best) {
         best = d;
@@ -360,15 +371,9 @@ TCrestPoint NearestCrestEdgePoint(const TCrestSearch& c, double qx, double qy) {
     candidates.clear();
     double best = CrestSquare(e.x - qx, e.y - qy);
     ForCrestRecords(c, records, [&](int32_t i) {
-      const TVectorRecord& b = rec[size_t(i)];
-      TCrestPoint p{b.x, b.y, 0};
-      if (CrestSegmentRecord(b)) {
-        const TVectorRecord& a = rec[size_t(i - 1)];
-        const double vx = double(b.x) - a.x, vy = double(b.y) - a.y, vv = CrestSquare(vx, vy);
-        if (!(vv > 0)) return;
-        const double t = ((qx - a.x) * vx + (qy - a.y) * vy) / vv;
-        if (t >= 0 && t <= 1) p = {a.x + t * vx, a.y + t * vy, 0};
-      }
+      TCrestPoint p;
+      if (!CrestRecordPoint(rec, i, qx, qy, p)) return;
+      p.z = 0;
       const double d = CrestSquare(p.x - qx, p.y - qy);
       if (d < best) candidates.push_back({d, p});
     });
@@ -393,14 +398,69 @@ double CrestProfileHeight(const TCrestProfile& p, double d1, double d2, double f
   return double(p.heights[size_t(std::clamp(index, 0.0, double(kProfileTableHeights - 1)))]) * factor;
 }
 
-TCrestDistances MeasureCrestCellIn(const TCrestSearch& c, const TCrestSearch& crest, uint8_t distanceMode, double qx,
-                                   double qy) {
-  TCrestPoint g = FindNearestCrestPoint(crest, qx, qy);
+// The nearest crest point and the nearest edge point of cells asked row
+// by row, through nearest-segment scans with exactly the searches' result:
+// the walk holds record 0 as a point, then every record from 1 as its
+// segment or its point (segments of no length left out); records[k] is
+// the record of walk segment k. The nearest edge point needs no
+// visibility test: a contour segment crossing the way from Q to it would
+// hold a point nearer still.
+struct TCrestScan {
+  const std::vector<TVectorRecord>* rec = nullptr;
+  double exactNear = 0;  // an edge point nearer than this: the search decides
+  TNearestSegments walk;
+  std::vector<int32_t> records;
+  std::unique_ptr<TNearestScan> scan;
+};
+
+void BuildCrestScan(TCrestScan& s, const std::vector<TVectorRecord>& rec, int32_t count, double cell,
+                    const TScanBox& box) {
+  s.rec = &rec;
+  s.exactNear = kCrestExactNearCells * cell;
+  for (int32_t i = 0; i < count; ++i) {
+    const TVectorRecord& b = rec[size_t(i)];
+    if (i > 0 && CrestSegmentRecord(b)) {
+      const TVectorRecord& a = rec[size_t(i - 1)];
+      const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
+      if (!(CrestSquare(vx, vy) > 0)) continue;
+      s.walk.segments.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+    } else {
+      s.walk.segments.push_back({b.x, b.y, b.z, b.x, b.y, b.z});
+    }
+    s.records.push_back(i);
+  }
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (NearestSegmentsBox(s.walk, minX, minY, maxX, maxY)) s.walk.Index(cell, maxX - minX, maxY - minY);
+  s.scan = std::make_unique<TNearestScan>(s.walk, cell, box);
+}
+
+TCrestPoint NearestCrestScanPoint(const TCrestScan& s, double qx, double qy) {
+  const std::vector<TVectorRecord>& rec = *s.rec;
+  int32_t k = -1;
+  // A first record that is no number measures no number, which nothing replaces.
+  if (!std::isnan(rec[0].x) && !std::isnan(rec[0].y)) s.scan->Nearest(qx, qy, HUGE_VAL, &k);
+  const int32_t i = k >= 0 ? s.records[size_t(k)] : 0;
+  TCrestPoint c{rec[0].x, rec[0].y, rec[0].z};
+  if (i > 0) CrestRecordPoint(rec, i, qx, qy, c);
+  return c;
+}
+
+// scans: the nearest points through the scans (indexed), null: the searches.
+TCrestDistances MeasureCrestCellIn(const TCrestSearch& c, const TCrestSearch& crest, const TCrestScan* scans,
+                                   uint8_t distanceMode, double qx, double qy) {
+  TCrestPoint g = scans != nullptr ? NearestCrestScanPoint(scans[1], qx, qy) : FindNearestCrestPoint(crest, qx, qy);
   TCrestPoint e1{kCrestNoEdgeX, 0, 0};
   bool crossed = false;
   if (distanceMode != 2) crossed = NearestCrestLineCrossing(c, qx, qy, g.x - qx, g.y - qy, true, e1);
   if (distanceMode == 1) return {std::hypot(qx - e1.x, qy - e1.y), std::hypot(g.x - e1.x, g.y - e1.y), g.z};
-  const TCrestPoint e2 = NearestCrestEdgePoint(c, qx, qy);
+  TCrestPoint e2;
+  if (scans != nullptr) {
+    e2 = NearestCrestScanPoint(scans[0], qx, qy);
+    e2.z = 0;
+  }
+  // Nearly on the contour the way to the edge point is too short for the
+  // crossings to be told from rounding: the search with its test decides.
+  if (scans == nullptr || std::hypot(qx - e2.x, qy - e2.y) < scans[0].exactNear) e2 = NearestCrestEdgePoint(c, qx, qy);
   const double d1 = std::hypot(qx - e2.x, qy - e2.y);
   if (distanceMode == 2) return {d1, std::hypot(g.x - qx, g.y - qy) + d1, g.z};
   const double a = crossed ? std::hypot(g.x - e1.x, g.y - e1.y) : kCrestNoCrossing;
@@ -411,9 +471,9 @@ TCrestDistances MeasureCrestCellIn(const TCrestSearch& c, const TCrestSearch& cr
   return {std::hypot(qx - e1.x, qy - e1.y), a, g.z};
 }
 
-double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const TCrestProfile& p,
-                         uint8_t distanceMode, double qx, double qy) {
-  const TCrestDistances m = MeasureCrestCellIn(c, crest, distanceMode, qx, qy);
+double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const TCrestScan* scans,
+                         const TCrestProfile& p, uint8_t distanceMode, double qx, double qy) {
+  const TCrestDistances m = MeasureCrestCellIn(c, crest, scans, distanceMode, qx, qy);
   return CrestProfileHeight(p, m.d1, m.d2, m.factor);
 }
 
@@ -434,8 +494,15 @@ std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>&
   const double spread = indexed ? std::hypot(maxX - minX, maxY - minY) : HUGE_VAL;
   BuildCrestSearch(c, contours, int32_t(contours.size()), cell, spread);
   BuildCrestSearch(k, crest, int32_t(crest.size()), cell, spread);
+  TCrestScan scans[2];
+  if (indexed) {
+    TScanBox box;
+    for (const auto& [x, y] : points) box.Add(x, y);
+    BuildCrestScan(scans[0], contours, int32_t(contours.size()), cell, box);
+    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, box);
+  }
   for (size_t i = 0; i < points.size(); ++i)
-    measured[i] = MeasureCrestCellIn(c, k, distanceMode, points[i].first, points[i].second);
+    measured[i] = MeasureCrestCellIn(c, k, indexed ? scans : nullptr, distanceMode, points[i].first, points[i].second);
   return measured;
 }
 
@@ -466,8 +533,12 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
     TCrestSearch contours, crestSearch;
     BuildCrestSearch(contours, records, count, cell, spread);
     BuildCrestSearch(crestSearch, crest, int32_t(crest.size()), cell, spread);
-    RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showRows,
-                               [&](double x, double y) { return EvaluateCrestCell(contours, crestSearch, *profile, p.distanceMode, x, y) + p.lowerLimit; });
+    auto scans = std::make_unique<TCrestScan[]>(2);
+    BuildCrestScan(scans[0], records, count, cell, ReliefScanBox(h));
+    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, ReliefScanBox(h));
+    RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showRows, [&](double x, double y) {
+      return EvaluateCrestCell(contours, crestSearch, scans.get(), *profile, p.distanceMode, x, y) + p.lowerLimit;
+    });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));

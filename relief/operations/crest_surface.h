@@ -62,10 +62,11 @@ std::vector<TVectorRecord> ReadCrestCurve(const std::string& name);
 
 // --- the computation -------------------------------------------------------------------------
 // What a cell at Q measures: d1 (to the edge), d2 (edge to crest) and the
-// crest's height factor. The contours as loaded (starts of type 11). The
-// nearest points and crossings are searched in segment grids of reaches
-// from two cells up (indexed) or by walking every record (not indexed);
-// both give the same result.
+// crest's height factor. The contours as loaded (starts of type 11).
+// Indexed, the nearest crest and edge points come from nearest-segment
+// scans over blocks of `cell` (points asked row by row share their work)
+// and the crossings from segment grids of reaches from two cells up; not
+// indexed, every record is walked; both give the same result.
 struct TCrestDistances {
   double d1 = 0, d2 = 0, factor = 0;
 };

@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "cad/point_entry.h"
 #include "frame/defaults.h"
@@ -196,10 +198,45 @@ double BlendGuideHeight(double a, double b, double z, int profile) {
 
 namespace {
 
-// One curve's part of the curve walk with its box and highest point.
+// One curve's part of the curve walk with its box, lowest and highest point.
 struct TGuideCurveSpan {
   size_t from = 0, to = 0;
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, topZ = -HUGE_VAL;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, topZ = -HUGE_VAL, lowZ = HUGE_VAL;
+};
+
+// Curve choice 2 over the cells of a square block (kGuideCurveBlockLevel
+// of the contour scan's blocks): the curves that can give a cell of it its
+// height. The blend rises with the edge distance a and the height z and
+// falls with the curve distance b; a lies between the least and most the
+// block allows, b within rho (the half diagonal) of the curve's distance
+// from the centre and beyond the distance of its box, z between the
+// heights of the curve's segments that can be nearest in the block. A
+// curve whose most stays below the greatest least of the curves (with
+// their lowest heights, when above 0) never wins in the block; a cell
+// sorts the block's curves again with its own a.
+constexpr int kGuideCurveBlockLevel = 5;  // blocks of 4 cells
+constexpr double kGuideBoundSlack = 1e-9;
+
+// A curve of a block: its distance from any cell of it between nearB and
+// farB, its height at the nearest place between lowZ and highZ.
+struct TGuideBlockCurve {
+  uint32_t curve = 0;
+  double nearB = 0, farB = 0, lowZ = 0, highZ = 0;
+};
+
+double GuideBelow(double v) { return v * (1 - kGuideBoundSlack) - kGuideBoundSlack; }
+double GuideAbove(double v) { return v * (1 + kGuideBoundSlack) + kGuideBoundSlack; }
+
+// The blocks of two block rows over the box the cells lie in, as the
+// scans keep theirs.
+struct TGuideCurveBlocks {
+  double side = 0, minY = 0, maxY = 0;
+  int64_t firstColumn = 0, columns = 0;
+  int64_t rows[2] = {INT64_MIN, INT64_MIN};
+  std::vector<std::vector<TGuideBlockCurve>> lists[2];
+  std::vector<uint8_t> built[2];
+  std::vector<std::pair<double, uint32_t>> near;  // work lists: a curve's most and the curve, the curves measured
+  std::vector<TGuideBlockCurve> taken;
 };
 
 struct TGuideScene {
@@ -208,6 +245,10 @@ struct TGuideScene {
   int profile = 0;
   uint8_t curveChoice = 1;
   bool indexed = true;
+  // The scans of an indexed scene (cells asked row by row share their
+  // work): the contours and the curves.
+  std::unique_ptr<TNearestScan> contourScan, curveScan;
+  TGuideCurveBlocks curveBlocks;
 };
 
 // Curve segments: per curve its first point, then its n pieces.
@@ -228,46 +269,142 @@ void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& cur
       const TVectorRecord& p = points[size_t(k)];
       span.minX = std::min(span.minX, double(p.x)), span.maxX = std::max(span.maxX, double(p.x));
       span.minY = std::min(span.minY, double(p.y)), span.maxY = std::max(span.maxY, double(p.y));
-      span.topZ = std::max(span.topZ, double(p.z));
+      span.topZ = std::max(span.topZ, double(p.z)), span.lowZ = std::min(span.lowZ, double(p.z));
     }
     span.to = scene.curves.segments.size();
     scene.spans.push_back(span);
   }
 }
 
+double GuideBoxDistance(const TGuideCurveSpan& s, double x0, double y0, double x1, double y1) {
+  const double dx = std::max({s.minX - x1, 0.0, x0 - s.maxX}), dy = std::max({s.minY - y1, 0.0, y0 - s.maxY});
+  return std::hypot(dx, dy);
+}
+
 // The most a curve can give a cell at edge distance a: its highest point
 // at the distance of its box (the blend rises with z and falls with b).
 double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, double a, double qx, double qy) {
-  const double dx = std::max({s.minX - qx, 0.0, qx - s.maxX}), dy = std::max({s.minY - qy, 0.0, qy - s.maxY});
-  return BlendGuideHeight(a, std::hypot(dx, dy), s.topZ, scene.profile);
+  return BlendGuideHeight(a, GuideBoxDistance(s, qx, qy, qx, qy), s.topZ, scene.profile);
 }
 
-double EvaluateGuideCellIn(const TGuideScene& scene, double qx, double qy) {
+// The distance and heights of one curve about a block's centre: b, the
+// curve's distance from it (the walk's), and the heights of the segments
+// that can be nearest anywhere in the block (within b + 2 rho of it).
+TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, uint32_t k, double cx, double cy, double rho) {
+  const TGuideCurveSpan& s = scene.spans[k];
+  const double b = std::sqrt(scene.curves.WalkRange(s.from, s.to, cx, cy, HUGE_VAL).square);
+  TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL};
+  const double reach = GuideAbove(b + 2 * rho);
+  for (size_t i = s.from; i < s.to; ++i) {
+    const TNearestSegment& t = scene.curves.segments[i];
+    if (!(SegmentDistance(t, cx, cy) <= reach)) continue;
+    c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+  }
+  if (!(c.lowZ <= c.highZ)) c.lowZ = s.lowZ, c.highZ = s.topZ;  // none measured: the curve's own
+  return c;
+}
+
+void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vector<TGuideBlockCurve>& list) {
+  const double side = scene.curveBlocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
+  const double x0 = double(bx) * side, y0 = double(by) * side, cx = x0 + side / 2, cy = y0 + side / 2;
+  const double rho = side * 0.70710678118654752 * (1 + 1e-6);
+  double least = 0, most = HUGE_VAL;
+  scene.contourScan->DistanceRange(kGuideCurveBlockLevel, cx, cy, least, most);
+  least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
+  // First by the boxes: each curve's most from its box; then, the greatest
+  // most first, each curve measured until the least they give rises above
+  // the next one's most.
+  std::vector<std::pair<double, uint32_t>>& near = scene.curveBlocks.near;
+  near.clear();
+  for (uint32_t k = 0; k < scene.spans.size(); ++k) {
+    const TGuideCurveSpan& s = scene.spans[k];
+    if (!(s.topZ > 0)) continue;
+    const double box = GuideBoxDistance(s, x0 - pad, y0 - pad, x0 + side + pad, y0 + side + pad);
+    near.push_back({-GuideAbove(BlendGuideHeight(most, box, s.topZ, scene.profile)), k});
+  }
+  std::sort(near.begin(), near.end());
+  double floor = 0;
+  std::vector<TGuideBlockCurve>& taken = scene.curveBlocks.taken;
+  taken.clear();
+  for (const auto& [negativeMost, k] : near) {
+    if (-negativeMost < floor) break;  // this and every curve after it stay below
+    const TGuideBlockCurve c = MeasureGuideBlockCurve(scene, k, cx, cy, rho);
+    if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(least, c.farB, c.lowZ, scene.profile)));
+    taken.push_back(c);
+  }
+  list.clear();
+  for (const TGuideBlockCurve& c : taken)
+    if (c.highZ > 0 && !(GuideAbove(BlendGuideHeight(most, c.nearB, c.highZ, scene.profile)) < floor))
+      list.push_back(c);
+  std::sort(list.begin(), list.end(),
+            [](const TGuideBlockCurve& p, const TGuideBlockCurve& q) { return p.curve < q.curve; });
+}
+
+// The curves of the block holding the point; null outside the box.
+const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double qx, double qy) {
+  TGuideCurveBlocks& b = scene.curveBlocks;
+  if (b.columns == 0 || !(qy >= b.minY && qy <= b.maxY)) return nullptr;
+  const double column = std::floor(qx / b.side) - double(b.firstColumn);
+  if (!(column >= 0 && column < double(b.columns))) return nullptr;
+  const int64_t by = int64_t(std::floor(qy / b.side)), c = int64_t(column);
+  const int64_t ring = by & 1;
+  if (b.rows[ring] != by) {
+    std::fill(b.built[ring].begin(), b.built[ring].end(), 0);
+    b.rows[ring] = by;
+  }
+  std::vector<TGuideBlockCurve>& list = b.lists[ring][size_t(c)];
+  if (b.built[ring][size_t(c)] == 0) {
+    BuildGuideCurveBlock(scene, c + b.firstColumn, by, list);
+    b.built[ring][size_t(c)] = 1;
+  }
+  return &list;
+}
+
+// The greatest blended height over the curves (choice 2), at least 0. In
+// a block, with the cell's own edge distance a, a curve whose most stays
+// below the greatest least of the block's curves is not walked.
+double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
+  double best = 0;
+  auto take = [&](uint32_t k) {
+    const TGuideCurveSpan& s = scene.spans[k];
+    // A curve that cannot beat the height found so far is not walked; the
+    // margin covers the rounding of the bound against the walk's value.
+    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) return;
+    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
+  };
+  if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, qx, qy) : nullptr) {
+    double floor = 0;
+    for (const TGuideBlockCurve& c : *list)
+      if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(a, c.farB, c.lowZ, scene.profile)));
+    for (const TGuideBlockCurve& c : *list)
+      if (!(GuideAbove(BlendGuideHeight(a, c.nearB, c.highZ, scene.profile)) < floor)) take(c.curve);
+    return best;
+  }
+  for (uint32_t k = 0; k < scene.spans.size(); ++k)
+    if (!scene.indexed || scene.spans[k].topZ > 0) take(k);
+  return best;
+}
+
+double EvaluateGuideCellIn(TGuideScene& scene, double qx, double qy) {
   const TNearestHit edge = scene.indexed
-                             ? scene.contours.Nearest(qx, qy, kGuideContourBoundSquare)
+                             ? scene.contourScan->Nearest(qx, qy, kGuideContourBoundSquare)
                              : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
                                                         kGuideContourBoundSquare);
   const double a = std::sqrt(edge.square);
   if (scene.spans.empty()) return 0;
   if (scene.curveChoice != 2) {
-    const TNearestHit g = scene.indexed ? scene.curves.Nearest(qx, qy, HUGE_VAL)
+    const TNearestHit g = scene.indexed ? scene.curveScan->Nearest(qx, qy, HUGE_VAL)
                                       : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
     return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
   }
-  double best = 0;
-  for (const TGuideCurveSpan& s : scene.spans) {
-    // A curve that cannot beat the height found so far is not walked; the
-    // margin covers the rounding of the bound against the walk's value.
-    if (scene.indexed && !(s.topZ > 0)) continue;
-    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) continue;
-    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
-    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
-  }
-  return best;
+  return GreatestGuideHeight(scene, a, qx, qy);
 }
 
+// box: where the cells asked lie.
 void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
-                     const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed) {
+                     const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed,
+                     const TScanBox& box) {
   AppendContourSegments(scene.contours, contours, count);
   BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
   scene.indexed = indexed;
@@ -280,6 +417,19 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
   }
   scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.curves.Index(cell, maxX - minX, maxY - minY);
+  scene.contourScan = std::make_unique<TNearestScan>(scene.contours, cell, box);
+  scene.curveScan = std::make_unique<TNearestScan>(scene.curves, cell, box);
+  TGuideCurveBlocks& blocks = scene.curveBlocks;
+  blocks.side = scene.contourScan->BlockSide(kGuideCurveBlockLevel);
+  if (blocks.side > 0) {
+    blocks.minY = box.minY, blocks.maxY = box.maxY;
+    blocks.firstColumn = int64_t(std::floor(box.minX / blocks.side));
+    blocks.columns = int64_t(std::floor(box.maxX / blocks.side)) - blocks.firstColumn + 1;
+    for (int ring = 0; ring < 2; ++ring) {
+      blocks.lists[ring].resize(size_t(blocks.columns));
+      blocks.built[ring].assign(size_t(blocks.columns), 0);
+    }
+  }
 }
 
 }  // namespace
@@ -291,7 +441,9 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
   TGuideScene scene;
   scene.profile = profile;
   scene.curveChoice = curveChoice;
-  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed);
+  TScanBox box;
+  for (const TPointRecord& q : points) box.Add(q.x, q.y);
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed, box);
   std::vector<double> heights;
   heights.reserve(points.size());
   for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
@@ -318,7 +470,7 @@ void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
     scene->profile = p.profile;
     scene->curveChoice = p.curveChoice;
     BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
-                    std::max(double(h.stepX), double(h.stepY)), true);
+                    std::max(double(h.stepX), double(h.stepY)), true, ReliefScanBox(h));
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showCells,
                                [&](double x, double y) { return EvaluateGuideCellIn(*scene, x, y) + lower; });
   }

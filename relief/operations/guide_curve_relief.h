@@ -86,8 +86,10 @@ float ScrolledGuideHeight(float z, int32_t p, int32_t q);
 double BlendGuideHeight(double a, double b, double z, int profile);
 // The heights of cell centres (x, y) before the lower limit, the contours
 // as loaded (starts of type 11, points type 10). indexed: the nearest
-// segments are searched in segment grids of reaches from `cell` up;
-// otherwise every segment is walked; both give the same result.
+// segments are searched by nearest-segment scans over blocks of `cell`
+// (points asked row by row share their work), and curve choice 2 walks
+// only the curves that can win in the point's block; otherwise every
+// segment and every curve is walked; both give the same result.
 std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contours,
                                        const std::vector<TGuideCurve>& curves, int segments, int profile,
                                        uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,

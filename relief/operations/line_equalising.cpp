@@ -134,10 +134,11 @@ void BuildLevelEdge(TNearestSegments& edge, const std::vector<TVectorRecord>& co
   if (indexed && NearestSegmentsBox(edge, minX, minY, maxX, maxY)) edge.Index(cell, maxX - minX, maxY - minY);
 }
 
-double EvaluateLevelCell(const TNearestSegments& edge, const TLineEqualisingParams& p, double x, double y,
-                         bool indexed) {
-  const TNearestHit hit = indexed ? edge.Nearest(x, y, kLevelContourBoundSquare)
-                                  : edge.WalkRange(0, edge.segments.size(), x, y, kLevelContourBoundSquare);
+// scan: the indexed search (cells asked row by row), null: the walk.
+double EvaluateLevelCell(const TNearestSegments& edge, TNearestScan* scan, const TLineEqualisingParams& p, double x,
+                         double y) {
+  const TNearestHit hit = scan != nullptr ? scan->Nearest(x, y, kLevelContourBoundSquare)
+                                          : edge.WalkRange(0, edge.segments.size(), x, y, kLevelContourBoundSquare);
   return BlendLevelHeight(std::sqrt(hit.square), DistanceToLevelLine(p, x, y), p.height, p.transition);
 }
 
@@ -148,9 +149,12 @@ std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecor
                                                   const std::vector<TPointRecord>& points, bool indexed) {
   TNearestSegments edge;
   BuildLevelEdge(edge, contours, contours.size(), cell, indexed);
+  TScanBox box;
+  for (const TPointRecord& q : points) box.Add(q.x, q.y);
+  std::unique_ptr<TNearestScan> scan = indexed ? std::make_unique<TNearestScan>(edge, cell, box) : nullptr;
   std::vector<double> heights;
   heights.reserve(points.size());
-  for (const TPointRecord& q : points) heights.push_back(EvaluateLevelCell(edge, p, q.x, q.y, indexed));
+  for (const TPointRecord& q : points) heights.push_back(EvaluateLevelCell(edge, scan.get(), p, q.x, q.y));
   return heights;
 }
 
@@ -167,10 +171,12 @@ void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans)
   const TReliefHeader& h = g.header;
   const int step = std::clamp<int>(p.cellStep, 1, kLevelCellStepMax);
   if (count >= 2 && ErrorCode == 0) {
+    const double cell = std::max(double(h.stepX), double(h.stepY));
     auto edge = std::make_unique<TNearestSegments>();
-    BuildLevelEdge(*edge, records, size_t(count), std::max(double(h.stepX), double(h.stepY)), true);
+    BuildLevelEdge(*edge, records, size_t(count), cell, true);
+    TNearestScan scan(*edge, cell, ReliefScanBox(h));
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showSpans,
-                               [&](double x, double y) { return EvaluateLevelCell(*edge, p, x, y, true); });
+                               [&](double x, double y) { return EvaluateLevelCell(*edge, &scan, p, x, y); });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));

@@ -47,8 +47,9 @@ double BlendLevelHeight(double d, double f, double height, int transition);
 double DistanceToLevelLine(const TLineEqualisingParams& p, double x, double y);
 // The heights of cell centres (x, y), the contours as loaded (starts of
 // type 11, points type 10). indexed: the nearest contour segment through
-// segment grids from `cell` up; otherwise every segment is walked; both
-// give the same result.
+// a nearest-segment scan over blocks of `cell` (points asked row by row
+// share their work); otherwise every segment is walked; both give the
+// same result.
 std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecord>& contours,
                                                   const TLineEqualisingParams& p, double cell,
                                                   const std::vector<TPointRecord>& points, bool indexed);

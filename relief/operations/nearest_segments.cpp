@@ -7,6 +7,13 @@ namespace {
 
 constexpr double kNearestReachGrowth = 4;
 constexpr int kNearestReachLevels = 8;
+constexpr double kNearestWithinMargin = 1.001;  // a level's reach beyond the radius asked
+// A block's half diagonal, a hair more than the square's own.
+constexpr double kScanHalfDiagonal = 0.70710678118654752 * (1 + 1e-6);
+constexpr double kScanSlack = 1e-9;               // of the sizes involved: rounding
+constexpr double kScanFootMargin = 1e-6;          // of a segment's run: a foot kept clear of its ends
+constexpr int kScanTopCells = 128;
+constexpr double kScanColumnsMax = 1 << 20;       // a box wider than this many small blocks: the walk answers
 
 }  // namespace
 
@@ -47,15 +54,37 @@ void TNearestSegments::AddLevel(const std::vector<TGridSegment>& grid, double re
 }
 
 TNearestHit TNearestSegments::Nearest(double qx, double qy, double bound) const {
+  int32_t index = -1;
+  return NearestIndexed(qx, qy, bound, index);
+}
+
+TNearestHit TNearestSegments::NearestIndexed(double qx, double qy, double bound, int32_t& index) const {
   for (size_t level = 0; level < levels_.size(); ++level) {
     TNearestHit best{bound, 0};
+    index = -1;
     for (const int32_t k : levels_[level]->Candidates(qx, qy)) {
       const TNearestHit h = MeasureNearestSegment(segments[size_t(k)], qx, qy);
-      if (h.square < best.square) best = h;
+      if (h.square < best.square) best = h, index = k;
     }
     if (best.square < reaches_[level] * reaches_[level]) return best;
   }
-  return WalkRange(0, segments.size(), qx, qy, bound);
+  TNearestHit best{bound, 0};
+  index = -1;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const TNearestHit h = MeasureNearestSegment(segments[k], qx, qy);
+    if (h.square < best.square) best = h, index = int32_t(k);
+  }
+  return best;
+}
+
+void TNearestSegments::AppendWithin(double qx, double qy, double radius, std::vector<int32_t>& out) const {
+  for (size_t level = 0; level < levels_.size(); ++level)
+    if (reaches_[level] > radius * kNearestWithinMargin) {
+      const std::vector<int32_t>& c = levels_[level]->Candidates(qx, qy);
+      out.insert(out.end(), c.begin(), c.end());
+      return;
+    }
+  for (size_t k = 0; k < segments.size(); ++k) out.push_back(int32_t(k));
 }
 
 TNearestHit TNearestSegments::WalkRange(size_t from, size_t to, double qx, double qy, double bound) const {
@@ -87,4 +116,160 @@ bool NearestSegmentsBox(const TNearestSegments& walk, double& minX, double& minY
     minY = std::min({minY, s.ay, s.by}), maxY = std::max({maxY, s.ay, s.by});
   }
   return !walk.segments.empty();
+}
+
+namespace {
+
+// A length for the bounds, which carry slack for its rounding (hypot's care is slow).
+double ScanLength(double x, double y) { return std::sqrt(x * x + y * y); }
+
+}  // namespace
+
+double SegmentDistance(const TNearestSegment& s, double qx, double qy) {
+  const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
+  if (vv > 0) {
+    const double f = ((qx - s.ax) * vx + (qy - s.ay) * vy) / vv;
+    if (f >= 0 && f <= 1) return ScanLength(s.ax + f * vx - qx, s.ay + f * vy - qy);
+  }
+  return std::min(ScanLength(s.ax - qx, s.ay - qy), ScanLength(s.bx - qx, s.by - qy));
+}
+
+TScanBox ReliefScanBox(const TReliefHeader& h) {
+  TScanBox box;
+  const double sx = std::fabs(double(h.stepX)), sy = std::fabs(double(h.stepY));
+  box.Add(double(h.originX) - sx, double(h.originY) - sy);
+  box.Add(double(h.originX) + (double(h.cellsPerRow) + 1) * h.stepX, double(h.originY) + (double(h.rows) + 1) * h.stepY);
+  return box;
+}
+
+// --- the scan ----------------------------------------------------------------------------------
+
+TNearestScan::TNearestScan(const TNearestSegments& walk, double cell, const TScanBox& box) : walk_(walk) {
+  const double base = std::isfinite(cell) && cell > 0 ? cell : 0;
+  const double finest = base * double(kScanTopCells >> (kLevels - 1));
+  const bool fits = finest > 0 && std::isfinite(box.minX) && std::isfinite(box.maxX) && std::isfinite(box.minY) &&
+                    std::isfinite(box.maxY) && box.minX <= box.maxX && box.minY <= box.maxY &&
+                    (box.maxX - box.minX) / finest < kScanColumnsMax &&
+                    std::fabs(box.minX) / finest < kScanColumnsMax * 16 &&
+                    std::fabs(box.maxX) / finest < kScanColumnsMax * 16 &&
+                    std::fabs(box.minY) / finest < kScanColumnsMax * 16 &&
+                    std::fabs(box.maxY) / finest < kScanColumnsMax * 16;
+  if (!fits) return;  // every level without columns: the walk answers
+  // Each level reaches a top block beyond the box, so that the centre of
+  // any block in it lies within its parent level's columns.
+  const double top = base * kScanTopCells;
+  minY_ = box.minY - top, maxY_ = box.maxY + top;
+  for (int level = 0; level < kLevels; ++level) {
+    TLevel& l = levels_[level];
+    l.side = base * double(kScanTopCells >> level);
+    l.firstColumn = int64_t(std::floor((box.minX - top) / l.side));
+    l.columns = int64_t(std::floor((box.maxX + top) / l.side)) - l.firstColumn + 1;
+    for (TBlockRow& r : l.rows) {
+      r.blocks.resize(size_t(l.columns));
+      r.built.assign(size_t(l.columns), 0);
+    }
+  }
+}
+
+const TNearestScan::TBlock* TNearestScan::BlockAt(int level, double qx, double qy) {
+  TLevel& l = levels_[level];
+  if (l.columns == 0 || !(qy >= minY_ && qy <= maxY_)) return nullptr;
+  const double column = std::floor(qx / l.side) - double(l.firstColumn);
+  if (!(column >= 0 && column < double(l.columns))) return nullptr;
+  const int64_t by = int64_t(std::floor(qy / l.side)), c = int64_t(column);
+  TBlockRow& r = l.rows[by & 1];
+  if (r.row != by) {
+    std::fill(r.built.begin(), r.built.end(), 0);
+    r.row = by;
+  }
+  TBlock& block = r.blocks[size_t(c)];
+  if (r.built[size_t(c)] == 0) {
+    BuildBlock(level, c + l.firstColumn, by, block);
+    r.built[size_t(c)] = 1;
+  }
+  return &block;
+}
+
+namespace {
+
+// The most the segment can measure anywhere within rho of (cx, cy), where
+// it measures d: its end b's distance plus rho, or d plus rho while the
+// foot of every such point stays on it.
+double MostWithin(const TNearestSegment& s, double cx, double cy, double d, double rho) {
+  double most = std::max(d, ScanLength(s.bx - cx, s.by - cy)) + rho;
+  const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
+  if (vv > 0) {
+    const double f = ((cx - s.ax) * vx + (cy - s.ay) * vy) / vv, run = rho / std::sqrt(vv);
+    if (f - run > kScanFootMargin && f + run < 1 - kScanFootMargin) most = d + rho;
+  }
+  return most;
+}
+
+}  // namespace
+
+void TNearestScan::BuildBlock(int level, int64_t bx, int64_t by, TBlock& block) {
+  const double side = levels_[level].side;
+  const double cx = (double(bx) + 0.5) * side, cy = (double(by) + 0.5) * side, rho = side * kScanHalfDiagonal;
+  const std::vector<TNearestSegment>& segments = walk_.segments;
+  block.all = false;
+  const TBlock* parent = level > 0 ? BlockAt(level - 1, cx, cy) : nullptr;
+  if ((level > 0 && parent == nullptr) || (parent != nullptr && parent->all)) {
+    block.all = true;  // no parent to take from (not met: the box reaches beyond every block)
+    return;
+  }
+  int32_t index = -1;
+  TNearestHit hit;
+  if (parent == nullptr) {
+    hit = walk_.NearestIndexed(cx, cy, HUGE_VAL, index);
+  } else {
+    for (const int32_t k : parent->list) {
+      const TNearestHit h = MeasureNearestSegment(segments[size_t(k)], cx, cy);
+      if (h.square < hit.square) hit = h, index = k;
+    }
+  }
+  if (index < 0 || !std::isfinite(hit.square)) {
+    block.all = true;  // nothing measurable from the centre: every segment stays
+    return;
+  }
+  const double slack = kScanSlack * (std::fabs(cx) + std::fabs(cy) + side);
+  const double most = MostWithin(segments[size_t(index)], cx, cy, std::sqrt(hit.square), rho) * (1 + kScanSlack) + slack;
+  const double radius = (most + rho) * (1 + kScanSlack) + slack;
+  gathered_.clear();
+  if (parent == nullptr) walk_.AppendWithin(cx, cy, radius, gathered_);
+  const std::vector<int32_t>& source = parent == nullptr ? gathered_ : parent->list;
+  double least = HUGE_VAL;
+  block.list.clear();
+  for (const int32_t k : source) {
+    const double d = SegmentDistance(segments[size_t(k)], cx, cy);
+    if (!(d <= radius)) continue;
+    block.list.push_back(k);
+    least = std::min(least, d);
+  }
+  block.most = most;
+  block.least = std::max(0.0, (least - rho) * (1 - kScanSlack) - slack);
+}
+
+TNearestHit TNearestScan::Nearest(double qx, double qy, double bound, int32_t* index) {
+  TNearestHit best{bound, 0};
+  int32_t found = -1;
+  auto measure = [&](int32_t k) {
+    const TNearestHit h = MeasureNearestSegment(walk_.segments[size_t(k)], qx, qy);
+    if (h.square < best.square) best = h, found = k;
+  };
+  const TBlock* block = walk_.segments.empty() ? nullptr : BlockAt(kLevels - 1, qx, qy);
+  if (block == nullptr || block->all) {
+    for (size_t k = 0; k < walk_.segments.size(); ++k) measure(int32_t(k));
+  } else {
+    for (const int32_t k : block->list) measure(k);
+  }
+  if (index != nullptr) *index = found;
+  return best;
+}
+
+bool TNearestScan::DistanceRange(int level, double qx, double qy, double& least, double& most) {
+  least = 0, most = HUGE_VAL;
+  if (walk_.segments.empty()) return false;
+  const TBlock* block = BlockAt(std::clamp(level, 0, kLevels - 1), qx, qy);
+  if (block != nullptr && !block->all) least = block->least, most = block->most;
+  return true;
 }

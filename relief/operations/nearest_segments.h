@@ -14,9 +14,11 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "paths/segment_grid.h"
 
@@ -46,11 +48,84 @@ class TNearestSegments {
   TNearestHit Nearest(double qx, double qy, double bound) const;
   // The same by walking segments [from, to).
   TNearestHit WalkRange(size_t from, size_t to, double qx, double qy, double bound) const;
+  // The nearest segment's hit below bound through the grid levels, with
+  // its index (-1: none below bound).
+  TNearestHit NearestIndexed(double qx, double qy, double bound, int32_t& index) const;
+  // The segments that may lie within radius of (x, y), ascending: a grid
+  // level's candidates, or every segment when no level reaches that far.
+  void AppendWithin(double qx, double qy, double radius, std::vector<int32_t>& out) const;
 
  private:
   void AddLevel(const std::vector<TGridSegment>& grid, double reach);
   std::vector<std::unique_ptr<TSegmentGrid>> levels_;
   std::vector<double> reaches_;
+};
+
+// The exact distance of (qx, qy) to the segment, its foot kept on it: never
+// more than what MeasureNearestSegment gives, and it changes by no more
+// than the point moves.
+double SegmentDistance(const TNearestSegment& s, double qx, double qy);
+
+// Where the points of a scan lie (their box; empty as made).
+struct TScanBox {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  void Add(double x, double y) {
+    minX = std::fmin(minX, x), minY = std::fmin(minY, y), maxX = std::fmax(maxX, x), maxY = std::fmax(maxY, y);
+  }
+};
+// The box of a relief's cell centres, a cell around.
+TScanBox ReliefScanBox(const TReliefHeader& h);
+
+// Nearest-segment queries of a scan over cells (row by row), with exactly
+// the result of the walk. The plane is cut into squares (blocks) of 128
+// cells, halved level by level down to 2 cells. A block keeps, ascending,
+// the segments that may be the nearest for some point in it: with c its
+// centre, rho its half diagonal and U the most the nearest segment of c
+// can measure anywhere in the block, a segment farther than U + rho from
+// c measures more than U everywhere in it. The top level takes them from
+// the grids, every other from its parent's list; a point walks the list of
+// its smallest block, so a cell deep inside a many-sided contour measures
+// a few dozen segments instead of every one at nearly its distance. Each
+// level keeps the blocks of two block rows over the box the points lie in
+// (a point outside it is answered by the walk).
+class TNearestScan {
+ public:
+  TNearestScan(const TNearestSegments& walk, double cell, const TScanBox& box);
+  // As walk.Nearest and walk.WalkRange over every segment; index (when
+  // asked) the segment found, -1 when none lies below bound.
+  TNearestHit Nearest(double qx, double qy, double bound, int32_t* index = nullptr);
+  // For the block of the given level (0: the top) holding (qx, qy): the
+  // least and most that the nearest segment can measure (not squared) at
+  // any point in it (0 and infinity outside the box). False when the walk
+  // has no segment.
+  bool DistanceRange(int level, double qx, double qy, double& least, double& most);
+  // The side of a level's blocks (0 when the cell was no size).
+  double BlockSide(int level) const { return levels_[level].side; }
+  static constexpr int kLevels = 7;  // blocks of 128, 64, ..., 2 cells
+
+ private:
+  struct TBlock {
+    std::vector<int32_t> list;
+    double least = 0, most = HUGE_VAL;
+    bool all = false;  // every segment (none measurable from the centre)
+  };
+  struct TBlockRow {
+    int64_t row = INT64_MIN;
+    std::vector<TBlock> blocks;  // by column from firstColumn
+    std::vector<uint8_t> built;
+  };
+  struct TLevel {
+    double side = 0;
+    int64_t firstColumn = 0, columns = 0;
+    TBlockRow rows[2];  // a block row at [row & 1]
+  };
+  // The block holding the point, null outside the box.
+  const TBlock* BlockAt(int level, double qx, double qy);
+  void BuildBlock(int level, int64_t bx, int64_t by, TBlock& block);
+  const TNearestSegments& walk_;
+  TLevel levels_[kLevels];
+  double minY_ = 0, maxY_ = 0;
+  std::vector<int32_t> gathered_;
 };
 
 // The contour segments of loaded records (starts of type 11, points of

@@ -18,6 +18,7 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/crest_surface.h"
 #include "relief/operations/operation_dispatch.h"
+#include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
 
 namespace crest_surface_test {
@@ -361,6 +362,39 @@ TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
   const TCrestDistances on = MeasureCrestCell(contours, crest, 1, 0.5, 28, 19, true);
   EXPECT_NEAR(on.factor, 1.375, 1e-6);
   EXPECT_NEAR(on.d1, on.d2, 1e-9);
+}
+
+
+TEST_F(CrestSurface, CellsAskedRowByRowMeasureAsTheWalkOnManyShapes) {
+  std::mt19937 random(1711);
+  const std::vector<distanceshapes::TShape> shapes = distanceshapes::Shapes(random);
+  // A wavy crest with factors, and a second part as a single point.
+  TRecs crest;
+  for (int k = 0; k < 40; ++k)
+    crest.push_back(Rec(k == 0 ? kRecContourStart : kRec3DPoint, float(6 + 0.7 * k),
+                        float(15 + 4 * std::sin(k * 0.4)), float(0.5 + 0.02 * k)));
+  crest.push_back(Rec(kRecContourStart, 30, 8, 2));
+  int compared = 0;
+  for (const distanceshapes::TShape& shape : shapes)
+    for (const double cell : {0.1, 0.37}) {
+      const std::vector<std::pair<double, double>> cells = distanceshapes::RasterCells(cell, cell < 0.2 ? 9 : 2);
+      for (const uint8_t mode : {1, 2, 3}) {
+        const std::vector<TCrestDistances> scanned = MeasureCrestCells(shape.contours, crest, mode, cell, cells, true);
+        const std::vector<TCrestDistances> walked = MeasureCrestCells(shape.contours, crest, mode, cell, cells, false);
+        ASSERT_EQ(scanned.size(), cells.size());
+        ASSERT_EQ(walked.size(), cells.size());
+        for (size_t i = 0; i < cells.size(); ++i, ++compared)
+          if (scanned[i].d1 != walked[i].d1 || scanned[i].d2 != walked[i].d2 ||
+              scanned[i].factor != walked[i].factor) {
+            ADD_FAILURE() << shape.name << " cell " << cell << " mode " << int(mode) << " at " << cells[i].first << " "
+                          << cells[i].second << ": " << scanned[i].d1 << " " << scanned[i].d2 << " "
+                          << scanned[i].factor << " against " << walked[i].d1 << " " << walked[i].d2 << " "
+                          << walked[i].factor;
+            return;
+          }
+      }
+    }
+  EXPECT_GT(compared, 50000);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/operation_dispatch.h"
+#include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
@@ -350,6 +351,47 @@ TEST_F(GuideCurveRelief, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
   const std::vector<double> on = EvaluateGuideCells(contours, curves, 20, 0, 1, 0.5, {{kRecLinePoint, 27, 18}}, true);
   ASSERT_EQ(on.size(), 1u);
   EXPECT_NEAR(on[0], 1.5, 1e-6) << "on a curve";
+}
+
+TEST_F(GuideCurveRelief, CellsAskedRowByRowEvaluateAsTheWalkOnManyShapes) {
+  std::mt19937 random(1712);
+  const std::vector<distanceshapes::TShape> shapes = distanceshapes::Shapes(random);
+  // Thirty short curves scattered over the area, some dipping below 0 or
+  // wholly below it, and a long one across.
+  std::uniform_real_distribution<float> x(2, 38), y(2, 28), z(-1, 4), d(-3, 3);
+  std::vector<TGuideCurve> curves;
+  for (int k = 0; k < 30; ++k) {
+    const float x0 = x(random), y0 = y(random);
+    const float lift = k % 7 == 0 ? -6.0f : 0.0f;
+    curves.push_back(Curve(x0, y0, z(random) + lift, x0 + d(random), y0 + d(random), z(random) + lift,
+                           x0 + d(random), y0 + d(random), z(random) + lift, x0 + d(random), y0 + d(random),
+                           z(random) + lift));
+  }
+  curves.push_back(Curve(3, 5, 1, 15, 28, 2, 25, 2, 1, 37, 25, 2));
+  int compared = 0;
+  for (const distanceshapes::TShape& shape : shapes)
+    for (const double cell : {0.1, 0.37}) {
+      std::vector<TPointRecord> points;
+      for (const auto& [px, py] : distanceshapes::RasterCells(cell, cell < 0.2 ? 9 : 2))
+        points.push_back({kRecLinePoint, float(px), float(py)});
+      for (const uint8_t choice : {1, 2})
+        for (const int profile : {0, 1, 2}) {
+          const std::vector<double> scanned =
+              EvaluateGuideCells(shape.contours, curves, 12, profile, choice, cell, points, true);
+          const std::vector<double> walked =
+              EvaluateGuideCells(shape.contours, curves, 12, profile, choice, cell, points, false);
+          ASSERT_EQ(scanned.size(), points.size());
+          ASSERT_EQ(walked.size(), points.size());
+          for (size_t i = 0; i < points.size(); ++i, ++compared)
+            if (scanned[i] != walked[i]) {
+              ADD_FAILURE() << shape.name << " cell " << cell << " choice " << int(choice) << " profile " << profile
+                            << " at " << points[i].x << " " << points[i].y << ": " << scanned[i] << " against "
+                            << walked[i];
+              return;
+            }
+        }
+    }
+  EXPECT_GT(compared, 100000);
 }
 
 TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {

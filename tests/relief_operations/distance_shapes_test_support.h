@@ -1,0 +1,70 @@
+// Closed contours for comparing the distance surfaces' scans with their
+// walks, all within 0..40 x 0..30 mm: a many-sided circle beside small
+// ones, a letter with two holes, thin strokes, a concave random star.
+#pragma once
+
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "replay_test_support.h"
+
+namespace distanceshapes {
+
+using replaytest::Rec;
+using replaytest::TRecs;
+
+inline void AddPolygon(TRecs& to, const std::vector<std::pair<double, double>>& corners) {
+  for (size_t i = 0; i <= corners.size(); ++i) {
+    const auto& p = corners[i % corners.size()];
+    to.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(p.first), float(p.second)));
+  }
+}
+
+inline std::vector<std::pair<double, double>> Circle(double cx, double cy, double r, int n) {
+  std::vector<std::pair<double, double>> c;
+  for (int k = 0; k < n; ++k) c.push_back({cx + r * std::cos(2 * M_PI * k / n), cy + r * std::sin(2 * M_PI * k / n)});
+  return c;
+}
+
+struct TShape {
+  const char* name;
+  TRecs contours;
+};
+
+inline std::vector<TShape> Shapes(std::mt19937& random) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<TShape> shapes(4);
+  shapes[0].name = "circles";
+  AddPolygon(shapes[0].contours, Circle(20, 15, 13, 300));
+  AddPolygon(shapes[0].contours, Circle(4.5, 4.5, 3, 120));
+  AddPolygon(shapes[0].contours, Circle(36, 26, 2.5, 90));
+  shapes[1].name = "letter with holes";
+  AddPolygon(shapes[1].contours, {{8, 3}, {24, 3}, {32, 8}, {30, 14}, {33, 20}, {26, 27}, {8, 27}});
+  AddPolygon(shapes[1].contours, Circle(18, 9, 3.5, 40));
+  AddPolygon(shapes[1].contours, Circle(18, 20, 3.8, 44));
+  shapes[2].name = "thin strokes";
+  AddPolygon(shapes[2].contours, {{2, 4}, {38, 4}, {38, 4.6}, {2, 4.6}});
+  AddPolygon(shapes[2].contours, {{3, 8}, {37, 25}, {36.7, 25.4}, {2.7, 8.4}});
+  AddPolygon(shapes[2].contours, {{20, 2}, {20.5, 2}, {20.5, 28}, {20, 28}});
+  shapes[3].name = "concave star";
+  std::vector<std::pair<double, double>> star;
+  for (int k = 0; k < 37; ++k) {
+    const double a = 2 * M_PI * k / 37, r = k % 2 == 0 ? 14 : 3 + 8 * u(random);
+    star.push_back({20 + r * std::cos(a), 15 + r * std::sin(a)});
+  }
+  AddPolygon(shapes[3].contours, star);
+  return shapes;
+}
+
+// The cell centres of every rowStep-th row of 0..40 x 0..30 at the cell
+// size, row by row from left to right, as a relief scan asks them.
+inline std::vector<std::pair<double, double>> RasterCells(double cell, int rowStep) {
+  std::vector<std::pair<double, double>> cells;
+  for (int j = 0; (j + 0.5) * cell < 30; j += rowStep)
+    for (int i = 0; (i + 0.5) * cell < 40; ++i) cells.push_back({(i + 0.5) * cell, (j + 0.5) * cell});
+  return cells;
+}
+
+}  // namespace distanceshapes
