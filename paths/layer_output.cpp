@@ -421,6 +421,10 @@ void AssembleLayersWithTexts(const std::string& textFile, const std::string& out
   OpenTextJob(run, textFile);
   run.aborted = false;
   ErrorCode = 0;
+  // Lines counted beyond the job's limit are none of its lines: the first
+  // ones are converted, and that is said.
+  if (run.head.lineCount > kMaxTextLines)
+    ShowTitledMessage(TextJobLimitText(run.head.lineCount, kMsgTextLinesConverted, kMaxTextLines));
 
   OpenDataFileSlot(outputFile, 2, run.out, 2);
   if (run.out == 0) {
