@@ -402,8 +402,9 @@ int ExportRow(int n) { return 171 + 21 * n; }
 
 // One export of the square in layer 0 to a file of that name in "ablage"
 // (an old one there), on a disk that fills once the format is chosen: the
-// steps before the file's name (a menu, a controller dialog), the name,
-// the steps after it (forms, questions). Answers left over are harmless.
+// steps before the file's name (a menu, a controller dialog), the name and
+// the question whether to overwrite the old file (Yes), the steps after it
+// (forms, questions). Answers left over are harmless.
 struct TFullDiskExport {
   const char* what;
   int row;
@@ -433,7 +434,8 @@ const TFullDiskExport kFullDiskExports[] = {
 
 std::string FullDiskExportScript(const TFullDiskExport& e, const fs::path& home) {
   return StartScript() + kGraphicOutput + Click(920, ExportRow(e.row)) + "disk 0\n" + e.before + "text " +
-         DosName(home / "ablage" / e.file) + "\n" + Pause(50) + script::Key("Enter") + e.after + kBoxAnswered +
+         DosName(home / "ablage" / e.file) + "\n" + Pause(50) + script::Key("Enter") + "answer y\n" + Pause(300) +
+         e.after + kBoxAnswered +
          "disk -1\n" + script::Key("Esc") + script::Key("Esc") + script::Key("Esc") + "close\nanswer n\n";
 }
 
