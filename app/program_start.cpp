@@ -247,6 +247,7 @@ void CheckLayersAndSettings() {
                std::to_string(layerRepairs[i].repairs);
     if (layerRepairs.size() > kRepairLinesShown) where += "\r\n...";
     if (textRepairs > 0) where += "\r\n" + GetMessageLine(kMsgRepairedTexts) + ": " + std::to_string(textRepairs);
+    if (TextJobCountAboveLimit > 0) where += "\r\n" + TextJobLimitText(TextJobCountAboveLimit, kMsgTextLinesKept);
     WriteJournalLine(0, "Bereinigt " + std::to_string(repairs) + " Werte");
     ShowTitledMessage(GetMessageText(1234, -39) + "\r\n" + std::to_string(repairs) + " " +
                       GetMessageText(278, -39) + where);

@@ -23,6 +23,7 @@
 #include "model/drawing_file.h"
 #include "model/model_hooks.h"
 #include "model/vector_store.h"
+#include "platform/full_disk.h"
 #include "platform/window.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
@@ -616,7 +617,10 @@ void ExportViewAsBitmap(const std::string& name) {
   TPrintSettings s;
   ReadPrintSettings(s);
   if (!EditBitmapExportSettings(s, picture)) return;
-  SaveViewPicture(name, picture, s);
+  // A save that met a full disk has told it, naming the picture: its error
+  // code asks for no second word.
+  const uint64_t fullDiskWrites = plat::gFullDiskWrites;
+  if (!SaveViewPicture(name, picture, s) && plat::gFullDiskWrites != fullDiskWrites) ErrorCode = 0;
 }
 
 bool SaveViewPicture(const std::string& name, const std::string& picture, const TPrintSettings& s) {

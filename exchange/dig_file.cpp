@@ -27,7 +27,6 @@ namespace {
 constexpr int16_t kDigImportFolderBlock = 50;
 constexpr int16_t kDigExportFolderBlock = 11;
 constexpr int16_t kMsgDigWriteFailed = 8;
-constexpr int16_t kMsgDigDiskFull = 59;
 constexpr int kDigDrawMode = 13;
 constexpr char kDigPointLetter = 'G';
 constexpr char kDigEndLetter = '#';
@@ -141,7 +140,7 @@ void ExportDigFile(const std::string& vectorFile) {
   WriteParamNameBlock(kDigExportFolderBlock, GetDrawingFolder(target));
   const int64_t free = plat::DiskFreeBytesAt(target);
   if (free >= 0 && free < int64_t(kDigRecordBytes) * count) {
-    ShowMessageNumber(kMsgDigDiskFull);
+    ShowDiskFullForSave(target);  // the old file stays
     return;
   }
   WriteDigFile(target, vectorFile);

@@ -91,8 +91,9 @@ struct TDinIsoReader {
   std::string notRead;
   // What the import report tells: points written and dropped beyond every
   // work area (the next starts a contour), word lines met, a cut last line.
-  int64_t kept = 0, outOfRange = 0, lines = 0;
-  bool broken = false, cut = false;
+  TImportTally tally;
+  int64_t lines = 0;
+  bool cut = false;
 };
 
 bool Is3D(const TDinIsoReader& rd) { return (rd.options & kDinIsoOption3D) != 0; }
@@ -126,16 +127,11 @@ void AppendDinIsoRecord(TDinIsoReader& rd, uint8_t type, float x, float y, float
     return;
   }
   // One beyond every work area is dropped; the next point starts a contour.
-  if (!ImportPointFits(rec.x, rec.y, rec.z)) {
-    ++rd.outOfRange;
-    rd.broken = true;
-    return;
-  }
-  if (rd.broken && rec.type == kRecLinePoint) rec.type = kRecContourStart;
-  if (rd.broken && rec.type == kRec3DPoint) rec.type = kRecAltContourStart;
-  rd.broken = false;
+  bool startsContour = false;
+  if (!KeepImportPoint(rd.tally, rec.x, rec.y, rec.z, startsContour)) return;
+  if (startsContour && rec.type == kRecLinePoint) rec.type = kRecContourStart;
+  if (startsContour && rec.type == kRec3DPoint) rec.type = kRecAltContourStart;
   PutDinIsoRecord(rd, rec);
-  ++rd.kept;
   rd.previous = TVectorRecord{type, x, y, z};
 }
 
@@ -612,12 +608,11 @@ bool ReadDinIsoSource(TDinIsoReader& rd, const std::string& source) {
 
 // The import report: a stop takes nothing (the cause given), else what was
 // dropped and a cut last line.
-void ShowDinIsoReport(const TDinIsoReader& rd, const std::string& source, const std::string& cause) {
-  TImportReport report = StartImportReport(source);
+void ShowDinIsoReport(TDinIsoReader& rd, const std::string& source, const std::string& cause) {
+  if (rd.cut) rd.tally.endedAfter = rd.lines;
+  TImportReport report = ReportFromTally(source, rd.tally);
   report.cause = cause;
-  report.kept = cause.empty() ? rd.kept : 0;
-  report.outOfRange = rd.outOfRange;
-  if (rd.cut) report.endedAfter = rd.lines;
+  if (!cause.empty()) report.kept = 0;
   ShowImportReport(report);
 }
 

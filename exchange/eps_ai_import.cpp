@@ -122,13 +122,9 @@ bool PopEpsAiNumbers(TEpsAiScan& s, double* values, size_t count) {
 }
 
 void AppendEpsAiRecord(TEpsAiReader& r, uint8_t type, double x, double y) {
-  if (!ImportPointFits(x, y)) {
-    ++r.outOfRange;
-    r.broken = true;
-    return;
-  }
-  if (r.broken) type = kRecContourStart;
-  r.broken = false;
+  bool startsContour = false;
+  if (!KeepImportPoint(r.tally, x, y, 0.0, startsContour)) return;
+  if (startsContour) type = kRecContourStart;
   TVectorRecord record;
   ZeroVectorRecord(record);
   record.type = type;
@@ -430,9 +426,8 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
   int16_t message = 0;
   if (reader.status == kEpsAiOperands) message = kMsgEpsAiOperands;
   else if (reader.status == kEpsAiBadNumber) message = kMsgEpsAiBadNumber;
-  TImportReport report = StartImportReport(source);
-  report.kept = reader.written;
-  report.outOfRange = reader.outOfRange;
+  TImportReport report = ReportFromTally(source, reader.tally);
+  report.kept = reader.written;  // the points painted, not those met
   if (message != 0) report.cause = GetMessageLine(message);
   else if (!reader.trailer && (!reader.path.empty() || ImportFileEndsInLine(source))) report.endedAfter = reader.written;
   if (message == 0 && reader.written == 0 && ImportReportWhole(report)) message = kMsgEpsAiNothing;

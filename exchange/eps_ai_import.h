@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "model/vector_records.h"
 
 constexpr double kEpsAiMmPerPoint = 25.4 / 72.0;
@@ -75,10 +76,9 @@ struct TEpsAiReader {
   int64_t written = 0;             // records painted into layers
   int64_t writtenAtLayerStep = 0;  // ... when the layer last stepped
   std::vector<TEpsAiPart> parts;
-  // Points beyond every work area, dropped (the next starts a contour), and
-  // whether "%%Trailer" or "%%EOF" ended the reading.
-  int64_t outOfRange = 0;
-  bool broken = false;
+  // Points kept and dropped beyond every work area, and whether
+  // "%%Trailer" or "%%EOF" ended the reading.
+  TImportTally tally;
   bool trailer = false;
 };
 

@@ -36,6 +36,7 @@
 #include "exchange/zei_exchange.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/whole_file_save.h"
 #include "machine/datron_macro.h"
 #include "machine/hpgl_writer.h"
 #include "machine/laser_output.h"
@@ -50,6 +51,8 @@
 #include "paths/path_errors.h"
 #include "paths/path_export.h"
 #include "relief/core/relief_exchange.h"
+#include "platform/full_disk.h"
+#include "ui/file_dialogs.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "ui/zoom_commands.h"
@@ -358,6 +361,19 @@ bool IsExchangeViewCode(TCommandCode code) {
 
 // --- the dispatcher ------------------------------------------------------------------
 
+namespace {
+
+// An export whose writes met a full disk without telling it (a fitted copy
+// or another work file on the way to the chosen file): said once in the
+// words of a failed save, naming the file chosen, whose old content stays.
+// An export that told its own failure has cleared the error code.
+void TellExportOnFullDisk(uint64_t fullDiskWritesBefore) {
+  if (ErrorCode <= 0 || plat::gFullDiskWrites == fullDiskWritesBefore || LastSaveDialogName.empty()) return;
+  ShowDiskFullForSave(LastSaveDialogName);
+}
+
+}  // namespace
+
 bool DispatchImportExport(const std::string& fileName, uint8_t automatic) {
   const std::string file = fileName;
   const TCommandCode code = CommandWord;
@@ -373,7 +389,10 @@ bool DispatchImportExport(const std::string& fileName, uint8_t automatic) {
     if (row != nullptr) {
       assert(row->writer != nullptr && "every export row has a writer");
       ShowExportPrompt(code, row->prompt);
+      LastSaveDialogName.clear();
+      const uint64_t fullDiskWrites = plat::gFullDiskWrites;
       row->writer(file, automatic);
+      TellExportOnFullDisk(fullDiskWrites);
       handled = true;
     }
   } else if (IsExchangeViewCode(code)) {

@@ -105,8 +105,8 @@ struct TLogReader {
   // What the import report tells: drawing lines met, points dropped beyond
   // every work area (the next starts a contour), the first drawing line
   // short of its numbers, a cut.
-  int64_t elements = 0, outOfRange = 0, badValueAt = -1, kept = 0, cutAfter = -1;
-  bool broken = false;
+  int64_t elements = 0;
+  TImportTally tally;
 };
 
 void FlushLogBuffer(TLogReader& r) {
@@ -139,17 +139,12 @@ void EmitLogRecord(TLogReader& r, uint8_t type, double x, double y, double z) {
     ++LastLogRead.blocks;
   }
   const double mx = (x + r.offsetX) * r.scaleX, my = (y + r.offsetY) * r.scaleY, mz = z + r.offsetZ;
-  if (!ImportPointFits(mx, my, mz)) {
-    ++r.outOfRange;
-    r.broken = true;
-    return;
-  }
-  if (r.broken && type != kRecContourStart) type = kRecContourStart;
-  r.broken = false;
+  bool startsContour = false;
+  if (!KeepImportPoint(r.tally, mx, my, mz, startsContour)) return;
+  if (startsContour) type = kRecContourStart;
   const TVectorRecord record{type, float(mx), float(my), float(mz)};
   assert(std::isfinite(record.x) && std::isfinite(record.y) && std::isfinite(record.z));
   PutLogRecord(r, record);
-  ++r.kept;
   DrawVectorRecord(record);
 }
 
@@ -360,7 +355,7 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
   AllocRecordBuffer(2, r.buffer, 1);
   const bool headerRead = ReadLogHeaderBlock(r, text);
   // A file that ends inside its header block brings nothing: cut.
-  if (!headerRead && plat::EofText(text)) r.cutAfter = 0;
+  if (!headerRead && plat::EofText(text)) r.tally.endedAfter = 0;
   if (headerRead) {
     SetPenColor(GetCurrentLayerColour());
     SetRopCopy();
@@ -374,9 +369,9 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
       r.elements += needed > 0;
       if (needed > 0 && CountLogNumbers(line) < needed) {
         // A drawing line short of its numbers is not taken: the last one is cut.
-        if (plat::EofText(text)) r.cutAfter = r.elements - 1;
-        else if (r.badValueAt < 0) r.badValueAt = r.elements;
-        r.broken = true;
+        if (plat::EofText(text)) r.tally.endedAfter = r.elements - 1;
+        else if (r.tally.badValueAt < 0) r.tally.badValueAt = r.elements;
+        r.tally.broken = true;
         continue;
       }
       ReadLogBodyLine(r, keyword, line);
@@ -391,12 +386,7 @@ void ReadLogFile(const std::string& logFile, const std::string& layerFile) {
   CloseFileChecked(text);
   LastLogRead.scaleX = r.scaleX;
   LastLogRead.scaleY = r.scaleY;
-  TImportReport report = StartImportReport(logFile);
-  report.kept = r.kept;
-  report.outOfRange = r.outOfRange;
-  report.badValueAt = r.badValueAt;
-  report.endedAfter = r.cutAfter;
-  ShowImportReport(report);
+  ShowImportReport(ReportFromTally(logFile, r.tally));
 }
 
 // --- the export --------------------------------------------------------------------------------

@@ -91,8 +91,7 @@ struct TMacroReader {
   bool stop = false;
   bool cut = false;     // a command's next line missing at the end of the file
   bool hasPen = false;  // a first line always opens a contour
-  bool broken = false;  // the last point was dropped: the next starts a contour
-  int64_t kept = 0, outOfRange = 0;
+  TImportTally tally;   // points kept and dropped
   double penX = 0, penY = 0;
   int arcResolution = 1;
 };
@@ -144,14 +143,9 @@ bool ReadMacroNextPoint(TMacroReader& r, double& x, double& y) {
 
 void AddMacroRecord(TMacroReader& r, uint8_t type, double x, double y) {
   // Beyond every work area: never written, and the next point starts a contour.
-  if (!ImportPointFits(x, y)) {
-    ++r.outOfRange;
-    r.broken = true;
-    return;
-  }
-  if (r.broken) type = kRecContourStart;
-  r.broken = false;
-  ++r.kept;
+  bool startsContour = false;
+  if (!KeepImportPoint(r.tally, x, y, 0.0, startsContour)) return;
+  if (startsContour) type = kRecContourStart;
   r.add(TVectorRecord{type, float(x), float(y), 0});
   r.penX = x;
   r.penY = y;
@@ -275,13 +269,9 @@ void ReadMacroFile(const std::string& source, const std::string& target) {
   CloseImportTextLines(lines);
   RecountAllLayerRecords();
   ZoomToAll("", 2);
-  TImportReport report = StartImportReport(source);
-  report.kept = r.kept;
-  report.outOfRange = r.outOfRange;
-  if (r.badLine > 0) {
-    report.cause = GetMessageText(kMsgMacroBadNumber, -39) + " " + std::to_string(r.badLine);
-    if (r.cut) report.endedAfter = r.kept;
-  }
+  if (r.badLine > 0 && r.cut) r.tally.endedAfter = r.tally.kept;
+  TImportReport report = ReportFromTally(source, r.tally);
+  if (r.badLine > 0) report.cause = GetMessageText(kMsgMacroBadNumber, -39) + " " + std::to_string(r.badLine);
   ShowImportReport(report);
 }
 

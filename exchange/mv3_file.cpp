@@ -29,7 +29,6 @@ namespace {
 constexpr int16_t kMv3ImportFolderBlock = 50;
 constexpr int16_t kMv3ExportFolderBlock = 11;
 constexpr int16_t kMsgMv3WriteFailed = 8;
-constexpr int16_t kMsgMv3DiskFull = 59;
 constexpr int kMv3DrawMode = 13;
 constexpr uint8_t kMv3HeadFlag = 0, kMv3HeadMin = 1, kMv3HeadMax = 2;
 constexpr uint8_t kMv3FileMove = 10, kMv3FileLine = 11, kMv3FilePoint3D = 20;
@@ -113,7 +112,7 @@ void ExportMv3File(const std::string& vectorFile, int dimensionMode) {
     WriteParamNameBlock(kMv3ExportFolderBlock, GetDrawingFolder(target));
     const int64_t free = plat::DiskFreeBytesAt(target);
     if (free >= 0 && free < int64_t(kVectorRecordSize) * count) {
-      ShowMessageNumber(kMsgMv3DiskFull);
+      ShowDiskFullForSave(target);  // the old file stays
     } else {
       WriteMv3File(target, vectorFile, threeD);
     }

@@ -120,8 +120,9 @@ struct TNciReader {
   // beyond every work area (the next starts a contour), the first move or
   // arc whose numbers do not read, a code without its parameter line at
   // the end.
-  int64_t elements = 0, outOfRange = 0, badValueAt = -1;
-  bool broken = false, cut = false;
+  int64_t elements = 0;
+  TImportTally tally;
+  bool cut = false;
 };
 
 void ShowNciPrompt(const std::string& line0, const std::string& line1) {
@@ -188,14 +189,10 @@ void BuildNciToolRecord(const TNciReader& r, TToolRecord& tool) {
 
 void WriteNciRecord(TNciReader& r, TVectorRecord record) {
   if (IsContourPointType(record.type) || record.type == kRecAltContourStart) {
-    if (!ImportPointFits(record.x, record.y, record.z)) {
-      ++r.outOfRange;
-      r.broken = true;
-      return;
-    }
-    if (r.broken && (record.type == kRecLinePoint || record.type == kRec3DPoint))
+    bool startsContour = false;
+    if (!KeepImportPoint(r.tally, record.x, record.y, record.z, startsContour)) return;
+    if (startsContour && (record.type == kRecLinePoint || record.type == kRec3DPoint))
       record.type = r.mode == kNciMode3D ? kRecAltContourStart : kRecContourStart;
-    r.broken = false;
   }
   if (r.mode == kNciMode3D && r.toolPending) {
     CloseNciToolBlock(r);
@@ -235,7 +232,7 @@ bool ReadNciNumbers(std::string line, double* values, int n) {
 }
 
 void ReportNciReadError(TNciReader& r) {
-  if (r.badValueAt < 0) r.badValueAt = r.elements;
+  if (r.tally.badValueAt < 0) r.tally.badValueAt = r.elements;
   ShowPromptLine(1, "LeseFehler", 261, 274);
   LastNciRead.lastPrompt = "LeseFehler";
   ++LastNciRead.readErrors;
@@ -482,11 +479,9 @@ void ReadNciFile(const std::string& nciFile, const std::string& workFile, int mo
   LastNciRead.recordsWritten = r.written;
   LastNciRead.blocks = r.blocks;
   RestoreGraphicArea();
-  TImportReport report = StartImportReport(nciFile);
-  report.kept = r.written;
-  report.outOfRange = r.outOfRange;
-  report.badValueAt = r.badValueAt;
-  if (r.cut) report.endedAfter = r.elements;
+  if (r.cut) r.tally.endedAfter = r.elements;
+  TImportReport report = ReportFromTally(nciFile, r.tally);
+  report.kept = r.written;  // the records written, tool blocks with them
   ShowImportReport(report);
 }
 

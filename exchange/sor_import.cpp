@@ -100,8 +100,9 @@ bool ReadSorProgram(const std::string& file, const std::string& workFile, std::s
   result = run.result;
   words = run.unknownWords.substr(0, size_t(std::max(maxWords, 0)));
   if (report != nullptr) {
-    report->outOfRange = run.outOfRange;
-    if (run.cut) report->endedAfter = int64_t(run.records.size());
+    if (run.cut) run.tally.endedAfter = int64_t(run.records.size());
+    *report = ReportFromTally(report->file, run.tally);
+    report->kept = 0;  // counted as the points reach the layers (DistributeSorLayers)
   }
   int slot = 0;
   OpenDataFileSlot(workFile, 2, slot, 2);

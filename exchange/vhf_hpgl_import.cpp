@@ -50,8 +50,9 @@ struct TVhfReader {
   bool error = false;
   // Points read, kept and dropped; the point after a dropped one starts a
   // new contour.
-  int64_t points = 0, kept = 0, outOfRange = 0, badValueAt = -1;
-  bool broken = false, cut = false;
+  int64_t points = 0;
+  TImportTally tally;
+  bool cut = false;
 };
 
 char NextVhfChar(TVhfReader& rd) {
@@ -126,19 +127,14 @@ void ReadVhfPoint(TVhfReader& rd, std::string line) {
   const double z = TakeVhfNumber(rd, line, kVhfMicrometre, rd.last.z);
   ++rd.points;
   if (rd.error) {
-    if (rd.badValueAt < 0) rd.badValueAt = rd.points;
-    rd.broken = true;
+    if (rd.tally.badValueAt < 0) rd.tally.badValueAt = rd.points;
+    rd.tally.broken = true;
     return;
   }
-  if (!ImportPointFits(x, y, z)) {
-    ++rd.outOfRange;
-    rd.broken = true;
-    return;
-  }
-  rd.last = TVectorRecord{uint8_t(rd.broken ? uint8_t(kRecAltContourStart) : type), float(x), float(y), float(z)};
-  rd.broken = false;
+  bool startsContour = false;
+  if (!KeepImportPoint(rd.tally, x, y, z, startsContour)) return;
+  rd.last = TVectorRecord{uint8_t(startsContour ? uint8_t(kRecAltContourStart) : type), float(x), float(y), float(z)};
   AppendVhfRecord(rd, rd.last);
-  ++rd.kept;
 }
 
 void WriteVhfToolHeader(TVhfReader& rd, const TToolRecord& tool) {
@@ -248,12 +244,8 @@ void ReadVhfHpglFile(const std::string& source, const std::string& first, const 
     CloseDataFileSlot(rd.slot);
   }
   CloseFileChecked(rd.source);
-  TImportReport report = StartImportReport(source);
-  report.kept = rd.kept;
-  report.outOfRange = rd.outOfRange;
-  report.badValueAt = rd.badValueAt;
-  if (rd.cut) report.endedAfter = rd.points;
-  ShowImportReport(report);
+  if (rd.cut) rd.tally.endedAfter = rd.points;
+  ShowImportReport(ReportFromTally(source, rd.tally));
   RecountAllLayerRecords();
   ZoomToAll("", 2);
 }

@@ -12,6 +12,28 @@ TImportReport StartImportReport(const std::string& file) {
   return report;
 }
 
+TImportReport ReportFromTally(const std::string& file, const TImportTally& tally) {
+  TImportReport report = StartImportReport(file);
+  report.kept = tally.kept;
+  report.outOfRange = tally.outOfRange;
+  report.badValueAt = tally.badValueAt;
+  report.endedAfter = tally.endedAfter;
+  return report;
+}
+
+bool KeepImportPoint(TImportTally& tally, double x, double y, double z, bool& startsContour) {
+  startsContour = false;
+  if (!ImportPointFits(x, y, z)) {
+    ++tally.outOfRange;
+    tally.broken = true;
+    return false;
+  }
+  startsContour = tally.broken;
+  tally.broken = false;
+  ++tally.kept;
+  return true;
+}
+
 bool ImportCoordinateFits(double value) { return std::isfinite(value) && std::fabs(value) <= kImportLargestCoordinate; }
 
 bool ImportPointFits(double x, double y, double z) {

@@ -48,8 +48,28 @@ struct TImportReport {
   std::string cause;          // a fault in the format's own words
 };
 
+// What a reader counts point by point while it reads, the same in every
+// import: the points kept, those dropped beyond every work area, the first
+// element whose value does not read, and where a cut file ended. A reader
+// holds one and turns it into its report at the end (ReportFromTally).
+struct TImportTally {
+  int64_t kept = 0;         // points that went on to the drawing
+  int64_t outOfRange = 0;   // points dropped: a coordinate beyond kImportLargestCoordinate
+  int64_t badValueAt = -1;  // the first element (from 1) whose value does not read; -1: none
+  int64_t endedAfter = -1;  // the file ends early after this many elements; -1: it does not
+  bool broken = false;      // the last point was dropped: the next one kept starts a contour
+};
+
+// One point on its way to the drawing. False when it lies beyond every work
+// area: dropped and counted, and the next point kept starts a contour. True
+// when kept (counted); startsContour then tells whether it must start a
+// contour because the point before it was dropped.
+bool KeepImportPoint(TImportTally& tally, double x, double y, double z, bool& startsContour);
+
 // A fresh report for the file.
 TImportReport StartImportReport(const std::string& file);
+// A fresh report for the file with what the tally counted.
+TImportReport ReportFromTally(const std::string& file, const TImportTally& tally);
 // True when a coordinate is finite and within kImportLargestCoordinate.
 bool ImportCoordinateFits(double value);
 bool ImportPointFits(double x, double y, double z = 0.0);

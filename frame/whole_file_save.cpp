@@ -323,6 +323,17 @@ std::string DescribeSaveFailure(const TWholeFileSave& s) {
   return text;
 }
 
+void ShowDiskFullForSave(const std::string& target) {
+  TWholeFileSave failed;
+  failed.target = target;
+  failed.temp = WholeFileTempName(target);
+  failed.failedStep = kSaveStepWrite;
+  failed.result = 101;
+  failed.hadOld = plat::FileExists(target);
+  ShowWholeFileSaveFailure(failed);
+  ErrorCode = 0;
+}
+
 void ShowWholeFileSaveFailure(const TWholeFileSave& s) {
   ShowTitledMessage(DescribeSaveFailure(s));
   // Told: the main loop must not report the step's code once more.

@@ -166,3 +166,7 @@ std::string DescribeSaveCause(const TWholeFileSave& s);
 // The description in a message box (ShowTitledMessage); the error code the
 // failed step set is cleared, so that the failure is told only once.
 void ShowWholeFileSaveFailure(const TWholeFileSave& s);
+// A save of target that could not be made for a full disk (a work file on
+// the way to it, or a check of the room before it began) told in the same
+// words as a save that failed on it; the error code is cleared.
+void ShowDiskFullForSave(const std::string& target);

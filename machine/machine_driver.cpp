@@ -10,6 +10,7 @@
 #include "machine/vhf_driver.h"
 
 uint16_t MachineStatus = 0;
+std::string MachineStatusDetail;
 
 uint16_t SerialFailureStatus(int16_t serialStatus) { return uint16_t(3 + 256 * (serialStatus & 127)); }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "machine/machine_settings.h"
 #include "model/vector_records.h"
@@ -21,6 +22,9 @@
 struct TMachineJob;  // the element list of a machine run
 
 extern uint16_t MachineStatus;
+// What the report of MachineStatus adds in words (the file written short and
+// why); set with the status, cleared when the status is reported.
+extern std::string MachineStatusDetail;
 
 constexpr uint16_t kMachineStatusFileNotOpened = 1;  // an output file could not be created (message 28)
 constexpr uint16_t kMachineStatusStopped = 5;        // the operator stopped the run (no report of its own)

@@ -65,7 +65,12 @@ TMachineErrorReport KindErrorReport(uint16_t status) {
     case 8: report.text = GetMessageLine(839); break;
     case 9: report.text = GetMessageLine(157); break;
     case 10: report.text = GetMessageLine(1102); break;
-    case 12: report.text = GetMessageLine(8); break;
+    case 12:
+      // A file written short is no machine's failure: a notice naming the file.
+      report.box = kTitledBox;
+      report.text = GetMessageLine(8);
+      if (!MachineStatusDetail.empty()) report.text += "\r\n" + MachineStatusDetail;
+      break;
     default: report.text = GetMessageLine(kMachineErrorOtherMessage); break;
   }
   return report;
@@ -89,4 +94,5 @@ void ReportMachineError() {
   if (report.box == kErrorBox) ShowErrorText(report.text);
   else if (report.box == kTitledBox) ShowTitledMessage(report.text);
   MachineStatus = 0;
+  MachineStatusDetail.clear();
 }

@@ -102,7 +102,11 @@ struct TNcFileState {
 void FailNcFile(TNcFileState& s, uint16_t status) {
   if (s.failed) return;
   s.failed = true;
-  if (MachineStatus == 0) MachineStatus = status;
+  if (MachineStatus == 0) {
+    MachineStatus = status;
+    // The file and the cause: the report names them.
+    MachineStatusDetail = status == kMachineStatusFileShort ? DescribeSaveFailure(s.save) : std::string();
+  }
   // The run reports the failure; the save's own code is not told again.
   ErrorCode = 0;
 }

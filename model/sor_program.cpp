@@ -159,13 +159,9 @@ class TSorInterpreter {
       if (run_.result == kSorOk) run_.result = kSorTooLarge;
       return;
     }
-    if (!ImportPointFits(x, y, z)) {
-      ++run_.outOfRange;
-      broken_ = true;
-      return;
-    }
-    if (broken_ && type == kRecLinePoint) type = kRecContourStart;
-    broken_ = false;
+    bool startsContour = false;
+    if (!KeepImportPoint(run_.tally, x, y, z, startsContour)) return;
+    if (startsContour && type == kRecLinePoint) type = kRecContourStart;
     run_.records.push_back(TVectorRecord{type, float(x), float(y), float(z)});
   }
 
@@ -472,7 +468,6 @@ class TSorInterpreter {
   std::vector<TSorLabel> labels_;
   TSorPoint current_, previous_, lastMove_;
   bool hasMove_ = false, movePending_ = false;
-  bool broken_ = false;  // the last point was dropped
   double radius_ = 0.0;
   int64_t statements_ = 0;
 };
@@ -483,7 +478,7 @@ void InterpretSorProgram(const std::string& text, TSorRun& run) {
   run.records.clear();
   run.result = kSorOk;
   run.unknownWords.clear();
-  run.outOfRange = 0;
+  run.tally = TImportTally{};
   run.cut = false;
   TSorInterpreter interpreter(run);
   interpreter.Run(text);

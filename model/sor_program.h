@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "model/vector_records.h"
 
 // Results of a run.
@@ -58,7 +59,7 @@ struct TSorRun {
   std::vector<TVectorRecord> records;
   uint8_t result = kSorOk;
   std::string unknownWords;  // the words no statement knows, each with a blank after it
-  int64_t outOfRange = 0;    // points beyond every work area, dropped
+  TImportTally tally;        // points kept and dropped beyond every work area
   bool cut = false;          // the text ends inside a PR block (no END)
 };
 

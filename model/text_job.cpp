@@ -27,6 +27,13 @@ TTextJobHead TextJobHead{};
 TTextParams CurrentTextParams{};
 TTextPlacement CurrentTextPlacement{};
 int16_t CurrentTextLineNumber = 1;
+int32_t TextJobCountAboveLimit = 0;
+
+std::string TextJobLimitText(int32_t count, int16_t whatWasDone, int32_t done) {
+  if (done < 0) done = std::clamp<int32_t>(TextJobHead.lineCount, 0, kMaxTextLines);
+  return GetMessageLine(kMsgTextJobCount) + " " + std::to_string(count) + "\r\n" + GetMessageLine(kMsgTextJobLimit) +
+         "\r\n" + GetMessageLine(whatWasDone) + " " + std::to_string(done);
+}
 
 namespace {
 
@@ -469,9 +476,18 @@ int32_t CheckTextJobFile() {
     memcpy(bytes + at, &v, 4);
   };
   for (int at : {1, 5, 10, 14, 18, 22, 26, 30}) real(at, [&](float& v) { ZeroWild(v, headRepairs); });
-  // A negative count is as unusable as one above the limit.
-  if (head.lineCount > kMaxTextLines || head.lineCount < 0) {
+  // A negative count means nothing; one above the limit keeps the lines
+  // that fit, as far as the file holds them (a last line cut behind its
+  // parameters counts: it is written back whole below).
+  TextJobCountAboveLimit = 0;
+  if (head.lineCount < 0) {
     head.lineCount = 0;
+    ++headRepairs;
+  } else if (head.lineCount > kMaxTextLines) {
+    TextJobCountAboveLimit = head.lineCount;
+    const int64_t body = std::max<int64_t>(GetFileByteSize(kTextJobFileName) - kTextJobHeadBytes, 0);
+    const int64_t held = body / kTextLineBytes + (body % kTextLineBytes >= kTextParamsBytes ? 1 : 0);
+    head.lineCount = int16_t(std::min<int64_t>(held, kMaxTextLines));
     ++headRepairs;
   }
   for (int at : {37, 41, 45, 49, 53, 57, 65, 69})

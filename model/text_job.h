@@ -15,6 +15,17 @@ extern TTextJobHead TextJobHead;             // the head of "HS01.TMP" as last r
 extern TTextParams CurrentTextParams;        // the defaults and the line being edited
 extern TTextPlacement CurrentTextPlacement;
 extern int16_t CurrentTextLineNumber;        // 1-based
+// A count above the job's limit in words: "Zeilen im Textauftrag: N", the
+// limit, then the lines the command kept or converted (kMsgTextLinesKept,
+// kMsgTextLinesConverted) from the job's count as it now stands.
+constexpr int16_t kMsgTextJobCount = 4880;
+constexpr int16_t kMsgTextJobLimit = 4881;
+constexpr int16_t kMsgTextLinesKept = 4882;
+constexpr int16_t kMsgTextLinesConverted = 4883;
+std::string TextJobLimitText(int32_t count, int16_t whatWasDone, int32_t done = -1);
+// The line count above the job's limit that the last CheckTextJobFile found
+// (the lines that fit were kept); 0 when the count fitted.
+extern int32_t TextJobCountAboveLimit;
 
 constexpr const char* kTextCopyFileName = "HS04.TMP";  // the compaction copy
 
@@ -78,7 +89,9 @@ void VisitTextLines(const std::function<bool(uint8_t* line)>& visit);
 // --- passes over the whole job --------------------------------------------------------------
 // Checks the head and every line, writes repaired values back; the number of
 // repairs. Unset formatting values (FillUnsetTextFormatting) are filled in
-// and written back without being counted.
+// and written back without being counted. A count above the limit keeps the
+// lines that fit (at most kMaxTextLines of those the file holds) and is kept
+// in TextJobCountAboveLimit for the caller to tell; a negative count keeps none.
 int32_t CheckTextJobFile();
 // Every line's text becomes a single blank.
 void BlankAllTextLines();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
@@ -104,8 +105,9 @@ void Emit(TLayerRun& run, const TVectorRecord* records, size_t count) {
     int32_t written = 0;
     WriteDataFileSlot(run.slot, out, int32_t(n), written);
     if (written < int32_t(n)) {
+      // The disk is full: told as the output file's failure, with its cause.
       run.failed = true;
-      if (ErrorCode <= 0) ErrorCode = 1;
+      if (ErrorCode <= 0) FailShortWrite(DataFileSlotFile(run.slot));
       return;
     }
     done += n;

@@ -87,12 +87,19 @@ void GrowExtentsBy(TExtentsPair& e, float x, float y) {
 
 int32_t OutputPosition(const TLayerOutputRun& run) { return DataFileSlotSize(run.out); }
 
+// A write to the output that came short: the disk is full. Told by the
+// caller's report as the failure of the output file, with its cause.
+void FailOutputWrite(const TLayerOutputRun& run) {
+  if (ErrorCode <= 0) FailShortWrite(DataFileSlotFile(run.out));
+}
+
 bool WriteOutputRecord(TLayerOutputRun& run, const TVectorRecord& record) {
   TRecordBuffer buffer;
   buffer.bytes.assign(sizeof record, 0);
   std::memcpy(buffer.bytes.data(), &record, sizeof record);
   int32_t written = 0;
   WriteDataFileSlot(run.out, buffer, 1, written);
+  if (written != 1) FailOutputWrite(run);
   return written == 1;
 }
 
@@ -323,7 +330,7 @@ void CopyPathLayer(TLayerOutputRun& run, int16_t layer, bool trackBlocks) {
     int32_t written = 0;
     WriteDataFileSlot(run.out, buffer, read, written);
     if (written < read) {
-      if (ErrorCode <= 0) ErrorCode = 1;
+      FailOutputWrite(run);
       break;
     }
     if (CheckEscapeAbort() != 0) {
@@ -414,6 +421,10 @@ void AssembleLayersWithTexts(const std::string& textFile, const std::string& out
   OpenTextJob(run, textFile);
   run.aborted = false;
   ErrorCode = 0;
+  // Lines counted beyond the job's limit are none of its lines: the first
+  // ones are converted, and that is said.
+  if (run.head.lineCount > kMaxTextLines)
+    ShowTitledMessage(TextJobLimitText(run.head.lineCount, kMsgTextLinesConverted, kMaxTextLines));
 
   OpenDataFileSlot(outputFile, 2, run.out, 2);
   if (run.out == 0) {

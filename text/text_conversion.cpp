@@ -196,6 +196,8 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
   TTextJobHead head;
   ReadOrCreateTextJobHead(head);
   const int16_t count = LineCountOf(head);
+  // Lines counted beyond the job's limit are none of its lines: said below.
+  const int32_t countAboveLimit = head.lineCount > kMaxTextLines ? head.lineCount : 0;
   std::vector<TTextLine> kept;
   bool allRead = true;
   TFileRec f;
@@ -242,7 +244,11 @@ int32_t ConvertAllTextLinesToLayers(bool reset) {
       if (CurrentTextLineNumber > keptCount) CurrentTextLineNumber = static_cast<int16_t>(keptCount);
     }
   }
-  if (keptCount > 0) ShowTitledMessage(GetMessageText(kTextLinesKeptMessage, -39) + " " + std::to_string(keptCount));
+  std::string told;
+  if (countAboveLimit > 0) told = TextJobLimitText(countAboveLimit, kMsgTextLinesConverted, count - keptCount);
+  if (keptCount > 0)
+    told += (told.empty() ? "" : "\r\n") + GetMessageText(kTextLinesKeptMessage, -39) + " " + std::to_string(keptCount);
+  if (!told.empty()) ShowTitledMessage(told);
   return keptCount;
 }
 

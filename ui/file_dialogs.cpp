@@ -26,6 +26,7 @@
 #include "view/character_cells.h"
 
 TFileDialogRequest* ActiveFileDialogRequest = nullptr;
+std::string LastSaveDialogName;
 
 namespace {
 
@@ -1057,5 +1058,6 @@ void RunFileDialog(const std::string& startPath, const std::string& extension, i
   }
   plat::SetCurrentFolder(previousFolder);
   CheckChosenExtension(fileName, filter.accepted);
+  if (mode == 1 && !fileName.empty()) LastSaveDialogName = fileName;
   WaitForMouseRelease();
 }

@@ -65,6 +65,9 @@ struct TFileDialogRequest {
 };
 // The request of the dialog that runs (null while none runs).
 extern TFileDialogRequest* ActiveFileDialogRequest;
+// The full name last chosen in a save dialog (mode 1); a caller that wants
+// to know what its step chose clears it first.
+extern std::string LastSaveDialogName;
 
 // --- the dialog --------------------------------------------------------------------------------
 // startPath and extension as the caller keeps them; kind 0..27; fileName in

@@ -657,18 +657,28 @@ bool TransformRows(TRowFiles& files, uint8_t mode, bool progress) {
 
 }  // namespace
 
+namespace {
+
+// 0 written; 1 the source is missing (reported by the checked layer); 2 a
+// header or row that could not be written.
+int TransformRowsOf(const std::string& source, const std::string& destination, uint8_t mode) {
+  TRowFiles files;  // closed before any message
+  const int opened = files.Open(source, destination);
+  if (opened == 1) return 1;
+  return opened != 0 || !TransformRows(files, mode, true) ? 2 : 0;
+}
+
+}  // namespace
+
 void TransformReliefRows(const std::string& source, const std::string& destination, uint8_t mode) {
-  bool failed = false;
-  {
-    TRowFiles files;  // closed before the message
-    const int opened = files.Open(source, destination);
-    if (opened == 1) return;
-    failed = opened != 0 || !TransformRows(files, mode, true);
-  }
-  if (failed) {
+  if (TransformRowsOf(source, destination, mode) == 2) {
     ShowMessageNumber(8);
     ErrorCode = kRowWriteFailure;
   }
+}
+
+int TransformReliefRowsQuiet(const std::string& source, const std::string& destination, uint8_t mode) {
+  return TransformRowsOf(source, destination, mode);
 }
 
 void CopyReliefRowsReversed(const std::string& source, const std::string& destination) {

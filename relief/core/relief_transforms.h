@@ -41,6 +41,10 @@ void TransformReliefFileInMemory(const std::string& source, const std::string& d
 // 16-bit, row by row through checked files: a short header or row write
 // gives message 8 and ErrorCode 102.
 void TransformReliefRows(const std::string& source, const std::string& destination, uint8_t mode);
+// The same without a box of its own: 0 written; 1 the source is missing
+// (reported by the checked layer); 2 a header or row could not be written,
+// LastIoFailure holding the cause, for the caller to tell in its own words.
+int TransformReliefRowsQuiet(const std::string& source, const std::string& destination, uint8_t mode);
 void CopyReliefRowsReversed(const std::string& source, const std::string& destination);
 void RotateReliefFile90(const std::string& source, const std::string& destination, uint8_t direction);
 void RotateCurrentRelief90(uint8_t direction);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -17,6 +18,7 @@
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "platform/files.h"
+#include "platform/full_disk.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
@@ -267,7 +269,19 @@ void ImportScannerFileAsRelief(const std::string& chosen) {
 }
 
 void ExportReliefAsScannerFile(const std::string& chosen) {
-  TransformReliefRows(CurrentReliefName, kMillingReliefName, kMirrorZ);
+  // The mirrored relief is a work file on the way to the scanner file: when
+  // it cannot be written (a full disk), neither can the scanner file. That
+  // is told once, naming the file the user chose, whose old content stays.
+  const uint64_t fullDiskWrites = plat::gFullDiskWrites;
+  if (TransformReliefRowsQuiet(CurrentReliefName, kMillingReliefName, kMirrorZ) == 2) {
+    if (plat::gFullDiskWrites != fullDiskWrites || LastIoFailure == 101) {
+      ShowDiskFullForSave(chosen);
+    } else {
+      ShowMessageNumber(8);  // another write failure of the work file
+      ErrorCode = 0;
+    }
+    return;
+  }
   WriteScannerFile(kMillingReliefName, chosen);
 }
 

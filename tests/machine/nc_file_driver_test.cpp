@@ -298,8 +298,17 @@ TEST_F(NcFileRun, AShortWriteStopsWithMessage8AndLeavesTheOldFile) {
   plat::gDiskBytesLeft = -1;
   EXPECT_EQ(screen.ReadFile("AUSGABE.TXT"), "OLD\r\n");
   EXPECT_FALSE(fs::exists(screen.Dir() / "AUSGABE.TXT.$$$"));
+  // A notice naming the file and the cause, not an "Error".
   const std::string transcript = Transcript();
-  EXPECT_NE(transcript.find("Schreibfehler: Daten unvollst"), std::string::npos) << transcript;
+  const size_t box = transcript.find("Schreibfehler: Daten unvollst");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  const size_t start = transcript.rfind("msgbox|", box);
+  ASSERT_NE(start, std::string::npos) << transcript;
+  const std::string line = transcript.substr(start, transcript.find('\n', box) - start);
+  EXPECT_EQ(line.find("|Error|"), std::string::npos) << line;
+  EXPECT_NE(line.find("Datenträger voll"), std::string::npos) << line;
+  EXPECT_NE(line.find("AUSGABE.TXT"), std::string::npos) << line;
+  EXPECT_NE(line.find("Die alte Datei ist unverändert."), std::string::npos) << line;
 }
 
 TEST_F(NcFileRun, AStoppedRunLeavesTheFileThereBefore) {

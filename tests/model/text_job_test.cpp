@@ -339,17 +339,34 @@ namespace {
 
 class TextJobPasses : public TextJobFile {};
 
-TEST_F(TextJobPasses, CheckRepairsAnImpossibleCountWithoutLookingAtTheLines) {
-  TTextParams bad = ValidLine();
-  bad.height = std::numeric_limits<float>::quiet_NaN();
-  WriteJob(5000, {bad});
-  EXPECT_EQ(CheckTextJobFile(), 1);
-  const std::string job = Job();
-  TTextJobHead head;
-  memcpy(&head, job.data(), sizeof head);
-  EXPECT_EQ(int(head.lineCount), 0);
-  EXPECT_TRUE(std::isnan(LineOf(job, 0).params.height)) << "no line examined";
-  EXPECT_EQ(int(TextJobHead.lineCount), 0) << "the current head is the repaired one";
+// A negative count keeps no line; a count above the job's limit keeps the
+// lines that fit, as far as the file holds them (a cut last line counts),
+// and is kept for the start to tell.
+TEST_F(TextJobPasses, CheckKeepsTheLinesThatFitWhenTheCountIsImpossible) {
+  const struct {
+    const char* what;
+    int16_t count;
+    size_t lines;
+    size_t lastBytes;
+    int16_t kept;
+    int32_t aboveLimit;
+  } cases[] = {
+      {"negative", -5, 3, kTextLineBytes, 0, 0},
+      {"above the limit, 3 lines held", 5000, 3, kTextLineBytes, 3, 5000},
+      {"above the limit, the last cut behind its parameters", 4001, 3, kTextParamsBytes, 3, 4001},
+      {"above the limit, the last cut inside its parameters", 4001, 3, kTextParamsBytes - 1, 2, 4001},
+      {"above the limit, more held than fit", 4002, 4002, kTextLineBytes, 4000, 4002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteJob(c.count, std::vector<TTextParams>(c.lines, ValidLine()), c.lastBytes);
+    EXPECT_EQ(CheckTextJobFile(), 1) << "the count";
+    TTextJobHead head;
+    memcpy(&head, Job().data(), sizeof head);
+    EXPECT_EQ(int(head.lineCount), c.kept);
+    EXPECT_EQ(int(TextJobHead.lineCount), c.kept) << "the current head is the repaired one";
+    EXPECT_EQ(TextJobCountAboveLimit, c.aboveLimit);
+  }
 }
 
 TEST_F(TextJobPasses, CheckCountsEachRepairOfTheLines) {

@@ -748,38 +748,49 @@ TEST(MachineMenuFaults, ADamagedSettingsFileLoadsWithAMessageAndTheJobRunsOnTheD
 
 // A coordinate controller (type 6) from a ".PAM" file loaded through the
 // settings' file menu; its reference run is answered with noise and never a
-// CR: message 835 with 5; the preview still draws.
-TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseGivesTransmissionError5) {
-  TFaultSession f;
-  ASSERT_TRUE(f.sim.Ready());
-  f.sim.Homing(TMachineSimulator::THoming::kNoiseOnly);
-  TMachineRecord pam;
-  SetMachineDefaults(pam);
-  pam.machineType = 6;
-  SetSerialPresets(pam);
-  pam.comPort = 1;
-  WriteFile(f.home.Path() / "CONTROL.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
-  const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
-  std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
-  s += "text CONTROL.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
-  // The reference run's answer is awaited for at most 30 s.
-  s += kWholeJob + "wait 31000\n" + Answer("Enter") + Idle() + kPreview + Pause(500) + Shot(f.home, "after.png");
-  f.Run(s);
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
-  const std::vector<std::string> expected = {kDefaultToolBox, SerialFailureBox(5, "falsche Antwort der Maschine")};
-  EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
-  // The controller's opening up to the reference run, nothing after it.
-  const std::string received = f.sim.ReceivedWhenQuiet();
-  EXPECT_EQ(received.rfind("@M0\r", 0), 0u) << received;
-  ASSERT_GE(received.size(), 10u);
-  EXPECT_EQ(received.substr(received.size() - 10), "@M1\r$Hzxy\r") << received;
-  // The loaded file's type was kept in block 22.
-  const std::string par = ReadFile(f.home.Path() / "TORV.PAR");
-  const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
-  ASSERT_GT(par.size(), block);
-  EXPECT_EQ(int(uint8_t(par[block])), 6);
-  ExpectThePreviewDrew(f.home, "after.png");
+// CR, or not at all: message 835 naming the port after the 30 s the answer
+// is awaited, nothing sent after the reference run; the preview still draws.
+TEST(MachineMenuFaults, ACoordinateControllerAnsweringNoiseOrNothingGivesATransmissionErrorNamingThePort) {
+  const struct {
+    const char* what;
+    TMachineSimulator::THoming homing;
+    int error;
+    const char* words;
+  } cases[] = {{"noise", TMachineSimulator::THoming::kNoiseOnly, 5, "falsche Antwort der Maschine"},
+               {"silent", TMachineSimulator::THoming::kSilent, 5, "keine Antwort der Maschine"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFaultSession f;
+    ASSERT_TRUE(f.sim.Ready());
+    f.sim.Homing(c.homing);
+    TMachineRecord pam;
+    SetMachineDefaults(pam);
+    pam.machineType = 6;
+    SetSerialPresets(pam);
+    pam.comPort = 1;
+    WriteFile(f.home.Path() / "CONTROL.PAM", std::string(reinterpret_cast<const char*>(&pam), sizeof pam));
+    const std::string fileTab = Click(744, 182), loadEntry = Click(527, 357);
+    std::string s = SideItem(1) + Pause(300) + fileTab + Pause(300) + loadEntry + Pause(300);
+    s += "text CONTROL.PAM\n" + Pause(50) + Key("Enter") + Pause(300) + Key("Esc") + Pause(300);
+    // The reference run's answer is awaited for at most 30 s.
+    s += kWholeJob + "wait 31000\n" + Answer("Enter") + Idle() + kPreview + Pause(500) + Shot(f.home, "after.png");
+    f.Run(s);
+    ASSERT_TRUE(f.run.finished);
+    EXPECT_EQ(f.run.exitCode, 0);
+    const std::vector<std::string> expected = {kDefaultToolBox, SerialFailureBox(c.error, c.words)};
+    EXPECT_EQ(MessageBoxes(f.transcript), expected) << f.transcript;
+    // The controller's opening up to the reference run, nothing after it.
+    const std::string received = f.sim.ReceivedWhenQuiet();
+    EXPECT_EQ(received.rfind("@M0\r", 0), 0u) << received;
+    ASSERT_GE(received.size(), 10u);
+    EXPECT_EQ(received.substr(received.size() - 10), "@M1\r$Hzxy\r") << received;
+    // The loaded file's type was kept in block 22.
+    const std::string par = ReadFile(f.home.Path() / "TORV.PAR");
+    const size_t block = size_t(GetParamBlockOffset(kMachineBlock));
+    ASSERT_GT(par.size(), block);
+    EXPECT_EQ(int(uint8_t(par[block])), 6);
+    ExpectThePreviewDrew(f.home, "after.png");
+  }
 }
 
 // --- the operator's mouse click stops the run --------------------------------------------------

@@ -393,6 +393,77 @@ std::string SaveProjectAs(const fs::path& file) {
   return kFileMenu + kProjectSaveRow + script::Typed(DosName(file)) + "answer y\n" + Pause(300);
 }
 
+// --- exports onto a full disk ---------------------------------------------------------
+
+// "Datei > Grafik ausgeben" with the layer list's "Ausgabe:" and the export
+// menu's full list (its rows 21 pixels apart from "Zeichen *.ZEI").
+const std::string kGraphicOutput = Click(20, 8) + Click(60, 197) + Click(812, 25) + Click(965, 166);
+int ExportRow(int n) { return 171 + 21 * n; }
+
+// One export of the square in layer 0 to a file of that name in "ablage"
+// (an old one there), on a disk that fills once the format is chosen: the
+// steps before the file's name (a menu, a controller dialog), the name and
+// the question whether to overwrite the old file (Yes), the steps after it
+// (forms, questions). Answers left over are harmless.
+struct TFullDiskExport {
+  const char* what;
+  int row;
+  const char* file;
+  std::string before;
+  std::string after;
+};
+
+const TFullDiskExport kFullDiskExports[] = {
+    {"ZEI", 0, "OUT.ZEI", "", script::Key("Enter") + script::Key("Enter")},
+    {"LDriver LDP", 3, "OUT.LDP", script::Key("Enter"), script::Key("Enter") + script::Key("Enter")},
+    {"Marvek H2R", 4, "OUT.H2R", "", "answer y\n" + Pause(300) + script::Key("Enter")},
+    {"EPS", 5, "OUT.EPS", Click(586, 334), ""},
+    {"HP-GL", 6, "OUT.PLT", script::Key("Enter"), script::Key("Enter") + script::Key("Enter")},
+    {"DXF", 10, "OUT.DXF", "", script::Key("Enter") + script::Key("Enter")},
+    {"Mastercam NCI", 11, "OUT.NCI", "", Click(570, 334)},
+    {"ASCII", 12, "OUT.TXT", "", script::Key("Enter") + script::Key("Enter")},
+    {"Generic MCR", 13, "OUT.MCR", "", script::Key("Enter") + script::Key("Enter")},
+    {"DATRON MCR", 14, "OUTD.MCR", "", script::Key("Enter") + script::Key("Enter")},
+    {"Kuhlmann SOR", 15, "OUT.SOR", "", script::Key("Enter") + script::Key("Enter")},
+    {"Baublys MV3", 16, "OUT.MV3", "", script::Key("Enter") + script::Key("Enter")},
+    {"Baublys DIG", 17, "OUT.DIG", "", script::Key("Enter") + script::Key("Enter")},
+    {"LaserProj LOG", 19, "OUT.LOG", "", script::Key("Enter") + script::Key("Enter")},
+    {"DIN/ISO", 20, "OUT.TXT", Click(701, 312), ""},
+    {"Bitmap", 23, "OUT.BMP", "", Click(617, 318)},
+};
+
+std::string FullDiskExportScript(const TFullDiskExport& e, const fs::path& home) {
+  return StartScript() + kGraphicOutput + Click(920, ExportRow(e.row)) + "disk 0\n" + e.before + "text " +
+         DosName(home / "ablage" / e.file) + "\n" + Pause(50) + script::Key("Enter") + "answer y\n" + Pause(300) +
+         e.after + kBoxAnswered +
+         "disk -1\n" + script::Key("Esc") + script::Key("Esc") + script::Key("Esc") + "close\nanswer n\n";
+}
+
+// Every drawing export on a full disk: one box, naming the file and the
+// full disk, and the old file there byte for byte; never "keine Daten".
+TEST(SaveFaultsRun, EveryDrawingExportOnAFullDiskSaysSoOnceNamingTheFileAndKeepsTheOldOne) {
+  for (const TFullDiskExport& e : kFullDiskExports) {
+    SCOPED_TRACE(e.what);
+    TempFolder home;
+    PrepareHome(home);
+    DrawSquare(home);
+    const fs::path folder = FolderWithOldFile(home, "ablage", e.file, "old export", false);
+    fs::remove(home.Path() / "transcript.txt");
+    const TRunResult run = RunHeadless(home, FullDiskExportScript(e, home.Path()));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    const std::vector<std::string> boxes = FailureBoxes(transcript);
+    ASSERT_EQ(boxes.size(), 1u) << transcript;
+    EXPECT_NE(boxes[0].find("Datenträger voll"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("\\ablage\\" + std::string(e.file)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Die alte Datei ist unverändert."), std::string::npos) << boxes[0];
+    EXPECT_EQ(transcript.find("keine Daten"), std::string::npos) << transcript;
+    EXPECT_EQ(ReadFile(folder / e.file), "old export");
+    EXPECT_FALSE(fs::exists(folder / (std::string(e.file) + ".$$$")));
+  }
+}
+
 TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing) {
   const TFaultSession sessions[] = {
       {"a drawing opened in a read-only program folder", false, true,
@@ -513,6 +584,30 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        },
        {"Datenträger voll, nicht gespeichert:", "\\ablage\\R.HRL", "Die alte Datei ist unverändert."},
        {"TORV.PAR", "Zu wenig Platz", "Relief nicht angelegt"}},
+      // The disk full before the layers are put together for the output:
+      // the work file it fills is named, no export menu comes.
+      {"the layers put out on a full disk", false, false,
+       [](const TempFolder& home) {
+         DrawSquare(home);
+         return home.Path();
+       },
+       [](const fs::path&, const fs::path&) {
+         return StartScript() + "disk 0\n" + Click(20, 8) + Click(60, 197) + Click(812, 25) + kBoxAnswered +
+                script::Key("Esc") + "disk -1\nclose\nanswer n\n";
+       },
+       {"Lesen oder Schreiben fehlgeschlagen", "\\VekAR1.TMP", "Ursache: Datenträger voll"},
+       {"Zu wenig Platz", "TORV.PAR", "keine Daten"},
+       false,
+       {"Layer0.TMP"}},
+      {"the relief's scanner data exported on a full disk", false, false,
+       [](const TempFolder& home) { return FolderWithOldFile(home, "ablage", "SCAN.DAT", "old scan", false); },
+       [](const fs::path& home, const fs::path&) {
+         return StartScript() + kNewReliefInTheModule + "disk 0\n" + reliefrun::SideItem(20) +
+                Click(940, 76 + 17 * 20 + 6 + 21 * 9) + script::Typed(DosName(home / "ablage" / "SCAN.DAT")) +
+                "answer y\n" + Pause(300) + kBoxAnswered + "disk -1\nclose\n";
+       },
+       {"Datenträger voll, nicht gespeichert:", "\\ablage\\SCAN.DAT", "Die alte Datei ist unverändert."},
+       {"TORV.PAR", "Zu wenig Platz", "keine Daten", "Schreibfehler"}},
       {"a font imported on a full disk over a font of that name", false, false,
        [](const TempFolder& home) {
          fs::create_directory(home.Path() / "src");

@@ -311,6 +311,22 @@ TEST_F(TextConversionTest, ConvertAllAppendsToLayersAndKeepsTheLinesItCannotConv
   EXPECT_NE(std::string::npos, Transcript().find(GetMessageText(kTextLinesKeptMessage, -39) + " 2")) << Transcript();
 }
 
+// A job counting more lines than a job may hold: the first 4000 are
+// converted and that is said, with the count and the limit; the job is
+// then empty.
+TEST_F(TextConversionTest, ConvertAllOfAJobBeyondTheLimitSaysWhatItConverted) {
+  std::vector<TTextParams> lines(4000, Line("", 0, 0, 1));
+  for (int i = 0; i < 3; ++i) lines.push_back(Line("X", 0, 10.0f * float(i), 1));
+  WriteJob(lines);
+  EXPECT_EQ(0, ConvertAllTextLinesToLayers(true));
+  EXPECT_EQ(0, JobCount());
+  const std::string transcript = Transcript();
+  const size_t box = transcript.find(GetMessageLine(kMsgTextJobCount) + " 4003\\n");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("4000.\\n" + GetMessageLine(kMsgTextLinesConverted) + " 4000|", box), std::string::npos)
+      << transcript;
+}
+
 // A run over more layers than it keeps open, in two fonts, with a mirrored
 // line, gives each layer file the lines converted one by one, in job order;
 // also when the caller holds most of the disk slots, so that the run's
