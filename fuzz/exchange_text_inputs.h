@@ -8,6 +8,11 @@
 //     finite numbers and z 0;
 //   WMF: every record is a 10 or 11 (an 11 first) with finite numbers that
 //     a 16-bit unit gives, and the reading ends with one of its stops.
+// The file imports (fuzz_eps_ai_file, fuzz_wmf_file) read the bytes as a file
+// into the layer files as the import commands do, each layer file holding one
+// record beforehand: every layer file keeps that record first and gains only
+// whole records of the reader's types, finite, with z 0 and within the
+// largest work area; the WMF import touches the current layer's file alone.
 #pragma once
 
 #include <cmath>
@@ -22,7 +27,10 @@
 #include "exchange/ascii_vectors.h"
 #include "exchange/eps_ai_import.h"
 #include "exchange/wmf_import.h"
+#include "frame/import_report.h"
+#include "frame/layer_colours.h"
 #include "fuzz_inputs.h"
+#include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 
@@ -91,6 +99,86 @@ inline TExchangeTextRun ReadWmfInput(const uint8_t* data, size_t size) {
     if (i == 0 && r.type != kRecContourStart) run.sound = false;
     if (!FiniteRecord(r) || std::fabs(r.x) > largest || std::fabs(r.y) > largest || r.z != 0) run.sound = false;
   }
+  return run;
+}
+
+// The layers of a file import: the first record of every layer file, which
+// an import appends behind and never changes.
+constexpr int kImportFileLayers = 6;
+constexpr int kImportFileCurrentLayer = 2;
+
+inline TVectorRecord ImportFileMarker(int layer) {
+  TVectorRecord r{};
+  r.type = kRecContourStart;
+  r.x = float(layer);
+  r.y = 1.5f;
+  return r;
+}
+
+inline void StartImportFileLayers() {
+  HighestLayer = kImportFileLayers - 1;
+  CurrentLayer = kImportFileCurrentLayer;
+  for (int n = 0; n < kImportFileLayers; ++n) {
+    const TVectorRecord marker = ImportFileMarker(n);
+    WriteInput(BuildLayerFileName(n), reinterpret_cast<const uint8_t*>(&marker), sizeof marker);
+  }
+}
+
+// Every layer file still starts with its record and holds behind it whole
+// records that allowed() takes, finite, z 0, within the work areas; only the
+// layers in touched may have grown.
+template <typename TAllowed>
+inline void CheckImportFileLayers(TAllowed allowed, bool (*touched)(int layer), TExchangeTextRun& run) {
+  for (int n = 0; n < kImportFileLayers; ++n) {
+    std::ifstream in(plat::HostPathOf(BuildLayerFileName(n)), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TVectorRecord marker = ImportFileMarker(n);
+    if (bytes.size() < sizeof marker || std::memcmp(bytes.data(), &marker, sizeof marker) != 0) run.sound = false;
+    if (bytes.size() % sizeof(TVectorRecord) != 0) run.sound = false;
+    if (bytes.size() > sizeof marker && !touched(n)) run.sound = false;
+    for (size_t at = sizeof marker; at + sizeof(TVectorRecord) <= bytes.size(); at += sizeof(TVectorRecord)) {
+      TVectorRecord r;
+      std::memcpy(&r, bytes.data() + at, sizeof r);
+      ++run.records;
+      if (!allowed(r.type) || !FiniteRecord(r) || r.z != 0 || !ImportPointFits(r.x, r.y)) run.sound = false;
+    }
+  }
+  if (HighestLayer != kImportFileLayers - 1 || CurrentLayer != kImportFileCurrentLayer) run.sound = false;
+}
+
+// The EPS/AI file import with curve steps and without (the records 14, 15
+// and 16 then), the PDF check first as the command does.
+inline TExchangeTextRun ReadEpsAiFileInput(const uint8_t* data, size_t size) {
+  TExchangeTextRun run;
+  for (int curveSteps : {3, 0}) {
+    StartImportFileLayers();
+    WriteInput("FUZZ.EPS", data, size);
+    ErrorCode = 0;
+    if (RefusePdfFile("FUZZ.EPS"))
+      ReadEpsAiFile("FUZZ.EPS", BuildLayerFileName(kImportFileCurrentLayer), curveSteps);
+    ErrorCode = 0;
+    CheckImportFileLayers(
+        [curveSteps](uint8_t type) {
+          return type == kRecLinePoint || type == kRecContourStart ||
+                 (curveSteps == 0 &&
+                  (type == kRecBezierControl1 || type == kRecBezierControl2 || type == kRecBezierEnd));
+        },
+        [](int) { return true; }, run);
+  }
+  return run;
+}
+
+// The WMF file import into the current layer's file: an 11 first, then 10s
+// and 11s.
+inline TExchangeTextRun ReadWmfFileInput(const uint8_t* data, size_t size) {
+  TExchangeTextRun run;
+  StartImportFileLayers();
+  WriteInput("FUZZ.WMF", data, size);
+  ErrorCode = 0;
+  ReadWmfFile("FUZZ.WMF", BuildLayerFileName(kImportFileCurrentLayer));
+  ErrorCode = 0;
+  CheckImportFileLayers([](uint8_t type) { return type == kRecLinePoint || type == kRecContourStart; },
+                        [](int layer) { return layer == kImportFileCurrentLayer; }, run);
   return run;
 }
 

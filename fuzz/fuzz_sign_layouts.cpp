@@ -1,6 +1,7 @@
 // libFuzzer target: sign layout files (".SLA") and parameter block 68 read,
 // edited by the sign editors' rules and laid out on a sheet
 // (RunSignLayouts of sign_layouts_inputs.h).
+#include <cstdio>
 #include <cstdlib>
 
 #include "fuzz_inputs.h"
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  if (!fuzzinput::RunSignLayouts(data, size).sound) std::abort();
+  const fuzzinput::TSignLayoutsRun run = fuzzinput::RunSignLayouts(data, size);
+  if (!run.sound) {
+    std::fprintf(stderr, "broken promise: %s\n", run.fault.c_str());
+    std::abort();
+  }
   return 0;
 }

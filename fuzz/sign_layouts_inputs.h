@@ -5,8 +5,9 @@
 // is an ".SLA" file. Each run reads block 68 and the file as the sign window
 // does, applies the editors' rules to the tables, and lays out the sheet.
 // What must hold: the block's values lie within the dialogs' limits; a file
-// is taken exactly when its magic word is known, its count lies in 1..4000
-// and it is as long as its body, and a refused file changes nothing; the
+// is taken exactly when its magic word is known, its count lies in 1..4000,
+// it is as long as its body and its table entries hold numbers within the
+// board, and a refused file changes nothing; the
 // tables' values stay numbers after the edits; the sheet never places more
 // signs than asked nor outside the sheet's fitted grid, and never more text
 // lines than the job holds.
@@ -83,7 +84,22 @@ inline bool SignFileAcceptable(const std::string& f, bool& known) {
   std::memcpy(&count, f.data() + at + countAt, 4);
   if (count < 1 || count > 4000) return false;
   const size_t end = at + record + size_t(count) * entry + (sheet ? 40 : 0);
-  return f.size() >= end;
+  if (f.size() < end) return false;
+  // Every entry the table takes holds numbers within the board (a weight
+  // within kSignWeightMax).
+  auto sound = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+  const int taken = columns ? count : std::min(count, kSignMatrixEntries);
+  for (int i = 0; i < taken; ++i) {
+    const char* e = f.data() + at + record + size_t(i) * entry;
+    float a = 0, b = 0, c = 0;
+    std::memcpy(&a, e, 4);
+    std::memcpy(&b, e + (columns ? 4 : 5), 4);
+    if (columns) std::memcpy(&c, e + 9, 4);
+    if (columns ? !sound(a, kSignWeightMax) || !sound(b, kSignBoardMax) || !sound(c, kSignBoardMax)
+                : !sound(a, kSignBoardMax) || !sound(b, kSignBoardMax))
+      return false;
+  }
+  return true;
 }
 
 inline bool SignTablesAreNumbers(const TSignSetState& s) {
@@ -98,24 +114,16 @@ inline bool SignTablesAreNumbers(const TSignSetState& s) {
   return std::isfinite(s.rowHeight) && std::isfinite(s.rowGap);
 }
 
-inline TSignLayoutsRun RunSignLayouts(const uint8_t* data, size_t size) {
-  TSignLayoutsRun run;
-  if (size < 1) return run;
-  const uint8_t choice = data[0];
-  uint8_t block[kSignSetBlockBytes] = {};
-  const size_t blockBytes = std::min<size_t>(sizeof block, size - 1);
-  if (blockBytes > 0) std::memcpy(block, data + 1, blockBytes);
-  PutParamBlock(kSignSetBlock, block, sizeof block);
-  const std::string file(reinterpret_cast<const char*>(data + 1 + blockBytes), size - 1 - blockBytes);
-
-  TSignSetParams p;
+// One pass of the sign window: block 68 read, the file opened into the state
+// as it stands, and one edit of each editor applied.
+inline void RunSignLayoutPass(uint8_t choice, const std::string& file, int pass, TSignSetParams& p,
+                              TSignLayoutsRun& run) {
   ReadSignSetParams(p);
   if (!SignSetParamsWithinLimits(p)) run.fault = "block 68 outside the dialogs' limits";
 
-  DropSignSetState();
   InitSignSetState();
   TSignSetState& s = *SignSetState;
-  if ((choice & 4) != 0) {
+  if ((choice & 4) != 0 && pass == 0) {
     InitSignColumnTable(p, EnsureSignColumnTable());
     InitSignMatrixTable(s.widthFraction, EnsureSignMatrixTable(), p);
     SetMatrixPercent(p, s.rowHeight, s.rowGap);
@@ -155,6 +163,26 @@ inline TSignLayoutsRun RunSignLayouts(const uint8_t* data, size_t size) {
   SetMatrixRowHeight(p, value, s.rowHeight, s.rowGap);
   if (!SignTablesAreNumbers(s)) run.fault = "a table value is no number after the edits";
   if (!(GetMatrixUsableHeight(p) > 0)) run.fault = "no matrix height left";
+  StoreSignSetParams(p);
+}
+
+inline TSignLayoutsRun RunSignLayouts(const uint8_t* data, size_t size) {
+  TSignLayoutsRun run;
+  if (size < 1) return run;
+  const uint8_t choice = data[0];
+  uint8_t block[kSignSetBlockBytes] = {};
+  const size_t blockBytes = std::min<size_t>(sizeof block, size - 1);
+  if (blockBytes > 0) std::memcpy(block, data + 1, blockBytes);
+  PutParamBlock(kSignSetBlock, block, sizeof block);
+  const std::string file(reinterpret_cast<const char*>(data + 1 + blockBytes), size - 1 - blockBytes);
+
+  // Two passes: the user opens the file and edits, then opens it again and
+  // repeats the edit on the state the first left (the window keeps the
+  // tables and stores block 68 after each edit).
+  DropSignSetState();  // the program's start: no sign set yet
+  TSignSetParams p;
+  for (int pass = 0; pass < 2; ++pass) RunSignLayoutPass(choice, file, pass, p, run);
+  TSignSetState& s = *SignSetState;
 
   // The sheet.
   const TSheetFit fit = FitSignMatrix(p);

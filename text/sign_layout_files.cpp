@@ -68,7 +68,14 @@ void AppendMatrixBody(std::string& out, const TSignSetParams& p, float rowHeight
   for (int i = inTable; i < rows; ++i) AppendSignBytes(out, &beyond, sizeof beyond);
 }
 
-// A body checked against the bytes from `at`: its count and length.
+// A table value the editors' rules can work with: a number no larger than
+// the largest board (a weight within kSignWeightMax). Anything else, kept,
+// would turn every sign the rules spread it over into no number.
+bool SignLengthSound(float v) { return std::isfinite(v) && std::fabs(v) <= kSignBoardMax; }
+bool SignWeightSound(float v) { return std::isfinite(v) && std::fabs(v) <= kSignWeightMax; }
+
+// A body checked against the bytes from `at`: its count, its length and the
+// values of the entries the table takes.
 struct TSignBodyCheck {
   bool whole = false;
   int32_t count = 0;  // n or R
@@ -82,6 +89,11 @@ TSignBodyCheck CheckColumnBody(const std::string& bytes, size_t at) {
   if (c.count < 1 || c.count > kSignMaxSigns) return c;
   c.end = at + kSignColumnRecordBytes + size_t(c.count) * sizeof(TSignColumnEntry);
   c.whole = bytes.size() >= c.end;
+  for (int i = 0; c.whole && i < c.count; ++i) {
+    TSignColumnEntry e;
+    std::memcpy(&e, bytes.data() + at + kSignColumnRecordBytes + size_t(i) * sizeof e, sizeof e);
+    c.whole = SignWeightSound(e.weight) && SignLengthSound(e.height) && SignLengthSound(e.gap);
+  }
   return c;
 }
 
@@ -92,6 +104,12 @@ TSignBodyCheck CheckMatrixBody(const std::string& bytes, size_t at) {
   if (c.count < 1 || c.count > kSignMaxTextLines) return c;
   c.end = at + kSignMatrixRecordBytes + size_t(c.count) * sizeof(TSignMatrixColumn);
   c.whole = bytes.size() >= c.end;
+  // The entries the table takes; those beyond it are stepped over.
+  for (int i = 0; c.whole && i < std::min(c.count, kSignMatrixEntries); ++i) {
+    TSignMatrixColumn e;
+    std::memcpy(&e, bytes.data() + at + kSignMatrixRecordBytes + size_t(i) * sizeof e, sizeof e);
+    c.whole = SignLengthSound(e.width) && SignLengthSound(e.gap);
+  }
   return c;
 }
 

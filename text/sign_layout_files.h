@@ -19,9 +19,11 @@
 //     then   40  block 68 bytes 106..145: the sheet's size, margins, gaps,
 //                border style and layer, count
 //
-// A file whose count (n, or R) lies outside 1..4000, or that is shorter than
-// its body, is refused whole (message 8761) and changes nothing. A file
-// with another magic word is ignored without a message.
+// A file whose count (n, or R) lies outside 1..4000, that is shorter than
+// its body, or whose table entries (those the table takes) hold a width,
+// height or gap that is no number or beyond kSignBoardMax, or a weight beyond
+// kSignWeightMax, is refused whole (message 8761) and changes nothing. A
+// file with another magic word is ignored without a message.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,9 @@ constexpr int kSignSheetTailBytes = 40;
 constexpr int kSignSheetTailOffset = 106;  // in block 68
 constexpr int16_t kMsgSignLayoutRefused = 8761;
 constexpr int16_t kMsgSignNoTable = 42;
+// The largest weight of a sign a file may hold (the editor takes 0.05 .. 20;
+// the height edits make weights of height ratios).
+constexpr float kSignWeightMax = 1.0e6f;
 
 // Layout flags of the sign window and the file menu.
 constexpr int32_t kSignHasColumns = 1, kSignHasMatrix = 2, kSignHasSheet = 4, kSignSheetEditorNext = 128;

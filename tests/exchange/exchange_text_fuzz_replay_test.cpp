@@ -1,7 +1,8 @@
 // Replays the seed corpus of the ASCII vector, EPS/AI and WMF fuzz targets
 // (fuzz/corpus/ascii_vectors, eps_ai, wmf), plus cut and bit-flipped
 // variants of each seed: every reader ends and leaves only sound records,
-// and each seed gives what it was made to show.
+// and each seed gives what it was made to show. The EPS/AI and WMF seeds go
+// through the file imports too, as their file targets read them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +20,22 @@ namespace {
 using TRunOf = fuzzinput::TExchangeTextRun (*)(const uint8_t*, size_t);
 
 fuzzinput::TExchangeTextRun RunEps(const uint8_t* data, size_t size) { return fuzzinput::ReadEpsAiInput(data, size); }
+
+// Records of both readings (3 curve steps and 0): the operators' seed 22
+// each (the path after the trailer not read). The file import keeps what
+// the reader keeps.
+const std::map<std::string, size_t> kEpsAiSeedRecords = {{"operators.eps", 44},
+                                                         {"operands_on_two_lines.eps", 0},
+                                                         {"bad_number.eps", 4},
+                                                         {"pdf_head.eps", 0},
+                                                         {"ps2ai_of_hp2xx.ai", 172}};
+
+const std::map<std::string, size_t> kWmfSeedRecords = {
+    {"inkscape.wmf", 145}, {"inkscape_plain.wmf", 145}, {"libreoffice.wmf", 190}, {"libreoffice_disk.wmf", 190},
+    {"size_zero_record.wmf", 2}, {"counts_past_record.wmf", 5}, {"ends_inside_record.wmf", 2},
+    // A fuzzer's find: a point at -32768 units, whose float lies a hair
+    // beyond the unit's reach in double.
+    {"point_at_the_range_end.wmf", 79}};
 
 class ExchangeTextFuzzReplay : public ::testing::Test {
  protected:
@@ -62,22 +79,16 @@ TEST_F(ExchangeTextFuzzReplay, AsciiVectorSeeds) {
          {{"tool_block.txt", 22}, {"two_values.txt", 2}, {"long_line.txt", 4}, {"line_forms.txt", 3}});
 }
 
-TEST_F(ExchangeTextFuzzReplay, EpsAiSeeds) {
-  // Records of both readings (3 curve steps and 0): the operators' seed 22
-  // each (the path after the trailer not read).
-  Replay("eps_ai", RunEps,
-         {{"operators.eps", 44}, {"operands_on_two_lines.eps", 0}, {"bad_number.eps", 4}, {"pdf_head.eps", 0},
-          {"ps2ai_of_hp2xx.ai", 172}});
+TEST_F(ExchangeTextFuzzReplay, EpsAiSeeds) { Replay("eps_ai", RunEps, kEpsAiSeedRecords); }
+
+TEST_F(ExchangeTextFuzzReplay, EpsAiFileSeeds) {
+  // The PDF head is refused before the reading, so it keeps nothing either.
+  Replay("eps_ai", fuzzinput::ReadEpsAiFileInput, kEpsAiSeedRecords);
 }
 
-TEST_F(ExchangeTextFuzzReplay, WmfSeeds) {
-  Replay("wmf", fuzzinput::ReadWmfInput,
-         {{"inkscape.wmf", 145}, {"inkscape_plain.wmf", 145}, {"libreoffice.wmf", 190}, {"libreoffice_disk.wmf", 190},
-          {"size_zero_record.wmf", 2}, {"counts_past_record.wmf", 5}, {"ends_inside_record.wmf", 2},
-          // A fuzzer's find: a point at -32768 units, whose float lies a hair
-          // beyond the unit's reach in double.
-          {"point_at_the_range_end.wmf", 79}});
-}
+TEST_F(ExchangeTextFuzzReplay, WmfSeeds) { Replay("wmf", fuzzinput::ReadWmfInput, kWmfSeedRecords); }
+
+TEST_F(ExchangeTextFuzzReplay, WmfFileSeeds) { Replay("wmf", fuzzinput::ReadWmfFileInput, kWmfSeedRecords); }
 
 }  // namespace
 

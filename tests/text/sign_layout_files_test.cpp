@@ -1,8 +1,8 @@
 // Sign layout files: the lengths of the three kinds, a read back that
 // restores block, tables and the sheet's values, a matrix file whose rows
 // are fewer than its columns or more than the table, the refusal of a
-// damaged file that changes nothing, and block 68 brought into the
-// dialogs' limits.
+// damaged file that changes nothing (a table entry that is no number
+// included), and block 68 brought into the dialogs' limits.
 #include "text/sign_layout_files.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +186,77 @@ TEST(SignLayoutFiles, ADamagedFileIsRefusedAndChangesNothing) {
   const TSignFileRead r = ParseSignLayoutFile(foreign, q, read, flags);
   EXPECT_EQ(TSignFileKind::kNone, r.kind);
   EXPECT_FALSE(r.refused) << "another magic word is ignored quietly";
+}
+
+// A file's table entry that is no number, or beyond any board, would reach
+// every sign the editors' rules spread it over: the window opens such a file
+// as damaged, and the edits that follow keep the tables numbers.
+TEST(SignLayoutFiles, ATableEntryThatIsNoNumberRefusesTheFile) {
+  TSignSetState written;
+  FillNumberedTables(written);
+  TSignSetParams p = BoardOf(100, 60, 5);
+  p.signCount = 3;
+  p.columns = 1;
+  p.rows = 150;
+  const std::string columns = BuildColumnSignFile(p, written.columnTable.get());
+  written.lastLayoutKind = 1;
+  const std::string sheet = BuildSheetSignFile(p, written);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  auto withValue = [](std::string f, size_t at, float v) {
+    std::memcpy(f.data() + at, &v, 4);
+    return f;
+  };
+  const size_t column = 9 + 74, matrix = 9 + 2 + 97;
+  struct TCase {
+    const char* what;
+    std::string bytes;
+  };
+  const TCase cases[] = {
+      {"a weight that is no number", withValue(columns, column + 14 * 1 + 0, nan)},
+      {"a weight beyond the largest", withValue(columns, column + 14 * 2 + 0, 3e7f)},
+      {"a height that is infinite", withValue(columns, column + 14 * 0 + 4, inf)},
+      {"a gap beyond any board", withValue(columns, column + 14 * 2 + 9, -2e4f)},
+      // The fuzzer's find: column 74 of a one-column matrix, taken into the
+      // table and spread once the columns are raised.
+      {"a width that is no number beyond the columns in use", withValue(sheet, matrix + 11 * 73 + 0, nan)},
+      {"a gap beyond any board", withValue(sheet, matrix + 11 * 5 + 5, 1e30f)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSignSetState read;
+    FillNumberedTables(read);
+    TSignSetParams q = BoardOf(120, 80, 3);
+    const TSignSetParams before = q;
+    int32_t flags = 5;
+    const TSignFileRead r = ParseSignLayoutFile(c.bytes, q, read, flags);
+    EXPECT_EQ(TSignFileKind::kNone, r.kind);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(0, std::memcmp(&before, &q, sizeof q));
+    EXPECT_EQ(5, flags);
+    // The window's next steps on what the state holds: the matrix raised to
+    // 74 columns of 5 rows and the column layout's 3 signs placed; every
+    // text line lies at a number.
+    q.columns = 74;
+    q.rows = 5;
+    const TSignMatrixLines lines = GetMatrixLines(q);
+    ASSERT_EQ(370, lines.count);
+    for (int i = 0; i < lines.count; ++i) {
+      const TSignLinePosition at = GetColumnLinePosition(q, read.matrixTable.get(), 1.0f, 5.0f, i);
+      ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.textWidth)) << "matrix line " << i;
+    }
+    q.signCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      const TSignLinePosition at = GetRowLinePosition(q, read.columnTable.get(), i, 0, 0);
+      ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.height)) << "sign " << i;
+    }
+  }
+  // The files whole are taken.
+  for (const std::string& whole : {columns, sheet}) {
+    TSignSetState read;
+    TSignSetParams q = BoardOf(120, 80, 3);
+    int32_t flags = 0;
+    EXPECT_NE(TSignFileKind::kNone, ParseSignLayoutFile(whole, q, read, flags).kind);
+  }
 }
 
 TEST(SignSetBlock, ValuesAreBroughtIntoTheDialogsLimits) {

@@ -31,7 +31,10 @@ TEST_F(SignLayoutsFuzzReplay, SeedsAndTheirVariantsKeepTheLayoutSound) {
       {"sheet_columns_cut_lines.bin", {true, false, 6}},  {"sheet_matrix_beyond_table.bin", {true, false, 6}},
       {"count_zero_refused.bin", {false, true, 0}},       {"count_above_4000_refused.bin", {false, true, 0}},
       {"short_body_refused.bin", {false, true, 0}},       {"foreign_magic.bin", {false, false, 0}},
-      {"nan_block_no_file.bin", {false, false, 0}},       {"gap_zero_sheet.bin", {false, false, 8}}};
+      {"nan_block_no_file.bin", {false, false, 0}},       {"gap_zero_sheet.bin", {false, false, 8}},
+      // A fuzzer's find: a one-column matrix whose 74th table entry is no
+      // number, refused as damaged.
+      {"matrix_entry_beyond_columns_nan.bin", {false, true, 0}}};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const fuzzinput::TSignLayoutsRun run = fuzzinput::RunSignLayouts(seed.data(), seed.size());
