@@ -63,6 +63,7 @@ enum TVectorRecordType : uint8_t {
   kRecTool6 = 155,           // x 0..255, 0, Z feed
   kRecToolFeed = 156,        // XY feed, plunge depth, clearance height
   kRecTool8 = 157,           // spindle speed, tool life path, change station
+  kRecZCorrection = 158,     // z: the Z correction in mm of a projected job
 };
 
 // z of a line point that is reached by a move (the pen-up mark); any z at or
