@@ -55,7 +55,7 @@ const std::vector<TFloorFolder> kFolders = {
     {"relief/operations", {"relief/editing"}},
     {"relief/textures", {"relief/operations"}},
     {"relief/machining", {"relief/textures"}},
-    {"projection", {"relief/machining"}},
+    {"projection", {"relief/machining", "machine"}},
     {"raster", {"relief/editing"}},
     {"exchange", {"machine", "text", "projection"}},
     {"app", {"exchange", "raster"}}};
