@@ -24,6 +24,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_params.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"

@@ -314,8 +314,8 @@ TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
   const std::set<std::string> listed = ListedUpwardIncludes();
   for (const std::string& include : found) EXPECT_TRUE(listed.count(include)) << "not listed: " << include;
   for (const std::string& include : listed) EXPECT_TRUE(found.count(include)) << "listed but gone: " << include;
-  // The floors hold: at most six includes reach up, each with its reason.
-  EXPECT_LE(listed.size(), 6u);
+  // The floors hold: at most two includes reach up, each with its reason.
+  EXPECT_LE(listed.size(), 2u);
 }
 
 TEST(Layers, SubsystemsThatIncludeEachOtherAreFound) {
