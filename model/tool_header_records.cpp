@@ -111,3 +111,18 @@ void EncodeToolHeaderRecords(const TToolRecord& tool, TVectorRecord* records) {
   records[7].y = tool.toolLifePath;
   records[7].z = ChangeStationValue(tool.changeStation);
 }
+
+// The whole header block of a path (declared with the records, model/vector_records.h).
+void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v) {
+  TVectorRecord* r = out.records;
+  for (TVectorRecord& record : out.records) ZeroVectorRecord(record);
+  r[0].type = kRecMinCorner;
+  SetRecordZInt(r[0], 1);
+  r[1].type = kRecMaxCorner;
+  r[2] = TVectorRecord{kRecPathFactor, 1.0f, 0.0f, 0.0f};
+  r[3] = TVectorRecord{kRecPathLayer, 1.0f, 0.0f, 0.0f};
+  SetRecordZInt(r[3], layer);
+  EncodeToolHeaderRecords(tool, &r[4]);
+  r[9].x = v;  // the block kind code
+  r[12].type = kRecPathEnd;
+}

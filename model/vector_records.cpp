@@ -13,7 +13,6 @@
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "frame/quiet_files.h"
-#include "model/tool_header_records.h"
 
 TExtentsPair CurrentViewExtent = {{1, 0.0f, 0.0f}, {5, 1.0f, 1.0f}};
 
@@ -443,20 +442,6 @@ void PointToVectorRecord(TVectorRecord& vector, const TPointRecord& point) {
 }
 
 // --- tool path header ---------------------------------------------------------------------------------
-
-void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v) {
-  TVectorRecord* r = out.records;
-  for (TVectorRecord& record : out.records) ZeroVectorRecord(record);
-  r[0].type = kRecMinCorner;
-  SetRecordZInt(r[0], 1);
-  r[1].type = kRecMaxCorner;
-  r[2] = TVectorRecord{kRecPathFactor, 1.0f, 0.0f, 0.0f};
-  r[3] = TVectorRecord{kRecPathLayer, 1.0f, 0.0f, 0.0f};
-  SetRecordZInt(r[3], layer);
-  EncodeToolHeaderRecords(tool, &r[4]);
-  r[9].x = v;  // the block kind code
-  r[12].type = kRecPathEnd;
-}
 
 bool IsToolPathFile(const std::string& name) {
   static const uint8_t kHeaderTypes[7] = {kRecMinCorner, kRecMaxCorner, kRecPathFactor, kRecPathLayer,

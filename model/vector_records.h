@@ -215,6 +215,7 @@ void PointToVectorRecord(TVectorRecord& vector, const TPointRecord& point);
 
 // --- tool path header -------------------------------------------------------------
 // The 13 records of a tool path block for layer n with the caller's number v.
+// Made by the tool header codec (model/tool_header_records.cpp).
 void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v);
 // True when the header sequence 1, 5, 6, 7, 150, 151, 152 begins at one of
 // the first five positions (after a leading type-132 record) of the file.
