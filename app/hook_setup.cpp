@@ -217,7 +217,6 @@ void InstallCadHooks() {
 }
 
 void InstallMachineHooks() {
-  EditExportFileHook = [](const std::string& name) { EditTextFileIfExists(name); };
   NcPreview = NcScreenPreview();
 }
 
@@ -302,17 +301,6 @@ void InstallReliefHooks() {
   };
 }
 
-void StoreMachineOriginInNcSettings(const TMachineOrigin& origin) {
-  TNcSettings nc;
-  LoadNcSettings(nc);
-  nc.StartX = origin.startX;
-  nc.StartY = origin.startY;
-  nc.EndX = origin.endX;
-  nc.EndY = origin.endY;
-  if (origin.safeZSet) nc.SafeZ = origin.safeZ;
-  StoreNcSettings(nc);
-}
-
 void InstallPathHooks() {
   ShowExportMenuHook = ShowExportFormatMenu;
   DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
@@ -320,7 +308,6 @@ void InstallPathHooks() {
   };
   FrameExportMenuHook = ShowFrameExportMenu;
   ShowMultiAxisExportMenuHook = ShowQuickExportMenu;
-  StoreMachineOriginHook = StoreMachineOriginInNcSettings;
   IslandEngravingHook = RunIslandEngraving;
   PathLayerStationsHook = ReadPathLayerStations;
 }

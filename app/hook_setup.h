@@ -16,13 +16,10 @@ void InstallCommandHooks();
 void InstallCadHooks();
 // Direct milling's and the tool-path preview's hand over to the export menu
 // and dispatcher; the preview's picture export and island engraving; the
-// multi-axis set-ups' export menu and machine positions.
+// multi-axis set-ups' export menu.
 void InstallPathHooks();
-// The machine positions of a multi-axis conversion into block 14.
-struct TMachineOrigin;
-void StoreMachineOriginInNcSettings(const TMachineOrigin& origin);
 // The relief loop's surface chooser and the projection workplace it opens;
 // the raster tracer and thickening pass of the relief slices.
 void InstallReliefHooks();
-// The machine drivers' export files opened in the text editor.
+// The NC writer's screen preview.
 void InstallMachineHooks();

@@ -84,6 +84,9 @@ void SetToolRecordDefaults(TToolRecord& tool, int16_t colorNumber);
 // The one table of tool colours: path headers, tool files and the tool
 // editor's swatches all take it from here.
 uint32_t GetColorNumberRgb(int32_t colorNumber);
+// The colour number of a packed colour value: the 16 standard colours
+// (0x80, dark red, gives 6), any other value 15.
+int16_t RgbToColorIndex(uint32_t rgb);
 
 // --- default rows ----------------------------------------------------------------------
 // A default of a record field: its value written at its offset, count times

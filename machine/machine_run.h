@@ -23,7 +23,7 @@
 #include "machine/machine_settings.h"
 #include "machine/run_progress.h"
 #include "model/vector_records.h"
-#include "projection/path_trace.h"
+#include "view/path_trace.h"
 
 // The feeds last told the driver.
 enum TFeedMode : uint8_t { kFeedModeNone = 0, kFeedRapid = 1, kFeedCutting = 2, kFeedPlunge = 3 };

@@ -39,6 +39,7 @@
 #include "machine/nc_words.h"
 #include "model/geometry_2d.h"
 #include "model/geometry_tolerances.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
@@ -434,8 +435,7 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
     case 157: {
       st.SpindleSpeed = r.x;
       st.ToolLife = r.y > 1.0f ? static_cast<double>(r.y) : 1000000000.0;
-      const int64_t station = RoundedInt(r.z);
-      st.ToolStation = static_cast<int32_t>(std::clamp<int64_t>(station, INT32_MIN, INT32_MAX));
+      st.ToolStation = ChangeStationOfValue(r.z);
       st.ToolHeaderCount = static_cast<int16_t>(st.ToolHeaderCount + 1);
       st.ToolChangePending = 1;
       break;
@@ -637,37 +637,19 @@ void ScanNcJob(TNcWriterState& st) {
               startMissing = false;
             }
             break;
-          case 150:
-            tool.shankRadius = r.x;
-            tool.tipRadius = r.y;
-            tool.angle = r.z;
+          case kRecTool1: case kRecToolColour: case kRecToolName1: case kRecToolName2: case kRecTool6:
+            ReadToolHeaderRecord(r, tool);
             break;
-          case 151:
-            tool.ballRadius = r.x;
-            break;
-          case 152:
-            SetToolNameText(tool, GetNameRecordPiece(r));
-            break;
-          case 153:
-            SetToolNameText(tool, ToolNameText(tool) + GetNameRecordPiece(r));
-            break;
-          case 155:
-            tool.feedZ = r.z;
-            break;
-          case 156:
-            tool.feedXY = r.x;
-            tool.plungeDepth = r.y;
-            tool.clearanceHeight = r.z;
+          case kRecToolFeed:
+            ReadToolHeaderRecord(r, tool);
             if (firstTool) {
               st.ApproachDepth = r.y;
               st.FirstToolClearance = r.z;
               if (r.y > depth) depth = r.y;
             }
             break;
-          case 157:
-            tool.spindleSpeed = r.x;
-            tool.toolLifePath = r.y;
-            tool.changeStation = static_cast<int16_t>(std::clamp<int64_t>(RoundHalfEven(r.z), INT16_MIN, INT16_MAX));
+          case kRecTool8:
+            ReadToolHeaderRecord(r, tool);
             if (firstTool) {
               st.FirstToolSpeed = r.x;
               st.FirstToolStation = tool.changeStation;
@@ -676,8 +658,8 @@ void ScanNcJob(TNcWriterState& st) {
             }
             if (st.ToolCount < kNcToolTableLast) st.ToolCount += 1;
             break;
-          case 158:
-            st.LastRecord158Z = r.z;
+          case kRecZCorrection:
+            st.ZCorrection = r.z;
             break;
           default:
             break;
@@ -1059,7 +1041,7 @@ bool WriteNcSetupBlocks(TNcWriterState& st) {
           NcAction("y0", [&] { st.LastPos.y = 0.0f; }),
           {"user", [&] { return ReadNcString(m.StartBlockText, 16); }},
           NcAction("insert", [&] { CopyInsertFile(st, "ErgaenzKopf.PGM"); }),
-          {"shiftz", [&] { return num(st.LastRecord158Z); }},
+          {"shiftz", [&] { return num(st.ZCorrection); }},
           {"clearance", [&] { return num(st.FirstToolClearance); }},
           NcAction("atclearance", [&] { st.LastPos.z = -st.FirstToolClearance; }),
           NcAction("nofeed", [&] { st.LastFeed = 0.0f; }),

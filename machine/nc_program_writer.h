@@ -74,7 +74,7 @@ bool IsAtContourStart(const TNcWriterState& st, const TVectorRecord& record);
 
 // Reads st.InputFileName once and fills ToolTable (200 entries), ToolCount,
 // ExtentMin/ExtentMax, ApproachDepth, FirstToolClearance, FirstToolSpeed,
-// FirstToolStation, FirstToolName, FirstContourStart and LastRecord158Z.
+// FirstToolStation, FirstToolName, FirstContourStart and ZCorrection.
 // A file that cannot be read leaves the start values (extent 10000..-10000).
 void ScanNcJob(TNcWriterState& st);
 

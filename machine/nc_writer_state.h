@@ -64,7 +64,7 @@ struct TNcWriterState {
   int16_t FirstToolStation = 0;
   std::string FirstToolName;  // at most 40 characters
   TVectorRecord FirstContourStart = {0, kNcUnsetCoordinate, kNcUnsetCoordinate, 0.0f};
-  float LastRecord158Z = 0.0f;
+  float ZCorrection = 0.0f;  // z of the last Z-correction record (158): the macro variable "shiftz"
 
   // Positions.
   TVectorRecord LastPos = {0, kNcUnsetCoordinate, kNcUnsetCoordinate, 0.0f};

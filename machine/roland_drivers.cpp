@@ -13,9 +13,9 @@
 #include "machine/serial_driver.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
+#include "ui/text_files.h"
 #include "view/character_cells.h"
 
-void (*EditExportFileHook)(const std::string& name) = [](const std::string&) {};
 
 namespace {
 
@@ -231,7 +231,7 @@ class TRolandDriver final : public TSerialDriver {
     PlayDingOrBeep();
     DelayMs(500);
     // "öffnen" in the DOS code page.
-    if (AskYesNo("Datei \"" + name + "\"\r\n\x94" "ffnen J/N") != 0) EditExportFileHook(name);
+    if (AskYesNo("Datei \"" + name + "\"\r\n\x94" "ffnen J/N") != 0) EditTextFileIfExists(name);
   }
 
   uint8_t type_;

@@ -25,6 +25,3 @@ TMachineDriver& Roland3DDriver();
 TMachineDriver& Roland2DDriver();
 TMachineDriver& GravographDriver();
 
-// Opens a finished export file in the text editor when the user asks for it
-// (set at start; the default does nothing).
-extern void (*EditExportFileHook)(const std::string& name);

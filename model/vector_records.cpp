@@ -178,14 +178,6 @@ void WidenExtents(TExtentsPair& pair, float x, float y) {
 
 bool IsPointType10To12(uint8_t type) { return type >= kRecLinePoint && type <= kRec3DPoint; }
 
-// Fills bytes 1-12 of a name record: length 11, ten characters, a zero.
-void PutToolNamePart(TVectorRecord& record, const std::string& padded, size_t first) {
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-  bytes[1] = 11;
-  for (size_t i = 0; i < 11; ++i) bytes[2 + i] = static_cast<uint8_t>(padded[first + i]);
-  bytes[12] = 0;
-}
-
 }  // namespace
 
 // --- single records -------------------------------------------------------------------
@@ -450,32 +442,6 @@ void PointToVectorRecord(TVectorRecord& vector, const TPointRecord& point) {
 }
 
 // --- tool path header ---------------------------------------------------------------------------------
-
-void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v) {
-  TVectorRecord* r = out.records;
-  for (TVectorRecord& record : out.records) ZeroVectorRecord(record);
-  r[0].type = kRecMinCorner;
-  SetRecordZInt(r[0], 1);
-  r[1].type = kRecMaxCorner;
-  r[2] = TVectorRecord{kRecPathFactor, 1.0f, 0.0f, 0.0f};
-  r[3] = TVectorRecord{kRecPathLayer, 1.0f, 0.0f, 0.0f};
-  SetRecordZInt(r[3], layer);
-  r[4] = TVectorRecord{kRecTool1, tool.shankRadius, tool.tipRadius, tool.angle};
-  r[5] = TVectorRecord{kRecToolColour, tool.ballRadius, 0.0f, 0.0f};
-  SetRecordZInt(r[5], static_cast<int32_t>(GetColorNumberRgb(tool.colorNumber)));
-  // The name, padded with blanks: characters 1-10 and 11-20.
-  const size_t length = std::min<size_t>(tool.name[0], kToolNameMax);
-  const std::string padded = std::string(reinterpret_cast<const char*>(&tool.name[1]), length) + std::string(22, ' ');
-  r[6].type = kRecToolName1;
-  PutToolNamePart(r[6], padded, 0);
-  r[7].type = kRecToolName2;
-  PutToolNamePart(r[7], padded, 10);
-  r[8].type = kRecTool5;
-  r[9] = TVectorRecord{kRecTool6, v, 0.0f, tool.feedZ};
-  r[10] = TVectorRecord{kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight};
-  r[11] = TVectorRecord{kRecTool8, tool.spindleSpeed, tool.toolLifePath, static_cast<float>(tool.changeStation)};
-  r[12].type = kRecPathEnd;
-}
 
 bool IsToolPathFile(const std::string& name) {
   static const uint8_t kHeaderTypes[7] = {kRecMinCorner, kRecMaxCorner, kRecPathFactor, kRecPathLayer,

@@ -63,6 +63,7 @@ enum TVectorRecordType : uint8_t {
   kRecTool6 = 155,           // x 0..255, 0, Z feed
   kRecToolFeed = 156,        // XY feed, plunge depth, clearance height
   kRecTool8 = 157,           // spindle speed, tool life path, change station
+  kRecZCorrection = 158,     // z: the Z correction in mm of a projected job
 };
 
 // z of a line point that is reached by a move (the pen-up mark); any z at or
@@ -214,6 +215,7 @@ void PointToVectorRecord(TVectorRecord& vector, const TPointRecord& point);
 
 // --- tool path header -------------------------------------------------------------
 // The 13 records of a tool path block for layer n with the caller's number v.
+// Made by the tool header codec (model/tool_header_records.cpp).
 void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v);
 // True when the header sequence 1, 5, 6, 7, 150, 151, 152 begins at one of
 // the first five positions (after a leading type-132 record) of the file.

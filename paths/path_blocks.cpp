@@ -38,8 +38,6 @@ void WritePathHeaderToSlot(int16_t layer, int slot, const TToolRecord& tool, int
   start = SlotPosition(slot);
   start2 = start;
   BuildToolHeaderBlock(layer, tool, header, kind);
-  // The colour as the standard colour value of the tool's colour number.
-  SetRecordZInt(header.records[5], int32_t(ToolColourToRgb(tool.colorNumber)));
   WriteRecords(slot, header.records, kPathLayerHeaderRecords);
 }
 

@@ -20,6 +20,7 @@
 #include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "model/record_checks.h"
+#include "model/tool_header_records.h"
 #include "ui/input_form.h"
 #include "ui/ui_hooks.h"
 #include "view/character_cells.h"
@@ -39,20 +40,8 @@ void StoreToolTable(const std::vector<TToolRecord>& table) {
   PutParamBlock(kToolTableBlock, table.data(), uint16_t(kToolTableBytes));
 }
 
-// Round half to even, as the program's arithmetic does.
-double RoundEven(double v) { return std::nearbyint(v); }
-
 void SetToolName(TToolRecord& tool, const std::string& name) { SetToolNameText(tool, name); }
 std::string ToolName(const TToolRecord& tool) { return ToolNameText(tool); }
-
-// Length byte 11, ten characters of the blank-padded name from first, a zero byte.
-void PutNamePiece(TVectorRecord& record, const std::string& name, size_t first) {
-  const std::string padded = name + std::string(22, ' ');
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-  bytes[1] = 11;
-  for (size_t i = 0; i < 10; ++i) bytes[2 + i] = uint8_t(padded[first + i]);
-  bytes[12] = 0;
-}
 
 void ApplyToolRecordsOfSlot(int slot, TToolRecord& tool) {
   TRecordBuffer buffer;
@@ -313,46 +302,6 @@ uint8_t GetToolEditorGroup() {
 
 // --- tools in vector files -------------------------------------------------------------
 
-void ReadToolHeaderRecord(const TVectorRecord& record, TToolRecord& tool) {
-  switch (record.type) {
-    case kRecTool1:
-      tool.shankRadius = record.x;
-      tool.tipRadius = record.y;
-      tool.angle = record.z;
-      break;
-    case kRecToolColour:
-      tool.ballRadius = record.x;
-      tool.colorNumber = RgbToColorIndex(uint32_t(GetRecordZInt(record)));
-      break;
-    case kRecToolName1:
-      SetToolName(tool, GetNameRecordPiece(record));
-      break;
-    case kRecToolName2:
-      SetToolName(tool, ToolName(tool) + GetNameRecordPiece(record));
-      break;
-    case kRecTool6:
-      // Only a whole number 0-255 is a type code.
-      tool.switch132 = (record.x >= 0.0f && record.x < 256.0f) ? uint8_t(std::min(RoundEven(record.x), 255.0)) : 0;
-      tool.feedZ = record.z;
-      break;
-    case kRecToolFeed:
-      tool.feedXY = record.x;
-      tool.plungeDepth = record.y;
-      tool.clearanceHeight = record.z;
-      break;
-    case kRecTool8: {
-      tool.spindleSpeed = record.x;
-      tool.toolLifePath = record.y;
-      const double station = std::isfinite(record.z) ? std::clamp(RoundEven(record.z), 0.0, 65535.0) : 0.0;
-      tool.changeStation = int16_t(uint16_t(station));
-      tool.radiusLimited = 0;
-      break;
-    }
-    default:
-      break;
-  }
-}
-
 void ReadFirstToolOfFile(const std::string& name, TToolRecord& tool) {
   SetToolRecordDefaults(tool, 0);
   int slot = 0;
@@ -422,22 +371,7 @@ void WriteToolHeaderRecordsToSlot(int slot, int32_t position, const TToolRecord&
   if (read != 8) return;
   for (int k = 0; k < 8; ++k)
     if (r[k].type != kRecTool1 + k) return;
-  const std::string name = ToolName(tool);
-  r[0].x = tool.shankRadius;
-  r[0].y = tool.tipRadius;
-  r[0].z = tool.angle;
-  r[1].x = tool.ballRadius;
-  r[1].y = 0.0f;
-  SetRecordZInt(r[1], int32_t(ToolColourToRgb(tool.colorNumber)));
-  PutNamePiece(r[2], name, 0);
-  PutNamePiece(r[3], name, 10);
-  r[5].z = tool.feedZ;
-  r[6].x = tool.feedXY;
-  r[6].y = tool.plungeDepth;
-  r[6].z = tool.clearanceHeight;
-  r[7].x = tool.spindleSpeed;
-  r[7].y = tool.toolLifePath;
-  r[7].z = float(uint16_t(tool.changeStation));
+  EncodeToolHeaderRecords(tool, r);
   std::memcpy(buffer.bytes.data(), r, sizeof r);
   SeekDataFileSlot(slot, position);
   int32_t written = 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/tool_table_editor.h"
 #include "ui/panels.h"
@@ -127,8 +128,8 @@ std::string CurrentToolFaultText();
 uint8_t GetToolEditorGroup();
 
 // --- tools in vector files -------------------------------------------------------------
-// Applies one header record of type 150-157 to the tool; other types do nothing.
-void ReadToolHeaderRecord(const TVectorRecord& record, TToolRecord& tool);
+// One record of a tool header is read by ReadToolHeaderRecord
+// (model/tool_header_records, the codec of the records 150-158).
 // The default tool (colour 0) with the records 150-157 of the file's first
 // tool block applied.
 void ReadFirstToolOfFile(const std::string& name, TToolRecord& tool);

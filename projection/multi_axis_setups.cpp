@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
+#include "machine/nc_settings.h"
 #include "model/geometry_2d.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
@@ -31,7 +32,6 @@
 #include "ui/text_files.h"
 
 void (*ShowMultiAxisExportMenuHook)(const std::string& fileName) = nullptr;
-void (*StoreMachineOriginHook)(const TMachineOrigin& origin) = nullptr;
 
 namespace {
 
@@ -271,8 +271,19 @@ void ConvertMultiAxisPaths(const std::string& source, const std::string& target,
   TMultiAxisResult res = ConvertMultiAxisRecords(in, p);
   TVectorArray out{res.records.data(), int32_t(res.records.size()), int32_t(res.records.size())};
   WriteVectorBufferToFile(target, out);
-  if (res.origin.set && StoreMachineOriginHook != nullptr) StoreMachineOriginHook(res.origin);
+  if (res.origin.set) StoreMachineOriginInNcSettings(res.origin);
   if (res.collision) ShowTitledMessage(std::string(kCollisionLine1) + "\r\n" + kCollisionLine2);
+}
+
+void StoreMachineOriginInNcSettings(const TMachineOrigin& origin) {
+  TNcSettings nc;
+  LoadNcSettings(nc);
+  nc.StartX = origin.startX;
+  nc.StartY = origin.startY;
+  nc.EndX = origin.endX;
+  nc.EndY = origin.endY;
+  if (origin.safeZSet) nc.SafeZ = origin.safeZ;
+  StoreNcSettings(nc);
 }
 
 // --- the set-up dialogs ----------------------------------------------------------------------------

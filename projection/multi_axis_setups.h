@@ -96,6 +96,5 @@ void RunMultiAxisSetupMenu(TProjectionParams& params);
 // The export menu for the converted file (drawing file or DIN/ISO program);
 // set at start to the quick export of the import and export filters.
 extern void (*ShowMultiAxisExportMenuHook)(const std::string& fileName);
-// Writes the machine positions into block 14 (the NC settings, TNcSettings);
-// set at start to StoreMachineOriginInNcSettings (app/hook_setup.h).
-extern void (*StoreMachineOriginHook)(const TMachineOrigin& origin);
+// Writes the machine positions into block 14 (the NC settings, TNcSettings).
+void StoreMachineOriginInNcSettings(const TMachineOrigin& origin);

@@ -34,10 +34,10 @@
 #include "frame/point_records.h"
 #include "frame/projection_params.h"
 #include "model/relief_header.h"
+#include "model/vector_records.h"
 #include "relief/core/relief_grid.h"
 
 constexpr float kReliefPathKind = 33.0f;
-constexpr uint8_t kRecZCorrection = 158;   // z: the Z correction in mm
 constexpr int32_t kDrapeReadBlock = 1000;   // source records per Esc check
 constexpr int32_t kDrapeWriteBlock = 5000;  // records of the output buffer
 constexpr int32_t kMostPiecesPerSegment = 1 << 24;  // a hostile step cannot run away

@@ -26,7 +26,6 @@
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "frame/window_state.h"
-#include "machine/nc_export_commands.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "paths/direct_milling.h"
@@ -65,6 +64,7 @@ namespace {
 
 constexpr uint16_t kPhotoLeaveCommand = 9998;
 constexpr uint16_t kHandOverCommand = 3113;
+constexpr uint16_t kDinIsoAutoExportCommand = 3112;  // the export menu's "ISO Auto-Export"
 constexpr int16_t kPhotoRampCode = 1006;
 constexpr int16_t kReliefModuleBlock = 58;
 constexpr int kPicturePainterByte = 6;
@@ -593,7 +593,11 @@ bool RunPhotoMillingFromSettings() {
   ZoomToAll(relief, kReliefZoomKind);
   if (!ComputePhotoPaths(BuildWLayerFileName(0), s)) return false;
   AppendLayerPathFiles(kVectorStoreName, kCollectToolLayers | GetPathOrderFlag());
-  ExportDinIsoAuto(kVectorStoreName);
+  // The DIN/ISO automatic export, through the export dispatcher.
+  const TCommandCode command = CommandWord;
+  CommandWord = kDinIsoAutoExportCommand;
+  if (DispatchExportHook != nullptr) DispatchExportHook(kVectorStoreName, 1);
+  CommandWord = command;
   return true;
 }
 

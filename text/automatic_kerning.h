@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "model/vector_records.h"
-#include "raster/raster_canvas.h"
 #include "text/font_editor_state.h"
 #include "text/glyph_render.h"
+#include "view/raster_canvas.h"
 
 constexpr float kKerningMaxFreeSpace = 2.55f;
 // Records of the shared vector buffer; a glyph of kKerningBufferFull records

@@ -1239,26 +1239,6 @@ void DrawExtentFrame(const TExtentsPair& e) {
 
 // --- colours -----------------------------------------------------------------------------------
 
-int16_t RgbToColorIndex(uint32_t rgb) {
-  switch (rgb) {
-    case 0: return 0;
-    case 0x800000: return 1;
-    case 0x8000: return 2;
-    case 0x808000: return 3;
-    case 0x800080: return 5;
-    case 0x80: return 6;
-    case 0xC0C0C0: return 7;
-    case 0x808080: return 8;
-    case 0xFF0000: return 9;
-    case 0xFF00: return 10;
-    case 0xFFFF00: return 11;
-    case 0xFF: return 12;
-    case 0xFF00FF: return 13;
-    case 0xFFFF: return 14;
-    default: return 15;
-  }
-}
-
 int16_t GetRecordColorIndex(const TVectorRecord& record) {
   if (record.type != kRecToolColour) return 0;
   return RgbToColorIndex(uint32_t(GetRecordZInt(record)));

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/defaults.h"  // RgbToColorIndex
 #include "frame/layer_colours.h"
 #include "model/model_hooks.h"
 #include "model/vector_records.h"
@@ -116,7 +117,6 @@ void DrawWorldLabelAbove(const std::string& text, int colour, float x, float y);
 void DrawExtentFrame(const TExtentsPair& extent);
 
 // --- colours ----------------------------------------------------------------------------------
-int16_t RgbToColorIndex(uint32_t rgb);
 int16_t GetRecordColorIndex(const TVectorRecord& record);
 
 // --- fitting ----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Relief generator support services.
 // Sections: progress, marking, loading the store, boxes and rectangles,
-// record editing, project names, profiles and the side panel, Bezier
+// record editing, project names, the side panel, Bezier
 // cross-profiles, others.
 #include "relief/core/relief_generator_support.h"
 
@@ -27,8 +27,6 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
-#include "relief/operations/profile_curve_files.h"
-#include "relief/operations/profile_shapes.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_previews.h"
 #include "ui/panels.h"
@@ -354,11 +352,7 @@ void StripFolder(std::string& name, int maxLength, const char* defaultExtension)
 void StripProjectFolder(std::string& name, int maxLength) { StripFolder(name, maxLength, ".PLI"); }
 void StripProjectReliefFolder(std::string& name, int maxLength) { StripFolder(name, maxLength, ".HRL"); }
 
-// --- profiles and the side panel ------------------------------------------------------------------------------
-
-void WriteStandardProfileToScratch(int kind, float size1, float size2) {
-  WriteShapeProfileFile(kind, kRectangleRestName, size1, size2);
-}
+// --- the side panel ------------------------------------------------------------------------------
 
 void OpenSidePanelAtRow(int n, TPopupFrame& frame) {
   frame.right = MaxX;
@@ -368,27 +362,6 @@ void OpenSidePanelAtRow(int n, TPopupFrame& frame) {
   frame.lines = 8;
   OpenPopupFrame(frame);
   DrawShadedDialogPanel(frame.left, frame.top, frame.right, "", frame.bottom);
-}
-
-void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2) {
-  if (!FileExistsPlain(name)) return;
-  if (CopyProfileFileConverting(name, "SPVERL.TMP").written >= 0) {
-    // The preview paints from the origin of its clip window: the box below
-    // the title strip, so that nothing lands outside the panel.
-    const int ix1 = x1 + 4, iy1 = y1 + 28, ix2 = x2 - 4, iy2 = y2 - 4;
-    SetClipWindow(ix1 + 1, iy1 + 1, ix2, iy2);
-    DrawVectorFilePreview("SPVERL.TMP", TBox{1, 0, 0, int16_t(ix2 - ix1 - 1), int16_t(iy2 - iy1 - 1)}, -1, false);
-    ClipToClientArea();
-  }
-  std::string title = GetFileByteSizeQuiet(name) < 2 ? std::string(" ") : name;
-  CutTextToWidthFromLeft(title, x2 - x1 - 12);
-  DrawTitleStrip(x1, y1, x2, title, y1 + 25);
-}
-
-void ShowStandardProfilePreview(const std::string& name, float /*size*/, int x1, int x2, int y1, int y2) {
-  std::string resolved = name;
-  ResolveStandardProfile(resolved, 255, kShapeBezierSteps);
-  ShowProfileCurvePreview(resolved, x1, x2, y1, y2);
 }
 
 // --- Bezier cross-profiles ------------------------------------------------------------------------------------

@@ -130,13 +130,11 @@ void ResolveProjectReliefFile(std::string& name, int maxLength);
 void StripProjectFolder(std::string& name, int maxLength);
 void StripProjectReliefFolder(std::string& name, int maxLength);
 
-// --- profile curves and the side panel ----------------------------------------------------------------
-void WriteStandardProfileToScratch(int kind, float size1, float size2);
+// --- the side panel -------------------------------------------------------------------------------------
+// (The profile previews are relief/operations/profile_previews.)
 // A shaded panel at the right edge, 208 pixels wide, at text row n.
 void OpenSidePanelAtRow(int n, TPopupFrame& frame);
 inline void OpenSidePanel(TPopupFrame& frame) { OpenSidePanelAtRow(2, frame); }
-void ShowProfileCurvePreview(const std::string& name, int x1, int x2, int y1, int y2);
-void ShowStandardProfilePreview(const std::string& name, float size, int x1, int x2, int y1, int y2);
 
 // Kinds of BuildBezierProfileCurve.
 constexpr int kBezierRising = 0;

@@ -32,6 +32,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_distance_relief.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_shapes.h"
 #include "ui/spin_value.h"
 #include "view/extents.h"

@@ -24,6 +24,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_params.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_shapes.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_strip.h"

@@ -25,6 +25,7 @@
 #include "relief/operations/nearest_segments.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_params.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"

@@ -24,6 +24,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_curve_files.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"

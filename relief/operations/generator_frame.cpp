@@ -17,6 +17,7 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/operations/operation_list.h"
+#include "relief/operations/profile_previews.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 

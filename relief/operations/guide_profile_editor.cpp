@@ -14,6 +14,7 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_value_panel.h"
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"

@@ -26,6 +26,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/profile_curve_files.h"
+#include "relief/operations/profile_previews.h"
 #include "ui/common_dialogs.h"
 #include "view/view_transform.h"
 

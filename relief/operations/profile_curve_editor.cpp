@@ -12,6 +12,7 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_value_panel.h"
 #include "ui/buttons_controls.h"
 #include "ui/cell_fields.h"

@@ -28,6 +28,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/profile_curve_files.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_shapes.h"
 #include "relief/operations/relief_along_path.h"
 #include "relief/operations/texture_operation_params.h"

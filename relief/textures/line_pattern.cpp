@@ -28,6 +28,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_curve_editor.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/area_pattern.h"

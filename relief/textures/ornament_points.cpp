@@ -27,6 +27,7 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_curve_editor.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "relief/textures/area_pattern.h"
 #include "relief/textures/symbol_shapes.h"

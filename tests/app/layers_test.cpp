@@ -1,13 +1,13 @@
-// The folders are stacked in layers: a file includes headers of its own
-// folder or of folders below it. The few includes that still reach up are
-// listed with their reason in docs/ARCHITECTURE.md ("Includes that reach
-// up"); any other is a fault. Stand-in files stay small leaves. Files that
-// include each other round a circle (a module is its .h and .cpp) cannot be
-// read or tested alone: the circles that are left are listed in the same
-// page ("Include circles"), and a new one is a fault. Two folders never
-// include each other (the relief's sub-folders count as one subsystem).
-// The NC writer's run neither draws nor asks: what it shows goes through
-// its preview hook.
+// The folders stand on floors: a file includes headers of its own folder or
+// of folders below it, never of one beside it. The few includes that still
+// reach up or aside are listed with their reason in docs/ARCHITECTURE.md
+// ("Includes that reach up"); any other is a fault. Stand-in files stay
+// small leaves. Files that include each other round a circle (a module is
+// its .h and .cpp) cannot be read or tested alone: the circles that are
+// left are listed in the same page ("Include circles"), and a new one is a
+// fault. Two folders never include each other (the relief's sub-folders
+// count as one subsystem). The NC writer's run neither draws nor asks: what
+// it shows goes through its preview hook.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace layers_test {
@@ -27,26 +28,69 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bottom to top; a folder not named here is not program code.
-const std::vector<std::string> kLayers = {
-    "platform",         "frame",           "model",           "view",
-    "ui",               "commands",        "cad",             "paths",
-    "machine",          "text",            "relief/core",     "relief/editing",
-    "relief/operations", "relief/textures", "relief/machining", "projection",
-    "raster",           "exchange",        "app"};
+// The folders, bottom to top, each with the folders it stands on directly.
+// A file includes headers of its own folder and of the folders below it:
+// those its folder stands on, directly or through others. Folders that do
+// not stand on each other are side by side (machine/, text/ and the relief
+// over paths/) and see nothing of each other. A folder not named here is
+// not program code.
+struct TFloorFolder {
+  std::string name;
+  std::vector<std::string> standsOn;
+};
 
-// The layer of a path relative to the source root; -1 outside the program.
-int LayerOf(const std::string& path) {
-  int found = -1;
-  size_t longest = 0;
-  for (size_t i = 0; i < kLayers.size(); ++i) {
-    const std::string prefix = kLayers[i] + "/";
-    if (path.compare(0, prefix.size(), prefix) == 0 && prefix.size() > longest) {
-      found = int(i);
-      longest = prefix.size();
-    }
+const std::vector<TFloorFolder> kFolders = {
+    {"platform", {}},
+    {"frame", {"platform"}},
+    {"model", {"frame"}},
+    {"view", {"model"}},
+    {"ui", {"view"}},
+    {"commands", {"ui"}},
+    {"cad", {"commands"}},
+    {"paths", {"cad"}},
+    {"machine", {"paths"}},
+    {"text", {"paths"}},
+    {"relief/core", {"paths"}},
+    {"relief/editing", {"relief/core"}},
+    {"relief/operations", {"relief/editing"}},
+    {"relief/textures", {"relief/operations"}},
+    {"relief/machining", {"relief/textures"}},
+    {"projection", {"relief/machining", "machine"}},
+    {"raster", {"relief/editing"}},
+    {"exchange", {"machine", "text", "projection"}},
+    {"app", {"exchange", "raster"}}};
+
+// The folder of a path relative to the source root (the deepest named
+// one); "" outside the program.
+std::string FolderOf(const std::string& path) {
+  std::string found;
+  for (const TFloorFolder& folder : kFolders) {
+    const std::string prefix = folder.name + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0 && folder.name.size() > found.size()) found = folder.name;
   }
   return found;
+}
+
+// Every folder with all the folders below it, whatever the floors between.
+std::map<std::string, std::set<std::string>> FoldersBelow(const std::vector<TFloorFolder>& folders) {
+  std::map<std::string, std::set<std::string>> below;
+  for (const TFloorFolder& folder : folders) {
+    std::set<std::string>& all = below[folder.name];
+    for (const std::string& under : folder.standsOn) {
+      all.insert(under);
+      const auto deeper = below.find(under);
+      if (deeper != below.end()) all.insert(deeper->second.begin(), deeper->second.end());
+    }
+  }
+  return below;
+}
+
+// True when a file of folder `from` may include a header of folder `to`.
+bool MayInclude(const std::string& from, const std::string& to) {
+  static const std::map<std::string, std::set<std::string>> below = FoldersBelow(kFolders);
+  if (from == to) return true;
+  const auto found = below.find(from);
+  return found != below.end() && found->second.count(to) > 0;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -57,8 +101,8 @@ std::string ReadText(const fs::path& path) {
 std::vector<std::string> ProgramFiles() {
   std::vector<std::string> files;
   const fs::path root(TORV_SOURCE_DIR);
-  for (const std::string& layer : kLayers) {
-    const fs::path dir = root / layer;
+  for (const TFloorFolder& folder : kFolders) {
+    const fs::path dir = root / folder.name;
     if (!fs::exists(dir)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
       const std::string ext = entry.path().extension().string();
@@ -69,20 +113,21 @@ std::vector<std::string> ProgramFiles() {
   return files;
 }
 
-// "from -> to" for every include of a header of a higher layer.
+// "from -> to" for every include of a header of a folder that is not below
+// the including file's folder: one above it or beside it.
 std::set<std::string> UpwardIncludes() {
   static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
   std::set<std::string> found;
   for (const std::string& file : ProgramFiles()) {
-    const int own = LayerOf(file);
+    const std::string own = FolderOf(file);
     std::ifstream in(fs::path(TORV_SOURCE_DIR) / file);
     std::string line;
     std::smatch m;
     while (std::getline(in, line)) {
       // The expression is slow under the sanitizers; most lines hold no include.
       if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
-      const int target = LayerOf(m[1]);
-      if (target > own) found.insert(file + " -> " + std::string(m[1]));
+      const std::string target = FolderOf(m[1]);
+      if (!target.empty() && !MayInclude(own, target)) found.insert(file + " -> " + std::string(m[1]));
     }
   }
   return found;
@@ -118,7 +163,7 @@ std::map<std::string, std::set<std::string>> ModuleIncludes(const std::vector<st
     while (std::getline(in, line)) {
       if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
       const std::string header = m[1];
-      if (LayerOf(header) < 0) continue;
+      if (FolderOf(header).empty()) continue;
       const std::string target = header.substr(0, header.rfind('.'));
       if (target != module) to.insert(target);
     }
@@ -215,12 +260,53 @@ std::set<std::string> ListedCircles() {
   return listed;
 }
 
-TEST(Layers, LayerOfTakesTheDeepestNamedFolder) {
-  EXPECT_EQ(LayerOf("frame/param_file.h"), 1);
-  EXPECT_EQ(LayerOf("relief/machining/x.h"), 14);
-  EXPECT_EQ(LayerOf("app/main.cpp"), 18);
-  EXPECT_EQ(LayerOf("framework/x.h"), -1);
-  EXPECT_EQ(LayerOf("tests/frame/x.h"), -1);
+TEST(Layers, FolderOfTakesTheDeepestNamedFolder) {
+  EXPECT_EQ(FolderOf("frame/param_file.h"), "frame");
+  EXPECT_EQ(FolderOf("relief/machining/x.h"), "relief/machining");
+  EXPECT_EQ(FolderOf("app/main.cpp"), "app");
+  EXPECT_EQ(FolderOf("framework/x.h"), "");
+  EXPECT_EQ(FolderOf("tests/frame/x.h"), "");
+}
+
+// Folders side by side see nothing of each other; a folder sees every floor
+// below it, however far down.
+TEST(Layers, AFolderSeesTheFoldersBelowItAndNoneBesideIt) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool may;
+  } kCases[] = {{"machine", "paths", true},      {"exchange", "platform", true},  {"projection", "relief/core", true},
+                {"raster", "relief/core", true}, {"app", "raster", true},         {"machine", "projection", false},
+                {"text", "raster", false},       {"raster", "machine", false},    {"machine", "text", false},
+                {"relief/core", "machine", false}, {"paths", "machine", false},   {"projection", "raster", false},
+                {"raster", "projection", false}, {"relief/core", "relief/operations", false}};
+  for (const auto& c : kCases) EXPECT_EQ(MayInclude(c.from, c.to), c.may) << c.from << " -> " << c.to;
+}
+
+// The floors are as low as the code lets them be: a folder stands only on
+// folders named before it, and on each of them because one of its files
+// includes a header of that folder. A folder stacked on one it does not
+// need would hide that the two could stand side by side.
+TEST(Layers, EveryFolderStandsOnWhatItNeedsAndNothingMore) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  std::set<std::pair<std::string, std::string>> used;
+  for (const std::string& file : ProgramFiles()) {
+    std::ifstream in(fs::path(TORV_SOURCE_DIR) / file);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (line.find("include") == std::string::npos || !std::regex_search(line, m, kInclude)) continue;
+      used.insert({FolderOf(file), FolderOf(m[1])});
+    }
+  }
+  std::set<std::string> named;
+  for (const TFloorFolder& folder : kFolders) {
+    for (const std::string& under : folder.standsOn) {
+      EXPECT_TRUE(named.count(under)) << folder.name << " stands on " << under << ", which is not below it";
+      EXPECT_TRUE(used.count({folder.name, under})) << folder.name << " stands on " << under << " without using it";
+    }
+    named.insert(folder.name);
+  }
 }
 
 TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
@@ -228,8 +314,8 @@ TEST(Layers, EveryIncludeThatReachesUpIsListedWithItsReason) {
   const std::set<std::string> listed = ListedUpwardIncludes();
   for (const std::string& include : found) EXPECT_TRUE(listed.count(include)) << "not listed: " << include;
   for (const std::string& include : listed) EXPECT_TRUE(found.count(include)) << "listed but gone: " << include;
-  // The floors hold: at most six includes reach up, each with its reason.
-  EXPECT_LE(listed.size(), 6u);
+  // The floors hold: at most two includes reach up, each with its reason.
+  EXPECT_LE(listed.size(), 2u);
 }
 
 TEST(Layers, SubsystemsThatIncludeEachOtherAreFound) {

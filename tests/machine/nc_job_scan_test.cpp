@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/nc_test_support.h"
+#include "paths/tool_table.h"
 #include "support/work_folder.h"
 
 namespace nc_job_scan_test {
@@ -81,7 +82,24 @@ TEST_F(NcJobScanTest, ToolsExtentsAndFirstStart) {
   EXPECT_EQ(+st->ExtentMax.z, 0.0f);
   EXPECT_EQ(+st->FirstContourStart.type, 11);
   EXPECT_EQ(+st->FirstContourStart.x, -2.0f);
-  EXPECT_EQ(st->LastRecord158Z, 2.5f);
+  EXPECT_EQ(st->ZCorrection, 2.5f);
+}
+
+// The job scan and the tool table read a tool's change station one way:
+// a number beyond the 16-bit field is held to it on both sides, never
+// wrapped into another station.
+TEST_F(NcJobScanTest, TheStationIsReadAsTheToolTableReadsIt) {
+  for (float z : {7.0f, 2.5f, 40000.0f, 65535.0f, -5.0f, -40000.0f}) {
+    const TVectorRecord closing = Rec(157, 12000.0f, 0.0f, z);
+    WriteJob({Rec(150, 3.0f, 0.1f, 30.0f), Rec(156, 1.0f, 0.5f, 5.0f), closing, Rec(11, 0, 0, 0.5f)});
+    auto st = Scan();
+    TToolRecord table;
+    SetToolRecordDefaults(table, 0);
+    ReadToolHeaderRecord(closing, table);
+    EXPECT_EQ(st->ToolTable[0].changeStation, table.changeStation) << z;
+    EXPECT_EQ(st->FirstToolStation, table.changeStation) << z;
+    EXPECT_EQ(st->FirstToolStation, ChangeStationOfValue(z)) << z;
+  }
 }
 
 TEST_F(NcJobScanTest, JobWithoutToolsOrStarts) {

@@ -33,7 +33,7 @@ std::unique_ptr<TNcWriterState> SetupState(int dialect) {
   st->FirstToolClearance = 2.0f;
   st->FirstToolName = "STICHEL 30  ";
   st->FirstContourStart = {11, 12.5f, 7.25f, 0.0f};
-  st->LastRecord158Z = 1.5f;
+  st->ZCorrection = 1.5f;
   st->ToolTable.assign(kNcToolTableSize, TToolRecord{});
   st->ToolTable[0].changeStation = 1;
   st->ToolTable[1].changeStation = 2;

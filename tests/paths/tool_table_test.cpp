@@ -199,7 +199,7 @@ TEST(ToolHeaderRecords, RecordsApplyFieldByField) {
   EXPECT_EQ(+tool.changeStation, 17);
   EXPECT_EQ(+tool.radiusLimited, 0);
   ReadToolHeaderRecord(Rec(157, 9000, 3, 1e9f), tool);
-  EXPECT_EQ(uint16_t(+tool.changeStation), 65535) << "a station beyond 16 bits is capped";
+  EXPECT_EQ(+tool.changeStation, 32767) << "a station beyond the 16-bit field is held to it, not wrapped";
 }
 
 TEST(ToolHeaderRecords, NamePiecesNeverReadPastTheirRecord) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/hook_setup.h"
 #include "frame/math_constants.h"
 #include "machine/nc_settings.h"
 #include "projection/multi_axis_setups.h"
@@ -200,10 +199,7 @@ TEST_F(MultiAxisSetupsTest, FileFormWritesTheTargetAndBlock14) {
   TProjectionParams p = SetupParams(kMachineStandingRight);
   p.MultiAxisClearance = 0.5f;
   screen_->UseScript("key Enter\n");
-  void (*const kept)(const TMachineOrigin&) = StoreMachineOriginHook;
-  StoreMachineOriginHook = StoreMachineOriginInNcSettings;  // as the start connects it
   ConvertMultiAxisPaths(kMultiAxisInputName, kMultiAxisOutputName, p);
-  StoreMachineOriginHook = kept;
   const TMultiAxisResult res = ConvertMultiAxisRecords(TiltedPath(), p);
   const std::string written = Bytes(kMultiAxisOutputName);
   ASSERT_EQ(written.size(), res.records.size() * sizeof(TVectorRecord));

@@ -9,6 +9,7 @@
 
 #include "profile_test_support.h"
 #include "relief/core/relief_generator_support.h"
+#include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_shapes.h"
 #include "support/arc_sampler.h"
 

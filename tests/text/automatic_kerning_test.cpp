@@ -19,11 +19,11 @@
 #include "font_folder.h"
 #include "frame/param_file.h"
 #include "platform/files.h"
-#include "raster/raster_canvas.h"
 #include "support/param_image.h"
 #include "text/automatic_kerning.h"
 #include "text/font_file.h"
 #include "text/kerning.h"
+#include "view/raster_canvas.h"
 
 namespace automatic_kerning_test {
 

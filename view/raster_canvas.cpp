@@ -1,6 +1,6 @@
 // The vector-to-raster canvas. Sections: layout and creation; plotting and
 // lines; polygons, pen and rectangles; drawing a file.
-#include "raster/raster_canvas.h"
+#include "view/raster_canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The vector-to-raster canvas: lines, pens, fills, clears, sizing.
-#include "raster/raster_canvas.h"
+#include "view/raster_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "projection/path_trace.h"
+#include "view/path_trace.h"
 
 #include <cmath>
 
