@@ -16,10 +16,6 @@ namespace {
 // The index slack of the insert's column and row (0.001 of a step).
 constexpr double kFloatInsertIndexSlack = 0.001;
 constexpr float kFloatInsertNoValue = -1.0f;  // below the lowest height: never interpolated
-// Placed heights of this much or less count as none: the interpolation's
-// rounding noise beside a rim of lowest cells would raise the whole rim
-// to the base height.
-constexpr double kFloatInsertLeastHeight = 0.0005;
 
 // The cells of the file after its header, as floats in mm (16-bit cells x
 // Z unit); no height as kNoHeightFloat. False when the file is short.
@@ -88,6 +84,20 @@ bool LoadFloatInsert(const std::string& name, TFloatInsert& insert) {
   return true;
 }
 
+bool FloatInsertHasHeights(const TFloatInsert& insert) {
+  for (const std::vector<float>& row : insert.rows)
+    for (const float v : row)
+      if (v >= 0) return true;
+  return false;
+}
+
+void GetReliefSizeBox(const std::string& name, TVectorRecord& low, TVectorRecord& high) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  h.originX = h.originY = 0;
+  ComputeReliefExtentRecords(h, low, high);
+}
+
 bool InterpolateFloatInsert(const TFloatInsert& insert, double u, double v, double& height) {
   const TReliefHeader& h = insert.header;
   const double qu = u / h.stepX, qv = v / h.stepY;
@@ -126,7 +136,7 @@ void BuildInsertOutline(const TVectorRecord& position, const TVectorRecord& scal
 
 int64_t InsertFloatInsertIntoRelief(TReliefGrid& g, const TFloatInsert& insert, const TVectorRecord& position,
                                     const TVectorRecord& scale, double angle, bool addLowest, bool progress,
-                                    const std::vector<TVectorRecord>& outline) {
+                                    const std::vector<TVectorRecord>& outline, const TFloatInsertRule& rule) {
   const TReliefHeader& h = g.header;
   if (outline.empty() || g.rowsFloat.size() < h.rows || insert.rows.empty()) return 0;
   if (!(h.stepX > 0) || !(h.stepY > 0)) return 0;
@@ -139,10 +149,12 @@ int64_t InsertFloatInsertIntoRelief(TReliefGrid& g, const TFloatInsert& insert, 
     y0 = std::min(y0, double(p.y)), y1 = std::max(y1, double(p.y));
   }
   // The outline's box in cells, clipped to the relief.
-  const double c0 = std::max(std::ceil((x0 - h.originX) / h.stepX), 0.0);
-  const double c1 = std::min(std::floor((x1 - h.originX) / h.stepX), double(h.cellsPerRow) - 1);
-  const double r0 = std::max(std::ceil((y0 - h.originY) / h.stepY), 0.0);
-  const double r1 = std::min(std::floor((y1 - h.originY) / h.stepY), double(h.rows) - 1);
+  const auto inward = [&](double a) { return rule.edgeCells ? std::floor(a) : std::ceil(a); };
+  const auto outward = [&](double a) { return rule.edgeCells ? std::ceil(a) : std::floor(a); };
+  const double c0 = std::max(inward((x0 - h.originX) / h.stepX), 0.0);
+  const double c1 = std::min(outward((x1 - h.originX) / h.stepX), double(h.cellsPerRow) - 1);
+  const double r0 = std::max(inward((y0 - h.originY) / h.stepY), 0.0);
+  const double r1 = std::min(outward((y1 - h.originY) / h.stepY), double(h.rows) - 1);
   if (!(c0 <= c1) || !(r0 <= r1)) return 0;
   const double base = double(position.z) + (addLowest ? double(insert.lowest) * scale.z : 0.0);
   const double ca = std::cos(-angle), sa = std::sin(-angle);
@@ -159,7 +171,7 @@ int64_t InsertFloatInsertIntoRelief(TReliefGrid& g, const TFloatInsert& insert, 
       double height = 0;
       if (!InterpolateFloatInsert(insert, u, v, height)) continue;
       const double value = height * scale.z;
-      if (!(value > kFloatInsertLeastHeight)) continue;
+      if (!(value > rule.leastHeight)) continue;
       const double cell = std::clamp(value + base, double(kNoHeightFloat) + 0.001, -double(kNoHeightFloat));
       if (float(cell) > row[size_t(c)]) row[size_t(c)] = float(cell);
       ++written;
@@ -196,6 +208,19 @@ void PlaceReliefPictureFloat(TReliefGrid& g, const TVectorRecord& position, cons
   corner.x += dx;
   corner.y += dy;
   InsertReliefFileAtPoint(g, corner, scale, low, high, addLowest, name, angle);
+}
+
+void PlaceReliefPictureFloat(TReliefGrid& g, const TVectorRecord& position, const TVectorRecord& scale,
+                             const TVectorRecord& low, const TVectorRecord& high, const TFloatInsert& insert,
+                             double angle) {
+  if (!(scale.x > 0) || !(scale.y > 0) || !std::isfinite(angle)) return;
+  const double dx = -(double(low.x) + high.x) / 2 * scale.x, dy = -(double(low.y) + high.y) / 2 * scale.y;
+  const double co = std::cos(angle), si = std::sin(angle);
+  const TVectorRecord corner{position.type, float(position.x + dx * co - dy * si),
+                             float(position.y + dx * si + dy * co), position.z};
+  std::vector<TVectorRecord> outline;
+  BuildInsertOutline(corner, scale, low, high, angle, outline);
+  InsertFloatInsertIntoRelief(g, insert, corner, scale, angle, true, false, outline, kPictureInsertRule);
 }
 
 void InsertFloatReliefPlacement(const TVectorRecord& position, const TVectorRecord& scale, TReliefCombineMode mode,

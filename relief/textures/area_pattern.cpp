@@ -23,8 +23,8 @@
 #include "paths/path_ordering.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/float_relief_insertion.h"
 #include "relief/core/relief_files.h"
-#include "relief/core/relief_float_insertion.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_insertion.h"
 #include "relief/core/relief_rasterizer.h"
@@ -403,8 +403,8 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
     count = index;
   }
   const TExtentsPair area = box;
-  TFloatInsertRelief insert;
-  if (!LoadFloatInsertRelief(p.fileName, insert)) {
+  TFloatInsert insert;
+  if (!LoadFloatInsert(p.fileName, insert) || !FloatInsertHasHeights(insert)) {
     ShowFileNameMessage(p.fileName);
     FreeReliefRows(g);
     return false;

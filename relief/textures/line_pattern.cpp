@@ -18,8 +18,8 @@
 #include "model/record_files.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "relief/core/float_relief_insertion.h"
 #include "relief/core/relief_files.h"
-#include "relief/core/relief_float_insertion.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_work_buffer.h"
@@ -250,8 +250,8 @@ bool ComputeLinePicturesFloat(const TLinePatternParams& p, bool draw) {
   (void)draw;
   std::vector<TPatternPosition> positions;
   if (!LoadLinePositions(p, positions)) return false;
-  TFloatInsertRelief insert;
-  if (!LoadFloatInsertRelief(p.fileName, insert)) {
+  TFloatInsert insert;
+  if (!LoadFloatInsert(p.fileName, insert) || !FloatInsertHasHeights(insert)) {
     ShowFileNameMessage(p.fileName);
     return false;
   }

@@ -161,6 +161,64 @@ TEST_F(FloatInsertion, FilesWithLyingHeadersOrNoHeightsPlaceNothing) {
   EXPECT_FALSE(LoadFloatInsert("GONE.HRL", gone));
 }
 
+// The float road and the 16-bit road place the same 16-bit file (a dome of
+// 0.01 mm units over a rim at its lowest height) within one Z unit of each
+// other, moved, scaled and turned, with and without the lowest height
+// added; both reliefs start at the base height the placement adds.
+TEST_F(FloatInsertion, TheFloatAndThe16BitRoadsAgreeWithinOneZUnit) {
+  constexpr float kZ = 0.01f;
+  constexpr int kSide = 9;
+  std::vector<int16_t> dome;
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      const double d2 = (r - 4.0) * (r - 4.0) + (c - 3.0) * (c - 3.0);
+      dome.push_back(int16_t(std::lround(200 + 300 * std::max(0.0, 1 - d2 / 12))));
+    }
+  TReliefHeader dh;
+  BuildReliefHeader(dh, kSide, kSide, 200, 500, 1, 1, kZ, 0, 0, 0, "DOME");
+  dh.lowestHeight = 2;  // the 16-bit road adds the header's lowest height
+  Put("DOME.HRL", relieftest::Bytes(dh, dome));
+  TVectorRecord low{}, high{};
+  GetReliefFileSizeBox("DOME.HRL", low, high);
+  const struct {
+    const char* what;
+    TVectorRecord position, scale;
+    double angle;
+    bool addLowest;
+  } cases[] = {
+      {"moved", {kRecLinePoint, 10, 10, 0.5f}, {kRecLinePoint, 1, 1, 1}, 0, false},
+      {"scaled and turned", {kRecLinePoint, 12, 8, 0}, {kRecLinePoint, 1.5f, 0.8f, 2}, 0.5, false},
+      {"turned back, lowest added", {kRecLinePoint, 20, 20, 0.3f}, {kRecLinePoint, 1, 1.25f, 0.5f}, -2.3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double base = c.position.z + (c.addLowest ? 2.0 * c.scale.z : 0.0);
+    TReliefGrid work;
+    BuildReliefHeader(work.header, kGridRows, kGridCols, 0, 0, kGridStep, kGridStep, kZ, 0, 0, 0, "WORK");
+    ASSERT_TRUE(AllocateRelief16Rows(work));
+    FillRelief16(work, int16_t(std::lround(base / kZ)));
+    std::vector<TVectorRecord> outline16;
+    BuildReliefPlacementOutline(c.position, c.scale, low, high, c.angle, 0, {}, outline16);
+    int rowIndex = 0;
+    ASSERT_TRUE(InsertReliefIntoWorkBuffer(work, rowIndex, c.position, outline16.data(), false, false, c.addLowest,
+                                           "DOME.HRL", c.scale, c.angle));
+    TReliefGrid g = Target();
+    for (std::vector<float>& row : g.rowsFloat) row.assign(row.size(), float(base));
+    std::vector<TVectorRecord> outline;
+    BuildInsertOutline(c.position, c.scale, low, high, c.angle, outline);
+    ASSERT_TRUE(InsertReliefFileIntoRelief(g, c.position, c.scale, c.angle, "DOME.HRL", c.addLowest, false, outline));
+    int raised = 0;
+    for (int r = 0; r < kGridRows; ++r)
+      for (int col = 0; col < kGridCols; ++col) {
+        const double cell16 = work.rows16[size_t(r)][size_t(col)] * double(kZ);
+        const double cellFloat = g.rowsFloat[size_t(r)][size_t(col)];
+        EXPECT_NEAR(cellFloat, cell16, kZ * 1.001) << "row " << r << " column " << col;
+        raised += cellFloat > base + 0.5 * c.scale.z;
+      }
+    EXPECT_GT(raised, 10) << "the dome was placed";
+  }
+}
+
 // The placement committed into the float work relief by maximum.
 TEST_F(FloatInsertion, APlacementIsCommittedIntoTheFloatWorkRelief) {
   TReliefHeader fh;

@@ -364,6 +364,11 @@ TEST_F(AreaPattern, AFloatReliefTakesThePictureCellsExactly) {
   Script("key Enter\n");
   EXPECT_FALSE(LayPictureGridFloat(Hatch(kAreaPatternPictureKind, 10, HostOf("GONE.HRS")), false));
   EXPECT_TRUE(Get("SRELAR0.TMR") == flat);
+  // A picture without a single height is named too.
+  Put("HOLES.HRS", relieftest::Bytes(ph, std::vector<float>(25, kNoHeightFloat)));
+  Script("key Enter\n");
+  EXPECT_FALSE(LayPictureGridFloat(Hatch(kAreaPatternPictureKind, 10, HostOf("HOLES.HRS")), false));
+  EXPECT_TRUE(Get("SRELAR0.TMR") == flat);
 }
 
 // Every preview the two choosers name is in the picture table beside the
