@@ -116,9 +116,11 @@ TMinMedian ReportPairedRounds(const char* label, TOurs ours, TTheirs theirs, int
 // that prints its milliseconds): theirsMs runs it and gives its figure, a
 // negative one where it failed (that round is left out). The anchor's
 // figure stands for its wall and its CPU time. Printed as above.
+// The paired rounds of our run beside an anchor that times itself (its
+// milliseconds stand for both its wall and its CPU time); a round whose
+// anchor gave no time is left out.
 template <typename TOurs, typename TOursPrepare, typename TTheirsMs>
-TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepare prepareOurs, TTheirsMs theirsMs,
-                                         int rounds, double goal) {
+TPairedTimes CollectRoundsBesideTimedAnchor(TOurs ours, TOursPrepare prepareOurs, TTheirsMs theirsMs, int rounds) {
   TPairedTimes p;
   for (int k = 0; k < rounds; ++k) {
     prepareOurs();
@@ -129,6 +131,13 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
     p.ours.push_back(o);
     p.theirs.push_back(TRunTimes{t, t});
   }
+  return p;
+}
+
+template <typename TOurs, typename TOursPrepare, typename TTheirsMs>
+TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepare prepareOurs, TTheirsMs theirsMs,
+                                         int rounds, double goal) {
+  const TPairedTimes p = CollectRoundsBesideTimedAnchor(ours, prepareOurs, theirsMs, rounds);
   if (p.ours.empty()) {
     std::printf("%s: the anchor gave no time in %d rounds\n", label, rounds);
     return {};
@@ -144,16 +153,7 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
 template <typename TOurs, typename TOursPrepare, typename TTheirsCpuMs>
 void ReportCpuRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepare prepareOurs,
                                       TTheirsCpuMs theirsCpuMs, int rounds, double goal, double waitMs) {
-  TPairedTimes p;
-  for (int k = 0; k < rounds; ++k) {
-    prepareOurs();
-    const TRunTimes o = TimeOnce(ours);
-    std::fflush(stdout);  // a forked child that reopens its output would write our buffer again
-    const double t = theirsCpuMs();
-    if (t <= 0) continue;
-    p.ours.push_back(o);
-    p.theirs.push_back(TRunTimes{t, t});
-  }
+  const TPairedTimes p = CollectRoundsBesideTimedAnchor(ours, prepareOurs, theirsCpuMs, rounds);
   if (p.ours.empty()) {
     std::printf("%s: the anchor gave no time in %d rounds\n", label, rounds);
     return;

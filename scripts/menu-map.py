@@ -95,26 +95,30 @@ def construction_cases():
     return cases
 
 
+def program_sources():
+    """(path from the root, text) of every program .cpp file, in a fixed order."""
+    for folder in SOURCE_DIRS:
+        for base, _, files in sorted(os.walk(os.path.join(ROOT, folder))):
+            for name in sorted(files):
+                if name.endswith(".cpp"):
+                    with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
+                        yield os.path.relpath(os.path.join(base, name), ROOT), f.read()
+
+
 def definitions():
     """Function name -> first source file defining it at the file's top level
     (or as a class member, Name::Function)."""
     found = {}
     pattern = re.compile(r"^[A-Za-z_][\w:<>,\s\*&]*?\b(?:\w+::)?([A-Za-z_]\w*)\(")
-    for folder in SOURCE_DIRS:
-        for base, _, files in os.walk(os.path.join(ROOT, folder)):
-            for name in sorted(files):
-                if not name.endswith(".cpp"):
-                    continue
-                rel = os.path.relpath(os.path.join(base, name), ROOT)
-                with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
-                    for line in f:
-                        if line.startswith((" ", "\t", "#", "/", "}", "{")) or "=" in line.split("(")[0]:
-                            continue
-                        if line.rstrip().endswith(";") and "{" not in line:
-                            continue  # a declaration
-                        m = pattern.match(line)
-                        if m and m.group(1) not in ("if", "for", "while", "switch", "return"):
-                            found.setdefault(m.group(1), rel)
+    for rel, text in program_sources():
+        for line in text.split("\n"):
+            if line.startswith((" ", "\t", "#", "/", "}", "{")) or "=" in line.split("(")[0]:
+                continue
+            if line.rstrip().endswith(";") and "{" not in line:
+                continue  # a declaration
+            m = pattern.match(line)
+            if m and m.group(1) not in ("if", "for", "while", "switch", "return"):
+                found.setdefault(m.group(1), rel)
     return found
 
 
@@ -122,31 +126,24 @@ def case_index():
     """Number -> {file: called function or ""} for every `case N:` of the
     sources: the module loops dispatch their pages' numbers by switch."""
     index = {}
-    for folder in SOURCE_DIRS:
-        for base, _, files in os.walk(os.path.join(ROOT, folder)):
-            for name in sorted(files):
-                if not name.endswith(".cpp"):
-                    continue
-                rel = os.path.relpath(os.path.join(base, name), ROOT)
-                with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
-                    text = f.read()
-                named = {m.group(1): m.group(2) for m in re.finditer(r"\b(k\w+) = (\d{3,4});", text)}
-                for line in text.split("\n"):
-                        numbers = re.findall(r"case (\d+):", line)
-                        numbers += [named[k] for k in re.findall(r"case (k\w+):", line) if k in named]
-                        numbers += [named[k] for k in re.findall(r"code == (k\w+)", line) if k in named]
-                        call = re.search(r"case \d+:\s*(?:case \d+:\s*)*(?:\{\s*)?([A-Za-z_]\w*)\(", line)
-                        called = call.group(1) if call else ""
-                        row = TABLE_ROW.match(line)
-                        if not numbers and row:
-                            first, last = int(row.group(1)), int(row.group(2) or row.group(1))
-                            numbers = [str(n) for n in range(first, last + 1)] if last - first < 64 else []
-                            called = row.group(3) or ""
-                            if not called:
-                                inner = re.search(r"\[[^\]]*\]\s*(?:\([^)]*\)\s*)?\{\s*(?:\w+\s*=\s*)?([A-Za-z_]\w*)\(", line)
-                                called = inner.group(1) if inner else ""
-                        for n in numbers:
-                            index.setdefault(int(n), {}).setdefault(rel, called)
+    for rel, text in program_sources():
+        named = {m.group(1): m.group(2) for m in re.finditer(r"\b(k\w+) = (\d{3,4});", text)}
+        for line in text.split("\n"):
+            numbers = re.findall(r"case (\d+):", line)
+            numbers += [named[k] for k in re.findall(r"case (k\w+):", line) if k in named]
+            numbers += [named[k] for k in re.findall(r"code == (k\w+)", line) if k in named]
+            call = re.search(r"case \d+:\s*(?:case \d+:\s*)*(?:\{\s*)?([A-Za-z_]\w*)\(", line)
+            called = call.group(1) if call else ""
+            row = TABLE_ROW.match(line)
+            if not numbers and row:
+                first, last = int(row.group(1)), int(row.group(2) or row.group(1))
+                numbers = [str(n) for n in range(first, last + 1)] if last - first < 64 else []
+                called = row.group(3) or ""
+                if not called:
+                    inner = re.search(r"\[[^\]]*\]\s*(?:\([^)]*\)\s*)?\{\s*(?:\w+\s*=\s*)?([A-Za-z_]\w*)\(", line)
+                    called = inner.group(1) if inner else ""
+            for n in numbers:
+                index.setdefault(int(n), {}).setdefault(rel, called)
     return index
 
 
