@@ -197,7 +197,10 @@ TEST(EngraverFiles, Mv3TooLittleRoomWritesNothing) {
   ExportMv3File("VekAR1.TMP", 2);
   plat::gDiskBytesLeft = -1;
   EXPECT_FALSE(std::filesystem::exists(screen.Dir() / "OUT.MV3"));
-  EXPECT_NE(Transcript(screen).find(GetMessageLine(59)), std::string::npos) << Transcript(screen);
+  // One box in the words of a failed save, naming the file.
+  const std::string said = Transcript(screen);
+  EXPECT_NE(said.find("ger voll, nicht gespeichert"), std::string::npos) << said;
+  EXPECT_NE(said.find("OUT.MV3"), std::string::npos) << said;
   // With room enough the same answers write it.
   screen.UseScript("text " + plat::DosPathOf((screen.Dir() / "OUT.MV3").string()) + "\nkey Enter\n");
   ExportMv3File("VekAR1.TMP", 2);

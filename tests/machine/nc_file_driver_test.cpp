@@ -306,9 +306,9 @@ TEST_F(NcFileRun, AShortWriteStopsWithMessage8AndLeavesTheOldFile) {
   ASSERT_NE(start, std::string::npos) << transcript;
   const std::string line = transcript.substr(start, transcript.find('\n', box) - start);
   EXPECT_EQ(line.find("|Error|"), std::string::npos) << line;
-  EXPECT_NE(line.find("Datenträger voll"), std::string::npos) << line;
+  EXPECT_NE(line.find("ger voll, nicht gespeichert"), std::string::npos) << line;
   EXPECT_NE(line.find("AUSGABE.TXT"), std::string::npos) << line;
-  EXPECT_NE(line.find("Die alte Datei ist unverändert."), std::string::npos) << line;
+  EXPECT_NE(line.find("Die alte Datei ist unver"), std::string::npos) << line;
 }
 
 TEST_F(NcFileRun, AStoppedRunLeavesTheFileThereBefore) {

@@ -56,7 +56,9 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsSurviveTheMaintenancePasses) {
       EXPECT_GT(run.repairs, 0);
     }
     if (name == "huge_count.bin") {
-      EXPECT_EQ(run.textLines, 0) << "an impossible count holds no lines";
+      // A count beyond the job's limit keeps the lines the file holds (the
+      // seed holds one), where zeroing it lost the whole job.
+      EXPECT_EQ(run.textLines, 1) << "the one line the file holds";
     }
     if (name == "bad_values.bin") {
       EXPECT_EQ(run.textLines, 2) << "the empty line is not counted";

@@ -23,6 +23,7 @@
 #include "text/scale_generator.h"
 #include "text/scale_params.h"
 #include "ui/ui_screen.h"
+#include "view/redraw.h"
 
 namespace scale_generation_test {
 
@@ -521,6 +522,9 @@ TEST(ScaleGeneratorCommands, ACancelledEditRestoresTheScale) {
   for (const TCase& c : cases) {
     TScaleScreen screen;
     ScaleRun.mode = c.command == 1531 ? kScaleModeCircular : kScaleModeLinear;
+    // The view as the generator shows it: the drawing, then the preview over
+    // it (an edit takes the preview away by drawing the view again).
+    RedrawFileView("VekAR2.TMP", 2);
     DrawScale(kScaleShowColour);
     const std::vector<uint32_t> before = TScreen::Pixels();
     uitest::Script(screen, c.keys);
