@@ -40,7 +40,7 @@ static_assert(kTabMethodAt < kGeneralBlockSizeTab);
 
 // Messages.
 constexpr int16_t kMsgNoDataTab = 42, kMsgPickPointTab = 32;
-constexpr int16_t kMsgToolHeadTab = 508, kMsgNoTipTab = 1032, kMsgNoStationTab = 1034, kMsgLayerTab = 1511;
+constexpr int16_t kMsgToolHeadTab = 4960, kMsgNoTipTab = 1032, kMsgNoStationTab = 1034, kMsgLayerTab = 1511;
 constexpr int16_t kMsgAttentionTab = 5700, kMsgNoDepthTab = 978, kMsgTabTooHighTab = 2845;
 constexpr int16_t kMsgTooShortTab = 2361, kMsgOnly3DTab = 2362, kMsgOpenTab = 1508;
 constexpr int16_t kMsgNoBlocks1Tab = 3744, kMsgNoBlocks2Tab = 3745;

@@ -50,7 +50,7 @@ constexpr double kOnStretchLead = 0.002, kAtTopLead = 0.001, kAlongStretchLead =
 // A point this much above the tool's depth stands on a tab.
 constexpr float kRaisedLead = 0.001f;
 constexpr double kSamePointLead = 0.001;
-constexpr int16_t kMsgToolHeadLead = 508, kMsgNoTipLead = 1032, kMsgNoDepthLead = 978, kMsgNoStationLead = 1034;
+constexpr int16_t kMsgToolHeadLead = 4960, kMsgNoTipLead = 1032, kMsgNoDepthLead = 978, kMsgNoStationLead = 1034;
 constexpr int16_t kMsgTitleLead = 2849, kMsgSideLead = 5709, kMsgRightLead = 2561, kMsgLeftLead = 2560;
 constexpr int16_t kMsgArcAngleLead = 3484, kMsgFactorLead = 3485, kMsgPlungeAngleLead = 2854, kMsgFanAngleLead = 2855;
 constexpr int16_t kMsgPercentLead = 2881, kMsgExitLead = 2882, kMsgOkLead = 2040;

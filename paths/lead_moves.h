@@ -35,7 +35,7 @@ void LoadLeadSettings(TLeadSettings& s);
 void StoreLeadSettings(const TLeadSettings& s);
 
 // The first failing check (tip radius for the arc kinds, plunge depth,
-// change station) as message 508 with its own line; true when none failed.
+// change station) under message 4960 with its own line; true when none failed.
 bool CheckLeadTool(const TToolRecord& tool, int16_t kind);
 // The popup dialog; false when cancelled.
 bool EditLeadParameters(TLeadSettings& s);

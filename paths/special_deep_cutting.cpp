@@ -52,7 +52,7 @@ constexpr int16_t kDcMsgNothingToMachine = 42;
 constexpr int16_t kDcMsgTitle = 3229;
 constexpr int16_t kDcMsgAngleBelowFlank = 3220;
 constexpr int16_t kDcMsgTipWidthTooSmall = 3221;
-constexpr int16_t kDcMsgToolIncomplete = 508;
+constexpr int16_t kDcMsgToolIncomplete = 4960;
 
 constexpr float kDcLeastTipWidth = 0.01f;
 constexpr float kDcPassEnd = 0.001f;

@@ -53,7 +53,7 @@ void SetDeepCutPassDepth(TCompensationSettings& s, float perPass);
 void SetDeepCutPassCount(TCompensationSettings& s, int16_t count);
 // The checks of the menu's OK line in order: 3220 a cutting angle below
 // the tool's flank angle; 3221 a tip width below 0.01 (which becomes
-// 0.01); 508 a tool without tip or ball radius, feeds or change station;
+// 0.01); 4960 a tool without tip or ball radius, feeds or change station;
 // 0 passed.
 int16_t CheckDeepCuttingValues(TCompensationSettings& s, const TToolRecord& tool);
 

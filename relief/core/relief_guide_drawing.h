@@ -53,7 +53,7 @@ constexpr int16_t kMsgGuideOpenRow = 3760;
 constexpr int16_t kMsgGuideNoDrawing = 3761, kMsgGuideNoPaths = 3762;
 constexpr int16_t kMsgGuideMenuTitle = 9601;
 constexpr int16_t kMsgGuideExportRow = 9820;
-constexpr int16_t kMsgGuideToolRefused = 508;
+constexpr int16_t kMsgGuideToolRefused = 4960;
 constexpr int16_t kMsgGuidePlacePrompt = 32;
 constexpr int16_t kMsgGuideMoveTitle = 727;
 constexpr int16_t kMsgGuideScaleCaption = 104, kMsgGuideScaleTitle = 105;

@@ -328,7 +328,7 @@ namespace {
 
 constexpr size_t kLevelResolutionAt = 80;  // block 0: raster resolution (int16)
 constexpr uint8_t kLevelToolChecks = 2 + 4 + 8 + 16;
-constexpr int16_t kMsgLevelToolRefused = 508;
+constexpr int16_t kMsgLevelToolRefused = 4960;
 
 TLevelPanelRow LevelNumberRow(int16_t caption, float value, float low, float high, bool stepped) {
   TLevelPanelRow r;

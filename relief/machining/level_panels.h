@@ -87,7 +87,7 @@ struct TLayerRasterDialog {
   TToolRecord tool{};
   TReliefHeader header{};
 };
-// 1760: true when confirmed and the tool accepted (message 508 otherwise);
+// 1760: true when confirmed and the tool accepted (message 4960 otherwise);
 // the Parameter form stores block 0 itself when confirmed.
 bool EditReliefLayerClearing(TLayerRasterDialog& d);
 // The Parameter form of 1760: flank angle and raster resolution into block 0.

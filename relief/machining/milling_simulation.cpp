@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int16_t kSimMsgNoProfile = 508;
+constexpr int16_t kSimMsgNoProfile = 4960;
 constexpr int16_t kSimMsgPass = 3327;
 constexpr int16_t kSimMsgEsc = 185;
 // Arc points of the ball part: one per this many degrees at most.

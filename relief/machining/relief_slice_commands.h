@@ -27,7 +27,7 @@
 
 
 // Messages of these commands.
-constexpr int16_t kMsgToolRefused = 508;
+constexpr int16_t kMsgToolRefused = 4960;
 constexpr int16_t kMsgStopSlices = 2586;
 
 constexpr const char* kFullReliefName = "RELAR2.TMR";

@@ -199,7 +199,7 @@ TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
 TEST_F(HoldingTabs, ToolFaultsNameTheLayer) {
   const uint8_t layerBefore = CurrentLayer;
   CurrentLayer = 7;
-  const std::string head = GetMessageLine(1511) + " 7  " + GetMessageLine(508);
+  const std::string head = GetMessageLine(1511) + " 7  " + GetMessageLine(4960);
   for (const TToolRecord& tool : {Tool(0.005f, 2), Tool(1, 2, 0)}) {
     const int before = Boxes(TranscriptLines(), head);
     EXPECT_FALSE(CheckTabTool(tool, 0.2f));

@@ -380,11 +380,11 @@ TEST_F(LeadMoves, UnusableToolsAreToldWithTheirReason) {
   };
   for (const auto& c : cases) {
     const int before = Boxes(TranscriptLines(), GetMessageLine(c.message));
-    const int heads = Boxes(TranscriptLines(), GetMessageLine(508));
+    const int heads = Boxes(TranscriptLines(), GetMessageLine(4960));
     EXPECT_FALSE(CheckLeadTool(c.tool, c.kind));
     const std::vector<std::string> lines = TranscriptLines();
     EXPECT_EQ(Boxes(lines, GetMessageLine(c.message)) - before, 1) << c.message;
-    EXPECT_EQ(Boxes(lines, GetMessageLine(508)) - heads, 1) << c.message;
+    EXPECT_EQ(Boxes(lines, GetMessageLine(4960)) - heads, 1) << c.message;
   }
   EXPECT_TRUE(CheckLeadTool(Tool(0.05f), 3)) << "the ramps need no tip radius";
 }

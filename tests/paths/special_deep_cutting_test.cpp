@@ -98,7 +98,7 @@ TEST(DeepCuttingValues, TheOkChecksInTheirOrder) {
   EXPECT_EQ(CheckDeepCuttingValues(s, tool), 3221);
   EXPECT_FLOAT_EQ(float(s.deepCutTipWidth), 0.01f) << "the tip width becomes 0.01";
   tool.changeStation = 0;
-  EXPECT_EQ(CheckDeepCuttingValues(s, tool), 508);
+  EXPECT_EQ(CheckDeepCuttingValues(s, tool), 4960);
   tool.changeStation = 1;
   EXPECT_EQ(CheckDeepCuttingValues(s, tool), 0);
   // The derived values: tip width and half-width of a ball tool.

@@ -352,10 +352,12 @@ TEST_F(GuideDrawing, AToolWithoutPlungeDepthOrWithANegativeClearanceIsRefused) {
     PutRecords(kGuideDrawingName, Rectangle());
     PutRecords(Layer(0), SomePaths());
     GuideProjectionTool = BallTool(c.plunge, c.clearance);
-    const int before = Boxes(kMsgGuideToolRefused);
+    // The refusal says the tool is unusable, not that a change station is missing.
+    const int before = Boxes(4960), stationBefore = Boxes(508);
     Script("key F1\nkey Enter\n");
     RunGuideDrawingCommand(kGuideProject);
-    EXPECT_EQ(Boxes(kMsgGuideToolRefused), before + 1) << c.plunge << " " << c.clearance << "\n" << Transcript();
+    EXPECT_EQ(Boxes(4960), before + 1) << c.plunge << " " << c.clearance << "\n" << Transcript();
+    EXPECT_EQ(Boxes(508), stationBefore) << Transcript();
     EXPECT_FALSE(GuidePathsPresent()) << "nothing projected, the old paths gone";
   }
 }
