@@ -194,7 +194,7 @@ TEST_F(HoldingTabs, UnusableToolsAreToldInOrder) {
   EXPECT_TRUE(CheckTabTool(Tool(1, 2), 2));
 }
 
-// The tool faults headed "hat keinen Werkzeugwechselplatz" name the layer
+// The tool faults headed "Werkzeug ist nicht verwendbar" name the layer
 // whose tool it is.
 TEST_F(HoldingTabs, ToolFaultsNameTheLayer) {
   const uint8_t layerBefore = CurrentLayer;
