@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/not_yet_available.h"
 #include "frame/program_state.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr int16_t kMsgRasterSize = 136;
 constexpr int16_t kMsgNoRaster = 279;
 constexpr int16_t kMsgNothingToWorkOn = 42;
+constexpr int16_t kMsgRasterTooSmall = 4961;
 constexpr int16_t kMsgResolution = 292;
 constexpr int16_t kMsgLayer = 190;
 constexpr uint8_t kRasterCrossCursor = 5;
@@ -85,6 +87,13 @@ const TRasterCommand kRasterCommands[] = {
 // rather than end without a word (import and scanner bring one).
 bool WorksOnThePicture(uint16_t code) { return code == 8203 || (code >= 8205 && code <= 8221); }
 
+// Why there is no picture to work on: a picture of a few rows or columns is
+// there but too small for the edits, which is not the same as none at all.
+int16_t NoPictureMessage() {
+  const bool pixels = GetFileByteSizeQuiet(kScanRasterFile) > 3 && ScanRasterWidth > 0 && ScanRasterHeight > 0;
+  return pixels ? kMsgRasterTooSmall : kMsgNothingToWorkOn;
+}
+
 }  // namespace
 
 // --- the info panel ---------------------------------------------------------------------------------------
@@ -107,7 +116,7 @@ void RunRasterCommand(uint16_t code) {
   for (const TRasterCommand& row : kRasterCommands) {
     if (row.code != code) continue;
     if (WorksOnThePicture(code) && !HasScanRaster()) {
-      ShowTitledMessage(GetMessageText(kMsgNothingToWorkOn, -39));
+      ShowTitledMessage(GetMessageText(NoPictureMessage(), -39));
       return;
     }
     row.run();

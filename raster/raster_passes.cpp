@@ -37,6 +37,7 @@ constexpr int16_t kMsgSmoothTitle = 2513;
 constexpr int16_t kMsgDoubleEntry = 2514;
 constexpr int16_t kMsgDoubleSmoothEntry = 2515;
 constexpr int16_t kMsgTooLargeToDouble = 6100;
+constexpr int16_t kMsgRasterTooLow = 4961;
 constexpr int kMaxSkeletonPasses = 10;
 constexpr size_t kMaxPolygonPoints = 1000;
 
@@ -377,9 +378,14 @@ void SkeletonPassScanRaster() { RunRasterPassOnFile(TRasterPass::kSkeleton); }
 
 namespace {
 
-// A raster (taller than 3 rows when asked) and a yes to message 41.
+// A raster (taller than 3 rows when asked) and a yes to message 41; a
+// picture too low for the 3 x 3 window is refused in a box.
 bool AskForPass(bool needHeight) {
-  if (!HasScanRaster() || (needHeight && ScanRasterHeight <= 3)) return false;
+  if (!HasScanRaster()) return false;
+  if (needHeight && ScanRasterHeight <= 3) {
+    ShowMessageNumber(kMsgRasterTooLow);
+    return false;
+  }
   WaitForMouseRelease();
   EraseMouseCursor();
   return AskYesNoMessage(kMsgAskPass) == 1;

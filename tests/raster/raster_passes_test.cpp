@@ -5,11 +5,16 @@
 // leaves the raster as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "raster/raster_command_loop.h"
 #include "raster/raster_passes.h"
+#include "raster/raster_work_file.h"
+#include "relief_core/relief_test_support.h"
+#include "tests/ui/ui_screen.h"
 #include "raster/raster_test_support.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
@@ -251,6 +256,34 @@ TEST(RasterPolygon, ScanLinesFillBetweenCrossingPairs) {
   std::vector<uint8_t> inv = {0x0F, 0xF0};
   FillRasterPolygonRow(wide, 1, inv.data(), 2, 2);
   EXPECT_EQ(inv, (std::vector<uint8_t>{0xF0, 0x0F}));
+}
+
+
+// Thinning, thickening and outline through the raster loop on a picture of
+// a few rows: the box says the picture is too small (not that there is no
+// picture), and the picture stays as it was. Without a picture: 42.
+class RasterTooSmall : public relieftest::ReliefWindowTest {};
+
+TEST_F(RasterTooSmall, ThinThickenAndOutlineSayThePictureIsTooSmall) {
+  const std::string tooSmall = uitest::TranscriptMessage(4961), none = uitest::TranscriptMessage(42);
+  const std::string picture(2 * 3, char(0x7E));
+  for (const uint16_t code : {8205, 8207, 8215}) {
+    SCOPED_TRACE(code);
+    Put("Scan0.TMP", picture);
+    ScanRasterWidth = 16;
+    ScanRasterHeight = 3;
+    const int before = MessageBoxes();
+    Script("key Enter\n");
+    RunRasterCommand(code);
+    EXPECT_EQ(MessageBoxes(), before + 1) << Transcript();
+    EXPECT_NE(uitest::TranscriptBoxes(Transcript()).back().find(tooSmall), std::string::npos) << Transcript();
+    EXPECT_EQ(Get("Scan0.TMP"), picture);
+  }
+  std::filesystem::remove(dir_ / "Scan0.TMP");
+  Script("key Enter\n");
+  RunRasterCommand(8205);
+  EXPECT_NE(uitest::TranscriptBoxes(Transcript()).back().find(none), std::string::npos) << Transcript();
+  ScanRasterWidth = ScanRasterHeight = 0;
 }
 
 }  // namespace raster_passes_test
