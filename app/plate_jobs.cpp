@@ -38,9 +38,9 @@ void RunTextPlateJob(int mode) {
 
 void RunSerialPlateJob() {
   // A kept drawing ends the job here as it ends the text plate job: the
-  // plates would otherwise be generated over the user's drawing.
+  // plates would otherwise be generated over the user's drawing. Clearing
+  // opens the layout limits itself (option 1): once is enough.
   if (!PlateJobWorkCleared(ConfirmClearWork(0, 1))) return;
-  ShowLayoutLimitsDialog();
   CommandWord = 1381;
   DispatchTextSignCommand();
   SelectTool(CurrentLayer, 0);

@@ -139,6 +139,29 @@ TEST(DrawingKeptRun, ANewDrawingOpensTheLayoutLimitsAlsoOnEmptyWork) {
   }
 }
 
+
+// "Bemaßen" > "Seriennr.-Schild" (side menu) on empty work: the clearing
+// opens the layout limits once; Esc there leads on to the serial plate
+// window, not to the same dialog a second time.
+TEST(DrawingKeptRun, TheSerialPlateJobOpensTheLayoutLimitsOnce) {
+  TempFolder home;
+  PrepareHome(home);
+  const fs::path first = home.Path() / "first.png", second = home.Path() / "second.png";
+  const std::string script = StartScript() + Click(165, 8) + Click(200, 282) + "key Esc\n" + Pause(300) +
+                             Click(915, 314) + Pause(300) + "shot " + first.string() + "\nkey Esc\n" + Pause(300) +
+                             "shot " + second.string() + "\nkey Esc\n" + Pause(300) + "key Esc\n" + Pause(300) +
+                             "close\nkey n\n";
+  const TRunResult run = RunHeadless(home, script);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TPicture a = ReadPng(first), b = ReadPng(second);
+  ASSERT_TRUE(a.error.empty() && b.error.empty()) << a.error << b.error;
+  const int area = (200 - 10 + 1) * (66 - 56 + 1);
+  EXPECT_GT(CountDark(a, 10, 56, 200, 66, 300), area * 2 / 3) << "the layout dialog's title bar";
+  EXPECT_LT(CountDark(b, 10, 56, 200, 66, 300), area / 3) << "the layout dialog again after its Esc";
+  EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Seriennr.-Schild"), std::string::npos);
+}
+
 }  // namespace
 
 }  // namespace drawing_kept_run_test
