@@ -231,7 +231,7 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
 }
 
 void ExportAsciiVectors(const std::string& fileName) {
-  if (CountFileRecords(fileName) < 2) return;
+  if (!ExportSourceHoldsRecords(fileName, 2)) return;
   std::string name;
   RunFileDialog(ReadParamNameBlock(kAsciiOutputFolderBlock), ".TXT", kAsciiOwnExtensionKind, name, 1);
   if (name.empty()) return;

@@ -132,8 +132,8 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
 }
 
 void ExportDigFile(const std::string& vectorFile) {
+  if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   const int32_t count = CountFileRecords(vectorFile);
-  if (count < 2) return;
   std::string target;
   RunFileDialog(ReadParamNameBlock(kDigExportFolderBlock), ".DIG", 0, target, 1);
   if (target.empty()) return;

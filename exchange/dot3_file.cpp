@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exchange/macro_file.h"
+#include "frame/file_helpers.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/main_window.h"
@@ -161,6 +162,7 @@ bool WriteDot3File(const std::string& target, const std::string& vectorFile, int
 }
 
 void ExportDot3File(const std::string& vectorFile) {
+  if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   int flavour = kDot3FlavourDc;
   if (!AskDot3Flavour(flavour)) return;
   std::string target;

@@ -410,7 +410,7 @@ void ImportMacroFile(const std::string& target) {
 }
 
 void ExportMacroFile(const std::string& vectorFile) {
-  if (CountFileRecords(vectorFile) < 2) return;
+  if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   std::string target;
   RunFileDialog(ReadParamNameBlock(kMacroExportFolderBlock), ".MCR", 0, target, 1);
   if (target.empty()) return;

@@ -101,8 +101,8 @@ bool WriteMv3File(const std::string& target, const std::string& vectorFile, bool
 }
 
 void ExportMv3File(const std::string& vectorFile, int dimensionMode) {
+  if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   const int32_t count = CountFileRecords(vectorFile);
-  if (count < 2) return;
   const std::string folder = ReadParamNameBlock(kMv3ExportFolderBlock);
   const bool threeD = dimensionMode == 1 || (dimensionMode == 2 && NeedsMv3ToolForm(vectorFile));
   ShowInputPrompt(GetMessageText(threeD ? kMsgMv3Prompt3D : kMsgMv3Prompt2D, 29));

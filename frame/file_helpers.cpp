@@ -3,6 +3,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
+#include "frame/messages.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
@@ -77,4 +78,26 @@ std::string ScratchFileName(const std::string& name) {
   if (!ProgramFolderReadOnly) return name;
   const std::string folder = plat::SessionTempFolder();
   return folder.empty() ? name : folder + name;
+}
+
+namespace {
+// "Layer: n" for "Layer<n>.TMP" in any case, else the name as given.
+std::string ExportSourceTitle(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/:");
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string upper;
+  for (char c : base) upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (upper.size() > 9 && upper.compare(0, 5, "LAYER") == 0 && upper.compare(upper.size() - 4, 4, ".TMP") == 0) {
+    const std::string digits = upper.substr(5, upper.size() - 9);
+    if (digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos)
+      return GetMessageText(1511, -39) + " " + std::to_string(std::stoi(digits));
+  }
+  return base;
+}
+}  // namespace
+
+bool ExportSourceHoldsRecords(const std::string& name, int32_t least) {
+  if (CountFileRecords(name) >= least) return true;
+  ShowTitledMessage(GetMessageText(42, -39) + "\r\n" + ExportSourceTitle(name));
+  return false;
 }

@@ -24,6 +24,10 @@ void RenameFileReplacing(const std::string& oldName, const std::string& newName)
 // Size in records of the file's read kind (or of its in-memory slot); 0 when
 // the file is missing or cannot be opened (no message for a missing file).
 int32_t CountFileRecords(const std::string& name);
+// For an export: true when the source holds at least `least` records;
+// otherwise a box says there is nothing to write (message 42) and names the
+// source ("Layer: n" for a layer file, else the file's name).
+bool ExportSourceHoldsRecords(const std::string& name, int32_t least);
 // Size in bytes; 0 for an empty name or when nothing is found.
 int64_t GetFileByteSize(const std::string& name);
 // True when count bytes were read from the start of the file.

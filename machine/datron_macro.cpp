@@ -451,7 +451,7 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
 }
 
 void ExportDatronMacro(const std::string& inputName) {
-  if (CountFileRecords(inputName) <= 0) return;
+  if (!ExportSourceHoldsRecords(inputName, 1)) return;
   std::string chosen;
   RunFileDialog(GetExportFolder(), ".MCR", kDatronFileDialogKind, chosen, 1);
   if (chosen.empty()) return;

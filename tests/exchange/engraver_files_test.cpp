@@ -4,6 +4,9 @@
 #include "exchange/dig_file.h"
 #include "exchange/dot3_file.h"
 #include "exchange/mv3_file.h"
+#include "exchange/ascii_vectors.h"
+#include "exchange/macro_file.h"
+#include "machine/datron_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -335,5 +338,43 @@ TEST(EngraverFiles, Dot3FileReadsBackAndAMissingSourceWritesNothing) {
 }
 
 }  // namespace
+
+
+// --- a source with nothing to write ------------------------------------------------------------
+
+// Reached from any road (the preview, a menu, the repeated output), the
+// engraver, ASCII and macro exports of a source with too few records say
+// that there is nothing to write and name the layer or the file; no file
+// dialog is opened and nothing is written.
+TEST(EngraverFiles, ASourceWithTooFewRecordsSaysSoAndNamesIt) {
+  struct TCase {
+    const char* what;
+    void (*run)(const std::string&);
+    size_t records;  // the most that still writes nothing
+  };
+  const TCase cases[] = {
+      {"MV3", [](const std::string& f) { ExportMv3File(f, 2); }, 1},
+      {"DIG", ExportDigFile, 1},
+      {".3", ExportDot3File, 1},
+      {"ASCII", ExportAsciiVectors, 1},
+      {"MCR", ExportMacroFile, 1},
+      {"DATRON", ExportDatronMacro, 0},
+  };
+  const std::string nothing = uitest::TranscriptMessage(42);
+  for (const TCase& c : cases) {
+    for (const char* source : {"Layer3.TMP", "VekAR1.TMP"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + source);
+      uitest::TScreen screen;
+      screen.UseScript("key Enter\n");
+      WriteRecordFile(source, std::vector<TVectorRecord>(kSquare.begin(), kSquare.begin() + long(c.records)));
+      c.run(source);
+      const std::vector<std::string> boxes = uitest::TranscriptBoxes(Transcript(screen));
+      ASSERT_EQ(boxes.size(), 1u) << Transcript(screen);
+      EXPECT_NE(boxes[0].find(nothing), std::string::npos) << boxes[0];
+      EXPECT_NE(boxes[0].find(source == std::string("Layer3.TMP") ? "Layer: 3" : "VekAR1.TMP"), std::string::npos)
+          << boxes[0];
+    }
+  }
+}
 
 }  // namespace engraver_files_test
