@@ -51,6 +51,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/path_errors.h"
+#include "paths/tool_table.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/picture_codecs.h"
@@ -66,6 +67,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/graphic_controls.h"
 #include "ui/info_window.h"
+#include "ui/input_form.h"
 #include "ui/pictures.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_line.h"
@@ -717,6 +719,7 @@ bool AnyLayerHasRecords() { return CheckAnyLayerFileFilled(0); }
 bool ReliefHasData() { return FileBytes(kRelief0) > 64; }
 
 void ClearWorkAndRefresh(uint16_t flags, uint8_t options) {
+  if (flags == 0) return;  // the choice of parts cancelled: nothing cleared, nothing opened
   CurrentLayer = 0;
   ClearWorkFiles(flags);
   if (flags & kClearTexts) TextJobHead.lineCount = 0;
@@ -725,11 +728,72 @@ void ClearWorkAndRefresh(uint16_t flags, uint8_t options) {
 }
 }  // namespace
 
+namespace {
+// Guide lines: any of the 55 coordinate pairs at the start of block 1 set.
+bool HasGuideLines() {
+  float pairs[110];
+  GetParamBlock(1, pairs, sizeof pairs);
+  for (float v : pairs)
+    if (v != -10000.0f) return true;
+  return false;
+}
+
+bool HasPathList() {
+  uint16_t first = 0;
+  GetParamBlock(37, &first, sizeof first);
+  return first != 0;
+}
+
+struct TClearPart {
+  int16_t caption;
+  uint16_t flags;
+  bool present;
+};
+}  // namespace
+
 uint16_t AskWorkFilesToClear(int8_t mode) {
   if (mode < 0) return 0xFFFF;
-  // Choosing single parts needs the input form; until it exists, mode 1
-  // clears what mode 0 clears.
-  return 0xF7FF;
+  uint16_t flags = uint16_t(0xFFFF & ~kClearRelief);
+  if (mode == 0) return flags;
+  // The parts that hold something, each a yes/no field (yes by default);
+  // the relief is offered only when there is one.
+  const TClearPart parts[] = {
+      {2415, kClearLayers | kClearProperties | kClearStore | kClearUndo, AnyLayerHasRecords()},
+      {2416, kClearTexts, TextJobHead.lineCount > 0},
+      {2417, kClearGuideLines, HasGuideLines()},
+      {2418, kClearFrame, FileBytes("RAHMEN.TMP") > 0},
+      {2419, kClearPointMarkers, HasPathList()},
+      {2420, kClearToolLayers, CheckAnyLayerFileFilled(1)},
+      {2421, kClearPathLayers, CheckAnyLayerFileFilled(2)},
+      {2422, kClearLaserProject, FileBytes("LG_LDP.TMP") > 0},
+      {2423, kClearRelief, ReliefHasData()},
+      {2424, kClearRaster, FileBytes("Scan0.TMP") > 0},
+      {2649, kClearTools, HasDefinedTools(49)},
+  };
+  TInputField fields[kInputFieldEntries];
+  const TClearPart* shown[kInputFieldsMax];
+  uint8_t count = 0;
+  for (const TClearPart& part : parts) {
+    if (!part.present) {
+      flags = uint16_t(flags & ~part.flags);
+      continue;
+    }
+    TInputField& field = fields[count];
+    field.caption = GetMessageText(part.caption, -39);
+    field.kind = 'B';
+    field.width = 5;
+    field.value = 1;
+    field.upperLimit = 1;
+    field.lowerLimit = 0;
+    shown[count++] = &part;
+  }
+  if (count == 0) return flags;
+  uint8_t exitCode = 0;
+  EditInputForm(GetMessageText(1457, -39), fields, count, 0, 0, exitCode);
+  if (exitCode == 3) return 0;
+  for (uint8_t k = 0; k < count; ++k)
+    flags = fields[k].value != 0 ? uint16_t(flags | shown[k]->flags) : uint16_t(flags & ~shown[k]->flags);
+  return flags;
 }
 
 std::string UnsavedWorkQuestion(bool drawing, bool texts, bool relief) {

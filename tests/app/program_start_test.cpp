@@ -289,3 +289,42 @@ TEST(UnsavedWorkQuestion, NamesWhatIsUnsavedAndAsks) {
 }  // namespace
 
 }  // namespace program_start_test
+
+#include "frame/param_file.h"
+#include "model/layer_files.h"
+#include "support/host_files.h"
+#include "tests/ui/ui_screen.h"
+
+// The choice of what to clear (command 39, the new drawing with choice): one
+// yes/no field per part that holds something, yes by default; a part answered
+// No is kept, a part holding nothing is never cleared, Esc clears nothing.
+TEST(WorkFilesToClear, TheFormOffersThePartsThatHoldSomethingAndKeepsThoseAnsweredNo) {
+  uitest::TScreen screen;
+  OpenParamImage(1);
+  FillParamDefaults();
+  const int16_t lines = TextJobHead.lineCount;
+  TextJobHead.lineCount = 0;
+  const std::string square(13 * 2, '\0');
+  torvtest::WriteHostFile(screen.Dir() / "Layer0.TMP", std::string("\x0B", 1) + std::string(12, '\0') +
+                                                           std::string("\x0A", 1) + std::string(12, '\0'));
+  torvtest::WriteHostFile(screen.Dir() / "RAHMEN.TMP", square);
+
+  screen.UseScript("key F1\n");
+  uint16_t flags = AskWorkFilesToClear(1);
+  EXPECT_EQ(flags & kClearDrawing, kClearDrawing);
+  EXPECT_EQ(flags & kClearFrame, kClearFrame);
+  EXPECT_EQ(flags & (kClearRaster | kClearRelief | kClearLaserProject | kClearTexts), 0) << "parts holding nothing";
+
+  // The drawing is the first field: No keeps it, the frame is still cleared.
+  screen.UseScript("key n\nkey F1\n");
+  flags = AskWorkFilesToClear(1);
+  EXPECT_EQ(flags & kClearDrawing, 0);
+  EXPECT_EQ(flags & kClearFrame, kClearFrame);
+
+  screen.UseScript("key Esc\n");
+  EXPECT_EQ(AskWorkFilesToClear(1), 0);
+  EXPECT_EQ(AskWorkFilesToClear(0), 0xF7FF);
+  EXPECT_EQ(AskWorkFilesToClear(-1), 0xFFFF);
+  TextJobHead.lineCount = lines;
+  OpenParamImage(0);
+}
