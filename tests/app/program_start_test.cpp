@@ -316,12 +316,12 @@ TEST(WorkFilesToClear, TheFormOffersThePartsThatHoldSomethingAndKeepsThoseAnswer
   EXPECT_EQ(flags & (kClearRaster | kClearRelief | kClearLaserProject | kClearTexts), 0) << "parts holding nothing";
 
   // The drawing is the first field: No keeps it, the frame is still cleared.
-  screen.UseScript("key n\nkey F1\n");
+  uitest::Script(screen, "text n\nkey F1\n");
   flags = AskWorkFilesToClear(1);
   EXPECT_EQ(flags & kClearDrawing, 0);
   EXPECT_EQ(flags & kClearFrame, kClearFrame);
 
-  screen.UseScript("key Esc\n");
+  uitest::Script(screen, "key Esc\n");
   EXPECT_EQ(AskWorkFilesToClear(1), 0);
   EXPECT_EQ(AskWorkFilesToClear(0), 0xF7FF);
   EXPECT_EQ(AskWorkFilesToClear(-1), 0xFFFF);
