@@ -118,18 +118,22 @@ TEST_F(ExchangeDispatch, UndoAfterAnEpsImportRestoresEveryLayer) {
 }
 
 // The laser, DATRON and Roland printer rows reach their writers: the laser
-// and Roland menus cancelled and the DATRON export of an empty job write
-// nothing and show no box.
+// and Roland menus cancelled write nothing and show no box; the DATRON export
+// of an empty job writes nothing and says there is nothing to write.
 TEST_F(ExchangeDispatch, LaserDatronAndRolandRowsReachTheirWriters) {
   Put("EMPTY.TMP", "");
   for (const auto& [code, file, script] : {std::tuple<TCommandCode, const char*, const char*>{3115, "VekAR1.TMP", "key Esc\n"},
-                                           {3117, "EMPTY.TMP", ""},
+                                           {3117, "EMPTY.TMP", "key Enter\n"},
                                            {3119, "VekAR1.TMP", "key Esc\n"}}) {
     std::set<std::string> files = {"transcript.txt"};
     for (const auto& e : fs::directory_iterator(screen_.Dir())) files.insert(e.path().filename().string());
     const std::string before = Transcript();
     EXPECT_TRUE(Dispatch(code, file, script)) << code;
-    EXPECT_EQ(Transcript().find("msgbox|", before.size()), std::string::npos) << code << Transcript();
+    const std::string said = Transcript().substr(before.size());
+    if (code == 3117)
+      EXPECT_NE(said.find("Nichts zu bearbeiten (keine Daten)\\nEMPTY.TMP|"), std::string::npos) << said;
+    else
+      EXPECT_EQ(said.find("msgbox|"), std::string::npos) << code << said;
     for (const auto& e : fs::directory_iterator(screen_.Dir()))
       EXPECT_TRUE(files.count(e.path().filename().string())) << code << " wrote " << e.path();
   }
