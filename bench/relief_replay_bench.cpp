@@ -1,10 +1,11 @@
 // The recompute of a relief from its operation list: 50 stored contour
-// cylinders that all have their relief copies, on a 2000 x 2000 relief
-// (8 MB per file), with reset (the relief emptied, then each copy combined
-// by its mode in list order), beside the sum of its merges: 50 in-memory
-// merges of a copy into the relief (CombineRow16 over the same cells), the
-// part of the work the files around it cannot make smaller. Three paired
-// rounds; the min and median of their ratios (goal: at most 5) and the load.
+// cylinders that all have their relief copies, on reliefs of 500 x 500,
+// 1000 x 1000 and 2000 x 2000 cells (0.5, 2 and 8 MB per file), with reset
+// (the relief emptied, then each copy combined by its mode in list order),
+// beside the sum of its merges: 50 in-memory merges of a copy into the
+// relief (CombineRow16 over the same cells), the part of the work the files
+// around it cannot make smaller. Paired rounds at each size; the min and
+// median of their ratios (goal: at most 5 at every size) and the load.
 // A missed goal is printed, not an error.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>  // setenv
+#include <stdlib.h>  // setenv, getenv, atoi
 
 #include "bench/bench_support.h"
 #include "bench/bench_window.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int kSide = 2000;
+int kSide = 2000;
 constexpr int kOperations = 50;
 const TReliefCombineMode kModes[] = {kRelAdd, kRelMax, kRelSubtract, kRelMin, kRelAdd};
 
@@ -111,15 +112,21 @@ int main(int argc, char** argv) {
   InitDataFileSlots();
   ProgressDisplayOn = 0;
   benchmark::Initialize(&argc, argv);
-  WriteOperations();
-  gSource.assign(size_t(kSide) * kSide, 0);
-  for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
-  gWork.assign(gSource.size(), 0);
-  ReplayOnce();  // warms the caches and the program's buffers
-  std::printf("recompute of %d operations with copies on %d x %d cells beside the sum of its %d in-memory merges\n",
-              kOperations, kSide, kSide, kOperations);
-  benchsupport::ReportPairedRounds("recompute beside its merges", ReplayOnce, [] {}, MergesOnce,
-                                   [] { std::fill(gWork.begin(), gWork.end(), 0); }, 3, 5);
+  const char* only = std::getenv("TORV_BENCH_SIDE");  // one size alone (profiling)
+  for (const int side : {500, 1000, 2000}) {
+    if (only != nullptr && std::atoi(only) != side) continue;
+    kSide = side;
+    WriteOperations();
+    gSource.assign(size_t(kSide) * kSide, 0);
+    for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
+    gWork.assign(gSource.size(), 0);
+    ReplayOnce();  // warms the caches and the program's buffers
+    std::printf("recompute of %d operations with copies on %d x %d cells beside the sum of its %d in-memory merges\n",
+                kOperations, kSide, kSide, kOperations);
+    const std::string label = "recompute beside its merges, " + std::to_string(side) + " x " + std::to_string(side);
+    benchsupport::ReportPairedRounds(label.c_str(), ReplayOnce, [] {}, MergesOnce,
+                                     [] { std::fill(gWork.begin(), gWork.end(), 0); }, side < 2000 ? 5 : 3, 5);
+  }
   const int code = benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
   return code;  // a missed goal is printed, not an error
 }

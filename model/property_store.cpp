@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -70,6 +71,32 @@ int32_t ObjectNumberOfLine(const std::string& line) {
   int16_t code = 0;
   int32_t n = ParseIntegerValue(digits, code);
   return code == 0 ? n : -1;
+}
+
+// The held lines of the store (HoldPropertyStoreLines): the first line of
+// each object number (-1: of none). Every rewrite here drops them.
+struct THeldStore {
+  bool held = false, current = false;
+  std::vector<std::string> lines;
+  std::unordered_map<int32_t, size_t> firstLine;
+};
+THeldStore gHeldStore;
+
+// The held lines, read when dropped; null when the store cannot be read
+// (the caller then reads it as without a hold).
+const THeldStore* CurrentHeldStore() {
+  THeldStore& h = gHeldStore;
+  if (h.current) return &h;
+  h.lines.clear();
+  h.firstLine.clear();
+  if (TestPlainFileExists(kPropertyStoreName)) {
+    std::string text;
+    if (!ReadWholeFile(kPropertyStoreName, text)) return nullptr;
+    h.lines = SplitLines(text);
+    for (size_t i = 0; i < h.lines.size(); ++i) h.firstLine.emplace(ObjectNumberOfLine(h.lines[i]), i);
+  }
+  h.current = true;
+  return &h;
 }
 
 // Rewrites the store through its backup. keep(line index) tells what to do:
@@ -142,6 +169,7 @@ void BuildObjectNumberLine(int32_t n, std::string& out, int maxLength) {
 void CreateEmptyPropertyStore() { SavePropertyFileWhole(kPropertyStoreName, std::string()); }
 
 bool SavePropertyFileWhole(const std::string& name, const std::string& bytes) {
+  gHeldStore.current = false;  // held lines are read again after any rewrite
   // A work file beside the drawing: written aside ("EIGENSCH.$$$", no user's
   // file, not offered at start) and put in place in one step, nothing forced
   // onto the disk. A failure keeps the old file and leaves its code.
@@ -175,8 +203,27 @@ bool RequireFreeObjectNumber() {
 
 void ClearPropertyLines(TPropertyLines& buffer) { buffer.line.clear(); }
 
+void HoldPropertyStoreLines() {
+  gHeldStore.held = true;
+  gHeldStore.current = false;
+}
+
+void ReleasePropertyStoreLines() {
+  gHeldStore = THeldStore{};
+}
+
 void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer) {
   ClearPropertyLines(buffer);
+  if (gHeldStore.held) {
+    if (const THeldStore* h = CurrentHeldStore()) {
+      const auto found = h->firstLine.find(n);
+      if (found == h->firstLine.end()) return;
+      const size_t i = found->second;
+      if (i + 1 < h->lines.size() && ObjectNumberOfLine(h->lines[i + 1]) < 0)
+        buffer.line = h->lines[i + 1].substr(0, kPropertyLineMax);
+      return;
+    }
+  }
   std::string text;
   if (!TestPlainFileExists(kPropertyStoreName)) return;
   if (!ReadWholeFile(kPropertyStoreName, text)) return;

@@ -67,6 +67,12 @@ int32_t GetNextObjectNumber();
 bool RequireFreeObjectNumber();
 void ClearPropertyLines(TPropertyLines& buffer);
 void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer);
+// A walk that reads many objects' lines (the relief recompute) holds the
+// store's lines in memory: read once, read again only after a rewrite
+// through this module (the only writer while such a walk runs; the import,
+// the undo and the layer reset are commands of their own). Release ends it.
+void HoldPropertyStoreLines();
+void ReleasePropertyStoreLines();
 TPropertyKind GetObjectPropertyKind(int32_t n);
 // The kind of a property line (0 when its keyword is unknown).
 TPropertyKind PropertyKindOfLine(const std::string& line);

@@ -2,6 +2,8 @@
 // Sections: the kinds; entry and edit; fetching operations; the recompute.
 #include "relief/operations/operation_dispatch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cassert>
 #include <string>
@@ -17,6 +19,7 @@
 #include "model/record_stream.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
@@ -176,39 +179,110 @@ constexpr uint32_t kFetchBlockRecords = 500;
 
 int32_t CountOperationStarts() { return CountListOperations(); }
 
-void FetchNextOperationObject(int32_t& position, int32_t& n) {
-  n = 0;
-  std::vector<TVectorRecord> object;
+namespace {
+
+// The list's object rule: an operation starts at a start record with an
+// object number and runs to the next start with another z. Takes the
+// records from position on through next (false at the list's end).
+template <typename TNext>
+void TakeNextOperation(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object, TNext next) {
+  float startZ = 0;
+  TVectorRecord r;
+  while (next(r)) {
+    if (n == 0) {
+      ++position;
+      if (OperationNumberOfRecord(r) <= 0) continue;
+      n = OperationNumberOfRecord(r);
+      startZ = r.z;
+      object.push_back(r);
+      continue;
+    }
+    if (r.type == kRecContourStart && r.z != startZ) break;
+    ++position;
+    if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) object.push_back(r);
+  }
+}
+
+// The operation list of a recompute, read once: its records and what
+// identified its file then (a list written since is read again).
+struct THeldList {
+  std::string name;
+  int64_t bytes = -1, seconds = 0, nanoseconds = 0;
+  uint64_t device = 0, inode = 0;
+  std::vector<TVectorRecord> records;
+};
+THeldList* gHeldList = nullptr;
+
+// The held list, read again when its file's size is not the one read;
+// null when it cannot be read whole (the caller reads the file itself).
+const THeldList* CurrentHeldList() {
+  if (gHeldList == nullptr) return nullptr;
+  THeldList& h = *gHeldList;
+  struct stat st {};
+  if (!TestPlainFileExists(OperationListFile) || ::stat(plat::HostPathOf(OperationListFile).c_str(), &st) != 0)
+    return nullptr;
+  const int64_t bytes = int64_t(st.st_size);
+  if (h.name == OperationListFile && h.bytes == bytes && h.device == uint64_t(st.st_dev) &&
+      h.inode == uint64_t(st.st_ino) && h.seconds == int64_t(st.st_mtim.tv_sec) &&
+      h.nanoseconds == int64_t(st.st_mtim.tv_nsec))
+    return &h;
+  h.bytes = -1;
+  h.name = OperationListFile;
+  h.device = uint64_t(st.st_dev), h.inode = uint64_t(st.st_ino);
+  h.seconds = int64_t(st.st_mtim.tv_sec), h.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+  h.records.assign(size_t(bytes) / kVectorRecordSize, TVectorRecord{});
   TFileRec list;
   AssignFileChecked(list, OperationListFile);
   ResetFileChecked(list, kVectorRecordSize, 0);
-  if (list.state >= plat::kFileInput) {
+  if (list.state < plat::kFileInput) return nullptr;
+  const int32_t count = GetFileSizeChecked(list);
+  bool whole = count >= 0 && size_t(count) == h.records.size();
+  if (whole && count > 0) {
+    TRecordFileReader reader;
+    StartRecordFileReader(reader, list, kVectorRecordSize, kFetchBlockRecords, ReadBlockCheckedCall);
+    for (TVectorRecord& r : h.records)
+      if (!GetRecord(reader, &r)) whole = false;
+  }
+  CloseFileChecked(list);
+  if (!whole) return nullptr;
+  h.bytes = bytes;
+  return &h;
+}
+
+}  // namespace
+
+void FetchNextOperationObject(int32_t& position, int32_t& n) {
+  n = 0;
+  std::vector<TVectorRecord> object;
+  if (const THeldList* held = CurrentHeldList()) {
+    const int32_t size = int32_t(held->records.size());
     position = std::max(position, 0);
-    if (position < GetFileSizeChecked(list)) {
-      plat::Seek(list, position);
-      TRecordFileReader reader;
-      StartRecordFileReader(reader, list, kVectorRecordSize, kFetchBlockRecords, ReadBlockCheckedCall);
-      float startZ = 0;
-      TVectorRecord r;
-      while (GetRecord(reader, &r)) {
-        // The list's object rule: an operation starts at a start record with
-        // an object number and runs to the next start with another z.
-        if (n == 0) {
-          ++position;
-          if (OperationNumberOfRecord(r) <= 0) continue;
-          n = OperationNumberOfRecord(r);
-          startZ = r.z;
-          object.push_back(r);
-          continue;
-        }
-        if (r.type == kRecContourStart && r.z != startZ) break;
-        ++position;
-        if (r.type == kRecContourStart || r.type == kRecLinePoint || r.type == kRec3DPoint) object.push_back(r);
-      }
+    if (position < size) {
+      int32_t next = position;
+      TakeNextOperation(position, n, object, [&](TVectorRecord& r) {
+        if (next >= size) return false;
+        r = held->records[size_t(next++)];
+        return true;
+      });
     } else {
-      position = GetFileSizeChecked(list);
+      position = size;
     }
-    CloseFileChecked(list);
+  } else {
+    TFileRec list;
+    AssignFileChecked(list, OperationListFile);
+    ResetFileChecked(list, kVectorRecordSize, 0);
+    if (list.state >= plat::kFileInput) {
+      position = std::max(position, 0);
+      if (position < GetFileSizeChecked(list)) {
+        plat::Seek(list, position);
+        TRecordFileReader reader;
+        StartRecordFileReader(reader, list, kVectorRecordSize, kFetchBlockRecords, ReadBlockCheckedCall);
+        TakeNextOperation(position, n, object, [&](TVectorRecord& r) { return GetRecord(reader, &r); });
+      } else {
+        position = GetFileSizeChecked(list);
+      }
+      CloseFileChecked(list);
+    }
   }
   WriteVectorRecords(kVectorStoreName, object.data(), object.size(), false);
   DrawVectorRecords(object.data(), object.size(), kCopyMode, kPickedObjectColour, 0);
@@ -282,6 +356,15 @@ void ReplayReliefOperations(bool reset) {
   // The relief stays in memory from the first operation to the last and
   // goes to its file once, also after an Esc (with the operations done).
   HoldReliefInMemory();
+  // The list and the property store are read once for the whole walk (again
+  // only when an operation changes them). A nested recompute (the layer
+  // insert) keeps the outer walk's.
+  THeldList list;
+  const bool outer = gHeldList == nullptr;
+  if (outer) {
+    gHeldList = &list;
+    HoldPropertyStoreLines();
+  }
   int32_t position = 0, n = 0, count = 0;
   do {
     FetchNextOperationObject(position, n);
@@ -294,6 +377,10 @@ void ReplayReliefOperations(bool reset) {
     if (kind != nullptr && kind->replay != nullptr) kind->replay(n);
     else ClearVectorStore();
   } while (ErrorCode == 0);
+  if (outer) {
+    gHeldList = nullptr;
+    ReleasePropertyStoreLines();
+  }
   ReleaseReliefFromMemory();
   ClearVectorStore();  // no operation's copy stays behind as a selection
   if (reset) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "support/drawing_test_support.h"
 
@@ -50,6 +52,51 @@ TEST_F(PropertyStoreTest, ReadingLinesAndKinds) {
   EXPECT_EQ(lines.line.size(), 255u);
   ReadObjectPropertyLine(1, lines);
   EXPECT_TRUE(lines.line.empty());
+}
+
+// A held store answers as the file does, sees a rewrite made through the
+// store at once and is read from the file again after its release.
+TEST_F(PropertyStoreTest, HeldLinesAnswerAsTheFileAndFollowRewrites) {
+  const std::string store = "#000001\r\n#000002\r\nKOZYLI 1 2\r\n#000002\r\nRELIEF 9\r\nBOHRUN 3\r\n#000004\r\n" +
+                            std::string(300, 'R') + "\r\n#000005\r\nTASCHE 7";
+  WriteFile("EIGENSCH.TMP", store);
+  std::vector<std::string> plain;
+  TPropertyLines lines;
+  for (int32_t n : {-1, 0, 1, 2, 3, 4, 5}) {
+    ReadObjectPropertyLine(n, lines);
+    plain.push_back(lines.line);
+  }
+  HoldPropertyStoreLines();
+  for (int k = 0; k < 2; ++k) {
+    size_t i = 0;
+    for (int32_t n : {-1, 0, 1, 2, 3, 4, 5}) {
+      ReadObjectPropertyLine(n, lines);
+      EXPECT_EQ(lines.line, plain[i++]) << "object " << n;
+    }
+  }
+  EXPECT_EQ(GetObjectPropertyKind(2), -987);
+  ClearPropertyLines(lines);
+  SetPropertyLine(lines, "SAND__", "3");
+  WriteObjectProperties(2, lines);
+  EXPECT_EQ(GetObjectPropertyKind(2), -979);
+  DeleteObjectProperties(5);
+  ReadObjectPropertyLine(5, lines);
+  EXPECT_TRUE(lines.line.empty());
+  ReleasePropertyStoreLines();
+  WriteFile("EIGENSCH.TMP", "#000002\r\nBALLFL 1\r\n");
+  EXPECT_EQ(GetObjectPropertyKind(2), -968);
+}
+
+// A store missing when the hold begins gives empty lines, and one written
+// through the store during the hold is read.
+TEST_F(PropertyStoreTest, HeldLinesOfAMissingStore) {
+  HoldPropertyStoreLines();
+  EXPECT_EQ(GetObjectPropertyKind(1), 0);
+  TPropertyLines lines;
+  SetPropertyLine(lines, "KONTUR", "1");
+  WriteObjectProperties(1, lines);
+  EXPECT_EQ(GetObjectPropertyKind(1), -975);
+  ReleasePropertyStoreLines();
 }
 
 TEST_F(PropertyStoreTest, AnUnreadableBackupKeepsTheOldStoreWhole) {
