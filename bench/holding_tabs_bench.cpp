@@ -135,8 +135,6 @@ int main(int argc, char** argv) {
   }
   benchsupport::PrintPairedRounds("tabs with their save's flushes beside a plain write (as the user waits)", asWaited,
                                   0);
-  benchsupport::PrintPairedRounds("tabs without their save's flushes beside a plain write", judged, 0);
-  const double cpuMedian = benchsupport::TPairedTimes::Median(judged.Ratios(true));
-  std::printf("goal <= 3 (CPU median, without the flushes): %s\n", cpuMedian <= 3 ? "met" : "missed");
+  benchsupport::PrintPairedRounds("tabs without their save's flushes beside a plain write (judged)", judged, 3);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }
