@@ -59,10 +59,11 @@ struct TPairedTimes {
     const std::vector<double> wall = Ratios(false), cpu = Ratios(true);
     const double cpuMedian = Median(cpu);
     char verdict[64] = "no goal";
-    if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpuMedian <= goal ? "met" : "missed");
-    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f (%s); load %.1f\n", label, wall.size(),
-                *std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
-                cpuMedian, verdict, LoadAverage());
+    if (goal > 0)
+      std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpuMedian <= goal ? "met" : "missed");
+    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f (%s); load %.1f\n", label,
+                wall.size(), *std::min_element(wall.begin(), wall.end()), Median(wall),
+                *std::min_element(cpu.begin(), cpu.end()), cpuMedian, verdict, LoadAverage());
   }
 };
 
@@ -87,7 +88,8 @@ inline TMinMedian PrintPairedRounds(const char* label, const TPairedTimes& p, do
   const TMinMedian o = MinMedian(oursMs), t = MinMedian(theirsMs), wall = MinMedian(p.Ratios(false)),
                    cpu = MinMedian(p.Ratios(true));
   char verdict[64] = "no goal";
-  if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpu.median <= goal ? "met" : "missed");
+  if (goal > 0)
+    std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpu.median <= goal ? "met" : "missed");
   std::printf("%s: %.2f / %.2f ms beside %.2f / %.2f ms; ratio min / median of %zu paired rounds, wall %.2f / %.2f, "
               "CPU %.2f / %.2f (%s); load %.1f\n",
               label, o.min, o.median, t.min, t.median, p.ours.size(), wall.min, wall.median, cpu.min, cpu.median,
