@@ -17,8 +17,10 @@
 // from one run to the next (fresh memory cost about a third of the run on
 // this virtual machine) and each contour's points copied in one step:
 // CPU ratio 3.5-4.4 by medians of five rounds at load 37-44, from 5.9-6.8
-// at load 52 (same output hash). What is left: the self-cut check of each
-// tab (about a fifth), the kernel's read and write, the contour copies.
+// at load 52; run in turn with the old build beside a test suite (load 24)
+// 4.4-5.4 against 5.8-7.9 (same output hash). Not met (goal 3). What is
+// left: the self-cut check of each tab (about a fifth), the kernel's read
+// and write, the contour copies.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
