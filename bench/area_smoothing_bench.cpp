@@ -59,10 +59,10 @@ const char* const kSmoothScipy =
     "y,x=np.mgrid[-k+1:k,-k+1:k];w=np.maximum(1-np.hypot(x,y)/k,0)\n"
     "b=1e9\n"
     "for r in range(3):\n"
-    " t=time.perf_counter()\n"
+    " t=time.process_time()\n"
     " if kind=='fft': s=signal.fftconvolve(h*m,w,mode='same')/signal.fftconvolve(m,w,mode='same')\n"
     " else: s=ndimage.convolve(h,w,mode='constant')\n"
-    " b=min(b,time.perf_counter()-t)\n"
+    " b=min(b,time.process_time()-t)\n"
     "print(b*1000)\n";
 
 double SmoothScipyMilliseconds(const std::string& folder, const char* kind, int k) {
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     if (!(convolve > 0)) break;
     variable.ours.push_back(o), variable.theirs.push_back({convolve, convolve});
   }
-  std::printf("(scipy's CPU time is its own wall figure)\n");
+  std::printf("(scipy's figure is its own CPU time)\n");
   char label[160];
   std::snprintf(label, sizeof label,
                 "fixed-kernel smoothing, radius %d cells, %d x %d cells (scaled from %d rows), beside scipy "

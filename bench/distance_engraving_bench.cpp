@@ -100,7 +100,7 @@ samples = np.fromfile(sys.argv[2], dtype=np.float32).reshape(-1, 2).astype(np.fl
 tree = cKDTree(points)
 best = 1e300
 for _ in range(3):
-    s = time.perf_counter(); tree.query(samples, k=1, distance_upper_bound=float(sys.argv[3])); best = min(best, time.perf_counter() - s)
+    s = time.process_time(); tree.query(samples, k=1, distance_upper_bound=float(sys.argv[3])); best = min(best, time.process_time() - s)
 print(best)
 )";
 

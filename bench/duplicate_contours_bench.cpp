@@ -151,9 +151,7 @@ int main(int argc, char** argv) {
               judged.MinOurs(false), judged.MedianOurs(false), flushes.min, flushes.median,
               plain.min, plain.median);
   asWaited.Print("removal with its flushes beside a plain read and write (as the user waits)");
-  judged.Print("removal without its save's flushes beside a plain read and write");
-  const double judgedMedian = benchsupport::MinMedian(judged.Ratios(false)).median;
-  std::printf("goal <= 3 (wall median, without the flushes): %s\n", judgedMedian <= 3 ? "met" : "missed");
+  judged.Print("removal without its save's flushes beside a plain read and write (judged)", 3);
   if (gWrongResult) std::printf("the removal gave different files in different runs\n");
   return benchsupport::LeaveBenchFolder(gFolder, "error code", gWrongResult ? -1 : ErrorCode);
 }

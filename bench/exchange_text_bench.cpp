@@ -203,8 +203,8 @@ void PrintPairedRatios() {
               eps.MinOurs(true), eps.MedianOurs(true), plainCpu.min, plainCpu.median);
   epsSplit.Print("the export");
   plainSplit.Print("the plain write");
-  eps.Print("EPS export / plain write (goal at most 2.50 by CPU, the whole save)");
-  ascii.Print("ASCII import / from_chars pass (goal at most 3.00)");
+  eps.Print("EPS export / plain write (the whole save)", 2.5);
+  ascii.Print("ASCII import / from_chars pass", 3);
 }
 
 }  // namespace

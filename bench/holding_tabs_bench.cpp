@@ -13,7 +13,14 @@
 // sorted by their boxes), 57-97x the plain write before (it sampled the
 // contour at 8 points a millimetre against every piece); the rest is the
 // durable save (its temporary file, fsync and rename), the layer's read,
-// and copying the contours.
+// and copying the contours. The layer's records and the result are kept
+// from one run to the next (fresh memory cost about a third of the run on
+// this virtual machine) and each contour's points copied in one step:
+// CPU ratio 3.5-4.4 by medians of five rounds at load 37-44, from 5.9-6.8
+// at load 52; run in turn with the old build beside a test suite (load 24)
+// 4.4-5.4 against 5.8-7.9 (same output hash). Not met (goal 3). What is
+// left: the self-cut check of each tab (about a fifth), the kernel's read
+// and write, the contour copies.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
@@ -135,8 +142,6 @@ int main(int argc, char** argv) {
   }
   benchsupport::PrintPairedRounds("tabs with their save's flushes beside a plain write (as the user waits)", asWaited,
                                   0);
-  benchsupport::PrintPairedRounds("tabs without their save's flushes beside a plain write", judged, 0);
-  const double cpuMedian = benchsupport::TPairedTimes::Median(judged.Ratios(true));
-  std::printf("goal <= 3 (CPU median, without the flushes): %s\n", cpuMedian <= 3 ? "met" : "missed");
+  benchsupport::PrintPairedRounds("tabs without their save's flushes beside a plain write (judged)", judged, 3);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
 }

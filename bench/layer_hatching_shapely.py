@@ -84,9 +84,9 @@ def main():
     best = math.inf
     total = 0.0
     for _ in range(rounds):
-        start = time.perf_counter()
+        start = time.process_time()
         total = run(layers)
-        best = min(best, time.perf_counter() - start)
+        best = min(best, time.process_time() - start)
     print(f"{best * 1000:.2f} {total:.1f}")
 
 

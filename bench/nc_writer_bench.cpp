@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
     }
     std::printf("argument %d (%s):\n", job, job == 0 ? "on the grid" : "off the grid");
     benchsupport::PrintPairedRounds("writer beside a plain write", plain, 0);
-    benchsupport::PrintPairedRounds("writer beside the formatting floor", floor, 0);
+    benchsupport::PrintPairedRounds("writer beside the formatting floor", floor, 1.5);
   }
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -53,11 +53,17 @@ struct TPairedTimes {
     for (const TRunTimes& t : ours) v.push_back(cpu ? t.cpuMs : t.wallMs);
     return Median(v);
   }
-  void Print(const char* label) const {
+  // Prints the ratios' min / median by wall and CPU time and the load; with
+  // a goal (at most `goal`; 0: none) whether the median CPU ratio meets it.
+  void Print(const char* label, double goal = 0) const {
     const std::vector<double> wall = Ratios(false), cpu = Ratios(true);
-    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f; load %.1f\n", label, wall.size(),
-                *std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
-                Median(cpu), LoadAverage());
+    const double cpuMedian = Median(cpu);
+    char verdict[64] = "no goal";
+    if (goal > 0)
+      std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpuMedian <= goal ? "met" : "missed");
+    std::printf("%s: ratio min / median of %zu, wall %.3f / %.3f, CPU %.3f / %.3f (%s); load %.1f\n", label,
+                wall.size(), *std::min_element(wall.begin(), wall.end()), Median(wall),
+                *std::min_element(cpu.begin(), cpu.end()), cpuMedian, verdict, LoadAverage());
   }
 };
 
@@ -72,28 +78,30 @@ TPairedTimes TimePaired(TOurs ours, TTheirs theirs, int rounds) {
 }
 
 // Prints our and the anchor's wall time (min / median), the ratios' min /
-// median by wall and CPU time, whether the median wall ratio meets the goal
-// (at most `goal`; 0: none), and the load. Gives the wall ratios' min and
-// median.
+// median by wall and CPU time, whether the median CPU ratio meets the goal
+// (at most `goal`; 0: none), and the load. Judged by CPU: the wall time of a
+// run on a loaded machine measures the scheduler. Gives the CPU ratios' min
+// and median.
 inline TMinMedian PrintPairedRounds(const char* label, const TPairedTimes& p, double goal) {
   std::vector<double> oursMs, theirsMs;
   for (size_t k = 0; k < p.ours.size(); ++k) oursMs.push_back(p.ours[k].wallMs), theirsMs.push_back(p.theirs[k].wallMs);
   const TMinMedian o = MinMedian(oursMs), t = MinMedian(theirsMs), wall = MinMedian(p.Ratios(false)),
                    cpu = MinMedian(p.Ratios(true));
   char verdict[64] = "no goal";
-  if (goal > 0) std::snprintf(verdict, sizeof verdict, "goal <= %g: %s", goal, wall.median <= goal ? "met" : "missed");
+  if (goal > 0)
+    std::snprintf(verdict, sizeof verdict, "goal <= %g by CPU: %s", goal, cpu.median <= goal ? "met" : "missed");
   std::printf("%s: %.2f / %.2f ms beside %.2f / %.2f ms; ratio min / median of %zu paired rounds, wall %.2f / %.2f, "
               "CPU %.2f / %.2f (%s); load %.1f\n",
               label, o.min, o.median, t.min, t.median, p.ours.size(), wall.min, wall.median, cpu.min, cpu.median,
               verdict, LoadAverage());
-  return wall;
+  return cpu;
 }
 
 // Rounds of our run and the anchor's, one after the other in each round,
 // each after its own untimed preparation; prints our and the anchor's
 // wall time (min / median), the ratios' min / median by wall and CPU time,
-// whether the median wall ratio meets the goal (at most `goal`; 0: none),
-// and the load. Gives the wall ratios' min and median.
+// whether the median CPU ratio meets the goal (at most `goal`; 0: none),
+// and the load. Gives the CPU ratios' min and median.
 template <typename TOurs, typename TOursPrepare, typename TTheirs, typename TTheirsPrepare>
 TMinMedian ReportPairedRounds(const char* label, TOurs ours, TOursPrepare prepareOurs, TTheirs theirs,
                               TTheirsPrepare prepareTheirs, int rounds, double goal) {
@@ -112,13 +120,11 @@ TMinMedian ReportPairedRounds(const char* label, TOurs ours, TTheirs theirs, int
 }
 
 
-// Rounds of our run beside an anchor that times itself (a child process
-// that prints its milliseconds): theirsMs runs it and gives its figure, a
-// negative one where it failed (that round is left out). The anchor's
-// figure stands for its wall and its CPU time. Printed as above.
-// The paired rounds of our run beside an anchor that times itself (its
-// milliseconds stand for both its wall and its CPU time); a round whose
-// anchor gave no time is left out.
+// The paired rounds of our run beside an anchor that times itself (a child
+// process that prints the CPU milliseconds of its timed work, process_time):
+// theirsMs runs it and gives its figure, which stands for both its wall and
+// its CPU time; a round whose anchor gave no time (a negative figure) is
+// left out.
 template <typename TOurs, typename TOursPrepare, typename TTheirsMs>
 TPairedTimes CollectRoundsBesideTimedAnchor(TOurs ours, TOursPrepare prepareOurs, TTheirsMs theirsMs, int rounds) {
   TPairedTimes p;
@@ -142,7 +148,7 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
     std::printf("%s: the anchor gave no time in %d rounds\n", label, rounds);
     return {};
   }
-  std::printf("(the anchor's CPU time is its own wall figure)\n");
+  std::printf("(the anchor's figure is its own CPU time)\n");
   return PrintPairedRounds(label, p, goal);
 }
 

@@ -63,7 +63,7 @@ rng = np.random.default_rng(1)
 coords = rng.random((2, n)) * 98.9
 best = 1e300
 for _ in range(3):
-    t = time.perf_counter(); ndimage.map_coordinates(grid, coords, order=1); best = min(best, time.perf_counter() - t)
+    t = time.process_time(); ndimage.map_coordinates(grid, coords, order=1); best = min(best, time.process_time() - t)
 print(best * 1000)
 )";
 

@@ -99,7 +99,7 @@ fp = np.fromfile(sys.argv[2], dtype=np.float32).astype(np.float64)
 s = np.fromfile(sys.argv[3], dtype=np.float32).astype(np.float64)
 best = 1e300
 for _ in range(3):
-    t = time.perf_counter(); np.interp(s, xp, fp, left=fp[0], right=0.0); best = min(best, time.perf_counter() - t)
+    t = time.process_time(); np.interp(s, xp, fp, left=fp[0], right=0.0); best = min(best, time.process_time() - t)
 print(best)
 )";
 

@@ -84,7 +84,7 @@ a = np.fromfile(sys.argv[3], dtype=np.float32).astype(np.float64)
 top = fp.max()
 best = 1e300
 for _ in range(3):
-    t = time.perf_counter(); top - np.interp(a, xp, fp, left=fp[0], right=top); best = min(best, time.perf_counter() - t)
+    t = time.process_time(); top - np.interp(a, xp, fp, left=fp[0], right=top); best = min(best, time.process_time() - t)
 print(best)
 )";
 

@@ -151,7 +151,7 @@ square = np.ones((3, 3), dtype=bool)
 def best(f):
     t = 1e300
     for _ in range(5):
-        s = time.perf_counter(); f(img, structure=square); t = min(t, time.perf_counter() - s)
+        s = time.process_time(); f(img, structure=square); t = min(t, time.process_time() - s)
     return t
 print(best(ndimage.binary_erosion), best(ndimage.binary_dilation))
 )";

@@ -111,7 +111,7 @@ def mask(a):
 def best(f, *args):
     t = 1e300
     for _ in range(3):
-        s = time.perf_counter(); r = f(*args); t = min(t, time.perf_counter() - s)
+        s = time.process_time(); r = f(*args); t = min(t, time.process_time() - s)
     return t, r
 big = load(sys.argv[1])
 tm, m = best(mask, big)

@@ -146,7 +146,7 @@ py = np.fromfile(d + "/PY.RAW", dtype=np.float32).astype(np.float64)
 def best(f):
     b = 1e300
     for _ in range(3):
-        t = time.perf_counter(); f(); b = min(b, time.perf_counter() - t)
+        t = time.process_time(); f(); b = min(b, time.process_time() - t)
     return b
 coords = np.vstack([(side - 1) - y / 0.05, x / 0.05])
 drape = best(lambda: (30000 - ndimage.map_coordinates(cells, coords, order=1)) * 0.001)

@@ -163,7 +163,7 @@ keep = (u >= 0) & (u < n - 1) & (v >= 0) & (v < n - 1)
 coords = np.array([(n - 1) - v[keep], u[keep]])
 best = 1e300
 for _ in range(3):
-    t = time.perf_counter(); ndimage.map_coordinates(insert, coords, order=1); best = min(best, time.perf_counter() - t)
+    t = time.process_time(); ndimage.map_coordinates(insert, coords, order=1); best = min(best, time.process_time() - t)
 print(best, int(keep.sum()))
 )";
 
@@ -178,7 +178,7 @@ t = np.arctan2(y, x)
 inside = np.hypot(x, y) < 90 * (1 + 0.08 * np.sin(7 * t))
 best = 1e300
 for _ in range(3):
-    s = time.perf_counter(); ndimage.distance_transform_edt(inside, sampling=step); best = min(best, time.perf_counter() - s)
+    s = time.process_time(); ndimage.distance_transform_edt(inside, sampling=step); best = min(best, time.process_time() - s)
 print(best, int(inside.sum()))
 )";
 

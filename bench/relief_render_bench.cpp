@@ -73,7 +73,7 @@ double NumpySeconds(const std::string& folder) {
                                          "L = np.array([-2500.0, 2500.0, 5000.0])\n"
                                          "best = 1e9\n"
                                          "for _ in range(3):\n"
-                                         "    t = time.perf_counter()\n"
+                                         "    t = time.process_time()\n"
                                          "    gx = z[:-1, :-1] - z[:-1, 1:]\n"
                                          "    gy = z[:-1, :-1] - z[1:, :-1]\n"
                                          "    nz = np.full(gx.shape, 2 * d)\n"
@@ -83,7 +83,7 @@ double NumpySeconds(const std::string& folder) {
                                          "    ll = np.sqrt(lx * lx + ly * ly + lz * lz)\n"
                                          "    s = np.clip((gx * lx + gy * ly + nz * lz) / (norm * ll), 0, None)\n"
                                          "    shade = np.minimum(np.rint(s * 16000), 22627).astype(np.int16)\n"
-                                         "    best = min(best, time.perf_counter() - t)\n"
+                                         "    best = min(best, time.process_time() - t)\n"
                                          "print(best)\n";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;

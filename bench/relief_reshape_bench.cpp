@@ -77,9 +77,9 @@ double ScipySeconds(const std::string& folder) {
                            "structure = np.where(foot, -k, 0).astype(np.int16)\n"
                            "best = 1e9\n"
                            "for _ in range(2):\n"
-                           "    t = time.perf_counter()\n"
+                           "    t = time.process_time()\n"
                            "    ndimage.grey_closing(s, footprint=foot, structure=structure)\n"
-                           "    best = min(best, time.perf_counter() - t)\n"
+                           "    best = min(best, time.process_time() - t)\n"
                            "print(best)\n";
   char args[160];
   std::snprintf(args, sizeof args, " %s %d %d %g %g 2>/dev/null", folder.c_str(), kSide, kRadiusCells, double(kStep),

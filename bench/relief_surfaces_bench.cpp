@@ -136,7 +136,7 @@ double ScipyMilliseconds(const std::string& folder, const char* mask) {
       "else: m=np.hypot(x-100,y-75)<74\n"
       "b=1e9\n"
       "for k in range(3):\n"
-      " t=time.perf_counter();ndimage.distance_transform_edt(m);b=min(b,time.perf_counter()-t)\n"
+      " t=time.process_time();ndimage.distance_transform_edt(m);b=min(b,time.process_time()-t)\n"
       "print(b*1000)\n";
   double ms = -1;
   if (!benchsupport::RunPythonForNumber(kScript, {mask}, folder + "/edt.txt", ms)) return -1;

@@ -161,9 +161,9 @@ double ScipySeconds(const std::string& folder) {
                            "structure = np.where(foot, -full, 0).astype(np.int16)\n"
                            "best = 1e9\n"
                            "for _ in range(3):\n"
-                           "    t = time.perf_counter()\n"
+                           "    t = time.process_time()\n"
                            "    ndimage.grey_dilation(s, footprint=foot, structure=structure)\n"
-                           "    best = min(best, time.perf_counter() - t)\n"
+                           "    best = min(best, time.process_time() - t)\n"
                            "print(best)\n";
   const std::string command = "/usr/bin/python3 " + script + " " + folder + " " + std::to_string(kSide) + " " +
                               std::to_string(gKernel.quadX) + " 2>/dev/null";

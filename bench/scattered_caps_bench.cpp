@@ -104,7 +104,7 @@ def caps():
     return out
 best = 1e300
 for _ in range(3):
-    st = time.perf_counter(); out = caps(); best = min(best, time.perf_counter() - st)
+    st = time.process_time(); out = caps(); best = min(best, time.process_time() - st)
 print(best * 1000)
 np.clip(out, -32766, 32767).astype("<i2").reshape(n, n)[::-1].tofile(sys.argv[5])
 )";

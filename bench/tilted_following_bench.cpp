@@ -116,7 +116,7 @@ def run():
     return depth, np.arctan((samples[0] - samples[1]) * 0.001 / (2 * reach)), np.arctan((samples[2] - samples[3]) * 0.001 / (2 * reach))
 best = 1e300
 for _ in range(3):
-    t = time.perf_counter(); run(); best = min(best, time.perf_counter() - t)
+    t = time.process_time(); run(); best = min(best, time.process_time() - t)
 print(best)
 )";
 

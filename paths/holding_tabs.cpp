@@ -548,10 +548,20 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
     }
     const TVectorRecord& r = in[i++];
     switch (r.type) {
-      case kRecContourStart:
+      case kRecContourStart: {
         flush();
-        contour.push_back(r);
+        // The contour's points copied in one step, up to the next record
+        // of another kind or a pass of a contour in passes; line points at z 0.
+        size_t j = i;
+        while (j < in.size() && (in[j].type == kRecLinePoint || in[j].type == kRec3DPoint) &&
+               (passAt.empty() || passAt[j].contour < 0))
+          ++j;
+        contour.assign(in.begin() + long(i) - 1, in.begin() + long(j));
+        for (TVectorRecord& p : contour)
+          if (p.type == kRecLinePoint) p.z = 0;
+        i = j;
         break;
+      }
       case kRecLinePoint: {
         // Copied whole and z cleared in place (a copy changed on the stack
         // first stalls the store to the vector).
@@ -696,7 +706,17 @@ bool WorkTabOnLeadPath(const std::vector<TVectorRecord>& path, int32_t from, int
 }  // namespace
 
 void InsertTabsInLayer(const std::string& layer, const TToolRecord& layerTool, const TTabSettings& s) {
-  std::vector<TVectorRecord> in, out;
+  // The layer's records and the result are kept from one call to the next
+  // (fresh memory costs more to touch than the tabs take to work), up to a
+  // size; beyond it they are given back when the call ends.
+  static std::vector<TVectorRecord> in, out;
+  struct TGiveBackLarge {
+    ~TGiveBackLarge() {
+      constexpr size_t kKeptRecords = size_t(1) << 21;  // 32 MB each
+      if (in.capacity() > kKeptRecords) std::vector<TVectorRecord>().swap(in);
+      if (out.capacity() > kKeptRecords) std::vector<TVectorRecord>().swap(out);
+    }
+  } giveBack;
   if (!ReadVectorRecords(layer, -1, in)) return;
   const TLayerTabsResult result = InsertTabsInLayerRecords(in, out, layerTool, s.width, s.height);
   // Stopped while passes were cut again: the layer stays as it was.

@@ -208,6 +208,38 @@ TEST_F(HoldingTabs, ToolFaultsNameTheLayer) {
   CurrentLayer = layerBefore;
 }
 
+// Method 3 on a small layer after a larger one: the layer holds exactly
+// what the records' own run gives (nothing left from the larger layer),
+// its line points at z 0 (one written at z 0.7).
+TEST_F(HoldingTabs, ASmallLayerAfterALargerOneHoldsOnlyItsOwnTabs) {
+  TTabSettings s;
+  s.width = 2, s.height = 0.5f, s.method = 3;
+  TRecords large;
+  for (int k = 0; k < 40; ++k) {
+    const TRecords r = Rectangle(40, 30, float(60 * k));
+    large.insert(large.end(), r.begin(), r.end());
+  }
+  WriteLayer(large);
+  InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+  ASSERT_GT(ReadLayer().size(), large.size());
+  TRecords small = Rectangle(40, 30, 7);
+  small[2].z = 0.7f;
+  WriteLayer(small);
+  InsertTabsInLayer(GetCurrentLayerFileName(), Tool(1, 2), s);
+  TRecords expected;
+  EXPECT_EQ(InsertTabsInRecords(small, expected, Tool(1, 2), s.width, s.height), 0);
+  const TRecords after = ReadLayer();
+  ASSERT_EQ(after.size(), expected.size());
+  for (size_t k = 0; k < after.size(); ++k) {
+    EXPECT_EQ(after[k].type, expected[k].type) << k;
+    EXPECT_EQ(after[k].x, expected[k].x) << k;
+    EXPECT_EQ(after[k].y, expected[k].y) << k;
+    EXPECT_EQ(after[k].z, expected[k].z) << k;
+  }
+  EXPECT_EQ(after[2].z, 0.0f);
+  EXPECT_NEAR(LengthAt(after, 1.5f), 4.0, 1e-5);
+}
+
 // Method 3 over two blocks of different tools: each contour's stretch is
 // its own block's tip radius wide; the counts follow the added points.
 TEST_F(HoldingTabs, EveryContourOfALayerUsesItsBlocksTool) {
