@@ -556,9 +556,19 @@ void WriteSerialByte(uint8_t b) {
     LineGone();
     return;
   }
-  // A byte the line does not take waits as a held handshake does.
+  // A byte the line does not take waits as a held handshake does. Where
+  // the handshake does not hold it (none, or its line says go), the machine
+  // has stopped reading: as silent as one that stops answering, it is
+  // "keine Antwort" after the same time.
   TSerialWait wait = BeginHeldWait();
+  uint32_t lastHeld = wait.start;
   while (SerialStatus == 0 && HeldWaitPass(wait)) {
+    if (IsSerialPortBusy()) {
+      lastHeld = SerialLine->TickMs();
+    } else if (SerialLine->TickMs() - lastHeld > kSerialInputTimeoutMs) {
+      FailSerialPort(5, TSerialFault::kNoAnswer);
+      break;
+    }
     SerialLine->Idle(1, plat::TSerialIdle::kForOutput);
     result = SerialLine->WriteByte(b);
     if (result == plat::TSerialWrite::kWritten) {

@@ -415,6 +415,9 @@ struct TFullDiskExport {
 
 const TFullDiskExport kFullDiskExports[] = {
     {"ZEI", 0, "OUT.ZEI", "", script::Key("Enter") + script::Key("Enter")},
+    // The options form (two fields) and the question whether to drop the
+    // layer changes: the work file's rewrite meets the full disk.
+    {"LG1", 2, "OUT.LG1", "", script::Key("Enter") + script::Key("Enter") + script::Key("Enter")},
     {"LDriver LDP", 3, "OUT.LDP", script::Key("Enter"), script::Key("Enter") + script::Key("Enter")},
     {"Marvek H2R", 4, "OUT.H2R", "", "answer y\n" + Pause(300) + script::Key("Enter")},
     {"EPS", 5, "OUT.EPS", Click(586, 334), ""},
