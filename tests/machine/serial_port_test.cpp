@@ -438,12 +438,16 @@ TEST_F(SerialPort, AWaitThatEndsInAStatusDropsWhatWaitsForTheMachine) {
     TFakeSerialLine fake;
     TFakeSerialSetup fakeSetup(fake);
     fake.queueing = true;
-    OpenSerialPort(1, 9600, 'N', 1, 8, 4, 0);
+    // The stop question comes in a wait the handshake holds (CTS off): a
+    // line that only takes nothing is no answer long before it.
+    fake.modemKnown = true;
+    OpenSerialPort(1, 9600, 'N', 1, 8, c.status == 6 ? 1 : 4, 0);
     ASSERT_EQ(SerialStatus, 0);
     SendSerialLine("PD100,100;PD200,200;", '\r');
     ASSERT_EQ(fake.queued.size(), 21u);
     if (c.status == 1000 || c.status == 6) {
       fake.takes = [](uint32_t) { return false; };
+      fake.cts = [](uint32_t) { return false; };
       if (c.status == 1000) FakeOperator.escAt = {5000};
       else FakeOperator.stopAnswers = {true};
       SendSerialByte('X');
