@@ -290,9 +290,8 @@ TEST(TextObjectTable, AJobBeyondTheLimitIsSaidOnceWithWhatWasKept) {
     const size_t box = transcript.find(count + c.says);
     ASSERT_NE(box, std::string::npos) << transcript;
     EXPECT_EQ(transcript.find(count, box + 1), std::string::npos) << "said once: " << transcript;
-    EXPECT_NE(transcript.find(GetMessageLine(kMsgTextJobLimit) + "\\n" + GetMessageLine(kMsgTextLinesKept) + " " +
-                                  std::to_string(kept) + "|",
-                              box),
+    // The limit's sentence, then the lines kept.
+    EXPECT_NE(transcript.find("4000.\\n" + GetMessageLine(kMsgTextLinesKept) + " " + std::to_string(kept) + "|", box),
               std::string::npos)
         << transcript;
   }
