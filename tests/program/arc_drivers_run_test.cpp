@@ -411,10 +411,13 @@ TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
     const char* what;
     std::string after;  // the lines once the machine has stopped
     const char* says;   // in the last box
+    bool namesPort;     // the last box is the line's failure report
   };
   const TCase cases[] = {
-      {"silent", "wait 40000\n" + Answer("Enter"), "bertragungsfehler Nr. 5\\nkeine Antwort der Maschine"},
-      {"Esc", "wait 3000\n" + Key("Esc") + Answer("Enter") + "wait 10000\n" + Answer("Enter"), "Nr. 104"},
+      {"silent", "wait 40000\n" + Answer("Enter"), "bertragungsfehler Nr. 5\\nkeine Antwort der Maschine", true},
+      // The stop sequence finds the line taking nothing: said as not sent.
+      {"Esc", "wait 3000\n" + Key("Esc") + Answer("Enter") + "wait 10000\n" + Answer("Enter"),
+       "Halt (heben, Spindel aus) nicht gesandt", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -434,8 +437,10 @@ TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
     ASSERT_GE(boxes.size(), 2u) << f.transcript;
     const std::string& last = boxes.back();
     EXPECT_NE(last.find(c.says), std::string::npos) << last;
-    EXPECT_NE(last.find("Schnittstelle COM1"), std::string::npos) << last;
     EXPECT_EQ(before.size(), 2000u);
+    EXPECT_EQ(received.find(VhfStopSequence(f.vhf)), std::string::npos);
+    if (!c.namesPort) continue;
+    EXPECT_NE(last.find("Schnittstelle COM1"), std::string::npos) << last;
     // What the machine got once it read on: the job's bytes written before
     // the end, cut by the drop of what it had not read, never a stop
     // sequence or any byte of the job after the end.
@@ -444,7 +449,6 @@ TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
     const size_t sent = std::stoul(m[1]);
     EXPECT_LE(received.size(), sent);
     EXPECT_EQ(received.find("RM0;"), std::string::npos) << received.substr(received.size() - 80);
-    EXPECT_EQ(received.find(VhfStopSequence(f.vhf)), std::string::npos);
     EXPECT_LT(sent, 60000u) << "the job stopped at the full line";
   }
 }
