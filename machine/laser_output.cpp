@@ -707,21 +707,8 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
     settings.LaserType = model;
     StorePlotterSettings(settings);
   }
-  std::string input = inputName;
-  TLaserPlacement placement;
-  const TLaserPlacement* placeOnTheWay = nullptr;
-  if (LaserModelOf(model) != nullptr) {
-    if (HpglArcFittingOn()) {
-      // The arcs are fitted into the placed job, from a file.
-      if (!PlaceLaserJob(settings, inputName)) return;
-      input = FitArcsForHpgl(kLaserPlacedName);
-      if (input.empty()) return;  // not read whole: nothing is sent, the loop tells why
-    } else {
-      // Without arcs the job is placed record by record as it is sent.
-      if (!FindLaserPlacement(settings, inputName, placement)) return;
-      placeOnTheWay = &placement;
-    }
-  }
+  // The file is chosen first: a work file on the way to it that cannot be
+  // written (a full disk) is told naming the user's file, not the work file.
   auto st = std::make_unique<TLaserJobState>();
   InitLaserJobState(*st, model, settings);
   if (!outputName.empty()) {
@@ -730,6 +717,24 @@ void WriteLaserJob(const std::string& inputName, const std::string& outputName, 
     const std::string chosen = AskPlotFileName(settings);
     if (chosen.empty()) return;
     st->out.outputName = chosen;
+  }
+  std::string input = inputName;
+  TLaserPlacement placement;
+  const TLaserPlacement* placeOnTheWay = nullptr;
+  if (LaserModelOf(model) != nullptr) {
+    if (HpglArcFittingOn()) {
+      // The arcs are fitted into the placed job, from a file.
+      const std::string partOf = WholeFileSavePartOf;
+      if (st->out.channel == kHpglFile) WholeFileSavePartOf = st->out.outputName;
+      const bool placed = PlaceLaserJob(settings, inputName);
+      if (placed) input = FitArcsForHpgl(kLaserPlacedName);
+      WholeFileSavePartOf = partOf;
+      if (!placed || input.empty()) return;  // not read whole: nothing is sent, the loop tells why
+    } else {
+      // Without arcs the job is placed record by record as it is sent.
+      if (!FindLaserPlacement(settings, inputName, placement)) return;
+      placeOnTheWay = &placement;
+    }
   }
   EraseMouseCursor();
   RunLaserJob(*st, input, placeOnTheWay);

@@ -131,6 +131,10 @@ void LineGone() {
   CloseSerialPort();
 }
 
+// A line that takes nothing is silent only over at least this many waits
+// of 1 ms as well as the time limit.
+constexpr uint32_t kSerialSilentLinePasses = 500;
+
 // BeginSerialPacket came and no byte of that packet went out yet.
 bool SerialPacketBegun = false;
 
@@ -556,9 +560,23 @@ void WriteSerialByte(uint8_t b) {
     LineGone();
     return;
   }
-  // A byte the line does not take waits as a held handshake does.
+  // A byte the line does not take waits as a held handshake does. Where
+  // the handshake does not hold it (none, or its line says go), the machine
+  // has stopped reading: as silent as one that stops answering, it is
+  // "keine Antwort" after the same time.
+  // The passes count as well: a clock that jumps (a scripted wait in a
+  // headless run) is no silence of the line by itself.
   TSerialWait wait = BeginHeldWait();
+  uint32_t lastHeld = wait.start;
+  uint32_t silentPasses = 0;
   while (SerialStatus == 0 && HeldWaitPass(wait)) {
+    if (IsSerialPortBusy()) {
+      lastHeld = SerialLine->TickMs();
+      silentPasses = 0;
+    } else if (++silentPasses > kSerialSilentLinePasses && SerialLine->TickMs() - lastHeld > kSerialInputTimeoutMs) {
+      FailSerialPort(5, TSerialFault::kNoAnswer);
+      break;
+    }
     SerialLine->Idle(1, plat::TSerialIdle::kForOutput);
     result = SerialLine->WriteByte(b);
     if (result == plat::TSerialWrite::kWritten) {

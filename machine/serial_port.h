@@ -8,7 +8,8 @@
 // lasts shows message 759 on the prompt line, after which Esc ends it; a held
 // handshake asks every 10 minutes whether to stop waiting.
 //
-// SerialStatus: 0 ok; 5 no byte arrived in time; 6 the user gave up waiting
+// SerialStatus: 0 ok; 5 no byte arrived in time, or the line took none
+// while its handshake did not hold it; 6 the user gave up waiting
 // for the handshake; 7 the port was opened but its settings were not applied;
 // 8 the port is not open (or its line is gone); 9 a receive ended without a
 // byte; 1000 Esc was pressed and confirmed during a wait. Only OpenSerialPort
@@ -223,6 +224,10 @@ using TSerialStopSequence = std::function<std::string(bool begun)>;
 // once the line takes them; nothing more. Returns the count of the
 // command's bytes written before the stop or failure.
 size_t SendSerialCommand(const std::string& command, TSerialByteWait wait, const TSerialStopSequence& stopSequence);
+// Writes b; a byte the line does not take waits as a held handshake does
+// (message 759, Esc, the stop question), but where the handshake does not
+// hold it for kSerialInputTimeoutMs the machine has stopped reading: 5
+// ("keine Antwort", naming the port), and what waits in the line is dropped.
 void WriteSerialByte(uint8_t b);
 void WaitForSerialInput();
 uint8_t ReadSerialByteRaw();

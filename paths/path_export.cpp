@@ -15,6 +15,7 @@
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/vector_store.h"
+#include "platform/full_disk.h"
 #include "ui/file_dialogs.h"
 #include "ui/file_list.h"
 #include "ui/input_form.h"
@@ -53,7 +54,23 @@ bool SavePiece(const std::string& target, const std::vector<TVectorRecord>& reco
   if (!BeginWholeFileSave(s, target, WholeFileTempName(target))) return false;
   const bool written =
       to <= from || PutWholeFileBytes(s, records.data() + from, uint32_t((to - from) * kVectorRecordSize));
-  return FinishWholeFileSave(s, written);
+  if (FinishWholeFileSave(s, written)) return true;
+  ShowWholeFileSaveFailure(s);
+  return false;
+}
+
+// The work file rewritten with records: written aside under its backup
+// name and put in its place only when whole, so that a full disk leaves
+// the work file as it was rather than cut (a cut one would go on to the
+// user's file).
+bool ReplaceWithRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
+  const std::string aside = MakeBackupName(name);
+  if (!WriteVectorRecords(aside, records.data(), records.size(), false)) {
+    DeleteFileQuiet(aside);
+    return false;
+  }
+  RenameFileReplacing(aside, name);
+  return true;
 }
 
 }  // namespace
@@ -83,7 +100,7 @@ bool AskExportOptions() {
   return true;
 }
 
-void DropLayerChangeRecords(const std::string& name) {
+bool DropLayerChangeRecords(const std::string& name) {
   uint8_t block[560] = {};
   static_assert(sizeof block == kParamBlockSizes[kDropLayersBlock]);
   GetParamBlock(kDropLayersBlock, block, sizeof block);
@@ -96,18 +113,17 @@ void DropLayerChangeRecords(const std::string& name) {
   const bool yes = RunInputForm(GetMessageLine(kMsgDropLayersTitle), fields, 1) != 3 && fields[0].value == 1.0f;
   block[kDropLayersByte] = yes ? 1 : 0;
   PutParamBlock(kDropLayersBlock, block, sizeof block);
-  if (!yes) return;
+  if (!yes) return true;
   std::vector<TVectorRecord> in, out;
-  if (!ReadVectorRecords(name, -1, in)) return;
+  if (!ReadVectorRecords(name, -1, in)) return false;
   for (const TVectorRecord& r : in)
     if (r.type != kRecLayer) out.push_back(r);
-  WriteVectorRecords(MakeBackupName(name), out.data(), out.size(), false);
-  RenameFileReplacing(MakeBackupName(name), name);
+  return ReplaceWithRecords(name, out);
 }
 
-void ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
+bool ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
   std::vector<TVectorRecord> in;
-  if (!ReadVectorRecords(name, -1, in)) return;
+  if (!ReadVectorRecords(name, -1, in)) return false;
   bool any3D = false, anyTool = false;
   float lowest = 0.0f;
   bool haveLowest = false;
@@ -120,11 +136,8 @@ void ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
     }
     if (r.type >= kRecTool1 && r.type <= kRecTool8) anyTool = true;
   }
-  if (!any3D && !anyTool) {
-    DropLayerChangeRecords(name);
-    return;
-  }
-  if (!any3D) return;
+  if (!any3D && !anyTool) return DropLayerChangeRecords(name);
+  if (!any3D) return true;
   const float L = lowest - liftHeight;
   std::vector<TVectorRecord> out;
   out.reserve(in.size() * 2);
@@ -167,13 +180,12 @@ void ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
     }
     previous = &r;
   }
-  WriteVectorRecords(MakeBackupName(name), out.data(), out.size(), false);
-  RenameFileReplacing(MakeBackupName(name), name);
+  return ReplaceWithRecords(name, out);
 }
 
-void SetExportHeaderValues(const std::string& name, bool clearFeed) {
+bool SetExportHeaderValues(const std::string& name, bool clearFeed) {
   std::vector<TVectorRecord> r;
-  if (!ReadVectorRecords(name, -1, r)) return;
+  if (!ReadVectorRecords(name, -1, r)) return false;
   size_t head = SIZE_MAX;
   for (size_t i = 0; i < r.size(); ++i) {
     switch (r[i].type) {
@@ -197,7 +209,7 @@ void SetExportHeaderValues(const std::string& name, bool clearFeed) {
       default: break;
     }
   }
-  WriteVectorRecords(name, r.data(), r.size(), false);
+  return ReplaceWithRecords(name, r);
 }
 
 bool CopyFileAcrossDisks(const std::string& source, const std::string& target) {
@@ -242,11 +254,19 @@ void ExportPathsAsVectorFile(const std::string& source) {
   WriteParamNameBlock(kExportFolderParamBlock, GetFileFolder(target));
   TPathExportOptions o{};
   GetParamBlock(kExportOptionsBlock, &o, sizeof o);
+  // A work step that could not write leaves the chosen file as it was; a
+  // full disk is said naming it (once: the error code is then cleared).
+  const uint64_t fullDiskWrites = plat::gFullDiskWrites;
+  bool prepared = true;
   if (o.ask == 1) {
     if (!AskExportOptions()) return;
     GetParamBlock(kExportOptionsBlock, &o, sizeof o);
-    ConvertPathsTo3D(source, o.lift, o.liftHeight);
+    prepared = ConvertPathsTo3D(source, o.lift, o.liftHeight);
   }
-  SetExportHeaderValues(source, true);
+  if (prepared) prepared = SetExportHeaderValues(source, true);
+  if (!prepared) {
+    if (plat::gFullDiskWrites != fullDiskWrites) ShowDiskFullForSave(target);
+    return;
+  }
   CopyFileAcrossDisks(source, target);
 }

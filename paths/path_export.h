@@ -31,15 +31,18 @@ static_assert(sizeof(TPathExportOptions) == 6);
 // The export for code 3106; a source of fewer than 2 records exports nothing.
 void ExportPathsAsVectorFile(const std::string& source);
 // Asks whether to remove the layer change records (128) and does so on yes.
-void DropLayerChangeRecords(const std::string& name);
+// The rewrites below are false when the file could not be read or written
+// whole (it is then left as it was).
+bool DropLayerChangeRecords(const std::string& name);
 // 2D paths to 3D points at the plunge depth of their feed records, with
 // lifts (type 13 at the lowest depth minus the lift height) between contours.
-void ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight);
+bool ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight);
 // The layout area as each block's extents and each block's record count in
 // its type-1 record; feed records (155) cleared.
-void SetExportHeaderValues(const std::string& name, bool clearFeed);
+bool SetExportHeaderValues(const std::string& name, bool clearFeed);
 // Copies source to target; a removable target continues on further disks.
-// False when the user stopped or a write failed.
+// False when the user stopped or a write failed (said in a box naming the
+// target, whose old file stays).
 bool CopyFileAcrossDisks(const std::string& source, const std::string& target);
 // The options form; false when cancelled.
 bool AskExportOptions();

@@ -113,6 +113,7 @@ int16_t TextObjectCount() {
 void LoadTextObjectTable(bool draw) {
   TextObjects.entries.clear();
   TextObjects.noLines = true;
+  TextObjects.countAboveLimit = 0;
   TextObjectMarks.count = 0;
   // The head and at most 4000 lines are read, whatever the file holds behind them.
   if (!plat::FileExists(kTextJobFileName)) return;
@@ -154,6 +155,10 @@ void LoadTextObjectTable(bool draw) {
     TextObjects.entries.push_back(e);
   }
   if (TextObjects.entries.empty()) TextObjects.noLines = true;
+  if (TextJobHead.lineCount > kMaxTextLines) {
+    TextObjects.countAboveLimit = TextJobHead.lineCount;
+    if (draw) ShowTitledMessage(TextJobLimitText(TextJobHead.lineCount, kMsgTextLinesKept, TextObjectCount()));
+  }
 }
 
 void ReadTextObjectParams(int16_t n, TTextParams& params) { LoadTextLineParams(n, params); }

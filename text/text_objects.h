@@ -43,6 +43,7 @@ constexpr int kTextObjectPresentFlag = 1;
 struct TTextObjectTable {
   std::vector<TTextObject> entries;  // entry n - 1 belongs to line n; at most kMaxTextLines
   bool noLines = true;               // no job file, a cut head, or no line
+  int32_t countAboveLimit = 0;       // the head's count when above kMaxTextLines, else 0
 };
 // Marked lines (1-based) in marking order; a line is listed exactly when its
 // marked flag is 1.
@@ -65,6 +66,8 @@ int16_t TextObjectCount();
 // its parameters gets an empty placement). Each line's parameters are
 // repaired as every reader repairs them; a line with text is placed afresh
 // (with draw set its outline and marker are drawn) and becomes present.
+// With draw set, a count above the limit is said in a box: the count, the
+// limit and the lines kept (the reloads within the mode say nothing again).
 void LoadTextObjectTable(bool draw);
 // Line n's repaired parameters from the job file (the defaults when the
 // file does not hold it).

@@ -248,6 +248,62 @@ TEST_F(SerialPort, AByteTheLineDoesNotTakeWaitsAsAHeldHandshake) {
   EXPECT_EQ(line.SentText(), "AB");
 }
 
+// A line that takes no byte while its handshake does not hold it: the
+// machine stopped reading, which is "keine Antwort" after the same 30 s as
+// a silent answer, naming the port, and nothing more is written; a time in
+// which the handshake held does not count, so a machine that holds its
+// line stays waited for.
+TEST_F(SerialPort, ALineThatTakesNothingWithoutAHandshakeHoldIsNoAnswerAfter30Seconds) {
+  OpenMessages();
+  struct TCase {
+    const char* what;
+    uint8_t handshake;
+    bool (*cts)(uint32_t);
+    bool (*takes)(uint32_t);
+    int16_t status;
+    uint32_t endsAfter;  // at least, ms
+    uint32_t endsBy;     // at most, ms
+  };
+  const TCase cases[] = {
+      {"no handshake, never takes", 4, nullptr, [](uint32_t) { return false; }, 5, kSerialInputTimeoutMs,
+       kSerialInputTimeoutMs + 10},
+      {"CTS says go, never takes", 1, [](uint32_t) { return true; }, [](uint32_t) { return false; }, 5,
+       kSerialInputTimeoutMs, kSerialInputTimeoutMs + 10},
+      {"CTS holds from 20 s to 45 s, takes at 50 s", 1, [](uint32_t now) { return now < 20000 || now >= 45000; },
+       [](uint32_t now) { return now >= 50000; }, 0, 50000, 50010},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeSerialLine fake;
+    TFakeSerialSetup fakeSetup(fake);
+    fake.queueing = true;
+    fake.passesQueueAt = UINT32_MAX;
+    fake.modemKnown = c.cts != nullptr;
+    if (c.cts != nullptr) fake.cts = c.cts;
+    OpenSerialPort(1, 9600, 'N', 1, 8, c.handshake, 0);
+    ASSERT_EQ(SerialStatus, 0);
+    SendSerialLine("PD1,1;", '\r');
+    fake.takes = c.takes;
+    const uint32_t start = fake.now;
+    WriteSerialByte('X');
+    EXPECT_EQ(SerialStatus, c.status);
+    EXPECT_GE(fake.now - start, c.endsAfter);
+    EXPECT_LE(fake.now - start, c.endsBy);
+    if (c.status == 0) {
+      EXPECT_EQ(fake.queued.size(), 8u);
+      continue;
+    }
+    EXPECT_TRUE(fake.queued.empty()) << "what waited for the machine is dropped";
+    const std::string words = SerialFailureText(5);
+    EXPECT_NE(words.find(GetMessageLine(kMsgSerialNoAnswer) + "\r\n" + GetMessageLine(kMsgSerialPortWord) + " COM1"),
+              std::string::npos)
+        << words;
+    fake.takes = [](uint32_t) { return true; };
+    SendSerialByte('Y');
+    EXPECT_TRUE(fake.queued.empty()) << "nothing after the failure";
+  }
+}
+
 TEST_F(SerialPort, ALineThatIsGoneGivesEightAndClosesThePort) {
   Open(4);
   line.goneAt = 10;
@@ -382,12 +438,16 @@ TEST_F(SerialPort, AWaitThatEndsInAStatusDropsWhatWaitsForTheMachine) {
     TFakeSerialLine fake;
     TFakeSerialSetup fakeSetup(fake);
     fake.queueing = true;
-    OpenSerialPort(1, 9600, 'N', 1, 8, 4, 0);
+    // The stop question comes in a wait the handshake holds (CTS off): a
+    // line that only takes nothing is no answer long before it.
+    fake.modemKnown = true;
+    OpenSerialPort(1, 9600, 'N', 1, 8, c.status == 6 ? 1 : 4, 0);
     ASSERT_EQ(SerialStatus, 0);
     SendSerialLine("PD100,100;PD200,200;", '\r');
     ASSERT_EQ(fake.queued.size(), 21u);
     if (c.status == 1000 || c.status == 6) {
       fake.takes = [](uint32_t) { return false; };
+      fake.cts = [](uint32_t) { return false; };
       if (c.status == 1000) FakeOperator.escAt = {5000};
       else FakeOperator.stopAnswers = {true};
       SendSerialByte('X');

@@ -385,6 +385,74 @@ TEST(VhfPortSession, AStopWhileTheLineIsHeldReachesTheMachineWhole) {
   EXPECT_EQ(received[received.size() - stop.size() - 1], ';') << received.substr(received.size() - 80);
 }
 
+// Forty zigzag rows of 200 points: far more bytes than the pty holds, so
+// that a machine that stops reading leaves the program at the full line.
+std::string ManyZigzagRows() {
+  std::string layer;
+  for (int row = 0; row < 40; ++row) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i <= 200; ++i)
+      points.push_back({10.0f + 0.4f * float(i), 15.0f + 1.75f * float(row) + (i % 2 == 0 ? 0.0f : 0.75f)});
+    layer += Contour(points);
+  }
+  return layer;
+}
+
+// The vhf on a line without handshake whose machine stops reading once it
+// has taken 2000 bytes, without a word on the line. The vhf reads no
+// answers; its line is what tells: silent for the time a silent answer is
+// given, the run ends in one box, "keine Antwort" on COM1, or the
+// operator's Esc ends the wait sooner. Nothing goes out after that: when
+// the machine reads on, it gets no byte beyond what was written before
+// the end (no stop sequence into a line that took nothing for 30 s, no
+// more of the job), the pty's unread bytes dropped.
+TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
+  struct TCase {
+    const char* what;
+    std::string after;  // the lines once the machine has stopped
+    const char* says;   // in the last box
+    bool namesPort;     // the last box is the line's failure report
+  };
+  const TCase cases[] = {
+      {"silent", "wait 40000\n" + Answer("Enter"), "bertragungsfehler Nr. 5\\nkeine Antwort der Maschine", true},
+      // The stop sequence finds the line taking nothing: said as not sent.
+      {"Esc", "wait 3000\n" + Key("Esc") + Answer("Enter") + "wait 10000\n" + Answer("Enter"),
+       "Halt (heben, Spindel aus) nicht gesandt", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TVhfPortSession f;
+    ASSERT_TRUE(f.sim.Ready());
+    f.layer = ManyZigzagRows();
+    f.drawn = "";
+    const fs::path stopped = f.home.Path() / "stopped";
+    f.sim.StopReadingAfter(2000, stopped.string());
+    ASSERT_NO_FATAL_FAILURE(f.Run("y", Await(stopped.string()) + c.after + Idle()));
+    ASSERT_TRUE(f.run.finished);
+    EXPECT_EQ(f.run.exitCode, 0);
+    const std::string before = f.sim.Received();
+    f.sim.ResumeReading();
+    const std::string received = f.sim.ReceivedWhenQuiet(20, 4000);
+    const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
+    ASSERT_GE(boxes.size(), 2u) << f.transcript;
+    const std::string& last = boxes.back();
+    EXPECT_NE(last.find(c.says), std::string::npos) << last;
+    EXPECT_EQ(before.size(), 2000u);
+    EXPECT_EQ(received.find(VhfStopSequence(f.vhf)), std::string::npos);
+    if (!c.namesPort) continue;
+    EXPECT_NE(last.find("Schnittstelle COM1"), std::string::npos) << last;
+    // What the machine got once it read on: the job's bytes written before
+    // the end, cut by the drop of what it had not read, never a stop
+    // sequence or any byte of the job after the end.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(last, m, std::regex(R"(Gesendete Bytes: (\d+))"))) << last;
+    const size_t sent = std::stoul(m[1]);
+    EXPECT_LE(received.size(), sent);
+    EXPECT_EQ(received.find("RM0;"), std::string::npos) << received.substr(received.size() - 80);
+    EXPECT_LT(sent, 60000u) << "the job stopped at the full line";
+  }
+}
+
 // --- the text-command controller on COM1 ---------------------------------------------------
 
 // "K5.PAM": a text-command controller on COM1 without handshake, "STOP"

@@ -415,10 +415,15 @@ struct TFullDiskExport {
 
 const TFullDiskExport kFullDiskExports[] = {
     {"ZEI", 0, "OUT.ZEI", "", script::Key("Enter") + script::Key("Enter")},
+    // The options form (two fields) and the question whether to drop the
+    // layer changes: the work file's rewrite meets the full disk.
+    {"LG1", 2, "OUT.LG1", "", script::Key("Enter") + script::Key("Enter") + script::Key("Enter")},
     {"LDriver LDP", 3, "OUT.LDP", script::Key("Enter"), script::Key("Enter") + script::Key("Enter")},
     {"Marvek H2R", 4, "OUT.H2R", "", "answer y\n" + Pause(300) + script::Key("Enter")},
     {"EPS", 5, "OUT.EPS", Click(586, 334), ""},
     {"HP-GL", 6, "OUT.PLT", script::Key("Enter"), script::Key("Enter") + script::Key("Enter")},
+    // "Trotec Speedy": its file is asked before the work files on the way.
+    {"Laser", 8, "OUT.PLT", Click(937, 344), ""},
     {"DXF", 10, "OUT.DXF", "", script::Key("Enter") + script::Key("Enter")},
     {"Mastercam NCI", 11, "OUT.NCI", "", Click(570, 334)},
     {"ASCII", 12, "OUT.TXT", "", script::Key("Enter") + script::Key("Enter")},
@@ -427,6 +432,7 @@ const TFullDiskExport kFullDiskExports[] = {
     {"Kuhlmann SOR", 15, "OUT.SOR", "", script::Key("Enter") + script::Key("Enter")},
     {"Baublys MV3", 16, "OUT.MV3", "", script::Key("Enter") + script::Key("Enter")},
     {"Baublys DIG", 17, "OUT.DIG", "", script::Key("Enter") + script::Key("Enter")},
+    {"Baublys .3", 18, "OUT.3", Click(958, 554), script::Key("Enter") + script::Key("Enter")},
     {"LaserProj LOG", 19, "OUT.LOG", "", script::Key("Enter") + script::Key("Enter")},
     {"DIN/ISO", 20, "OUT.TXT", Click(701, 312), ""},
     {"Bitmap", 23, "OUT.BMP", "", Click(617, 318)},

@@ -257,6 +257,46 @@ TEST(TextObjectTable, HostileJobsLoadOnlyWholeLinesAndNeverMoreThan4000) {
   }
 }
 
+// A job counting more lines than a job may hold: entering the mode (the
+// load that draws) says so once, with the count, the limit and the lines
+// kept; the reloads within the mode say nothing; a job within the limit
+// brings no box.
+TEST(TextObjectTable, AJobBeyondTheLimitIsSaidOnceWithWhatWasKept) {
+  struct TCase {
+    const char* what;
+    int held;   // lines in the file
+    int count;  // the head's count
+    const char* says;  // empty: no box
+  };
+  const TCase cases[] = {{"4100 counted, 4001 held", 4001, 4100, " 4100\\n"},
+                         {"5000 counted, 3 held", 3, 5000, " 5000\\n"},
+                         {"4000 counted and held", 4000, 4000, ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTextDrawingScreen screen;
+    screen.Write("HS01.TMP", JobOfLines(std::vector<std::pair<float, float>>(size_t(c.held), {5, 5}), c.count));
+    LoadTextObjectTable(true);
+    LoadTextObjectTable(false);
+    const int kept = std::min(c.held, 4000);
+    EXPECT_EQ(TextObjectCount(), kept);
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    const std::string count = GetMessageLine(kMsgTextJobCount);
+    if (*c.says == '\0') {
+      EXPECT_EQ(transcript.find(count), std::string::npos) << transcript;
+      EXPECT_EQ(TextObjects.countAboveLimit, 0);
+      continue;
+    }
+    EXPECT_EQ(TextObjects.countAboveLimit, c.count);
+    const size_t box = transcript.find(count + c.says);
+    ASSERT_NE(box, std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(count, box + 1), std::string::npos) << "said once: " << transcript;
+    // The limit's sentence, then the lines kept.
+    EXPECT_NE(transcript.find("4000.\\n" + GetMessageLine(kMsgTextLinesKept) + " " + std::to_string(kept) + "|", box),
+              std::string::npos)
+        << transcript;
+  }
+}
+
 // The view of the screen shows 2 pixels to the mm: a click picks within
 // 10 mm, a box of 3 mm or less is a click.
 TEST(TextObjectTable, ClickRadiusBoxAsClickTiesAndShift) {
