@@ -190,7 +190,13 @@ bool MirrorDrawing(int mode) {
   if (mode & kMirrorAboutLayout) reference = LayoutArea;
   else if (allLayers) GetAllLayersExtent(reference);
   else GetCurrentLayerExtent(reference);
-  if (!ExtentIsUsable(reference)) return false;
+  // Only the mirrored axis needs a size: a row of level lines mirrors in x,
+  // a column of upright ones in y.
+  const double span = axis == kMirrorInX ? double(reference.maxCorner.x) - reference.minCorner.x
+                                         : double(reference.maxCorner.y) - reference.minCorner.y;
+  const double across = axis == kMirrorInX ? double(reference.maxCorner.y) - reference.minCorner.y
+                                           : double(reference.maxCorner.x) - reference.minCorner.x;
+  if (!(span > kDegenerateExtent) || !(across >= 0.0)) return false;
 
   const double sumX = double(reference.minCorner.x) + reference.maxCorner.x;
   const double sumY = double(reference.minCorner.y) + reference.maxCorner.y;

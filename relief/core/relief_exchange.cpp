@@ -39,6 +39,7 @@ namespace {
 
 constexpr int16_t kMsgWriteError = 8;
 constexpr int16_t kMsgDataEnded = 28;
+constexpr int16_t kMsgBffNoRange = 5080;  // every height alike: nothing to import
 constexpr int16_t kMsgStepsDiffer = 632;
 constexpr int kOwnExtensionKind = 0;
 constexpr int32_t kBffBlockValues = 16383;
@@ -362,7 +363,12 @@ void ConvertBffToRelief(const std::string& bff, const std::string& comment) {
   }
   CloseFileChecked(in);
   const float range = maximum - minimum;
-  if (!(range > 0)) return;
+  if (!(range > 0)) {
+    // Every value alike (or none readable): no height range to scale; the
+    // current relief stays, and the user learns why nothing came in.
+    ShowMessageNumber(kMsgBffNoRange);
+    return;
+  }
   RenameReliefToBackup();
   TFileRec out;
   if (!OpenWrite(out, CurrentReliefName)) return;

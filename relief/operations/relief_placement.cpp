@@ -415,6 +415,22 @@ void RunPlacementRotateMenu(TReliefPlacement& p) {
     AskPlacementAngle(p);
 }
 
+}  // namespace
+
+bool MirrorPlacementFile(TReliefPlacement& p, uint8_t mode, bool newFile, const std::string& target) {
+  if (newFile) {
+    // A copy that failed has said why; the user's own file, which may not
+    // even be a relief file of ours, is never mirrored in its place.
+    if (target.empty() || CopyFileInBlocksWithProgress(p.insertName, target)) return false;  // true: failed
+    p.chosenName = target;
+  }
+  p.mirrorQuestion = false;
+  TransformReliefFile(p.chosenName, mode);
+  return true;
+}
+
+namespace {
+
 void RunPlacementMirrorMenu(TReliefPlacement& p, TPopupFrame& panel) {
   TPopupList list;
   InitPopupList(list);
@@ -435,14 +451,12 @@ void RunPlacementMirrorMenu(TReliefPlacement& p, TPopupFrame& panel) {
   UpperCaseString(extension);
   bool newFile = extension != ".HRL";
   if (!newFile && p.mirrorQuestion) newFile = AskYesNo(Text(kMsgPlaceMirrorAsk1) + "\r\n" + Text(kMsgPlaceMirrorAsk2)) != 0;
+  std::string target;
   if (newFile) {
-    std::string target;
     RunFileDialog(GetFileFolder(p.chosenName), ".HRL", kReliefFileDialogKind, target, 1);
     if (target.empty()) return;
-    if (!CopyFileInBlocksWithProgress(p.insertName, target)) p.chosenName = target;  // false: copied
   }
-  p.mirrorQuestion = false;
-  TransformReliefFile(p.chosenName, mode);
+  if (!MirrorPlacementFile(p, mode, newFile, target)) return;
   HidePlacementMarker();
   DrawPlacementOutline(p);
   std::string name = p.chosenName;

@@ -75,6 +75,10 @@ bool ApplyPlacementPoint(TReliefPlacement& p, TPlacementInput mode, const TVecto
                          const TVectorRecord& savedScale, TVectorRecord& last);
 // A quarter turn (+1 or -1), the angle kept within -2 pi .. 2 pi.
 void TurnPlacementQuarter(TReliefPlacement& p, int direction);
+// Mirrors the placed relief file by mode (1 X, 2 Y, 3 Z): with newFile the
+// insert copy first goes to target, which is then the chosen file. False,
+// with nothing mirrored, when that copy fails.
+bool MirrorPlacementFile(TReliefPlacement& p, uint8_t mode, bool newFile, const std::string& target);
 // The parameter form's values taken back (percentages, sizes, degrees).
 struct TPlacementFormValues {
   float x, y, base, percentX, percentY, percentZ, sizeX, sizeY, sizeZ, degrees;

@@ -137,10 +137,44 @@ TEST_F(TransformTest, MirrorAboutTheLayoutAreaMovesToTheOtherSide) {
 }
 
 TEST_F(TransformTest, DegenerateExtentsMirrorNothing) {
-  const std::vector<TVectorRecord> line = {Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 50, 5)};
-  SetLayer(0, line);
-  EXPECT_FALSE(MirrorDrawing(kMirrorInX));
-  EXPECT_EQ(ReadFile(BuildLayerFileName(0)), Bytes(line));
+  // A drawing without size along the mirrored axis stays as it is.
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> layer;
+    int axis;
+  } cases[] = {
+      {"an upright line in x", {Rec(kRecContourStart, 5, 0), Rec(kRecLinePoint, 5, 50)}, kMirrorInX},
+      {"a level line in y", {Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 50, 5)}, kMirrorInY},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLayer(0, c.layer);
+    EXPECT_FALSE(MirrorDrawing(c.axis));
+    EXPECT_EQ(ReadFile(BuildLayerFileName(0)), Bytes(c.layer));
+  }
+}
+
+TEST_F(TransformTest, LevelLinesMirrorInXAndUprightOnesInY) {
+  // Two level lines on one row have no height, yet mirror in x about their
+  // middle (25); two upright lines in one column mirror in y likewise.
+  SetLayer(0, {Rec(kRecContourStart, 0, 5), Rec(kRecLinePoint, 10, 5), Rec(kRecContourStart, 30, 5),
+               Rec(kRecLinePoint, 50, 5)});
+  ASSERT_TRUE(MirrorDrawing(kMirrorInX));
+  std::vector<TVectorRecord> out = Layer(0);
+  ASSERT_EQ(out.size(), 4u);
+  ExpectPoint(out[0], 50, 5);
+  ExpectPoint(out[1], 40, 5);
+  ExpectPoint(out[2], 20, 5);
+  ExpectPoint(out[3], 0, 5);
+  SetLayer(0, {Rec(kRecContourStart, 5, 0), Rec(kRecLinePoint, 5, 10), Rec(kRecContourStart, 5, 30),
+               Rec(kRecLinePoint, 5, 50)});
+  ASSERT_TRUE(MirrorDrawing(kMirrorInY));
+  out = Layer(0);
+  ASSERT_EQ(out.size(), 4u);
+  ExpectPoint(out[0], 5, 50);
+  ExpectPoint(out[1], 5, 40);
+  ExpectPoint(out[2], 5, 20);
+  ExpectPoint(out[3], 5, 0);
 }
 
 TEST_F(TransformTest, AllLayersKeepTheDirectionOfLayersWithToolRecords) {

@@ -217,11 +217,13 @@ TEST_F(ReliefFilesIo, BffDepthsBecomeHeightsFromTheLargestValue) {
   EXPECT_EQ(h.highestCell, 30000);
   EXPECT_FLOAT_EQ(float(h.stepX), 0.5f);
   EXPECT_FLOAT_EQ(float(h.stepY), 0.25f);
-  // All values equal: nothing imported.
+  // All values equal: nothing imported, and a box says why.
   const std::string before = Get(CurrentReliefName);
   WriteBff(dir_ / "F.BFF", 1, 2, "3.0,3.0");
+  Answer("key Enter\n");
   ConvertBffToRelief("F.BFF", "flat");
   EXPECT_EQ(Get(CurrentReliefName), before);
+  EXPECT_EQ(MessageBoxes(), 1) << "message 5080";
 }
 
 TEST_F(ReliefFilesIo, BffDataEndingEarlyKeepsTheRowCountWithoutHeights) {

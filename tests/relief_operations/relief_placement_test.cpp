@@ -144,6 +144,43 @@ TEST_F(ReliefPlacementFiles, LevelContoursOfALargeInsertComeFromACopyReducedByAt
   }
 }
 
+TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {
+  // Cells that differ from column to column, so a mirror in X changes bytes.
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 30, 0.1f, 0.1f, 0.01f, 0, 0, 0, "USER");
+  std::string cells;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const int16_t v = int16_t(r + 10 * c);
+      cells.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  const std::string user = std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+  struct TCase {
+    const char* what;
+    const char* insert;  // the loaded copy the new file is made from
+    bool mirrored;
+  } cases[] = {
+      {"the copy fails: nothing is mirrored", "GONE.TMR", false},
+      {"the copy succeeds: only the new file is mirrored", "INS.TMR", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("USER.HRL", user);
+    Put("INS.TMR", user);
+    TReliefPlacement p;
+    p.chosenName = "USER.HRL";
+    p.insertName = c.insert;
+    EXPECT_EQ(MirrorPlacementFile(p, 1, true, "NEW.HRL"), c.mirrored);
+    EXPECT_EQ(Get("USER.HRL"), user);
+    EXPECT_EQ(p.chosenName, c.mirrored ? "NEW.HRL" : "USER.HRL");
+    if (c.mirrored) {
+      const std::string mirrored = Get("NEW.HRL");
+      ASSERT_EQ(mirrored.size(), user.size());
+      EXPECT_NE(mirrored.substr(sizeof h), cells);
+    }
+  }
+}
+
 TEST_F(ReliefPlacementFiles, AReplayedPlacementGetsItsLineRewrittenForAnotherFile) {
   Put(kPropertyStoreName, "#000004\r\nRELIEF \"ALT.HRL\" 1 2 3 1 1 1 0 300\r\n");
   TReliefInsertParams before;
