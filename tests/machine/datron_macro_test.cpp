@@ -118,7 +118,9 @@ TEST_F(DatronMacroTest, ToolChangesFollowTheDecodedStation) {
     job.push_back(Rec(10, 4, 1, 0));
     const std::string text = Body(job);
     EXPECT_EQ(CountPrefix(text, "Werkzeug "), c.changes) << c.first << " " << c.second << "\n" << text;
-    if (c.last != nullptr) EXPECT_TRUE(Has(text, c.last)) << text;
+    if (c.last != nullptr) {
+      EXPECT_TRUE(Has(text, c.last)) << text;
+    }
   }
 }
 
