@@ -31,6 +31,7 @@
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"

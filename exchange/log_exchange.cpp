@@ -26,6 +26,7 @@
 #include "model/arcs_to_points.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/vector_cleanup.h"
 #include "ui/common_dialogs.h"

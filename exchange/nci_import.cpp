@@ -24,6 +24,7 @@
 #include "model/geometry_tolerances.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/path_blocks.h"
 #include "ui/common_dialogs.h"

@@ -19,6 +19,7 @@
 #include "frame/system_services.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"

@@ -22,6 +22,7 @@
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/record_checks.h"
+#include "model/tool_header_records.h"
 #include "paths/vector_cleanup.h"
 #include "platform/files.h"
 #include "text/glyph_view.h"

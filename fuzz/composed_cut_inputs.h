@@ -56,6 +56,7 @@
 #include "machine/nc_settings.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/cutting_depth.h"

@@ -36,7 +36,6 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/area_smoothing.h"
-#include "relief/operations/area_smoothing_float.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_contour_relief.h"

@@ -28,6 +28,7 @@
 #include "machine/hpgl_writer.h"
 #include "machine/plotter_settings.h"
 #include "model/arcs_to_points.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_block_sort.h"
 #include "paths/tool_table.h"
 #include "paths/vector_cleanup.h"
@@ -100,7 +101,7 @@ struct TDatronWriter {
   bool feedChanged = true;
   double spindle = 30000;
   bool speedChanged = true;
-  double lastTool = 0;
+  int16_t lastStation = 0;
   double tipRadius = 0;
   // The depth of the last point and its text: a run of cuts at one depth
   // writes the same third number again and again.
@@ -230,30 +231,31 @@ struct TDatronWriter {
         arcJust = true;
         break;
       }
-      case 150:
+      case kRecTool1:
         tipRadius = r.y;
         break;
-      case 155:
+      case kRecTool6:
         if (r.z > 0) zFeed = r.z;
         break;
-      case 156:
+      case kRecToolFeed:
         xyFeed = r.x;
         feedChanged = true;
         cutDepth = double(r.y) + double(r.z);
         clearance = r.z;
         safeZ = r.z;
         break;
-      case 157:
+      case kRecTool8: {
         speedChanged = double(r.x) != spindle;
         spindle = r.x;
-        if (double(r.z) != lastTool) {
-          lastTool = r.z;
+        const int16_t station = ChangeStationOfValue(r.z);
+        if (station != lastStation) {
+          lastStation = station;
           Lift();
-          const double n = std::isfinite(lastTool) ? std::clamp(lastTool, -1e6, 1e6) : 0.0;
-          Line("Werkzeug " + std::to_string(toolNumbers ? RoundHalfEven(n) : 0) + ", 0, 0, 1;");
+          Line("Werkzeug " + std::to_string(toolNumbers ? station : 0) + ", 0, 0, 1;");
           Line("Fdurch " + DatronReal(2.0 * tipRadius) + ", 0.2, 1;");
         }
         break;
+      }
       default:
         break;
     }

@@ -20,6 +20,7 @@
 #include "frame/program_state.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
 #include "ui/input_form.h"
@@ -175,7 +176,7 @@ bool BuildJobIndex(const std::string& file, TJobIndex& index) {
         px = r.x;
         py = r.y;
         break;
-      case 157:
+      case kRecTool8:
         if (++index.toolBlockCount > kJobIndexTools) return false;
         break;
       default:

@@ -19,6 +19,7 @@
 #include "machine/plot_exports.h"
 #include "machine/serial_port.h"
 #include "model/geometry_2d.h"
+#include "model/tool_header_records.h"
 #include "paths/path_errors.h"
 #include "paths/tool_table.h"
 #include "ui/common_dialogs.h"
@@ -87,7 +88,7 @@ void ReadHpglHeaderRecord(THpglJobState& st, const TVectorRecord& r) {
       break;
     case 157:
       st.spindleSpeed = r.x;
-      st.penNumber = ClampedInt16(r.z);
+      st.penNumber = st.tool.changeStation;
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
@@ -153,26 +154,26 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       job.ExtentMax.z = Larger(job.ExtentMax.z, level);
       break;
     }
-    case 150:
+    case kRecTool1:
       Element().ShankRadius = r.x;
       Element().TipRadius = r.y;
       Element().Angle = r.z;
       Info().FirstRecord = index;
       break;
-    case 151:
+    case kRecToolColour:
       Element().BallRadius = r.x;
       Element().ColourNumber = GetRecordColorIndex(r);
       break;
-    case 152:
+    case kRecToolName1:
       SetElementName(Element(), GetNameRecordPiece(r));
       break;
-    case 153:
+    case kRecToolName2:
       SetElementName(Element(), JobElementName(Element()) + GetNameRecordPiece(r));
       break;
-    case 155:
+    case kRecTool6:
       Element().FeedZ = r.z;
       break;
-    case 156: {
+    case kRecToolFeed: {
       TJobElement& e = Element();
       e.FeedXY = r.x;
       e.PlungeDepth = r.y;
@@ -180,11 +181,11 @@ bool TJobScan::Take(const TVectorRecord& r, int32_t index) {
       job.ExtentMax.z = Larger(job.ExtentMax.z, e.PlungeDepth + e.Clearance);
       break;
     }
-    case 157: {
+    case kRecTool8: {
       TJobElement& e = Element();
       e.SpindleSpeed = r.x;
       e.ToolLife = r.y;
-      const int32_t n = RoundNearest(r.z);
+      const int32_t n = ChangeStationOfValue(r.z);
       e.ToolNumber = static_cast<int16_t>(n % 100);
       if (n >= 100 && n / 100 > kChangerCodeHundreds) job.ChangerCodeCount += 1;
       if (!headerSeen) job.FirstToolEnd = index + 1;

@@ -14,6 +14,7 @@
 #include "machine/serial_port.h"
 #include "model/arcs_to_points.h"
 #include "model/geometry_tolerances.h"
+#include "model/tool_header_records.h"
 
 namespace {
 
@@ -363,10 +364,10 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
     case 133:
       if (run.realOutput) SwitchOutput(*run.machine, r.x, r.y);
       break;
-    case 156:
+    case kRecToolFeed:
       run.feedXY = r.x / 0.06f;
       break;
-    case 157:
+    case kRecTool8:
       // The first tool header after path records ahead of it: those records
       // are the first element's, cut with this tool; it goes on.
       if (run.recordIndex == run.job->FirstToolEnd) break;

@@ -16,6 +16,7 @@
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_words.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 
 const char* const kNcGuardedJobName = "VekAR16.TMP";
@@ -271,14 +272,14 @@ struct TClosedContourScan {
 
 void TClosedContourScan::Add(int32_t i, const TVectorRecord& r) {
   switch (r.type) {
-    case 150:
+    case kRecTool1:
       EndContour(i);
       radii[0] = r.y;  // tip
       radii[1] = r.x;  // shank
       for (float& radius : radii)
         if (!(radius > 0.0f && radius < 1000.0f)) radius = 0.0f;
       break;
-    case 157:
+    case kRecTool8:
       EndContour(i);
       ++toolBlock;
       break;

@@ -13,6 +13,7 @@
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "machine/plotter_settings.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "ui/common_dialogs.h"
 #include "ui/field_choice_list.h"
@@ -80,9 +81,9 @@ bool OpenInput(TFileRec& f, const std::string& name) {
 // The pen a record chooses: the change station of a tool record (157), the
 // layer number + 1 of a layer record (128); 0 for another record.
 int16_t ChosenPen(const TVectorRecord& r, bool& chooses) {
-  chooses = r.type == 128 || r.type == 157;
+  chooses = r.type == 128 || r.type == kRecTool8;
   if (r.type == 128) return int16_t(std::min<int32_t>(RoundedNumber(r.x) + 1, 32767));
-  if (r.type == 157) return RoundedNumber(r.z);
+  if (r.type == kRecTool8) return ChangeStationOfValue(r.z);
   return 0;
 }
 
@@ -97,7 +98,7 @@ bool ScanForNoPen(const std::string& vectorFile, bool layersToo) {
     for (uint16_t i = 0; i < got && !found; ++i) {
       bool chooses = false;
       const int16_t pen = ChosenPen(block[i], chooses);
-      found = chooses && pen < 1 && (layersToo || block[i].type == 157);
+      found = chooses && pen < 1 && (layersToo || block[i].type == kRecTool8);
     }
   } while (!found && got == kPlotBlockRecords);
   CloseFileChecked(in);
@@ -221,7 +222,7 @@ bool WritePlotFile(const std::string& vectorFile, const std::string& outputName)
           MoveToWorldPoint(r.x, r.y);
           break;
         case 128:
-        case 157: {
+        case kRecTool8: {
           bool chooses = false;
           choosePen(ChosenPen(r, chooses));
           break;
@@ -279,8 +280,8 @@ bool WriteOutFile(const std::string& vectorFile, const std::string& outputName) 
         case 128:
           chooseTool(RoundedNumber(r.x) + 1);
           break;
-        case 157:
-          chooseTool(RoundedNumber(r.z));
+        case kRecTool8:
+          chooseTool(ChangeStationOfValue(r.z));
           break;
         default:
           break;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/geometry_tolerances.h"
+#include "model/tool_header_records.h"
 #include "platform/files.h"
 #include "frame/quiet_files.h"
 

@@ -112,7 +112,6 @@ void EncodeToolHeaderRecords(const TToolRecord& tool, TVectorRecord* records) {
   records[7].z = ChangeStationValue(tool.changeStation);
 }
 
-// The whole header block of a path (declared with the records, model/vector_records.h).
 void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v) {
   TVectorRecord* r = out.records;
   for (TVectorRecord& record : out.records) ZeroVectorRecord(record);

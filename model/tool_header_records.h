@@ -42,3 +42,8 @@ void ReadToolHeaderRecord(const TVectorRecord& record, TToolRecord& tool);
 // of the table above but record 154 and record 155's x and y, which the
 // caller keeps or sets (the kind code and the depth-passes mark).
 void EncodeToolHeaderRecords(const TToolRecord& tool, TVectorRecord* records);
+
+// The 13 records of a tool path block for layer n with the caller's number
+// v: types 1, 5, 6, 7, the tool's 150-157 (v in record 155's x, the block
+// kind code) and the closing type 9.
+void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v);

@@ -17,7 +17,8 @@
 // parameter file keeps extents too.
 //
 // A tool path block is 12 header records (types 1, 5, 6, 7, 150-157), the
-// path's records and a closing type-9 record (BuildToolHeaderBlock).
+// path's records and a closing type-9 record (BuildToolHeaderBlock in
+// model/tool_header_records.h).
 #pragma once
 
 #include <cstdint>
@@ -214,9 +215,6 @@ void ResetPointExtents(TExtentsPair& pair);
 void PointToVectorRecord(TVectorRecord& vector, const TPointRecord& point);
 
 // --- tool path header -------------------------------------------------------------
-// The 13 records of a tool path block for layer n with the caller's number v.
-// Made by the tool header codec (model/tool_header_records.cpp).
-void BuildToolHeaderBlock(int32_t layer, const TToolRecord& tool, TToolPathHeader& out, float v);
 // True when the header sequence 1, 5, 6, 7, 150, 151, 152 begins at one of
 // the first five positions (after a leading type-132 record) of the file.
 bool IsToolPathFile(const std::string& name);

@@ -7,6 +7,7 @@
 #include "frame/data_slots.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
+#include "model/tool_header_records.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
 

@@ -13,6 +13,7 @@
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/offset_results.h"

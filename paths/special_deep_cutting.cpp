@@ -15,6 +15,7 @@
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset.h"
 #include "paths/depth_passes.h"

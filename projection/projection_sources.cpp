@@ -15,6 +15,7 @@
 #include "model/layer_files.h"
 #include "model/record_files.h"
 #include "model/record_stream.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/layer_output.h"
 #include "paths/tool_table.h"

@@ -22,6 +22,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/record_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 #include "paths/direct_milling.h"
 #include "paths/path_errors.h"

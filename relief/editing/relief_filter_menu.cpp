@@ -13,7 +13,6 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_row_filters.h"
 #include "relief/editing/relief_correction_filter.h"
-#include "relief/editing/relief_float_filters.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_smoothing.h"
 #include "ui/common_dialogs.h"

@@ -20,6 +20,7 @@
 #include "model/geometry_tolerances.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 #include "paths/hatching.h"
 #include "paths/path_blocks.h"

@@ -8,12 +8,14 @@
 #include <cassert>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TORV_SMOOTHING_AVX2 1
 #endif
 
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
@@ -28,7 +30,6 @@
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
-#include "relief/operations/area_smoothing_float.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_distance_relief.h"
@@ -129,6 +130,35 @@ int16_t SmoothCell(double v) {
   return int16_t(v);
 }
 
+// The two cell types one smoothing serves: 16-bit cells in Z units and
+// float cells in mm (the float work relief). Heights above the no-height
+// mark take part; the stores bound a result to the cell's range.
+template <typename TCell>
+struct TSmoothCells;
+
+template <>
+struct TSmoothCells<int16_t> {
+  static constexpr int16_t kNone = kNoHeightCell;
+  static std::vector<std::vector<int16_t>>& Rows(TReliefGrid& g) { return g.rows16; }
+  static const std::vector<std::vector<int16_t>>& Rows(const TReliefGrid& g) { return g.rows16; }
+  static bool Has(int16_t v) { return HasSmoothHeight(v); }
+  static int16_t StoreKernel(double v) { return SmoothCell(std::nearbyint(v)); }
+  static int16_t StoreVariable(double v) { return SmoothCell(std::nearbyint(v)); }
+};
+
+template <>
+struct TSmoothCells<float> {
+  static constexpr float kNone = kNoHeightFloat;
+  static constexpr double kLimit = 9999;  // smoothed heights within +-9999 mm
+  static std::vector<std::vector<float>>& Rows(TReliefGrid& g) { return g.rowsFloat; }
+  static const std::vector<std::vector<float>>& Rows(const TReliefGrid& g) { return g.rowsFloat; }
+  static bool Has(float v) { return v > kNoHeightFloat; }
+  static float StoreKernel(double v) { return float(std::clamp(v, -kLimit, kLimit)); }
+  static float StoreVariable(double v) {
+    return float(std::clamp(v, double(kNoHeightFloat) + 0.001, -double(kNoHeightFloat)));
+  }
+};
+
 }  // namespace
 
 std::vector<float> FixedSmoothingKernel(uint8_t kind, float radius, float stepX, int& n) {
@@ -156,30 +186,32 @@ constexpr int kSmoothLanes = 16;  // neighbouring cells summed together
 // rows[i] is the relief row r + first + i from column c - (n - 1) on, wide
 // enough for every lane's window (2 n - 1 + 15 cells); beyond the relief's
 // columns (or a shorter row's) it holds cells without a height.
+template <typename TCell>
 struct TSmoothingWindow {
   int first = 0, last = 0;  // the row offsets di within the relief
-  std::vector<const int16_t*> rows;
+  std::vector<const TCell*> rows;
 };
 
 // Each lane sums its cell's window as the cell-by-cell walk does: rows, then
 // columns, both ascending, w times the height into the sum and w into the
 // total for every cell with a height. A cell without one (or beyond the
 // row) adds +0, which leaves a sum that started at +0 as it is, and a
-// weight times a 16-bit height is exact in a double, so every lane's sums
-// are the walk's doubles. mirrored: each kernel row as doubles from -(n -
-// 1) to n - 1.
-void SumSmoothingWindowLanes(const TSmoothingWindow& window, const double* mirrored, int n,
+// weight times a 16-bit height is exact in a double (a float height's
+// product is the walk's own), so every lane's sums are the walk's doubles.
+// mirrored: each kernel row as doubles from -(n - 1) to n - 1.
+template <typename TCell>
+void SumSmoothingWindowLanes(const TSmoothingWindow<TCell>& window, const double* mirrored, int n,
                              double (&sum)[kSmoothLanes], double (&total)[kSmoothLanes]) {
   const int width = 2 * n - 1;
   for (int l = 0; l < kSmoothLanes; ++l) sum[l] = total[l] = 0;
   for (int di = window.first; di <= window.last; ++di) {
-    const int16_t* other = window.rows[size_t(di - window.first)];
+    const TCell* other = window.rows[size_t(di - window.first)];
     const double* weights = mirrored + size_t(std::abs(di)) * size_t(width);
     for (int k = 0; k < width; ++k) {
       const double w = weights[k];
       for (int l = 0; l < kSmoothLanes; ++l) {
-        const int16_t h = other[k + l];
-        const bool has = HasSmoothHeight(h);
+        const TCell h = other[k + l];
+        const bool has = TSmoothCells<TCell>::Has(h);
         sum[l] += has ? w * h : 0.0;
         total[l] += has ? w : 0.0;
       }
@@ -203,7 +235,7 @@ __attribute__((target("avx2"), always_inline)) inline void AddSmoothingQuarter(_
 
 // SumSmoothingWindowLanes four lanes to a vector: the same terms in the
 // same order (multiply, then add: no fused step).
-__attribute__((target("avx2"))) void SumSmoothingWindowLanesAvx2(const TSmoothingWindow& window,
+__attribute__((target("avx2"))) void SumSmoothingWindowLanesAvx2(const TSmoothingWindow<int16_t>& window,
                                                                  const double* mirrored, int n,
                                                                  double (&sum)[kSmoothLanes],
                                                                  double (&total)[kSmoothLanes]) {
@@ -235,27 +267,77 @@ __attribute__((target("avx2"))) void SumSmoothingWindowLanesAvx2(const TSmoothin
 // The window rows of the batch at (r, c): pointers into the relief where
 // every lane's window lies within the narrowest row, else padded copies in
 // scratch.
-void PrepareSmoothingWindow(const TReliefGrid& copy, int n, int r, int c, size_t narrowest, TSmoothingWindow& window,
-                            std::vector<int16_t>& scratch) {
-  const int rows = int(copy.rows16.size()), span = 2 * n - 1 + kSmoothLanes - 1;
+template <typename TCell>
+void PrepareSmoothingWindow(const std::vector<std::vector<TCell>>& copy, int n, int r, int c, size_t narrowest,
+                            TSmoothingWindow<TCell>& window, std::vector<TCell>& scratch) {
+  const int rows = int(copy.size()), span = 2 * n - 1 + kSmoothLanes - 1;
   window.first = std::max(-(n - 1), -r);
   window.last = std::min(n - 1, rows - 1 - r);
   window.rows.clear();
   const bool inside = c >= n - 1 && int64_t(c) + kSmoothLanes - 1 + (n - 1) < int64_t(narrowest);
   if (!inside) scratch.resize(size_t(window.last - window.first + 1) * size_t(span));
   for (int di = window.first; di <= window.last; ++di) {
-    const std::vector<int16_t>& row = copy.rows16[size_t(r + di)];
+    const std::vector<TCell>& row = copy[size_t(r + di)];
     if (inside) {
       window.rows.push_back(row.data() + (c - (n - 1)));
       continue;
     }
-    int16_t* padded = scratch.data() + size_t(di - window.first) * size_t(span);
+    TCell* padded = scratch.data() + size_t(di - window.first) * size_t(span);
     for (int k = 0; k < span; ++k) {
       const int64_t column = int64_t(c) - (n - 1) + k;
-      padded[k] = column >= 0 && column < int64_t(row.size()) ? row[size_t(column)] : kNoHeightCell;
+      padded[k] = column >= 0 && column < int64_t(row.size()) ? row[size_t(column)] : TSmoothCells<TCell>::kNone;
     }
     window.rows.push_back(padded);
   }
+}
+
+// The fixed-radius smoothing of either cell type; the 16-bit lanes sum
+// with AVX2 where they may.
+template <typename TCell>
+void SmoothCellsWithKernelOf(const TReliefGrid& copyGrid, TReliefGrid& outGrid, const std::vector<float>& kernel,
+                             int n, float level, bool show) {
+  using TCells = TSmoothCells<TCell>;
+  const std::vector<std::vector<TCell>>& copy = TCells::Rows(copyGrid);
+  std::vector<std::vector<TCell>>& out = TCells::Rows(outGrid);
+  const int rows = int(copy.size());
+  assert(kernel.size() == size_t(n) * size_t(n) && out.size() == copy.size());
+  size_t narrowest = rows > 0 ? copy[0].size() : 0;
+  for (const auto& row : copy) narrowest = std::min(narrowest, row.size());
+  std::vector<double> mirrored(size_t(n) * size_t(2 * n - 1));
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 2 * n - 1; ++k)
+      mirrored[size_t(i) * size_t(2 * n - 1) + size_t(k)] = kernel[size_t(i) * size_t(n) + size_t(std::abs(k - (n - 1)))];
+  TSmoothingWindow<TCell> window;
+  std::vector<TCell> scratch;
+  StartProgressBar(std::max(rows, 1));
+  for (int r = 0; r < rows && ErrorCode == 0; ++r) {
+    const int cols = int(copy[size_t(r)].size());
+    for (int c = 0; c < cols; c += kSmoothLanes) {
+      double sum[kSmoothLanes], total[kSmoothLanes];
+      PrepareSmoothingWindow(copy, n, r, c, narrowest, window, scratch);
+#if defined(TORV_SMOOTHING_AVX2)
+      if constexpr (std::is_same_v<TCell, int16_t>) {
+        if (SmoothingHasAvx2()) SumSmoothingWindowLanesAvx2(window, mirrored.data(), n, sum, total);
+        else SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
+      } else {
+        SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
+      }
+#else
+      SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
+#endif
+      for (int l = 0; l < kSmoothLanes && c + l < cols; ++l) {
+        const TCell own = copy[size_t(r)][size_t(c + l)];
+        if (!TCells::Has(own)) continue;
+        const double mean = total[l] > 0 ? sum[l] / total[l] : double(own);
+        out[size_t(r)][size_t(c + l)] = TCells::StoreKernel(mean * level);
+        if (show) PlotReliefPixel(WorldXToScreenColumn(copyGrid.header.originX + float(c + l) * copyGrid.header.stepX),
+                                  WorldYToScreenRow(copyGrid.header.originY + float(r) * copyGrid.header.stepY));
+      }
+    }
+    UpdateProgressBar(r + 1);
+    if (PollEscapeAbort()) ErrorCode = 1;
+  }
+  ClearProgressBox();
 }
 
 }  // namespace
@@ -264,41 +346,18 @@ bool SmoothingWideLanes = true;
 
 void SmoothCellsWithKernel(const TReliefGrid& copy, TReliefGrid& out, const std::vector<float>& kernel, int n,
                            float level, bool show) {
-  const int rows = int(copy.rows16.size());
-  assert(kernel.size() == size_t(n) * size_t(n) && out.rows16.size() == copy.rows16.size());
-  size_t narrowest = rows > 0 ? copy.rows16[0].size() : 0;
-  for (const auto& row : copy.rows16) narrowest = std::min(narrowest, row.size());
-  std::vector<double> mirrored(size_t(n) * size_t(2 * n - 1));
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < 2 * n - 1; ++k)
-      mirrored[size_t(i) * size_t(2 * n - 1) + size_t(k)] = kernel[size_t(i) * size_t(n) + size_t(std::abs(k - (n - 1)))];
-  TSmoothingWindow window;
-  std::vector<int16_t> scratch;
-  StartProgressBar(std::max(rows, 1));
-  for (int r = 0; r < rows && ErrorCode == 0; ++r) {
-    const int cols = int(copy.rows16[size_t(r)].size());
-    for (int c = 0; c < cols; c += kSmoothLanes) {
-      double sum[kSmoothLanes], total[kSmoothLanes];
-      PrepareSmoothingWindow(copy, n, r, c, narrowest, window, scratch);
-#if defined(TORV_SMOOTHING_AVX2)
-      if (SmoothingHasAvx2()) SumSmoothingWindowLanesAvx2(window, mirrored.data(), n, sum, total);
-      else SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
-#else
-      SumSmoothingWindowLanes(window, mirrored.data(), n, sum, total);
-#endif
-      for (int l = 0; l < kSmoothLanes && c + l < cols; ++l) {
-        const int16_t own = copy.rows16[size_t(r)][size_t(c + l)];
-        if (!HasSmoothHeight(own)) continue;
-        const double mean = total[l] > 0 ? sum[l] / total[l] : double(own);
-        out.rows16[size_t(r)][size_t(c + l)] = SmoothCell(std::nearbyint(mean * level));
-        if (show) PlotReliefPixel(WorldXToScreenColumn(copy.header.originX + float(c + l) * copy.header.stepX),
-                                  WorldYToScreenRow(copy.header.originY + float(r) * copy.header.stepY));
-      }
-    }
-    UpdateProgressBar(r + 1);
-    if (PollEscapeAbort()) ErrorCode = 1;
-  }
-  ClearProgressBox();
+  SmoothCellsWithKernelOf<int16_t>(copy, out, kernel, n, level, show);
+}
+
+void SmoothFloatReliefWithKernel(TReliefGrid& g, uint8_t kind, float radius, float level) {
+  if (g.rowsFloat.empty() || !(g.header.stepX > 0)) return;
+  int n = 1;
+  const std::vector<float> kernel = FixedSmoothingKernel(kind, radius, g.header.stepX, n);
+  TReliefGrid out;
+  out.header = g.header;
+  out.rowsFloat = g.rowsFloat;
+  SmoothCellsWithKernelOf<float>(g, out, kernel, n, level, false);
+  if (ErrorCode == 0) g.rowsFloat.swap(out.rowsFloat);
 }
 
 namespace {
@@ -308,7 +367,7 @@ namespace {
 // one the cell-by-cell walk works out, from di, dj and the window alone.
 struct TVariableWeights {
   bool held = false;
-  int16_t value = 0;
+  double value = 0;
   int wx = 0, wy = 0;
   std::vector<double> weights;  // (2 wy + 1) rows of 2 wx + 1
 };
@@ -319,9 +378,9 @@ double VariableWeight(const TProfileTable& table, int di, int dj, double rx, dou
   return SmoothTableHeight(table, std::nearbyint(kSmoothWeightIndexScale * d));
 }
 
-void HoldVariableWeights(TVariableWeights& held, const TProfileTable& table, int16_t value, int wx, int wy, double rx,
+void HoldVariableWeights(TVariableWeights& held, const TProfileTable& table, double value, int wx, int wy, double rx,
                          double ry) {
-  if (held.held && held.value == value) return;
+  if (held.held && held.value == value && held.wx == wx && held.wy == wy) return;
   const size_t width = size_t(2 * wx + 1), height = size_t(2 * wy + 1);
   held.held = width * height <= kVariableWeightsMost;
   held.value = value, held.wx = wx, held.wy = wy;
@@ -332,48 +391,54 @@ void HoldVariableWeights(TVariableWeights& held, const TProfileTable& table, int
       held.weights[size_t(di + wy) * width + size_t(dj + wx)] = VariableWeight(table, di, dj, rx, ry);
 }
 
-}  // namespace
-
-void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGrid& source, uint8_t kind, float radius,
-                            float level, bool show) {
-  const TReliefHeader& h = work.header;
-  const int rows = int(work.rows16.size());
-  if (rows == 0 || source.rows16.size() != work.rows16.size()) return;
+// The variable smoothing of either cell type: the window radius is the
+// work cell's value x workZUnit x radius.
+template <typename TCell>
+void SmoothByVariableRadiusOf(TReliefGrid& workGrid, float workZUnit, const TReliefGrid& sourceGrid, uint8_t kind,
+                              float radius, float level, bool show) {
+  using TCells = TSmoothCells<TCell>;
+  std::vector<std::vector<TCell>>& work = TCells::Rows(workGrid);
+  const std::vector<std::vector<TCell>>& source = TCells::Rows(sourceGrid);
+  const TReliefHeader& h = workGrid.header;
+  const int rows = int(work.size());
+  if (rows == 0 || source.size() != work.size() || !(h.stepX > 0) || !(h.stepY > 0)) return;
   if (double(radius) / h.stepX > kSmoothVariableStepsMax) radius = float(kSmoothVariableStepsMax * h.stepX);
   auto table = std::make_unique<TProfileTable>();
   ShapeProfileToTable(kind + kSmoothFallingShape, *table, 1, 0, 1, 1);
   const double scale = double(workZUnit) * radius;
   const bool sameSteps = h.stepX == h.stepY;
-  std::vector<std::vector<int16_t>> out = work.rows16;
+  std::vector<std::vector<TCell>> out = work;
   TVariableWeights held;
   StartProgressBar(std::max(rows, 1));
   for (int r = 0; r < rows && ErrorCode == 0; ++r) {
-    const int cols = int(work.rows16[size_t(r)].size());
+    const int cols = int(work[size_t(r)].size());
     for (int c = 0; c < cols; ++c) {
-      const int16_t v = work.rows16[size_t(r)][size_t(c)];
-      if (v < -32766) continue;
+      const TCell v = work[size_t(r)][size_t(c)];
+      if (!TCells::Has(v)) continue;
       const double reach = double(v) * scale;
       const double rx = std::max(reach / h.stepX, 1.0);
       const double ry = sameSteps ? rx : std::max(reach / h.stepY, 1.0);
-      const int wx = int(std::nearbyint(rx)) - 1, wy = int(std::nearbyint(ry)) - 1;
-      HoldVariableWeights(held, *table, v, wx, wy, rx, ry);
+      // (a window wider than the relief reaches its edges only)
+      const int wx = int(std::nearbyint(std::min(rx, double(cols) + 1))) - 1;
+      const int wy = int(std::nearbyint(std::min(ry, double(rows) + 1))) - 1;
+      HoldVariableWeights(held, *table, double(v), wx, wy, rx, ry);
       const size_t width = size_t(2 * wx + 1);
       double sum = 0, total = 0;
       for (int di = std::max(-wy, -r); di <= std::min(wy, rows - 1 - r); ++di) {
-        const std::vector<int16_t>& mask = work.rows16[size_t(r + di)];
-        const std::vector<int16_t>& values = source.rows16[size_t(r + di)];
+        const std::vector<TCell>& mask = work[size_t(r + di)];
+        const std::vector<TCell>& values = source[size_t(r + di)];
         const int last = std::min<int>(wx, int(std::min(mask.size(), values.size())) - 1 - c);
         for (int dj = std::max(-wx, -c); dj <= last; ++dj) {
-          if (mask[size_t(c + dj)] < -32766 || !HasSmoothHeight(values[size_t(c + dj)])) continue;
+          if (!TCells::Has(mask[size_t(c + dj)]) || !TCells::Has(values[size_t(c + dj)])) continue;
           const double w = held.held ? held.weights[size_t(di + wy) * width + size_t(dj + wx)]
                                      : VariableWeight(*table, di, dj, rx, ry);
           sum += w * values[size_t(c + dj)];
           total += w;
         }
       }
-      const int16_t own = source.rows16[size_t(r)][size_t(c)];
-      const double mean = total > 0 ? sum / total : (HasSmoothHeight(own) ? double(own) : 0.0);
-      out[size_t(r)][size_t(c)] = SmoothCell(std::nearbyint(mean * level));
+      const TCell own = c < int(source[size_t(r)].size()) ? source[size_t(r)][size_t(c)] : TCells::kNone;
+      const double mean = total > 0 ? sum / total : (TCells::Has(own) ? double(own) : 0.0);
+      out[size_t(r)][size_t(c)] = TCells::StoreVariable(mean * level);
       if (show) PlotReliefPixel(WorldXToScreenColumn(h.originX + float(c) * h.stepX),
                                 WorldYToScreenRow(h.originY + float(r) * h.stepY));
     }
@@ -381,15 +446,28 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
     if (PollEscapeAbort()) ErrorCode = 1;
   }
   ClearProgressBox();
-  if (ErrorCode == 0) work.rows16.swap(out);
+  if (ErrorCode == 0) work.swap(out);
+}
+
+}  // namespace
+
+void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGrid& source, uint8_t kind, float radius,
+                            float level, bool show) {
+  SmoothByVariableRadiusOf<int16_t>(work, workZUnit, source, kind, radius, level, show);
+}
+
+void SmoothFloatByVariableRadius(TReliefGrid& work, const TReliefGrid& source, uint8_t kind, float radius,
+                                 float level) {
+  SmoothByVariableRadiusOf<float>(work, 1.0f, source, kind, radius, level, false);
 }
 
 // --- the computation ------------------------------------------------------------------------------
 
 namespace {
 
-// The region's cells of the current relief into the work buffer; false on
-// Esc or too many crossings.
+// The region's cells of the source relief into g (both of one cell type,
+// rows in grid order); false on Esc or too many crossings.
+template <typename TCell>
 bool CopyRegionIntoWork(TReliefGrid& g, const TReliefGrid& source, uint8_t around, bool show) {
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
@@ -415,8 +493,8 @@ bool CopyRegionIntoWork(TReliefGrid& g, const TReliefGrid& source, uint8_t aroun
       },
       [&](float, int left, int right) {
         // The same world row of the relief: both grids in grid order.
-        const std::vector<int16_t>& from = source.rows16[size_t(rowIndex)];
-        std::vector<int16_t>& to = g.rows16[size_t(rowIndex)];
+        const std::vector<TCell>& from = TSmoothCells<TCell>::Rows(source)[size_t(rowIndex)];
+        std::vector<TCell>& to = TSmoothCells<TCell>::Rows(g)[size_t(rowIndex)];
         for (int i = left; i <= right && size_t(i) < from.size() && size_t(i) < to.size(); ++i) to[size_t(i)] = from[size_t(i)];
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
@@ -436,7 +514,7 @@ void SmoothFixedRadius(const TAreaSmoothingParams& p, bool show) {
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   TReliefGrid source;
-  if (LoadSmoothingSource(g, source) && CopyRegionIntoWork(g, source, p.around, show)) {
+  if (LoadSmoothingSource(g, source) && CopyRegionIntoWork<int16_t>(g, source, p.around, show)) {
     int n = 1;
     const std::vector<float> kernel = FixedSmoothingKernel(p.kind, p.radius, g.header.stepX, n);
     TReliefGrid out;
@@ -509,7 +587,103 @@ bool BuildSmoothingRegion(const TAreaSmoothingParams& p) {
   return true;
 }
 
+// The float work relief in work order, of g's grid.
+bool LoadFloatSmoothingSource(const TReliefGrid& g, TReliefGrid& source) {
+  if (!LoadFloatReliefFileReversed(kFloatWorkReliefName, source)) return false;
+  return source.rowsFloat.size() == g.rowsFloat.size() && !source.rowsFloat.empty() &&
+         source.rowsFloat[0].size() == g.rowsFloat[0].size();
+}
+
+void CommitFloatOrDrop(TReliefGrid& g, uint8_t mode) {
+  if (ErrorCode != 0 || QuietFileError != 0) {
+    FreeFloatReliefRows(g);
+    return;
+  }
+  CommitFloatReliefToWork(g, 0, TReliefCombineMode(mode));
+}
+
 }  // namespace
+
+// --- the same on the float work relief --------------------------------------------------------
+
+bool CopyWorkReliefInsideContours(TReliefGrid& g, uint8_t around, bool show) {
+  TReliefGrid source;
+  if (!LoadFloatSmoothingSource(g, source)) return false;
+  return CopyRegionIntoWork<float>(g, source, around, show);
+}
+
+void SmoothFloatAreaFixed(const TAreaSmoothingParams& p, bool show) {
+  ErrorCode = 0;
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    ErrorCode = 1;
+    return;
+  }
+  if (CopyWorkReliefInsideContours(g, p.around, show)) SmoothFloatReliefWithKernel(g, p.kind, p.radius, p.level);
+  else if (ErrorCode == 0) ErrorCode = 1;  // the relief could not be read: nothing merged
+  CommitFloatOrDrop(g, p.mode);
+}
+
+void SmoothFloatAreaTransition(const TAreaSmoothingParams& p, bool show) {
+  ErrorCode = 0;
+  if (!(p.transition >= kSmoothingTransitionMin)) {
+    ErrorCode = 1;
+    return;
+  }
+  TReliefGrid g;
+  if (!CreateBlankReliefFromWork(g)) {
+    ErrorCode = 1;
+    return;
+  }
+  // The ramp 0 .. 1 over the transition width, as heights of the grid.
+  auto ramp = std::make_unique<TProfileTable>();
+  ShapeProfileToTable(1, *ramp, 1, 0, p.transition, 1);
+  int rowIndex = 0;
+  BuildReliefFromContours(show, kSmoothGapFill, kDistanceNearest, 0, p.around, g, rowIndex, *ramp);
+  if (ErrorCode == 0) {
+    FillReliefRowGaps(g, kSmoothGapFill);
+    FillReliefColumnGaps(g, kSmoothGapFill);
+  }
+  TReliefGrid source;
+  if (ErrorCode == 0) {
+    if (LoadFloatSmoothingSource(g, source)) SmoothFloatByVariableRadius(g, source, p.kind, p.radius, p.level);
+    else ErrorCode = 1;
+  }
+  CommitFloatOrDrop(g, p.mode);
+}
+
+void SmoothFloatAlongLines(const TAreaSmoothingParams& p, bool show) {
+  ErrorCode = 0;
+  // The band: 1 on the line falling to 0 at the radius, flat up to the
+  // transition when there is one.
+  const float flat = std::min(p.transition, p.radius);
+  const bool ramp = p.transition > kSmoothingTransitionMin;
+  std::vector<TVectorRecord> band;
+  GenerateShapeProfileByCode(ramp ? 129 : 128, band, 1, ramp && p.radius > 0 ? flat / p.radius : 0);
+  std::vector<TPointRecord> points;
+  for (const TVectorRecord& r : band) points.push_back(TPointRecord{r.type, r.x * p.radius, r.y});
+  TExtentsPair box{};
+  GetVectorFileExtentOwnBuffer(kVectorStoreName, true, box);
+  const std::unique_ptr<THeightStampContext> c = NewProfileStampContext(box, 0, 0, show ? 1 : 0);
+  if (!CreateBlankReliefFromWork(c->grid)) {
+    ErrorCode = 1;
+    return;
+  }
+  std::vector<TVectorRecord> records;
+  TExtentsPair bounds{};
+  int32_t count = 0;
+  LoadVectorStoreWithBounds(records, bounds, count);
+  if (count >= 2 && !points.empty())
+    StampProfileAlongPaths(*c, records.data(), count, points.data(), int32_t(points.size()), 1);
+  TReliefGrid source;
+  if (ErrorCode == 0) {
+    if (LoadFloatSmoothingSource(c->grid, source)) SmoothFloatByVariableRadius(c->grid, source, p.kind, p.radius, p.level);
+    else ErrorCode = 1;
+  }
+  CommitFloatOrDrop(c->grid, p.mode);
+}
+
+// --- the operation ------------------------------------------------------------------------------
 
 void ComputeAreaSmoothing(const TAreaSmoothingParams& p, bool show) {
   const bool offset = p.region >= kSmoothOffsetRight && p.region <= kSmoothBandLeft;
@@ -525,7 +699,7 @@ void ComputeAreaSmoothing(const TAreaSmoothingParams& p, bool show) {
     }
   }
   if (FloatReliefMode) {
-    // The float work relief takes the float twins of the same three forms.
+    // The float work relief: the same three forms on float cells.
     if (p.region == kSmoothLines) SmoothFloatAlongLines(p, show);
     else if (p.transition > kSmoothingTransitionMin) SmoothFloatAreaTransition(p, show);
     else SmoothFloatAreaFixed(p, show);

@@ -84,6 +84,33 @@ void SmoothByVariableRadius(TReliefGrid& work, float workZUnit, const TReliefGri
 // The whole operation on the vector store's contours and the current relief.
 void ComputeAreaSmoothing(const TAreaSmoothingParams& p, bool show);
 
+// --- the same on the float work relief -------------------------------------------------------
+// The float work relief ("SRELAR0.TMR": rows in work order, heights in mm,
+// no height -9999.999 or less) takes the same smoothing on float cells,
+// never rounded: the kernel walk and the variable walk above serve both cell
+// types. Fixed results are limited to +-9999 mm.
+//
+// The variable smoothing (source and work of the same grid), the window
+// radius the work cell's height (mm) x radius. ErrorCode 1 on Esc (work
+// unchanged).
+void SmoothFloatByVariableRadius(TReliefGrid& work, const TReliefGrid& source, uint8_t kind, float radius,
+                                 float level);
+// The fixed-radius smoothing of g's cells with a height, in place.
+// ErrorCode 1 on Esc (g unchanged).
+void SmoothFloatReliefWithKernel(TReliefGrid& g, uint8_t kind, float radius, float level);
+// The cells of the float work relief inside the store's contours (and the
+// frame with around = 1) into g's rows; false when the relief cannot be
+// read or its grid differs, or on Esc.
+bool CopyWorkReliefInsideContours(TReliefGrid& g, uint8_t around, bool show);
+// The three forms on "SRELAR0.TMR" and the store's contours, committed by
+// the mode; nothing committed on a failure. The offset regions (types 2 to
+// 5) take the contours the caller put into the store. Along the lines: the
+// band (1 on the line, 0 at the radius, flat up to the transition when it
+// is above 0.01) stamped with round ends, then the variable smoothing.
+void SmoothFloatAreaFixed(const TAreaSmoothingParams& p, bool show);
+void SmoothFloatAreaTransition(const TAreaSmoothingParams& p, bool show);
+void SmoothFloatAlongLines(const TAreaSmoothingParams& p, bool show);
+
 // --- entry and replay ------------------------------------------------------------------------
 void GenerateAreaSmoothingRelief(uint8_t entry);
 void ReplayAreaSmoothingOperation(int32_t n);

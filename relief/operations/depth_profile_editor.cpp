@@ -14,6 +14,7 @@
 #include "frame/param_file.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/tool_table.h"

@@ -2,6 +2,7 @@
 #include "relief/operations/profile_previews.h"
 
 #include "frame/file_helpers.h"
+#include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"

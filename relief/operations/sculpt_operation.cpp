@@ -24,7 +24,6 @@
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/relief_placement.h"
-#include "relief/operations/sculpt_float_stamps.h"
 #include "ui/spin_value.h"
 #include "view/relief_view.h"
 
@@ -246,7 +245,7 @@ void ComputeFloatSculpt(const TSculptParams& params, float spacing) {
   if (ErrorCode == 0 && p.tool.method == kSculptSmooth) {
     TReliefGrid source;
     if (LoadFloatReliefFileReversed(kFloatWorkReliefName, source) && source.rowsFloat.size() == g.rowsFloat.size())
-      SmoothSculptedFloatRelief(g, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel);
+      SmoothFloatByVariableRadius(g, source, kSculptSmoothKind, p.smoothingRadius, kSculptSmoothLevel);
     else
       ErrorCode = 1;
   }

@@ -246,3 +246,13 @@ bool PlaceSculptInsert(const TSculptTool& t, const TVectorRecord& low, const TVe
   out.angle = a;
   return true;
 }
+
+void StampReliefFileToolFloat(TReliefGrid& g, const TSculptTool& t, const TFloatInsert& insert,
+                              const TVectorRecord& low, const TVectorRecord& high, const TSculptSample& s) {
+  TSculptInsertPlacement place;
+  if (!PlaceSculptInsert(t, low, high, s, place)) return;
+  // The insert's lowest cell lands on the lower limit, as on a 16-bit relief.
+  std::vector<TVectorRecord> outline;
+  BuildInsertOutline(place.position, place.scale, low, high, place.angle, outline);
+  InsertFloatInsertIntoRelief(g, insert, place.position, place.scale, place.angle, false, false, outline);
+}

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "model/vector_records.h"
+#include "relief/core/float_relief_insertion.h"
 #include "relief/core/relief_grid.h"
 #include "relief/operations/profile_tables.h"
 
@@ -85,3 +86,8 @@ struct TSculptInsertPlacement {
 };
 bool PlaceSculptInsert(const TSculptTool& t, const TVectorRecord& low, const TVectorRecord& high,
                        const TSculptSample& s, TSculptInsertPlacement& out);
+// The relief-file tool on a float relief held in memory (rows in work
+// order, heights in mm): the insert (loaded once, its size box low..high)
+// placed so at the sample, through the one float insertion.
+void StampReliefFileToolFloat(TReliefGrid& g, const TSculptTool& t, const TFloatInsert& insert,
+                              const TVectorRecord& low, const TVectorRecord& high, const TSculptSample& s);

@@ -93,6 +93,37 @@ TEST_F(DatronMacroTest, AStoppedRunKeepsTheOldProgram) {
   EXPECT_FALSE(fs::exists(screen_.Dir() / WholeFileTempName("OUT.MCR"))) << "no leftover of the stopped run";
 }
 
+// The tool number is record 157's change station as the tool header codec
+// reads it: a new station changes the tool, a float of the same station
+// does not, and a number beyond 16 bits is held at the edge.
+TEST_F(DatronMacroTest, ToolChangesFollowTheDecodedStation) {
+  struct TCase {
+    float first, second;
+    int changes;
+    const char* last;
+  };
+  const TCase cases[] = {
+      {1.2f, 1.4f, 1, "Werkzeug 1, 0, 0, 1;"},
+      {40000.0f, 40000.0f, 1, "Werkzeug 32767, 0, 0, 1;"},
+      {2.5f, 3.0f, 2, "Werkzeug 3, 0, 0, 1;"},
+      {NAN, 0.0f, 0, nullptr},
+  };
+  for (const TCase& c : cases) {
+    std::vector<TVectorRecord> job;
+    AddTool(job, "T", 0.5f, 1.0f, 1.0f, 2.0f, 30000.0f, c.first);
+    job.push_back(Rec(11, 1, 1, 0));
+    job.push_back(Rec(10, 2, 1, 0));
+    AddTool(job, "U", 0.5f, 1.0f, 1.0f, 2.0f, 30000.0f, c.second);
+    job.push_back(Rec(11, 3, 1, 0));
+    job.push_back(Rec(10, 4, 1, 0));
+    const std::string text = Body(job);
+    EXPECT_EQ(CountPrefix(text, "Werkzeug "), c.changes) << c.first << " " << c.second << "\n" << text;
+    if (c.last != nullptr) {
+      EXPECT_TRUE(Has(text, c.last)) << text;
+    }
+  }
+}
+
 // The edge cases of the writer.
 TEST_F(DatronMacroTest, EdgeCases) {
   std::vector<TVectorRecord> station0;

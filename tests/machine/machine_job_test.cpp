@@ -9,6 +9,7 @@
 
 #include "machine_screen_test.h"
 #include "frame/messages.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
 
@@ -142,6 +143,29 @@ TEST_F(MachineJobTest, ChangeStationsGiveToolNumberAndChangerCodes) {
     ASSERT_EQ(job_.ElementCount, 1);
     EXPECT_EQ(job_.Elements[0].ToolNumber, c.tool) << c.station;
     EXPECT_EQ(job_.ChangerCodeCount, c.counted) << c.station;
+  }
+}
+
+// Record 157 carries the station as a float; the job reads it by the tool
+// header codec, as the tool table and the NC writer do: held to 16 bits,
+// halves to even, not a number as no station.
+TEST_F(MachineJobTest, ChangeStationFloatsReadAsTheCodecReadsThem) {
+  struct TCase {
+    float z;
+    int16_t tool;
+    int16_t counted;
+  };
+  const TCase cases[] = {{40000.0f, 67, 1}, {-40000.0f, -68, 0}, {2.5f, 2, 0}, {3.5f, 4, 0}, {NAN, 0, 0}};
+  for (const TCase& c : cases) {
+    std::vector<TVectorRecord> file;
+    AddBlock(file, Tool("T", 0.5f, 1.0f, 1), {P(11, 0, 0), P(10, 1, 1)});
+    ASSERT_EQ(file[11].type, kRecTool8);
+    file[11].z = c.z;
+    Prepare(file);
+    ASSERT_EQ(job_.ElementCount, 1);
+    EXPECT_EQ(job_.Elements[0].ToolNumber, c.tool) << c.z;
+    EXPECT_EQ(job_.Elements[0].ToolNumber, int16_t(ChangeStationOfValue(c.z) % 100)) << c.z;
+    EXPECT_EQ(job_.ChangerCodeCount, c.counted) << c.z;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
+#include "model/tool_header_records.h"
 #include "platform/files.h"
 #include "frame/quiet_files.h"
 #include "support/host_files.h"

@@ -16,6 +16,7 @@
 #include "dialog_test_support.h"
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "model/tool_header_records.h"
 #include "ui/layer_list_dialog.h"
 #include "frame/messages.h"
 #include "frame/program_state.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "paths/lead_moves.h"
+#include "model/tool_header_records.h"
 #include "paths/path_block_list.h"
 #include "paths/tool_table.h"
 #include "offset_reference.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/tool_header_records.h"
 #include "paths/cutting_depth.h"
 #include "paths/holding_tabs.h"
 #include "paths/lead_moves.h"

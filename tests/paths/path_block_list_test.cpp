@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "paths/tool_table.h"
+#include "model/tool_header_records.h"
 #include "paths_test_support.h"
 #include "view/view_transform.h"
 

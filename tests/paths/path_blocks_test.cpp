@@ -2,6 +2,7 @@
 #include "paths/path_blocks.h"
 
 #include "paths/tool_table.h"
+#include "model/tool_header_records.h"
 #include "paths_test_support.h"
 
 namespace path_blocks_test {

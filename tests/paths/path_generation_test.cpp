@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "frame/param_file.h"
+#include "model/tool_header_records.h"
 #include "paths/contour_offset.h"
 #include "paths/offset_tolerances.h"
 #include "paths/tool_table.h"

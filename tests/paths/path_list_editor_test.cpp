@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "paths/tool_table.h"
+#include "model/tool_header_records.h"
 #include "paths_test_support.h"
 
 namespace path_list_editor_test {

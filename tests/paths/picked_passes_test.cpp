@@ -17,6 +17,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/nearest_search.h"
+#include "model/tool_header_records.h"
 #include "model/vector_store.h"
 #include "paths/depth_passes.h"
 #include "paths/holding_tabs.h"

@@ -2,6 +2,7 @@
 #include "paths/tool_block_sort.h"
 
 #include "paths/path_block_list.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "paths_test_support.h"
 

@@ -2,6 +2,7 @@
 #include "paths/tool_table.h"
 
 #include "frame/data_slots.h"
+#include "model/tool_header_records.h"
 #include "paths_test_support.h"
 #include "ui/ui_hooks.h"
 #include "view/view_transform.h"

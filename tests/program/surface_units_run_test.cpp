@@ -19,6 +19,7 @@
 
 #include "frame/param_file.h"
 #include "model/relief_header.h"
+#include "model/tool_header_records.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "frame/projection_params.h"

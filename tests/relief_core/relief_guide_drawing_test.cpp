@@ -16,6 +16,7 @@
 #include "frame/param_file.h"
 #include "model/drawing_file.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/direct_milling.h"
 #include "projection/relief_projection.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "relief/core/relief_files.h"
-#include "relief/editing/relief_float_filters.h"
+#include "relief/core/relief_row_filters.h"
 #include "relief_core/relief_test_support.h"
 
 namespace relief_filters_test {
@@ -72,6 +72,52 @@ TEST_F(ReliefFilterFiles, ARaisedCellBecomesTheMeanOfItsEightNeighbours) {
   FilterReliefSpikes32("IN.TMR", "OUT2.TMR", 2.5f, changed);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(Get("OUT2.TMR"), Get("IN.TMR"));
+}
+
+// One relief as 16-bit cells (Z unit 0.01) and as float cells in mm: each
+// filter's two forms agree within one Z unit, and each changes the relief.
+TEST_F(ReliefFilterFiles, SixteenBitAndFloatFormsAgreeWithinOneZUnit) {
+  constexpr int kRows = 9, kCols = 11;
+  constexpr float kUnit = 0.01f;
+  std::vector<int16_t> cells16(size_t(kRows * kCols));
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) cells16[size_t(r * kCols + c)] = int16_t((r * 37 + c * c * 13) % 90);
+  cells16[size_t(4 * kCols + 5)] = 900;  // a spike
+  cells16[size_t(2 * kCols + 8)] = -700;
+  std::vector<float> cellsFloat;
+  for (int16_t v : cells16) cellsFloat.push_back(float(v) * kUnit);
+  Put("IN16.TMR", Bytes(Header16(kRows, kCols, kUnit, -700, 900), cells16));
+  Put("IN32.TMR", FloatRelief(kRows, kCols, cellsFloat));
+  const struct {
+    const char* what;
+    void (*run16)(const char*, const char*);
+    void (*run32)(const char*, const char*);
+  } cases[] = {
+      {"spike", [](const char* in, const char* out) { int32_t n = 0; FilterReliefSpikes16(in, out, n, 0.5f); },
+       [](const char* in, const char* out) { int32_t n = 0; FilterReliefSpikes32(in, out, 0.5f, n); }},
+      {"median", [](const char* in, const char* out) { int32_t n = 0; FilterReliefMedian16(in, out, n); },
+       [](const char* in, const char* out) { int32_t n = 0; FilterReliefMedian32(in, out, n); }},
+      {"ball", [](const char* in, const char* out) { FilterReliefBall16(in, out, 1.3f); },
+       [](const char* in, const char* out) { FilterReliefBall32(in, out, 1.3f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.run16("IN16.TMR", "OUT16.TMR");
+    c.run32("IN32.TMR", "OUT32.TMR");
+    ASSERT_EQ(QuietFileError, 0);
+    const std::string out16 = Get("OUT16.TMR");
+    const std::vector<float> out32 = FloatCells("OUT32.TMR");
+    ASSERT_EQ(out16.size(), 128 + cells16.size() * 2);
+    ASSERT_EQ(out32.size(), cells16.size());
+    int changed = 0;
+    for (size_t i = 0; i < cells16.size(); ++i) {
+      int16_t v = 0;
+      std::memcpy(&v, out16.data() + 128 + 2 * i, 2);
+      EXPECT_NEAR(float(v) * kUnit, out32[i], kUnit + 1e-5f) << "cell " << i;
+      if (v != cells16[i]) ++changed;
+    }
+    EXPECT_GT(changed, 0);
+  }
 }
 
 TEST_F(ReliefFilterFiles, FloatFilterEdgeCases) {

@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/relief_header.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "frame/projection_params.h"
 #include "tests/ui/ui_screen.h"

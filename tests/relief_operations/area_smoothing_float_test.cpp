@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "relief/operations/area_smoothing.h"
-#include "relief/operations/area_smoothing_float.h"
 #include "replay_test_support.h"
 
 namespace area_smoothing_float_test {
