@@ -549,7 +549,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
     if (st->Machine.SafeZ < st->FirstToolClearance) st->Machine.SafeZ = st->FirstToolClearance;
     WriteNcProgramHeader(*st);
     TakeFirstToolAheadOfItsHeader(*st);
-    if (st->WriteFailed == 0) {
+    if (st->WriteFailed == 0 && st->ReadFailed == 0) {
       // The header read the job as given; the moves read it arc-fitted.
       const TErrorCode kept = ErrorCode;
       ErrorCode = 0;
@@ -614,7 +614,10 @@ void ScanNcJob(TNcWriterState& st) {
   const bool opened = OpenExistingFileChecked(f, st.InputFileName, kVectorRecordSize, 0);
   if (!opened && before != 0) ErrorCode = before;
   if (opened) {
-    ErrorCode = before;
+    ErrorCode = 0;
+    const int32_t total = GetFileSizeChecked(f);
+    const bool sizeKnown = ErrorCode == 0;
+    int32_t done = 0;
     std::vector<TVectorRecord> buffer(kScanBlockRecords);
     // The extent in locals while the points go by (the packed record's
     // fields would be stored back for every point).
@@ -622,6 +625,7 @@ void ScanNcJob(TNcWriterState& st) {
     uint16_t got = 0;
     do {
       got = ReadBlockChecked(f, buffer.data(), kScanBlockRecords);
+      done += got;
       for (uint16_t i = 0; i < got; ++i) {
         const TVectorRecord& r = buffer[i];
         TToolRecord& tool = st.ToolTable[static_cast<size_t>(st.ToolCount)];
@@ -670,6 +674,14 @@ void ScanNcJob(TNcWriterState& st) {
     st.ExtentMin.y = minY;
     st.ExtentMax.x = maxX;
     st.ExtentMax.y = maxY;
+    // A scan not read whole would give the head a tool list and extents of
+    // part of the job: the run saves no program then.
+    if (!sizeKnown || done < total) {
+      if (ErrorCode == 0) FailShortRead(f);
+      st.ReadFailed = 1;
+    } else {
+      ErrorCode = before;
+    }
     CloseFileChecked(f);
   }
 

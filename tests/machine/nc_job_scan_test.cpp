@@ -10,6 +10,7 @@
 
 #include "machine/nc_test_support.h"
 #include "paths/tool_table.h"
+#include "support/read_stops.h"
 #include "support/work_folder.h"
 
 namespace nc_job_scan_test {
@@ -138,6 +139,34 @@ TEST_F(NcJobScanTest, ToolTableHoldsAtMost199ClosedTools) {
   auto st = Scan();
   EXPECT_EQ(st->ToolCount, 199);
   EXPECT_EQ(+st->ToolTable[199].changeStation, 209);  // the last entry is overwritten
+}
+
+// A scan stopped part-way (a failing disk, a file cut short) would hand the
+// head the tools and extents of part of the job: it fails the run instead,
+// and says why. Read whole, it fails nothing.
+TEST_F(NcJobScanTest, AScanNotReadWholeFailsTheRun) {
+  std::vector<TVectorRecord> records;
+  for (int i = 0; i < 12000; ++i) {
+    if (i % 4000 == 0) {
+      records.push_back(Rec(156, 1.0f, 0.5f, 5.0f));
+      records.push_back(Rec(157, 12000.0f, 0.0f, static_cast<float>(i / 4000 + 1)));
+    }
+    records.push_back(Rec(i % 50 == 0 ? 11 : 10, static_cast<float>(i % 97), static_cast<float>(i % 89), 0.5f));
+  }
+  WriteJob(records);
+  std::unique_ptr<TNcWriterState> whole;
+  const int64_t readBytes = torvtest::BytesReadBy([&] { whole = Scan(); });
+  EXPECT_EQ(whole->ReadFailed, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(whole->ToolCount, 3);
+  for (const torvtest::TReadStop& stop : torvtest::ReadStops(readBytes)) {
+    SCOPED_TRACE(stop.Text());
+    std::unique_ptr<TNcWriterState> st;
+    torvtest::RunWithReadStop(stop, [&] { st = Scan(); });
+    EXPECT_EQ(st->ReadFailed, 1);
+    EXPECT_EQ(ErrorCode, 1011);
+  }
+  ErrorCode = 0;
 }
 
 TEST_F(NcJobScanTest, AMissingFileLeavesTheStartValues) {
