@@ -517,10 +517,7 @@ void RunReliefGuideModule() {
   SetMenuBarMode(4);
   ShowSideMenu(15);
   BackgroundShown = 0;
-  {
-    const TOwnMenuPresses own;
-    RunReliefGuideLoop();
-  }
+  RunReliefGuideLoop();
   GetParamBlock(3, block3, kParamBlockSizes[3]);
   block3[kMenuStyleByte] = keptStyle;
   block3[kLayerBarByte] = keptLayerBar;
@@ -538,10 +535,7 @@ void RunReliefModule(uint16_t code) {
   FreePointMarkerTable();
   KeptSideMenu = SideMenuNumber;
   ReliefModuleFlag = 0;
-  {
-    const TOwnMenuPresses own;
-    DispatchReliefCommand(code - 9900);
-  }
+  DispatchReliefCommand(code - 9900);
   SetMenuBarMode(7);
   ReturnToMainScreen();
 }

@@ -565,7 +565,7 @@ bool CatchMainDirection(const std::string& file, double& x, double& y, bool& fai
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult != 0) break;
     TDirectionCapture now;

@@ -31,6 +31,7 @@
 #include "model/vector_store.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "ui/prompt_strip.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 
@@ -360,7 +361,7 @@ void MoveLastContourToStore() {
 // --- point entry -----------------------------------------------------------------------------
 
 void StepPointEntry(std::string& typed) {
-  EditPromptLine(typed);
+  EditPointPromptLine(typed);
   if (ButtonResult == kEventMiddle && Construction.fileKind == 1) {
     Construction.catchRadius = 0;
     RunCatchModeMenu(Construction.lastPoint, typed, -1);

@@ -165,7 +165,7 @@ bool DragPickWindow(TPointRecord (&window)[2]) {
   ToggleEditWindow(window[0], window[1]);
   while (MouseButtonState != 0 && !CloseRequested) {
     ButtonResult = 0;
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (CursorPoint.x != window[1].x || CursorPoint.y != window[1].y) {
       ToggleEditWindow(window[0], window[1]);
       window[1].x = CursorPoint.x;

@@ -411,7 +411,7 @@ bool PlaceSmoothingPoint(const TSmoothingEditor& e, int32_t before, int32_t afte
   TPointRecord shown = CursorPoint;
   band(shown);
   do {
-    EditPromptLine(typed);
+    EditPointPromptLine(typed);
     if (ButtonResult == 0 && (CursorPoint.x != shown.x || CursorPoint.y != shown.y)) {
       band(shown);
       shown = CursorPoint;

@@ -357,7 +357,7 @@ void RunBreakAtPointCommand() {
   WaitForMouseRelease();
   for (;;) {
     ButtonResult = 0;
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (ButtonResult == 0) ButtonResult = MouseButtonState;
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult != 0) break;

@@ -726,7 +726,7 @@ void DragExtentFrame(const TExtentsPair& extent, int colour, TPointRecord& shift
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult != 0) break;
     const float dx = CursorPoint.x - start.x, dy = CursorPoint.y - start.y;

@@ -52,10 +52,10 @@ void RecordFreehandPath(const std::string& file, int16_t colour, int options, bo
   MouseButtonState = 0;
   ButtonResult = 0;
   do {
-    PollGraphicCursor();
+    PollPointWaitCursor();
   } while (!ButtonHeld() && !CloseRequested && ButtonResult == 0 && CursorKeyCode != 27);
   if (ButtonHeld() || ButtonResult == 2) {
-    PollGraphicCursor();  // the position is read before the button message: take where it went down
+    PollPointWaitCursor();  // the position is read before the button message: take where it went down
     TVectorRecord p{kRecContourStart, CursorPoint.x, CursorPoint.y, 0.0f};
     path.push_back(p);
     previous = p;
@@ -63,7 +63,7 @@ void RecordFreehandPath(const std::string& file, int16_t colour, int options, bo
     start.type = 0;  // armed once the cursor has left the start's zone
     const double zone = std::max<int>(Construction.catchRadius, kMinCatchPixels) / std::max(ViewScaleX, 1e-6f);
     while (ButtonHeld() && !CloseRequested) {
-      PollGraphicCursor();
+      PollPointWaitCursor();
       const double d = std::hypot(double(CursorPoint.x) - start.x, double(CursorPoint.y) - start.y);
       bool closing = false;
       if (d < zone) {

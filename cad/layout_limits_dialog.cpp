@@ -253,7 +253,7 @@ void MoveDrawingInteractively(bool allLayers) {
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult != 0) break;
     double turn = 0.0;

@@ -14,6 +14,7 @@
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/common_dialogs.h"
+#include "ui/prompt_strip.h"
 #include "commands/input_wait.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
@@ -26,7 +27,7 @@ namespace {
 void WaitForMouseButton() {
   ButtonResult = 0;
   for (;;) {
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (MouseButtonState != 0 || ButtonResult != 0 || CloseRequested) return;
   }
 }

@@ -174,7 +174,7 @@ void RunMeasureCommand() {
   DrawCellButton(1, 2, PadOverShownText(FormatPointDelta(r, c), shown), false, kButtonText, kButtonBox);
   for (;;) {
     ButtonResult = 0;
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (ButtonResult == 0 && MouseButtonState != 0) ButtonResult = MouseButtonState;
     if (CloseRequested) break;
     if (CursorPoint.x != c.x || CursorPoint.y != c.y) {

@@ -24,7 +24,7 @@ namespace {
 // Polls until a button is pressed or F1 is typed; false for F1 (handled).
 bool WaitForPress() {
   for (;;) {
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (ExtendedKeyFlag && CursorKeyCode == 59) return false;
     if (MouseButtonState != 0 || ButtonResult != 0) return true;
   }
@@ -74,7 +74,7 @@ void SelectContoursWithMouse(const std::string& file, int flags) {
   DelayMs(20);
   TPointRecord last = press;
   while (MouseButtonState != 0 && !CloseRequested) {
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (CursorPoint.x != last.x || CursorPoint.y != last.y) {
       DrawRubberBand(px, py, ex, ey);
       last = CursorPoint;

@@ -416,7 +416,7 @@ void MoveNearestPoint(const TPointRecord& point) {
   std::string text;
   ButtonResult = 0;
   do {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (text.empty() && (CursorPoint.x != band[1].x || CursorPoint.y != band[1].y)) {
       ToggleEditBand(band, 3);
       band[1].x = CursorPoint.x;
@@ -472,7 +472,7 @@ void MovePointsInWindow(const TPointRecord (&window)[2]) {
   std::string text;
   ButtonResult = 0;
   do {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (text.empty() && (CursorPoint.x != shownX || CursorPoint.y != shownY)) {
       DrawContour(preview, kXorMode, kEditHighlightColour);
       shownX = CursorPoint.x;
@@ -623,7 +623,7 @@ void RunAlignPointsCommand() {
   std::string text;
   ButtonResult = 0;
   do {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (text.empty() && (CursorPoint.x != cursor.x || CursorPoint.y != cursor.y)) {
       ToggleEditBand(ends, 2);
       cursor.x = CursorPoint.x;

@@ -54,7 +54,7 @@ int ReadTypedNumbers(const std::string& text, int expected, double numbers[6]) {
 // One step of the prompt line and the guide snap of the cursor; true while
 // the entry goes on.
 bool PromptStep(std::string& text) {
-  EditPromptLine(text);
+  EditPointPromptLine(text);
   if (SnapRadius == 0) SnapPointToGuideLines(CursorPoint);
   if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
   return ButtonResult == 0;

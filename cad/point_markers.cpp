@@ -116,7 +116,7 @@ void EditPointWithMarker(TPointRecord& point, int i, int16_t catchMode, float z,
   std::string text;
   ButtonResult = 0;
   while (ButtonResult == 0) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if ((CursorPoint.x != at.x || CursorPoint.y != at.y) && MouseButtonState == 0 && ButtonResult == 0) {
       RestorePointMarkerBackground(i);
       at = TPointRecord{0, CursorPoint.x, CursorPoint.y};

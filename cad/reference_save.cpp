@@ -131,7 +131,7 @@ void ChooseReferencePoint(bool grid, const TReferenceScan& scan, TPointRecord& r
   std::string typed;
   TPointRecord shown = reference;
   do {
-    EditPromptLine(typed);
+    EditPointPromptLine(typed);
     TPointRecord p = CursorPoint;
     if (grid) p = scan.candidates[NearestReferenceCandidate(scan, p.x, p.y)];
     if (ButtonResult == 0 && (p.x != shown.x || p.y != shown.y)) {

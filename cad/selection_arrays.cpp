@@ -469,7 +469,7 @@ void MirrorSelectionAboutLine() {
   ClearKeyBuffer();
   ButtonResult = 0;
   for (;;) {
-    EditPromptLine(typed);
+    EditPointPromptLine(typed);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult != 0) break;
     if (CursorPoint.x != b.x || CursorPoint.y != b.y) {

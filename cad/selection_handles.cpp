@@ -243,7 +243,7 @@ void DragScaleHandle(TExtentsPair& extent, THandleSet& handles, bool rightMoves,
   const float ax = rightMoves ? extent.minCorner.x : extent.maxCorner.x;
   const float ay = topMoves ? extent.minCorner.y : extent.maxCorner.y;
   for (;;) {
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (!LeftHeld()) break;
     TPointRecord p = CursorPoint;
     p.type = 0;
@@ -291,7 +291,7 @@ void DragMoveSelection(TExtentsPair& extent, THandleSet& handles, bool undo) {
   TExtentsPair shown = extent;
   int lastX = MouseX, lastY = MouseY;
   for (;;) {
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (!LeftHeld()) break;
     if (MouseX == lastX && MouseY == lastY) continue;
     lastX = MouseX;
@@ -439,7 +439,7 @@ void PickRectangle(TExtentsPair& rectangle, bool& success) {
   bool taken = false;
   if (drag) {
     for (;;) {
-      PollGraphicCursor();
+      PollPointWaitCursor();
       MoveSecondCorner(first, second, SnappedCursor());
       if (!LeftHeld()) break;
     }
@@ -448,7 +448,7 @@ void PickRectangle(TExtentsPair& rectangle, bool& success) {
     ShowInputPrompt(GetMessageText(7, -39));
     std::string text;
     for (;;) {
-      EditPromptLine(text);
+      EditPointPromptLine(text);
       if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
       if (ButtonResult != 0) break;
       MoveSecondCorner(first, second, SnappedCursor());

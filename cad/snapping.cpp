@@ -293,7 +293,7 @@ void SnapCursorToLayerVectors(TPointRecord& point) {
 }
 
 uint8_t EditPromptAndSnapCursor(std::string& typed, bool takesText) {
-  EditPromptLine(typed, takesText);
+  EditPointPromptLine(typed, takesText);
   TPointRecord point = CursorPoint;
   const uint8_t type = SnapPoint(point, SnapLayerSelector);
   CursorPoint = point;
@@ -474,7 +474,7 @@ bool PlaceGuideLineInteractively(float& position, bool showValue, bool vertical)
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     deleteKey = CursorKeyCode == kDeleteScanCode && ExtendedKeyFlag != 0;
     if (ButtonResult != 0 || deleteKey) break;

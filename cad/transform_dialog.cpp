@@ -21,6 +21,7 @@
 #include "model/vector_store.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
+#include "ui/prompt_strip.h"
 #include "ui/panels.h"
 #include "ui/popup_list.h"
 #include "commands/input_wait.h"
@@ -511,7 +512,7 @@ void RunSelectionHandleLoop() {
   ShowSelectionHandles(handles, extent);
   for (;;) {
     ButtonResult = 0;
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (CloseRequested || ButtonResult == 4 || MouseButtonState == 4) break;
     if (CursorKeyCode == 9 || CursorKeyCode == ' ') {
       HideSelectionHandles(handles, extent);

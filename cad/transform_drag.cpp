@@ -356,7 +356,7 @@ void DrawTransformPreview(TTransformDrag& d) {
 }
 
 void PollTransformDragStep(TTransformDrag& d) {
-  EditPromptLine(d.typed);
+  EditPointPromptLine(d.typed);
   d.buttons = ButtonResult;
   if (CloseRequested && d.buttons == 0) d.buttons = 4;
   if (d.buttons != 1) return;

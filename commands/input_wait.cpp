@@ -667,8 +667,7 @@ void WaitForMenuCommand() {
   void (*const previousF9)() = F9Procedure;
   F9Procedure = SwitchHelpModeOn;
   // The presses of this wait, its menus and popups among them, are its own.
-  const uint8_t outerPolling = MenuWaitPolling;
-  MenuWaitPolling = 1;
+  const TOwnPresses own;
   CommandGiven = 0;
   do {
     GivenByDrawingClick = 0;
@@ -706,7 +705,6 @@ void WaitForMenuCommand() {
     if (closing && CommandGiven == 0) break;
   } while (CommandGiven == 0 && LeaveWaitFlag == 0);
   F9Procedure = previousF9;
-  MenuWaitPolling = outerPolling;
   PendingMenuClick.pending = false;
   // The presses up to here gave the command (a menu item's among them).
   MarkPressesSeen();

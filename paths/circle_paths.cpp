@@ -537,11 +537,19 @@ void SetPathEndDepth(std::vector<TVectorRecord>& path, bool& found, float depth,
     p.type = kRecLinePoint;
     path.insert(path.begin() + long(++at), p);
   }
+  // The raised stretch is drawn as it is made, from its own start: the pen
+  // may still stand where the last drawing ended (the previous path).
+  bool started = false;
   for (size_t i = at; i < path.size(); ++i) {
     if (!IsLineOr3DPointType(path[i].type) && path[i].type != kRecContourStart) continue;
     if (path[i].type == kRecContourStart && i != at) continue;
     path[i].type = kRec3DPoint;
     path[i].z = depth;
-    DrawVectorRecord(path[i]);
+    if (started) {
+      LineToWorldPoint(path[i].x, path[i].y);
+    } else {
+      MoveToWorldPoint(path[i].x, path[i].y);
+      started = true;
+    }
   }
 }

@@ -92,7 +92,7 @@ void RunPromptLoop(std::string& text, bool watchMenu, bool separators, bool& lef
   leftForMenu = false;
   separator = 0;
   for (;;) {
-    EditPromptLine(text);
+    EditPointPromptLine(text);
     if (separators && CursorKeyCode != 255 &&
         (CursorKeyCode == 59 || CursorKeyCode == 61 || CursorKeyCode == 62)) {
       separator = CursorKeyCode;
@@ -298,11 +298,21 @@ void EditPromptLine(std::string& text, bool takesText) {
   DrawPromptText(text);
 }
 
+void EditPointPromptLine(std::string& text, bool takesText) {
+  const TPointWait pointWait;
+  EditPromptLine(text, takesText);
+}
+
+void PollPointWaitCursor() {
+  const TPointWait pointWait;
+  PollGraphicCursor();
+}
+
 void WaitForInputEvent() {
   WaitForMouseRelease();
   for (;;) {
     ButtonResult = 0;
-    PollGraphicCursor();
+    PollPointWaitCursor();
     if (ButtonResult == 0) ButtonResult = MouseButtonState;
     if (ButtonResult != 0) return;
   }
@@ -426,7 +436,7 @@ void PromptRectangle(TPointRecord (&rectangle)[2], uint8_t& result) {
         dragging = true;
       if (dragging) {
         ButtonResult = 0;
-        PollGraphicCursor();
+        PollPointWaitCursor();
         if (CursorPoint.x != rectangle[1].x || CursorPoint.y != rectangle[1].y) {
           XorWorldRectangle(rectangle[0], rectangle[1]);
           rectangle[1].x = CursorPoint.x;
@@ -446,7 +456,7 @@ void PromptRectangle(TPointRecord (&rectangle)[2], uint8_t& result) {
     WaitForMouseRelease();
     std::string text;
     for (;;) {
-      EditPromptLine(text);
+      EditPointPromptLine(text);
       if (text.empty() && (CursorPoint.x != rectangle[1].x || CursorPoint.y != rectangle[1].y)) {
         XorWorldRectangle(rectangle[0], rectangle[1]);
         rectangle[1].x = CursorPoint.x;

@@ -48,6 +48,12 @@ void ShowInputPrompt(const std::string& prompt);
 // the text is empty as its first character, not as a cursor key, where J, O,
 // Y and N would answer the prompt.
 void EditPromptLine(std::string& text, bool takesText = false);
+// EditPromptLine of a point wait: a press on the menu bar, the icon bar or
+// the side menu ends it as the right button does and is handed to the
+// menus (view/cursor_tracking.h); a plain EditPromptLine keeps its presses.
+void EditPointPromptLine(std::string& text, bool takesText = false);
+// PollGraphicCursor of a point wait, likewise.
+void PollPointWaitCursor();
 // Waits for the mouse release, then polls the graphic cursor until a button state.
 void WaitForInputEvent();
 

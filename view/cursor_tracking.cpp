@@ -132,7 +132,7 @@ void ReadMouseAndKey(int16_t& mx, int16_t& my) {
 
 TMenuClick PendingMenuClick;
 bool (*MenuClickAreaHook)(int x, int y) = nullptr;
-uint8_t MenuWaitPolling = 0;
+uint8_t PointWaitRunning = 0;
 
 namespace {
 uint32_t seenLeftPresses = 0;
@@ -148,7 +148,7 @@ bool HandOverMenuPress() {
   const uint32_t presses = LeftPressCount(x, y);
   const bool fresh = presses != seenLeftPresses;
   seenLeftPresses = presses;
-  if (!fresh || MenuWaitPolling != 0 || MouseButtonState != 2 || MenuClickAreaHook == nullptr) return false;
+  if (!fresh || PointWaitRunning == 0 || MouseButtonState != 2 || MenuClickAreaHook == nullptr) return false;
   if (!MenuClickAreaHook(x, y)) return false;
   PendingMenuClick = TMenuClick{true, x, y};
   ReadHeldLeftAsRight();

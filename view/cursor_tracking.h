@@ -44,23 +44,33 @@ extern TMenuClick PendingMenuClick;
 // point (set by app/: the input wait's areas while a prompt strip shows;
 // null: nowhere).
 extern bool (*MenuClickAreaHook)(int x, int y);
-// 1 while the input wait or a popup menu runs: their presses are their own.
-extern uint8_t MenuWaitPolling;
-// While one lives, a module with menus, side panel and loops of its own runs
-// (the relief module, the relief guide): every press it reads is its own,
-// none is handed to the drawing's menus.
-struct TOwnMenuPresses {
-  TOwnMenuPresses() : outer(MenuWaitPolling) { MenuWaitPolling = 1; }
-  ~TOwnMenuPresses() { MenuWaitPolling = outer; }
-  TOwnMenuPresses(const TOwnMenuPresses&) = delete;
-  TOwnMenuPresses& operator=(const TOwnMenuPresses&) = delete;
+// 1 while a point wait of a command runs (a construction, a transform, a
+// pick, a measurement): only then is a press on the menus handed over. Off
+// everywhere else, dialogs, panels and the input wait among them: their
+// presses are their own.
+extern uint8_t PointWaitRunning;
+// Declared by each point wait for its duration.
+struct TPointWait {
+  TPointWait() : outer(PointWaitRunning) { PointWaitRunning = 1; }
+  ~TPointWait() { PointWaitRunning = outer; }
+  TPointWait(const TPointWait&) = delete;
+  TPointWait& operator=(const TPointWait&) = delete;
+  const uint8_t outer;
+};
+// Declared by a wait whose presses are its own even inside a point wait
+// (the input wait of a loop started from one).
+struct TOwnPresses {
+  TOwnPresses() : outer(PointWaitRunning) { PointWaitRunning = 0; }
+  ~TOwnPresses() { PointWaitRunning = outer; }
+  TOwnPresses(const TOwnPresses&) = delete;
+  TOwnPresses& operator=(const TOwnPresses&) = delete;
   const uint8_t outer;
 };
 // Every press so far counts as seen (the input wait's end: the click that
 // gave the command, a menu item's among them, is no point wait's).
 void MarkPressesSeen();
-// Looks at a left press not seen before: on the menus (outside the input
-// wait) it is handed over as above, ButtonResult and MouseButtonState 4;
+// Looks at a left press not seen before: on the menus (in a point wait)
+// it is handed over as above, ButtonResult and MouseButtonState 4;
 // true then. The graphic cursor poll calls it; a loop that reads the
 // buttons by itself while a command waits for a point calls it too.
 bool HandOverMenuPress();

@@ -6,13 +6,18 @@
 //   before (the profile's preview is drawn inside its side panel);
 // - "Fräsen > Haltestege" on a layer of plain contours: the form's tool
 //   panel, left with Esc in the form or at the pick, leaves no line;
+// - tabs picked one after another on the contours of two path blocks:
+//   what the picking drew is what "Neu zeichnen" draws of the layer, no
+//   line from one tab to the next;
 // - the bolt-circle form with a tool that has a change station but no
 //   plunge depth: OK is refused inside the form in one box that names the
 //   tool; the form stays open with the focus on the tool, where the drill
 //   of the table is typed and confirmed, and the holes are drilled.
-// Each row's screenshots are compared with one taken before the command.
+// Each row's screenshots are compared with one taken before the command
+// or after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -123,6 +128,51 @@ void CheckTabs(const TempFolder& home) {
   EXPECT_TRUE(Boxes(home).empty()) << ReadFile(home.Path() / "transcript.txt");
 }
 
+// Tabs picked on three contours of two path blocks: rectangle A (40 x 30)
+// with a hole (20 x 10) on layer 0 and rectangle B (30 x 20) on layer 1,
+// each layer through "Fräsweg" kind 1 with tool 0 into layer 16; four
+// tabs (width 1, height 0.2, method 1) picked on A's lower side, A's right
+// side, the hole's lower side and B's lower side. Shot while the picking
+// waits after the fourth, then once more after "Neu zeichnen" (the icon).
+const std::string kNewGraphic = Click(762, 37);
+
+std::string TabPicksScript(const TempFolder& home) {
+  const std::string rectangle = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
+  const std::string paths = millingrun::kSelectAll + millingrun::kMillingPath + Typed("0") + Typed("16") +
+                            Click(320, 141) + Key("F1");
+  std::string s = StartScript() + "wait 10\n" + millingrun::kLoadTools + "text FRAESER.WZB\n" + Pause(50) +
+                  Key("Enter");
+  s += LayerBar(0) + rectangle + Typed("0 0") + Typed("40 30") + rectangle + Typed("10 10") + Typed("20 10") + paths;
+  s += LayerBar(1) + rectangle + Typed("60 0") + Typed("30 20") + paths + LayerBar(16);
+  s += kHoldingTabs + Key("F1") + Typed("20 0") + Typed("40 15") + Typed("15 10") + Typed("75 0") +
+       Shot(home, "picked.png") + Key("Esc") + kNewGraphic + Shot(home, "fresh.png");
+  return s + "close\n" + Pause(300);
+}
+
+// What the picking drew is what the layer draws: no pixel is inked during
+// the picks where the fresh drawing of the same layer leaves paper (a line
+// from one tab to the next across the part would be thousands).
+void CheckTabPicks(const TempFolder& home) {
+  EXPECT_TRUE(Boxes(home).empty()) << ReadFile(home.Path() / "transcript.txt");
+  const std::string bytes = ReadFile(home.Path() / "Layer16.TMP");
+  int raised = 0;
+  for (const TFileRecord& r : ParseRecords(bytes, 0, bytes.size()))
+    raised += r.type == 12 && std::fabs(std::fabs(r.z) - 1.8f) < 0.01f;
+  EXPECT_GE(raised, 4 * 2) << "each of the four tabs raised to 1.8";
+  EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Grafik Neu"), std::string::npos) << "the fresh drawing";
+  const TPicture picked = Picture(home, "picked.png"), fresh = Picture(home, "fresh.png");
+  ASSERT_EQ(picked.width, fresh.width);
+  ASSERT_EQ(picked.height, fresh.height);
+  int stray = 0, drawn = 0;
+  for (int y = kGraphicArea.y1; y <= kGraphicArea.y2; ++y)
+    for (int x = kGraphicArea.x1; x <= kGraphicArea.x2; ++x) {
+      drawn += fresh.At(x, y) != 0xFFFFFFu;
+      stray += picked.At(x, y) != 0xFFFFFFu && fresh.At(x, y) == 0xFFFFFFu;
+    }
+  EXPECT_GT(drawn, 4 * 200) << "the layer's contours in the fresh drawing";
+  EXPECT_EQ(stray, 0) << "drawn during the picks beside the layer's contours";
+}
+
 // --- the bolt circle with a tool of no depth -----------------------------------------------------
 
 const std::string kBoltCircle = Click(331, 8) + Click(360, 316) + Click(620, 342);  // "Fräsen > Bohrbild", "Lochkreis"
@@ -176,6 +226,7 @@ void CheckBoltCircle(const TempFolder& home) {
 const TCase kCases[] = {
     {"contour_cylinder", PrepareRelief, CylinderScript, CheckCylinder},
     {"holding_tabs_esc", PrepareTools, TabsScript, CheckTabs},
+    {"holding_tabs_picked", PrepareTools, TabPicksScript, CheckTabPicks},
     {"bolt_circle_tool_without_depth", PrepareDrills, BoltCircleScript, CheckBoltCircle},
 };
 
