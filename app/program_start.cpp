@@ -757,7 +757,7 @@ uint16_t AskWorkFilesToClear(int8_t mode) {
   if (mode == 0) return flags;
   // The parts that hold something, each a yes/no field (yes by default);
   // the relief is offered only when there is one.
-  const TClearPart parts[] = {
+  const TClearPart clearParts[] = {
       {2415, kClearLayers | kClearProperties | kClearStore | kClearUndo, AnyLayerHasRecords()},
       {2416, kClearTexts, TextJobHead.lineCount > 0},
       {2417, kClearGuideLines, HasGuideLines()},
@@ -773,7 +773,7 @@ uint16_t AskWorkFilesToClear(int8_t mode) {
   TInputField fields[kInputFieldEntries];
   const TClearPart* shown[kInputFieldsMax];
   uint8_t count = 0;
-  for (const TClearPart& part : parts) {
+  for (const TClearPart& part : clearParts) {
     if (!part.present) {
       flags = uint16_t(flags & ~part.flags);
       continue;
