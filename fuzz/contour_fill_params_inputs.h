@@ -28,6 +28,7 @@
 #include <string>
 
 #include "frame/file_helpers.h"
+#include "frame/quiet_files.h"
 #include "fuzz_inputs.h"
 #include "layer_file_inputs.h"
 #include "model/property_store.h"

@@ -116,7 +116,9 @@ run_one() {
     echo "$t: not built"
     return 0
   fi
-  seeds=$(sed -n 's/.*(seeds: corpus\/\([a-z_0-9]*\)).*/\1/p' "$root/fuzz/fuzz_$t.cpp" | head -n 1)
+  # The note may break its line: "(seeds:\n// corpus/NAME)".
+  seeds=$(head -n 5 "$root/fuzz/fuzz_$t.cpp" | tr '\n' ' ' | sed 's#  *// *# #g' |
+    sed -n 's/.*(seeds: *corpus\/\([a-z_0-9]*\)).*/\1/p')
   start=$(date +%s)
   set +e
   taskset -c "$core" "$out/bin/fuzz_$t" -max_total_time="$(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60 }')" \
