@@ -10,6 +10,7 @@
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
@@ -150,6 +151,16 @@ bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, s
   const int32_t written = count > 0 ? WriteBlockLongChecked(file, records, static_cast<int32_t>(count)) : 0;
   CloseFileChecked(file);
   return written == static_cast<int32_t>(count);
+}
+
+bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
+  const std::string aside = MakeBackupName(name);
+  if (!WriteVectorRecords(aside, records.data(), records.size(), false)) {
+    DeleteFileQuiet(aside);
+    return false;
+  }
+  RenameFileReplacing(aside, name);
+  return true;
 }
 
 double DistancePointToSegment(double px, double py, double ax, double ay, double bx, double by) {

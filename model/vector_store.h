@@ -60,6 +60,10 @@ std::vector<TVectorRecord> ReadAllVectorRecords(const std::string& name);
 // Writes the records (append: at the file's end, else the file anew); false
 // when fewer than all of them were stored.
 bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, size_t count, bool append);
+// Writes the records as the file anew, aside under its backup name first and
+// put in its place only when whole: a full disk leaves the old file as it was
+// rather than cut. False when the records could not be written.
+bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
 // Writes name anew as an empty vector file.
 inline bool EmptyVectorFile(const std::string& name) { return WriteVectorRecords(name, nullptr, 0, false); }
 

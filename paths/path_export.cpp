@@ -59,20 +59,6 @@ bool SavePiece(const std::string& target, const std::vector<TVectorRecord>& reco
   return false;
 }
 
-// The work file rewritten with records: written aside under its backup
-// name and put in its place only when whole, so that a full disk leaves
-// the work file as it was rather than cut (a cut one would go on to the
-// user's file).
-bool ReplaceWithRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
-  const std::string aside = MakeBackupName(name);
-  if (!WriteVectorRecords(aside, records.data(), records.size(), false)) {
-    DeleteFileQuiet(aside);
-    return false;
-  }
-  RenameFileReplacing(aside, name);
-  return true;
-}
-
 }  // namespace
 
 bool AskExportOptions() {
@@ -118,7 +104,7 @@ bool DropLayerChangeRecords(const std::string& name) {
   if (!ReadVectorRecords(name, -1, in)) return false;
   for (const TVectorRecord& r : in)
     if (r.type != kRecLayer) out.push_back(r);
-  return ReplaceWithRecords(name, out);
+  return ReplaceVectorFileWhole(name, out);
 }
 
 bool ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
@@ -180,7 +166,7 @@ bool ConvertPathsTo3D(const std::string& name, uint8_t lift, float liftHeight) {
     }
     previous = &r;
   }
-  return ReplaceWithRecords(name, out);
+  return ReplaceVectorFileWhole(name, out);
 }
 
 bool SetExportHeaderValues(const std::string& name, bool clearFeed) {
@@ -209,7 +195,7 @@ bool SetExportHeaderValues(const std::string& name, bool clearFeed) {
       default: break;
     }
   }
-  return ReplaceWithRecords(name, r);
+  return ReplaceVectorFileWhole(name, r);
 }
 
 bool CopyFileAcrossDisks(const std::string& source, const std::string& target) {

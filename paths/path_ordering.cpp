@@ -587,16 +587,6 @@ void CollectContourRanges(const std::vector<TVectorRecord>& records, std::vector
   }
 }
 
-bool WriteViaBackup(const std::string& file, const std::vector<TVectorRecord>& out) {
-  const std::string backup = MakeBackupName(file);
-  if (!WriteVectorRecords(backup, out.data(), out.size(), false)) {
-    DeleteFileQuiet(backup);
-    return false;
-  }
-  RenameFileReplacing(backup, file);
-  return true;
-}
-
 }  // namespace
 
 void ReverseContourOrder(const std::string& file) {
@@ -612,7 +602,7 @@ void ReverseContourOrder(const std::string& file) {
   out.reserve(records.size());
   for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
     out.insert(out.end(), records.begin() + std::ptrdiff_t(r->first), records.begin() + std::ptrdiff_t(r->second));
-  WriteViaBackup(file, out);
+  ReplaceVectorFileWhole(file, out);
 }
 
 void MoveContourAtRecord(const std::string& file, int32_t picked, int later) {
@@ -639,7 +629,7 @@ void MoveContourAtRecord(const std::string& file, int32_t picked, int later) {
   out.reserve(e);
   for (const auto& r : parts)
     out.insert(out.end(), records.begin() + std::ptrdiff_t(r.first), records.begin() + std::ptrdiff_t(r.second));
-  WriteViaBackup(file, out);
+  ReplaceVectorFileWhole(file, out);
 }
 
 void MoveContourOnePlace(const std::string& file, int later) {
@@ -669,7 +659,7 @@ void MovePickedContourToFrontOrEnd(int toFront) {
   out.insert(out.end(), rest.begin(), rest.begin() + std::ptrdiff_t(head));
   out.insert(out.end(), moved.begin(), moved.end());
   out.insert(out.end(), rest.begin() + std::ptrdiff_t(head), rest.end());
-  WriteViaBackup(layer, out);
+  ReplaceVectorFileWhole(layer, out);
 }
 
 // --- numbers and the menu -------------------------------------------------------------------
