@@ -175,7 +175,8 @@ int16_t BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cel
   const double top = double(float(h.highestCell) * h.zUnit) * 1000.0;
   const double fullRange = std::ceil(top - 1e-9 * std::fabs(top));
   if (!(fullRange > 0)) return kMsgScannerNoRange;
-  // A range the reader refuses is not written (its number would not even fit).
+  // A range the reader refuses is not written (far beyond it, no integer
+  // holds the range's number).
   if (!(fullRange / 1000 < kScannerMaxRangeMm)) return kMsgScannerRangeTooLarge;
   out.clear();
   auto line = [&out](const std::string& s) {
