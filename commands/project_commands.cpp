@@ -40,6 +40,7 @@ constexpr int16_t kDrawingFolderBlock = 9;
 constexpr int16_t kDrawingNameBlock = 26;
 constexpr uint32_t kClearAllWorkFiles = 65535;
 constexpr int kMsgSaveDrawing = 606, kMsgOpen = 598;
+constexpr int kMsgNothingToSave = 42;
 constexpr int kMsgQuestionFolder = 2455, kMsgSaveChanges = 40;
 constexpr int kMsgSave = 4002, kMsgDelete = 609, kMsgCancel = 4004;
 constexpr int kMsgOpenInFolder1 = 2309, kMsgOpenInFolder2 = 2310;
@@ -204,7 +205,12 @@ bool SaveProjectFile() {
   // once with its name; the drawing is saved into the folder after that.
   const bool drawing = PrepareDrawingForSave();
   const std::string folder = ProjectFolderPath();
-  if (!drawing && !AnyFileMatches(folder + "*.*")) return false;
+  // Nothing drawn and nothing in the folder: no file to write, and the
+  // user is told so instead of seeing the command do nothing.
+  if (!drawing && !AnyFileMatches(folder + "*.*")) {
+    ShowTitledMessage(Text(kMsgNothingToSave));
+    return false;
+  }
   const std::string note(reinterpret_cast<const char*>(TextJobHead.note.lines[0] + 1),
                          std::min<size_t>(TextJobHead.note.lines[0][0], kFileNoteLineChars));
   ShowPromptLine(0, note, 260, 12);

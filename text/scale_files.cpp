@@ -109,12 +109,19 @@ bool ParseScaleFileBytes(const std::string& bytes, TScaleParams& params, TScaleL
 }
 
 bool IsAcceptableScaleFile(const std::string& bytes) {
-  if (bytes.size() <= size_t(kScaleFileHeadBytes)) return false;
+  if (bytes.size() < size_t(kScaleFileHeadBytes)) return false;
   const size_t rest = bytes.size() - kScaleFileHeadBytes;
   if (rest % kTextParamsBytes != 0) return false;
   const size_t labels = rest / kTextParamsBytes;
   int16_t count = 0;
   std::memcpy(&count, bytes.data() + kScaleLabelCountAt, sizeof count);
+  if (labels == 0) {
+    // A scale without labels is saved as the head alone: taken back when it
+    // carries the mark every saved scale file has.
+    int16_t mark = 0;
+    std::memcpy(&mark, bytes.data() + kScaleFileMarkAt, sizeof mark);
+    return count == 0 && mark == kScaleFileMark;
+  }
   return labels <= size_t(kScaleMaxLabels) && count >= 0 && size_t(count) == labels;
 }
 

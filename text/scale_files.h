@@ -12,10 +12,12 @@
 //
 // Reading "HS07.TMP" takes min(count, 400, (size - 500) / 160) labels; a
 // file shorter than 500 bytes changes nothing. A ".SKA" file is opened only
-// when it holds at least one label, its count matches its length and is at
-// most 400 (message 2042 otherwise, nothing changed).
+// when its count matches its length and is at most 400, and a file without
+// labels only when it carries the mark 440 (message 2042 otherwise, nothing
+// changed).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,7 @@
 constexpr const char* kScaleWorkFile = "HS07.TMP";
 constexpr int kScaleFileHeadBytes = kScaleParamsBytes + kTextJobHeadBytes;  // 500
 constexpr int kScaleLabelCountAt = kScaleParamsBytes + 35;                  // 156
+constexpr size_t kScaleFileMarkAt = offsetof(TScaleParams, fileMark);  // 114
 constexpr int16_t kScaleFileRefusedMessage = 2042;
 constexpr int16_t kScaleFolderBlock = 11;
 constexpr const char* kScaleFileExtension = ".SKA";

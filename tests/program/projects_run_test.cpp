@@ -273,14 +273,18 @@ TEST(ProjectsRun, OpenCases) {
 }
 
 TEST(ProjectsRun, SaveCases) {
-  // Nothing to save and an empty folder: nothing asked, nothing written.
+  // Nothing to save and an empty folder: no file asked for, nothing
+  // written, and a box says there is nothing to save.
   TempFolder home;
   CopyShippedFiles(home.Path());
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
   const fs::path target = home.Path() / "X.PRO";
-  ASSERT_TRUE(RunHeadless(home, StartScript() + kFileMenu + kProjectSave + Typed(Dos(target)) + "close\n" + Key("n")).finished);
+  ASSERT_TRUE(RunHeadless(home, StartScript() + kFileMenu + kProjectSave + Key("Enter") + Typed(Dos(target)) +
+                                    "close\n" + Key("n"))
+                  .finished);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(FolderNames(home.Path() / "PROJECT").empty());
+  EXPECT_NE(ReadFile(home.Path() / "transcript.txt").find("msgbox|TORV|" + BuiltMessageText(42)), std::string::npos);
 
   // Into the project folder: refused, the folder as it was.
   WriteFile(home.Path() / "PROJECT" / "NOTE.TXT", "n");

@@ -433,6 +433,34 @@ TEST(ScaleGeneratorRun, LevelAndNumberingPanelsAndArrowKeysInTheLabelText) {
   }
 }
 
+// A ruler whose only labelled level is switched to no labels, saved as
+// RULER.SKA (the head alone, 500 bytes), its length changed, and the file
+// opened again: the saved ruler comes back whole, without message 2042.
+TEST(ScaleGeneratorRun, AScaleSavedWithoutLabelsOpensAgain) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  using script::Key;
+  std::string s = StartScript() + OpenScaleGenerator();
+  // Level 1's panel: spacing, shape, length, width, then its labels: "Nein".
+  s += SideItem(4) + Key("Enter") + Key("Enter") + Key("Enter") + Key("Enter") + "text N\n" + Pause(50) + Key("F1");
+  s += SideItem(16) + "text RULER\n" + Pause(50) + Key("Enter");
+  s += SideItem(1) + TypeValue("50") + Key("Enter");
+  s += SideItem(15) + "text RULER.SKA\n" + Pause(50) + Key("Enter");
+  ASSERT_EQ(RunHeadless(home, s + "close\n" + Pause(300)).exitCode, 0);
+  const std::string saved = ReadFile(home.Path() / "RULER.SKA");
+  ASSERT_EQ(500u, saved.size()) << "the ruler saved without labels";
+  TScaleParams p;
+  std::memcpy(&p, saved.data(), sizeof p);
+  EXPECT_EQ('N', +p.levels[0].label);
+  EXPECT_EQ(100.0f, +p.length);
+  EXPECT_EQ(std::string::npos, ReadFile(home.Path() / "transcript.txt").find(BuiltMessageText(2042)));
+  const std::string work = ReadFile(home.Path() / "HS07.TMP");
+  ASSERT_EQ(500u, work.size());
+  std::memcpy(&p, work.data(), sizeof p);
+  EXPECT_EQ(100.0f, +p.length) << "the opened file's length, not the one typed after saving";
+}
+
 }  // namespace
 
 }  // namespace scale_generator_run_test

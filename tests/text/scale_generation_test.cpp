@@ -435,7 +435,10 @@ TEST(ScaleFiles, WorkFileAndScaleFileRules) {
   int16_t lots = 401;
   std::memcpy(many.data() + kScaleLabelCountAt, &lots, 2);
   many.resize(500 + 401 * 160);
-  EXPECT_FALSE(IsAcceptableScaleFile(none));      // no labels: refused as a scale file
+  EXPECT_TRUE(IsAcceptableScaleFile(none));       // no labels: the head alone, as saved
+  std::string unmarked = none;
+  std::memcpy(unmarked.data() + 114, &zero, 2);
+  EXPECT_FALSE(IsAcceptableScaleFile(unmarked));  // no labels and no mark: not a saved scale
   EXPECT_FALSE(IsAcceptableScaleFile(mismatch));  // count and length disagree
   EXPECT_FALSE(IsAcceptableScaleFile(many));      // more than the job holds
   EXPECT_FALSE(IsAcceptableScaleFile(three + "x"));
@@ -467,7 +470,10 @@ TEST(ScaleFiles, OpeningRefusesWithTheMessageAndChangesNothing) {
   InitScaleLabelJob(job);
   TScaleParams params;
   SetScaleParamDefaults(params);
-  screen.Write("EMPTY.SKA", BuildScaleFileBytes(params, kScaleModeLinear, job));
+  // The head of a scale without its mark: no file a scale was saved into.
+  std::string empty = BuildScaleFileBytes(params, kScaleModeLinear, job);
+  empty[114] = empty[115] = 0;
+  screen.Write("EMPTY.SKA", empty);
   screen.Write("HS07.TMP", "keep");
   screen.UseScript("key Enter\n");
   EXPECT_FALSE(OpenScaleFile(screen.Dir().string() + "/EMPTY.SKA"));
