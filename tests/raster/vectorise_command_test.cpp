@@ -165,6 +165,35 @@ TEST_F(VectoriseRun, DamagedRasterSizes) {
   EXPECT_TRUE(ReadAllVectorRecords("VekAR2.TMP").empty());
 }
 
+// A raster work file that cannot be read (a folder of that name here) is
+// said as the picture readers say an unreadable picture, naming the file,
+// by the edge search, the line trace and the smoothed trace alike: never
+// as a disk without room (59); nothing is traced.
+TEST_F(VectoriseRun, AnUnreadableRasterIsSaidAsAnUnreadablePicture) {
+  PutRaster(std::vector<uint8_t>(size_t(2 * 10), 0xFF), 16, 10);
+  const std::string host = plat::HostPathOf(kScanRasterFile);
+  std::filesystem::remove(host);
+  std::filesystem::create_directory(host);
+  rastertest::WriteWork("transcript.txt", {});
+  RunRasterEdgeSearch(1, 0, 0, "VekAR2.TMP", 1, 1, 0, 0);
+  EXPECT_EQ(ErrorCode, 60);
+  ErrorCode = 0;
+  RunRasterLineTrace(1, 0, 0, "VekAR2.TMP", 1, 1, 0, 0, 1);
+  EXPECT_EQ(ErrorCode, 60);
+  ErrorCode = 0;
+  RunRasterBlockTrace(1, 0, 0, "VekAR2.TMP", 200000, 0.5f, 0.75f, 20, 0.5f, 6, 0, 0, 1, 1);
+  EXPECT_EQ(ErrorCode, 60);
+  EXPECT_TRUE(ReadAllVectorRecords("VekAR2.TMP").empty());
+  const std::vector<uint8_t> bytes = rastertest::ReadWork("transcript.txt");
+  const std::string transcript(bytes.begin(), bytes.end());
+  const std::string said = "Bild kann nicht gelesen werden:\\nScan0.TMP\\nDie Datei kann nicht gelesen werden.";
+  size_t boxes = 0;
+  for (size_t at = transcript.find(said); at != std::string::npos; at = transcript.find(said, at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 3u) << transcript;
+  EXPECT_EQ(transcript.find(uitest::TranscriptMessage(59)), std::string::npos) << transcript;
+  std::filesystem::remove(host);
+}
+
 // --- the outline command's band -----------------------------------------------------------------
 
 TEST_F(VectoriseRun, OutlineBandMatchesShapelysBuffer) {
