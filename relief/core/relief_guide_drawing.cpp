@@ -510,5 +510,8 @@ void RunGuideDrawingMenu() {
     ReportGlobalError();
     ErrorCode = 0;
     if (kGuideMenu[row - 1].code == kGuideExport) break;  // the export leaves the menu
+    // A click on the menus that ended a point wait is for the guide's input
+    // wait, which takes it as its own: the drawing menu does not open again.
+    if (PendingMenuClick.pending) break;
   }
 }

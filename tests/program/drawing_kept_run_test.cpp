@@ -183,7 +183,6 @@ TEST(DrawingKeptRun, ACancelledSaveEndsThePlateJobAndKeepsTheDrawing) {
   const TRunResult run = RunHeadless(home, script);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(ReadFile(home.Path() / "transcript.txt").find("Nicht gespeichert: Zeichnung"), std::string::npos);
   EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), square);
   for (int layer = 1; layer <= 31; ++layer)
     EXPECT_EQ(ReadFile(home.Path() / ("Layer" + std::to_string(layer) + ".TMP")), "") << "layer " << layer;

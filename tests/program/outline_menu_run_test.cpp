@@ -70,8 +70,9 @@ TEST(OutlineMenuRun, NoOutlineFromTheMarkedElementsIsSaidAndChangesNothing) {
   CopyShippedFiles(home.Path());
   const std::string carried = Records({Rec(kRecPassThrough, 20, 50), Rec(kRecPassThrough, 80, 50)});
   WriteFile(home.Path() / "Layer15.TMP", carried);
-  std::string s = StartScript() + "wait 10\n" + kSelectAll + kOutlineLine + Typed("2") + Key("Enter");
-  s += Answer("Enter") + "close\n" + Pause(300);
+  // The Enter after the width answers the box.
+  const std::string s =
+      StartScript() + "wait 10\n" + kSelectAll + kOutlineLine + Typed("2") + Key("Enter") + "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
