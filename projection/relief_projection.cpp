@@ -368,8 +368,7 @@ bool PromptSourceShift(int line, const TExtentsPair& e, double cx, double cy, do
   int16_t seenX = -1, seenY = -1;
   do {
     ButtonResult = 0;
-    // A press on the menus ends the wait and goes to them: no shift.
-    EditPointPromptLine(text);
+    EditPromptLine(text);
     if (MouseX != seenX || MouseY != seenY) {
       seenX = MouseX;
       seenY = MouseY;
