@@ -847,7 +847,10 @@ int ConfirmClearWork(int8_t mode, uint8_t options) {
 
   if (answer == 1) {
     if (!exitStyle) {
-      if (SaveDrawing(1)) ClearWorkAndRefresh(AskWorkFilesToClear(mode), dialogOption);
+      // A save that was cancelled or failed keeps the work, and the command
+      // that asked goes no further: answered as the cancel button.
+      if (!SaveDrawing(1)) return 3;
+      ClearWorkAndRefresh(AskWorkFilesToClear(mode), dialogOption);
       return answer;
     }
     // At exit only what was really saved is cleared: a cancelled relief save

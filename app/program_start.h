@@ -49,7 +49,7 @@ bool IsReadOnlyProgramFolderFailure();
 // Save-or-discard question. mode 0 clear without choice, 1 let the user
 // choose, -1 at exit; options bit 1 the plain Yes/No question, the rest 1 to
 // open the layout limits dialog after clearing. Returns 1 save, 2 discard,
-// 3 cancel (2 when nothing needed asking).
+// 3 cancel, also when the save was cancelled or failed (2 when nothing needed asking).
 int ConfirmClearWork(int8_t mode, uint8_t options);
 // The save-or-discard question: what is not saved ("Nicht gespeichert:"
 // and the parts: drawing, texts, relief), then "Änderungen speichern?".

@@ -135,14 +135,13 @@ void WriteZeiSeriesFile(TZeiSeriesWriter& w) {
   const std::string name = ZeiSeriesFileName(w.base, w.number);
   ShowZeiStatus(name);
   const size_t size = size_t(w.pos) + kZeiDataOffset + 1;
-  for (;;) {
-    const int64_t free = plat::DiskFreeBytesAt(name);
-    if (free < 0 || free >= int64_t(size)) break;
-    uint8_t answer = 0;
-    if (AskYesNoTwoLines(GetMessageText(kMsgZeiDiskFull, -39), GetMessageText(kMsgZeiContinue, -39), answer) != 1) {
-      w.error = 1;
-      return;
-    }
+  // Too little room for the file: said once as a save on a full disk says
+  // it, naming the file, whose old content stays; the series ends.
+  const int64_t free = plat::DiskFreeBytesAt(name);
+  if (free >= 0 && free < int64_t(size)) {
+    ShowDiskFullForSave(name);
+    w.error = 1;
+    return;
   }
   w.error = SaveWholeFileBytes(name, ZeiBuffer.bytes.data(), size) ? 0 : 1;
 }

@@ -26,8 +26,6 @@ constexpr int32_t kZeiSeriesNextFile = 45000;  // after a line: the next file be
 constexpr int32_t kZeiSeriesMoveLimit = 40000; // before a move: the next file from this
 constexpr int kZeiSeriesLastNumber = 99;
 constexpr int32_t kMsgNotZeiProjectName = 3;
-constexpr int32_t kMsgZeiContinue = 15;
-constexpr int32_t kMsgZeiDiskFull = 59;
 constexpr const char* kZeiProjectToolName = "ZEI Projekt";
 constexpr char kZeiImportPasses[] = "SA54321";
 

@@ -20,6 +20,8 @@ constexpr int16_t kMsgFolderReadOnly = 4120;
 constexpr int16_t kMsgDiskFull = 4121;
 constexpr int16_t kMsgSaveFailed = 4122;
 constexpr int16_t kMsgOldFileWhole = 5300;
+constexpr int16_t kMsgSaveStopped = 5030;
+constexpr int16_t kMsgNoFileWritten = 5031;
 
 // The checked wrapper's code and journal word for each step.
 struct TStepReport {
@@ -332,6 +334,18 @@ void ShowDiskFullForSave(const std::string& target) {
   failed.hadOld = plat::FileExists(target);
   ShowWholeFileSaveFailure(failed);
   ErrorCode = 0;
+}
+
+void ShowSaveStopped(const std::string& target, bool hadOld) {
+  ShowTitledMessage(GetMessageText(kMsgSaveStopped, -39) + "\r\n" + ShownSaveName(target) + "\r\n" +
+                    GetMessageText(hadOld ? kMsgOldFileWhole : kMsgNoFileWritten, -39));
+}
+
+void StopWholeFileSave(TWholeFileSave& s) {
+  if (IsOpen(s.file)) plat::Close(s.file);
+  plat::IoResult();
+  plat::DeleteFileByName(s.temp);
+  ShowSaveStopped(s.target, s.hadOld);
 }
 
 void ShowWholeFileSaveFailure(const TWholeFileSave& s) {

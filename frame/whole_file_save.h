@@ -170,3 +170,8 @@ void ShowWholeFileSaveFailure(const TWholeFileSave& s);
 // the way to it, or a check of the room before it began) told in the same
 // words as a save that failed on it; the error code is cleared.
 void ShowDiskFullForSave(const std::string& target);
+// A save the operator stopped (Esc) before its file was whole: the box says
+// so, naming the file, and that the old one is unchanged (or that none was
+// written). StopWholeFileSave first drops the temporary of a begun save.
+void ShowSaveStopped(const std::string& target, bool hadOld);
+void StopWholeFileSave(TWholeFileSave& s);

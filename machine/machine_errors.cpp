@@ -81,8 +81,10 @@ TMachineErrorReport KindErrorReport(uint16_t status) {
 TMachineErrorReport MachineErrorReport(uint16_t status) {
   TMachineErrorReport report = KindErrorReport(status);
   if (status == 0 || !SerialStopUnsent) return report;
-  // The tool may stand in the work with the spindle on: never silent.
-  report.box = kErrorBox;
+  // The tool may stand in the work with the spindle on: never silent. On
+  // its own (an operator's stop) it is a notice under the program's title,
+  // as the driver's other boxes are.
+  if (report.text.empty()) report.box = kTitledBox;
   if (!report.text.empty()) report.text += "\r\n";
   report.text += GetMessageLine(kMsgSerialStopUnsent) + "\r\n" + GetMessageLine(kMsgSerialStopByHand);
   return report;

@@ -17,8 +17,9 @@
 //   others   the message "unknown machine error" (error box)
 // Whatever the kind, when a stop's closing bytes (the rest of the command
 // in hand, the driver's stop sequence) did not all go out
-// (SerialStopUnsent), the report says so in an error box: messages 7820
-// and 7821 after the kind's own text.
+// (SerialStopUnsent), the report says so: messages 7820 and 7821 after the
+// kind's own text in the kind's box, or alone (an operator's stop) in a
+// titled box.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "ui/prompt_line.h"
 #include "ui/field_choice_list.h"
+#include "ui/file_dialogs.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
@@ -81,6 +82,9 @@ void ExportDinIsoAuto(const std::string& inputFile) {
   }
   DrawPanelBackground();
   ShowExportPrompt(GetMessageText(kMsgNcAutoExport, 39) + name);
+  // No dialog names the file here: a full disk met on the way (a work file
+  // of the run) is told naming the program it kept, as after a dialog.
+  LastSaveDialogName = name;
   WriteNcProgram(inputFile, name, ProgramNameOf(name), static_cast<uint8_t>(std::min<int16_t>(dialect, 100)), 1);
 }
 

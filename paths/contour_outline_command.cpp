@@ -16,7 +16,7 @@
 #include "view/redraw.h"
 
 namespace {
-constexpr int16_t kMsgOutlineTitle = 1435, kMsgOutlineWidth = 734;
+constexpr int16_t kMsgOutlineTitle = 1435, kMsgOutlineWidth = 734, kMsgOutlineEmpty = 5032;
 constexpr int kOutlineWidthAt = 106, kOutlineMethodAt = 105, kOutlinePercentAt = 110;
 constexpr const char* kOutlineResultFile = "VekAR5.TMP";
 }  // namespace
@@ -43,17 +43,19 @@ bool AskOutlineWidth(float& w) {
   return true;
 }
 
-void OutlineContours(float w) {
+bool OutlineContours(float w) {
   // One band at the width asked: the same outline as a band of the finest
   // width grown by the rest, without a second offset of the thin band.
   EmptyVectorFile(kOutlineResultFile);
   OutlineContourFile(kVectorStoreName, kOutlineResultFile, w);
-  if (ReadAllVectorRecords(kOutlineResultFile).size() > 1) {
+  const bool made = ReadAllVectorRecords(kOutlineResultFile).size() > 1;
+  if (made) {
     CopyOrAppendRecordFile(kOutlineResultFile, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
     ClearVectorStore();
   }
   RecountCurrentLayerRecords();
   RedrawFileView("", 2);
+  return made;
 }
 
 void RunContourOutlineCommand() {
@@ -61,7 +63,9 @@ void RunContourOutlineCommand() {
     float w = 0;
     if (AskOutlineWidth(w)) {
       TakeUndoSnapshot(kUndoStore | kUndoCurrentLayer);
-      OutlineContours(w);
+      // No outline (marked elements without a line to go round): the
+      // marking and the layer stay, and the user learns why nothing came.
+      if (!OutlineContours(w)) ShowTitledMessage(GetMessageText(kMsgOutlineEmpty, -39));
     }
   }
   EnterMarkMode();

@@ -11,7 +11,8 @@ void OutlineContourFile(const std::string& source, const std::string& target, fl
 // 'J' at byte 105 and 100 at byte 110 are stored with it); false on Esc.
 bool AskOutlineWidth(float& w);
 // The store's outline at width w appended to the current layer; the store
-// is emptied (undo snapshot of the store first).
-void OutlineContours(float w);
+// is emptied (undo snapshot of the store first). False when no outline came
+// out: then nothing changed.
+bool OutlineContours(float w);
 // Needs more than one record in the store; ends in the marking mode.
 void RunContourOutlineCommand();

@@ -16,6 +16,7 @@
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "raster/raster_pictures.h"
 #include "raster/raster_work_file.h"
 #include "ui/common_dialogs.h"
 #include "view/view_transform.h"
@@ -754,6 +755,19 @@ void SmoothOpenPoints(std::vector<TTracePoint>& points, int strength) {
 
 namespace {
 
+// Why the raster could not be traced: planes beyond the trace's room (59),
+// else the work file itself could not be read, named as the picture readers
+// name a picture they cannot read.
+void ShowTraceLoadFailure(const std::string& name, int32_t width, int32_t height) {
+  if (!TraceSizeAccepted(width, height)) {
+    ShowMessageNumber(kTraceMsgNoRoom);
+    return;
+  }
+  TPictureRefusal unreadable;
+  unreadable.fault = kPictureFaultUnreadable;
+  ShowTitledMessage(DescribePictureRefusal(name, unreadable));
+}
+
 // The output file rewritten; each group appended.
 TTraceSink TraceFileSink(const std::string& output) {
   return [output](const std::vector<TVectorRecord>& records) {
@@ -770,7 +784,8 @@ void TraceRunFilePass(const TTraceOptions& options, const std::string& output) {
     return;
   }
   if (!LoadTracePlanes(planes, kScanRasterFile, ScanRasterWidth, ScanRasterHeight)) {
-    if (options.pass != TTracePass::OutlineCorners) ShowMessageNumber(kTraceMsgNoRoom);
+    if (options.pass != TTracePass::OutlineCorners)
+      ShowTraceLoadFailure(kScanRasterFile, ScanRasterWidth, ScanRasterHeight);
     ErrorCode = 60;
     return;
   }
@@ -855,4 +870,5 @@ void RunRasterBlockTrace(int32_t reduction, int32_t rowOffset, uint8_t reduction
   o.place = {xScale, yScale, xOffset, yOffset};
   o.display = {true, reduction, rowOffset, reductionOn};
   TraceRunClipped([&] { TraceRasterBlocksToVectors(ErrorCode, kScanRasterFile, ScanRasterHeight, ScanRasterWidth, output, o); });
+  if (ErrorCode == 60) ShowTraceLoadFailure(kScanRasterFile, ScanRasterWidth, ScanRasterHeight);
 }

@@ -241,7 +241,8 @@ bool FollowGuideCursor(const TVectorArray& drawing, double& tx, double& ty) {
   double x = 0, y = 0;
   std::string typed;
   for (;;) {
-    EditPromptLine(typed);
+    // A press on the menus ends the wait and goes to them: no point.
+    EditPointPromptLine(typed);
     uint8_t buttons = ButtonResult;
     if (CloseRequested && buttons == 0) buttons = 4;
     if (typed.empty() && (!drawn || CursorPoint.x != x || CursorPoint.y != y)) {
@@ -509,5 +510,8 @@ void RunGuideDrawingMenu() {
     ReportGlobalError();
     ErrorCode = 0;
     if (kGuideMenu[row - 1].code == kGuideExport) break;  // the export leaves the menu
+    // A click on the menus that ended a point wait is for the guide's input
+    // wait, which takes it as its own: the drawing menu does not open again.
+    if (PendingMenuClick.pending) break;
   }
 }

@@ -397,7 +397,7 @@ void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2
 // --- the connected post-pass -----------------------------------------------------------------------
 
 uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out, TReliefFacetDrain* drain) {
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain, bool* stopped) {
   TSurfaceLineIndex byX0, byY0, byX1, byY1;
   for (size_t i = 0; i < rects.size(); ++i) {
     byX0[rects[i].x0].push_back(int32_t(i));
@@ -467,7 +467,10 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     fan.SecondFan(R, zA, zB, zC, listA, listB);
     DrainSurfaceBytes(out, drain);
     ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
-    if (PollEscapeAbort()) break;
+    if (PollEscapeAbort()) {
+      if (stopped != nullptr) *stopped = true;
+      break;
+    }
   }
   return fan.count;
 }
@@ -475,7 +478,7 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
 // --- the closed post-pass --------------------------------------------------------------------------
 
 uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out, TReliefFacetDrain* drain) {
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain, bool* stopped) {
   std::vector<TSurfaceWorldRect> w(rects.size());
   TSurfaceWorldIndex byX0, byY0, byX1, byY1;
   for (size_t i = 0; i < rects.size(); ++i) {
@@ -526,7 +529,10 @@ uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TRel
       visit(byY0, w[i].y1, i, 3);
       visit(byX1, w[i].x0, i, 4);
       ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
-      if (PollEscapeAbort()) return 0;
+      if (PollEscapeAbort()) {
+        if (stopped != nullptr) *stopped = true;
+        return 0;
+      }
     }
     if (std::memcmp(before.data(), w.data(), w.size() * sizeof(TSurfaceWorldRect)) == 0) break;
   }
@@ -588,8 +594,10 @@ std::string ReliefSizeText(const TReliefHeader& h) {
 // --- the whole file ----------------------------------------------------------------------------------
 
 uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t format, float tolerance,
-                               std::vector<uint8_t>& out, TFaceCountCallback progress, TReliefFacetDrain* drain) {
+                               std::vector<uint8_t>& out, TFaceCountCallback progress, TReliefFacetDrain* drain,
+                               bool* stopped) {
   out.clear();
+  bool stop = false;
   const bool stl = format != kReliefExportDxf;
   std::string dxf;
   if (stl) {
@@ -604,17 +612,17 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
   }
   std::vector<TReliefRect> rects;
   // A confirmed Esc leaves the remaining blocks out; what was cut is
-  // written and the file completed.
-  DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
+  // completed, and the caller told that it is no whole surface.
+  stop = DecomposeRelief(g, blocks, tolerance / g.h.zUnit, rects, progress);
   uint32_t count = 0;
   // The facets of a rectangle: two, and in the connected variant one more
   // for each neighbour corner on its edges (about one a rectangle).
   if (stl && drain == nullptr)
     out.reserve(out.size() + rects.size() * (format == kReliefExportStlConnected ? 4 : 2) * kStlFacetBytes);
   if (format == kReliefExportStlConnected) {
-    count = WriteConnectedFacets(g, rects, out, drain);
+    count = WriteConnectedFacets(g, rects, out, drain, &stop);
   } else if (format == kReliefExportStlClosed) {
-    count = CloseRectangleCracks(g, rects, out, drain);
+    count = CloseRectangleCracks(g, rects, out, drain, &stop);
   } else {
     for (const TReliefRect& r : rects) {
       float a[3], b[3], c[3], d[3];
@@ -649,6 +657,7 @@ uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t f
   }
   DrainSurfaceBytes(out, drain, true);
   if (progress != nullptr) progress(count);
+  if (stopped != nullptr) *stopped = stop;
   return count;
 }
 
@@ -672,7 +681,15 @@ bool ExportReliefFacets(const std::string& reliefName, const std::string& outNam
   if (saved) {
     TReliefFacetDrain drain{&save};
     std::vector<uint8_t> bytes;
-    BuildReliefFacetBytes(g, blocks, format, tolerance, bytes, ShowFaceCount, &drain);
+    bool stopped = false;
+    BuildReliefFacetBytes(g, blocks, format, tolerance, bytes, ShowFaceCount, &drain, &stopped);
+    if (stopped && !drain.failed) {
+      // Part of a surface is no file to keep: the old one stays.
+      StopWholeFileSave(save);
+      DelayMs(kSurfaceExportDelayMs);
+      ClearGraphicWindow();
+      return false;
+    }
     saved = !drain.failed && FinishWholeFileSave(save, true);
   }
   if (!saved) ShowWholeFileSaveFailure(save);

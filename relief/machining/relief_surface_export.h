@@ -100,11 +100,12 @@ struct TReliefFacetDrain {
 
 // The whole file of formats 0, 1, 10 and 11 (in out, or handed to the
 // drain's save and out left empty), with the progress
-// bar; a confirmed Esc skips the remaining blocks (or rectangles) and the
-// file is completed with what was written. Returns the facet (face) count.
+// bar; a confirmed Esc skips the remaining blocks (or rectangles), the
+// bytes are completed with what was written and *stopped (when given) is
+// set: they are then no whole surface. Returns the facet (face) count.
 uint32_t BuildReliefFacetBytes(const TReliefExportGrid& g, int blocks, uint8_t format, float tolerance,
                                std::vector<uint8_t>& out, TFaceCountCallback progress,
-                               TReliefFacetDrain* drain = nullptr);
+                               TReliefFacetDrain* drain = nullptr, bool* stopped = nullptr);
 
 // --- pieces, for the other surface writers and the tests ------------------------------------
 struct TReliefRect {
@@ -178,11 +179,14 @@ void AppendStlFacet(std::vector<uint8_t>& out, const float v1[3], const float v2
 
 // The post-passes on the rectangles in emission order; each appends facets
 // and returns their count. A confirmed Esc stops the connected pass after
-// the rectangle at hand and the closed one before any facet.
+// the rectangle at hand and the closed one before any facet; either sets
+// *stopped (when given).
 uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr);
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr,
+                              bool* stopped = nullptr);
 uint32_t CloseRectangleCracks(const TReliefExportGrid& g, const std::vector<TReliefRect>& rects,
-                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr);
+                              std::vector<uint8_t>& out, TReliefFacetDrain* drain = nullptr,
+                              bool* stopped = nullptr);
 
 // A number with 4 decimals and no blanks, as the DXF files write them.
 void AppendDxfNumber(std::string& out, float x);

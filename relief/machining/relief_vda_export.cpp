@@ -302,8 +302,9 @@ TVdaSender ReadVdaSender() {
 
 uint32_t BuildVdaPatchBytes(const TReliefExportGrid& g, const TVdaSender& sender, const std::string& title,
                             const std::string& date, float tolerance, std::string& out,
-                            TFaceCountCallback progress) {
+                            TFaceCountCallback progress, bool* stopped) {
   out.clear();
+  if (stopped != nullptr) *stopped = false;
   TVdaWriter w{out};
   WriteVdaHeader(w, sender, title, date, ReliefComment(g.h));
   const int32_t e = std::min((g.cols + 5) / 6, kVdaMaxBlockCells);
@@ -324,6 +325,7 @@ uint32_t BuildVdaPatchBytes(const TReliefExportGrid& g, const TVdaSender& sender
       }
       AdvanceProgressBar(int32_t(std::min<int64_t>(int64_t(row + f) * g.cols, INT32_MAX)));
     }
+    if (stopped != nullptr) *stopped = stop;
   }
   w.Line("VDADAT    = END");
   return fitter.patches;
@@ -340,9 +342,12 @@ bool ExportReliefPatches(const std::string& reliefName, const std::string& outNa
   if (!LoadReliefForExport(reliefName, g)) return false;
   DrawPanelBackground();
   std::string bytes;
+  bool stopped = false;
   BuildVdaPatchBytes(g, ReadVdaSender(), FormatProgramTitleLine(), FormatDateTimeText(), tolerance, bytes,
-                     ShowFaceCount);
-  const bool saved = SaveWholeFileBytes(outName, bytes.data(), bytes.size());
+                     ShowFaceCount, &stopped);
+  // A stopped fit is part of a surface: the old file stays, none is made.
+  if (stopped) ShowSaveStopped(outName, plat::FileExists(outName));
+  const bool saved = !stopped && SaveWholeFileBytes(outName, bytes.data(), bytes.size());
   DelayMs(kVdaDelayMs);
   ClearGraphicWindow();
   return saved;

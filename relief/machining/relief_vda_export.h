@@ -42,13 +42,15 @@ struct TVdaSender {
 // texts when the file is missing.
 TVdaSender ReadVdaSender();
 
-// The whole file in memory; returns the patch count.
+// The whole file in memory; returns the patch count. A confirmed Esc ends
+// the fit early and sets *stopped (when given): the bytes are then no whole
+// surface.
 uint32_t BuildVdaPatchBytes(const TReliefExportGrid& g, const TVdaSender& sender, const std::string& title,
                             const std::string& date, float tolerance, std::string& out,
-                            TFaceCountCallback progress);
+                            TFaceCountCallback progress, bool* stopped = nullptr);
 // The number text: 16 characters, " 1.2345678E+0002" or "-…", zero " 0.0000000E+0000".
 std::string FormatVdaNumber(double x);
 
 // The export run of a relief file (message 42 without rows); true when the
-// file was written.
+// file was written. Stopped by Esc it writes nothing and says so.
 bool ExportReliefPatches(const std::string& reliefName, const std::string& outName, float tolerance);

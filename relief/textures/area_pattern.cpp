@@ -298,6 +298,15 @@ bool ComputeAreaShapes(const TAreaPatternParams& p, const TProfilePointList& poi
 
 // --- relief pictures on the grid ---------------------------------------------------------------------------------
 
+bool PictureMissesReliefFrame(const TReliefHeader& relief, double x, double y, double w, double h, double angle) {
+  const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+  const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;
+  const double X1 = relief.originX, Y1 = relief.originY;
+  const double X2 = X1 + (std::max<int>(relief.cellsPerRow, 1) - 1) * double(relief.stepX);
+  const double Y2 = Y1 + (std::max<int>(relief.rows, 1) - 1) * double(relief.stepY);
+  return x + hw < X1 || y + hh < Y1 || x - hw > X2 || y - hh > Y2;
+}
+
 namespace {
 
 // One copy of the insert centred at (x, y) at the base height, unless its
@@ -306,13 +315,7 @@ void PlaceAreaPicture(TReliefGrid& g, int& rowIndex, const TInsertRelief& insert
                       const TVectorRecord& high, double x, double y, const TVectorRecord& scale, double angle,
                       float baseHeight, bool draw) {
   const double w = (double(high.x) - low.x) * scale.x, h = (double(high.y) - low.y) * scale.y;
-  const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
-  const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;
-  const TReliefHeader& rh = g.header;
-  const double X1 = rh.originX, Y1 = rh.originY;
-  const double X2 = X1 + (std::max<int>(rh.cellsPerRow, 1) - 1) * double(rh.stepX);
-  const double Y2 = Y1 + (std::max<int>(rh.rows, 1) - 1) * double(rh.stepY);
-  if (x + hw < X1 || y + hh < Y1 || x - hw > X2 || y - hh > Y2) return;
+  if (PictureMissesReliefFrame(g.header, x, y, w, h, angle)) return;
   float dx = float(-w / 2), dy = float(-h / 2);
   RotateVectorAboutOrigin(dx, dy, angle);
   const TVectorRecord position{kRecLinePoint, float(x + dx), float(y + dy), baseHeight};
@@ -420,13 +423,7 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
   if (p.seed != 0) SeedProgramRandom(uint32_t(std::llabs(int64_t(p.seed))));
   else SeedProgramRandomFromClock();
   const TVectorRecord scale{kRecLinePoint, p.sizeX, p.sizeY, p.sizeZ};
-  const TReliefHeader& rh = g.header;
-  const double X1 = rh.originX, Y1 = rh.originY;
-  const double X2 = X1 + (std::max<int>(rh.cellsPerRow, 1) - 1) * double(rh.stepX);
-  const double Y2 = Y1 + (std::max<int>(rh.rows, 1) - 1) * double(rh.stepY);
   const double w = (double(high.x) - low.x) * p.sizeX, h = (double(high.y) - low.y) * p.sizeY;
-  const double hw = (w * std::fabs(std::cos(pictureAngle)) + h * std::fabs(std::sin(pictureAngle))) / 2;
-  const double hh = (w * std::fabs(std::sin(pictureAngle)) + h * std::fabs(std::cos(pictureAngle))) / 2;
   int64_t placed = 0;
   bool stopped = false;
   double rowStep = sy, y = box.maxCorner.y - sy / 2 - offY;
@@ -436,7 +433,7 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
     do {
       float px = float(x), py = float(random ? y + (NextRandomReal() - 0.5) * sy : y);
       if (angle != 0) RotatePointAroundCentre(px, py, centre, angle);
-      if (!(px + hw < X1 || py + hh < Y1 || px - hw > X2 || py - hh > Y2))
+      if (!PictureMissesReliefFrame(g.header, px, py, w, h, pictureAngle))
         PlaceReliefPictureFloat(g, TVectorRecord{kRecLinePoint, px, py, p.lowerLimit}, scale, low, high, insert,
                                 pictureAngle);
       if (random) {

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "model/property_store.h"
+#include "model/relief_header.h"
 #include "relief/operations/generator_frame.h"
 
 constexpr TPropertyKind kKindAreaPattern = -965;  // "MUSTFL"
@@ -91,6 +92,12 @@ bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw);
 // spacings, rows shifted by up to half a row). False when nothing was
 // combined (a missing picture: the file-name message).
 bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw);
+// Whether a picture w x h (mm, already scaled) centred at (x, y) and turned
+// by angle (radians) lies wholly outside the frame of the relief whose
+// header is given: its turned extent misses the frame's cell centres on
+// some side. Such a copy is skipped; one that overlaps by any amount is
+// placed.
+bool PictureMissesReliefFrame(const TReliefHeader& relief, double x, double y, double w, double h, double angle);
 
 // The preview picture of numbered kind n: "Fu" and n in three digits.
 std::string AreaPatternPictureName(int n);

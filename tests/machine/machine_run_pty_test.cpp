@@ -184,10 +184,11 @@ TEST_F(RunOnPty, XoffHeldForEverEndsOnEscWithoutAnErrorBox) {
   const std::string transcript = Transcript();
   EXPECT_EQ(transcript.find("fehler Nr."), std::string::npos) << "no line failure (835): " << transcript;
   // Both texts are plain ASCII.
-  const std::string unsent = "msgbox|Error|" + GetMessageLine(kMsgSerialStopUnsent) + "\\n" +
+  const std::string unsent = "msgbox|TORV|" + GetMessageLine(kMsgSerialStopUnsent) + "\\n" +
                              GetMessageLine(kMsgSerialStopByHand) + "|OK";
   EXPECT_NE(transcript.find(unsent), std::string::npos) << transcript;
-  EXPECT_EQ(transcript.find("msgbox|Error"), transcript.rfind("msgbox|Error")) << "one box: " << transcript;
+  EXPECT_EQ(transcript.find(unsent), transcript.rfind(unsent)) << "one box: " << transcript;
+  EXPECT_EQ(transcript.find("msgbox|Error"), std::string::npos) << transcript;
   EXPECT_LT(Received().size(), 200000u) << "the run stopped at the held line";
 }
 

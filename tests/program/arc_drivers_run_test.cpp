@@ -415,9 +415,10 @@ TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
   };
   const TCase cases[] = {
       {"silent", "wait 40000\n" + Answer("Enter"), "bertragungsfehler Nr. 5\\nkeine Antwort der Maschine", true},
-      // The stop sequence finds the line taking nothing: said as not sent.
+      // The stop sequence finds the line taking nothing: said as not sent,
+      // in a notice under the program's title as the driver's other boxes.
       {"Esc", "wait 3000\n" + Key("Esc") + Answer("Enter") + "wait 10000\n" + Answer("Enter"),
-       "Halt (heben, Spindel aus) nicht gesandt", false},
+       "msgbox|TORV|Halt (heben, Spindel aus) nicht gesandt", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -162,6 +162,39 @@ TEST(DrawingKeptRun, TheSerialPlateJobOpensTheLayoutLimitsOnce) {
   EXPECT_NE(ReadFile(home.Path() / "MENUREC.TXT").find("Seriennr.-Schild"), std::string::npos);
 }
 
+// "Bemaßen" > "Seriennr.-Schild" on a changed drawing: the question's
+// "Speichern", then Esc in the file dialog. The save did not happen, so the
+// command goes no further: the drawing stays as it was and the serial plate
+// window, which would generate plates over it, does not open.
+TEST(DrawingKeptRun, ACancelledSaveEndsThePlateJobAndKeepsTheDrawing) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const std::string square = Square(10, 100);
+  WriteFile(home.Path() / "Layer0.TMP", square);
+  const fs::path dialog = home.Path() / "dialog.png", after = home.Path() / "after.png";
+  // The question's buttons "Speichern", "Verwerfen", "Abbrechen" stand in a
+  // row below its text, in the middle of the 1024 x 768 screen.
+  const std::string kSaveButton = Click(347, 457);
+  const std::string script = StartScript() + Click(165, 8) + Click(200, 265) + kSaveButton + "shot " +
+                             dialog.string() + "\nkey Esc\n" + Pause(300) + "shot " + after.string() + "\nclose\n" +
+                             Pause(300);
+  const TRunResult run = RunHeadless(home, script);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), square);
+  for (int layer = 1; layer <= 31; ++layer)
+    EXPECT_EQ(ReadFile(home.Path() / ("Layer" + std::to_string(layer) + ".TMP")), "") << "layer " << layer;
+  const TPicture asked = ReadPng(dialog), shot = ReadPng(after);
+  ASSERT_TRUE(asked.error.empty() && shot.error.empty()) << asked.error << shot.error;
+  // The file dialog's title bar, then the serial plate window's title bar
+  // at the right of the drawing area, over the side menu.
+  const int fileTitle = (420 - 220 + 1) * (180 - 168 + 1), plateTitle = (760 - 640 + 1) * (180 - 168 + 1);
+  EXPECT_GT(CountDark(asked, 220, 168, 420, 180, 300), fileTitle * 2 / 3) << "the save's file dialog";
+  EXPECT_LT(CountDark(shot, 640, 168, 760, 180, 300), plateTitle / 3) << "no serial plate window";
+}
+
 }  // namespace
 
 }  // namespace drawing_kept_run_test

@@ -214,7 +214,7 @@ std::vector<std::string> MessageBoxes(const std::string& transcript) {
 // The lines that say a stop sequence did not go out (7820, 7821), and the
 // box of them alone.
 const std::string kStopUnsentLines = "Halt (heben, Spindel aus) nicht gesandt\\nMaschine sofort von Hand anhalten!";
-const std::string kStopUnsentBox = "msgbox|Error|" + kStopUnsentLines + "|OK";
+const std::string kStopUnsentBox = "msgbox|TORV|" + kStopUnsentLines + "|OK";
 
 // The serial failure box of detail n with the words of what happened.
 std::string SerialFailureBox(int n, const std::string& what) {

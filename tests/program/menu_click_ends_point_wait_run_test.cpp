@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace menu_click_ends_point_wait_run_test {
 
@@ -182,6 +185,41 @@ TEST_P(MenuClickDuringPointWait, TheTitleOpensItsMenuAndTheEntryRuns) {
   // command given again by the finished element.
   EXPECT_EQ(codes[codes.size() - 2], MenuCommand(kDrawPage, c.drawing.line)) << c << "\n" << journal;
   ExpectNothingAboveTheDrawing(home.Path(), testing::PrintToString(c));
+}
+
+// The relief work guide's point waits are point waits too: while the
+// guide's drawing waits for the point its origin goes to ("Bezugspunkt"),
+// a click on the guide's side menu ends the wait, the drawing stays where
+// it was (not moved under the menu, beyond the relief), and the click runs
+// its line ("Ende" leaves the guide).
+TEST(MenuClickDuringReliefPointWait, TheGuideKeepsItsDrawingAndTheSideMenuLineRuns) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  const std::string drape = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
+  const TContourCheck relief = RunPythonScript(drape, {"write", (home.Path() / "RELAR0.TMR").string()});
+  ASSERT_EQ(relief.exitCode, 0) << relief.out;
+  const std::string rectangle =
+      Records({Rec(11, 0, 0), Rec(10, 12, 0), Rec(10, 12, 6), Rec(10, 0, 6), Rec(10, 0, 0)});
+  WriteFile(home.Path() / "RECHTECK.LG1", rectangle);
+  // Module -> "Reliefassistent" (its navigation panel left), the side
+  // menu's "Zeichnung" (line 10) and the drawing menu's rows at the drawing
+  // area's right edge: "Zeichnung öffnen", then "Bezugspunkt" after the
+  // question whether to drop the drawing opened (No).
+  const auto sideLine = [](int i) { return Click(920, 76 + 17 * i) + Pause(300); };
+  const auto menuRow = [](int k) { return Click(760, 134 + 21 * (k - 1)); };
+  std::string s = StartScript() + "wait 10\n" + Click(414, 8) + Click(440, 44) + Pause(300) + "key Esc\n" + Pause(300);
+  s += sideLine(10) + menuRow(1) + "text " + plat::DosPathOf((home.Path() / "RECHTECK.LG1").string()) + "\n" +
+       Pause(50) + "key Enter\n" + Pause(300);
+  s += sideLine(10) + "answer n\n" + Pause(300) + menuRow(3);
+  s += sideLine(11) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(ReadFile(home.Path() / "VekAR2.TMP"), rectangle) << "the guide's drawing where it was opened";
+  const std::vector<int> codes = JournalCodes(home.Path());
+  ASSERT_GE(codes.size(), 2u) << ReadFile(home.Path() / "MENUREC.TXT");
+  EXPECT_EQ(codes[codes.size() - 2], 8760) << "the drawing menu";
+  EXPECT_EQ(codes.back(), 9998) << "the side menu's \"Ende\" ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingCommands, MenuClickDuringPointWait, ::testing::ValuesIn(Cases()),

@@ -12,6 +12,7 @@
 #include "milling_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace outline_menu_run_test {
 
@@ -59,6 +60,26 @@ TEST(OutlineMenuRun, SquareOutlinedThroughTheBahnenPage) {
       checker, {layer.string(), std::to_string(minX + 1.0), std::to_string(minY + 1.0), std::to_string(size), "2",
                 "0.01"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// Marked elements without a line to go round (two records an import
+// carries unchanged) give no outline: a box says so, and nothing of the
+// layer is lost or added.
+TEST(OutlineMenuRun, NoOutlineFromTheMarkedElementsIsSaidAndChangesNothing) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const std::string carried = Records({Rec(kRecPassThrough, 20, 50), Rec(kRecPassThrough, 80, 50)});
+  WriteFile(home.Path() / "Layer15.TMP", carried);
+  // The Enter after the width answers the box.
+  const std::string s =
+      StartScript() + "wait 10\n" + kSelectAll + kOutlineLine + Typed("2") + Key("Enter") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("msgbox|TORV|Kein Umriss entstanden, nichts geändert|"), std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFile(home.Path() / "Layer15.TMP"), carried);
 }
 
 }  // namespace

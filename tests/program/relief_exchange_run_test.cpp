@@ -103,6 +103,45 @@ TEST_F(ReliefExchangeRun, EveryFormatOutThroughTheMenusAndTheScannerDataBack) {
   for (const char* shot : {"exported.png", "imported.png"}) EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
 }
 
+// An export stopped by Esc (the stop confirmed) is no surface to keep:
+// every format leaves the old file there byte for byte, or makes none, and
+// one box says it was stopped, naming the file, and that the old file is
+// unchanged (or that none was written); no temporary is left.
+TEST_F(ReliefExchangeRun, AnExportStoppedByEscKeepsTheOldFileOrWritesNone) {
+  ASSERT_EQ(Check({"dome", Path("RELAR0.TMR")}).exitCode, 0);
+  const struct {
+    int entry;
+    const char* name;
+    bool old;  // a file of that name is there before
+  } exports[] = {{2, "CAD.STL", true},    {3, "CLOSED.STL", false}, {4, "JOINED.STL", true},
+                 {5, "FACES.DXF", false}, {9, "DOME.VDA", true},    {9, "NEW.VDA", false}};
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.name);
+    fs::remove(home_.Path() / "transcript.txt");
+    if (e.old) WriteFile(home_.Path() / e.name, "old export");
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+    s += SideItem(kExportMenu) + MenuEntry(kExportMenu, e.entry) + "text " + plat::DosPathOf(Path(e.name)) + "\n" +
+         Pause(50) + Key("Enter") + (e.old ? Answer("y") : "") + Pause(300);  // the old file overwritten
+    // The tolerance taken; the tolerance popup empties the key buffer as it
+    // closes, so the Esc comes a few polls later (a pause would hold it
+    // until the export waits for input): during the export. The stop
+    // confirmed, the box read.
+    s += "key Enter\nmove 500 500\nmove 500 500\nmove 500 500\nkey Esc\n";
+    s += Answer("y") + Answer("Enter") + Pause(300);
+    s += "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+    const std::string box = "Ausgabe mit Esc abgebrochen:\\n" + plat::DosPathOf(Path(e.name)) + "\\n" +
+                            (e.old ? "Die alte Datei ist unverändert." : "Es wurde keine Datei geschrieben.");
+    EXPECT_NE(transcript.find(box), std::string::npos) << transcript;
+    if (e.old) EXPECT_EQ(ReadFile(home_.Path() / e.name), "old export");
+    else EXPECT_FALSE(fs::exists(home_.Path() / e.name));
+    EXPECT_FALSE(fs::exists(home_.Path() / (std::string(e.name) + ".$$$")));
+  }
+}
+
 TEST_F(ReliefExchangeRun, MenusWithoutAReliefAndACancelledImport) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
   s += SideItem(kExportMenu) + Key("Enter") + Pause(300);  // message 42

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 
 #include "frame/param_file.h"
+#include "machine/nc_settings.h"
 #include "model/drawing_file.h"
 #include "platform/files.h"
 #include "relief_session.h"
@@ -411,6 +413,11 @@ struct TFullDiskExport {
   const char* file;
   std::string before;
   std::string after;
+  // The name typed when the file written is named otherwise (a project's
+  // pass file from the project's name); "" for an export that asks no name
+  // and writes the file its settings name.
+  const char* typed = nullptr;
+  bool pathBlock = false;  // layer 0 holds a tool path of layer 10, not the square
 };
 
 const TFullDiskExport kFullDiskExports[] = {
@@ -436,13 +443,35 @@ const TFullDiskExport kFullDiskExports[] = {
     {"LaserProj LOG", 19, "OUT.LOG", "", script::Key("Enter") + script::Key("Enter")},
     {"DIN/ISO", 20, "OUT.TXT", Click(701, 312), ""},
     {"Bitmap", 23, "OUT.BMP", "", Click(617, 318)},
+    // The pass of layer 10 goes to the project's name with its letter A.
+    {"Projekt ZEI", 1, "OUTA01.ZEI", "", "", "OUT.ZEI", true},
+    // The program named last, in the dialect chosen last (set beforehand).
+    {"ISO Auto-Export", 21, "OUT.NC", "", "", ""},
 };
 
+// A tool path of layer 10 (its twelve header records and its end): what a
+// project export writes as a pass.
+std::string PathBlockOfLayer10() {
+  std::string bytes;
+  for (const uint8_t type : {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157}) {
+    TVectorRecord r = Rec(type, 0, 0);
+    if (type == kRecPathLayer) SetRecordZInt(r, 10);
+    bytes += Records({r});
+  }
+  bytes += Records({Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 40, 10), Rec(kRecLinePoint, 40, 30)});
+  return bytes + Records({Rec(kRecPathEnd, 0, 0)});
+}
+
 std::string FullDiskExportScript(const TFullDiskExport& e, const fs::path& home) {
+  const std::string end = e.after + kBoxAnswered + "disk -1\n" + script::Key("Esc") + script::Key("Esc") +
+                          script::Key("Esc") + "close\nanswer n\n";
+  // Without a dialog the export runs at the click: the disk is full before.
+  if (e.typed != nullptr && *e.typed == 0)
+    return StartScript() + kGraphicOutput + "disk 0\n" + Click(920, ExportRow(e.row)) + e.before + end;
+  const char* typed = e.typed != nullptr ? e.typed : e.file;
   return StartScript() + kGraphicOutput + Click(920, ExportRow(e.row)) + "disk 0\n" + e.before + "text " +
-         DosName(home / "ablage" / e.file) + "\n" + Pause(50) + script::Key("Enter") + "answer y\n" + Pause(300) +
-         e.after + kBoxAnswered +
-         "disk -1\n" + script::Key("Esc") + script::Key("Esc") + script::Key("Esc") + "close\nanswer n\n";
+         DosName(home / "ablage" / typed) + "\n" + Pause(50) + script::Key("Enter") + "answer y\n" + Pause(300) +
+         end;
 }
 
 // Every drawing export on a full disk: one box, naming the file and the
@@ -453,7 +482,15 @@ TEST(SaveFaultsRun, EveryDrawingExportOnAFullDiskSaysSoOnceNamingTheFileAndKeeps
     TempFolder home;
     PrepareHome(home);
     DrawSquare(home);
+    if (e.pathBlock) WriteFile(home.Path() / "Layer0.TMP", PathBlockOfLayer10());
     const fs::path folder = FolderWithOldFile(home, "ablage", e.file, "old export", false);
+    if (e.typed != nullptr && *e.typed == 0) {
+      // Dialect 0 and the program's name, as a DIN/ISO export leaves them.
+      const int16_t dialect = 0;
+      PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, CurrentDialect)), &dialect, 2);
+      PutParamBytes(home.Path(), kNcSettingsBlock, int(offsetof(TNcSettings, LastNcFile)),
+                    LengthPrefixed(DosName(folder / e.file)));
+    }
     fs::remove(home.Path() / "transcript.txt");
     const TRunResult run = RunHeadless(home, FullDiskExportScript(e, home.Path()));
     ASSERT_TRUE(run.finished);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
@@ -163,6 +164,48 @@ TEST_F(VectoriseRun, DamagedRasterSizes) {
   RunRasterTraceMode12(1, 0, 0, "VekAR2.TMP", 1, 1, 0, 0);
   EXPECT_EQ(ErrorCode, 60);
   EXPECT_TRUE(ReadAllVectorRecords("VekAR2.TMP").empty());
+}
+
+// A raster work file that cannot be read (a folder of that name here) is
+// said as the picture readers say an unreadable picture, naming the file,
+// by the edge search, the line trace and the smoothed trace alike: never
+// as a disk without room (59); nothing is traced.
+TEST_F(VectoriseRun, AnUnreadableRasterIsSaidAsAnUnreadablePicture) {
+  // The message file beside the program: the work folder stands in for it.
+  const std::filesystem::path messages = plat::HostPathOf("TORV.TX0");
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", messages, ec);
+  const char* home = getenv("TORV_HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("TORV_HOME", messages.parent_path().c_str(), 1);
+  OpenMessageFile();
+  const std::string noRoom = uitest::TranscriptMessage(59);
+  ASSERT_FALSE(noRoom.empty());
+  PutRaster(std::vector<uint8_t>(size_t(2 * 10), 0xFF), 16, 10);
+  const std::string host = plat::HostPathOf(kScanRasterFile);
+  std::filesystem::remove(host);
+  std::filesystem::create_directory(host);
+  rastertest::WriteWork("transcript.txt", {});
+  RunRasterEdgeSearch(1, 0, 0, "VekAR2.TMP", 1, 1, 0, 0);
+  EXPECT_EQ(ErrorCode, 60);
+  ErrorCode = 0;
+  RunRasterLineTrace(1, 0, 0, "VekAR2.TMP", 1, 1, 0, 0, 1);
+  EXPECT_EQ(ErrorCode, 60);
+  ErrorCode = 0;
+  RunRasterBlockTrace(1, 0, 0, "VekAR2.TMP", 200000, 0.5f, 0.75f, 20, 0.5f, 6, 0, 0, 1, 1);
+  EXPECT_EQ(ErrorCode, 60);
+  EXPECT_TRUE(ReadAllVectorRecords("VekAR2.TMP").empty());
+  const std::vector<uint8_t> bytes = rastertest::ReadWork("transcript.txt");
+  const std::string transcript(bytes.begin(), bytes.end());
+  const std::string said = "Bild kann nicht gelesen werden:\\nScan0.TMP\\nDie Datei kann nicht gelesen werden.";
+  size_t boxes = 0;
+  for (size_t at = transcript.find(said); at != std::string::npos; at = transcript.find(said, at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 3u) << transcript;
+  EXPECT_EQ(transcript.find(noRoom), std::string::npos) << transcript;
+  std::filesystem::remove(host);
+  CloseMessageFile();
+  if (keptHome.empty()) unsetenv("TORV_HOME");
+  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 // --- the outline command's band -----------------------------------------------------------------

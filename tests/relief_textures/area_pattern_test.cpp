@@ -400,6 +400,43 @@ TEST_F(AreaPattern, TheKindTableReachesTheEntryAndTheReplay) {
   EXPECT_EQ(AreaPatternKindHook.replay, &ReplayAreaPatternOperation);
 }
 
+// The footprint test of a relief picture against a relief of 31 x 21 cells
+// of 1 mm from (10, 5): its cell centres span x 10..40 and y 5..25. A 4 x 2
+// picture wholly beyond any side is skipped; one that reaches the frame by
+// any amount, on a side or a corner, is placed; a quarter turn swaps its
+// reach in x and y.
+TEST(PictureFootprint, APictureWhollyOutsideTheReliefFrameIsSkipped) {
+  TReliefHeader h{};
+  h.cellsPerRow = 31;
+  h.rows = 21;
+  h.stepX = h.stepY = 1;
+  h.originX = 10;
+  h.originY = 5;
+  const double w = 4, hgt = 2, quarter = std::acos(-1.0) / 2;
+  const struct {
+    double x, y, angle;
+    bool misses;
+  } cases[] = {
+      {25, 15, 0, false},        // inside
+      {7.9, 15, 0, true},        // left: reaches 9.9
+      {8.0, 15, 0, false},       //   reaches 10 exactly
+      {42.1, 15, 0, true},       // right
+      {41.9, 15, 0, false},
+      {25, 3.9, 0, true},        // below: reaches 4.9
+      {25, 4.1, 0, false},
+      {25, 26.1, 0, true},       // above
+      {25, 25.9, 0, false},
+      {8.05, 4.05, 0, false},    // over the lower left corner
+      {7.9, 4.05, 0, true},      // beside it
+      {8.5, 15, quarter, true},  // turned: reaches 9.5 in x
+      {9.5, 15, quarter, false},
+      {25, 3.5, quarter, false}, // turned: reaches 5.5 in y
+      {25, 3.5, 0, true},        //   unturned only 4.5
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PictureMissesReliefFrame(h, c.x, c.y, w, hgt, c.angle), c.misses) << c.x << " " << c.y << " " << c.angle;
+}
+
 }  // namespace
 
 }  // namespace area_pattern_test

@@ -32,6 +32,7 @@
 #include "text/font_file.h"
 #include "text/text_conversion.h"
 #include "text/text_placement.h"
+#include "text/text_place_at_object.h"
 #include "ui/popup_list.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
@@ -284,6 +285,109 @@ TEST(TextObjectCentring, TheStoreKeepsItsSelectionThroughThePick) {
   const std::vector<TVectorRecord> back = ReadRaw(kVectorStoreName);
   ASSERT_EQ(back.size(), selection.size());
   EXPECT_EQ(std::memcmp(back.data(), selection.data(), sizeof(TVectorRecord) * back.size()), 0);
+}
+
+// --- placing a line at an object ------------------------------------------------------------
+
+// The six guides round the circle's extent (80, 40)-(120, 80) at distance
+// 5, and the alignment each guide crossing gives: right-aligned on the left
+// guide, centred on the middle one, left-aligned elsewhere; standing on the
+// top guide (and off every horizontal one), middle on the middle, hanging
+// from the bottom one. Within 0.001 mm is on a guide.
+TEST(TextAtObjectGuides, SixGuidesAndTheAlignmentOfEachCrossing) {
+  TExtentsPair circle{};
+  circle.minCorner = {kRecLinePoint, 80, 40};
+  circle.maxCorner = {kRecLinePoint, 120, 80};
+  const TObjectGuides g = MakeObjectGuides(circle, 5);
+  EXPECT_FLOAT_EQ(g.vertical[0], 75);
+  EXPECT_FLOAT_EQ(g.vertical[1], 100);
+  EXPECT_FLOAT_EQ(g.vertical[2], 125);
+  EXPECT_FLOAT_EQ(g.horizontal[0], 85);
+  EXPECT_FLOAT_EQ(g.horizontal[1], 60);
+  EXPECT_FLOAT_EQ(g.horizontal[2], 35);
+  const struct {
+    double x, y;
+    int code;
+  } cases[] = {
+      {75, 85, 82},  {100, 85, 90},  {125, 85, 76},  {75, 60, 146}, {100, 60, 154},
+      {125, 60, 140}, {75, 35, 210}, {100, 35, 218}, {125, 35, 204}, {10, 10, 76},
+      {75.0009, 60.0009, 146},  // within the tolerance
+      {75.002, 60.002, 76},     // beyond it
+  };
+  for (const auto& c : cases) EXPECT_EQ(AlignmentAtGuides(g, c.x, c.y), c.code) << c.x << " " << c.y;
+}
+
+// The guides go into the first free slots of block 1's lists, guides shown
+// and caught; a list without a free slot among its first 50 refuses.
+TEST(TextAtObjectGuides, TheGuidesTakeFreeSlotsAndAFullListRefuses) {
+  TGuideLineBlock block;
+  ClearGuideLines(block);
+  block.xLines[0] = 33;
+  const TObjectGuides g{{1, 2, 3}, {4, 5, 6}};
+  ASSERT_TRUE(StoreObjectGuides(block, g));
+  EXPECT_EQ(block.shown, 1);
+  EXPECT_EQ(block.catching, 1);
+  EXPECT_FLOAT_EQ(block.xLines[0], 33);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(block.xLines[k + 1], g.vertical[k]);
+    EXPECT_FLOAT_EQ(block.yLines[k], g.horizontal[k]);
+  }
+  for (int filled : {50, 48}) {
+    ClearGuideLines(block);
+    for (int k = 0; k < filled; ++k) block.xLines[k] = float(k);
+    EXPECT_EQ(StoreObjectGuides(block, g), filled < 48) << filled;
+  }
+}
+
+// The whole command on the edited line: distance 5 in the spin popup, the
+// circle picked, the point typed. A straight line moves there and takes the
+// crossing's alignment, a line on a circle keeps its own; the distance is
+// kept in the job head and block 1 is as before. With 50 vertical guides
+// already in block 1 the command says 1137, the line stays and block 1 too.
+TEST(TextAtObjectGuides, ThePlacedLineTakesThePointAndItsAlignment) {
+  const struct {
+    const char* what;
+    float radius;
+    int fullList;  // vertical guides already in block 1
+    const char* point;
+    bool moved;
+    float x, y;
+    uint8_t alignment;
+  } cases[] = {
+      {"left of it, standing on the top guide", 0, 0, "75 85", true, 75, 85, 82},
+      {"centred on it", 0, 0, "100 60", true, 100, 60, 154},
+      {"below it", 0, 0, "125 35", true, 125, 35, 204},
+      {"on a circle", 30, 0, "75 85", true, 75, 85, kAlignLeftBottom},
+      {"50 guides already", 0, 50, "75 85", false, 160, 66, kAlignLeftBottom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCentringScreen screen;
+    TGuideLineBlock before;
+    ClearGuideLines(before);
+    for (int k = 0; k < c.fullList; ++k) before.xLines[k] = float(200 + k);
+    WriteGuideLineBlock(before);
+    screen.WriteJob({Line("Seite", 160, 66)});
+    TTextParams p = Line("Seite", 160, 66);
+    p.radius = c.radius;
+    // The refusal's box takes the Enter the point would have taken.
+    const std::string point = c.fullList > 0 ? "key Enter\n" : "text " + std::string(c.point) + "\nkey Enter\n";
+    uitest::NewScript(screen, "text 5\nkey Enter\nclick " + TCentringScreen::At(kCircleX + kCircleR, kCircleY) +
+                                  " left\n" + point);
+    EXPECT_EQ(PlaceTextAtObjectGuides(p), c.moved);
+    EXPECT_FLOAT_EQ(p.x, c.x);
+    EXPECT_FLOAT_EQ(p.y, c.y);
+    EXPECT_EQ(p.alignment, c.alignment);
+    TGuideLineBlock after;
+    ReadGuideLineBlock(after);
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0) << "block 1 as before";
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    EXPECT_EQ(transcript.find(uitest::TranscriptMessage(1137)) != std::string::npos, c.fullList > 0) << transcript;
+    if (c.moved) {
+      ReloadTextJobHead();
+      EXPECT_FLOAT_EQ(TextJobHead.objectDistance, 5);
+    }
+  }
 }
 
 // --- conversion into layers ------------------------------------------------------------------
