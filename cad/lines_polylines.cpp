@@ -38,6 +38,7 @@ constexpr int16_t kMsgAngleDx = 1719;
 constexpr int16_t kMsgAngleDy = 1720;
 constexpr int16_t kMsgLineKinds = 1721;
 constexpr int16_t kMsgCancelKeys = 371;
+constexpr int32_t kMsgNoEndPoint = 5108;
 constexpr size_t kCancelKeysShown = 17;
 constexpr uint8_t kKeyEsc = 27;
 constexpr uint8_t kKeyN = 78;
@@ -391,7 +392,10 @@ void LineByValues(int mode, uint8_t type) {
     if (mode == kLineByLengthDx) side = Sign(double(CursorPoint.y) - s.lastPoint.y);
     if (mode == kLineByLengthDy) side = Sign(double(CursorPoint.x) - s.lastPoint.x);
     if (!ComputeLineByValues(mode, s.lastPoint, TypedNumber(1), TypedNumber(2), side, end)) {
+      // A length not above its offset, or an angle without a tangent:
+      // nothing is written, and the box says why.
       s.event = kEventCancel;
+      ShowMessageNumber(kMsgNoEndPoint);
       return;
     }
   } else if (s.event != kEventCancel) {

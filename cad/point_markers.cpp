@@ -127,15 +127,17 @@ void EditPointWithMarker(TPointRecord& point, int i, int16_t catchMode, float z,
   const uint8_t result = ButtonResult;
   RestorePointMarkerBackground(i);
   TPointRecord fixed = point;
-  if (result == 1 && catchMode >= -2) {
-    std::string caught = prompt;
-    RunCatchModeMenu(TPointRecord{0, CursorPoint.x, CursorPoint.y}, caught, catchMode);
-    TCoordinateList list{};
-    int count = 0;
-    if (ParseCoordinateList(caught, list, 0, count) >= 2)
-      fixed = TPointRecord{0, CoordinateListValue(list, 1), CoordinateListValue(list, 2)};
-    else
-      fixed = TPointRecord{0, CursorPoint.x, CursorPoint.y};
+  if (result == 1) {
+    // Snapped by the catch mode where one is asked for; else the cursor point.
+    fixed = TPointRecord{0, CursorPoint.x, CursorPoint.y};
+    if (catchMode >= -2) {
+      std::string caught = prompt;
+      RunCatchModeMenu(TPointRecord{0, CursorPoint.x, CursorPoint.y}, caught, catchMode);
+      TCoordinateList list{};
+      int count = 0;
+      if (ParseCoordinateList(caught, list, 0, count) >= 2)
+        fixed = TPointRecord{0, CoordinateListValue(list, 1), CoordinateListValue(list, 2)};
+    }
     changed = true;
   } else if (result == 2) {
     TCoordinateList list{};

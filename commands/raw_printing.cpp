@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kRawPrinterBlockSize = 818;
 constexpr int kRawFileNumbers = 999;
+constexpr int32_t kMsgNotARolandDevice = 5109;
 
 // A queue of the print server that can take the job: false when the name
 // asks for none or the system has no queue at all.
@@ -75,7 +76,11 @@ void ChooseRolandDevice() {
   request.setUp = 1;
   if (!RunPrinterSetupDialog(request)) return;
   std::string name = GetPrinterDeviceName();
-  if (!IsRolandDevice(name)) return;
+  // Another printer cannot take the Roland job: the one kept stays, and the box says so.
+  if (!IsRolandDevice(name)) {
+    ShowTitledMessage(name + "\r\n" + GetMessageText(kMsgNotARolandDevice, -39) + "\r\n" + RawPrinterName());
+    return;
+  }
   if (name.size() > size_t(kRawPrinterNameMax)) name.resize(kRawPrinterNameMax);
   uint8_t block[kRawPrinterBlockSize] = {};
   GetParamBlock(kRawPrinterBlock, block, kRawPrinterBlockSize);

@@ -107,11 +107,11 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
 }
 
 int RunProgramPumping(const std::string& program, const std::vector<std::string>& arguments) {
-  if (program.empty()) return -1;
+  if (program.empty()) return kProgramNotStarted;
   std::vector<std::string> hostArgs{plat::HostPathOf(program)};
   for (const std::string& a : arguments) hostArgs.push_back(plat::Utf8FromDos(a));
   const int pid = plat::StartArgumentList(hostArgs);
-  if (pid < 0) return -1;
+  if (pid < 0) return kProgramNotStarted;
   int exitCode = -1;
   while (!plat::ArgumentListEnded(pid, exitCode, 20)) PumpWindowMessages();
   return exitCode;

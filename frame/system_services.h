@@ -55,7 +55,9 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
 std::string HostFileArgument(const std::string& name);
 // Starts the program with its arguments (no shell, names in the DOS code
 // page) and pumps the window's messages until it has ended; its exit code,
-// -1 when it could not be started or did not exit normally.
+// -1 when it did not exit normally, kProgramNotStarted when it could not be
+// started at all.
+constexpr int kProgramNotStarted = -2;
 int RunProgramPumping(const std::string& program, const std::vector<std::string>& arguments);
 // Starts the command line; with wait above 0 returns only once the user is
 // back in the program's window (see system_services.cpp).

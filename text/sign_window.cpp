@@ -307,9 +307,12 @@ void EditSignTextRange(bool sheet) {
     StoreSignSetParams(p);
     if (p.numbering == 1) WriteNumberedEditFile(first, last);
     else WriteNumberedEditFile(1, 0);
-    EditTextFileSized(kSignEditorWidth, last - first + 1, kTextExchangeFileName);
-    TakeUndoSnapshot(kUndoTextJob);
-    ImportTextLinesFromText(kTextJobFileName, false, p.numbering == 1, first - 1, last - 1);
+    // Only texts typed replace the range: a window closed unchanged holds
+    // none of them (its lines are empty or bare numbers).
+    if (EditTextFileSized(kSignEditorWidth, last - first + 1, kTextExchangeFileName)) {
+      TakeUndoSnapshot(kUndoTextJob);
+      ImportTextLinesFromText(kTextJobFileName, false, p.numbering == 1, first - 1, last - 1);
+    }
     ReloadTextJobHead();
   }
   RedrawFileView("VekAR2.TMP", 2);

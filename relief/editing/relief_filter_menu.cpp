@@ -28,7 +28,8 @@ namespace {
 
 constexpr int16_t kMsgFilterTitle = 1347, kMsgFilterHelpA = 2460, kMsgFilterHelpB = 2461, kMsgFilterHelpC = 2462,
                   kMsgFilterSmoothHigh = 1047, kMsgFilterCorrection = 1976,
-                  kMsgSpikeTitle = 470, kMsgSpikeCaption = 472, kMsgCellsChanged = 476;
+                  kMsgSpikeTitle = 470, kMsgSpikeCaption = 472, kMsgCellsChanged = 476,
+                  kMsgSpikeThresholdRange = 5107;
 constexpr uint8_t kFilterReliefView = 7;
 constexpr uint8_t kFilterEntryStyle = 18, kFilterHelpStyle = 34, kFilterPanelStyle = 3;
 constexpr int kFilterHelpTopic = 1741;
@@ -60,7 +61,12 @@ void RunReliefSpikeFilter() {
   uint8_t code = 0;
   EditFourValues(GetMessageLine(kMsgSpikeTitle), 1, captions, values, code);
   const float t = values[0];
-  if (code == 3 || !(t >= kSpikeThresholdMin && t <= kSpikeThresholdMax)) return;
+  if (code == 3) return;
+  // A threshold the filter does not take leaves the relief as it was, and says so.
+  if (!(t >= kSpikeThresholdMin && t <= kSpikeThresholdMax)) {
+    ShowMessageNumber(kMsgSpikeThresholdRange);
+    return;
+  }
   MoveCurrentReliefToBackup();
   const std::string backup = GetCurrentReliefBackupName(), current = GetCurrentReliefFileName();
   int32_t changed = 0;

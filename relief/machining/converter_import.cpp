@@ -2,6 +2,8 @@
 #include "relief/machining/converter_import.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
@@ -24,7 +26,17 @@ constexpr int16_t kMsgConverterProgram = 9515;  // the program line's word
 constexpr int16_t kMsgNoConverter = 9516;       // line 4 without a converter
 constexpr uint8_t kConverterLineReady = 17, kConverterLineGrey = 19, kConverterChoiceLine = 33;
 
+constexpr int16_t kMsgConverterNotStarted = 5106;
+
 std::string FirstEight(int16_t message) { return GetMessageText(message, -kMessageTextMax).substr(0, 8); }
+
+// Runs the converter and waits for it; one that cannot be started (moved,
+// deleted, not a program) says so with its path, and nothing else follows.
+bool RunConverter(const std::string& converter, const std::vector<std::string>& arguments) {
+  if (RunProgramPumping(converter, arguments) != kProgramNotStarted) return true;
+  ShowTitledMessage(GetMessageText(kMsgConverterNotStarted, -kMessageTextMax) + "\r\n" + converter);
+  return false;
+}
 
 }  // namespace
 
@@ -35,7 +47,7 @@ void RunConverterImport(const std::string& extension) {
   RunFileDialog(ReadParamNameBlock(kMeshImportFolderBlock), extension, 0, name, 0);
   if (name.empty()) return;
   WriteParamNameBlock(kMeshImportFolderBlock, GetFileFolder(name));
-  RunProgramPumping(converter, {HostFileArgument(name)});
+  if (!RunConverter(converter, {HostFileArgument(name)})) return;
   ImportStlRelief("");
   CreateEmptyFile(kConverterScratchRelief);
 }
@@ -75,7 +87,7 @@ void ShowConverterImportMenu() {
     case 1: RunConverterImport(".IGS"); break;
     case 2: RunConverterImport(".VDA"); break;
     case 3:
-      if (!converter.empty()) RunProgramPumping(converter, {});
+      if (!converter.empty()) RunConverter(converter, {});
       break;
     case 4: ChooseConverterProgram(); break;
     default: break;

@@ -12,6 +12,7 @@
 
 #include "cad/construction_frame.h"
 #include "cad/snapping.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -236,6 +237,37 @@ TEST(LineCommands, LinePopupRunsTheChosenKind) {
   screen.UseScript("wait 1\nclick 340 306\n" + TLineScreen::Typed("3 4"));
   screen.Run(135);
   ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 10, 10), Rec(kRecContourStart, 13, 14)});
+}
+
+TEST(LineCommands, ValuesWithoutAnEndPointSayWhyAndWriteNothing) {
+  // Popup entries 5 to 8: R,dX; R,dY; angle,dX; angle,dY.
+  const struct { int entry; const char* values; } cases[] = {
+      {5, "5 5"}, {6, "3 4"}, {7, "90 2"}, {8, "180 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 10)});
+    MouseX = 300;
+    MouseY = 300;
+    screen.UseScript("wait 1\nclick 340 " + std::to_string(306 + 21 * (c.entry - 1)) + "\n" +
+                     TLineScreen::Typed(c.values));
+    screen.Run(135);
+    // Nothing written; the end is a cancel, which selects the last contour.
+    EXPECT_TRUE(screen.Layer().empty());
+    ExpectRecords(screen.Read(kVectorStoreName), {Rec(kRecContourStart, 10, 10)});
+    EXPECT_TRUE(TranscriptShows(screen, GetMessageText(5108, -39))) << screen.ReadFile("transcript.txt");
+  }
+  // Values with an end point draw without a box.
+  TLineScreen screen;
+  screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 10)});
+  MouseX = 300;
+  MouseY = 300;
+  screen.UseScript("wait 1\nclick 340 390\n" + TLineScreen::Typed("5 3"));
+  screen.Run(135);
+  ASSERT_EQ(screen.Layer().size(), 2u);
+  EXPECT_NEAR(screen.Layer()[1].x, 13, 0.001);
+  EXPECT_FALSE(TranscriptShows(screen, "msgbox|"));
 }
 
 }  // namespace

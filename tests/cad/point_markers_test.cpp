@@ -8,6 +8,8 @@
 
 #include "cad/point_markers.h"
 #include "frame/param_file.h"
+#include "view/character_cells.h"
+#include "view/cursor_tracking.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
 
@@ -118,6 +120,32 @@ TEST_F(EditPointTyped, TypedCoordinatesMoveThePointEscKeepsIt) {
   std::memcpy(copy, record, 13);
   EditPoint(record, 0, -3);
   EXPECT_EQ(std::memcmp(copy, record, 13), 0) << "Esc keeps the point";
+}
+
+// The middle button fixes the point at the cursor also where no catch mode
+// is asked for (catch modes below -2); Esc keeps it.
+TEST(EditPointMiddle, TheMiddleButtonTakesTheCursorWithoutACatchMode) {
+  TViewScreen screen("move 400 300\nwait 5\nclick 400 300 middle\nwait 5\nmove 500 200\nwait 5\nkey Esc\n");
+  OpenParamImage(1);
+  FillParamDefaults();
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  const TPointRecord start{0, 50, 40};
+  TPointRecord p = start;
+  bool changed = false;
+  EditPointWithMarker(p, 0, -3, 1.0f, changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(p.type, 10);
+  EXPECT_FLOAT_EQ(p.x, CursorPoint.x);
+  EXPECT_FLOAT_EQ(p.y, CursorPoint.y);
+  EXPECT_FALSE(p.x == start.x && p.y == start.y) << "the cursor lay elsewhere";
+  const TPointRecord kept = p;
+  WaitForMouseRelease();  // as the callers' menus do between two picks
+  EditPointWithMarker(p, 0, -3, 1.0f, changed);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(p.type, 0);
+  EXPECT_FLOAT_EQ(p.x, kept.x);
+  FreePointMarkerTable();
+  OpenParamImage(0);
 }
 
 }  // namespace point_markers_test

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/printing.h"
 #include "commands/raw_printing.h"
 #include "frame/defaults.h"
 #include "frame/layer_colours.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/print_jobs.h"
 #include "frame/window_draw.h"
@@ -563,9 +565,22 @@ TEST_F(PrintingTest, ChoosingARolandDeviceKeepsItsName) {
   pick = "Buero";
   ChooseRolandDevice();
   EXPECT_EQ(RawPrinterName(), "") << "no Roland device: nothing kept";
+  const std::string said = GetMessageText(5109, -39).substr(0, 12);
+  auto boxes = [&] {
+    const std::string t = screen_->ReadFile("transcript.txt");
+    size_t n = 0;
+    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++n;
+    return std::pair<size_t, bool>(n, t.find(said) != std::string::npos && t.find("Buero") != std::string::npos);
+  };
+  EXPECT_EQ(boxes(), std::make_pair(size_t(1), true)) << "the box names the printer refused";
   pick = "Roland DGX";
   ChooseRolandDevice();
   EXPECT_EQ(RawPrinterName(), "Roland DGX");
+  EXPECT_EQ(boxes().first, 1u) << "a Roland device is taken without a box";
+  pick = "roland kleingeschrieben";
+  ChooseRolandDevice();
+  EXPECT_EQ(RawPrinterName(), "Roland DGX") << "the Roland device chosen before stays";
+  EXPECT_EQ(boxes().first, 2u);
   PrinterSetupFormHook = saved;
 }
 

@@ -468,6 +468,54 @@ TEST(SignSetsWalk, EveryEntryDoesItsJob) {
   EXPECT_LT(c & 255, 235u) << "the help window's light yellow";
 }
 
+// A text range whose editor window is closed without a change keeps its
+// texts: a matrix of 2 x 2 signs, the range 2..3 typed "Mitte" and
+// "Rechts", then the same range opened and closed unchanged, once with the
+// numbering on and once with it off.
+std::string UnchangedRangeScript() {
+  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+  TSignMenu menu;
+  menu.OpenedAt(299);
+  s += menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  s += "key Enter\n" + Pause(50);
+  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
+       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  menu.OpenedAt(78);
+  const std::string range = "text 2\nkey Enter\ntext 3\nkey Enter\n" + Pause(50);
+  const std::string closeUnchanged = "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  s += menu.Pick(7) + range + "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
+  menu.OpenedAt(78);
+  s += menu.Pick(7) + range + closeUnchanged;
+  menu.OpenedAt(78);
+  s += menu.Pick(10) + "text N\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n" + Pause(50);
+  s += menu.Pick(7) + range + closeUnchanged;
+  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+  return s;
+}
+
+TEST(SignSetsWalk, ARangeLeftUnchangedKeepsItsTexts) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  ASSERT_EQ(RunHeadless(home, UnchangedRangeScript()).exitCode, 0);
+  const std::string par = ReadFile(home.Path() / "TORV.PAR");
+  const size_t at = size_t(GetParamBlockOffset(68));
+  ASSERT_GE(par.size(), at + 162);
+  int16_t numbering = -1;
+  std::memcpy(&numbering, &par[at + 154], 2);
+  ASSERT_EQ(0, numbering) << "the last range was opened with the numbering off";
+  const std::string job = ReadFile(home.Path() / "HS01.TMP");
+  ASSERT_EQ(size_t(kTextJobHeadBytes) + 4u * kTextLineBytes, job.size());
+  auto text = [&](int i) {
+    TTextParams t;
+    std::memcpy(&t, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof t);
+    return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]);
+  };
+  EXPECT_EQ("Mitte", text(1));
+  EXPECT_EQ("Rechts", text(2));
+}
+
 
 // The rest of the window and the sheet dialog in one session: a column
 // layout and a matrix, so that the sheet's first entry can switch the kind

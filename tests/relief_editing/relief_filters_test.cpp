@@ -197,6 +197,31 @@ TEST_F(ReliefFilterFiles, TheCurrentReliefIsFilteredThroughItsBackup) {
   EXPECT_EQ(h.highestCell, 10);
 }
 
+class SpikeThresholdTest : public relieftest::ReliefWindowTest {};
+
+TEST_F(SpikeThresholdTest, AThresholdOutsideItsRangeSaysSoAndChangesNothing) {
+  std::vector<int16_t> cells(6 * 6, 10);
+  cells[2 * 6 + 3] = 400;
+  const std::string before = Bytes(Header16(6, 6, 0.01f, 10, 400), cells);
+  int boxes = 0;
+  for (const char* typed : {"0.005", "11", "-1"}) {
+    SCOPED_TRACE(typed);
+    Put("RELAR0.TMR", before);
+    Script(std::string("text ") + typed + "\nkey Enter\nwait 20\nkey Enter\n");
+    RunReliefSpikeFilter();
+    EXPECT_EQ(Get("RELAR0.TMR"), before);
+    EXPECT_FALSE(Exists("RELAR0.BAK")) << "no backup is made";
+    EXPECT_EQ(MessageBoxes(), ++boxes) << Transcript();
+  }
+  // A threshold inside the range filters the spike.
+  Put("RELAR0.TMR", before);
+  Script("text 1\nkey Enter\n");
+  RunReliefSpikeFilter();
+  EXPECT_EQ(Get("RELAR0.BAK"), before);
+  EXPECT_NE(Get("RELAR0.TMR"), before);
+  EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
+}
+
 TEST_F(ReliefFilterFiles, AFilterThatWritesNothingPutsTheReliefBack) {
   // A header cut short: the row filter writes nothing; the relief must not
   // stay in the backup alone.

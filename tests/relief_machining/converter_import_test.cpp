@@ -67,6 +67,24 @@ TEST_F(ConverterImport, ACancelledFileDialogStartsNothingAndKeepsTheFolder) {
   EXPECT_EQ(ReadParamNameBlock(50), "");
 }
 
+TEST_F(ConverterImport, AConverterThatCannotStartSaysSoAndAsksNoStl) {
+  const std::string missing = plat::DosPathOf((screen_->Dir() / "fehlt.sh").string());
+  const std::string notAProgram = plat::DosPathOf((screen_->Dir() / "TEIL.IGS").string());
+  Put("TEIL.IGS", "IGES");
+  const std::string said = GetMessageText(5106, -kMessageTextMax);
+  size_t boxes = 0;
+  for (const std::string& converter : {missing, notAProgram}) {
+    SCOPED_TRACE(converter);
+    WriteParamNameBlock(kConverterProgramBlock, converter);
+    // The file to convert; a second dialog (the STL's) would take the Esc.
+    Answer("text TEIL.IGS\nkey Enter\n");
+    RunConverterImport(".IGS");
+    EXPECT_EQ(Boxes(said), ++boxes) << Transcript();
+    EXPECT_NE(Transcript().find(converter), std::string::npos) << "the box names the converter";
+    EXPECT_EQ(Transcript().find(".STL"), std::string::npos) << "no STL is asked for";
+  }
+}
+
 TEST_F(ConverterImport, TheConvertersStlBecomesTheRelief) {
   const std::string converter =
       (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_machining" / "make_hemisphere.py").string();
