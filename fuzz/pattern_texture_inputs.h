@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "relief_replay_inputs.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -37,30 +38,6 @@ struct TPatternTextureRun {
   bool lineRead = false;  // object 1 had a line of the kind
 };
 
-inline std::string PatternFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string PatternTestRelief(TReliefHeader& h) {
-  constexpr int kRows = 20, kCols = 30;
-  BuildReliefHeader(h, kRows, kCols, 0, 100, 1, 1, 0.01f, 0, 0, 0, "FUZZ");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int i = 0; i < kRows * kCols; ++i) {
-    const int16_t cell = int16_t(i % 101);
-    bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  }
-  return bytes;
-}
-
-inline bool PatternHeadKept(const std::string& after, const std::string& before, const TReliefHeader& h) {
-  if (after.size() != before.size()) return false;
-  TReliefHeader got{};
-  std::memcpy(&got, after.data(), sizeof got);
-  return got.rows == h.rows && got.cellsPerRow == h.cellsPerRow && got.stepX == h.stepX && got.stepY == h.stepY &&
-         got.originX == h.originX && got.originY == h.originY;
-}
-
 inline TPatternTextureRun RunPatternTextureInput(const uint8_t* data, size_t size) {
   TPatternTextureRun run;
   if (size == 0) return run;
@@ -72,12 +49,8 @@ inline TPatternTextureRun RunPatternTextureInput(const uint8_t* data, size_t siz
   TakeInputFile(data, size, at, kVectorStoreName);
   TakeInputFile(data, size, at, ProjectFolder() + "P.PLI");
   TReliefHeader h{};
-  const std::string relief = PatternTestRelief(h);
+  const std::string relief = PutReplayTestRelief(h);
   const std::string name = GetCurrentReliefFileName();
-  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
-  plat::DeleteFileByName("RO000001.TMR");
-  plat::DeleteFileByName(kReliefSafetyCopyName);
-  ErrorCode = 0;
   std::string text;
   switch (run.kind) {
     case 0:
@@ -90,7 +63,7 @@ inline TPatternTextureRun RunPatternTextureInput(const uint8_t* data, size_t siz
       break;
   }
   ErrorCode = 0;
-  if (!PatternHeadKept(PatternFileBytes(name), relief, h)) run.sound = false;
+  if (!ReplayReliefKept(HostFileBytes(name), relief, h)) run.sound = false;
   return run;
 }
 
