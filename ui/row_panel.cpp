@@ -333,7 +333,8 @@ uint8_t RunRowPanel(TRowPanel& p) {
   frame.right = int16_t(l.right);
   frame.top = int16_t(l.top);
   frame.bottom = int16_t(l.bottom);
-  frame.lines = int16_t(LinesForHeight(l.bottom - l.top));
+  // The block saved runs from the line above the panel through its last line.
+  frame.lines = int16_t(LinesForHeight(l.bottom - l.top + 2));
   OpenPopupFrame(frame);
   DrawRowPanel(p, l);
   if (IsCellLook(p)) ShowArrowCursor();
