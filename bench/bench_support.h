@@ -92,10 +92,9 @@ inline std::string EnterBenchFolder() {
 }
 
 // Runs "python3 -c script args..." with its standard output in the file
-// output and reads the first number it printed: the anchors' timings.
-// False when python3 failed or printed no number.
-inline bool RunPythonForNumber(const char* script, const std::vector<std::string>& args, const std::string& output,
-                               double& value) {
+// output; true when python3 ran and exited with 0 (the anchors' timings are
+// then read from output).
+inline bool RunPythonToFile(const char* script, const std::vector<std::string>& args, const std::string& output) {
   std::vector<const char*> argv = {"python3", "-c", script};
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
@@ -108,8 +107,16 @@ inline bool RunPythonForNumber(const char* script, const std::vector<std::string
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same, reading the first number it printed. False when python3 failed
+// or printed no number.
+inline bool RunPythonForNumber(const char* script, const std::vector<std::string>& args, const std::string& output,
+                               double& value) {
+  if (!RunPythonToFile(script, args, output)) return false;
   std::ifstream in(output);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> value);
+  return bool(in >> value);
 }
 
 // The best of repeats runs in milliseconds; prepare runs before each, untimed.

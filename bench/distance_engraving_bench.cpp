@@ -106,17 +106,11 @@ print(best)
 
 bool RunScipy(double& query) {
   const std::string out = Folder + "/scipy.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kScipy, (Folder + "/POINTS.RAW").c_str(),
-          (Folder + "/SAMPLES.RAW").c_str(), std::to_string(kLength).c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!benchsupport::RunPythonToFile(kScipy, {Folder + "/POINTS.RAW", Folder + "/SAMPLES.RAW", std::to_string(kLength)},
+                                     out))
+    return false;
   std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> query);
+  return bool(in >> query);
 }
 
 }  // namespace

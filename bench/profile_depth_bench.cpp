@@ -90,17 +90,10 @@ print(best)
 
 bool RunNumpy(double& seconds) {
   const std::string out = Folder + "/numpy.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kNumpy, (Folder + "/XP.RAW").c_str(), (Folder + "/FP.RAW").c_str(),
-          (Folder + "/A.RAW").c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!benchsupport::RunPythonToFile(kNumpy, {Folder + "/XP.RAW", Folder + "/FP.RAW", Folder + "/A.RAW"}, out))
+    return false;
   std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> seconds);
+  return bool(in >> seconds);
 }
 
 }  // namespace

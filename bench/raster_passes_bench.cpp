@@ -158,16 +158,9 @@ print(best(ndimage.binary_erosion), best(ndimage.binary_dilation))
 
 bool RunScipy(double& erosion, double& dilation) {
   const std::string out = Folder + "/scipy.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kScipy, (Folder + "/PICTURE.RAW").c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!benchsupport::RunPythonToFile(kScipy, {Folder + "/PICTURE.RAW"}, out)) return false;
   std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (in >> erosion >> dilation);
+  return bool(in >> erosion >> dilation);
 }
 
 }  // namespace

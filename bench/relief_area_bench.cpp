@@ -126,17 +126,11 @@ print(tm, tc, same)
 
 bool RunPython(double& mask, double& closing, int& same) {
   const std::string out = Folder + "/python.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kPython, (Folder + "/MASKSRC.TMR").c_str(),
-          (Folder + "/MASK.TMR").c_str(), (Folder + "/CLOSESRC.TMR").c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!benchsupport::RunPythonToFile(kPython, {Folder + "/MASKSRC.TMR", Folder + "/MASK.TMR", Folder + "/CLOSESRC.TMR"},
+                                     out))
+    return false;
   std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (in >> mask >> closing >> same);
+  return bool(in >> mask >> closing >> same);
 }
 
 }  // namespace

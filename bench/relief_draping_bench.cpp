@@ -166,16 +166,9 @@ print(drape, grid_t, ring)
 
 bool RunReference(double& drape, double& grid, double& ring) {
   const std::string out = Folder + "/reference.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kReference, Folder.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!benchsupport::RunPythonToFile(kReference, {Folder}, out)) return false;
   std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && bool(in >> drape >> grid >> ring);
+  return bool(in >> drape >> grid >> ring);
 }
 
 }  // namespace

@@ -132,19 +132,8 @@ bool RunNumpy(double& seconds) {
     std::ofstream levels(Folder + "/levels.txt");
     for (double c : CutDepths()) levels << SliceLevelCell(Dome.header, c, false) << "\n";
   }
-  const std::string out = Folder + "/numpy.txt";
-  std::fflush(stdout);  // the child's freopen would write our buffer again
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
-    execl("/usr/bin/python3", "python3", "-c", kNumpy, (Folder + "/RELAR1.TMR").c_str(),
-          (Folder + "/levels.txt").c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && (in >> seconds);
+  return benchsupport::RunPythonForNumber(kNumpy, {Folder + "/RELAR1.TMR", Folder + "/levels.txt"},
+                                         Folder + "/numpy.txt", seconds);
 }
 
 }  // namespace

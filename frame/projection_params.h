@@ -13,9 +13,17 @@
 //       17    4 StepX, 21 4 StepY    projection steps, 0.001 .. 10
 //       25    1 ProjectionMode       'H' drawing of the current layer, 'W' tool layers
 //       26   18 (not used)
-//       44   38 clearing dialog values
+//       44    1 ClearingDirection    clearing menu: line direction letter
+//       45    4 ClearingMargin       margin kept from the layout area's edges
+//       49    4 ClearingStep         step between neighbouring lines or turns
+//       53    4 ClearingCornerRadius corner radius of the round-corner spiral
+//       57    1 ClearingBorder       border pass 'J' or 'N' (lines H and V)
+//       58    4 ClearingCentreX, 62 4 ClearingCentreY   centre patterns
+//       66    4 ClearingFirstRadius, 70 4 ClearingSecondRadius
+//       74    4 ClearingRadialStep
+//       78    4 (not used)
 //       82    4 ClearingAngleStep    degrees, spiral and block clearing (0 .. 30)
-//       86    1 clearing dialog value
+//       86    1 ClearingClosingCircle 'J' or 'N' (spiral)
 //       87    4 ViewTilt, 91 4 ViewRotation   oblique view, degrees
 //       95    4 LightAngleX          light angle WX, degrees, -90 .. 90
 //       99    4 LightAngleY          light angle WY, degrees, -90 .. 90
@@ -79,9 +87,19 @@ struct TProjectionParams {
   float StepY;
   char ProjectionMode;
   uint8_t unused26[18];
-  uint8_t ClearingValues[38];
+  char ClearingDirection;        // 'H', 'V', 'S', 'R', 'U' or 'T'
+  float ClearingMargin;           // 0 .. 200
+  float ClearingStep;             // 0.01 .. 200
+  float ClearingCornerRadius;     // 0.01 .. 200
+  char ClearingBorder;            // 'J' or 'N'
+  float ClearingCentreX;          // -9999.999 .. 9999.999
+  float ClearingCentreY;
+  float ClearingFirstRadius;      // 0 .. 9999.999
+  float ClearingSecondRadius;
+  float ClearingRadialStep;
+  uint8_t unused78[4];
   float ClearingAngleStep;
-  uint8_t ClearingValue86;
+  char ClearingClosingCircle;     // 'J' or 'N'
   float ViewTilt;
   float ViewRotation;
   float LightAngleX;
@@ -170,7 +188,11 @@ struct TProjectionParams {
 #pragma pack(pop)
 static_assert(sizeof(TProjectionParams) == 2857);
 static_assert(offsetof(TProjectionParams, ProjectionMode) == 25);
+static_assert(offsetof(TProjectionParams, ClearingDirection) == 44);
+static_assert(offsetof(TProjectionParams, ClearingBorder) == 57);
+static_assert(offsetof(TProjectionParams, ClearingRadialStep) == 74);
 static_assert(offsetof(TProjectionParams, ClearingAngleStep) == 82);
+static_assert(offsetof(TProjectionParams, ClearingClosingCircle) == 86);
 static_assert(offsetof(TProjectionParams, ViewTilt) == 87);
 static_assert(offsetof(TProjectionParams, LightAngleX) == 95);
 static_assert(offsetof(TProjectionParams, LightHeight) == 103);

@@ -1,13 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seeds of the masonry, woven grid and float path relief
-target into fuzz/corpus/pattern_textures: a kind byte (0 masonry, 1 grid,
-2 the float path driver), the property store, the vector store and the
-profile curve "PROJECT\\P.PLI" (each two bytes of length and its bytes),
-then the driver's values. Hostile lines (stones of 0, a profile that is
-not there, angles beyond a turn, modes beyond a byte, a gap wider than the
-spacing), open and far contours, and driver values that are refused (one
-record, kind 3's narrow ends, kind 9, a number that is no shape, a path
-too long) or merged."""
+"""Writes the seeds of the masonry and woven grid target into
+fuzz/corpus/pattern_textures: a kind byte (0 masonry, 1 grid), the
+property store, the vector store and the profile curve "PROJECT\\P.PLI"
+(each two bytes of length and its bytes). Hostile lines (stones of 0, a
+profile that is not there, angles beyond a turn, modes beyond a byte, a gap
+wider than the spacing), open and far contours."""
 import os
 import struct
 
@@ -33,12 +30,8 @@ def store(line):
 PROFILE = struct.pack("<Bff", 11, 0, 1) + struct.pack("<Bff", 10, 1, 0)
 
 
-def seed(kind, line, contours, profile=PROFILE, values=b""):
-    return bytes([kind]) + part(store(line)) + part(contours) + part(profile) + values
-
-
-def driver(step, end, a, b, width, ratio, angle, kind, number, mode):
-    return struct.pack("<fffffffBBB", step, end, a, b, width, ratio, angle, kind, number, mode)
+def seed(kind, line, contours, profile=PROFILE):
+    return bytes([kind]) + part(store(line)) + part(contours) + part(profile)
 
 
 def main():
@@ -57,15 +50,6 @@ def main():
         "grid_wide_gap.bin": seed(1, b'GITTER "P.PLI" 3 45 1 40 1 0 1 4', box),
         "grid_hostile.bin": seed(1, b'GITTER "" -5 nan 1e38 -3 256 1e30 9 300', box),
         "grid_flat_profile.bin": seed(1, b'GITTER "P.PLI" 4 0 1 1 1 0 0 1', box, struct.pack("<Bff", 11, 0, 0)),
-        "driver_ridge.bin": seed(2, b"", line, values=driver(0, 0, 1, 1, 3, 0.2, 0, 2, 130, 4)),
-        "driver_kind0.bin": seed(2, b"", box, values=driver(0.5, 0, 1, 2, 2, 0.95, 270, 0, 2, 1)),
-        "driver_file.bin": seed(2, b"", line, values=driver(1, 0, 0, 0, 1, 0, 0, 1, 0, 4)),
-        "driver_caps.bin": seed(2, b"", line, values=driver(0, 4, 0, 0, 2, 0, 270, 3, 3, 4)),
-        "driver_narrow_ends.bin": seed(2, b"", line, values=driver(0, 0.005, 0, 0, 2, 0, 0, 3, 3, 4)),
-        "driver_one_record.bin": seed(2, b"", rec(11, 5, 5), values=driver(0, 0, 0, 0, 2, 0, 0, 2, 130, 4)),
-        "driver_no_kind.bin": seed(2, b"", line, values=driver(0, 0, 0, 0, 2, 0, 0, 9, 130, 4)),
-        "driver_no_shape.bin": seed(2, b"", line, values=driver(0, 0, 0, 0, 2, 0, 0, 2, 200, 4)),
-        "driver_far.bin": seed(2, b"", rec(11, 0, 0) + rec(10, 1e7, 0), values=driver(0.002, 0, 0, 0, 2, 0, 0, 2, 130, 4)),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "relief_replay_inputs.h"
 #include "frame/quiet_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_generator_support.h"
@@ -36,7 +37,6 @@
 #include "relief/textures/line_pattern.h"
 #include "relief/textures/pattern_grids.h"
 #include "relief/textures/woven_grid_paths.h"
-#include "relief_texture_inputs.h"
 
 namespace fuzzinput {
 
@@ -83,7 +83,7 @@ inline bool FloatPicturesSound(bool alongLine) {
   }
   QuietFileError = 0;
   ErrorCode = 0;
-  return TextureFileBytes("SRELAR0.TMR").size() == flat.size();
+  return HostFileBytes("SRELAR0.TMR").size() == flat.size();
 }
 
 inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
@@ -126,29 +126,17 @@ inline TPatternRun RunPatternInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directories(plat::HostPathOf(ProjectFolder()), ignored);
   TakeInputFile(data, size, at, ProjectFolder() + "P.PLI");
   TReliefHeader h{};
-  const std::string relief = TextureTestRelief(h);
+  const std::string relief = PutReplayTestRelief(h);
   const std::string name = GetCurrentReliefFileName();
-  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
-  plat::DeleteFileByName("RO000001.TMR");
-  plat::DeleteFileByName(kReliefSafetyCopyName);
-  ErrorCode = 0;
   std::string text;
   run.reached = ReadOperationParams(1, alongLine ? "MUSTLI" : "MUSTFL", text);
   if (alongLine) ReplayLinePatternOperation(1);
   else ReplayAreaPatternOperation(1);
   ErrorCode = 0;
   if (!FloatPicturesSound(alongLine)) run.sound = false;
-  const std::string after = TextureFileBytes(name);
+  const std::string after = HostFileBytes(name);
   run.changed = after != relief;
-  if (after.size() != relief.size()) {
-    run.sound = false;
-  } else {
-    TReliefHeader got{};
-    std::memcpy(&got, after.data(), sizeof got);
-    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
-        got.originX != h.originX || got.originY != h.originY)
-      run.sound = false;
-  }
+  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
   return run;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "relief_replay_inputs.h"
 #include "model/property_store.h"
 #include "model/record_files.h"
 #include "model/relief_header.h"
@@ -45,22 +46,6 @@ struct TTextureRun {
   bool lineRead = false;  // object 1 had a line of the kind
 };
 
-inline std::string TextureFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string TextureTestRelief(TReliefHeader& h) {
-  constexpr int kRows = 20, kCols = 30;
-  BuildReliefHeader(h, kRows, kCols, 0, 100, 1, 1, 0.01f, 0, 0, 0, "FUZZ");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int i = 0; i < kRows * kCols; ++i) {
-    const int16_t cell = int16_t(i % 101);
-    bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  }
-  return bytes;
-}
-
 inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
   TTextureRun run;
   if (size == 0) return run;
@@ -70,12 +55,8 @@ inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
   TakeInputFile(data, size, at, kVectorStoreName);
   TakeInputFile(data, size, at, kProfileScratchName);
   TReliefHeader h{};
-  const std::string relief = TextureTestRelief(h);
+  const std::string relief = PutReplayTestRelief(h);
   const std::string name = GetCurrentReliefFileName();
-  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
-  plat::DeleteFileByName("RO000001.TMR");
-  plat::DeleteFileByName(kReliefSafetyCopyName);
-  ErrorCode = 0;
   std::string text;
   switch (run.kind) {
     case 0:
@@ -124,16 +105,8 @@ inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
     }
   }
   ErrorCode = 0;
-  const std::string after = TextureFileBytes(name);
-  if (after.size() != relief.size()) {
-    run.sound = false;
-  } else {
-    TReliefHeader got{};
-    std::memcpy(&got, after.data(), sizeof got);
-    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
-        got.originX != h.originX || got.originY != h.originY)
-      run.sound = false;
-  }
+  const std::string after = HostFileBytes(name);
+  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
   return run;
 }
 

@@ -16,7 +16,8 @@
 #include <string>
 
 #include "fuzz_inputs.h"
-#include "relief_texture_inputs.h"
+#include "relief_replay_inputs.h"
+#include "relief/operations/operation_params.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/textures/segment_area.h"
 #include "relief/textures/surface_effect.h"
@@ -39,12 +40,8 @@ inline TSurfaceTextureRun RunSurfaceTextureInput(const uint8_t* data, size_t siz
   TakeInputFile(data, size, at, kVectorStoreName);
   TakeInputFile(data, size, at, plat::ProgramFolder() + kProjectFolderName + "FUZZ.PLI");
   TReliefHeader h{};
-  const std::string relief = TextureTestRelief(h);
+  const std::string relief = PutReplayTestRelief(h);
   const std::string name = GetCurrentReliefFileName();
-  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
-  plat::DeleteFileByName("RO000001.TMR");
-  plat::DeleteFileByName(kReliefSafetyCopyName);
-  ErrorCode = 0;
   std::string text;
   if (run.kind == 0) {
     run.lineRead = ReadOperationParams(1, "FLAE3D", text);
@@ -54,16 +51,8 @@ inline TSurfaceTextureRun RunSurfaceTextureInput(const uint8_t* data, size_t siz
     ReplaySegmentArea(1);
   }
   ErrorCode = 0;
-  const std::string after = TextureFileBytes(name);
-  if (after.size() != relief.size()) {
-    run.sound = false;
-  } else {
-    TReliefHeader got{};
-    std::memcpy(&got, after.data(), sizeof got);
-    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
-        got.originX != h.originX || got.originY != h.originY)
-      run.sound = false;
-  }
+  const std::string after = HostFileBytes(name);
+  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
   return run;
 }
 

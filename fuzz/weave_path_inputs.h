@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "fuzz_inputs.h"
+#include "relief_replay_inputs.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_store.h"
@@ -43,22 +44,6 @@ struct TWeaveRun {
   bool sound = true;
   bool lineRead = false;  // object 1 had a line of the kind
 };
-
-inline std::string WeaveFileBytes(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string WeaveTestRelief(TReliefHeader& h) {
-  constexpr int kRows = 20, kCols = 30;
-  BuildReliefHeader(h, kRows, kCols, 0, 100, 1, 1, 0.01f, 0, 0, 0, "FUZZ");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int i = 0; i < kRows * kCols; ++i) {
-    const int16_t cell = int16_t(i % 101);
-    bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  }
-  return bytes;
-}
 
 // A built path starts at the first contour point; with finite records and
 // values its heights are finite.
@@ -110,12 +95,8 @@ inline TWeaveRun RunWeaveInput(const uint8_t* data, size_t size) {
   TakeInputFile(data, size, at, kVectorStoreName);
   TakeInputFile(data, size, at, "P.LG1");
   TReliefHeader h{};
-  const std::string relief = WeaveTestRelief(h);
+  const std::string relief = PutReplayTestRelief(h);
   const std::string name = GetCurrentReliefFileName();
-  WriteInput(name, reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
-  plat::DeleteFileByName("RO000001.TMR");
-  plat::DeleteFileByName(kReliefSafetyCopyName);
-  ErrorCode = 0;
   std::string text;
   switch (run.kind) {
     case 0:
@@ -133,16 +114,8 @@ inline TWeaveRun RunWeaveInput(const uint8_t* data, size_t size) {
     default: RunWeaveBuilders(run); break;
   }
   ErrorCode = 0;
-  const std::string after = WeaveFileBytes(name);
-  if (after.size() != relief.size()) {
-    run.sound = false;
-  } else {
-    TReliefHeader got{};
-    std::memcpy(&got, after.data(), sizeof got);
-    if (got.rows != h.rows || got.cellsPerRow != h.cellsPerRow || got.stepX != h.stepX || got.stepY != h.stepY ||
-        got.originX != h.originX || got.originY != h.originY)
-      run.sound = false;
-  }
+  const std::string after = HostFileBytes(name);
+  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
   return run;
 }
 

@@ -1,7 +1,7 @@
 // The clearing menu and its dialogs; see clearing_menu.h.
 //
-// Sections: block 5 - the small row dialogs - centre patterns - the area
-// patterns - the menu.
+// Sections: the small row dialogs - centre patterns - the area patterns -
+// the menu.
 #include "paths/clearing_menu.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
@@ -28,38 +30,15 @@
 #include "ui/input_form.h"
 #include "ui/panels.h"
 #include "ui/popup_list.h"
+#include "ui/row_panel.h"
 #include "view/character_cells.h"
-
-// --- block 5 ---------------------------------------------------------------------------------
-
-namespace {
-
-constexpr uint16_t kProjectionBlockSize = kParamBlockSizes[kClearingValuesBlock];
-static_assert(kClearingValuesOffset + sizeof(TClearingDialogValues) <= kProjectionBlockSize);
-
-}  // namespace
-
-void ReadClearingValues(TClearingDialogValues& values) {
-  uint8_t block[kProjectionBlockSize];
-  GetParamBlock(kClearingValuesBlock, block, kProjectionBlockSize);
-  std::memcpy(&values, block + kClearingValuesOffset, sizeof values);
-}
-
-void WriteClearingValues(const TClearingDialogValues& values) {
-  uint8_t block[kProjectionBlockSize];
-  GetParamBlock(kClearingValuesBlock, block, kProjectionBlockSize);
-  std::memcpy(block + kClearingValuesOffset, &values, sizeof values);
-  PutParamBlock(kClearingValuesBlock, block, kProjectionBlockSize);
-}
 
 // --- the small row dialogs -------------------------------------------------------------------
 
 namespace {
 
 constexpr int kRowsLeft = 0, kRowsTop = 48, kRowsRight = 360, kRowsBottom = 48 + 8 * 16;
-constexpr int kRowsValueColumn = 30;
-constexpr int kRowsFirstCell = 4;  // cell row of dialog row 2
-constexpr int kHintRow = 7;
+constexpr int kClearingCaptionCells = 28;
 
 // One direction of a popup: its letter, caption message and picture.
 struct TDirectionEntry {
@@ -108,175 +87,86 @@ void ChooseDirectionFrom(std::span<const TDirectionEntry> entries, uint8_t& dire
   if (list.result >= 1 && size_t(list.result) <= entries.size()) direction = uint8_t(entries[size_t(list.result - 1)].letter);
 }
 
-enum class TRowKind { kDirection, kReal, kBorder };
-
-struct TDialogRow {
-  TRowKind kind;
-  int16_t caption;
-  float* value;  // kReal
-  float low, high;
-};
-
-struct TRowDialog {
-  int16_t title;
-  std::span<const TDirectionEntry> directions;
-  uint8_t* direction;
-  uint8_t* border;
-  TDialogRow rows[4];
-  int count;  // rows 2 .. count + 1
-  TBox ok{}, cancel{};
-};
-
-int CellOf(int row) { return kRowsFirstCell + row - 2; }
-
-void DrawRowValue(const TRowDialog& d, int row) {
-  const TDialogRow& r = d.rows[row - 2];
-  std::string text;
-  switch (r.kind) {
-    case TRowKind::kDirection: text = DirectionText(char(*d.direction)); break;
-    case TRowKind::kReal: text = FormatRealText(8, 3, *r.value); break;
-    case TRowKind::kBorder: text = BorderText(char(*d.border)); break;
-  }
-  DrawCellButton(kRowsValueColumn, CellOf(row), text, false, 274, 260);
+std::vector<TChoicePair> ClearingDirectionPairs(std::span<const TDirectionEntry> entries) {
+  std::vector<TChoicePair> pairs;
+  for (const TDirectionEntry& e : entries) pairs.push_back({e.letter, DirectionText(e.letter)});
+  return pairs;
 }
 
-void DrawRowDialog(TRowDialog& d) {
-  if (CursorShown) EraseMouseCursor();
-  DrawGreyDialogPanel(kRowsLeft, kRowsTop, kRowsRight, GetMessageText(d.title, -29), kRowsBottom);
-  PlaceCancelButton(kRowsRight - 26, kRowsTop + 4, d.cancel);
-  PlaceOkButton(kRowsRight - 48, kRowsTop + 4, d.ok);
-  for (int row = 2; row < d.count + 2; ++row) {
-    WriteCellText(1, CellOf(row), GetMessageText(d.rows[row - 2].caption, -28), false, 274, 274);
-    DrawRowValue(d, row);
-  }
-  SetRopCopy();
+// The first row of every row dialog: a letter of the entries (a letter that
+// is none of them keeps the one shown); its extra key or a click on its
+// value opens the picture popup.
+TRowPanelRow ClearingDirectionRow(std::span<const TDirectionEntry> entries, char letter) {
+  return {.caption = 237, .kind = 'Y', .letter = letter, .clickPresses = true,
+          .pairs = ClearingDirectionPairs(entries), .otherLetter = 0};
 }
 
-void ShowHint(const TRowDialog& d, bool shown) {
-  const std::string text = shown ? GetMessageText(603, -39) : std::string(39, ' ');
-  WriteCellText(1, CellOf(kHintRow), text, false, 274, 274);
-  (void)d;
+TRowPanelRow ClearingRealRow(int16_t caption, float value, float low) {
+  return RowPanelRealRow(caption, value, low, 200.0f, low);
 }
 
-// Edits one row; the exit code of its editor.
-uint8_t EditRow(TRowDialog& d, int row) {
-  TDialogRow& r = d.rows[row - 2];
-  uint8_t exitCode = 0;
-  switch (r.kind) {
-    case TRowKind::kDirection: {
-      TChoicePair pairs[kChoicePairsMax];
-      const int n = int(std::min<size_t>(d.directions.size(), kChoicePairsMax));
-      for (int i = 0; i < n; ++i) pairs[i] = {d.directions[size_t(i)].letter, DirectionText(d.directions[size_t(i)].letter)};
-      char value = char(*d.direction);
-      EditYesNoField(value, pairs, n, kRowsValueColumn, CellOf(row), exitCode);
-      if (value != '\0') *d.direction = uint8_t(value);
-      if (exitCode == 9) {
-        ChooseDirectionFrom(d.directions, *d.direction);
-        exitCode = 0;
-      }
-      break;
-    }
-    case TRowKind::kReal: {
-      float v = *r.value;
-      if (!std::isfinite(v)) v = r.low;
-      v = std::clamp(v, r.low, r.high);
-      EditRealFieldThreeDecimals(v, kRowsValueColumn, CellOf(row), r.high, r.low, exitCode);
-      *r.value = v;
-      break;
-    }
-    case TRowKind::kBorder: {
-      const TChoicePair pairs[2] = {{'J', BorderText('J')}, {'N', BorderText('N')}};
-      char value = char(*d.border);
-      EditYesNoField(value, pairs, 2, kRowsValueColumn, CellOf(row), exitCode);
-      ResolveYesNoChoice(value, exitCode, kRowsValueColumn * 8, CellOf(row));
-      *d.border = value == 'J' ? 'J' : 'N';
-      break;
-    }
-  }
-  DrawRowValue(d, row);
-  return exitCode;
+// 'J' or 'N'; PgUp sets 'J', PgDn 'N', the extra key asks below the row.
+TRowPanelRow ClearingBorderRow(char letter) {
+  TRowPanelRow r = RowPanelLetterRow(240, letter);
+  r.pairs = {{'J', BorderText('J')}, {'N', BorderText('N')}};
+  return r;
 }
 
-uint8_t RunRowDialog(TRowDialog& d) {
-  TPopupFrame frame{};
-  frame.left = kRowsLeft;
-  frame.top = kRowsTop;
-  frame.right = kRowsRight;
-  frame.bottom = kRowsBottom;
-  frame.lines = 8;
-  OpenPopupFrame(frame);
-  DrawRowDialog(d);
-  ShowArrowCursor();
-  const int last = d.count + 1;
-  int row = 2;
-  uint8_t exitCode = 0;
-  while (exitCode != kClearingDialogCancelled && exitCode != kClearingDialogConfirmed) {
-    ShowHint(d, row == 2);
-    exitCode = EditRow(d, row);
-    if (CloseRequested) exitCode = kClearingDialogCancelled;
-    if (exitCode == kClearingDialogCancelled || exitCode == kClearingDialogConfirmed) break;
-    int16_t mx = 0, my = 0;
-    PollMousePosition(mx, my);
-    if (MouseButtonState & 2) {
-      WaitForMouseRelease();
-      if (IsMouseInBox(d.ok)) {
-        exitCode = kClearingDialogConfirmed;
-        break;
-      }
-      if (IsMouseInBox(d.cancel)) {
-        exitCode = kClearingDialogCancelled;
-        break;
-      }
-      const int clicked = MouseY / 16 - kRowsFirstCell + 2;
-      if (IsMouseInRect(kRowsLeft, kRowsTop, kRowsRight, kRowsBottom) && clicked >= 2 && clicked <= last) {
-        row = clicked;
-        if (row == 2 && d.rows[0].kind == TRowKind::kDirection && MouseX >= kRowsValueColumn * 8) {
-          ChooseDirectionFrom(d.directions, *d.direction);
-          DrawRowValue(d, 2);
-        }
-        exitCode = 0;
-        continue;
-      }
+// A row dialog in the cell look: the rows under the title, the hint of the
+// direction row above the panel's last line while that row is edited.
+TRowPanel ClearingPanel(int16_t title, std::span<const TDirectionEntry> directions, std::vector<TRowPanelRow> rows,
+                        int borderRow) {
+  TRowPanel p;
+  p.look = TRowPanelLook::kCellRows;
+  p.title = GetMessageText(title, -29);
+  p.left = kRowsLeft;
+  p.top = kRowsTop;
+  p.right = kRowsRight;
+  p.bottom = kRowsBottom;
+  p.captionCells = kClearingCaptionCells;
+  p.rows = std::move(rows);
+  p.changed = [](TRowPanel& q) { q.info = {q.current == 0 ? GetMessageText(603, -39) : std::string(39, ' ')}; };
+  p.key = [directions, borderRow](TRowPanel& q, int row, uint8_t code) {
+    if (row == 0 && code == 9) {
+      uint8_t letter = uint8_t(q.rows[0].letter);
+      ChooseDirectionFrom(directions, letter);
+      q.rows[0].letter = char(letter);
     }
-    if (MouseButtonState & 4) {
-      WaitForMouseRelease();
-      exitCode = kClearingDialogCancelled;
-      break;
+    if (row != borderRow) return;
+    char& answer = q.rows[size_t(row)].letter;
+    if (code == 7) answer = 'J';
+    if (code == 6) answer = 'N';
+    if (code == 9) {
+      const TRowPanelLayout l = LayOutRowPanel(q);
+      AskYesNoPopup(l.valueColumn * 8, 16 * (l.firstRow + row) + 18, "", answer);
     }
-    if (exitCode == 2 || exitCode == 5) row = std::min(row + 1, last);
-    else if (exitCode == 4) row = std::max(row - 1, 2);
-    exitCode = 0;
-  }
-  ClosePopupFrame(frame);
-  WaitForMouseRelease();
-  return exitCode;
+  };
+  return p;
 }
 
-bool IsOneOf(uint8_t letter, std::span<const TDirectionEntry> entries) {
-  return std::any_of(entries.begin(), entries.end(), [&](const TDirectionEntry& e) { return uint8_t(e.letter) == letter; });
+char ClearingLetterOf(char letter, std::span<const TDirectionEntry> entries, char otherwise) {
+  const bool known =
+      std::any_of(entries.begin(), entries.end(), [&](const TDirectionEntry& e) { return e.letter == letter; });
+  return known ? letter : otherwise;
 }
 
 }  // namespace
 
 void ChooseClearingDirection(uint8_t& direction) { ChooseDirectionFrom(kAllDirections, direction); }
 
-uint8_t EditLineClearingValues(TClearingDialogValues& v) {
-  float margin = v.margin, step = v.step;
-  uint8_t direction = IsOneOf(v.direction, kAllDirections) ? v.direction : uint8_t('H');
-  uint8_t border = v.border == 'J' ? 'J' : 'N';
-  TRowDialog d{236, kAllDirections, &direction, &border,
-               {{TRowKind::kDirection, 237, nullptr, 0, 0},
-                {TRowKind::kReal, 238, &margin, 0.0f, 200.0f},
-                {TRowKind::kReal, 239, &step, 0.01f, 200.0f},
-                {TRowKind::kBorder, 240, nullptr, 0, 0}},
-               4};
-  const uint8_t exitCode = RunRowDialog(d);
+uint8_t EditLineClearingValues(TProjectionParams& v) {
+  TRowPanel p = ClearingPanel(236, kAllDirections,
+                              {ClearingDirectionRow(kAllDirections, ClearingLetterOf(v.ClearingDirection, kAllDirections, 'H')),
+                               ClearingRealRow(238, v.ClearingMargin, 0.0f),
+                               ClearingRealRow(239, v.ClearingStep, 0.01f), ClearingBorderRow(v.ClearingBorder)},
+                              3);
+  const uint8_t exitCode = RunRowPanel(p);
   if (exitCode == kClearingDialogCancelled) return exitCode;
-  v.direction = direction;
-  v.margin = margin;
-  v.step = step;
-  v.border = border;
-  WriteClearingValues(v);
+  v.ClearingDirection = p.rows[0].letter;
+  v.ClearingMargin = p.rows[1].value;
+  v.ClearingStep = p.rows[2].value;
+  v.ClearingBorder = p.rows[3].letter;
+  PutProjectionParams(v);
   return exitCode;
 }
 
@@ -292,36 +182,36 @@ TInputField CentreField(int16_t caption, float value, float low, float high) {
 constexpr float kCentreLimit = 9999.999f;
 
 // Fills the first fields shared by the three forms; false when cancelled.
-bool AskCentreValues(TClearingDialogValues& v, int16_t title, const char* picture, int kind) {
+bool AskCentreValues(TProjectionParams& v, int16_t title, const char* picture, int kind) {
   TInputField f[kInputFieldEntries];
-  f[0] = CentreField(206, v.centreX, -kCentreLimit, kCentreLimit);
-  f[1] = CentreField(207, v.centreY, -kCentreLimit, kCentreLimit);
-  f[2] = CentreField(208, v.firstRadius, 0.0f, kCentreLimit);
-  f[3] = CentreField(209, v.secondRadius, 0.0f, kCentreLimit);
-  f[4] = CentreField(kind == 2 ? 1274 : 210, v.radialStep, 0.0f, kCentreLimit);
+  f[0] = CentreField(206, v.ClearingCentreX, -kCentreLimit, kCentreLimit);
+  f[1] = CentreField(207, v.ClearingCentreY, -kCentreLimit, kCentreLimit);
+  f[2] = CentreField(208, v.ClearingFirstRadius, 0.0f, kCentreLimit);
+  f[3] = CentreField(209, v.ClearingSecondRadius, 0.0f, kCentreLimit);
+  f[4] = CentreField(kind == 2 ? 1274 : 210, v.ClearingRadialStep, 0.0f, kCentreLimit);
   int count = 5;
   if (kind != 2) {
-    f[5] = CentreField(212, v.angleStep, -10.0f, 10.0f);
+    f[5] = CentreField(212, v.ClearingAngleStep, -10.0f, 10.0f);
     count = 6;
   }
   if (kind == 0) {
     f[6].caption = GetMessageText(216, -kInputCaptionMax);
     f[6].kind = 'B';
-    f[6].value = v.closingCircle == 'J' ? 1.0f : 0.0f;
+    f[6].value = v.ClearingClosingCircle == 'J' ? 1.0f : 0.0f;
     f[6].lowerLimit = 0;
     f[6].upperLimit = 1;
     f[6].width = 1;
     count = 7;
   }
   if (RunInputFormWithPicture(GetMessageText(title, -39), f, uint8_t(count), 64, 125, picture) == 3) return false;
-  v.centreX = f[0].value;
-  v.centreY = f[1].value;
-  v.firstRadius = f[2].value;
-  v.secondRadius = f[3].value;
-  v.radialStep = f[4].value;
-  if (kind != 2) v.angleStep = f[5].value;
-  if (kind == 0) v.closingCircle = f[6].value > 0.5f ? 'J' : 'N';
-  WriteClearingValues(v);
+  v.ClearingCentreX = f[0].value;
+  v.ClearingCentreY = f[1].value;
+  v.ClearingFirstRadius = f[2].value;
+  v.ClearingSecondRadius = f[3].value;
+  v.ClearingRadialStep = f[4].value;
+  if (kind != 2) v.ClearingAngleStep = f[5].value;
+  if (kind == 0) v.ClearingClosingCircle = f[6].value > 0.5f ? 'J' : 'N';
+  PutProjectionParams(v);
   TakeUndoSnapshot(1);
   return true;
 }
@@ -329,43 +219,45 @@ bool AskCentreValues(TClearingDialogValues& v, int16_t title, const char* pictur
 }  // namespace
 
 void RunSpiralClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
   if (!AskCentreValues(v, 1410, "Spirale", 0)) return;
-  double angleStep = double(v.angleStep) * kPi / 180.0;
-  if (!(v.firstRadius < v.secondRadius)) angleStep = -angleStep;
-  WriteSpiralPath(GetCurrentLayerFileName(), v.closingCircle == 'J' ? 'K' : 'N', GetCurrentLayerColour(), 0, 0, 0,
-                  v.radialStep, angleStep, 0, v.secondRadius, v.firstRadius, v.centreY, v.centreX);
+  double angleStep = double(v.ClearingAngleStep) * kPi / 180.0;
+  if (!(v.ClearingFirstRadius < v.ClearingSecondRadius)) angleStep = -angleStep;
+  WriteSpiralPath(GetCurrentLayerFileName(), v.ClearingClosingCircle == 'J' ? 'K' : 'N', GetCurrentLayerColour(), 0, 0,
+                  0, v.ClearingRadialStep, angleStep, 0, v.ClearingSecondRadius, v.ClearingFirstRadius,
+                  v.ClearingCentreY, v.ClearingCentreX);
 }
 
 void RunCircleClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
   if (!AskCentreValues(v, 1411, "Kreise", 1)) return;
-  WriteConcentricCircles(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 2, 0, 10, 0, 0, v.radialStep,
-                         double(v.angleStep) * kPi / 180.0, v.secondRadius, v.firstRadius, v.centreY, v.centreX);
+  WriteConcentricCircles(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 2, 0, 10, 0, 0,
+                         v.ClearingRadialStep, double(v.ClearingAngleStep) * kPi / 180.0, v.ClearingSecondRadius,
+                         v.ClearingFirstRadius, v.ClearingCentreY, v.ClearingCentreX);
 }
 
 void RunRadialClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
   if (!AskCentreValues(v, 1412, "Radiale", 2)) return;
-  WriteRadialZigZag(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 0, 0, v.radialStep, v.secondRadius,
-                    v.firstRadius, v.centreY, v.centreX);
+  WriteRadialZigZag(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 0, 0, v.ClearingRadialStep,
+                    v.ClearingSecondRadius, v.ClearingFirstRadius, v.ClearingCentreY, v.ClearingCentreX);
 }
 
 // --- the area patterns ---------------------------------------------------------------------------
 
 void RunLineClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
   if (EditLineClearingValues(v) != kClearingDialogCancelled) {
-    const double margin = v.margin;
+    const double margin = v.ClearingMargin;
     const double x0 = LayoutArea.minCorner.x + margin, x1 = LayoutArea.maxCorner.x - margin;
     const double y0 = LayoutArea.minCorner.y + margin, y1 = LayoutArea.maxCorner.y - margin;
     if (x1 > x0 && y1 > y0) {
       TakeUndoSnapshot(1);
-      AppendLineClearing(char(v.direction), v.margin, v.step, char(v.border));
+      AppendLineClearing(char(v.ClearingDirection), v.ClearingMargin, v.ClearingStep, char(v.ClearingBorder));
     }
   }
   ClearKeyBuffer();
@@ -373,42 +265,38 @@ void RunLineClearing() {
 }
 
 void RunRoundSpiralClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
-  float margin = v.margin, step = v.step, radius = v.cornerRadius;
-  uint8_t direction = IsOneOf(v.direction, kRoundDirections) ? v.direction : uint8_t('R');
-  uint8_t border = v.border;
-  TRowDialog d{2477, kRoundDirections, &direction, &border,
-               {{TRowKind::kDirection, 237, nullptr, 0, 0},
-                {TRowKind::kReal, 238, &margin, 0.0f, 200.0f},
-                {TRowKind::kReal, 239, &step, 0.01f, 200.0f},
-                {TRowKind::kReal, 2478, &radius, 0.01f, 200.0f}},
-               4};
-  if (RunRowDialog(d) == kClearingDialogCancelled) return;
-  v.direction = direction;
-  v.margin = margin;
-  v.step = step;
-  v.cornerRadius = radius;
-  WriteClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
+  TRowPanel p =
+      ClearingPanel(2477, kRoundDirections,
+                    {ClearingDirectionRow(kRoundDirections, ClearingLetterOf(v.ClearingDirection, kRoundDirections, 'R')),
+                     ClearingRealRow(238, v.ClearingMargin, 0.0f), ClearingRealRow(239, v.ClearingStep, 0.01f),
+                     ClearingRealRow(2478, v.ClearingCornerRadius, 0.01f)},
+                    -1);
+  if (RunRowPanel(p) == kClearingDialogCancelled) return;
+  v.ClearingDirection = p.rows[0].letter;
+  v.ClearingMargin = p.rows[1].value;
+  v.ClearingStep = p.rows[2].value;
+  v.ClearingCornerRadius = p.rows[3].value;
+  PutProjectionParams(v);
   TakeUndoSnapshot(1);
-  AppendRoundSpiral(char(direction), margin, step, radius);
+  AppendRoundSpiral(v.ClearingDirection, v.ClearingMargin, v.ClearingStep, v.ClearingCornerRadius);
 }
 
 void RunRectangleSpiralClearing() {
-  TClearingDialogValues v;
-  ReadClearingValues(v);
-  float step = v.step;
-  uint8_t direction = IsOneOf(v.direction, kRectangleDirections) ? v.direction : uint8_t('U');
-  uint8_t border = v.border;
-  TRowDialog d{2477, kRectangleDirections, &direction, &border,
-               {{TRowKind::kDirection, 237, nullptr, 0, 0}, {TRowKind::kReal, 239, &step, 0.01f, 200.0f}},
-               2};
-  if (RunRowDialog(d) == kClearingDialogCancelled) return;
-  v.direction = direction;
-  v.step = step;
-  WriteClearingValues(v);
+  TProjectionParams v;
+  GetProjectionParams(v);
+  TRowPanel p = ClearingPanel(
+      2477, kRectangleDirections,
+      {ClearingDirectionRow(kRectangleDirections, ClearingLetterOf(v.ClearingDirection, kRectangleDirections, 'U')),
+       ClearingRealRow(239, v.ClearingStep, 0.01f)},
+      -1);
+  if (RunRowPanel(p) == kClearingDialogCancelled) return;
+  v.ClearingDirection = p.rows[0].letter;
+  v.ClearingStep = p.rows[1].value;
+  PutProjectionParams(v);
   TakeUndoSnapshot(1);
-  WriteRectangleSpiral(char(direction), step);
+  WriteRectangleSpiral(v.ClearingDirection, v.ClearingStep);
 }
 
 // --- the menu -----------------------------------------------------------------------------------

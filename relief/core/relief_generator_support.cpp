@@ -27,6 +27,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
+#include "relief/core/relief_work_buffer.h"
 #include "ui/common_dialogs.h"
 #include "ui/file_previews.h"
 #include "ui/panels.h"
@@ -105,36 +106,44 @@ void EndGeneratorScan(bool scanned) {
   ErrorCode = kTooManyCrossingsError;
 }
 
-void RaiseContourCellsToHeights(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records,
-                                int32_t count, const TExtentsPair& box, int step, bool showRows,
-                                const std::function<double(double x, double y)>& height) {
+bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                       const TExtentsPair& box,
+                       const std::function<void(float y, int left, int right, int screenRow)>& span,
+                       const std::function<void(float y)>& row) {
   const TReliefHeader& h = g.header;
   float start = 0, end = 0, progressStart = 0, factor = 1;
   GetGeneratorScanRange(start, end, h, box);
   BeginGeneratorProgress(progressStart, factor, start, end);
-  float rowY = 0;
   int screenRow = 0;
   const bool scanned = ScanContourSpans(
       h, records, count, start, end,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
-        rowY = y;
         screenRow = WorldYToScreenRow(y);
+        if (row) row(y);
       },
-      [&](float, int left, int right) {
-        if (ReliefRowBuffer == nullptr) return;
-        for (int i = left; i <= right; ++i) {
-          if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
-          const double x = double(i) * h.stepX + h.originX;
-          const double units = std::nearbyint(height(x, rowY) / h.zUnit);
-          if (!std::isfinite(units)) continue;
-          const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
-          if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
-        }
-        if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
+      [&](float y, int left, int right) { span(y, left, right, screenRow); },
       [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
   EndGeneratorScan(scanned);
+  return scanned;
+}
+
+void RaiseContourCellsToHeights(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records,
+                                int32_t count, const TExtentsPair& box, int step, bool showRows,
+                                const std::function<double(double x, double y)>& height) {
+  const TReliefHeader& h = g.header;
+  ScanGeneratorRows(g, rowIndex, records, count, box, [&](float y, int left, int right, int screenRow) {
+    if (ReliefRowBuffer == nullptr) return;
+    for (int i = left; i <= right; ++i) {
+      if (step > 1 && i % step != 0 && i > left + 1 && i < right - 1) continue;
+      const double x = double(i) * h.stepX + h.originX;
+      const double units = std::nearbyint(height(x, y) / h.zUnit);
+      if (!std::isfinite(units)) continue;
+      const int16_t cell = SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0)));
+      if (cell > ReliefRowBuffer[i]) ReliefRowBuffer[i] = cell;
+    }
+    if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
+  });
 }
 
 // --- marking ----------------------------------------------------------------------------------------
@@ -197,6 +206,12 @@ TStorePaths LoadVectorStorePaths() {
   TStorePaths s;
   LoadVectorStoreWithBounds(s.records, s.box, s.count);
   return s;
+}
+
+bool OpenGeneratorOverStore(TGeneratorStart& s) {
+  if (!OpenReliefWorkBuffer(s.g, s.rowIndex)) return false;
+  LoadVectorStoreWithBounds(s.records, s.box, s.count);
+  return true;
 }
 
 // --- boxes and rectangles -------------------------------------------------------------------------------

@@ -23,9 +23,9 @@
 #include "frame/point_records.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
+#include "relief/core/relief_grid.h"
 
 struct TPopupFrame;
-struct TReliefGrid;
 
 constexpr int32_t kReliefRecordLimit = 100000;
 constexpr int32_t kReliefRecordCapacity = kReliefRecordLimit + 1;
@@ -53,6 +53,16 @@ bool FloatScanStopsAt(float factor, float start, float value);
 // After a scan: the progress box cleared; a scan refused for too many
 // crossings (scanned false) shows message 5101 and sets error 1101.
 void EndGeneratorScan(bool scanned);
+
+// The generators' scan of the work relief g over the contours of records:
+// the rows the box covers (GetGeneratorScanRange, the generator's progress
+// bar), each selected into the row buffer (rowIndex follows) before row(y),
+// then span(y, left, right, screenRow) for each span on it; Esc stops (error
+// code 1); EndGeneratorScan after. Returns whether the scan ran to its end.
+bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                       const TExtentsPair& box,
+                       const std::function<void(float y, int left, int right, int screenRow)>& span,
+                       const std::function<void(float y)>& row = nullptr);
 
 // The cells of the work relief inside the contours of records (every
 // step-th column of a span besides its two first and last; step 1 every
@@ -87,6 +97,17 @@ struct TStorePaths {
   int32_t count = 0;
 };
 TStorePaths LoadVectorStorePaths();
+// The opening of a generator over the store's contours: the work relief
+// opened (OpenReliefWorkBuffer; false: nothing to do) and then the store's
+// records with their box (LoadVectorStoreWithBounds).
+struct TGeneratorStart {
+  TReliefGrid g;
+  int rowIndex = 0;
+  std::vector<TVectorRecord> records;
+  TExtentsPair box{};
+  int32_t count = 0;
+};
+bool OpenGeneratorOverStore(TGeneratorStart& s);
 
 // --- boxes and rectangles ----------------------------------------------------------------------------
 // The box of the records' x and y (any type), and every type-10 record with

@@ -84,8 +84,31 @@ constexpr int16_t kSlotTitles[3] = {688, 689, 690};
 constexpr int16_t kGeneralSettingsBlock = 0;
 constexpr uint16_t kGeneralSettingsSize = 153;
 constexpr size_t kRampAngleAt = 68;
+constexpr size_t kResolutionAt = 80;
 constexpr size_t kAllowanceAt = 86;
 constexpr size_t kToleranceAt = 90;
+
+// Block 0 by the names the relief passes use; the bytes between belong to
+// other commands and are kept as they are.
+#pragma pack(push, 1)
+struct TGeneralSettings {
+  uint8_t other0[68];
+  float rampAngle;           // 68 flank and plunge angle, degrees
+  uint8_t other72[8];
+  int16_t rasterResolution;  // 80 raster resolution 1..6 (messages 3095..3100)
+  uint8_t other82[4];
+  float allowance;           // 86 mm
+  float tolerance;           // 90 path tolerance, mm
+  uint8_t other94[59];
+};
+#pragma pack(pop)
+static_assert(sizeof(TGeneralSettings) == kGeneralSettingsSize);
+static_assert(offsetof(TGeneralSettings, rampAngle) == kRampAngleAt);
+static_assert(offsetof(TGeneralSettings, rasterResolution) == kResolutionAt);
+static_assert(offsetof(TGeneralSettings, allowance) == kAllowanceAt);
+static_assert(offsetof(TGeneralSettings, tolerance) == kToleranceAt);
+void ReadGeneralSettings(TGeneralSettings& g);
+void WriteGeneralSettings(const TGeneralSettings& g);
 
 inline float GetFloatAt(const uint8_t* bytes, size_t at) {
   float v;

@@ -224,28 +224,28 @@ void SetField(TInputField& f, int16_t caption, char kind, float value, int width
 
 bool EditLayerMillingParameters(TLayerMillingBlock& b) {
   static_assert(kParamBlockSizes[kGeneralSettingsBlock] == kGeneralSettingsSize);
-  uint8_t general[kGeneralSettingsSize];
-  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  TGeneralSettings general;
+  ReadGeneralSettings(general);
   uint8_t* bytes = BlockBytes(b);
   TInputField f[kInputFieldEntries];
-  SetField(f[0], 1881, 'S', GetFloatAt(general, kRampAngleAt), 8, 3, 5.0f, 90.0f);
-  SetField(f[1], 2371, 'S', GetFloatAt(general, kAllowanceAt), 8, 3, 0.0f, 10.0f);
+  SetField(f[0], 1881, 'S', general.rampAngle, 8, 3, 5.0f, 90.0f);
+  SetField(f[1], 2371, 'S', general.allowance, 8, 3, 0.0f, 10.0f);
   SetField(f[2], 2372, 'S', ReadClearingAngleStep(), 8, 3, 0.0f, 30.0f);
   SetField(f[3], 2434, 'B', bytes[kSmoothingByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[4], 2579, 'B', bytes[kFirstLayerByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
   SetField(f[5], 2599, 'B', bytes[kRoughingReductionByte] != 0 ? 1.0f : 0.0f, 5, 0, 0, 1);
-  SetField(f[6], 3339, 'S', GetFloatAt(general, kToleranceAt), 8, 4, 0.0f, 0.1f);
+  SetField(f[6], 3339, 'S', general.tolerance, 8, 4, 0.0f, 0.1f);
   const uint8_t code = RunInputForm(GetMessageLine(2373), f, 7);
   if (code == 3) return false;
-  PutFloatAt(general, kRampAngleAt, f[0].value);
-  PutFloatAt(general, kAllowanceAt, f[1].value);
-  PutFloatAt(general, kToleranceAt, f[6].value);
+  general.rampAngle = f[0].value;
+  general.allowance = f[1].value;
+  general.tolerance = f[6].value;
   bytes[kUnusedFlagByte] = 0;
   bytes[kSmoothingByte] = f[3].value == 1.0f ? 1 : 0;
   bytes[kFirstLayerByte] = f[4].value == 1.0f ? 1 : 0;
   bytes[kRoughingReductionByte] = f[5].value == 1.0f ? 1 : 0;
   WriteClearingAngleStep(f[2].value);
-  PutParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
+  WriteGeneralSettings(general);
   return true;
 }
 

@@ -38,6 +38,8 @@
 
 void ReadLayerMillingBlock(TLayerMillingBlock& b) { GetParamBlock(kLayerMillingBlock, &b, sizeof b); }
 void WriteLayerMillingBlock(const TLayerMillingBlock& b) { PutParamBlock(kLayerMillingBlock, &b, sizeof b); }
+void ReadGeneralSettings(TGeneralSettings& g) { GetParamBlock(kGeneralSettingsBlock, &g, sizeof g); }
+void WriteGeneralSettings(const TGeneralSettings& g) { PutParamBlock(kGeneralSettingsBlock, &g, sizeof g); }
 
 namespace {
 
@@ -49,12 +51,12 @@ constexpr int16_t kPromptBackground = 261, kPromptText = 274;
 }  // namespace
 
 void ReadMillingSettings(TMillingSettings& m) {
-  uint8_t general[kGeneralSettingsSize];
-  GetParamBlock(kGeneralSettingsBlock, general, kGeneralSettingsSize);
-  m.rampAngle = GetFloatAt(general, kRampAngleAt);
-  m.allowance = std::max(0.0f, GetFloatAt(general, kAllowanceAt));
+  TGeneralSettings general;
+  ReadGeneralSettings(general);
+  m.rampAngle = general.rampAngle;
+  m.allowance = std::max(0.0f, general.allowance);
   if (!std::isfinite(m.allowance)) m.allowance = 0;
-  m.tolerance = GetFloatAt(general, kToleranceAt);
+  m.tolerance = general.tolerance;
   m.spiralStep = float(double(ReadClearingAngleStep()) * kDegree);
   ReadCompensationSettings(m.path);
 }

@@ -58,8 +58,6 @@
 
 namespace {
 
-constexpr size_t kResolutionAt = 80;  // block 0: raster resolution (int16)
-
 void EraseAllPathLayers() {
   for (int n = 0; n <= kLastPathLayer; ++n) EraseFileQuiet(BuildPLayerFileName(n));
 }
@@ -74,12 +72,6 @@ bool TakeSliceExtent(TVectorRecord& low, TVectorRecord& high) {
   if (!WarnPositiveDepth(extents)) return false;
   NormaliseDepthRange(low, high, ReliefZeroFlag != 0);
   return true;
-}
-
-int16_t ReadResolution(const uint8_t* general) {
-  int16_t v;
-  std::memcpy(&v, general + kResolutionAt, 2);
-  return v;
 }
 
 }  // namespace
@@ -97,13 +89,13 @@ namespace {
 bool StartLayerRasterCommand(bool outlines, TLayerRasterDialog& d, TVectorRecord& low, TVectorRecord& high) {
   if (!TakeSliceExtent(low, high)) return false;
   ReadLayerMillingBlock(d.block);
-  GetParamBlock(kGeneralSettingsBlock, d.general, kGeneralSettingsSize);
+  ReadGeneralSettings(d.general);
   SetToolRecordDefaults(d.tool, 274);
   ReadCurrentReliefHeader(d.header);
   if (!(outlines ? EditReliefLayerOutlines(d) : EditReliefLayerClearing(d))) return false;
   d.block.slots[kRoughingSlot].method = kLayerMillingMethod;
   WriteLayerMillingBlock(d.block);
-  PutParamBlock(kGeneralSettingsBlock, d.general, kGeneralSettingsSize);
+  WriteGeneralSettings(d.general);
   RedrawFileView("", kReliefViewKind);
   ClearDrawingArea();
   MarkWorkStartTime();
@@ -134,7 +126,7 @@ void RunReliefLayerClearing() {
   // The lateral allowance widens the tip; the step-over leaves it out.
   float tip = d.tool.tipRadius + float(LateralAllowance(allowance));
   const float stepOver = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, tip);
-  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(ReadResolution(d.general), stepOver, false)));
+  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(d.general.rasterResolution, stepOver, false)));
   TReliefHeader h;
   ReadMillingReliefHeader(h);
   BackUpMillingRelief();
@@ -168,7 +160,7 @@ void RunReliefLayerClearing() {
     run.allowance = allowance;
     run.hatchAngle = s.hatchAngle;
     run.distance = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, d.tool.tipRadius + margin);
-    run.flankAngle = GetFloatAt(d.general, kRampAngleAt);
+    run.flankAngle = d.general.rampAngle;
     if (run.distance > 0) MillReliefBySlices(run);
   }
   StoreReliefMillingResult(high.z);
@@ -182,7 +174,7 @@ void RunReliefLayerOutlines() {
   if (!StartLayerRasterCommand(true, d, low, high)) return;
   const TLayerMillingSlot& s = d.block.slots[kRoughingSlot];
   const float stepOver = PercentOfToolRadius(s.stepPercent, d.tool.ballRadius, d.tool.tipRadius);
-  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(ReadResolution(d.general), stepOver, true)));
+  ReduceCurrentReliefForMilling(float(RasterResolutionTolerance(d.general.rasterResolution, stepOver, true)));
   TReliefHeader h;
   ReadMillingReliefHeader(h);
   BackUpMillingRelief();
@@ -192,7 +184,7 @@ void RunReliefLayerOutlines() {
   if (result == 0) {
     WriteToolHeaderToPathLayer(0, s.tool);
     TSliceMillingRun run = MakeSliceRun(low, high, s.layers);
-    run.flankAngle = GetFloatAt(d.general, kRampAngleAt);
+    run.flankAngle = d.general.rampAngle;
     MillReliefLayerOutlines(run);
   }
   StoreReliefMillingResult(high.z);

@@ -481,25 +481,15 @@ bool CopyRegionIntoWork(TReliefGrid& g, const TReliefGrid& source, uint8_t aroun
     AppendFrameRectangleRecords(records, box, h, count, index);
     count = std::max(count, index);
   }
-  int rowIndex = 0, screenRow = 0;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        if (show) screenRow = WorldYToScreenRow(y);
-      },
-      [&](float, int left, int right) {
-        // The same world row of the relief: both grids in grid order.
-        const std::vector<TCell>& from = TSmoothCells<TCell>::Rows(source)[size_t(rowIndex)];
-        std::vector<TCell>& to = TSmoothCells<TCell>::Rows(g)[size_t(rowIndex)];
-        for (int i = left; i <= right && size_t(i) < from.size() && size_t(i) < to.size(); ++i) to[size_t(i)] = from[size_t(i)];
-        if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-  EndGeneratorScan(scanned);
+  int rowIndex = 0;
+  ScanGeneratorRows(g, rowIndex, records, count, box, [&](float, int left, int right, int screenRow) {
+    // The same world row of the relief: both grids in grid order.
+    const std::vector<TCell>& from = TSmoothCells<TCell>::Rows(source)[size_t(rowIndex)];
+    std::vector<TCell>& to = TSmoothCells<TCell>::Rows(g)[size_t(rowIndex)];
+    for (int i = left; i <= right && size_t(i) < from.size() && size_t(i) < to.size(); ++i)
+      to[size_t(i)] = from[size_t(i)];
+    if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
+  });
   return ErrorCode == 0;
 }
 

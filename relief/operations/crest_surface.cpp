@@ -517,13 +517,9 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
   WriteStandardProfileToScratch(p.kind, p.profileHeight, p.flatRun);
   auto profile = std::make_unique<TCrestProfile>();
   LoadProfileTable(kRectangleRestName, profile->heights, profile->length, profile->step, profile->endHeight);
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   const std::vector<TVectorRecord> crest = ReadCrestCurve(kCrestCurveFile);
   const TReliefHeader& h = g.header;

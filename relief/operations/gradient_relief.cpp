@@ -307,31 +307,19 @@ void ComputeGradientRelief(uint8_t mode, bool show, float contourHeight, float r
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
   const TGradientSegments segments(chain);
-  int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, chain, int32_t(chain.size()), start, end,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        screenRow = WorldYToScreenRow(y);
-      },
-      [&](float y, int left, int right) {
-        if (ReliefRowBuffer == nullptr) return;
-        for (int i = left; i <= right; ++i) {
-          double height = 0;
-          GradientHeightFromSegments(chain, segments, reference, double(h.originX) + double(i) * h.stepX, y, height);
-          if (!(height >= kGradientLeast)) continue;
-          const double raw = std::nearbyint(height / h.zUnit);
-          const int16_t v = CellFromUnits(raw);
-          if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
-        }
-        if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-  EndGeneratorScan(scanned);
+  ScanGeneratorRows(g, rowIndex, chain, int32_t(chain.size()), box, [&](float y, int left, int right, int screenRow) {
+    if (ReliefRowBuffer == nullptr) return;
+    for (int i = left; i <= right; ++i) {
+      double height = 0;
+      GradientHeightFromSegments(chain, segments, reference, double(h.originX) + double(i) * h.stepX, y, height);
+      if (!(height >= kGradientLeast)) continue;
+      const double raw = std::nearbyint(height / h.zUnit);
+      const int16_t v = CellFromUnits(raw);
+      if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
+    }
+    if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
+  });
   CloseReliefWorkBuffer(g, 0, mode);
 }
 

@@ -387,13 +387,9 @@ double SplineHeightAt(const TSplineHeightTable& t, double x, double y) {
 
 void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolation, bool showRows, uint8_t mode,
                               float lowerLimit) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   const std::vector<TVectorRecord> grid = ReadSurfaceGrid(kSurfaceGridFile);
   const TReliefHeader& h = g.header;
   const TGridBox gridBox{box.minCorner.x, box.minCorner.y, box.maxCorner.x, box.maxCorner.y};
@@ -405,21 +401,11 @@ void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolati
   std::vector<std::vector<TGridCrossing>> columnCrossings(h.cellsPerRow);
   std::vector<bool> listed(h.cellsPerRow, false);
   if (count >= 2 && !grid.empty() && (!spline || tabled) && ErrorCode == 0) {
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetGeneratorScanRange(start, end, h, box);
-    BeginGeneratorProgress(progressStart, factor, start, end);
     float rowY = 0;
-    int screenRow = 0;
     TSplineRow splineRow;
-    const bool scanned = ScanContourSpans(
-        h, records, count, start, end,
-        [&](float y) {
-          SelectReliefRowIndexAtY(g, rowIndex, y);
-          rowY = y;
-          screenRow = WorldYToScreenRow(y);
-          if (tabled) splineRow = PrepareSplineRow(table, rowY);
-        },
-        [&](float, int left, int right) {
+    ScanGeneratorRows(
+        g, rowIndex, records, count, box,
+        [&](float, int left, int right, int screenRow) {
           if (ReliefRowBuffer == nullptr) return;
           for (int i = left; i <= right; ++i) {
             const double x = double(i) * h.stepX + h.originX;
@@ -439,8 +425,10 @@ void ComputeGridSurfaceRelief(int16_t columns, int16_t rows, uint8_t interpolati
           }
           if (showRows) DrawRowSpanOnScreen(h, left, right, screenRow);
         },
-        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-    EndGeneratorScan(scanned);
+        [&](float y) {
+          rowY = y;
+          if (tabled) splineRow = PrepareSplineRow(table, rowY);
+        });
   }
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(mode));
 }

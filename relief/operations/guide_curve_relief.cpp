@@ -452,13 +452,9 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
 
 void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
   SplitVectorFileAtMarker(kVectorStoreName, kGuideCurveFile);
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   ConvertType12ToType10(records.data(), count);
   const std::vector<TGuideCurve> curves = ReadGuideCurves(kGuideCurveFile);

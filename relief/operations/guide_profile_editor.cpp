@@ -48,20 +48,8 @@ constexpr TGuideValueRow kGuideValueRows[kGuideValueCount] = {
     {"Endwinkel rechts EWR  [\xF8]", "EWR", 0, 90, 1},
 };
 
-// Box indices besides the fields.
-constexpr int kGuidePanelBox = 0, kGuideCancelBox = 1, kGuideOkBox = 2, kGuideSaveAsBox = 3, kGuideOpenBox = 4,
-              kGuideHelpBox = 5;
+static_assert(kGuideFirstField == kEditorFirstField);
 
-// Geometry inside the panel (pixels from its edges).
-constexpr int kGuideTitleTop = 28, kGuideTitleBottom = 50;
-constexpr int kGuidePreviewTop = 54, kGuidePreviewHeight = 146;
-constexpr int kGuidePreviewMargin = 6, kGuidePreviewTopMargin = 8;
-constexpr float kGuidePreviewExtentMin = 0.01f;
-constexpr int kGuideSpinPopupWidth = 168;
-constexpr int kGuideFieldDecimals = 3;
-
-constexpr int16_t kGuideTextColour = 274;
-constexpr int16_t kGuideFieldColour = 261;
 constexpr int16_t kGuideApexColour = 1;
 constexpr int16_t kGuideHandleColour = 4;
 constexpr int16_t kGuideCurveColour = 274;
@@ -114,22 +102,12 @@ void ClampGuideProfileValues(TGuideProfileValues& values) {
 }
 
 void LayOutGuideProfileEditor(TGuideEditorLayout& layout) {
-  const int x2 = MaxX - 1, x1 = std::max(0, x2 - kGuideEditorWidth);
-  const int y1 = DrawingArea.y1 + kGuideEditorTop, y2 = DrawingArea.y1 + kGuideEditorBottom;
-  auto box = [](int a, int b, int c, int d) { return TBox{1, int16_t(a), int16_t(b), int16_t(c), int16_t(d)}; };
-  layout.boxes[kGuidePanelBox] = box(x1, y1, x2, y2);
-  // As DrawFileDialogButtonRow places them, from the right.
-  for (int i = 0; i < 5; ++i)
-    layout.boxes[kGuideCancelBox + i] = box(x2 - 26 - 22 * i, y1 + 4, x2 - 4 - 22 * i, y1 + 26);
-  const int previewBottom = y1 + kGuidePreviewTop + kGuidePreviewHeight;
-  layout.boxes[kGuidePreviewBox] = box(x1 + 4, y1 + kGuidePreviewTop, x2 - 4, previewBottom);
-  layout.firstFieldRow = (previewBottom + 4 + 15) / 16;
-  layout.fieldColumn = (x2 - 8 - 66) / 8;
-  layout.labelColumn = x1 / 8 + 1;
-  for (int f = kGuideFirstField; f <= kGuideLastField; ++f) {
-    const int row = layout.firstFieldRow + f - kGuideFirstField, col = layout.fieldColumn;
-    layout.boxes[f] = box(col * 8 - 2, row * 16 + 2, col * 8 + 66, row * 16 + 17);
-  }
+  TProfileValuePanel panel;
+  LayOutProfileEditorPanel(kGuideEditorWidth, kGuideEditorTop, kGuideEditorBottom, kGuideValueCount, layout.boxes,
+                           kGuidePreviewBox, panel);
+  layout.firstFieldRow = panel.firstFieldRow;
+  layout.fieldColumn = panel.fieldColumn;
+  layout.labelColumn = panel.labelColumn;
 }
 
 // --- the curve -----------------------------------------------------------------------------------
@@ -282,23 +260,11 @@ void DrawGuideProfilePreview(const TGuideEditor& e) {
   TVectorRecord handles[8] = {};
   if (status != kBezierStatusMade || !BuildGuideProfileHalves(e.values, left, right, handles, handles + 4)) return;
   for (int k = 4; k < 8; ++k) handles[k].x += kGuideProfileHalfWidth;
-  float minX = points[0].x, maxX = minX, minY = std::min(0.0f, float(points[0].y)), maxY = points[0].y;
-  auto take = [&](const TVectorRecord& r) {
-    const float x = r.x, y = r.y;  // copies: packed fields
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  };
-  for (const TVectorRecord& r : points) take(r);
-  for (const TVectorRecord& r : handles) take(r);  // the handles stay inside the box too
-  const float ex = maxX - minX, ey = maxY - minY;
-  if (!(ex >= kGuidePreviewExtentMin && ey >= kGuidePreviewExtentMin) || !std::isfinite(ex) || !std::isfinite(ey))
-    return;
-  const double scale = std::min(double(box.x2 - box.x1 - 2 * kGuidePreviewMargin) / ex,
-                                double(box.y2 - box.y1 - kGuidePreviewMargin - kGuidePreviewTopMargin) / ey);
-  auto sx = [&](float x) { return int(std::lround(box.x1 + kGuidePreviewMargin + (double(x) - minX) * scale)); };
-  auto sy = [&](float y) { return int(std::lround(box.y2 - kGuidePreviewMargin - (double(y) - minY) * scale)); };
+  TPreviewFit fit;
+  if (!FitProfilePreview(box, {points, handles}, fit)) return;
+  const float minY = fit.minY, maxY = fit.maxY;
+  auto sx = [&fit](float x) { return fit.X(x); };
+  auto sy = [&fit](float y) { return fit.Y(y); };
   auto marker = [&](float x, float y) { DrawFrameRect(sx(x) - 2, sy(y) - 2, sx(x) + 2, sy(y) + 2); };
   SetPenColor(kGuideApexColour);
   DrawScreenLine(sx(kGuideProfileHalfWidth), sy(minY), sx(kGuideProfileHalfWidth), sy(maxY));
@@ -318,29 +284,18 @@ void DrawGuideProfilePreview(const TGuideEditor& e) {
 }
 
 void RedrawGuideEditor(const TGuideEditor& e) {
-  const TBox& panel = e.layout.boxes[kGuidePanelBox];
-  TBox buttons[5];
-  for (TBox& b : buttons) b.flag = 1;
-  DrawFileDialogButtonRow(panel.x1, panel.y1, panel.x2, panel.y2, 1, kGuideEditorCaption, buttons);
-  DrawTitleStrip(panel.x1 + 4, panel.y1 + kGuideTitleTop, panel.x2 - 4, ProfileEditorShownName(e.name),
-                 panel.y1 + kGuideTitleBottom);
-  DrawGuideProfilePreview(e);
-  DrawProfilePanelCaptions(e.panel);
-  ShowProfilePanelValues(e.panel);
+  DrawProfileEditorPanel(e.panel, e.layout.boxes[kEditorPanelBox], kGuideEditorCaption, e.name);
 }
 
 // --- fields ----------------------------------------------------------------------------------------
 
 void SetUpGuideValuePanel(TGuideEditor& e) {
   TProfileValuePanel& p = e.panel;
-  p.valueCount = kGuideValueCount;
-  p.firstFieldRow = e.layout.firstFieldRow;
-  p.fieldColumn = e.layout.fieldColumn;
-  p.labelColumn = e.layout.labelColumn;
-  p.spinColumn = std::max(1, (e.layout.boxes[kGuidePanelBox].x1 - kGuideSpinPopupWidth) / 8);
-  p.decimals = kGuideFieldDecimals;
-  p.textColour = kGuideTextColour;
-  p.fieldColour = kGuideFieldColour;
+  LayOutProfileEditorPanel(kGuideEditorWidth, kGuideEditorTop, kGuideEditorBottom, kGuideValueCount, e.layout.boxes,
+                           kGuidePreviewBox, p);
+  e.layout.firstFieldRow = p.firstFieldRow;
+  e.layout.fieldColumn = p.fieldColumn;
+  e.layout.labelColumn = p.labelColumn;
   p.get = [&e](int i) { return GetGuideValue(e.values, i); };
   p.set = [&e](int i, float v) { SetGuideValue(e.values, i, v); };
   p.limits = [](int i, float& min, float& max) { GetGuideValueLimits(i, min, max); };
@@ -376,15 +331,13 @@ void SaveGuideProfileAs(TGuideEditor& e) {
 uint8_t HandleGuideEditorClick(TGuideEditor& e, int& current) {
   const int x = MouseX, y = MouseY;
   WaitForMouseRelease();
-  int hit = 0;
-  for (int k = kGuideCancelBox; k <= kGuideLastField && hit == 0; ++k)
-    if (IsPointInButton(e.layout.boxes[k], x, y)) hit = k;
+  const int hit = HitProfileEditorBox(e.layout.boxes, kEditorCancelBox, kGuideLastField, x, y);
   switch (hit) {
-    case kGuideCancelBox: return kProfileEditorCancel;
-    case kGuideOkBox: return kProfileEditorOk;
-    case kGuideSaveAsBox: SaveGuideProfileAs(e); return kProfileEditorRunning;
-    case kGuideOpenBox: OpenGuideProfileFromEditor(e); return kProfileEditorRunning;
-    case kGuideHelpBox: OpenHelpTopic(kGuideEditorHelpTopic); return kProfileEditorRunning;
+    case kEditorCancelBox: return kProfileEditorCancel;
+    case kEditorOkBox: return kProfileEditorOk;
+    case kEditorSaveAsBox: SaveGuideProfileAs(e); return kProfileEditorRunning;
+    case kEditorOpenBox: OpenGuideProfileFromEditor(e); return kProfileEditorRunning;
+    case kEditorHelpBox: OpenHelpTopic(kGuideEditorHelpTopic); return kProfileEditorRunning;
     case 0: return kProfileEditorRunning;
     default: current = hit - kGuideFirstField; return kProfileEditorRunning;
   }
@@ -402,11 +355,10 @@ void RunGuideProfileEditor(std::string& name, int maxLength, uint8_t& result) {
   LoadGuideProfileParams(e.values, name);
   ClampGuideProfileValues(e.values);
   e.kept = e.values;
-  LayOutGuideProfileEditor(e.layout);
   SetUpGuideValuePanel(e);
   const auto redraw = [&e] { RedrawGuideEditor(e); };
   // The first value is current from the start.
-  result = RunInProfileEditorFrame(e.layout.boxes[kGuidePanelBox], redraw, [&] {
+  result = RunInProfileEditorFrame(e.layout.boxes[kEditorPanelBox], redraw, [&] {
     return RunProfilePanelFields(e.panel, 0, [&e](int& current) { return HandleGuideEditorClick(e, current); },
                                  redraw);
   });

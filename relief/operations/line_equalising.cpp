@@ -159,13 +159,9 @@ std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecor
 }
 
 void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   ConvertType12ToType10(records.data(), count);
   const TReliefHeader& h = g.header;

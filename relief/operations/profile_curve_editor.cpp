@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "frame/file_helpers.h"
@@ -31,21 +32,11 @@ constexpr int16_t kMsgTakeOpened = 1936;
 constexpr float kValueSpinStep = 0.05f;
 constexpr float kAngleSpinStep = 1.0f;
 constexpr int kValueCount = 5;
-constexpr int kFieldDecimals = 3;
 
-// Box indices of TProfileEditorLayout.
-constexpr int kPanelBox = 0, kCancelBox = 1, kOkBox = 2, kSaveAsBox = 3, kOpenBox = 4, kHelpBox = 5;
-constexpr int kFirstField = 6, kLastField = 10, kTakeOpenedBox = 11, kPreviewBox = 12;
-
-// Geometry inside the panel (pixels from its edges).
-constexpr int kTitleTop = 28, kTitleBottom = 50;
-constexpr int kPreviewTop = 54, kPreviewHeight = 146;
-constexpr int kPreviewMargin = 6, kPreviewTopMargin = 8;
-constexpr float kPreviewExtentMin = 0.01f;
-constexpr int kSpinPopupWidth = 168;
+// Box indices of TProfileEditorLayout besides the shared ones.
+constexpr int kTakeOpenedBox = kEditorFirstField + kValueCount, kPreviewBox = kTakeOpenedBox + 1;
 
 constexpr int16_t kTextColour = 274;
-constexpr int16_t kFieldColour = 261;
 constexpr int16_t kButtonFace = 260;
 constexpr int16_t kHandleColour = 4;
 constexpr int16_t kLastSegmentColour = 1;
@@ -102,23 +93,10 @@ void DrawProfileEditorPreview(const TEditor& e) {
   if (!BuildEditorProfileCurve(e.values, e.kind, points, &handle, controls)) return;
   const TVectorRecord last = points.back();
   const TVectorRecord beyond{kRecLinePoint, last.x + handle / 2, last.y, 0};
-  float minX = beyond.x, maxX = beyond.x, minY = beyond.y, maxY = beyond.y;
-  minY = std::min(minY, 0.0f);
-  auto take = [&](const TVectorRecord& r) {
-    const float x = r.x, y = r.y;  // copies: packed fields
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  };
-  for (const TVectorRecord& r : points) take(r);
-  for (const TVectorRecord& r : controls) take(r);  // the handles stay inside the box too
-  const float ex = maxX - minX, ey = maxY - minY;
-  if (!(ex >= kPreviewExtentMin && ey >= kPreviewExtentMin) || !std::isfinite(ex) || !std::isfinite(ey)) return;
-  const double scale = std::min(double(box.x2 - box.x1 - 2 * kPreviewMargin) / ex,
-                                double(box.y2 - box.y1 - kPreviewMargin - kPreviewTopMargin) / ey);
-  auto sx = [&](float x) { return int(std::lround(box.x1 + kPreviewMargin + (double(x) - minX) * scale)); };
-  auto sy = [&](float y) { return int(std::lround(box.y2 - kPreviewMargin - (double(y) - minY) * scale)); };
+  TPreviewFit fit;
+  if (!FitProfilePreview(box, {std::span(&beyond, 1), points, controls}, fit)) return;
+  auto sx = [&fit](float x) { return fit.X(x); };
+  auto sy = [&fit](float y) { return fit.Y(y); };
   SetPenColor(kHandleColour);
   for (int h = 0; h < 2; ++h) {
     const TVectorRecord& from = controls[h == 0 ? 0 : 3];
@@ -143,31 +121,28 @@ void DrawTakeOpenedButton(const TEditor& e, bool pressed) {
 }
 
 void RedrawProfileEditor(const TEditor& e) {
-  const TBox& panel = e.layout.boxes[kPanelBox];
-  TBox buttons[5];
-  for (TBox& b : buttons) b.flag = 1;
-  DrawFileDialogButtonRow(panel.x1, panel.y1, panel.x2, panel.y2, 1, GetMessageText(kMsgEditorCaption, -39),
-                          buttons);
-  DrawTitleStrip(panel.x1 + 4, panel.y1 + kTitleTop, panel.x2 - 4, ProfileEditorShownName(e.name),
-                 panel.y1 + kTitleBottom);
-  DrawProfileEditorPreview(e);
-  DrawProfilePanelCaptions(e.panel);
-  ShowProfilePanelValues(e.panel);
+  DrawProfileEditorPanel(e.panel, e.layout.boxes[kEditorPanelBox], GetMessageText(kMsgEditorCaption, -39), e.name);
   DrawTakeOpenedButton(e, false);
 }
 
 // --- fields --------------------------------------------------------------------------------------
 
+// The boxes of the layout and the value column of the panel.
+void LayOutEditor(TProfileEditorLayout& layout, TProfileValuePanel& p) {
+  LayOutProfileEditorPanel(kProfileEditorWidth, kProfileEditorTop, kProfileEditorBottom, kValueCount, layout.boxes,
+                           kPreviewBox, p);
+  layout.firstFieldRow = p.firstFieldRow;
+  layout.fieldColumn = p.fieldColumn;
+  layout.labelColumn = p.labelColumn;
+  const TBox& panel = layout.boxes[kEditorPanelBox];
+  const int takeRow = layout.firstFieldRow + kValueCount;
+  layout.boxes[kTakeOpenedBox] = TBox{1, int16_t(panel.x1 + 8), int16_t(takeRow * 16 + 2), int16_t(panel.x2 - 8),
+                                      int16_t(takeRow * 16 + 22)};
+}
+
 void SetUpValuePanel(TEditor& e) {
   TProfileValuePanel& p = e.panel;
-  p.valueCount = kValueCount;
-  p.firstFieldRow = e.layout.firstFieldRow;
-  p.fieldColumn = e.layout.fieldColumn;
-  p.labelColumn = e.layout.labelColumn;
-  p.spinColumn = std::max(1, (e.layout.boxes[kPanelBox].x1 - kSpinPopupWidth) / 8);
-  p.decimals = kFieldDecimals;
-  p.textColour = kTextColour;
-  p.fieldColour = kFieldColour;
+  LayOutEditor(e.layout, p);
   p.get = [&e](int i) { return GetValue(e.values, i); };
   p.set = [&e](int i, float v) { SetValue(e.values, i, v); };
   p.limits = [&e](int i, float& min, float& max) { GetProfileValueLimits(e.kind, i, min, max); };
@@ -211,15 +186,13 @@ void SaveProfileCurveAs(TEditor& e) {
 uint8_t HandleProfileEditorClick(TEditor& e, int& current) {
   const int x = MouseX, y = MouseY;
   WaitForMouseRelease();
-  int hit = 0;
-  for (int k = kCancelBox; k <= kTakeOpenedBox && hit == 0; ++k)
-    if (IsPointInButton(e.layout.boxes[k], x, y)) hit = k;
+  const int hit = HitProfileEditorBox(e.layout.boxes, kEditorCancelBox, kTakeOpenedBox, x, y);
   switch (hit) {
-    case kCancelBox: return kProfileEditorCancel;
-    case kOkBox: return kProfileEditorOk;
-    case kSaveAsBox: SaveProfileCurveAs(e); return kProfileEditorRunning;
-    case kOpenBox: return OpenFromEditor(e);
-    case kHelpBox: OpenHelpTopic(kProfileEditorHelpTopic); return kProfileEditorRunning;
+    case kEditorCancelBox: return kProfileEditorCancel;
+    case kEditorOkBox: return kProfileEditorOk;
+    case kEditorSaveAsBox: SaveProfileCurveAs(e); return kProfileEditorRunning;
+    case kEditorOpenBox: return OpenFromEditor(e);
+    case kEditorHelpBox: OpenHelpTopic(kProfileEditorHelpTopic); return kProfileEditorRunning;
     case kTakeOpenedBox: {
       DrawTakeOpenedButton(e, true);
       const bool taken = TakeOpenedProfileCurve(e.name, e.maxLength);
@@ -227,7 +200,7 @@ uint8_t HandleProfileEditorClick(TEditor& e, int& current) {
       return taken ? kProfileEditorTakeOpened : kProfileEditorRunning;
     }
     case 0: return kProfileEditorRunning;
-    default: current = hit - kFirstField; return kProfileEditorRunning;
+    default: current = hit - kEditorFirstField; return kProfileEditorRunning;
   }
 }
 
@@ -236,23 +209,8 @@ uint8_t HandleProfileEditorClick(TEditor& e, int& current) {
 // --- layout and limits ---------------------------------------------------------------------------
 
 void LayOutProfileEditor(TProfileEditorLayout& layout) {
-  const int x2 = MaxX - 1, x1 = std::max(0, x2 - kProfileEditorWidth);
-  const int y1 = DrawingArea.y1 + kProfileEditorTop, y2 = DrawingArea.y1 + kProfileEditorBottom;
-  auto box = [](int a, int b, int c, int d) { return TBox{1, int16_t(a), int16_t(b), int16_t(c), int16_t(d)}; };
-  layout.boxes[kPanelBox] = box(x1, y1, x2, y2);
-  // As DrawFileDialogButtonRow places them, from the right.
-  for (int i = 0; i < 5; ++i) layout.boxes[kCancelBox + i] = box(x2 - 26 - 22 * i, y1 + 4, x2 - 4 - 22 * i, y1 + 26);
-  const int previewBottom = y1 + kPreviewTop + kPreviewHeight;
-  layout.boxes[kPreviewBox] = box(x1 + 4, y1 + kPreviewTop, x2 - 4, previewBottom);
-  layout.firstFieldRow = (previewBottom + 4 + 15) / 16;
-  layout.fieldColumn = (x2 - 8 - 66) / 8;
-  layout.labelColumn = x1 / 8 + 1;
-  for (int f = kFirstField; f <= kLastField; ++f) {
-    const int row = layout.firstFieldRow + f - kFirstField, col = layout.fieldColumn;
-    layout.boxes[f] = box(col * 8 - 2, row * 16 + 2, col * 8 + 66, row * 16 + 17);
-  }
-  const int takeRow = layout.firstFieldRow + kValueCount;
-  layout.boxes[kTakeOpenedBox] = box(x1 + 8, takeRow * 16 + 2, x2 - 8, takeRow * 16 + 22);
+  TProfileValuePanel panel;
+  LayOutEditor(layout, panel);
 }
 
 void GetProfileValueLimits(int kind, int i, float& min, float& max) {
@@ -278,11 +236,10 @@ void RunProfileCurveEditor(std::string& name, int maxLength, TProfileEditorValue
   LoadProfileParamsFromFile(values, kind, ok, name);
   ClampProfileEditorValues(values, kind);
   e.kept = values;
-  LayOutProfileEditor(e.layout);
   SetUpValuePanel(e);
   const auto redraw = [&e] { RedrawProfileEditor(e); };
   // No field is current at first: the editor waits for a click.
-  result = RunInProfileEditorFrame(e.layout.boxes[kPanelBox], redraw, [&] {
+  result = RunInProfileEditorFrame(e.layout.boxes[kEditorPanelBox], redraw, [&] {
     return RunProfilePanelFields(e.panel, -1, [&e](int& current) { return HandleProfileEditorClick(e, current); },
                                  redraw);
   });

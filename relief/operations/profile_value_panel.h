@@ -1,12 +1,17 @@
-// The value column both profile editors share: real fields beside their
-// captions, each typed in place or spun in a popup beside the panel while
-// the editor's preview follows, and the field loop that moves between them.
+// What both profile editors share: the panel at the right edge of the
+// screen with its picture buttons, title strip and preview box; the value
+// column (real fields beside their captions, each typed in place or spun in
+// a popup beside the panel while the editor's preview follows) and the field
+// loop that moves between them; the fitting of a curve into the preview.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 
+#include "model/vector_records.h"
 #include "ui/panels.h"
 
 // How a profile editor ends (its event loop runs while kProfileEditorRunning).
@@ -57,3 +62,37 @@ uint8_t RunInProfileEditorFrame(const TBox& panel, const std::function<void()>& 
 
 // The file name as the title strip shows it (the project folder cut off).
 std::string ProfileEditorShownName(const std::string& name);
+
+// --- the editors' panel ----------------------------------------------------------------------
+// Box indices shared by both editors' layouts: the panel, the picture buttons
+// "Abbruch", "OK", "SpeichUnter", "OEFFNEN", "KHilfe", then the value fields.
+constexpr int kEditorPanelBox = 0, kEditorCancelBox = 1, kEditorOkBox = 2, kEditorSaveAsBox = 3,
+              kEditorOpenBox = 4, kEditorHelpBox = 5, kEditorFirstField = 6;
+
+// The panel at the right edge of the screen, width pixels wide, from top to
+// bottom pixels below the drawing area's top: the panel, the buttons as
+// DrawFileDialogButtonRow places them, the preview box (boxes[previewBox])
+// under the title strip and the fieldCount value fields under it; the value
+// column of p placed beside them (spin popups left of the panel).
+void LayOutProfileEditorPanel(int width, int top, int bottom, int fieldCount, TBox* boxes, int previewBox,
+                              TProfileValuePanel& p);
+// The panel with its buttons and caption, the title strip with the name, the
+// preview (p.drawPreview), the captions and the values.
+void DrawProfileEditorPanel(const TProfileValuePanel& p, const TBox& panel, const std::string& caption,
+                            const std::string& name);
+// The first of boxes[first .. last] that holds (x, y) as a button; 0 for none.
+int HitProfileEditorBox(const TBox* boxes, int first, int last, int x, int y);
+
+// A curve fitted into a preview box: 6 pixels in from its sides and bottom,
+// 8 from its top, one scale for x and y.
+struct TPreviewFit {
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;  // the extent fitted
+  double scale = 0;
+  int left = 0, bottom = 0;
+  int X(float x) const;
+  int Y(float y) const;
+};
+// The extent of every record of the sets (and y = 0) fitted into the box;
+// false when it is below 0.01 or not finite in x or y. The first set must
+// not be empty.
+bool FitProfilePreview(const TBox& box, std::initializer_list<std::span<const TVectorRecord>> sets, TPreviewFit& fit);

@@ -27,6 +27,7 @@
 #include "support/param_image.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
+#include "support/record_bytes.h"
 
 namespace ascii_vectors_test {
 
@@ -53,7 +54,7 @@ TVectorRecord Empty(uint8_t type) {
 
 // Records compared byte for byte (names and colours live in the bytes).
 std::string Bytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 // A drawing with a tool block: the header (1, 5, 6, 7), the tool records

@@ -22,6 +22,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "paths_test_support.h"
+#include "support/record_bytes.h"
 
 namespace depth_passes_test {
 
@@ -409,7 +410,7 @@ class PassTable : public pathstest::PathsTest {
   static TRecords GetLayer(int n) { return ReadAllVectorRecords(BuildWLayerFileName(n)); }
   static std::string Layer(int n) {
     const TRecords r = GetLayer(n);
-    return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+    return torvtest::RecordFileBytes(r);
   }
 };
 

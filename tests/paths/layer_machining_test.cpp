@@ -26,6 +26,7 @@
 #include "paths/offset_results.h"
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
+#include "support/record_bytes.h"
 
 namespace layer_machining_test {
 
@@ -81,9 +82,7 @@ class LayerMachining : public ::testing::Test {
   }
   std::vector<TVectorRecord> Read(const std::string& name) const {
     const std::string bytes = screen_->ReadFile(name);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
   // Machines layer 0 holding the records into "OUT.TMP" and reads it back.
   std::vector<TVectorRecord> Machine(const std::vector<TVectorRecord>& layer, uint8_t radiusSetting = 0) {

@@ -28,6 +28,7 @@
 #include "support/text_lines.h"
 #include "text/font_file.h"
 #include "ui/common_dialogs.h"
+#include "support/record_bytes.h"
 
 namespace layer_output_test {
 
@@ -95,9 +96,7 @@ class LayerOutputTest : public ::testing::Test {
   }
   std::vector<TVectorRecord> Read(const std::string& name) const {
     const std::string bytes = screen_->ReadFile(name);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
   static std::string Layer(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
   // "HS01.TMP" with the lines given; count overrides the head's line count.

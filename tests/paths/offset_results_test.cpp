@@ -18,6 +18,7 @@
 #include "paths/offset_results.h"
 #include "frame/quiet_files.h"
 #include "support/work_folder.h"
+#include "support/record_bytes.h"
 
 namespace offset_results_test {
 
@@ -44,9 +45,7 @@ class OffsetResultsTest : public ::testing::Test {
     std::ifstream in(work_->Path() + "/" + name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes.size() % sizeof(TVectorRecord), 0u);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
   // A triangle (0,0) (10,0) (5,10) whose first segment carries the chain;
   // the other two segments have empty chains.

@@ -25,6 +25,7 @@
 #include "paths/offset_results.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
+#include "support/record_bytes.h"
 
 namespace pathstest {
 
@@ -89,9 +90,7 @@ class PathsTest : public ::testing::Test {
   }
   std::vector<TVectorRecord> ReadVectors(const std::string& name) const {
     const std::string bytes = ReadHostFile(Folder() + "/" + name);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
   // The current layer's file, reached by the program's own name.
   static std::vector<TVectorRecord> ReadLayer() {

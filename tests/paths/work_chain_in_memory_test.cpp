@@ -14,6 +14,7 @@
 #include "paths/offset_results.h"
 #include "paths/offset_tolerances.h"
 #include "paths_test_support.h"
+#include "support/record_bytes.h"
 
 namespace work_chain_in_memory_test {
 
@@ -47,7 +48,7 @@ std::vector<TVectorRecord> Stars(int seed, int stars) {
 }
 
 std::string Bytes(const std::vector<TVectorRecord>& r) {
-  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(r);
 }
 
 class WorkChainInMemory : public pathstest::PathsTest {

@@ -24,6 +24,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace braided_strands_run_test {
 
@@ -53,14 +54,7 @@ inline std::string SpinTyped(const char* value) {
 }
 
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
-}
-
-std::string NewFineRelief(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(page);
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class BraidedStrandsRun : public ReliefSessionTest {
@@ -74,7 +68,7 @@ TEST_F(BraidedStrandsRun, BraidStrandAndSpiralThroughTheMenusThenRecomputedByteF
   for (const auto& p : kEight) s += Click(ScreenX(p[0]), ScreenY(p[1]));
   s += Click(ScreenX(90), ScreenY(30), "right");
   s += Click(920, 76 + 17 * kLine) + Typed("30 46") + Typed("90 46") + Key("Esc") + Shot(home_, "1-drawn.png");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineRelief(kPage49);
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineReliefThen(kPage49);
   // The braid on the figure-eight, marked on its right side.
   s += SideItem(kBraid) + Click(ScreenX(25), ScreenY(18)) + kEditorFall + Row(kBraidOrder);
   s += Row(kBraidFactor) + SpinTyped("1.2") + Row(kBraidInner) + SpinTyped("16") + Row(kBraidEnds);
@@ -126,7 +120,7 @@ TEST_F(BraidedStrandsRun, BraidStrandAndSpiralThroughTheMenusThenRecomputedByteF
   // With their copies deleted the recompute after a new relief computes
   // the three anew from their lines.
   for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"}) fs::remove(home_.Path() / copy);
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineRelief(kPage48) + SideItem(kRecompute);
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute);
   s += "close\n" + Pause(300);
   run = RunHeadlessIn(home_.Path(), s, "");
   ASSERT_TRUE(run.finished);

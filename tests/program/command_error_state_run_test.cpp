@@ -61,9 +61,7 @@ constexpr float kTol = 0.001f;
 class CommandErrorStateRun : public TSessionOnce<CommandErrorStateRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableFile(), SessionScript);
   }
 };
 

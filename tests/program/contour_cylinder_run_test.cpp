@@ -32,9 +32,7 @@ using namespace reliefrun;
 
 // The records of a vector file.
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class ContourCylinderRun : public ReliefSessionTest {};
@@ -62,7 +60,7 @@ TEST_F(ContourCylinderRun, NewOperationThroughTheMenusThenTheListRecomputedByteF
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
   const TContourCheck check = RunPythonScript(

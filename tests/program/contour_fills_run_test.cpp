@@ -73,8 +73,7 @@ TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
   s += Click(920, 76 + 17 * kCircleCentre) + Typed("85 25") + Typed("10");
   s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");  // the smoothing's
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage50);
+  s += NewFineReliefThen(kPage50);
   // "Profil in Kontur": the rectangle marked at its top; a straight rise
   // of 2 mm over 4 mm from the editor.
   s += SideItem(kProfileInContour) + Click(ScreenX(50), ScreenY(40));

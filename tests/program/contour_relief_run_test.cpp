@@ -20,6 +20,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace contour_relief_run_test {
 
@@ -31,9 +32,7 @@ using namespace reliefrun;
 constexpr int kContourRelief = 0;  // page 48, line 0
 
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class ContourReliefRun : public ReliefSessionTest {};
@@ -45,8 +44,7 @@ std::string ContourReliefOnRectangle() {
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += NewFineReliefThen(kPage48);
   s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));  // the rectangle marked at its top
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
   return s;
@@ -71,7 +69,7 @@ TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart)
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
   const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
@@ -149,7 +147,7 @@ TEST_F(ContourReliefRun, ContoursEditedByHandMoveACornerOfTheOperation) {
   std::vector<TVectorRecord> chain = {after[0]};
   for (size_t i = 1; i < after.size() && after[i].type != 11; ++i) chain.push_back(after[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
   const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
@@ -170,8 +168,7 @@ TEST_F(ContourReliefRun, AContourReliefAndASculptedLineRecomputedTogether) {
   s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
   s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += NewFineReliefThen(kPage48);
   s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
   s += SideItem(kSculpt) + Click(ScreenX(50), ScreenY(25)) + Click(925, kSculptOkY);

@@ -73,9 +73,7 @@ int EdgeOf(const TToolMove& a, const TToolMove& b) {
 class CuttingDepthRun : public TSessionOnce<CuttingDepthRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableFile(), SessionScript);
   }
 };
 

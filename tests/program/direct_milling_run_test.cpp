@@ -99,9 +99,7 @@ bool IsPoint(const std::vector<TContour>& paths, TPt p) {
 class DirectMillingRun : public TSessionOnce<DirectMillingRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableFile(), SessionScript);
   }
   // The paths the programs cut: the compensation of layer 0 (the closed
   // polyline it kept is left out) and the path of layer 16.

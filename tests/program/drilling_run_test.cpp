@@ -155,9 +155,7 @@ double SinkRate(const TFedMove& from, const TFedMove& m) {
 class DrillingRun : public TSessionOnce<DrillingRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTable());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTable(), SessionScript);
     moves_ = ReadFedMoves(home_->Path() / "HOLES.TXT");
   }
   static inline std::vector<TFedMove> moves_;

@@ -20,6 +20,7 @@
 #include "model/vector_records.h"
 #include "relief_session.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace grid_surface_feedback_run_test {
 
@@ -63,17 +64,14 @@ std::string DrawRectangle() {
 // Up to the free-form dialog with its 4 x 3 flat grid.
 std::string FreeFormDialog() {
   std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage50Bar);
+  s += NewFineReliefThen(kPage50Bar);
   s += SideItem(kFreeForm) + Click(ViewX(50), ViewY(40)) + Pause(200);
   s += Typed("10") + Typed("50") + Typed("10") + Typed("50") + Key("Up") + Key("Enter") + Pause(100) + Key("Enter");
   return s + Pause(200);
 }
 
 std::vector<TVectorRecord> Records(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class GridFeedbackRun : public ReliefSessionTest {
@@ -245,8 +243,7 @@ TEST_F(GridFeedbackRun, TheDirectionArrowTurnsWithTheAngleAndLeavesNothingBehind
   constexpr int kAngleRow = 4;
   const std::string kPlus = Click(1002, 455) + Pause(100);  // the angle popup's plus button (OK at 983 421)
   std::string s = StartScript() + "wait 10\n" + DrawRectangle() + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += NewFineReliefThen(kPage50Bar) + kRest + "shot plain.png\n";
   s += SideItem(kDirectional) + Click(ViewX(50), ViewY(40)) + Pause(200) + kRest + "shot dialog0.png\n";
   s += Row(kAngleRow) + Pause(100) + "shot spin0.png\n" + kPlus + "shot spin10.png\n" + Key("Esc") + kRest +
        "shot cancelled.png\n";
@@ -294,8 +291,7 @@ TEST_F(GridFeedbackRun, TheCrestIsMarkedInAColourOfItsOwn) {
   constexpr int kCrest = 12;
   std::string s = StartScript() + "wait 10\n" + DrawRectangle();
   s += Click(920, 76 + 17 * 2) + Typed("40 25") + Typed("60 25") + Key("Esc") + "key ctrl+a\n" + Pause(300);
-  s += kModuleRelief + SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += kModuleRelief + NewFineReliefThen(kPage50Bar) + kRest + "shot plain.png\n";
   s += SideItem(kCrest) + Click(ViewX(50), ViewY(40)) + Pause(200) + Click(ViewX(50), ViewY(25)) + Pause(200) + kRest +
        "shot crest.png\n" + Key("Esc") + kRest + "shot left.png\n";
   const TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));
@@ -352,8 +348,7 @@ TEST_F(GridFeedbackRun, TheArrowStaysOffTheSidePanel) {
   const std::string plus = Click(1002, 455) + Pause(100);
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * 21) + Typed("76 40") + Typed("95 82") + Key("Esc") + "key ctrl+a\n" + Pause(300);
-  s += kModuleRelief + SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage50Bar) + kRest + "shot plain.png\n";
+  s += kModuleRelief + NewFineReliefThen(kPage50Bar) + kRest + "shot plain.png\n";
   s += SideItem(kDirectional) + Click(ViewX(85), ViewY(82)) + Pause(200) + kRest + "shot dialog0.png\n";
   s += Row(kAngleRow) + Pause(100) + plus + plus + plus + plus + Click(983, 421);
   s += Row(kAngleRow) + Pause(100) + Key("Backspace") + Key("Backspace") + Key("Backspace") + Key("Backspace") +

@@ -25,6 +25,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace grid_surface_run_test {
 
@@ -50,24 +51,17 @@ std::string DrawRectangleAndLine() {
 }
 
 // The new relief of 0.2 mm cells, then the bar page given.
-std::string NewFineReliefThen(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(page);
-}
-
 // The layout form: spacing 10 and at most 50 points both ways, no heights
 // (the first entry of the height sources), the amplitude kept.
 const std::string kLayoutNoHeights =
     Typed("10") + Typed("50") + Typed("10") + Typed("50") + Key("Up") + Key("Enter") + Pause(100) + Key("Enter");
 
 std::vector<TVectorRecord> Records(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 std::string Bytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 class GridSurfaceRun : public ReliefSessionTest {

@@ -19,6 +19,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace guide_surface_run_test {
 
@@ -38,21 +39,14 @@ std::string DrawTwoLines() {
   return s + "key ctrl+a\n" + Pause(300);
 }
 
-std::string NewFineReliefOnPage48() {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(kPage48);
-}
-
 std::vector<TVectorRecord> Records(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class GuideSurfaceRun : public ReliefSessionTest {
  protected:
   void RunGuideSurface(bool variable) {
-    std::string s = StartScript() + "wait 10\n" + DrawTwoLines() + kModuleRelief + NewFineReliefOnPage48();
+    std::string s = StartScript() + "wait 10\n" + DrawTwoLines() + kModuleRelief + NewFineReliefThen(kPage48);
     s += SideItem(kGuideSurfaceLine) + Click(ScreenX(50), ScreenY(20)) + Pause(200) + Click(ScreenX(50), ScreenY(30)) +
          Pause(200) + Click(ScreenX(50), ScreenY(45), "right") + Pause(200);
     s += Row(kProfileRow) + Pause(200) + "shot guide_editor.png\n" + kEditorOk + Pause(200);
@@ -78,7 +72,7 @@ class GuideSurfaceRun : public ReliefSessionTest {
     // Without its copy the operation is computed again from its object.
     std::error_code ec;
     fs::remove(home_.Path() / "RO000001.TMR", ec);
-    const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefOnPage48() +
+    const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) +
                           SideItem(kRecomputeLine) + "close\n" + Pause(300);
     const TRunResult run = RunHeadlessIn(home_.Path(), s, "");
     ASSERT_TRUE(run.finished);

@@ -42,11 +42,6 @@ inline std::string SpinTyped(const char* value) {
   return s + Typed(value);
 }
 
-std::string NewFineRelief(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(page);
-}
-
 class HammerEllipseRun : public ReliefSessionTest {
  protected:
   std::string Host(const char* name) const { return (home_.Path() / name).string(); }
@@ -54,7 +49,7 @@ class HammerEllipseRun : public ReliefSessionTest {
 
 TEST_F(HammerEllipseRun, HammerAndEllipseThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + kLayerZero + kRectangleDxDy + Typed("5 10") + Typed("60 30");
-  s += Key("Esc") + Shot(home_, "1-drawn.png") + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineRelief(kPage49);
+  s += Key("Esc") + Shot(home_, "1-drawn.png") + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineReliefThen(kPage49);
   // The hammer on the rectangle, marked on its left side.
   s += SideItem(kHammer) + Click(ScreenX(5), ScreenY(25));
   s += HammerRow(1) + SpinTyped("4") + HammerRow(2) + SpinTyped("4") + HammerRow(3) + SpinTyped("0");
@@ -88,7 +83,7 @@ TEST_F(HammerEllipseRun, HammerAndEllipseThroughTheMenusThenRecomputedByteForByt
   // With their copies deleted the recompute after a new relief computes
   // both anew from their lines.
   for (const char* copy : {"RO000001.TMR", "RO000002.TMR"}) fs::remove(home_.Path() / copy);
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineRelief(kPage48) + SideItem(kRecompute);
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute);
   s += "close\n" + Pause(300);
   run = RunHeadlessIn(home_.Path(), s, "");
   ASSERT_TRUE(run.finished);

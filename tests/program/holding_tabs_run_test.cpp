@@ -82,9 +82,7 @@ bool OnEdge(const TRect& r, const TToolMove& a, const TToolMove& b) {
 class HoldingTabsRun : public TSessionOnce<HoldingTabsRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableFile(), SessionScript);
   }
 };
 

@@ -87,9 +87,7 @@ bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y 
 class InlayRun : public TSessionOnce<InlayRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableWithWideCutter());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableWithWideCutter(), SessionScript);
   }
 };
 

@@ -23,6 +23,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace line_engraving_run_test {
 
@@ -39,9 +40,7 @@ std::string SetUpRow(int row) { return Click(41, 262 + 21 * (row - 1)) + Pause(2
 const std::string kRaiseFour = Key("=") + Key("=") + Key("=") + Key("=");
 
 std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 struct TRelief {

@@ -52,6 +52,13 @@ class TSessionOnce : public ::testing::Test {
   static void RunSession(const std::string& script) {
     run_ = torvtest::RunHeadless(*home_, script, {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}});
   }
+  // A new program folder with the tool table "FRAESER.WZB" given, and the
+  // session of the script that script(home) writes run in it.
+  static void RunWithTools(const std::string& tools, std::string (*script)(const TempFolder&)) {
+    NewHome();
+    torvtest::WriteFile(home_->Path() / "FRAESER.WZB", tools);
+    RunSession(script(*home_));
+  }
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
     ASSERT_TRUE(run_.finished);

@@ -57,9 +57,7 @@ bool Near(TPt a, TPt b) { return std::fabs(a.x - b.x) <= 0.001 && std::fabs(a.y 
 class NcHeadRun : public TSessionOnce<NcHeadRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTableFile());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTableFile(), SessionScript);
   }
   static std::string Text(const char* name) { return ReadFile(home_->Path() / name); }
   static std::vector<TContour> Path() {

@@ -172,9 +172,7 @@ const TPt kCentres[3] = {{28, 38}, {72, 38}, {72, 62}};
 class ObjectPropertiesRun : public TSessionOnce<ObjectPropertiesRun> {
  protected:
   static void SetUpTestSuite() {
-    NewHome();
-    WriteFile(home_->Path() / "FRAESER.WZB", ToolTable());
-    RunSession(SessionScript(*home_));
+    RunWithTools(ToolTable(), SessionScript);
   }
 };
 

@@ -22,6 +22,7 @@
 #include "support/contour_checker.h"
 #include "model/vector_records.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace one_sided_relief_run_test {
 
@@ -40,9 +41,7 @@ const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345
 
 // The records of a vector file.
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 // The polyline's corners as clicked (the screen's grain keeps them within

@@ -18,6 +18,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace point_import_run_test {
 
@@ -34,7 +35,7 @@ constexpr int kAsciiEntry = 5, kDxfPointsEntry = 6, kWinPcNcEntry = 7, kKuhlmann
 std::string MenuEntry(int line, int k) { return Click(940, 76 + 17 * line + 6 + 21 * (k - 1)); }
 
 std::string RecordBytes(const std::vector<TVectorRecord>& r) {
-  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(r);
 }
 
 // Two lines of depths, apart from each other.

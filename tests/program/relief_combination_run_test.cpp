@@ -58,11 +58,6 @@ std::string SpinTyped(const char* value) {
   return s + Typed(value);
 }
 
-std::string NewFineReliefThen(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-         SideItem(kBackOnPage45) + SideItem(page);
-}
-
 std::string Rectangle(const char* corner, const char* size) {
   return kRectangleDxDy + Typed(corner) + Typed(size) + Key("Esc");
 }

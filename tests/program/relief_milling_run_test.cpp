@@ -492,8 +492,7 @@ TEST(ReliefFinishingRun, TheBallKeepsOffTheCellsOfAFineContourCylinder) {
   s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 50") + Typed("20");
   s += Click(920, 76 + 17 * kLine) + Typed("30 50") + Typed("70 50") + Key("Esc");
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.5") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += NewReliefThen(kPage48, "0.5");
   s += Shot(home, "relief.png");
   s += SideItem(kCylinder) + Click(FineScreenX(50), FineScreenY(70)) + Shot(home, "picked.png");
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;

@@ -49,7 +49,7 @@ std::vector<TVectorRecord> Square(float x, float y, float side, float z = 0) {
   return {Rec(11, x, y, z), Rec(10, x + side, y), Rec(10, x + side, y + side), Rec(10, x, y + side), Rec(10, x, y)};
 }
 std::string Bytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 std::string Text(const std::vector<TFileRecord>& records) {
   std::string out;

@@ -46,10 +46,14 @@ constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
 
 // The new relief by the short form (cell size 1, height 10, on layer 1),
 // then the bar page given.
-inline std::string NewReliefThen(int page) {
-  return SideItem(kPage45) + SideItem(kNewRelief) + Typed("1") + Key("Enter") + Typed("1") +
+// A new relief of the layout area with the cell step given (mm) on layer 1,
+// then the side menu page.
+inline std::string NewReliefThen(int page, const char* step = "1") {
+  return SideItem(kPage45) + SideItem(kNewRelief) + Typed(step) + Key("Enter") + Typed("1") +
          SideItem(kBackOnPage45) + SideItem(page);
 }
+// The same with 0.2 mm cells.
+inline std::string NewFineReliefThen(int page) { return NewReliefThen(page, "0.2"); }
 inline const std::string kNewReliefOnLayer1 = NewReliefThen(kPage48);
 
 // The screen places of the relief view (the layout area 0..100 x 0..50 mm)

@@ -40,9 +40,7 @@ constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, k
 
 // The records of a vector file.
 std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 class ReliefTexturesRun : public ::testing::Test {
@@ -164,7 +162,7 @@ TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
   ASSERT_GT(circle.size(), 10u);
   EXPECT_EQ(float(circle[0].z), -1001.0f);
   WriteFile(home_.Path() / "CIRCLE.TMP",
-            std::string(reinterpret_cast<const char*>(circle.data()), circle.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(circle));
   // R + W from the links' chords, which lie up to their sagitta (0.6 mm
   // here) inside the circle.
   const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "4.2"});
@@ -203,7 +201,7 @@ TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteF
   }
   ASSERT_GT(circle.size(), 10u);
   WriteFile(home_.Path() / "CIRCLE.TMP",
-            std::string(reinterpret_cast<const char*>(circle.data()), circle.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(circle));
   const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "5"});
   EXPECT_EQ(near.exitCode, 0) << near.out;
   EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
@@ -261,7 +259,7 @@ TEST_F(ReliefTexturesRun, OrnamentsAtATypedAndAClickedPoint) {
   EXPECT_NEAR(list[2].y, 25, 1);
   const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_ornaments.py").string();
   WriteFile(home_.Path() / "POINTS.TMP",
-            std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(list));
   const TContourCheck check = RunPythonScript(script, {Host("RELAR0.TMR"), Host("POINTS.TMP"), "3"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
   const std::string relief = Read("RELAR0.TMR");

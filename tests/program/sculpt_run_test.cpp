@@ -65,8 +65,7 @@ TEST_F(SculptRun, ALineSculptedThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
   s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
   s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
-  s += SideItem(kPage45) + SideItem(kNewRelief) + Typed("0.2") + Key("Enter") + Typed("1") +
-       SideItem(kBackOnPage45) + SideItem(kPage48);
+  s += NewFineReliefThen(kPage48);
   s += SideItem(kSculpt) + Click(ScreenX(50), ScreenY(25)) + SculptRow(kSculptOk);
   s += Shot(home_, "sculpt.png") + "close\n" + Pause(300);
   TRunResult run = RunHeadless(home_, s);

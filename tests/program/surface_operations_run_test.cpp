@@ -28,6 +28,7 @@
 #include "relief_session.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace surface_operations_run_test {
 
@@ -59,7 +60,7 @@ void WriteFirstChain(const fs::path& home) {
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
 }
 
 // The stored line of the first object, without its keyword.
@@ -132,7 +133,7 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteFor
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
   const TContourCheck check =
@@ -175,7 +176,7 @@ TEST_F(SurfaceOperationsRun, FourPointPlaneThroughTheMenus) {
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
   const TContourCheck check = RunPythonScript(
@@ -213,7 +214,7 @@ TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
   // The edge profile the dialog previewed, its length times the edge width.
@@ -256,7 +257,7 @@ TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
   WriteFile(home_.Path() / "CHAIN.TMP",
-            std::string(reinterpret_cast<const char*>(chain.data()), chain.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(chain));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
   const TContourCheck check =

@@ -9,6 +9,7 @@
 #include "model/vector_store.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief_test_support.h"
+#include "support/record_bytes.h"
 
 namespace generator_support_test {
 
@@ -160,9 +161,9 @@ TEST_F(GeneratorSupportTest, JoinedSecondPartSplitsOffAgain) {
   ReadVectorRecords(kVectorStoreName, -1, a);
   ReadVectorRecords("B.TMP", -1, b);
   EXPECT_EQ(Get(kVectorStoreName),
-            std::string(reinterpret_cast<const char*>(first.data()), first.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(first));
   EXPECT_EQ(Get("B.TMP"),
-            std::string(reinterpret_cast<const char*>(second.data()), second.size() * sizeof(TVectorRecord)));
+            torvtest::RecordFileBytes(second));
 }
 
 TEST_F(GeneratorSupportTest, ProjectCurveNames) {

@@ -14,6 +14,7 @@
 #include "frame/window_draw.h"
 #include "relief_core/relief_test_support.h"
 #include "view/view_transform.h"
+#include "support/record_bytes.h"
 
 namespace import_cores_test {
 
@@ -22,7 +23,7 @@ namespace {
 using Records = std::vector<TVectorRecord>;
 
 std::string VectorBytes(const Records& r) {
-  return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(r);
 }
 
 class ImportCoresTest : public relieftest::ReliefFolderTest {

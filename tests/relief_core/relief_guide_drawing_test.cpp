@@ -29,6 +29,7 @@
 #include "ui/popup_list.h"
 #include "view/extents.h"
 #include "view/view_hooks.h"
+#include "support/record_bytes.h"
 
 namespace relief_guide_drawing_test {
 
@@ -56,7 +57,7 @@ std::string DomeRelief() {
 }
 
 std::string RecordBytes(const TRecs& recs) {
-  return std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(recs);
 }
 
 TRecs ParseRecords(const std::string& bytes) {

@@ -21,13 +21,14 @@
 #include "model/vector_records.h"
 #include "frame/projection_params.h"
 #include "tests/ui/ui_screen.h"
+#include "support/record_bytes.h"
 
 namespace reliefmachiningtest {
 
 namespace fs = std::filesystem;
 
 inline std::string RecordBytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 // A path layer file: the 12 records of a tool header for the layer, the

@@ -26,6 +26,7 @@
 #include "view/redraw.h"
 #include "view/relief_palette.h"
 #include "view/view_transform.h"
+#include "support/record_bytes.h"
 
 namespace relief_views_test {
 
@@ -307,7 +308,7 @@ class ReliefViewFilesTest : public relieftest::ReliefWindowTest {
     Put(name, Bytes(h, cells));
   }
   void PutRecords(const std::string& name, const std::vector<TVectorRecord>& records) {
-    Put(name, std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord)));
+    Put(name, torvtest::RecordFileBytes(records));
   }
   // A 30 x 20 mm rectangle at (10, 10), 2 mm deep, for a 3 mm ball.
   std::vector<TVectorRecord> RectanglePath() {

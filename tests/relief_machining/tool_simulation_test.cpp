@@ -16,6 +16,7 @@
 #include "model/vector_records.h"
 #include "tests/relief_machining/compensation_reference.h"
 #include "tests/relief_machining/machining_test_support.h"
+#include "support/record_bytes.h"
 
 namespace tool_simulation_test {
 
@@ -78,7 +79,7 @@ class ToolSimulationTest : public machiningtest::MachiningFolderTest {
     Put("P.TMP", PathBytes(path));
   }
   static std::string PathBytes(const std::vector<TVectorRecord>& r) {
-    return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TVectorRecord));
+    return torvtest::RecordFileBytes(r);
   }
 };
 

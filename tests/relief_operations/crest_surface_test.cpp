@@ -212,42 +212,16 @@ TEST_F(CrestSurface, CellStepFiveComputesEveryFifthColumnAndFillsTheGaps) {
   Compute(p);
   ASSERT_EQ(ErrorCode, 0);
   const std::string stepped = Get("RELAR0.TMR");
-  auto at = [](const std::string& bytes, int x, int y) {
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  };
-  int filled = 0;
-  for (int y = 6; y <= 24; ++y)
-    for (int x = 5; x <= 35; ++x) {
-      if (x % 5 == 0 || x <= 5 || x >= 35) {
-        EXPECT_EQ(at(stepped, x, y), at(full, x, y)) << "a computed cell at " << x << " " << y;
-      } else {
-        EXPECT_GT(at(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
-        ++filled;
-      }
-    }
-  EXPECT_GT(filled, 100);
-  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
+  replaytest::ExpectStepColumnsComputedAndGapsFilled(stepped, full, 5);
 }
 
 TEST_F(CrestSurface, ReplayFromTheStoredObjectEqualsTheComputation) {
   TCrestSurfaceParams p = Chamfer(2, 2);
   Compute(p);
   const std::string computed = Get("RELAR0.TMR");
-  TRecs chain = kRect;
-  chain[0].z = 1;
-  PutRecords(kVectorStoreName, chain);
-  PutRecords(kCrestCurveFile, kCrestLine);
-  AppendVectorFileAsContour(kVectorStoreName, kCrestCurveFile);
-  TRecs stored = Records(kVectorStoreName);
-  stored[0].z = -1001;
-  PutRecords(replaytest::kListName, stored);
-  Put(kPropertyStoreName, "#000001\r\nSURFA3 2 0 0 0 1 2 0 \".PLI\" 1\r\n");
-  Put(kCrestCurveFile, "");
-  Put(kVectorStoreName, "");
-  Put("RELAR0.TMR", before_);
-  ASSERT_TRUE(CopyListObjectToStore(0));
+  ASSERT_TRUE(StoreOperationForReplay(
+      kRect, kCrestCurveFile, [&] { PutRecords(kCrestCurveFile, kCrestLine); },
+      "SURFA3 2 0 0 0 1 2 0 \".PLI\" 1", before_));
   ReplayCrestSurfaceOperation(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Get("RELAR0.TMR"), computed) << "the replay splits the crest off and computes the same";

@@ -76,11 +76,7 @@ class GuideCurveRelief : public replaytest::ReliefOperationWindow {
     ReliefOperationWindow::TearDown();
   }
   int16_t CellAt(int x, int y) const { return CellOf(Get("RELAR0.TMR"), x, y); }
-  static int16_t CellOf(const std::string& bytes, int x, int y) {
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
+  static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
   // The chain as a stored operation holds it: contours, marker, curves.
   void PutChain(const std::vector<TGuideCurve>& curves) {
     PutRecords(kVectorStoreName, kRect);
@@ -293,18 +289,7 @@ TEST_F(GuideCurveRelief, CellStepFiveComputesEveryFifthColumnAndFillsTheGaps) {
   Compute(Params(1, 2, 0, 5));
   ASSERT_EQ(ErrorCode, 0);
   const std::string stepped = Get("RELAR0.TMR");
-  int filled = 0;
-  for (int y = 6; y <= 24; ++y)
-    for (int x = 5; x <= 35; ++x) {
-      if (x % 5 == 0 || x <= 5 || x >= 35) {
-        EXPECT_EQ(CellOf(stepped, x, y), CellOf(full, x, y)) << "a computed cell at " << x << " " << y;
-      } else {
-        EXPECT_GT(CellOf(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
-        ++filled;
-      }
-    }
-  EXPECT_GT(filled, 100);
-  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
+  replaytest::ExpectStepColumnsComputedAndGapsFilled(stepped, full, 5);
 }
 
 TEST_F(GuideCurveRelief, MorePiecesThanTheComputationReservesAreHeldAtEighty) {
@@ -398,19 +383,9 @@ TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {
   const TPolylineReliefParams p = Params(1, 2, 0.5f, 2);
   Compute(p);
   const std::string computed = Get("RELAR0.TMR");
-  TRecs chain = kRect;
-  chain[0].z = 1;
-  PutRecords(kVectorStoreName, chain);
-  ASSERT_TRUE(WriteGuideCurves(kGuideCurveFile, kMiddle));
-  AppendVectorFileAsContour(kVectorStoreName, kGuideCurveFile);
-  TRecs stored = Records(kVectorStoreName);
-  stored[0].z = -1001;
-  PutRecords(replaytest::kListName, stored);
-  Put(kPropertyStoreName, "#000001\r\nPOLYLA 0.5 0 1 2 0 2\r\n");
-  Put(kGuideCurveFile, "");
-  Put(kVectorStoreName, "");
-  Put("RELAR0.TMR", before_);
-  ASSERT_TRUE(CopyListObjectToStore(0));
+  ASSERT_TRUE(StoreOperationForReplay(
+      kRect, kGuideCurveFile, [] { ASSERT_TRUE(WriteGuideCurves(kGuideCurveFile, kMiddle)); },
+      "POLYLA 0.5 0 1 2 0 2", before_));
   ReplayPolylineOperation(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Get("RELAR0.TMR"), computed) << "the replay splits the curves off and computes the same";

@@ -52,11 +52,7 @@ class LineEqualising : public replaytest::ReliefOperationWindow {
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
   }
-  static int16_t CellOf(const std::string& bytes, int x, int y) {
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
+  static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
   void Compute(const TLineEqualisingParams& p) {
     Put("RELAR0.TMR", before_);
     PutRecords(kVectorStoreName, kRect);
@@ -196,18 +192,7 @@ TEST_F(LineEqualising, CellStepFourComputesEveryFourthColumnAndFillsTheGaps) {
   Compute(Level(10, 15, 30, 15, 2, 1, 4));
   ASSERT_EQ(ErrorCode, 0);
   const std::string stepped = Get("RELAR0.TMR");
-  int filled = 0;
-  for (int y = 6; y <= 24; ++y)
-    for (int x = 5; x <= 35; ++x) {
-      if (x % 4 == 0 || x <= 5 || x >= 35) {
-        EXPECT_EQ(CellOf(stepped, x, y), CellOf(full, x, y)) << "a computed cell at " << x << " " << y;
-      } else {
-        EXPECT_GT(CellOf(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
-        ++filled;
-      }
-    }
-  EXPECT_GT(filled, 100);
-  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
+  replaytest::ExpectStepColumnsComputedAndGapsFilled(stepped, full, 4);
 }
 
 TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
+#include "relief/core/relief_generator_support.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
@@ -59,13 +61,39 @@ inline TRecs Join(std::initializer_list<TRecs> parts) {
 }
 
 inline std::string RecordBytes(const TRecs& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 inline TRecs RecordsOf(const std::string& bytes) {
   TRecs records(bytes.size() / sizeof(TVectorRecord));
   if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
   return records;
+}
+
+// The 16-bit cell at world (x, y) of a fixture relief file.
+inline int16_t CellOf(const std::string& relief, int x, int y) {
+  int16_t v = 0;
+  std::memcpy(&v, relief.data() + 128 + 2 * ((kRows - 1 - y) * kCols + x), 2);
+  return v;
+}
+
+// A relief computed with a cell step against the same computed at every
+// cell, over the cells (5 .. 35, 6 .. 24) inside the fixture's operations:
+// every step-th column and the two at each span's ends computed alike, the
+// columns between filled (and more than 100 of them), the files not equal.
+inline void ExpectStepColumnsComputedAndGapsFilled(const std::string& stepped, const std::string& full, int step) {
+  int filled = 0;
+  for (int y = 6; y <= 24; ++y)
+    for (int x = 5; x <= 35; ++x) {
+      if (x % step == 0 || x <= 5 || x >= 35) {
+        EXPECT_EQ(CellOf(stepped, x, y), CellOf(full, x, y)) << "a computed cell at " << x << " " << y;
+      } else {
+        EXPECT_GT(CellOf(stepped, x, y), 0) << "a gap filled at " << x << " " << y;
+        ++filled;
+      }
+    }
+  EXPECT_GT(filled, 100);
+  EXPECT_NE(stepped, full) << "the gaps are interpolated, not computed";
 }
 
 // A 16-bit relief of the fixture grid, every cell the value given by its
@@ -161,6 +189,28 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
   }
   void PutRecords(const std::string& name, const TRecs& records) const { Put(name, RecordBytes(records)); }
   TRecs Records(const std::string& name) const { return RecordsOf(Get(name)); }
+  // A computed operation stored for its replay: the contours (the first z 1)
+  // in the store with secondFile (written by putSecond) appended behind its
+  // marker, that chain as object 1 of the list with the property line given;
+  // the work files emptied and the relief put back; then the object copied
+  // into the store again. False when the copy failed.
+  bool StoreOperationForReplay(const TRecs& contours, const std::string& secondFile,
+                               const std::function<void()>& putSecond, const std::string& line,
+                               const std::string& relief) {
+    TRecs chain = contours;
+    chain[0].z = 1;
+    PutRecords(kVectorStoreName, chain);
+    putSecond();
+    AppendVectorFileAsContour(kVectorStoreName, secondFile);
+    TRecs stored = Records(kVectorStoreName);
+    stored[0].z = -1001;
+    PutRecords(kListName, stored);
+    Put(kPropertyStoreName, "#000001\r\n" + line + "\r\n");
+    Put(secondFile, "");
+    Put(kVectorStoreName, "");
+    Put("RELAR0.TMR", relief);
+    return CopyListObjectToStore(0);
+  }
   std::string Project(const std::string& bare) const { return (dir_ / "PROJECT" / bare).string(); }
   // The property line of object n ("" when it has none).
   static std::string LineOf(int32_t n) {

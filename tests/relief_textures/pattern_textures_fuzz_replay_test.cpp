@@ -1,9 +1,8 @@
-// Replays the seed corpus of the masonry, woven grid and float path relief
-// target (fuzz/corpus/pattern_textures: hostile RMAUER and GITTER lines,
-// open and far contours, a missing or flat profile, driver values refused
-// or merged) and a bit-flipped variant of every seed: each run keeps the
-// promises of RunPatternTextureInput (pattern_texture_inputs.h), every kind is
-// reached, and the driver both refuses and merges.
+// Replays the seed corpus of the masonry and woven grid target
+// (fuzz/corpus/pattern_textures: hostile RMAUER and GITTER lines, open and
+// far contours, a missing or flat profile) and a bit-flipped variant of
+// every seed: each run keeps the promises of RunPatternTextureInput
+// (pattern_texture_inputs.h) and every kind is reached.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -20,20 +19,18 @@ using PatternTexturesFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(PatternTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
   const auto seeds = torvtest::ReadCorpusSeeds("pattern_textures");
-  ASSERT_GE(seeds.size(), 15u);
-  std::set<int> kinds, words;
+  ASSERT_GE(seeds.size(), 11u);
+  std::set<int> kinds;
   for (const auto& [name, seed] : seeds) {
     const auto run = fuzzinput::RunPatternTextureInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
     EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
     kinds.insert(run.kind);
-    if (run.kind == 2) words.insert(run.word);
     std::vector<uint8_t> flipped = seed;
     for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
     EXPECT_TRUE(fuzzinput::RunPatternTextureInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
-  EXPECT_EQ(kinds.size(), 3u) << "masonry, grid and the driver";
-  EXPECT_EQ(words, (std::set<int>{0, 1})) << "the driver merges and refuses";
+  EXPECT_EQ(kinds.size(), 2u) << "masonry and grid";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/reader_state.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
+#include "support/record_bytes.h"
 
 namespace drawtest {
 
@@ -74,7 +75,7 @@ class DrawingFolderTest : public ::testing::Test {
 inline TVectorRecord Rec(uint8_t type, float x, float y, float z = 0) { return TVectorRecord{type, x, y, z}; }
 
 inline std::string Bytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 inline std::vector<TVectorRecord> Records(const std::string& bytes) {

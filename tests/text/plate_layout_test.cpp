@@ -21,6 +21,7 @@
 #include "text/layout_functions.h"
 #include "text/text_sign_window.h"
 #include "ui/ui_screen.h"
+#include "support/record_bytes.h"
 
 namespace plate_layout_test {
 
@@ -66,14 +67,12 @@ class TLayoutScreen : public TScreen {
   }
   std::vector<TVectorRecord> Records(const std::string& name) const {
     const std::string bytes = ReadFile(name);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
 };
 
 std::string Bytes(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "text/scale_params.h"
 #include "ui/ui_screen.h"
 #include "view/redraw.h"
+#include "support/record_bytes.h"
 
 namespace scale_generation_test {
 
@@ -62,9 +63,7 @@ class TScaleScreen : public TScreen {
   }
   std::vector<TVectorRecord> LayerRecords() const {
     const std::string bytes = ReadFile("Layer0.TMP");
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
 };
 

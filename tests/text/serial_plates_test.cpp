@@ -23,6 +23,7 @@
 #include "model/vector_records.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
+#include "support/record_bytes.h"
 
 namespace serial_plates_test {
 
@@ -86,9 +87,7 @@ class TPlateScreen : public TScreen {
   }
   std::vector<TVectorRecord> Records(const std::string& name) const {
     const std::string bytes = ReadFile(name);
-    std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-    return records;
+    return torvtest::RecordsOfFileBytes(bytes);
   }
 };
 

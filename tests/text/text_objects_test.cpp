@@ -23,6 +23,7 @@
 #include "text/text_paragraphs.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
+#include "support/record_bytes.h"
 
 namespace text_objects_test {
 
@@ -112,7 +113,7 @@ class TTextDrawingScreen : public TScreen {
 };
 
 std::string Records(const std::vector<TVectorRecord>& records) {
-  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TVectorRecord));
+  return torvtest::RecordFileBytes(records);
 }
 
 // A job of one line "Torv" in G1500010 at (20, 40) on layer 2.

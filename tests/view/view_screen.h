@@ -33,6 +33,7 @@
 #include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
+#include "support/record_bytes.h"
 
 namespace viewtest {
 
@@ -202,9 +203,7 @@ inline void WriteRecordFile(const std::string& name, const std::vector<TVectorRe
 inline std::vector<TVectorRecord> ReadRecordFile(const std::string& name) {
   std::ifstream in(plat::HostPathOf(name), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
-  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));
-  return records;
+  return torvtest::RecordsOfFileBytes(bytes);
 }
 
 // A parameter image with the default settings for one scope; the image

@@ -1,0 +1,60 @@
+// What the inputs that replay a relief operation share: a file's bytes as
+// they stand, a fresh 20 x 30 relief (heights 0 .. 100 units, 1 mm cells)
+// put in as the current relief without a copy, and the check that the
+// relief kept its size and its head's grid.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_inputs.h"
+#include "model/relief_header.h"
+#include "platform/files.h"
+#include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
+#include "relief/core/relief_work_buffer.h"
+
+namespace fuzzinput {
+
+inline std::string HostFileBytes(const std::string& name) {
+  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The relief's bytes, its head in h.
+inline std::string ReplayTestRelief(TReliefHeader& h) {
+  constexpr int kRows = 20, kCols = 30;
+  BuildReliefHeader(h, kRows, kCols, 0, 100, 1, 1, 0.01f, 0, 0, 0, "FUZZ");
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int i = 0; i < kRows * kCols; ++i) {
+    const int16_t cell = int16_t(i % 101);
+    bytes.append(reinterpret_cast<const char*>(&cell), 2);
+  }
+  return bytes;
+}
+
+// The test relief written as the current relief, its copy ("RO000001.TMR")
+// and the safety copy deleted, the error code cleared; returns its bytes.
+inline std::string PutReplayTestRelief(TReliefHeader& h) {
+  const std::string relief = ReplayTestRelief(h);
+  WriteInput(GetCurrentReliefFileName(), reinterpret_cast<const uint8_t*>(relief.data()), relief.size());
+  plat::DeleteFileByName("RO000001.TMR");
+  plat::DeleteFileByName(kReliefSafetyCopyName);
+  ErrorCode = 0;
+  return relief;
+}
+
+// After the replay: as many bytes as before, and the head's size, steps and
+// origin as h.
+inline bool ReplayReliefKept(const std::string& after, const std::string& before, const TReliefHeader& h) {
+  if (after.size() != before.size()) return false;
+  TReliefHeader got{};
+  std::memcpy(&got, after.data(), sizeof got);
+  return got.rows == h.rows && got.cellsPerRow == h.cellsPerRow && got.stepX == h.stepX && got.stepY == h.stepY &&
+         got.originX == h.originX && got.originY == h.originY;
+}
+
+}  // namespace fuzzinput
