@@ -111,10 +111,11 @@ inline TDrapeFuzzRun RunReliefDraping(const uint8_t* data, size_t size) {
     } else {
       float minX = records[0].x, maxX = minX, minY = records[0].y, maxY = minY;
       for (const TVectorRecord& r : records) {
-        minX = std::min(minX, r.x);
-        maxX = std::max(maxX, r.x);
-        minY = std::min(minY, r.y);
-        maxY = std::max(maxY, r.y);
+        const float x = r.x, y = r.y;  // copies: the records are packed
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
       }
       const double gx = (double(minX) + maxX) / 2, gy = (double(minY) + maxY) / 2;
       const TUnrollGrid grid = BuildUnrollingGrid(g, gx, gy, maxX - gx, maxY - gy);

@@ -140,7 +140,10 @@ int16_t ParseSupportGridFile(const uint8_t* data, size_t size, TSupportGrid& gri
   const float largest = h.largest;
   UpdateSupportGridHeader(h, area);  // the derived fields follow nx, ny and the area, whatever the file says
   h.largest = std::isfinite(largest) ? largest : 0.0f;
-  if (!(h.dx > 0 && h.dy > 0 && std::isfinite(h.dx) && std::isfinite(h.dy))) return refuse();
+  // A spacing below the least one is an area no drawing has (the surface
+  // between such nodes rises beyond any number).
+  if (!(h.dx >= kSupportLeastSpacing && h.dy >= kSupportLeastSpacing && std::isfinite(h.dx) && std::isfinite(h.dy)))
+    return refuse();
   grid.header = h;
   grid.heights.resize(size_t(nodes));
   std::memcpy(grid.heights.data(), data + sizeof h, size_t(nodes) * sizeof(float));

@@ -21,7 +21,8 @@
 // A file is refused (message 28, no grid) when it is shorter than its
 // header, when nx or ny lie outside 3 .. 998, when count is not
 // (nx + 2)(ny + 2) or lies above 16370, when it holds fewer bytes than the
-// count asks, or when its area is empty or no number.
+// count asks, or when its area is empty or no number or so small that a
+// spacing falls below kSupportLeastSpacing.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,7 @@ constexpr int32_t kSupportNodesMax = 16370;
 constexpr float kSupportHeightLimit = 1000.0f;  // every height stays within +-this
 constexpr float kSupportEditMax = 999.999f;     // a height typed in the table: 0 .. this
 constexpr float kSupportFlatRange = 0.01f;      // a range this small projects nothing
+constexpr float kSupportLeastSpacing = 0.001f;  // mm between support points in a grid file at least
 constexpr int kHermiteSamples = 11;             // t = 0, 0.1 .. 1
 constexpr int16_t kMsgSupportFileBad = 28;
 constexpr int16_t kMsgSupportNodes = 264;

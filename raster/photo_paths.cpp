@@ -86,6 +86,10 @@ bool ComputePhotoGeometry(const TPhotoMillingSettings& s, TPhotoGeometry& g, int
     refusal = kMsgPhotoCellSizeUnusable;
     return false;
   }
+  if (!(g.u * g.k <= kMaxPhotoDepth)) {
+    refusal = kMsgPhotoTooDeep;
+    return false;
+  }
   if (method == kPhotoCoarseDots) {
     g.h = g.s / 2.0;
     g.v = g.s / 3.0;

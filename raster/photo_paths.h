@@ -91,6 +91,7 @@ static_assert(offsetof(TPhotoMillingSettings, resultView) == 294);
 constexpr int16_t kMsgPictureTooSmallOrFlat = 2359;  // also: a flank angle that gives no depth
 constexpr int16_t kMsgPhotoReliefNotUsable = 4910;  // a float relief or one beyond the limits
 constexpr int16_t kMsgPhotoCellSizeUnusable = 9401;  // tip width, cell factor or dot depth give no cell
+constexpr int16_t kMsgPhotoTooDeep = 4963;           // the settings cut deeper than any drawing reaches
 
 // Smallest cell size S in mm a run accepts: below it the cells would be
 // finer than any tool and the strip bookkeeping meaningless.
@@ -98,6 +99,10 @@ constexpr double kMinPhotoCellSize = 0.001;
 // Smallest cotangent factor a run accepts: a flank angle of 90 degrees or
 // within a millionth of it cuts no depth.
 constexpr double kMinPhotoCotangent = 1e-6;
+// Deepest cut (mm, the greatest depth u k) a run accepts: the largest
+// coordinate a drawing takes. A flank angle near 0 cuts deeper than any
+// number a path holds.
+constexpr double kMaxPhotoDepth = 9999.999;
 // A cell whose cut size f falls below this (mm) gets no cut.
 constexpr double kMinPhotoCut = 0.01;
 // Records per block written to the output.
@@ -125,7 +130,9 @@ struct TPhotoGeometry {
 // give no usable cell: a flank angle whose cotangent is not a finite number
 // of at least kMinPhotoCotangent (0 degrees, 90 degrees and beyond), or a
 // half cell that is not finite or makes a cell smaller than
-// kMinPhotoCellSize. A method outside 1-7 counts as the line method.
+// kMinPhotoCellSize; or when the greatest depth u k lies beyond
+// kMaxPhotoDepth (kMsgPhotoTooDeep). A method outside 1-7 counts as the
+// line method.
 bool ComputePhotoGeometry(const TPhotoMillingSettings& s, TPhotoGeometry& g, int16_t& refusal);
 // The deepest cut of a line method (1-4): a black cell, half cell u times the
 // cotangent factor k with the depth percentage; 0 when the settings give no

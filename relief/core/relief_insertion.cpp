@@ -97,6 +97,8 @@ inline int32_t InterpolateInsertAtIndex(const TInsertRelief& insert, double qu, 
   const double g = c0 + (c1 - c0) * fx;
   const double hh = d0 + (d1 - d0) * fx;
   const double value = std::nearbyint((g + (hh - g) * fy) * k);
+  // No number (a level cell times an infinite factor) is no height.
+  if (std::isnan(value)) return kNoInsertValue;
   // Far beyond any cell; the caller limits what it writes.
   return int32_t(std::clamp(value, -1e9, 1e9));
 }

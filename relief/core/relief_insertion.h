@@ -51,7 +51,8 @@ bool LoadInsertRelief(const std::string& name, TInsertRelief& insert);
 // The insert height at local (u, v) (mm from the insert's lower-left
 // corner) above its lowest cell, times k and rounded; kNoInsertValue
 // outside the insert, beside its last column or row, or where one of the
-// four cells is empty or below the lowest cell.
+// four cells is empty or below the lowest cell, or where the product is no
+// number.
 int32_t InterpolateInsertCell(const TInsertRelief& insert, double u, double v, double k);
 
 // The file's box with its origins 0 (ComputeReliefHeaderBox, widened when

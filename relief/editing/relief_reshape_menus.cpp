@@ -132,7 +132,11 @@ int16_t RescaledStepCell(int16_t cell, int32_t low, int32_t range, int32_t n) {
 void RescaleReliefHeightSteps(int32_t n) {
   TReliefHeader head{};
   ReadCurrentReliefHeader(head);
-  const int32_t low = head.lowestCell, range = int32_t(head.highestCell) - low;
+  // The new range starts at the lowest cell a relief can hold: a header whose
+  // lowest cell lies at or below the empty mark (a damaged one) would give a
+  // range whose cells are no heights.
+  const int32_t low = std::max<int32_t>(head.lowestCell, kNoHeightCell + 1);
+  const int32_t range = int32_t(head.highestCell) - low;
   if (n < 1 || n > 32767 - low) {
     ShowMessageNumber(kMsgStepsBeyondRange);
     WaitForMouseRelease();

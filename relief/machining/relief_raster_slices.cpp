@@ -309,6 +309,32 @@ bool HighestCellNear(const TReliefGrid& g, double x, double y, int16_t& cell) {
   return any;
 }
 
+// The part t0 .. t1 (within 0 .. 1) of the segment a to b, in cell units
+// from the origin, that lies within -1 .. columns and -1 .. rows, where
+// HighestCellNear finds cells; false when none does or a coordinate is no
+// finite number.
+bool ClipSegmentToCells(double ax, double ay, double bx, double by, double columns, double rows, double& t0,
+                        double& t1) {
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  t0 = 0;
+  t1 = 1;
+  const double a[2] = {ax, ay}, d[2] = {bx - ax, by - ay}, high[2] = {columns, rows};
+  for (int axis = 0; axis < 2; ++axis) {
+    // Entering over the lower edge (p < 0) or leaving over the upper (p > 0).
+    const double p[2] = {-d[axis], d[axis]}, q[2] = {a[axis] + 1, high[axis] - a[axis]};
+    for (int side = 0; side < 2; ++side) {
+      if (p[side] == 0) {
+        if (q[side] < 0) return false;
+        continue;
+      }
+      const double t = q[side] / p[side];
+      if (p[side] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+    }
+  }
+  return t0 <= t1;
+}
+
 }  // namespace
 
 std::vector<TVectorRecord> DropStretchesIntoRelief(const TReliefGrid& g, bool absolute,
@@ -356,8 +382,10 @@ bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vec
   if (g.rows16.size() != h.rows || !(h.stepX > 0) || !(h.stepY > 0)) return false;
   const int16_t level = SliceLevelCell(h, depth, absolute);
   // A cell above the level stands above the depth: the tool must stay off
-  // it (a cell at the level only touches the tool's tip).
-  const double step = std::min<double>(h.stepX, h.stepY) / 4;
+  // it (a cell at the level only touches the tool's tip). The samples lie a
+  // quarter cell apart in cell units and only where the segment passes over
+  // the cells: a step near 0 or a far point gives no more of them than the
+  // relief has cells.
   const TVectorRecord* prev = nullptr;
   for (const TVectorRecord& r : path) {
     if (!IsSlicePoint(r.type)) continue;
@@ -365,12 +393,21 @@ bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vec
       prev = &r;
       continue;
     }
-    const double len = std::hypot(double(r.x) - prev->x, double(r.y) - prev->y);
-    const int32_t n = std::max(1, int32_t(std::ceil(len / step)));
+    const double ax = (double(prev->x) - h.originX) / h.stepX, ay = (double(prev->y) - h.originY) / h.stepY;
+    const double bx = (double(r.x) - h.originX) / h.stepX, by = (double(r.y) - h.originY) / h.stepY;
+    double t0 = 0, t1 = 1;
+    if (!ClipSegmentToCells(ax, ay, bx, by, h.cellsPerRow, h.rows, t0, t1)) {
+      prev = &r;
+      continue;
+    }
+    const double cells = (t1 - t0) * std::hypot(bx - ax, by - ay);
+    const int32_t n = std::max(1, int32_t(std::ceil(cells * 4)));
     for (int32_t k = 0; k <= n; ++k) {
-      const double t = double(k) / n;
+      const double t = t0 + (t1 - t0) * k / n;
       int16_t cell = 0;
-      if (HighestCellNear(g, prev->x + (r.x - prev->x) * t, prev->y + (r.y - prev->y) * t, cell) && cell > level)
+      const double x = double(prev->x) + (double(r.x) - prev->x) * t;
+      const double y = double(prev->y) + (double(r.y) - prev->y) * t;
+      if (HighestCellNear(g, x, y, cell) && cell > level)
         return false;
     }
     prev = &r;

@@ -140,8 +140,8 @@ void WriteContoursAtDepth(const std::string& source, const std::string& target, 
 // sideways away from the ink by d: each vertex along its bisector.
 std::vector<TVectorRecord> OffsetContoursOutward(const std::vector<TVectorRecord>& contours, double d);
 // Whether the relief keeps every point of the path at or below the depth, the
-// path sampled at a quarter of the smaller cell step (a cell counts with
-// its neighbours). Outside the relief there is no material.
+// path sampled over the relief a quarter cell apart along either axis (a
+// cell counts with its neighbours). Outside the relief there is no material.
 bool PathClearsReliefAtDepth(const TReliefGrid& g, bool absolute, const std::vector<TVectorRecord>& path,
                              double depth);
 // The path (3D points after contour starts) without the stretches that

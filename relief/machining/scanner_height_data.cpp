@@ -169,12 +169,15 @@ void ReadScannerFile(const std::string& scannerName, const std::string& reliefNa
   }
 }
 
-bool BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cells, const std::string& date,
-                      const std::string& time, std::string& out) {
+int16_t BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cells, const std::string& date,
+                         const std::string& time, std::string& out) {
   assert(cells.size() == size_t(h.rows) * h.cellsPerRow);
   const double top = double(float(h.highestCell) * h.zUnit) * 1000.0;
   const double fullRange = std::ceil(top - 1e-9 * std::fabs(top));
-  if (!(fullRange > 0)) return false;
+  if (!(fullRange > 0)) return kMsgScannerNoRange;
+  // A range the reader refuses is not written (far beyond it, no integer
+  // holds the range's number).
+  if (!(fullRange / 1000 < kScannerMaxRangeMm)) return kMsgScannerRangeTooLarge;
   out.clear();
   auto line = [&out](const std::string& s) {
     out += s;
@@ -215,7 +218,7 @@ bool BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cells,
     const int16_t v = c == kNoHeightCell ? h.highestCell : c;
     line(std::to_string(long(std::nearbyint(double(v) * scale))) + " / 50");
   }
-  return true;
+  return 0;
 }
 
 bool WriteScannerFile(const std::string& reliefName, const std::string& scannerName) {
@@ -238,8 +241,8 @@ bool WriteScannerFile(const std::string& reliefName, const std::string& scannerN
   std::snprintf(date, sizeof date, "%02u.%02u.%04u", unsigned(day), unsigned(month), unsigned(year));
   std::snprintf(time, sizeof time, "%02u:%02u:%02u", unsigned(hours), unsigned(minutes), unsigned(seconds));
   std::string text;
-  if (!BuildScannerText(h, cells, date, time, text)) {
-    ShowMessageNumber(kMsgScannerNoRange);
+  if (const int16_t refusal = BuildScannerText(h, cells, date, time, text); refusal != 0) {
+    ShowMessageNumber(refusal);
     return false;
   }
   return SaveWholeFileBytes(scannerName, text.data(), text.size());

@@ -25,6 +25,7 @@
 #include "model/relief_header.h"
 
 constexpr int16_t kMsgScannerNoRange = 9541;  // the relief has no height range to write
+constexpr int16_t kMsgScannerRangeTooLarge = 4962;  // a height range of 1000 mm or more: the reader refuses it
 constexpr const char* kScannerImportFailed = "Fehler beim Import!";
 constexpr const char* kScannerExtension = ".DAT";
 // Import error codes (ErrorCode).
@@ -39,13 +40,16 @@ int16_t ParseScannerData(const std::vector<uint8_t>& bytes, TReliefHeader& h, st
 // Reads the scanner file into the relief file; sets ErrorCode (0 when the
 // relief was written).
 void ReadScannerFile(const std::string& scannerName, const std::string& reliefName);
-// The scanner text of a (mirrored) relief; false, nothing built, when its
-// full range is not above 0. date "dd.mm.yyyy", time "hh:mm:ss".
-bool BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cells, const std::string& date,
-                      const std::string& time, std::string& out);
+// The scanner text of a (mirrored) relief; 0, or the message that says why
+// nothing was built: its full range is not above 0 (kMsgScannerNoRange) or
+// not below the 1000 mm the reader takes (kMsgScannerRangeTooLarge). date
+// "dd.mm.yyyy", time "hh:mm:ss".
+int16_t BuildScannerText(const TReliefHeader& h, const std::vector<int16_t>& cells, const std::string& date,
+                         const std::string& time, std::string& out);
 // Writes the relief file (already mirrored) as the scanner file through a
 // whole-file save; false when nothing was written (message 42 for a
-// relief that cannot be read, 9541 without a height range).
+// relief that cannot be read, 9541 without a height range, 4962 for one
+// of 1000 mm or more).
 bool WriteScannerFile(const std::string& reliefName, const std::string& scannerName);
 
 // The menu lines: the file dialog, then the steps below.

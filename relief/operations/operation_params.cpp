@@ -44,14 +44,19 @@ std::string FormatParamNumberFixed(double value) {
   return text == "-0.000" ? "0.000" : text;
 }
 
+namespace {
+
+// A quote would end the text early, a line end would start a new line of
+// the store (perhaps one that reads as an object line).
+bool ParamTextCarries(char c) { return c != '"' && c != '\r' && c != '\n'; }
+
+}  // namespace
+
 std::string QuoteParamText(const std::string& text) {
   std::string kept;
   kept.reserve(text.size());
-  for (char c : text) {
-    // A quote would end the text early, a line end would start a new line
-    // of the store (perhaps one that reads as an object line).
-    if (c != '"' && c != '\r' && c != '\n') kept += c;
-  }
+  for (char c : text)
+    if (ParamTextCarries(c)) kept += c;
   return QuotePropertyText(kept);
 }
 
@@ -110,6 +115,9 @@ void TakeParamSlots(std::string& text, std::span<const TParamSlot> slots) {
       case kParamText: {
         auto& s = *static_cast<std::string*>(slot.value);
         TakeNextWordFromText(text, kPropertyLineMax, s);
+        // A text holds nothing its line cannot carry, so that it is written
+        // back as it was read (a lone line end in a stored line is dropped).
+        std::erase_if(s, [](char c) { return !ParamTextCarries(c); });
         if (slot.limit >= 0 && s.size() > size_t(slot.limit)) s.resize(slot.limit);
         break;
       }

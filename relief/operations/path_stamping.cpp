@@ -41,6 +41,16 @@ bool gLastWalkInOnePass = false;
 // many (the pieces and the pass's buffers take about 150 bytes each).
 constexpr size_t kRecordedPiecesPart = 500000;
 
+// The columns first .. last of a span given in column numbers (the first
+// truncated or rounded as its caller takes it): held in doubles to one
+// column beyond either edge before the cast, since a span far off the grid
+// gives column numbers no int holds; one that is no number has no columns.
+void ClampColumnSpan(double firstAt, double lastAt, int lastColumn, int& first, int& last) {
+  const bool columns = std::isfinite(firstAt) && std::isfinite(lastAt);
+  first = columns ? int(std::clamp(firstAt, 0.0, double(lastColumn) + 1)) : lastColumn + 1;
+  last = columns ? int(std::clamp(lastAt, -1.0, double(lastColumn))) : -1;
+}
+
 void StampDisc(TStampRun& run, const TVectorRecord& centre) {
   const TReliefHeader& h = run.cells.grid->header;
   const TProfileTable& p = *run.profile;
@@ -60,12 +70,8 @@ void StampDisc(TStampRun& run, const TVectorRecord& centre) {
     const double dy = rowY - centre.y;
     if (row && dy * dy <= r * r) {
       const double s = std::sqrt(r * r - dy * dy);
-      // Held in doubles to one column beyond either edge before the cast: a
-      // disc far off the grid gives column numbers no int holds.
-      const double firstAt = std::trunc((cx - s) / h.stepX), lastAt = std::nearbyint((cx + s) / h.stepX);
-      const bool columns = std::isfinite(firstAt) && std::isfinite(lastAt);
-      const int first = columns ? int(std::clamp(firstAt, 0.0, double(lastColumn) + 1)) : lastColumn + 1;
-      const int last = columns ? int(std::clamp(lastAt, -1.0, double(lastColumn))) : -1;
+      int first = 0, last = 0;
+      ClampColumnSpan(std::trunc((cx - s) / h.stepX), std::nearbyint((cx + s) / h.stepX), lastColumn, first, last);
       if (first <= lastColumn && last >= 0) {
         for (int i = first; i <= last; ++i) {
           const double dx = double(i) * h.stepX - cx;
@@ -113,8 +119,9 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
   for (float y = SnapYToReliefRow(h, float(highest)); y >= lowest && y >= h.originY; y -= h.stepY) {
     double lo = 0, hi = 0;
     if (CrossBandScanLine(cornerX, cornerY, h.stepY, y, lo, hi)) {
-      const int first = std::max(0, int(std::nearbyint((lo - h.originX) / h.stepX)));
-      const int last = std::min(lastColumn, int(std::nearbyint((hi - h.originX) / h.stepX)));
+      int first = 0, last = 0;
+      ClampColumnSpan(std::nearbyint((lo - h.originX) / h.stepX), std::nearbyint((hi - h.originX) / h.stepX),
+                      lastColumn, first, last);
       double rowY = 0;
       void* row = first <= lastColumn && last >= 0 ? run.cells.Row(y, rowY) : nullptr;
       if (row) {

@@ -36,7 +36,7 @@ TEST(SupportGridFuzzReplay, SeedsAndTheirVariantsStaySound) {
       {"trailing_bytes.bin", true},  {"nan_and_huge_heights.bin", true},
       {"short_header.bin", false},   {"short_heights.bin", false},  {"wrong_count.bin", false},
       {"nx_2.bin", false},           {"count_16371.bin", false},    {"negative_count.bin", false},
-      {"empty_area.bin", false},     {"nan_area.bin", false},
+      {"empty_area.bin", false},     {"nan_area.bin", false},       {"microscopic_area.bin", false},
   };
   auto run = [](const uint8_t* d, size_t n) { return fuzzinput::ReadSupportGrid(d, n).sound; };
   for (const auto& [name, seed] : seeds) {

@@ -355,6 +355,10 @@ TEST_F(PhotoPathsTest, RunsWithoutACutSizeAreRefusedAndChangeNothing) {
   noCell.cellFactor = 0.4f;  // rounds to 0
   TPhotoMillingSettings nanWidth = DotSettings(kPhotoCoarseDots);
   nanWidth.tipWidth = NAN;
+  TPhotoMillingSettings needle = LineSettings(kPhotoDashes);
+  needle.flankAngle = 3e-40f;  // a cotangent of 2e41: cuts beyond any number a path holds
+  TPhotoMillingSettings deepPercent = LineSettings(kPhotoVCut);
+  deepPercent.depthPercent = 1e9f;
   struct TCase {
     const char* what;
     const char* relief;
@@ -367,6 +371,8 @@ TEST_F(PhotoPathsTest, RunsWithoutACutSizeAreRefusedAndChangeNothing) {
       {"highest = lowest", "FLAT", LineSettings(kPhotoLine), "Bild zu klein oder ohne Kontrast"},
       {"Q below 0.5", "BLACK", noCell, "keine Zellgr"},
       {"tip width not a number", "BLACK", nanWidth, "keine Zellgr"},
+      {"flank angle near 0, dashes", "BLACK", needle, "9999,999 mm"},
+      {"depth percentage 10^9, V cut", "BLACK", deepPercent, "9999,999 mm"},
   };
   const std::string kept(13 * 20, '\x07');
   for (const TCase& c : cases) {

@@ -274,6 +274,32 @@ TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {
   EXPECT_TRUE(PathClearsReliefAtDepth(g, false, across, 1.0));
 }
 
+TEST(SliceRaster, PathsReachingFarBeyondTheReliefAreSampledOverItsCells) {
+  // The line y = 5 crosses the 5 mm plateau: caught at 4.5, touched at 4.0,
+  // whether its ends lie on the relief or a million kilometres off it.
+  TReliefGrid g = SteppedGrid();
+  const float far = 1e12f;
+  const std::vector<std::vector<TVectorRecord>> lines = {
+      {{kRecContourStart, 0, 5, 0}, {kRec3DPoint, 19, 5, 4.0f}},
+      {{kRecContourStart, -far, 5, 0}, {kRec3DPoint, far, 5, 4.0f}},
+      {{kRecContourStart, far, 5, 0}, {kRec3DPoint, 0, 5, 4.0f}},
+      {{kRecContourStart, -far, 5, 0}, {kRec3DPoint, 19, 5, 4.0f}, {kRec3DPoint, 19, far, 4.0f}},
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_FALSE(PathClearsReliefAtDepth(g, false, lines[i], 4.5)) << i;
+    EXPECT_TRUE(PathClearsReliefAtDepth(g, false, lines[i], 4.0)) << i;
+  }
+  // Beside the relief there is no material, however far the path runs.
+  const std::vector<TVectorRecord> beside = {{kRecContourStart, -far, -3, 0}, {kRec3DPoint, far, -3, 4.0f}};
+  EXPECT_TRUE(PathClearsReliefAtDepth(g, false, beside, 4.5));
+  // Rows a ten-billionth of a millimetre apart: the same line along row 10
+  // takes its samples a quarter cell apart along the columns.
+  g.header.stepY = 1e-10f;
+  const std::vector<TVectorRecord> flat = {{kRecContourStart, 0, 1e-9f, 0}, {kRec3DPoint, 19, 1e-9f, 4.0f}};
+  EXPECT_FALSE(PathClearsReliefAtDepth(g, false, flat, 4.5));
+  EXPECT_TRUE(PathClearsReliefAtDepth(g, false, flat, 0.0));
+}
+
 TEST(SlicePaths, WriteAtDepthAndClamp) {
   std::vector<TVectorRecord> src = {{kRecContourStart, 1, 2, 7},   {kRecLinePoint, 3, 2, 0}, {kRecArc, 9, 9, 9},
                                     {kRecLinePoint, 30, -4, 0},    {kRecContourStart, 5, 5, 0},

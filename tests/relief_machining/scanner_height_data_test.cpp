@@ -97,18 +97,30 @@ TEST_F(ReliefScreenTest, ScannerExportFullRangeAndRefusal) {
   TReliefHeader h;
   BuildReliefHeader(h, 1, 2, 0, 20004, 0.5f, 0.5f, 0.0001f, 0, 0, 0, "");
   std::string text;
-  ASSERT_TRUE(BuildScannerText(h, {0, 20004}, "01.02.2026", "10:00:00", text));
+  ASSERT_EQ(BuildScannerText(h, {0, 20004}, "01.02.2026", "10:00:00", text), 0);
   EXPECT_NE(text.find("\r\nFullRange=2001\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nScanMaxDistVal=2001.0000\r\n"), std::string::npos);
   EXPECT_EQ(text.substr(0, 37), "Date=01.02.2026\r\nTime=10:00:00\r\nFileT");
   EXPECT_NE(text.find("**\r\n0 / 50\r\n32757 / 50\r\n"), std::string::npos) << text;
   // a relief whose highest cell is 0: nothing to divide by
   BuildReliefHeader(h, 1, 2, 0, 0, 0.5f, 0.5f, 0.01f, 0, 0, 0, "");
-  EXPECT_FALSE(BuildScannerText(h, {0, 0}, "d", "t", text));
+  EXPECT_EQ(BuildScannerText(h, {0, 0}, "d", "t", text), kMsgScannerNoRange);
   Put("FLAT.TMR", ReliefFile(1, 2, {0, 0}, 0.01f, 0, 0));
   EXPECT_FALSE(WriteScannerFile("FLAT.TMR", "FLAT.DAT"));
   EXPECT_EQ(Boxes("|Relief ohne H"), 1u) << Transcript();  // message 9541
   EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / "FLAT.DAT"));
+  // The reader takes a range below 1000 mm: 999 mm is written, 1001 mm and
+  // a range no number holds are refused.
+  const std::pair<float, int16_t> ranges[] = {
+      {1.0f, 0}, {1.002f, kMsgScannerRangeTooLarge}, {1e20f, kMsgScannerRangeTooLarge}};
+  for (const auto& [zUnit, refusal] : ranges) {
+    BuildReliefHeader(h, 1, 2, 0, 999, 0.5f, 0.5f, zUnit, 0, 0, 0, "");
+    EXPECT_EQ(BuildScannerText(h, {0, 999}, "d", "t", text), refusal) << zUnit;
+  }
+  Put("DEEP.TMR", ReliefFile(1, 2, {0, 1000}, 1.0f, 0, 1000));
+  EXPECT_FALSE(WriteScannerFile("DEEP.TMR", "DEEP.DAT"));
+  EXPECT_EQ(Boxes("|Scannerdaten: H"), 1u) << Transcript();  // message 4962
+  EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / "DEEP.DAT"));
 }
 
 TEST_F(ReliefScreenTest, ScannerExportImportedAgainGivesTheReliefBack) {

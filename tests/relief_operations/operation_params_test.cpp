@@ -64,6 +64,18 @@ TEST(ParamNames, QuotedNamesRoundTrip) {
     EXPECT_EQ(name, c.read);
     EXPECT_EQ(after, 7) << "the value after the name";
   }
+  // A stored line with line ends inside a name (a lone CR): the name reads
+  // without them, as it is written back.
+  const std::pair<std::string, std::string> stored[] = {{" \r 7", ""}, {" \"a\rb\n\" 7", "ab"}};
+  for (const auto& [line, read] : stored) {
+    std::string name = "x", rest = line;
+    float after = 0;
+    const TParamSlot slots[] = {TextSlot(name), RealSlot(after)};
+    TakeParamSlots(rest, slots);
+    EXPECT_EQ(name, read);
+    EXPECT_EQ(after, 7);
+    EXPECT_EQ(BuildParamText(slots), "\"" + read + "\" 7");
+  }
 }
 
 // An empty name between other values, written and read back through the store.
