@@ -52,8 +52,26 @@ void FinishDashRecord(TDashState& s, const TVectorRecord& r, double rest) {
   s.remaining -= rest;
 }
 
+// True when the contour's dashes cannot fit the room the output has left:
+// every element that ends along it gives a record, except where the end
+// falls on one of the contour's own records. Known before the walk, so that
+// a contour millions of periods long is refused at once.
+bool DashesExceedRoom(const TDashState& s, const std::vector<TVectorRecord>& contour, double contourLength) {
+  if (s.count < 2) return false;
+  double period = 0.0;
+  for (int i = 0; i < s.count; ++i) period += std::fabs(s.lengths[i]);
+  if (!(period > 0.0)) return false;
+  const double ends = (std::floor(contourLength / period) - 1.0) * s.count - double(contour.size());
+  const double room = double(kMaxDashOutputRecords) - double(s.output->size());
+  return ends > room;
+}
+
 void DashContour(TDashState& s, const std::vector<TVectorRecord>& contour, bool fit, double contourLength) {
   FitDashPatternToContour(s, contourLength, fit);
+  if (DashesExceedRoom(s, contour, contourLength)) {
+    s.overflow = true;
+    return;
+  }
   for (const TVectorRecord& r : contour) {
     if (r.type == kRecContourStart) {
       s.index = 1;

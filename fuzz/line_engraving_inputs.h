@@ -8,7 +8,8 @@
 // at most 255 bytes and a positive Z step; the line replayed into a fresh 20
 // x 30 relief leaves its size and grid; the spline records rebuilt from the
 // store have the count the rule gives (a start, the first point twice, n + 1
-// records per span from the fourth control point on); a record written back
+// records per span between control points, a line of two or three points
+// that ends on its last point again a span shorter); a record written back
 // at an index outside the store changes nothing; the point table's cursor
 // stays on a point of the table, in its visible rows.
 #pragma once
@@ -97,12 +98,23 @@ inline TLineEngravingRun RunLineEngravingInput(const uint8_t* data, size_t size)
   std::vector<TVectorRecord> controls = records;
   KeepSplineControlRecords(controls);
   size_t starts = 0, points = 0;
-  for (const TVectorRecord& r : controls) (r.type == kRecContourStart ? starts : points) += 1;
+  std::vector<TVectorRecord> given;
+  for (const TVectorRecord& r : controls) {
+    (r.type == kRecContourStart ? starts : points) += 1;
+    if (r.type == kRecLinePoint) given.push_back(r);
+  }
   std::vector<TVectorRecord> rebuilt = controls;
   RebuildSplineLine(rebuilt, resolution);
   size_t want = std::min<size_t>(starts, 1);
   if (points > 0) want += 2;
-  if (points >= 4) want += (points - 1) * size_t(resolution + 1);
+  // A line of two or three points that ends on its last point again is a
+  // span shorter.
+  size_t spans = points > 1 ? points - 1 : 0;
+  if (points == 2 || points == 3) {
+    const TVectorRecord &last = given[points - 1], &before = given[points - 2];
+    if (std::hypot(double(last.x) - before.x, double(last.y) - before.y) < kLinePointMinDistance) --spans;
+  }
+  want += spans * size_t(resolution + 1);
   if (rebuilt.size() != want) run.sound = false;
 
   // A record written back outside the store changes nothing.

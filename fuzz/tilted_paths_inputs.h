@@ -18,8 +18,10 @@
 // angles within the limits; the rotation keeps every record that is no
 // point, angle or contour start in order and writes at most four records
 // per point; the three-axis conversion is the path without its angle
-// records, the others keep their swivels within the limits; with finite
-// input every result is finite.
+// records, the others keep their swivels within the limits and write at
+// most six records per record (a start its origin and, at its first point,
+// two moves; a point two; a path end its retreat, the origin and itself);
+// with finite input every result is finite.
 #pragma once
 
 #include <cmath>
@@ -160,7 +162,7 @@ inline TTiltFuzzRun RunTiltedPaths(const uint8_t* data, size_t size) {
       for (const TVectorRecord& r : *path)
         if (r.type != kRecTiltAngles) ++withoutAngles;
       if (kind == 1 && res.records.size() != withoutAngles) run.sound = false;
-      if (res.records.size() > 4 * path->size() + 8) run.sound = false;
+      if (res.records.size() > 6 * path->size() + 8) run.sound = false;
       for (const TVectorRecord& r : res.records) {
         if (finiteIn && (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))) run.sound = false;
         if (r.type == kRecTiltAngles && kind > 1 && (r.y > q.SwivelUpper + 1e-6f || r.y < q.SwivelLower - 1e-6f))

@@ -749,6 +749,14 @@ void WidenReliefFile(const std::string& inName, const std::string& outName, char
   plat::TPasFile in;
   TReliefHeader h;
   if (!OpenReliefFileForRows(in, inName, kCell, h)) return;
+  // A file without the rows its header states is cut: refused as the loaders
+  // refuse it, before a few bytes stating 30,000 x 30,000 cells are widened
+  // into a relief of that size.
+  if (!ReliefFileMatchesHeader(inName, h)) {
+    QuietFileError = 1011;
+    CloseFileQuiet(in);
+    return;
+  }
   uint32_t count = 0;
   const int rows = h.rows, cols = h.cellsPerRow;
   const int c = std::max(1, int(std::clamp(NearestEvenWhole(double(border) / std::fabs(double(h.stepX))), 0.0, 65536.0)));

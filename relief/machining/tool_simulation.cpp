@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint32_t kSimDrapeOutputBlock = 100000;
 constexpr uint32_t kSimDrapeInputBlock = 5000;
+constexpr double kDrapeCellSpan = 65534;  // the highest 16-bit cell above the lowest
 // A segment of more samples is sampled at its end only (a window's paths
 // never come near it; a hostile file's would take minutes).
 constexpr double kSimDrapeMostSamples = 1e6;
@@ -89,9 +90,13 @@ bool DrapePathFileOverRelief(const std::string& inName, const std::string& outNa
     return false;
   }
   // Header fields are packed: read them into locals before taking references.
-  const double stepX = g.header.stepX, stepY = g.header.stepY;
+  const double stepX = g.header.stepX, stepY = g.header.stepY, zUnit = g.header.zUnit;
   const double h = std::max(std::min(stepX, stepY), double(sampling) / kDrapeSamplingDivisor);
   if (!(h > 0) || !std::isfinite(h)) return false;
+  // A depth is cells below the highest times the Z unit: a unit that is not
+  // positive (as the relief draping refuses it), or so large that the span
+  // of the 16-bit cells passes the largest float, gives depths no path holds.
+  if (!(zUnit > 0) || !(zUnit * kDrapeCellSpan <= double(std::numeric_limits<float>::max()))) return false;
   auto depthAt = [&](double x, double y) {
     const float d = SampleReliefDepth(g, x, y, false);
     maxDepth = std::max(maxDepth, d);

@@ -54,7 +54,8 @@ void PlaceSimulationWindow(int row, int column, int reliefRows, int reliefCols, 
 // See above. maxDepth receives the deepest depth sampled, status 0 or 4
 // (Esc). A negative offset counts as 0 and draws nothing; otherwise the
 // path is drawn while it is draped. False when the relief or the path
-// cannot be read or the output not written (nothing is written then).
+// cannot be read, the relief's Z unit is not positive or too large for its
+// depths to be floats, or the output not written (nothing is written then).
 bool DrapePathFileOverRelief(const std::string& inName, const std::string& outName, const std::string& reliefName,
                              float& maxDepth, int16_t& status, float sampling, float offset);
 

@@ -33,6 +33,7 @@ struct TStampRun {
   TExtentsPair box{};
   // While set, the walk records its bands and discs here instead of stamping.
   TPathPieces* record = nullptr;
+  uint32_t walked = 0;  // records walked, over every path set of the run
 };
 
 TPathStampRoad gRoad = TPathStampRoad::kOnePassWhereItServes;
@@ -51,11 +52,21 @@ void ClampColumnSpan(double firstAt, double lastAt, int lastColumn, int& first, 
   last = columns ? int(std::clamp(lastAt, -1.0, double(lastColumn))) : -1;
 }
 
+// Whether x0 .. x1 reaches the grid's columns (a step of margin either
+// side). A stamp wholly beside them writes no cell: its rows are not walked,
+// nor polled, so that a pattern reaching far beyond a small relief costs
+// little more than its pieces over it.
+bool ReachesColumns(const TReliefHeader& h, double x0, double x1) {
+  const double first = double(h.originX) - h.stepX, last = double(h.originX) + double(h.cellsPerRow) * h.stepX;
+  return x1 >= first && x0 <= last;
+}
+
 void StampDisc(TStampRun& run, const TVectorRecord& centre) {
   const TReliefHeader& h = run.cells.grid->header;
   const TProfileTable& p = *run.profile;
   const double r = p.length;
   if (!(r > 0) || !(p.step > 0) || h.cellsPerRow == 0 || !(h.stepY > 0) || !(h.stepX > 0)) return;
+  if (!ReachesColumns(h, double(centre.x) - r, double(centre.x) + r)) return;
   const TExtentsPair box{{1, float(centre.x - r), float(centre.y - r)}, {5, float(centre.x + r), float(centre.y + r)}};
   float start = 0, end = 0;
   if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
@@ -113,6 +124,7 @@ void StampBand(TStampRun& run, const TVectorRecord& a, const TVectorRecord& b, d
   const double nx = -(double(b.y) - a.y) * r / length, ny = (double(b.x) - a.x) * r / length;
   const double cornerX[4] = {b.x + nx, a.x + nx, a.x - nx, b.x - nx};
   const double cornerY[4] = {b.y + ny, a.y + ny, a.y - ny, b.y - ny};
+  if (!ReachesColumns(h, *std::min_element(cornerX, cornerX + 4), *std::max_element(cornerX, cornerX + 4))) return;
   double lowest = run.box.maxCorner.y, highest = run.box.minCorner.y;
   for (double cy : cornerY) lowest = std::min(lowest, cy), highest = std::max(highest, cy);
   const int lastColumn = int(h.cellsPerRow) - 1;
@@ -228,7 +240,9 @@ void WalkPathPoints(TStampRun& run, TVectorRecord* records, int32_t count, uint8
       havePrevious = true;
     }
     if (showProgress) UpdateProgressBar(i);
-    if (!run.cells.floatCells && CheckEscapeAbort() != 0) ErrorCode = 1;
+    // Every 256th record of the run: a pattern of millions of records, or of
+    // as many short paths, asked the window system as often for a key.
+    if (!run.cells.floatCells && (run.walked++ & 255) == 0 && CheckEscapeAbort() != 0) ErrorCode = 1;
     if (run.cells.Aborted()) break;
   }
   if (showProgress) ClearProgressBox();

@@ -107,6 +107,21 @@ TEST(DashPattern, OutputGrowsBeyondTheOldBufferAndBadPatternsAreRefused) {
   EXPECT_FALSE(ApplyDashPattern(in.data(), 2, refused, true, tooMany, count));
 }
 
+TEST(DashPattern, AContourTooLongForTheOutputIsRefusedBeforeItsDashesAreBuilt) {
+  // 10^28 mm at 0.1 mm a dash: far beyond the output's limit. The refusal
+  // comes before the walk, so the output never grows.
+  const TRecords far = {Rec(11, 0, 0), Rec(10, 0, 1e28f)};
+  TRecords refused;
+  int32_t count = 7;
+  EXPECT_FALSE(ApplyDashPattern(far.data(), 2, refused, true, Pattern({0.1f, -0.1f}), count));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(refused.empty());
+  EXPECT_LT(refused.capacity(), size_t(1) << 20);
+  // Contours that fit are dashed whole, however many there are.
+  const TRecords twoContours = {Rec(11, 0, 0), Rec(10, 1000, 0), Rec(11, 0, 5), Rec(10, 10, 5)};
+  EXPECT_EQ(Dashes(Dash(twoContours, Pattern({0.1f, -0.1f}))).size(), 5050u);
+}
+
 TEST(DashPattern, PointsBeforeTheFirstStartFormTheirOwnContour) {
   const TRecords out = Dash({Rec(10, 0, 0), Rec(10, 14, 0), Rec(11, 0, 5), Rec(10, 14, 5)}, Pattern({5, -5}));
   const auto dashes = Dashes(out);

@@ -152,6 +152,16 @@ TEST_F(BorderTest, AMissingOrShortSourceWritesNoRelief) {
   Put("IN.TMR", std::string(60, '\0'));
   AddReliefBorderFiles('J', "IN.TMR", "OUT.TMR", 0, 1);
   EXPECT_NE(QuietFileError, 0);
+  // A header that states more rows than the file holds: a cut file, not a
+  // relief to widen into the size it states.
+  for (const char edge : {'J', 'N'}) {
+    QuietFileError = 0;
+    Put("IN.TMR", relieftest::Bytes(relieftest::Header16(3000, 2000), std::vector<int16_t>(8, 0)));
+    AddReliefBorderFiles(edge, "IN.TMR", "OUT.TMR", 0, 1);
+    EXPECT_NE(QuietFileError, 0) << edge;
+    EXPECT_FALSE(Exists("OUT.TMR")) << edge;
+  }
+  QuietFileError = 0;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Replays the seed corpus of the masonry and woven grid target
 // (fuzz/corpus/pattern_textures: hostile RMAUER and GITTER lines, open and
-// far contours, a missing or flat profile) and a bit-flipped variant of
-// every seed: each run keeps the promises of RunPatternTextureInput
+// far contours, a missing or flat profile, a damaged line over a grid
+// reaching far beyond the relief) and a bit-flipped variant of every seed:
+// each run keeps the promises of RunPatternTextureInput
 // (pattern_texture_inputs.h) and every kind is reached.
 #include <gtest/gtest.h>
 
@@ -24,7 +25,11 @@ TEST_F(PatternTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
   for (const auto& [name, seed] : seeds) {
     const auto run = fuzzinput::RunPatternTextureInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
+    // A seed kept from a fuzz run whose line is damaged ("no_line_...")
+    // replays the kind from the values a missing line gives.
+    if (name.rfind("no_line_", 0) != 0) {
+      EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
+    }
     kinds.insert(run.kind);
     std::vector<uint8_t> flipped = seed;
     for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
