@@ -247,7 +247,7 @@ struct TGuideScene {
   bool indexed = true;
   // The scans of an indexed scene (cells asked row by row share their
   // work): the contours and the curves.
-  std::unique_ptr<TNearestScan> contourScan, curveScan;
+  std::unique_ptr<TNearestCells> contourCells, curveCells;
   TGuideCurveBlocks curveBlocks;
 };
 
@@ -309,7 +309,7 @@ void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vecto
   const double x0 = double(bx) * side, y0 = double(by) * side, cx = x0 + side / 2, cy = y0 + side / 2;
   const double rho = side * 0.70710678118654752 * (1 + 1e-6);
   double least = 0, most = HUGE_VAL;
-  scene.contourScan->DistanceRange(kGuideCurveBlockLevel, cx, cy, least, most);
+  scene.contourCells->Scan().DistanceRange(kGuideCurveBlockLevel, cx, cy, least, most);
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
   // First by the boxes: each curve's most from its box; then, the greatest
   // most first, each curve measured until the least they give rises above
@@ -365,12 +365,18 @@ const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double 
 // below the greatest least of the block's curves is not walked.
 double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
   double best = 0;
+  // The nearest curve segment from the field, when it answers: its curve's
+  // nearest, which that curve need not walk for.
+  TNearestHit nearest;
+  int32_t nearestIndex = -1;
+  if (!scene.indexed || !scene.curveCells->FieldNearest(qx, qy, nearest, nearestIndex)) nearestIndex = -1;
   auto take = [&](uint32_t k) {
     const TGuideCurveSpan& s = scene.spans[k];
     // A curve that cannot beat the height found so far is not walked; the
     // margin covers the rounding of the bound against the walk's value.
     if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) return;
-    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    const bool field = nearestIndex >= 0 && size_t(nearestIndex) >= s.from && size_t(nearestIndex) < s.to;
+    const TNearestHit g = field ? nearest : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   };
   if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, qx, qy) : nullptr) {
@@ -388,23 +394,25 @@ double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
 
 double EvaluateGuideCellIn(TGuideScene& scene, double qx, double qy) {
   const TNearestHit edge = scene.indexed
-                             ? scene.contourScan->Nearest(qx, qy, kGuideContourBoundSquare)
+                             ? scene.contourCells->Nearest(qx, qy, kGuideContourBoundSquare)
                              : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
                                                         kGuideContourBoundSquare);
   const double a = std::sqrt(edge.square);
   if (scene.spans.empty()) return 0;
   if (scene.curveChoice != 2) {
-    const TNearestHit g = scene.indexed ? scene.curveScan->Nearest(qx, qy, HUGE_VAL)
+    const TNearestHit g = scene.indexed ? scene.curveCells->Nearest(qx, qy, HUGE_VAL)
                                       : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
     return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
   }
   return GreatestGuideHeight(scene, a, qx, qy);
 }
 
-// box: where the cells asked lie.
+// box: where the cells asked lie; relief: the lattice of the distance
+// fields over its cells within the box inside (null: none, every answer
+// the walk's).
 void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
                      const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed,
-                     const TScanBox& box) {
+                     const TScanBox& box, const TReliefHeader* relief, const TScanBox& inside) {
   AppendContourSegments(scene.contours, contours, count);
   BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
   scene.indexed = indexed;
@@ -417,10 +425,10 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
   }
   scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.curves.Index(cell, maxX - minX, maxY - minY);
-  scene.contourScan = std::make_unique<TNearestScan>(scene.contours, cell, box);
-  scene.curveScan = std::make_unique<TNearestScan>(scene.curves, cell, box);
+  scene.contourCells = std::make_unique<TNearestCells>(scene.contours, cell, box, relief, inside);
+  scene.curveCells = std::make_unique<TNearestCells>(scene.curves, cell, box, relief, inside);
   TGuideCurveBlocks& blocks = scene.curveBlocks;
-  blocks.side = scene.contourScan->BlockSide(kGuideCurveBlockLevel);
+  blocks.side = scene.contourCells->Scan().BlockSide(kGuideCurveBlockLevel);
   if (blocks.side > 0) {
     blocks.minY = box.minY, blocks.maxY = box.maxY;
     blocks.firstColumn = int64_t(std::floor(box.minX / blocks.side));
@@ -443,7 +451,24 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
   scene.curveChoice = curveChoice;
   TScanBox box;
   for (const TPointRecord& q : points) box.Add(q.x, q.y);
-  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed, box);
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed, box, nullptr, box);
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
+  return heights;
+}
+
+std::vector<double> EvaluateGuideReliefCells(const std::vector<TVectorRecord>& contours,
+                                             const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                             uint8_t curveChoice, const TReliefHeader& h,
+                                             const std::vector<TPointRecord>& points) {
+  TGuideScene scene;
+  scene.profile = profile;
+  scene.curveChoice = curveChoice;
+  TScanBox box;
+  for (const TPointRecord& q : points) box.Add(q.x, q.y);
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, std::max(double(h.stepX), double(h.stepY)),
+                  true, box, &h, box);
   std::vector<double> heights;
   heights.reserve(points.size());
   for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
@@ -469,8 +494,11 @@ void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
     auto scene = std::make_unique<TGuideScene>();
     scene->profile = p.profile;
     scene->curveChoice = p.curveChoice;
+    TScanBox inside;
+    inside.Add(box.minCorner.x, box.minCorner.y);
+    inside.Add(box.maxCorner.x, box.maxCorner.y);
     BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
-                    std::max(double(h.stepX), double(h.stepY)), true, ReliefScanBox(h));
+                    std::max(double(h.stepX), double(h.stepY)), true, ReliefScanBox(h), &h, inside);
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showCells,
                                [&](double x, double y) { return EvaluateGuideCellIn(*scene, x, y) + lower; });
   }
