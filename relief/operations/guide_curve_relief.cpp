@@ -383,6 +383,10 @@ void BuildGuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& blocks, int64_t
   // The curves of the coarse block holding this one: no other can win in it.
   const std::vector<TGuideBlockCurve>* source =
       &blocks != &scene.coarseBlocks ? GuideCurveBlock(scene, scene.coarseBlocks, cx, cy) : nullptr;
+  if (source != nullptr && source->size() <= 1) {
+    list = *source;  // nothing to choose between: the coarse block's bounds hold here too
+    return;
+  }
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
   // First by the boxes: each curve's most from its box; then, the greatest
   // most first, each curve measured until the least they give rises above
