@@ -13,8 +13,8 @@
 // seeded along the segments, carried by raster passes, re-measured
 // exactly; within 0.03 cells of the exact walk's distance, and on the unit
 // tests' shapes the walk's heights cell for cell). Line equalising met
-// (about 2.2x, 1.2 s CPU on the loaded shared machine; 4.9x before the
-// fields). The guide curves not met (about 13x, 5.3 s CPU; 27x before):
+// (1.9-2.2x, 0.9-1.2 s CPU on the loaded shared machine; 4.9x before the
+// fields). The guide curves not met (13-15x, 5.3-7.3 s CPU; 27x before):
 // curve choice 2 still measures, in every cell, each curve that can give
 // it the greatest height (its own nearest segment, a walk over its pieces
 // nearest box first), and builds the bounds of every 4-cell block.
