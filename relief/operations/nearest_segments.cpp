@@ -345,7 +345,9 @@ void TNearestField::Seed(const TNearestSegments& walk, bool border) {
     const double vx = s.bx - s.ax, vy = s.by - s.ay;
     const double firstRow = std::ceil((std::min(s.ay, s.by) - band - y0_) / sy_),
                  lastRow = std::floor((std::max(s.ay, s.by) + band - y0_) / sy_);
-    const int64_t j0 = int64_t(std::max(firstRow, 0.0)), j1 = int64_t(std::min(lastRow, double(rows_ - 1)));
+    // Clamped as numbers first: a segment far from the lattice gives indices no integer holds.
+    const int64_t j0 = int64_t(std::clamp(firstRow, 0.0, double(rows_))),
+                  j1 = int64_t(std::clamp(lastRow, -1.0, double(rows_ - 1)));
     for (int64_t j = j0; j <= j1; ++j) {
       const double y = y0_ + double(j) * sy_;
       double t0 = 0, t1 = 1;
@@ -358,7 +360,8 @@ void TNearestField::Seed(const TNearestSegments& walk, bool border) {
       const double xa = s.ax + t0 * vx, xb = s.ax + t1 * vx;
       const double firstColumn = std::ceil((std::min(xa, xb) - band - x0_) / sx_),
                    lastColumn = std::floor((std::max(xa, xb) + band - x0_) / sx_);
-      const int64_t i0 = int64_t(std::max(firstColumn, 0.0)), i1 = int64_t(std::min(lastColumn, double(columns_ - 1)));
+      const int64_t i0 = int64_t(std::clamp(firstColumn, 0.0, double(columns_))),
+                    i1 = int64_t(std::clamp(lastColumn, -1.0, double(columns_ - 1)));
       for (int64_t i = i0; i <= i1; ++i) Offer(j * columns_ + i, int32_t(n), x0_ + double(i) * sx_, y);
     }
   }
