@@ -7,11 +7,14 @@
 // of the inside mask in a python3 child (only the transform is timed, by
 // its own CPU time). Paired rounds (min and median of 3), judged by CPU: the
 // goal is at most 5x the transform and under 2 s CPU. Met (2.0x, 1.45 s
-// CPU on the loaded shared machine; 24-30x, 7.8-9.6 s before the scans):
-// the nearest crest and edge points come from nearest-segment scans whose
-// blocks share the candidates between neighbouring cells, and the nearest
-// edge point needs no test of its way. The result is the walk's, cell for
-// cell (no tolerance: the unit tests compare both on many shapes).
+// CPU on the loaded shared machine; 24-30x, 7.8-9.6 s before the scans;
+// 3.7-4.2x, 1.2-1.6 s under a heavier load with the fields below): in
+// distance mode 2 the nearest crest and edge points come from distance
+// fields over the whole relief (nearest_segments.h: within 0.03 cells of
+// the walk's distance; on the unit tests' shapes the walk's, cell for
+// cell), in modes 1 and 3, which follow the line to the nearest point,
+// from nearest-segment scans whose blocks share the candidates between
+// neighbouring cells; the nearest edge point needs no test of its way.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -8,13 +8,16 @@
 // evaluated, the buffer merged into the relief file) beside
 // scipy.ndimage.distance_transform_edt of the inside mask in a python3
 // child (only the transform is timed). Paired rounds of 3; the goal is at most 3x
-// the transform. Not met (guide curves about 58x, line equalising about
-// 36x on the loaded 8-core machine): every inside cell runs its own exact
-// nearest-segment search, and a cell deep inside a circle has all 300 of
-// its segments at nearly the same distance, so each of them is a
-// candidate at the grid level that reaches it; curve choice 2 adds a
-// bound per curve (100 per cell). A transform shares its work between
-// neighbouring cells.
+// the transform. The nearest contour and curve segments of the relief's
+// cells come from distance fields over the whole relief (nearest_segments.h:
+// seeded along the segments, carried by raster passes, re-measured
+// exactly; within 0.03 cells of the exact walk's distance, and on the unit
+// tests' shapes the walk's heights cell for cell). Line equalising met
+// (1.9-2.2x, 0.9-1.2 s CPU on the loaded shared machine; 4.9x before the
+// fields). The guide curves not met (13-15x, 5.3-7.3 s CPU; 27x before):
+// curve choice 2 still measures, in every cell, each curve that can give
+// it the greatest height (its own nearest segment, a walk over its pieces
+// nearest box first), and builds the bounds of every 4-cell block.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -411,11 +411,13 @@ struct TCrestScan {
   double exactNear = 0;  // an edge point nearer than this: the search decides
   TNearestSegments walk;
   std::vector<int32_t> records;
-  std::unique_ptr<TNearestScan> scan;
+  std::unique_ptr<TNearestCells> cells;
 };
 
+// relief: the lattice of the distance field over its cells within inside
+// (null: none, every answer the walk's).
 void BuildCrestScan(TCrestScan& s, const std::vector<TVectorRecord>& rec, int32_t count, double cell,
-                    const TScanBox& box) {
+                    const TScanBox& box, const TReliefHeader* relief, const TScanBox& inside) {
   s.rec = &rec;
   s.exactNear = kCrestExactNearCells * cell;
   for (int32_t i = 0; i < count; ++i) {
@@ -430,16 +432,15 @@ void BuildCrestScan(TCrestScan& s, const std::vector<TVectorRecord>& rec, int32_
     }
     s.records.push_back(i);
   }
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  if (NearestSegmentsBox(s.walk, minX, minY, maxX, maxY)) s.walk.Index(cell, maxX - minX, maxY - minY);
-  s.scan = std::make_unique<TNearestScan>(s.walk, cell, box);
+  // Without a field the cells make the grids the scan needs.
+  s.cells = std::make_unique<TNearestCells>(s.walk, cell, box, relief, inside);
 }
 
 TCrestPoint NearestCrestScanPoint(const TCrestScan& s, double qx, double qy) {
   const std::vector<TVectorRecord>& rec = *s.rec;
   int32_t k = -1;
   // A first record that is no number measures no number, which nothing replaces.
-  if (!std::isnan(rec[0].x) && !std::isnan(rec[0].y)) s.scan->Nearest(qx, qy, HUGE_VAL, &k);
+  if (!std::isnan(rec[0].x) && !std::isnan(rec[0].y)) s.cells->Nearest(qx, qy, HUGE_VAL, &k);
   const int32_t i = k >= 0 ? s.records[size_t(k)] : 0;
   TCrestPoint c{rec[0].x, rec[0].y, rec[0].z};
   if (i > 0) CrestRecordPoint(rec, i, qx, qy, c);
@@ -480,10 +481,13 @@ double EvaluateCrestCell(const TCrestSearch& c, const TCrestSearch& crest, const
 
 }  // namespace
 
-std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>& contours,
-                                               const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
-                                               double cell, const std::vector<std::pair<double, double>>& points,
-                                               bool indexed) {
+namespace {
+
+// relief: the distance fields' lattice (null: none).
+std::vector<TCrestDistances> MeasureCrestPoints(const std::vector<TVectorRecord>& contours,
+                                                const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                                double cell, const std::vector<std::pair<double, double>>& points,
+                                                bool indexed, const TReliefHeader* relief) {
   std::vector<TCrestDistances> measured(points.size());
   if (contours.empty() || crest.empty()) return measured;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
@@ -499,12 +503,29 @@ std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>&
   if (indexed) {
     TScanBox box;
     for (const auto& [x, y] : points) box.Add(x, y);
-    BuildCrestScan(scans[0], contours, int32_t(contours.size()), cell, box);
-    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, box);
+    BuildCrestScan(scans[0], contours, int32_t(contours.size()), cell, box, relief, box);
+    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, box, relief, box);
   }
   for (size_t i = 0; i < points.size(); ++i)
     measured[i] = MeasureCrestCellIn(c, k, indexed ? scans : nullptr, distanceMode, points[i].first, points[i].second);
   return measured;
+}
+
+}  // namespace
+
+std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>& contours,
+                                               const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                               double cell, const std::vector<std::pair<double, double>>& points,
+                                               bool indexed) {
+  return MeasureCrestPoints(contours, crest, distanceMode, cell, points, indexed, nullptr);
+}
+
+std::vector<TCrestDistances> MeasureCrestReliefCells(const std::vector<TVectorRecord>& contours,
+                                                     const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                                     const TReliefHeader& h,
+                                                     const std::vector<std::pair<double, double>>& points) {
+  return MeasureCrestPoints(contours, crest, distanceMode, std::max(double(h.stepX), double(h.stepY)), points, true,
+                            distanceMode == 2 ? &h : nullptr);
 }
 
 TCrestDistances MeasureCrestCell(const std::vector<TVectorRecord>& contours, const std::vector<TVectorRecord>& crest,
@@ -531,8 +552,13 @@ void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows) {
     BuildCrestSearch(contours, records, count, cell, spread);
     BuildCrestSearch(crestSearch, crest, int32_t(crest.size()), cell, spread);
     auto scans = std::make_unique<TCrestScan[]>(2);
-    BuildCrestScan(scans[0], records, count, cell, ReliefScanBox(h));
-    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, ReliefScanBox(h));
+    TScanBox inside;
+    inside.Add(box.minCorner.x, box.minCorner.y);
+    inside.Add(box.maxCorner.x, box.maxCorner.y);
+    // Modes 1 and 3 follow the line to the nearest point: the scans alone.
+    const TReliefHeader* relief = p.distanceMode == 2 ? &h : nullptr;
+    BuildCrestScan(scans[0], records, count, cell, ReliefScanBox(h), relief, inside);
+    BuildCrestScan(scans[1], crest, int32_t(crest.size()), cell, ReliefScanBox(h), relief, inside);
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showRows, [&](double x, double y) {
       return EvaluateCrestCell(contours, crestSearch, scans.get(), *profile, p.distanceMode, x, y) + p.lowerLimit;
     });

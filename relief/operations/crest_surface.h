@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "relief/operations/generator_frame.h"
 
@@ -78,6 +79,16 @@ std::vector<TCrestDistances> MeasureCrestCells(const std::vector<TVectorRecord>&
                                                const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
                                                double cell, const std::vector<std::pair<double, double>>& points,
                                                bool indexed);
+// The same for the cells of relief h, as the computation measures them:
+// in distance mode 2 the nearest crest and edge points of a cell three
+// cells or more from them from distance fields over the relief's cells
+// (TNearestCells: within its tolerance of the walk's), of a cell nearer
+// from the scans; modes 1 and 3, which follow the line to the nearest
+// point, from the scans alone.
+std::vector<TCrestDistances> MeasureCrestReliefCells(const std::vector<TVectorRecord>& contours,
+                                                     const std::vector<TVectorRecord>& crest, uint8_t distanceMode,
+                                                     const TReliefHeader& h,
+                                                     const std::vector<std::pair<double, double>>& points);
 // The contours of "VekAR1.TMP" and the crest of "VekAR3.TMP" into the work
 // relief, closed with the mode. Esc: error 1, the relief unchanged.
 void ComputeCrestSurfaceRelief(const TCrestSurfaceParams& p, bool showRows);

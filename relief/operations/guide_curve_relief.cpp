@@ -198,9 +198,10 @@ double BlendGuideHeight(double a, double b, double z, int profile) {
 
 namespace {
 
-// One curve's part of the curve walk with its box, lowest and highest point.
+// One curve's part of the curve walk with its box, lowest and highest
+// point, and its pieces of kGuideChunkSegments segments [chunkFrom, chunkTo).
 struct TGuideCurveSpan {
-  size_t from = 0, to = 0;
+  size_t from = 0, to = 0, chunkFrom = 0, chunkTo = 0;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, topZ = -HUGE_VAL, lowZ = HUGE_VAL;
 };
 
@@ -215,6 +216,10 @@ struct TGuideCurveSpan {
 // their lowest heights, when above 0) never wins in the block; a cell
 // sorts the block's curves again with its own a.
 constexpr int kGuideCurveBlockLevel = 5;  // blocks of 4 cells
+// The blocks of 32 cells keep the curves that can win anywhere in them
+// (the same bounds over the larger block): a small block measures only
+// those instead of every curve.
+constexpr int kGuideCurveCoarseLevel = 2;
 constexpr double kGuideBoundSlack = 1e-9;
 
 // A curve of a block: its distance from any cell of it between nearB and
@@ -230,6 +235,7 @@ double GuideAbove(double v) { return v * (1 + kGuideBoundSlack) + kGuideBoundSla
 // The blocks of two block rows over the box the cells lie in, as the
 // scans keep theirs.
 struct TGuideCurveBlocks {
+  int level = kGuideCurveBlockLevel;
   double side = 0, minY = 0, maxY = 0;
   int64_t firstColumn = 0, columns = 0;
   int64_t rows[2] = {INT64_MIN, INT64_MIN};
@@ -239,16 +245,25 @@ struct TGuideCurveBlocks {
   std::vector<TGuideBlockCurve> taken;
 };
 
+// A piece of a curve's segments [from, to) with its box.
+constexpr size_t kGuideChunkSegments = 8;
+constexpr size_t kGuideChunksMax = (kGuideSegmentsMax + 1 + kGuideChunkSegments - 1) / kGuideChunkSegments;
+struct TGuideChunk {
+  size_t from = 0, to = 0;
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+};
+
 struct TGuideScene {
   TNearestSegments contours, curves;
   std::vector<TGuideCurveSpan> spans;
+  std::vector<TGuideChunk> chunks;
   int profile = 0;
   uint8_t curveChoice = 1;
   bool indexed = true;
   // The scans of an indexed scene (cells asked row by row share their
   // work): the contours and the curves.
-  std::unique_ptr<TNearestScan> contourScan, curveScan;
-  TGuideCurveBlocks curveBlocks;
+  std::unique_ptr<TNearestCells> contourCells, curveCells;
+  TGuideCurveBlocks curveBlocks, coarseBlocks;
 };
 
 // Curve segments: per curve its first point, then its n pieces.
@@ -272,8 +287,56 @@ void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& cur
       span.topZ = std::max(span.topZ, double(p.z)), span.lowZ = std::min(span.lowZ, double(p.z));
     }
     span.to = scene.curves.segments.size();
+    span.chunkFrom = scene.chunks.size();
+    for (size_t from = span.from; from < span.to; from += kGuideChunkSegments) {
+      TGuideChunk chunk;
+      chunk.from = from, chunk.to = std::min(from + kGuideChunkSegments, span.to);
+      for (size_t i = chunk.from; i < chunk.to; ++i) {
+        const TNearestSegment& t = scene.curves.segments[i];
+        chunk.minX = std::min({chunk.minX, t.ax, t.bx}), chunk.maxX = std::max({chunk.maxX, t.ax, t.bx});
+        chunk.minY = std::min({chunk.minY, t.ay, t.by}), chunk.maxY = std::max({chunk.maxY, t.ay, t.by});
+      }
+      scene.chunks.push_back(chunk);
+    }
+    span.chunkTo = scene.chunks.size();
     scene.spans.push_back(span);
   }
+}
+
+// The squared distance of (qx, qy) from a piece's box, a hair less for
+// rounding: never more than any of its segments measures there.
+double GuideChunkSquare(const TGuideChunk& c, double qx, double qy) {
+  const double dx = std::max({c.minX - qx, 0.0, qx - c.maxX}), dy = std::max({c.minY - qy, 0.0, qy - c.maxY});
+  return (dx * dx + dy * dy) * (1 - 1e-9);
+}
+
+// The pieces of a curve by their boxes' distance from (qx, qy), nearest first.
+size_t SortGuideChunks(const TGuideScene& scene, const TGuideCurveSpan& s, double qx, double qy,
+                       std::array<std::pair<double, size_t>, kGuideChunksMax>& order) {
+  size_t n = 0;
+  for (size_t c = s.chunkFrom; c < s.chunkTo && n < order.size(); ++c) {
+    order[n] = {GuideChunkSquare(scene.chunks[c], qx, qy), c};
+    for (size_t j = n++; j > 0 && order[j].first < order[j - 1].first; --j) std::swap(order[j], order[j - 1]);
+  }
+  return n;
+}
+
+// A curve's nearest as the walk over its segments finds it (of equal ones
+// the earliest): a piece whose box lies beyond the nearest found so far is
+// not walked.
+TNearestHit NearestOnGuideCurve(const TGuideScene& scene, const TGuideCurveSpan& s, double qx, double qy) {
+  std::array<std::pair<double, size_t>, kGuideChunksMax> order;
+  const size_t n = SortGuideChunks(scene, s, qx, qy, order);
+  TNearestHit best{HUGE_VAL, 0};
+  size_t found = SIZE_MAX;
+  for (size_t c = 0; c < n && !(order[c].first > best.square); ++c) {
+    const TGuideChunk& chunk = scene.chunks[order[c].second];
+    for (size_t i = chunk.from; i < chunk.to; ++i) {
+      const TNearestHit h = MeasureNearestSegment(scene.curves.segments[i], qx, qy);
+      if (h.square < best.square || (h.square == best.square && i < found)) best = h, found = i;
+    }
+  }
+  return best;
 }
 
 double GuideBoxDistance(const TGuideCurveSpan& s, double x0, double y0, double x1, double y1) {
@@ -292,39 +355,58 @@ double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, dou
 // that can be nearest anywhere in the block (within b + 2 rho of it).
 TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, uint32_t k, double cx, double cy, double rho) {
   const TGuideCurveSpan& s = scene.spans[k];
-  const double b = std::sqrt(scene.curves.WalkRange(s.from, s.to, cx, cy, HUGE_VAL).square);
+  const double b = std::sqrt(NearestOnGuideCurve(scene, s, cx, cy).square);
   TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL};
   const double reach = GuideAbove(b + 2 * rho);
-  for (size_t i = s.from; i < s.to; ++i) {
-    const TNearestSegment& t = scene.curves.segments[i];
-    if (!(SegmentDistance(t, cx, cy) <= reach)) continue;
-    c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+  for (size_t p = s.chunkFrom; p < s.chunkTo; ++p) {
+    const TGuideChunk& chunk = scene.chunks[p];
+    if (GuideChunkSquare(chunk, cx, cy) > reach * reach) continue;  // every segment of it lies beyond
+    for (size_t i = chunk.from; i < chunk.to; ++i) {
+      const TNearestSegment& t = scene.curves.segments[i];
+      if (!(SegmentDistance(t, cx, cy) <= reach)) continue;
+      c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+    }
   }
   if (!(c.lowZ <= c.highZ)) c.lowZ = s.lowZ, c.highZ = s.topZ;  // none measured: the curve's own
   return c;
 }
 
-void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vector<TGuideBlockCurve>& list) {
-  const double side = scene.curveBlocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
+const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy);
+
+void BuildGuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& blocks, int64_t bx, int64_t by,
+                          std::vector<TGuideBlockCurve>& list) {
+  const double side = blocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
   const double x0 = double(bx) * side, y0 = double(by) * side, cx = x0 + side / 2, cy = y0 + side / 2;
   const double rho = side * 0.70710678118654752 * (1 + 1e-6);
   double least = 0, most = HUGE_VAL;
-  scene.contourScan->DistanceRange(kGuideCurveBlockLevel, cx, cy, least, most);
+  scene.contourCells->Scan().DistanceRange(blocks.level, cx, cy, least, most);
+  // The curves of the coarse block holding this one: no other can win in it.
+  const std::vector<TGuideBlockCurve>* source =
+      &blocks != &scene.coarseBlocks ? GuideCurveBlock(scene, scene.coarseBlocks, cx, cy) : nullptr;
+  if (source != nullptr && source->size() <= 1) {
+    list = *source;  // nothing to choose between: the coarse block's bounds hold here too
+    return;
+  }
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
   // First by the boxes: each curve's most from its box; then, the greatest
   // most first, each curve measured until the least they give rises above
   // the next one's most.
-  std::vector<std::pair<double, uint32_t>>& near = scene.curveBlocks.near;
+  std::vector<std::pair<double, uint32_t>>& near = blocks.near;
   near.clear();
-  for (uint32_t k = 0; k < scene.spans.size(); ++k) {
+  auto offer = [&](uint32_t k) {
     const TGuideCurveSpan& s = scene.spans[k];
-    if (!(s.topZ > 0)) continue;
+    if (!(s.topZ > 0)) return;
     const double box = GuideBoxDistance(s, x0 - pad, y0 - pad, x0 + side + pad, y0 + side + pad);
     near.push_back({-GuideAbove(BlendGuideHeight(most, box, s.topZ, scene.profile)), k});
+  };
+  if (source != nullptr) {
+    for (const TGuideBlockCurve& c : *source) offer(c.curve);
+  } else {
+    for (uint32_t k = 0; k < scene.spans.size(); ++k) offer(k);
   }
   std::sort(near.begin(), near.end());
   double floor = 0;
-  std::vector<TGuideBlockCurve>& taken = scene.curveBlocks.taken;
+  std::vector<TGuideBlockCurve>& taken = blocks.taken;
   taken.clear();
   for (const auto& [negativeMost, k] : near) {
     if (-negativeMost < floor) break;  // this and every curve after it stay below
@@ -341,8 +423,7 @@ void BuildGuideCurveBlock(TGuideScene& scene, int64_t bx, int64_t by, std::vecto
 }
 
 // The curves of the block holding the point; null outside the box.
-const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double qx, double qy) {
-  TGuideCurveBlocks& b = scene.curveBlocks;
+const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy) {
   if (b.columns == 0 || !(qy >= b.minY && qy <= b.maxY)) return nullptr;
   const double column = std::floor(qx / b.side) - double(b.firstColumn);
   if (!(column >= 0 && column < double(b.columns))) return nullptr;
@@ -354,7 +435,7 @@ const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double 
   }
   std::vector<TGuideBlockCurve>& list = b.lists[ring][size_t(c)];
   if (b.built[ring][size_t(c)] == 0) {
-    BuildGuideCurveBlock(scene, c + b.firstColumn, by, list);
+    BuildGuideCurveBlock(scene, b, c + b.firstColumn, by, list);
     b.built[ring][size_t(c)] = 1;
   }
   return &list;
@@ -365,15 +446,23 @@ const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, double 
 // below the greatest least of the block's curves is not walked.
 double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
   double best = 0;
+  // The nearest curve segment from the field, when it answers: its curve's
+  // nearest, which that curve need not walk for.
+  TNearestHit nearest;
+  int32_t nearestIndex = -1;
+  if (!scene.indexed || !scene.curveCells->FieldNearest(qx, qy, nearest, nearestIndex)) nearestIndex = -1;
   auto take = [&](uint32_t k) {
     const TGuideCurveSpan& s = scene.spans[k];
     // A curve that cannot beat the height found so far is not walked; the
     // margin covers the rounding of the bound against the walk's value.
     if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) return;
-    const TNearestHit g = scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
+    const bool field = nearestIndex >= 0 && size_t(nearestIndex) >= s.from && size_t(nearestIndex) < s.to;
+    const TNearestHit g = field            ? nearest
+                          : scene.indexed ? NearestOnGuideCurve(scene, s, qx, qy)
+                                          : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   };
-  if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, qx, qy) : nullptr) {
+  if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, scene.curveBlocks, qx, qy) : nullptr) {
     double floor = 0;
     for (const TGuideBlockCurve& c : *list)
       if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(a, c.farB, c.lowZ, scene.profile)));
@@ -388,23 +477,25 @@ double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
 
 double EvaluateGuideCellIn(TGuideScene& scene, double qx, double qy) {
   const TNearestHit edge = scene.indexed
-                             ? scene.contourScan->Nearest(qx, qy, kGuideContourBoundSquare)
+                             ? scene.contourCells->Nearest(qx, qy, kGuideContourBoundSquare)
                              : scene.contours.WalkRange(0, scene.contours.segments.size(), qx, qy,
                                                         kGuideContourBoundSquare);
   const double a = std::sqrt(edge.square);
   if (scene.spans.empty()) return 0;
   if (scene.curveChoice != 2) {
-    const TNearestHit g = scene.indexed ? scene.curveScan->Nearest(qx, qy, HUGE_VAL)
+    const TNearestHit g = scene.indexed ? scene.curveCells->Nearest(qx, qy, HUGE_VAL)
                                       : scene.curves.WalkRange(0, scene.curves.segments.size(), qx, qy, HUGE_VAL);
     return BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile);
   }
   return GreatestGuideHeight(scene, a, qx, qy);
 }
 
-// box: where the cells asked lie.
+// box: where the cells asked lie; relief: the lattice of the distance
+// fields over its cells within the box inside (null: none, every answer
+// the walk's).
 void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& contours, size_t count,
                      const std::vector<TGuideCurve>& curves, int segments, double cell, bool indexed,
-                     const TScanBox& box) {
+                     const TScanBox& box, const TReliefHeader* relief, const TScanBox& inside) {
   AppendContourSegments(scene.contours, contours, count);
   BuildGuideCurveWalk(scene, curves, std::clamp(segments, 1, kGuideSegmentsMax));
   scene.indexed = indexed;
@@ -417,17 +508,18 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
   }
   scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.curves.Index(cell, maxX - minX, maxY - minY);
-  scene.contourScan = std::make_unique<TNearestScan>(scene.contours, cell, box);
-  scene.curveScan = std::make_unique<TNearestScan>(scene.curves, cell, box);
-  TGuideCurveBlocks& blocks = scene.curveBlocks;
-  blocks.side = scene.contourScan->BlockSide(kGuideCurveBlockLevel);
-  if (blocks.side > 0) {
-    blocks.minY = box.minY, blocks.maxY = box.maxY;
-    blocks.firstColumn = int64_t(std::floor(box.minX / blocks.side));
-    blocks.columns = int64_t(std::floor(box.maxX / blocks.side)) - blocks.firstColumn + 1;
+  scene.contourCells = std::make_unique<TNearestCells>(scene.contours, cell, box, relief, inside);
+  scene.curveCells = std::make_unique<TNearestCells>(scene.curves, cell, box, relief, inside);
+  for (TGuideCurveBlocks* blocks : {&scene.curveBlocks, &scene.coarseBlocks}) {
+    blocks->level = blocks == &scene.curveBlocks ? kGuideCurveBlockLevel : kGuideCurveCoarseLevel;
+    blocks->side = scene.contourCells->Scan().BlockSide(blocks->level);
+    if (!(blocks->side > 0)) continue;
+    blocks->minY = box.minY, blocks->maxY = box.maxY;
+    blocks->firstColumn = int64_t(std::floor(box.minX / blocks->side));
+    blocks->columns = int64_t(std::floor(box.maxX / blocks->side)) - blocks->firstColumn + 1;
     for (int ring = 0; ring < 2; ++ring) {
-      blocks.lists[ring].resize(size_t(blocks.columns));
-      blocks.built[ring].assign(size_t(blocks.columns), 0);
+      blocks->lists[ring].resize(size_t(blocks->columns));
+      blocks->built[ring].assign(size_t(blocks->columns), 0);
     }
   }
 }
@@ -443,7 +535,24 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
   scene.curveChoice = curveChoice;
   TScanBox box;
   for (const TPointRecord& q : points) box.Add(q.x, q.y);
-  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed, box);
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, cell, indexed, box, nullptr, box);
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
+  return heights;
+}
+
+std::vector<double> EvaluateGuideReliefCells(const std::vector<TVectorRecord>& contours,
+                                             const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                             uint8_t curveChoice, const TReliefHeader& h,
+                                             const std::vector<TPointRecord>& points) {
+  TGuideScene scene;
+  scene.profile = profile;
+  scene.curveChoice = curveChoice;
+  TScanBox box;
+  for (const TPointRecord& q : points) box.Add(q.x, q.y);
+  BuildGuideScene(scene, contours, contours.size(), curves, segments, std::max(double(h.stepX), double(h.stepY)),
+                  true, box, &h, box);
   std::vector<double> heights;
   heights.reserve(points.size());
   for (const TPointRecord& q : points) heights.push_back(EvaluateGuideCellIn(scene, q.x, q.y));
@@ -465,8 +574,11 @@ void ComputePolylineRelief(const TPolylineReliefParams& p, bool showCells) {
     auto scene = std::make_unique<TGuideScene>();
     scene->profile = p.profile;
     scene->curveChoice = p.curveChoice;
+    TScanBox inside;
+    inside.Add(box.minCorner.x, box.minCorner.y);
+    inside.Add(box.maxCorner.x, box.maxCorner.y);
     BuildGuideScene(*scene, records, size_t(count), curves, GuideCurveSegments(),
-                    std::max(double(h.stepX), double(h.stepY)), true, ReliefScanBox(h));
+                    std::max(double(h.stepX), double(h.stepY)), true, ReliefScanBox(h), &h, inside);
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showCells,
                                [&](double x, double y) { return EvaluateGuideCellIn(*scene, x, y) + lower; });
   }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "frame/point_records.h"
+#include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "relief/operations/generator_frame.h"
 
@@ -94,6 +95,14 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
                                        const std::vector<TGuideCurve>& curves, int segments, int profile,
                                        uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,
                                        bool indexed);
+// The same for the cells of relief h, as the computation measures them:
+// the nearest contour and curve segments of a cell three cells or more
+// from them from distance fields over the relief's cells (TNearestCells:
+// within its tolerance of the walk's), of a cell nearer from the scans.
+std::vector<double> EvaluateGuideReliefCells(const std::vector<TVectorRecord>& contours,
+                                             const std::vector<TGuideCurve>& curves, int segments, int profile,
+                                             uint8_t curveChoice, const TReliefHeader& h,
+                                             const std::vector<TPointRecord>& points);
 // Expects the operation's chain (contours, marker, curves) in the vector
 // store; leaves the contours there and the curves in "VekAR2.TMP";
 // computes into the work relief and closes it with the mode. showCells

@@ -134,12 +134,26 @@ void BuildLevelEdge(TNearestSegments& edge, const std::vector<TVectorRecord>& co
   if (indexed && NearestSegmentsBox(edge, minX, minY, maxX, maxY)) edge.Index(cell, maxX - minX, maxY - minY);
 }
 
-// scan: the indexed search (cells asked row by row), null: the walk.
-double EvaluateLevelCell(const TNearestSegments& edge, TNearestScan* scan, const TLineEqualisingParams& p, double x,
+// cells: the indexed search (cells asked row by row), null: the walk.
+double EvaluateLevelCell(const TNearestSegments& edge, TNearestCells* cells, const TLineEqualisingParams& p, double x,
                          double y) {
-  const TNearestHit hit = scan != nullptr ? scan->Nearest(x, y, kLevelContourBoundSquare)
-                                          : edge.WalkRange(0, edge.segments.size(), x, y, kLevelContourBoundSquare);
+  const TNearestHit hit = cells != nullptr ? cells->Nearest(x, y, kLevelContourBoundSquare)
+                                           : edge.WalkRange(0, edge.segments.size(), x, y, kLevelContourBoundSquare);
   return BlendLevelHeight(std::sqrt(hit.square), DistanceToLevelLine(p, x, y), p.height, p.transition);
+}
+
+TScanBox LevelPointsBox(const std::vector<TPointRecord>& points) {
+  TScanBox box;
+  for (const TPointRecord& q : points) box.Add(q.x, q.y);
+  return box;
+}
+
+std::vector<double> EvaluateLevelPoints(const TNearestSegments& edge, TNearestCells* cells,
+                                        const TLineEqualisingParams& p, const std::vector<TPointRecord>& points) {
+  std::vector<double> heights;
+  heights.reserve(points.size());
+  for (const TPointRecord& q : points) heights.push_back(EvaluateLevelCell(edge, cells, p, q.x, q.y));
+  return heights;
 }
 
 }  // namespace
@@ -149,13 +163,21 @@ std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecor
                                                   const std::vector<TPointRecord>& points, bool indexed) {
   TNearestSegments edge;
   BuildLevelEdge(edge, contours, contours.size(), cell, indexed);
-  TScanBox box;
-  for (const TPointRecord& q : points) box.Add(q.x, q.y);
-  std::unique_ptr<TNearestScan> scan = indexed ? std::make_unique<TNearestScan>(edge, cell, box) : nullptr;
-  std::vector<double> heights;
-  heights.reserve(points.size());
-  for (const TPointRecord& q : points) heights.push_back(EvaluateLevelCell(edge, scan.get(), p, q.x, q.y));
-  return heights;
+  const TScanBox box = LevelPointsBox(points);
+  std::unique_ptr<TNearestCells> cells =
+      indexed ? std::make_unique<TNearestCells>(edge, cell, box, nullptr, box) : nullptr;
+  return EvaluateLevelPoints(edge, cells.get(), p, points);
+}
+
+std::vector<double> EvaluateLineEqualisingCells(const std::vector<TVectorRecord>& contours,
+                                                const TLineEqualisingParams& p, const TReliefHeader& h,
+                                                const std::vector<TPointRecord>& points) {
+  const double cell = std::max(double(h.stepX), double(h.stepY));
+  TNearestSegments edge;
+  BuildLevelEdge(edge, contours, contours.size(), cell, false);
+  const TScanBox box = LevelPointsBox(points);
+  auto cells = std::make_unique<TNearestCells>(edge, cell, box, &h, box);
+  return EvaluateLevelPoints(edge, cells.get(), p, points);
 }
 
 void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans) {
@@ -169,10 +191,13 @@ void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans)
   if (count >= 2 && ErrorCode == 0) {
     const double cell = std::max(double(h.stepX), double(h.stepY));
     auto edge = std::make_unique<TNearestSegments>();
-    BuildLevelEdge(*edge, records, size_t(count), cell, true);
-    TNearestScan scan(*edge, cell, ReliefScanBox(h));
+    BuildLevelEdge(*edge, records, size_t(count), cell, false);  // the field indexes it when it needs the grids
+    TScanBox inside;
+    inside.Add(box.minCorner.x, box.minCorner.y);
+    inside.Add(box.maxCorner.x, box.maxCorner.y);
+    auto cells = std::make_unique<TNearestCells>(*edge, cell, ReliefScanBox(h), &h, inside);
     RaiseContourCellsToHeights(g, rowIndex, records, count, box, step, showSpans,
-                               [&](double x, double y) { return EvaluateLevelCell(*edge, &scan, p, x, y); });
+                               [&](double x, double y) { return EvaluateLevelCell(*edge, cells.get(), p, x, y); });
   }
   if (ErrorCode == 0 && step > 1) FillWorkRowGaps(g, step);
   CloseReliefWorkBuffer(g, 0, TReliefCombineMode(p.mode));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/point_records.h"
+#include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "relief/operations/generator_frame.h"
 
@@ -53,6 +54,13 @@ double DistanceToLevelLine(const TLineEqualisingParams& p, double x, double y);
 std::vector<double> EvaluateLineEqualisingHeights(const std::vector<TVectorRecord>& contours,
                                                   const TLineEqualisingParams& p, double cell,
                                                   const std::vector<TPointRecord>& points, bool indexed);
+// The same for the cells of relief h, as the computation measures them:
+// the nearest contour segment of a cell three cells or more inside from a
+// distance field over the relief's cells (TNearestCells: within its
+// tolerance of the walk's), of a cell nearer the edge from the scan.
+std::vector<double> EvaluateLineEqualisingCells(const std::vector<TVectorRecord>& contours,
+                                                const TLineEqualisingParams& p, const TReliefHeader& h,
+                                                const std::vector<TPointRecord>& points);
 // The contours of "VekAR1.TMP" into the work relief, closed with the mode;
 // showSpans draws each finished span. Esc: error 1, the relief unchanged.
 void ComputeLineEqualisingRelief(const TLineEqualisingParams& p, bool showSpans);

@@ -273,3 +273,185 @@ bool TNearestScan::DistanceRange(int level, double qx, double qy, double& least,
   if (block != nullptr && !block->all) least = block->least, most = block->most;
   return true;
 }
+
+// --- the field ---------------------------------------------------------------------------------
+
+bool NearestSegmentsChained(const TNearestSegments& walk) {
+  const std::vector<TNearestSegment>& w = walk.segments;
+  size_t first = 0;  // the first segment of the run of joined ones
+  auto covered = [&](size_t k) { return w[k].ax == w[k].bx && w[k].ay == w[k].by; };
+  for (size_t k = 0; k < w.size(); ++k) {
+    const bool joined = k > 0 && w[k].ax == w[k - 1].bx && w[k].ay == w[k - 1].by;
+    if (!joined) first = k;
+    const bool last = k + 1 == w.size() || !(w[k + 1].ax == w[k].bx && w[k + 1].ay == w[k].by);
+    if (last && !covered(first) && !(w[first].ax == w[k].bx && w[first].ay == w[k].by)) return false;
+  }
+  return true;
+}
+
+bool TNearestField::Build(TNearestSegments& walk, double cell, double x0, double y0, double sx, double sy,
+                          int64_t columns, int64_t rows) {
+  walk_ = &walk;
+  columns_ = rows_ = 0;
+  index_.clear();
+  square_.clear();
+  const bool fits = !walk.segments.empty() && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(sx) &&
+                    std::isfinite(sy) && sx > 0 && sy > 0 && columns > 0 && rows > 0 &&
+                    columns <= kFieldCellMax / rows;
+  if (!fits || !NearestSegmentsChained(walk)) return false;
+  x0_ = x0, y0_ = y0, sx_ = sx, sy_ = sy, columns_ = columns, rows_ = rows;
+  // Segments beyond the lattice reach in through its border, which the grids answer.
+  const double x1 = x0 + double(columns - 1) * sx, y1 = y0 + double(rows - 1) * sy;
+  bool beyond = false;
+  for (const TNearestSegment& s : walk.segments)
+    beyond = beyond || !(std::min(s.ax, s.bx) >= x0 && std::max(s.ax, s.bx) <= x1 && std::min(s.ay, s.by) >= y0 &&
+                         std::max(s.ay, s.by) <= y1);
+  if (beyond && !walk.Indexed()) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (NearestSegmentsBox(walk, minX, minY, maxX, maxY)) walk.Index(cell, maxX - minX, maxY - minY);
+  }
+  index_.assign(size_t(columns * rows), -1);
+  square_.assign(size_t(columns * rows), HUGE_VALF);
+  Seed(walk, beyond);
+  Pass(1, 1);
+  Pass(-1, -1);
+  Pass(-1, 1);
+  Pass(1, -1);
+  return true;
+}
+
+void TNearestField::Offer(int64_t cell, int32_t k, double x, double y) {
+  const double square = MeasureNearestSegment(walk_->segments[size_t(k)], x, y).square;
+  if (square < double(square_[size_t(cell)])) square_[size_t(cell)] = float(square), index_[size_t(cell)] = k;
+}
+
+void TNearestField::Seed(const TNearestSegments& walk, bool border) {
+  auto exact = [&](int64_t i, int64_t j) {
+    int32_t k = -1;
+    const TNearestHit h = walk.NearestIndexed(x0_ + double(i) * sx_, y0_ + double(j) * sy_, HUGE_VAL, k);
+    const size_t cell = size_t(j * columns_ + i);
+    if (k >= 0) index_[cell] = k, square_[cell] = float(h.square);
+  };
+  if (border) {
+    for (int64_t i = 0; i < columns_; ++i) exact(i, 0), exact(i, rows_ - 1);
+    for (int64_t j = 1; j + 1 < rows_; ++j) exact(0, j), exact(columns_ - 1, j);
+  }
+  // Each segment measured at every cell within the band around it, row by
+  // row over the part of it within the band of the row.
+  const double band = kFieldSeedCells * std::max(sx_, sy_);
+  for (size_t n = 0; n < walk.segments.size(); ++n) {
+    const TNearestSegment& s = walk.segments[n];
+    if (!std::isfinite(s.ax) || !std::isfinite(s.ay) || !std::isfinite(s.bx) || !std::isfinite(s.by)) continue;
+    const double vx = s.bx - s.ax, vy = s.by - s.ay;
+    const double firstRow = std::ceil((std::min(s.ay, s.by) - band - y0_) / sy_),
+                 lastRow = std::floor((std::max(s.ay, s.by) + band - y0_) / sy_);
+    // Clamped as numbers first: a segment far from the lattice gives indices no integer holds.
+    const int64_t j0 = int64_t(std::clamp(firstRow, 0.0, double(rows_))),
+                  j1 = int64_t(std::clamp(lastRow, -1.0, double(rows_ - 1)));
+    for (int64_t j = j0; j <= j1; ++j) {
+      const double y = y0_ + double(j) * sy_;
+      double t0 = 0, t1 = 1;
+      if (vy != 0) {
+        t0 = (y - band - s.ay) / vy, t1 = (y + band - s.ay) / vy;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0), t1 = std::min(t1, 1.0);
+        if (t0 > t1) continue;
+      }
+      const double xa = s.ax + t0 * vx, xb = s.ax + t1 * vx;
+      const double firstColumn = std::ceil((std::min(xa, xb) - band - x0_) / sx_),
+                   lastColumn = std::floor((std::max(xa, xb) + band - x0_) / sx_);
+      const int64_t i0 = int64_t(std::clamp(firstColumn, 0.0, double(columns_))),
+                    i1 = int64_t(std::clamp(lastColumn, -1.0, double(columns_ - 1)));
+      for (int64_t i = i0; i <= i1; ++i) Offer(j * columns_ + i, int32_t(n), x0_ + double(i) * sx_, y);
+    }
+  }
+}
+
+// One raster pass from a corner: rows in the direction dy, each cell in the
+// direction dx, taking the segments of the four neighbours passed already.
+void TNearestField::Pass(int dx, int dy) {
+  const int64_t jFirst = dy > 0 ? 0 : rows_ - 1, iFirst = dx > 0 ? 0 : columns_ - 1;
+  for (int64_t jn = 0; jn < rows_; ++jn) {
+    const int64_t j = jFirst + dy * jn, back = j - dy;
+    const bool previousRow = back >= 0 && back < rows_;
+    const double y = y0_ + double(j) * sy_;
+    for (int64_t in = 0; in < columns_; ++in) {
+      const int64_t i = iFirst + dx * in, cell = j * columns_ + i;
+      const double x = x0_ + double(i) * sx_;
+      auto take = [&](int64_t ni, int64_t nj) {
+        const int32_t k = index_[size_t(nj * columns_ + ni)];
+        if (k >= 0 && k != index_[size_t(cell)]) Offer(cell, k, x, y);
+      };
+      const bool before = in > 0, after = in + 1 < columns_;
+      if (before) take(i - dx, j);
+      if (previousRow) {
+        if (before) take(i - dx, back);
+        take(i, back);
+        if (after) take(i + dx, back);
+      }
+    }
+  }
+}
+
+bool TNearestField::Nearest(double qx, double qy, TNearestHit& hit, int32_t& index) const {
+  if (columns_ == 0) return false;
+  const double fi = std::nearbyint((qx - x0_) / sx_), fj = std::nearbyint((qy - y0_) / sy_);
+  if (!(fi >= 0 && fi < double(columns_) && fj >= 0 && fj < double(rows_))) return false;
+  const int64_t i = int64_t(fi), j = int64_t(fj);
+  hit = TNearestHit{};
+  index = -1;
+  int32_t seen[9];
+  int count = 0;
+  for (int64_t nj = std::max<int64_t>(j - 1, 0); nj <= std::min(j + 1, rows_ - 1); ++nj)
+    for (int64_t ni = std::max<int64_t>(i - 1, 0); ni <= std::min(i + 1, columns_ - 1); ++ni) {
+      const int32_t k = index_[size_t(nj * columns_ + ni)];
+      if (k < 0 || std::find(seen, seen + count, k) != seen + count) continue;
+      seen[count++] = k;
+      const TNearestHit h = MeasureNearestSegment(walk_->segments[size_t(k)], qx, qy);
+      if (h.square < hit.square || (h.square == hit.square && k < index)) hit = h, index = k;
+    }
+  if (index < 0) return false;
+  const int32_t last = int32_t(walk_->segments.size()) - 1;
+  for (const int32_t side : {-1, 1})
+    for (int32_t k = index + side; k >= 0 && k <= last; k += side) {
+      const TNearestHit h = MeasureNearestSegment(walk_->segments[size_t(k)], qx, qy);
+      if (!(h.square < hit.square || (h.square == hit.square && k < index))) break;
+      hit = h, index = k;
+    }
+  return true;
+}
+
+// --- cells over a relief -----------------------------------------------------------------------
+
+TNearestCells::TNearestCells(TNearestSegments& walk, double cell, const TScanBox& box, const TReliefHeader* relief,
+                             const TScanBox& cells)
+    : scan_(walk, cell, box) {
+  bool built = false;
+  if (relief != nullptr && !walk.segments.empty()) {
+    const TReliefHeader& h = *relief;
+    const double sx = h.stepX, sy = h.stepY;
+    // The relief's cells around the box, a cell beyond it on each side.
+    const double i0 = std::max(std::floor((cells.minX - h.originX) / sx) - 1, 0.0),
+                 i1 = std::min(std::ceil((cells.maxX - h.originX) / sx) + 1, double(h.cellsPerRow) - 1),
+                 j0 = std::max(std::floor((cells.minY - h.originY) / sy) - 1, 0.0),
+                 j1 = std::min(std::ceil((cells.maxY - h.originY) / sy) + 1, double(h.rows) - 1);
+    if (sx > 0 && sy > 0 && i0 <= i1 && j0 <= j1)
+      built = field_.Build(walk, cell, double(h.originX) + i0 * sx, double(h.originY) + j0 * sy, sx, sy,
+                           int64_t(i1 - i0) + 1, int64_t(j1 - j0) + 1);
+  }
+  if (!built && !walk.Indexed()) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (NearestSegmentsBox(walk, minX, minY, maxX, maxY)) walk.Index(cell, maxX - minX, maxY - minY);
+  }
+}
+
+TNearestHit TNearestCells::Nearest(double qx, double qy, double bound, int32_t* index) {
+  TNearestHit hit;
+  int32_t k = -1;
+  if (FieldNearest(qx, qy, hit, k)) {
+    if (!(hit.square < bound)) hit = {bound, 0}, k = -1;
+    if (index != nullptr) *index = k;
+    return hit;
+  }
+  return scan_.Nearest(qx, qy, bound, index);
+}

@@ -54,6 +54,7 @@ class TNearestSegments {
   // The segments that may lie within radius of (x, y), ascending: a grid
   // level's candidates, or every segment when no level reaches that far.
   void AppendWithin(double qx, double qy, double radius, std::vector<int32_t>& out) const;
+  bool Indexed() const { return !levels_.empty(); }
 
  private:
   void AddLevel(const std::vector<TGridSegment>& grid, double reach);
@@ -135,3 +136,74 @@ void AppendContourSegments(TNearestSegments& walk, const std::vector<TVectorReco
 
 // The box of every segment end: false when there is none.
 bool NearestSegmentsBox(const TNearestSegments& walk, double& minX, double& minY, double& maxX, double& maxY);
+
+// Whether the walk measures as the distance to its segments' union: every
+// run of joined segments (each starting where the one before ends) a point
+// or closed, so that each segment's start is another's end.
+bool NearestSegmentsChained(const TNearestSegments& walk);
+
+// The nearest segment of every cell centre of a lattice, found once for the
+// whole lattice as a distance transform finds its distances: a cell within
+// kFieldSeedCells of a segment measures every segment that near (in walk
+// order), and, when segments lie beyond the lattice, the border cells ask
+// the grids (those segments reach in from there); every other cell takes
+// the nearest of the segments its neighbours carry, re-measured exactly at
+// its centre, in four raster passes (one from each corner). A point asked
+// measures the segments of its cell and the eight around it, and walks on
+// along the walk from the nearest of them while the next or the one before
+// is nearer (along a many-sided curve the cells can miss the nearest by
+// one). Where several segments lie at nearly one distance the one found
+// can be another than the walk's: it measures at most kFieldTolerance
+// cells more (measured on the tests' shapes; mostly the very same).
+class TNearestField {
+ public:
+  static constexpr double kFieldSeedCells = 1;
+  static constexpr double kFieldTolerance = 0.03;
+  static constexpr int64_t kFieldCellMax = int64_t(1) << 24;  // 8 bytes a cell: 128 MB at most
+
+  // The lattice of columns x rows centres from (x0, y0) at steps (sx, sy),
+  // both above 0; false (and the field empty) when it would hold no cell or
+  // more than kFieldCellMax, or the walk has no segment or is not chained
+  // (its measure is then no distance the passes could carry). A walk with
+  // segments beyond the lattice is indexed first (walk.Index with cell).
+  bool Build(TNearestSegments& walk, double cell, double x0, double y0, double sx, double sy, int64_t columns,
+             int64_t rows);
+  // At (qx, qy): the nearest segment found as said above, measured there
+  // (of equal ones the earliest), and its index. False outside the lattice
+  // or when the field is empty.
+  bool Nearest(double qx, double qy, TNearestHit& hit, int32_t& index) const;
+
+ private:
+  void Seed(const TNearestSegments& walk, bool border);
+  void Offer(int64_t cell, int32_t k, double x, double y);
+  void Pass(int dx, int dy);
+  const TNearestSegments* walk_ = nullptr;
+  double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
+  int64_t columns_ = 0, rows_ = 0;
+  std::vector<int32_t> index_;
+  std::vector<float> square_;
+};
+
+// Nearest-segment queries of cells asked row by row over a relief: from
+// the field over the relief's cells around the box the cells lie in (within
+// its tolerance of the walk's result), and outside its lattice or without
+// a field from the scan, which gives the walk's own result (the walk is
+// indexed then when it is not yet).
+class TNearestCells {
+ public:
+  // cell: the scan's block size, box: where its points lie; relief: the
+  // lattice of the field (null: none) over its cells within cells.
+  TNearestCells(TNearestSegments& walk, double cell, const TScanBox& box, const TReliefHeader* relief,
+                const TScanBox& cells);
+  TNearestHit Nearest(double qx, double qy, double bound, int32_t* index = nullptr);
+  // The field's answer (no bound) where it gives one: false outside its
+  // lattice and without a field.
+  bool FieldNearest(double qx, double qy, TNearestHit& hit, int32_t& index) const {
+    return field_.Nearest(qx, qy, hit, index);
+  }
+  TNearestScan& Scan() { return scan_; }
+
+ private:
+  TNearestScan scan_;
+  TNearestField field_;
+};

@@ -8,7 +8,9 @@
 // stored object equal to the computation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -17,6 +19,7 @@
 #include "view/view_transform.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/crest_surface.h"
+#include "relief/operations/nearest_segments.h"
 #include "relief/operations/operation_dispatch.h"
 #include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
@@ -338,6 +341,49 @@ TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
   EXPECT_NEAR(on.d1, on.d2, 1e-9);
 }
 
+
+// The computation's road, distance mode 2's nearest crest and edge points
+// deep inside from distance fields over the relief's cells, against the
+// walk on the shapes (a circle, a letter with holes, thin strokes, a
+// concave star and a U), cell by cell as a relief scan asks them: the
+// distances within the field's tolerance, the crest's factor the nearest
+// place's. Modes 1 and 3 measure as the walk, cell for cell.
+TEST_F(CrestSurface, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
+  std::mt19937 random(1715);
+  TRecs crest;
+  for (int k = 0; k < 40; ++k)
+    crest.push_back(Rec(k == 0 ? kRecContourStart : kRec3DPoint, float(6 + 0.7 * k),
+                        float(15 + 4 * std::sin(k * 0.4)), float(0.5 + 0.02 * k)));
+  crest.push_back(Rec(kRecContourStart, 30, 8, 2));
+  const double cell = 0.1;
+  const TReliefHeader h = distanceshapes::ReliefOverShapes(cell);
+  const double tolerance = TNearestField::kFieldTolerance * cell;
+  for (const distanceshapes::TShape& shape : distanceshapes::ShapesWithU(random))
+    for (const uint8_t mode : {1, 2, 3}) {
+      const std::vector<std::pair<double, double>> cells = distanceshapes::ReliefScanCells(h, mode == 2 ? 3 : 15);
+      const std::vector<TCrestDistances> field = MeasureCrestReliefCells(shape.contours, crest, mode, h, cells);
+      const std::vector<TCrestDistances> walked = MeasureCrestCells(shape.contours, crest, mode, cell, cells, false);
+      ASSERT_EQ(field.size(), cells.size());
+      ASSERT_EQ(walked.size(), cells.size());
+      double worst = 0;
+      int differing = 0;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const TCrestDistances &f = field[i], &w = walked[i];
+        const bool same = f.d1 == w.d1 && f.d2 == w.d2 && f.factor == w.factor;
+        differing += !same;
+        worst = std::max({worst, std::fabs(f.d1 - w.d1), std::fabs(f.d2 - w.d2)});
+        if (mode != 2) {
+          ASSERT_TRUE(same) << shape.name << " mode " << int(mode) << " at " << cells[i].first << " " << cells[i].second;
+          continue;
+        }
+        ASSERT_NEAR(f.d1, w.d1, tolerance) << shape.name << " at " << cells[i].first << " " << cells[i].second;
+        ASSERT_NEAR(f.d2, w.d2, 2 * tolerance) << shape.name << " at " << cells[i].first << " " << cells[i].second;
+        EXPECT_NEAR(f.factor, w.factor, 1e-12) << shape.name << " at " << cells[i].first << " " << cells[i].second;
+      }
+      std::printf("%s mode %d: %d of %zu differ, at most %.3g mm\n", shape.name, int(mode), differing, cells.size(),
+                  worst);
+    }
+}
 
 TEST_F(CrestSurface, CellsAskedRowByRowMeasureAsTheWalkOnManyShapes) {
   std::mt19937 random(1711);

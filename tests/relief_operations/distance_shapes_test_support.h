@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "replay_test_support.h"
 
 namespace distanceshapes {
@@ -64,6 +65,34 @@ inline std::vector<std::pair<double, double>> RasterCells(double cell, int rowSt
   std::vector<std::pair<double, double>> cells;
   for (int j = 0; (j + 0.5) * cell < 30; j += rowStep)
     for (int i = 0; (i + 0.5) * cell < 40; ++i) cells.push_back({(i + 0.5) * cell, (j + 0.5) * cell});
+  return cells;
+}
+
+// The shapes above and a concave U: two arms and the bottom between them.
+inline std::vector<TShape> ShapesWithU(std::mt19937& random) {
+  std::vector<TShape> shapes = Shapes(random);
+  shapes.push_back({"concave U", {}});
+  AddPolygon(shapes.back().contours, {{4, 3}, {36, 3}, {36, 27}, {28, 27}, {28, 11}, {12, 11}, {12, 27}, {4, 27}});
+  return shapes;
+}
+
+// A relief over 0..40 x 0..30 mm at the cell size, its first cell centre
+// half a cell in.
+inline TReliefHeader ReliefOverShapes(double cell) {
+  TReliefHeader h;
+  BuildReliefHeader(h, uint16_t(30 / cell), uint16_t(40 / cell), 0, 0, float(cell), float(cell), 0.001f,
+                    float(cell / 2), float(cell / 2), 0, "SHAPES");
+  return h;
+}
+
+// Its cells of every rowStep-th row from the top, left to right, where a
+// relief scan asks them: a tenth of a cell above the centre, y a float.
+inline std::vector<std::pair<double, double>> ReliefScanCells(const TReliefHeader& h, int rowStep) {
+  std::vector<std::pair<double, double>> cells;
+  for (int j = int(h.rows) - 1; j >= 0; j -= rowStep)
+    for (int i = 0; i < int(h.cellsPerRow); ++i)
+      cells.push_back({double(i) * h.stepX + h.originX,
+                       double(float(double(h.originY) + (j + 0.1) * double(h.stepY)))});
   return cells;
 }
 

@@ -9,7 +9,9 @@
 // dialog with its replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -377,6 +379,45 @@ TEST_F(GuideCurveRelief, CellsAskedRowByRowEvaluateAsTheWalkOnManyShapes) {
         }
     }
   EXPECT_GT(compared, 100000);
+}
+
+// The computation's road, the nearest contour and curve segments deep
+// inside from distance fields over the relief's cells, against the walk on
+// the shapes (a circle, a letter with holes, thin strokes, a concave star
+// and a U) with curves scattered over them, cell by cell as a relief scan
+// asks them.
+TEST_F(GuideCurveRelief, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
+  std::mt19937 random(1714);
+  std::uniform_real_distribution<float> x(4, 36), y(4, 26), z(0.5f, 4), d(-4, 4);
+  std::vector<TGuideCurve> curves;
+  for (int k = 0; k < 12; ++k) {
+    const float x0 = x(random), y0 = y(random);
+    curves.push_back(Curve(x0, y0, z(random), x0 + d(random), y0 + d(random), z(random), x0 + d(random),
+                           y0 + d(random), z(random), x0 + d(random), y0 + d(random), z(random)));
+  }
+  const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
+  std::vector<TPointRecord> points;
+  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 3)) points.push_back({kRecLinePoint, float(px), float(py)});
+  for (const distanceshapes::TShape& shape : distanceshapes::ShapesWithU(random))
+    for (const uint8_t choice : {1, 2})
+      for (const int profile : {0, 1, 2}) {
+        const std::vector<double> field = EvaluateGuideReliefCells(shape.contours, curves, 12, profile, choice, h, points);
+        const std::vector<double> walked =
+            EvaluateGuideCells(shape.contours, curves, 12, profile, choice, 0.1, points, false);
+        ASSERT_EQ(field.size(), points.size());
+        ASSERT_EQ(walked.size(), points.size());
+        double worst = 0;
+        int differing = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+          worst = std::max(worst, std::fabs(field[i] - walked[i]));
+          differing += field[i] != walked[i];
+          EXPECT_NEAR(field[i], walked[i], 1e-6 * h.zUnit)
+              << shape.name << " choice " << int(choice) << " profile " << profile << " at " << points[i].x << " "
+              << points[i].y;
+        }
+        std::printf("%s choice %d profile %d: %d of %zu differ, at most %.3g mm\n", shape.name, int(choice), profile,
+                    differing, points.size(), worst);
+      }
 }
 
 TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {

@@ -9,7 +9,9 @@
 // with its replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -17,6 +19,7 @@
 #include "model/vector_store.h"
 #include "relief/operations/line_equalising.h"
 #include "relief/operations/operation_dispatch.h"
+#include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
 #include "view/view_transform.h"
 
@@ -221,6 +224,36 @@ TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
       EXPECT_EQ(indexed[i], walked[i]) << transition << " at " << points[i].x << " " << points[i].y;
   }
   EXPECT_EQ(compared, 900);
+}
+
+// The computation's road, the nearest contour segment deep inside from a
+// distance field over the relief's cells, against the walk on the shapes
+// (a circle, a letter with holes, thin strokes, a concave star and a U),
+// cell by cell as a relief scan asks them: every height within a
+// thousandth of a Z unit of the walk's.
+TEST_F(LineEqualising, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
+  std::mt19937 random(1713);
+  const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
+  std::vector<TPointRecord> points;
+  for (const auto& [x, y] : distanceshapes::ReliefScanCells(h, 3)) points.push_back({kRecLinePoint, float(x), float(y)});
+  for (const distanceshapes::TShape& shape : distanceshapes::ShapesWithU(random))
+    for (const int16_t transition : {0, 1, 2}) {
+      const TLineEqualisingParams p = Level(10, 12, 30, 18, 2, transition);
+      const std::vector<double> field = EvaluateLineEqualisingCells(shape.contours, p, h, points);
+      const std::vector<double> walked = EvaluateLineEqualisingHeights(shape.contours, p, 0.1, points, false);
+      ASSERT_EQ(field.size(), points.size());
+      ASSERT_EQ(walked.size(), points.size());
+      double worst = 0;
+      int differing = 0;
+      for (size_t i = 0; i < points.size(); ++i) {
+        worst = std::max(worst, std::fabs(field[i] - walked[i]));
+        differing += field[i] != walked[i];
+        EXPECT_NEAR(field[i], walked[i], 1e-6 * h.zUnit)
+            << shape.name << " transition " << transition << " at " << points[i].x << " " << points[i].y;
+      }
+      std::printf("%s transition %d: %d of %zu differ, at most %.3g mm\n", shape.name, transition, differing,
+                  points.size(), worst);
+    }
 }
 
 TEST_F(LineEqualising, ReplayFromTheStoredObjectEqualsTheComputation) {

@@ -6,12 +6,15 @@
 // point's nearest distance in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "relief/operations/nearest_segments.h"
 
 namespace nearest_scan_test {
@@ -170,6 +173,69 @@ TEST(NearestScan, ABlocksDistanceRangeHoldsTheNearestDistanceOfEveryPointInIt) {
   double least = 0, most = 0;
   EXPECT_FALSE(empty.DistanceRange(0, 1, 1, least, most));
   EXPECT_EQ(empty.Nearest(1, 1, 4.0).square, 4.0) << "nothing below the bound";
+}
+
+// The distance field over a relief's cells against the walk: the scenes
+// above and a concave U, each cell asked as a relief scan asks it (a tenth
+// of a cell above its centre, row by row): never nearer than the nearest,
+// within the field's tolerance of it, and the field answers (the scan is
+// not all). Beyond the lattice, and with segments beyond it, the walk's.
+TEST(NearestField, OverAReliefItMeasuresWithinItsToleranceOfTheWalk) {
+  std::mt19937 random(1711);
+  std::vector<TNearestSegments> scenes = Scenes(random);
+  {  // a concave U: two arms and the bottom between them
+    TNearestSegments w;
+    AddPolygon(w, {{4, 3, 0}, {36, 3, 0}, {36, 27, 0}, {28, 27, 0}, {28, 11, 0}, {12, 11, 0}, {12, 27, 0},
+                   {4, 27, 0}});
+    scenes.push_back(std::move(w));
+  }
+  EXPECT_FALSE(NearestSegmentsChained(scenes[4])) << "the open chains";
+  for (size_t s = 0; s < scenes.size(); ++s)
+    for (const double cell : {0.05, 0.13}) {
+      TNearestSegments& w = scenes[s];
+      EXPECT_EQ(NearestSegmentsChained(w), s != 4) << "scene " << s;
+      TReliefHeader h;
+      const int columns = int(40 / cell), rows = int(30 / cell);
+      BuildReliefHeader(h, uint16_t(rows), uint16_t(columns), 0, 0, float(cell), float(cell), 0.001f, 0, 0, 0, "F");
+      TNearestCells cells(w, cell, CellBox(), &h, CellBox());
+      double worst = 0;
+      for (int j = rows - 1; j >= 0; --j)
+        for (int i = 0; i < columns; ++i) {
+          const double x = i * double(h.stepX), y = double(float(j * double(h.stepY) + 0.1 * cell));
+          TNearestHit got;
+          int32_t k = -1;
+          const TNearestHit want = w.WalkRange(0, w.segments.size(), x, y, HUGE_VAL);
+          if (!NearestSegmentsChained(w)) {
+            // Open chains measure no distance the passes could carry: the scan answers.
+            ASSERT_FALSE(cells.FieldNearest(x, y, got, k));
+            ASSERT_EQ(cells.Nearest(x, y, HUGE_VAL).square, want.square);
+            continue;
+          }
+          ASSERT_TRUE(cells.FieldNearest(x, y, got, k)) << "scene " << s << " cell " << cell << " at " << x << " " << y;
+          const double error = std::sqrt(got.square) - std::sqrt(want.square);
+          ASSERT_GE(error, 0) << "scene " << s << " cell " << cell << " at " << x << " " << y;
+          ASSERT_LE(error, TNearestField::kFieldTolerance * cell)
+              << "scene " << s << " cell " << cell << " at " << x << " " << y;
+          ASSERT_EQ(got.square, MeasureNearestSegment(w.segments[size_t(k)], x, y).square);
+          worst = std::max(worst, error / cell);
+        }
+      std::printf("scene %zu cell %g: worst %.2e cells beyond the nearest\n", s, cell, worst);
+    }
+  // The lattice over the middle of the circles: outside it the scan answers
+  // as the walk; the segments beyond it reach in through its border.
+  TNearestSegments& w = scenes[0];
+  TReliefHeader h;
+  BuildReliefHeader(h, 300, 400, 0, 0, 0.1f, 0.1f, 0.001f, 0, 0, 0, "F");
+  TScanBox middle;
+  middle.Add(12, 8);
+  middle.Add(28, 22);
+  TNearestCells cells(w, 0.1, CellBox(), &h, middle);
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{20, 15}, {13, 9}, {27.5, 21}, {2, 2}, {39, 29}}) {
+    const TNearestHit got = cells.Nearest(x, y, HUGE_VAL), want = w.WalkRange(0, w.segments.size(), x, y, HUGE_VAL);
+    EXPECT_LE(std::sqrt(got.square) - std::sqrt(want.square), TNearestField::kFieldTolerance * 0.1) << x << " " << y;
+    EXPECT_GE(got.square, want.square) << x << " " << y;
+  }
+  EXPECT_EQ(cells.Nearest(2, 2, 1.0).square, 1.0) << "nothing below the bound";
 }
 
 }  // namespace nearest_scan_test
