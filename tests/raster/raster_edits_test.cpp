@@ -122,14 +122,7 @@ TEST_F(RasterEdits, AShortRasterIsLeftAsItWas) {
 // no picture is loaded (message 42) and leaves no raster file behind,
 // instead of returning without a word.
 TEST_F(RasterEdits, CommandsWithoutAPictureSayThereIsNothingToWorkOn) {
-  // The message file beside the program: the work folder stands in for it.
-  const std::filesystem::path messages = plat::HostPathOf("TORV.TX0");
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", messages, ec);
-  const char* home = getenv("TORV_HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("TORV_HOME", messages.parent_path().c_str(), 1);
-  OpenMessageFile();
+  const TShippedMessages messages;
   const std::string nothing = GetMessageText(42, -39);
   ASSERT_FALSE(nothing.empty());
   const uint16_t codes[] = {8002, 8003, 8203, 8205, 8206, 8207, 8210, 8211, 8212,
@@ -151,9 +144,6 @@ TEST_F(RasterEdits, CommandsWithoutAPictureSayThereIsNothingToWorkOn) {
     EXPECT_NE(transcript.find(nothing), std::string::npos) << transcript;
     EXPECT_FALSE(plat::FileExists(kScanRasterFile));
   }
-  CloseMessageFile();
-  if (keptHome.empty()) unsetenv("TORV_HOME");
-  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 }  // namespace raster_edits_test

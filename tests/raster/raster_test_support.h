@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
 #include "platform/files.h"
@@ -34,6 +37,32 @@ inline std::vector<uint8_t> ReadWork(const std::string& name) { return ReadHostB
 inline void WriteWork(const std::string& name, const std::vector<uint8_t>& bytes) {
   WriteHostBytes(plat::HostPathOf(name), bytes);
 }
+
+// The shipped message file opened for one test, the work folder standing in
+// for the program folder; the message file closed and TORV_HOME put back
+// when the test ends.
+class TShippedMessages {
+ public:
+  TShippedMessages() {
+    const std::filesystem::path messages = plat::HostPathOf("TORV.TX0");
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", messages, ec);
+    const char* home = getenv("TORV_HOME");
+    keptHome_ = home != nullptr ? home : "";
+    setenv("TORV_HOME", messages.parent_path().c_str(), 1);
+    OpenMessageFile();
+  }
+  ~TShippedMessages() {
+    CloseMessageFile();
+    if (keptHome_.empty()) unsetenv("TORV_HOME");
+    else setenv("TORV_HOME", keptHome_.c_str(), 1);
+  }
+  TShippedMessages(const TShippedMessages&) = delete;
+  TShippedMessages& operator=(const TShippedMessages&) = delete;
+
+ private:
+  std::string keptHome_;
+};
 
 // A P4 (binary PBM) picture: rows of (width + 7) / 8 bytes, 1 is black.
 struct TPbm {

@@ -171,14 +171,7 @@ TEST_F(VectoriseRun, DamagedRasterSizes) {
 // by the edge search, the line trace and the smoothed trace alike: never
 // as a disk without room (59); nothing is traced.
 TEST_F(VectoriseRun, AnUnreadableRasterIsSaidAsAnUnreadablePicture) {
-  // The message file beside the program: the work folder stands in for it.
-  const std::filesystem::path messages = plat::HostPathOf("TORV.TX0");
-  std::error_code ec;
-  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", messages, ec);
-  const char* home = getenv("TORV_HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("TORV_HOME", messages.parent_path().c_str(), 1);
-  OpenMessageFile();
+  const rastertest::TShippedMessages messages;
   const std::string noRoom = uitest::TranscriptMessage(59);
   ASSERT_FALSE(noRoom.empty());
   PutRaster(std::vector<uint8_t>(size_t(2 * 10), 0xFF), 16, 10);
@@ -203,9 +196,6 @@ TEST_F(VectoriseRun, AnUnreadableRasterIsSaidAsAnUnreadablePicture) {
   EXPECT_EQ(boxes, 3u) << transcript;
   EXPECT_EQ(transcript.find(noRoom), std::string::npos) << transcript;
   std::filesystem::remove(host);
-  CloseMessageFile();
-  if (keptHome.empty()) unsetenv("TORV_HOME");
-  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 // --- the outline command's band -----------------------------------------------------------------
