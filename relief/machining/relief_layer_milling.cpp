@@ -54,7 +54,7 @@ void ReadMillingSettings(TMillingSettings& m) {
   TGeneralSettings general;
   ReadGeneralSettings(general);
   m.rampAngle = general.rampAngle;
-  m.allowance = std::max(0.0f, general.allowance);
+  m.allowance = std::max(0.0f, float(general.allowance));  // a copy: the block is packed
   if (!std::isfinite(m.allowance)) m.allowance = 0;
   m.tolerance = general.tolerance;
   m.spiralStep = float(double(ReadClearingAngleStep()) * kDegree);

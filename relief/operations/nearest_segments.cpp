@@ -1,4 +1,5 @@
 // The nearest of a walk of segments, plain and through segment grids.
+// Sections: the measure; the scan; the field; cells over a relief.
 #include "relief/operations/nearest_segments.h"
 
 #include <algorithm>
