@@ -266,8 +266,10 @@ void FlankTo(THeightPathWalk& w, double s, double t, double sign, const TProfile
     }
     w.cur = end;
     w.curDist = endD;
-    if (d <= t) ++w.next;
-    if (d >= t) return;
+    // A record at a distance that is no number is taken and ends the flank,
+    // as the flat copy does: the walk never stays on it.
+    if (!(d > t)) ++w.next;
+    if (!(d < t)) return;
   }
 }
 

@@ -498,6 +498,24 @@ TEST(FlankHeights, DistancesThatAreNoNumberTakeTheFlanksStart) {
   EXPECT_EQ(FlankHeight(*table, INFINITY, true), 0.0);
 }
 
+// A contour record whose distance is no number is taken once and ends the
+// flank, as the flat copy does: the walk never stays on it.
+TEST(FlankHeights, AFlankPassesARecordWhoseDistanceIsNoNumber) {
+  auto table = std::make_unique<TProfileTable>();
+  table->length = 10;
+  table->step = 1;
+  for (int k = 0; k < kProfileTableHeights; ++k) table->heights[k] = 1;
+  const std::vector<TVectorRecord> contour = {{kRecContourStart, 0, 0, 0},
+                                              {kRecLinePoint, 1, 0, NAN},
+                                              {kRecLinePoint, 2, 0, 2}};
+  std::vector<TVectorRecord> out;
+  THeightPathWalk w;
+  StartHeightPathWalk(w, contour, out);
+  FlankTo(w, 0, 1.5, 1, *table, false, 0.1);
+  EXPECT_EQ(w.next, 2u);
+  EXPECT_LE(out.size(), 3u);
+}
+
 }  // namespace
 
 }  // namespace cross_section_relief_test
