@@ -390,6 +390,13 @@ void AddPhotoRow(TPhotoRun& run) {
 
 double UsableReliefStep(float step) { return std::isfinite(step) && step > 0.0f ? double(step) : 1.0; }
 
+// The paths of the relief lie within a drawing (a damaged step would put
+// them beyond any float).
+bool PhotoReliefExtentUsable(const TReliefHeader& h) {
+  return double(h.cellsPerRow) * UsableReliefStep(h.stepX) <= kMaxPhotoExtent &&
+         double(h.rows) * UsableReliefStep(h.stepY) <= kMaxPhotoExtent;
+}
+
 // The relief's header, read raw; false when it is not there whole.
 bool ReadPhotoReliefHeader(plat::TPasFile& in, TReliefHeader& h) {
   uint32_t count = 0;
@@ -435,6 +442,10 @@ bool ComputePhotoPaths(const std::string& outputName, const TPhotoMillingSetting
     RefusePhotoRun(kMsgPhotoReliefNotUsable);
     return false;
   }
+  if (peeked && !PhotoReliefExtentUsable(peek)) {
+    RefusePhotoRun(kMsgPhotoReliefTooLarge);
+    return false;
+  }
   if (peeked && peek.highestCell == peek.lowestCell) {
     RefusePhotoRun(kMsgPictureTooSmallOrFlat);
     return false;
@@ -448,7 +459,7 @@ bool ComputePhotoPaths(const std::string& outputName, const TPhotoMillingSetting
   QuietFileError = 0;
   const bool opened = in.state >= plat::kFileInput;
   if (!opened || !ReadPhotoReliefHeader(in, run.h) || IsFloatRelief(run.h) || !ReliefWithinLimits(run.h) ||
-      run.h.highestCell == run.h.lowestCell) {
+      !PhotoReliefExtentUsable(run.h) || run.h.highestCell == run.h.lowestCell) {
     if (opened) CloseFileQuiet(in);
     ClosePathRecordWriter(run.out);
     return false;

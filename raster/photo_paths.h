@@ -92,6 +92,7 @@ constexpr int16_t kMsgPictureTooSmallOrFlat = 2359;  // also: a flank angle that
 constexpr int16_t kMsgPhotoReliefNotUsable = 4910;  // a float relief or one beyond the limits
 constexpr int16_t kMsgPhotoCellSizeUnusable = 9401;  // tip width, cell factor or dot depth give no cell
 constexpr int16_t kMsgPhotoTooDeep = 4963;           // the settings cut deeper than any drawing reaches
+constexpr int16_t kMsgPhotoReliefTooLarge = 5110;    // the relief reaches beyond any drawing
 
 // Smallest cell size S in mm a run accepts: below it the cells would be
 // finer than any tool and the strip bookkeeping meaningless.
@@ -103,6 +104,9 @@ constexpr double kMinPhotoCotangent = 1e-6;
 // coordinate a drawing takes. A flank angle near 0 cuts deeper than any
 // number a path holds.
 constexpr double kMaxPhotoDepth = 9999.999;
+// Widest and longest relief (cells times step, mm) a run accepts: its paths
+// lie within the largest coordinate a drawing takes.
+constexpr double kMaxPhotoExtent = 9999.999;
 // A cell whose cut size f falls below this (mm) gets no cut.
 constexpr double kMinPhotoCut = 0.01;
 // Records per block written to the output.

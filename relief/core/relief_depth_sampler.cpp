@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 bool SampleReliefCellValue(const TReliefGrid& g, double x, double y, bool extend, double& value) {
   const TReliefHeader& h = g.header;
@@ -52,5 +53,8 @@ float SampleReliefDepth(const TReliefGrid& g, double x, double y, bool zeroFlag)
 float SampleReliefHeight(const TReliefGrid& g, double x, double y) {
   double v = 0;
   if (!SampleReliefCellValue(g, x, y, true, v)) return 0.0f;
-  return float(v * g.header.zUnit);
+  // A damaged Z unit may carry a cell beyond any float: the height stays the
+  // largest one, so that slopes and arcs over it remain numbers.
+  constexpr double kMost = std::numeric_limits<float>::max();
+  return float(std::clamp(v * g.header.zUnit, -kMost, kMost));
 }

@@ -31,34 +31,92 @@
 
 // --- the point list ---------------------------------------------------------------------------------
 
+namespace {
+
+bool ResampledSegmentEnd(const TVectorRecord& r) {
+  return (r.type == kRecLinePoint && r.z > kContourStartMarkZ) || r.type == kRec3DPoint;
+}
+
+// The steps k of 1 .. n whose points from + (dx, dy) k / n may lie inside
+// keep (one step spare on each side for rounding); none when k0 > k1.
+void KeptSegmentSteps(const TVectorRecord& from, double dx, double dy, int64_t n, const TPointKeepBox& keep,
+                      int64_t& k0, int64_t& k1) {
+  double t0 = 0, t1 = 1;
+  auto clip = [&](double start, double delta, double low, double high) {
+    if (delta == 0) {
+      if (!(start >= low && start <= high)) t1 = -1;
+      return;
+    }
+    double a = (low - start) / delta, b = (high - start) / delta;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  };
+  clip(from.x, dx, keep.x0, keep.x1);
+  clip(from.y, dy, keep.y0, keep.y1);
+  k0 = 1;
+  k1 = 0;
+  if (!(t0 <= t1)) return;
+  k0 = std::max<int64_t>(1, int64_t(std::floor(t0 * double(n))) - 1);
+  k1 = std::min<int64_t>(n, int64_t(std::ceil(t1 * double(n))) + 1);
+}
+
+}  // namespace
+
 int16_t ResampleContourPoints(const TVectorRecord* records, int32_t count, TContourPointList& list, float xStep,
-                              float weight) {
+                              float weight, const TPointKeepBox* keep) {
   const float w = std::max(weight, kContourPointWeightMin);
   const double step = xStep > 0 && std::isfinite(xStep) ? double(xStep) : 1.0;
   const int64_t room = int64_t(kContourPointBlockLimit) * kContourPointBlock;
+  int64_t resampled = 0;  // the points of the walk, kept or not
   for (int32_t i = 1; i < count; ++i) {
     const TVectorRecord& r = records[i];
-    const bool ends = (r.type == kRecLinePoint && r.z > kContourStartMarkZ) || r.type == kRec3DPoint;
-    if (!ends) continue;
+    if (!ResampledSegmentEnd(r)) continue;
     const TVectorRecord& from = records[i - 1];
     const double dx = double(r.x) - from.x, dy = double(r.y) - from.y;
     const double parts = std::trunc(std::max(std::fabs(dx), std::fabs(dy)) / step) + 1;
     if (!std::isfinite(parts)) continue;  // a point that is no number gives no segment
-    if (parts > double(room - list.count)) return kPointListTooLongError;
+    if (parts > double(room - resampled)) return kPointListTooLongError;
     const int64_t n = int64_t(parts);
-    for (int64_t k = 1; k <= n; ++k) {
+    resampled += n;
+    int64_t k0 = 1, k1 = n;
+    if (keep) KeptSegmentSteps(from, dx, dy, n, *keep, k0, k1);
+    for (int64_t k = k0; k <= k1; ++k) {
+      const double t = double(k) / double(n);
+      const TContourPoint p{float(from.x + dx * t), float(from.y + dy * t), w};
+      if (keep && !(p.x >= keep->x0 && p.x <= keep->x1 && p.y >= keep->y0 && p.y <= keep->y1)) continue;
       if (list.blocks.empty() || list.blocks.back().size() >= size_t(kContourPointBlock)) {
         if (list.blocks.size() >= size_t(kContourPointBlockLimit)) return kPointListTooLongError;
         list.blocks.emplace_back();
         list.blocks.back().reserve(kContourPointBlock);
       }
-      const double t = double(k) / double(n);
-      list.blocks.back().push_back(TContourPoint{float(from.x + dx * t), float(from.y + dy * t), w});
+      list.blocks.back().push_back(p);
       ++list.count;
     }
     if ((i & 1023) == 0 && CheckEscapeAbort() != 0) return 1;
   }
   return 0;
+}
+
+TPointKeepBox NearestPointKeepBox(const TVectorRecord* records, int32_t count, const TReliefHeader& h,
+                                  double profileLength) {
+  const double ax = h.originX, bx = h.originX + double(std::max<int32_t>(h.cellsPerRow - 1, 0)) * h.stepX;
+  const double ay = h.originY, by = h.originY + double(std::max<int32_t>(h.rows - 1, 0)) * h.stepY;
+  const double x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+  // Every cell lies within reach of each segment end, which is a point of the list.
+  double reach = profileLength + 1;
+  for (int32_t i = 1; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (!ResampledSegmentEnd(r) || !std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+    if (!std::isfinite(records[i - 1].x) || !std::isfinite(records[i - 1].y)) continue;
+    const double fx = std::max(std::fabs(r.x - x0), std::fabs(r.x - x1));
+    const double fy = std::max(std::fabs(r.y - y0), std::fabs(r.y - y1));
+    reach = std::min(reach, std::hypot(fx, fy));
+  }
+  // A cell step spare for the rounding of the points to floats.
+  reach += std::fabs(double(h.stepX)) + std::fabs(double(h.stepY)) + 1e-3 * reach;
+  if (!std::isfinite(reach)) return {-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  return {x0 - reach, y0 - reach, x1 + reach, y1 + reach};
 }
 
 // --- the measure ------------------------------------------------------------------------------------
@@ -258,7 +316,11 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
   const TDistanceMeasure measure = DistanceMeasureOf(method, measured);
   TContourPointList list;
   if (measure.pointList) {
-    const int16_t error = ResampleContourPoints(records.data(), measured, list, h.stepX, 1.0f);
+    // The nearest measure needs only the points that can be the nearest.
+    TPointKeepBox keep{};
+    if (measure.nearest) keep = NearestPointKeepBox(records.data(), measured, h, profile.length);
+    const int16_t error =
+        ResampleContourPoints(records.data(), measured, list, h.stepX, 1.0f, measure.nearest ? &keep : nullptr);
     ErrorCode = error;
     if (error != 0) return;
   }

@@ -88,10 +88,24 @@ static_assert(sizeof(TDistanceReliefParams) == 17);
 constexpr int16_t kDistanceReliefBlock = 63;
 
 // --- the point list -----------------------------------------------------------------------------
-// Appends the resampled points of records 0 .. count - 1 to list; returns
-// 0, 1 (Esc) or 4 (more than 1001 blocks: the walk stops there).
+// The area whose points are kept; points outside it are left out of the
+// list (they still count towards its room).
+struct TPointKeepBox {
+  double x0, y0, x1, y1;
+};
+
+// Appends the resampled points of records 0 .. count - 1 to list (those
+// inside keep only, when given); returns 0, 1 (Esc) or 4 (more than 1001
+// blocks of points in all: the walk stops there).
 int16_t ResampleContourPoints(const TVectorRecord* records, int32_t count, TContourPointList& list, float xStep,
-                              float weight);
+                              float weight, const TPointKeepBox* keep = nullptr);
+
+// The area of the points that can be the nearest to a cell of the relief:
+// none lies farther from the cells than the farthest cell lies from the
+// nearest contour end, nor than the profile's length (beyond it every cell
+// takes the end height).
+TPointKeepBox NearestPointKeepBox(const TVectorRecord* records, int32_t count, const TReliefHeader& h,
+                                  double profileLength);
 
 // --- the measure ---------------------------------------------------------------------------------
 // What ComputeContourDistanceRelief measures with, from the method.

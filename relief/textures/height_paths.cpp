@@ -211,15 +211,27 @@ void FlatCopyTo(THeightPathWalk& w, double t, double v) {
   }
 }
 
+namespace {
+
+// The table step a flank distance falls on, 0 up to the last: a distance
+// that is no number (a contour point that is none) counts as the flank's
+// start, an infinite one over an infinite step as beyond the table.
+double FlankTableIndex(double d, double step) {
+  constexpr double kLast = double(kProfileTableHeights - 1);
+  const double k = std::floor((d > 0 ? d : 0.0) / step);
+  return std::isnan(k) ? kLast : std::clamp(k, 0.0, kLast);
+}
+
+}  // namespace
+
 double FlankHeight(const TProfileTable& table, double d, bool rising) {
   const double step = table.step > 0 ? table.step : 1;
+  const double k = FlankTableIndex(d, step);
   if (rising) {
     if (d >= table.length) return table.heights[0];
-    const double k = std::floor(std::max(d, 0.0) / step);
-    return table.heights[int(std::clamp(double(kProfileTableHeights - 1) - k, 0.0, double(kProfileTableHeights - 1)))];
+    return table.heights[int(double(kProfileTableHeights - 1) - k)];
   }
-  const double k = std::floor(std::max(d, 0.0) / step);
-  return table.heights[int(std::clamp(k, 0.0, double(kProfileTableHeights - 1)))];
+  return table.heights[int(k)];
 }
 
 void FlankTo(THeightPathWalk& w, double s, double t, double sign, const TProfileTable& table, bool rising,
@@ -254,8 +266,10 @@ void FlankTo(THeightPathWalk& w, double s, double t, double sign, const TProfile
     }
     w.cur = end;
     w.curDist = endD;
-    if (d <= t) ++w.next;
-    if (d >= t) return;
+    // A record at a distance that is no number is taken and ends the flank,
+    // as the flat copy does: the walk never stays on it.
+    if (!(d > t)) ++w.next;
+    if (!(d < t)) return;
   }
 }
 

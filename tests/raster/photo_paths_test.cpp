@@ -395,17 +395,33 @@ TEST_F(PhotoPathsTest, RunsWithoutACutSizeAreRefusedAndChangeNothing) {
   floatHeader.cellFormat = kFloatCellFormat;
   TReliefHeader wide = h;
   wide.cellsPerRow = uint16_t(kMaxReliefCellsPerRow + 1);
-  for (const TReliefHeader& bad : {floatHeader, wide}) {
+  // A damaged step whose rows reach beyond any float, or 10 m of cells: the
+  // paths would leave every drawing.
+  TReliefHeader farRows = h;
+  farRows.stepY = 8.25e37f;
+  TReliefHeader longCells = h;
+  longCells.stepX = 10000.0f / float(h.cellsPerRow) * 1.001f;
+  const struct {
+    const char* what;
+    TReliefHeader header;
+    const char* message;
+  } headers[] = {
+      {"float cells", floatHeader, "Nur 16-Bit-Relief"},
+      {"beyond the cell limit", wide, "Nur 16-Bit-Relief"},
+      {"rows beyond any float", farRows, "999 mm: Bahnen"},
+      {"row over 10 m", longCells, "999 mm: Bahnen"},
+  };
+  for (const auto& bad : headers) {
     std::string relief = black;
-    std::memcpy(relief.data(), &bad, sizeof bad);
+    std::memcpy(relief.data(), &bad.header, sizeof bad.header);
     Put("WLayer0.TMP", kept);
     Put("WLayer3.TMP", kept);
     Put("RELAR0.TMR", relief);
     Answer("key Enter\n");
-    EXPECT_FALSE(ComputePhotoPaths(BuildWLayerFileName(0), LineSettings(kPhotoLine))) << int(bad.cellFormat);
-    EXPECT_EQ(Get("WLayer0.TMP"), kept) << int(bad.cellFormat);
-    EXPECT_EQ(Get("WLayer3.TMP"), kept) << int(bad.cellFormat);
-    EXPECT_NE(Transcript().find("Nur 16-Bit-Relief"), std::string::npos) << Transcript();
+    EXPECT_FALSE(ComputePhotoPaths(BuildWLayerFileName(0), LineSettings(kPhotoLine))) << bad.what;
+    EXPECT_EQ(Get("WLayer0.TMP"), kept) << bad.what;
+    EXPECT_EQ(Get("WLayer3.TMP"), kept) << bad.what;
+    EXPECT_NE(Transcript().find(bad.message), std::string::npos) << bad.what << ": " << Transcript();
     std::filesystem::remove(dir_ / "transcript.txt");
   }
   // No relief, a short header: the path files are emptied, nothing written.

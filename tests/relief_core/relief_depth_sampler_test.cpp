@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "relief/core/relief_depth_sampler.h"
@@ -96,6 +97,18 @@ TEST(ReliefDepthSampler, DegenerateReliefsHaveNoValue) {
   EXPECT_FALSE(SampleReliefCellValue(shortRow, 10.75, 20.1, false, v));
   EXPECT_FALSE(SampleReliefCellValue(g, std::nan(""), 20, true, v));
   EXPECT_EQ(SampleReliefDepth(g, 1e30, 20, false), 0.0f);
+}
+
+// A damaged Z unit carries cells beyond the float range: the height stays
+// the largest float of its sign (a slope between two of them stays a number).
+TEST(ReliefDepthSampler, HeightsBeyondAnyFloatStayTheLargest) {
+  TReliefGrid g = SmallRelief();
+  g.header.zUnit = 5.4e37f;
+  const float most = std::numeric_limits<float>::max();
+  EXPECT_EQ(SampleReliefHeight(g, 11.5, 20.5), most);   // 70 x unit
+  EXPECT_EQ(SampleReliefHeight(g, 10.0, 20.0), 0.0f);   // 0 x unit
+  g.header.zUnit = -5.4e37f;
+  EXPECT_EQ(SampleReliefHeight(g, 11.5, 20.5), -most);
 }
 
 }  // namespace

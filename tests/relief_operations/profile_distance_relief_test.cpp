@@ -213,6 +213,52 @@ TEST_F(ProfileDistance, ThePointListAgreesWithTheSegmentsWithinAStep) {
   EXPECT_GT(compared, 2000);
 }
 
+// A contour running far beyond the relief: the nearest measure keeps only
+// the points that can be the nearest to a cell, and every cell takes the
+// height the whole point list gives it.
+TEST_F(ProfileDistance, FarPointsThatCannotBeTheNearestAreLeftOut) {
+  // h(d) = 0.5 d up to 100 mm: the far end of the contour lies beyond, its
+  // near part within.
+  auto profile = RampProfile();
+  profile->length = 100;
+  profile->step = profile->length / (kProfileTableHeights - 1);
+  for (int k = 0; k < kProfileTableHeights; ++k) profile->heights[k] = kSlope * k * profile->step;
+  TRecs records = {Rec(kRecContourStart, 3, 2)};
+  for (int i = 1; i <= 60; ++i) records.push_back(Rec(kRecLinePoint, 3 + 0.4f * float(i), 2));
+  records.push_back(Rec(kRecLinePoint, 4000, 3));  // out along y = 2 and back
+  records.push_back(Rec(kRecLinePoint, 27, 4));
+  records.push_back(Rec(kRecLinePoint, 27, 27));
+  records.push_back(Rec(kRecLinePoint, 3, 27));
+  records.push_back(Rec(kRecLinePoint, 3, 2));
+  const int32_t count = int32_t(records.size());
+  ASSERT_GT(count, kExactNearestRecordLimit);
+  TContourPointList whole, kept;
+  ASSERT_EQ(ResampleContourPoints(records.data(), count, whole, kStep, 1), 0);
+  const TPointKeepBox keep = NearestPointKeepBox(records.data(), count, g_.header, profile->length);
+  ASSERT_EQ(ResampleContourPoints(records.data(), count, kept, kStep, 1, &keep), 0);
+  EXPECT_GT(whole.count, 15000);
+  EXPECT_LT(kept.count, 2000);
+  std::vector<TContourPoint> all;
+  for (const auto& block : whole.blocks) all.insert(all.end(), block.begin(), block.end());
+  std::sort(all.begin(), all.end(), [](const TContourPoint& a, const TContourPoint& b) { return a.x < b.x; });
+  Compute(records, 1, kDistanceNearest, 0, 0, *profile);
+  const TDistanceMeasure m = DistanceMeasureOf(kDistanceNearest, count);
+  int compared = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      if (g_.rows16[r][c] == E) continue;
+      const float h = DistanceProfileHeightAt(m, *profile, records.data(), count, all, c * kStep, r * kStep);
+      EXPECT_EQ(g_.rows16[r][c], int16_t(std::nearbyint(double(h) / double(kZUnit)))) << r << " " << c;
+      ++compared;
+    }
+  EXPECT_GT(compared, 1500);
+  // The points left out still count towards the list's room.
+  TContourPointList huge;
+  const TRecs far = {Rec(kRecContourStart, 1e6f, 0), Rec(kRecLinePoint, 0, 0)};
+  const TPointKeepBox near = NearestPointKeepBox(far.data(), 2, g_.header, 4);
+  EXPECT_EQ(ResampleContourPoints(far.data(), 2, huge, 0.01f, 1, &near), kPointListTooLongError);
+}
+
 TEST(ProfileDistanceBand, TheWalkOutwardsFindsTheNearestPointOfTheBand) {
   std::mt19937 random(131);
   std::uniform_real_distribution<float> coordinate(-20, 20);

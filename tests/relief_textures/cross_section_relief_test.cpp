@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 #include "model/record_files.h"
@@ -472,6 +473,47 @@ TEST_F(CrossSection, ANewBraidThroughItsDialogEqualsItsReplay) {
   ReplayCrossSectionOperation(1);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Get("RELAR0.TMR"), made);
+}
+
+// A flank's height by its table: a distance that is no number (a contour of
+// damaged points) is the flank's start, an infinite one over an infinite
+// step lies beyond the table; never a cast of NaN to an index.
+TEST(FlankHeights, DistancesThatAreNoNumberTakeTheFlanksStart) {
+  auto table = std::make_unique<TProfileTable>();
+  table->length = 10;
+  table->step = 1;
+  table->endHeight = 0;
+  for (int k = 0; k < kProfileTableHeights; ++k) table->heights[k] = float(k);
+  const double last = kProfileTableHeights - 1;
+  const double nan = std::nan("");
+  EXPECT_EQ(FlankHeight(*table, 2.5, false), 2.0);
+  EXPECT_EQ(FlankHeight(*table, 2.5, true), last - 2);
+  EXPECT_EQ(FlankHeight(*table, 12, true), 0.0);
+  EXPECT_EQ(FlankHeight(*table, -3, false), 0.0);
+  EXPECT_EQ(FlankHeight(*table, nan, false), 0.0);
+  EXPECT_EQ(FlankHeight(*table, nan, true), last);
+  table->step = INFINITY;
+  EXPECT_EQ(FlankHeight(*table, INFINITY, false), last);
+  table->length = NAN;
+  EXPECT_EQ(FlankHeight(*table, INFINITY, true), 0.0);
+}
+
+// A contour record whose distance is no number is taken once and ends the
+// flank, as the flat copy does: the walk never stays on it.
+TEST(FlankHeights, AFlankPassesARecordWhoseDistanceIsNoNumber) {
+  auto table = std::make_unique<TProfileTable>();
+  table->length = 10;
+  table->step = 1;
+  for (int k = 0; k < kProfileTableHeights; ++k) table->heights[k] = 1;
+  const std::vector<TVectorRecord> contour = {{kRecContourStart, 0, 0, 0},
+                                              {kRecLinePoint, 1, 0, NAN},
+                                              {kRecLinePoint, 2, 0, 2}};
+  std::vector<TVectorRecord> out;
+  THeightPathWalk w;
+  StartHeightPathWalk(w, contour, out);
+  FlankTo(w, 0, 1.5, 1, *table, false, 0.1);
+  EXPECT_EQ(w.next, 2u);
+  EXPECT_LE(out.size(), 3u);
 }
 
 }  // namespace
