@@ -269,23 +269,16 @@ struct TPointBand {
   std::vector<TContourPoint> points;
 };
 
-void RefreshPointBand(TPointBand& band, const TContourPointList& list, double y, double length, const TReliefHeader& h) {
-  const double stepY = h.stepY;
+// The list holds only points that can be the nearest to a cell
+// (`NearestPointKeepBox`), so the band filters by y alone.
+void RefreshPointBand(TPointBand& band, const TContourPointList& list, double y, double length, double stepY) {
   if (band.low <= y - length && band.high >= y + length) return;
   band.low = y - length - 3 * stepY;
   band.high = y + length + 3 * stepY;
-  // The nearest search takes no point a millimetre beyond the length from a
-  // cell: points farther beside the grid's columns never count. A contour
-  // running kilometres beside a small relief left millions of them in the
-  // band, sorted anew at every refresh.
-  const double reach = length + 1 + std::fabs(double(h.stepX));
-  const double first = h.originX, last = double(h.originX) + double(h.cellsPerRow) * h.stepX;
-  const double left = std::min(first, last) - reach, right = std::max(first, last) + reach;
   band.points.clear();
   for (const std::vector<TContourPoint>& block : list.blocks)
     for (const TContourPoint& p : block)
-      if (p.y >= band.low && p.y <= band.high && std::isfinite(p.x) && p.x >= left && p.x <= right)
-        band.points.push_back(p);
+      if (p.y >= band.low && p.y <= band.high && std::isfinite(p.x)) band.points.push_back(p);
   std::sort(band.points.begin(), band.points.end(),
             [](const TContourPoint& a, const TContourPoint& b) { return a.x < b.x; });
 }
@@ -343,7 +336,7 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
         SelectReliefRowIndexAtY(g, rowIndex, y);
         centreY = double(h.originY) + double(rowIndex) * h.stepY;
         if (draw) screenRow = WorldYToScreenRow(y);
-        if (measure.nearest && measure.pointList) RefreshPointBand(band, list, centreY, profile.length, h);
+        if (measure.nearest && measure.pointList) RefreshPointBand(band, list, centreY, profile.length, h.stepY);
       },
       [&](float, int c, int d) {
         assert(size_t(rowIndex) < (floatCells ? g.rowsFloat.size() : g.rows16.size()));
