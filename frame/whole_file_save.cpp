@@ -237,11 +237,21 @@ bool FinishWholeFileSave(TWholeFileSave& s, bool written) {
   return CloseWholeFileSave(s, written) && CommitWholeFileSave(s);
 }
 
-void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
-  assert(step != kSaveStepNone);
+namespace {
+
+// The temporary closed and removed (when it was made); the target is not
+// touched.
+void DropWholeFileTemp(TWholeFileSave& s, bool made) {
   if (IsOpen(s.file)) plat::Close(s.file);
   plat::IoResult();
-  if (step != kSaveStepCreate) plat::DeleteFileByName(s.temp);
+  if (made) plat::DeleteFileByName(s.temp);
+}
+
+}  // namespace
+
+void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result) {
+  assert(step != kSaveStepNone);
+  DropWholeFileTemp(s, step != kSaveStepCreate);
   if (s.failedStep != kSaveStepNone) return;  // the first failure is the one to tell
   s.failedStep = step;
   s.result = result;
@@ -271,9 +281,7 @@ void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in) {
   if (ErrorCode == 0) FailShortRead(in);
   // The save ends without a word of its own: no write of the temporary
   // failed, and its removal is no news. The read's line is in the journal.
-  if (IsOpen(s.file)) plat::Close(s.file);
-  plat::IoResult();
-  plat::DeleteFileByName(s.temp);
+  DropWholeFileTemp(s, true);
   if (s.failedStep != kSaveStepNone) return;
   s.failedStep = kSaveStepWrite;
   s.result = 0;
@@ -342,9 +350,7 @@ void ShowSaveStopped(const std::string& target, bool hadOld) {
 }
 
 void StopWholeFileSave(TWholeFileSave& s) {
-  if (IsOpen(s.file)) plat::Close(s.file);
-  plat::IoResult();
-  plat::DeleteFileByName(s.temp);
+  DropWholeFileTemp(s, true);
   ShowSaveStopped(s.target, s.hadOld);
 }
 
