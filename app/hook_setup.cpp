@@ -90,6 +90,7 @@
 #include "relief/machining/relief_command_loop.h"
 #include "relief/machining/relief_exchange_menus.h"
 #include "relief/machining/relief_reduction.h"
+#include "relief/operations/depth_profile_engraving.h"
 #include "relief/operations/island_engraving.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/machining/relief_guide.h"
@@ -301,6 +302,11 @@ void InstallReliefHooks() {
   };
 }
 
+void RunPreviewEngraving(uint16_t code) {
+  if (code == 2011) RunIslandEngraving();
+  if (code == 2014) RunDepthProfileEngraving();
+}
+
 void InstallPathHooks() {
   ShowExportMenuHook = ShowExportFormatMenu;
   DispatchExportHook = [](const std::string& fileName, uint8_t automatic) {
@@ -308,7 +314,7 @@ void InstallPathHooks() {
   };
   FrameExportMenuHook = ShowFrameExportMenu;
   ShowMultiAxisExportMenuHook = ShowQuickExportMenu;
-  IslandEngravingHook = RunIslandEngraving;
+  PreviewEngravingHook = RunPreviewEngraving;
   PathLayerStationsHook = ReadPathLayerStations;
 }
 

@@ -8,6 +8,8 @@
 // watch what the lower layers do call them too.
 #pragma once
 
+#include <cstdint>
+
 // Before the parameter file is first read: its defaults include the NC block.
 void InstallFrameHooks();
 void InstallModelHooks();
@@ -15,9 +17,12 @@ void InstallViewHooks();
 void InstallCommandHooks();
 void InstallCadHooks();
 // Direct milling's and the tool-path preview's hand over to the export menu
-// and dispatcher; the preview's picture export and island engraving; the
+// and dispatcher; the preview's picture export and engravings; the
 // multi-axis set-ups' export menu.
 void InstallPathHooks();
+// The preview's engravings by command: 2011 the island engraving, 2014 the
+// depth-profile engraving.
+void RunPreviewEngraving(uint16_t code);
 // The relief loop's surface chooser and the projection workplace it opens;
 // the raster tracer and thickening pass of the relief slices.
 void InstallReliefHooks();

@@ -51,7 +51,7 @@
 
 TExtentsPair PreviewExtent{};
 void (*FrameExportMenuHook)() = [] {};
-void (*IslandEngravingHook)() = [] {};
+void (*PreviewEngravingHook)(uint16_t) = [](uint16_t) {};
 
 namespace {
 
@@ -246,9 +246,10 @@ const TPreviewCommand kExtendedCommands[] = {
     {2004, [](int16_t) { EditCompensationSettings(0, 1); }},
     {2005, [](int16_t) { EditPathLayerSelection(); }},
     {2006, [](int16_t) { RunPathLayerPasses(true); }},
-    {2011, [](int16_t) { IslandEngravingHook(); }},
+    {2011, [](int16_t) { PreviewEngravingHook(2011); }},
     {2012, [](int16_t) { DeleteAllPathLayers(); }},
     {2013, [](int16_t) { RunPathCourseCommand(); }},
+    {2014, [](int16_t) { PreviewEngravingHook(2014); }},
     {2020, [](int16_t) { ArrayLayerFiles(0, kArrayToolLayers); }},
     {2021, [](int16_t) { ArrayLayerFiles(1, kArrayToolLayers); }},
     {2022, [](int16_t) { AskArrayMode(1); }},

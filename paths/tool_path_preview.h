@@ -31,9 +31,10 @@ extern TExtentsPair PreviewExtent;
 // menu and dispatcher hooks of paths/direct_milling.h.
 // The picture export of the work frame or the limits (1002, relief editing).
 extern void (*FrameExportMenuHook)();
-// The island engraving of the path list by a depth profile (2011, relief
-// operations).
-extern void (*IslandEngravingHook)();
+// The engravings of the path list by a depth profile (relief operations),
+// by command: the island engraving (2011) and the depth-profile engraving
+// into path layer 11 (2014).
+extern void (*PreviewEngravingHook)(uint16_t code);
 
 void ShowToolPathPreview(int menu, int extended);
 // One command of the preview's loop (the extended set too when extended is

@@ -1,5 +1,5 @@
-// The previews below the subsystems reach the 3D views, exports and island
-// engraving above them through hooks: a hook left unconnected would turn
+// The previews below the subsystems reach the 3D views, exports and the
+// engravings above them through hooks: a hook left unconnected would turn
 // its command into one that silently does nothing. The start's hook set-up
 // connects each to the routine of its subsystem.
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include "projection/oblique_view.h"
 #include "relief/editing/relief_frame_export.h"
 #include "relief/machining/relief_command_loop.h"
-#include "relief/operations/island_engraving.h"
 #include "view/view_hooks.h"
 
 namespace preview_hooks_test {
@@ -24,7 +23,7 @@ TEST(PreviewHooks, TheStartConnectsEachToItsSubsystem) {
   InstallReliefHooks();
   EXPECT_EQ(ShowObliqueViewHook, &ShowProjectionView);
   EXPECT_EQ(FrameExportMenuHook, &ShowFrameExportMenu);
-  EXPECT_EQ(IslandEngravingHook, &RunIslandEngraving);
+  EXPECT_EQ(PreviewEngravingHook, &RunPreviewEngraving);
   EXPECT_EQ(ShowExportMenuHook, &ShowExportFormatMenu);
   EXPECT_NE(DispatchExportHook, nullptr);
 }

@@ -99,13 +99,15 @@ std::string PreviewScript(const fs::path& shots) {
   s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2) + ShotTo(shots, "1-guide.png");
   for (int i = 0; i < 8; ++i) s += GuideEntry(12);
   s += GuideEntry(9) + Pause(300) + ShotTo(shots, "2-preview.png");
-  s += SideItem(2) + ShotTo(shots, "3-dialog.png") + Click(1000, 78 + 4 + 24 + 10 * 21 + 10) + Pause(300);
+  // The popup opens 32 pixels above the clicked line; "OK" is its eleventh row.
+  const int popupTop = 76 + 17 * 3 - 32;
+  s += SideItem(3) + ShotTo(shots, "3-dialog.png") + Click(1000, popupTop + 4 + 24 + 10 * 21 + 10) + Pause(300);
   s += ShotTo(shots, "4-cut.png");
-  s += SideItem(9) + Click(860, 138) + ShotTo(shots, "5-copied.png");
+  s += SideItem(10) + Click(860, 138) + ShotTo(shots, "5-copied.png");
   // The path layers repeated: a row of two 100 apart ("Bahnen in Reihe":
   // count, dx, dy), then a grid of 3 x 2 at 200 x 60 ("Bahnen als Raster").
-  s += SideItem(6) + Typed("2") + Typed("100") + Typed("0");
-  s += SideItem(7) + Typed("3") + Typed("2") + Typed("200") + Typed("60") + ShotTo(shots, "5b-arrays.png");
+  s += SideItem(7) + Typed("2") + Typed("100") + Typed("0");
+  s += SideItem(8) + Typed("3") + Typed("2") + Typed("200") + Typed("60") + ShotTo(shots, "5b-arrays.png");
   s += SideItem(24) + ShotTo(shots, "6-left.png") + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
 }
@@ -120,8 +122,8 @@ std::string LayerChoiceScript(const fs::path& shots) {
   s += Click(200, 78 + 21 * 2);
   for (int i = 0; i < 8; ++i) s += GuideEntry(12);
   s += GuideEntry(9) + Pause(300) + ShotTo(shots, "10-preview.png");
-  s += SideItem(4) + Click(30, 54) + Pause(100) + ShotTo(shots, "11-choice.png") + Click(30, 54 + 21 * 14) + Pause(100);
-  s += SideItem(5) + ShotTo(shots, "12-ask.png") + Key("y") + ShotTo(shots, "13-deleted.png");
+  s += SideItem(5) + Click(30, 54) + Pause(100) + ShotTo(shots, "11-choice.png") + Click(30, 54 + 21 * 14) + Pause(100);
+  s += SideItem(6) + ShotTo(shots, "12-ask.png") + Key("y") + ShotTo(shots, "13-deleted.png");
   s += SideItem(24) + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
 }

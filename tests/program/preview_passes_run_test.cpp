@@ -127,11 +127,11 @@ std::string PreviewScript(const fs::path& shots) {
   for (int i = 0; i < 8; ++i) s += GuideEntry(12);
   s += GuideEntry(9) + Pause(300) + ShotTo(shots, "1-preview.png");
   s += SideItem(0) + ShotTo(shots, "2-method.png") + Key("F1") + ShotTo(shots, "3-machined.png");
-  s += SideItem(3) + ShotTo(shots, "4-table.png") + Typed("3") + ShotTo(shots, "4b-typed.png") + Key("F1");
+  s += SideItem(4) + ShotTo(shots, "4-table.png") + Typed("3") + ShotTo(shots, "4b-typed.png") + Key("F1");
   s += ShotTo(shots, "5-passes.png");
   s += SideItem(1) + ShotTo(shots, "6-profile.png") + Click(kProfileOkX, kProfileOkY) + ShotTo(shots, "6b-ask.png");
   s += Key("n") + ShotTo(shots, "7-engraved.png");
-  s += SideItem(9) + Click(860, 138) + ShotTo(shots, "8-copied.png");
+  s += SideItem(10) + Click(860, 138) + ShotTo(shots, "8-copied.png");
   s += SideItem(24) + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
 }
@@ -232,6 +232,43 @@ TEST_F(PreviewPassesRun, TheEngravingFollowsTheProfile) {
   const TContourCheck milled =
       RunPythonScript(script, {file.string(), contours, kProfile, std::to_string(kEngravingStep + 0.002f), "500"});
   EXPECT_EQ(milled.exitCode, 0) << milled.out;
+}
+
+// "Tiefenprofil" on the same folder in a session of its own: the
+// navigation's preview step, the depth profile dialog confirmed with its
+// "OK"; the engraving of layer 0's contours by hatch lines goes into path
+// layer 11, each point at the profile's depth for its distance from the
+// nearest contour (python3-shapely), and nothing is asked or refused.
+std::string DepthProfileScript(const fs::path& shots) {
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
+  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
+  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
+  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "20-preview.png");
+  s += SideItem(2) + ShotTo(shots, "21-profile.png") + Click(kProfileOkX, kProfileOkY) + Pause(300);
+  s += ShotTo(shots, "22-engraved.png") + SideItem(24) + Click(500, 600, "right");
+  return s + "close\n" + Pause(300);
+}
+
+TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  const TRunResult first = RunHeadless(home, StartScript() + "close\n");
+  ASSERT_TRUE(first.finished);
+  PrepareFolder(home.Path());
+  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const TRunResult run = RunHeadless(home, DepthProfileScript(shots));
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
+  const std::string engraved = ReadFile(home.Path() / "WLayer11.TMP");
+  ASSERT_GT(engraved.size(), 13u * 100) << "path layer 11";
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_engraving_depths.py").string();
+  const TContourCheck layer = RunPythonScript(script, {(home.Path() / "WLayer11.TMP").string(),
+                                                       (home.Path() / "Layer0.TMP").string(), kProfile,
+                                                       std::to_string(kEngravingStep), "500"});
+  EXPECT_EQ(layer.exitCode, 0) << layer.out;
 }
 
 }  // namespace
