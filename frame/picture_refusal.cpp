@@ -14,6 +14,7 @@ constexpr int16_t kMsgPictureCompression = 7260;
 constexpr int16_t kMsgPictureTooLarge = 7261;
 constexpr int16_t kMsgPictureUnreadable = 7262;
 constexpr int16_t kMsgPictureWorkFile = 7263;
+constexpr int16_t kMsgPictureKind = 5081;
 
 // The line that says why, with its figure.
 std::string PictureFaultLine(const TPictureRefusal& r) {
@@ -25,6 +26,7 @@ std::string PictureFaultLine(const TPictureRefusal& r) {
     case kPictureFaultTooLarge: return GetMessageLine(kMsgPictureTooLarge) + " " + std::to_string(r.largestSide);
     case kPictureFaultUnreadable: return GetMessageLine(kMsgPictureUnreadable);
     case kPictureFaultWorkFile: return GetMessageLine(kMsgPictureWorkFile);
+    case kPictureFaultKind: return GetMessageLine(kMsgPictureKind);
     case kPictureFaultNone:
     case kPictureFaultStopped: break;
   }

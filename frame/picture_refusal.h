@@ -18,6 +18,7 @@ enum TPictureFault : uint8_t {
   kPictureFaultTooLarge,     // a side above the reader's largest (largestSide)
   kPictureFaultWorkFile,     // the raster work file could not be written
   kPictureFaultStopped,      // Esc
+  kPictureFaultKind,         // a file kind the reader does not take (by its extension)
 };
 struct TPictureRefusal {
   TPictureFault fault = kPictureFaultNone;

@@ -9,6 +9,7 @@
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
+#include "frame/quiet_files.h"
 #include "frame/system_services.h"
 #include "model/drawing_file.h"
 #include "model/model_hooks.h"
@@ -252,16 +253,24 @@ std::string AskRasterPictureFile() {
 }
 
 void ImportRasterPicture(const std::string& name) {
-  if (name.empty() || GetFileByteSize(name) <= 9) return;
+  if (name.empty()) return;
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return;
-  std::string extension = name.substr(dot + 1, 3);
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
   for (char& c : extension) c = char(std::toupper(uint8_t(c)));
   int32_t (*load)(const std::string&, bool) = nullptr;
   if (extension == "PCX") load = LoadPcxToScanRaster;
   else if (extension == "TIF") load = LoadTiffToScanRaster;
   else if (extension == "BMP") load = LoadBmpToScanRaster;
-  else return;
+  // A name the readers do not take, a missing file or one too short for any
+  // picture is said, and the raster stays.
+  LastPictureRefusal = TPictureRefusal{};
+  if (load == nullptr) LastPictureRefusal.fault = kPictureFaultKind;
+  else if (!FileExistsPlain(name)) LastPictureRefusal.fault = kPictureFaultUnreadable;
+  else if (GetFileByteSizeQuiet(name) <= 9) LastPictureRefusal.fault = kPictureFaultEndsEarly;
+  if (LastPictureRefusal.fault != kPictureFaultNone) {
+    ShowTitledMessage(DescribePictureRefusal(name, LastPictureRefusal));
+    return;
+  }
   ClearGraphicWindow();
   const int32_t result = load(name, true);
   if (result != kPictureLoaded) {

@@ -232,10 +232,31 @@ TEST_F(RasterPictures, TheImportGoesByExtension) {
   WriteWork("NINE.PCX", std::vector<uint8_t>(9, 0));
   WriteWork("PIC.JPG", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
   WriteWork("NOEXT", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
-  for (const char* name : {"NINE.PCX", "PIC.JPG", "", "NOEXT"}) {
-    ImportRasterPicture(name);
-    ExpectKeptRaster(name);
+  // Each refusal is said in one box naming the file; no name (the dialog
+  // cancelled) says nothing.
+  const std::string transcript = plat::HostPathOf("IMPORT.LOG");
+  setenv("TORV_TRANSCRIPT", transcript.c_str(), 1);
+  const struct {
+    const char* name;
+    TPictureFault fault;
+  } cases[] = {{"NINE.PCX", kPictureFaultEndsEarly}, {"PIC.JPG", kPictureFaultKind},
+               {"", kPictureFaultNone},              {"NOEXT", kPictureFaultKind},
+               {"GONE.BMP", kPictureFaultUnreadable}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(transcript);
+    ImportRasterPicture(c.name);
+    ExpectKeptRaster(c.name);
+    EXPECT_EQ(int(LastPictureRefusal.fault), int(c.fault)) << c.name;
+    const std::vector<uint8_t> said = ReadHostBytes(transcript);
+    const std::string text(said.begin(), said.end());
+    if (c.fault == kPictureFaultNone) {
+      EXPECT_EQ(text.find("msgbox|"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("msgbox|"), std::string::npos) << c.name;
+      EXPECT_NE(text.find(c.name), std::string::npos) << text;
+    }
   }
+  unsetenv("TORV_TRANSCRIPT");
   WriteWork("small.pcx", ReadHostBytes(FixtureFolder() + "/pcx.pcx"));
   ImportRasterPicture("small.pcx");
   EXPECT_EQ(ScanRasterWidth, 1008);
