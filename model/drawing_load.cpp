@@ -425,6 +425,8 @@ void ReadSldVectorSection(TSldLoad& s, TFileRec& f, int32_t start, int32_t end) 
           !(std::fabs(r.x) < 1e6f && std::fabs(r.y) < 1e6f && std::fabs(r.z) < 1e6f)) {
         continue;
       }
+      // A merged object takes the number its properties were merged under.
+      if ((s.mode & 1) && r.type == kRecContourStart && r.z <= -1000.0f) r.z = MergedObjectZ(r.z);
       switch (r.type) {
         case 1: case 5: case 6: case 7: case 9: case 10: case 11: case 12: case 17: case 18: case 27: case 131:
         case 132:

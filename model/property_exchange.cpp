@@ -25,9 +25,8 @@ void CollectObjectNumber(float z) {
   if (ObjectNumberTable == nullptr) return;
   const int32_t n = DecodeObjectNumberFromZ(z);
   TObjectNumberTable& list = *ObjectNumberTable;
-  if (n < 1 || list.count >= kObjectNumberTableMax) return;
-  for (int32_t i = 0; i < list.count; ++i)
-    if (list.numbers[i] == n) return;
+  if (n < 1 || list.listed[n] || list.count >= kObjectNumberTableMax) return;
+  list.listed[n] = true;
   list.numbers[list.count++] = n;
 }
 
@@ -87,11 +86,21 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
     const int32_t newNumber = existing.line.empty() ? n : GetNextObjectNumber();
     // No number beyond the highest: it could not be read back.
     if (newNumber > kHighestObjectNumber) break;
-    if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax) {
+    if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax &&
+        ObjectNumberTable->replacementOf[n] == 0) {
       ObjectNumberTable->numbers[ObjectNumberTable->count] = n;
       ObjectNumberTable->replacements[ObjectNumberTable->count] = newNumber;
+      ObjectNumberTable->replacementOf[n] = newNumber;
       ++ObjectNumberTable->count;
     }
     WriteObjectProperties(newNumber, TPropertyLines{text});
   }
+}
+
+float MergedObjectZ(float z) {
+  if (ObjectNumberTable == nullptr) return z;
+  const int32_t n = DecodeObjectNumberFromZ(z);
+  if (n < 1 || ObjectNumberTable->replacementOf[n] == 0) return z;
+  EncodeObjectNumberInZ(ObjectNumberTable->replacementOf[n], z);
+  return z;
 }

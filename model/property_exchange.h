@@ -7,15 +7,21 @@
 #include <cstdint>
 #include <string>
 
+#include "model/property_store.h"
 #include "platform/files.h"
 
-// The object-number list: a count, up to 5000 object numbers and as many
-// replacement numbers. One list at a time.
-constexpr int32_t kObjectNumberTableMax = 5000;
+// The object-number list: a count, the object numbers in the order taken
+// and their replacement numbers; it holds every number an object can carry,
+// so that no object of a drawing loses its properties on a save or a merge.
+// One list at a time.
+constexpr int32_t kObjectNumberTableMax = kHighestObjectNumber;
 struct TObjectNumberTable {
   int32_t count = 0;
   int32_t numbers[kObjectNumberTableMax] = {};
   int32_t replacements[kObjectNumberTableMax] = {};
+  // By object number: listed already; the replacement of a merged object (0: none).
+  bool listed[kHighestObjectNumber + 1] = {};
+  int32_t replacementOf[kHighestObjectNumber + 1] = {};
 };
 extern TObjectNumberTable* ObjectNumberTable;
 void AllocObjectNumberTable();
@@ -31,5 +37,8 @@ void WritePropertySection(std::string& text);
 // object (append true): an object whose number already has a property line
 // gets the next free number, the table maps old to new. A line where a
 // header belongs, or a header whose number is not one, is passed over; the
-// merge stops when the table is full.
+// merge stops when no number is left.
 void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool append);
+// The z of a merged contour start carrying object number old, renumbered as
+// the merge of its property section renumbered it; z as it was otherwise.
+float MergedObjectZ(float z);

@@ -157,7 +157,9 @@ TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObject
   CurrentLayer = 3;
   WriteFile("EIGENSCH.TMP", "#000005\r\nBOHRUN 1\r\n");
   ASSERT_TRUE(LoadSldDrawing("A.SLD", 1));
-  EXPECT_EQ(ReadFile(BuildLayerFileName(0)), layer0_ + layer0_);
+  // The appended contour carries its object's new number.
+  const std::string renumbered = Bytes({Rec(11, 0, 0, -1006), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 0)});
+  EXPECT_EQ(ReadFile(BuildLayerFileName(0)), layer0_ + renumbered);
   EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_ + layer2_);
   EXPECT_EQ(ReadFile(BuildLayerFileName(3)), "");
   const std::string job = ReadFile("HS01.TMP");
@@ -167,6 +169,26 @@ TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObject
   EXPECT_EQ(count, 4);
   // Object 5 is taken in the store: the drawing's object gets number 6.
   EXPECT_EQ(ReadFile("EIGENSCH.TMP"), "#000005\r\nBOHRUN 1\r\n#000006\r\nTASCHE 1.5 \"x\"\r\n");
+}
+
+// A drill plate of 6000 holes, each its own object: every hole's property
+// line travels with the saved drawing.
+TEST_F(DrawingFileTest, EveryNumberedObjectKeepsItsPropertiesThroughASave) {
+  MakeDrawing();
+  constexpr int kHoles = 6000;
+  std::vector<TVectorRecord> holes;
+  std::string store;
+  for (int n = 1; n <= kHoles; ++n) {
+    holes.push_back(Rec(11, float(n % 100), float(n / 100), float(-1000 - n)));
+    holes.push_back(Rec(10, float(n % 100), float(n / 100)));
+    store += "#" + FormatObjectNumber(n) + "\r\nBOHRUN    " + std::to_string(n % 7 + 1) + ".000\r\n";
+  }
+  WriteFile(BuildLayerFileName(0), Bytes(holes));
+  WriteFile("EIGENSCH.TMP", store);
+  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
+  ForgetDrawing();
+  ASSERT_TRUE(LoadSldDrawing("A.SLD", 0));
+  EXPECT_EQ(ReadFile("EIGENSCH.TMP"), store);
 }
 
 TEST_F(DrawingFileTest, AFailedSaveLeavesTheOldDrawing) {
