@@ -80,14 +80,15 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
   }
   for (const auto& [n, text] : objects) {
     if (n < 1 || n > kHighestObjectNumber) continue;
+    // A damaged section naming an object twice: its first entry stands.
+    if (ObjectNumberTable != nullptr && ObjectNumberTable->replacementOf[n] != 0) continue;
     if (ObjectNumberTable != nullptr && ObjectNumberTable->count >= kObjectNumberTableMax) break;
     TPropertyLines existing;
     ReadObjectPropertyLine(n, existing);
     const int32_t newNumber = existing.line.empty() ? n : GetNextObjectNumber();
     // No number beyond the highest: it could not be read back.
     if (newNumber > kHighestObjectNumber) break;
-    if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax &&
-        ObjectNumberTable->replacementOf[n] == 0) {
+    if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax) {
       ObjectNumberTable->numbers[ObjectNumberTable->count] = n;
       ObjectNumberTable->replacements[ObjectNumberTable->count] = newNumber;
       ObjectNumberTable->replacementOf[n] = newNumber;

@@ -253,6 +253,7 @@ std::string AskRasterPictureFile() {
 }
 
 void ImportRasterPicture(const std::string& name) {
+  LastPictureRefusal = TPictureRefusal{};
   if (name.empty()) return;
   const size_t dot = name.rfind('.');
   std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1, 3);
@@ -263,7 +264,6 @@ void ImportRasterPicture(const std::string& name) {
   else if (extension == "BMP") load = LoadBmpToScanRaster;
   // A name the readers do not take, a missing file or one too short for any
   // picture is said, and the raster stays.
-  LastPictureRefusal = TPictureRefusal{};
   if (load == nullptr) LastPictureRefusal.fault = kPictureFaultKind;
   else if (!FileExistsPlain(name)) LastPictureRefusal.fault = kPictureFaultUnreadable;
   else if (GetFileByteSizeQuiet(name) <= 9) LastPictureRefusal.fault = kPictureFaultEndsEarly;

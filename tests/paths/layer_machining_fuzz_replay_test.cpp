@@ -33,8 +33,9 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
                                                    // at z 16.9 and -1e23 in an unmarked contour
                                                    {"climbing_depth.bin", {true, 1}},
                                                    // milled on the line through a point at y NaN:
-                                                   // left out, nothing else in the layer
-                                                   {"not_finite_point.bin", {false, 4}}};
+                                                   // left out, nothing else in the layer; its
+                                                   // section names one object twice: merged once
+                                                   {"not_finite_point.bin", {false, 3}}};
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const auto run = fuzzinput::MachineLayerInput(seed.data(), seed.size());
