@@ -236,22 +236,40 @@ class TCellTable {
   double limit_ = 0, width_ = 0, perWidth_ = 0;
 };
 
+// How many band ends without a disc the passes kept for their whole discs.
+std::atomic<long> gReachHolesKept{0};
+
 // Where the sweep keeps a disc whole: within two radii of a band end
 // without a disc, a cell outside the disc's wedge need not be covered by a
 // nearer band or disc. The ends lie in squares of two radii, sorted by
 // square.
+//
+// Only the ends near the grid's cells (x0 .. x1, y0 .. y1) are kept: the
+// discs whose answer can change any cell lie within a radius of them, and
+// the ends that answer for those within two radii more (the margin is
+// twice that and a cell). Any other end can only make whole a disc that
+// sweeps no cell, and such a disc takes from a neighbouring disc only the
+// cells within a radius of its own centre, so none either. A pattern
+// reaching far beyond a small relief then sorts only its ends over it.
 class THoles {
  public:
-  THoles(const std::vector<TVectorRecord>& points, double reach) : size_(std::max(reach, 1e-6)) {
-    for (const TVectorRecord& p : points) {
-      const int64_t kx = Square(p.x), ky = Square(p.y);
-      ends_.push_back({Key(kx, ky), p.x, p.y});
+  THoles(const std::vector<TVectorRecord>& points, double reach, double x0, double y0, double x1, double y1,
+         double cell)
+      : size_(std::max(reach, 1e-6)) {
+    const double margin = 2 * (size_ + reach / 2) + cell;
+    for (const TVectorRecord& p : points)
+      if (p.x >= x0 - margin && p.x <= x1 + margin && p.y >= y0 - margin && p.y <= y1 + margin)
+        ends_.push_back({Key(Square(p.x), Square(p.y)), p.x, p.y});
+    around_.reserve(9 * ends_.size());
+    for (const TEnd& e : ends_) {
+      const int64_t kx = Square(e.x), ky = Square(e.y);
       for (int64_t i = -1; i <= 1; ++i)
         for (int64_t j = -1; j <= 1; ++j) around_.push_back(Key(kx + i, ky + j));
     }
     std::sort(ends_.begin(), ends_.end(), [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
     std::sort(around_.begin(), around_.end());
     around_.erase(std::unique(around_.begin(), around_.end()), around_.end());
+    gReachHolesKept.fetch_add(long(ends_.size()), std::memory_order_relaxed);
   }
   bool Near(double x, double y) const {
     if (ends_.empty()) return false;
@@ -323,6 +341,8 @@ bool ReachSweepTakesAvx2() {
 void AllowReachSweepAvx2(bool allowed) { gReachSweepAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 long ReachPassBandRunsMerged() { return gReachBandRunsMerged.load(std::memory_order_relaxed); }
+
+long ReachPassHolesKept() { return gReachHolesKept.load(std::memory_order_relaxed); }
 
 long ReachSweepColumnsRoundedApart() { return gReachColumnsRoundedApart.load(std::memory_order_relaxed); }
 
@@ -1434,7 +1454,8 @@ bool StampPiecesInOnePass(const TStampCells& cells, const TProfileTable& p, cons
   TScratch& scratch = Scratch();
   const TPathPieces& walked = MergeChordRuns(pieces, g, style, scratch);
   CollectReachBands(walked, scratch);
-  const THoles near(scratch.holes, 2 * g.r);
+  const THoles near(scratch.holes, 2 * g.r, g.ox, g.oy, g.ox + double(cols - 1) * g.sx,
+                    g.oy + double(rows - 1) * g.sy, std::max(g.sx, g.sy));
   scratch.discs.clear();
   scratch.items.clear();
   AddReachBandItems(g, scratch);

@@ -88,6 +88,10 @@ void AllowReachSweepAvx2(bool allowed);
 // the tests).
 long ReachPassBandRunsMerged();
 
+// How many band ends without a disc the pass has kept so far for the discs
+// it sweeps whole (only those near the grid; for the tests).
+long ReachPassHolesKept();
+
 // How many rows so far had a span edge so close to a column's border that
 // the sweep's quick bounds (by the product with 1 / cell width) would have
 // rounded to another column than the division it then took (for the tests).

@@ -991,6 +991,54 @@ TEST_F(PathReachPass, AStraightLineInManySegmentsGivesTheOneSegmentsBytes) {
   }
 }
 
+TEST_F(PathReachPass, BandEndsFarBeyondTheReliefAreNotSortedForItsDiscs) {
+  // A pattern of square-ended bands far beyond the relief (as a masonry
+  // over a large contour gives) beside bands, short segments' discs and
+  // handed-over ends over it: the bytes of the pass that keeps every end,
+  // and only the ends over the relief kept for its whole discs (the pass
+  // sorted nine keys for every end of every part).
+  const auto table = Table(Points(1, DomeHeight));
+  const TReachPassStyle style{0, false, false, kBase, false, false};
+  auto at = [](double x, double y) { return TVectorRecord{kRecLinePoint, float(x), float(y), 0}; };
+  TPathPieces pieces;
+  long nearEnds = 0;
+  // Over the relief (10 x 6 mm): square-ended bands, a disc at each end's
+  // side within two radii, and two ends handed over by a streamed walk.
+  for (int i = 0; i < 6; ++i) {
+    const TVectorRecord a = at(1 + 1.3 * i, 0.5 + 0.8 * i), b = at(2.5 + 1.1 * i, 1.5 + 0.7 * i);
+    pieces.pieces.push_back({a, b, true});
+    pieces.pieces.push_back({at(b.x + 0.6, b.y - 0.3), at(b.x + 0.6, b.y - 0.3), false});
+    nearEnds += 2;
+  }
+  pieces.holes = {at(4, 3), at(-0.5, 6.5)};
+  nearEnds += 2;
+  // Courses and joints from 60 mm beyond the relief to 2 m, with discs and
+  // handed-over ends among them.
+  for (int course = 0; course < 200; ++course)
+    for (int joint = 0; joint < 100; ++joint) {
+      const double x = 70 + 20 * joint, y = -1000 + 10 * course;
+      pieces.pieces.push_back({at(x, y), at(x + 20, y), true});
+      pieces.pieces.push_back({at(x, y), at(x, y - 10), true});
+      if (joint % 10 == 0) pieces.pieces.push_back({at(x + 0.5, y), at(x + 0.5, y), false});
+      if (joint % 25 == 0) pieces.holes.push_back(at(-x, y));
+    }
+  for (const bool floatCells : {false, true}) {
+    SCOPED_TRACE(floatCells ? "float" : "16-bit");
+    TReliefGrid now = EmptyPassGrid(floatCells), reference = now;
+    const long before = ReachPassHolesKept();
+    EXPECT_TRUE(StampPiecesInOnePass({&now, floatCells}, *table, style, pieces, 0));
+    EXPECT_EQ(ReachPassHolesKept() - before, nearEnds);
+    EXPECT_TRUE(
+        path_reach_pass_reference::ReferenceStampPiecesInOnePass({&reference, floatCells}, *table, style, pieces, 0));
+    EXPECT_EQ(now.rows16, reference.rows16);
+    EXPECT_EQ(now.rowsFloat, reference.rowsFloat);
+    int set = 0;
+    for (int row = 0; row < kRows; ++row)
+      for (int col = 0; col < kCols; ++col) set += !std::isnan(Height(now, row, col));
+    EXPECT_GT(set, 1000);
+  }
+}
+
 }  // namespace
 
 }  // namespace path_reach_pass_test

@@ -1,7 +1,8 @@
 // Replays the seed corpus of the masonry and woven grid target
 // (fuzz/corpus/pattern_textures: hostile RMAUER and GITTER lines, open and
 // far contours, a missing or flat profile, a damaged line over a grid
-// reaching far beyond the relief) and a bit-flipped variant of every seed:
+// reaching far beyond the relief, a masonry of millions of records around
+// it) and a bit-flipped variant of every seed:
 // each run keeps the promises of RunPatternTextureInput
 // (pattern_texture_inputs.h) and every kind is reached.
 #include <gtest/gtest.h>
