@@ -66,6 +66,16 @@ std::vector<std::string> LayerSearchFiles(int flags) {
   return files;
 }
 
+// The source without what was taken, written beside it and then put in
+// its place: a disk that fills keeps the old source whole, and the target
+// is emptied again so that nothing stands twice. Message 8 says so.
+bool RewriteSourceWhole(const std::string& source, const TRecords& records, const std::string& target) {
+  if (ReplaceVectorFileWhole(source, records)) return true;
+  WriteVectorRecords(target, nullptr, 0, false);
+  ShowMessageNumber(8);
+  return false;
+}
+
 // Records [start, end) of the contour that begins at start.
 size_t ContourEnd(const TRecords& records, size_t start) {
   size_t end = start + 1;
@@ -179,13 +189,15 @@ void MoveContourNearestEnd(const std::string& source, const std::string& target,
   const size_t begin = static_cast<size_t>(winner);
   const size_t end = ContourEnd(records, begin);
   if (!WriteVectorRecords(target, records.data() + begin, end - begin, false)) {
+    WriteVectorRecords(target, nullptr, 0, false);  // no part of a contour is left behind
     ShowMessageNumber(8);
+    type = 0;
     return;
   }
   if (flags & 4) {
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!WriteVectorRecords(source, records.data(), records.size(), false)) ShowMessageNumber(8);
+    if (!RewriteSourceWhole(source, records, target)) type = 0;
   }
 }
 
@@ -236,6 +248,6 @@ void TakePathBlockAtPoint(const std::string& target, const std::string& source, 
     if (end < records.size() && records[end].type == kRecPathEnd) ++end;
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!WriteVectorRecords(source, records.data(), records.size(), false)) ShowMessageNumber(8);
+    if (!RewriteSourceWhole(source, records, target)) found = 0;
   }
 }

@@ -212,6 +212,10 @@ void RunDrillingOperation() {
   WriteOperationPathBlock(op);
 }
 
+namespace {
+constexpr float kLeastSpiralRadius = 0.009f;
+}  // namespace
+
 void RunSpiralDrilling(int kind) {
   TObjectSelection s;
   TVectorRecord centre{};
@@ -231,7 +235,8 @@ void RunSpiralDrilling(int kind) {
       },
       [&](TObjectOperation& o) {
         d = f[0].value / 2 - o.r;
-        if (d > 0.001f) return true;
+        // The spiral writers make no circle of 0.009 mm or less: such a hole is refused here, in words.
+        if (d > kLeastSpiralRadius) return true;
         ShowErrorText(GetMessageLine(kMsgToolLargerThanHole));
         return false;
       });

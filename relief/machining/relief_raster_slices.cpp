@@ -27,6 +27,10 @@
 
 // --- level arithmetic -----------------------------------------------------------------------
 
+namespace {
+constexpr int16_t kMsgNoSliceLevel = 5007;  // and 5008
+}  // namespace
+
 TSliceLevelPlan PlanClearingLevels(double z0, double z1, int32_t levels, double allowance) {
   TSliceLevelPlan p;
   p.z0 = std::min(z0, 0.0);
@@ -608,6 +612,15 @@ bool LevelContours(const TReliefGrid& g, bool absolute, double cut, std::vector<
   return contours.size() >= 4;
 }
 
+// No level lies between the relief's top and its bottom less the allowance
+// (an allowance as deep as the relief, or a flat relief): said in a box, as
+// no path can be made. Returns the 0 levels cut.
+int32_t TellNoSliceLevel() {
+  ShowTitledMessage(GetMessageText(kMsgNoSliceLevel, -kMessageTextMax) + "\r\n" +
+                    GetMessageText(kMsgNoSliceLevel + 1, -kMessageTextMax));
+  return 0;
+}
+
 }  // namespace
 
 bool LoadSlicingRelief(const std::string& name, TReliefGrid& g) { return LoadSliceRelief(name, g); }
@@ -671,7 +684,7 @@ void RoundSliceCorners(std::vector<TVectorRecord>& pattern, double distance) {
 
 int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const TSliceLevelPlan plan = PlanClearingLevels(run.low.z, run.high.z, run.levels, run.allowance);
-  if (plan.count == 0) return 0;
+  if (plan.count == 0) return TellNoSliceLevel();
   TReliefGrid g;
   if (!LoadSliceRelief(run.reliefName, g)) {
     ErrorCode = kMsgNoData;
@@ -715,7 +728,7 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
 
 int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
   const TSliceLevelPlan plan = PlanOutlineLevels(run.low.z, run.high.z, run.levels);
-  if (plan.count == 0) return 0;
+  if (plan.count == 0) return TellNoSliceLevel();
   TReliefGrid g;
   if (!LoadSliceRelief(run.reliefName, g)) {
     ErrorCode = kMsgNoData;

@@ -108,6 +108,26 @@ TEST_F(NearestSearchTest, ContourNearestEndMeasuresBothAxesSummed) {
   EXPECT_TRUE(SameRecords(Get("S.TMP"), second));
 }
 
+// A disk that fills while the source is written back: the source keeps
+// every contour and the target none, so the contour is neither lost nor
+// doubled; the failure is said.
+TEST_F(NearestSearchTest, AFullDiskWhileTheSourceIsRewrittenKeepsItWhole) {
+  TRecs source;
+  for (int i = 0; i < 40; ++i) source = Join({source, Square(float(10 * i), 0, 5)});
+  Put("S.TMP", source);
+  Put("D.TMP", {Rec(kRecContourStart, 1, 1), Rec(kRecLinePoint, 2, 2)});
+  const size_t contour = Square(0, 0, 5).size() * sizeof(TVectorRecord);
+  plat::gDiskBytesLeft = int64_t(contour + 100);  // the target fits, the source's rewrite does not
+  double tolerance = 5;
+  uint8_t type = 0;
+  MoveContourNearestEnd("S.TMP", "D.TMP", TPointRecord{0, 0.5f, 0.5f}, type, 4, tolerance);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(type, 0) << "nothing was taken";
+  EXPECT_TRUE(SameRecords(Get("S.TMP"), source)) << Get("S.TMP").size() << " of " << source.size() << " records";
+  EXPECT_TRUE(Get("D.TMP").empty());
+  EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+}
+
 TRecs PathBlock(float x, float y) {
   TRecs block = {Rec(kRecMinCorner, x, y), Rec(kRecMaxCorner, x + 10, y + 10), Rec(kRecPathFactor, 1, 0),
                  Rec(kRecPathLayer, 1, 0)};

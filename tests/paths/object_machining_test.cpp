@@ -347,14 +347,23 @@ TEST_F(ObjectMachining, HolesAreDrilledInAReadOnlyProgramFolder) {
   EXPECT_EQ(Transcript().find("Error"), std::string::npos) << Transcript();
 }
 
+// A hole as wide as the tool, or less than 0.018 mm wider (a spiral of
+// 0.009 mm or less, which neither spiral writer makes): refused in words,
+// by both spiral kinds, nothing written.
 TEST_F(ObjectMachining, SpiralDrillingOfAHoleAsWideAsTheToolIsRefused) {
   tool_.tipRadius = 1.6f;
   UseTool();
-  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
-  Script("key Enter\nkey Enter\ntext 3.2\nkey Enter\nkey Enter\nkey F1\nkey Enter\n");
-  RunSpiralDrilling(1);
-  EXPECT_NE(Transcript().find("Werkzeug gr"), std::string::npos) << Transcript();
-  EXPECT_TRUE(PathLayer().empty());
+  for (const char* diameter : {"3.2", "3.21"}) {
+    for (int kind : {1, 2}) {
+      SCOPED_TRACE(std::string(diameter) + " kind " + std::to_string(kind));
+      const size_t before = Transcript().size();
+      Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+      Script(std::string("key Enter\nkey Enter\ntext ") + diameter + "\nkey Enter\nkey Enter\nkey F1\nkey Enter\n");
+      RunSpiralDrilling(kind);
+      EXPECT_NE(Transcript().find("Werkzeug gr", before), std::string::npos) << Transcript().substr(before);
+      EXPECT_TRUE(PathLayer().empty());
+    }
+  }
 }
 
 TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {

@@ -650,3 +650,36 @@ TEST_F(ReliefSlicesRun, LaserSlicesBurnUpToTheEdgesOfTheWidenedRelief) {
 }  // namespace
 
 }  // namespace relief_slices_run_test
+
+namespace relief_slices_run_test {
+
+namespace {
+
+using namespace torvtest;
+using namespace reliefrun;
+
+// "Schichtbild" with an allowance deeper than the relief (12 mm on a relief
+// 9 mm deep): no level lies between the top and the bottom less the
+// allowance, so no path can be made. The command says so in a box instead
+// of ending with an empty path layer and nothing said.
+TEST_F(ReliefSlicesRun, AnAllowanceDeeperThanTheReliefIsSaid) {
+  const fs::path dir = home_->Path();
+  WriteFile(dir / "RELAR0.TMR", relief_);
+  PutSlot(dir, 0, 3, 'N');
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  b.slots[kRoughingSlot].allowance = 12;
+  PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kClearingOnPage47);
+  s += "key F1\nanswer Enter\n" + Pause(300) + Shot(*home_, "allowance_deeper.png");
+  s += "close\n" + Pause(300);
+  fs::remove(dir / "transcript.txt");
+  const TRunResult run = RunHeadlessIn(dir, s, "");
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(dir / "transcript.txt");
+  EXPECT_NE(transcript.find("msgbox|TORV|Relief nicht tiefer als das Aufma"), std::string::npos) << transcript;
+}
+
+}  // namespace
+
+}  // namespace relief_slices_run_test

@@ -137,6 +137,60 @@ void AddPopupNames(const std::string& text, std::set<std::string>& names) {
   }
 }
 
+// The pictures a function of the file gives back ("BallPicture(k)"): the
+// literals of the return statements in its body.
+void AddReturnedNames(const std::string& text, const std::string& arg, std::set<std::string>& names) {
+  static const std::regex call(R"re(^\s*([A-Za-z_][A-Za-z0-9_]*)\s*\(.*\)\s*$)re");
+  std::smatch m;
+  if (!std::regex_match(arg, m, call)) return;
+  const std::regex head("\\b" + m[1].str() + R"re(\s*\([^;{)]*\)\s*\{)re");
+  std::smatch h;
+  if (!std::regex_search(text, h, head)) return;
+  const size_t open = size_t(h.position(0) + h.length(0)) - 1;
+  std::set<std::string> body;
+  AddInitializerNames(text, open, body);
+  static const std::regex returned(R"re(return\s+([^;]*);)re");
+  const size_t end = text.find("\n}", open);
+  const std::string part = text.substr(open, end - open);
+  for (std::sregex_iterator it(part.begin(), part.end(), returned), last; it != last; ++it) {
+    const std::string expression = (*it)[1];
+    static const std::regex literal(R"re("([A-Za-z_][A-Za-z0-9_.\-]*)")re");
+    for (std::sregex_iterator l(expression.begin(), expression.end(), literal), done; l != done; ++l)
+      if (body.count((*l)[1])) names.insert((*l)[1]);
+  }
+}
+
+// A local helper that fills a popup row ("auto add = [&](..., const char*
+// picture, ...) { ... names[n] = picture; ... }"): the picture argument of
+// every call of the helper in the file.
+void AddHelperCallNames(const std::string& text, std::set<std::string>& names) {
+  static const std::regex helper(R"re(auto\s+([A-Za-z_][A-Za-z0-9_]*)\s*=\s*\[[^\]]*\]\s*\(([^)]*)\)\s*\{)re");
+  for (std::sregex_iterator it(text.begin(), text.end(), helper), last; it != last; ++it) {
+    const std::string name = (*it)[1];
+    const std::string params = (*it)[2];
+    const size_t bodyStart = size_t(it->position(0) + it->length(0));
+    const size_t bodyEnd = text.find("};", bodyStart);
+    const std::string body = text.substr(bodyStart, bodyEnd - bodyStart);
+    // The index of the parameter the row's picture is taken from.
+    int pictureArg = -1, index = 0;
+    static const std::regex param(R"re(([A-Za-z_][A-Za-z0-9_]*)\s*(?:,|$))re");
+    for (std::sregex_iterator p(params.begin(), params.end(), param), done; p != done; ++p, ++index) {
+      const std::regex assigned(R"re(names\s*\[[^\]]*\]\s*=\s*)re" + (*p)[1].str() + "\\b");
+      if (std::regex_search(body, assigned)) pictureArg = index;
+    }
+    if (pictureArg < 0) continue;
+    const std::string head = name + "(";
+    for (size_t at = text.find(head, bodyEnd); at != std::string::npos; at = text.find(head, at + 1)) {
+      if (at > 0 && IsNamePart(text[at - 1])) continue;
+      const std::vector<std::string> args = CallArguments(text, at + head.size() - 1);
+      if (pictureArg >= int(args.size())) continue;
+      AddLiteralNames(args[size_t(pictureArg)], names);
+      AddConstantNames(text, args[size_t(pictureArg)], names);
+      AddReturnedNames(text, args[size_t(pictureArg)], names);
+    }
+  }
+}
+
 // The source folders: every folder of the program's code.
 std::vector<fs::path> SourceFolders() {
   const std::set<std::string> notCode = {"tests", "tools", "fuzz", "bench", "data", "docs", "scripts"};
@@ -195,6 +249,7 @@ std::set<std::string> NamesTheSourcesDraw() {
         }
       }
       AddPopupNames(text, names);
+      AddHelperCallNames(text, names);
     }
   }
   return names;
@@ -217,10 +272,12 @@ TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
   // button row, a picture button's second argument, both names of a choice,
   // a named constant and a table of them), the rows and side pictures of
   // popups (an entry table, a generator row, a row's name and a list's
-  // picture) in every folder.
+  // picture, a local helper's picture argument, also one a function gives
+  // back) in every folder.
   for (const char* found : {"_LDAktion", "Abbruch", "UmfDupliz", "UMFGrad", "UMFPos", "WERKZEUGANTAST", "ReliefRaster",
                             "NOTAUSW", "Endpunkt", "QuerVerlauf", "_PLUSNAECHSTE", "MasterCamBild", "Exporthilfe",
-                            "_MFORMLIEGEND", "ScannerLogo", "CAM_Werkzeug.GIF"})
+                            "_MFORMLIEGEND", "ScannerLogo", "CAM_Werkzeug.GIF", "_VERFSPIEGEL", "_VERFBALL4",
+                            "_RELACTIV"})
     EXPECT_EQ(names.count(found), 1u) << found;
   for (const TLanguageSet& set : LanguageSets) names.insert(set.picture);
   // Names put together at run time or kept in tables: the icon panel's tab
