@@ -42,17 +42,12 @@ TRecs Circle(float cx, float cy, float r, int n = 120) {
 
 const TRecs kCircle = Circle(20, 15, 10);
 
-class BallSurface : public replaytest::ReliefOperationWindow {
+class BallSurface : public replaytest::ZeroedImageOperationWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
+    ZeroedImageOperationWindow::SetUp();
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
-    image_.Install();
-  }
-  void TearDown() override {
-    image_.Restore();
-    ReliefOperationWindow::TearDown();
   }
   ::testing::AssertionResult DomeMatches(const std::string& store, const TBallSurfaceParams& p, int mode,
                                          const std::string& before = "BEFORE.TMR") {
@@ -76,15 +71,11 @@ class BallSurface : public replaytest::ReliefOperationWindow {
     p.edgeWidth = 3;
     TPopupList list;
     BuildBallSurfacePopup(p, false, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   static constexpr int kOkRow = 15;
 
   std::string before_;
-  torvtest::TZeroedParamImage image_;
 };
 
 TEST_F(BallSurface, PropertyLineRoundTripAndReaderCases) {

@@ -57,12 +57,6 @@ class CrestSurface : public replaytest::ReliefOperationWindow {
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
   }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
   void Compute(const TCrestSurfaceParams& p, const TRecs& crest = kCrestLine) {
     Put("RELAR0.TMR", before_);
     PutRecords(kVectorStoreName, kRect);
@@ -291,16 +285,7 @@ TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) 
 TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
   // A star with a square island (so edge points hide behind corners and the
   // island) and a crest in two parts with factors.
-  TRecs contours;
-  const int points = 14;
-  for (int i = 0; i <= points; ++i) {
-    const double t = 2 * M_PI * (i % points) / points;
-    const double r = i % 2 == 0 ? 14 : 7;
-    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
-                           float(15 + r * std::sin(t))));
-  }
-  const TRecs island = replaytest::Square(22, 12, 3);
-  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs contours = replaytest::StarWithIsland();
   const TRecs crest = {Rec(kRecContourStart, 12, 14, 0.5f), Rec(kRec3DPoint, 12, 14, 0.5f),
                        Rec(kRec3DPoint, 18, 17, 1),         Rec(kRec3DPoint, 20, 10, 0.25f),
                        Rec(kRecContourStart, 26, 20, 2),    Rec(kRec3DPoint, 30, 18, 0.75f)};

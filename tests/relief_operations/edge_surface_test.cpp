@@ -44,13 +44,6 @@ class EdgeSurface : public replaytest::ReliefOperationWindow {
     return ::testing::AssertionFailure() << "check_surfaces.py exit " << run.exitCode << ": " << run.out;
   }
   // The 16-bit cell at world (x, y) of the fixture grid.
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
-  }
   void PutStoredOperation(const std::string& values) {
     TRecs chain = kSquare;
     chain[0].z = -1001;

@@ -60,12 +60,6 @@ class GuideSurface : public replaytest::ReliefOperationWindow {
     ErrorCode = 0;
     ComputeGuideCurveSurface(kGuide1, kGuide2, zProfile, p, false);
   }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
   std::string before_;
 };
 

@@ -199,20 +199,9 @@ TEST_F(LineEqualising, CellStepFourComputesEveryFourthColumnAndFillsTheGaps) {
 }
 
 TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
-  TRecs contours;
-  const int corners = 14;
-  for (int i = 0; i <= corners; ++i) {
-    const double t = 2 * M_PI * (i % corners) / corners;
-    const double r = i % 2 == 0 ? 14 : 7;
-    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
-                           float(15 + r * std::sin(t))));
-  }
-  const TRecs island = replaytest::Square(22, 12, 3);
-  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs contours = replaytest::StarWithIsland();
   std::mt19937 random(154);
-  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
-  std::vector<TPointRecord> points;
-  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
+  const std::vector<TPointRecord> points = replaytest::PointsOverStar(random, 300);
   int compared = 0;
   for (const int16_t transition : {0, 1, 2}) {
     const TLineEqualisingParams p = Level(14, 10, 26, 21, 3, transition);

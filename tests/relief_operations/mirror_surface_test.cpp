@@ -48,12 +48,6 @@ class MirrorSurface : public replaytest::ReliefOperationWindow {
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
   }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
   static std::string ClickRow(int row, const TMirrorSurfaceDialog& d = {}, bool editing = false) {
     return ClickKindRow(MirrorSurfaceKind, MirrorSurfaceSteps, row, d, editing);
   }
