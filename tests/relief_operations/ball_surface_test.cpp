@@ -56,11 +56,7 @@ class BallSurface : public replaytest::ZeroedImageOperationWindow {
         "ball", HostOf("RELAR0.TMR"), before == "0" ? "0" : HostOf(before), HostOf(store), std::to_string(mode),
         std::to_string(p.height), std::to_string(p.edgeWidth), std::to_string(p.base), std::to_string(p.centreX),
         std::to_string(p.centreY), std::to_string(p.radiusX), std::to_string(p.radiusY), HostOf("EDGE.TMP")};
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_surfaces.py exit " << run.exitCode << ": " << run.out;
+    return replaytest::CheckerPasses("check_surfaces.py", args);
   }
   // A click on row (1-based) of the ball's popup for a new operation over kCircle.
   static std::string ClickBallRow(int row) {

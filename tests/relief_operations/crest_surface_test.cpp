@@ -31,12 +31,10 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+using namespace replaytest::scanrect;
+
 // The crest: a line along the middle, (12, 15) to (28, 15).
 const TRecs kCrestLine = {Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 28, 15, 1)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
 
 TCrestSurfaceParams Chamfer(float p, uint8_t distanceMode) {
   TCrestSurfaceParams params;
@@ -161,10 +159,7 @@ TEST_F(CrestSurface, HeightsOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_crest.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_crest.py", args));
 }
 
 TEST_F(CrestSurface, CrestAndEdgeCellsAndAFlatRun) {

@@ -32,10 +32,7 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+using namespace replaytest::scanrect;
 
 TGuideCurve Curve(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2, float x3,
                   float y3, float z3) {
@@ -260,10 +257,7 @@ TEST_F(GuideCurveRelief, HeightsOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_guide_curve.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_guide_curve.py", args));
 }
 
 TEST_F(GuideCurveRelief, CellsOnTheCurveAndOnTheEdge) {

@@ -231,10 +231,7 @@ TEST_F(GuideSurface, TheBandMatchesNumpy) {
                                  std::string(c.zz), std::to_string(c.base)})
       args.push_back(a);
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_guide_surface.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_guide_surface.py", args));
 }
 
 TEST_F(GuideSurface, AZProfileThatMissesAStripTakesTheWholeProfileThereAndATargetHeightScales) {

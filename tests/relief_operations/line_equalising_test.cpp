@@ -30,10 +30,7 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+using namespace replaytest::scanrect;
 
 TLineEqualisingParams Level(float sx, float sy, float ex, float ey, float height, int16_t transition,
                             uint8_t cellStep = 1) {
@@ -168,10 +165,7 @@ TEST_F(LineEqualising, HeightsOnARectangleMatchNumpy) {
           std::to_string(c.ey), std::to_string(c.height), std::to_string(c.transition), std::to_string(kScanAbove)})
       args.push_back(a);
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_line_equalising.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_line_equalising.py", args));
 }
 
 TEST_F(LineEqualising, ALineOutsideTheContoursKeepsEveryCellBelowTheHeight) {

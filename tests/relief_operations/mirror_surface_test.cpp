@@ -141,10 +141,7 @@ TEST_F(MirrorSurface, PassesOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_mirror.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_mirror.py", args));
   // The ridges by hand: the crest at the middle, P there.
   Put("RELAR0.TMR", before_);
   ComputeMirrorSurface([] {

@@ -34,6 +34,7 @@
 #include "relief/operations/profile_curve_editor.h"
 #include "ui/popup_list.h"
 #include "relief_core/relief_test_support.h"
+#include "support/contour_checker.h"
 #include "support/kept_globals.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
@@ -51,6 +52,24 @@ constexpr float kViewOrigin = -5;
 // The relief fixture: 31 x 41 cells of 1 mm from (0, 0), Z unit 0.01.
 constexpr int kRows = 31, kCols = 41;
 constexpr float kZUnit = 0.01f;
+
+// The checker tests/relief_operations/<name> (a Python script) run with the
+// arguments: success on exit code 0, else its name, exit code and output.
+inline ::testing::AssertionResult CheckerPasses(const std::string& name, const std::vector<std::string>& args) {
+  const std::string script = (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / name).string();
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+  if (run.exitCode == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " exit " << run.exitCode << ": " << run.out;
+}
+
+// The rectangle (4, 4) .. (36, 26) that the distance operations' tests
+// fill, and how far above its cell a row's scan line lies.
+namespace scanrect {
+constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
+const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
+                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+constexpr float kScanAbove = 0.1f;
+}  // namespace scanrect
 
 // A closed square with its lower left corner at (x, y); z is its start's.
 inline TRecs Square(float x, float y, float side, float z = 0) {
@@ -322,11 +341,7 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
 
   // Runs check_cylinder.py with the arguments after the mode.
   ::testing::AssertionResult Cylinder(std::vector<std::string> args) const {
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_cylinder.py exit " << run.exitCode << ": " << run.out;
+    return CheckerPasses("check_cylinder.py", args);
   }
   std::string HostOf(const std::string& name) const { return (dir_ / name).string(); }
 
