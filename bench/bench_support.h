@@ -119,6 +119,17 @@ inline bool RunPythonForNumber(const char* script, const std::vector<std::string
   return bool(in >> value);
 }
 
+// The figure of an anchor timed by a Python script: the seconds it printed
+// first, in milliseconds; -1 (a round without the anchor) with failure said
+// on its own line where python3 failed or printed no number.
+inline double PythonSecondsAsMs(const char* script, const std::vector<std::string>& args, const std::string& output,
+                                const char* failure) {
+  double seconds = 0;
+  if (RunPythonForNumber(script, args, output, seconds)) return seconds * 1e3;
+  std::printf("%s\n", failure);
+  return -1.0;
+}
+
 // The best of repeats runs in milliseconds; prepare runs before each, untimed.
 template <typename TRun, typename TPrepare>
 double BestMilliseconds(TRun run, int repeats, TPrepare prepare) {

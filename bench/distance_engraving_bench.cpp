@@ -104,13 +104,9 @@ for _ in range(3):
 print(best)
 )";
 
-bool RunScipy(double& query) {
-  const std::string out = Folder + "/scipy.txt";
-  if (!benchsupport::RunPythonToFile(kScipy, {Folder + "/POINTS.RAW", Folder + "/SAMPLES.RAW", std::to_string(kLength)},
-                                     out))
-    return false;
-  std::ifstream in(out);
-  return bool(in >> query);
+double ScipyMs() {
+  return benchsupport::PythonSecondsAsMs(kScipy, {Folder + "/POINTS.RAW", Folder + "/SAMPLES.RAW", std::to_string(kLength)},
+                                         Folder + "/scipy.txt", "python3 with scipy could not time the query");
 }
 
 }  // namespace
@@ -150,12 +146,6 @@ int main(int argc, char** argv) {
   benchsupport::ReportRoundsBesideTimedAnchor(
       "engraving beside the cKDTree query (its best of three a round)", EngraveOnce,
       [] { WriteVectorRecords("OUT.TMP", nullptr, 0, false); },
-      [] {
-        double query = 0;
-        if (RunScipy(query)) return query * 1e3;
-        std::printf("python3 with scipy could not time the query\n");
-        return -1.0;
-      },
-      3, 3);
+      ScipyMs, 3, 3);
   return benchsupport::LeaveBenchFolder(Folder, "error code", ErrorCode);
 }

@@ -103,12 +103,9 @@ for _ in range(3):
 print(best)
 )";
 
-bool RunNumpy(double& seconds) {
-  const std::string out = Folder + "/numpy.txt";
-  if (!benchsupport::RunPythonToFile(kNumpy, {Folder + "/XP.RAW", Folder + "/FP.RAW", Folder + "/S.RAW"}, out))
-    return false;
-  std::ifstream in(out);
-  return bool(in >> seconds);
+double NumpyMs() {
+  return benchsupport::PythonSecondsAsMs(kNumpy, {Folder + "/XP.RAW", Folder + "/FP.RAW", Folder + "/S.RAW"},
+                                         Folder + "/numpy.txt", "python3 with numpy could not time numpy.interp");
 }
 
 }  // namespace
@@ -123,12 +120,6 @@ int main(int argc, char** argv) {
   std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
   benchsupport::ReportRoundsBesideTimedAnchor(
       "depths beside numpy.interp (its best of three a round)", DepthsOnce, [] {},
-      [] {
-        double seconds = 0;
-        if (RunNumpy(seconds)) return seconds * 1e3;
-        std::printf("python3 with numpy could not time numpy.interp\n");
-        return -1.0;
-      },
-      3, 2);
+      NumpyMs, 3, 2);
   return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_relief.h"
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
@@ -30,18 +31,6 @@ namespace {
 constexpr int kSide = 2000, kRounds = 7;
 constexpr const char* kSource = "SOURCE.TMR";
 bool gFailed = false;
-
-void WriteRelief() {
-  std::vector<int16_t> cells(size_t(kSide) * kSide);
-  for (size_t i = 0; i < cells.size(); ++i)
-    cells[i] = int16_t(i % 97 == 0 ? -32767 : int((i / kSide) * 7 + (i % kSide) * 3 + i * 31 % 41) % 20000 - 10000);
-  TReliefHeader h;
-  BuildReliefHeader(h, kSide, kSide, -10000, 10000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
-  std::FILE* f = std::fopen(kSource, "wb");
-  std::fwrite(&h, 128, 1, f);
-  std::fwrite(cells.data(), 2, cells.size(), f);
-  std::fclose(f);
-}
 
 // numpy's best of `rounds` runs of its read and sums, in a python3 child.
 double NumpyMilliseconds(const std::string& folder, int rounds) {
@@ -60,7 +49,7 @@ int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  WriteRelief();
+  benchsupport::WriteSourceRelief(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   benchsupport::TPairedTimes ramp, measure;
   const int32_t box[4] = {0, 0, kSide - 1, kSide - 1};

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_relief.h"
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
@@ -32,32 +33,13 @@ namespace {
 constexpr int kSide = 2000;
 constexpr const char* kSource = "SOURCE.TMR";
 
-void WriteRelief() {
-  std::vector<int16_t> cells(size_t(kSide) * kSide);
-  for (size_t i = 0; i < cells.size(); ++i)
-    cells[i] = int16_t(i % 97 == 0 ? -32767 : int((i / kSide) * 7 + (i % kSide) * 3 + i * 31 % 41) % 20000 - 10000);
-  TReliefHeader h;
-  BuildReliefHeader(h, kSide, kSide, -10000, 10000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
-  std::FILE* f = std::fopen(kSource, "wb");
-  std::fwrite(&h, 128, 1, f);
-  std::fwrite(cells.data(), 2, cells.size(), f);
-  std::fclose(f);
-}
-
 bool gFailed = false;
 
 void PutCurrentRelief() {
   if (!benchsupport::CopyThroughPlainBuffer(kSource, CurrentReliefName)) gFailed = true;
 }
 
-struct TOperation {
-  const char* name;
-  double target;
-  bool onCurrent;  // rewrites the current relief, put in place before each run
-  double (*run)();
-};
-
-const TOperation kOperations[] = {
+const benchsupport::TBesideCopyRun kOperations[] = {
     {"slice", 2, false, [] {
        if (SliceReliefToRaster(kSource, "Scan0.TMP", false, 10.0f) != 1) gFailed = true;
        return 0.0;
@@ -83,28 +65,11 @@ int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  WriteRelief();
+  benchsupport::WriteSourceRelief(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kOperations / sizeof kOperations[0], kRounds = 7;
-  std::vector<benchsupport::TPairedTimes> paired(kCount);
-  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const benchsupport::TRunTimes c = benchsupport::TimeOnce(CopyOnce);
-    for (int i = 0; i < kCount; ++i) {
-      if (kOperations[i].onCurrent) PutCurrentRelief();
-      const benchsupport::TRunTimes t = benchsupport::TimeOnce(kOperations[i].run);
-      if (round == 0) continue;
-      paired[size_t(i)].ours.push_back(t);
-      paired[size_t(i)].theirs.push_back(c);
-    }
-  }
-  std::printf("each operation beside the read and write of the %d x %d relief file (8 MB) in the same round:\n", kSide,
-              kSide);
-  bool over = false;
-  for (int i = 0; i < kCount; ++i) {
-    const std::string label = std::string(kOperations[i].name) + " beside the copy";
-    const double target = kOperations[i].target;
-    over = benchsupport::PrintPairedRounds(label.c_str(), paired[size_t(i)], target).median > target || over;
-  }
-  if (over) std::printf("an operation is above its target\n");
+  if (benchsupport::ReportRunsBesideReliefCopy("operation", kSide, kOperations, kCount, kRounds, CopyOnce,
+                                               PutCurrentRelief))
+    std::printf("an operation is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

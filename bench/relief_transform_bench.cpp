@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_relief.h"
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
@@ -28,18 +29,6 @@ namespace {
 constexpr int kSide = 2000;
 constexpr const char* kSource = "SOURCE.TMR";
 
-void WriteRelief() {
-  std::vector<int16_t> cells(size_t(kSide) * kSide);
-  for (size_t i = 0; i < cells.size(); ++i)
-    cells[i] = int16_t(i % 97 == 0 ? -32767 : int((i / kSide) * 7 + (i % kSide) * 3 + i * 31 % 41) % 20000 - 10000);
-  TReliefHeader h;
-  BuildReliefHeader(h, kSide, kSide, -10000, 10000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
-  std::FILE* f = std::fopen(kSource, "wb");
-  std::fwrite(&h, 128, 1, f);
-  std::fwrite(cells.data(), 2, cells.size(), f);
-  std::fclose(f);
-}
-
 bool gFailed = false;
 int64_t gChanged = 0;
 
@@ -48,17 +37,13 @@ double Check(const char* out) {
   return 0;
 }
 
-struct TTransform {
-  const char* name;
-  double (*run)();
-};
-
-const TTransform kTransforms[] = {
-    {"mirror X", [] { TransformReliefFileInMemory(kSource, "MX.TMR", kMirrorX); return Check("MX.TMR"); }},
-    {"mirror Y", [] { TransformReliefFileInMemory(kSource, "MY.TMR", kMirrorY); return Check("MY.TMR"); }},
-    {"quarter turn", [] { RotateReliefFile90(kSource, "RT.TMR", kTurnPlus90); return Check("RT.TMR"); }},
-    {"shrink 0.5", [] { ShrinkReliefFile(kSource, "SH.TMR", 0.5); return Check("SH.TMR"); }},
-    {"median filter", [] {
+// Each at most 3 x the copy.
+const benchsupport::TBesideCopyRun kTransforms[] = {
+    {"mirror X", 3, false, [] { TransformReliefFileInMemory(kSource, "MX.TMR", kMirrorX); return Check("MX.TMR"); }},
+    {"mirror Y", 3, false, [] { TransformReliefFileInMemory(kSource, "MY.TMR", kMirrorY); return Check("MY.TMR"); }},
+    {"quarter turn", 3, false, [] { RotateReliefFile90(kSource, "RT.TMR", kTurnPlus90); return Check("RT.TMR"); }},
+    {"shrink 0.5", 3, false, [] { ShrinkReliefFile(kSource, "SH.TMR", 0.5); return Check("SH.TMR"); }},
+    {"median filter", 3, false, [] {
        int32_t changed = 0;
        FilterReliefMedian16(kSource, "MD.TMR", changed);
        gChanged += changed;
@@ -77,26 +62,10 @@ int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   ProgressDisplayOn = 0;
-  WriteRelief();
+  benchsupport::WriteSourceRelief(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kTransforms / sizeof kTransforms[0], kRounds = 7;
-  std::vector<benchsupport::TPairedTimes> paired(kCount);
-  for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept
-    const benchsupport::TRunTimes c = benchsupport::TimeOnce(CopyOnce);
-    for (int i = 0; i < kCount; ++i) {
-      const benchsupport::TRunTimes t = benchsupport::TimeOnce(kTransforms[i].run);
-      if (round == 0) continue;
-      paired[size_t(i)].ours.push_back(t);
-      paired[size_t(i)].theirs.push_back(c);
-    }
-  }
-  std::printf("each transform beside the read and write of the %d x %d relief file (8 MB) in the same round:\n", kSide,
-              kSide);
-  bool over = false;
-  for (int i = 0; i < kCount; ++i) {
-    const std::string label = std::string(kTransforms[i].name) + " beside the copy";
-    over = benchsupport::PrintPairedRounds(label.c_str(), paired[size_t(i)], 3).median > 3 || over;
-  }
-  if (over) std::printf("a transform is above its target\n");
+  if (benchsupport::ReportRunsBesideReliefCopy("transform", kSide, kTransforms, kCount, kRounds, CopyOnce, nullptr))
+    std::printf("a transform is above its target\n");
   return benchsupport::LeaveBenchFolder(folder, "error code", gFailed ? -1 : ErrorCode);
 }

@@ -120,8 +120,9 @@ for _ in range(3):
 print(best)
 )";
 
-bool RunReference(double& seconds) {
-  return benchsupport::RunPythonForNumber(kReference, {Folder}, Folder + "/reference.txt", seconds);
+double ReferenceMs() {
+  return benchsupport::PythonSecondsAsMs(kReference, {Folder}, Folder + "/reference.txt",
+                                         "python3 with numpy and scipy could not time the reference");
 }
 
 }  // namespace
@@ -135,12 +136,6 @@ int main(int argc, char** argv) {
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportRoundsBesideTimedAnchor(
       "tilted following beside map_coordinates x 7", FollowOnce, [] {},
-      [] {
-        double reference = 0;
-        if (RunReference(reference)) return reference * 1e3;
-        std::printf("python3 with numpy and scipy could not time the reference\n");
-        return -1.0;
-      },
-      3, 2);
+      ReferenceMs, 3, 2);
   return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
 }

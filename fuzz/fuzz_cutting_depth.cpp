@@ -1,11 +1,10 @@
 // libFuzzer target: hostile vector files and settings through the split of
 // the cutting-depth command and its depth passes (CutDepthInput of
 // cutting_depth_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "cutting_depth_inputs.h"
 #include "fuzz_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -14,10 +13,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TCuttingDepthRun run = fuzzinput::CutDepthInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::CutDepthInput(data, size));
 }

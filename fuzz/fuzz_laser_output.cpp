@@ -1,10 +1,9 @@
 // libFuzzer target: hostile job files through the Trotec laser output and
 // the DATRON macro writer (WriteLaserInput of laser_output_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "laser_output_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -13,10 +12,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TLaserOutputRun run = fuzzinput::WriteLaserInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault.c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::WriteLaserInput(data, size));
 }

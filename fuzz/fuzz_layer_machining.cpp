@@ -1,11 +1,10 @@
 // libFuzzer target: hostile layer files and property stores through the
 // automatic layer machining, and hostile property sections merged into the
 // store (MachineLayerInput of layer_machining_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "layer_machining_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -14,10 +13,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TLayerMachiningRun run = fuzzinput::MachineLayerInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::MachineLayerInput(data, size));
 }

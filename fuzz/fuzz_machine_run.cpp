@@ -1,11 +1,10 @@
 // libFuzzer target: hostile machine records with hostile job files through
 // job preparation, the run's preview and a run on the empty driver
 // (RunMachineInput of machine_run_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "machine_run_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -14,10 +13,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TMachineRunResult run = fuzzinput::RunMachineInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault.c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::RunMachineInput(data, size));
 }

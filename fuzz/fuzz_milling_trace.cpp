@@ -1,11 +1,10 @@
 // libFuzzer target: hostile layer files (tool, curve and property records),
 // property stores and text jobs through the trace of what the tools cut
 // (TraceMillingInput of milling_trace_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "milling_trace_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -15,10 +14,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TMillingTraceRun run = fuzzinput::TraceMillingInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::TraceMillingInput(data, size));
 }

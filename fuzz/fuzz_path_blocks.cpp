@@ -1,11 +1,10 @@
 // libFuzzer target: hostile layer files through the path list, the block
 // taken out and put back, the reorder, the tool block sort and the tabs on
 // every contour (PathBlockInput of path_block_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "path_block_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -14,10 +13,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TPathBlockRun run = fuzzinput::PathBlockInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::PathBlockInput(data, size));
 }

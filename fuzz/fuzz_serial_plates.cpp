@@ -1,11 +1,10 @@
 // libFuzzer target: hostile "SERTXT.TXT", plate blocks (33) and cell
 // settings (block 21) through the serial plate generation and the plate
 // array's cell walk (RunSerialPlatesInput of serial_plates_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "serial_plates_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -15,10 +14,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TSerialPlatesRun run = fuzzinput::RunSerialPlatesInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::RunSerialPlatesInput(data, size));
 }

@@ -1,10 +1,9 @@
 // libFuzzer target: the serial replies of every machine driver and of the
 // plotter port run on the fake line (RunSerialReplyInput of
 // serial_reply_inputs.h; seeds: corpus/serial_replies).
-#include <cstdio>
-#include <cstdlib>
 
 #include "serial_reply_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -13,10 +12,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TSerialReplyResult run = fuzzinput::RunSerialReplyInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault.c_str());
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::RunSerialReplyInput(data, size));
 }

@@ -1,11 +1,10 @@
 // libFuzzer target: hostile fit settings (parameter block 4), layout areas
 // and text jobs through the fit of the text block (FitTextInput of
 // text_fit_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "text_fit_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -15,10 +14,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TTextFitRun run = fuzzinput::FitTextInput(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::FitTextInput(data, size));
 }

@@ -1,11 +1,10 @@
 // libFuzzer target: hostile "HS01.TMP" files (and fonts) through the passes
 // that render text lines: drawing, the extent of the text objects and the
 // conversion into the layer files (RenderTextLines of text_lines_inputs.h).
-#include <cstdio>
-#include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "text_lines_inputs.h"
+#include "fuzz_verdict.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzzinput::StartFuzzTarget(argc, argv);
@@ -15,10 +14,5 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();
-  const fuzzinput::TTextLinesRun run = fuzzinput::RenderTextLines(data, size);
-  if (!run.sound) {
-    fprintf(stderr, "broken promise: %s\n", run.fault);
-    std::abort();
-  }
-  return 0;
+  return fuzzinput::JudgeRun(fuzzinput::RenderTextLines(data, size));
 }

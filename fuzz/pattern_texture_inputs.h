@@ -32,39 +32,18 @@
 
 namespace fuzzinput {
 
-struct TPatternTextureRun {
-  int kind = 0;
-  bool sound = true;
-  bool lineRead = false;  // object 1 had a line of the kind
-};
-
-inline TPatternTextureRun RunPatternTextureInput(const uint8_t* data, size_t size) {
-  TPatternTextureRun run;
-  if (size == 0) return run;
-  run.kind = data[0] % 2;
-  size_t at = 1;
+inline TReliefReplayRun RunPatternTextureInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::create_directories(plat::HostPathOf(ProjectFolder()), ec);
-  TakeInputFile(data, size, at, kPropertyStoreName);
-  TakeInputFile(data, size, at, kVectorStoreName);
-  TakeInputFile(data, size, at, ProjectFolder() + "P.PLI");
-  TReliefHeader h{};
-  const std::string relief = PutReplayTestRelief(h);
-  const std::string name = GetCurrentReliefFileName();
-  std::string text;
-  switch (run.kind) {
-    case 0:
-      run.lineRead = ReadOperationParams(1, "RMAUER", text);
+  return RunReliefReplayInput(data, size, 2, ProjectFolder() + "P.PLI", [](TReliefReplayRun& run) {
+    if (run.kind == 0) {
+      run.lineRead = ObjectOneHasLine("RMAUER");
       ReplayMasonry(1);
-      break;
-    default:
-      run.lineRead = ReadOperationParams(1, "GITTER", text);
+    } else {
+      run.lineRead = ObjectOneHasLine("GITTER");
       ReplayGrid(1);
-      break;
-  }
-  ErrorCode = 0;
-  if (!ReplayReliefKept(HostFileBytes(name), relief, h)) run.sound = false;
-  return run;
+    }
+  });
 }
 
 }  // namespace fuzzinput

@@ -1,7 +1,8 @@
 // What the inputs that replay a relief operation share: a file's bytes as
 // they stand, a fresh 20 x 30 relief (heights 0 .. 100 units, 1 mm cells)
-// put in as the current relief without a copy, and the check that the
-// relief kept its size and its head's grid.
+// put in as the current relief without a copy, the check that the relief
+// kept its size and its head's grid, and the run of an input made of a kind
+// byte and three files replayed into that relief.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,14 @@
 #include <string>
 
 #include "fuzz_inputs.h"
+#include "model/property_store.h"
 #include "model/relief_header.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/operation_params.h"
 
 namespace fuzzinput {
 
@@ -55,6 +59,43 @@ inline bool ReplayReliefKept(const std::string& after, const std::string& before
   std::memcpy(&got, after.data(), sizeof got);
   return got.rows == h.rows && got.cellsPerRow == h.cellsPerRow && got.stepX == h.stepX && got.stepY == h.stepY &&
          got.originX == h.originX && got.originY == h.originY;
+}
+
+// The run of a texture input: its kind, whether the relief kept its size
+// and grid, and whether object 1 had a line of the kind.
+struct TReliefReplayRun {
+  int kind = 0;
+  bool sound = true;
+  bool lineRead = false;  // object 1 had a line of the kind
+};
+
+// True when object 1 has an operation line of the kind.
+inline bool ObjectOneHasLine(const char* kind) {
+  std::string text;
+  return ReadOperationParams(1, kind, text);
+}
+
+// An input of a kind byte (taken modulo `kinds`) and three files, each two
+// bytes of length and its bytes: the property store, the vector store and
+// the file named `third`. `replay(run)` runs the kind into the fresh test
+// relief; afterwards the relief must have kept its size and its grid.
+template <class TReplay>
+inline TReliefReplayRun RunReliefReplayInput(const uint8_t* data, size_t size, int kinds, const std::string& third,
+                                             TReplay replay) {
+  TReliefReplayRun run;
+  if (size == 0) return run;
+  run.kind = data[0] % kinds;
+  size_t at = 1;
+  TakeInputFile(data, size, at, kPropertyStoreName);
+  TakeInputFile(data, size, at, kVectorStoreName);
+  TakeInputFile(data, size, at, third);
+  TReliefHeader h{};
+  const std::string relief = PutReplayTestRelief(h);
+  const std::string name = GetCurrentReliefFileName();
+  replay(run);
+  ErrorCode = 0;
+  if (!ReplayReliefKept(HostFileBytes(name), relief, h)) run.sound = false;
+  return run;
 }
 
 }  // namespace fuzzinput

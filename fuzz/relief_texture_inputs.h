@@ -40,74 +40,55 @@
 
 namespace fuzzinput {
 
-struct TTextureRun {
-  int kind = 0;
-  bool sound = true;
-  bool lineRead = false;  // object 1 had a line of the kind
-};
-
-inline TTextureRun RunTextureInput(const uint8_t* data, size_t size) {
-  TTextureRun run;
-  if (size == 0) return run;
-  run.kind = data[0] % 7;
-  size_t at = 1;
-  TakeInputFile(data, size, at, kPropertyStoreName);
-  TakeInputFile(data, size, at, kVectorStoreName);
-  TakeInputFile(data, size, at, kProfileScratchName);
-  TReliefHeader h{};
-  const std::string relief = PutReplayTestRelief(h);
-  const std::string name = GetCurrentReliefFileName();
-  std::string text;
-  switch (run.kind) {
-    case 0:
-      run.lineRead = ReadOperationParams(1, "SAND__", text);
-      ReplaySandTexture(1);
-      break;
-    case 1:
-      run.lineRead = ReadOperationParams(1, "RKETTE", text);
-      ReplayChain(1);
-      break;
-    case 2: {
-      run.lineRead = ReadOperationParams(1, "KORDEL", text);
-      TCordParams p;
-      ReadCordParams(1, p);
-      ComputeCord("body", p, false);
-      break;
+inline TReliefReplayRun RunTextureInput(const uint8_t* data, size_t size) {
+  return RunReliefReplayInput(data, size, 7, kProfileScratchName, [](TReliefReplayRun& run) {
+    switch (run.kind) {
+      case 0:
+        run.lineRead = ObjectOneHasLine("SAND__");
+        ReplaySandTexture(1);
+        break;
+      case 1:
+        run.lineRead = ObjectOneHasLine("RKETTE");
+        ReplayChain(1);
+        break;
+      case 2: {
+        run.lineRead = ObjectOneHasLine("KORDEL");
+        TCordParams p;
+        ReadCordParams(1, p);
+        ComputeCord("body", p, false);
+        break;
+      }
+      case 4:
+        run.lineRead = ObjectOneHasLine("ELLIPS");
+        ReplayEllipseOperation(1);
+        break;
+      case 5:
+        run.lineRead = ObjectOneHasLine("HAMMER");
+        ReplayHammerOperation(1);
+        break;
+      case 6: {
+        // Stamped once with the given profile at the store's first point,
+        // then replayed (which takes the profile the line names).
+        run.lineRead = ObjectOneHasLine("ORNPKT");
+        TOrnamentPointParams p;
+        ReadOrnamentPointParams(1, p);
+        std::vector<TVectorRecord> first;
+        if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
+          ComputeOrnamentAtPoint(p.shape, first[0].x, first[0].y, p.mode, false, p.lowerLimit, p.size);
+        ErrorCode = 0;
+        ReplayOrnamentAtPoint(1);
+        break;
+      }
+      default: {
+        CopyOrAppendRecordFile(kVectorStoreName, kShapeListName, kCopyNew, 0);
+        StampScatteredShapes(kRelMax, false);
+        TScatteredCapsParams p;
+        PlaceScatteredShapes(p);
+        run.lineRead = true;
+        break;
+      }
     }
-    case 4:
-      run.lineRead = ReadOperationParams(1, "ELLIPS", text);
-      ReplayEllipseOperation(1);
-      break;
-    case 5:
-      run.lineRead = ReadOperationParams(1, "HAMMER", text);
-      ReplayHammerOperation(1);
-      break;
-    case 6: {
-      // Stamped once with the given profile at the store's first point,
-      // then replayed (which takes the profile the line names).
-      run.lineRead = ReadOperationParams(1, "ORNPKT", text);
-      TOrnamentPointParams p;
-      ReadOrnamentPointParams(1, p);
-      std::vector<TVectorRecord> first;
-      if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
-        ComputeOrnamentAtPoint(p.shape, first[0].x, first[0].y, p.mode, false, p.lowerLimit, p.size);
-      ErrorCode = 0;
-      ReplayOrnamentAtPoint(1);
-      break;
-    }
-    default: {
-      CopyOrAppendRecordFile(kVectorStoreName, kShapeListName, kCopyNew, 0);
-      StampScatteredShapes(kRelMax, false);
-      TScatteredCapsParams p;
-      PlaceScatteredShapes(p);
-      run.lineRead = true;
-      break;
-    }
-  }
-  ErrorCode = 0;
-  const std::string after = HostFileBytes(name);
-  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
-  return run;
+  });
 }
 
 }  // namespace fuzzinput

@@ -24,36 +24,18 @@
 
 namespace fuzzinput {
 
-struct TSurfaceTextureRun {
-  int kind = 0;
-  bool sound = true;
-  bool lineRead = false;  // object 1 had a line of the kind
-};
-
-inline TSurfaceTextureRun RunSurfaceTextureInput(const uint8_t* data, size_t size) {
-  TSurfaceTextureRun run;
-  if (size == 0) return run;
-  run.kind = data[0] % 2;
-  size_t at = 1;
+inline TReliefReplayRun RunSurfaceTextureInput(const uint8_t* data, size_t size) {
   plat::CreateFolder(plat::ProgramFolder() + "PROJECT");
-  TakeInputFile(data, size, at, kPropertyStoreName);
-  TakeInputFile(data, size, at, kVectorStoreName);
-  TakeInputFile(data, size, at, plat::ProgramFolder() + kProjectFolderName + "FUZZ.PLI");
-  TReliefHeader h{};
-  const std::string relief = PutReplayTestRelief(h);
-  const std::string name = GetCurrentReliefFileName();
-  std::string text;
-  if (run.kind == 0) {
-    run.lineRead = ReadOperationParams(1, "FLAE3D", text);
-    ReplaySurfaceEffect(1);
-  } else {
-    run.lineRead = ReadOperationParams(1, "STREKA", text);
-    ReplaySegmentArea(1);
-  }
-  ErrorCode = 0;
-  const std::string after = HostFileBytes(name);
-  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
-  return run;
+  return RunReliefReplayInput(data, size, 2, plat::ProgramFolder() + kProjectFolderName + "FUZZ.PLI",
+                              [](TReliefReplayRun& run) {
+                                if (run.kind == 0) {
+                                  run.lineRead = ObjectOneHasLine("FLAE3D");
+                                  ReplaySurfaceEffect(1);
+                                } else {
+                                  run.lineRead = ObjectOneHasLine("STREKA");
+                                  ReplaySegmentArea(1);
+                                }
+                              });
 }
 
 }  // namespace fuzzinput

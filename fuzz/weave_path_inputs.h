@@ -39,12 +39,6 @@
 
 namespace fuzzinput {
 
-struct TWeaveRun {
-  int kind = 0;
-  bool sound = true;
-  bool lineRead = false;  // object 1 had a line of the kind
-};
-
 // A built path starts at the first contour point; with finite records and
 // values its heights are finite.
 inline bool WeavePathSound(const std::vector<TVectorRecord>& contour, const std::vector<TVectorRecord>& path,
@@ -58,11 +52,10 @@ inline bool WeavePathSound(const std::vector<TVectorRecord>& contour, const std:
   return true;
 }
 
-inline void RunWeaveBuilders(TWeaveRun& run) {
+inline void RunWeaveBuilders(TReliefReplayRun& run) {
   std::vector<TVectorRecord> records;
   ReadVectorRecords(kVectorStoreName, 20000, records);
-  std::string text;
-  run.lineRead = ReadOperationParams(1, "RWEAVE", text);
+  run.lineRead = ObjectOneHasLine("RWEAVE");
   TCrossSectionParams cross;
   ReadCrossSectionParams(1, cross);
   TWeaveStrandParams strand;
@@ -86,37 +79,24 @@ inline void RunWeaveBuilders(TWeaveRun& run) {
   if (!WeavePathSound(records, path, finite)) run.sound = false;
 }
 
-inline TWeaveRun RunWeaveInput(const uint8_t* data, size_t size) {
-  TWeaveRun run;
-  if (size == 0) return run;
-  run.kind = data[0] % 4;
-  size_t at = 1;
-  TakeInputFile(data, size, at, kPropertyStoreName);
-  TakeInputFile(data, size, at, kVectorStoreName);
-  TakeInputFile(data, size, at, "P.LG1");
-  TReliefHeader h{};
-  const std::string relief = PutReplayTestRelief(h);
-  const std::string name = GetCurrentReliefFileName();
-  std::string text;
-  switch (run.kind) {
-    case 0:
-      run.lineRead = ReadOperationParams(1, "RWEAVE", text);
-      ReplayCrossSectionOperation(1);
-      break;
-    case 1:
-      run.lineRead = ReadOperationParams(1, "RWEAS1", text);
-      ReplayWeaveStrandOperation(1);
-      break;
-    case 2:
-      run.lineRead = ReadOperationParams(1, "RSCHNE", text);
-      ReplaySpiralOperation(1);
-      break;
-    default: RunWeaveBuilders(run); break;
-  }
-  ErrorCode = 0;
-  const std::string after = HostFileBytes(name);
-  if (!ReplayReliefKept(after, relief, h)) run.sound = false;
-  return run;
+inline TReliefReplayRun RunWeaveInput(const uint8_t* data, size_t size) {
+  return RunReliefReplayInput(data, size, 4, "P.LG1", [](TReliefReplayRun& run) {
+    switch (run.kind) {
+      case 0:
+        run.lineRead = ObjectOneHasLine("RWEAVE");
+        ReplayCrossSectionOperation(1);
+        break;
+      case 1:
+        run.lineRead = ObjectOneHasLine("RWEAS1");
+        ReplayWeaveStrandOperation(1);
+        break;
+      case 2:
+        run.lineRead = ObjectOneHasLine("RSCHNE");
+        ReplaySpiralOperation(1);
+        break;
+      default: RunWeaveBuilders(run); break;
+    }
+  });
 }
 
 }  // namespace fuzzinput

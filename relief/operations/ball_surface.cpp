@@ -263,13 +263,9 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
                               : kBallRadiusLeast;
   table->length *= edgeWidth;
   table->step *= edgeWidth;
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   const double reach = std::max(double(table->length), 0.0) + 1.0;
   std::vector<TGridSegment> segments;
   for (int32_t i = 1; i < count && size_t(i) < records.size(); ++i)

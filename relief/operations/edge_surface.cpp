@@ -99,13 +99,9 @@ bool ScanEdgeFill(const TReliefHeader& h, const std::vector<TVectorRecord>& reco
 }  // namespace
 
 void ComputeEdgeSurfaceRelief(bool edge, uint8_t mode, bool around, bool showSpans, float height) {
-  TReliefGrid g;
-  int rowIndex = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return;
-  std::vector<TVectorRecord> records;
-  TExtentsPair box{};
-  int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
+  TGeneratorStart opened;
+  if (!OpenGeneratorOverStore(opened)) return;
+  auto& [g, rowIndex, records, box, count] = opened;
   const TReliefHeader& h = g.header;
   int32_t fillCount = count;
   TExtentsPair fillBox = box;

@@ -42,17 +42,12 @@ TRecs Circle(float cx, float cy, float r, int n = 120) {
 
 const TRecs kCircle = Circle(20, 15, 10);
 
-class BallSurface : public replaytest::ReliefOperationWindow {
+class BallSurface : public replaytest::ZeroedImageOperationWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
+    ZeroedImageOperationWindow::SetUp();
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
-    image_.Install();
-  }
-  void TearDown() override {
-    image_.Restore();
-    ReliefOperationWindow::TearDown();
   }
   ::testing::AssertionResult DomeMatches(const std::string& store, const TBallSurfaceParams& p, int mode,
                                          const std::string& before = "BEFORE.TMR") {
@@ -61,11 +56,7 @@ class BallSurface : public replaytest::ReliefOperationWindow {
         "ball", HostOf("RELAR0.TMR"), before == "0" ? "0" : HostOf(before), HostOf(store), std::to_string(mode),
         std::to_string(p.height), std::to_string(p.edgeWidth), std::to_string(p.base), std::to_string(p.centreX),
         std::to_string(p.centreY), std::to_string(p.radiusX), std::to_string(p.radiusY), HostOf("EDGE.TMP")};
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_surfaces.py exit " << run.exitCode << ": " << run.out;
+    return replaytest::CheckerPasses("check_surfaces.py", args);
   }
   // A click on row (1-based) of the ball's popup for a new operation over kCircle.
   static std::string ClickBallRow(int row) {
@@ -76,15 +67,11 @@ class BallSurface : public replaytest::ReliefOperationWindow {
     p.edgeWidth = 3;
     TPopupList list;
     BuildBallSurfacePopup(p, false, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   static constexpr int kOkRow = 15;
 
   std::string before_;
-  torvtest::TZeroedParamImage image_;
 };
 
 TEST_F(BallSurface, PropertyLineRoundTripAndReaderCases) {

@@ -31,12 +31,10 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+using namespace replaytest::scanrect;
+
 // The crest: a line along the middle, (12, 15) to (28, 15).
 const TRecs kCrestLine = {Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 28, 15, 1)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
 
 TCrestSurfaceParams Chamfer(float p, uint8_t distanceMode) {
   TCrestSurfaceParams params;
@@ -56,12 +54,6 @@ class CrestSurface : public replaytest::ReliefOperationWindow {
     Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
-  }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
   }
   void Compute(const TCrestSurfaceParams& p, const TRecs& crest = kCrestLine) {
     Put("RELAR0.TMR", before_);
@@ -167,10 +159,7 @@ TEST_F(CrestSurface, HeightsOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_crest.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_crest.py", args));
 }
 
 TEST_F(CrestSurface, CrestAndEdgeCellsAndAFlatRun) {
@@ -291,16 +280,7 @@ TEST_F(CrestSurface, CancellingEitherStepPutsTheSelectionsBackAndStoresNothing) 
 TEST_F(CrestSurface, TheIndexedSearchMeasuresAsTheWalkOverEveryRecord) {
   // A star with a square island (so edge points hide behind corners and the
   // island) and a crest in two parts with factors.
-  TRecs contours;
-  const int points = 14;
-  for (int i = 0; i <= points; ++i) {
-    const double t = 2 * M_PI * (i % points) / points;
-    const double r = i % 2 == 0 ? 14 : 7;
-    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
-                           float(15 + r * std::sin(t))));
-  }
-  const TRecs island = replaytest::Square(22, 12, 3);
-  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs contours = replaytest::StarWithIsland();
   const TRecs crest = {Rec(kRecContourStart, 12, 14, 0.5f), Rec(kRec3DPoint, 12, 14, 0.5f),
                        Rec(kRec3DPoint, 18, 17, 1),         Rec(kRec3DPoint, 20, 10, 0.25f),
                        Rec(kRecContourStart, 26, 20, 2),    Rec(kRec3DPoint, 30, 18, 0.75f)};

@@ -37,20 +37,9 @@ class EdgeSurface : public replaytest::ReliefOperationWindow {
     const std::vector<std::string> args = {"flat",       HostOf("RELAR0.TMR"),      HostOf("BEFORE.TMR"),
                                            HostOf(store), std::to_string(mode), std::to_string(height),
                                            around ? "1" : "0"};
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_surfaces.py exit " << run.exitCode << ": " << run.out;
+    return replaytest::CheckerPasses("check_surfaces.py", args);
   }
   // The 16-bit cell at world (x, y) of the fixture grid.
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
-  }
   void PutStoredOperation(const std::string& values) {
     TRecs chain = kSquare;
     chain[0].z = -1001;

@@ -28,24 +28,12 @@ using replaytest::TRecs;
 
 const TRecs kSquare = replaytest::Square(5, 5, 20);
 
-class GradientRelief : public replaytest::ReliefOperationWindow {
+class GradientRelief : public replaytest::ZeroedImageOperationWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    image_.Install();
+    ZeroedImageOperationWindow::SetUp();
     zero_ = replaytest::ReliefBytes([](int, int) { return int16_t(0); });
     Put("RELAR0.TMR", zero_);
-  }
-  void TearDown() override {
-    image_.Restore();
-    ReliefOperationWindow::TearDown();
-  }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
   }
   // The square's cells against 2 at its top-left corner falling along the
   // rays to 0 at the far sides.
@@ -64,14 +52,10 @@ class GradientRelief : public replaytest::ReliefOperationWindow {
   static std::string ClickGradientRow(int row, const TGradientParams& p = {}, bool editing = false) {
     TPopupList list;
     BuildGradientPopup(p, editing, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   static constexpr int kOkRow = 13;
 
-  torvtest::TZeroedParamImage image_;
   std::string zero_;
 };
 

@@ -45,13 +45,6 @@ class GridSurface : public replaytest::ReliefOperationWindow {
     Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
   }
   // The 16-bit cell at world (x, y) of the fixture grid.
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
-  }
   // A stored operation: the rectangle, the grid behind its marker, its line.
   void PutStoredOperation(const TRecs& grid, const std::string& values) {
     TRecs chain = kRectangle;

@@ -32,10 +32,7 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+using namespace replaytest::scanrect;
 
 TGuideCurve Curve(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2, float x3,
                   float y3, float z3) {
@@ -77,7 +74,6 @@ class GuideCurveRelief : public replaytest::ReliefOperationWindow {
     CurvePointCount = keptCount_;
     ReliefOperationWindow::TearDown();
   }
-  int16_t CellAt(int x, int y) const { return CellOf(Get("RELAR0.TMR"), x, y); }
   static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
   // The chain as a stored operation holds it: contours, marker, curves.
   void PutChain(const std::vector<TGuideCurve>& curves) {
@@ -261,10 +257,7 @@ TEST_F(GuideCurveRelief, HeightsOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_guide_curve.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_guide_curve.py", args));
 }
 
 TEST_F(GuideCurveRelief, CellsOnTheCurveAndOnTheEdge) {
@@ -307,22 +300,11 @@ TEST_F(GuideCurveRelief, MorePiecesThanTheComputationReservesAreHeldAtEighty) {
 
 TEST_F(GuideCurveRelief, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
   // A star with a square island and three curves, one dipping below 0.
-  TRecs contours;
-  const int corners = 14;
-  for (int i = 0; i <= corners; ++i) {
-    const double t = 2 * M_PI * (i % corners) / corners;
-    const double r = i % 2 == 0 ? 14 : 7;
-    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
-                           float(15 + r * std::sin(t))));
-  }
-  const TRecs island = replaytest::Square(22, 12, 3);
-  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs contours = replaytest::StarWithIsland();
   const std::vector<TGuideCurve> curves = {Curve(12, 14, 1, 14, 20, 3, 18, 20, -1, 20, 10, 2),
                                            Straight(24, 30, 18, 1.5f), Curve(8, 8, -2, 9, 9, -2, 10, 8, 4, 14, 8, 0)};
   std::mt19937 random(140);
-  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
-  std::vector<TPointRecord> points;
-  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
+  const std::vector<TPointRecord> points = replaytest::PointsOverStar(random, 300);
   int compared = 0;
   for (const uint8_t choice : {1, 2})
     for (const int profile : {0, 1, 2}) {

@@ -60,12 +60,6 @@ class GuideSurface : public replaytest::ReliefOperationWindow {
     ErrorCode = 0;
     ComputeGuideCurveSurface(kGuide1, kGuide2, zProfile, p, false);
   }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
   std::string before_;
 };
 
@@ -237,10 +231,7 @@ TEST_F(GuideSurface, TheBandMatchesNumpy) {
                                  std::string(c.zz), std::to_string(c.base)})
       args.push_back(a);
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_guide_surface.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_guide_surface.py", args));
 }
 
 TEST_F(GuideSurface, AZProfileThatMissesAStripTakesTheWholeProfileThereAndATargetHeightScales) {

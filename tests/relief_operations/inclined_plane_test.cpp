@@ -51,12 +51,7 @@ class InclinedPlane : public replaytest::ReliefOperationWindow {
       const float x = p.p[k].x, y = p.p[k].y, z = p.p[k].z;
       for (float v : {x, y, z}) args.push_back(std::to_string(v));
     }
-    const std::string script = (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" /
-                                "check_surfaces.py")
-                                   .string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_surfaces.py exit " << run.exitCode << ": " << run.out;
+    return replaytest::CheckerPasses("check_surfaces.py", args);
   }
   void PutStore(const std::string& text) const { Put(kPropertyStoreName, text); }
   // A stored operation 1 with the line's values after the keyword.

@@ -30,10 +30,7 @@ namespace {
 using replaytest::Rec;
 using replaytest::TRecs;
 
-constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
-const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
-                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
-constexpr float kScanAbove = 0.1f;  // the scan line of a cell lies this far above it
+using namespace replaytest::scanrect;
 
 TLineEqualisingParams Level(float sx, float sy, float ex, float ey, float height, int16_t transition,
                             uint8_t cellStep = 1) {
@@ -168,10 +165,7 @@ TEST_F(LineEqualising, HeightsOnARectangleMatchNumpy) {
           std::to_string(c.ey), std::to_string(c.height), std::to_string(c.transition), std::to_string(kScanAbove)})
       args.push_back(a);
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_line_equalising.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_line_equalising.py", args));
 }
 
 TEST_F(LineEqualising, ALineOutsideTheContoursKeepsEveryCellBelowTheHeight) {
@@ -199,20 +193,9 @@ TEST_F(LineEqualising, CellStepFourComputesEveryFourthColumnAndFillsTheGaps) {
 }
 
 TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
-  TRecs contours;
-  const int corners = 14;
-  for (int i = 0; i <= corners; ++i) {
-    const double t = 2 * M_PI * (i % corners) / corners;
-    const double r = i % 2 == 0 ? 14 : 7;
-    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
-                           float(15 + r * std::sin(t))));
-  }
-  const TRecs island = replaytest::Square(22, 12, 3);
-  contours.insert(contours.end(), island.begin(), island.end());
+  const TRecs contours = replaytest::StarWithIsland();
   std::mt19937 random(154);
-  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
-  std::vector<TPointRecord> points;
-  for (int n = 0; n < 300; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
+  const std::vector<TPointRecord> points = replaytest::PointsOverStar(random, 300);
   int compared = 0;
   for (const int16_t transition : {0, 1, 2}) {
     const TLineEqualisingParams p = Level(14, 10, 26, 21, 3, transition);

@@ -26,30 +26,17 @@ using replaytest::TRecs;
 
 const TRecs kLine = {Rec(kRecContourStart, 5, 15), Rec(kRecLinePoint, 35, 15)};
 
-class LineTransition : public replaytest::ReliefOperationWindow {
+class LineTransition : public replaytest::ZeroedImageOperationWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    image_.Install();
+    ZeroedImageOperationWindow::SetUp();
     zero_ = replaytest::ReliefBytes([](int, int) { return int16_t(0); });
     Put("RELAR0.TMR", zero_);
     // Falling straight from 2 to 0 over 2 mm, and from 4 to 0 over 4 mm.
     Put("PROJECT/TWO.PLI", PointBytes({{11, 0, 2}, {10, 2, 0}}));
     Put("PROJECT/FOUR.PLI", PointBytes({{11, 0, 4}, {10, 4, 0}}));
   }
-  void TearDown() override {
-    image_.Restore();
-    ReliefOperationWindow::TearDown();
-  }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
-  }
 
-  torvtest::TZeroedParamImage image_;
   std::string zero_;
 };
 

@@ -48,12 +48,6 @@ class MirrorSurface : public replaytest::ReliefOperationWindow {
     before_ = Get("RELAR0.TMR");
     Put("BEFORE.TMR", before_);
   }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * ((replaytest::kRows - 1 - y) * replaytest::kCols + x), 2);
-    return v;
-  }
   static std::string ClickRow(int row, const TMirrorSurfaceDialog& d = {}, bool editing = false) {
     return ClickKindRow(MirrorSurfaceKind, MirrorSurfaceSteps, row, d, editing);
   }
@@ -147,10 +141,7 @@ TEST_F(MirrorSurface, PassesOnARectangleMatchNumpy) {
       args.push_back(a);
     ++i;
   }
-  const std::string script =
-      (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_mirror.py").string();
-  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(replaytest::CheckerPasses("check_mirror.py", args));
   // The ridges by hand: the crest at the middle, P there.
   Put("RELAR0.TMR", before_);
   ComputeMirrorSurface([] {

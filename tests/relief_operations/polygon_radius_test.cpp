@@ -26,26 +26,14 @@ using replaytest::TRecs;
 
 const TRecs kAxis = {Rec(kRecContourStart, 5, 15), Rec(kRecLinePoint, 35, 15)};
 
-class PolygonRadius : public replaytest::ReliefOperationWindow {
+class PolygonRadius : public replaytest::ZeroedImageOperationWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    image_.Install();
+    ZeroedImageOperationWindow::SetUp();
     before_ = Get("RELAR0.TMR");
     // Radius 5 over the whole axis; radius 4 over its first 10 mm only.
     Put("PROJECT/CYL.PLI", PointBytes({{11, 0, 5}, {10, 30, 5}}));
     Put("PROJECT/SHORT.PLI", PointBytes({{11, 0, 4}, {10, 10, 4}}));
-  }
-  void TearDown() override {
-    image_.Restore();
-    ReliefOperationWindow::TearDown();
-  }
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    const int row = replaytest::kRows - 1 - y;
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (row * replaytest::kCols + x), 2);
-    return v;
   }
   void ExpectCylinder(double radius, double base, int fromX, int toX) const {
     for (int y = 0; y < replaytest::kRows; ++y)
@@ -63,7 +51,6 @@ class PolygonRadius : public replaytest::ReliefOperationWindow {
       }
   }
 
-  torvtest::TZeroedParamImage image_;
   std::string before_;
 };
 

@@ -19,13 +19,6 @@ using replaytest::TRecs;
 
 class ProfileDistanceOperation : public replaytest::ReliefOperationWindow {
  protected:
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t c = 0;
-    const size_t at = 128 + 2 * (size_t(replaytest::kRows - 1 - y) * replaytest::kCols + size_t(x));
-    if (bytes.size() >= at + 2) std::memcpy(&c, bytes.data() + at, 2);
-    return c;
-  }
   static int16_t BeforeAt(int x, int y) { return int16_t(((replaytest::kRows - 1 - y) * 7 + x * 3) % 50); }
 };
 

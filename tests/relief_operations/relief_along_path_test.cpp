@@ -35,13 +35,6 @@ class ReliefAlongPath : public replaytest::ReliefOperationWindow {
     before_ = Get("RELAR0.TMR");
   }
   // The cell of the 16-bit relief at world (x, y) (1 mm cells from 0, 0).
-  int16_t CellAt(int x, int y) const {
-    const std::string bytes = Get("RELAR0.TMR");
-    int16_t c = 0;
-    const size_t at = 128 + 2 * (size_t(replaytest::kRows - 1 - y) * replaytest::kCols + size_t(x));
-    if (bytes.size() >= at + 2) std::memcpy(&c, bytes.data() + at, 2);
-    return c;
-  }
   int16_t BeforeAt(int x, int y) const { return int16_t(((replaytest::kRows - 1 - y) * 7 + x * 3) % 50); }
   static std::string ClickRow(int row, bool editing = false) {
     return ClickKindRow(ReliefAlongPathKind, ReliefAlongPathSteps, row, TStreckParams{}, editing);

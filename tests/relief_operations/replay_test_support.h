@@ -14,11 +14,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "frame/codepage.h"
 #include "frame/messages.h"
+#include "frame/point_records.h"
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
@@ -30,8 +32,11 @@
 #include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/profile_curve_editor.h"
+#include "ui/popup_list.h"
 #include "relief_core/relief_test_support.h"
+#include "support/contour_checker.h"
 #include "support/kept_globals.h"
+#include "support/param_image.h"
 #include "support/record_bytes.h"
 #include "view/view_transform.h"
 
@@ -48,10 +53,52 @@ constexpr float kViewOrigin = -5;
 constexpr int kRows = 31, kCols = 41;
 constexpr float kZUnit = 0.01f;
 
+// The checker tests/relief_operations/<name> (a Python script) run with the
+// arguments: success on exit code 0, else its name, exit code and output.
+inline ::testing::AssertionResult CheckerPasses(const std::string& name, const std::vector<std::string>& args) {
+  const std::string script = (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / name).string();
+  const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
+  if (run.exitCode == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " exit " << run.exitCode << ": " << run.out;
+}
+
+// The rectangle (4, 4) .. (36, 26) that the distance operations' tests
+// fill, and how far above its cell a row's scan line lies.
+namespace scanrect {
+constexpr float kX0 = 4, kY0 = 4, kX1 = 36, kY1 = 26;
+const TRecs kRect = {Rec(kRecContourStart, kX0, kY0), Rec(kRecLinePoint, kX1, kY0), Rec(kRecLinePoint, kX1, kY1),
+                     Rec(kRecLinePoint, kX0, kY1), Rec(kRecLinePoint, kX0, kY0)};
+constexpr float kScanAbove = 0.1f;
+}  // namespace scanrect
+
 // A closed square with its lower left corner at (x, y); z is its start's.
 inline TRecs Square(float x, float y, float side, float z = 0) {
   return {Rec(kRecContourStart, x, y, z), Rec(kRecLinePoint, x + side, y), Rec(kRecLinePoint, x + side, y + side),
           Rec(kRecLinePoint, x, y + side), Rec(kRecLinePoint, x, y)};
+}
+
+// A star of 14 corners (radii 14 and 7 about (20, 15)) with a square
+// island: edge points hide behind its corners and the island.
+inline TRecs StarWithIsland() {
+  TRecs contours;
+  const int corners = 14;
+  for (int i = 0; i <= corners; ++i) {
+    const double t = 2 * M_PI * (i % corners) / corners;
+    const double r = i % 2 == 0 ? 14 : 7;
+    contours.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(20 + r * std::cos(t)),
+                           float(15 + r * std::sin(t))));
+  }
+  const TRecs island = Square(22, 12, 3);
+  contours.insert(contours.end(), island.begin(), island.end());
+  return contours;
+}
+
+// count points drawn from random over the star's area (x 2 .. 38, y 0 .. 30).
+inline std::vector<TPointRecord> PointsOverStar(std::mt19937& random, int count) {
+  std::uniform_real_distribution<double> x(2, 38), y(0, 30);
+  std::vector<TPointRecord> points;
+  for (int n = 0; n < count; ++n) points.push_back({kRecLinePoint, float(x(random)), float(y(random))});
+  return points;
 }
 
 inline TRecs Join(std::initializer_list<TRecs> parts) {
@@ -235,6 +282,27 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
     const std::string b = std::to_string(bx) + " " + std::to_string(by);
     return "move " + a + "\npress " + a + " left\nmove " + b + "\nwait 20\nrelease " + b + " left\n";
   }
+  // The 16-bit cell at world (x, y) of the current relief "RELAR0.TMR"; a
+  // file too short to hold it fails the test.
+  int16_t CellAt(int x, int y) const {
+    const std::string bytes = Get("RELAR0.TMR");
+    const size_t at = 128 + 2 * (size_t(kRows - 1 - y) * kCols + size_t(x));
+    int16_t v = 0;
+    if (bytes.size() < at + 2) {
+      ADD_FAILURE() << "the relief holds no cell at " << x << " " << y;
+      return 0;
+    }
+    std::memcpy(&v, bytes.data() + at, 2);
+    return v;
+  }
+  // A click on row (1-based) of a popup laid out as the generators lay
+  // theirs out.
+  static std::string ClickPopupRow(TPopupList& list, int row) {
+    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
+    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "move " + at + "\nclick " + at + " left\n";
+  }
   // A click on row (1-based) of a kind's popup as it shows the record given.
   template <typename TRecord>
   static std::string ClickKindRow(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, int row,
@@ -243,10 +311,7 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
     run.editing = editing;
     TPopupList list;
     BuildGeneratorPopup(kind, steps, run, record, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   // The click on the OK button of the profile curve editor.
   static std::string EditorOk() {
@@ -269,26 +334,35 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
     run.mode = dialog.params.mode;
     TPopupList list;
     BuildGeneratorPopup(ContourCylinderKind, ContourCylinderSteps, run, dialog, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   // The rows of the contour cylinder's popup: mode rows from 5, active 11, OK 12.
   static constexpr int kActiveRow = 11, kOkRow = 12;
 
   // Runs check_cylinder.py with the arguments after the mode.
   ::testing::AssertionResult Cylinder(std::vector<std::string> args) const {
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_cylinder.py exit " << run.exitCode << ": " << run.out;
+    return CheckerPasses("check_cylinder.py", args);
   }
   std::string HostOf(const std::string& name) const { return (dir_ / name).string(); }
 
   torvtest::TKeptGlobals kept_;
   std::string keptList_;
+};
+
+// The same with a zeroed settings image in place of the program's for each
+// test, the previous one put back afterwards.
+class ZeroedImageOperationWindow : public ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    image_.Install();
+  }
+  void TearDown() override {
+    image_.Restore();
+    ReliefOperationWindow::TearDown();
+  }
+
+  torvtest::TZeroedParamImage image_;
 };
 
 }  // namespace replaytest

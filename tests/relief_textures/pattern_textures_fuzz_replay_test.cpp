@@ -7,10 +7,8 @@
 // (pattern_texture_inputs.h) and every kind is reached.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <vector>
-
 #include "fuzz/pattern_texture_inputs.h"
+#include "relief_textures/texture_fuzz_replay.h"
 #include "support/fuzz_replay.h"
 
 namespace pattern_textures_fuzz_replay_test {
@@ -20,23 +18,9 @@ namespace {
 using PatternTexturesFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(PatternTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("pattern_textures");
-  ASSERT_GE(seeds.size(), 11u);
-  std::set<int> kinds;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunPatternTextureInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    // A seed kept from a fuzz run whose line is damaged ("no_line_...")
-    // replays the kind from the values a missing line gives.
-    if (name.rfind("no_line_", 0) != 0) {
-      EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
-    }
-    kinds.insert(run.kind);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
-    EXPECT_TRUE(fuzzinput::RunPatternTextureInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
-  EXPECT_EQ(kinds.size(), 2u) << "masonry and grid";
+  texturereplay::ExpectTextureSeedsSound(
+      {"pattern_textures", 11, 2, "masonry and grid", false, true},
+      fuzzinput::RunPatternTextureInput);
 }
 
 }  // namespace

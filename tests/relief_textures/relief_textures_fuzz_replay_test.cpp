@@ -6,10 +6,8 @@
 // every kind is reached with a line of its own.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <vector>
-
 #include "fuzz/relief_texture_inputs.h"
+#include "relief_textures/texture_fuzz_replay.h"
 #include "support/fuzz_replay.h"
 
 namespace relief_textures_fuzz_replay_test {
@@ -19,19 +17,9 @@ namespace {
 using ReliefTexturesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ReliefTexturesFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("relief_textures");
-  ASSERT_GE(seeds.size(), 8u);
-  std::set<int> kinds;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunTextureInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
-    kinds.insert(run.kind);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
-    EXPECT_TRUE(fuzzinput::RunTextureInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
-  EXPECT_EQ(kinds.size(), 7u) << "sand, chain, cord, caps, ellipse, hammer and ornaments";
+  texturereplay::ExpectTextureSeedsSound(
+      {"relief_textures", 8, 7, "sand, chain, cord, caps, ellipse, hammer and ornaments"},
+      fuzzinput::RunTextureInput);
 }
 
 }  // namespace

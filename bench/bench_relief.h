@@ -1,0 +1,65 @@
+// The source relief of the relief benches (side x side cells of 0.1 mm, a
+// slope with a ripple and every 97th cell empty, heights -10000 .. 10000
+// units of 0.001 mm) and the report of whole-relief runs beside a plain
+// copy of it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/paired_timing.h"
+#include "model/relief_header.h"
+
+namespace benchsupport {
+
+inline void WriteSourceRelief(const char* name, int side) {
+  std::vector<int16_t> cells(size_t(side) * side);
+  for (size_t i = 0; i < cells.size(); ++i)
+    cells[i] = int16_t(i % 97 == 0 ? -32767 : int((i / side) * 7 + (i % side) * 3 + i * 31 % 41) % 20000 - 10000);
+  TReliefHeader h;
+  BuildReliefHeader(h, uint16_t(side), uint16_t(side), -10000, 10000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "BENCH");
+  std::FILE* f = std::fopen(name, "wb");
+  std::fwrite(&h, 128, 1, f);
+  std::fwrite(cells.data(), 2, cells.size(), f);
+  std::fclose(f);
+}
+
+// One whole-relief run of a bench.
+struct TBesideCopyRun {
+  const char* name;
+  double target;   // the most its median CPU ratio to the copy may be
+  bool onCurrent;  // rewrites the current relief, put in place before each run
+  double (*run)();
+};
+
+// The runs and the copy of the side x side source relief take turns, round
+// after round (round 0 warms the caches and is not kept), so that load from
+// elsewhere falls on them alike; each run is reported beside the copy.
+// putCurrent puts the current relief in place (not timed) before each run
+// that rewrites it. True when a run is above its target.
+inline bool ReportRunsBesideReliefCopy(const char* each, int side, const TBesideCopyRun* runs, int count, int rounds,
+                                       double (*copy)(), void (*putCurrent)()) {
+  std::vector<TPairedTimes> paired(static_cast<size_t>(count));
+  for (int round = 0; round <= rounds; ++round) {
+    const TRunTimes c = TimeOnce(copy);
+    for (int i = 0; i < count; ++i) {
+      if (runs[i].onCurrent) putCurrent();
+      const TRunTimes t = TimeOnce(runs[i].run);
+      if (round == 0) continue;
+      paired[size_t(i)].ours.push_back(t);
+      paired[size_t(i)].theirs.push_back(c);
+    }
+  }
+  std::printf("each %s beside the read and write of the %d x %d relief file (8 MB) in the same round:\n", each, side,
+              side);
+  bool over = false;
+  for (int i = 0; i < count; ++i) {
+    const std::string label = std::string(runs[i].name) + " beside the copy";
+    over = PrintPairedRounds(label.c_str(), paired[size_t(i)], runs[i].target).median > runs[i].target || over;
+  }
+  return over;
+}
+
+}  // namespace benchsupport
