@@ -436,7 +436,8 @@ TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabV
 
 // The same on the contour at the end of out (from out[at]), worked in
 // place; a refused tab may leave it changed (the caller copies it again).
-TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t at, const TTabValues& v,
+// flat: the contour held no 3D point before.
+TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t at, bool flat, const TTabValues& v,
                                        std::vector<TVectorRecord>& scratch) {
   int32_t from = 0, to = 0;
   if (FindLeadLoop(out.data() + at, out.size() - at, from, to)) {
@@ -450,17 +451,29 @@ TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t a
   RaiseStretch(out, v, refused, at);
   if (refused) return kEndTabOn3DLayer;
   // A contour running back over its last stretch would cut the tab through.
-  if (RunCutsIntoTab(out, at, out.size(), out, at, out.size(), v.depth)) return kEndTabCutElsewhereLayer;
+  // On a flat contour the raised stretch is its only run of 3D points, at
+  // its end: the check looks for pieces there alone.
+  size_t stretchFirst = at;
+  if (flat) {
+    stretchFirst = out.size();
+    while (stretchFirst > at && out[stretchFirst - 1].type == kRec3DPoint) --stretchFirst;
+  }
+  if (RunCutsIntoTab(out, at, out.size(), out, stretchFirst, out.size(), v.depth)) return kEndTabCutElsewhereLayer;
   return kEndTabBuiltLayer;
 }
 
-// Appends in[first, end) to out, line points at z 0.
-void AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t end,
+// Appends in[first, end) to out, line points at z 0; whether none of them
+// is a 3D point.
+bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t end,
                       std::vector<TVectorRecord>& out) {
   const size_t at = out.size();
   out.insert(out.end(), in.begin() + long(first), in.begin() + long(end));
-  for (size_t k = at; k < out.size(); ++k)
+  bool flat = true;
+  for (size_t k = at; k < out.size(); ++k) {
     if (out[k].type == kRecLinePoint) out[k].z = 0;
+    else flat = flat && out[k].type != kRec3DPoint;
+  }
+  return flat;
 }
 
 void CountEndTabLayer(TEndTabLayer outcome, TLayerTabsResult& result) {
@@ -539,6 +552,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   // records in in (none: at kNoContour).
   constexpr size_t kNoContour = SIZE_MAX;
   size_t contourAt = kNoContour, sourceFirst = 0, sourceEnd = 0;
+  bool flat = false;
   auto flush = [&]() {
     if (contourAt == kNoContour) return;
     const size_t at = contourAt;
@@ -551,7 +565,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
       toolTold = toolTold || !usable;
     }
     if (!usable) return;
-    const TEndTabLayer outcome = RaiseContourEndTabInPlace(out, at, v, scratch);
+    const TEndTabLayer outcome = RaiseContourEndTabInPlace(out, at, flat, v, scratch);
     CountEndTabLayer(outcome, result);
     // A refused stretch leaves the contour as it was.
     if (outcome != kEndTabBuiltLayer) {
@@ -605,7 +619,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
         contourAt = out.size();
         sourceFirst = i - 1;
         sourceEnd = j;
-        AppendContourTab(in, sourceFirst, sourceEnd, out);
+        flat = AppendContourTab(in, sourceFirst, sourceEnd, out);
         i = j;
         break;
       }
