@@ -403,7 +403,8 @@ struct TTabPieceLead {
   const TVectorRecord* from;  // the piece's first record
 };
 constexpr size_t kNearPiecesLead = 32;
-// Below this size a z's rounding stays far under the top's margin.
+// Below this size the rounding of a z along a segment or a piece stays far
+// under the top's margin.
 constexpr double kPlainZLead = 1e6;
 
 // Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
@@ -459,7 +460,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
   std::vector<TTabPieceLead> farPieces;
   size_t count = 0;
   stretchLast = std::min(stretchLast, stretches.size());
-  double maxWidth = 0, lowestTop = HUGE_VAL;
+  double maxWidth = 0, lowestTop = HUGE_VAL, zExtent = 0;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
     const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
@@ -492,6 +493,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     p.minY = std::min(p.ay, p.by) - room, p.maxY = std::max(p.ay, p.by) + room;
     maxWidth = std::max(maxWidth, p.maxX - p.minX);
     lowestTop = std::min({lowestTop, p.az, p.bz});
+    zExtent = std::max({zExtent, std::fabs(p.az), std::fabs(p.bz)});
     minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
     minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
   }
@@ -504,6 +506,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
   const bool sorted = !farPieces.empty();
   if (sorted)
     std::sort(pieces, piecesEnd, [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
+  const bool plainZ = zExtent < kPlainZLead;
   last = std::min(last, run.size());
   // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
   auto zOf = [&](size_t k) {
@@ -539,9 +542,11 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
     const double za = zOf(k - 1), zb = zOf(k);
     // A segment nowhere above the lowest piece's top by half the margin
-    // (the stretch's own pieces, at the top) cuts none (not-a-number z
-    // never does).
-    if (std::max(za, zb) - lowestTop <= kAtTopLead / 2 && std::fabs(lowestTop) < kPlainZLead) continue;
+    // (the stretch's own pieces, at the top) cuts none (a z that is no
+    // number never does).
+    if (plainZ && std::fabs(za) < kPlainZLead && std::fabs(zb) < kPlainZLead &&
+        std::max(za, zb) - lowestTop <= kAtTopLead / 2)
+      continue;
     TTabPieceLead* it =
         sorted ? std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
                                   [](const TTabPieceLead& p, double x) { return p.minX < x; })
