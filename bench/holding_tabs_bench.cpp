@@ -18,9 +18,25 @@
 // this virtual machine) and each contour's points copied in one step:
 // CPU ratio 3.5-4.4 by medians of five rounds at load 37-44, from 5.9-6.8
 // at load 52; run in turn with the old build beside a test suite (load 24)
-// 4.4-5.4 against 5.8-7.9 (same output hash). Not met (goal 3). What is
-// left: the self-cut check of each tab (about a fifth), the kernel's read
-// and write, the contour copies.
+// 4.4-5.4 against 5.8-7.9 (same output hash).
+// Then (same day, load 15-40): each contour is worked in place at the end
+// of the result (copied once from the layer's records, copied again only
+// where its tab is refused); the self-cut check passes run segments nowhere
+// above the pieces' top (the stretch's own), tests a handful of pieces in
+// turn instead of sorting them, builds them in place with their direction
+// worked out on demand, boxes the points four comparisons at a time, and on
+// a contour without 3D points takes its pieces from the raised end alone;
+// the layer is read over its kept buffer (no zeroing); the block scan looks
+// at the record types alone. The work on the records in memory (without
+// the read and the save) fell from 2.0 to 1.26 ms (least of some 300 runs
+// in one process, same output hash 847b847f45411e3e); by CPU medians of five paired rounds
+// 2.3-3.8 at load 15-40 (4.3-6.0 before at load 20), where the rounds of the
+// old build gave 2.5-3.5 beside it at load 40: the verdict there is the
+// scheduler's. Met in some runs, not in every run (goal 3). What is left:
+// the durable save (its write, rename and the old file's pages freed, about
+// the plain write's own cost), the self-cut check's scan of every point
+// (about a quarter of the records' work), the walk back along the contour
+// (hypot per segment) and the drawing of each raised stretch.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>

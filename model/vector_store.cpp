@@ -114,15 +114,22 @@ bool InsideRectangle(const TVectorRecord& r, const TExtentsPair& box) {
 // --- records of whole files --------------------------------------------------------------------
 
 bool ReadVectorRecords(const std::string& name, int64_t limit, std::vector<TVectorRecord>& records) {
-  records.clear();
-  if (name.empty() || !plat::FileExists(name)) return true;
+  if (name.empty() || !plat::FileExists(name)) {
+    records.clear();
+    return true;
+  }
   TFileRec file;
   AssignFileChecked(file, name);
   ResetFileChecked(file, kVectorRecordSize, 0);
-  if (file.state < plat::kFileInput) return false;
+  if (file.state < plat::kFileInput) {
+    records.clear();
+    return false;
+  }
   int64_t count = plat::FileSize(file);  // whole records; a broken tail is ignored
   if (limit >= 0) count = std::min(count, limit);
   count = std::clamp<int64_t>(count, 0, INT32_MAX / int64_t(kVectorRecordSize));
+  // The records already held are read over, not cleared first: a buffer
+  // kept by the caller has only its new room filled with zeros.
   records.resize(static_cast<size_t>(count));
   int32_t got = count > 0 ? ReadBlockLongChecked(file, records.data(), static_cast<int32_t>(count)) : 0;
   CloseFileChecked(file);

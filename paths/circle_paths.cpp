@@ -447,10 +447,11 @@ struct TEndPoint {
   bool crossed3D = false;
 };
 
-TEndPoint FindPointBeforeEnd(const std::vector<TVectorRecord>& path, double length) {
+// The path is path[from, end).
+TEndPoint FindPointBeforeEnd(const std::vector<TVectorRecord>& path, double length, size_t from = 0) {
   TEndPoint e;
   double walked = 0;
-  for (size_t i = path.size() - 1; i > 0; --i) {
+  for (size_t i = path.size() - 1; i > from; --i) {
     const TVectorRecord& b = path[i];
     const TVectorRecord& a = path[i - 1];
     if (b.type == kRec3DPoint) e.crossed3D = true;
@@ -472,8 +473,8 @@ TEndPoint FindPointBeforeEnd(const std::vector<TVectorRecord>& path, double leng
     }
     walked += seg;
   }
-  e.after = 0;
-  e.point = path.front();
+  e.after = from;
+  e.point = path[from];
   e.existing = true;
   return e;
 }
@@ -518,10 +519,10 @@ void ReduceFeedAtPathEnd(const std::string& file, float clearance, float plungeD
   if (path.size() != before) WriteVectorRecords(file, path.data(), path.size(), false);
 }
 
-void SetPathEndDepth(std::vector<TVectorRecord>& path, bool& found, float depth, float length) {
+void SetPathEndDepth(std::vector<TVectorRecord>& path, bool& found, float depth, float length, size_t from) {
   found = false;
-  if (path.size() <= 1 || !(length > 0)) return;
-  const TEndPoint e = FindPointBeforeEnd(path, length);
+  if (path.size() <= from + 1 || !(length > 0)) return;
+  const TEndPoint e = FindPointBeforeEnd(path, length, from);
   if (e.crossed3D) {
     for (size_t i = e.after; i < path.size(); ++i)
       if (path[i].type == kRec3DPoint) {

@@ -116,6 +116,7 @@ void ReadEndFeedValues(TEndFeedValues& v);
 void ReduceFeedAtPathEnd(const std::string& file, float clearance, float plungeDepth, float feedXY, float minimumSize);
 void ReduceFeedBeforePathEnd(std::vector<TVectorRecord>& path, const TEndFeedValues& v, float clearance,
                              float plungeDepth, float feedXY, float minimumSize);
-// The last length of the path at depth; found is set (and nothing changed)
-// when a 3D point lies on that stretch.
-void SetPathEndDepth(std::vector<TVectorRecord>& path, bool& found, float depth, float length);
+// The last length of the path (path[from, end): the end of a longer
+// buffer) at depth; found is set (and nothing changed) when a 3D point lies
+// on that stretch.
+void SetPathEndDepth(std::vector<TVectorRecord>& path, bool& found, float depth, float length, size_t from = 0);

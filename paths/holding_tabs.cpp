@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "frame/layer_colours.h"
@@ -98,11 +99,11 @@ std::vector<TVectorRecord> OffsetStretchTab(const std::vector<TVectorRecord>& st
 
 // After the stretch was raised: the tool cuts at its depth up to the
 // stretch and rises there vertically, instead of climbing along the path
-// before it.
-void StepUpAtStretch(std::vector<TVectorRecord>& path, float raised) {
+// before it. The path is path[from, end).
+void StepUpAtStretch(std::vector<TVectorRecord>& path, float raised, size_t from) {
   size_t k = path.size();
-  while (k > 0 && path[k - 1].type == kRec3DPoint && path[k - 1].z == raised) --k;
-  if (k == 0 || k == path.size()) return;
+  while (k > from && path[k - 1].type == kRec3DPoint && path[k - 1].z == raised) --k;
+  if (k == from || k == path.size()) return;
   const TVectorRecord& before = path[k - 1];
   if (!IsLineOr3DPointType(before.type)) return;
   TVectorRecord step = before;
@@ -112,11 +113,12 @@ void StepUpAtStretch(std::vector<TVectorRecord>& path, float raised) {
   path.insert(path.begin() + long(k), step);
 }
 
-// The last length of the path raised to D - H; refused: a 3D point lies there.
-void RaiseStretch(std::vector<TVectorRecord>& path, const TTabValues& v, bool& refused) {
+// The last length of the path (path[from, end)) raised to D - H; refused
+// (and nothing changed): a 3D point lies there.
+void RaiseStretch(std::vector<TVectorRecord>& path, const TTabValues& v, bool& refused, size_t from = 0) {
   const float raised = v.depth - v.height;
-  SetPathEndDepth(path, refused, raised, v.length);
-  if (!refused) StepUpAtStretch(path, raised);
+  SetPathEndDepth(path, refused, raised, v.length, from);
+  if (!refused) StepUpAtStretch(path, raised, from);
 }
 
 }  // namespace
@@ -313,16 +315,20 @@ void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, doubl
 // --- a path with a lead -------------------------------------------------------------------------
 
 bool FindLeadLoop(const std::vector<TVectorRecord>& path, int32_t& from, int32_t& to) {
+  return FindLeadLoop(path.data(), path.size(), from, to);
+}
+
+bool FindLeadLoop(const TVectorRecord* path, size_t count, int32_t& from, int32_t& to) {
   from = to = -1;
   auto same = [&](int32_t a, int32_t b) {
     return std::hypot(double(path[size_t(a)].x) - path[size_t(b)].x, double(path[size_t(a)].y) - path[size_t(b)].y) <=
            kSamePointTab;
   };
   // A closed path (the most) has no loop: told before the points are gathered.
-  size_t firstPoint = 0, lastPoint = path.size();
-  while (firstPoint < path.size() && !IsPointTab(path[firstPoint].type)) ++firstPoint;
+  size_t firstPoint = 0, lastPoint = count;
+  while (firstPoint < count && !IsPointTab(path[firstPoint].type)) ++firstPoint;
   while (lastPoint > firstPoint && !IsPointTab(path[lastPoint - 1].type)) --lastPoint;
-  if (firstPoint == path.size() || same(int32_t(firstPoint), int32_t(lastPoint - 1))) return false;
+  if (firstPoint == count || same(int32_t(firstPoint), int32_t(lastPoint - 1))) return false;
   std::vector<int32_t> points;
   for (size_t k = firstPoint; k < lastPoint; ++k)
     if (IsPointTab(path[k].type)) points.push_back(int32_t(k));
@@ -428,6 +434,48 @@ TEndTabLayer RaiseContourEndTab(std::vector<TVectorRecord>& contour, const TTabV
   return kEndTabBuiltLayer;
 }
 
+// The same on the contour at the end of out (from out[at]), worked in
+// place; a refused tab may leave it changed (the caller copies it again).
+// flat: the contour held no 3D point before.
+TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t at, bool flat, const TTabValues& v,
+                                       std::vector<TVectorRecord>& scratch) {
+  int32_t from = 0, to = 0;
+  if (FindLeadLoop(out.data() + at, out.size() - at, from, to)) {
+    std::vector<TVectorRecord> contour(out.begin() + long(at), out.end());
+    const TEndTabLayer outcome = RaiseContourEndTab(contour, v, scratch);
+    out.resize(at);
+    out.insert(out.end(), contour.begin(), contour.end());
+    return outcome;
+  }
+  bool refused = false;
+  RaiseStretch(out, v, refused, at);
+  if (refused) return kEndTabOn3DLayer;
+  // A contour running back over its last stretch would cut the tab through.
+  // On a flat contour the raised stretch is its only run of 3D points, at
+  // its end: the check looks for pieces there alone.
+  size_t stretchFirst = at;
+  if (flat) {
+    stretchFirst = out.size();
+    while (stretchFirst > at && out[stretchFirst - 1].type == kRec3DPoint) --stretchFirst;
+  }
+  if (RunCutsIntoTab(out, at, out.size(), out, stretchFirst, out.size(), v.depth)) return kEndTabCutElsewhereLayer;
+  return kEndTabBuiltLayer;
+}
+
+// Appends in[first, end) to out, line points at z 0; whether none of them
+// is a 3D point.
+bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t end,
+                      std::vector<TVectorRecord>& out) {
+  const size_t at = out.size();
+  out.insert(out.end(), in.begin() + long(first), in.begin() + long(end));
+  bool flat = true;
+  for (size_t k = at; k < out.size(); ++k) {
+    if (out[k].type == kRecLinePoint) out[k].z = 0;
+    else flat = flat && out[k].type != kRec3DPoint;
+  }
+  return flat;
+}
+
 void CountEndTabLayer(TEndTabLayer outcome, TLayerTabsResult& result) {
   if (outcome == kEndTabOn3DLayer) ++result.on3D;
   if (outcome == kEndTabShortLoopLayer) ++result.shortLoops;
@@ -499,9 +547,16 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   bool toolChanged = false;
   // A block's tool is told unusable once, whatever its contours.
   bool toolTold = false;
-  std::vector<TVectorRecord> contour, scratch;
+  std::vector<TVectorRecord> scratch;
+  // The contour worked at the end of out: its first record there and its
+  // records in in (none: at kNoContour).
+  constexpr size_t kNoContour = SIZE_MAX;
+  size_t contourAt = kNoContour, sourceFirst = 0, sourceEnd = 0;
+  bool flat = false;
   auto flush = [&]() {
-    if (contour.empty()) return;
+    if (contourAt == kNoContour) return;
+    const size_t at = contourAt;
+    contourAt = kNoContour;
     if (toolChanged) {
       // A block's tool is judged once, at its first contour.
       toolChanged = false;
@@ -509,10 +564,14 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
       if (!usable && !toolTold) CheckTabTool(tool, height);
       toolTold = toolTold || !usable;
     }
+    if (!usable) return;
+    const TEndTabLayer outcome = RaiseContourEndTabInPlace(out, at, flat, v, scratch);
+    CountEndTabLayer(outcome, result);
     // A refused stretch leaves the contour as it was.
-    if (usable) CountEndTabLayer(RaiseContourEndTab(contour, v, scratch), result);
-    out.insert(out.end(), contour.begin(), contour.end());
-    contour.clear();
+    if (outcome != kEndTabBuiltLayer) {
+      out.resize(at);
+      AppendContourTab(in, sourceFirst, sourceEnd, out);
+    }
   };
   for (size_t i = 0; i < in.size();) {
     if (!passAt.empty() && passAt[i].contour >= 0) {
@@ -550,29 +609,31 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
     switch (r.type) {
       case kRecContourStart: {
         flush();
-        // The contour's points copied in one step, up to the next record
-        // of another kind or a pass of a contour in passes; line points at z 0.
+        // The contour's points copied in one step to the end of out, where
+        // the tab is worked, up to the next record of another kind or a pass
+        // of a contour in passes; line points at z 0.
         size_t j = i;
         while (j < in.size() && (in[j].type == kRecLinePoint || in[j].type == kRec3DPoint) &&
                (passAt.empty() || passAt[j].contour < 0))
           ++j;
-        contour.assign(in.begin() + long(i) - 1, in.begin() + long(j));
-        for (TVectorRecord& p : contour)
-          if (p.type == kRecLinePoint) p.z = 0;
+        contourAt = out.size();
+        sourceFirst = i - 1;
+        sourceEnd = j;
+        flat = AppendContourTab(in, sourceFirst, sourceEnd, out);
         i = j;
         break;
       }
-      case kRecLinePoint: {
+      case kRecLinePoint:
         // Copied whole and z cleared in place (a copy changed on the stack
-        // first stalls the store to the vector).
-        std::vector<TVectorRecord>& to = contour.empty() ? out : contour;
-        to.push_back(r);
-        to.back().z = 0;
+        // first stalls the store to the vector). A contour's points were
+        // taken with its start: none is open here.
+        flush();
+        out.push_back(r);
+        out.back().z = 0;
         break;
-      }
       case kRec3DPoint:
-        if (contour.empty()) out.push_back(r);
-        else contour.push_back(r);
+        flush();
+        out.push_back(r);
         break;
       default:
         flush();

@@ -76,6 +76,8 @@ void BuildTabOutline(const std::vector<TVectorRecord>& contour, int32_t i, doubl
 // the lead-out. from and to are the loop's first and last point; false for
 // a closed contour or a path without such a loop.
 bool FindLeadLoop(const std::vector<TVectorRecord>& path, int32_t& from, int32_t& to);
+// The same on the count records at path.
+bool FindLeadLoop(const TVectorRecord* path, size_t count, int32_t& from, int32_t& to);
 // Method 1 on such a path (method 2: i = to, F its point): the stretch
 // ending at F, on the segment ending at record i inside the loop, raised in
 // place, the tool coming down at F after it; the lead stays as it was.

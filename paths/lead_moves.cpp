@@ -3,8 +3,12 @@
 // Sections: settings - checks - the paths - the dialog - the command.
 #include "paths/lead_moves.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "frame/layer_colours.h"
@@ -391,13 +395,17 @@ namespace {
 
 // A raised piece of a tab's stretch, for the exact test of a run against it:
 // its ends, its unit direction, its length and its box widened by the
-// tolerance.
+// tolerance. Direction and length are worked out when a run segment first
+// comes near (length 0 till then).
 struct TTabPieceLead {
   double ax, ay, az, bx, by, bz, ux, uy, length;
   double minX, minY, maxX, maxY;
   const TVectorRecord* from;  // the piece's first record
 };
 constexpr size_t kNearPiecesLead = 32;
+// Below this size the rounding of a z along a segment or a piece stays far
+// under the top's margin.
+constexpr double kPlainZLead = 1e6;
 
 // Whether the run segment from (ax, ay, za) to (bx, by, zb) passes inside
 // the piece below its top. The points within kOnStretchLead of the piece's
@@ -452,36 +460,53 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
   std::vector<TTabPieceLead> farPieces;
   size_t count = 0;
   stretchLast = std::min(stretchLast, stretches.size());
-  double maxWidth = 0;
+  double maxWidth = 0, lowestTop = HUGE_VAL, zExtent = 0;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (size_t k = stretchFirst + 1; k < stretchLast; ++k) {
     const TVectorRecord &a = stretches[k - 1], &b = stretches[k];
-    if (a.type != kRec3DPoint || b.type != kRec3DPoint) continue;
+    if (b.type != kRec3DPoint) {
+      ++k;  // nor is the next piece raised
+      continue;
+    }
+    if (a.type != kRec3DPoint) continue;
     if (!(a.z < depth - kRaisedLead) || !(b.z < depth - kRaisedLead)) continue;
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 2 * kOnStretchLead)) continue;
-    TTabPieceLead p{a.x, a.y, a.z, b.x, b.y, b.z, dx / length, dy / length, length, 0, 0, 0, 0, &a};
+    // Longer than twice the tolerance: the root taken only near that length.
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, square = dx * dx + dy * dy;
+    constexpr double kShortest = 2 * kOnStretchLead;
+    if (!(square > 2 * kShortest * kShortest) && !(std::sqrt(square) > kShortest)) continue;
+    // Made in its place (a copy of one made on the stack waits for its stores).
+    TTabPieceLead* slot = nullptr;
+    if (count < kNearPiecesLead) {
+      slot = &nearPieces[count];
+    } else {
+      if (farPieces.empty()) farPieces.assign(nearPieces, nearPieces + count);
+      slot = &farPieces.emplace_back();
+    }
+    ++count;
+    TTabPieceLead& p = *slot;
+    p.ax = a.x, p.ay = a.y, p.az = a.z, p.bx = b.x, p.by = b.y, p.bz = b.z;
+    p.ux = p.uy = p.length = 0;
+    p.from = &a;
     // The box with some room for rounding beside the tolerance.
     const double room = 2 * kOnStretchLead;
     p.minX = std::min(p.ax, p.bx) - room, p.maxX = std::max(p.ax, p.bx) + room;
     p.minY = std::min(p.ay, p.by) - room, p.maxY = std::max(p.ay, p.by) + room;
     maxWidth = std::max(maxWidth, p.maxX - p.minX);
+    lowestTop = std::min({lowestTop, p.az, p.bz});
+    zExtent = std::max({zExtent, std::fabs(p.az), std::fabs(p.bz)});
     minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
     minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
-    if (count < kNearPiecesLead) {
-      nearPieces[count++] = p;
-      continue;
-    }
-    if (farPieces.empty()) farPieces.assign(nearPieces, nearPieces + count);
-    farPieces.push_back(p);
-    ++count;
   }
   if (count == 0) return false;
   TTabPieceLead* const pieces = farPieces.empty() ? nearPieces : farPieces.data();
   TTabPieceLead* const piecesEnd = pieces + count;
-  // Sorted by the box's left edge: a run segment meets only the pieces whose
-  // left edge lies within its own x range widened by the widest piece.
-  std::sort(pieces, piecesEnd, [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
+  // Many pieces are sorted by the box's left edge: a run segment meets only
+  // the pieces whose left edge lies within its own x range widened by the
+  // widest piece. A handful are passed in turn.
+  const bool sorted = !farPieces.empty();
+  if (sorted)
+    std::sort(pieces, piecesEnd, [](const TTabPieceLead& p, const TTabPieceLead& q) { return p.minX < q.minX; });
+  const bool plainZ = zExtent < kPlainZLead;
   last = std::min(last, run.size());
   // A start followed by a 3D point stands at its own z (a ramp's top), else at the depth.
   auto zOf = [&](size_t k) {
@@ -490,14 +515,20 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     if (r.type == kRecContourStart && k + 1 < last && run[k + 1].type == kRec3DPoint) return double(r.z);
     return depth;
   };
-  // Each point's place beside the pieces' box (outside left, right, below,
+  // Each point's place beside the pieces' box (outside left, below, right,
   // above as bits, in float with the box rounded outwards): a segment with
-  // both ends outside on one side is passed at once.
+  // both ends outside on one side is passed at once. The four comparisons
+  // in one step: (x, y, -x, -y) below (left, bottom, -right, -top).
   const float boxMinX = std::nextafter(float(minX), -HUGE_VALF), boxMaxX = std::nextafter(float(maxX), HUGE_VALF);
   const float boxMinY = std::nextafter(float(minY), -HUGE_VALF), boxMaxY = std::nextafter(float(maxY), HUGE_VALF);
+  const __m128 lower = _mm_setr_ps(boxMinX, boxMinY, -boxMaxX, -boxMaxY);
+  const __m128 negateHigh = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
   const auto side = [&](const TVectorRecord& r) {
-    return unsigned(r.x < boxMinX) | unsigned(r.x > boxMaxX) << 1 | unsigned(r.y < boxMinY) << 2 |
-           unsigned(r.y > boxMaxY) << 3;
+    int64_t xy = 0;
+    std::memcpy(&xy, reinterpret_cast<const char*>(&r) + offsetof(TVectorRecord, x), 8);
+    const __m128 low = _mm_castsi128_ps(_mm_cvtsi64_si128(xy));
+    const __m128 both = _mm_xor_ps(_mm_movelh_ps(low, low), negateHigh);
+    return unsigned(_mm_movemask_ps(_mm_cmplt_ps(both, lower)));
   };
   unsigned before = first < last ? side(run[first]) : 0;
   for (size_t k = first + 1; k < last; ++k) {
@@ -510,11 +541,25 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
     const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
     const double za = zOf(k - 1), zb = zOf(k);
-    const TTabPieceLead* it = std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
-                                               [](const TTabPieceLead& p, double x) { return p.minX < x; });
-    for (; it != piecesEnd && it->minX <= sMaxX; ++it) {
+    // A segment nowhere above the lowest piece's top by half the margin
+    // (the stretch's own pieces, at the top) cuts none (a z that is no
+    // number never does).
+    if (plainZ && std::fabs(za) < kPlainZLead && std::fabs(zb) < kPlainZLead &&
+        std::max(za, zb) - lowestTop <= kAtTopLead / 2)
+      continue;
+    TTabPieceLead* it =
+        sorted ? std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
+                                  [](const TTabPieceLead& p, double x) { return p.minX < x; })
+               : pieces;
+    for (; it != piecesEnd && (!sorted || it->minX <= sMaxX); ++it) {
+      if (it->minX > sMaxX) continue;
       // The piece itself (run and stretches one path) runs at its own top.
       if (it->maxX < sMinX || it->maxY < sMinY || it->minY > sMaxY || it->from == &a) continue;
+      if (it->length == 0) {
+        const double dx = it->bx - it->ax, dy = it->by - it->ay;
+        it->length = std::sqrt(dx * dx + dy * dy);
+        it->ux = dx / it->length, it->uy = dy / it->length;
+      }
       if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
     }
   }

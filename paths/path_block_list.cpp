@@ -74,17 +74,23 @@ double DistanceToPathsBlocks(const TVectorRecord* r, size_t count, double px, do
 
 std::vector<TPathBlockSpan> FindPathBlocks(const std::vector<TVectorRecord>& records) {
   std::vector<TPathBlockSpan> blocks;
+  const size_t n = records.size();
+  const TVectorRecord* r = records.data();
   size_t i = 0;
-  while (i < records.size()) {
-    if (!IsHeaderAtBlocks(records, i)) {
+  while (i < n) {
+    // A header begins with a min corner: the other records are passed by their type alone.
+    if (r[i].type != kRecMinCorner || !IsHeaderAtBlocks(records, i)) {
       ++i;
       continue;
     }
     TPathBlockSpan s;
     s.first = int32_t(i);
-    size_t j = i + std::min<size_t>(kPathBlockHeaderRecords, records.size() - i);
+    size_t j = i + std::min<size_t>(kPathBlockHeaderRecords, n - i);
     // The body ends at the closing record, or open at the next header.
-    while (j < records.size() && records[j].type != kRecPathEnd && !IsHeaderAtBlocks(records, j)) ++j;
+    for (; j < n; ++j) {
+      const uint8_t type = r[j].type;
+      if (type == kRecPathEnd || (type == kRecMinCorner && IsHeaderAtBlocks(records, j))) break;
+    }
     if (j < records.size() && records[j].type == kRecPathEnd) {
       s.closing = int32_t(j);
       s.end = int32_t(j + 1);

@@ -241,6 +241,70 @@ TEST_F(HoldingTabs, ASmallLayerAfterALargerOneHoldsOnlyItsOwnTabs) {
   EXPECT_NEAR(LengthAt(after, 1.5f), 4.0, 1e-5);
 }
 
+// Method 3 works each contour of a layer as on its own (its line points at
+// z 0, the stretch raised at its end, or the contour kept where the tab is
+// refused), whatever stands before and after it: squares shorter than the
+// stretch (raised whole) right after a tabbed and a refused contour, a
+// contour with a raised piece before its end, one running back over its
+// tab, one with a 3D point on its stretch, an open path, one crossing its
+// own raised piece at depth; record for record.
+TEST_F(HoldingTabs, TheLayerRunWorksEachContourAsOnItsOwn) {
+  const TTabValues v = Values(1, 2, 2, 0.5f);
+  TRecords early = Rectangle(40, 30, 200);
+  early.insert(early.begin() + 2, {Rec(kRec3DPoint, 240, 5, 1.0f), Rec(kRec3DPoint, 240, 12, 1.0f)});
+  early.back().z = 0.3f;
+  TRecords on3D = Rectangle(40, 30, 300);
+  on3D.insert(on3D.end() - 1, Rec(kRec3DPoint, 300, 2, 1.0f));
+  const auto square = [](float x) {
+    return TRecords{Rec(kRecContourStart, x, 0), Rec(kRecLinePoint, x + 0.8f, 0), Rec(kRecLinePoint, x + 0.8f, 0.8f),
+                    Rec(kRecLinePoint, x, 0.8f), Rec(kRecLinePoint, x, 0)};
+  };
+  const std::vector<TRecords> contours = {
+      Rectangle(40, 30),
+      square(50),
+      early,
+      {Rec(kRecContourStart, 100, 0), Rec(kRecLinePoint, 140, 0), Rec(kRecLinePoint, 140, 10),
+       Rec(kRecLinePoint, 140, 0), Rec(kRecLinePoint, 100, 0)},
+      on3D,
+      square(350),
+      {Rec(kRecContourStart, 400, 0), Rec(kRecLinePoint, 440, 0), Rec(kRecLinePoint, 440, 30)},
+      Rectangle(40, 30, 500),
+      {Rec(kRecContourStart, 600, 0), Rec(kRec3DPoint, 605, 0, 1.0f), Rec(kRec3DPoint, 615, 0, 1.0f),
+       Rec(kRecLinePoint, 630, 0), Rec(kRecLinePoint, 630, 30), Rec(kRecLinePoint, 610, 30),
+       Rec(kRecLinePoint, 610, -10), Rec(kRecLinePoint, 600, -10), Rec(kRecLinePoint, 600, 0)},
+  };
+  TRecords layer, expected;
+  for (const TRecords& c : contours) {
+    layer.insert(layer.end(), c.begin(), c.end());
+    TRecords kept = c, worked;
+    for (TVectorRecord& r : kept)
+      if (r.type == kRecLinePoint) r.z = 0;
+    bool refused = false;
+    BuildTabAtContourEnd(c, v, worked, refused);
+    const bool built = !refused && !TabCutByPathElsewhere(worked, v.depth);
+    expected.insert(expected.end(), built ? worked.begin() : kept.begin(), built ? worked.end() : kept.end());
+  }
+  TRecords out;
+  const TLayerTabsResult result = InsertTabsInLayerRecords(layer, out, Tool(1, 2), 2, 0.5f);
+  EXPECT_EQ(result.on3D, 1);
+  EXPECT_EQ(result.cutElsewhere, 2);
+  ASSERT_EQ(out.size(), expected.size());
+  for (size_t k = 0; k < out.size(); ++k) {
+    EXPECT_EQ(out[k].type, expected[k].type) << k;
+    EXPECT_EQ(out[k].x, expected[k].x) << k;
+    EXPECT_EQ(out[k].y, expected[k].y) << k;
+    EXPECT_EQ(out[k].z, expected[k].z) << k;
+  }
+  // The squares are raised whole, from their start.
+  for (const float x : {50.0f, 350.0f}) {
+    size_t k = 0;
+    while (k < out.size() && !(out[k].x == x && out[k].y == 0)) ++k;
+    ASSERT_LT(k, out.size());
+    EXPECT_EQ(out[k].type, kRec3DPoint);
+    EXPECT_EQ(out[k].z, 1.5f);
+  }
+}
+
 // Method 3 over two blocks of different tools: each contour's stretch is
 // its own block's tip radius wide; the counts follow the added points.
 TEST_F(HoldingTabs, EveryContourOfALayerUsesItsBlocksTool) {
