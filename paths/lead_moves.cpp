@@ -3,7 +3,9 @@
 // Sections: settings - checks - the paths - the dialog - the command.
 #include "paths/lead_moves.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -521,6 +523,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
   // in one step: (x, y, -x, -y) below (left, bottom, -right, -top).
   const float boxMinX = std::nextafter(float(minX), -HUGE_VALF), boxMaxX = std::nextafter(float(maxX), HUGE_VALF);
   const float boxMinY = std::nextafter(float(minY), -HUGE_VALF), boxMaxY = std::nextafter(float(maxY), HUGE_VALF);
+#if defined(__SSE2__)
   const __m128 lower = _mm_setr_ps(boxMinX, boxMinY, -boxMaxX, -boxMaxY);
   const __m128 negateHigh = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
   const auto side = [&](const TVectorRecord& r) {
@@ -530,6 +533,14 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     const __m128 both = _mm_xor_ps(_mm_movelh_ps(low, low), negateHigh);
     return unsigned(_mm_movemask_ps(_mm_cmplt_ps(both, lower)));
   };
+#else
+  // The same four comparisons one by one where the processor has no SSE2.
+  const auto side = [&](const TVectorRecord& r) {
+    const float x = r.x, y = r.y;
+    return unsigned(x < boxMinX) | unsigned(y < boxMinY) << 1 | unsigned(-x < -boxMaxX) << 2 |
+           unsigned(-y < -boxMaxY) << 3;
+  };
+#endif
   unsigned before = first < last ? side(run[first]) : 0;
   for (size_t k = first + 1; k < last; ++k) {
     const TVectorRecord &a = run[k - 1], &b = run[k];
