@@ -3,7 +3,9 @@
 // Sections: command routines; placing; the run; entries; dialogs.
 #include "machine/laser_output.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -307,15 +309,17 @@ bool ReadLaserBlocks(TFileRec& f, std::vector<TVectorRecord>& block, TTake take)
 void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
   // Without branches: a record that is no point, or a coordinate that is
   // not finite, takes part as the far value that changes no extent. Four
-  // records at a time (a coordinate less itself is 0 when it is finite),
-  // the rest one at a time.
+  // records at a time where the processor has SSE2 (a coordinate less
+  // itself is 0 when it is finite), the rest one at a time.
   constexpr float kFar = std::numeric_limits<float>::infinity();
+  size_t i = 0;
+  bool points = false, notFinite = false;
+#if defined(__SSE2__)
   const __m128 zero = _mm_setzero_ps(), far = _mm_set1_ps(kFar), nearFar = _mm_set1_ps(-kFar);
   __m128 lowX = far, highX = nearFar, lowY = far, highY = nearFar, anyPoint = zero, anyNotFinite = zero;
   auto pick = [](__m128 used, __m128 v, __m128 otherwise) {
     return _mm_or_ps(_mm_and_ps(used, v), _mm_andnot_ps(used, otherwise));
   };
-  size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const bool s = e.splinePoints;
     const __m128 point = _mm_castsi128_ps(
@@ -343,7 +347,9 @@ void AddLaserExtents(TLaserExtents& e, const TVectorRecord* r, size_t n) {
     e.lowY = Lesser(e.lowY, lanes[2][k]);
     e.highY = Greater(e.highY, lanes[3][k]);
   }
-  bool points = _mm_movemask_ps(anyPoint) != 0, notFinite = _mm_movemask_ps(anyNotFinite) != 0;
+  points = _mm_movemask_ps(anyPoint) != 0;
+  notFinite = _mm_movemask_ps(anyNotFinite) != 0;
+#endif
   for (; i < n; ++i) {
     const bool point = IsLaserPlacedPoint(r[i].type, e.splinePoints);
     const float x = r[i].x, y = r[i].y;
