@@ -177,11 +177,15 @@ int CompensationPassCount(const TToolShape& t, float stepX) {
 namespace {
 
 // The inner loops: acc[j] = max(acc[j], max(a[j - d], a[j + d]) - k) over n
-// cells, a padded by d on both sides. Compiled for AVX2 beside the base
-// instruction set; the loader picks the one the processor runs.
-__attribute__((target_clones("avx2", "default"))) void RaiseByPair16(uint16_t* __restrict acc,
-                                                                     const uint16_t* __restrict a, int d, uint16_t k,
-                                                                     int n) {
+// cells, a padded by d on both sides. On x86-64 compiled for AVX2 beside the
+// base instruction set; the loader picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TORV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TORV_AVX2_CLONES
+#endif
+TORV_AVX2_CLONES void RaiseByPair16(uint16_t* __restrict acc, const uint16_t* __restrict a, int d, uint16_t k,
+                                    int n) {
   const uint16_t* left = a - d;
   const uint16_t* right = a + d;
   for (int j = 0; j < n; ++j) {
@@ -191,9 +195,7 @@ __attribute__((target_clones("avx2", "default"))) void RaiseByPair16(uint16_t* _
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void RaiseByPairFloat(float* __restrict acc,
-                                                                        const float* __restrict a, int d, float k,
-                                                                        int n) {
+TORV_AVX2_CLONES void RaiseByPairFloat(float* __restrict acc, const float* __restrict a, int d, float k, int n) {
   const float* left = a - d;
   const float* right = a + d;
   for (int j = 0; j < n; ++j) {
