@@ -48,6 +48,7 @@ constexpr const char* kContourPath = "VekAR3.TMP";
 constexpr const char* kLaserPoints = "VekH2R0.H2R";
 constexpr const char* kLaserLines = "VekH2R1.H2R";
 constexpr float kLeastContourOffset = 0.001f;
+constexpr int16_t kMsgHatchFailed = 57;
 constexpr float kInnerLimit = 0.6283185f;
 
 struct TDirectionSet {
@@ -167,6 +168,8 @@ struct TLaserRun {
   TExtentsPair pathExtent{};
   TExtentsPair contourExtent{};
   std::vector<TVectorRecord> contourPath;  // loaded with the contour byte 'J'
+  uint8_t hatchFailure = kHatchOk;          // the first direction that could not be hatched
+  bool stopped = false;                     // Esc confirmed while hatching
 };
 
 void PrepareLaserContourPath(TLaserRun& run) {
@@ -209,6 +212,8 @@ void HatchLaserDirection(TLaserRun& run, float degrees) {
   THatchParams params = HatchParamsFromSettings(h);
   uint8_t result = kHatchOk;
   HatchContourFile(kLaserPoints, kLaserLines, run.colour, params, 1, result);
+  if (result == kHatchAborted) run.stopped = true;
+  if (result > kHatchAborted && run.hatchFailure == kHatchOk) run.hatchFailure = result;
   if (result != kHatchOk) return;  // a failed direction adds nothing
   ConvertPointFileToVectorFile(kLaserLines, GetCurrentLayerFileName(), true);
   MergePointFileExtents(kLaserLines, run.pathExtent);
@@ -229,7 +234,8 @@ void HatchLaserDirections(TLaserRun& run) {
   WriteHatchSettings(h);
   float angles[kLaserDirectionSets] = {};
   const int n = GetLaserDirectionAngles(h.directions, angles);
-  for (int i = 0; i < n; ++i) HatchLaserDirection(run, angles[i]);
+  // After an Esc the directions still to come are not hatched either.
+  for (int i = 0; i < n && !run.stopped; ++i) HatchLaserDirection(run, angles[i]);
   DeleteFileQuiet(kLaserPoints);
   DeleteFileQuiet(kLaserLines);
 }
@@ -290,6 +296,8 @@ void RunLaserFillCommand() {
     RecountCurrentLayerRecords();
     ErrorCode = offsetError;
     if (ErrorCode > 0) ReportGlobalError();
+    // A fill that lacks a direction is no fill: said once, as hatch clearing says it.
+    if (run.hatchFailure != kHatchOk) ShowMessageNumber(kMsgHatchFailed);
   }
   DrawPanelBackground();
   ErrorCode = 0;

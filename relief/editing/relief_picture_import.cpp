@@ -591,6 +591,22 @@ bool ReadPictureAsFloatRelief(const std::string& pictureName, int kind, const st
 }
 
 // --- commands -------------------------------------------------------------------------------
+namespace {
+
+// A picture the colour table or the import does not read: the box names it
+// and says why (message 26, the name, the reason, then what stays).
+void ShowPictureKindRefused(const std::string& name, int16_t reason, bool reliefStays) {
+  ShowTitledMessage(GetMessageLine(kMsgPictureUnreadable) + ":\r\n" + name + "\r\n" + GetMessageLine(reason) +
+                    (reliefStays ? "\r\n" + GetMessageLine(kMsgPictureReliefUnchanged) : std::string()));
+}
+
+void ShowColourTableRefused(const std::string& name, const TPictureRefusal& refusal) {
+  LastPictureRefusal = refusal;
+  ShowTitledMessage(PictureRefusalHead(name, refusal));
+}
+
+}  // namespace
+
 bool ImportPictureFileAsRelief(const std::string& name) {
   if (name.empty()) return false;
   DeleteObjectReliefCopies();
@@ -600,7 +616,10 @@ bool ImportPictureFileAsRelief(const std::string& name) {
   const TPictureImportRow* row = nullptr;
   for (const TPictureImportRow& r : kPictureImports)
     if (extension == r.extension) row = &r;
-  if (row == nullptr) return false;
+  if (row == nullptr) {
+    ShowPictureKindRefused(name, kMsgPictureKindNotRead, true);
+    return false;
+  }
   PictureReliefMovedToBackup = false;
   const bool made = row->kind < 0 ? ReadPcxAsRelief(name, CurrentReliefName)
                                   : ReadPictureAsRelief(name, row->kind, CurrentReliefName);
@@ -624,15 +643,37 @@ void ImportPcxAsRelief() {
 
 // --- the colour table -----------------------------------------------------------------------
 bool WriteBmpColourTable(const std::string& bmpName, const std::string& textName) {
-  std::vector<uint8_t> head(kBmp8HeadSize, 0);
-  if (plat::FileSizeBytes(bmpName) < kBmp8HeadSize || !ReadFileBytes(bmpName, head.data(), kBmp8HeadSize)) {
-    ShowMessageNumber(kMsgPictureUnreadable);
+  // The palette lies behind the info header, whatever its size; only a
+  // picture of 8 bits per pixel has one of up to 256 colours.
+  constexpr int32_t kFileHead = 14, kLeastInfoHead = 40, kLargestInfoHead = 124, kTableEntries = 256;
+  const int64_t size = plat::FileSizeBytes(bmpName);
+  std::vector<uint8_t> head(size_t(std::clamp<int64_t>(size, 0, kFileHead + kLargestInfoHead + 4 * kTableEntries)));
+  if (head.size() < size_t(kFileHead + kLeastInfoHead) || !ReadFileBytes(bmpName, head.data(), int32_t(head.size()))) {
+    ShowColourTableRefused(bmpName, TPictureRefusal{head.empty() ? kPictureFaultUnreadable : kPictureFaultEndsEarly});
+    return false;
+  }
+  const int32_t infoHead = PicLe32(&head[14]);
+  if (head[0] != 'B' || head[1] != 'M' || infoHead < kLeastInfoHead || infoHead > kLargestInfoHead) {
+    ShowColourTableRefused(bmpName, TPictureRefusal{kPictureFaultDamaged});
+    return false;
+  }
+  const int32_t bits = PicLe16(&head[28]);
+  if (bits != 8) {
+    ShowColourTableRefused(bmpName, TPictureRefusal{kPictureFaultDepth, bits});
+    return false;
+  }
+  const int32_t used = PicLe32(&head[46]);
+  const int32_t entries = used <= 0 || used > kTableEntries ? kTableEntries : used;
+  const size_t palette = size_t(kFileHead + infoHead);
+  if (head.size() < palette + 4 * size_t(entries)) {
+    ShowColourTableRefused(bmpName, TPictureRefusal{kPictureFaultEndsEarly});
     return false;
   }
   std::string text;
   char line[32];
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* e = &head[54 + 4 * size_t(i)];
+  for (int i = 0; i < kTableEntries; ++i) {
+    const uint8_t none[4] = {0, 0, 0, 0};
+    const uint8_t* e = i < entries ? &head[palette + 4 * size_t(i)] : none;  // beyond the palette: 0
     std::snprintf(line, sizeof line, "%3d %3d %3d %3d\r\n", i, e[0], e[1], e[2]);
     text += line;
   }
@@ -655,6 +696,7 @@ void DumpBmpColourTable() {
   std::string extension;
   GetFileNamePart(chosen, 'E', extension);
   UpperCaseString(extension);
+  if (!chosen.empty() && extension != ".BMP") ShowPictureKindRefused(chosen, kMsgColourTableBmpOnly, false);
   if (!chosen.empty() && extension == ".BMP") {
     if (!plat::FolderExists("help")) plat::CreateFolder("help");
     if (!plat::FolderExists(kColourTableFolder)) plat::CreateFolder(kColourTableFolder);

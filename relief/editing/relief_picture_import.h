@@ -49,6 +49,8 @@ constexpr int16_t kMsgPictureLineBroken = 28;
 constexpr int16_t kMsgReliefWriteShort = 8;
 constexpr int16_t kMsgPictureReliefUnchanged = 4656;
 constexpr int16_t kMsgPictureRowsKept = 4657;
+constexpr int16_t kMsgPictureKindNotRead = 5033;   // the extension is none of BMP, GIF, JPG, JPEG, PCX
+constexpr int16_t kMsgColourTableBmpOnly = 5034;   // the colour table reads BMP pictures only
 constexpr int kBmp8MaxWidth = 8191;
 // A JPEG without density: 72 dots per inch.
 constexpr float kJpegDefaultStep = 25.4f / 72.0f;

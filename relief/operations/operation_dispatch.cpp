@@ -34,6 +34,7 @@
 #include "relief/operations/directional_surface.h"
 #include "relief/operations/insert_layer_relief.h"
 #include "relief/operations/edge_surface.h"
+#include "relief/operations/generator_frame.h"
 #include "relief/operations/gradient_relief.h"
 #include "relief/operations/grid_surface.h"
 #include "relief/operations/guide_curve_relief.h"
@@ -164,7 +165,12 @@ void EditSelectedReliefOperation() {
     ClearVectorStore();
     return;
   }
-  if (kind->editState != kAnySelectionState && state != kind->editState) return;
+  // A selection the kind cannot edit (its contours exchanged for others of
+  // another class) is said, as the kind's own entry says it.
+  if (kind->editState != kAnySelectionState && state != kind->editState) {
+    ShowErrorText(GetMessageText(kMsgWrongSelection, -39));
+    return;
+  }
   if (kind->edit != nullptr) kind->edit();
   else kind->entry(0);
 }

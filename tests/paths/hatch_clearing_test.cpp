@@ -426,6 +426,25 @@ TEST_F(HatchClearingTest, LaserFillThatMakesNothingKeepsTheSourcesAndNoHeader) {
   EXPECT_EQ(Layer(kSourceLayer).size(), tiny.size()) << "the sources back in their layer";
 }
 
+TEST_F(HatchClearingTest, ALaserDirectionThatCannotBeHatchedIsTold) {
+  // A spacing too fine to hatch: every direction fails. The contour path is
+  // still burned, but the fill that is missing is told, once.
+  path_.layer = 18;
+  path_.width = 0.0f;
+  path_.deleteSources = 'N';
+  hatch_.spacing = 0.0005f;
+  hatch_.directions = 4;
+  Write(BuildLayerFileName(18), {});
+  Run(RunLaserFillCommand, "key F1\nkey Enter\n", Circle());
+  const std::string told = plat::wnd::Utf8FromWin(GetMessageText(57, -39));
+  const std::string transcript = Transcript();
+  const size_t first = transcript.find(told);
+  ASSERT_NE(first, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(told, first + 1), std::string::npos) << "told once, not per direction";
+  EXPECT_TRUE(HatchLines(Layer(18)).empty()) << "no line was hatched";
+  EXPECT_EQ(ErrorCode, 0);
+}
+
 TEST_F(HatchClearingTest, LaserFormClosedLeavesTheToolTableByteForByte) {
   std::vector<uint8_t> before(kParamBlockSizes[15]), after(kParamBlockSizes[15]);
   GetParamBlock(15, before.data(), uint16_t(before.size()));

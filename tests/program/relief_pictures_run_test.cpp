@@ -23,7 +23,7 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // Page 45 lines.
-constexpr int kPictureAsRelief = 3, kReliefAsPcx = 13, kReliefAsBmp = 14, kDifference = 16;
+constexpr int kPictureAsRelief = 3, kReliefAsPcx = 13, kReliefAsBmp = 14, kDifference = 16, kColourTable = 17;
 // Entry k of the popup opened by side menu line i (its title strip above).
 std::string MenuEntry(int line, int k) { return Click(930, 76 + 17 * line + 6 + 21 * (k - 1)); }
 
@@ -111,6 +111,30 @@ TEST_F(ReliefPicturesRun, PicturesOutAndTheDifferenceWithTheBackground) {
   EXPECT_EQ(check.exitCode, 0) << check.out;
   for (const char* shot : {"difference_menu.png", "difference.png"})
     EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+// A picture of a kind "Bild als Relief" does not read (its file dialog
+// refuses the name), and pictures without a 256-colour palette given to
+// "Farbtabelle BMP": each is told in a box, the relief stays and no table
+// is written.
+TEST_F(ReliefPicturesRun, PicturesItCannotReadAreTold) {
+  fs::copy_file(home_.Path() / "RELIEF.TMR", home_.Path() / "RELAR0.TMR", fs::copy_options::overwrite_existing);
+  const std::string relief = ReadFile(home_.Path() / "RELAR0.TMR");
+  fs::copy_file(home_.Path() / "PIC24.BMP", home_.Path() / "PIC.TIF");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45);
+  s += SideItem(kPictureAsRelief) + TypedName("PIC.TIF") + Key("Enter");
+  s += SideItem(kColourTable) + TypedName("PIC8.GIF") + Key("Enter");
+  s += SideItem(kColourTable) + TypedName("PIC24.BMP") + Key("Enter");
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  for (const char* told : {"Dateiendung hier nicht zul", "Nur BMP-Bilder mit 256 Farben",
+                           "PIC8.GIF", "Bits je Bildpunkt: 24", "PIC24.BMP"})
+    EXPECT_NE(transcript.find(told), std::string::npos) << told << "\n" << transcript;
+  EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), relief) << "the relief stays";
+  EXPECT_FALSE(fs::exists(home_.Path() / "help" / "z_Farbtab" / "ZFarbTab.TXT")) << "no table of pixels";
 }
 
 }  // namespace

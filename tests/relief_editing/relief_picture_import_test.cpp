@@ -441,6 +441,35 @@ TEST_F(PictureImportTest, TheColourTableHas256LinesOfIndexBlueGreenRed) {
   Answer("key Enter\n");
   EXPECT_FALSE(WriteBmpColourTable("S.BMP", "S.TXT"));
   EXPECT_FALSE(Exists("S.TXT"));
+  // A picture without a 256-colour palette has no table: its pixels are not
+  // written as colours, and the box says why.
+  std::string bmp24 = bmp;
+  Put16At(bmp24, 28, 24);
+  std::string notBmp = bmp;
+  notBmp[0] = 'G';
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  } refused[] = {{"24 bits per pixel", bmp24, "24"}, {"no BMP", notBmp, "Bild kann nicht gelesen werden"}};
+  for (const auto& c : refused) {
+    std::filesystem::remove(dir_ / "transcript.txt");
+    Put("R.BMP", c.bytes);
+    Answer("key Enter\n");
+    EXPECT_FALSE(WriteBmpColourTable("R.BMP", "R.TXT")) << c.what;
+    EXPECT_FALSE(Exists("R.TXT")) << c.what;
+    EXPECT_NE(Transcript().find(c.why), std::string::npos) << c.what << ": " << Transcript();
+  }
+  // A palette of 16 colours: the 240 entries it does not hold are 0, not
+  // the pixels behind it.
+  std::string bmp16 = bmp;
+  Put32At(bmp16, 46, 16);
+  Put("P.BMP", bmp16);
+  ASSERT_TRUE(WriteBmpColourTable("P.BMP", "P.TXT"));
+  const std::string p = Get("P.TXT");
+  EXPECT_EQ(std::count(p.begin(), p.end(), '\n'), 256);
+  EXPECT_NE(p.find("\r\n 15  15 240   7\r\n 16   0   0   0\r\n"), std::string::npos) << p.substr(0, 400);
+  EXPECT_EQ(p.substr(p.size() - 17), "255   0   0   0\r\n");
 }
 
 }  // namespace
@@ -515,9 +544,13 @@ TEST_F(PictureImportTest, AnImportThatMakesNoReliefLeavesTheReliefAsItWas) {
     PutCurrent();
     Put("RELAR0.BAK", older);
     Put(c.name, c.bytes);
+    std::filesystem::remove(dir_ / "transcript.txt");
     Answer("key Enter\nkey Enter\n");
     EXPECT_FALSE(ImportPictureFileAsRelief(c.name)) << c.what;
     EXPECT_EQ(Get("RELAR0.TMR"), current_) << c.what;
+    // Never silent: the box names the picture and says why.
+    EXPECT_NE(Transcript().find("Bild kann nicht gelesen werden"), std::string::npos) << c.what << Transcript();
+    EXPECT_NE(Transcript().find(c.name), std::string::npos) << c.what << Transcript();
     if (c.backupStays) {
       EXPECT_EQ(Get("RELAR0.BAK"), older) << c.what;
     }

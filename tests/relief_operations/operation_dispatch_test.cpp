@@ -17,6 +17,7 @@
 #include "platform/script.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
+#include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
 #include "support/fuzz_replay.h"
@@ -296,12 +297,13 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
     const char* line;  // object 1's
     TRecs store;
     bool storeKept;
+    bool told;  // the selection does not fit the kind: said, not silent
   } cases[] = {
-      {"LINIEA 4 0 0 1 1 1 0 1", open, true},         // closed contours needed: nothing happens
-      {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true},  // open contours needed
-      {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true},  // closed contours needed
-      {"BOHRUN 1", closed, false},                    // no relief operation: drawn and emptied
-      {"", closed, false},                            // no line
+      {"LINIEA 4 0 0 1 1 1 0 1", open, true, true},         // closed contours needed
+      {"LINVER \"A.PLI\" \"B.PLI\" 0 4", closed, true, true},  // open contours needed
+      {"KOZYLI \"LIN.PLI\" 0 0 0 1 0 4", open, true, true},  // closed contours needed
+      {"BOHRUN 1", closed, false, false},                    // no relief operation: drawn and emptied
+      {"", closed, false, false},                            // no line
   };
   for (const TCase& c : cases) {
     Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
@@ -310,6 +312,7 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
     Script("key Enter\n");
     EditSelectedReliefOperation();
     EXPECT_EQ(Records(kVectorStoreName).size(), c.storeKept ? c.store.size() : 0u) << c.line;
+    EXPECT_EQ(Shows(kMsgWrongSelection), c.told) << c.line << Transcript();
     EXPECT_FALSE(Shows(kNotYetAvailableMessage)) << c.line << Transcript();
   }
 }

@@ -201,6 +201,21 @@ TEST(InfoWindow, TextLines) {
   EXPECT_EQ(FormatProgramTitleLine(), std::string("TORV - ") + kProductLineText);
 }
 
+// The help line names the key that opens the help: F9 (F1 marks).
+TEST(InfoWindow, TheHelpLineNamesTheHelpKey) {
+  TScreen screen;
+  TInfoWindowText texts[kInfoWindowTextMax];
+  const int n = GetInfoWindowTexts(false, texts);
+  int helpLines = 0;
+  for (int i = 0; i < n; ++i) {
+    if (texts[i].text.find("Hilfe") == std::string::npos) continue;
+    ++helpLines;
+    EXPECT_NE(texts[i].text.find("F9"), std::string::npos) << texts[i].text;
+    EXPECT_EQ(texts[i].text.find("F1"), std::string::npos) << texts[i].text;
+  }
+  EXPECT_EQ(helpLines, 1);
+}
+
 // Every text of the info window, measured in the font it is drawn in, lies
 // inside the window below the picture, above the etched line and clear of
 // the next line, also with the longest running times.
