@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/projection_params.h"
 #include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -221,6 +223,84 @@ TEST(MenuClickDuringReliefPointWait, TheGuideKeepsItsDrawingAndTheSideMenuLineRu
   EXPECT_EQ(codes[codes.size() - 2], 8760) << "the drawing menu";
   EXPECT_EQ(codes.back(), 9998) << "the side menu's \"Ende\" ran";
 }
+
+// The other point waits of the relief module's pages: while one waits, a
+// click on the side menu ends it as the right button does, the waiting
+// command changes nothing (its file byte for byte) and the click runs its
+// line. Each case: the folder prepared, the lines from the start to the
+// waiting prompt, the side menu line clicked then (from 0), the lines
+// after it, the file the wait would have changed, and the journal's last
+// two codes (the waiting command's page and the line clicked).
+struct TReliefWait {
+  const char* name;
+  void (*prepare)(const fs::path& home);
+  std::string toTheWait;
+  int sideLine;
+  std::string afterwards;
+  const char* kept;
+  int pageCode, lineCode;
+};
+std::ostream& operator<<(std::ostream& out, const TReliefWait& c) { return out << c.name; }
+
+std::string SideLine(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+
+// A relief written by numpy (a 45 degree slope, 20 x 10 mm) and a line in
+// layer 0 (5 5 to 15 5), the layer chosen as the projection's drawing.
+void PrepareReliefAndLine(const fs::path& home) {
+  const std::string drape = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
+  const TContourCheck relief = RunPythonScript(drape, {"write", (home / "RELAR0.TMR").string()});
+  ASSERT_EQ(relief.exitCode, 0) << relief.out;
+  WriteFile(home / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
+  const int16_t layer0 = 0;
+  PutParamBytes(home, 3, 89, &layer0, 2);
+  PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);  // the drawing plane is projected
+}
+
+// "Module" -> "Relief", the surface chooser's cylinder (page 50), "Zurück"
+// to page 31 and its relief loop: the projection's page 43.
+const std::string kToProjectionPage = Click(415, 8) + Click(436, 34) + Pause(300) + SideLine(5) + SideLine(10) +
+                                      Click(955, 283) + Pause(300) + SideLine(13) + SideLine(11);
+// Page 43's "Vekt.Position" (line 9), its popup's line 1: the drawing's
+// lower left corner goes where the next click is.
+const std::string kShiftWait = SideLine(9) + Click(940, 76 + 17 * 9 + 37) + Pause(300);
+
+const TReliefWait kReliefWaits[] = {
+    // "Ende" (line 19) goes back to page 31.
+    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "", "VekAR2.TMP", 8791, 9998},
+};
+
+class MenuClickDuringReliefWait : public ::testing::TestWithParam<TReliefWait> {};
+
+TEST_P(MenuClickDuringReliefWait, TheWaitChangesNothingAndTheSideMenuLineRuns) {
+  const TReliefWait& c = GetParam();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  c.prepare(home.Path());
+  // The file as it stands while the command waits: a run stopped there.
+  const TRunResult waiting = RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + "close\n" + Pause(300));
+  ASSERT_TRUE(waiting.finished) << c;
+  const std::string before = ReadFile(home.Path() / c.kept);
+  ASSERT_FALSE(before.empty()) << c << "\n" << ReadFile(home.Path() / "transcript.txt");
+  const TRunResult run =
+      RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + SideLine(c.sideLine) + c.afterwards + "close\n" +
+                            Pause(300));
+  ASSERT_TRUE(run.finished) << c;
+  EXPECT_TRUE(ReadFile(home.Path() / c.kept) == before) << c << ": " << c.kept << " as it was";
+  const std::vector<int> codes = JournalCodes(home.Path());
+  const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
+  ASSERT_GE(codes.size(), 2u) << c << "\n" << journal;
+  EXPECT_EQ(codes[codes.size() - 2], c.pageCode) << c << "\n" << journal;
+  EXPECT_EQ(codes.back(), c.lineCode) << c << ": the side menu line ran\n" << journal;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReliefPages, MenuClickDuringReliefWait, ::testing::ValuesIn(kReliefWaits),
+                         [](const ::testing::TestParamInfo<TReliefWait>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(DrawingCommands, MenuClickDuringPointWait, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TCase>& info) {
