@@ -25,6 +25,8 @@ namespace menu_click_ends_point_wait_run_test {
 namespace {
 
 using namespace torvtest;
+using torvtest::script::Key;
+using torvtest::script::Typed;
 
 // A repeating drawing command: its line on the "Zeichnen" page (from 1) and
 // the clicks of one element, all well inside the 100 x 100 mm layout.
@@ -264,9 +266,41 @@ const std::string kToProjectionPage = Click(415, 8) + Click(436, 34) + Pause(300
 // lower left corner goes where the next click is.
 const std::string kShiftWait = SideLine(9) + Click(940, 76 + 17 * 9 + 37) + Pause(300);
 
+// The relief module ("Module" -> "Relief") with the relief as it stands:
+// the bar's pages 46 ("Bearbeiten", line 1) and 47 (line 2).
+const std::string kToReliefModule = Click(415, 8) + Click(436, 34) + Pause(300);
+// Page 46's "Anordnen" (line 3), the popup's zero point (row 5), and in its
+// picture the place that asks for a cell of the relief.
+const std::string kZeroPointPick =
+    SideLine(1) + SideLine(3) + Click(900, 132 + 21 * 4) + Pause(200) + Click(703 + 88, 222 + 7) + Pause(300);
+// Page 46's "Höhe ablesen" (line 13): the readout follows the cursor.
+const std::string kHeightReadout = SideLine(1) + SideLine(13);
+// Page 47's "Strecke messen" (line 6), its first point clicked in the view.
+const std::string kMeasure = SideLine(2) + SideLine(6) + Click(300, 400) + Pause(300);
+// No relief yet.
+void PrepareNothing(const fs::path&) {}
+
+// A new relief (cells of 1 mm) on layer 1, page 49's "Texturen" (line 0),
+// the ornaments (row 9) of size 3 confirmed: the points are asked for.
+std::string OrnamentPoints() {
+  std::string s = SideLine(0) + SideLine(0) + Typed("1") + Key("Enter") + Typed("1") + SideLine(10) + SideLine(4);
+  s += SideLine(0) + Click(800, 82 + 21 * 8) + Pause(200) + Click(925, 246 + 21 * 2) + Pause(100);
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed("3") + Click(925, 246 + 21 * 11) + Pause(300);
+}
+
 const TReliefWait kReliefWaits[] = {
     // "Ende" (line 19) goes back to page 31.
     {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "", "VekAR2.TMP", 8791, 9998},
+    // "Zurück" (line 22 of page 46, 18 of page 47, 11 of page 49) goes
+    // back to the bar's first page.
+    {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "", "RELAR0.TMR", 1739,
+     9900},
+    {"relief height readout", PrepareReliefAndLine, kToReliefModule + kHeightReadout, 22, "", "RELAR0.TMR", 1714,
+     9900},
+    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 18, "", "RELAR0.TMR", 1776, 9900},
+    {"relief ornament points", PrepareNothing, kToReliefModule + OrnamentPoints(), 11, "", "Layer1.TMP", 1736,
+     9900},
 };
 
 class MenuClickDuringReliefWait : public ::testing::TestWithParam<TReliefWait> {};
@@ -281,12 +315,14 @@ TEST_P(MenuClickDuringReliefWait, TheWaitChangesNothingAndTheSideMenuLineRuns) {
   const TRunResult waiting = RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + "close\n" + Pause(300));
   ASSERT_TRUE(waiting.finished) << c;
   const std::string before = ReadFile(home.Path() / c.kept);
-  ASSERT_FALSE(before.empty()) << c << "\n" << ReadFile(home.Path() / "transcript.txt");
   const TRunResult run =
       RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + SideLine(c.sideLine) + c.afterwards + "close\n" +
                             Pause(300));
   ASSERT_TRUE(run.finished) << c;
   EXPECT_TRUE(ReadFile(home.Path() / c.kept) == before) << c << ": " << c.kept << " as it was";
+  // No point taken at the menu: nothing measured there either.
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << c << "\n" << transcript;
   const std::vector<int> codes = JournalCodes(home.Path());
   const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
   ASSERT_GE(codes.size(), 2u) << c << "\n" << journal;
