@@ -140,6 +140,19 @@ TEST_F(GridFeedbackRun, ADragPutDownWherePickedLeavesScreenAndGridAsTheyWere) {
   EXPECT_EQ(ChangedAround(before, back, kPointX + 12, kPointY + 6, 4), 0) << "and gone from where it was";
 }
 
+// A click on the side menu while a caught point waits for its new place is
+// no place: the point stays, and so does every other record.
+TEST_F(GridFeedbackRun, AClickOnTheSideMenuLeavesTheCaughtPointWhereItWas) {
+  std::string s = FreeFormDialog();
+  Run(s, "grid_side_before_");
+  const std::string before = Read("VekAR2.TMP");
+  ASSERT_EQ(Records(before).size(), 15u);
+  s = FreeFormDialog() + GridRow(kMoveRow) + Click(ViewX(kFirstX), ViewY(kFirstY)) + Pause(100);
+  s += Click(920, 76 + 17 * 2) + Pause(200) + Key("Esc");
+  Run(s, "grid_side_menu_");
+  EXPECT_TRUE(Read("VekAR2.TMP") == before) << "the grid as it was";
+}
+
 // A drag let go elsewhere moves the point there: the first point of row 0
 // with its row start, the other records unchanged.
 TEST_F(GridFeedbackRun, ADragLetGoElsewhereMovesThePointWithItsRowStart) {
