@@ -6,9 +6,10 @@
 // height and a typed height show the XOR marker, the value box, the row
 // strip and the edit mark; once the tool ends the screen is the one before
 // it, pixel for pixel, and a point put down where it was picked leaves the
-// grid file as it was. "Richtfläche" shows its direction arrow in XOR while
-// the dialog runs, turns it with the angle while the angle is asked and
-// keeps it off the side panel; "Scheitelfläche" marks its crest in a
+// grid file as it was, as does a click on the side menu while a caught
+// point waits for its place. "Richtfläche" shows its direction arrow in XOR
+// while the dialog runs, turns it with the angle while the angle is asked
+// and keeps it off the side panel; "Scheitelfläche" marks its crest in a
 // colour of its own.
 #include <gtest/gtest.h>
 

@@ -9,7 +9,9 @@
 // the property line and the copy are stored, numpy finds the groove of the
 // standard profile hung from its top along the curve, deeper at every
 // later point; "Neu berechnen" without the copy rebuilds it byte for byte.
-// A line ended with Esc instead of the right button is engraved as well.
+// A line ended with Esc instead of the right button is engraved as well; a
+// click on the side menu while an edited line's point waits for its place
+// leaves the point where it was.
 #include <gtest/gtest.h>
 
 #include <cmath>

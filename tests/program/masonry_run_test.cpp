@@ -7,7 +7,8 @@
 // joints only, and no height outside; the line and the copy are stored.
 // With the copy deleted, the recompute after a new relief makes the copy
 // again byte for byte, and a woven grid laid through "Texturen" on a
-// second rectangle changes the relief only there.
+// second rectangle changes the relief only there. A stored masonry whose
+// profile file is gone names the file at the recompute.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,7 +5,8 @@
 // then ends that wait as the right button does and opens the title's menu;
 // the next click on an entry of that menu runs the entry. The click on the
 // title is no point: nothing is written up there, and the drawing command
-// is not given again.
+// is not given again. The same for the point waits of the relief module's
+// pages and the relief guide: a click on their side menu runs its line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -230,15 +231,14 @@ TEST(MenuClickDuringReliefPointWait, TheGuideKeepsItsDrawingAndTheSideMenuLineRu
 // click on the side menu ends it as the right button does, the waiting
 // command changes nothing (its file byte for byte) and the click runs its
 // line. Each case: the folder prepared, the lines from the start to the
-// waiting prompt, the side menu line clicked then (from 0), the lines
-// after it, the file the wait would have changed, and the journal's last
-// two codes (the waiting command's page and the line clicked).
+// waiting prompt, the side menu line clicked then (from 0), the file the
+// wait would have changed, and the journal's last two codes (the waiting
+// command's line and the line clicked).
 struct TReliefWait {
   const char* name;
   void (*prepare)(const fs::path& home);
   std::string toTheWait;
   int sideLine;
-  std::string afterwards;
   const char* kept;
   int pageCode, lineCode;
 };
@@ -291,16 +291,13 @@ std::string OrnamentPoints() {
 
 const TReliefWait kReliefWaits[] = {
     // "Ende" (line 19) goes back to page 31.
-    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "", "VekAR2.TMP", 8791, 9998},
+    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "VekAR2.TMP", 8791, 9998},
     // "Zurück" (line 22 of page 46, 18 of page 47, 11 of page 49) goes
     // back to the bar's first page.
-    {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "", "RELAR0.TMR", 1739,
-     9900},
-    {"relief height readout", PrepareReliefAndLine, kToReliefModule + kHeightReadout, 22, "", "RELAR0.TMR", 1714,
-     9900},
-    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 18, "", "RELAR0.TMR", 1776, 9900},
-    {"relief ornament points", PrepareNothing, kToReliefModule + OrnamentPoints(), 11, "", "Layer1.TMP", 1736,
-     9900},
+    {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "RELAR0.TMR", 1739, 9900},
+    {"relief height readout", PrepareReliefAndLine, kToReliefModule + kHeightReadout, 22, "RELAR0.TMR", 1714, 9900},
+    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 18, "RELAR0.TMR", 1776, 9900},
+    {"relief ornament points", PrepareNothing, kToReliefModule + OrnamentPoints(), 11, "Layer1.TMP", 1736, 9900},
 };
 
 class MenuClickDuringReliefWait : public ::testing::TestWithParam<TReliefWait> {};
@@ -316,8 +313,7 @@ TEST_P(MenuClickDuringReliefWait, TheWaitChangesNothingAndTheSideMenuLineRuns) {
   ASSERT_TRUE(waiting.finished) << c;
   const std::string before = ReadFile(home.Path() / c.kept);
   const TRunResult run =
-      RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + SideLine(c.sideLine) + c.afterwards + "close\n" +
-                            Pause(300));
+      RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + SideLine(c.sideLine) + "close\n" + Pause(300));
   ASSERT_TRUE(run.finished) << c;
   EXPECT_TRUE(ReadFile(home.Path() / c.kept) == before) << c << ": " << c.kept << " as it was";
   // No point taken at the menu: nothing measured there either.

@@ -3,7 +3,8 @@
 // 10 mm line in layer 0: the main screen's "Module" -> "Projektionen" ->
 // "Projektion" drapes the line with tool 0 (ball 1 mm, plunge 0.5 mm) and
 // copies the result into a layer; numpy checks every depth against its own
-// bilinear reading of the relief plus the plunge depth.
+// bilinear reading of the relief plus the plunge depth. A plane point's
+// marker edit takes the click after its line, held or not.
 #include <gtest/gtest.h>
 
 #include <cmath>

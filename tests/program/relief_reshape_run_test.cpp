@@ -4,7 +4,8 @@
 // "Skalieren" > "Stufen", and "Skalieren/Neigen" (the scale, mirror and
 // tilt menu): the tilt carried out by "Berechnen" equals the grid tilt of
 // the fixture and "Rückgängig" brings the fixture back; the last choice is
-// what "Berechnen" does; a cancelled tilt window keeps block 66. The screens
+// what "Berechnen" does; a cancelled tilt window keeps block 66; the ball
+// filter refuses a relief of two rows or columns and says why. The screens
 // go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
