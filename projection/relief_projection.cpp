@@ -355,7 +355,7 @@ void DrawWorldFlag(double x, double y, int colour) {
 // lower left corner marked, the prompt edited while the top bar follows
 // the mouse. Enter or a left click takes the typed numbers (two for lines 1
 // and 2, one for 3 and 4), or without them the mouse position; any other
-// end gives no shift (false).
+// end gives no shift (false), a click on the menus among them.
 bool PromptSourceShift(int line, const TExtentsPair& e, double cx, double cy, double& dx, double& dy) {
   constexpr int16_t kPrompts[4] = {32, 79, 80, 81};
   constexpr int kCentreColour = 14, kCornerColour = 12;
@@ -368,7 +368,8 @@ bool PromptSourceShift(int line, const TExtentsPair& e, double cx, double cy, do
   int16_t seenX = -1, seenY = -1;
   do {
     ButtonResult = 0;
-    EditPromptLine(text);
+    // A press on the menus ends the wait and goes to them: no point.
+    EditPointPromptLine(text);
     if (MouseX != seenX || MouseY != seenY) {
       seenX = MouseX;
       seenY = MouseY;

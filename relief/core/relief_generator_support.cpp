@@ -486,7 +486,8 @@ double MeasurePickedDistance() {
     DrawLineToWorldPoint(to.x, to.y);
   };
   for (;;) {
-    PollGraphicCursor();
+    // A press on the menus ends the measuring and goes to them: no point.
+    PollPointWaitCursor();
     if (ButtonResult != 0) break;
     if (CursorPoint.x == shown.x && CursorPoint.y == shown.y && drawn) continue;
     if (drawn) rubber(shown);

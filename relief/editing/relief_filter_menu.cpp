@@ -29,7 +29,7 @@ namespace {
 constexpr int16_t kMsgFilterTitle = 1347, kMsgFilterHelpA = 2460, kMsgFilterHelpB = 2461, kMsgFilterHelpC = 2462,
                   kMsgFilterSmoothHigh = 1047, kMsgFilterCorrection = 1976,
                   kMsgSpikeTitle = 470, kMsgSpikeCaption = 472, kMsgCellsChanged = 476,
-                  kMsgSpikeThresholdRange = 5107;
+                  kMsgSpikeThresholdRange = 5107, kMsgBallFilterTooSmall = 5065;
 constexpr uint8_t kFilterReliefView = 7;
 constexpr uint8_t kFilterEntryStyle = 18, kFilterHelpStyle = 34, kFilterPanelStyle = 3;
 constexpr int kFilterHelpTopic = 1741;
@@ -133,6 +133,12 @@ void ApplyReliefBallFilter(bool redraw, float radius) {
 void RunReliefBallFilter() {
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
+  // The filter changes a cell from its neighbours on both sides: a relief
+  // without an inner cell would come back as it was.
+  if (h.rows < kBallFilterMinimumRows || h.cellsPerRow < kBallFilterMinimumRows) {
+    ShowMessageNumber(kMsgBallFilterTooSmall);
+    return;
+  }
   float v = 25;
   uint8_t code = 0;
   AskSpinValue("1%..100%", kFilterSpinRow, v, 1, 100, 2, code);

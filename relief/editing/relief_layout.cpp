@@ -200,6 +200,8 @@ void ChooseReliefZeroPoint() {
   if (code == kZeroPointPick) {
     float x = 0, y = 0;
     int32_t column = 0, row = 0, value = 0, colour = 0;
+    // A press on the menus ends the pick and goes to them: no cell.
+    const TPointWait pointWait;
     if (!TrackReliefCursor("", x, y, false, ReliefZeroFlag != 0, column, row, value, colour)) {
       RedrawFileView("", kLayoutReliefView);
       return;

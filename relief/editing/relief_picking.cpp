@@ -218,7 +218,8 @@ bool TrackReliefCursor(const std::string& prompt, float& x, float& y, bool band,
   WorldPointOfCell(h, column, row, x, y);
   const uint8_t button = ButtonResult != 0 ? ButtonResult : GetMouseButtonState();
   f.Close();
-  return button == 2 && !CloseRequested;
+  // A press beside the relief's view picks no cell.
+  return button == 2 && !CloseRequested && column >= 0;
 }
 
 bool PickReliefCell(int32_t& value, int32_t& colour, bool withOrigin) {
@@ -259,7 +260,11 @@ void ShowReliefPositionReadout() {
   float x = 0, y = 0;
   int32_t column = 0, row = 0, value = 0, colour = 0;
   WaitForMouseRelease();
-  TrackReliefCursor("", x, y, false, ReliefZeroFlag != 0, column, row, value, colour);
+  {
+    // A press on the menus ends the readout and goes to them.
+    const TPointWait pointWait;
+    TrackReliefCursor("", x, y, false, ReliefZeroFlag != 0, column, row, value, colour);
+  }
   WaitForMouseRelease();
 }
 

@@ -84,9 +84,9 @@ void ShowReliefCellReadout(const TReliefHeader& h, int col, int line, int32_t va
                            int32_t cellRow, int colour, bool withOrigin);
 
 // Tracks the cursor over the current relief with the live readout until a
-// mouse button ends it; true for the left button. x, y: in, the start of
-// the rubber band (band only); out, the world point of the last cell. A
-// missing or unreadable relief returns false at once.
+// mouse button ends it; true for the left button in the relief's view. x,
+// y: in, the start of the rubber band (band only); out, the world point of
+// the last cell. A missing or unreadable relief returns false at once.
 bool TrackReliefCursor(const std::string& prompt, float& x, float& y, bool band, bool withOrigin,
                        int32_t& column, int32_t& row, int32_t& value, int32_t& colour);
 bool PickReliefCell(int32_t& value, int32_t& colour, bool withOrigin);

@@ -759,7 +759,8 @@ bool DragGridPoint(const TVectorRecord& caught, TVectorRecord& placed) {
   std::string text;
   bool taken = false;
   for (;;) {
-    EditPromptLine(text);
+    // A press on the menus ends the wait as the right button does: no point.
+    EditPointPromptLine(text);
     if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
     if (ButtonResult == 0) continue;
     if (ButtonResult == 2 && text.empty()) {
@@ -791,6 +792,9 @@ bool DragGridPoint(const TVectorRecord& caught, TVectorRecord& placed) {
   box.Close();
   XorGridMarker(at);
   DrawPanelBackground();
+  // The grid's dialog holds the screen: that press only ended the wait and
+  // is not kept for the menus.
+  PendingMenuClick.pending = false;
   placed = at;
   return taken;
 }

@@ -257,7 +257,8 @@ void RunPlacementPointInput(TReliefPlacement& p, TPlacementInput mode) {
   std::string typed;
   HidePlacementMarker();
   for (;;) {
-    EditPromptLine(typed);
+    // A press on the menus ends the wait as the right button does: no point.
+    EditPointPromptLine(typed);
     uint8_t buttons = ButtonResult;
     if (CloseRequested && buttons == 0) buttons = 4;
     if (buttons == 0 || (buttons == 2 && typed.empty())) {
@@ -293,6 +294,9 @@ void RunPlacementPointInput(TReliefPlacement& p, TPlacementInput mode) {
       break;
     }
   }
+  // The placement's list comes back and holds the screen: that press only
+  // ended the wait and is not kept for the menus.
+  PendingMenuClick.pending = false;
   ShowPlacementMarker(p);
   RestoreGraphicArea();
 }

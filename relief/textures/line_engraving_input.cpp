@@ -514,7 +514,8 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   float shownX = CursorPoint.x, shownY = CursorPoint.y;
   DrawMoveBand(records, index, shownX, shownY);
   while (ButtonResult == 0 && !CloseRequested) {
-    EditPromptLine(text);
+    // A press on the menus ends the wait as the right button does: no point.
+    EditPointPromptLine(text);
     if (CursorPoint.x != shownX || CursorPoint.y != shownY) {
       DrawMoveBand(records, index, shownX, shownY);
       shownX = CursorPoint.x;
@@ -524,6 +525,9 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   }
   DrawMoveBand(records, index, shownX, shownY);
   WaitForMouseRelease();
+  // The line's edit holds the screen: a press on the menus only ended the
+  // wait and is not kept for them.
+  PendingMenuClick.pending = false;
   // Esc, a right click or closing the program leave the point where it was.
   if (ButtonResult == 4 || CloseRequested) return;
   TVectorRecord moved = records[size_t(index)];

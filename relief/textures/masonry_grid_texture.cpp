@@ -57,6 +57,8 @@ std::string PatternProfileFile(const std::string& name) {
 
 namespace {
 
+constexpr int16_t kMsgFileNotFound = 49;
+
 // The pattern file stamped into the work buffer with "SPVERL.TMP" as the
 // cross-section, the cells outside the contours cleared, merged by mode.
 void StampPatternIntoWorkRows(TStorePaths& store, uint8_t ends, float lowerLimit, bool echo, uint8_t mode) {
@@ -308,12 +310,24 @@ bool PatternRecord(TGeneratorRun& run, TRecord& p) {
   return TPatternKind<TRecord>::Write(p);
 }
 
+// A stored line whose profile file is gone says so, naming the file (as
+// stored where no file was found for it), and computes nothing: ErrorCode
+// 1 stops the recompute as any failed operation does.
 template <typename TRecord>
 void ReplayPattern(int32_t n) {
   TRecord p;
   TPatternKind<TRecord>::Read(n, p);
+  const std::string stored = p.profileName;
   ReplayGeneratorOperation(
-      n, p.mode, [&] { TPatternKind<TRecord>::Compute(p, false); },
+      n, p.mode,
+      [&] {
+        std::string file;
+        if (PatternProfileReady(p.profileName, file)) {
+          TPatternKind<TRecord>::Compute(p, false);
+          return;
+        }
+        ShowTitledMessage(GetMessageText(kMsgFileNotFound, -39) + "\r\n" + (file.empty() ? stored : file));
+      },
       [&] { TakeStoredPatternProfile(p.profileName, TPatternKind<TRecord>::standard); });
 }
 

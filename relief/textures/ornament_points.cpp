@@ -113,7 +113,8 @@ void PlaceOrnamentsInteractively(const TOrnamentPointParams& p) {
     ShowInputPrompt(GetMessageText(kMsgOrnamentPoint, -39));
     std::string typed;
     ButtonResult = 0;
-    while (ButtonResult == 0 && !CloseRequested) EditPromptLine(typed);
+    // A press on the menus ends the placement and goes to them: no point.
+    while (ButtonResult == 0 && !CloseRequested) EditPointPromptLine(typed);
     const uint8_t buttons = CloseRequested ? uint8_t(4) : ButtonResult;
     if (buttons != 2) break;
     float x = CursorPoint.x, y = CursorPoint.y;

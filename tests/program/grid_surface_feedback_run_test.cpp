@@ -6,9 +6,10 @@
 // height and a typed height show the XOR marker, the value box, the row
 // strip and the edit mark; once the tool ends the screen is the one before
 // it, pixel for pixel, and a point put down where it was picked leaves the
-// grid file as it was. "Richtfläche" shows its direction arrow in XOR while
-// the dialog runs, turns it with the angle while the angle is asked and
-// keeps it off the side panel; "Scheitelfläche" marks its crest in a
+// grid file as it was, as does a click on the side menu while a caught
+// point waits for its place. "Richtfläche" shows its direction arrow in XOR
+// while the dialog runs, turns it with the angle while the angle is asked
+// and keeps it off the side panel; "Scheitelfläche" marks its crest in a
 // colour of its own.
 #include <gtest/gtest.h>
 
@@ -138,6 +139,19 @@ TEST_F(GridFeedbackRun, ADragPutDownWherePickedLeavesScreenAndGridAsTheyWere) {
   EXPECT_EQ(ChangedAround(before, drag, kPointX + 6, kPointY + 3, 4), 0) << "nothing left where it passed";
   EXPECT_GT(ChangedAround(before, back, kPointX, kPointY, 4), 6) << "the marker back on the point";
   EXPECT_EQ(ChangedAround(before, back, kPointX + 12, kPointY + 6, 4), 0) << "and gone from where it was";
+}
+
+// A click on the side menu while a caught point waits for its new place is
+// no place: the point stays, and so does every other record.
+TEST_F(GridFeedbackRun, AClickOnTheSideMenuLeavesTheCaughtPointWhereItWas) {
+  std::string s = FreeFormDialog();
+  Run(s, "grid_side_before_");
+  const std::string before = Read("VekAR2.TMP");
+  ASSERT_EQ(Records(before).size(), 15u);
+  s = FreeFormDialog() + GridRow(kMoveRow) + Click(ViewX(kFirstX), ViewY(kFirstY)) + Pause(100);
+  s += Click(920, 76 + 17 * 2) + Pause(200) + Key("Esc");
+  Run(s, "grid_side_menu_");
+  EXPECT_TRUE(Read("VekAR2.TMP") == before) << "the grid as it was";
 }
 
 // A drag let go elsewhere moves the point there: the first point of row 0

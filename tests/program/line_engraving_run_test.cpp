@@ -9,11 +9,14 @@
 // the property line and the copy are stored, numpy finds the groove of the
 // standard profile hung from its top along the curve, deeper at every
 // later point; "Neu berechnen" without the copy rebuilds it byte for byte.
-// A line ended with Esc instead of the right button is engraved as well.
+// A line ended with Esc instead of the right button is engraved as well; a
+// click on the side menu while an edited line's point waits for its place
+// leaves the point where it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,35 @@ TEST_F(LineEngravingRun, ALineEndedWithEscIsEngraved) {
   for (double x = 20; x <= 60; x += 1)
     for (double y = 15; y <= 35; y += 1) engraved += r.At(x, y) < 0;
   EXPECT_GE(engraved, 35) << "cells engraved along the line";
+}
+
+// A stored line edited ("Objekt bearbeiten" on page 48, the line's middle
+// point): "Punkte verschieben" (row 4 of the edit popup at the right edge)
+// picks the middle point, and a click on the side menu while the point
+// waits for its place is no place: applied (row 15), the list and the
+// relief are those of the same edit that let the point go with Esc.
+TEST_F(LineEngravingRun, AClickOnTheSideMenuWhileAPointMovesLeavesTheLine) {
+  const auto editRow = [](int row) { return Click(930, 262 + 21 * (row - 1)) + Pause(200); };
+  std::string line = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage49);
+  line += SideItem(kSetUp) + SetUpRow(kSetUpOk) + SideItem(kNewLine);
+  line += Click(ScreenX(20), ScreenY(25)) + Click(ScreenX(40), ScreenY(30)) + Click(ScreenX(60), ScreenY(20));
+  line += Key("Esc") + Pause(300) + SideItem(11) + SideItem(kPage48) + SideItem(kEdit);
+  line += Click(ScreenX(40), ScreenY(30)) + Pause(300) + editRow(4) + Click(ScreenX(40), ScreenY(30)) + Pause(200);
+  const std::string apply = Key("Esc") + editRow(15) + Pause(300) + "close\n" + Pause(300);
+  std::map<std::string, std::string> after;
+  for (const auto& [how, wait] : {std::pair<std::string, std::string>{"esc", Key("Esc")},
+                                  {"side menu", Click(920, 76 + 17 * 2) + Pause(200)}}) {
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    PutLayoutArea100x50(home.Path());
+    const TRunResult run = RunHeadless(home, line + wait + apply);
+    ASSERT_TRUE(run.finished) << how;
+    EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("LINGRA "), std::string::npos) << how;
+    after[how] = ReadFile(home.Path() / "Layer1.TMP") + ReadFile(home.Path() / "RELAR0.TMR");
+    EXPECT_GT(after[how].size(), 128u) << how;
+  }
+  EXPECT_TRUE(after["side menu"] == after["esc"]) << "the middle point where it was";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // joints only, and no height outside; the line and the copy are stored.
 // With the copy deleted, the recompute after a new relief makes the copy
 // again byte for byte, and a woven grid laid through "Texturen" on a
-// second rectangle changes the relief only there.
+// second rectangle changes the relief only there. A stored masonry whose
+// profile file is gone names the file at the recompute.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,6 +105,41 @@ TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopyBesideAGrid) 
   const TContourCheck lattice =
       RunPythonScript(script, {"raised", Host("RELAR0.TMR"), Host("MASONRY.TMR"), Host("GRID.TMP"), "2", "5"});
   EXPECT_EQ(lattice.exitCode, 0) << lattice.out;
+}
+
+// A stored masonry whose profile file is gone: the recompute after a new
+// relief says so, naming the file, and stops there as for any operation
+// that fails; the relief keeps no joints.
+TEST_F(MasonryRun, RecomputeOfAMasonryWithoutItsProfileFileNamesTheFile) {
+  constexpr int kRectangle = 21;  // "Zeichnen" line
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kTextures) + TextureRow(kMasonryRow) + Click(ScreenX(5), ScreenY(25)) + Pause(200);
+  s += Row(kValues) + Pause(200) + Typed("5") + Typed("2") + Typed("0") + Pause(200) + Row(kAdd) + Row(kOk);
+  s += Pause(300) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  // The line names a profile file of its own, which is not there.
+  std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("RMAUER \"#Rad004.000\"");
+  ASSERT_NE(at, std::string::npos) << store;
+  store.replace(at, 20, "RMAUER \"STEINE.PRO\"");
+  WriteFile(home_.Path() / "EIGENSCH.TMP", store);
+  fs::remove(home_.Path() / "RO000001.TMR");
+  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage49) + "close\n" + Pause(300);
+  run = RunHeadlessIn(home_.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = Read("transcript.txt");
+  const size_t box = transcript.find("msgbox|");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  const std::string line = transcript.substr(box, transcript.find('\n', box) - box);
+  EXPECT_NE(line.find(BuiltMessageText(49)), std::string::npos) << line;
+  EXPECT_NE(line.find("STEINE.PRO"), std::string::npos) << line;
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_GT(relief.size(), 128u);
+  EXPECT_EQ(relief.find_first_not_of('\0', 128), std::string::npos) << "no joints without the profile";
 }
 
 }  // namespace

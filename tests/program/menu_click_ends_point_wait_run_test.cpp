@@ -5,7 +5,8 @@
 // then ends that wait as the right button does and opens the title's menu;
 // the next click on an entry of that menu runs the entry. The click on the
 // title is no point: nothing is written up there, and the drawing command
-// is not given again.
+// is not given again. The same for the point waits of the relief module's
+// pages and the relief guide: a click on their side menu runs its line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/projection_params.h"
 #include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -23,6 +26,8 @@ namespace menu_click_ends_point_wait_run_test {
 namespace {
 
 using namespace torvtest;
+using torvtest::script::Key;
+using torvtest::script::Typed;
 
 // A repeating drawing command: its line on the "Zeichnen" page (from 1) and
 // the clicks of one element, all well inside the 100 x 100 mm layout.
@@ -221,6 +226,113 @@ TEST(MenuClickDuringReliefPointWait, TheGuideKeepsItsDrawingAndTheSideMenuLineRu
   EXPECT_EQ(codes[codes.size() - 2], 8760) << "the drawing menu";
   EXPECT_EQ(codes.back(), 9998) << "the side menu's \"Ende\" ran";
 }
+
+// The other point waits of the relief module's pages: while one waits, a
+// click on the side menu ends it as the right button does, the waiting
+// command changes nothing (its file byte for byte) and the click runs its
+// line. Each case: the folder prepared, the lines from the start to the
+// waiting prompt, the side menu line clicked then (from 0), the file the
+// wait would have changed, and the journal's last two codes (the waiting
+// command's line and the line clicked).
+struct TReliefWait {
+  const char* name;
+  void (*prepare)(const fs::path& home);
+  std::string toTheWait;
+  int sideLine;
+  const char* kept;
+  int pageCode, lineCode;
+};
+std::ostream& operator<<(std::ostream& out, const TReliefWait& c) { return out << c.name; }
+
+std::string SideLine(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
+
+// A relief written by numpy (a 45 degree slope, 20 x 10 mm) and a line in
+// layer 0 (5 5 to 15 5), the layer chosen as the projection's drawing.
+void PrepareReliefAndLine(const fs::path& home) {
+  const std::string drape = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
+  const TContourCheck relief = RunPythonScript(drape, {"write", (home / "RELAR0.TMR").string()});
+  ASSERT_EQ(relief.exitCode, 0) << relief.out;
+  WriteFile(home / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
+  const int16_t layer0 = 0;
+  PutParamBytes(home, 3, 89, &layer0, 2);
+  PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);  // the drawing plane is projected
+}
+
+// "Module" -> "Relief", the surface chooser's cylinder (page 50), "Zurück"
+// to page 31 and its relief loop: the projection's page 43.
+const std::string kToProjectionPage = Click(415, 8) + Click(436, 34) + Pause(300) + SideLine(5) + SideLine(10) +
+                                      Click(955, 283) + Pause(300) + SideLine(13) + SideLine(11);
+// Page 43's "Vekt.Position" (line 9), its popup's line 1: the drawing's
+// lower left corner goes where the next click is.
+const std::string kShiftWait = SideLine(9) + Click(940, 76 + 17 * 9 + 37) + Pause(300);
+
+// The relief module ("Module" -> "Relief") with the relief as it stands:
+// the bar's pages 46 ("Bearbeiten", line 1) and 47 (line 2).
+const std::string kToReliefModule = Click(415, 8) + Click(436, 34) + Pause(300);
+// Page 46's "Anordnen" (line 3), the popup's zero point (row 5), and in its
+// picture the place that asks for a cell of the relief.
+const std::string kZeroPointPick =
+    SideLine(1) + SideLine(3) + Click(900, 132 + 21 * 4) + Pause(200) + Click(703 + 88, 222 + 7) + Pause(300);
+// Page 46's "Höhe ablesen" (line 13): the readout follows the cursor.
+const std::string kHeightReadout = SideLine(1) + SideLine(13);
+// Page 47's "Strecke messen" (line 6), its first point clicked in the view.
+const std::string kMeasure = SideLine(2) + SideLine(6) + Click(300, 400) + Pause(300);
+// No relief yet.
+void PrepareNothing(const fs::path&) {}
+
+// A new relief (cells of 1 mm) on layer 1, page 49's "Texturen" (line 0),
+// the ornaments (row 9) of size 3 confirmed: the points are asked for.
+std::string OrnamentPoints() {
+  std::string s = SideLine(0) + SideLine(0) + Typed("1") + Key("Enter") + Typed("1") + SideLine(10) + SideLine(4);
+  s += SideLine(0) + Click(800, 82 + 21 * 8) + Pause(200) + Click(925, 246 + 21 * 2) + Pause(100);
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed("3") + Click(925, 246 + 21 * 11) + Pause(300);
+}
+
+const TReliefWait kReliefWaits[] = {
+    // "Ende" (line 19) goes back to page 31.
+    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "VekAR2.TMP", 8791, 9998},
+    // "Zurück" (line 22 of page 46, 18 of page 47, 11 of page 49) goes
+    // back to the bar's first page.
+    {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "RELAR0.TMR", 1739, 9900},
+    {"relief height readout", PrepareReliefAndLine, kToReliefModule + kHeightReadout, 22, "RELAR0.TMR", 1714, 9900},
+    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 18, "RELAR0.TMR", 1776, 9900},
+    {"relief ornament points", PrepareNothing, kToReliefModule + OrnamentPoints(), 11, "Layer1.TMP", 1736, 9900},
+};
+
+class MenuClickDuringReliefWait : public ::testing::TestWithParam<TReliefWait> {};
+
+TEST_P(MenuClickDuringReliefWait, TheWaitChangesNothingAndTheSideMenuLineRuns) {
+  const TReliefWait& c = GetParam();
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  c.prepare(home.Path());
+  // The file as it stands while the command waits: a run stopped there.
+  const TRunResult waiting = RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + "close\n" + Pause(300));
+  ASSERT_TRUE(waiting.finished) << c;
+  const std::string before = ReadFile(home.Path() / c.kept);
+  const TRunResult run =
+      RunHeadless(home, StartScript() + "wait 10\n" + c.toTheWait + SideLine(c.sideLine) + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished) << c;
+  EXPECT_TRUE(ReadFile(home.Path() / c.kept) == before) << c << ": " << c.kept << " as it was";
+  // No point taken at the menu: nothing measured there either.
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << c << "\n" << transcript;
+  const std::vector<int> codes = JournalCodes(home.Path());
+  const std::string journal = ReadFile(home.Path() / "MENUREC.TXT");
+  ASSERT_GE(codes.size(), 2u) << c << "\n" << journal;
+  EXPECT_EQ(codes[codes.size() - 2], c.pageCode) << c << "\n" << journal;
+  EXPECT_EQ(codes.back(), c.lineCode) << c << ": the side menu line ran\n" << journal;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReliefPages, MenuClickDuringReliefWait, ::testing::ValuesIn(kReliefWaits),
+                         [](const ::testing::TestParamInfo<TReliefWait>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(DrawingCommands, MenuClickDuringPointWait, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TCase>& info) {

@@ -6,8 +6,9 @@
 // "RELIEF" line. "Objekt bearbeiten" (1730) then moves it by typed numbers
 // and scales it to 200 % in X in the parameter form: the line follows.
 // The outline with its level contours is drawn in XOR: shot while the
-// choice list runs, and gone after it. A move left with Esc keeps the
-// position, and the placement is then computed in full.
+// choice list runs, and gone after it. A move left with Esc, or ended by a
+// click on the side menu, keeps the position, and the placement is then
+// computed in full.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,6 +145,33 @@ TEST(ReliefInsertRun, AMoveLeftWithEscThenPlacedInFull) {
   EXPECT_EQ(check.exitCode, 0) << check.out << ReadFile(home.Path() / "transcript.txt");
   EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("RELIEF \""), std::string::npos);
   KeepTrialShots(home, "insert_esc_");
+}
+
+// A click on the side menu while the move waits for its point is no point:
+// it ends the move as the right button does (the position stays), the
+// placement's list comes back, and its OK places the dome in full at the
+// origin.
+TEST(ReliefInsertRun, AClickOnTheSideMenuDuringTheMoveKeepsThePosition) {
+  TempFolder home;
+  torvtest::CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  PutLayoutArea100x50(home.Path());
+  fs::remove(home.Path() / "Layer0.TMP");
+  const fs::path dome = home.Path() / "DOME.HRL";
+  const TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string typedName =
+      "text " + plat::DosPathOf(dome.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage45);
+  s += SideItem(kImportOnPage45) + typedName + Row(kMoveRow) + Pause(200) + SideItem(5);
+  s += Row(kOkRow) + Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const TContourCheck check =
+      RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("RELIEF \""), std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // 10 mm line in layer 0: the main screen's "Module" -> "Projektionen" ->
 // "Projektion" drapes the line with tool 0 (ball 1 mm, plunge 0.5 mm) and
 // copies the result into a layer; numpy checks every depth against its own
-// bilinear reading of the relief plus the plunge depth.
+// bilinear reading of the relief plus the plunge depth. A plane point's
+// marker edit takes the click after its line, held or not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,6 +265,49 @@ TEST_F(ReliefProjectionRun, RingFromTheTorusDialogDrapesTheLine) {
   const TContourCheck check = RunPythonScript(
       kDrapeScript, {"ring", (home / "VekAR11.TMP").string(), (home / "Layer5.TMP").string(), "5", "5", "0.5"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
+}
+
+// The inclined plane's page 33 (page 31 line 7): its line "P1 X:" starts
+// the marker edit of the plane's first point, and the next click in the
+// drawing puts the point there, whether the line was clicked at once or
+// held down a while (the press that gave the command is no point, nor does
+// its release end the edit). The point lies in block 5's inclined plane.
+constexpr int kInclinedOnPage31 = 7, kPointOneOnPage33 = 0, kBackOnPage33 = 22;
+constexpr int kPlanePointOne = 129 + 12;  // the plane's three depths first
+
+TPointRecord InclinedPointOne(const fs::path& home) {
+  TPointRecord p{};
+  const std::string bytes = ReadParamBytes(home, kProjectionParamsBlock, kPlanePointOne, sizeof p);
+  if (bytes.size() == sizeof p) std::memcpy(&p, bytes.data(), sizeof p);
+  return p;
+}
+
+TEST_F(ReliefProjectionRun, PlanePointGoesToTheClickAfterItsLineHeldOrNot) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const std::string toPage33 = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50) +
+                               reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300) +
+                               reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kInclinedOnPage31);
+  const std::string leave = reliefrun::SideItem(kBackOnPage33) + reliefrun::SideItem(kLeaveOnPage31) +
+                            reliefrun::SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  ASSERT_TRUE(RunHeadless(home_, toPage33 + leave).finished);
+  const TPointRecord before = InclinedPointOne(home);
+  const std::string line = std::to_string(920) + " " + std::to_string(76 + 17 * kPointOneOnPage33);
+  const std::pair<const char*, std::string> starts[] = {
+      {"clicked", reliefrun::SideItem(kPointOneOnPage33)},
+      {"held", "move " + line + "\n" + Pause(20) + "press " + line + " left\n" + Pause(400) + "release " + line +
+                   " left\n" + Pause(300)},
+  };
+  std::vector<TPointRecord> placed;
+  for (const auto& [how, start] : starts) {
+    PutParamBytes(home, kProjectionParamsBlock, kPlanePointOne, &before, sizeof before);
+    const TRunResult run = RunHeadless(home_, toPage33 + start + Click(300, 400) + Pause(300) + leave);
+    ASSERT_TRUE(run.finished) << how;
+    placed.push_back(InclinedPointOne(home));
+    EXPECT_GT(std::hypot(placed.back().x - before.x, placed.back().y - before.y), 1.0f) << how << ": moved";
+  }
+  EXPECT_NEAR(placed[1].x, placed[0].x, 1e-3) << "held as clicked";
+  EXPECT_NEAR(placed[1].y, placed[0].y, 1e-3) << "held as clicked";
 }
 
 }  // namespace

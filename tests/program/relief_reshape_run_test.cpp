@@ -4,7 +4,8 @@
 // "Skalieren" > "Stufen", and "Skalieren/Neigen" (the scale, mirror and
 // tilt menu): the tilt carried out by "Berechnen" equals the grid tilt of
 // the fixture and "Rückgängig" brings the fixture back; the last choice is
-// what "Berechnen" does; a cancelled tilt window keeps block 66. The screens
+// what "Berechnen" does; a cancelled tilt window keeps block 66; the ball
+// filter refuses a relief of two rows or columns and says why. The screens
 // go to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
@@ -192,6 +193,47 @@ TEST_F(ReliefReshapeRun, RefusedThresholdsAndACancelledStepsDialogChangeNothing)
   Run(SideItem(kFilter) + FilterEntry(1) + clear + Typed("0.005") + Pause(300) + SideItem(kFilter) + FilterEntry(1) +
       clear + Typed("11") + Pause(300) + Shot(home_, "refused.png") + SideItem(kScale) + ScaleEntry(5) + Key("Esc"));
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+}
+
+// The fixture cut to its first rows or columns, its header and its lowest
+// and highest cells made to match.
+std::string CutFixture(const std::string& fixture, int rows, int columns) {
+  TReliefHeader h{};
+  std::memcpy(&h, fixture.data(), sizeof h);
+  const size_t width = h.cellsPerRow;
+  std::string cells;
+  int16_t low = INT16_MAX, high = INT16_MIN;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      int16_t v = 0;
+      std::memcpy(&v, fixture.data() + 128 + (size_t(r) * width + size_t(c)) * 2, 2);
+      low = std::min(low, v);
+      high = std::max(high, v);
+      cells.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  h.rows = uint16_t(rows);
+  h.cellsPerRow = uint16_t(columns);
+  h.lowestCell = low;
+  h.highestCell = high;
+  h.lowestHeight = low * h.zUnit;
+  h.highestHeight = high * h.zUnit;
+  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+}
+
+TEST_F(ReliefReshapeRun, BallFilterOnAReliefOfTwoRowsOrColumnsSaysWhyAndKeepsIt) {
+  // Entry 6 with its value confirmed: the filter needs a cell on each side
+  // of the one it changes, so a relief of two rows or two columns stays as
+  // it was, and a box says why.
+  const std::string refusal = BuiltMessageText(5065);
+  ASSERT_FALSE(refusal.empty());
+  for (const auto& [rows, columns] : {std::pair{2, 41}, std::pair{41, 2}, std::pair{2, 2}}) {
+    const std::string small = CutFixture(fixture_, rows, columns);
+    WriteFile(home_.Path() / "RELAR0.TMR", small);
+    const std::string transcript = Run(SideItem(kFilter) + FilterEntry(6) + Key("Enter") + Pause(300));
+    const std::string what = std::to_string(rows) + " x " + std::to_string(columns);
+    EXPECT_NE(transcript.find("|" + refusal), std::string::npos) << what << "\n" << transcript;
+    EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == small) << what;
+  }
 }
 
 }  // namespace
