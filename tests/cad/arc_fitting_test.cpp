@@ -253,6 +253,7 @@ TEST(ArcFittingFile, EscConfirmedLeavesTheTargetAsItWas) {
   uitest::Script(screen, "");
   EXPECT_TRUE(FitArcsInVectorFile("JOB.TMP", "FIT.TMP", 0, 2 * kPi, 0.01, 10000));
   EXPECT_GT(screen.ReadFile("FIT.TMP").size(), 2 * sizeof(TVectorRecord));
+  params.Restore();
 }
 
 // Headers pass unchanged and split the windows; empty input gives nothing.

@@ -380,10 +380,10 @@ TEST_F(FontEditorTest, EscDuringTheArcFitOfAReversalKeepsTheGlyph) {
   WriteHostFile(Host("script.txt"), "");
   plat::ResetScript();
   ReverseGlyphFile("GLYPH.TMP");
+  params.Restore();
   const std::vector<TVectorRecord> reversed = Read("GLYPH.TMP");
   ASSERT_FALSE(reversed.empty());
   EXPECT_NEAR(float(reversed.front().x), 40.0f, 0.001f) << "starts where the glyph ended";
-  params.Restore();
 }
 
 TEST(GlyphDirections, ContoursAreJudgedByTheirDirectionAndNesting) {
