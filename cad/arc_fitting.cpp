@@ -391,10 +391,10 @@ class TArcFitter {
 
 }  // namespace
 
-void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
+bool FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
                       double largestSweep, double tolerance, double largestRadius, const TArcFeedSettings& feeds) {
   output.clear();
-  if (input == nullptr || count <= 0) return;
+  if (input == nullptr || count <= 0) return true;
   output.reserve(size_t(count) + 16);
   TArcFitter fitter(output, mode, largestSweep, tolerance, largestRadius, feeds);
   const bool progress = mode >= 0 && count > 20000;
@@ -404,11 +404,15 @@ void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVe
     if (i % kEscCheckEvery == kEscCheckEvery - 1) {
       // Only this fitting's own Esc stops it: an error code left by earlier
       // work (a menu closed with Esc) would cut the output short unasked.
-      if (CheckEscapeAbort() != 0) break;
+      if (CheckEscapeAbort() != 0) {
+        fitter.Finish();
+        return false;
+      }
       if (progress) UpdateProgressBar(i);
     }
   }
   fitter.Finish();
+  return true;
 }
 
 bool FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
@@ -422,8 +426,10 @@ bool FitArcsInVectorFile(const std::string& source, const std::string& target, i
   TArcFeedSettings feeds{};
   GetParamBlock(kArcFeedBlock, &feeds, sizeof feeds);
   std::vector<TVectorRecord> output;
-  FitArcsInRecords(input.records, input.count, output, mode, largestSweep, tolerance, largestRadius, feeds);
+  const bool whole = FitArcsInRecords(input.records, input.count, output, mode, largestSweep, tolerance,
+                                      largestRadius, feeds);
   FreeVectorBuffer(input);
+  if (!whole) return false;  // stopped by the operator: ErrorCode 1, the target untouched
   TVectorArray result;
   result.records = output.data();
   result.count = int32_t(output.size());

@@ -45,14 +45,17 @@ constexpr int16_t kArcFeedBlock = 42;
 bool ArcFeedRecordsOn(uint8_t flag);
 constexpr int32_t kArcFitWindowMax = 1000;
 
-// The fitter over records in memory; the output replaces `output`. Stops
-// early (keeping what was written) when the operator answers its Esc check
-// with yes; an error code set before the call does not stop it.
-void FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
+// The fitter over records in memory; the output replaces `output`. False
+// when the operator answered its Esc check with yes: the output is then a
+// fit of a part of the input only. An error code set before the call does
+// not stop it.
+bool FitArcsInRecords(const TVectorRecord* input, int32_t count, std::vector<TVectorRecord>& output, int32_t mode,
                       double largestSweep, double tolerance, double largestRadius, const TArcFeedSettings& feeds);
 // Loads the source, fits with the settings of block 42 and writes the target
 // (replacing it). An empty or unreadable source writes nothing. False when
 // the source could not be read whole or the target not written (told by the
-// checked file wrappers: ErrorCode, cause and file stay for the caller).
+// checked file wrappers: ErrorCode, cause and file stay for the caller), and
+// when the operator stopped the fit with Esc: the target is then left as it
+// was (a fit of a part of the job is none to go on with) and ErrorCode is 1.
 bool FitArcsInVectorFile(const std::string& source, const std::string& target, int32_t mode, double largestSweep,
                          double tolerance, double largestRadius);

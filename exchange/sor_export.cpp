@@ -206,19 +206,20 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
                      int zDirection) {
   const bool threeD = mode == kSorMode3D && zDirection != 0;
   std::string source = vectorFile;
+  mode = 1;  // stopped, until the program is saved whole
   uint8_t block0[153] = {};
   GetParamBlock(0, block0, sizeof block0);
   float tolerance = 0.0f;
   std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
-    // A drawing not read whole is none to save: the loop tells the failure.
+    // A drawing not read whole is none to save (the loop tells the failure),
+    // nor one whose fit the operator stopped: the old program stays.
     if (!FitArcsToVectorFile(vectorFile, kSorFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;
     if (option) MergeArcsToFullCircles(kSorFitFile, tolerance);
     source = kSorFitFile;
   }
   TSorWriter w;
   w.zDirection = zDirection;
-  mode = 1;
   if (!BeginWholeFileSave(w.save, sorFile, WholeFileTempName(sorFile))) {
     ShowWholeFileSaveFailure(w.save);
     return;

@@ -105,8 +105,8 @@ void TellEmptyOutput() {
 
 // The output step of a finished assembly, then the empty-output message.
 void HandOverOutput(int mode) {
-  if (ErrorCode <= 0) {
-    FitArcsIntoOutput(mode);
+  // A fit stopped with Esc hands nothing on: no part of the job goes out.
+  if (ErrorCode <= 0 && FitArcsIntoOutput(mode)) {
     const uint8_t outputMode = GetPathOutputMode();
     if ((mode & kPrintOutputBit) != 0) {
       PrintVectorDrawing();
@@ -257,8 +257,7 @@ void RepeatDirectOutput() {
   if (!ChosenLayersHoldWork(table)) return;
   EnterOutputScreen();
   AssembleLayersWithTexts(kTextJobFile, kVectorStoreName, table, true, true);
-  if (ErrorCode <= 0) {
-    FitArcsIntoOutput(kOrderTextMode);
+  if (ErrorCode <= 0 && FitArcsIntoOutput(kOrderTextMode)) {
     uint8_t block[kOutputOrderSize] = {};
     GetParamBlock(kOutputOrderBlock, block, kOutputOrderSize);
     CommandWord = TCommandCode(ReadAutoExportCommand(block));
@@ -308,15 +307,17 @@ void RunDirectMillingRepeated() {
   LeaveOutputScreen();
 }
 
-void FitArcsIntoOutput(int mode) {
-  if (mode != kOrderTextMode || ErrorCode > 0) return;
+bool FitArcsIntoOutput(int mode) {
+  if (mode != kOrderTextMode || ErrorCode > 0) return true;
   uint8_t settings[kExportSettingsSize] = {};
   GetParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
   // The layer list's export settings keep the switch as 'J' or 'N'.
-  if (!ArcFeedRecordsOn(settings[kArcFitOffset])) return;
-  FitArcsToVectorFile(kVectorStoreName, kRectangleRestName, 8, 6.2831855, 0.1, 10000);
-  RenameFileReplacing(kRectangleRestName, kVectorStoreName);
+  if (!ArcFeedRecordsOn(settings[kArcFitOffset])) return true;
+  const bool whole = FitArcsToVectorFile(kVectorStoreName, kRectangleRestName, 8, 6.2831855, 0.1, 10000);
+  if (whole) RenameFileReplacing(kRectangleRestName, kVectorStoreName);
   CreateEmptyFile(kRectangleRestName);
+  if (!whole && ErrorCode <= 0) ErrorCode = 1011;
+  return whole;
 }
 
 void ReportEmptyOutput() {

@@ -64,7 +64,9 @@ void RepeatDirectOutput();
 // one output, each copy between type-128 marks with y = 1.0 and y = 2.0.
 void RunDirectMillingRepeated();
 // Mode 7, no pending error and block 42's arc switch on: arcs are fitted
-// into "VekAR1.TMP".
-void FitArcsIntoOutput(int mode);
+// into "VekAR1.TMP". False when the fit was stopped with Esc or could not
+// read the output whole: "VekAR1.TMP" is left as assembled and nothing of
+// it may be handed on (ErrorCode says why).
+bool FitArcsIntoOutput(int mode);
 // The beep and the message for an output without records.
 void ReportEmptyOutput();

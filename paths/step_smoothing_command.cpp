@@ -159,7 +159,7 @@ bool SmoothContourSteps() {
     CopyOrAppendRecordFile(kSmoothed, source, kCopyNew | kCopyDraw | kCopyDropAttributes | kCopyDropLayers, colour);
   } else {
     if (!RoundContourCorners(kSmoothed, kRounded, -1, step / 2.0)) return true;
-    FitArcsToVectorFile(kRounded, kFitted, 0, 2.0 * std::numbers::pi, step / 2.0, 5000.0);
+    if (!FitArcsToVectorFile(kRounded, kFitted, 0, 2.0 * std::numbers::pi, step / 2.0, 5000.0)) return true;
     if (ConvertCurvesToLines(kFitted, kResult, colour, 0) <= 0) return true;
     OptimizeAfterSmoothing(kResult, mode, step / 4.0);
     if (!CopyVectorFile(kResult, source)) return true;

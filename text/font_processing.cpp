@@ -307,9 +307,14 @@ TGlyphProcessResult ProcessGlyphOutline(const std::string& source, const std::st
   }
   if (ErrorCode == 0) {
     if (run.arcTolerance > 0.0) {
-      FitArcsToVectorFile(kFpOrderedFile, kFpRenderedGlyph, kFpArcFitMode, kTwoPi, run.arcTolerance, kFpArcRadiusLimit);
-      EmptyVectorFile(target);
-      RoundGlyphArcs(kFpRenderedGlyph, target);
+      // Stopped by Esc (ErrorCode 1) or not read whole: no glyph of a part of the paths.
+      if (FitArcsToVectorFile(kFpOrderedFile, kFpRenderedGlyph, kFpArcFitMode, kTwoPi, run.arcTolerance,
+                              kFpArcRadiusLimit)) {
+        EmptyVectorFile(target);
+        RoundGlyphArcs(kFpRenderedGlyph, target);
+      } else if (ErrorCode == 0) {
+        ErrorCode = 1011;
+      }
     } else {
       SnapVectorFileToGrid(kFpOrderedFile, kSnapDropLayers, kFpGridStep);
       CopyOrAppendRecordFile(kFpOrderedFile, target, kCopyNew, 0);

@@ -221,7 +221,10 @@ void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::str
   RunSliceTrace(kind == 0 ? SliceRasterPasses.edgeSearch : SliceRasterPasses.mode12, kSliceTraceFirst, float(sx),
                 float(sy), xOrigin, yOrigin);
   RoundContourCorners(kSliceTraceFirst, kSliceTraceSecond, 0, round);
-  FitArcsInVectorFile(kSliceTraceSecond, output, kSliceArcMode, kSliceArcSweep, tolerance, kSliceArcRadius);
+  if (!FitArcsInVectorFile(kSliceTraceSecond, output, kSliceArcMode, kSliceArcSweep, tolerance, kSliceArcRadius)) {
+    CreateEmptyFile(output);  // stopped or not read whole: no contour of a part of the slice
+    return;
+  }
   OptimizeVectorFileDefault(output, kind == 0 ? sx / 8 : sx / 4);
   if (kind == 1) RemoveContourKinks(output);
 }

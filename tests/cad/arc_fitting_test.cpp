@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "frame/param_file.h"
 #include "support/param_image.h"
 #include "support/work_folder.h"
+#include "tests/ui/ui_screen.h"
 
 namespace arc_fitting_test {
 
@@ -225,6 +227,33 @@ TEST_F(ArcFittingTest, FeedRecords) {
   EXPECT_EQ(CountType(byRadius, kRecArc), 0);
   // The feed form keeps every point.
   EXPECT_EQ(int(byRadius.size()) - CountType(byRadius, kRecToolFeed), int(in.size()));
+}
+
+// Esc during the fit of a file, confirmed with yes, leaves the target as it
+// was (it may be the caller's own glyph or job) and says so by false and
+// error code 1; the same fit run through replaces it.
+TEST(ArcFittingFile, EscConfirmedLeavesTheTargetAsItWas) {
+  uitest::TScreen screen;
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  const TRecs in = ArcChain(0, 0, 10, 0, 8 * kPi, 1000);
+  const TRecs old = {P(kRecContourStart, 1, 2), P(kRecLinePoint, 3, 4)};
+  auto write = [](const char* name, const TRecs& recs) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(recs.data()),
+                                                std::streamsize(recs.size() * sizeof(TVectorRecord)));
+  };
+  write("JOB.TMP", in);
+  write("FIT.TMP", old);
+  uitest::Script(screen, "answer y\n");
+  PushKeyCode(27);
+  EXPECT_FALSE(FitArcsInVectorFile("JOB.TMP", "FIT.TMP", 0, 2 * kPi, 0.01, 10000));
+  EXPECT_EQ(ErrorCode, 1);
+  EXPECT_EQ(screen.ReadFile("FIT.TMP"), std::string(reinterpret_cast<const char*>(old.data()), 2 * sizeof(TVectorRecord)));
+  ErrorCode = 0;
+  uitest::Script(screen, "");
+  EXPECT_TRUE(FitArcsInVectorFile("JOB.TMP", "FIT.TMP", 0, 2 * kPi, 0.01, 10000));
+  EXPECT_GT(screen.ReadFile("FIT.TMP").size(), 2 * sizeof(TVectorRecord));
+  params.Restore();
 }
 
 // Headers pass unchanged and split the windows; empty input gives nothing.

@@ -440,6 +440,25 @@ TEST_F(NcWriterRun, EscStopsTheRunAndTheProgramStillEnds) {
   EXPECT_NE(text.find("M30"), std::string::npos) << "the program end is missing";
 }
 
+// With an arc tolerance set, Esc during the arc fit before the program is
+// written, confirmed with yes, stops the run there: the old program stays,
+// no program of the fitted part of the job replaces it.
+TEST_F(NcWriterRun, EscDuringTheArcFitKeepsTheOldProgram) {
+  WriteLongJob(3000);
+  uint8_t block0[153] = {};
+  GetParamBlock(0, block0, sizeof block0);
+  const float tolerance = 0.01f;
+  std::memcpy(block0 + 27, &tolerance, sizeof tolerance);
+  PutParamBlock(0, block0, sizeof block0);
+  std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << "old program\r\n";
+  screen_.UseScript("answer y\n");
+  PushKeyCode(27);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find("Vorgang abbrechen?"), std::string::npos);
+  EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), "old program\r\n");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
+}
+
 TEST_F(NcWriterRun, AFailedWriteIsToldOnceAndKeepsTheOldProgram) {
   const TScreenPreviewInUse screenPreview;
   WriteLongJob(6000);

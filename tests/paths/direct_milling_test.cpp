@@ -324,6 +324,40 @@ TEST_F(DirectMillingTest, ArcFittingFollowsModeErrorAndSwitch) {
   ErrorCode = 0;
 }
 
+// With the arc switch on, Esc during the arc fit of the assembled output,
+// confirmed with yes, leaves the output as assembled and says false, so that
+// nothing of it is handed on (no part of the job goes to the machine or the
+// export); run through, the fit replaces it.
+TEST_F(DirectMillingTest, EscDuringTheArcFitLeavesTheOutputAndHandsNothingOn) {
+  std::vector<TVectorRecord> job = {Rec(11, 10, 0)};
+  for (int i = 1; i <= 1200; ++i)
+    job.push_back(Rec(10, float(10 * std::cos(i * M_PI / 90)), float(10 * std::sin(i * M_PI / 90))));
+  uint8_t settings[kExportSettingsSize] = {};
+  GetParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
+  settings[kArcFitOffset] = 'J';
+  PutParamBlock(kExportSettingsBlock, settings, kExportSettingsSize);
+  WriteRecords(kVectorStoreName, job);
+  uitest::Script(*screen_, "answer y\n");
+  PushKeyCode(27);
+  const bool whole = FitArcsIntoOutput(7);
+  EXPECT_NE(Transcript().find("Vorgang abbrechen?"), std::string::npos) << Transcript();
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(ErrorCode, 1);
+  // The job as assembled (the fit's snap to the 0.001 mm grid aside).
+  const std::vector<TVectorRecord> out = ReadRecords(kVectorStoreName);
+  ASSERT_EQ(out.size(), job.size()) << "a part of the job";
+  for (size_t i = 0; i < job.size(); ++i) {
+    EXPECT_EQ(out[i].type, job[i].type) << i;
+    EXPECT_NEAR(float(out[i].x), float(job[i].x), 0.0006) << i;
+    EXPECT_NEAR(float(out[i].y), float(job[i].y), 0.0006) << i;
+  }
+  EXPECT_TRUE(ReadRecords(kRectangleRestName).empty());
+  ErrorCode = 0;
+  uitest::Script(*screen_, "");
+  EXPECT_TRUE(FitArcsIntoOutput(7));
+  EXPECT_GT(ReadRecords(kVectorStoreName).size(), job.size()) << "the feed records joined";
+}
+
 // A cancelled count form assembles nothing.
 TEST_F(DirectMillingTest, RepeatedJobWithoutCountDoesNothing) {
   WriteRecords(BuildLayerBareName(2), PathLayer(2));

@@ -338,6 +338,60 @@ TEST(CamFormatsSor, AToolPathGoesOutIn3DWithTheFormsZDirection) {
   EXPECT_LT(CountDark(form, 350, 395, 660, 410), 20) << "no second row";
 }
 
+// A long tool path exported as SOR with an arc tolerance set: Esc during
+// the arc fit, confirmed with yes, stops the export there and keeps the
+// program that was there before (no program of the fitted part of the job
+// replaces it); the same export run through writes the whole path.
+TEST(CamFormatsSor, EscDuringTheArcFitKeepsTheOldProgram) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+  std::vector<TVectorRecord> job = {Rec(kRecTool1, 3, 1, 0), Rec(kRecToolColour, 0, 0, 0),
+                                    Rec(kRecToolFeed, 0.6f, 1, 5), Rec(kRecTool8, 12000, 0, 3)};
+  // 1500 points on a widening spiral about (200, 200), ending at its last.
+  for (int i = 0; i <= 1500; ++i) {
+    const double a = 2 * M_PI * i / 300, r = 10 + i / 300;
+    job.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(200 + r * std::cos(a)),
+                      float(200 + r * std::sin(a))));
+  }
+  job.push_back(Rec(kRecPathEnd, 0, 0));
+  WriteFile(home.Path() / "Layer3.TMP",
+            std::string(reinterpret_cast<const char*>(job.data()), job.size() * sizeof(TVectorRecord)));
+  const float tolerance = 0.01f;
+  PutParamBytes(home.Path(), 0, 27, &tolerance, sizeof tolerance);
+  WriteFile(home.Path() / "TWO.SOR", "old program\r\n");
+  const std::string tick3 = Click(20, 8) + Click(60, 197) + Click(580, 58 + 3 * 20);
+  // The output, the SOR line, the file name and yes to its overwrite question.
+  const std::string exportSor =
+      kOutput + Click(965, 166) + Click(920, 150 + 21 * 16) + NameIn(home.Path() / "TWO.SOR") + "key y\n";
+  // The form's OK, then at once (no wait: the script's time runs while the
+  // program waits) Esc while the fit runs and yes to the question.
+  std::string s = StartScript() + "wait 10\n" + LayerBar(3) + tick3 + exportSor + "move 626 350\n" + Pause(20) +
+                  "click 626 350 left\nkey Esc\n" + Answer("y") + Pause(300) + Key("Esc") + Key("Esc") + "close\n" +
+                  Pause(300);
+  TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Vorgang abbrechen?"), std::string::npos) << "the stop was asked: " << transcript;
+  EXPECT_EQ(ReadFile(home.Path() / "TWO.SOR"), "old program\r\n") << "no program of a part of the job";
+  // Run through (the layer list opened, layer 3 still ticked): the whole
+  // spiral, ending with its last point.
+  s = StartScript() + "wait 10\n" + LayerBar(3) + Click(20, 8) + Click(60, 197) + exportSor + "move 626 350\n" + Pause(20) +
+      "click 626 350 left\n" + Idle() + Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+  run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  const std::string sor = ReadFile(home.Path() / "TWO.SOR");
+  ASSERT_GE(sor.size(), 12u);
+  EXPECT_EQ(sor.substr(0, 9), "PR MAIN\r\n");
+  EXPECT_EQ(sor.substr(sor.size() - 5), "END\r\n");
+  const TVectorRecord& last = job[job.size() - 2];
+  EXPECT_NE(sor.find(FormatSorNumber(std::round(last.x * 1000) / 1000) + " " +
+                     FormatSorNumber(std::round(last.y * 1000) / 1000)),
+            std::string::npos)
+      << sor;
+}
+
 // A SOR program with words the reader does not know: the known ones are
 // drawn, and the unknown ones are listed under "Nicht erkannte Befehle:" in
 // a box the operator sees (not in cell rows the frame draws over); a

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "font_folder.h"
+#include "frame/main_window.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "model/arcs_to_points.h"
@@ -358,6 +359,31 @@ TEST_F(FontEditorTest, ALargeGlyphIsReversedWhole) {
     EXPECT_EQ(out[i].type, i == 0 ? 11 : 10) << i;
     EXPECT_EQ(float{out[i].x}, float{in[in.size() - 1 - i].x}) << i;
   }
+}
+
+// A glyph with arcs is reversed through lines and an arc fit back into its
+// own file: Esc during that fit, confirmed with yes, leaves the glyph as it
+// was (no fit of a part of it takes its place); run through, it is reversed.
+TEST_F(FontEditorTest, EscDuringTheArcFitOfAReversalKeepsTheGlyph) {
+  torvtest::TZeroedParamImage params;
+  params.Install();
+  std::vector<TVectorRecord> glyph{Rec(11, 10, 0), Rec(13, 10, 0, float(kTwoPi))};
+  for (int i = 1; i <= 600; ++i) glyph.push_back(Rec(10, float(10 + i * 0.05), float(i % 2 == 0 ? 0 : 0.5)));
+  Write("GLYPH.TMP", glyph);
+  WriteHostFile(Host("script.txt"), "answer y\n");
+  plat::ResetScript();
+  PushKeyCode(27);
+  ReverseGlyphFile("GLYPH.TMP");
+  EXPECT_EQ(Count("Vorgang abbrechen?"), 1);
+  ExpectRecords(glyph, Read("GLYPH.TMP"), 0, "stopped");
+  ErrorCode = 0;
+  WriteHostFile(Host("script.txt"), "");
+  plat::ResetScript();
+  ReverseGlyphFile("GLYPH.TMP");
+  params.Restore();
+  const std::vector<TVectorRecord> reversed = Read("GLYPH.TMP");
+  ASSERT_FALSE(reversed.empty());
+  EXPECT_NEAR(float(reversed.front().x), 40.0f, 0.001f) << "starts where the glyph ended";
 }
 
 TEST(GlyphDirections, ContoursAreJudgedByTheirDirectionAndNesting) {
