@@ -14,10 +14,17 @@
 // exactly; within 0.03 cells of the exact walk's distance, and on the unit
 // tests' shapes the walk's heights cell for cell). Line equalising met
 // (1.9-2.2x, 0.9-1.2 s CPU on the loaded shared machine; 4.9x before the
-// fields). The guide curves not met (13-15x, 5.3-7.3 s CPU; 27x before):
-// curve choice 2 still measures, in every cell, each curve that can give
-// it the greatest height (its own nearest segment, a walk over its pieces
-// nearest box first), and builds the bounds of every 4-cell block.
+// fields). The guide curves not met: curve choice 2 takes the nearest
+// curve's height from the field first and walks another curve of the
+// cell's block (16 cells, its curves chosen by bounds over the block) only
+// where that curve's bound from the block's centre, moved by the cell's
+// distance from it, can beat the height found; 8.1-8.4x, 4.6 s CPU beside
+// 5.9-7.1 s (10.9-17.1x) before on the machine at load 16-19 (the figures
+// swing twofold with the load: a quiet run of the old code gave 3.5x,
+// 1.5 s). Left: curve choice 1 alone, the two fields, is already 3.9x
+// (1.0 s): the fields' build and the grids and block scans the choice-2
+// blocks still build over the contours (the edge distance range of a
+// block) must shrink before 3x is in reach.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -215,7 +215,7 @@ struct TGuideCurveSpan {
 // curve whose most stays below the greatest least of the curves (with
 // their lowest heights, when above 0) never wins in the block; a cell
 // sorts the block's curves again with its own a.
-constexpr int kGuideCurveBlockLevel = 5;  // blocks of 4 cells
+constexpr int kGuideCurveBlockLevel = 3;  // blocks of 16 cells
 // The blocks of 32 cells keep the curves that can win anywhere in them
 // (the same bounds over the larger block): a small block measures only
 // those instead of every curve.
@@ -227,6 +227,7 @@ constexpr double kGuideBoundSlack = 1e-9;
 struct TGuideBlockCurve {
   uint32_t curve = 0;
   double nearB = 0, farB = 0, lowZ = 0, highZ = 0;
+  double centreB = 0;  // its distance from the block's centre
 };
 
 double GuideBelow(double v) { return v * (1 - kGuideBoundSlack) - kGuideBoundSlack; }
@@ -257,6 +258,7 @@ struct TGuideScene {
   TNearestSegments contours, curves;
   std::vector<TGuideCurveSpan> spans;
   std::vector<TGuideChunk> chunks;
+  std::vector<uint32_t> curveOf;  // the curve of each segment
   int profile = 0;
   uint8_t curveChoice = 1;
   bool indexed = true;
@@ -287,6 +289,7 @@ void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& cur
       span.topZ = std::max(span.topZ, double(p.z)), span.lowZ = std::min(span.lowZ, double(p.z));
     }
     span.to = scene.curves.segments.size();
+    scene.curveOf.resize(span.to, uint32_t(scene.spans.size()));
     span.chunkFrom = scene.chunks.size();
     for (size_t from = span.from; from < span.to; from += kGuideChunkSegments) {
       TGuideChunk chunk;
@@ -356,7 +359,7 @@ double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, dou
 TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, uint32_t k, double cx, double cy, double rho) {
   const TGuideCurveSpan& s = scene.spans[k];
   const double b = std::sqrt(NearestOnGuideCurve(scene, s, cx, cy).square);
-  TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL};
+  TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL, b};
   const double reach = GuideAbove(b + 2 * rho);
   for (size_t p = s.chunkFrom; p < s.chunkTo; ++p) {
     const TGuideChunk& chunk = scene.chunks[p];
@@ -441,6 +444,27 @@ const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideC
   return &list;
 }
 
+// The greatest height over the block's curves where the field gives the
+// nearest curve segment: its curve's height is the first found, and
+// another curve is walked only when its most at the cell (its distance
+// from the block's centre less the cell's, its highest height there) can
+// beat the height found so far; the rest cannot change the greatest.
+double RivalGuideHeight(const TGuideScene& scene, const std::vector<TGuideBlockCurve>& list, double a, double qx,
+                        double qy, const TNearestHit& nearest, uint32_t nearestCurve) {
+  double best = std::max(0.0, BlendGuideHeight(a, std::sqrt(nearest.square), nearest.z, scene.profile));
+  const double side = scene.curveBlocks.side;
+  const double dx = qx - (std::floor(qx / side) + 0.5) * side, dy = qy - (std::floor(qy / side) + 0.5) * side;
+  const double moved = GuideAbove(std::sqrt(dx * dx + dy * dy));
+  for (const TGuideBlockCurve& c : list) {
+    if (c.curve == nearestCurve || !(c.highZ > 0)) continue;
+    const double nearB = std::max(0.0, GuideBelow(c.centreB - moved));
+    if (!(GuideAbove(BlendGuideHeight(a, nearB, c.highZ, scene.profile)) > best)) continue;
+    const TNearestHit g = NearestOnGuideCurve(scene, scene.spans[c.curve], qx, qy);
+    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
+  }
+  return best;
+}
+
 // The greatest blended height over the curves (choice 2), at least 0. In
 // a block, with the cell's own edge distance a, a curve whose most stays
 // below the greatest least of the block's curves is not walked.
@@ -451,6 +475,10 @@ double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
   TNearestHit nearest;
   int32_t nearestIndex = -1;
   if (!scene.indexed || !scene.curveCells->FieldNearest(qx, qy, nearest, nearestIndex)) nearestIndex = -1;
+  const std::vector<TGuideBlockCurve>* list =
+      scene.indexed ? GuideCurveBlock(scene, scene.curveBlocks, qx, qy) : nullptr;
+  if (list != nullptr && nearestIndex >= 0)
+    return RivalGuideHeight(scene, *list, a, qx, qy, nearest, scene.curveOf[size_t(nearestIndex)]);
   auto take = [&](uint32_t k) {
     const TGuideCurveSpan& s = scene.spans[k];
     // A curve that cannot beat the height found so far is not walked; the
@@ -462,7 +490,7 @@ double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
                                           : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   };
-  if (const std::vector<TGuideBlockCurve>* list = scene.indexed ? GuideCurveBlock(scene, scene.curveBlocks, qx, qy) : nullptr) {
+  if (list != nullptr) {
     double floor = 0;
     for (const TGuideBlockCurve& c : *list)
       if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(a, c.farB, c.lowZ, scene.profile)));

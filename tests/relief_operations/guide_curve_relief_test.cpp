@@ -402,6 +402,55 @@ TEST_F(GuideCurveRelief, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
       }
 }
 
+// Curve choice 2 where another curve than the nearest gives a cell its
+// height: the distance field road against the walk over every curve, cell
+// for cell as a relief scan asks them.
+TEST_F(GuideCurveRelief, TheGreatestHeightOfRivalCurvesMeasuresAsTheWalk) {
+  using distanceshapes::AddPolygon;
+  using distanceshapes::Circle;
+  struct TCase {
+    const char* name;
+    TRecs contours;
+    std::vector<TGuideCurve> curves;
+  };
+  std::vector<TCase> cases(3);
+  cases[0].name = "curves of different heights in one contour";
+  AddPolygon(cases[0].contours, Circle(20, 15, 13, 300));
+  cases[0].curves = {Straight(10, 30, 15, 1), Curve(12, 8, 4, 16, 12, 4, 20, 6, 0.5f, 26, 9, 3),
+                     Straight(14, 26, 21, 0.4f), Curve(22, 18, 6, 24, 24, 1, 28, 20, 2, 30, 24, 5)};
+  cases[1].name = "a curve crossing a hole";
+  AddPolygon(cases[1].contours, {{8, 3}, {24, 3}, {32, 8}, {30, 14}, {33, 20}, {26, 27}, {8, 27}});
+  AddPolygon(cases[1].contours, Circle(18, 9, 3.5, 40));
+  AddPolygon(cases[1].contours, Circle(18, 20, 3.8, 44));
+  cases[1].curves = {Curve(10, 9, 1, 15, 10, 3, 21, 8, 3, 28, 9, 1), Straight(10, 28, 15, 2),
+                     Curve(11, 25, 0.5f, 18, 24, 2.5f, 18, 17, 2.5f, 25, 16, 1)};
+  cases[2].name = "curves nearly touching";
+  AddPolygon(cases[2].contours, {{4, 4}, {36, 4}, {36, 26}, {4, 26}});
+  cases[2].curves = {Straight(8, 32, 15, 1), Straight(8, 32, 15.04f, 3), Straight(20, 32, 14.97f, 2),
+                     Curve(8, 10, 2, 16, 15.02f, 4, 24, 15.02f, 4, 32, 20, 1)};
+  const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
+  std::vector<TPointRecord> points;
+  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 2)) points.push_back({kRecLinePoint, float(px), float(py)});
+  for (const TCase& c : cases)
+    for (const int profile : {0, 1, 2}) {
+      const std::vector<double> field = EvaluateGuideReliefCells(c.contours, c.curves, 12, profile, 2, h, points);
+      const std::vector<double> walked = EvaluateGuideCells(c.contours, c.curves, 12, profile, 2, 0.1, points, false);
+      ASSERT_EQ(field.size(), points.size());
+      ASSERT_EQ(walked.size(), points.size());
+      int differing = 0;
+      for (size_t i = 0; i < points.size(); ++i)
+        if (!(std::fabs(field[i] - walked[i]) <= 1e-6 * h.zUnit) && ++differing <= 3)
+          ADD_FAILURE() << c.name << " profile " << profile << " at " << points[i].x << " " << points[i].y << ": "
+                        << field[i] << " against " << walked[i];
+      EXPECT_EQ(differing, 0) << c.name << " profile " << profile;
+      // The case has cells that a curve other than the nearest raises.
+      const std::vector<double> nearest = EvaluateGuideReliefCells(c.contours, c.curves, 12, profile, 1, h, points);
+      int raised = 0;
+      for (size_t i = 0; i < points.size(); ++i) raised += walked[i] > nearest[i] + 0.01;
+      EXPECT_GT(raised, 100) << c.name << " profile " << profile;
+    }
+}
+
 TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {
   const TPolylineReliefParams p = Params(1, 2, 0.5f, 2);
   Compute(p);
