@@ -31,22 +31,10 @@ using torvtest::WriteFile;
 constexpr int kImportOnPage45 = 4;
 constexpr int kOkRow = 17;
 
-std::string Checker() { return (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_insert.py").string(); }
-
-std::string PropertyLine(const std::string& store) {
-  const size_t at = store.find("RELIEF ");
-  return at == std::string::npos ? "" : store.substr(at, store.find("\r\n", at) - at);
-}
-
 TEST(ReliefInsertReplayRun, AFileGoneIsAskedForAgainAndItsNewNameKept) {
   TempFolder home;
-  torvtest::CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea100x50(home.Path());
-  fs::remove(home.Path() / "Layer0.TMP");
-  const fs::path dome = home.Path() / "DOME.HRL";
-  const TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  fs::path dome;
+  ASSERT_NO_FATAL_FAILURE(PrepareDomeHome(home, dome));
   const auto typed = [](const fs::path& file) {
     return "text " + plat::DosPathOf(file.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
   };
@@ -55,10 +43,10 @@ TEST(ReliefInsertReplayRun, AFileGoneIsAskedForAgainAndItsNewNameKept) {
   TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   const std::string relief = ReadFile(home.Path() / "RELAR0.TMR");
-  const std::string line = PropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP"));
+  const std::string line = InsertPropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP"));
   ASSERT_NE(line.find("DOME.HRL\""), std::string::npos) << line;
   const TContourCheck placed =
-      RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+      RunPythonScript(InsertChecker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
   ASSERT_EQ(placed.exitCode, 0) << placed.out;
 
   const fs::path moved = home.Path() / "KUPPEL.HRL";
@@ -75,16 +63,16 @@ TEST(ReliefInsertReplayRun, AFileGoneIsAskedForAgainAndItsNewNameKept) {
   };
   // Cancelled: nothing inserted, the line as it was, no copy.
   recompute("key Esc\n" + Pause(300));
-  EXPECT_EQ(PropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP")), line);
+  EXPECT_EQ(InsertPropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP")), line);
   EXPECT_TRUE(ReadFile(home.Path() / "RELAR0.TMR").substr(128) == flat.substr(128)) << "nothing inserted";
   EXPECT_FALSE(fs::exists(home.Path() / "RO000001.TMR"));
   // The new name typed: kept in the line, the dome where it was.
   recompute(typed(moved));
-  const std::string renamed = PropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP"));
+  const std::string renamed = InsertPropertyLine(ReadFile(home.Path() / "EIGENSCH.TMP"));
   EXPECT_NE(renamed.find("KUPPEL.HRL\""), std::string::npos) << renamed;
   EXPECT_EQ(renamed.substr(renamed.find("\" ")), line.substr(line.find("\" "))) << "position, scale, angle, mode kept";
   const TContourCheck landed =
-      RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), moved.string(), "0", "0"});
+      RunPythonScript(InsertChecker(), {"placed", (home.Path() / "RELAR0.TMR").string(), moved.string(), "0", "0"});
   EXPECT_EQ(landed.exitCode, 0) << landed.out;
   EXPECT_TRUE(fs::exists(home.Path() / "RO000001.TMR"));
   EXPECT_FALSE(fs::exists(home.Path() / "RELAR2.TMR"));

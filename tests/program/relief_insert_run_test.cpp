@@ -53,22 +53,10 @@ std::string EditLines() {
 }
 const std::string kAfterPlacement = EditLines();
 
-std::string Checker() { return (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_insert.py").string(); }
-
-std::string PropertyLine(const std::string& store) {
-  const size_t at = store.find("RELIEF ");
-  return at == std::string::npos ? "" : store.substr(at, store.find("\r\n", at) - at);
-}
-
 TEST(ReliefInsertRun, PlacedThroughTheMenusStoredAndEdited) {
   TempFolder home;
-  torvtest::CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea100x50(home.Path());
-  fs::remove(home.Path() / "Layer0.TMP");
-  const fs::path dome = home.Path() / "DOME.HRL";
-  TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  fs::path dome;
+  ASSERT_NO_FATAL_FAILURE(PrepareDomeHome(home, dome));
 
   const std::string typedName = "text " + plat::DosPathOf(dome.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage45);
@@ -80,7 +68,7 @@ TEST(ReliefInsertRun, PlacedThroughTheMenusStoredAndEdited) {
   std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("nicht verf"), std::string::npos) << transcript;
 
-  TContourCheck check = RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+  TContourCheck check = RunPythonScript(InsertChecker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 
   // The outline with its level contours in XOR while the list runs: pixels
@@ -112,7 +100,7 @@ TEST(ReliefInsertRun, PlacedThroughTheMenusStoredAndEdited) {
   }
   const std::string store = ReadFile(home.Path() / "EIGENSCH.TMP");
   EXPECT_EQ(store.rfind("#000001\r\n", 0), 0u) << store;
-  const std::string line = PropertyLine(store);
+  const std::string line = InsertPropertyLine(store);
   EXPECT_EQ(line.rfind("RELIEF \"", 0), 0u) << store;
   EXPECT_NE(line.find("DOME.HRL\" 30.000 20.000 0.000 2.000 1.000 1.000 0.000 4.000"), std::string::npos)
       << line << "\n" << transcript;
@@ -124,14 +112,9 @@ TEST(ReliefInsertRun, PlacedThroughTheMenusStoredAndEdited) {
 // stop the computation or the view's redraw).
 TEST(ReliefInsertRun, AMoveLeftWithEscThenPlacedInFull) {
   TempFolder home;
-  torvtest::CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea100x50(home.Path());
+  fs::path dome;
+  ASSERT_NO_FATAL_FAILURE(PrepareDomeHome(home, dome));
   torvtest::PutParamBytes(home.Path(), kReliefSettingsBlock, 6, std::string(1, '\x03'));  // the relief shaded
-  fs::remove(home.Path() / "Layer0.TMP");
-  const fs::path dome = home.Path() / "DOME.HRL";
-  TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
   const std::string typedName = "text " + plat::DosPathOf(dome.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage45);
   // The shot waits for the prompt: an Esc during the outline's drawing would
@@ -141,7 +124,7 @@ TEST(ReliefInsertRun, AMoveLeftWithEscThenPlacedInFull) {
   TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  TContourCheck check = RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+  TContourCheck check = RunPythonScript(InsertChecker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out << ReadFile(home.Path() / "transcript.txt");
   EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("RELIEF \""), std::string::npos);
   KeepTrialShots(home, "insert_esc_");
@@ -153,13 +136,8 @@ TEST(ReliefInsertRun, AMoveLeftWithEscThenPlacedInFull) {
 // origin.
 TEST(ReliefInsertRun, AClickOnTheSideMenuDuringTheMoveKeepsThePosition) {
   TempFolder home;
-  torvtest::CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  PutLayoutArea100x50(home.Path());
-  fs::remove(home.Path() / "Layer0.TMP");
-  const fs::path dome = home.Path() / "DOME.HRL";
-  const TContourCheck made = RunPythonScript(Checker(), {"dome", dome.string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  fs::path dome;
+  ASSERT_NO_FATAL_FAILURE(PrepareDomeHome(home, dome));
   const std::string typedName =
       "text " + plat::DosPathOf(dome.string()) + "\n" + Pause(50) + "key Enter\n" + Pause(300);
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + NewReliefThen(kPage45);
@@ -169,7 +147,7 @@ TEST(ReliefInsertRun, AClickOnTheSideMenuDuringTheMoveKeepsThePosition) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const TContourCheck check =
-      RunPythonScript(Checker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
+      RunPythonScript(InsertChecker(), {"placed", (home.Path() / "RELAR0.TMR").string(), dome.string(), "0", "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out << ReadFile(home.Path() / "transcript.txt");
   EXPECT_NE(ReadFile(home.Path() / "EIGENSCH.TMP").find("RELIEF \""), std::string::npos);
 }

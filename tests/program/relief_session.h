@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "frame/param_file.h"
+#include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 
@@ -91,6 +92,31 @@ inline std::string ContourCylinderLines(const std::string& reliefLines = kNewRel
 
 // The layout area 0..100 x 0..50 mm of the relief sessions.
 inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
+
+// The checker of the relief insert sessions (writes the test dome, judges a
+// placed relief).
+inline std::string InsertChecker() {
+  return (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_relief_insert.py").string();
+}
+
+// The property line of a placed relief ("RELIEF ...") in the store's text.
+inline std::string InsertPropertyLine(const std::string& store) {
+  const size_t at = store.find("RELIEF ");
+  return at == std::string::npos ? "" : store.substr(at, store.find("\r\n", at) - at);
+}
+
+// The folder of the relief insert sessions: the shipped files, started once,
+// the layout area 0..100 x 0..50 mm, no drawing on layer 0, and the test
+// dome "DOME.HRL" written by the insert checker (its path in dome).
+inline void PrepareDomeHome(const TempFolder& home, fs::path& dome) {
+  torvtest::CopyShippedFiles(home.Path());
+  ASSERT_EQ(torvtest::RunHeadless(home, torvtest::StartScript()).exitCode, 0);
+  PutLayoutArea100x50(home.Path());
+  fs::remove(home.Path() / "Layer0.TMP");
+  dome = home.Path() / "DOME.HRL";
+  const torvtest::TContourCheck made = torvtest::RunPythonScript(InsertChecker(), {"dome", dome.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+}
 
 // The frame of the relief sessions: a program folder with the shipped
 // files, started once, its layout area 0..100 x 0..50 mm. Base is the
