@@ -40,12 +40,14 @@ TEST(CommandNameTable, HoldsTheFixedListInOrder) {
   EXPECT_EQ(CommandNameText(table.entries[655]), "Parameter");
   EXPECT_EQ(table.entries[665].code, 1814);
   EXPECT_EQ(CommandNameText(table.entries[665]), "Hammerschlag");
-  for (int n = 667; n <= kCommandNameCount; ++n) {
+  EXPECT_EQ(table.entries[666].code, 2014);
+  EXPECT_EQ(CommandNameText(table.entries[666]), "TiefenProfil");
+  for (int n = 668; n <= kCommandNameCount; ++n) {
     EXPECT_EQ(table.entries[n - 1].code, 0) << "entry " << n;
     EXPECT_EQ(table.entries[n - 1].nameLength, 0) << "entry " << n;
   }
-  // Every entry before 667 has a code and a name of 1 to 16 characters.
-  for (int n = 1; n <= 666; ++n) {
+  // Every entry before 668 has a code and a name of 1 to 16 characters.
+  for (int n = 1; n <= 667; ++n) {
     EXPECT_NE(table.entries[n - 1].code, 0) << "entry " << n;
     EXPECT_GE(table.entries[n - 1].nameLength, 1) << "entry " << n;
     EXPECT_LE(table.entries[n - 1].nameLength, kCommandNameMax) << "entry " << n;
@@ -55,7 +57,7 @@ TEST(CommandNameTable, HoldsTheFixedListInOrder) {
 TEST(CommandNameTable, NoTwoEntriesShareAnAbsoluteCode) {
   const TBuiltTable table;
   std::set<int> seen;
-  for (int n = 1; n <= 666; ++n) {
+  for (int n = 1; n <= 667; ++n) {
     const int code = std::abs(int(table.entries[n - 1].code));
     EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice (entry " << n << ")";
   }
