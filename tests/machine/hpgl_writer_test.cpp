@@ -456,6 +456,49 @@ TEST_F(HpglWriterTest, ADamagedUnitIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// Before a variant chosen in the menu runs, the settings it needs are
+// checked: a separator or unit it cannot read, or (when the job goes to the
+// port) serial settings it does not speak, is said (3641/3642) and the
+// dialog to mend it opened; a file target skips the serial check.
+TEST_F(HpglWriterTest, TheMenuChecksTheSettingsTheVariantNeeds) {
+  const struct {
+    const char* what;
+    THpglVariant variant;
+    char separator;
+    float unit;
+    char target;
+    int32_t baud;
+    char parity;
+    bool told;
+  } cases[] = {
+      {"Roland with a blank separator", 8, ' ', 0.025f, 'J', 9600, 'N', true},
+      {"Roland with a comma", 8, ',', 0.025f, 'J', 9600, 'N', false},
+      {"vhf with a unit of 0.01 mm", 10, ',', 0.01f, 'J', 9600, 'N', true},
+      {"vhf with 0.001 mm", 10, ',', 0.001f, 'J', 9600, 'N', false},
+      {"Gravograph with a comma", 12, ',', 0.025f, 'J', 19200, 'O', true},
+      {"Gravograph to the port at 9600 baud", 12, ' ', 0.025f, 'N', 9600, 'O', true},
+      {"Gravograph to the port at 19200, odd", 13, ' ', 0.025f, 'N', 19200, 'O', false},
+      {"Mimaki to a file at any baud rate", 11, ';', 0.025f, 'J', 1200, 'E', false},
+      {"Mimaki to the port at 1200 baud", 11, ';', 0.025f, 'N', 1200, 'N', true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPlotterSettings s = DefaultSettings();
+    s.CoordSeparator = c.separator;
+    s.PlotterUnit = c.unit;
+    s.OutputTarget = c.target;
+    s.BaudRate = c.baud;
+    s.Parity = c.parity;
+    s.DataBits = 8;
+    s.Handshake = 1;
+    StorePlotterSettings(s);
+    std::filesystem::remove(screen_.Dir() / "transcript.txt");
+    uitest::Script(screen_, "key Enter\nwait 10\nkey Esc\nwait 10\n");
+    CheckHpglInterfaceSettings(c.variant);
+    EXPECT_EQ(Transcript().find("Einstellung passt nicht zur Maschine.") != std::string::npos, c.told) << Transcript();
+  }
+}
+
 // The entry stores the variant as the last one; the repeat entry runs it
 // again asking only the file name.
 TEST_F(HpglWriterTest, TheLastVariantIsStoredAndRunAgain) {
