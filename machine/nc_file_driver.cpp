@@ -76,6 +76,9 @@ struct TNcFileState {
   int16_t Dialect = 0;
   int32_t BlockCounter = 0;
   int32_t SpindleRpm = 0;
+  // The machine takes no spindle speed from the program (its speed is set
+  // by hand): no spindle word is written, so none can stop it ("S0").
+  bool speedSent = true;
   float RotaryScale = 1.0f;
   bool RotaryOn = false;
   float Feed = 0.0f;
@@ -192,6 +195,10 @@ std::string ToolWord(TNcFileState& s) {
 }
 
 std::string SpindleWord(TNcFileState& s) {
+  if (!s.speedSent) {
+    s.WrittenRpm = s.SpindleRpm;
+    return {};
+  }
   if (s.row->spindleWord == kNcSpindlePercent) s.SpindleRpm = std::min(s.SpindleRpm, kNcDriverSpindleCap);
   s.WrittenRpm = s.SpindleRpm;
   const std::string speed = std::to_string(s.SpindleRpm);
@@ -260,6 +267,16 @@ std::string PointWords(TNcFileState& s, float x, float y, float z) {
 void Cp(TNcFileState& s) { s.CoolantPending = true; }
 std::string H(const TNcFileState& s) { return Fmt(s, s.RetractZ); }
 void Block(TNcFileState& s, const std::string& text) { WriteDriverBlock(s, text); }
+// The words of a block, one blank between them; an empty word is left out.
+std::string Words(std::initializer_list<std::string> words) {
+  std::string text;
+  for (const std::string& w : words) {
+    if (w.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += w;
+  }
+  return text;
+}
 void RapidUnlessEmpty(TNcFileState& s, const char* prefix, const std::string& t) {
   if (!t.empty()) Block(s, prefix + t);
 }
@@ -273,13 +290,13 @@ void StartRapid(TNcFileState& s, const std::string& words) {
 void ChangePlain(TNcFileState& s, const std::string& t) {  // 0, 3, 13
   Block(s, "G0 Z" + H(s));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s));
+  Block(s, Words({tool, SpindleWord(s)}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeIsoG17(TNcFileState& s, const std::string& t) {  // 1
   Block(s, "G0 Z" + H(s));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " G17 " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
   Block(s, "G0 G40 G90" + t);
   s.WrittenFeed = 0;
 }
@@ -304,33 +321,33 @@ void ChangeRapidR(TNcFileState& s, const std::string& t) {  // 4
   Block(s, "M1201");
   Block(s, ToolWord(s) + " M06");
   Block(s, "G48 R");
-  Block(s, "M03 " + SpindleWord(s) + " R" + t);
+  Block(s, Words({"M03", SpindleWord(s), "R" + t}));
 }
 void ChangeStopM0(TNcFileState& s, const std::string& t) {  // 5
   Block(s, "G0 Z" + H(s));
   Block(s, "S0 M0");
   Block(s, ToolWord(s) + ToolChangeWord(s));
-  Block(s, SpindleWord(s) + " M3");
+  Block(s, Words({SpindleWord(s), "M3"}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeM6(TNcFileState& s, const std::string& t) {  // 6
   Block(s, "G0 Z" + H(s));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, SpindleWord(s), "M6"}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeG13(TNcFileState& s, const std::string& t) {  // 7
   Block(s, "G0 Z" + H(s));
   Block(s, "G13 M5");
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, SpindleWord(s), "M6"}));
   Block(s, "M3");
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeM3(TNcFileState& s, const std::string& t) {  // 8
   Block(s, "G0 Z" + H(s));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s) + " M3");
+  Block(s, Words({tool, SpindleWord(s), "M3"}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeFastAbs(TNcFileState& s, const std::string& t) {  // 9
@@ -347,13 +364,13 @@ void ChangeFirstWithoutM6(TNcFileState& s, const std::string& t) {  // 10
   }
   s.FirstToolChange = false;
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s) + " M3");
+  Block(s, Words({tool, SpindleWord(s), "M3"}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeLiftY(TNcFileState& s, const std::string& t) {  // 11
   Block(s, "G0 Y" + H(s));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, SpindleWord(s), "M6"}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeH0(TNcFileState& s, const std::string& t) {  // 12
@@ -364,13 +381,13 @@ void ChangeH0(TNcFileState& s, const std::string& t) {  // 12
   Block(s, "G79 Z0");
   Block(s, ToolWord(s) + " M6");
   Block(s, "h" + std::to_string(s.ToolNumber));
-  Block(s, "M3 " + SpindleWord(s));
+  Block(s, Words({"M3", SpindleWord(s)}));
   RapidUnlessEmpty(s, "G0", t);
 }
 void ChangeL31(TNcFileState& s, const std::string& t) {  // 14
   Block(s, "G0 Z" + H(s));
   Block(s, ToolWord(s) + " L31");
-  Block(s, "M3 " + SpindleWord(s));
+  Block(s, Words({"M3", SpindleWord(s)}));
   RapidUnlessEmpty(s, "G0", t);
 }
 
@@ -383,7 +400,7 @@ std::string ExtentText(const TNcFileState& s, const char* a, const char* b, cons
 
 void StartG17(TNcFileState& s, const std::string&) {  // 0, 13
   const std::string tool = ToolWord(s);
-  Block(s, tool + " G17 " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
   Cp(s);
   StartRapid(s, " G40 G90");
 }
@@ -393,7 +410,7 @@ void StartIso(TNcFileState& s, const std::string&) {  // 1
   Block(s, ExtentText(s, "G30 G17 X", " Y", " Z", 0, 0, 0));
   Block(s, ExtentText(s, "G31 G90 X", " Y", " Z", w.x, w.y, w.z));
   const std::string tool = ToolWord(s);
-  Block(s, tool + " G17 " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
   Cp(s);
   StartRapid(s, " G40 G90");
 }
@@ -409,7 +426,7 @@ void StartG52(TNcFileState& s, const std::string&) {  // 2
 void StartPercent(TNcFileState& s, const std::string&) {  // 3
   Block(s, "%");
   const std::string tool = ToolWord(s);
-  Block(s, tool + " " + SpindleWord(s));
+  Block(s, Words({tool, SpindleWord(s)}));
   Cp(s);
   StartRapid(s, " G90");
   s.WrittenFeed = 0;
@@ -423,20 +440,20 @@ void StartRapidR(TNcFileState& s, const std::string&) {  // 4
   Block(s, "M1201");
   Block(s, ToolWord(s) + " M06");
   Block(s, "G48 R");
-  Block(s, "M03 " + SpindleWord(s) + " R Z0.0");
+  Block(s, Words({"M03", SpindleWord(s), "R Z0.0"}));
 }
 void StartG98(TNcFileState& s, const std::string&) {  // 5
   const TNcWorkArea& w = s.WorkArea;
   Block(s, ExtentText(s, "G98 X", " Y", " Z", 0, 0, 0) + ExtentText(s, " I", " J", " K", w.x, w.y, w.z));
   Block(s, ToolWord(s) + " G17" + ToolChangeWord(s));
-  Block(s, SpindleWord(s) + " M3");
+  Block(s, Words({SpindleWord(s), "M3"}));
   Cp(s);
   StartRapid(s, " G40 G90");
 }
 void StartNamed(TNcFileState& s, const std::string&) {  // 6
   Block(s, (s.ProgramName + "*%").substr(0, kNcDriverNamePercentMax));
   const std::string speed = SpindleWord(s);
-  Block(s, "G64 G17 G90 " + speed + " M3 " + ToolWord(s));
+  Block(s, Words({"G64 G17 G90", speed, "M3", ToolWord(s)}));
   Cp(s);
   StartRapid(s, "");
 }
@@ -445,7 +462,7 @@ void StartG13(TNcFileState& s, const std::string&) {  // 7
   Block(s, "P1000");
   Block(s, "G13 M5");
   const std::string tool = ToolWord(s);
-  Block(s, tool + " G17 " + SpindleWord(s) + " M6");
+  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
   Cp(s);
   Block(s, "M3");
   StartRapid(s, " G40 G90");
@@ -462,7 +479,7 @@ void StartPm9000(TNcFileState& s, const std::string&) {  // 11
   Block(s, "%PM9000");
   Block(s, "N9000");
   Block(s, "G18 " + ToolWord(s) + " M6");
-  Block(s, "G40 " + SpindleWord(s) + " M3");
+  Block(s, Words({"G40", SpindleWord(s), "M3"}));
   Cp(s);
   StartRapid(s, "");
 }
@@ -474,14 +491,14 @@ void StartUot(TNcFileState& s, const std::string&) {  // 12
   Block(s, "G79 Z0");
   Block(s, ToolWord(s) + " M6");
   Block(s, "h1");
-  Block(s, "M3 " + SpindleWord(s));
+  Block(s, Words({"M3", SpindleWord(s)}));
   Block(s, "G00 G90");
   Cp(s);
   StartRapid(s, "");
 }
 void StartL31(TNcFileState& s, const std::string&) {  // 14
   Block(s, ToolWord(s) + " L31");
-  Block(s, "M3 " + SpindleWord(s));
+  Block(s, Words({"M3", SpindleWord(s)}));
   Block(s, "M41");
   Cp(s);
   StartRapid(s, "");
@@ -569,7 +586,7 @@ void WriteNcFeedMove(TNcFileState& s, float x, float y, float z) {
   if (s.SpindleRpm != s.WrittenRpm) {
     const std::string word = SpindleWord(s);
     if (row.wordsOwnBlocks) Block(s, word);
-    else t += " " + word;
+    else if (!word.empty()) t += " " + word;
   }
   if (s.Feed != s.WrittenFeed) {
     const std::string word = FeedWord(s, s.Feed);
@@ -643,7 +660,8 @@ class TNcFileDriver final : public TMachineDriver {
     WriteNcRapidMove(s, s.LastX, s.LastY, -s.RetractZ);
     Block(s, "M01");
     Block(s, CoolantWord(s));
-    if (s.SpindleRpm > 0) Block(s, "M03");
+    // The spindle stopped by M05 starts again, also at a speed set by hand.
+    if (s.SpindleRpm > 0 || !s.speedSent) Block(s, "M03");
   }
 
  private:
@@ -698,6 +716,7 @@ void TNcFileDriver::OpenMachine(TMachineRecord& r, TMachineJob* job) {
     s.ToolNumber = uint16_t(job->Elements[0].ToolNumber);
   }
   s.CoolantOn = r.coolantAtOpen == 'J';
+  s.speedSent = r.sendSpindleSpeed == 'J';
   s.UseM06 = r.toolChangerCheck == 'J';
   s.ProgramName = GetFileBaseName(name.substr(BareNameStart(name))).substr(0, kNcDriverProgramNameMax);
   s.RetractZ = std::isfinite(r.homeZ) ? float(r.homeZ) : 0.0f;

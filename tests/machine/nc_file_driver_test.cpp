@@ -209,24 +209,38 @@ TEST_F(NcDriverSteps, ARotaryAxisWritesDegrees) {
   EXPECT_EQ(text.find("G1 Y"), std::string::npos) << text;
 }
 
-TEST_F(NcFileRun, WithoutTheSpindleSpeedEverySpindleWordIsS0AndThePauseStartsNoSpindle) {
-  TMachineRecord m = NcMachine(0);
-  m.sendSpindleSpeed = 'N';
-  m.repeatCount = 1;
-  const std::string text = RunWith(m);
-  ASSERT_EQ(MachineStatus, 0);
-  std::smatch s;
-  std::string rest = text;
-  int words = 0;
-  while (std::regex_search(rest, s, std::regex(" S([0-9]+)"))) {
-    EXPECT_EQ(s[1], "0");
-    ++words;
-    rest = s.suffix();
+// A machine whose spindle speed is set by hand takes no speed from the
+// program: no block may carry a speed that would stop it ("S0 M3", "G11 S0",
+// "SPINDLE CW RPM0"); only the blocks that stop it on purpose (tool change,
+// program end) name S0. After the pause between copies the spindle starts
+// again. With the speed sent, the spindle words are as before (the goldens).
+TEST_F(NcFileRun, WithoutTheSpindleSpeedNoBlockStopsTheSpindleAndThePauseStartsItAgain) {
+  static const std::regex kSpeedWord(R"((^| )(S[0-9]+|G11 S|SPINDLE CW))");
+  static const std::regex kStop(R"((^| )(M0?5|M0|M0?9)( |$)|^S0$)");
+  for (int16_t d = 0; d < kNcDriverDialectCount; ++d) {
+    SCOPED_TRACE(d);
+    TMachineRecord m = NcMachine(d);
+    m.sendSpindleSpeed = 'N';
+    m.repeatCount = 2;
+    const std::vector<std::string> lines = Lines(RunWith(m));
+    ASSERT_EQ(MachineStatus, 0);
+    ASSERT_GT(lines.size(), 5u);
+    bool paused = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (std::regex_search(lines[i], kSpeedWord)) {
+        EXPECT_TRUE(std::regex_search(lines[i], kStop) || (i > 0 && lines[i - 1].find("M9") != std::string::npos))
+            << lines[i];
+      }
+      if (lines[i].find("M01") != std::string::npos) {
+        paused = true;
+        bool started = false;
+        for (size_t k = i + 1; k < lines.size() && k <= i + 2; ++k)
+          started = started || lines[k].find("M03") != std::string::npos;
+        EXPECT_TRUE(started) << "the spindle starts again after the pause";
+      }
+    }
+    EXPECT_TRUE(paused);
   }
-  EXPECT_GE(words, 2);
-  EXPECT_NE(text.find("M05\r\nM09\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("M01\r\nM8\r\n"), std::string::npos) << "the coolant goes on again after the pause";
-  EXPECT_EQ(text.find("M03"), std::string::npos) << text;
 }
 
 TEST_F(NcFileRun, CopiesWriteThePauseBlocks) {
