@@ -115,9 +115,13 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
     run.merged = ObjectNumberTable->count;
     if (run.merged < 0 || run.merged > kObjectNumberTableMax) BreakMachining(run, "table count");
     for (int32_t i = 0; i < std::min(run.merged, kObjectNumberTableMax); ++i) {
-      const int32_t a = ObjectNumberTable->numbers[i], b = ObjectNumberTable->replacements[i];
-      if (a < 1 || a > kHighestObjectNumber || b < 1 || b > kHighestObjectNumber)
+      const int32_t a = ObjectNumberTable->numbers[i];
+      if (a < 1 || a > kHighestObjectNumber) {
         BreakMachining(run, "an object number out of range");
+        continue;
+      }
+      const int32_t b = ObjectNumberTable->replacementOf[a];
+      if (b < 1 || b > kHighestObjectNumber) BreakMachining(run, "a replacement number out of range");
     }
   }
   FreeObjectNumberTable();

@@ -32,6 +32,8 @@ void CollectObjectNumber(float z) {
 
 void WritePropertySection(std::string& text) {
   if (ObjectNumberTable == nullptr) return;
+  // Every object's line from one read of the store, not one read each.
+  const TPropertyStoreHold hold;
   for (int32_t i = 0; i < ObjectNumberTable->count; ++i) {
     std::string line;
     BuildObjectNumberLine(ObjectNumberTable->numbers[i], line, 255);
@@ -78,24 +80,24 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
       objects.back().second = line.substr(0, kPropertyLineMax);
     }
   }
+  // The store is read once and written once, however many objects come.
+  TPropertyMerge merge;
   for (const auto& [n, text] : objects) {
     if (n < 1 || n > kHighestObjectNumber) continue;
     // A damaged section naming an object twice: its first entry stands.
     if (ObjectNumberTable != nullptr && ObjectNumberTable->replacementOf[n] != 0) continue;
     if (ObjectNumberTable != nullptr && ObjectNumberTable->count >= kObjectNumberTableMax) break;
-    TPropertyLines existing;
-    ReadObjectPropertyLine(n, existing);
-    const int32_t newNumber = existing.line.empty() ? n : GetNextObjectNumber();
+    const int32_t newNumber = merge.HasLine(n) ? merge.NextNumber() : n;
     // No number beyond the highest: it could not be read back.
     if (newNumber > kHighestObjectNumber) break;
     if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax) {
       ObjectNumberTable->numbers[ObjectNumberTable->count] = n;
-      ObjectNumberTable->replacements[ObjectNumberTable->count] = newNumber;
       ObjectNumberTable->replacementOf[n] = newNumber;
       ++ObjectNumberTable->count;
     }
-    WriteObjectProperties(newNumber, TPropertyLines{text});
+    merge.Put(newNumber, text);
   }
+  merge.Write();
 }
 
 float MergedObjectZ(float z) {

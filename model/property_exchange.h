@@ -11,14 +11,14 @@
 #include "platform/files.h"
 
 // The object-number list: a count, the object numbers in the order taken
-// and their replacement numbers; it holds every number an object can carry,
-// so that no object of a drawing loses its properties on a save or a merge.
+// and, by number, the replacement of a merged object; it holds every number
+// an object can carry, so that no object of a drawing loses its properties
+// on a save or a merge.
 // One list at a time.
 constexpr int32_t kObjectNumberTableMax = kHighestObjectNumber;
 struct TObjectNumberTable {
   int32_t count = 0;
   int32_t numbers[kObjectNumberTableMax] = {};
-  int32_t replacements[kObjectNumberTableMax] = {};
   // By object number: listed already; the replacement of a merged object (0: none).
   bool listed[kHighestObjectNumber + 1] = {};
   int32_t replacementOf[kHighestObjectNumber + 1] = {};

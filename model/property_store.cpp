@@ -1,6 +1,7 @@
 // The object property store.
 #include "model/property_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -99,9 +100,10 @@ const THeldStore* CurrentHeldStore() {
   return &h;
 }
 
-// Rewrites the store through its backup. keep(line index) tells what to do:
-// the lines of object n are replaced by replacement (none for a delete).
-void RewriteStore(int32_t n, const TPropertyLines* replacement) {
+// Rewrites the store through its backup: the lines of each object named in
+// changes (numbers distinct) are replaced by its lines, or dropped when they
+// are none; objects the store does not hold yet are appended in that order.
+void RewriteStoreObjects(const std::vector<std::pair<int32_t, const TPropertyLines*>>& changes) {
   const bool hadStore = TestPlainFileExists(kPropertyStoreName);
   std::string old;
   if (hadStore) {
@@ -115,29 +117,35 @@ void RewriteStore(int32_t n, const TPropertyLines* replacement) {
       return;
     }
   }
+  std::unordered_map<int32_t, size_t> changeOf;
+  for (size_t k = 0; k < changes.size(); ++k) changeOf.emplace(changes[k].first, k);
+  std::vector<bool> found(changes.size(), false);
+  const auto put = [](std::string& out, const std::string& objectLine, const TPropertyLines& lines) {
+    out += objectLine + "\r\n";
+    if (!lines.line.empty()) out += lines.line + "\r\n";
+  };
   std::string out;
   std::vector<std::string> lines = SplitLines(old);
-  bool found = false;
-  std::string objectLine;
-  BuildObjectNumberLine(n, objectLine, 255);
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!found && ObjectNumberOfLine(lines[i]) == n) {
-      found = true;
-      if (replacement != nullptr) {
-        out += lines[i] + "\r\n";
-        if (!replacement->line.empty()) out += replacement->line + "\r\n";
-      }
+    const auto change = changeOf.find(ObjectNumberOfLine(lines[i]));
+    if (change != changeOf.end() && !found[change->second]) {
+      found[change->second] = true;
+      if (const TPropertyLines* replacement = changes[change->second].second) put(out, lines[i], *replacement);
       while (i + 1 < lines.size() && ObjectNumberOfLine(lines[i + 1]) < 0) ++i;
       continue;
     }
     out += lines[i] + "\r\n";
   }
-  if (!found && replacement != nullptr) {
-    out += objectLine + "\r\n";
-    if (!replacement->line.empty()) out += replacement->line + "\r\n";
+  for (size_t k = 0; k < changes.size(); ++k) {
+    if (found[k] || changes[k].second == nullptr) continue;
+    std::string objectLine;
+    BuildObjectNumberLine(changes[k].first, objectLine, 255);
+    put(out, objectLine, *changes[k].second);
   }
   SavePropertyFileWhole(kPropertyStoreName, out);
 }
+
+void RewriteStore(int32_t n, const TPropertyLines* replacement) { RewriteStoreObjects({{n, replacement}}); }
 
 }  // namespace
 
@@ -212,6 +220,14 @@ void ReleasePropertyStoreLines() {
   gHeldStore = THeldStore{};
 }
 
+TPropertyStoreHold::TPropertyStoreHold() : mine_(!gHeldStore.held) {
+  if (mine_) HoldPropertyStoreLines();
+}
+
+TPropertyStoreHold::~TPropertyStoreHold() {
+  if (mine_) ReleasePropertyStoreLines();
+}
+
 void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer) {
   ClearPropertyLines(buffer);
   if (gHeldStore.held) {
@@ -269,6 +285,40 @@ void WriteObjectProperties(int32_t n, const TPropertyLines& buffer) {
 }
 
 void DeleteObjectProperties(int32_t n) { RewriteStore(n, nullptr); }
+
+TPropertyMerge::TPropertyMerge() {
+  std::string text;
+  if (!TestPlainFileExists(kPropertyStoreName) || !ReadWholeFile(kPropertyStoreName, text)) return;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int32_t n = ObjectNumberOfLine(lines[i]);
+    if (n < 0) continue;
+    highest_ = std::max(highest_, n);
+    // The first lines of a number are its object's, as a read finds them.
+    if (seen_.insert(n).second && i + 1 < lines.size() && ObjectNumberOfLine(lines[i + 1]) < 0 &&
+        !lines[i + 1].empty())
+      withLine_.insert(n);
+  }
+}
+
+void TPropertyMerge::Put(int32_t n, const std::string& line) {
+  TPropertyLines cut{line.substr(0, kPropertyLineMax)};
+  highest_ = std::max(highest_, n);
+  seen_.insert(n);
+  if (cut.line.empty()) withLine_.erase(n);
+  else withLine_.insert(n);
+  const auto [at, added] = indexOf_.emplace(n, objects_.size());
+  if (added) objects_.emplace_back(n, std::move(cut));
+  else objects_[at->second].second = std::move(cut);
+}
+
+void TPropertyMerge::Write() {
+  if (objects_.empty()) return;
+  std::vector<std::pair<int32_t, const TPropertyLines*>> changes;
+  changes.reserve(objects_.size());
+  for (const auto& [n, lines] : objects_) changes.emplace_back(n, &lines);
+  RewriteStoreObjects(changes);
+}
 
 void StoreReliefPropertyText(int32_t n, const std::string& text) {
   TPropertyLines buffer;

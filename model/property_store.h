@@ -21,6 +21,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 constexpr const char* kPropertyStoreName = "EIGENSCH.TMP";
 constexpr const char* kPropertyBackupName = "EIGENSCH.BAK";
@@ -73,6 +77,37 @@ void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer);
 // the undo and the layer reset are commands of their own). Release ends it.
 void HoldPropertyStoreLines();
 void ReleasePropertyStoreLines();
+// Holds the store's lines for a scope, unless a hold runs already (whose
+// owner then releases it).
+class TPropertyStoreHold {
+ public:
+  TPropertyStoreHold();
+  ~TPropertyStoreHold();
+  TPropertyStoreHold(const TPropertyStoreHold&) = delete;
+  TPropertyStoreHold& operator=(const TPropertyStoreHold&) = delete;
+
+ private:
+  bool mine_ = false;
+};
+// Objects merged into the store in one rewrite (the property section of an
+// appended drawing): the store is read once; HasLine and NextNumber answer as
+// ReadObjectPropertyLine and GetNextObjectNumber would after the objects put
+// so far were written one by one, and Write writes them all as
+// WriteObjectProperties one after the other would.
+class TPropertyMerge {
+ public:
+  TPropertyMerge();
+  bool HasLine(int32_t n) const { return withLine_.count(n) != 0; }
+  int32_t NextNumber() const { return highest_ + 1; }
+  void Put(int32_t n, const std::string& line);
+  void Write();
+
+ private:
+  int32_t highest_ = 0;
+  std::unordered_set<int32_t> seen_, withLine_;
+  std::unordered_map<int32_t, size_t> indexOf_;
+  std::vector<std::pair<int32_t, TPropertyLines>> objects_;
+};
 TPropertyKind GetObjectPropertyKind(int32_t n);
 // The kind of a property line (0 when its keyword is unknown).
 TPropertyKind PropertyKindOfLine(const std::string& line);

@@ -54,6 +54,55 @@ TEST_F(PropertyStoreTest, ReadingLinesAndKinds) {
   EXPECT_TRUE(lines.line.empty());
 }
 
+// Objects merged in one rewrite give the store, the backup's absence of
+// harm and the numbers that writing them one by one gives: random stores
+// with repeated and line-less objects, random sections with taken numbers,
+// empty lines and numbers given twice.
+TEST_F(PropertyStoreTest, AMergeInOneRewriteEqualsWritingObjectByObject) {
+  uint32_t seed = 2026;
+  const auto next = [&seed](uint32_t range) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % range;
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string store;
+    const uint32_t stored = next(12);
+    for (uint32_t i = 0; i < stored; ++i) {
+      std::string line;
+      BuildObjectNumberLine(int32_t(1 + next(15)), line, 255);
+      store += line + "\r\n";
+      if (next(3) != 0) store += "BOHRUN " + std::to_string(next(100)) + "\r\n";
+    }
+    std::vector<std::pair<int32_t, std::string>> section;
+    const uint32_t merged = 1 + next(10);
+    for (uint32_t i = 0; i < merged; ++i)
+      section.emplace_back(int32_t(1 + next(18)), next(4) == 0 ? "" : "TASCHE " + std::to_string(i));
+    // Object by object, as the merge read and wrote the store before.
+    WriteFile("EIGENSCH.TMP", store);
+    std::vector<int32_t> oneByOne;
+    for (const auto& [n, text] : section) {
+      TPropertyLines existing;
+      ReadObjectPropertyLine(n, existing);
+      oneByOne.push_back(existing.line.empty() ? n : GetNextObjectNumber());
+      WriteObjectProperties(oneByOne.back(), TPropertyLines{text});
+    }
+    const std::string expected = ReadFile("EIGENSCH.TMP");
+    // In one rewrite.
+    WriteFile("EIGENSCH.TMP", store);
+    TPropertyMerge merge;
+    std::vector<int32_t> together;
+    for (const auto& [n, text] : section) {
+      together.push_back(merge.HasLine(n) ? merge.NextNumber() : n);
+      merge.Put(together.back(), text);
+    }
+    merge.Write();
+    EXPECT_EQ(together, oneByOne);
+    EXPECT_EQ(ReadFile("EIGENSCH.TMP"), expected) << store;
+    EXPECT_EQ(ReadFile("EIGENSCH.BAK"), store) << "the backup holds the store before the merge";
+  }
+}
+
 // A held store answers as the file does, sees a rewrite made through the
 // store at once and is read from the file again after its release.
 TEST_F(PropertyStoreTest, HeldLinesAnswerAsTheFileAndFollowRewrites) {

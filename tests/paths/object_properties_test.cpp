@@ -248,7 +248,7 @@ TEST_F(PropertySection, AMergeRenumbersATakenNumberAndKeepsAFreeOne) {
   ASSERT_NE(ObjectNumberTable, nullptr);
   ASSERT_EQ(ObjectNumberTable->count, 2);
   EXPECT_EQ(ObjectNumberTable->numbers[0], 7);
-  EXPECT_EQ(ObjectNumberTable->replacements[0], 8) << "the next free number";
+  EXPECT_EQ(ObjectNumberTable->replacementOf[ObjectNumberTable->numbers[0]], 8) << "the next free number";
   EXPECT_EQ(ObjectNumberTable->numbers[1], 8);
   TPropertyLines line;
   ReadObjectPropertyLine(7, line);
