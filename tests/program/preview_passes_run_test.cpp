@@ -271,6 +271,76 @@ TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
   EXPECT_EQ(layer.exitCode, 0) << layer.out;
 }
 
+
+// "Tiefenprofil" after "Bearbeiten" on the same path list, then both path
+// layers copied into layer 20 and milled directly: the row's path (path
+// layer 0) stays as "Bearbeiten" wrote it beside the engraving (path layer
+// 11; the question whether the other path layers are emptied answered no),
+// and the program cuts both: the row at the tool's radius from the
+// contours, at its full depth (the pass table empty), the engraving at the
+// profile's depth for every point (python3-shapely on the program as
+// gcode-toolpath reads it).
+std::string MachinedThenProfiledScript(const fs::path& shots) {
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
+  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
+  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
+  s += GuideEntry(9) + Pause(300) + SideItem(0) + Key("F1") + ShotTo(shots, "30-machined.png");
+  s += SideItem(2) + Click(kProfileOkX, kProfileOkY) + ShotTo(shots, "31-ask.png") + Key("n") + Pause(300);
+  s += ShotTo(shots, "31b-profiled.png");
+  s += SideItem(10) + Click(860, 138) + ShotTo(shots, "32-copied.png");
+  s += SideItem(24) + Click(500, 600, "right");
+  return s + "close\n" + Pause(300);
+}
+
+TEST(DepthProfileRun, AfterTheMethodBothPathLayersAreMilled) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_TRUE(RunHeadless(home, StartScript() + "close\n").finished);
+  PrepareFolder(home.Path());
+  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const TRunResult run = RunHeadless(home, MachinedThenProfiledScript(shots));
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  // The one question: whether the other path layers are emptied for the
+  // engraving, answered no (the row's path stays).
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  const size_t box = transcript.find("msgbox|");
+  EXPECT_NE(transcript.find("msgbox|TORV|Alle Bahnlayer l\xC3\xB6schen?|No"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("msgbox|", box + 1), std::string::npos) << transcript;
+  const TRunResult milling = RunHeadless(home, DirectMillingOfLayer20Script(shots));
+  ASSERT_TRUE(milling.finished);
+  ASSERT_EQ(milling.exitCode, 0);
+  fs::path program;
+  for (const auto& entry : fs::directory_iterator(home.Path()))
+    if (entry.path().filename().string().rfind("D58", 0) == 0) program = entry.path();
+  ASSERT_FALSE(program.empty()) << "no program D58";
+  std::string out;
+  const std::vector<TToolMove> moves = ReadToolMoves(program, out);
+  const std::vector<TContour> drawn = DrawnContours();
+  int rowCuts = 0;
+  std::string engraved;
+  TToolMove last;
+  for (const TToolMove& m : moves) {
+    if (m.tool == 1 && m.motion != "G0" && m.z < -1e-6 && std::fabs(m.z - last.z) < 1e-4 &&
+        std::hypot(m.x - last.x, m.y - last.y) > 1e-6) {
+      ++rowCuts;
+      EXPECT_NEAR(m.z, -kDepth, 1e-3) << "one pass at the tool's depth";
+      EXPECT_NEAR(Distance(TPt{m.x, m.y}, drawn), kRowTip, 0.03) << m.x << " " << m.y;
+    }
+    if (m.tool == 2 && m.motion != "G0") engraved += Records({Rec(10, float(m.x), float(m.y), float(-m.z))});
+    last = m;
+  }
+  EXPECT_GE(rowCuts, 8) << out.substr(0, 2000);
+  ASSERT_GT(engraved.size(), 13u * 100) << "the engraving in the program";
+  const fs::path file = home.Path() / "ENGRAVED.TMP";
+  WriteFile(file, engraved);
+  const std::string script = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_engraving_depths.py").string();
+  const TContourCheck milled = RunPythonScript(script, {file.string(), (home.Path() / "Layer0.TMP").string(), kProfile,
+                                                        std::to_string(kEngravingStep + 0.002f), "500"});
+  EXPECT_EQ(milled.exitCode, 0) << milled.out;
+}
+
 }  // namespace
 
 }  // namespace preview_passes_run_test
