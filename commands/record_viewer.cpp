@@ -390,6 +390,9 @@ void GoToPickedRecord(TViewer& v) {
   ToggleRowMarker(v);
   TPointRecord point{};
   PromptPoint(GetMessageText(kMsgGivePoint, -39), point);
+  // The viewer holds the screen again: a press on the menus only ended the
+  // wait and is not kept for them.
+  PendingMenuClick.pending = false;
   const bool given = point.type == 10;
   int32_t index = -1;
   if (given) FindNearestVectorPoint(v.name, point, index, kNearestSegment);

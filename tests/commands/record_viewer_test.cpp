@@ -83,6 +83,7 @@ TEST(RecordViewerEdits, TheTextChoosesTheNewRecord) {
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
+#include "view/cursor_tracking.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
 
@@ -122,6 +123,27 @@ TEST_P(RecordViewerRun, KeysStepAsTheyShould) {
   OpenParamImage(0);
 }
 INSTANTIATE_TEST_SUITE_P(Keys, RecordViewerRun, ::testing::Range(0, 5));
+
+// "M" asks for a point; a press on the menu bar ends that wait as the right
+// button does, and the viewer holds the screen again: the press is not kept
+// for the menus, which would open the title long after, once the viewer is
+// closed. The pointer stays on the record it was on.
+TEST(RecordViewerPick, AMenuPressEndsThePickAndIsNotKept) {
+  viewtest::TViewScreen screen("wait 5\nkey m\nwait 5\nmove 100 8\nclick 100 8 left\nwait 20\nkey Esc\n");
+  OpenParamImage(1);
+  FillParamDefaults();
+  FitViewToExtent(viewtest::Extent(0, 0, 100, 75));
+  viewtest::WriteRecordFile("VIEW.TMP", kFile);
+  bool (*const savedArea)(int, int) = MenuClickAreaHook;
+  MenuClickAreaHook = [](int, int y) { return y < 20; };
+  PendingMenuClick = TMenuClick{};
+  ViewRecordFile("VIEW.TMP", 12);
+  MenuClickAreaHook = savedArea;
+  EXPECT_FALSE(PendingMenuClick.pending) << "the press at " << PendingMenuClick.x << " " << PendingMenuClick.y;
+  PendingMenuClick = TMenuClick{};
+  EXPECT_EQ(viewtest::ReadRecordFile("VIEW.TMP").size(), kFile.size());
+  OpenParamImage(0);
+}
 
 // "E" on the 3D point and "PE 5 6" make it a line point at (5, 6, 0) in the
 // file; a second edit in the same run takes no second snapshot, so one undo
