@@ -38,6 +38,9 @@ constexpr int16_t kMsgCopyText2 = 2082;
 constexpr int16_t kMsgCopyText3 = 2083;
 constexpr int16_t kMsgAppend = 2084;
 constexpr int16_t kMsgReplace = 609;
+constexpr int16_t kMsgShortWrite = 8;
+// The copy into a layer is collected here before it replaces the layer.
+constexpr const char* kLayerCopyWorkName = "VekAR18.TMP";
 
 std::string PathFileName(uint16_t kind, int n) {
   if (kind == kCollectToolLayers) return BuildWLayerFileName(n);
@@ -112,9 +115,15 @@ void AppendOneBlock(TFileRec& target, const std::string& name, int layer, std::v
     const uint16_t put = got > 0 ? WriteBlockChecked(target, buffer.data(), got) : 0;
     written += put;
     if (put > 0) last = buffer[put - 1];
-    if (got < kBlockRecords || put < got) break;
+    if (put < got) {
+      // A full disk: the block cannot stand in the target; told, not passed over.
+      if (ErrorCode == 0) FailShortWrite(target);
+      break;
+    }
+    if (got < kBlockRecords) break;
   }
   CloseFileChecked(source);
+  if (ErrorCode != 0) return;
   if (written < kHeadRecords) return;
   // The block's last record before a trailing end record.
   int32_t end = start + written - 1;
@@ -198,10 +207,25 @@ void CopyPathsToLayer(int kind) {
     }
   }
   TakeLayerUndoSnapshot(layer);
-  const std::string file = BuildLayerFileName(layer);
   const uint16_t flags = kind == kCollectToolLayers ? uint16_t(GetPathOrderFlag() + kCollectToolLayers)
                                                     : kCollectPathLayers;
-  AppendLayerPathFiles(file, uint16_t(flags | append));
+  CopyPathsIntoLayerFile(layer, uint16_t(flags | append));
+}
+
+void CopyPathsIntoLayerFile(int16_t layer, uint16_t flags) {
+  const std::string file = BuildLayerFileName(layer);
+  // Collected beside the layer (after its records when they are kept) and
+  // put in its place whole: a disk that fills keeps the layer as it was.
+  std::vector<TVectorRecord> kept;
+  if (flags & kCollectAppend) kept = ReadAllVectorRecords(file);
+  if (WriteVectorRecords(kLayerCopyWorkName, kept.data(), kept.size(), false)) {
+    AppendLayerPathFiles(kLayerCopyWorkName, uint16_t(flags | kCollectAppend));
+    if (ErrorCode == 0 && !ReplaceVectorFileWhole(file, ReadAllVectorRecords(kLayerCopyWorkName)))
+      ShowMessageNumber(kMsgShortWrite);
+  } else {
+    ShowMessageNumber(kMsgShortWrite);
+  }
+  DeleteFileIfExists(kLayerCopyWorkName);
   LayerRecordCounts[layer] = CountFileRecords(file);
 }
 

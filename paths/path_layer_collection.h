@@ -41,6 +41,11 @@ uint16_t GetPathOrderFlag();
 // tool layers, 2 path layers) into it, appending or replacing (asked when
 // the layer holds data). No path file with data: message 42.
 void CopyPathsToLayer(int kind);
+// The copy itself: the path files of flags' kind collected after the layer's
+// records (kCollectAppend) or in their place; the layer is replaced whole, so
+// that a failed write keeps it as it was (message 8 or the failed write's
+// error code).
+void CopyPathsIntoLayerFile(int16_t layer, uint16_t flags);
 
 // The path layer dialog (parameter block 7, bytes 52 to 69): which path
 // layers 0-11 are shown and used, and the two display values. The caption of

@@ -15,6 +15,7 @@
 
 #include "frame/defaults.h"
 #include "frame/param_file.h"
+#include "frame/file_helpers.h"
 #include "frame/quiet_files.h"
 #include "model/layer_files.h"
 #include "model/vector_store.h"
@@ -24,6 +25,7 @@
 #include "paths/path_layer_collection.h"
 #include "paths/tool_path_preview.h"
 #include "paths/vector_clipping.h"
+#include "platform/files.h"
 #include "paths_test_support.h"
 
 namespace method_machining_test {
@@ -483,6 +485,46 @@ TEST_F(PathsTest, HeaderOnlyPathLayersAreNotCollectedAndBlocksEndOnce) {
   EXPECT_EQ(CountType(out, kRecMinCorner), 2) << "the header-only layer is left out";
   EXPECT_EQ(CountType(out, kRecPathEnd), 2) << "one end record per block";
   EXPECT_EQ(out.size(), size_t(15 + 15));
+}
+
+// Copying the tool layers into a drawing layer: appended after its records
+// or in their place; a disk that fills while the copy is written keeps the
+// layer as it was, whichever way it was asked.
+TEST_F(PathsTest, CopyingPathsIntoALayerKeepsItWholeWhenTheDiskFills) {
+  TRecords header;
+  header.push_back(Rec(1, 0, 0));
+  header.push_back(Rec(5, 0, 0));
+  header.push_back(Rec(6, 1, 0));
+  header.push_back(Rec(7, 1, 0));
+  while (header.size() < 12) header.push_back(Rec(150, 0, 0));
+  TRecords block = header;
+  for (int i = 0; i < 400; ++i) block.push_back(Rec(i == 0 ? 11 : 10, float(i), 1));
+  WriteVectorRecords(BuildWLayerFileName(0), block.data(), block.size(), false);
+  const TRecords drawn = Rect(0, 0, 5, 5);
+  const std::string layer = BuildLayerFileName(3);
+  for (const uint16_t append : {uint16_t(kCollectAppend), uint16_t(0)}) {
+    SCOPED_TRACE(append);
+    WriteVectorRecords(layer, drawn.data(), drawn.size(), false);
+    ErrorCode = 0;
+    CopyPathsIntoLayerFile(3, uint16_t(kCollectToolLayers | kCollectKeepWindow | append));
+    const TRecords copied = ReadAllVectorRecords(layer);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(copied.size(), (append ? drawn.size() : 0) + block.size() + 1) << "the block and its end record";
+    EXPECT_EQ(int(copied[append ? drawn.size() : 0].type), 1) << "the block's header follows what is kept";
+    EXPECT_EQ(LayerRecordCounts[3], int32_t(copied.size()));
+
+    WriteVectorRecords(layer, drawn.data(), drawn.size(), false);
+    ErrorCode = 0;
+    plat::gDiskBytesLeft = int64_t(200 * sizeof(TVectorRecord));
+    CopyPathsIntoLayerFile(3, uint16_t(kCollectToolLayers | kCollectKeepWindow | append));
+    plat::gDiskBytesLeft = -1;
+    EXPECT_NE(ErrorCode, 0) << "the failed write is told";
+    ErrorCode = 0;
+    const TRecords after = ReadAllVectorRecords(layer);
+    ASSERT_EQ(after.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(float(after[i].x), float(drawn[i].x)) << i;
+    EXPECT_FALSE(TestFileExists("VekAR18.TMP")) << "no work file is left";
+  }
 }
 
 TEST_F(PathsTest, TheArrayOfToolLayersPutsTheSelectionBackFirst) {
