@@ -519,7 +519,10 @@ TEST_F(PathsTest, CopyingPathsIntoALayerKeepsItWholeWhenTheDiskFills) {
     CopyPathsIntoLayerFile(3, uint16_t(kCollectToolLayers | kCollectKeepWindow | append));
     plat::gDiskBytesLeft = -1;
     EXPECT_NE(ErrorCode, 0) << "the failed write is told";
+    EXPECT_EQ(LastIoFailureFile, "VekAR18.TMP") << "naming the file it could not write";
     ErrorCode = 0;
+    LastIoFailure = 0;
+    LastIoFailureFile.clear();
     const TRecords after = ReadAllVectorRecords(layer);
     ASSERT_EQ(after.size(), drawn.size());
     for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(float(after[i].x), float(drawn[i].x)) << i;
