@@ -362,8 +362,20 @@ void MillSpiralDrillHole(const TPointRecord& centre, const TToolRecord& tool, in
                          int bottomCircleFlag, float pitch, float holeRadius) {
   double d = 0;
   if (!HoleFits(toolRadius, holeRadius, d)) return;
-  WriteSpiralPath(kHoleFile, bottomCircleFlag == 2 ? 'J' : 'N', colour, tool.plungeDepth, 0, pitch, 0, kHoleAngleStep,
-                  0, d, d, centre.y, centre.x);
+  // The spiral writer makes no circle of 0.009 mm or less: such a hole is
+  // refused in words, as the spiral drilling command refuses it.
+  if (d <= kLeastPitch) {
+    ShowErrorText(GetMessageLine(kMsgToolLargerThanHole));
+    return;
+  }
+  // No spiral, no plunge: a lone plunge at the centre would be fed from
+  // wherever the tool stood.
+  if (WriteSpiralPath(kHoleFile, bottomCircleFlag == 2 ? 'J' : 'N', colour, tool.plungeDepth, 0, pitch, 0,
+                      kHoleAngleStep, 0, d, d, centre.y, centre.x) != 0) {
+    EmptyVectorFile(kHoleFile);
+    ShowErrorText(GetMessageLine(kMsgSpiralNotMade));
+    return;
+  }
   TPathRecordWriter out;
   if (!OpenPathRecordWriter(out, kHoleFile, true, colour, false)) return;
   PutPathRecord(out, kRec3DPoint, centre.x, centre.y, tool.plungeDepth);

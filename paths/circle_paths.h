@@ -31,6 +31,8 @@ struct TPathRecordWriter;
 
 constexpr const char* kHoleFile = "VekAR2.TMP";
 constexpr int16_t kMsgToolLargerThanHole = 1425;
+// A spiral that cannot be made (a pitch of 0.009 mm or less, too many turns).
+constexpr int16_t kMsgSpiralNotMade = 5053;
 // Spirals and strokes of more points than this are refused.
 constexpr int64_t kMostCirclePathPoints = 2000000;
 // Angle step of the hole spirals and countersinks: 5 degrees, clockwise.

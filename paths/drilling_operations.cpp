@@ -253,10 +253,12 @@ void RunSpiralDrilling(int kind) {
     const TVectorRecord down{kRec3DPoint, c.x, c.y, op.depth};
     WriteVectorRecords(kPathFile, &down, 1, true);
   }
-  if (written)
+  if (written) {
     WriteOperationPathBlock(op);
-  else
+  } else {
     ClearVectorStore();
+    ShowErrorText(GetMessageLine(kMsgSpiralNotMade));
+  }
 }
 
 void RunCountersinkOperation() {

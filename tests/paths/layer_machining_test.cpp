@@ -284,6 +284,38 @@ TEST_F(LayerMachining, ADrillPropertyBoresRoundThePointObject) {
   EXPECT_GT(onCircle, 36) << "the bore's circle at full depth";
 }
 
+// A spiral drill hole the spiral cannot be made for (the hole as wide as the
+// tool or less than 0.018 mm wider, a pitch of 0.009 mm or less) cuts
+// nothing and says why: a lone plunge at the centre would have been fed
+// from wherever the tool stood. A spiral that can be made starts at its
+// contour start and stays within the hole.
+TEST_F(LayerMachining, ASpiralDrillHoleThatCannotBeMadeCutsNothingAndSaysWhy) {
+  const struct {
+    const char* line;
+    const char* told;  // empty: the spiral is made
+  } cases[] = {
+      {"SPIRBO    1.500    0.500 1", "Werkzeug gr"},
+      {"SPIRBO    1.505    0.500 2", "Werkzeug gr"},
+      {"SPIRBO    3.000    0.005 1", "Spirale"},
+      {"SPIRBO    3.000    0.500 2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CreateEmptyPropertyStore();
+    WriteObjectProperties(1, TPropertyLines{c.line});
+    const size_t before = Transcript().size();
+    const auto out = Machine({Rec(kRecContourStart, 40, 30, -1001.0f), Rec(kRecLinePoint, 40, 30)});
+    if (*c.told != 0) {
+      EXPECT_TRUE(out.empty()) << out.size() << " records";
+      EXPECT_NE(Transcript().find(c.told, before), std::string::npos) << Transcript().substr(before);
+      continue;
+    }
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(int(out.front().type), int(kRecContourStart));
+    for (const auto& r : out) EXPECT_LE(std::hypot(r.x - 40, r.y - 30), 1.5 + 1e-3);
+  }
+}
+
 TEST_F(LayerMachining, APocketHatchesInsideTheShrunkContour) {
   CreateEmptyPropertyStore();
   WriteObjectProperties(1, TPropertyLines{"TASCHE "});

@@ -366,6 +366,19 @@ TEST_F(ObjectMachining, SpiralDrillingOfAHoleAsWideAsTheToolIsRefused) {
   }
 }
 
+// A helix the first spiral kind cannot make (a tool depth of 0.009 mm or
+// less, under its least pitch): nothing written, and said.
+TEST_F(ObjectMachining, AHelixThatCannotBeMadeIsSaid) {
+  tool_.tipRadius = 1.0f;
+  tool_.plungeDepth = 0.005f;
+  UseTool();
+  Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+  Script("key Enter\nkey Enter\ntext 6\nkey Enter\ntext 0.5\nkey Enter\nkey F1\nkey Enter\n");
+  RunSpiralDrilling(1);
+  EXPECT_NE(Transcript().find("Spirale nicht m"), std::string::npos) << Transcript();
+  EXPECT_TRUE(PathLayer().empty());
+}
+
 TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {
   tool_.tipRadius = 1.0f;
   tool_.plungeDepth = 2.0f;
