@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/messages.h"
 #include "frame/system_services.h"
 #include "model/property_store.h"
 
@@ -82,14 +83,22 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
   }
   // The store is read once and written once, however many objects come.
   TPropertyMerge merge;
+  bool told = false;
   for (const auto& [n, text] : objects) {
     if (n < 1 || n > kHighestObjectNumber) continue;
     // A damaged section naming an object twice: its first entry stands.
-    if (ObjectNumberTable != nullptr && ObjectNumberTable->replacementOf[n] != 0) continue;
+    if (ObjectNumberTable != nullptr && (ObjectNumberTable->replacementOf[n] != 0 || ObjectNumberTable->dropped[n]))
+      continue;
     if (ObjectNumberTable != nullptr && ObjectNumberTable->count >= kObjectNumberTableMax) break;
     const int32_t newNumber = merge.HasLine(n) ? merge.NextNumber() : n;
-    // No number beyond the highest: it could not be read back.
-    if (newNumber > kHighestObjectNumber) break;
+    // No number beyond the highest: it could not be read back. The object
+    // loses its mark (said once); the ones whose numbers are free still come.
+    if (newNumber > kHighestObjectNumber) {
+      if (ObjectNumberTable != nullptr) ObjectNumberTable->dropped[n] = true;
+      if (!told) ShowErrorText(GetMessageText(kMsgNoObjectNumberLeft, -39));
+      told = true;
+      continue;
+    }
     if (ObjectNumberTable != nullptr && ObjectNumberTable->count < kObjectNumberTableMax) {
       ObjectNumberTable->numbers[ObjectNumberTable->count] = n;
       ObjectNumberTable->replacementOf[n] = newNumber;
@@ -103,6 +112,7 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
 float MergedObjectZ(float z) {
   if (ObjectNumberTable == nullptr) return z;
   const int32_t n = DecodeObjectNumberFromZ(z);
+  if (n >= 1 && ObjectNumberTable->dropped[n]) return 0.0f;
   if (n < 1 || ObjectNumberTable->replacementOf[n] == 0) return z;
   EncodeObjectNumberInZ(ObjectNumberTable->replacementOf[n], z);
   return z;

@@ -22,6 +22,9 @@ struct TObjectNumberTable {
   // By object number: listed already; the replacement of a merged object (0: none).
   bool listed[kHighestObjectNumber + 1] = {};
   int32_t replacementOf[kHighestObjectNumber + 1] = {};
+  // An appended object that found no number left: its contours lose their
+  // mark, so that they do not carry another object's properties.
+  bool dropped[kHighestObjectNumber + 1] = {};
 };
 extern TObjectNumberTable* ObjectNumberTable;
 void AllocObjectNumberTable();
@@ -37,8 +40,10 @@ void WritePropertySection(std::string& text);
 // object (append true): an object whose number already has a property line
 // gets the next free number, the table maps old to new. A line where a
 // header belongs, or a header whose number is not one, is passed over; the
-// merge stops when no number is left.
+// object that needs a new number when none is left loses its mark (said
+// once, kMsgNoObjectNumberLeft).
 void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool append);
 // The z of a merged contour start carrying object number old, renumbered as
-// the merge of its property section renumbered it; z as it was otherwise.
+// the merge of its property section renumbered it; 0 (no mark) for an object
+// that found no number left; z as it was otherwise.
 float MergedObjectZ(float z);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "support/drawing_test_support.h"
+#include "frame/messages.h"
 #include "model/drawing_load.h"
 #include "model/property_store.h"
 #include "model/text_job.h"
@@ -169,6 +170,23 @@ TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObject
   EXPECT_EQ(count, 4);
   // Object 5 is taken in the store: the drawing's object gets number 6.
   EXPECT_EQ(ReadFile("EIGENSCH.TMP"), "#000005\r\nBOHRUN 1\r\n#000006\r\nTASCHE 1.5 \"x\"\r\n");
+}
+
+// An appended object whose number is taken when the store holds the
+// highest number already finds none left: its contour loses its mark
+// rather than carry the present object 5's drilling, and the user is told.
+TEST_F(DrawingFileTest, AnAppendedObjectWithoutANumberLeftLosesItsMark) {
+  MakeDrawing();
+  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
+  CurrentLayer = 3;
+  const std::string store = "#000005\r\nBOHRUN 1\r\n#031999\r\nBOHRUN 2\r\n";
+  WriteFile("EIGENSCH.TMP", store);
+  ASSERT_TRUE(LoadSldDrawing("A.SLD", 1));
+  const std::string unmarked = Bytes({Rec(11, 0, 0, 0), Rec(10, 10, 0), Rec(10, 10, 10), Rec(10, 0, 0)});
+  EXPECT_EQ(ReadFile(BuildLayerFileName(0)), layer0_ + unmarked);
+  EXPECT_EQ(ReadFile("EIGENSCH.TMP"), store) << "no number beyond the highest";
+  EXPECT_NE(ReadFile("transcript.txt").find(GetMessageLine(kMsgNoObjectNumberLeft)), std::string::npos)
+      << ReadFile("transcript.txt");
 }
 
 // A drill plate of 6000 holes, each its own object: every hole's property
