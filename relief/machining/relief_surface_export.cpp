@@ -675,6 +675,12 @@ bool ExportReliefFacets(const std::string& reliefName, const std::string& outNam
   }
   TReliefExportGrid g;
   if (!LoadReliefForExport(reliefName, g)) return false;
+  // A surface needs two rows and two columns: a file without one facet
+  // would stand as an export that worked.
+  if (g.rows < 2 || g.cols < 2) {
+    ShowErrorText(GetMessageText(kMsgTooSmallForFacets, -39));
+    return false;
+  }
   DrawPanelBackground();
   TWholeFileSave save;
   bool saved = BeginWholeFileSave(save, outName, WholeFileTempName(outName));

@@ -54,6 +54,7 @@ enum TReliefExportFormat : uint8_t {
 
 constexpr int kReliefExportBlocks = 6;          // start blocks along the shorter side
 constexpr int16_t kReliefExportFolderBlock = 11;  // folder of the last relief export
+constexpr int16_t kMsgTooSmallForFacets = 5054;   // a relief of one row or column
 // Parameter block 55: bytes 4-7 the export tolerance in mm (float).
 constexpr int16_t kReliefExportToleranceBlock = 55;
 constexpr int kReliefExportToleranceOffset = 4;

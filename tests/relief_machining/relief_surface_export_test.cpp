@@ -274,6 +274,27 @@ TEST_F(ReliefScreenTest, ExportThroughTheSaveEqualsTheBytesInMemory) {
   }
 }
 
+// A relief of one row or one column has no facet: no file is written
+// (an old one stays), and the user is told why.
+TEST_F(ReliefScreenTest, AReliefOfOneRowOrColumnWritesNoFileAndSaysWhy) {
+  for (const auto& [rows, cols] : {std::pair{1, 6}, std::pair{6, 1}}) {
+    TReliefHeader h;
+    BuildReliefHeader(h, uint16_t(rows), uint16_t(cols), 0, 100, 1.0f, 1.0f, 0.01f, 0, 0, 0, "T");
+    const std::vector<int16_t> cells(size_t(rows * cols), 200);
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
+    Put("R.TMR", bytes);
+    Put("OUT.STL", "old");
+    for (uint8_t format : {kReliefExportStl, kReliefExportStlConnected, kReliefExportStlClosed, kReliefExportDxf}) {
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols) + " format " + std::to_string(format));
+      const std::string before = screen_->ReadFile("transcript.txt");
+      EXPECT_FALSE(ExportReliefFacets("R.TMR", "OUT.STL", kReliefExportBlocks, format, 0.01f));
+      EXPECT_EQ(screen_->ReadFile("OUT.STL"), "old");
+      EXPECT_NE(screen_->ReadFile("transcript.txt").find("unter 2 x 2", before.size()), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ReliefScreenTest, HeadTextIsCutAfterSixtyEightCharacters) {
   TReliefHeader h;
   BuildReliefHeader(h, 2, 2, 0, 1, 1, 1, 0.01f, 0, 0, 0, std::string(63, 'x'));
