@@ -305,7 +305,7 @@ void RunTextEditorCommand(uint16_t code) {
         RedrawFileView("", 2);
       }
       break;
-    case 944: SelectTool(int16_t(CurrentLayer), 0); break;
+    case 944: SelectTool(int16_t(CurrentLayer), kToolGroupPassDepths); break;
     case 1092:
       EraseTextEditorMarks();
       RunSettingsDialog();

@@ -301,7 +301,7 @@ void RunTextObjectCommand(uint16_t code) {
     case 45: RunMarkPopup(); break;
     case 632: StepTextObjectUndo(0); break;
     case 636: StepTextObjectUndo(1); break;
-    case 944: SelectTool(int16_t(CurrentLayer), 0); break;
+    case 944: SelectTool(int16_t(CurrentLayer), kToolGroupPassDepths); break;
     case 1092: RunSettingsDialog(); break;
     case 1102: RedrawTextObjects(); break;
     case 1105:

@@ -1,4 +1,6 @@
 // The question whether the text objects take part in a whole-drawing transform.
+#include "paths/tool_table.h"
+#include "paths/tool_table_editor.h"
 #include "text/text_objects.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -519,6 +522,27 @@ TEST(TextObjectChanges, EscKeepsTheKindAndTheSpacingPanelStacksAlways) {
       EXPECT_NE(p[2].y, 60) << "stacked below line 1";
     }
   }
+}
+
+// "Werkzeug" opens the tool editor for the current layer with the
+// pass-depth group, where the text's passes are set: its picture is the
+// pass-depth editor's, not the plain one's.
+TEST(TextObjectChanges, TheToolChoiceShowsThePassDepths) {
+  TTextDrawingScreen screen;
+  screen.Write("HS01.TMP", JobOfLines({{20, 80}}));
+  LoadTextObjectTable(false);
+  const auto shotOf = [&screen](const std::string& name, const std::function<void()>& open) {
+    const std::string path = (screen.Dir() / name).string();
+    uitest::Script(screen, "wait 20\nkey Enter\nwait 20\nshot " + path + "\nkey Esc\nwait 20\nkey Esc\n");
+    open();
+    return screen.ReadFile(name);
+  };
+  const std::string chosen = shotOf("chosen.png", [] { RunTextObjectCommand(944); });
+  const std::string passes = shotOf("passes.png", [] { SelectTool(int16_t(CurrentLayer), kToolGroupPassDepths); });
+  const std::string plain = shotOf("plain.png", [] { SelectTool(int16_t(CurrentLayer), 0); });
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_NE(passes, plain);
+  EXPECT_TRUE(chosen == passes);
 }
 
 // The parameter commands without a marked line say so, as the other
