@@ -1,6 +1,4 @@
 // The question whether the text objects take part in a whole-drawing transform.
-#include "paths/tool_table.h"
-#include "paths/tool_table_editor.h"
 #include "text/text_objects.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +20,8 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "paths/tool_table.h"
+#include "paths/tool_table_editor.h"
 #include "text/text_object_changes.h"
 #include "text/text_paragraphs.h"
 #include "ui/common_dialogs.h"
