@@ -557,10 +557,16 @@ void MirrorDrawingCommand(bool allLayers) {
 void ScaleDrawingByPercent(bool allLayers) {
   FlushVectorStoreToCurrentLayer();
   if (!PassChecks(kCheckTools)) return;
-  Snapshot(allLayers);
   TInputField fields[kInputFieldEntries];
   SetRealField(fields[0], GetMessageText(104, -39), 100.0f, kInputLowerLimit, kInputUpperLimit);
   if (!AskValues(GetMessageText(105, -39), fields, 1)) return;
+  // A percentage that leaves no drawing (the whole of it shrunk onto the
+  // origin) is refused as the percent distortion refuses it.
+  if (!(std::fabs(double(fields[0].value)) >= kSmallestTarget)) {
+    ShowErrorText(GetMessageText(int16_t(kMessageMeasureTooSmall), -39));
+    return;
+  }
+  Snapshot(allLayers);
   ScaleDrawingByFactor(fields[0].value, allLayers);
   const double f = std::fabs(double(fields[0].value) / 100.0);
   if (f > 0.0 && std::isfinite(f)) TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, f, f, kTextScale);

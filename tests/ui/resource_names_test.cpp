@@ -12,6 +12,7 @@
 
 #include "frame/language_sets.h"
 #include "frame/messages.h"
+#include "frame/system_services.h"
 #include "platform/picture_codecs.h"
 #include "ui/pictures.h"
 
@@ -191,6 +192,31 @@ void AddHelperCallNames(const std::string& text, std::set<std::string>& names) {
   }
 }
 
+// A function of the file that hands a picture parameter on ("bool
+// AskValues(..., const std::string& picture = "", ...)"): the picture argument
+// of every call of it in the file.
+void AddWrapperCallNames(const std::string& text, std::set<std::string>& names) {
+  static const std::regex definition(R"re(\n[A-Za-z_][A-Za-z0-9_:<>]*\s+([A-Za-z_][A-Za-z0-9_]*)\()re");
+  for (std::sregex_iterator it(text.begin(), text.end(), definition), last; it != last; ++it) {
+    const std::string name = (*it)[1];
+    const size_t open = size_t(it->position(0) + it->length(0)) - 1;
+    const std::vector<std::string> params = CallArguments(text, open);
+    static const std::regex pictureParam(R"re(^\s*(?:const\s+)?(?:char\s*\*|std::string\s*&)\s*picture\s*(?:=.*)?$)re");
+    int pictureArg = -1;
+    for (size_t i = 0; i < params.size(); ++i)
+      if (std::regex_match(params[i], pictureParam)) pictureArg = int(i);
+    if (pictureArg < 0) continue;
+    const std::string head = name + "(";
+    for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+      if (at > 0 && IsNamePart(text[at - 1])) continue;
+      const std::vector<std::string> args = CallArguments(text, at + head.size() - 1);
+      if (pictureArg >= int(args.size())) continue;
+      AddLiteralNames(args[size_t(pictureArg)], names);
+      AddConstantNames(text, args[size_t(pictureArg)], names);
+    }
+  }
+}
+
 // The source folders: every folder of the program's code.
 std::vector<fs::path> SourceFolders() {
   const std::set<std::string> notCode = {"tests", "tools", "fuzz", "bench", "data", "docs", "scripts"};
@@ -250,6 +276,7 @@ std::set<std::string> NamesTheSourcesDraw() {
       }
       AddPopupNames(text, names);
       AddHelperCallNames(text, names);
+      AddWrapperCallNames(text, names);
     }
   }
   return names;
@@ -277,9 +304,11 @@ TEST(ResourceNames, EveryNameTheSourcesDrawIsInTheTable) {
   for (const char* found : {"_LDAktion", "Abbruch", "UmfDupliz", "UMFGrad", "UMFPos", "WERKZEUGANTAST", "ReliefRaster",
                             "NOTAUSW", "Endpunkt", "QuerVerlauf", "_PLUSNAECHSTE", "MasterCamBild", "Exporthilfe",
                             "_MFORMLIEGEND", "ScannerLogo", "CAM_Werkzeug.GIF", "_VERFSPIEGEL", "_VERFBALL4",
-                            "_RELACTIV"})
+                            "_RELACTIV", "DreheBild", "VerzHoeheBild", "_SPITZENOFFSET"})
     EXPECT_EQ(names.count(found), 1u) << found;
   for (const TLanguageSet& set : LanguageSets) names.insert(set.picture);
+  // The variant logo of the top bar, named after the program's title.
+  names.insert("_" + GetProgramTitle());
   // Names put together at run time or kept in tables: the icon panel's tab
   // rows and group tabs, the transform dialog's mode buttons.
   for (int t = 1; t <= 5; ++t) names.insert("_KReiter" + std::to_string(t) + "_7");
