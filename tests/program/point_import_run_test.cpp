@@ -5,7 +5,7 @@
 // and surveying coordinates through the import menu each become a new relief
 // after the preview and the new-relief form; numpy finds every point of the
 // lines at its height in the cells, with the source named in the relief's
-// comment.
+// comment. A file without a point names itself in a box and changes nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
