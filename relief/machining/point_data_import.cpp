@@ -60,7 +60,7 @@ constexpr int16_t kMsgAsciiTitle = 2650, kMsgAsciiBuild = 2651, kMsgAsciiRule = 
                   kMsgAsciiRuleFirst = 2655;
 constexpr int16_t kMsgGaussTitle = 3242, kMsgGaussFactor = 3243, kMsgGaussChoice = 3244, kMsgRows = 274,
                   kMsgColumns = 275;
-constexpr int16_t kMsgPointBoxTooLarge = 9790;
+constexpr int16_t kMsgPointBoxTooLarge = 9790, kMsgNoPointsInFile = 5020;
 constexpr int kMirrorSurfaceLayer = 11;
 constexpr int kFileDialogOpen = 0;
 constexpr double kPreviewTurn = 0.3490658503988659;  // 20 degrees
@@ -476,9 +476,16 @@ std::string UpperExtension(const std::string& path) {
   return e;
 }
 
+// A chosen file that gave nothing to build from is named, so that the
+// command does not end without a word.
+void ShowNoPointsIn(const std::string& source) {
+  ShowTitledMessage(GetMessageText(kMsgNoPointsInFile, -kMessageTextMax) + "\r\n" + FileNamePart(source));
+}
+
 // A reader's end: Esc leaves quietly; a file that could not be read sets
-// error code 1 for the command loop to report. True when records came.
-bool ReaderGaveRecords(const std::string& vectorFile) {
+// error code 1 for the command loop to report; a file without a point is
+// named. True when records came.
+bool ReaderGaveRecords(const std::string& vectorFile, const std::string& source) {
   if (QuietFileError == kCoreErrorEscape) {
     QuietFileError = 0;
     return false;
@@ -488,7 +495,9 @@ bool ReaderGaveRecords(const std::string& vectorFile) {
     ErrorCode = 1;
     return false;
   }
-  return CountVectorRecordsQuiet(vectorFile) > 0;
+  if (CountVectorRecordsQuiet(vectorFile) > 0) return true;
+  ShowNoPointsIn(source);
+  return false;
 }
 
 void BuildWithSpacing(const std::string& vectorFile, const std::string& title, uint8_t mode) {
@@ -501,7 +510,10 @@ void BuildWithSpacing(const std::string& vectorFile, const std::string& title, u
 void ImportDinIsoLinesFile(const std::string& program) {
   ConvertDinIsoToVectorsHook(program, kPointFile1);
   ErrorCode = 0;
-  if (CountVectorRecordsQuiet(kPointFile1) <= 0) return;
+  if (CountVectorRecordsQuiet(kPointFile1) <= 0) {
+    ShowNoPointsIn(program);
+    return;
+  }
   BuildWithSpacing(kPointFile1, "DIN/ISO-Zeilen: " + FileNamePart(program), 1);
   if (WindowTitleHook != nullptr) WindowTitleHook();
 }
@@ -516,12 +528,16 @@ void ImportDxfSupportPointsFile(const std::string& dxf) {
   CloseFileQuiet(work);
   QuietFileError = 0;
   ErrorCode = 0;
-  if (CountVectorRecordsQuiet(kPointFile3) <= 0) return;
+  if (CountVectorRecordsQuiet(kPointFile3) <= 0) {
+    ShowNoPointsIn(dxf);
+    return;
+  }
   float sx = 0, sy = 0;
   AnalysePointSpacing(kPointFile3, sx, sy);
   const float threshold = 2.0f * std::hypot(sx, sy);
   if (!ChainDxfSupportPoints(kPointFile3, kPointFile2, threshold) || CountVectorRecordsQuiet(kPointFile2) <= 0) {
     QuietFileError = 0;
+    ShowNoPointsIn(dxf);
     return;
   }
   DeleteObjectReliefCopies();
@@ -534,7 +550,7 @@ void ImportDxfSupportPointsFile(const std::string& dxf) {
 void ImportAsciiPoints(const std::string& file, int rule, uint8_t mode, const std::string& prefix) {
   int32_t count = 0;
   ImportPointListTextUniform(file, kPointFile2, 1.0f, rule, count);
-  if (!ReaderGaveRecords(kPointFile2)) return;
+  if (!ReaderGaveRecords(kPointFile2, file)) return;
   BuildWithSpacing(kPointFile2, prefix + FileNamePart(file), mode);
 }
 
@@ -542,7 +558,11 @@ void ImportAsciiPoints(const std::string& file, int rule, uint8_t mode, const st
 
 void ImportLg1LinesRelief() {
   const std::string file = AskPointSourceFile(kLg1FolderBlock, ".LG1", 2);
-  if (file.empty() || CountVectorRecordsQuiet(file) <= 0) return;
+  if (file.empty()) return;
+  if (CountVectorRecordsQuiet(file) <= 0) {
+    ShowNoPointsIn(file);
+    return;
+  }
   DeleteObjectReliefCopies();
   BuildReliefFromPointFile(file, "LG1-Zeilen: " + FileNamePart(file), kPointGapDefault, kPointGapDefault, 1, true,
                            0, 0);
@@ -587,7 +607,7 @@ void ImportGaussKruegerRelief() {
   int32_t lines = 0, count = 0;
   ReadGaussKruegerPoints(file, kPointFile2, GaussChoice, GaussFactor, lines, count);
   // No point: nothing to divide the window by, nothing imported.
-  if (!ReaderGaveRecords(kPointFile2) || lines <= 0) return;
+  if (!ReaderGaveRecords(kPointFile2, file) || lines <= 0) return;
   const int side = GaussChoice == 1 ? DrawingArea.y2 - DrawingArea.y1 : DrawingArea.x2 - DrawingArea.x1;
   const int16_t gap = int16_t(std::clamp(std::max(side, 0) / lines * 2 + 1, 1, 1000));
   DeleteObjectReliefCopies();
@@ -604,7 +624,7 @@ void ImportWinPcNcMesRelief() {
     float sx = 0, sy = 0;
     int32_t count = 0;
     ReadWinPcNcMesFile(file, kPointFile1, sx, sy, count);
-    if (!ReaderGaveRecords(kPointFile1)) return;
+    if (!ReaderGaveRecords(kPointFile1, file)) return;
     DeleteObjectReliefCopies();
     BuildReliefFromPointFile(kPointFile1, "WinPC-NC - MES: " + FileNamePart(file), kPointGapDefault,
                              kPointGapDefault, 1, true, sy, sx);
@@ -631,13 +651,13 @@ void ImportKuhlmannRelief() {
   int32_t count = 0;
   if (extension == ".ASC") {
     ImportPointListText(file, kPointFile2, 1, -1.0f, 1.0f, 1.0f, count);
-    if (ReaderGaveRecords(kPointFile2)) BuildWithSpacing(kPointFile2, "Kuhlmann ASCII: " + FileNamePart(file), 2);
+    if (ReaderGaveRecords(kPointFile2, file)) BuildWithSpacing(kPointFile2, "Kuhlmann ASCII: " + FileNamePart(file), 2);
   } else if (extension == ".DXF") {
     ImportDxfSupportPointsFile(file);
   } else if (extension == ".IBL" || extension == ".MF") {
     if (extension == ".IBL") ReadKuhlmannIblFile(file, kPointFile1, count);
     else ReadKuhlmannMfFile(file, kPointFile1, count);
-    if (ReaderGaveRecords(kPointFile1))
+    if (ReaderGaveRecords(kPointFile1, file))
       BuildWithSpacing(kPointFile1, (extension == ".IBL" ? "Kuhlmann - IBL: " : "Kuhlmann - MF: ") + FileNamePart(file),
                        1);
   }

@@ -185,7 +185,10 @@ bool TraceVertexMask(const std::string& mask) {
   // Pixel x is cell x - 1 and raster row y file row y - 1.
   if (SliceRasterPasses.lineTrace != nullptr)
     SliceRasterPasses.lineTrace(kVertexTraceName, h.stepX, h.stepY, h.originX - h.stepX, h.originY - 2 * h.stepY);
-  CopyOrAppendRecordFile(kVertexTraceName, kVertexLinesTarget, kCopyNew, 0);
+  // Appended: the parked store holds the selection taken out of its layer
+  // (and may be the operation list), which replacing would lose.
+  CopyOrAppendRecordFile(kVertexTraceName, kVertexLinesTarget, TestFileExists(kVertexLinesTarget) != 0 ? 0 : kCopyNew,
+                         0);
   CreateEmptyFile(kVertexTraceName);
   return true;
 }

@@ -23,8 +23,8 @@
 #include "model/vector_store.h"
 
 constexpr const char* kVertexRasterName = "Scan0.TMP";
-// The trace goes through the (empty) store of the module and replaces the
-// parked store, which the module's end brings back as the store.
+// The trace goes through the (empty) store of the module onto the end of
+// the parked store, which the module's end brings back as the store.
 constexpr const char* kVertexTraceName = kVectorStoreName;
 constexpr const char* kVertexLinesTarget = kScratchStoreName;
 constexpr int16_t kVertexMarked = 1000;
@@ -56,7 +56,8 @@ bool WriteVertexMask(const std::string& source, const std::string& target, int t
 // when the question was left with Esc.
 void ComputeVertexMask(const std::string& source, const std::string& target, uint8_t& exitCode);
 // The cut, the skeleton pass and the trace of the mask relief into
-// "VekArZw.TMP" (replaced); false when the cut found no mask.
+// "VekArZw.TMP" (appended after what it holds); false when the cut found
+// no mask.
 bool TraceVertexMask(const std::string& mask);
 // Command 1778.
 void RunReliefVertexLines();

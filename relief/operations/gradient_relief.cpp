@@ -40,7 +40,7 @@ namespace {
 constexpr int16_t kMsgGradientTitle = 9960;
 constexpr int16_t kMsgGradientReference = 1985, kMsgGradientContour = 1986, kMsgGradientPoint = 9961,
                   kMsgGradientEdge = 1988, kMsgGradientRun = 1989;
-constexpr int16_t kPromptGradientPick = 32;
+constexpr int16_t kPromptGradientPick = 32, kMsgGradientNoReference = 5022;
 constexpr int kGradientValueRow = 6;
 constexpr double kGradientSame = 0.001;        // points closer: one point
 constexpr double kGradientFarthest = 9999.0;   // crossings farther from the cell are not taken
@@ -462,7 +462,13 @@ void GradientFillRows(const TGeneratorRun&, const TGradientParams& p, TPopupList
 
 void GradientActOnRow(TGeneratorRun&, TGradientParams& p, int row) { ActOnGradientRow(p, row); }
 
-TGeneratorOk GradientOk(TGeneratorRun&, TGradientParams&) { return TGeneratorOk::kAccept; }
+// Without a reference the gradient has nothing to run from: the operation
+// would be stored and change nothing, so the dialog asks for one.
+TGeneratorOk GradientOk(TGeneratorRun&, TGradientParams& p) {
+  if (p.reference != kGradientNone) return TGeneratorOk::kAccept;
+  ShowTitledMessage(GetMessageText(kMsgGradientNoReference, -kMessageTextMax));
+  return TGeneratorOk::kStay;
+}
 
 void GradientCloseDialog(TGeneratorRun&, TGradientParams&) { RestoreGraphicArea(); }
 

@@ -197,6 +197,7 @@ bool ComputeSpiralRelief(const TSpiralParams& p) {
   std::vector<TVectorRecord> path;
   const int built = BuildSpiralPathOf(p, path);
   if (built == kSpiralTooLong) ShowMessageNumber(kMsgSpiralTooLong);
+  if (built == kSpiralNoPath) ShowMessageNumber(kMsgSpiralNoPath);
   if (built != kSpiralBuilt || path.size() < 2) return false;
   auto table = std::make_unique<TProfileTable>();
   ResampleProfileTable(points->points, points->count, *table, 1, 1);

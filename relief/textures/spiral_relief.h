@@ -35,6 +35,7 @@ constexpr double kSpiralSamePoint = 0.001;
 // Results of BuildSpiralPath.
 constexpr int kSpiralBuilt = 0, kSpiralNoPath = 1, kSpiralTooLong = 2;
 constexpr int16_t kMsgSpiralTooLong = 1097;
+constexpr int16_t kMsgSpiralNoPath = 5021;  // values that lay no spiral
 
 struct TSpiralParams {
   std::string profileName;

@@ -5,7 +5,7 @@
 // and surveying coordinates through the import menu each become a new relief
 // after the preview and the new-relief form; numpy finds every point of the
 // lines at its height in the cells, with the source named in the relief's
-// comment.
+// comment. A file without a point names itself in a box and changes nothing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -211,6 +211,38 @@ TEST_F(PointImportRun, SurveyingCoordinatesThroughTheImportMenu) {
       ImportThroughMenu(kGaussKruegerEntry, "GK.TXT", true, "Gau\xE1-Kr\x81ger: GK.TXT");
   EXPECT_EQ(check.exitCode, 0) << check.out;
   EXPECT_EQ(ReadPng(home_.Path() / "GK.TXT-relief.png").error, "");
+}
+
+// A chosen file without a single point (only a head or a remark) names
+// itself in a box, and the relief stays the one before.
+TEST_F(PointImportRun, AFileWithoutPointsSaysSoAndKeepsTheRelief) {
+  struct TCase {
+    int entry;
+    const char* file;
+    const char* text;
+    bool settings;
+  };
+  for (const TCase& c : {TCase{kAsciiEntry, "LEER.ASC", "; nur eine Bemerkung\r\n", true},
+                         TCase{kKuhlmannEntry, "LEER.MF", "Kopf 1\r\nende\r\n", false}}) {
+    SCOPED_TRACE(c.file);
+    PutOldRelief();
+    const std::string old = Read("RELAR0.TMR");
+    std::ofstream(home_.Path() / c.file, std::ios::binary | std::ios::trunc) << c.text;
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kImportMenu) +
+                    MenuEntry(kImportMenu, c.entry) + TypedName(c.file);
+    if (c.settings) s += ConfirmSettings();
+    s += Pause(300) + Key("Enter") + Pause(300) + "close\n" + Pause(300);
+    fs::remove(home_.Path() / "transcript.txt");
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    const std::string transcript = Read("transcript.txt");
+    const size_t box = transcript.find("msgbox|");
+    ASSERT_NE(box, std::string::npos) << transcript;
+    const std::string line = transcript.substr(box, transcript.find('\n', box) - box);
+    EXPECT_NE(line.find(BuiltMessageText(5020)), std::string::npos) << line;
+    EXPECT_NE(line.find(c.file), std::string::npos) << line;
+    EXPECT_EQ(Read("RELAR0.TMR"), old);
+  }
 }
 
 }  // namespace

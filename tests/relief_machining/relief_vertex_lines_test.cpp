@@ -193,21 +193,27 @@ class VertexTraceTest : public relieftest::ReliefWindowTest {};
 
 TEST_F(VertexTraceTest, TheLinesFollowTheVGroovesBottom) {
   // numpy's plate of the relief closing runs (a groove, a pit and a V-groove
-  // along the rows at Y 40): the mask at threshold 1 traced into the parked
-  // store, whose former contents go; shapely finds every point within one
+  // along the rows at Y 40): the mask at threshold 1 traced onto the end of
+  // the parked store, whose former contents (the selection taken out of its
+  // layer) stay in front; shapely finds every point of the lines within one
   // cell of the V-groove's bottom and the lines across the plate.
   const std::string checker = std::string(TORV_SOURCE_DIR) + "/tests/program/check_relief_closing.py";
   const torvtest::TContourCheck made = torvtest::RunPythonScript(checker, {"fixture", (dir_ / "P.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   InstallReliefHooks();  // the skeleton pass and the tracer, as the start connects them
-  Put(kVertexLinesTarget, std::string(26, '\x01'));
+  const TVectorRecord parked[2] = {{kRecContourStart, 500, 500, 0}, {kRecLinePoint, 510, 500, 0}};
+  const std::string parkedBytes(reinterpret_cast<const char*>(parked), sizeof parked);
+  Put(kVertexLinesTarget, parkedBytes);
   ASSERT_TRUE(WriteVertexMask("P.TMR", "M.TMR", 1));
   ErrorCode = 0;
   EXPECT_TRUE(TraceVertexMask("M.TMR"));
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Get(kVertexTraceName).size(), 0u);
-  const torvtest::TContourCheck lines =
-      torvtest::RunPythonScript(checker, {"vertex", (dir_ / kVertexLinesTarget).string()});
+  const std::string store = Get(kVertexLinesTarget);
+  ASSERT_GT(store.size(), parkedBytes.size());
+  EXPECT_EQ(store.substr(0, parkedBytes.size()), parkedBytes) << "the parked selection is kept";
+  Put("LINES.TMP", store.substr(parkedBytes.size()));
+  const torvtest::TContourCheck lines = torvtest::RunPythonScript(checker, {"vertex", (dir_ / "LINES.TMP").string()});
   EXPECT_EQ(lines.exitCode, 0) << lines.out;
   // A mask that cannot be read gives no lines and leaves the store alone.
   Put(kVertexLinesTarget, std::string(26, '\x01'));

@@ -170,6 +170,28 @@ TEST_F(GradientRelief, AnEditedChainGoesBackWithoutOverwritingTheNextObject) {
   EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 
+// OK on an operation without a reference asks for one and the dialog
+// stays: nothing is stored that would change nothing. Esc then leaves the
+// list and the property line as they were.
+TEST_F(GradientRelief, OkWithoutAReferenceAsksForOneAndTheDialogStays) {
+  TRecs first = kSquare;
+  first[0].z = -1001;
+  PutRecords(replaytest::kListName, first);
+  const std::string line = "#000001\r\nVERLAU 2 0 0\r\n";
+  Put(kPropertyStoreName, line);
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  TGradientParams stored;
+  stored.referenceHeight = 2;
+  stored.mode = 0;
+  Script(ClickGradientRow(kOkRow, stored, true) + "key Esc\n");
+  EditSelectedReliefOperation();
+  EXPECT_TRUE(Shows(5022)) << Transcript();
+  EXPECT_EQ(CountGradientReference(Records(replaytest::kListName)), kGradientNone);
+  EXPECT_EQ(Records(replaytest::kListName).size(), first.size());
+  EXPECT_EQ(Get(kPropertyStoreName), line);
+  EXPECT_EQ(Get("RELAR0.TMR"), zero_);
+}
+
 // The height against a walk over every chain segment (the ray's crossing
 // nearest the cell, the first of equals) on random chains with starts,
 // repeated points, axis-parallel segments and point or edge references, at

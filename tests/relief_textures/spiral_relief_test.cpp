@@ -177,6 +177,21 @@ TEST_F(Spiral, TheProfileIsSweptAlongTheSpiral) {
     }
 }
 
+// Values that lay no spiral (equal radii and equal heights) say so and
+// leave the relief as it was.
+TEST_F(Spiral, ValuesThatLayNoSpiralSaySo) {
+  PutFlatRelief();
+  TSpiralParams p;
+  p.profileName = Project("LIN.PLI");
+  p.centreX = 20;
+  p.centreY = 15;
+  p.startRadius = p.endRadius = 8;
+  p.startHeight = p.endHeight = 1;
+  EXPECT_FALSE(ComputeSpiralRelief(p));
+  EXPECT_EQ(Get("RELAR0.TMR"), before_);
+  EXPECT_TRUE(Shows(5021)) << Transcript();
+}
+
 TEST_F(Spiral, ANewSpiralThroughItsDialogEqualsItsReplay) {
   PutFlatRelief();
   Script(ClickSpiralRow(kSpiralProfileRow) + EditorOk() + ClickSpiralRow(13));
