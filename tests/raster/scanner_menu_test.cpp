@@ -90,6 +90,7 @@ TEST_F(Scanner, AClipboardPictureFromBeforeTheScanDoesNotWin) {
   EXPECT_EQ(ScanRasterHeight, 2);
   EXPECT_EQ(ReadWork(kScanRasterFile), (std::vector<uint8_t>{0xFF, 0x00, 0x00, 0x00}));
   // A scanner that leaves nothing: the raster stays, and a box says so.
+  const TShippedMessages messages;
   const std::string transcript = plat::HostPathOf("transcript.txt");
   setenv("TORV_TRANSCRIPT", transcript.c_str(), 1);
   RunScannerProgram(FakeScanner({}));
