@@ -205,6 +205,10 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
   } cases[] = {
       {1113, {2164, 2029, 2030, 2520, 3891, 3889, 3890, 5037}},  // the background menu and its settings form
       {8202, {1919, 5039}},                                      // the scanner menu
+      {1784, {5041}},                                            // the tool simulation
+      // The raster commands on no picture (the raster loop says so).
+      {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
+      {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
