@@ -48,6 +48,7 @@ constexpr int16_t kMsgRoundingTitle = 2617;
 constexpr int16_t kMsgRoundingField = 643;
 constexpr int16_t kMsgNoToolRecords = 4810;
 constexpr int16_t kMsgOutputPrompt = 193;
+constexpr int16_t kMsgNoExportToRepeat = 5035;  // two lines: 5035 and 5036
 constexpr const char* kRoundedScratch = "VekAR2.TMP";
 constexpr uint8_t kHelpLineState = 33;
 constexpr uint8_t kEmptyViewKind = 127;
@@ -318,8 +319,13 @@ void HandOverToControllerProgram(const std::string& fileName) {
   const int kind = s.HandoverTarget;
   if (kind == kHandoverAuto) {
     const TCommandCode code = GetLastExportFormat();
-    // The hand-over itself is no export to repeat: it would call itself.
-    if (code == kHandOverCode) return;
+    // No export chosen yet, or the hand-over itself (it would call itself):
+    // nothing to repeat, and the operator is told so.
+    if (code == 0 || code == kHandOverCode) {
+      ShowTitledMessage(GetMessageText(kMsgNoExportToRepeat, -39) + "\r\n" +
+                        GetMessageText(kMsgNoExportToRepeat + 1, -39));
+      return;
+    }
     const TCommandCode saved = CommandWord;
     CommandWord = code;
     DispatchImportExport(fileName, 1);

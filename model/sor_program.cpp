@@ -21,6 +21,7 @@ namespace {
 
 constexpr int16_t kMsgSorTooDeep = 8120;
 constexpr int16_t kMsgSorTooLarge = 8121;
+constexpr int16_t kMsgSorNoDirection = 5042;
 constexpr double kSorDegree = kPi / 180.0;
 constexpr double kSorCornerGap = 0.05;        // a corner's sides must be longer in x or y
 constexpr double kSorCornerStraight = 0.01;   // no rounding of a turn within this of pi
@@ -82,6 +83,7 @@ std::string SorResultText(uint8_t result) {
     case kSorCornerError: return "Verrundungsfehler";
     case kSorTooDeep: return GetMessageText(kMsgSorTooDeep, -39);
     case kSorTooLarge: return GetMessageText(kMsgSorTooLarge, -39);
+    case kSorNoDirection: return GetMessageText(kMsgSorNoDirection, -39);
     default: return std::string();
   }
 }
@@ -431,7 +433,7 @@ class TSorInterpreter {
         const double a1 = AngleOnCircle(f[3], f[4], f[0], f[1], f[2]);
         DrawArc(a0, SweepBetween(a0, a1, ccw), f[2], f[0], f[1]);
       }
-      if (!directionGiven && run_.result == kSorOk) run_.result = kSorStopped;
+      if (!directionGiven && run_.result == kSorOk) run_.result = kSorNoDirection;
     } else if (key == "OP") {
       Numbers(line, at, f, 6);
       ArcThroughPoints(f);

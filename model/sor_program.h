@@ -34,7 +34,7 @@
 // Results of a run.
 enum TSorResult : uint8_t {
   kSorOk = 0,
-  kSorStopped = 1,       // Esc, or an "O" line without its direction
+  kSorStopped = 1,       // Esc
   kSorNestedPr = 2,      // a PR line inside a PR block
   kSorTooManyLabels = 3,
   kSorNoMain = 4,
@@ -44,6 +44,7 @@ enum TSorResult : uint8_t {
   kSorCornerError = 8,
   kSorTooDeep = 9,       // CALLs nested deeper than kSorMaxCallDepth
   kSorTooLarge = 10,     // more statements or records than a run may make
+  kSorNoDirection = 11,  // an "O" line without its direction (the arc still drawn clockwise)
 };
 constexpr int kSorLineChars = 59;
 constexpr int kSorMaxLabels = 1000;  // MAIN and 999 subprograms

@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kBackgroundFileKind = 16;     // the file dialog's picture kinds
 constexpr uint8_t kBgZoomAllKind = 7;
+constexpr int16_t kMsgKindNotLoaded = 5037;
+constexpr int16_t kMsgKindsLoaded = 5038;
 constexpr char kBgResizeInMm = 'M';
 constexpr int16_t kBgScreenBlock = 3;
 constexpr int kBgSwitchByte = 10;
@@ -95,7 +97,12 @@ void ConvertBackgroundPicture(const std::string& fileName, int kind, const std::
 
 bool LoadBackgroundPictureFile(const std::string& fileName) {
   const int kind = GetBackgroundPictureKind(fileName);
-  if (kind == 0) return false;
+  if (kind == 0) {
+    // A name typed with another extension: said, nothing touched.
+    ShowTitledMessage(GetMessageText(kMsgKindNotLoaded, -39) + "\r\n" + fileName + "\r\n" +
+                      GetMessageText(kMsgKindsLoaded, -39));
+    return false;
+  }
   const std::string relief = GetCurrentReliefFileName();
   MoveReliefAside(relief);
   ConvertBackgroundPicture(fileName, kind, relief);

@@ -28,6 +28,7 @@ constexpr int16_t kMsgHelpFirst = 2218;
 constexpr int16_t kMsgHelpSecond = 2219;
 constexpr int16_t kMsgScanFailed = 6101;
 constexpr int16_t kMsgChooseProgram = 6102;
+constexpr int16_t kMsgNoScannedPicture = 5039;  // two lines: 5039 and 5040
 constexpr const char* kScannedBmp = "HSCAN.BMP";
 constexpr int32_t kDefaultScanDpi = 300;
 
@@ -131,7 +132,13 @@ void RunScannerProgram(const std::string& program) {
     return;
   }
   const std::string file = FindScannedPictureFile();
-  if (!file.empty()) ImportRasterPicture(file);
+  if (!file.empty()) {
+    ImportRasterPicture(file);
+    return;
+  }
+  // The program ended and left no picture where it is looked for: said.
+  ShowTitledMessage(GetMessageText(kMsgNoScannedPicture, -39) + "\r\n" +
+                    GetMessageText(kMsgNoScannedPicture + 1, -39));
 }
 
 void RunScannerMenu() {

@@ -323,7 +323,16 @@ void PostProcessTracedContours(int mode, int kind) {
   CopyOrAppendRecordFile(kVectorStoreName, GetCurrentLayerFileName(), 0, GetCurrentLayerColour());
 }
 
-void RunVectoriseMode(int mode) {
+namespace {
+
+void EmptyCurrentLayer() {
+  CreateEmptyFile(GetCurrentLayerFileName());
+  RecountCurrentLayerRecords();
+}
+
+}  // namespace
+
+void RunVectoriseMode(int mode, bool emptyLayer) {
   WaitForMouseRelease();
   LoadRasterSettings();
   if (!HasScanRaster()) {
@@ -335,6 +344,7 @@ void RunVectoriseMode(int mode) {
   SaveScanSettings();
   const float p = GetScanPixelSize();
   if (mode == 10 && ScanVectoriseMethod == 0) mode = 13;
+  if (emptyLayer && mode != 13) EmptyCurrentLayer();
   if (mode == 10) {
     RunRasterEdgeSearch(1, 0, 0, kVectorStoreName, p, p, p / 2, -p / 2);
     FitViewToScanRaster();
@@ -348,6 +358,7 @@ void RunVectoriseMode(int mode) {
   } else if (mode == 13) {
     TVectoriseLevels levels;
     if (!EditVectoriseLevels(levels)) return;
+    if (emptyLayer) EmptyCurrentLayer();
     const double t = p / levels.simplifyDivisor;
     const double a = std::min(p / 4.0, 0.01);
     RunRasterBlockTrace(1, 0, 0, "VekAR2.TMP", 200000, float(levels.cornerFactor), float(levels.smoothFactor),
@@ -370,6 +381,7 @@ void RunVectoriseCommand(int mode) {
     ShowTitledMessage(GetMessageText(kVecMsgNoData, -39));
     return;
   }
+  bool emptyLayer = false;
   if (RecountCurrentLayerRecords() > 0) {
     int16_t answer = 0;
     AskWithPictureButtons(GetMessageText(kVecMsgLayerTitle, -39),
@@ -377,16 +389,15 @@ void RunVectoriseCommand(int mode) {
                           GetMessageText(kVecMsgKeepLayer, -16), "OK", GetMessageText(kVecMsgEmptyLayer, -16), "LOESCHEN",
                           GetMessageText(kVecMsgCancel, -16), "Abbruch", 0, 0, answer);
     if (answer != 1 && answer != 2) return;
-    if (answer == 2) {
-      CreateEmptyFile(GetCurrentLayerFileName());
-      RecountCurrentLayerRecords();
-    }
+    // The layer is emptied by the run, after its undo snapshot: a cancelled
+    // dialog keeps it, and undo brings its contours back.
+    emptyLayer = answer == 2;
   }
   uint8_t block[kVecBlockBytes] = {};
   VecReadBlock(block);
   ScanRoundCorners = block[14] == 'J' ? 'J' : 'N';
   if (EditScanSettings()) {
-    RunVectoriseMode(mode);
+    RunVectoriseMode(mode, emptyLayer);
     CommandWord = 9998;
   }
 }

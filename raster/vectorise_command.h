@@ -31,8 +31,10 @@ struct TPopupList;
 // The list as ChooseScanResolution shows it.
 void FillScanResolutionList(TPopupList& list);
 // Mode 10 edge search, 11 line vectorising, 13 smoothed tracing (mode 10
-// with method 0 becomes 13). Undo snapshot of the current layer first.
-void RunVectoriseMode(int mode);
+// with method 0 becomes 13). Undo snapshot of the current layer first;
+// emptyLayer: the layer is emptied after it, once every dialog is confirmed,
+// so that a cancel keeps the layer and one undo brings its contents back.
+void RunVectoriseMode(int mode, bool emptyLayer = false);
 // The view fitted round the raster and the stored view extent.
 void FitViewToScanRaster();
 // Curve fitting, corner rounding and optimisation of the traced contours

@@ -35,6 +35,7 @@ constexpr int16_t kSimMsgToolNumber = 682;
 constexpr int16_t kSimMsgPercent = 2811;
 constexpr int16_t kSimMsgPanelTitles[4] = {2812, 2813, 2814, 2815};
 constexpr int16_t kSimMsgPrompt = 2816;
+constexpr int16_t kSimMsgTooSmall = 5054;
 constexpr int16_t kSimPromptBackground = 261, kSimPromptText = 274;
 constexpr uint8_t kSimToolChecks = 18;
 constexpr int16_t kSimMostToolNumber = 199;
@@ -380,8 +381,15 @@ bool AskToolSimulationSettings(float stepY, TToolRecord& tool, float& percent) {
 void RunToolSimulationWindow(const std::string& reliefName, const TToolRecord& toolRecord, float percent) {
   TReliefGrid relief;
   QuietFileError = 0;
-  if (!LoadReliefFile16(reliefName, relief) || relief.rows16.size() < 2 || relief.header.cellsPerRow < 2) {
+  if (!LoadReliefFile16(reliefName, relief)) {
     QuietFileError = 0;
+    ShowMessageNumber(kMsgNoData);
+    return;
+  }
+  if (relief.rows16.size() < 2 || relief.header.cellsPerRow < 2) {
+    // One row or column leaves no window to simulate in: said, not a window
+    // that never opens.
+    ShowTitledMessage(GetMessageText(kSimMsgTooSmall, -39));
     return;
   }
   const TToolShape tool{toolRecord.tipRadius, toolRecord.angle, toolRecord.ballRadius, toolRecord.shankRadius};

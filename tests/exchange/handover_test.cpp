@@ -277,15 +277,17 @@ TEST_F(HandOver, HpglForWinPcNcIsThePlainHpglOfTheJob) {
 // Kind 0 repeats the most recent export with its settings; with none, or
 // with the hand-over itself as the last export, it does nothing at all.
 TEST_F(HandOver, TheAutomaticKindRepeatsTheLastExport) {
+  // No export chosen yet, then the hand-over itself as the last export (it
+  // would call itself): nothing is written and each time a box says why.
+  const std::string box = "msgbox|TORV|Auto-Export: kein Export gew";
   Configure(0, "");
   HandOverToControllerProgram("JOB.TMP");
-  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos);
+  EXPECT_NE(Transcript().find(box), std::string::npos) << Transcript();
   EXPECT_TRUE(fs::is_empty(screen_.Dir() / "out"));
-
-  // The hand-over itself as the last export would call itself: nothing.
   RememberExportFormat(kHandOverCode);
   HandOverToControllerProgram("JOB.TMP");
-  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos);
+  EXPECT_NE(Transcript().find(box, Transcript().find(box) + 1), std::string::npos) << Transcript();
+  EXPECT_TRUE(fs::is_empty(screen_.Dir() / "out"));
 
   WriteParamNameBlock(11, Dos(screen_.Dir() / "out") + "\\");
   RememberExportFormat(3104);

@@ -96,7 +96,7 @@ TEST_F(SorInterpreterTest, ResultsOfBrokenPrograms) {
       {Main("M 0 0\nD 10 0\nR 2\nD 0 0\n"), kSorCornerError, "Verrundungsfehler"},  // a turn back
       {Main("M 0 0\nD 1 0\nR 5\nD 1 1\n"), kSorCornerError, "Verrundungsfehler"},  // sides too short
       {Main("CALL A\n") + "PR A\nCALL A\nEND\n", kSorTooDeep, nullptr},  // its text is a message
-      {Main("M 10 0\nO 0 0 10 0 10\n"), kSorStopped, ""},
+      {Main("M 10 0\nO 0 0 10 0 10\n"), kSorNoDirection, nullptr},  // its text is a message
       {labels, kSorOk, ""},
   };
   for (const auto& c : cases) {

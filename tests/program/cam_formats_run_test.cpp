@@ -419,6 +419,24 @@ TEST(CamFormatsSor, UnknownWordsAreListedAfterTheImport) {
   EXPECT_EQ(ReadPng(home.Path() / "odd.png").error, "");
 }
 
+// An "O" line without its direction ends the program: the drawing stays as
+// it was, and a box names the file and the cause instead of nothing at all.
+TEST(CamFormatsSor, AnArcWithoutItsDirectionIsSaidAndKeepsTheDrawing) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  WriteFile(home.Path() / "ARC.SOR", "PR MAIN\r\nM 110 100\r\nO 100 100 10 100 110\r\nD 140 300\r\nEND\r\n");
+  std::string s = StartScript() + "wait 10\n" + LayerBar(2) + ImportEntry(13) + NameIn(home.Path() / "ARC.SOR") +
+                  Pause(300) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(fs::exists(home.Path() / "Layer2.TMP") ? fs::file_size(home.Path() / "Layer2.TMP") : 0u, 0u);
+  const std::vector<std::string> boxes = MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("ARC.SOR"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("O-Zeile ohne Richtung (+ oder -)"), std::string::npos) << boxes[0];
+}
+
 }  // namespace
 
 }  // namespace cam_formats_run_test

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "milling_session.h"
 #include "raster/raster_passes.h"
 #include "support/contour_checker.h"
 #include "support/program_runner.h"
@@ -23,6 +24,8 @@ using namespace torvtest;
 using namespace torvtest::script;
 
 constexpr int kWidth = 200, kHeight = 100, kRowBytes = 25;
+// The second button of the two-line layer question of the vectorising.
+constexpr int kEmptyButtonY = 451;
 
 std::vector<uint8_t> Picture() {
   std::vector<uint8_t> raster(size_t(kRowBytes * kHeight), 0);
@@ -307,6 +310,55 @@ TEST(RasterRun, UnderXvfbAPngOnTheX11ClipboardIsPasted) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(ReadFile(home.Path() / "Scan0.TMP"), std::string(raster.begin(), raster.end()));
+}
+
+// "Randsuche" (smoothed outlines: the settings, then the level dialog) over
+// a layer that holds a rectangle, answered "Layer leeren": cancelling the
+// settings dialog keeps the rectangle; after a confirmed run the contours
+// stand alone in the layer and one undo brings the rectangle back.
+TEST(RasterRun, EmptyingTheLayerForTheContoursWaitsForTheDialogsAndIsOneUndo) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const fs::path pbm = home.Path() / "pic.pbm";
+  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
+  WriteFile(pbm, std::string(picture.begin(), picture.end()));
+  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
+                                    {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string rectangle = Click(115, 8) + Click(150, millingrun::PopupLine(23)) + Typed("10 10") + Typed("40 30");
+  const TRunResult drawn = RunHeadless(home, StartScript() + "wait 10\n" + millingrun::LayerBar(0) + rectangle + "close\n");
+  ASSERT_TRUE(drawn.finished);
+  const std::string layer = ReadFile(home.Path() / "Layer0.TMP");
+  ASSERT_GE(layer.size(), 5u * 13) << "the rectangle";
+
+  // Layer 0 current, Module, Scanner, the picture loaded.
+  const std::string raster =
+      millingrun::LayerBar(0) + Click(415, 8) + Click(440, 78) + Click(900, 77) + Typed("in.pcx");
+  const std::string edgeSearch = Click(905, 398);                                                // "Randsuche"
+  const std::string emptyButton = Click(427, kEmptyButtonY);                                     // "Layer leeren"
+  std::string s = StartScript() + "wait 10\n" + raster + edgeSearch + Shot(home, "question.png") + emptyButton +
+                  Shot(home, "settings.png") + Key("Esc") + Click(897, 467) + "close\n";
+  TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), layer) << "the settings dialog was cancelled";
+
+  s = StartScript() + "wait 10\n" + raster + edgeSearch + emptyButton + Key("F1") + Key("F1") + Pause(300) +
+      Shot(home, "traced.png") + "close\n";
+  run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string traced = ReadFile(home.Path() / "Layer0.TMP");
+  EXPECT_GT(traced.size(), 20u * 13) << "the contours";
+  EXPECT_EQ(traced.find(layer.substr(13, 13)), std::string::npos) << "the rectangle's first point is gone";
+
+  // Again from the rectangle, and the undo icon after the run.
+  WriteFile(home.Path() / "Layer0.TMP", layer);
+  run = RunHeadless(home, StartScript() + "wait 10\n" + raster + edgeSearch + emptyButton + Key("F1") + Key("F1") + Pause(300) +
+                              Click(437, 37) + Pause(100) + "close\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(ReadFile(home.Path() / "Layer0.TMP"), layer) << "one undo brings the rectangle back";
 }
 
 }  // namespace raster_run_test

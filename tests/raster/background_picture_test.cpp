@@ -167,9 +167,16 @@ TEST_F(BackgroundTest, AnUnreadablePictureKeepsTheOldBackground) {
   EXPECT_EQ(Get(kBackgroundPictureName), old);
   EXPECT_EQ(Get("RELAR0.TMR"), relief_);
   EXPECT_FALSE(Exists(kParkedReliefName));
-  // An unknown kind touches nothing.
+  // An unknown kind touches nothing and says which kinds load.
+  Put("P.TIF", "II*\0 a picture of another kind");
+  Answer("key Enter\n");
   EXPECT_FALSE(LoadBackgroundPictureFile("P.TIF"));
   EXPECT_EQ(Get("RELAR0.TMR"), relief_);
+  EXPECT_EQ(Get(kBackgroundPictureName), old);
+  EXPECT_NE(Transcript().find("msgbox|TORV|Bildart nicht als Hintergrund ladbar:\\nP.TIF\\n"
+                              "Ladbar: BMP, PCX, GIF, JPG, HRL, HRP|OK"),
+            std::string::npos)
+      << Transcript();
 }
 
 // Choosing the relief shows it and switches the background off, and block

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -87,10 +89,19 @@ TEST_F(Scanner, AClipboardPictureFromBeforeTheScanDoesNotWin) {
   EXPECT_EQ(ScanRasterWidth, 16);
   EXPECT_EQ(ScanRasterHeight, 2);
   EXPECT_EQ(ReadWork(kScanRasterFile), (std::vector<uint8_t>{0xFF, 0x00, 0x00, 0x00}));
-  // A scanner that leaves nothing: the raster stays.
+  // A scanner that leaves nothing: the raster stays, and a box says so.
+  const TShippedMessages messages;
+  const std::string transcript = plat::HostPathOf("transcript.txt");
+  setenv("TORV_TRANSCRIPT", transcript.c_str(), 1);
   RunScannerProgram(FakeScanner({}));
+  unsetenv("TORV_TRANSCRIPT");
   EXPECT_EQ(ReadWork(kScanRasterFile), (std::vector<uint8_t>{0xFF, 0x00, 0x00, 0x00}));
   EXPECT_EQ(FindScannedPictureFile(), "");
+  const std::vector<uint8_t> said = ReadWork("transcript.txt");
+  EXPECT_NE(std::string(said.begin(), said.end())
+                .find("msgbox|TORV|Der Scanner hat kein Bild geliefert.\\n(Zwischenablage, HSCAN.PCX/BMP/TIF)|OK"),
+            std::string::npos)
+      << std::string(said.begin(), said.end());
 }
 
 }  // namespace scanner_menu_test

@@ -181,6 +181,48 @@ TEST(CommandHelp, EveryReliefCommandHasATopicOfItsOwn) {
   ExpectOwnTopics(commands, "relief");
 }
 
+// The texts of the message file by number.
+std::map<int, std::string> ReadMessages() {
+  std::map<int, std::string> texts;
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line[0] == '#') continue;
+    texts[std::atoi(line.c_str())] = Trim(line.substr(tab + 1));
+  }
+  return texts;
+}
+
+// A topic names what its command shows: the lines of its menu and the
+// fields of its form, the refusals it gives, as the messages word them.
+TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
+  const std::map<int, std::vector<std::string>> topics = ReadTopics();
+  const std::map<int, std::string> messages = ReadMessages();
+  const struct {
+    int topic;
+    std::vector<int> messages;
+  } cases[] = {
+      {1113, {2164, 2029, 2030, 2520, 3891, 3889, 3890, 5037}},  // the background menu and its settings form
+      {8202, {1919, 5039}},                                      // the scanner menu
+      {1784, {5054}},                                            // the tool simulation
+      // The raster commands on no picture (the raster loop says so).
+      {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
+      {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
+  };
+  for (const auto& c : cases) {
+    const auto topic = topics.find(c.topic);
+    ASSERT_NE(topic, topics.end()) << c.topic;
+    std::string text;
+    for (const std::string& l : topic->second) text += l + " ";
+    for (int m : c.messages) {
+      ASSERT_TRUE(messages.count(m)) << m;
+      EXPECT_NE(text.find(messages.at(m)), std::string::npos)
+          << "topic " << c.topic << " does not name \"" << messages.at(m) << "\":\n" << text;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace command_help_test
