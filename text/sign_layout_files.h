@@ -40,6 +40,7 @@ constexpr int kSignMatrixRecordBytes = 97;
 constexpr int kSignSheetTailBytes = 40;
 constexpr int kSignSheetTailOffset = 106;  // in block 68
 constexpr int16_t kMsgSignLayoutRefused = 8761;
+constexpr int16_t kMsgNoSignLayoutFile = 5010;  // a file of another kind, or an empty one
 constexpr int16_t kMsgSignNoTable = 42;
 // The largest weight of a sign a file may hold (the editor takes 0.05 .. 20;
 // the height edits make weights of height ratios).

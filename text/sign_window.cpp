@@ -327,6 +327,7 @@ bool ReadSignLayoutFileNamed(const std::string& name, int32_t& flags) {
   int32_t read = 0;
   const TSignFileRead r = ParseSignLayoutFile(ReadSignLayoutBytes(name), p, *SignSetState, read);
   if (r.refused) ShowMessageNumber(kMsgSignLayoutRefused);
+  else if (r.kind == TSignFileKind::kNone) ShowMessageNumber(kMsgNoSignLayoutFile);  // chosen, so never quiet
   if (r.kind == TSignFileKind::kNone) return false;
   flags = read;
   StoreSignSetParams(p);

@@ -176,7 +176,10 @@ void RunTextPagePopup() {
 }
 
 void DeleteAllTextLines() {
-  if (!HasAnyTextLine()) return;
+  if (!HasAnyTextLine()) {
+    ShowMessageNumber(kNothingToEdit);  // no line to delete or blank: said, not silent
+    return;
+  }
   uint8_t answer = 0;
   if (AskYesNoTwoLines(GetMessageText(3307, 39), GetMessageText(1019, 39), answer) != 1) return;
   TakeUndoSnapshot(kUndoTextJob);
@@ -185,7 +188,10 @@ void DeleteAllTextLines() {
 }
 
 void BlankAllTexts() {
-  if (!HasAnyTextLine()) return;
+  if (!HasAnyTextLine()) {
+    ShowMessageNumber(kNothingToEdit);  // no line to delete or blank: said, not silent
+    return;
+  }
   uint8_t answer = 0;
   if (AskYesNoTwoLines(GetMessageText(3308, 39), GetMessageText(1019, 39), answer) != 1) return;
   TakeUndoSnapshot(kUndoTextJob);

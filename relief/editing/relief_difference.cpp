@@ -9,6 +9,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/progress_bar.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr uint8_t kDifferenceViewKind = 7;
+constexpr int16_t kMsgReliefsDoNotAgree = 5009;
 
 // Opens a 16-bit relief whose every row is there and reads its repaired
 // header; false (closed) otherwise.
@@ -44,6 +46,25 @@ bool OpenWholeReliefForCombine(TFileRec& f, const std::string& name, uint8_t fil
 bool ReliefGridsAgree(const TReliefHeader& a, const TReliefHeader& b) {
   return a.kind == b.kind && a.cellFormat == b.cellFormat && a.rows == b.rows && a.cellsPerRow == b.cellsPerRow &&
          a.originX == b.originX && a.originY == b.originY;
+}
+
+// The header of a whole 16-bit relief file, read without a message; false
+// for a float relief, a header beyond the limits or rows missing.
+bool ReadWholeReliefHeaderQuietly(const std::string& name, TReliefHeader& h) {
+  h = TReliefHeader{};
+  return ReadFileBytes(name, &h, kReliefHeaderBytes) && !IsFloatRelief(h) && ReliefWithinLimits(h) &&
+         GetFileByteSize(name) >= ReliefFileBytes(h);
+}
+
+// Before the undo copy: two reliefs the combination would leave alone (a
+// float background, rows missing, another grid or origin) are said in a
+// box, and the undo copy of the last change stays.
+bool ReliefsCanBeCombined(const std::string& current, const std::string& other) {
+  TReliefHeader h{}, o{};
+  if (ReadWholeReliefHeaderQuietly(current, h) && ReadWholeReliefHeaderQuietly(other, o) && ReliefGridsAgree(h, o))
+    return true;
+  ShowTitledMessage(GetMessageText(kMsgReliefsDoNotAgree, -39));
+  return false;
 }
 
 }  // namespace
@@ -194,6 +215,7 @@ void ShowReliefDifferenceMenu() {
       ShowMessageNumber(kMsgNoData);
       return;
     }
+    if (!ReliefsCanBeCombined(CurrentReliefName, kBackgroundReliefName)) return;
     if (CopyFileInBlocksWithProgress(CurrentReliefName, kCurrentReliefBackupName)) return;
     CombineReliefWithFile(kBackgroundReliefName, uint8_t(list.result - 1));
     RedrawFileView("", kDifferenceViewKind);

@@ -385,7 +385,9 @@ void RunVolumeViewCommand() {
     ApplyReliefPalette(kMenuVolumePalette);
     bool stopped = false;
     RunMillingSimulation(pathFile, p.SimulationLimits, p.SimulationResolution, stopped);
-    if (!stopped && IsReliefFileNonEmpty(CurrentReliefName)) RunReliefViewMenu(place);
+    const bool simulated = IsReliefFileNonEmpty(CurrentReliefName);
+    if (!stopped && simulated) RunReliefViewMenu(place);
+    else if (!simulated && ErrorCode != 1) ShowMessageNumber(kMenuMsgNoData);  // nothing to sweep: said, not silent
     RestoreReliefOverlays(overlays);
   }
   RestoreReliefFromBackup();
@@ -416,6 +418,9 @@ void RunVolumeRenderCommand() {
       RestoreReliefFromBackup();
       SetViewPainterByte(painter);
     }
+  } else if (ErrorCode != 1 && !IsReliefFileNonEmpty(CurrentReliefName)) {
+    // A path too narrow to sweep (under 0.1 mm in X or Y) simulates nothing.
+    ShowMessageNumber(kMenuMsgNoData);
   }
   RestoreReliefOverlays(overlays);
   RestoreReliefFromBackup();

@@ -224,7 +224,8 @@ bool ApplyPlacementPoint(TReliefPlacement& p, TPlacementInput mode, const TVecto
       p.position.x = n == 0 ? float(a) : float(px + a);
       break;
     case TPlacementInput::kShiftY:
-      p.position.y = n == 0 ? float(b) : float(py + b);
+      // The prompt asks for dy: one typed number is dy; of two, the second.
+      p.position.y = n == 0 ? float(b) : float(py + (n == 1 ? a : b));
       break;
     case TPlacementInput::kFreeScale:
       if (n == 0) {

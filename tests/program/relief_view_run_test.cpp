@@ -322,6 +322,36 @@ TEST_F(ReliefViewRun, RenderMenuLeftWithEscRedrawsTheShadedRelief) {
   EXPECT_LT(CountDark(after, 200, 300, 500, 600, 60), 100) << "the dome shaded again in full";
 }
 
+// A path less than 0.1 mm wide in X (one straight cut along Y) gives the
+// simulation nothing to sweep: both volume views say so in a box instead of
+// ending without a word. 1203 with its limits switched to the path's own
+// box; 1204 (limits 0) on a layout area no wider than the path.
+TEST_F(ReliefViewRun, AVolumeViewOfAPathWithoutWidthSaysThereIsNothing) {
+  const std::string line = Records({Rec(150, 1.5f, 0, 0), Rec(151, 1.5f, 0, 0), Rec(156, 1000, 2, 5),
+                                    Rec(157, 10000, 0, 1), Rec(11, 20, 10), Rec(10, 20, 30), Rec(9, 0, 0)});
+  const struct {
+    const char* name;
+    std::string steps;
+    float layoutWidth;
+  } cases[] = {
+      {"1203, the path's own box", kVolumeView + Click(700, 237) + Pause(500) + Click(700, 279) + Pause(2000), 60},
+      {"1204, a layout area without width", kVolumeRendered, 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile(home_.Path() / "Layer0.TMP", line);
+    PutLayoutArea(home_.Path(), 20, 0, 20 + c.layoutWidth, 40);
+    fs::remove(home_.Path() / "transcript.txt");
+    const std::string s = StartScript() + "wait 10\n" + kLayerZero + Pause(300) + c.steps + "key Enter\n" +
+                          Pause(500) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished) << c.name;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+    EXPECT_NE(transcript.find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << c.name << transcript;
+    EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), dome_) << c.name;
+  }
+}
+
 }  // namespace
 
 }  // namespace relief_view_run_test

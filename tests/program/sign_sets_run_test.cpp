@@ -468,6 +468,31 @@ TEST(SignSetsWalk, EveryEntryDoesItsJob) {
   EXPECT_LT(c & 255, 235u) << "the help window's light yellow";
 }
 
+// A file chosen in the file menu that is no sign layout (another kind of
+// file, or an empty one) is said in a box, and the board stays as it was.
+TEST(SignSetsWalk, AFileOfAnotherKindIsSaidInABox) {
+  for (const std::string& bytes : {std::string("Hallo Welt\r\n"), std::string()}) {
+    TempFolder home;
+    CopyShippedFiles(home.Path());
+    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    WriteFile(home.Path() / "FREMD.SLA", bytes);
+    const std::string before = ReadFile(home.Path() / "TORV.PAR");
+    std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+    TSignMenu menu;
+    menu.OpenedAt(299);
+    s += menu.Pick(9);
+    TSignMenu files = menu;
+    s += files.Pick(1) + "text FREMD.SLA\nkey Enter\n" + Pause(50) + "key Enter\n" + Pause(50);
+    s += "key Esc\n" + Pause(50) + "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+    ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    EXPECT_NE(transcript.find("Keine Schildlayout-Datei"), std::string::npos) << bytes.size() << transcript;
+    const size_t at = size_t(GetParamBlockOffset(68));
+    ASSERT_GE(before.size(), at + 162);
+    EXPECT_EQ(before.substr(at, 162), ReadFile(home.Path() / "TORV.PAR").substr(at, 162)) << "the block stays";
+  }
+}
+
 // A text range whose editor window is closed without a change keeps its
 // texts: a matrix of 2 x 2 signs, the range 2..3 typed "Mitte" and
 // "Rechts", then the same range opened and closed unchanged, once with the

@@ -258,6 +258,20 @@ TEST(TextEditorRun, TextIntoAMarkedRectangleAndTextFilesIntoTheJob) {
 }
 
 
+// "Alle Zeilen löschen" and "Alle Texte leeren" on a job without text lines
+// say there is nothing to do instead of closing without a word.
+TEST(TextEditorRun, TheTextPagesDeleteAndBlankSayWhenThereIsNoLine) {
+  for (int entryY : {202, 223}) {
+    TempFolder home;
+    PrepareHome(home);
+    const std::string s = StartScript() + Dimensioning(197) + Click(930, entryY) + Pause(100) + "key Enter\n" +
+                          Pause(100) + "close\n" + Pause(300);
+    ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+    EXPECT_NE(transcript.find("Nichts zu bearbeiten (keine Daten)"), std::string::npos) << entryY << transcript;
+  }
+}
+
 // Every item of side menu 20, every key of the input field and every entry
 // of its popup, on a job of two lines: each opens its dialog or changes the
 // screen, and none says it is not yet available: F5 and popup entry 1 open

@@ -184,6 +184,33 @@ TEST_F(DifferenceTest, TheMenuCopiesBeforeItCombinesAndEntryFourShifts) {
   EXPECT_FALSE(Exists("RELAR0.BAK"));
 }
 
+// A background the combination would leave alone is said in a box before the
+// undo copy, so the copy of the last change stays and nothing changes.
+TEST_F(DifferenceTest, TheMenuSaysWhyReliefsThatDoNotAgreeAreNotCombined) {
+  const std::string current =
+      relieftest::Bytes(relieftest::Header16(2, 3, 0.01f, 0, 60), std::vector<int16_t>{10, 20, 30, 40, 50, 60});
+  TReliefHeader moved = relieftest::Header16(2, 3, 0.01f, 0, 60);
+  moved.originX += 0.001f;
+  const std::vector<std::pair<const char*, std::string>> backgrounds = {
+      {"other grid", relieftest::Bytes(relieftest::Header16(3, 2, 0.01f, 0, 60), std::vector<int16_t>{1, 2, 3, 4, 5, 6})},
+      {"origin moved by 0.001", relieftest::Bytes(moved, std::vector<int16_t>{1, 2, 3, 4, 5, 6})},
+      {"rows missing", current.substr(0, current.size() - 2)},
+      {"float relief", relieftest::Bytes(relieftest::HeaderFloat(2, 3), std::vector<float>{1, 2, 3, 4, 5, 6})},
+  };
+  for (const auto& [what, background] : backgrounds) {
+    Put("RELAR0.TMR", current);
+    Put("RELAR0.BAK", "the undo copy of the last change");
+    Put("Hintergr.TMH", background);
+    const size_t before = Transcript().size();
+    AtMouse();
+    Script("click 340 306\nkey Enter\n");
+    ShowReliefDifferenceMenu();
+    EXPECT_NE(Transcript().find("Reliefs ungleich (Raster/Ursprung)", before), std::string::npos) << what;
+    EXPECT_EQ(Get("RELAR0.TMR"), current) << what;
+    EXPECT_EQ(Get("RELAR0.BAK"), "the undo copy of the last change") << what;
+  }
+}
+
 }  // namespace
 
 }  // namespace relief_difference_test

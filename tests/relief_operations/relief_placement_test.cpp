@@ -42,7 +42,7 @@ TEST(ReliefPlacement, PointInputByCursorAndTypedNumbers) {
       {"shift X typed adds", TPlacementInput::kShiftX, {10, 5, 0, 0}, 1, {10, 15, 20, 0.5f}, {10, 2, 3, 1.5f}},
       {"shift Y adds the second number", TPlacementInput::kShiftY, {10, 0, 4, 0}, 2, {10, 10, 24, 0.5f},
        {10, 2, 3, 1.5f}},
-      {"shift Y with one number: 0 added", TPlacementInput::kShiftY, {10, 6, 0, 0}, 1, {10, 10, 20, 0.5f},
+      {"shift Y with one number adds it", TPlacementInput::kShiftY, {10, 6, 0, 0}, 1, {10, 10, 26, 0.5f},
        {10, 2, 3, 1.5f}},
       {"free scale by cursor", TPlacementInput::kFreeScale, {10, 14, 30, 0}, 0, {10, 10, 20, 0.5f},
        {10, 1, 2, 1.5f}},
