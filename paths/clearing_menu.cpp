@@ -37,6 +37,8 @@
 
 namespace {
 
+// A pattern that finds no room in the layout area (margin or step) says so.
+constexpr int16_t kMsgNoRoomForPattern = 4976;
 constexpr int kRowsLeft = 0, kRowsTop = 48, kRowsRight = 360, kRowsBottom = 48 + 8 * 16;
 constexpr int kClearingCaptionCells = 28;
 
@@ -255,10 +257,12 @@ void RunLineClearing() {
     const double margin = v.ClearingMargin;
     const double x0 = LayoutArea.minCorner.x + margin, x1 = LayoutArea.maxCorner.x - margin;
     const double y0 = LayoutArea.minCorner.y + margin, y1 = LayoutArea.maxCorner.y - margin;
+    int32_t written = 0;
     if (x1 > x0 && y1 > y0) {
       TakeUndoSnapshot(1);
-      AppendLineClearing(char(v.ClearingDirection), v.ClearingMargin, v.ClearingStep, char(v.ClearingBorder));
+      written = AppendLineClearing(char(v.ClearingDirection), v.ClearingMargin, v.ClearingStep, char(v.ClearingBorder));
     }
+    if (written == 0) ShowMessageNumber(kMsgNoRoomForPattern);
   }
   ClearKeyBuffer();
   WaitForMouseRelease();
@@ -280,7 +284,8 @@ void RunRoundSpiralClearing() {
   v.ClearingCornerRadius = p.rows[3].value;
   PutProjectionParams(v);
   TakeUndoSnapshot(1);
-  AppendRoundSpiral(v.ClearingDirection, v.ClearingMargin, v.ClearingStep, v.ClearingCornerRadius);
+  if (AppendRoundSpiral(v.ClearingDirection, v.ClearingMargin, v.ClearingStep, v.ClearingCornerRadius) == 0)
+    ShowMessageNumber(kMsgNoRoomForPattern);
 }
 
 void RunRectangleSpiralClearing() {

@@ -240,6 +240,36 @@ TEST_F(ClearingRun, TheProgramCutsTheRowsAndTheLinesThenTheRectangle) {
   EXPECT_GT(firstEdge, lastLine) << "the rectangle after its lines";
 }
 
+// Patterns that find no room in the layout area (100 x 60): each says why in
+// a box and leaves the layer as it was, instead of ending without a word.
+class ClearingWithoutRoom : public TSessionOnce<ClearingWithoutRoom> {
+ protected:
+  static void SetUpTestSuite() {
+    NewHome();
+    WriteDrawing(*home_);
+    std::string s = StartScript() + "wait 10\n";
+    s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+    s += LayerBar(0);
+    // Rows 'H' with a margin of 40: no rectangle is left.
+    s += kClearingMenu + ChooseNext(3) + Typed("H") + Typed("40") + Typed("10") + Typed("J") + Key("F1") + Key("Enter");
+    // Rows 'V' with the step 0.01: 10000 lines across 100 mm.
+    s += kClearingMenu + ChooseNext(3) + Typed("V") + Typed("0") + Typed("0.01") + Typed("N") + Key("F1") + Key("Enter");
+    // The rounded spiral with a margin of 40.
+    s += kClearingMenu + ChooseNext(4) + Typed("S") + Typed("40") + Typed("5") + Typed("10") + Key("F1") + Key("Enter");
+    s += "close\n" + Pause(300);
+    RunSession(s);
+  }
+};
+
+TEST_F(ClearingWithoutRoom, EachRefusalIsToldAndTheLayerStaysEmpty) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
+  ASSERT_FALSE(BuiltMessageText(4976).empty());
+  ASSERT_EQ(boxes.size(), 3u) << transcript;
+  for (const std::string& box : boxes) EXPECT_NE(box.find(BuiltMessageText(4976)), std::string::npos) << box;
+  EXPECT_TRUE(Layer(0).empty());
+}
+
 }  // namespace
 
 }  // namespace clearing_run_test
