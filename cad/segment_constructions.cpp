@@ -44,6 +44,9 @@ constexpr int16_t kMsgFirstSegment = 1227;
 constexpr int16_t kMsgSecondSegment = 1228;
 constexpr int16_t kMsgDistance = 1446;
 constexpr int16_t kMsgToolsTitle = 1990;
+constexpr int16_t kMsgNoCrossing = 437;         // parallel lines
+constexpr int16_t kMsgNeighbourSegments = 4978;  // the same or neighbouring segments
+constexpr int16_t kMsgNoCornerInBox = 4979;      // fewer than two points of a contour in the box
 constexpr int kEditFlags = 7;
 constexpr int16_t kSettingsBlock = 32;
 constexpr int kDistanceOffset = 33;  // float: the last parallel distance
@@ -430,7 +433,10 @@ void MakeSegmentCorner() {
   TVectorRecord corner[3];
   const bool made = MakeCornerRecords(a, b, corner);
   UnhighlightSegment(b, false);
-  if (!made) return;
+  if (!made) {
+    ShowErrorText(GetMessageText(kMsgNoCrossing, -39));
+    return;
+  }
   TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   SetDrawColorAndMode(kCopyMode, kEditHighlightColour);
   MoveToWorldPoint(corner[0].x, corner[0].y);
@@ -481,14 +487,17 @@ void RunIntersectSegmentsCommand() {
   DrawSegmentWithHead(contour[size_t(i1 - 1)], contour[size_t(i1)]);
   TPointRecord p2{};
   std::vector<TVectorRecord> rebuilt;
-  bool made = false;
+  bool made = false, picked = false;
   if (AcceptedPoint(kMsgSecondSegment, p2)) {
     FindNearestVectorPoint(kVectorStoreName, p2, i2, kNearestSegment);
-    made = p2.type != 0 && TrimContourAtCrossing(contour, i1, i2, rebuilt);
+    picked = p2.type != 0;
+    made = picked && TrimContourAtCrossing(contour, i1, i2, rebuilt);
   }
   if (!made) {
     DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
     PutStoreBackIntoLayer(layer);
+    // A second segment was picked: say why nothing was cut.
+    if (picked) ShowErrorText(GetMessageText(std::abs(i1 - i2) <= 1 ? kMsgNeighbourSegments : kMsgNoCrossing, -39));
     return;
   }
   DrawSegmentWithHead(contour[size_t(i2 - 1)], contour[size_t(i2)]);
@@ -539,7 +548,10 @@ void RunCornerInWindowCommand() {
   TakeUndoSnapshot(kUndoCurrentLayer);
   const double hw = BoxCursorHalfWidth / double(ViewScaleX), hh = BoxCursorHalfHeight / double(ViewScaleY);
   TCornerRun run;
-  if (!FindCornerRun(records, point.x - hw, point.y - hh, point.x + hw, point.y + hh, run)) return;
+  if (!FindCornerRun(records, point.x - hw, point.y - hh, point.x + hw, point.y + hh, run)) {
+    ShowErrorText(GetMessageText(kMsgNoCornerInBox, -39));
+    return;
+  }
   const std::vector<TVectorRecord> contour(records.begin() + run.first, records.begin() + run.first + run.count);
   if (!WriteVectorRecords(kRebuildName, contour.data(), contour.size(), false)) {
     ShowErrorText(GetMessageText(kMsgWriteShort, -39));
@@ -548,6 +560,7 @@ void RunCornerInWindowCommand() {
   TVectorRecord corner{};
   std::vector<TVectorRecord> rebuilt;
   bool made = MakeSharpCorner(contour, run, corner, rebuilt);
+  if (!made) ShowErrorText(GetMessageText(kMsgNoCornerInBox, -39));
   if (made && std::hypot(double(corner.x) - point.x, double(corner.y) - point.y) > 3 * hh) {
     // Far outside the box: shown by a line from the centre and asked.
     ShowInputPrompt(GetMessageText(kMsgTakeOverPoint, -39));

@@ -37,6 +37,10 @@
 
 namespace {
 
+// A pattern that finds no room in the layout area (margin or step) says so.
+constexpr int16_t kMsgNoRoomForPattern = 4976;
+// A centre pattern whose radii, step or angle step give no path says so.
+constexpr int16_t kMsgNoCentrePattern = 4977;
 constexpr int kRowsLeft = 0, kRowsTop = 48, kRowsRight = 360, kRowsBottom = 48 + 8 * 16;
 constexpr int kClearingCaptionCells = 28;
 
@@ -216,6 +220,12 @@ bool AskCentreValues(TProjectionParams& v, int16_t title, const char* picture, i
   return true;
 }
 
+// Tells the operator when a centre pattern added nothing to the layer (equal
+// radii, a step or an angle step too small: the generators refuse them).
+void TellWhenNothingAdded(int32_t recordsBefore) {
+  if (CountVectorRecordsQuiet(GetCurrentLayerFileName()) <= recordsBefore) ShowMessageNumber(kMsgNoCentrePattern);
+}
+
 }  // namespace
 
 void RunSpiralClearing() {
@@ -224,26 +234,32 @@ void RunSpiralClearing() {
   if (!AskCentreValues(v, 1410, "Spirale", 0)) return;
   double angleStep = double(v.ClearingAngleStep) * kPi / 180.0;
   if (!(v.ClearingFirstRadius < v.ClearingSecondRadius)) angleStep = -angleStep;
+  const int32_t before = std::max(0, CountVectorRecordsQuiet(GetCurrentLayerFileName()));
   WriteSpiralPath(GetCurrentLayerFileName(), v.ClearingClosingCircle == 'J' ? 'K' : 'N', GetCurrentLayerColour(), 0, 0,
                   0, v.ClearingRadialStep, angleStep, 0, v.ClearingSecondRadius, v.ClearingFirstRadius,
                   v.ClearingCentreY, v.ClearingCentreX);
+  TellWhenNothingAdded(before);
 }
 
 void RunCircleClearing() {
   TProjectionParams v;
   GetProjectionParams(v);
   if (!AskCentreValues(v, 1411, "Kreise", 1)) return;
+  const int32_t before = std::max(0, CountVectorRecordsQuiet(GetCurrentLayerFileName()));
   WriteConcentricCircles(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 2, 0, 10, 0, 0,
                          v.ClearingRadialStep, double(v.ClearingAngleStep) * kPi / 180.0, v.ClearingSecondRadius,
                          v.ClearingFirstRadius, v.ClearingCentreY, v.ClearingCentreX);
+  TellWhenNothingAdded(before);
 }
 
 void RunRadialClearing() {
   TProjectionParams v;
   GetProjectionParams(v);
   if (!AskCentreValues(v, 1412, "Radiale", 2)) return;
+  const int32_t before = std::max(0, CountVectorRecordsQuiet(GetCurrentLayerFileName()));
   WriteRadialZigZag(GetCurrentLayerFileName(), GetCurrentLayerColour(), false, 0, 0, v.ClearingRadialStep,
                     v.ClearingSecondRadius, v.ClearingFirstRadius, v.ClearingCentreY, v.ClearingCentreX);
+  TellWhenNothingAdded(before);
 }
 
 // --- the area patterns ---------------------------------------------------------------------------
@@ -255,10 +271,12 @@ void RunLineClearing() {
     const double margin = v.ClearingMargin;
     const double x0 = LayoutArea.minCorner.x + margin, x1 = LayoutArea.maxCorner.x - margin;
     const double y0 = LayoutArea.minCorner.y + margin, y1 = LayoutArea.maxCorner.y - margin;
+    int32_t written = 0;
     if (x1 > x0 && y1 > y0) {
       TakeUndoSnapshot(1);
-      AppendLineClearing(char(v.ClearingDirection), v.ClearingMargin, v.ClearingStep, char(v.ClearingBorder));
+      written = AppendLineClearing(char(v.ClearingDirection), v.ClearingMargin, v.ClearingStep, char(v.ClearingBorder));
     }
+    if (written == 0) ShowMessageNumber(kMsgNoRoomForPattern);
   }
   ClearKeyBuffer();
   WaitForMouseRelease();
@@ -280,7 +298,8 @@ void RunRoundSpiralClearing() {
   v.ClearingCornerRadius = p.rows[3].value;
   PutProjectionParams(v);
   TakeUndoSnapshot(1);
-  AppendRoundSpiral(v.ClearingDirection, v.ClearingMargin, v.ClearingStep, v.ClearingCornerRadius);
+  if (AppendRoundSpiral(v.ClearingDirection, v.ClearingMargin, v.ClearingStep, v.ClearingCornerRadius) == 0)
+    ShowMessageNumber(kMsgNoRoomForPattern);
 }
 
 void RunRectangleSpiralClearing() {

@@ -240,6 +240,52 @@ TEST_F(ClearingRun, TheProgramCutsTheRowsAndTheLinesThenTheRectangle) {
   EXPECT_GT(firstEdge, lastLine) << "the rectangle after its lines";
 }
 
+// Patterns that find no room in the layout area (100 x 60), and centre
+// patterns whose radii or step give no path: each says why in a box and
+// leaves the layer as it was, instead of ending without a word.
+class ClearingWithoutRoom : public TSessionOnce<ClearingWithoutRoom> {
+ protected:
+  static void SetUpTestSuite() {
+    NewHome();
+    WriteDrawing(*home_);
+    std::string s = StartScript() + "wait 10\n";
+    s += Click(20, 8) + Click(60, 44) + "text " + kDrawing + "\n" + Pause(20) + Key("Enter") + Pause(300);
+    s += LayerBar(0);
+    // Rows 'H' with a margin of 40: no rectangle is left.
+    s += kClearingMenu + ChooseNext(3) + Typed("H") + Typed("40") + Typed("10") + Typed("J") + Key("F1") + Key("Enter");
+    // Rows 'V' with the step 0.01: 10000 lines across 100 mm.
+    s += kClearingMenu + ChooseNext(3) + Typed("V") + Typed("0") + Typed("0.01") + Typed("N") + Key("F1") + Key("Enter");
+    // The rounded spiral with a margin of 40.
+    s += kClearingMenu + ChooseNext(4) + Typed("S") + Typed("40") + Typed("5") + Typed("10") + Key("F1") + Key("Enter");
+    // The centre patterns: a spiral of radial step 0, circles and strokes
+    // between two equal radii.
+    const std::string centre = Typed("50") + Typed("30");
+    s += kClearingMenu + ChooseNext(0) + centre + Typed("5") + Typed("20") + Typed("0") + Typed("5") + Typed("n") +
+         Key("Enter");
+    s += kClearingMenu + ChooseNext(1) + centre + Typed("10") + Typed("10") + Typed("2") + Typed("5") + Key("Enter");
+    s += kClearingMenu + ChooseNext(2) + centre + Typed("10") + Typed("10") + Typed("2") + Key("Enter");
+    // Last a spiral that has room: no box, its path alone in the layer.
+    s += kClearingMenu + ChooseNext(0) + centre + Typed("5") + Typed("20") + Typed("2") + Typed("5") + Typed("n");
+    s += "close\n" + Pause(300);
+    RunSession(s);
+  }
+};
+
+TEST_F(ClearingWithoutRoom, EachRefusalIsToldAndLeavesTheLayerAsItWas) {
+  const std::string transcript = ReadFile(home_->Path() / "transcript.txt");
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
+  ASSERT_FALSE(BuiltMessageText(4976).empty());
+  ASSERT_FALSE(BuiltMessageText(4977).empty());
+  ASSERT_EQ(boxes.size(), 6u) << transcript;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    EXPECT_NE(boxes[i].find(BuiltMessageText(i < 3 ? 4976 : 4977)), std::string::npos) << boxes[i];
+  const std::vector<TFileRecord> layer = Layer(0);
+  ASSERT_GT(layer.size(), 2u);
+  EXPECT_EQ(layer[0].type, 11);
+  EXPECT_NEAR(layer[0].x, 55, 1e-3) << "the spiral's start on its first radius";
+  EXPECT_NEAR(layer[0].y, 30, 1e-3);
+}
+
 }  // namespace
 
 }  // namespace clearing_run_test

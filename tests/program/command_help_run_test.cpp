@@ -50,6 +50,22 @@ TEST(CommandHelpRun, F9AndAFileMenuCommandShowTheTopicOfItsNumber) {
   }
 }
 
+// A middle click on "Punkte > Punkt verschieben" gives the point height
+// command; in help mode it opens that command's own topic.
+TEST(CommandHelpRun, F9AndAMiddleClickOnMovePointShowThePointHeightTopic) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  ASSERT_EQ(RunHeadless(home, StartScript() + "close\n" + Pause(300)).exitCode, 0);
+  PutParamBytes(home.Path(), 0, 103, std::string(1, '\x01'));
+  const std::string s = StartScript() + Click(212, 8) + Key("Esc") + Key("F9") + Click(920, 76 + 17 * 3, "middle") +
+                        Click(842, 65) + "close\n" + Pause(300);
+  ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
+  const std::string topic = ReadFile(home.Path() / "HILFTHEM.TXT");
+  EXPECT_EQ(topic.rfind("Punkth", 0), 0u) << topic;
+  EXPECT_NE(topic.find("Fenster"), std::string::npos) << "a window of points is named\n" << topic;
+  EXPECT_EQ(topic.find("Befehl \""), std::string::npos) << topic;
+}
+
 }  // namespace
 
 }  // namespace command_help_run_test
