@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,11 @@ TReliefHeader Header(int16_t low, int16_t high) {
   return h;
 }
 
+// The copy of operation n, cell i in grid order (every 97th without height).
+int16_t CopyCell(size_t i, int n) {
+  return int16_t(i % 97 == 0 ? kNoHeightCell : int((i * 31 + size_t(n) * 7) % 401) - 200);
+}
+
 // The relief, the copies (cells in grid order, every 97th without height),
 // the list with one small square per operation and the property lines.
 void WriteOperations() {
@@ -60,8 +66,7 @@ void WriteOperations() {
   std::vector<TVectorRecord> list;
   std::string store;
   for (int n = 1; n <= kOperations; ++n) {
-    for (size_t i = 0; i < cells.size(); ++i)
-      cells[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int((i * 31 + size_t(n) * 7) % 401) - 200);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = CopyCell(i, n);
     const TReliefHeader ch = Header(-200, 200);
     WriteFileBytes("RO" + FormatObjectNumber(n) + ".TMR", cells.data(), cells.size() * 2, &ch);
     const float x = float(n % 10) * 10, y = float(n / 10) * 10, z = -float(1000 + n);
@@ -85,6 +90,34 @@ double ReplayOnce() {
 }
 
 std::vector<int16_t> gSource, gWork;
+
+// The relief file a recompute must leave, built in memory by the merge rule
+// (the file's row j meets the copy's row rows - 1 - j, each merge sees the
+// range the one before left in the header): true when the file is that,
+// byte for byte.
+bool ReplayResultMatches() {
+  const size_t side = size_t(kSide);
+  std::vector<int16_t> relief(side * side, 0), copy(side * side);
+  TReliefHeader h = Header(0, 0);
+  for (int n = 1; n <= kOperations; ++n) {
+    for (size_t i = 0; i < copy.size(); ++i) copy[i] = CopyCell(i, n);
+    int16_t lo = 32767, hi = -32767;
+    for (size_t j = 0; j < side; ++j)
+      CombineRow16(copy.data() + (side - 1 - j) * side, relief.data() + j * side, kSide, kModes[n % 5], h.highestCell,
+                   h.zUnit, lo, hi);
+    h.lowestCell = lo;
+    h.highestCell = hi;
+  }
+  std::vector<char> expected(128 + relief.size() * 2);
+  std::memcpy(expected.data(), &h, 128);
+  std::memcpy(expected.data() + 128, relief.data(), relief.size() * 2);
+  std::FILE* f = std::fopen("RELAR0.TMR", "rb");
+  if (f == nullptr) return false;
+  std::vector<char> got(expected.size() + 1);
+  const size_t read = std::fread(got.data(), 1, got.size(), f);
+  std::fclose(f);
+  return read == expected.size() && std::memcmp(got.data(), expected.data(), read) == 0;
+}
 
 // The merges of a recompute of kOperations operations, by their modes.
 double MergesOnce() {
@@ -121,6 +154,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
     gWork.assign(gSource.size(), 0);
     ReplayOnce();  // warms the caches and the program's buffers
+    if (!ReplayResultMatches()) {
+      std::printf("the recompute's relief on %d x %d cells is not the merges' result\n", kSide, kSide);
+      gFailed = true;
+    }
     std::printf("recompute of %d operations with copies on %d x %d cells beside the sum of its %d in-memory merges\n",
                 kOperations, kSide, kSide, kOperations);
     const std::string label = "recompute beside its merges, " + std::to_string(side) + " x " + std::to_string(side);
