@@ -140,6 +140,10 @@ int main(int argc, char** argv) {
   setenv("TORV_HOME", folder.c_str(), 1);
   std::error_code ec;
   std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  // The resource pictures beside it, as an installation holds them: without
+  // them every icon the recompute draws searches the folder for another
+  // spelling and finds nothing.
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/Resourc1.DAT", folder + "/Resourc1.DAT", ec);
   OpenMessageFile();
   benchsupport::OpenBenchDrawingWindow();
   InitDataFileSlots();

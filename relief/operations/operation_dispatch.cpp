@@ -2,7 +2,6 @@
 // Sections: the kinds; entry and edit; fetching operations; the recompute.
 #include "relief/operations/operation_dispatch.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cassert>
@@ -224,18 +223,18 @@ THeldList* gHeldList = nullptr;
 const THeldList* CurrentHeldList() {
   if (gHeldList == nullptr) return nullptr;
   THeldList& h = *gHeldList;
-  struct stat st {};
-  if (!TestPlainFileExists(OperationListFile) || ::stat(plat::HostPathOf(OperationListFile).c_str(), &st) != 0)
-    return nullptr;
-  const int64_t bytes = int64_t(st.st_size);
-  if (h.name == OperationListFile && h.bytes == bytes && h.device == uint64_t(st.st_dev) &&
-      h.inode == uint64_t(st.st_ino) && h.seconds == int64_t(st.st_mtim.tv_sec) &&
-      h.nanoseconds == int64_t(st.st_mtim.tv_nsec))
+  // One look at the list per operation: its stamp (a missing file or a
+  // folder has none).
+  plat::TFileStamp st;
+  if (!plat::FileStampByName(OperationListFile, st)) return nullptr;
+  const int64_t bytes = st.size;
+  if (h.name == OperationListFile && h.bytes == bytes && h.device == st.device && h.inode == st.inode &&
+      h.seconds == st.modifiedSec && h.nanoseconds == st.modifiedNsec)
     return &h;
   h.bytes = -1;
   h.name = OperationListFile;
-  h.device = uint64_t(st.st_dev), h.inode = uint64_t(st.st_ino);
-  h.seconds = int64_t(st.st_mtim.tv_sec), h.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+  h.device = st.device, h.inode = st.inode;
+  h.seconds = st.modifiedSec, h.nanoseconds = st.modifiedNsec;
   h.records.assign(size_t(bytes) / kVectorRecordSize, TVectorRecord{});
   TFileRec list;
   AssignFileChecked(list, OperationListFile);
