@@ -6,7 +6,26 @@
 // relief (CombineRow16 over the same cells), the part of the work the files
 // around it cannot make smaller. Paired rounds at each size; the min and
 // median of their ratios (goal: at most 5 at every size) and the load.
-// A missed goal is printed, not an error.
+// A missed goal is printed, not an error; a recomputed relief that is not,
+// byte for byte, the one the merges give (built here from the copies' cells
+// by the same rule) is an error.
+//
+// Where it stands (2026-12-16, load 14-16, cores shared with builds): CPU
+// ratio medians of three runs 6.9 / 7.8 / 7.3 at 500, 5.3 / 5.4 / 5.3 at
+// 1000 and 4.2 / 3.1 / 3.2 at 2000 cells a side (before: 12.5 / 13.4 / 14.6,
+// 7.4 / 7.1 / 7.4 and 3.6 / 3.5 / 3.9 in the same runs' setting). Each copy
+// is opened once (its size from the open file, its header and cells from
+// the same open, no search of the folder by name); the operation's contours
+// go into the store file only when it is computed; the list is looked at
+// once per operation. The program folder holds the resource pictures, as an
+// installation does (without them each icon the recompute draws searched the
+// folder for another spelling: about 2 ms a recompute). What is left at 500
+// and 1000: the kernel's copy of each copy's cells into memory (about twice
+// the merge itself), the relief's one save at the end, and the screen work
+// of a recompute (the icon bar and one status line per operation). Mapping
+// the copies instead of reading them would drop the copy, but a file cut
+// short while mapped ends the program, and the merge may write into its
+// source cells.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
