@@ -2,7 +2,6 @@
 // Sections: the kinds; entry and edit; fetching operations; the recompute.
 #include "relief/operations/operation_dispatch.h"
 
-
 #include <algorithm>
 #include <cassert>
 #include <string>
