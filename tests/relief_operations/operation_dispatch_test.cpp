@@ -271,7 +271,7 @@ TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) 
   ASSERT_TRUE(Exists("RO000002.TMR"));
   const std::string replayed = Get("RO000002.TMR");
 
-  std::filesystem::remove(Host("RO000002.TMR"));
+  std::filesystem::remove(HostOf("RO000002.TMR"));
   Put("RELAR0.TMR", start);
   PutRecords(kVectorStoreName, second);
   ReplayContourCylinderOperation(2);
