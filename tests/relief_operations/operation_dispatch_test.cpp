@@ -276,7 +276,7 @@ TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) 
   PutRecords(kVectorStoreName, second);
   ReplayContourCylinderOperation(2);
   EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(Get("RO000002.TMR"), replayed);
+  EXPECT_TRUE(Get("RO000002.TMR") == replayed) << "the recompute computed other contours than the operation's";
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
 }
 
