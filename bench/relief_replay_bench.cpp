@@ -6,10 +6,30 @@
 // relief (CombineRow16 over the same cells), the part of the work the files
 // around it cannot make smaller. Paired rounds at each size; the min and
 // median of their ratios (goal: at most 5 at every size) and the load.
-// A missed goal is printed, not an error.
+// A missed goal is printed, not an error; a recomputed relief that is not,
+// byte for byte, the one the merges give (built here from the copies' cells
+// by the same rule) is an error.
+//
+// Where it stands (2026-12-16, load 14-16, cores shared with builds): CPU
+// ratio medians of three runs 6.9 / 7.8 / 7.3 at 500, 5.3 / 5.4 / 5.3 at
+// 1000 and 4.2 / 3.1 / 3.2 at 2000 cells a side (before: 12.5 / 13.4 / 14.6,
+// 7.4 / 7.1 / 7.4 and 3.6 / 3.5 / 3.9 in the same runs' setting). Each copy
+// is opened once (its size from the open file, its header and cells from
+// the same open, no search of the folder by name); the operation's contours
+// go into the store file only when it is computed; the list is looked at
+// once per operation. The program folder holds the resource pictures, as an
+// installation does (without them each icon the recompute draws searched the
+// folder for another spelling: about 2 ms a recompute). What is left at 500
+// and 1000: the kernel's copy of each copy's cells into memory (about twice
+// the merge itself), the relief's one save at the end, and the screen work
+// of a recompute (the icon bar and one status line per operation). Mapping
+// the copies instead of reading them would drop the copy, but a file cut
+// short while mapped ends the program, and the merge may write into its
+// source cells.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <cstdio>
 #include <string>
@@ -51,6 +71,11 @@ TReliefHeader Header(int16_t low, int16_t high) {
   return h;
 }
 
+// The copy of operation n, cell i in grid order (every 97th without height).
+int16_t CopyCell(size_t i, int n) {
+  return int16_t(i % 97 == 0 ? kNoHeightCell : int((i * 31 + size_t(n) * 7) % 401) - 200);
+}
+
 // The relief, the copies (cells in grid order, every 97th without height),
 // the list with one small square per operation and the property lines.
 void WriteOperations() {
@@ -60,8 +85,7 @@ void WriteOperations() {
   std::vector<TVectorRecord> list;
   std::string store;
   for (int n = 1; n <= kOperations; ++n) {
-    for (size_t i = 0; i < cells.size(); ++i)
-      cells[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int((i * 31 + size_t(n) * 7) % 401) - 200);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = CopyCell(i, n);
     const TReliefHeader ch = Header(-200, 200);
     WriteFileBytes("RO" + FormatObjectNumber(n) + ".TMR", cells.data(), cells.size() * 2, &ch);
     const float x = float(n % 10) * 10, y = float(n / 10) * 10, z = -float(1000 + n);
@@ -86,6 +110,34 @@ double ReplayOnce() {
 
 std::vector<int16_t> gSource, gWork;
 
+// The relief file a recompute must leave, built in memory by the merge rule
+// (the file's row j meets the copy's row rows - 1 - j, each merge sees the
+// range the one before left in the header): true when the file is that,
+// byte for byte.
+bool ReplayResultMatches() {
+  const size_t side = size_t(kSide);
+  std::vector<int16_t> relief(side * side, 0), copy(side * side);
+  TReliefHeader h = Header(0, 0);
+  for (int n = 1; n <= kOperations; ++n) {
+    for (size_t i = 0; i < copy.size(); ++i) copy[i] = CopyCell(i, n);
+    int16_t lo = 32767, hi = -32767;
+    for (size_t j = 0; j < side; ++j)
+      CombineRow16(copy.data() + (side - 1 - j) * side, relief.data() + j * side, kSide, kModes[n % 5], h.highestCell,
+                   h.zUnit, lo, hi);
+    h.lowestCell = lo;
+    h.highestCell = hi;
+  }
+  std::vector<char> expected(128 + relief.size() * 2);
+  std::memcpy(expected.data(), &h, 128);
+  std::memcpy(expected.data() + 128, relief.data(), relief.size() * 2);
+  std::FILE* f = std::fopen("RELAR0.TMR", "rb");
+  if (f == nullptr) return false;
+  std::vector<char> got(expected.size() + 1);
+  const size_t read = std::fread(got.data(), 1, got.size(), f);
+  std::fclose(f);
+  return read == expected.size() && std::memcmp(got.data(), expected.data(), read) == 0;
+}
+
 // The merges of a recompute of kOperations operations, by their modes.
 double MergesOnce() {
   double sum = 0;
@@ -107,6 +159,10 @@ int main(int argc, char** argv) {
   setenv("TORV_HOME", folder.c_str(), 1);
   std::error_code ec;
   std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
+  // The resource pictures beside it, as an installation holds them: without
+  // them every icon the recompute draws searches the folder for another
+  // spelling and finds nothing.
+  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/Resourc1.DAT", folder + "/Resourc1.DAT", ec);
   OpenMessageFile();
   benchsupport::OpenBenchDrawingWindow();
   InitDataFileSlots();
@@ -121,6 +177,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < gSource.size(); ++i) gSource[i] = int16_t(i % 97 == 0 ? kNoHeightCell : int(i % 401) - 200);
     gWork.assign(gSource.size(), 0);
     ReplayOnce();  // warms the caches and the program's buffers
+    if (!ReplayResultMatches()) {
+      std::printf("the recompute's relief on %d x %d cells is not the merges' result\n", kSide, kSide);
+      gFailed = true;
+    }
     std::printf("recompute of %d operations with copies on %d x %d cells beside the sum of its %d in-memory merges\n",
                 kOperations, kSide, kSide, kOperations);
     const std::string label = "recompute beside its merges, " + std::to_string(side) + " x " + std::to_string(side);

@@ -270,27 +270,36 @@ void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const c
 }
 
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode) {
-  const int64_t size = GetFileByteSize(name);
-  if (size <= 128) return false;
-  TReliefHeader h;
-  ReadReliefHeader(name, h);
+  // One open for the size, the header and the cells: a recompute merges
+  // many copies, and every look by name costs as much as a small copy's read.
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 2, 0);
+  if (f.state < plat::kFileInput) return false;
+  plat::TFileStamp stamp;
+  const int64_t size = plat::FileStampOf(f, stamp) ? stamp.size : 0;
+  TReliefHeader h{};
+  if (size <= kReliefHeaderBytes || ReadBlockLongChecked(f, &h, kReliefHeaderBytes / 2) != kReliefHeaderBytes / 2) {
+    CloseFileChecked(f);
+    return false;
+  }
+  CheckReliefHeaderAndWarn(h);
   if (!ReliefWithinLimits(h)) {
+    CloseFileChecked(f);
     ShowMessageNumber(kMsgBeyondLimits);
     return false;
   }
   const size_t columns = h.cellsPerRow, whole = size_t(h.rows) * columns;
-  if (!Grow(gCopyCells, whole)) return false;
+  if (!Grow(gCopyCells, whole)) {
+    CloseFileChecked(f);
+    return false;
+  }
   size_t read = 0;
   if (columns > 0) {
     const size_t available = size_t(RowsInFile(size, h, 2)) * columns;
-    TFileRec f;
-    AssignFileChecked(f, name);
-    ResetFileChecked(f, 2, 0);
-    if (f.state < plat::kFileInput) return false;
-    plat::Seek(f, 64);
     read = ReadCells(f, gCopyCells.data(), available) / columns * columns;  // whole rows only
-    CloseFileChecked(f);
   }
+  CloseFileChecked(f);
   std::fill(gCopyCells.begin() + long(read), gCopyCells.begin() + long(whole), kNoHeightCell);
   if (ErrorCode != 0) return true;
   int16_t* cells = gCopyCells.data();

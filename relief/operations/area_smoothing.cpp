@@ -30,6 +30,7 @@
 #include "relief/core/relief_rasterizer.h"
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_params.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_distance_relief.h"
@@ -814,6 +815,7 @@ void ReplayAreaSmoothingOperation(int32_t n) {
   const bool held = ReliefHeldInMemory();
   ReleaseReliefFromMemory();
   if (ErrorCode != 0) return;
+  PutReplayedContoursIntoStore();
   ComputeAreaSmoothing(params, false);
   if (held && ErrorCode == 0) HoldReliefInMemory();
 }

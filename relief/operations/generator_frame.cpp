@@ -151,7 +151,34 @@ void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void(
   const bool held = ReliefHeldInMemory();
   ReleaseReliefFromMemory();
   if (ErrorCode != 0) return;
+  PutReplayedContoursIntoStore();
   compute();
   StoreObjectReliefCopy(n);
   if (held && ErrorCode == 0) HoldReliefInMemory();
+}
+
+// --- the recompute's contours -----------------------------------------------------------------------
+
+namespace {
+
+std::vector<TVectorRecord> gReplayedContours;
+bool gReplayedContoursHeld = false;
+
+}  // namespace
+
+void HandReplayedContours(std::vector<TVectorRecord>& records) {
+  gReplayedContours.swap(records);
+  records.clear();
+  gReplayedContoursHeld = true;
+}
+
+void PutReplayedContoursIntoStore() {
+  if (!gReplayedContoursHeld) return;
+  gReplayedContoursHeld = false;
+  WriteVectorRecords(kVectorStoreName, gReplayedContours.data(), gReplayedContours.size(), false);
+}
+
+void DropReplayedContours() {
+  gReplayedContoursHeld = false;
+  gReplayedContours.clear();
 }

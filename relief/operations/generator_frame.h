@@ -37,7 +37,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "model/vector_records.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "ui/panels.h"
@@ -235,6 +237,20 @@ void RunReliefGenerator(const TGeneratorKind& kind, const TGeneratorSteps<TRecor
 // The replay of operation n: nothing for an inactive one; prepare (when
 // given) runs first; a stored relief copy of the operation is combined
 // into the work relief instead of computing; otherwise a stale safety copy
-// is deleted, compute runs and its safety copy becomes the operation's.
+// is deleted, the operation's contours go into the store
+// (PutReplayedContoursIntoStore), compute runs and its safety copy becomes
+// the operation's.
 void ReplayGeneratorOperation(int32_t n, uint8_t mode, const std::function<void()>& compute,
                               const std::function<void()>& prepare = {});
+
+// --- the recompute's contours -----------------------------------------------------------------------
+// The recompute hands each operation its contours in memory: most
+// operations merge their kept copy and never read them, and the store file
+// written for each would cost more than a small relief's merge. The store
+// "VekAR1.TMP" gets them when a replay routine calls
+// PutReplayedContoursIntoStore, which ReplayGeneratorOperation does before
+// it computes; a routine that reads the store otherwise calls it first.
+// Outside a recompute nothing is held and the call does nothing.
+void HandReplayedContours(std::vector<TVectorRecord>& records);  // taken (records left empty)
+void PutReplayedContoursIntoStore();                              // at most once per hand
+void DropReplayedContours();                                      // the operation's replay is over

@@ -27,6 +27,7 @@
 #include "relief/core/relief_in_memory.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
+#include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_params.h"
@@ -289,7 +290,9 @@ void ReplayInsertLayerOperation(int32_t n) {
   TInsertLayerParams params;
   ReadInsertLayerParams(n, params);
   if (params.mode & kRelInactive) return;
-  if (!(IsOperationReliefCopyCurrent(n) && CombineOperationReliefIntoWork(n, TReliefCombineMode(params.mode)) != 0))
+  if (!(IsOperationReliefCopyCurrent(n) && CombineOperationReliefIntoWork(n, TReliefCombineMode(params.mode)) != 0)) {
+    PutReplayedContoursIntoStore();
     ComputeInsertLayerRelief(params.layerNumber, params.mode, false, n);
+  }
   CheckReliefHeightRange();
 }

@@ -2,8 +2,6 @@
 // Sections: the kinds; entry and edit; fetching operations; the recompute.
 #include "relief/operations/operation_dispatch.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cassert>
 #include <string>
@@ -224,18 +222,18 @@ THeldList* gHeldList = nullptr;
 const THeldList* CurrentHeldList() {
   if (gHeldList == nullptr) return nullptr;
   THeldList& h = *gHeldList;
-  struct stat st {};
-  if (!TestPlainFileExists(OperationListFile) || ::stat(plat::HostPathOf(OperationListFile).c_str(), &st) != 0)
-    return nullptr;
-  const int64_t bytes = int64_t(st.st_size);
-  if (h.name == OperationListFile && h.bytes == bytes && h.device == uint64_t(st.st_dev) &&
-      h.inode == uint64_t(st.st_ino) && h.seconds == int64_t(st.st_mtim.tv_sec) &&
-      h.nanoseconds == int64_t(st.st_mtim.tv_nsec))
+  // One look at the list per operation: its stamp (a missing file or a
+  // folder has none).
+  plat::TFileStamp st;
+  if (!plat::FileStampByName(OperationListFile, st)) return nullptr;
+  const int64_t bytes = st.size;
+  if (h.name == OperationListFile && h.bytes == bytes && h.device == st.device && h.inode == st.inode &&
+      h.seconds == st.modifiedSec && h.nanoseconds == st.modifiedNsec)
     return &h;
   h.bytes = -1;
   h.name = OperationListFile;
-  h.device = uint64_t(st.st_dev), h.inode = uint64_t(st.st_ino);
-  h.seconds = int64_t(st.st_mtim.tv_sec), h.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+  h.device = st.device, h.inode = st.inode;
+  h.seconds = st.modifiedSec, h.nanoseconds = st.modifiedNsec;
   h.records.assign(size_t(bytes) / kVectorRecordSize, TVectorRecord{});
   TFileRec list;
   AssignFileChecked(list, OperationListFile);
@@ -257,9 +255,13 @@ const THeldList* CurrentHeldList() {
 
 }  // namespace
 
-void FetchNextOperationObject(int32_t& position, int32_t& n) {
+namespace {
+
+// The next operation's records from record position on, drawn in colour 12
+// (FetchNextOperationObject without the store).
+void TakeNextOperationObject(int32_t& position, int32_t& n, std::vector<TVectorRecord>& object) {
   n = 0;
-  std::vector<TVectorRecord> object;
+  object.clear();
   if (const THeldList* held = CurrentHeldList()) {
     const int32_t size = int32_t(held->records.size());
     position = std::max(position, 0);
@@ -290,8 +292,15 @@ void FetchNextOperationObject(int32_t& position, int32_t& n) {
       CloseFileChecked(list);
     }
   }
-  WriteVectorRecords(kVectorStoreName, object.data(), object.size(), false);
   DrawVectorRecords(object.data(), object.size(), kCopyMode, kPickedObjectColour, 0);
+}
+
+}  // namespace
+
+void FetchNextOperationObject(int32_t& position, int32_t& n) {
+  std::vector<TVectorRecord> object;
+  TakeNextOperationObject(position, n, object);
+  WriteVectorRecords(kVectorStoreName, object.data(), object.size(), false);
 }
 
 // --- the recompute ------------------------------------------------------------------------------------
@@ -372,16 +381,24 @@ void ReplayReliefOperations(bool reset) {
     HoldPropertyStoreLines();
   }
   int32_t position = 0, n = 0, count = 0;
+  std::vector<TVectorRecord> object;
   do {
-    FetchNextOperationObject(position, n);
+    // The operation's contours stay in memory until its replay reads them
+    // from the store (HandReplayedContours).
+    TakeNextOperationObject(position, n, object);
     if (n <= 0 || ErrorCode != 0) break;  // an Esc while it was drawn ends the recompute too
     ++count;
     DrawPlainCellButton(1, 1,
                         "Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n),
                         kStatusTextColour, kStatusBoxColour);
     const TReliefKind* kind = FindReliefKind(GetObjectPropertyKind(n));
-    if (kind != nullptr && kind->replay != nullptr) kind->replay(n);
-    else ClearVectorStore();
+    if (kind != nullptr && kind->replay != nullptr) {
+      HandReplayedContours(object);
+      kind->replay(n);
+      DropReplayedContours();
+    } else {
+      ClearVectorStore();
+    }
   } while (ErrorCode == 0);
   if (outer) {
     gHeldList = nullptr;

@@ -4,8 +4,9 @@
 // the recompute of the relief from the operation list.
 //
 // The recompute walks the operation list file (operation_list.h) from its
-// start, object by object by the list's one rule, puts each operation's
-// records into the vector store and calls its kind's replay routine, which
+// start, object by object by the list's one rule, hands each operation's
+// records to its kind's replay routine (in memory, into the vector store when
+// the routine reads them there: HandReplayedContours), which
 // combines the operation's relief copy "RO<n>.TMR" into the relief or
 // computes the operation anew and keeps its new copy. Kinds without a replay
 // routine (no property line, an unknown keyword, the drilling and pocket

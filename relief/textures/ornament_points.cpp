@@ -24,6 +24,7 @@
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
+#include "relief/operations/generator_frame.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/path_stamping.h"
 #include "relief/operations/profile_curve_editor.h"
@@ -325,6 +326,7 @@ void ReplayOrnamentAtPoint(int32_t n) {
       },
       [&] {
         // The point is read before anything can overwrite the store.
+        PutReplayedContoursIntoStore();
         if (!ReadVectorRecords(kVectorStoreName, 1, first)) first.clear();
         std::string name = p.profileName;
         if (!name.empty()) ResolveProjectCurveFile(name, kPropertyLineMax);

@@ -255,6 +255,31 @@ TEST_F(OperationDispatch, EscAtTheSecondOperationKeepsTheFirstThenUndo) {
   EXPECT_TRUE(Cylinder(Chain("BEFORE.TMR", modes, modes.size())));
 }
 
+// The recompute hands each operation its contours in memory and puts them
+// into the store only for a computation: an operation without a copy after
+// one whose copy was merged is computed from its own contours, as the same
+// operation replayed alone from the store.
+TEST_F(OperationDispatch, AComputedOperationAfterAMergedOneTakesItsOwnContours) {
+  const TRecs second = Operation(2, 14);
+  PutRecords(replaytest::kListName, replaytest::Join({Operation(1, 3), second}));
+  Put(kPropertyStoreName,
+      "#000001\r\nKOZYLI \"MISSING.PLI\" 0 0 0 1 0 1\r\n#000002\r\nKOZYLI \"LIN.PLI\" 0 20 7 24 7 4\r\n");
+  PutCopy(1, 61);
+  const std::string start = Get("RELAR0.TMR");
+  ReplayReliefOperations(true);
+  EXPECT_EQ(ErrorCode, 0);
+  ASSERT_TRUE(Exists("RO000002.TMR"));
+  const std::string replayed = Get("RO000002.TMR");
+
+  std::filesystem::remove(HostOf("RO000002.TMR"));
+  Put("RELAR0.TMR", start);
+  PutRecords(kVectorStoreName, second);
+  ReplayContourCylinderOperation(2);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_TRUE(Get("RO000002.TMR") == replayed) << "the recompute computed other contours than the operation's";
+  EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
 // A failure in an operation (here a scan line with more crossings than the
 // rasteriser holds) ends the recompute after it; so does Esc.
 TEST_F(OperationDispatch, AFailureOrEscEndsTheRecompute) {
