@@ -114,17 +114,8 @@ void RunRectangleDialog(TMachineRecord& m, float& centreX, float& centreY, bool 
     std::memcpy(start, m.rectProbeStart[side - 1], sizeof start);
     const auto keepStart = [&] { std::memcpy(m.rectProbeStart[side - 1], start, sizeof start); };
     TProbeFields fields;
-    RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
-    RealField(fields[1], kMsgStartX + 1, start[1], -10000, 10000);
-    RealField(fields[2], kMsgStartX + 2, start[2], -10000, 10000);
-    SetMessageField(fields[3], kMsgStartX + 3, 'I', float(side), 1, float(sides), 1, 0, "", 0, 0);
-    RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
-    if (threeSides) RealField(fields[5], kMsgEdgeOffset, m.edgeOffsetY, -9999, 9999);
-    else ShownField(fields[5], kMsgStartX + 5, FormatRealText(8, 3, m.probeTipDiameter));
-    const float cy = threeSides ? threeY : r.centreY;
-    ShownField(fields[6], kMsgCentreX, ResultText(r.centreX));
-    ShownField(fields[7], kMsgCentreY, ResultText(cy));
-    const uint8_t code = RunProbeForm(title + Quoted(int16_t(kMsgProbeSideFirst + side - 1)), fields, 8);
+    FillRectangleProbeFields(m, side, threeSides, r.centreX, threeSides ? threeY : r.centreY, fields);
+    const uint8_t code = RunProbeForm(title + Quoted(int16_t(kMsgProbeSideFirst + side - 1)), fields, kRectangleProbeLines);
     if (code == 3) {
       if (AskCancel()) return;
       continue;
@@ -293,6 +284,30 @@ void RunCircleDialog(TMachineRecord& m, float& centreX, float& centreY, bool bor
 }
 
 }  // namespace
+
+void FillRectangleProbeFields(const TMachineRecord& m, int side, bool threeSides, float centreX, float centreY,
+                              TInputField (&fields)[kInputFieldEntries]) {
+  const int sides = threeSides ? 3 : 4;
+  float start[3];
+  std::memcpy(start, m.rectProbeStart[side - 1], sizeof start);
+  RealField(fields[0], kMsgStartX, start[0], -10000, 10000);
+  RealField(fields[1], kMsgStartX + 1, start[1], -10000, 10000);
+  RealField(fields[2], kMsgStartX + 2, start[2], -10000, 10000);
+  SetMessageField(fields[3], kMsgStartX + 3, 'I', float(side), 1, float(sides), 1, 0, "", 0, 0);
+  RealField(fields[4], kMsgStartX + 4, m.probeTravel, 0, 1000);
+  if (threeSides) RealField(fields[5], kMsgEdgeOffset, m.edgeOffsetY, -9999, 9999);
+  else ShownField(fields[5], kMsgStartX + 5, FormatRealText(8, 3, m.probeTipDiameter));
+  ShownField(fields[6], kMsgCentreX, ResultText(centreX));
+  ShownField(fields[7], kMsgCentreY, ResultText(centreY));
+  // The last line says how a start is taught; the picture shows the sides.
+  ShownField(fields[8], kMsgTeachStartHint, "");
+  fields[8].width = 1;
+  for (int i = 0; i < kRectangleProbeLines; ++i) {
+    fields[i].pictureName = threeSides ? "_RechtEckKanteS" : "_RechtEckKante";
+    fields[i].pictureWidth = 100;
+    fields[i].pictureHeight = 80;
+  }
+}
 
 float ProbeMachineAngle(char letterX, char letterY, float angle, bool& known) {
   known = true;

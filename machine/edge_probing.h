@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "machine/machine_settings.h"
+#include "ui/input_form.h"
 
 constexpr float kNotMeasured = -9999.999f;
 
@@ -22,6 +23,7 @@ constexpr int16_t kMsgBoreProbeTitle = 3077;
 constexpr int16_t kMsgProbeSideFirst = 3056;   // "+X" .. "-Y": 3056..3059
 constexpr int16_t kMsgProbePointFirst = 3060;  // points 1..3: 3060..3062
 constexpr int16_t kMsgProbeCurrent = 3063;
+constexpr int16_t kMsgTeachStartHint = 3036;  // "F2: ..." under the lines
 constexpr int16_t kMsgTeachProbeStart = 3064;
 constexpr int16_t kMsgProbeNow = 3065;
 constexpr int16_t kMsgProbeByHand1 = 3046;     // 3046..3048
@@ -50,6 +52,14 @@ extern TProbeMoveProc ProbeMeasuringMove;
 // after a contact. Only the LANG MCG (type 2) probes.
 bool ProbeInDirection(uint8_t liftMode, TMachineRecord& machine, float& touchX, float& touchY, float travel,
                       float angle, float startZ, float startY, float startX);
+
+// The lines of the rectangle dialog (three sides or four) for one side: its
+// start X, Y, Z, the side, the travel, the tip or the Y offset, the centres
+// found so far and the line saying how a start is taught; every line shows
+// the dialog's picture.
+constexpr int kRectangleProbeLines = 9;
+void FillRectangleProbeFields(const TMachineRecord& m, int side, bool threeSides, float centreX, float centreY,
+                              TInputField (&fields)[kInputFieldEntries]);
 
 // The results of the rectangle probes.
 struct TRectProbeResult {

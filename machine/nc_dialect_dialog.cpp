@@ -293,7 +293,12 @@ void ClickList(TDialog& d, int y) {
 void OpenCodeWordForm(TDialog& d) {
   const int dialect = Selected(d);
   WaitForMouseRelease();
-  if (dialect < 0 || dialect >= kNcDialectCount || dialect == 74 || dialect == 75) return;
+  if (dialect < 0 || dialect >= kNcDialectCount) return;
+  if (dialect == 74 || dialect == 75) {
+    // The two Spinner dialects have no code words to set: say so.
+    ShowTitledMessage(GetMessageLine(kMsgNcDialectWithoutParameters));
+    return;
+  }
   TNcDialectRecord& record = d.s.DialectRecords[dialect];
   if (record.SimpleForm == 1) EditDialectSigns(record);
   else EditDialectCodeWords(record, d.s);

@@ -14,6 +14,7 @@ constexpr int16_t kMsgNcSettingsHeading = 2834;
 constexpr int16_t kMsgNcNumberingForced = 3313;
 constexpr int16_t kMsgNcNumberingForcedLine2 = 3314;
 constexpr int16_t kMsgNcDialectTitle = 5370;
+constexpr int16_t kMsgNcDialectWithoutParameters = 4988;
 
 
 // Where the panel stands: the right edge of the drawing area, from y 65 to

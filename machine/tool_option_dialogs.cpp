@@ -396,14 +396,12 @@ void RunProbingSettingsDialog(TMachineRecord& r, TMachineJob& job) {
       case 1: EditCopiesPage(r); break;
       case 2: EditPreviewPage(r); break;
       case 3: EditControllerOptionsPage(r); break;
-      case 4: {
-        // The direct position input: the jog window on the machine.
-        float x = r.lastPositionX, y = r.lastPositionY, z = 0, a = 0;
-        RunPositioning(GetMessageText(2147, -39), "", kPositionClampOrPlace, false, &job, r, a, z, y, x,
-                       r.probePresent == 'J');
+      case 4:
+        // The direct position input: points taken with the jog window go
+        // into a layer of the drawing.
+        RunPointDigitising(r, &job);
         AbortFlag = 0;
         break;
-      }
       default: break;
     }
   }

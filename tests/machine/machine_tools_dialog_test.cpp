@@ -18,6 +18,7 @@
 #include "machine/positioning.h"
 #include "machine/tool_measuring_setup.h"
 #include "machine/tool_places.h"
+#include "platform/picture_codecs.h"
 #include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
@@ -438,6 +439,32 @@ TEST_F(ClampDialog, WithoutAutomaticProbingTheSidesAreTakenByHand) {
   EXPECT_EQ(JogCaptions.size(), 2u) << Transcript();
   EXPECT_NEAR(Stored().clampPositions[0].x, 60, 0.002) << Transcript();
   EXPECT_NE(Transcript().find("Mitte X "), std::string::npos);
+}
+
+// The rectangle dialogs show their picture of the sides and say under their
+// lines that F2 teaches a start; both pictures are in the shipped table.
+TEST(RectangleProbeLines, ThePictureAndTheTeachInLine) {
+  std::vector<uint8_t> table;
+  plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, table);
+  ASSERT_FALSE(table.empty());
+  TMachineRecord m;
+  SetMachineDefaults(m);
+  for (const bool threeSides : {false, true}) {
+    const std::string picture = threeSides ? "_RechtEckKanteS" : "_RechtEckKante";
+    TInputField fields[kInputFieldEntries];
+    FillRectangleProbeFields(m, 2, threeSides, kNotMeasured, 40, fields);
+    ASSERT_EQ(kRectangleProbeLines, 9);
+    EXPECT_EQ(fields[8].caption, GetMessageText(3036, -39));
+    EXPECT_EQ(fields[8].kind, 'F') << "never edited";
+    EXPECT_EQ(fields[3].value, 2.0f) << "the side";
+    for (int i = 0; i < kRectangleProbeLines; ++i) {
+      EXPECT_EQ(fields[i].pictureName, picture) << i;
+      EXPECT_EQ(fields[i].pictureWidth, 100);
+      EXPECT_EQ(fields[i].pictureHeight, 80);
+    }
+    size_t begin = 0, end = 0;
+    EXPECT_TRUE(plat::FindTablePicture(table, picture, begin, end)) << picture;
+  }
 }
 
 }  // namespace

@@ -225,18 +225,25 @@ TEST_F(NcDialectDialog, SimpleDialectGreysTheDiameterAndClearsIt) {
 }
 
 TEST_F(NcDialectDialog, ParameterOpensNoFormForDialects74And75) {
-  // F1 confirms a form at once: a full form stores the axis a stored 0 stands for (2).
+  // F1 confirms a form at once: a full form stores the axis a stored 0 stands
+  // for (2). Dialects 74 and 75 have no form: a box says so (Enter closes it).
   struct {
     int dialect;
     int parallel;
-  } cases[] = {{73, 2}, {74, 0}, {75, 0}};
+    int boxes;
+  } cases[] = {{73, 2, 0}, {74, 0, 1}, {75, 0, 1}};
   for (const auto& c : cases) {
     settings_.CurrentDialect = int16_t(c.dialect);
     settings_.DialectRecords[c.dialect].RotaryParallel = 0;
+    const int before = MessageBoxes();
     // Cancelled afterwards: the form's values still reach the block with the copy.
-    EXPECT_EQ(Run(ClickZone(kParameter) + "key F1\n" + ClickZone(kCancel)), -1) << c.dialect;
+    const std::string answer = c.boxes ? "key Enter\n" : "key F1\n";
+    EXPECT_EQ(Run(ClickZone(kParameter) + answer + ClickZone(kCancel)), -1) << c.dialect;
     EXPECT_EQ(int(Stored().DialectRecords[c.dialect].RotaryParallel), c.parallel) << c.dialect;
+    EXPECT_EQ(MessageBoxes() - before, c.boxes) << c.dialect;
   }
+  const std::string t = screen_.ReadFile("transcript.txt");
+  EXPECT_NE(t.find(uitest::TranscriptMessage(kMsgNcDialectWithoutParameters)), std::string::npos) << t;
 }
 
 TEST_F(NcDialectDialog, ReducedFormStoresSignsAsPlusOrMinusOne) {

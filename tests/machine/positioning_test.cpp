@@ -20,6 +20,7 @@
 #include "frame/param_file.h"
 #include "machine/jog_window.h"
 #include "machine/machine_driver.h"
+#include "machine/tool_option_dialogs.h"
 #include "model/layer_files.h"
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -532,6 +533,23 @@ TEST_F(PointDigitising, TheDefaultLayerIsOneThatExists) {
     EXPECT_EQ(LayerRecords(c.layer), (std::vector<std::string>{"11:3,4,0", "10:3,4,0"}));
     std::filesystem::remove(LayerPath(c.layer));
   }
+}
+
+TEST_F(PointDigitising, TheProbingDialogsPositionTabDigitises) {
+  // The tab "Position eingeben" of the LANG MCG (tab 4, centre 651, 183 on
+  // the 1024 x 768 screen): layer 3 in XY mode, one point, no park; Esc
+  // closes the dialog.
+  Script("click 651 183\ntext 3\nkey Enter\nkey Enter\nkey n\nkey Esc\n");
+  TMachineRecord m = RecordOfType(2);
+  TMachineJob job{};
+  JogAnswers = {{true, 3, 4, 0, 0}, {false, 0, 0, 0, 0}};
+  LayerRecordCounts[3] = 0;
+  RunProbingSettingsDialog(m, job);
+  EXPECT_EQ(LayerRecords(3), (std::vector<std::string>{"11:3,4,0", "10:3,4,0"}));
+  EXPECT_EQ(LayerRecordCounts[3], 2);
+  ASSERT_GE(Calls.size(), 2u);
+  EXPECT_EQ(Calls[1].rfind("Jog " + GetMessageText(kMsgDigitiseTitle, -39) + "|Input XY|", 0), 0u) << Calls[1];
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Message(1209) + "|No"}));
 }
 
 TEST_F(PointDigitising, AFailedOpenSkipsTheLoopButCountsTheLayer) {
