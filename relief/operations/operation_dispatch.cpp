@@ -58,8 +58,6 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
-void (*ReplayHook)() = ReplayReliefOperationsCallback;
-
 // --- the kinds -----------------------------------------------------------------------------------
 
 namespace {
@@ -395,5 +393,3 @@ void ReplayReliefOperations(bool reset) {
   }
   CheckReliefHeightRange();
 }
-
-void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }
