@@ -135,8 +135,7 @@ class DeepCuttingRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));

@@ -63,8 +63,7 @@ TEST(PocketPreviewRun, TheHatchingLiesInsideThePocket) {
   const TRunResult first = RunHeadless(home, StartScript() + "close\n");
   ASSERT_TRUE(first.finished);
   PrepareFolder(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, PreviewScript(shots));
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);

@@ -144,8 +144,7 @@ class PreviewPassesRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
@@ -255,8 +254,7 @@ TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
   const TRunResult first = RunHeadless(home, StartScript() + "close\n");
   ASSERT_TRUE(first.finished);
   PrepareFolder(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, DepthProfileScript(shots));
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);

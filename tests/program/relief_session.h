@@ -139,14 +139,9 @@ using ReliefSessionTest = ReliefSessionBase<::testing::Test>;
 // prefix.
 inline void KeepTrialShots(const TempFolder& home, const std::string& prefix,
                            std::initializer_list<const char*> extra = {}) {
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  if (keep == nullptr) return;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(home.Path(), ec))
-    if (entry.path().extension() == ".png" ||
-        std::any_of(extra.begin(), extra.end(), [&](const char* n) { return entry.path().filename() == n; }))
-      fs::copy_file(entry.path(), fs::path(keep) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing, ec);
+  std::vector<std::string> kept = {".png"};
+  kept.insert(kept.end(), extra.begin(), extra.end());
+  torvtest::KeepTrialShots(home.Path(), prefix, kept);
 }
 
 }  // namespace reliefrun

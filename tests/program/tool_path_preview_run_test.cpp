@@ -90,7 +90,6 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
-
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 
 // Layer 0 current, "Module > Werkzeugvorschau", "Bearbeiten" with the method
@@ -137,8 +136,7 @@ class ToolPathPreviewRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewListLeft_ = fs::exists(home_->Path() / "VekARH0.TMP");
     exportFileSize_ = fs::exists(home_->Path() / "VekAR1.TMP") ? int64_t(fs::file_size(home_->Path() / "VekAR1.TMP")) : -1;
@@ -176,8 +174,7 @@ TEST_F(ToolPathPreviewRun, LeavingRemovesThePathListAndEmptiesTheExportFile) {
 TEST_F(ToolPathPreviewRun, TheStatisticsBoxCountsTheLayer) {
   // The box at the top left of the graphic area lists layer 0: 29 points, 5
   // closed contours, no open one; its lines are drawn over the empty view.
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+  const fs::path shots = TrialShotsFolder(home_->Path());
   const TPicture pic = ReadPng(shots / "1-preview.png");
   ASSERT_GT(pic.width, 0);
   EXPECT_GT(CountDark(pic, 40, 105, 340, 170), 200);
