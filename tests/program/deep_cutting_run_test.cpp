@@ -50,17 +50,10 @@ std::vector<TContour> DrawnContours() {
 // deep cutting values in the compensation block; the layout area -10 .. 70
 // x -10 .. 40.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord flat = MakeTool("Fraeser 3 mm", 3, true);
   flat.tipRadius = kTipWidth;
   flat.shankRadius = kTipWidth;
-  std::memcpy(&table[0], &flat, sizeof flat);
-  for (int place = 1; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
-  std::memcpy(&table[20 * sizeof flat], &flat, sizeof flat);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, flat}, {20, flat}});
 
   const std::string par = ReadFile(home / "TORV.PAR");
   TCompensationSettings s;

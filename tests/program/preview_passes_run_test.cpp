@@ -67,7 +67,6 @@ T GetParam(const fs::path& home, int16_t block) {
 // engraving's step 0.25, tool 1, mode 0 island by island; the pass table
 // empty; the layout area -10 .. 70 x -10 .. 40; the profile curve.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord row = MakeTool("Fraeser 1 mm", 3, true);
   row.tipRadius = row.shankRadius = kRowTip;
   row.plungeDepth = kDepth;
@@ -75,16 +74,9 @@ void PrepareFolder(const fs::path& home) {
   engraver.tipRadius = 0.05f;
   engraver.angle = 60;
   engraver.changeStation = 2;
-  std::memcpy(&table[0], &row, sizeof row);
-  std::memcpy(&table[sizeof row], &engraver, sizeof engraver);
-  for (int place = 2; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
   TToolRecord layerTool = row;
   layerTool.changeStation = 3;
-  std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, row}, {1, engraver}, {20, layerTool}});
 
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);

@@ -60,7 +60,6 @@ std::vector<TContour> DrawnContours() {
 // 0 and 1 with method '2', clearing 'Z' at 0 degrees, ground 'S',
 // direction 'V'; the layout area -10 .. 110 x -10 .. 70.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord small = MakeTool("Fraeser 1 mm", 3, true);
   small.tipRadius = kSmallTip;
   small.shankRadius = kSmallTip;
@@ -68,17 +67,10 @@ void PrepareFolder(const fs::path& home) {
   large.tipRadius = kLargeTip;
   large.shankRadius = kLargeTip;
   large.changeStation = 2;
-  std::memcpy(&table[0], &small, sizeof small);
-  std::memcpy(&table[sizeof small], &large, sizeof large);
-  for (int place = 2; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
   // The tool of layer 20, which the output checks before it reads the blocks' own tools.
   TToolRecord layerTool = large;
   layerTool.changeStation = 3;
-  std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, small}, {1, large}, {20, layerTool}});
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);
   for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 2 ? i : -1), '2'};
