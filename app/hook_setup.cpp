@@ -208,7 +208,6 @@ void InstallCommandHooks() {
 
 void InstallCadHooks() {
   AskIncludeTextsHook = AskIncludeTexts;
-  TransformTextObjectsHook = TransformTextObjects;
   // A single collected segment has nothing to be joined to: the joining
   // would only report that it found too little.
   JoinPathEndsHook = [](const std::string& file, int flags, int mode, double tolerance) {

@@ -114,8 +114,6 @@ int FilesForRotation(int files, std::string names[]) {
 
 uint8_t TransformAllLayersFlag = 0;
 bool (*AskIncludeTextsHook)() = [] { return true; };
-void (*TransformTextObjectsHook)(int, double, double, double, double, int) = [](int, double, double, double, double,
-                                                                                  int) {};
 
 bool TransformAllLayers() { return TransformAllLayersFlag == 1; }
 
@@ -358,7 +356,7 @@ bool ScaleDrawingAboutCorner(double fx, double fy, bool allLayers, bool withText
       MapRecordAxes(r, fx, cx - fx * cx, fy, cy - fy * cy);
     });
   }
-  if (withTexts) TransformTextObjectsHook(TextLayerOf(allLayers), cx, cy, fx, fy, kTextScale);
+  if (withTexts) TransformTextObjects(TextLayerOf(allLayers), cx, cy, fx, fy, kTextScale);
   return true;
 }
 
@@ -569,7 +567,7 @@ void ScaleDrawingByPercent(bool allLayers) {
   Snapshot(allLayers);
   ScaleDrawingByFactor(fields[0].value, allLayers);
   const double f = std::fabs(double(fields[0].value) / 100.0);
-  if (f > 0.0 && std::isfinite(f)) TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, f, f, kTextScale);
+  if (f > 0.0 && std::isfinite(f)) TransformTextObjects(TextLayerOf(allLayers), 0.0, 0.0, f, f, kTextScale);
   Redraw();
 }
 
@@ -677,7 +675,7 @@ void ShiftDrawing(int kind) {
   }
   Snapshot(allLayers);
   ShiftDrawingFiles(dx, dy, allLayers);
-  TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
+  TransformTextObjects(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
   Redraw();
 }
 

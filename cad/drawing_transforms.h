@@ -13,7 +13,7 @@
 // The operations below the commands work on given values (callers take the
 // undo snapshot); the commands at the end ask their values in input forms
 // and point picks, run the checks, take the snapshot, transform and redraw.
-// Text objects take part where the commands say so (TransformTextObjectsHook);
+// Text objects take part where the commands say so (TransformTextObjects);
 // the commands that mirror, distort or rotate ask first (AskIncludeTextsHook).
 #pragma once
 
@@ -72,17 +72,15 @@ bool ExtentIsUsable(const TExtentsPair& e);
 void GetCurrentLayerDrawingExtent(TExtentsPair& out);
 void GetAllLayersDrawingExtent(TExtentsPair& out);
 void GetDrawingExtentWithTexts(bool allLayers, TExtentsPair& out);
-// The text layer argument of TransformTextObjectsHook: -1 all, else the current layer.
+// The text layer argument of TransformTextObjects: -1 all, else the current layer.
 int TextLayerOf(bool allLayers);
 
 // --- the text objects under these transforms -----------------------------------------------
-// Hooks to the text subsystem, set by app/ at program start (InstallCadHooks,
-// app/hook_setup.h). Whether the text objects take part in a
-// whole-drawing transform; default: they may (true).
+// A hook to the text subsystem, set by app/ at program start (InstallCadHooks,
+// app/hook_setup.h): whether the text objects take part in a whole-drawing
+// transform; default: they may (true). The text objects themselves move
+// through TransformTextObjects (model/text_job.h).
 extern bool (*AskIncludeTextsHook)();
-// Kind 1 adds (vx, vy) to the text positions, kind 4 scales positions about
-// (px, py) by (vx, vy) with the heights; default: nothing moves.
-extern void (*TransformTextObjectsHook)(int layer, double px, double py, double vx, double vy, int kind);
 
 // Mirrors by the mode bits about the middle of the reference extent; nothing
 // when that extent is degenerate. With kMirrorReverse every mirrored file's

@@ -149,7 +149,7 @@ void CentreDrawingInLayoutArea(bool allLayers) {
   const double dx = (double(l.minCorner.x) + l.maxCorner.x - e.minCorner.x - e.maxCorner.x) / 2;
   const double dy = (double(l.minCorner.y) + l.maxCorner.y - e.minCorner.y - e.maxCorner.y) / 2;
   ShiftDrawingFiles(dx, dy, allLayers);
-  TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
+  TransformTextObjects(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
   RedrawInLayout();
 }
 
@@ -165,7 +165,7 @@ void CentreLayoutAreaOnOrigin() {
   l.maxCorner.y = c;
   TakeUndoSnapshot(allLayers ? kUndoLayersAndTexts : kUndoLayerAndTexts);
   ShiftDrawingFiles(dx, dy, allLayers);
-  TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
+  TransformTextObjects(TextLayerOf(allLayers), 0.0, 0.0, dx, dy, kTextShift);
   SaveLayoutAreaToParams();
   RedrawInLayout();
 }
@@ -287,7 +287,7 @@ void MoveDrawingInteractively(bool allLayers) {
     const double cy = (double(p.extent.minCorner.y) + p.extent.maxCorner.y) / 2 + sy;
     RotateDrawingFiles(angle, cx, cy, allLayers ? kRotateAllLayers : kRotateCurrentLayer);
   }
-  TransformTextObjectsHook(TextLayerOf(allLayers), 0.0, 0.0, sx, sy, kTextShift);
+  TransformTextObjects(TextLayerOf(allLayers), 0.0, 0.0, sx, sy, kTextShift);
   RedrawInLayout();
 }
 

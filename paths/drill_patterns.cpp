@@ -84,8 +84,6 @@ float Block0Float(int offset) {
 
 }  // namespace
 
-bool (*AskDrillArrayHook)(int kind, TDrillArray& values) = AskDrillArrayValues;
-
 bool AskDrillArrayValues(int kind, TDrillArray& values) {
   // The array form of the selection arrays: a row's count, or the counts in
   // x and y, and the steps.
@@ -220,7 +218,7 @@ void DrillRowOrGrid(int kind) {
   if (!AskPosition(kArrayTitle, p0)) return;
   DrawMarker(3, p0);
   TDrillArray a;
-  const bool asked = AskDrillArrayHook != nullptr && AskDrillArrayHook(kind, a);
+  const bool asked = AskDrillArrayValues(kind, a);
   std::vector<TPointRecord> holes;
   if (asked && !RowOrGridHoles(kind, p0.x, p0.y, a, holes)) {
     // More holes than the list holds: refused before anything is drilled.

@@ -33,9 +33,8 @@ struct TDrillArray {
   float dy = 1;
 };
 
-// The array question of the row and grid patterns; false when cancelled.
-// The default is a form of its own (counts, dx, dy).
-extern bool (*AskDrillArrayHook)(int kind, TDrillArray& values);
+// The array question of the row and grid patterns, a form of its own
+// (counts, dx, dy); false when cancelled.
 bool AskDrillArrayValues(int kind, TDrillArray& values);
 
 // --- hole lists -------------------------------------------------------------------------

@@ -359,7 +359,6 @@ void DispatchReliefCommand(int page) {
   Redraw();
   ReliefModuleFlag = 1;
   CurrentListIndex = 0;
-  ReplayHook = ReplayReliefOperationsCallback;
   UpdateWindowTitle(kVersionThousandths);
   bool redrawAfterInfo = false;
   if (page == kReliefEntryPage) {

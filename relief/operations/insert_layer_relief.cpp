@@ -161,7 +161,7 @@ void ComputeInsertLayerRelief(int16_t a, uint8_t mode, bool redraw, int32_t c) {
   SwitchCurrentLayer(a, redraw);
   const int16_t keptError = ErrorCode;
   ErrorCode = 0;
-  if (CreateReliefFileFilled(h, 0)) ReplayHook();
+  if (CreateReliefFileFilled(h, 0)) ReplayReliefOperations(false);
   const bool escaped = ErrorCode == 1;
   const std::string copy = BuildObjectReliefName(c);
   // A recompute stopped by Esc leaves a partial relief: no copy of it, for

@@ -56,8 +56,6 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
-void (*ReplayHook)() = ReplayReliefOperationsCallback;
-
 // --- the kinds -----------------------------------------------------------------------------------
 
 namespace {
@@ -412,5 +410,3 @@ void ReplayReliefOperations(bool reset) {
   }
   CheckReliefHeightRange();
 }
-
-void ReplayReliefOperationsCallback() { ReplayReliefOperations(false); }

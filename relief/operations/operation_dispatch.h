@@ -25,9 +25,6 @@ using TReliefGeneratorEntry = void (*)(uint8_t mode);
 // in the vector store.
 using TReliefReplayRoutine = void (*)(int32_t n);
 
-// Replays the operation list without reset (the layer-insert operation).
-extern void (*ReplayHook)();
-
 // --- kinds computed above this folder -------------------------------------------------------------
 // The relief textures (relief/textures) set their kinds' entry and replay
 // here at start (InstallReliefTextureKinds); a kind whose entry is not set
@@ -84,7 +81,6 @@ void EditSelectedReliefOperation();
 // Rebuilds the relief from the list; reset first empties the relief (or
 // asks for a new one). A list under two records: message 42.
 void ReplayReliefOperations(bool reset);
-void ReplayReliefOperationsCallback();
 // The operations of the list file (each object counted once, however many
 // starts it has), for the status line.
 int32_t CountOperationStarts();

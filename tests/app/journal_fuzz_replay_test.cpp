@@ -25,8 +25,7 @@ TEST_F(JournalFuzzReplay, SeedsAndTheirVariantsKeepTheJournalWhole) {
     EXPECT_TRUE(run.sound) << name;
     trimmed += run.trimmed ? 1 : 0;
     EXPECT_TRUE(fuzzinput::ReadJournalInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 0; i < flipped.size(); i += 9) flipped[i] ^= 0x07;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 9, 0x07});
     EXPECT_TRUE(fuzzinput::ReadJournalInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(trimmed, 2) << "the long seeds reach the trim";

@@ -25,8 +25,7 @@ TEST_F(PageDrawingFuzzReplay, SeedsAndTheirVariantsArePrintedWhole) {
     EXPECT_EQ(run.pictures, 6) << name;
     EXPECT_EQ(run.pages, 2) << name << " did not reach both prints";
     EXPECT_TRUE(fuzzinput::ReadPageDrawingInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 7) flipped[i] ^= 0x11;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x11});
     EXPECT_TRUE(fuzzinput::ReadPageDrawingInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

@@ -26,8 +26,7 @@ TEST_F(DxfFaceFuzzReplay, HostileInputsGiveWholeFaceFiles) {
         EXPECT_TRUE(fuzzinput::RunDxfFaceReader(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 13) flipped[i] ^= 0x11;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 13, 0x11});
     EXPECT_TRUE(fuzzinput::RunDxfFaceReader(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   // faces 2, triangle 1, cut 1, bad corner 1, crlf 1.

@@ -56,8 +56,7 @@ TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
       if (cut >= seed.size()) continue;
       EXPECT_TRUE(fuzzinput::ParseDxfInput(seed.data(), cut).sound) << "cut at " << cut;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 11) flipped[i] ^= 0x15;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x15});
     EXPECT_TRUE(fuzzinput::ParseDxfInput(flipped.data(), flipped.size()).sound) << "flipped";
   }
 }

@@ -46,8 +46,7 @@ TEST_F(ExchangeFilesFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
         if (cut >= seed.size()) continue;
         EXPECT_TRUE(fuzzinput::ReadExchangeFileInput(target.reader, seed.data(), cut).sound) << "cut at " << cut;
       }
-      std::vector<uint8_t> flipped = seed;
-      for (size_t i = 3; i < flipped.size(); i += 7) flipped[i] ^= 0x25;
+      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 7, 0x25});
       EXPECT_TRUE(fuzzinput::ReadExchangeFileInput(target.reader, flipped.data(), flipped.size()).sound) << "flipped";
     }
   }

@@ -35,8 +35,7 @@ TEST_F(LogFuzzReplay, SeedsAndTheirVariantsAppendSoundRecords) {
       if (cut >= seed.size()) continue;
       EXPECT_TRUE(fuzzinput::ReadLogInput(seed.data(), cut).sound) << "cut at " << cut;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 4; i < flipped.size(); i += 9) flipped[i] ^= 0x15;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {4, 9, 0x15});
     EXPECT_TRUE(fuzzinput::ReadLogInput(flipped.data(), flipped.size()).sound) << "flipped";
   }
 }

@@ -24,8 +24,7 @@ void ReplayVariants(const std::vector<uint8_t>& seed, TRead read) {
     if (cut >= seed.size()) continue;
     EXPECT_TRUE(read(seed.data(), cut).sound) << "cut at " << cut;
   }
-  std::vector<uint8_t> flipped = seed;
-  for (size_t i = 3; i < flipped.size(); i += 7) flipped[i] ^= 0x15;
+  const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 7, 0x15});
   EXPECT_TRUE(read(flipped.data(), flipped.size()).sound) << "flipped";
 }
 

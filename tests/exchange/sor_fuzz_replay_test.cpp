@@ -38,8 +38,7 @@ TEST_F(SorFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
       if (cut >= seed.size()) continue;
       EXPECT_TRUE(fuzzinput::ReadSorInput(seed.data(), cut).sound) << "cut at " << cut;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 11) flipped[i] ^= 0x15;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x15});
     EXPECT_TRUE(fuzzinput::ReadSorInput(flipped.data(), flipped.size()).sound) << "flipped";
   }
 }

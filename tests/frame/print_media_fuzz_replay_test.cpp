@@ -25,8 +25,7 @@ TEST_F(PrintMediaFuzzReplay, SeedsAndTheirVariantsGivePagesOfTheirPaper) {
     EXPECT_GT(run.papers, 0) << name << " did not reach the paper reader";
     EXPECT_GT(run.resolutions, 0) << name << " did not reach the resolution reader";
     EXPECT_TRUE(fuzzinput::ReadPrintMediaInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 7) flipped[i] ^= 0x11;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x11});
     EXPECT_TRUE(fuzzinput::ReadPrintMediaInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

@@ -39,15 +39,8 @@ TEST(ArcFitFuzzReplay, SeedsKeepThePromisesAndEndAsTheyStandFor) {
       EXPECT_EQ(run.straightCalls, it->second.straightCalls);
       EXPECT_EQ(run.arcCalls, it->second.arcCalls);
     }
-    for (size_t cut : {size_t(0), size_t(5), size_t(20), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunArcFitInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 7; i < flipped.size(); i += 5) flipped[i] ^= 0x40;
-    const auto flippedRun = fuzzinput::RunArcFitInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(5), size_t(20), seed.size() / 2, seed.size() - 1},
+                                       {7, 5, 0x40}, fuzzinput::RunArcFitInput);
   }
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;

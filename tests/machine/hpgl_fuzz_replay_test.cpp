@@ -23,15 +23,8 @@ TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     const auto run = fuzzinput::WriteHpglInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << run.fault;
     EXPECT_GT(run.bytesWritten, 18u * 4u);
-    for (size_t cut : {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::WriteHpglInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::WriteHpglInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}, {5, 7, 0xA5},
+                                       fuzzinput::WriteHpglInput);
     for (uint8_t choice : {0, 1, 2, 4, 8, 12, 16, 31}) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

@@ -29,15 +29,8 @@ TEST_F(LaserFuzzReplay, LaserAndDatronSeedsKeepTheirPromises) {
       EXPECT_TRUE(run.sound) << "choice " << int(choice) << ": " << run.fault;
       placed += run.placed ? 1 : 0;
     }
-    for (size_t cut : {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::WriteLaserInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::WriteLaserInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}, {5, 7, 0xA5},
+                                       fuzzinput::WriteLaserInput);
   }
   EXPECT_GT(placed, 4) << "seeds must reach the laser stream";
 }
@@ -57,8 +50,7 @@ TEST_F(LaserFuzzReplay, JobPositionSeedsKeepTheirPromises) {
       const auto partRun = fuzzinput::RunJobPositionInput(seed.data(), part);
       EXPECT_TRUE(partRun.sound) << "cut " << part << ": " << partRun.fault;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 9; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {9, 11, 0x5A});
     const auto flippedRun = fuzzinput::RunJobPositionInput(flipped.data(), flipped.size());
     EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
   }

@@ -25,16 +25,9 @@ TEST_F(MachineRunFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     EXPECT_TRUE(run.sound) << run.fault;
     EXPECT_EQ(run.jobState, 0) << "every seed reaches the run";
     EXPECT_EQ(run.elementCount, 2);
-    for (size_t cut : {size_t(0), size_t(100), sizeof(TMachineRecord), sizeof(TMachineRecord) + 13 * 14 + 5,
-                       seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunMachineInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
-    const auto flippedRun = fuzzinput::RunMachineInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(
+        seed, {size_t(0), size_t(100), sizeof(TMachineRecord), sizeof(TMachineRecord) + 13 * 14 + 5, seed.size() - 1},
+        {3, 11, 0x5A}, fuzzinput::RunMachineInput);
     for (uint8_t type : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 200}) {
       std::vector<uint8_t> other = seed;
       other[0] = type;

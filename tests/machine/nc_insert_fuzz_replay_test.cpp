@@ -23,8 +23,7 @@ TEST_F(NcInsertFuzzReplay, SeedsAndTheirVariantsGiveWholeBlocks) {
     EXPECT_TRUE(run.sound) << name;
     EXPECT_GT(run.blocks, 0) << name << " did not reach the program";
     EXPECT_TRUE(fuzzinput::CopyNcInsert(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 0; i < flipped.size(); i += 5) flipped[i] ^= 0x0D;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 5, 0x0D});
     EXPECT_TRUE(fuzzinput::CopyNcInsert(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

@@ -21,15 +21,8 @@ TEST_F(ProbingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     SCOPED_TRACE(name);
     const auto run = fuzzinput::RunProbingInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << run.fault;
-    for (size_t cut : {size_t(0), size_t(30), size_t(61), size_t(100), seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunProbingInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::RunProbingInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(30), size_t(61), size_t(100), seed.size() - 1},
+                                       {5, 7, 0xA5}, fuzzinput::RunProbingInput);
   }
 }
 

@@ -34,8 +34,7 @@ TEST_F(RegistryFuzzReplay, SeedsAndTheirVariantsGiveWholeValues) {
       EXPECT_EQ(ReadWinPcNcInstallPath(), paths.at(name)) << name;
     }
     EXPECT_TRUE(fuzzinput::ReadRegistryInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x20;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x20});
     EXPECT_TRUE(fuzzinput::ReadRegistryInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   const std::string none = "HKEY_CURRENT_USER\\Software\\Other\\EXEPath=C:\\X.EXE\r\n";

@@ -60,15 +60,8 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
       EXPECT_EQ(run.status, it->second.status);
       EXPECT_EQ(run.sent == run.clean, it->second.whole) << run.sent;
     }
-    for (size_t cut : {size_t(0), size_t(3), size_t(6), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunSerialReplyInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 3) flipped[i] ^= 0x12;
-    const auto flippedRun = fuzzinput::RunSerialReplyInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(3), size_t(6), seed.size() / 2, seed.size() - 1},
+                                       {1, 3, 0x12}, fuzzinput::RunSerialReplyInput);
   }
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;

@@ -41,8 +41,7 @@ TEST_P(FuzzCorpusReplay, SeedsAndTheirVariantsAreRead) {
     for (size_t cut : {size_t(1), seed.size() / 2, seed.size() - 1}) {
       if (cut < seed.size()) GetParam().second(seed.data(), cut);
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 0; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 7, 0xA5});
     GetParam().second(flipped.data(), flipped.size());
   }
   // The layer files hold whole records whatever came in.

@@ -26,8 +26,7 @@ TEST_F(StlFuzzReplay, HostileInputsGiveWholeSoundTriangleFiles) {
         EXPECT_TRUE(fuzzinput::RunStlReader(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
     EXPECT_TRUE(fuzzinput::RunStlReader(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   // ascii 2, blank line 1, solid header 2, count beyond 2, trailing 1, NaN 1.

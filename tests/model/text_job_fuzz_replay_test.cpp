@@ -33,8 +33,7 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
       if (cut >= seed.size()) continue;
       EXPECT_TRUE(fuzzinput::TransformTextJob(seed.data(), cut).sound) << "cut at " << cut;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::TransformTextJob(flipped.data(), flipped.size()).sound) << "flipped";
     for (int choice = 0; choice < 256; choice += 3) {
       std::vector<uint8_t> other = seed;
@@ -63,15 +62,9 @@ TEST_F(TextJobFuzzReplay, SeedsAndTheirVariantsSurviveTheMaintenancePasses) {
     if (name == "bad_values.bin") {
       EXPECT_EQ(run.textLines, 2) << "the empty line is not counted";
     }
-    for (size_t cut : {size_t(1), size_t(380), size_t(379 + 160), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::MaintainTextJob(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut at " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
-    const auto flippedRun = fuzzinput::MaintainTextJob(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed,
+                                       {size_t(1), size_t(380), size_t(379 + 160), seed.size() / 2, seed.size() - 1},
+                                       {1, 5, 0x5A}, fuzzinput::MaintainTextJob);
   }
 }
 

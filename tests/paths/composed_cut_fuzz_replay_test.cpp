@@ -33,15 +33,8 @@ TEST_F(ComposedCutFuzzReplay, EverySeedKeepsTheRulesOfTheComposedCheck) {
       EXPECT_EQ(run.steps.size() + run.refused.size(), order.size()) << run.steps << " / " << run.refused;
       EXPECT_EQ(run.steps.substr(0, 1), order.substr(0, 1)) << "the first step always applies";
     }
-    for (size_t cut : {size_t(3), size_t(8), seed.size() - 2}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::ComposeCutInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
-    const auto flippedRun = fuzzinput::ComposeCutInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(8), seed.size() - 2}, {1, 5, 0x5A},
+                                       fuzzinput::ComposeCutInput);
   }
 }
 

@@ -31,15 +31,8 @@ TEST_F(CuttingDepthFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     if (known != least.end()) {
       EXPECT_GE(run.output, known->second);
     }
-    for (size_t cut : {size_t(12), size_t(13), size_t(20), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::CutDepthInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 14; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::CutDepthInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(12), size_t(13), size_t(20), seed.size() / 2, seed.size() - 1},
+                                       {14, 7, 0xA5}, fuzzinput::CutDepthInput);
     for (uint8_t choice = 0; choice < 4; ++choice) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

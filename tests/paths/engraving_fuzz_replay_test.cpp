@@ -25,15 +25,8 @@ TEST_F(EngravingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     if (name == "square_mode0.bin" || name == "outer_profile_mode2.bin" || name == "bands_mode3.bin") {
       EXPECT_GT(run.written, 10u) << "a sound seed engraves";
     }
-    for (size_t cut : {size_t(10), size_t(11), size_t(30), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::EngravingInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 12; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::EngravingInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(10), size_t(11), size_t(30), seed.size() / 2, seed.size() - 1},
+                                       {12, 7, 0xA5}, fuzzinput::EngravingInput);
     for (uint8_t mode = 0; mode < 4; ++mode) {
       std::vector<uint8_t> other = seed;
       other[0] = mode;

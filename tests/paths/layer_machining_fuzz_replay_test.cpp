@@ -48,15 +48,8 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
       EXPECT_EQ(cuts, known->second.cuts);
       EXPECT_EQ(run.merged, known->second.merged);
     }
-    for (size_t cut : {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::MachineLayerInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::MachineLayerInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
+                                       {5, 7, 0xA5}, fuzzinput::MachineLayerInput);
     for (uint8_t choice = 0; choice < 16; ++choice) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

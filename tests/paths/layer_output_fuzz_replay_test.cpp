@@ -44,15 +44,8 @@ TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
         EXPECT_GT(run.outputRecords, 0u);
       }
     }
-    for (size_t cut : {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::AssembleLayerInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::AssembleLayerInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
+                                       {5, 7, 0xA5}, fuzzinput::AssembleLayerInput);
     for (uint8_t choice = 0; choice < 8; ++choice) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

@@ -35,15 +35,8 @@ TEST_F(PathBlocksFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
       EXPECT_EQ(run.listed, k->second.first);
       EXPECT_EQ(run.extracted, k->second.second);
     }
-    for (size_t cut : {size_t(8), size_t(9), size_t(30), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::PathBlockInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 10; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::PathBlockInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(8), size_t(9), size_t(30), seed.size() / 2, seed.size() - 1},
+                                       {10, 7, 0xA5}, fuzzinput::PathBlockInput);
     for (uint8_t choice = 0; choice < 32; choice += 3) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

@@ -31,8 +31,7 @@ TEST_F(TiledHatchingFuzzReplay, SeedsAndTheirVariantsEndWithAHatchResult) {
     SCOPED_TRACE(name);
     Run(seed, seed.size());
     for (size_t cut : {size_t(1), seed.size() / 2, seed.size() - 1}) Run(seed, cut);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     Run(flipped, flipped.size());
     for (uint8_t settings = 0; settings < 32; settings += 3) {
       std::vector<uint8_t> other = seed;

@@ -29,8 +29,7 @@ TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
         EXPECT_TRUE(fuzzinput::ReadToolFiles(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
     EXPECT_TRUE(fuzzinput::ReadToolFiles(flipped.data(), flipped.size()).sound) << name << " flipped";
     std::vector<uint8_t> longer = seed;
     longer.resize(seed.size() + 29000, 0x41);

@@ -33,15 +33,8 @@ TEST_F(ToolPathFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
       EXPECT_EQ(run.marks > 0, k->second.first);
       EXPECT_EQ(run.starts, k->second.second);
     }
-    for (size_t cut : {size_t(16), size_t(17), size_t(40), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::ToolPathInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 18; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::ToolPathInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(16), size_t(17), size_t(40), seed.size() / 2, seed.size() - 1},
+                                       {18, 7, 0xA5}, fuzzinput::ToolPathInput);
     for (uint8_t mode = 0; mode < 8; ++mode) {
       std::vector<uint8_t> other = seed;
       other[0] = mode;

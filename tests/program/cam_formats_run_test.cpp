@@ -89,12 +89,7 @@ class CamFormatsRun : public ::testing::Test {
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots there.
   static void TearDownTestSuite() {
-    if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr && home_ != nullptr) {
-      fs::create_directories(keep);
-      for (const auto& e : fs::directory_iterator(home_->Path()))
-        if (e.path().extension() == ".png" || e.path().extension() == ".txt")
-          fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
+    if (home_ != nullptr) KeepTrialShots(home_->Path(), "", {".png", ".txt"});
     home_.reset();
   }
   void SetUp() override {
@@ -301,11 +296,8 @@ TEST(CamFormatsTwoTools, APathJobOfTwoToolsExportsAndReadsBack) {
   uint32_t points = 0;
   std::memcpy(&points, ldp.data() + 54, 4);
   EXPECT_EQ(points, 5u);
-  if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr) {
-    fs::create_directories(keep);
-    for (const char* f : {"ticked.png", "list2.png", "nci-form.png", "back.png", "TWO.NCI", "TWO.SOR", "TWO.LOG"})
-      fs::copy_file(home.Path() / f, fs::path(keep) / f, fs::copy_options::overwrite_existing);
-  }
+  KeepTrialShots(home.Path(), "",
+                 {"ticked.png", "list2.png", "nci-form.png", "back.png", "TWO.NCI", "TWO.SOR", "TWO.LOG"});
   EXPECT_EQ(ReadPng(home.Path() / "back.png").error, "");
 }
 

@@ -75,11 +75,7 @@ TEST(CharSetSorRun, TheFontEditorWritesTheCharacterSet) {
   }
   EXPECT_FALSE(std::filesystem::exists(home.Path() / "AB.SOR")) << "the chosen file itself is removed";
   // TORV_TRIAL_SHOTS=folder keeps the screenshots there.
-  if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr) {
-    fs::create_directories(keep);
-    for (const auto& e : fs::directory_iterator(home.Path()))
-      if (e.path().extension() == ".png") fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-  }
+  KeepTrialShots(home.Path());
 }
 
 }  // namespace

@@ -50,17 +50,10 @@ std::vector<TContour> DrawnContours() {
 // deep cutting values in the compensation block; the layout area -10 .. 70
 // x -10 .. 40.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord flat = MakeTool("Fraeser 3 mm", 3, true);
   flat.tipRadius = kTipWidth;
   flat.shankRadius = kTipWidth;
-  std::memcpy(&table[0], &flat, sizeof flat);
-  for (int place = 1; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
-  std::memcpy(&table[20 * sizeof flat], &flat, sizeof flat);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, flat}, {20, flat}});
 
   const std::string par = ReadFile(home / "TORV.PAR");
   TCompensationSettings s;
@@ -135,8 +128,7 @@ class DeepCuttingRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));

@@ -121,14 +121,8 @@ class DialogAnswersRun : public ::testing::Test {
     run2_ = RunHeadless(h2, s);
   }
   static void TearDownTestSuite() {
-    if (const char* keep = std::getenv("TORV_TRIAL_SHOTS")) {
-      std::error_code ec;
-      for (const TempFolder* folder : {home_.get(), second_.get()})
-        for (const auto& e : fs::directory_iterator(folder->Path(), ec))
-          if (e.path().extension() == ".png" || e.path().filename() == "transcript.txt")
-            fs::copy_file(e.path(), fs::path(keep) / ("answers_" + e.path().filename().string()),
-                          fs::copy_options::overwrite_existing, ec);
-    }
+    for (const TempFolder* folder : {home_.get(), second_.get()})
+      KeepTrialShots(folder->Path(), "answers_", {".png", "transcript.txt"});
     home_.reset();
     second_.reset();
   }

@@ -77,12 +77,7 @@ class DrawingProgramsRun : public ::testing::Test {
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots there.
   static void TearDownTestSuite() {
-    if (const char* keep = std::getenv("TORV_TRIAL_SHOTS"); keep != nullptr && home_ != nullptr) {
-      fs::create_directories(keep);
-      for (const auto& e : fs::directory_iterator(home_->Path()))
-        if (e.path().extension() == ".png" || e.path().filename() == "transcript.txt")
-          fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
+    if (home_ != nullptr) KeepTrialShots(home_->Path(), "", {".png", "transcript.txt"});
     home_.reset();
   }
   void SetUp() override {

@@ -63,14 +63,7 @@ class DrillEngraverRun : public ::testing::Test {
     WriteFile(home_.Path() / "GERB.NCD", "%\r\nX010Y020\r\nT2\r\nX-030Y040\r\nM30\r\n");
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots and the transcript there.
-  void TearDown() override {
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    if (keep == nullptr) return;
-    fs::create_directories(keep);
-    for (const auto& e : fs::directory_iterator(home_.Path()))
-      if (e.path().extension() == ".png" || e.path().extension() == ".txt")
-        fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-  }
+  void TearDown() override { KeepTrialShots(home_.Path(), "", {".png", ".txt"}); }
   TRunResult Run(const std::string& script) { return RunHeadlessIn(home_.Path(), script, ""); }
   std::string Transcript() { return ReadFile(home_.Path() / "transcript.txt"); }
   std::string ShotOf(const char* name) { return "shot " + (home_.Path() / name).string() + "\n"; }

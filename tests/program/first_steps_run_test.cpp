@@ -222,12 +222,9 @@ TEST(FirstStepsRun, UnderXvfbTheDrawingIsSavedAndTheScreensShowEachStep) {
   TempFolder home;
   ASSERT_FALSE(home.Path().empty());
   CopyShippedFiles(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
   // Not in the program folder: the file dialog would list the shots folder.
   TempFolder shotFolder;
-  const fs::path shots = keep && *keep ? fs::path(keep) : shotFolder.Path();
-  std::error_code ec;
-  fs::create_directories(shots, ec);
+  const fs::path shots = TrialShotsFolder(shotFolder.Path());
   const TShot shot = [&](const std::string& name) { return "shot " + (shots / (name + ".png")).string() + "\n"; };
   TRunResult first = RunUnderXvfb(home, FirstRunScript(kXvfbSpots, shot), 240);
   ASSERT_TRUE(first.finished) << "the first run under Xvfb did not end within 240 s";

@@ -46,33 +46,6 @@ std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
   return torvtest::RecordsOfFileBytes(bytes);
 }
 
-struct TRelief {
-  int rows = 0, cols = 0;
-  float stepX = 0, stepY = 0, zUnit = 0, originX = 0, originY = 0;
-  std::string bytes;
-  int16_t At(double x, double y) const {  // the cell nearest to the world point
-    const int c = int(std::lround((x - originX) / stepX)), r = int(std::lround((y - originY) / stepY));
-    int16_t v = 0;
-    std::memcpy(&v, bytes.data() + 128 + 2 * (size_t(rows - 1 - r) * size_t(cols) + size_t(c)), 2);
-    return v;
-  }
-};
-
-TRelief ReliefOf(const std::string& bytes) {
-  TRelief r;
-  r.bytes = bytes;
-  TReliefHeader h{};
-  std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
-  r.rows = h.rows;
-  r.cols = h.cellsPerRow;
-  r.stepX = h.stepX;
-  r.stepY = h.stepY;
-  r.zUnit = h.zUnit;
-  r.originX = h.originX;
-  r.originY = h.originY;
-  return r;
-}
-
 class LineEngravingRun : public ReliefSessionTest {};
 
 TEST_F(LineEngravingRun, ASplineEngravedThroughTheMenusThenRecomputedByteForByte) {

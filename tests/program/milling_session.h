@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <regex>
@@ -22,6 +23,7 @@
 #include "machine/nc_gcode_reader.h"
 #include "paths/tool_files.h"
 #include "support/drawing_file_bytes.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -124,6 +126,18 @@ inline TToolRecord MakeFedTool(const std::string& name, int16_t colour, int16_t 
   t.spindleSpeed = speed;
   t.changeStation = station;
   return t;
+}
+
+// Block 15 of the program folder's parameter file: the tools given by
+// place, every other of the 200 places an unusable one of colour place % 32.
+inline void PutToolTable(const std::filesystem::path& home, const std::map<int, TToolRecord>& tools) {
+  std::string table(28000, '\0');
+  for (int place = 0; place < 200; ++place) {
+    const auto given = tools.find(place);
+    const TToolRecord tool = given != tools.end() ? given->second : MakeTool("", int16_t(place % 32), false);
+    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
+  }
+  torvtest::PutParamBytes(home, 15, 0, table.data(), table.size());
 }
 
 // The whole-table layout: the note, then places 0-199; place 0 usable.

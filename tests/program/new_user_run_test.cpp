@@ -22,10 +22,7 @@ TEST(NewUserRun, PolylineUnderXvfbAndQuitThroughTheMenu) {
   TempFolder home;
   ASSERT_FALSE(home.Path().empty());
   CopyShippedFiles(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
-  std::error_code ec;
-  fs::create_directories(shots, ec);
+  const fs::path shots = TrialShotsFolder(home.Path());
   auto shot = [&](const char* name) { return "shot " + (shots / name).string() + "\n"; };
   // Without a window manager the window keeps its first size, 768 x 596: the
   // side menu starts at x 600, the graphic area at x 40.

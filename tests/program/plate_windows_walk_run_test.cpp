@@ -72,13 +72,8 @@ float ParamFloat(const TempFolder& home, int16_t block, int at) {
 
 // Tools 1 and 8 of block 15 (layers 1 and 8) are engravers.
 void PutWalkEngravingTools(const TempFolder& home) {
-  std::string table(28000, '\0');
-  for (int place = 0; place < 200; ++place) {
-    TToolRecord tool =
-        millingrun::MakeTool(place == 1 || place == 8 ? "Stichel" : "", int16_t(place % 32), place == 1 || place == 8);
-    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
-  }
-  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+  millingrun::PutToolTable(
+      home.Path(), {{1, millingrun::MakeTool("Stichel", 1, true)}, {8, millingrun::MakeTool("Stichel", 8, true)}});
 }
 
 }  // namespace

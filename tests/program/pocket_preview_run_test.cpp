@@ -33,16 +33,10 @@ std::vector<TContour> Pocket() { return {{{10, 10}, {70, 10}, {70, 30}, {45, 30}
 // Tool 0 (tip radius 1.5) in the tool table; the method block as a fresh
 // program has it; the layout area -10 .. 110 x -10 .. 70.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord tool = MakeTool("Fraeser 3 mm", 3, true);
   tool.tipRadius = 1.5f;
   tool.shankRadius = 1.5f;
-  std::memcpy(&table[0], &tool, sizeof tool);
-  for (int place = 1; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, tool}});
   PutLayoutArea(home, -10, -10, 110, 70);
   WriteFile(home / "Layer0.TMP", LayerBytes(Pocket()));
 }
@@ -63,8 +57,7 @@ TEST(PocketPreviewRun, TheHatchingLiesInsideThePocket) {
   const TRunResult first = RunHeadless(home, StartScript() + "close\n");
   ASSERT_TRUE(first.finished);
   PrepareFolder(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, PreviewScript(shots));
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);

@@ -67,7 +67,6 @@ T GetParam(const fs::path& home, int16_t block) {
 // engraving's step 0.25, tool 1, mode 0 island by island; the pass table
 // empty; the layout area -10 .. 70 x -10 .. 40; the profile curve.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord row = MakeTool("Fraeser 1 mm", 3, true);
   row.tipRadius = row.shankRadius = kRowTip;
   row.plungeDepth = kDepth;
@@ -75,16 +74,9 @@ void PrepareFolder(const fs::path& home) {
   engraver.tipRadius = 0.05f;
   engraver.angle = 60;
   engraver.changeStation = 2;
-  std::memcpy(&table[0], &row, sizeof row);
-  std::memcpy(&table[sizeof row], &engraver, sizeof engraver);
-  for (int place = 2; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
   TToolRecord layerTool = row;
   layerTool.changeStation = 3;
-  std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, row}, {1, engraver}, {20, layerTool}});
 
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);
@@ -144,8 +136,7 @@ class PreviewPassesRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
@@ -255,8 +246,7 @@ TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
   const TRunResult first = RunHeadless(home, StartScript() + "close\n");
   ASSERT_TRUE(first.finished);
   PrepareFolder(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, DepthProfileScript(shots));
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);

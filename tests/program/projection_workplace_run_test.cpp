@@ -88,14 +88,7 @@ std::vector<TRec> ReadRecords(const fs::path& file) { return ReadRecordsWithNump
 class ProjectionWorkplaceRun : public ::testing::Test {
  protected:
   // TORV_TRIAL_SHOTS=folder keeps the screenshots for a look.
-  void TearDown() override {
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    if (keep == nullptr) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(home_.Path(), ec))
-      if (entry.path().extension() == ".png")
-        fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-  }
+  void TearDown() override { KeepTrialShots(home_.Path()); }
   TempFolder home_;
 };
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <system_error>
 
 #include "frame/param_file.h"
+#include "model/relief_header.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -134,19 +137,42 @@ class ReliefSessionBase : public Base {
 };
 using ReliefSessionTest = ReliefSessionBase<::testing::Test>;
 
+// A relief file's bytes with the grid of its header (rows from the top).
+struct TRelief {
+  int rows = 0, cols = 0;
+  float stepX = 0, stepY = 0, zUnit = 0, originX = 0, originY = 0;
+  std::string bytes;
+  int16_t At(double x, double y) const {  // the cell nearest to the world point
+    const int c = int(std::lround((x - originX) / stepX)), r = int(std::lround((y - originY) / stepY));
+    int16_t v = 0;
+    std::memcpy(&v, bytes.data() + 128 + 2 * (size_t(rows - 1 - r) * size_t(cols) + size_t(c)), 2);
+    return v;
+  }
+};
+
+inline TRelief ReliefOf(const std::string& bytes) {
+  TRelief r;
+  r.bytes = bytes;
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+  r.rows = h.rows;
+  r.cols = h.cellsPerRow;
+  r.stepX = h.stepX;
+  r.stepY = h.stepY;
+  r.zUnit = h.zUnit;
+  r.originX = h.originX;
+  r.originY = h.originY;
+  return r;
+}
+
 // The screenshots of the run's folder, and the files named in extra,
 // copied into the folder named by TORV_TRIAL_SHOTS, their names led by
 // prefix.
 inline void KeepTrialShots(const TempFolder& home, const std::string& prefix,
                            std::initializer_list<const char*> extra = {}) {
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  if (keep == nullptr) return;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(home.Path(), ec))
-    if (entry.path().extension() == ".png" ||
-        std::any_of(extra.begin(), extra.end(), [&](const char* n) { return entry.path().filename() == n; }))
-      fs::copy_file(entry.path(), fs::path(keep) / (prefix + entry.path().filename().string()),
-                    fs::copy_options::overwrite_existing, ec);
+  std::vector<std::string> kept = {".png"};
+  kept.insert(kept.end(), extra.begin(), extra.end());
+  torvtest::KeepTrialShots(home.Path(), prefix, kept);
 }
 
 }  // namespace reliefrun

@@ -81,13 +81,8 @@ constexpr int kTextLayer = 15;  // the current layer of a fresh folder
 constexpr int kBorderLayer = 8;
 
 void PutEngravers(const TempFolder& home) {
-  std::string table(28000, '\0');
-  for (int place = 0; place < 200; ++place) {
-    const bool engraver = place == kTextLayer || place == kBorderLayer;
-    TToolRecord tool = millingrun::MakeTool(engraver ? "Stichel" : "", int16_t(place % 32), engraver);
-    std::memcpy(&table[size_t(place) * sizeof tool], &tool, sizeof tool);
-  }
-  PutParamBytes(home.Path(), 15, 0, table.data(), table.size());
+  millingrun::PutToolTable(home.Path(), {{kTextLayer, millingrun::MakeTool("Stichel", kTextLayer, true)},
+                                         {kBorderLayer, millingrun::MakeTool("Stichel", kBorderLayer, true)}});
   uint8_t chosen[51] = {};
   chosen[kTextLayer] = chosen[kBorderLayer] = 1;
   PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);

@@ -52,10 +52,10 @@ std::string DrawCircleAndLine() {
 
 // The first object of the relief's list (its chain up to the next start)
 // into CHAIN.TMP of the folder.
-void WriteFirstChain(const fs::path& home) {
+void WriteFirstChain(const fs::path& home, size_t moreRecordsThan = 1) {
   const std::string bytes = ReadFile(home / "Layer1.TMP");
   std::vector<TVectorRecord> list(bytes.size() / sizeof(TVectorRecord));
-  ASSERT_GT(list.size(), 1u);
+  ASSERT_GT(list.size(), moreRecordsThan);
   std::memcpy(list.data(), bytes.data(), list.size() * sizeof(TVectorRecord));
   std::vector<TVectorRecord> chain = {list[0]};
   for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
@@ -69,6 +69,14 @@ std::string FirstLine(const std::string& store, const std::string& keyword) {
   if (at == std::string::npos) return "";
   const size_t from = at + 9 + keyword.size() + 1;
   return store.substr(from, store.find('\r', from) - from);
+}
+
+// The words of a stored line.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
 
 // A second start lays the relief out again (which recomputes the list) and
@@ -96,6 +104,15 @@ class SurfaceOperationsRun : public ::testing::Test {
     PutLayoutArea100x50(home_.Path());
   }
   std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
+  // Runs a script through the menus (its shots kept with shotPrefix): it
+  // ends, exits 0 and shows no message box.
+  void RunThroughTheMenus(const std::string& s, const std::string& shotPrefix = "") {
+    const TRunResult run = RunHeadless(home_, s);
+    if (!shotPrefix.empty()) KeepTrialShots(home_, shotPrefix);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  }
   TempFolder home_;
 };
 
@@ -104,18 +121,11 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteFor
   s += SideItem(kPlane3) + Click(ScreenX(50), ScreenY(45));
   s += PlaneRow(4) + Typed("2") + PlaneRow(6) + Typed("1") + "shot plane_dialog.png\n" + PlaneRow(19);
   s += "close\n" + Pause(300);
-  TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "plane_");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s, "plane_"));
   // The points at the corners of the circle's box (a polygon of the circle).
   const std::string store = Read("EIGENSCH.TMP");
-  const size_t at = store.find("#000001\r\nSCHR\x8EG ");
-  ASSERT_NE(at, std::string::npos) << store;
-  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
-  std::vector<std::string> f;
-  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_NE(store.find("#000001\r\nSCHR\x8EG "), std::string::npos) << store;
+  const std::vector<std::string> f = Words(FirstLine(store, "SCHR\x8EG"));
   ASSERT_EQ(f.size(), 14u) << store;
   EXPECT_NEAR(std::stod(f[0]), 30, 0.05);
   EXPECT_NEAR(std::stod(f[1]), 45, 0.05);
@@ -127,28 +137,13 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteFor
   EXPECT_EQ(f[9] + " " + f[10] + " " + f[11] + " " + f[12] + " " + f[13], "4 a 0 0 0") << "a three-point plane";
   const std::string relief = Read("RELAR0.TMR");
   ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
-  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
-  ASSERT_GT(list.size(), 10u);
-  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  ASSERT_NO_FATAL_FAILURE(WriteFirstChain(home_.Path(), 10));
   const TContourCheck check =
-      RunPythonScript(script, {"plane3", (home_.Path() / "RELAR0.TMR").string(), "0",
-                               (home_.Path() / "CHAIN.TMP").string(), "4", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+      CheckSurfaces({"plane3", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4",
+                     f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 
-  // The list recomputed after a new relief, then "Neu berechnen".
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
-      SideItem(kRecomputeLine) + "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string again = Read("RELAR0.TMR");
-  EXPECT_TRUE(again == relief) << "the relief recomputed byte for byte";
+  ExpectRecomputedByteForByte(home_, relief);
 }
 
 // "Schräge 4 Punkte" with the heights 0, 0, 2, 2: the ruled surface (the
@@ -157,31 +152,17 @@ TEST_F(SurfaceOperationsRun, FourPointPlaneThroughTheMenus) {
   std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
   s += SideItem(kPlane4) + Click(ScreenX(50), ScreenY(45));
   s += PlaneRow(6) + Typed("2") + PlaneRow(8) + Typed("2") + PlaneRow(19) + "close\n" + Pause(300);
-  TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s));
   const std::string store = Read("EIGENSCH.TMP");
-  const size_t at = store.find("#000001\r\nSCHR\x8EG ");
-  ASSERT_NE(at, std::string::npos) << store;
-  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
-  std::vector<std::string> f;
-  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_NE(store.find("#000001\r\nSCHR\x8EG "), std::string::npos) << store;
+  const std::vector<std::string> f = Words(FirstLine(store, "SCHR\x8EG"));
   ASSERT_EQ(f.size(), 14u) << store;
   EXPECT_EQ(f[2] + f[5] + f[8] + f[13], "0022") << store;
   EXPECT_NEAR(std::stod(f[11]), 70, 0.05) << "P4 at the box's lower right";
-  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
-  ASSERT_GT(list.size(), 10u);
-  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
-  const TContourCheck check = RunPythonScript(
-      script, {"plane4", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4",
-               f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[11], f[12], f[13]});
+  ASSERT_NO_FATAL_FAILURE(WriteFirstChain(home_.Path(), 10));
+  const TContourCheck check =
+      CheckSurfaces({"plane4", (home_.Path() / "RELAR0.TMR").string(), "0", (home_.Path() / "CHAIN.TMP").string(), "4",
+                     f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[11], f[12], f[13]});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
@@ -191,16 +172,10 @@ TEST_F(SurfaceOperationsRun, FourPointPlaneThroughTheMenus) {
 TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage49Bar);
   s += SideItem(kBall) + Click(ScreenX(50), ScreenY(45)) + Row(15) + "close\n" + Pause(300);
-  TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s));
   const std::string store = Read("EIGENSCH.TMP");
-  const size_t at = store.find("#000001\r\nBALLFL ");
-  ASSERT_NE(at, std::string::npos) << store;
-  std::istringstream line(store.substr(at + 16, store.find('\r', at + 16) - at - 16));
-  std::vector<std::string> f;
-  for (std::string w; line >> w;) f.push_back(w);
+  ASSERT_NE(store.find("#000001\r\nBALLFL "), std::string::npos) << store;
+  const std::vector<std::string> f = Words(FirstLine(store, "BALLFL"));
   ASSERT_EQ(f.size(), 10u) << store;
   EXPECT_EQ(f[0], "1");
   EXPECT_EQ(f[1], "2") << "the radius edge profile";
@@ -208,13 +183,7 @@ TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte
   EXPECT_NEAR(std::stod(f[8]), 200.5, 0.5);
   const std::string relief = Read("RELAR0.TMR");
   ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
-  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
-  ASSERT_GT(list.size(), 10u);
-  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
+  ASSERT_NO_FATAL_FAILURE(WriteFirstChain(home_.Path(), 10));
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
   // The edge profile the dialog previewed, its length times the edge width.
@@ -224,12 +193,7 @@ TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte
                "1", f[4], f[5], f[6], f[7], f[8], (home_.Path() / "VekAR2.TMP").string()});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
-      SideItem(kRecomputeLine) + "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  ExpectRecomputedByteForByte(home_, relief);
 }
 
 // "Flächen" > "Randfläche" on the circle, height 1 without edge profile:
@@ -237,10 +201,7 @@ TEST_F(SurfaceOperationsRun, BallSurfaceThroughTheMenusThenRecomputedByteForByte
 TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + DrawCircleAndLine() + kModuleRelief + NewReliefThen(kPage50Bar);
   s += SideItem(kEdgeSurface) + Click(ScreenX(50), ScreenY(45)) + Row(14) + "close\n" + Pause(300);
-  TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s));
   EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nRANDFL \".PLI\" 1 0 4 0\r\n"), std::string::npos)
       << Read("EIGENSCH.TMP");
   const std::string relief = Read("RELAR0.TMR");
@@ -251,26 +212,13 @@ TEST_F(SurfaceOperationsRun, EdgeSurfaceThroughTheMenusThenRecomputedByteForByte
   std::string before(reinterpret_cast<const char*>(&h), sizeof h);
   before.append(relief.size() - sizeof h, '\0');
   WriteFile(home_.Path() / "BEFORE.TMR", before);
-  std::vector<TVectorRecord> list(Read("Layer1.TMP").size() / sizeof(TVectorRecord));
-  ASSERT_GT(list.size(), 10u);
-  std::memcpy(list.data(), Read("Layer1.TMP").data(), list.size() * sizeof(TVectorRecord));
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_surfaces.py").string();
+  ASSERT_NO_FATAL_FAILURE(WriteFirstChain(home_.Path(), 10));
   const TContourCheck check =
-      RunPythonScript(script, {"flat", (home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(),
-                               (home_.Path() / "CHAIN.TMP").string(), "4", "1", "0"});
+      CheckSurfaces({"flat", (home_.Path() / "RELAR0.TMR").string(), (home_.Path() / "BEFORE.TMR").string(),
+                     (home_.Path() / "CHAIN.TMP").string(), "4", "1", "0"});
   EXPECT_EQ(check.exitCode, 0) << check.out;
 
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
-      SideItem(kRecomputeLine) + "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  ExpectRecomputedByteForByte(home_, relief);
 }
 
 // "Flächen" > "Verlauf" on the circle: reference height 2, contour 0, the
@@ -283,11 +231,7 @@ TEST_F(SurfaceOperationsRun, GradientFromAPointThroughTheMenusThenRecomputedByte
   s += SideItem(kGradient) + Click(ScreenX(50), ScreenY(45));
   s += PlaneRow(kReferenceRow) + Typed("2") + PlaneRow(kPointRow) + Click(ScreenX(50), ScreenY(45)) + Pause(300);
   s += "shot gradient_dialog.png\n" + PlaneRow(kOkRow) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "gradient_");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s, "gradient_"));
   EXPECT_EQ(FirstLine(Read("EIGENSCH.TMP"), "VERLAU"), "2 0 4") << Read("EIGENSCH.TMP");
   const std::string relief = Read("RELAR0.TMR");
   ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
@@ -348,11 +292,7 @@ TEST_F(SurfaceOperationsRun, ProfileTransitionAlongTheLineThroughTheMenusThenRec
   s += Row(kSecondRow) + EditorField(kHeightField, "4") + EditorField(kWidthField, "4") +
        EditorField(kAngleField, "-45") + kEditorOk;
   s += "shot transition_dialog.png\n" + Row(kOkRow) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "transition_");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s, "transition_"));
   const std::string line = FirstLine(Read("EIGENSCH.TMP"), "LINVER");
   const std::vector<std::string> names = QuotedNames(line);
   ASSERT_EQ(names.size(), 2u) << Read("EIGENSCH.TMP");
@@ -382,11 +322,7 @@ TEST_F(SurfaceOperationsRun, PolygonRadiusAlongTheLineThroughTheMenusThenRecompu
        EditorField(kWidthField, "40") + EditorField(kAngleField, "0") + EditorField(kEndAngleField, "0") +
        "shot radius_editor.png\n" + kEditorOk;
   s += "shot radius_dialog.png\n" + Row(kOkRow) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "radius_");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s, "radius_"));
   const std::string line = FirstLine(Read("EIGENSCH.TMP"), "POLYRA");
   const std::vector<std::string> names = QuotedNames(line);
   ASSERT_EQ(names.size(), 1u) << Read("EIGENSCH.TMP");
@@ -411,14 +347,8 @@ TEST_F(SurfaceOperationsRun, ThreePointPlaneWithRelativePointsThroughTheDialog) 
   s += SideItem(kPlane3) + Click(ScreenX(50), ScreenY(45)) + PlaneRow(kLetterRow);
   s += PlaneRow(kPoint2Row) + Typed("40 20") + PlaneRow(kHeight2Row) + Typed("2") + PlaneRow(kHeight3Row) + Typed("1");
   s += "shot relative_dialog.png\n" + PlaneRow(kOkRow) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  KeepTrialShots(home_, "relative_");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
-  std::istringstream words(FirstLine(Read("EIGENSCH.TMP"), "SCHR\x8EG"));
-  std::vector<std::string> f;
-  for (std::string w; words >> w;) f.push_back(w);
+  ASSERT_NO_FATAL_FAILURE(RunThroughTheMenus(s, "relative_"));
+  const std::vector<std::string> f = Words(FirstLine(Read("EIGENSCH.TMP"), "SCHR\x8EG"));
   ASSERT_EQ(f.size(), 14u) << Read("EIGENSCH.TMP");
   EXPECT_EQ(f[10], "r");
   // The corner of the circle's box, from the stored chain.

@@ -99,14 +99,7 @@ class SurfaceUnitsRun : public ::testing::Test {
  protected:
   void TearDown() override { KeepShots(home_); }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots of a program folder for a look.
-  static void KeepShots(const TempFolder& folder) {
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    if (keep == nullptr) return;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.Path(), ec))
-      if (entry.path().extension() == ".png")
-        fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
-  }
+  static void KeepShots(const TempFolder& folder) { KeepTrialShots(folder.Path()); }
   // A program folder with the relief, a drawing line in layer 0, drawing
   // mode, 1 mm steps and tool 0 (ball 1, plunge 0.5, station 1).
   void SetUpHome(TVectorRecord from, TVectorRecord to) { SetUpFolder(home_, from, to); }

@@ -41,11 +41,7 @@ TEST(TextLinesOutputRun, AllLinesShowAgainAfterDirectMilling) {
   const TRunResult run = RunHeadless(home, s);
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);
-  if (const char* keep = std::getenv("TORV_TRIAL_SHOTS")) {
-    std::error_code ec;
-    for (const char* n : {"opened.png", "after.png", "transcript.txt"})
-      fs::copy_file(home.Path() / n, fs::path(keep) / (std::string("textout_") + n), fs::copy_options::overwrite_existing, ec);
-  }
+  KeepTrialShots(home.Path(), "textout_", {"opened.png", "after.png", "transcript.txt"});
   const TPicture opened = ReadPng(home.Path() / "opened.png"), after = ReadPng(home.Path() / "after.png");
   ASSERT_TRUE(opened.error.empty()) << opened.error;
   ASSERT_TRUE(after.error.empty()) << after.error;

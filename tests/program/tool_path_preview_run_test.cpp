@@ -60,7 +60,6 @@ std::vector<TContour> DrawnContours() {
 // 0 and 1 with method '2', clearing 'Z' at 0 degrees, ground 'S',
 // direction 'V'; the layout area -10 .. 110 x -10 .. 70.
 void PrepareFolder(const fs::path& home) {
-  std::string table(28000, '\0');
   TToolRecord small = MakeTool("Fraeser 1 mm", 3, true);
   small.tipRadius = kSmallTip;
   small.shankRadius = kSmallTip;
@@ -68,17 +67,10 @@ void PrepareFolder(const fs::path& home) {
   large.tipRadius = kLargeTip;
   large.shankRadius = kLargeTip;
   large.changeStation = 2;
-  std::memcpy(&table[0], &small, sizeof small);
-  std::memcpy(&table[sizeof small], &large, sizeof large);
-  for (int place = 2; place < 200; ++place) {
-    const TToolRecord none = MakeTool("", int16_t(place % 32), false);
-    std::memcpy(&table[size_t(place) * sizeof none], &none, sizeof none);
-  }
   // The tool of layer 20, which the output checks before it reads the blocks' own tools.
   TToolRecord layerTool = large;
   layerTool.changeStation = 3;
-  std::memcpy(&table[20 * sizeof layerTool], &layerTool, sizeof layerTool);
-  PutParamBytes(home, 15, 0, table.data(), table.size());
+  PutToolTable(home, {{0, small}, {1, large}, {20, layerTool}});
   TMethodSettings m;
   std::memset(&m, 0, sizeof m);
   for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 2 ? i : -1), '2'};
@@ -89,7 +81,6 @@ void PrepareFolder(const fs::path& home) {
   PutLayoutArea(home, -10, -10, 110, 70);
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
-
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 
@@ -137,8 +128,7 @@ class ToolPathPreviewRun : public ::testing::Test {
     CopyShippedFiles(home_->Path());
     first_ = RunHeadless(*home_, StartScript() + "close\n");
     PrepareFolder(home_->Path());
-    const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-    const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+    const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewListLeft_ = fs::exists(home_->Path() / "VekARH0.TMP");
     exportFileSize_ = fs::exists(home_->Path() / "VekAR1.TMP") ? int64_t(fs::file_size(home_->Path() / "VekAR1.TMP")) : -1;
@@ -176,8 +166,7 @@ TEST_F(ToolPathPreviewRun, LeavingRemovesThePathListAndEmptiesTheExportFile) {
 TEST_F(ToolPathPreviewRun, TheStatisticsBoxCountsTheLayer) {
   // The box at the top left of the graphic area lists layer 0: 29 points, 5
   // closed contours, no open one; its lines are drawn over the empty view.
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home_->Path();
+  const fs::path shots = TrialShotsFolder(home_->Path());
   const TPicture pic = ReadPng(shots / "1-preview.png");
   ASSERT_GT(pic.width, 0);
   EXPECT_GT(CountDark(pic, 40, 105, 340, 170), 200);

@@ -23,8 +23,7 @@ void ReplayVariants(const std::vector<uint8_t>& seed, TRun run) {
     if (cut < seed.size()) {
       EXPECT_TRUE(run(seed.data(), cut)) << "cut " << cut;
     }
-  std::vector<uint8_t> flipped = seed;
-  for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5C;
+  const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5C});
   EXPECT_TRUE(run(flipped.data(), flipped.size())) << "flipped";
 }
 

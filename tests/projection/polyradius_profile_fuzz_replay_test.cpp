@@ -44,8 +44,7 @@ TEST_F(PolyradiusProfileFuzzReplay, SeedsAndTheirVariantsStaySound) {
       if (cut < seed.size()) {
         EXPECT_TRUE(fuzzinput::ReadPolyradiusProfile(seed.data(), cut).sound) << "cut " << cut;
       }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadPolyradiusProfile(flipped.data(), flipped.size()).sound) << "flipped";
   }
 }

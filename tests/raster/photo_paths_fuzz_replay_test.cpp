@@ -26,8 +26,7 @@ TEST_F(PhotoPathsFuzzReplay, HostileSettingsAndReliefsEndInPathsOrNothing) {
         EXPECT_TRUE(fuzzinput::RunPhotoPaths(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
     EXPECT_TRUE(fuzzinput::RunPhotoPaths(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(computed, 8) << "the method seeds make paths";

@@ -25,8 +25,7 @@ void ReplayWithVariants(const char* target, TRun run, size_t seeds) {
     EXPECT_TRUE(run(seed.data(), seed.size()));
     for (size_t cut = 1; cut < seed.size(); cut += 5) EXPECT_TRUE(run(seed.data(), cut)) << "cut at " << cut;
     for (size_t step : {size_t(3), size_t(7), size_t(13)}) {
-      std::vector<uint8_t> flipped = seed;
-      for (size_t i = 1; i < flipped.size(); i += step) flipped[i] ^= 0x5A;
+      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, step, 0x5A});
       EXPECT_TRUE(run(flipped.data(), flipped.size())) << "flipped every " << step;
     }
   }

@@ -27,8 +27,7 @@ TEST_F(ImportCoresFuzzReplay, HostileInputsKeepEveryFileWhole) {
         EXPECT_TRUE(fuzzinput::RunReliefImportCores(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 9) flipped[i] ^= 0x41;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 9, 0x41});
     EXPECT_TRUE(fuzzinput::RunReliefImportCores(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(points, 2) << "the point list seeds are read";

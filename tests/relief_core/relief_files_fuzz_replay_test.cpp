@@ -33,8 +33,7 @@ TEST_F(ReliefFilesFuzzReplay, SeedsAndTheirVariantsStaySound) {
         EXPECT_TRUE(fuzzinput::ReadReliefFiles(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadReliefFiles(flipped.data(), flipped.size()).sound) << name << " flipped";
     std::vector<uint8_t> longer = seed;
     longer.resize(seed.size() + 5000, 0x7F);

@@ -28,8 +28,7 @@ TEST_F(ReliefInsertFuzzReplay, SeedsAndTheirVariantsStaySound) {
       if (cut < seed.size()) {
         EXPECT_TRUE(fuzzinput::RunReliefInsertion(seed.data(), cut).sound) << name << " cut " << cut;
       }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 29; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {29, 5, 0x5A});
     EXPECT_TRUE(fuzzinput::RunReliefInsertion(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(inserted, 4) << "the seeds reach the insertion";

@@ -27,8 +27,7 @@ TEST_F(PictureReliefsFuzzReplay, PicturesMakeWholeReliefsOrLeaveTheReliefAlone) 
         EXPECT_TRUE(fuzzinput::RunPictureReliefReaders(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0x5A});
     EXPECT_TRUE(fuzzinput::RunPictureReliefReaders(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(accepted, 6) << "most seeds make reliefs";

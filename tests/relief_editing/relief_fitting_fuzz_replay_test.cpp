@@ -29,8 +29,7 @@ TEST_F(ReliefFittingFuzzReplay, HostileReliefsGiveWholeResultsOrNone) {
         EXPECT_TRUE(part.sound) << name << " cut " << cut << ": " << part.why;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     const auto bent = fuzzinput::RunReliefFitting(flipped.data(), flipped.size());
     EXPECT_TRUE(bent.sound) << name << " flipped: " << bent.why;
   }

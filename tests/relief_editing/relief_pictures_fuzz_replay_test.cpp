@@ -26,8 +26,7 @@ TEST_F(ReliefPicturesFuzzReplay, HostileReliefsWriteWholePicturesOrNone) {
         EXPECT_TRUE(fuzzinput::RunReliefPictureWriter(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::RunReliefPictureWriter(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(reached, 2) << "some seeds are written as pictures";

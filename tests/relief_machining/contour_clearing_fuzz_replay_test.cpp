@@ -32,8 +32,7 @@ TEST_F(ContourClearingFuzzReplay, SeedsTheirVariantsAndHostileContoursStaySound)
   for (const auto& [name, seed] : seeds) {
     EXPECT_TRUE(fuzzinput::RunContourClearing(seed.data(), seed.size()).sound) << name;
     EXPECT_TRUE(fuzzinput::RunContourClearing(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::RunContourClearing(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();

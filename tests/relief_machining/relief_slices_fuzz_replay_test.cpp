@@ -32,8 +32,7 @@ TEST_F(ReliefSlicesFuzzReplay, SeedsAndTheirVariantsStaySound) {
         EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(flipped.data(), flipped.size()).sound) << name << " flipped";
     // Hostile settings: a flank angle of 0 and NaN, no levels, a negative
     // allowance, a spacing of 0.

@@ -28,8 +28,7 @@ int ReplaySeeds(const std::vector<torvtest::TCorpusSeed>& seeds, TRun run) {
         EXPECT_TRUE(run(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     EXPECT_TRUE(run(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   return written;

@@ -21,8 +21,7 @@ TEST_F(StartToolFuzzReplay, SeedsAndTheirVariantsStaySound) {
     const auto run = fuzzinput::ReadStartToolInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
     EXPECT_TRUE(run.reached) << name;
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadStartToolInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

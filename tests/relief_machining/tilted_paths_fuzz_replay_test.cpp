@@ -43,8 +43,7 @@ TEST(TiltedPathsFuzzReplay, SeedsAndTheirVariantsStaySound) {
       if (cut < seed.size()) {
         EXPECT_TRUE(fuzzinput::RunTiltedPaths(seed.data(), cut).sound) << "cut " << cut;
       }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::RunTiltedPaths(flipped.data(), flipped.size()).sound) << "flipped";
   }
   EXPECT_GE(reached, 5u);

@@ -28,8 +28,7 @@ TEST_F(ContourDistanceFuzzReplay, SeedsAndTheirVariantsStaySound) {
       if (cut < seed.size()) {
         EXPECT_TRUE(fuzzinput::RunContourDistance(seed.data(), cut).sound) << name << " cut " << cut;
       }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 15; i < flipped.size(); i += 6) flipped[i] ^= 0xC3;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {15, 6, 0xC3});
     EXPECT_TRUE(fuzzinput::RunContourDistance(flipped.data(), flipped.size()).sound) << name << " flipped";
     for (uint8_t method : {0, 1, 2, 3, 18, 130, 146, 255}) {
       std::vector<uint8_t> v = seed;

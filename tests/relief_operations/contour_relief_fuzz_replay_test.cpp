@@ -21,8 +21,7 @@ TEST_F(ContourReliefFuzzReplay, SeedsAndTheirVariantsStaySound) {
   ASSERT_GE(seeds.size(), 6u);
   for (const auto& [name, seed] : seeds) {
     EXPECT_TRUE(fuzzinput::StampAndCopyContourRelief(seed.data(), seed.size()).sound) << name;
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::StampAndCopyContourRelief(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

@@ -22,8 +22,7 @@ TEST_F(GuideCurveFuzzReplay, SeedsAndTheirVariantsStaySound) {
     const auto run = fuzzinput::ReadGuideCurveInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
     EXPECT_TRUE(run.reached || seed.size() <= 1) << name << " reaches the reader";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadGuideCurveInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

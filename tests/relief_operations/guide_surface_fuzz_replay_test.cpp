@@ -25,8 +25,7 @@ TEST_F(GuideSurfaceFuzzReplay, SeedsAndTheirVariantsStaySound) {
     const auto run = fuzzinput::ReadGuideSurfaceInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
     EXPECT_TRUE(run.reached) << name << " reaches the reader";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
     EXPECT_TRUE(fuzzinput::ReadGuideSurfaceInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

@@ -348,8 +348,7 @@ TEST_F(OperationDispatch, FetchFuzzSeedsAndTheirVariantsStaySound) {
   for (const auto& [name, seed] : seeds) {
     const auto run = fuzzinput::FetchOperationList(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
     EXPECT_TRUE(fuzzinput::FetchOperationList(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

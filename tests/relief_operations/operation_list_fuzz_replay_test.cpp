@@ -32,8 +32,7 @@ TEST_F(OperationListFuzzReplay, SeedsAndTheirVariantsStaySound) {
     EXPECT_TRUE(run.sound) << name;
     described += run.reached ? 1 : 0;
     for (const size_t step : {size_t(3), size_t(7)}) {
-      std::vector<uint8_t> flipped = seed;
-      for (size_t i = 2; i < flipped.size(); i += step) flipped[i] ^= 0xA5;
+      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, step, 0xA5});
       EXPECT_TRUE(fuzzinput::ReadOperationListInput(flipped.data(), flipped.size()).sound) << name << " flipped";
     }
   }

@@ -53,8 +53,7 @@ TEST_F(ProfileCurvesFuzzReplay, SeedsAndTheirVariantsStaySound) {
         EXPECT_TRUE(fuzzinput::ReadProfileCurveFile(seed.data(), cut).sound) << name << " cut " << cut;
       }
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadProfileCurveFile(flipped.data(), flipped.size()).sound) << name << " flipped";
     std::vector<uint8_t> longer = seed;
     longer.resize(seed.size() + 30000, 0x7F);

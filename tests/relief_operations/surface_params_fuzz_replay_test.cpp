@@ -22,8 +22,7 @@ TEST_F(SurfaceParamsFuzzReplay, SeedsAndTheirVariantsStaySound) {
     const auto run = fuzzinput::ReadSurfaceParamLines(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << name;
     EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 5) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
     EXPECT_TRUE(fuzzinput::ReadSurfaceParamLines(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

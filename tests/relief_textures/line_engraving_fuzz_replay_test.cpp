@@ -27,8 +27,7 @@ TEST_F(LineEngravingFuzzReplay, SeedsAndTheirVariantsStaySound) {
     engraved += run.engraved;
     lines += run.lineRead;
     whole += run.blockWhole;
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x5A});
     EXPECT_TRUE(fuzzinput::RunLineEngravingInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(lines, 8) << "the seeds reach the line engraving's replay";

@@ -25,8 +25,7 @@ TEST_F(PatternsFuzzReplay, SeedsAndTheirVariantsStaySound) {
     EXPECT_TRUE(run.sound) << name;
     (run.grid ? grids : lines) += run.reached;
     changed += run.changed;
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x5A});
     EXPECT_TRUE(fuzzinput::RunPatternInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(grids, 4) << "grids built";

@@ -41,8 +41,7 @@ void ExpectTextureSeedsSound(const TTextureReplay& t, TRunInput runInput) {
       EXPECT_TRUE(run.lineRead) << name << " reaches its kind's line";
     }
     kinds.insert(run.kind);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 7; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {7, 11, 0x5A});
     EXPECT_TRUE(runInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_EQ(kinds.size(), t.kinds) << t.kindNames;

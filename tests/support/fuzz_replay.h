@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -15,9 +16,9 @@
 
 #include "frame/program_state.h"
 #include "fuzz/fuzz_inputs.h"
+#include "support/host_files.h"
 #include "support/reader_state.h"
 #include "support/work_folder.h"
-#include "support/host_files.h"
 
 namespace torvtest {
 
@@ -35,6 +36,35 @@ inline std::vector<TCorpusSeed> ReadCorpusSeeds(const std::string& target) {
     seeds.push_back({entry.path().filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
   return seeds;
+}
+
+// Which bytes of a seed a replay flips: every step-th from first, by mask.
+struct TSeedFlip {
+  size_t first;
+  size_t step;
+  uint8_t mask;
+};
+
+inline std::vector<uint8_t> FlippedSeed(const std::vector<uint8_t>& seed, TSeedFlip flip) {
+  std::vector<uint8_t> flipped = seed;
+  for (size_t i = flip.first; i < flipped.size(); i += flip.step) flipped[i] ^= flip.mask;
+  return flipped;
+}
+
+// The seed cut short at each of cuts below its size, and the seed flipped,
+// keep the target's promises: run(data, size) gives the target's run, with
+// its sound and its fault.
+template <typename TRun>
+void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, std::initializer_list<size_t> cuts, TSeedFlip flip,
+                              TRun run) {
+  for (size_t cut : cuts) {
+    if (cut >= seed.size()) continue;
+    const auto cutRun = run(seed.data(), cut);
+    EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+  }
+  const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
+  const auto flippedRun = run(flipped.data(), flipped.size());
+  EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
 }
 
 // With programFolder the folder is the program folder too (TORV_HOME), for

@@ -143,6 +143,35 @@ inline std::string ReadFile(const fs::path& p) { return ReadHostFile(p); }
 
 inline void WriteFile(const fs::path& p, const std::string& text) { WriteHostFile(p, text); }
 
+// TORV_TRIAL_SHOTS=folder keeps what the sessions show, for a look.
+// The folder a script's shots go to: that folder (made when missing) when it
+// is set, otherwise `otherwise`.
+inline fs::path TrialShotsFolder(const fs::path& otherwise) {
+  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+  if (keep == nullptr || *keep == '\0') return otherwise;
+  std::error_code ec;
+  fs::create_directories(keep, ec);
+  return fs::path(keep);
+}
+
+// Copies the files of `from` into the TORV_TRIAL_SHOTS folder, when it is
+// set, their names led by prefix: those that end in an entry of `kept` that
+// starts with a dot (".png"), and those an entry names.
+inline void KeepTrialShots(const fs::path& from, const std::string& prefix = "",
+                           const std::vector<std::string>& kept = {".png"}) {
+  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
+  if (keep == nullptr) return;
+  std::error_code ec;
+  fs::create_directories(keep, ec);
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string ending = entry.path().extension().string();
+    if (std::any_of(kept.begin(), kept.end(),
+                    [&](const std::string& k) { return k == name || (!k.empty() && k.front() == '.' && k == ending); }))
+      fs::copy_file(entry.path(), fs::path(keep) / (prefix + name), fs::copy_options::overwrite_existing, ec);
+  }
+}
+
 // The text of a message number in the built message file, as the transcript
 // shows it (UTF-8, the record's trailing blanks cut).
 inline std::string BuiltMessageText(int number) {

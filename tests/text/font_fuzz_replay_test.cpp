@@ -48,8 +48,7 @@ TEST_F(FontFileFuzzReplay, SeedsAndTheirVariantsRenderWholeRecords) {
     for (size_t cut : {size_t(100), size_t(1661), seed.size() - 1}) {
       if (cut < seed.size()) Run(seed, cut);
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1661; i < flipped.size(); i += 5) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1661, 5, 0x5A});
     Run(flipped, flipped.size());
     std::vector<uint8_t> scrambled = seed;
     for (size_t i = 48; i < 1398; i += 11) scrambled[i] ^= 0xC3;

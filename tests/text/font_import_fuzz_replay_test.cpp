@@ -81,8 +81,7 @@ class FontImportFuzzReplay : public torvtest::TFuzzProgramReplayTest {
         if (cut < seed.size()) Run(read, seed, cut);
       }
       for (size_t step : {size_t(7), size_t(53)}) {
-        std::vector<uint8_t> flipped = seed;
-        for (size_t i = step; i < flipped.size(); i += step) flipped[i] ^= 0xA5;
+        const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {step, step, 0xA5});
         Run(read, flipped, flipped.size());
       }
       // Counts and offsets that lie: the bytes at each place set high.

@@ -27,8 +27,7 @@ TEST_F(FontPathsFuzzReplay, SeedsAndTheirVariantsEnd) {
     }
     for (size_t cut : {size_t(100), size_t(1661), seed.size() - 1})
       if (cut < seed.size()) fuzzinput::RunFontPaths(seed.data(), cut);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1661; i < flipped.size(); i += 7) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1661, 7, 0x5A});
     fuzzinput::RunFontPaths(flipped.data(), flipped.size());
   }
   // The letters with holes are processed.

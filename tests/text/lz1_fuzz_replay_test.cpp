@@ -63,8 +63,7 @@ TEST_F(Lz1FuzzReplay, SeedsAndTheirVariantsMakeWholeFonts) {
     for (size_t cut : {size_t(3), size_t(30), seed.size() - 1}) {
       if (cut < seed.size()) Run(seed, cut);
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 4; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {4, 7, 0xA5});
     Run(flipped, flipped.size());
     std::vector<uint8_t> huge = seed;
     for (size_t i = 0; i < 4; ++i) huge[i] = 0x7F;  // an entry count far past the file

@@ -29,15 +29,8 @@ TEST_F(MillingTraceFuzzReplay, SeedsAndTheirVariantsOnlyDraw) {
     const auto run = fuzzinput::TraceMillingInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << run.fault;
     EXPECT_GT(run.inked, 0) << "the seed reaches the trace";
-    for (size_t cut : {size_t(1), size_t(4), seed.size() / 3, seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::TraceMillingInput(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::TraceMillingInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(4), seed.size() / 3, seed.size() / 2, seed.size() - 1},
+                                       {5, 7, 0xA5}, fuzzinput::TraceMillingInput);
     for (uint8_t choice : {0, 7, 8, 15, 16, 32, 63}) {
       std::vector<uint8_t> other = seed;
       other[0] = choice;

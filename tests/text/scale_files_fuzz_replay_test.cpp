@@ -40,16 +40,10 @@ TEST_F(ScaleFilesFuzzReplay, SeedsAndTheirVariantsKeepTheScaleSound) {
     ASSERT_NE(e, expected.end()) << "a seed without its expectation";
     EXPECT_EQ(e->second.taken, run.taken);
     EXPECT_EQ(e->second.labels, run.labels);
-    for (size_t cut : {size_t(1), size_t(100), size_t(178), size_t(178 + 499), size_t(178 + 500), seed.size() / 2,
-                       seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunScaleFiles(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut at " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::RunScaleFiles(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(
+        seed,
+        {size_t(1), size_t(100), size_t(178), size_t(178 + 499), size_t(178 + 500), seed.size() / 2, seed.size() - 1},
+        {1, 7, 0xA5}, fuzzinput::RunScaleFiles);
     for (int choice = 0; choice < 8; ++choice) {
       std::vector<uint8_t> other = seed;
       other[0] = uint8_t(choice);

@@ -44,16 +44,9 @@ TEST_F(SignLayoutsFuzzReplay, SeedsAndTheirVariantsKeepTheLayoutSound) {
     EXPECT_EQ(e->second.taken, run.taken);
     EXPECT_EQ(e->second.refused, run.refused);
     EXPECT_EQ(e->second.signs, run.signs);
-    for (size_t cut : {size_t(1), size_t(100), size_t(163), size_t(172), size_t(163 + 83), seed.size() / 2,
-                       seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunSignLayouts(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut at " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::RunSignLayouts(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(
+        seed, {size_t(1), size_t(100), size_t(163), size_t(172), size_t(163 + 83), seed.size() / 2, seed.size() - 1},
+        {1, 7, 0xA5}, fuzzinput::RunSignLayouts);
     for (int choice = 0; choice < 256; choice += 5) {
       std::vector<uint8_t> other = seed;
       other[0] = uint8_t(choice);

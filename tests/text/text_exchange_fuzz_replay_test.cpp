@@ -30,8 +30,7 @@ TEST_F(TextExchangeFuzzReplay, SeedsAndTheirVariantsKeepTheJobSound) {
       if (cut >= seed.size()) continue;
       EXPECT_TRUE(fuzzinput::ExchangeTextJob(seed.data(), cut).sound) << "cut at " << cut;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 7, 0xA5});
     EXPECT_TRUE(fuzzinput::ExchangeTextJob(flipped.data(), flipped.size()).sound) << "flipped";
     for (int choice = 0; choice < 64; ++choice) {
       std::vector<uint8_t> other = seed;

@@ -47,8 +47,7 @@ TEST_F(TextFitFuzzReplay, SeedsAndTheirVariantsFitWholeOrNotAtAll) {
       const auto cutRun = fuzzinput::FitTextInput(shorter.data(), shorter.size());
       EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
     const auto flippedRun = fuzzinput::FitTextInput(flipped.data(), flipped.size());
     EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
     for (const char* modes : {"AAA", "VAA", "EAA", "AEA", "AAE", "AEE", "EEE", "VEE"}) {

@@ -48,8 +48,7 @@ TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {
       const auto r = fuzzinput::RenderTextLines(seed.data(), cut);
       EXPECT_TRUE(r.sound) << "cut at " << cut << ": " << r.fault;
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 3; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
     const auto f = fuzzinput::RenderTextLines(flipped.data(), flipped.size());
     EXPECT_TRUE(f.sound) << "flipped: " << f.fault;
     for (uint8_t choice : {0, 1, 2 << 1, (3 << 1) | 1, 15 << 1}) {

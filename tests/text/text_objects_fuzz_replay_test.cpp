@@ -35,16 +35,9 @@ TEST_F(TextObjectsFuzzReplay, SeedsAndTheirVariantsKeepTheTableAndTheJobSound) {
     ASSERT_NE(expected, entries.end()) << "a seed without its expectation";
     EXPECT_EQ(run.entries, expected->second);
     EXPECT_EQ(run.noLines, expected->second == 0);
-    for (size_t cut : {size_t(1), size_t(178), size_t(178 + 379), size_t(178 + 379 + 100), seed.size() / 2,
-                       seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto cutRun = fuzzinput::RunTextObjects(seed.data(), cut);
-      EXPECT_TRUE(cutRun.sound) << "cut at " << cut << ": " << cutRun.fault;
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
-    const auto flippedRun = fuzzinput::RunTextObjects(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(
+        seed, {size_t(1), size_t(178), size_t(178 + 379), size_t(178 + 379 + 100), seed.size() / 2, seed.size() - 1},
+        {1, 7, 0xA5}, fuzzinput::RunTextObjects);
     for (int choice = 0; choice < 256; choice += 5) {
       std::vector<uint8_t> other = seed;
       other[0] = uint8_t(choice);

@@ -45,8 +45,7 @@ TEST_F(ZeiFuzzReplay, SeedsAndTheirVariantsEndWithWholeFonts) {
     Run(seed, seed.size());
     for (size_t cut : {size_t(0), size_t(20), size_t(626), size_t(640), seed.size() - 1})
       if (cut < seed.size()) Run(seed, cut);
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 25; i < flipped.size(); i += 11) flipped[i] ^= 0x5A;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {25, 11, 0x5A});
     Run(flipped, flipped.size());
     if (seed.size() >= 627) {
       std::vector<uint8_t> starts = seed;

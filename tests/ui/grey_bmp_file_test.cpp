@@ -175,8 +175,7 @@ TEST_F(GreyBmpFuzzReplay, SeedsAndTheirVariantsKeepTheLimits) {
       if (cut <= seed.size()) {
         EXPECT_TRUE(fuzzinput::ReadGreyBmpInput(seed.data(), cut).sound) << name << " cut";
       }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 5) flipped[i] ^= 0x10;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 5, 0x10});
     EXPECT_TRUE(fuzzinput::ReadGreyBmpInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
   EXPECT_GE(accepted, 3) << "the seeds reach the rows";

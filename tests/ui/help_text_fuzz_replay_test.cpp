@@ -25,8 +25,7 @@ TEST_F(HelpTextFuzzReplay, SeedsAndTheirVariantsKeepTheLimits) {
     EXPECT_TRUE(run.sound) << name;
     EXPECT_GE(run.topicsFound, 1) << name << " did not reach the reader";
     EXPECT_TRUE(fuzzinput::ReadHelpTextInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 7) flipped[i] ^= 0x04;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x04});
     EXPECT_TRUE(fuzzinput::ReadHelpTextInput(flipped.data(), flipped.size()).sound) << name << " flipped";
   }
 }

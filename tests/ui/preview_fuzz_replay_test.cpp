@@ -27,8 +27,7 @@ TEST(PreviewFuzzCorpus, SeedsAndTheirVariantsStayInTheirBoxes) {
     for (size_t cut : {size_t(1), seed.size() / 2, seed.size() - 1}) {
       if (cut < seed.size()) fuzzinput::DrawPreviews(seed.data(), cut);
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 0; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 7, 0xA5});
     fuzzinput::DrawPreviews(flipped.data(), flipped.size());
     std::vector<uint8_t> high = seed;  // sizes and offsets at their largest
     for (size_t i = 0; i + 1 < high.size() && i < 128; i += 2) high[i + 1] = 0x7F;

@@ -32,8 +32,7 @@ TEST_F(CurvesFuzzReplay, SeedsAndTheirVariantsEndWithWholeRecords) {
     for (size_t cut : {size_t(1), seed.size() / 2, seed.size() - 1}) {
       if (cut < seed.size()) Run(seed.data(), cut);
     }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 1; i < flipped.size(); i += 7) flipped[i] ^= 0xA5;
+    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
     Run(flipped.data(), flipped.size());
     for (uint8_t options = 0; options < 4; ++options) {
       std::vector<uint8_t> other = seed;

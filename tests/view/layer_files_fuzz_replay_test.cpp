@@ -32,8 +32,7 @@ class LayerFilesFuzzReplay : public torvtest::TFuzzReplayTest {
       EXPECT_EQ(run(seed.data(), cut).fault, "") << "cut to " << cut;
     }
     for (size_t step : {size_t(5), size_t(7), size_t(11)}) {
-      std::vector<uint8_t> flipped = seed;
-      for (size_t i = 3; i < flipped.size(); i += step) flipped[i] ^= 0xA5;
+      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, step, 0xA5});
       EXPECT_EQ(run(flipped.data(), flipped.size()).fault, "") << "flipped every " << step;
     }
     return whole.reached;

@@ -42,8 +42,7 @@ TEST(TiffFuzzReplay, SeedsAndTheirVariantsStayInsideTheirPictures) {
       DecodeChecked(part.data(), part.size(), rows);
     }
     for (size_t step : {size_t(3), size_t(5), size_t(7), size_t(11)}) {
-      std::vector<uint8_t> flipped = seed;
-      for (size_t i = 4; i < flipped.size(); i += step) flipped[i] ^= 0xA5;
+      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {4, step, 0xA5});
       DecodeChecked(flipped.data(), flipped.size(), rows);
     }
   }
