@@ -287,8 +287,7 @@ TEST(DepthProfileRun, AfterTheMethodBothPathLayersAreMilled) {
   CopyShippedFiles(home.Path());
   ASSERT_TRUE(RunHeadless(home, StartScript() + "close\n").finished);
   PrepareFolder(home.Path());
-  const char* keep = std::getenv("TORV_TRIAL_SHOTS");
-  const fs::path shots = keep && *keep ? fs::path(keep) : home.Path();
+  const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, MachinedThenProfiledScript(shots));
   ASSERT_TRUE(run.finished);
   ASSERT_EQ(run.exitCode, 0);
