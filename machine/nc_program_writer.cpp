@@ -542,6 +542,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
   if (!created) NcPreview.SaveFailed(st->OutSave);
   if (created) ErrorCode = before;
   bool saved = false;
+  bool stopped = false;
   if (created) {
     if (st->Rows.Has(kNcAskToolChanger) && autoMode == 0) AskRunToolChanger(*st);
     SetUpToolChangerBits(*st);
@@ -553,7 +554,7 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
       // The header read the job as given; the moves read it arc-fitted.
       const TErrorCode kept = ErrorCode;
       ErrorCode = 0;
-      if (FitArcsForOutput(*st)) RunNcRecordLoop(*st);
+      if (FitArcsForOutput(*st)) stopped = RunNcRecordLoop(*st);
       else st->ReadFailed = 1;
       if (ErrorCode == 0) ErrorCode = kept;
     }
@@ -563,6 +564,10 @@ bool WriteNcProgram(const std::string& inputFile, const std::string& outputFile,
       TFileRec read;
       plat::Assign(read, st->InputFileName);
       AbandonWholeFileSaveForRead(st->OutSave, read);
+    } else if (stopped && st->WriteFailed == 0) {
+      // Stopped by the operator: part of a job closed as a program would
+      // look whole to a machine; the old program stays.
+      StopWholeFileSave(st->OutSave);
     } else {
       FinishNcProgram(*st);
       saved = FinishWholeFileSave(st->OutSave, st->WriteFailed == 0);

@@ -429,17 +429,6 @@ class NcWriterRun : public ::testing::Test {
   std::unique_ptr<TNcSettings> settings_;
 };
 
-TEST_F(NcWriterRun, EscStopsTheRunAndTheProgramStillEnds) {
-  WriteLongJob(12000);
-  PushKeyCode(27);
-  screen_.UseScript("key Enter\nwait 10\nkey y\n");  // the notice, then "stop?" yes
-  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
-  const std::string text = ReadAll(screen_.Dir() / "OUT.NC");
-  EXPECT_NE(text.find("X4990 "), std::string::npos);
-  EXPECT_EQ(text.find("X5100 "), std::string::npos);  // the second block was not read
-  EXPECT_NE(text.find("M30"), std::string::npos) << "the program end is missing";
-}
-
 // With an arc tolerance set, Esc during the arc fit before the program is
 // written, confirmed with yes, stops the run there: the old program stays,
 // no program of the fitted part of the job replaces it.
@@ -455,6 +444,21 @@ TEST_F(NcWriterRun, EscDuringTheArcFitKeepsTheOldProgram) {
   PushKeyCode(27);
   WriteNcProgram(Job(), Out(), "OUT", 0, 0);
   EXPECT_NE(screen_.ReadFile("transcript.txt").find("Vorgang abbrechen?"), std::string::npos);
+  EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), "old program\r\n");
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
+}
+
+// Esc confirmed while the moves are written (after the first block of the
+// job): no part of the job closed with a program end replaces the old
+// program, and the stop is said.
+TEST_F(NcWriterRun, EscDuringTheMovesKeepsTheOldProgram) {
+  WriteLongJob(12000);
+  std::ofstream(screen_.Dir() / "OUT.NC", std::ios::binary) << "old program\r\n";
+  PushKeyCode(27);
+  screen_.UseScript("key Enter\nwait 10\nkey y\nwait 10\nkey Enter\n");  // the notice, "stop?" yes, the stop
+  EXPECT_FALSE(WriteNcProgram(Job(), Out(), "OUT", 0, 0));
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find(GetMessageLine(5030)), std::string::npos)
+      << screen_.ReadFile("transcript.txt");
   EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.NC"), "old program\r\n");
   EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.NC.$$$"));
 }
