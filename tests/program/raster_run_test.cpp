@@ -70,18 +70,23 @@ std::vector<uint8_t> Expected(int& width, int& height) {
   return RunRasterPassInMemory(TRasterPass::kSkeleton, once, width, height);
 }
 
-}  // namespace
-
-TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
-  TempFolder home;
-  ASSERT_FALSE(home.Path().empty());
-  CopyShippedFiles(home.Path());
+// The test picture as "in.pcx" of the folder (netpbm's ppmtopcx).
+void PutTestPicture(const TempFolder& home) {
   const fs::path pbm = home.Path() / "pic.pbm";
   const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
   WriteFile(pbm, std::string(picture.begin(), picture.end()));
   const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
                                     {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
+}
+
+}  // namespace
+
+TEST(RasterRun, ImportInvertCropThickenSkeletonAndExport) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  ASSERT_NO_FATAL_FAILURE(PutTestPicture(home));
   // A PCX whose header is not one of a 1-bit picture (encoding 0).
   std::string bad(200, '\0');
   bad[0] = 10, bad[3] = 1, bad[65] = 1, bad[8] = 7, bad[66] = 1;
@@ -135,12 +140,7 @@ TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
   TempFolder home;
   ASSERT_FALSE(home.Path().empty());
   CopyShippedFiles(home.Path());
-  const fs::path pbm = home.Path() / "pic.pbm";
-  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
-  WriteFile(pbm, std::string(picture.begin(), picture.end()));
-  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
-                                    {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PutTestPicture(home));
   const std::string lying =
       ReadFile(fs::path(TORV_SOURCE_DIR) / "fuzz/corpus/raster_pcx/refused_rows_past_the_end.pcx");
   ASSERT_EQ(lying.size(), 135u);
@@ -161,6 +161,7 @@ TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
   EXPECT_EQ(boxes[0].rfind("msgbox|TORV|Bild kann nicht gelesen werden:\\n", 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("\\lies.PCX\\nDie Datei endet vorzeitig.\\n"), std::string::npos) << boxes[0];
   const std::string raster = ReadFile(home.Path() / "Scan0.TMP");
+  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
   EXPECT_EQ(raster, std::string(picture.end() - kRowBytes * kHeight, picture.end())) << "the raster of in.pcx stays";
 }
 
@@ -320,12 +321,7 @@ TEST(RasterRun, EmptyingTheLayerForTheContoursWaitsForTheDialogsAndIsOneUndo) {
   TempFolder home;
   ASSERT_FALSE(home.Path().empty());
   CopyShippedFiles(home.Path());
-  const fs::path pbm = home.Path() / "pic.pbm";
-  const std::vector<uint8_t> picture = Pbm(Picture(), kWidth, kHeight);
-  WriteFile(pbm, std::string(picture.begin(), picture.end()));
-  const auto made = RunPythonScript(std::string(TORV_SOURCE_DIR) + "/tests/raster/netpbm_convert.py",
-                                    {"ppmtopcx", "-packed", pbm.string(), (home.Path() / "in.pcx").string()});
-  ASSERT_EQ(made.exitCode, 0) << made.out;
+  ASSERT_NO_FATAL_FAILURE(PutTestPicture(home));
   const std::string rectangle = Click(115, 8) + Click(150, millingrun::PopupLine(23)) + Typed("10 10") + Typed("40 30");
   const TRunResult drawn = RunHeadless(home, StartScript() + "wait 10\n" + millingrun::LayerBar(0) + rectangle + "close\n");
   ASSERT_TRUE(drawn.finished);
