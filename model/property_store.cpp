@@ -1,4 +1,6 @@
-// The object property store.
+// The object property store; see property_store.h. Sections: whole-text
+// helpers; object numbers; the store (reads, rewrites, the merge); parsing;
+// relief copies; contours.
 #include "model/property_store.h"
 
 #include <algorithm>
