@@ -468,13 +468,15 @@ TEST_F(PathsTest, AHardDiskTargetIsWrittenWhole) {
 
 // --- collection and arrays -----------------------------------------------------------------
 
-TEST_F(PathsTest, HeaderOnlyPathLayersAreNotCollectedAndBlocksEndOnce) {
-  TRecords header;
-  header.push_back(Rec(1, 0, 0));
-  header.push_back(Rec(5, 0, 0));
-  header.push_back(Rec(6, 1, 0));
-  header.push_back(Rec(7, 1, 0));
+// The twelve records a path layer opens with: corners, factor, layer, tool.
+TRecords PathLayerHeader() {
+  TRecords header = {Rec(1, 0, 0), Rec(5, 0, 0), Rec(6, 1, 0), Rec(7, 1, 0)};
   while (header.size() < 12) header.push_back(Rec(150, 0, 0));
+  return header;
+}
+
+TEST_F(PathsTest, HeaderOnlyPathLayersAreNotCollectedAndBlocksEndOnce) {
+  const TRecords header = PathLayerHeader();
   const TRecords withEnd = Join({header, {Rec(11, 1, 1), Rec(10, 2, 2), Rec(9, 0, 0)}});
   const TRecords withoutEnd = Join({header, {Rec(11, 3, 3), Rec(10, 4, 4)}});
   WriteVectorRecords(BuildWLayerFileName(0), header.data(), header.size(), false);  // 12 records
@@ -491,12 +493,7 @@ TEST_F(PathsTest, HeaderOnlyPathLayersAreNotCollectedAndBlocksEndOnce) {
 // or in their place; a disk that fills while the copy is written keeps the
 // layer as it was, whichever way it was asked.
 TEST_F(PathsTest, CopyingPathsIntoALayerKeepsItWholeWhenTheDiskFills) {
-  TRecords header;
-  header.push_back(Rec(1, 0, 0));
-  header.push_back(Rec(5, 0, 0));
-  header.push_back(Rec(6, 1, 0));
-  header.push_back(Rec(7, 1, 0));
-  while (header.size() < 12) header.push_back(Rec(150, 0, 0));
+  const TRecords header = PathLayerHeader();
   TRecords block = header;
   for (int i = 0; i < 400; ++i) block.push_back(Rec(i == 0 ? 11 : 10, float(i), 1));
   WriteVectorRecords(BuildWLayerFileName(0), block.data(), block.size(), false);
