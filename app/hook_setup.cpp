@@ -158,6 +158,9 @@ void InstallModelHooks() {
 }
 
 void InstallViewHooks() {
+  // A zoom at the cursor (the wheel) or a scroll at the window's edge
+  // repaints the view it changed.
+  ViewRedrawHook = RedrawViewHook;
   ResetDrawingAreaHook = ResetDrawingArea;
   DrawTextLinesHook = DrawAllTextLines;
   DrawCurrentReliefHook = [] { DrawCurrentRelief(); };

@@ -145,6 +145,28 @@ TEST(ContourAreaRun, TheAreaOfATypedRectangleWhateverTheView) {
   EXPECT_GT(wholeRows.last - wholeRows.first, cutRows.last - cutRows.first);
 }
 
+// Three wheel steps in at (319, 693) repaint the view they changed: the
+// layout area's paper (white) fills the window above y 0, the rectangle's
+// lower edge y 10 stands in it, as a view fitted to the same extent shows it;
+// before, the window kept only its cleared background and new rulers.
+TEST(ContourAreaRun, TheWheelRepaintsTheViewItZooms) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  std::string s = StartScript() + "wait 10\n";
+  s += Click(115, 8) + Key("Esc");
+  s += SideLine(kRectangleDxDy) + Typed("30 20") + Typed("20 10");
+  s += Key("Esc") + "move 319 693\n" + Pause(50) + Wheel(120, 3) + "shot zoomed.png\n";
+  const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
+  const TPicture pic = ReadPng(home.Path() / "zoomed.png");
+  ASSERT_TRUE(pic.error.empty()) << pic.error;
+  int paper = 0;
+  for (int x = 60; x < 800; x += 20)
+    for (int y = 100; y < 500; y += 20) paper += pic.At(x, y) == 0xFFFFFF;
+  EXPECT_GT(paper, 600) << "of 740 points above the layout's lower edge";
+}
+
 }  // namespace
 
 }  // namespace contour_area_run_test
