@@ -292,12 +292,13 @@ TPropertyMerge::TPropertyMerge() {
   std::string text;
   if (!TestPlainFileExists(kPropertyStoreName) || !ReadWholeFile(kPropertyStoreName, text)) return;
   const std::vector<std::string> lines = SplitLines(text);
+  std::unordered_set<int32_t> seen;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t n = ObjectNumberOfLine(lines[i]);
     if (n < 0) continue;
     highest_ = std::max(highest_, n);
     // The first lines of a number are its object's, as a read finds them.
-    if (seen_.insert(n).second && i + 1 < lines.size() && ObjectNumberOfLine(lines[i + 1]) < 0 &&
+    if (seen.insert(n).second && i + 1 < lines.size() && ObjectNumberOfLine(lines[i + 1]) < 0 &&
         !lines[i + 1].empty())
       withLine_.insert(n);
   }
@@ -306,7 +307,6 @@ TPropertyMerge::TPropertyMerge() {
 void TPropertyMerge::Put(int32_t n, const std::string& line) {
   TPropertyLines cut{line.substr(0, kPropertyLineMax)};
   highest_ = std::max(highest_, n);
-  seen_.insert(n);
   if (cut.line.empty()) withLine_.erase(n);
   else withLine_.insert(n);
   const auto [at, added] = indexOf_.emplace(n, objects_.size());

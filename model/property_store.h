@@ -104,7 +104,7 @@ class TPropertyMerge {
 
  private:
   int32_t highest_ = 0;
-  std::unordered_set<int32_t> seen_, withLine_;
+  std::unordered_set<int32_t> withLine_;
   std::unordered_map<int32_t, size_t> indexOf_;
   std::vector<std::pair<int32_t, TPropertyLines>> objects_;
 };
