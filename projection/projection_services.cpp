@@ -281,24 +281,23 @@ void ShowPathLayerDepthExtremes() {
 
 int RunSurfaceChooserMenu() {
   static const std::string kHelp[kPopupHelpLines] = {"W\x84hlen Sie eine", "Regelfl\x84" "che"};
-  static const struct {
-    const char* caption;
-    const char* picture;
-  } kLines[] = {{"Radius/Zylinder", "Projektionen"}, {"Polyradius", "PPolyRad"}, {"Sattel", "PSattel"},
-                {"Kegel", "PLiegKegel"},            {"Polylinie", "PPolylinie"}, {"Polyring", "PPolyring"}};
+  static const char* const kCaptions[] = {"Radius/Zylinder", "Polyradius", "Sattel",
+                                          "Kegel",           "Polylinie",  "Polyring"};
+  static const char* const kRowPictures[std::size(kCaptions)] = {"Projektionen", "PPolyRad",   "PSattel",
+                                                                 "PLiegKegel",   "PPolylinie", "PPolyring"};
   TPopupList list;
   InitPopupList(list);
   list.x = MouseX;
   list.y = MouseY;
   list.title = "Regelfl\x84" "chen";
-  for (size_t i = 0; i < std::size(kLines); ++i) {
-    list.captions[i] = kLines[i].caption;
-    list.names[i] = kLines[i].picture;
+  for (size_t i = 0; i < std::size(kCaptions); ++i) {
+    list.captions[i] = kCaptions[i];
+    list.names[i] = kRowPictures[i];
   }
   list.helpLines = kHelp;
-  list.pictureName = kLines[0].picture;
+  list.pictureName = kRowPictures[0];
   list.pictureWidth = 133;
   list.pictureHeight = 133;
   ShowPopupMenu(list);
-  return list.result > 0 && list.result <= int(std::size(kLines)) ? list.result : 0;
+  return list.result > 0 && list.result <= int(std::size(kCaptions)) ? list.result : 0;
 }
