@@ -81,13 +81,14 @@ bool Command(TProjectionParams& p, uint16_t code) {
       return true;
     }
     case 8724: {
-      p.TorusProfileRadius = p.RadiusRadius;  // byte 2740: the radius before the edit
-      const float oldH = p.RadiusHeight;
+      // The body before the edit is kept here, not in the block: its byte
+      // 2740 is the torus's profile radius, which the ring unit offers again.
+      const float oldR = p.RadiusRadius, oldH = p.RadiusHeight;
       float r = p.RadiusRadius, h = p.RadiusHeight;
       if (!AskSectionBody(r, h)) return true;
       p.RadiusRadius = r;
       p.RadiusHeight = h;
-      Guides(alongX, p.RadiusAxisPosition, p.TorusProfileRadius, oldH, false);
+      Guides(alongX, p.RadiusAxisPosition, oldR, oldH, false);
       Guides(alongX, p.RadiusAxisPosition, p.RadiusRadius, p.RadiusHeight, true);
       return true;
     }

@@ -7,10 +7,9 @@
 // support-point grid, the elliptic dome and the inclined plane; and the
 // projection by points with its own loop.
 //
-// Unit bytes of block 5 (see frame/projection_params.h): cylinder 2625-2637 and
-// the previous radius at 2740; saddle 2639-2659; cone 2683-2703; inclined
-// plane 129-176; layer planes 177-2624; ellipse 2663-2682; polyline axis
-// 2705 and combination 2706.
+// Unit bytes of block 5 (see frame/projection_params.h): cylinder 2625-2637;
+// saddle 2639-2659; cone 2683-2703; inclined plane 129-176; layer planes
+// 177-2624; ellipse 2663-2682; polyline axis 2705 and combination 2706.
 #pragma once
 
 #include <cstdint>

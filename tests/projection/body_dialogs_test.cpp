@@ -8,6 +8,7 @@
 
 #include "projection/body_dialogs.h"
 #include "projection/projection_services.h"
+#include "projection/surface_units.h"
 #include "support/arc_sampler.h"
 #include "tests/projection/projection_test_support.h"
 
@@ -117,6 +118,23 @@ TEST_F(BodyDialogsTest, OkWritesTheProfileAndTheBlockCancelNothing) {
   EXPECT_TRUE(RunConeStumpDialog(p));
   EXPECT_EQ(float{Params().ConeStumpLargeDiameter}, 30);
   EXPECT_EQ(Read(kProjectionProfileName), (std::vector<TRec>{{11, 0, 15, 0}, {10, 15, 0, 0}}));
+}
+
+// The cylinder unit's body edit ("Radius") changes the cylinder alone: the
+// torus's values, which share block 5, stay for the next torus dialog.
+TEST_F(BodyDialogsTest, TheCylindersBodyEditLeavesTheTorus) {
+  TProjectionParams p = Params();
+  p.TorusRingRadius = 30;
+  p.TorusProfileRadius = 6;
+  p.RadiusRadius = 10;
+  p.RadiusHeight = 2;
+  // Pair row: Enter keeps R + H; R 20; H kept; W skipped; F1 is OK.
+  uitest::Script(*screen_, "key Enter\ntext 20\nkey Enter\nkey Enter\nkey F1\n");
+  ASSERT_TRUE(RadiusSurfaceUnit.command(p, 8724));
+  EXPECT_FLOAT_EQ(p.RadiusRadius, 20);
+  EXPECT_FLOAT_EQ(p.RadiusHeight, 2);
+  EXPECT_FLOAT_EQ(p.TorusProfileRadius, 6) << "the torus's profile radius";
+  EXPECT_FLOAT_EQ(p.TorusRingRadius, 30);
 }
 
 }  // namespace
