@@ -11,6 +11,7 @@
 #include "projection/surface_units.h"
 #include "support/arc_sampler.h"
 #include "tests/projection/projection_test_support.h"
+#include "ui/paced_script.h"
 
 namespace body_dialogs_test {
 
@@ -129,7 +130,7 @@ TEST_F(BodyDialogsTest, TheCylindersBodyEditLeavesTheTorus) {
   p.RadiusRadius = 10;
   p.RadiusHeight = 2;
   // Pair row: Enter keeps R + H; R 20; H kept; W skipped; F1 is OK.
-  uitest::Script(*screen_, "key Enter\ntext 20\nkey Enter\nkey Enter\nkey F1\n");
+  uitest::Script(*screen_, uitest::Paced("key Enter\ntext 20\nkey Enter\nkey Enter\nkey F1\n"));
   ASSERT_TRUE(RadiusSurfaceUnit.command(p, 8724));
   EXPECT_FLOAT_EQ(p.RadiusRadius, 20);
   EXPECT_FLOAT_EQ(p.RadiusHeight, 2);

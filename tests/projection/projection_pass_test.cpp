@@ -356,6 +356,39 @@ TEST_F(ProjectionPassTest, WrappingADrawing) {
   EXPECT_NEAR(got.back().y, 50, 1e-4) << "beyond a quarter circumference: the edge line";
 }
 
+// The record kinds of the wrapping: a 3D contour is divided with its depths
+// (a line point after a 3D point becomes one, at the depth of the last depth
+// record); a plain contour keeps its line points at depth 0; the start, the
+// depth record and other records pass without division.
+TEST_F(ProjectionPassTest, WrappingKeepsThe3DContoursAndTheDepthRecords) {
+  TProjectionParams p = Params();
+  p.RadiusAxis = 1;
+  p.RadiusAxisPosition = 40;
+  p.RadiusRadius = 10;
+  p.StepX = 2;
+  p.StepY = 1;
+  Write("VekAR2.TMP", {{11, 5, 40, 0}, {12, 5, 42, 1.5f}, {156, 0, 2.5f, 0}, {10, 5, 44, 0}, {11, 20, 40, 0},
+                       {10, 20, 43, 7}, {7, 1, 2, 3}});
+  WrapDrawingOntoCylinder(p);
+  auto wrap = [](double y) { return float(40 + 10 * std::sin((y - 40) / 10)); };
+  const std::vector<TRec> want = {
+      {11, 5, 40, 0},
+      {12, 5, wrap(40 + 2.0 / 3), 0.5f}, {12, 5, wrap(40 + 4.0 / 3), 1}, {12, 5, wrap(42), 1.5f},
+      {156, 0, 2.5f, 0},
+      {12, 5, wrap(42 + 2.0 / 3), 1.5f + 1.0f / 3}, {12, 5, wrap(42 + 4.0 / 3), 1.5f + 2.0f / 3}, {12, 5, wrap(44), 2.5f},
+      {11, 20, 40, 0},
+      {10, 20, wrap(40.75), 0}, {10, 20, wrap(41.5), 0}, {10, 20, wrap(42.25), 0}, {10, 20, wrap(43), 0},
+      {7, 1, 2, 3}};
+  const std::vector<TRec> got = Read("VekAR2.TMP");
+  ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].type, want[i].type) << i;
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-4) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-4) << i;
+    EXPECT_NEAR(got[i].z, want[i].z, 1e-4) << i;
+  }
+}
+
 }  // namespace
 
 }  // namespace projection_pass_test
