@@ -8,7 +8,9 @@
 #include "cad/contour_direction.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
+#include "model/geometry_tolerances.h"
 #include "model/vector_store.h"
+#include "paths/contour_booleans.h"
 #include "paths/contour_groups.h"
 #include "paths/island_groups.h"
 
@@ -174,6 +176,68 @@ int WriteBlendSpiral(TPatternWriter& w, const std::vector<TVectorRecord>& contou
   return k;
 }
 
+namespace {
+
+// The edges of the closed contours: each point with the point before it.
+template <class TEdge>
+void ForEachContourEdge(const std::vector<TVectorRecord>& closed, TEdge edge) {
+  for (size_t i = 1; i < closed.size(); ++i) {
+    const uint8_t before = closed[i - 1].type;
+    if (IsLineOr3DPointType(closed[i].type) && (IsContourPointType(before) || before == kRecAltContourStart))
+      edge(closed[i - 1], closed[i]);
+  }
+}
+
+double DistanceToEdge(double x, double y, const TVectorRecord& p, const TVectorRecord& q) {
+  const double ex = double(q.x) - p.x, ey = double(q.y) - p.y, len2 = ex * ex + ey * ey;
+  const double t = len2 > 0 ? std::clamp(((x - p.x) * ex + (y - p.y) * ey) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(x - (p.x + t * ex), y - (p.y + t * ey));
+}
+
+bool IsOnAnEdge(double x, double y, const std::vector<TVectorRecord>& closed) {
+  bool on = false;
+  ForEachContourEdge(closed, [&](const TVectorRecord& p, const TVectorRecord& q) {
+    on = on || DistanceToEdge(x, y, p, q) <= kCoincideTolerance;
+  });
+  return on;
+}
+
+// True when the straight link from a to b runs inside the group (along an
+// edge counts as inside): the link is cut where it meets an edge or passes a
+// corner, and the middle of every part must lie inside. A link across a
+// notch or a hole narrower than the block step would cut what stays.
+bool LinkStaysInside(const TVectorRecord& a, const TVectorRecord& b, const std::vector<TVectorRecord>& closed,
+                     const TOperandIndex& index) {
+  const double ax = a.x, ay = a.y, dx = double(b.x) - ax, dy = double(b.y) - ay;
+  const double len2 = dx * dx + dy * dy;
+  if (!(len2 > 0)) return true;
+  const double len = std::sqrt(len2);
+  std::vector<double> cuts = {0.0, 1.0};
+  ForEachContourEdge(closed, [&](const TVectorRecord& p, const TVectorRecord& q) {
+    const double ex = double(q.x) - p.x, ey = double(q.y) - p.y;
+    const double wx = double(p.x) - ax, wy = double(p.y) - ay;
+    const double denom = dx * ey - dy * ex;
+    if (std::fabs(denom) > 1e-12 * len * std::hypot(ex, ey)) {
+      const double t = (wx * ey - wy * ex) / denom, u = (wx * dy - wy * dx) / denom;
+      if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+    }
+    for (const TVectorRecord* v : {&p, &q}) {
+      const double vx = double(v->x) - ax, vy = double(v->y) - ay;
+      const double t = (vx * dx + vy * dy) / len2;
+      if (t > 0 && t < 1 && std::fabs(vx * dy - vy * dx) / len <= kCoincideTolerance) cuts.push_back(t);
+    }
+  });
+  std::sort(cuts.begin(), cuts.end());
+  for (size_t k = 1; k < cuts.size(); ++k) {
+    if (!(cuts[k] - cuts[k - 1] > 1e-9)) continue;
+    const double t = (cuts[k - 1] + cuts[k]) / 2, x = ax + t * dx, y = ay + t * dy;
+    if (!IsPointInsideContours(x, y, index) && !IsOnAnEdge(x, y, closed)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ClearContourBlocks(const std::string& contourName, char letter, char direction, const std::string& patternName,
                         float blockStep, float blockValue, float s) {
   std::vector<TVectorRecord> contours;
@@ -235,9 +299,13 @@ void ClearContourBlocks(const std::string& contourName, char letter, char direct
     std::vector<TVectorRecord> pieces;
     ReadVectorRecords(kGroupPatternName, -1, pieces);
     if (letter == 'G') {
+      TOperandIndex index;
+      BuildOperandIndex(closed, index);
       for (size_t i = 1; i < pieces.size(); ++i) {
         const double gap = std::hypot(double(pieces[i].x) - pieces[i - 1].x, double(pieces[i].y) - pieces[i - 1].y);
-        if (pieces[i].type == kRecContourStart && gap <= blockStep) pieces[i].type = kRecLinePoint;
+        if (pieces[i].type == kRecContourStart && gap <= blockStep &&
+            LinkStaysInside(pieces[i - 1], pieces[i], closed, index))
+          pieces[i].type = kRecLinePoint;
       }
     }
     if (!WriteVectorRecords(patternName, pieces.data(), pieces.size(), true) && QuietFileError <= 0)

@@ -507,6 +507,37 @@ TEST_F(MachiningFolderTest, ZigzagPerGroupKeepsShortLinksAtDepth) {
   EXPECT_GE(Moves(r), 1);
 }
 
+// A U whose notch (x 14.5 to 15.5, from y 5 up) is narrower than the block
+// step: the rows beside the notch end on both of its walls, one path step
+// apart, but a link at depth across the notch would cut what stays. Every
+// drawn segment keeps to the U; a row's two pieces there are joined by a move.
+TEST_F(MachiningFolderTest, ZigzagPerGroupNeverLinksAcrossANotch) {
+  const std::vector<TVectorRecord> u =
+      Contour({{0, 0}, {30, 0}, {30, 20}, {15.5, 20}, {15.5, 5}, {14.5, 5}, {14.5, 20}, {0, 20}});
+  WriteVectorRecords("CONT.TMP", u.data(), u.size(), false);
+  ClearContourBlocks("CONT.TMP", 'G', 'A', kClearingPatternName, 1.5f, 0, 1.0f);
+  ASSERT_EQ(QuietFileError, 0);
+  const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+  ASSERT_GT(r.size(), 20u);
+  auto inNotch = [](double x, double y) { return x > 14.5 + 1e-3 && x < 15.5 - 1e-3 && y > 5 + 1e-3; };
+  int links = 0, crossings = 0;
+  for (size_t i = 1; i < r.size(); ++i) {
+    const double x0 = r[i - 1].x, y0 = r[i - 1].y, x1 = r[i].x, y1 = r[i].y;
+    if (r[i].type == kRecContourStart) {
+      crossings += (x0 < 15 && x1 > 15) || (x0 > 15 && x1 < 15);
+      continue;
+    }
+    if (std::fabs(y1 - y0) > 0.5) ++links;
+    for (int k = 0; k <= 20; ++k) {
+      const double t = k / 20.0;
+      EXPECT_FALSE(inNotch(x0 + t * (x1 - x0), y0 + t * (y1 - y0)))
+          << "the cut from " << x0 << ", " << y0 << " to " << x1 << ", " << y1 << " runs through the notch";
+    }
+  }
+  EXPECT_GE(links, 15) << "the links along the walls stay at depth";
+  EXPECT_GE(crossings, 14) << "each row beside the notch crosses it by a move";
+}
+
 TEST_F(MachiningFolderTest, RectanglesPerGroupGiveOneRingSetPerContour) {
   std::vector<TVectorRecord> two = Contour({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   const std::vector<TVectorRecord> second = Contour({{20, 0}, {30, 0}, {30, 10}, {20, 10}});
