@@ -121,8 +121,14 @@ int main(int argc, char** argv) {
   MakeSource();
   WriteSource();
   const int32_t removed = RemoveOnce();
-  std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed\n", gFolder.c_str(), kContours,
-              gSource.size(), removed);
+  // The result's bytes hashed (FNV-1a), to compare runs of different builds.
+  std::vector<TVectorRecord> result;
+  ReadVectorRecords("DUP.TMP", -1, result);
+  uint64_t hash = 14695981039346656037ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(result.data());
+  for (size_t k = 0; k < result.size() * sizeof(TVectorRecord); ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
+  std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed, result hash %016llx\n",
+              gFolder.c_str(), kContours, gSource.size(), removed, static_cast<unsigned long long>(hash));
   benchsupport::RunBenchmarks(argc, argv);
   // Paired rounds: the removal and the plain read and write one after the
   // other, each on the source written afresh (untimed). The removal ends in
