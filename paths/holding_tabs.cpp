@@ -517,6 +517,21 @@ void FindPassedContoursOfLayer(const std::vector<TVectorRecord>& in, const std::
   }
 }
 
+// The tabs added points: each block of out (placed: where the blocks of in
+// were copied) counts its records anew. Blocks whose places were not all
+// seen are looked for in out again.
+void RecountBlocksOfLayer(const std::vector<TPathBlockSpan>& blocks, std::vector<TPathBlockSpan>& placed,
+                          std::vector<TVectorRecord>& out) {
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    if (placed[k].first < 0 || (placed[k].closing >= 0) != (blocks[k].closing >= 0)) {
+      placed = FindPathBlocks(out);
+      break;
+    }
+  }
+  for (const TPathBlockSpan& s : placed)
+    if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.closing + 1 - s.first);
+}
+
 }  // namespace
 
 TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
@@ -659,15 +674,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
     }
   }
   flush();
-  // The tabs added points: each block counts its records anew. Blocks whose
-  // places were not all seen are looked for in out again.
-  const bool placed = std::all_of(outBlocks.begin(), outBlocks.end(), [&](const TPathBlockSpan& s) {
-    const TPathBlockSpan& b = blocks[size_t(&s - outBlocks.data())];
-    return s.first >= 0 && (s.closing >= 0) == (b.closing >= 0);
-  });
-  if (!placed) outBlocks = FindPathBlocks(out);
-  for (TPathBlockSpan& s : outBlocks)
-    if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.closing + 1 - s.first);
+  RecountBlocksOfLayer(blocks, outBlocks, out);
   return result;
 }
 
