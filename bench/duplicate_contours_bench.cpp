@@ -5,6 +5,23 @@
 // The removal should take at most three times the plain read and write,
 // judged without the two flushes of its durable save (printed apart).
 //
+// Where the time went (2026-12-16, load 16-27): the removal 3.1-3.4 times
+// the plain read and write by CPU medians (goal missed), half of it the
+// file's read into zeroed memory, the compaction's move of the records
+// kept and the table's lookups, which missed the cache. Now the file is
+// read once into memory kept from one removal to the next (not zeroed),
+// the contours are listed and judged in the same pass (each a few contours
+// after its end, its table entry fetched meanwhile, the earlier contours it
+// compares with still in the cache) and the kept runs are written from
+// where they lie in one gathered write, nothing moved: the removal itself
+// 4.0-4.5 ms against 5.6-6.5 ms, builds run in turn (same result hash
+// af04504f468166b2). The plain read and write runs twice untimed before the
+// rounds: its vector comes from fresh pages the first two times (60-120 ms
+// here), which the old removal's own freed vector had spared it. CPU medians
+// 1.9-3.0 at load 27 (met in each of three runs). What is left: the durable
+// save's write and the old file's pages freed (the kernel's share, about the
+// plain write's own), and the read.
+//
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>
 
@@ -121,13 +138,28 @@ int main(int argc, char** argv) {
   MakeSource();
   WriteSource();
   const int32_t removed = RemoveOnce();
-  std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed\n", gFolder.c_str(), kContours,
-              gSource.size(), removed);
+  // The result's bytes hashed (FNV-1a), to compare runs of different builds.
+  std::vector<TVectorRecord> result;
+  ReadVectorRecords("DUP.TMP", -1, result);
+  uint64_t hash = 14695981039346656037ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(result.data());
+  for (size_t k = 0; k < result.size() * sizeof(TVectorRecord); ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
+  std::printf("bench file: %s/DUP.TMP, %d contours in %zu records, %d removed, result hash %016llx\n",
+              gFolder.c_str(), kContours, gSource.size(), removed, static_cast<unsigned long long>(hash));
   benchsupport::RunBenchmarks(argc, argv);
   // Paired rounds: the removal and the plain read and write one after the
   // other, each on the source written afresh (untimed). The removal ends in
   // a durable save whose two flushes the plain write has not got: they are
   // timed apart, and the goal is judged on the removal without them.
+  // The plain read and write twice first, untimed: the allocator maps its
+  // vector afresh in the first and takes it from the heap's new top in the
+  // second, each time from fresh pages, several times the work itself on
+  // this virtual machine; the rounds then find it warm, as they found it
+  // while the removal freed the same size before them.
+  for (int warm = 0; warm < 2; ++warm) {
+    WriteSource();
+    ReadAndWriteOnce();
+  }
   constexpr int kRounds = 5;
   benchsupport::TPairedTimes asWaited, judged;
   std::vector<double> flushMs, plainMs;

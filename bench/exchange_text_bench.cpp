@@ -43,6 +43,13 @@
 // of 2,500 or 40,000 records instead of 10,000 (no gain), reading the source
 // twice into a warm buffer (two warm reads cost more than one cold). The box's
 // text has no fixed width, so it cannot be written at its place at the end.
+// Measured again 2026-12-16 (three runs each, beside other builds and test
+// suites): 3.4-3.8 times the plain write at load 16-18, 3.6-4.0 at load 41,
+// by CPU medians (goal 2.5 missed in every run; it was 2.0-2.3 at load 2).
+// The export's own formatting is some 6 ms of user time a run; its kernel
+// time is about 20 ms against the plain write's 8 ms (the source's read, the
+// fsync's writeback, the old file's pages freed), and that share grows with
+// the machine's load. Not cut since.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

@@ -37,6 +37,16 @@
 // the plain write's own cost), the self-cut check's scan of every point
 // (about a quarter of the records' work), the walk back along the contour
 // (hypot per segment) and the drawing of each raised stretch.
+// Then (same day, load 13-41): the path blocks of the layer are found once
+// (the self-cut check's pieces and the recount at the end used two scans of
+// every record; the recount now takes the places where each block's header
+// and closing record were copied, and looks for the blocks again only
+// where a place was not seen): the tabs alone 2.50-2.56 ms against
+// 2.70-2.76 ms, builds run in turn (same output hash 847b847f45411e3e). CPU
+// medians of five paired rounds 2.62-2.78 at load 13 before, 2.55-3.46 with
+// a build beside it; after, 2.36-2.90 at load 41 (met in each of three runs),
+// 2.62-3.18 with a build beside it (one run of four missed). What is left is as above: the durable save, the self-cut check's
+// scan of every point, the walk back and the drawing.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>

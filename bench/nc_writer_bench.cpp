@@ -4,6 +4,12 @@
 // with std::to_chars at the dialect's decimals into one buffer and written). The writer streams: its peak memory is printed before and
 // after the run and must not grow with the size of the job.
 //
+// Measured 2026-12-16 (six runs, beside other builds and test suites, load
+// 16-43), the writer beside the formatting floor by CPU medians of three
+// paired rounds: on the grid 1.29-1.66 (one run of six over the goal of
+// 1.5, one at 1.50), off the grid 0.84-1.08. Not cut: the writer is at its
+// floor within the rounds' spread; the plain write is 3-12 times faster.
+//
 // Runs in a fresh temporary folder, headless (the preview draws into the
 // headless frame buffer as it does on the screen).
 #include <benchmark/benchmark.h>

@@ -492,8 +492,8 @@ struct TPassAtLayer {
 // The contours of a layer's records cut in passes: those of the blocks
 // with the passes mark, or in a layer without blocks (which holds no mark)
 // the contours of 3D points with deeper copies starting where they start.
-void FindPassedContoursOfLayer(const std::vector<TVectorRecord>& in, std::vector<TPassedContour>& passed,
-                               int32_t& unreadable) {
+void FindPassedContoursOfLayer(const std::vector<TVectorRecord>& in, const std::vector<TPathBlockSpan>& blocks,
+                               std::vector<TPassedContour>& passed, int32_t& unreadable) {
   passed.clear();
   unreadable = 0;
   auto collect = [&](int32_t first, int32_t end, size_t leastPasses) {
@@ -509,13 +509,27 @@ void FindPassedContoursOfLayer(const std::vector<TVectorRecord>& in, std::vector
       passed.push_back(std::move(c));
     }
   };
-  const std::vector<TPathBlockSpan> blocks = FindPathBlocks(in);
   if (blocks.empty()) collect(0, int32_t(in.size()), 2);
   for (const TPathBlockSpan& s : blocks) {
     const size_t kind = size_t(s.first) + 9;
     if (kind >= in.size() || in[kind].type != kRecTool6 || !(in[kind].y > 0)) continue;
     collect(s.first + int32_t(kPathBlockHeaderRecords), s.closing >= 0 ? s.closing : s.end, 1);
   }
+}
+
+// The tabs added points: each block of out (placed: where the blocks of in
+// were copied) counts its records anew. Blocks whose places were not all
+// seen are looked for in out again.
+void RecountBlocksOfLayer(const std::vector<TPathBlockSpan>& blocks, std::vector<TPathBlockSpan>& placed,
+                          std::vector<TVectorRecord>& out) {
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    if (placed[k].first < 0 || (placed[k].closing >= 0) != (blocks[k].closing >= 0)) {
+      placed = FindPathBlocks(out);
+      break;
+    }
+  }
+  for (const TPathBlockSpan& s : placed)
+    if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.closing + 1 - s.first);
 }
 
 }  // namespace
@@ -526,7 +540,13 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
   out.clear();
   out.reserve(in.size() + in.size() / 16 + 16);
   std::vector<TPassedContour> passed;
-  FindPassedContoursOfLayer(in, passed, result.unreadable);
+  const std::vector<TPathBlockSpan> blocks = FindPathBlocks(in);
+  FindPassedContoursOfLayer(in, blocks, passed, result.unreadable);
+  // Where each block's header and closing record land in out: both are
+  // copied as they are, and the tabs add points alone, so the blocks of out
+  // are those of in at these places.
+  std::vector<TPathBlockSpan> outBlocks(blocks.size(), TPathBlockSpan{-1, -1, -1});
+  size_t nextBlock = 0;  // the first block not yet passed
   std::vector<TPassAtLayer> passAt;
   if (!passed.empty()) {
     passAt.assign(in.size(), TPassAtLayer{});
@@ -637,6 +657,12 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
         break;
       default:
         flush();
+        while (nextBlock < blocks.size() && size_t(blocks[nextBlock].end) < i) ++nextBlock;
+        if (nextBlock < blocks.size()) {
+          const TPathBlockSpan& b = blocks[nextBlock];
+          if (i - 1 == size_t(b.first)) outBlocks[nextBlock].first = int32_t(out.size());
+          if (b.closing >= 0 && i - 1 == size_t(b.closing)) outBlocks[nextBlock].closing = int32_t(out.size());
+        }
         if (r.type >= kRecTool1 && r.type <= kRecTool8) {
           if (r.type == kRecTool1) SetToolRecordDefaults(tool, 0);
           ReadToolHeaderRecord(r, tool);
@@ -648,9 +674,7 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
     }
   }
   flush();
-  // The tabs added points: each block counts its records anew.
-  for (const TPathBlockSpan& s : FindPathBlocks(out))
-    if (s.closing >= 0) SetRecordZInt(out[size_t(s.first)], s.end - s.first);
+  RecountBlocksOfLayer(blocks, outBlocks, out);
   return result;
 }
 

@@ -83,6 +83,12 @@ TEST(DuplicateContours, Table) {
        Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0), Square(0, 20), Square(0)}), 1,
        Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0), Square(0, 20)})},
       {"three copies, two removed", Join({Square(1), Square(1), Square(1)}), 2, Square(1)},
+      // The head stays; a start with no point before the first contour's
+      // start belongs to no contour and goes with the repeat.
+      {"start alone after the head dropped",
+       Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, {Rec(kRecContourStart, 7, 7)}, Square(0),
+             Square(0)}),
+       1, Join({{Rec(kRecMinCorner, 0, 0), Rec(kRecMaxCorner, 30, 10)}, Square(0)})},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
