@@ -7,6 +7,13 @@
 // operations take turns, round after round; the relief is put in place
 // again before each interpolation (not timed). The ratios of the rounds,
 // min and median in wall and in CPU time, and the load.
+//
+// Where it stands (2026-12-16, load 23-29, cores shared with builds): the
+// interpolation's CPU ratio medians of three runs 1.30 / 1.48 / 1.38 (met;
+// before 9.3 / 8.4 / 8.9 in the same minutes): the box's rows go through a
+// band of about 256 kB, one read and one write a band, where each row had
+// a seek, a read, a seek and a write (four system calls and two looks at
+// the file's size per 4 kB row).
 #include <benchmark/benchmark.h>
 
 #include <time.h>

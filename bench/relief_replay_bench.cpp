@@ -10,22 +10,24 @@
 // byte for byte, the one the merges give (built here from the copies' cells
 // by the same rule) is an error.
 //
-// Where it stands (2026-12-16, load 14-16, cores shared with builds): CPU
-// ratio medians of three runs 6.9 / 7.8 / 7.3 at 500, 5.3 / 5.4 / 5.3 at
-// 1000 and 4.2 / 3.1 / 3.2 at 2000 cells a side (before: 12.5 / 13.4 / 14.6,
-// 7.4 / 7.1 / 7.4 and 3.6 / 3.5 / 3.9 in the same runs' setting). Each copy
-// is opened once (its size from the open file, its header and cells from
-// the same open, no search of the folder by name); the operation's contours
-// go into the store file only when it is computed; the list is looked at
-// once per operation. The program folder holds the resource pictures, as an
-// installation does (without them each icon the recompute draws searched the
-// folder for another spelling: about 2 ms a recompute). What is left at 500
-// and 1000: the kernel's copy of each copy's cells into memory (about twice
-// the merge itself), the relief's one save at the end, and the screen work
-// of a recompute (the icon bar and one status line per operation). Mapping
-// the copies instead of reading them would drop the copy, but a file cut
-// short while mapped ends the program, and the merge may write into its
-// source cells.
+// Where it stands (2026-12-16, load 21, cores shared with builds; median
+// CPU ratios of three runs, each beside a run of the build before in the
+// same minutes): 5.7 / 7.4 / 5.0 at 500 (before 5.6 / 7.0 / 6.6), 4.1 / 4.1
+// / 4.0 at 1000 (before 4.5 / 4.7 / 4.6) and 3.1 / 3.7 / 2.4 at 2000 (before
+// 3.3 / 3.4 / 3.4): met at 1000 and 2000, not in every run at 500. Each
+// copy is opened once, without a look by name before (a missing copy is
+// found by the open); the status line of the recompute is drawn at most
+// every 40 ms and the last one at the end; the icon bar's pictures look at
+// the resource file once each. What is left at 500 (a profile of repeated
+// recomputes): the kernel's copy of each copy's cells into memory (about
+// twice the merge itself; reading the copy in bands that stay in the cache
+// gave nothing measurable: the cost is the page cache's side), the relief's
+// one save at the end (about a sixth: a new file written and the old one
+// removed), one look at the operation list per operation and the screen
+// work of a recompute (the drawing area cleared, the view drawn again).
+// Mapping the copies instead of reading them would drop the copy, but a
+// file cut short while mapped ends the program, and the merge may write
+// into its source cells.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

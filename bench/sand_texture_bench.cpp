@@ -3,13 +3,18 @@
 // relief file (through a 64 kB stdio buffer), in three paired rounds (the
 // ratios' min and median, the load): the goal is at most 3 x the plain copy. The open
 // and close of the work buffer alone are printed beside them. The program
-// prints a missed goal and exits 1 only on an error code. Not met: 6.5x (median of nine, 31 ms
-// beside 4.8 ms, on a machine loaded 9-14 on 8 cores; 8.1x, 38 ms, before
-// the draws and the cell rounding went without calls and a span's grains
-// were drawn in one run without a branch on the draw):
-// the open and close alone (the relief read, the merge, the relief and its
-// safety copy written) take 2.5-4x the copy, and every cell takes an integer
-// draw, a third of them a real draw and a division by the Z unit.
+// prints a missed goal and exits 1 only on an error code. Not met: CPU
+// ratio medians of three runs 7.1 / 6.6 / 6.4 (before 7.4 / 7.2 / 7.8 in
+// the same minutes, load 29 on 8 cores, cores shared with builds; 6.5x in
+// a quieter hour before). The grains' draw now takes the state two draws on
+// from the state at once and tests a grain by a compare and a select (it
+// was a multiply and a branch guessed wrong at every third cell): the
+// draw's share of a run halved in a profile. What is left: the chain of
+// draws itself (one generator step of about six cycles per cell, each
+// depending on the one before), the open and close (the relief read, the
+// merge, the relief and its safety copy written: 0.5-1.9x the copy) and,
+// in the first round only, the work rows' fresh pages (later rounds take
+// the rows the buffer before left).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,10 +1,11 @@
 // Resource pictures looked up by name in the resource table.
 #include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "platform/files.h"
+#include "platform/files_lookup.h"
 #include "platform/picture_codecs.h"
 
 namespace plat {
@@ -37,34 +38,33 @@ bool FindTablePicture(const std::vector<uint8_t>& table, const std::string& name
 namespace {
 
 // The table is read once and kept while its file stays the same: menus and
-// icon bars draw dozens of pictures per redraw.
+// icon bars draw dozens of pictures per redraw. One look at the file per
+// picture: the look that found its name gives its size and time.
 struct TResourceCache {
   std::string hostPath;
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type written{};
+  off_t size = 0;
+  timespec written{};
   std::vector<uint8_t> bytes;
   bool valid = false;
 };
 
 const std::vector<uint8_t>* ResourceTable() {
   static TResourceCache cache;
-  const std::string hostPath = HostPathOf(ShippedFile(kResourceFileName));
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(hostPath, error);
-  if (error) {
+  THostLook look;
+  const std::string hostPath = HostPathOf(ShippedFile(kResourceFileName), look);
+  struct stat st{};
+  if (look.known && look.exists && S_ISREG(look.entry.st_mode))
+    st = look.entry;
+  else if (stat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
     cache.valid = false;
     return nullptr;
   }
-  const auto written = std::filesystem::last_write_time(hostPath, error);
-  if (error) {
-    cache.valid = false;
-    return nullptr;
-  }
-  if (!cache.valid || cache.hostPath != hostPath || cache.size != size || cache.written != written) {
+  if (!cache.valid || cache.hostPath != hostPath || cache.size != st.st_size ||
+      cache.written.tv_sec != st.st_mtim.tv_sec || cache.written.tv_nsec != st.st_mtim.tv_nsec) {
     cache.valid = ReadFileBytes(hostPath, cache.bytes);
     cache.hostPath = hostPath;
-    cache.size = size;
-    cache.written = written;
+    cache.size = st.st_size;
+    cache.written = st.st_mtim;
   }
   return cache.valid ? &cache.bytes : nullptr;
 }

@@ -272,12 +272,14 @@ void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const c
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode) {
   // One open for the size, the header and the cells: a recompute merges
   // many copies, and every look by name costs as much as a small copy's read.
+  // A copy that cannot be opened (none kept) is no error: the caller
+  // computes the operation instead.
   TFileRec f;
-  AssignFileChecked(f, name);
-  ResetFileChecked(f, 2, 0);
-  if (f.state < plat::kFileInput) return false;
-  plat::TFileStamp stamp;
-  const int64_t size = plat::FileStampOf(f, stamp) ? stamp.size : 0;
+  if (name.empty()) return false;
+  plat::Assign(f, name);
+  int64_t size = -1;
+  plat::ResetToRead(f, 2, size);
+  if (plat::IoResult() != 0 || f.state < plat::kFileInput) return false;
   TReliefHeader h{};
   if (size <= kReliefHeaderBytes || ReadBlockLongChecked(f, &h, kReliefHeaderBytes / 2) != kReliefHeaderBytes / 2) {
     CloseFileChecked(f);

@@ -29,8 +29,9 @@ void MergeGridIntoCurrentRelief(TReliefGrid& g, TReliefCombineMode mode, const c
 
 // The kept copy `name` (a 16-bit relief file, rows in grid order) merged
 // into the current relief as a work buffer of its size would be. False,
-// nothing merged, for a file of at most 128 bytes or one beyond the limits
-// (message 42). Rows the file lacks count as without height.
+// nothing merged, for a file that cannot be opened (without a message: no
+// copy kept), of at most 128 bytes or one beyond the limits (message 42).
+// Rows the file lacks count as without height.
 bool MergeKeptCopyIntoCurrentRelief(const std::string& name, TReliefCombineMode mode);
 
 // Takes the current relief into memory; false, nothing held, when it is

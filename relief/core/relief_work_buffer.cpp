@@ -804,8 +804,9 @@ void ConvertWorkBufferToFloat(TReliefGrid& g) {
 int CombineOperationReliefIntoWork(int32_t n, TReliefCombineMode mode) {
   if (n <= 0) return 0;
   const std::string name = BuildObjectReliefName(n);
-  if (!FileExistsPlain(name)) return 0;
+  // The 16-bit merge opens the copy once and finds a missing one itself.
   if (!FloatReliefMode) return MergeKeptCopyIntoCurrentRelief(name, mode) ? 1 : 0;
+  if (!FileExistsPlain(name)) return 0;
   TReliefGrid g;
   if (!LoadKeptReliefCopy(name, g)) return 0;
   CloseReliefWorkBuffer(g, -1, mode);

@@ -98,6 +98,17 @@ int32_t TReliefCellFile::ReadRows(int32_t first, int32_t n, int16_t* cells) {
   return int32_t(done / h.cellsPerRow);
 }
 
+bool TReliefCellFile::WriteRows(int32_t first, int32_t n, const int16_t* cells) {
+  assert(cells != nullptr);
+  if (!writable || first < 0 || n <= 0 || n > h.rows - first || !Holds(h.cellsPerRow - 1, first + n - 1)) return false;
+  const int64_t count = int64_t(n) * h.cellsPerRow;
+  if (count > int64_t(UINT32_MAX)) return false;
+  plat::Seek(file, kReliefHeaderRecords + int64_t(first) * h.cellsPerRow);
+  uint32_t done = 0;
+  plat::BlockWrite(file, cells, uint32_t(count), &done);
+  return plat::IoResult() == 0 && done == uint32_t(count);
+}
+
 int32_t CellFileBandRows(int32_t n) { return n > 0 ? std::max<int32_t>(1, (int32_t(1) << 17) / n) : 1; }
 
 bool TReliefCellFile::WriteHeader() {

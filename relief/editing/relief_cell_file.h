@@ -47,6 +47,9 @@ struct TReliefCellFile {
   // Rows first .. first + n - 1 in one read; the count of whole rows read
   // (rows the file lacks, whole or in part, are not read).
   int32_t ReadRows(int32_t first, int32_t n, int16_t* cells);
+  // Rows first .. first + n - 1 in one write; false, nothing written, when
+  // the file does not hold them all.
+  bool WriteRows(int32_t first, int32_t n, const int16_t* cells);
   // The header back into records 0..63.
   bool WriteHeader();
 };

@@ -36,30 +36,39 @@ void ComputeReliefRamp(int16_t s, int16_t t, int32_t n, int16_t* out) {
   for (int32_t k = 1; k < n; ++k) out[k - 1] = int16_t(RoundNearest(double(s) + double(k) * delta / double(n)));
 }
 
-bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], const TReliefCellPainter& paint) {
-  TReliefCellFile f;
-  if (!f.Open(name, true) || !f.Complete() || !InterpBoxInside(f.h, box)) return false;
-  const int32_t x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
-  const int32_t width = f.h.cellsPerRow;
-  std::vector<int16_t> row(static_cast<size_t>(width)), ramp(static_cast<size_t>(std::max(width, int32_t(f.h.rows))));
-  if (x1 - x0 < y1 - y0) {
-    // Each row from column a to column x1.
-    const int32_t a = x0 == 0 ? x0 : x0 - 1, n = x1 - a;
-    for (int32_t r = y0; r <= y1; ++r) {
-      if (!f.ReadRow(r, row.data())) return false;
-      const int16_t s = row[size_t(a)], t = row[size_t(x1)];
+namespace {
+
+// The rows of a box taller than wide, band by band: each from column a to
+// column x1 (ramp: room for the longest ramp).
+bool InterpolateBoxRows(TReliefCellFile& f, int32_t y0, int32_t y1, int32_t a, int32_t x1, std::vector<int16_t>& band,
+                        std::vector<int16_t>& ramp, const TReliefCellPainter& paint) {
+  const int32_t width = f.h.cellsPerRow, n = x1 - a, bandRows = CellFileBandRows(width);
+  for (int32_t r0 = y0; r0 <= y1; r0 += bandRows) {
+    const int32_t k = std::min(bandRows, y1 - r0 + 1);
+    if (f.ReadRows(r0, k, band.data()) != k) return false;
+    for (int32_t i = 0; i < k; ++i) {
+      int16_t* row = band.data() + size_t(i) * size_t(width);
+      const int16_t s = row[a], t = row[x1];
       if (n < 2 || s == kNoHeightCell || t == kNoHeightCell) continue;
       ComputeReliefRamp(s, t, n, ramp.data());
-      std::copy_n(ramp.data(), n - 1, row.data() + a + 1);
-      if (!f.WriteRow(r, row.data())) return false;
-      if (paint)
-        for (int32_t c = a + 1; c < x1; ++c) paint(c, r, row[size_t(c)]);
+      std::copy_n(ramp.data(), n - 1, row + a + 1);
     }
-    return true;
+    if (n >= 2 && !f.WriteRows(r0, k, band.data())) return false;
+    if (paint)
+      for (int32_t i = 0; i < k; ++i) {
+        const int16_t* row = band.data() + size_t(i) * size_t(width);
+        if (row[a] == kNoHeightCell || row[x1] == kNoHeightCell) continue;
+        for (int32_t c = a + 1; c < x1; ++c) paint(c, r0 + i, row[c]);
+      }
   }
-  // Each column from row b to row y1: the two end rows hold every ramp's
-  // ends, the rows between are rewritten one after another.
-  const int32_t b = y0 == 0 ? y0 : y0 - 1, n = y1 - b;
+  return true;
+}
+
+// The columns x0 .. x1 of a box, each from row b to row y1: the two end rows
+// hold every ramp's ends, the rows between are rewritten band by band.
+bool InterpolateBoxColumns(TReliefCellFile& f, int32_t x0, int32_t x1, int32_t b, int32_t y1,
+                           std::vector<int16_t>& band, const TReliefCellPainter& paint) {
+  const int32_t width = f.h.cellsPerRow, n = y1 - b;
   if (n < 2) return true;
   std::vector<int16_t> first(static_cast<size_t>(width)), last(static_cast<size_t>(width));
   if (!f.ReadRow(b, first.data()) || !f.ReadRow(y1, last.data())) return false;
@@ -76,18 +85,41 @@ bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], cons
     start[c] = ramped ? double(s) : 0.0;
     rise[c] = ramped ? double(t) - double(s) : 0.0;
   }
-  for (int32_t r = b + 1; r < y1; ++r) {
-    if (!f.ReadRow(r, row.data())) return false;
-    const double k = double(r - b);
-    int16_t* cells = row.data() + x0;
-    for (size_t c = 0; c < cols; ++c) values[c] = RoundRampCell(start[c] + k * rise[c] / steps);
-    for (size_t c = 0; c < cols; ++c) cells[c] = int16_t((values[c] & ~kept[c]) | (int32_t(cells[c]) & kept[c]));
-    if (!f.WriteRow(r, row.data())) return false;
+  const int32_t bandRows = CellFileBandRows(width);
+  for (int32_t r0 = b + 1; r0 < y1; r0 += bandRows) {
+    const int32_t k = std::min(bandRows, y1 - r0);
+    if (f.ReadRows(r0, k, band.data()) != k) return false;
+    for (int32_t i = 0; i < k; ++i) {
+      const double step = double(r0 + i - b);
+      int16_t* cells = band.data() + size_t(i) * size_t(width) + x0;
+      for (size_t c = 0; c < cols; ++c) values[c] = RoundRampCell(start[c] + step * rise[c] / steps);
+      for (size_t c = 0; c < cols; ++c) cells[c] = int16_t((values[c] & ~kept[c]) | (int32_t(cells[c]) & kept[c]));
+    }
+    if (!f.WriteRows(r0, k, band.data())) return false;
     if (paint)
-      for (int32_t c = x0; c <= x1; ++c)
-        if (first[size_t(c)] != kNoHeightCell && last[size_t(c)] != kNoHeightCell) paint(c, r, row[size_t(c)]);
+      for (int32_t i = 0; i < k; ++i)
+        for (int32_t c = x0; c <= x1; ++c)
+          if (first[size_t(c)] != kNoHeightCell && last[size_t(c)] != kNoHeightCell)
+            paint(c, r0 + i, band[size_t(i) * size_t(width) + size_t(c)]);
   }
   return true;
+}
+
+}  // namespace
+
+bool InterpolateReliefBox(const std::string& name, const int32_t (&box)[4], const TReliefCellPainter& paint) {
+  TReliefCellFile f;
+  if (!f.Open(name, true) || !f.Complete() || !InterpBoxInside(f.h, box)) return false;
+  const int32_t x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+  // The rows go through a band of about 256 kB: one read and one write a
+  // band instead of a seek, a read and a write a row.
+  const int32_t width = f.h.cellsPerRow;
+  std::vector<int16_t> band(size_t(width) * size_t(CellFileBandRows(width)));
+  if (x1 - x0 < y1 - y0) {
+    std::vector<int16_t> ramp(static_cast<size_t>(width));
+    return InterpolateBoxRows(f, y0, y1, x0 == 0 ? x0 : x0 - 1, x1, band, ramp, paint);
+  }
+  return InterpolateBoxColumns(f, x0, x1, y0 == 0 ? y0 : y0 - 1, y1, band, paint);
 }
 
 void InterpolateReliefArea() {

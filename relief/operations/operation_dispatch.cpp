@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -18,6 +19,7 @@
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/new_relief.h"
 #include "relief/core/relief_files.h"
@@ -310,6 +312,37 @@ constexpr int16_t kMsgCopiesNeed = 2266, kMsgDiskFree = 2267, kMsgDiskLine3 = 22
                   kMsgDiskLine5 = 2270, kMsgGoOn = 15;
 constexpr int16_t kStatusTextColour = 274, kStatusBoxColour = 260;
 
+// The status line of a recompute ("Obj:count/total  EigNr:n"): drawn for
+// the first operation and then at most every kStatusLineUs, the last one
+// drawn when the walk ends. Drawing it for every operation of a fast
+// recompute took more than the operations' merges.
+constexpr int64_t kStatusLineUs = 40000;
+class TReplayStatusLine {
+ public:
+  void Show(std::string text) {
+    const int64_t now = plat::MonotonicUs();
+    if (drawn_ && now - drawnAt_ < kStatusLineUs) {
+      pending_ = std::move(text);
+      return;
+    }
+    Draw(text);
+    drawnAt_ = now;
+  }
+  void Finish() {
+    if (!pending_.empty()) Draw(pending_);
+  }
+
+ private:
+  void Draw(const std::string& text) {
+    DrawPlainCellButton(1, 1, text, kStatusTextColour, kStatusBoxColour);
+    drawn_ = true;
+    pending_.clear();
+  }
+  std::string pending_;
+  int64_t drawnAt_ = 0;
+  bool drawn_ = false;
+};
+
 std::string ReplayKilobytes(int64_t bytes) {
   return std::to_string(std::clamp<int64_t>(bytes / 1024, 0, INT32_MAX));
 }
@@ -380,15 +413,14 @@ void ReplayReliefOperations(bool reset) {
   }
   int32_t position = 0, n = 0, count = 0;
   std::vector<TVectorRecord> object;
+  TReplayStatusLine status;
   do {
     // The operation's contours stay in memory until its replay reads them
     // from the store (HandReplayedContours).
     TakeNextOperationObject(position, n, object);
     if (n <= 0 || ErrorCode != 0) break;  // an Esc while it was drawn ends the recompute too
     ++count;
-    DrawPlainCellButton(1, 1,
-                        "Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n),
-                        kStatusTextColour, kStatusBoxColour);
+    status.Show("Obj:" + std::to_string(count) + "/" + std::to_string(total) + "  EigNr:" + std::to_string(n));
     const TReliefKind* kind = FindReliefKind(GetObjectPropertyKind(n));
     if (kind != nullptr && kind->replay != nullptr) {
       HandReplayedContours(object);
@@ -398,6 +430,7 @@ void ReplayReliefOperations(bool reset) {
       ClearVectorStore();
     }
   } while (ErrorCode == 0);
+  status.Finish();
   if (outer) {
     gHeldList = nullptr;
     ReleasePropertyStoreLines();

@@ -53,14 +53,23 @@ int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit,
   } else {
     // Every cell's slot is written; a cell without a grain is overwritten
     // by the next one, and the real draw only advances the state of a cell
-    // that gets one.
+    // that gets one. The chain from cell to cell is what takes the time:
+    // the state two draws on comes from the state at once (the generator's
+    // step taken twice), and the integer draw is 0 exactly when its state
+    // lies below 2^32 / density, rounded up.
+    // The step is s * factor + add: twice, s * factor^2 + (factor + 1) add.
+    const uint32_t add = NextProgramRandomState(0), factor = NextProgramRandomState(1) - add;
+    const uint32_t twoFactor = factor * factor, twoAdd = NextProgramRandomState(add);
+    const uint64_t belowFirst = ((uint64_t(1) << 32) + uint64_t(density) - 1) / uint64_t(density);
     for (int32_t i = 0; i < count; ++i) {
       const uint32_t below = NextProgramRandomState(state);
-      const uint32_t real = NextProgramRandomState(below);
-      const bool grain = ProgramRandomBelowOf(below, density) == 0;
+      const uint32_t real = state * twoFactor + twoAdd;
+      // A select, not a branch: a grain falls at random, and a branch on
+      // it would be guessed wrong at every third cell.
+      const bool grain = __builtin_expect_with_probability(uint64_t(below) < belowFirst, true, 0.5);
       columns[got] = i;
       heights[got] = float(ProgramRandomRealOf(real) * scatterHeight + lowerLimit);
-      got += grain ? 1 : 0;
+      got += int32_t(grain);
       state = grain ? real : below;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -120,6 +121,56 @@ TEST_F(InterpolationTest, ColumnRampsEqualTheRuleCellByCell) {
     Put("R.TMR", relieftest::Bytes(h, cells));
     ASSERT_TRUE(InterpolateReliefBox("R.TMR", box, nullptr));
     EXPECT_EQ(Get("R.TMR"), relieftest::Bytes(h, expected));
+  }
+}
+
+// A relief so wide that its rows go through the file a few dozen at a
+// time: ramps in boxes that start, end and run across those bands, by rows
+// and by columns, equal the rule cell by cell, and every written cell is
+// painted once.
+TEST_F(InterpolationTest, RampsAcrossRowBandsEqualTheRuleCellByCell) {
+  constexpr int kRows = 70, kCols = 4100;  // bands of 31 rows
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> value(-32766, 32767), hole(0, 9);
+  std::vector<int16_t> cells(size_t(kRows * kCols));
+  for (auto& c : cells) c = hole(rng) == 0 ? kNoHeightCell : int16_t(value(rng));
+  const TReliefHeader h = relieftest::Header16(kRows, kCols, 0.01f, -32766, 32767);
+  const auto at = [](int32_t r, int32_t c) { return size_t(r) * kCols + size_t(c); };
+  const auto rule = [](int16_t s, int16_t t, int32_t k, int32_t n) {
+    return int16_t(std::nearbyint(double(s) + double(k) * (double(t) - double(s)) / n));
+  };
+  // Taller boxes ramp their rows, the others their columns.
+  const int32_t boxes[][4] = {{10, 2, 40, 69}, {0, 30, 20, 62}, {0, 0, kCols - 1, kRows - 1}, {100, 31, 3000, 61}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(::testing::Message() << box[0] << " " << box[1] << " " << box[2] << " " << box[3]);
+    std::vector<int16_t> expected = cells;
+    size_t written = 0;
+    if (box[2] - box[0] < box[3] - box[1]) {
+      const int32_t a = box[0] == 0 ? 0 : box[0] - 1, n = box[2] - a;
+      for (int32_t r = box[1]; r <= box[3]; ++r) {
+        const int16_t s = cells[at(r, a)], t = cells[at(r, box[2])];
+        if (s == kNoHeightCell || t == kNoHeightCell) continue;
+        for (int32_t c = a + 1; c < box[2]; ++c, ++written) expected[at(r, c)] = rule(s, t, c - a, n);
+      }
+    } else {
+      const int32_t b = box[1] == 0 ? 0 : box[1] - 1, n = box[3] - b;
+      for (int32_t r = b + 1; r < box[3]; ++r)
+        for (int32_t c = box[0]; c <= box[2]; ++c) {
+          const int16_t s = cells[at(b, c)], t = cells[at(box[3], c)];
+          if (s == kNoHeightCell || t == kNoHeightCell) continue;
+          expected[at(r, c)] = rule(s, t, r - b, n);
+          ++written;
+        }
+    }
+    Put("R.TMR", relieftest::Bytes(h, cells));
+    std::vector<int16_t> painted(cells.size(), 0);
+    ASSERT_TRUE(InterpolateReliefBox("R.TMR", box, [&](int32_t c, int32_t r, int16_t v) {
+      ASSERT_EQ(v, expected[at(r, c)]);
+      ++painted[at(r, c)];
+    }));
+    EXPECT_EQ(Get("R.TMR"), relieftest::Bytes(h, expected));
+    EXPECT_EQ(size_t(std::count(painted.begin(), painted.end(), 1)), written);
+    EXPECT_EQ(std::count_if(painted.begin(), painted.end(), [](int16_t p) { return p > 1; }), 0);
   }
 }
 
