@@ -67,6 +67,30 @@ void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, std::initializer
   EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
 }
 
+// Every seed of the target (at least least of them), each cut short at
+// cutsOf(its size) below its size, and each flipped keep the target's
+// promises: run(data, size).sound. each(name, seed, whole) then adds the
+// seed's own checks of its whole run and its further variants.
+inline std::vector<size_t> NoCuts(size_t) { return {}; }
+
+template <typename TRun, typename TCuts, typename TEach>
+void ExpectSeedsSound(const std::string& target, size_t least, TSeedFlip flip, TRun run, TCuts cutsOf, TEach each) {
+  const auto seeds = ReadCorpusSeeds(target);
+  ASSERT_GE(seeds.size(), least);
+  for (const auto& [name, seed] : seeds) {
+    const auto whole = run(seed.data(), seed.size());
+    EXPECT_TRUE(whole.sound) << name;
+    for (size_t cut : cutsOf(seed.size())) {
+      if (cut < seed.size()) {
+        EXPECT_TRUE(run(seed.data(), cut).sound) << name << " cut " << cut;
+      }
+    }
+    const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
+    EXPECT_TRUE(run(flipped.data(), flipped.size()).sound) << name << " flipped";
+    each(name, seed, whole);
+  }
+}
+
 // With programFolder the folder is the program folder too (TORV_HOME), for
 // the readers of the files that stand beside the program.
 class TFuzzReaderFolder {
