@@ -25,12 +25,7 @@ TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     EXPECT_GT(run.bytesWritten, 18u * 4u);
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}, {5, 7, 0xA5},
                                        fuzzinput::WriteHpglInput);
-    for (uint8_t choice : {0, 1, 2, 4, 8, 12, 16, 31}) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::WriteHpglInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, {0, 1, 2, 4, 8, 12, 16, 31}, fuzzinput::WriteHpglInput);
   }
 }
 

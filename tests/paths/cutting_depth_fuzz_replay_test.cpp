@@ -33,12 +33,7 @@ TEST_F(CuttingDepthFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     }
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(12), size_t(13), size_t(20), seed.size() / 2, seed.size() - 1},
                                        {14, 7, 0xA5}, fuzzinput::CutDepthInput);
-    for (uint8_t choice = 0; choice < 4; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::CutDepthInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, torvtest::ChoicesBelow(4), fuzzinput::CutDepthInput);
   }
 }
 

@@ -50,12 +50,7 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     }
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
                                        {5, 7, 0xA5}, fuzzinput::MachineLayerInput);
-    for (uint8_t choice = 0; choice < 16; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::MachineLayerInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, torvtest::ChoicesBelow(16), fuzzinput::MachineLayerInput);
   }
 }
 

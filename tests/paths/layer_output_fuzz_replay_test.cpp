@@ -46,12 +46,7 @@ TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     }
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
                                        {5, 7, 0xA5}, fuzzinput::AssembleLayerInput);
-    for (uint8_t choice = 0; choice < 8; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::AssembleLayerInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, torvtest::ChoicesBelow(8), fuzzinput::AssembleLayerInput);
   }
 }
 

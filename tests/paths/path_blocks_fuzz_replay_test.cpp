@@ -37,12 +37,7 @@ TEST_F(PathBlocksFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
     }
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(8), size_t(9), size_t(30), seed.size() / 2, seed.size() - 1},
                                        {10, 7, 0xA5}, fuzzinput::PathBlockInput);
-    for (uint8_t choice = 0; choice < 32; choice += 3) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::PathBlockInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, torvtest::ChoicesBelow(32, 3), fuzzinput::PathBlockInput);
   }
 }
 

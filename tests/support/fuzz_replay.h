@@ -67,6 +67,25 @@ void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, std::initializer
   EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
 }
 
+// The seed with its first byte (the target's choice of kind or dialect)
+// set to each of choices keeps the target's promises.
+template <typename TRun>
+void ExpectChoicesSound(const std::vector<uint8_t>& seed, const std::vector<uint8_t>& choices, TRun run) {
+  for (uint8_t choice : choices) {
+    std::vector<uint8_t> other = seed;
+    other[0] = choice;
+    const auto otherRun = run(other.data(), other.size());
+    EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
+  }
+}
+
+// The choices 0, step, 2 step, ... below end.
+inline std::vector<uint8_t> ChoicesBelow(int end, int step = 1) {
+  std::vector<uint8_t> choices;
+  for (int choice = 0; choice < end; choice += step) choices.push_back(uint8_t(choice));
+  return choices;
+}
+
 // Every seed of the target (at least least of them), each cut short at
 // cutsOf(its size) below its size, and each flipped keep the target's
 // promises: run(data, size).sound. each(name, seed, whole) then adds the

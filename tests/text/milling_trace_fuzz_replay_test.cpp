@@ -31,12 +31,7 @@ TEST_F(MillingTraceFuzzReplay, SeedsAndTheirVariantsOnlyDraw) {
     EXPECT_GT(run.inked, 0) << "the seed reaches the trace";
     torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(4), seed.size() / 3, seed.size() / 2, seed.size() - 1},
                                        {5, 7, 0xA5}, fuzzinput::TraceMillingInput);
-    for (uint8_t choice : {0, 7, 8, 15, 16, 32, 63}) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::TraceMillingInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, {0, 7, 8, 15, 16, 32, 63}, fuzzinput::TraceMillingInput);
   }
 }
 
