@@ -159,6 +159,12 @@ inline std::string ToolTableFile() {
 
 // Line k of a menu popup (1024 x 768: lines of 17 pixels from y 27).
 inline int PopupLine(int k) { return 27 + 17 * (k - 1); }
+// The menu entries the milling sessions take.
+inline const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
+inline const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));   // "Fräsen > Spantiefen"
+inline const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));    // "Fräsen > Haltestege"
+inline const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));      // "Fräsen > Anfahrbewegung"
+inline const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));        // "Bahnen > Bahnliste"
 // The layer bar's row of a layer; the layer list's output button; the
 // dialect list's page-down, rows and OK.
 inline std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
