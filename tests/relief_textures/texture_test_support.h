@@ -1,15 +1,19 @@
 // Shared set-up of the relief texture tests: the relief operation window of
 // the generator tests (replay_test_support.h) with the texture kinds in the
-// kind table, the numpy checker of the textures (check_textures.py) and a
-// larger flat relief for the counts.
+// kind table, the numpy checker of the textures (check_textures.py), a
+// larger flat relief for the counts and a small pyramid relief.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "model/relief_header.h"
 #include "relief/textures/texture_kinds.h"
 #include "relief_operations/replay_test_support.h"
 #include "support/app_hooks.h"
@@ -19,6 +23,19 @@ namespace texturetest {
 
 using replaytest::Rec;
 using replaytest::TRecs;
+
+// A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
+// its height range in the head as a saved relief has it.
+inline std::string PyramidRelief() {
+  std::string bytes = replaytest::ReliefBytes(
+      [](int r, int c) { return int16_t(100 - 10 * std::max(std::abs(r - 2), std::abs(c - 2))); }, 0.01f, 5, 5);
+  TReliefHeader h{};
+  std::memcpy(&h, bytes.data(), sizeof h);
+  h.lowestHeight = 0.8f;
+  h.highestHeight = 1.0f;
+  std::memcpy(bytes.data(), &h, sizeof h);
+  return bytes;
+}
 
 class TextureWindow : public replaytest::ReliefOperationWindow {
  protected:
