@@ -1,7 +1,7 @@
 // The main window of the benchmark programs, headless. The empty script ends
 // with a close request, which does not end the run. Optionally the drawing
 // area of the main screen (the client area less the side menu and the bars),
-// and the starts of the writer and import benches.
+// and the starts of the drawing, writer and import benches.
 #pragma once
 
 #include <stdlib.h>
@@ -33,6 +33,17 @@ inline void OpenBenchDrawingWindow() {
   OpenBenchWindow();
   GetClientMaxXY(MaxX, MaxY);
   DrawingArea = TLayoutRect{1, 0, 51, int16_t(MaxX - 169), MaxY};
+}
+
+// The start of a drawing's bench: its folder entered (returned), the
+// data-file slots, no progress display and the headless window with its
+// drawing area.
+inline std::string StartDrawingBench() {
+  const std::string folder = EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  OpenBenchDrawingWindow();
+  return folder;
 }
 
 // The start of a writer's bench: its folder entered (returned), the
