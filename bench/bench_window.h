@@ -1,7 +1,7 @@
 // The main window of the benchmark programs, headless. The empty script ends
 // with a close request, which does not end the run. Optionally the drawing
 // area of the main screen (the client area less the side menu and the bars),
-// and the starts of the drawing, writer and import benches.
+// and the starts of the drawing, layer command, writer and import benches.
 #pragma once
 
 #include <stdlib.h>
@@ -43,6 +43,16 @@ inline std::string StartDrawingBench() {
   InitDataFileSlots();
   ProgressDisplayOn = 0;
   OpenBenchDrawingWindow();
+  return folder;
+}
+
+// The start of a layer command's bench: its folder entered (returned), the
+// headless window, then the data-file slots and no progress display.
+inline std::string StartWindowBench() {
+  const std::string folder = EnterBenchFolder();
+  OpenBenchWindow();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
   return folder;
 }
 
