@@ -41,6 +41,7 @@ TEST(ArcFitFuzzReplay, SeedsKeepThePromisesAndEndAsTheyStandFor) {
           EXPECT_EQ(run.arcCalls, it->second.arcCalls);
         }
       });
+  const auto seeds = torvtest::ReadCorpusSeeds("arc_fit");
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;
 }

@@ -62,6 +62,7 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
           EXPECT_EQ(run.sent == run.clean, it->second.whole) << run.sent;
         }
       });
+  const auto seeds = torvtest::ReadCorpusSeeds("serial_replies");
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;
 }
