@@ -1,9 +1,10 @@
 // The source relief of the relief benches (side x side cells of 0.1 mm, a
 // slope with a ripple and every 97th cell empty, heights -10000 .. 10000
 // units of 0.001 mm) and the report of whole-relief runs beside a plain
-// copy of it.
+// copy of it, and a wavy relief grid.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "bench/paired_timing.h"
 #include "model/relief_header.h"
+#include "relief/core/relief_grid.h"
 
 namespace benchsupport {
 
@@ -60,6 +62,23 @@ inline bool ReportRunsBesideReliefCopy(const char* each, int side, const TBeside
     over = PrintPairedRounds(label.c_str(), paired[size_t(i)], runs[i].target).median > runs[i].target || over;
   }
   return over;
+}
+
+// A wavy relief of side x side 16-bit cells of cell mm (15000 + 10000
+// sin(c / 97) cos(r / 131) units of 0.001 mm) as a grid; its cells row by
+// row, for numpy.
+inline std::vector<int16_t> MakeWavyRelief(TReliefGrid& relief, int side, float cell) {
+  BuildReliefHeader(relief.header, uint16_t(side), uint16_t(side), 0, 30000, cell, cell, 0.001f, 0, 0, 0, "BENCH");
+  relief.rows16.assign(size_t(side), std::vector<int16_t>(size_t(side)));
+  std::vector<int16_t> flat;
+  flat.reserve(size_t(side) * size_t(side));
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c) {
+      const int16_t v = int16_t(15000 + 10000 * std::sin(c / 97.0) * std::cos(r / 131.0));
+      relief.rows16[size_t(r)][size_t(c)] = v;
+      flat.push_back(v);
+    }
+  return flat;
 }
 
 }  // namespace benchsupport

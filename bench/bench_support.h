@@ -158,6 +158,13 @@ inline void RegisterBesideClipper(const std::string& ours, const std::string& la
       ->Unit(benchmark::kMillisecond);
 }
 
+// The values of v as raw bytes in folder/name, for the numpy children.
+template <typename T>
+void WriteRawValues(const std::string& folder, const std::string& name, const std::vector<T>& v) {
+  std::ofstream(folder + "/" + name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
+}
+
 inline void RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,15 @@
 // The anchor of the fill benchmarks: cairo's even-odd fill (no
 // antialiasing) of a record file's polygons into an image of the given size,
-// through the view's world-to-screen mapping, once per iteration.
+// through the view's world-to-screen mapping, once per iteration; and the
+// star-like contours the fills take.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "model/vector_records.h"
@@ -51,6 +54,24 @@ inline void RunCairoEvenOddFill(benchmark::State& state, const std::vector<TVect
                                 int height) {
   TCairoEvenOddFill fill(width, height);
   for (auto _ : state) benchmark::DoNotOptimize(fill.Fill(records));
+}
+
+// The fills' input: count star-like closed contours of pointsPerContour
+// points and the start again on a 1000 x 700 mm sheet, in a 50 x 40 grid.
+inline std::vector<TVectorRecord> MakeStarContours(int count, int pointsPerContour) {
+  std::vector<TVectorRecord> records;
+  records.reserve(size_t(count) * (pointsPerContour + 1));
+  for (int c = 0; c < count; ++c) {
+    const double cx = 10 + 20 * (c % 50), cy = 9 + 17.5 * (c / 50);
+    for (int i = 0; i <= pointsPerContour; ++i) {
+      const int k = i % pointsPerContour;
+      const double a = 2 * std::numbers::pi * k / pointsPerContour;
+      const double r = 6 + 2.5 * std::sin(5 * a + c);
+      records.push_back(TVectorRecord{uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(cx + r * std::cos(a)),
+                                      float(cy + r * std::sin(a)), 0.0f});
+    }
+  }
+  return records;
 }
 
 }  // namespace benchsupport

@@ -33,23 +33,6 @@ namespace {
 constexpr int kContours = 2000;
 constexpr int kPointsPerContour = 99;  // + start = 100 records a contour
 
-// Star-like closed contours on a 1000 x 700 mm sheet, in a 50 x 40 grid.
-std::vector<TVectorRecord> MakeContours() {
-  std::vector<TVectorRecord> records;
-  records.reserve(size_t(kContours) * (kPointsPerContour + 1));
-  for (int c = 0; c < kContours; ++c) {
-    const double cx = 10 + 20 * (c % 50), cy = 9 + 17.5 * (c / 50);
-    for (int i = 0; i <= kPointsPerContour; ++i) {
-      const int k = i % kPointsPerContour;
-      const double a = 2 * std::numbers::pi * k / kPointsPerContour;
-      const double r = 6 + 2.5 * std::sin(5 * a + c);
-      records.push_back(TVectorRecord{uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(cx + r * std::cos(a)),
-                                      float(cy + r * std::sin(a)), 0.0f});
-    }
-  }
-  return records;
-}
-
 // A milling path: contours of 3D points at depths 0 .. 2 mm with tool records.
 std::vector<TVectorRecord> MakePath(int32_t count) {
   std::vector<TVectorRecord> records;
@@ -140,7 +123,7 @@ int main(int argc, char** argv) {
   InitDataFileSlots();
   benchsupport::OpenBenchDrawingWindow();
   LayoutArea = TExtentsPair{{1, 0, 0}, {5, 1000, 700}};
-  Contours = MakeContours();
+  Contours = benchsupport::MakeStarContours(kContours, kPointsPerContour);
   InitRamFile(ContourRam);
   int32_t written = 0;
   WriteRamFile(ContourRam, Contours.data(), int32_t(Contours.size()), written);

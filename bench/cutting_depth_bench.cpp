@@ -81,10 +81,7 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  benchsupport::OpenBenchWindow();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartWindowBench();
   WriteSource();
   CutOnce();
   ReadVectorRecords(kCuttingDepthResult, -1, gOutput);

@@ -121,10 +121,7 @@ BENCHMARK(BM_ClipperOffsetPerContour)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchDrawingWindow();
+  const std::string folder = benchsupport::StartDrawingBench();
   ParamImage = new TParameterImage;
   FillParamDefaults();
   Letters = MakeLetterContours(2000, 200000, 1);

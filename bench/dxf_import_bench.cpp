@@ -243,22 +243,11 @@ BENCHMARK(BM_FromCharsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  gFolder = folder;
-  // The message file, for the joining's question, in the program folder.
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
-  OpenMessageFile();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  // A default start: the parameter defaults, the arc sampling of a fresh
+  // The message file, for the joining's question, in the program folder; a
+  // default start: the parameter defaults, the arc sampling of a fresh
   // program folder, the graphic window.
-  TParameterImage image{};
-  ParamImage = &image;
-  FillParamDefaults();
-  HighestLayer = 15;
-  CurrentLayer = 0;
+  const std::string folder = benchsupport::StartImportBench(TORV_MESSAGE_FILE_DIR);
+  gFolder = folder;
   ArcResolutionWord = 20;
   ArcPointsPerRadian = float(12.0 / M_PI);
   ArcStepAngle = 80.0f;

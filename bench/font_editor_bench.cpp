@@ -78,10 +78,7 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  benchsupport::OpenBenchWindow();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartWindowBench();
   InitFontCache();
   FreshFont();
   LoadFontFile("G1500010.HZE");

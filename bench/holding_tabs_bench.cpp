@@ -135,10 +135,7 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  benchsupport::OpenBenchWindow();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartWindowBench();
   MakeSource();
   RestoreLayer();
   TabsOnce();

@@ -234,10 +234,7 @@ BENCHMARK(BM_Hpgl2dToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchDrawingWindow();
+  Folder = benchsupport::StartDrawingBench();
   TExtentsPair job = {{1, 0, 0}, {5, 500, 32}};
   FitViewToExtent(job);
   delete ParamImage;

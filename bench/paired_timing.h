@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "bench/rounds_report.h"
 
 namespace benchsupport {
@@ -170,6 +172,20 @@ void ReportCpuRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPrepar
   std::printf("%s by CPU: median ratio %.2f (goal <= %g: %s), our median %.0f ms CPU (goal < %.0f ms: %s)\n", label,
               cpu, goal, cpu <= goal ? "met" : "missed", ms, waitMs,
               waitMs <= 0 ? "none" : ms < waitMs ? "met" : "missed");
+}
+
+// The main of a bench of depths beside numpy.interp, in its folder with its
+// inputs made: the benchmark bm as name, three iterations, then the rounds
+// of depthsOnce beside numpy's best of three (numpyMs) and the folder left.
+template <typename TDepths, typename TNumpyMs>
+int RunDepthsBesideNumpy(int argc, char** argv, const char* name, void (*bm)(benchmark::State&), TDepths depthsOnce,
+                         TNumpyMs numpyMs, int queries, int profilePoints, const std::string& folder) {
+  benchmark::RegisterBenchmark(name, bm)->Iterations(3)->Unit(benchmark::kMillisecond);
+  RunBenchmarks(argc, argv);
+  std::printf("\n%d positions, %d profile points\n", queries, profilePoints);
+  ReportRoundsBesideTimedAnchor("depths beside numpy.interp (its best of three a round)", depthsOnce, [] {}, numpyMs, 3,
+                                2);
+  return LeaveBenchFolder(folder, "error code", 0);
 }
 
 }  // namespace benchsupport

@@ -146,19 +146,8 @@ BENCHMARK(BM_FromCharsProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
+  const std::string folder = benchsupport::StartImportBench(TORV_MESSAGE_FILE_DIR);
   gFolder = folder;
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
-  OpenMessageFile();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  TParameterImage image{};
-  ParamImage = &image;
-  FillParamDefaults();
-  HighestLayer = 15;
-  CurrentLayer = 0;
   ArcResolution = 26;
   benchsupport::OpenBenchDrawingWindow();
   gPlot = MakePlot();

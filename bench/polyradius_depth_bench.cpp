@@ -113,13 +113,6 @@ double NumpyMs() {
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   MakeInputs();
-  benchmark::RegisterBenchmark("torv several-radii depths 10^6 on 5000 points", BM_Depths)
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
-  benchsupport::RunBenchmarks(argc, argv);
-  std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
-  benchsupport::ReportRoundsBesideTimedAnchor(
-      "depths beside numpy.interp (its best of three a round)", DepthsOnce, [] {},
-      NumpyMs, 3, 2);
-  return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
+  return benchsupport::RunDepthsBesideNumpy(argc, argv, "torv several-radii depths 10^6 on 5000 points", BM_Depths, DepthsOnce,
+                                           NumpyMs, kQueries, kProfilePoints, Folder);
 }

@@ -29,23 +29,6 @@ constexpr int kContours = 2000;
 constexpr int kPointsPerContour = 99;  // + start = 100 records a contour
 constexpr int kPageW = 3508, kPageH = 2480;
 
-// Star-like closed contours on a 1000 x 700 mm sheet, in a 50 x 40 grid.
-std::vector<TVectorRecord> MakeContours() {
-  std::vector<TVectorRecord> records;
-  records.reserve(size_t(kContours) * (kPointsPerContour + 1));
-  for (int c = 0; c < kContours; ++c) {
-    const double cx = 10 + 20 * (c % 50), cy = 9 + 17.5 * (c / 50);
-    for (int i = 0; i <= kPointsPerContour; ++i) {
-      const int k = i % kPointsPerContour;
-      const double a = 2 * std::numbers::pi * k / kPointsPerContour;
-      const double r = 6 + 2.5 * std::sin(5 * a + c);
-      records.push_back(TVectorRecord{uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(cx + r * std::cos(a)),
-                                      float(cy + r * std::sin(a)), 0.0f});
-    }
-  }
-  return records;
-}
-
 std::vector<TVectorRecord> Contours;
 TDrawingBitmap Page;
 
@@ -83,7 +66,7 @@ int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   InitDataFileSlots();
   benchsupport::OpenBenchWindow();
-  Contours = MakeContours();
+  Contours = benchsupport::MakeStarContours(kContours, kPointsPerContour);
   std::ofstream(folder + "/FILL.TMP", std::ios::binary)
       .write(reinterpret_cast<const char*>(Contours.data()), std::streamsize(Contours.size() * sizeof(TVectorRecord)));
   RedirectDrawingToBitmap(Page, kPageW, kPageH);

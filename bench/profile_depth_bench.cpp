@@ -33,11 +33,6 @@ TProfileCurve Profile;
 std::vector<float> As;  // the query positions along the profile
 double Ours = 1e300;
 
-void WriteRaw(const std::string& name, const std::vector<float>& v) {
-  std::ofstream(Folder + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(float)));
-}
-
 void MakeInputs() {
   std::mt19937 random(5000);
   std::uniform_real_distribution<float> gap(0.005f, 0.035f);
@@ -53,9 +48,9 @@ void MakeInputs() {
   MeasureProfileCurve(Profile);
   std::uniform_real_distribution<float> along(-1.0f, x + 1.0f);
   for (int k = 0; k < kQueries; ++k) As.push_back(along(random));
-  WriteRaw("XP.RAW", xp);
-  WriteRaw("FP.RAW", fp);
-  WriteRaw("A.RAW", As);
+  benchsupport::WriteRawValues(Folder, "XP.RAW", xp);
+  benchsupport::WriteRawValues(Folder, "FP.RAW", fp);
+  benchsupport::WriteRawValues(Folder, "A.RAW", As);
 }
 
 double DepthsOnce() {
@@ -98,13 +93,6 @@ double NumpyMs() {
 int main(int argc, char** argv) {
   Folder = benchsupport::EnterBenchFolder();
   MakeInputs();
-  benchmark::RegisterBenchmark("torv profile depths 10^6 on 5000 points", BM_Depths)
-      ->Iterations(3)
-      ->Unit(benchmark::kMillisecond);
-  benchsupport::RunBenchmarks(argc, argv);
-  std::printf("\n%d positions, %d profile points\n", kQueries, kProfilePoints);
-  benchsupport::ReportRoundsBesideTimedAnchor(
-      "depths beside numpy.interp (its best of three a round)", DepthsOnce, [] {},
-      NumpyMs, 3, 2);
-  return benchsupport::LeaveBenchFolder(Folder, "error code", 0);
+  return benchsupport::RunDepthsBesideNumpy(argc, argv, "torv profile depths 10^6 on 5000 points", BM_Depths, DepthsOnce,
+                                           NumpyMs, kQueries, kProfilePoints, Folder);
 }

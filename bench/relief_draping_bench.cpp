@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_relief.h"
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
 #include "model/relief_header.h"
@@ -47,32 +48,17 @@ std::vector<float> Xs, Ys;
 TRingSurface Ring;
 double OursDrape = 1e300, OursGrid = 1e300, OursRing = 1e300;
 
-template <typename T>
-void WriteRaw(const std::string& name, const std::vector<T>& v) {
-  std::ofstream(Folder + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
-}
-
 void MakeInputs() {
-  BuildReliefHeader(Relief.header, kSide, kSide, 0, 30000, 0.05f, 0.05f, 0.001f, 0, 0, 0, "BENCH");
-  Relief.rows16.assign(kSide, std::vector<int16_t>(kSide));
-  std::vector<int16_t> flat;
-  flat.reserve(size_t(kSide) * kSide);
-  for (int r = 0; r < kSide; ++r)
-    for (int c = 0; c < kSide; ++c) {
-      const int16_t v = int16_t(15000 + 10000 * std::sin(c / 97.0) * std::cos(r / 131.0));
-      Relief.rows16[size_t(r)][size_t(c)] = v;
-      flat.push_back(v);
-    }
-  WriteRaw("RELIEF.RAW", flat);
+  const std::vector<int16_t> flat = benchsupport::MakeWavyRelief(Relief, kSide, 0.05f);
+  benchsupport::WriteRawValues(Folder, "RELIEF.RAW", flat);
   std::mt19937 random(2000);
   std::uniform_real_distribution<float> at(0, (kSide - 1) * 0.05f);
   for (int k = 0; k < kPoints; ++k) {
     Xs.push_back(at(random));
     Ys.push_back(at(random));
   }
-  WriteRaw("X.RAW", Xs);
-  WriteRaw("Y.RAW", Ys);
+  benchsupport::WriteRawValues(Folder, "X.RAW", Xs);
+  benchsupport::WriteRawValues(Folder, "Y.RAW", Ys);
   std::vector<TVectorRecord> profile;
   std::vector<float> px, py;
   float x = 0;
@@ -84,8 +70,8 @@ void MakeInputs() {
     x += gap(random);
   }
   Ring = MakeRingSurface(profile, 18, 50, 50, 0.1);
-  WriteRaw("PX.RAW", px);
-  WriteRaw("PY.RAW", py);
+  benchsupport::WriteRawValues(Folder, "PX.RAW", px);
+  benchsupport::WriteRawValues(Folder, "PY.RAW", py);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {

@@ -72,10 +72,7 @@ BENCHMARK(BM_DrawVectorFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchDrawingWindow();
+  gFolder = benchsupport::StartDrawingBench();
   LoadParamFile();
   CurrentLayer = 0;
   // The whole dial and its labels in view.

@@ -100,10 +100,7 @@ void BM_PlainBufferedWrite(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchDrawingWindow();
+  Folder = benchsupport::StartDrawingBench();
   LoadParamFile();
   HighestLayer = 0;
   CurrentLayer = 0;

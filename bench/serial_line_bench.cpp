@@ -189,11 +189,16 @@ void WriteMovesJob(const std::string& hostPath, int moves) {
   out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TVectorRecord)));
 }
 
-void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
+// A job of 100,000 moves run by the driver of machineType to a simulated
+// line in a folder made from folderPattern. The coordinate controller is
+// measured from the opening on (its reference run is left out as in the
+// plain moves); the LANG MCG (mcg: no handshake, spindle tool 1) from its
+// first byte on.
+void RunJobToASimulatedLine(benchmark::State& state, const char* folderPattern, uint8_t machineType, bool mcg) {
   constexpr int kMoves = 100000;
   setenv("TORV_VIDEO", "headless", 1);
-  char pattern[] = "/tmp/torv_bench_run_XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  std::string pattern = folderPattern;
+  const std::string folder = mkdtemp(pattern.data());
   setenv("TORV_HOME", folder.c_str(), 1);
   // A script that never runs out: the harness ends a program that runs on
   // long after its script (the waits of the run move the virtual clock).
@@ -212,8 +217,9 @@ void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
     PrepareMachineJob(job, false, 0.0f);
     TMachineRecord r;
     SetMachineDefaults(r);
-    r.machineType = 6;
+    r.machineType = machineType;
     SetSerialPresets(r);
+    if (mcg) r.handshake = 4;
     r.currentClampPosition = 1;
     r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
     r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
@@ -226,80 +232,33 @@ void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
     r.showTrace = 'N';
     r.keepPortOpen = 'N';
     r.maxFeed = 10.0f;
+    if (mcg) r.spindleTool = 1;
     MachineStatus = 0;
     const int64_t start = NowNs();
     RunMachineJob(job, true, r);
     const double cpuS = double(NowNs() - start) / 1e9;
     line.Drain();
-    // The opening (reference run) is left out as in the plain moves.
-    const double runUs = line.TotalUs();
-    state.counters["idle_pct"] = 100.0 * line.idleUs / runUs;
+    const double runUs = line.TotalUs() - (mcg ? line.firstByteUs : 0);
+    state.counters["idle_pct"] = 100.0 * (line.idleUs - (mcg ? line.idleAtFirstByteUs : 0)) / runUs;
     state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
     state.counters["line_s"] = runUs / 1e6;
     state.counters["run_s"] = cpuS;
     state.counters["bytes"] = double(line.bytes);
     state.counters["machine_status"] = MachineStatus;
     FreeMachineJob(job);
+    if (mcg) McgFreeDriverState();
     SerialLine = previous;
   }
   std::filesystem::remove_all(folder);
 }
+
+void BM_CoordinateJobRunToASimulatedLine(benchmark::State& state) {
+  RunJobToASimulatedLine(state, "/tmp/torv_bench_run_XXXXXX", 6, false);
+}
 BENCHMARK(BM_CoordinateJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_McgJobRunToASimulatedLine(benchmark::State& state) {
-  constexpr int kMoves = 100000;
-  setenv("TORV_VIDEO", "headless", 1);
-  char pattern[] = "/tmp/torv_bench_mcg_XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::ofstream(folder + "/script.txt") << "wait 86400000\nwait 86400000\n";
-  setenv("TORV_SCRIPT", (folder + "/script.txt").c_str(), 1);
-  plat::SetCurrentFolder(plat::DosPathOf(folder));
-  benchsupport::OpenBenchWindow();
-  if (ParamImage == nullptr) ParamImage = new TParameterImage{};
-  WriteMovesJob(folder + "/BENCHJOB.TMP", kMoves);
-  for (auto _ : state) {
-    benchsupport::TSimulatedLine line;
-    plat::TSerialLine* previous = SerialLine;
-    SerialLine = &line;
-    TMachineJob job;
-    job.JobFileName = "BENCHJOB.TMP";
-    PrepareMachineJob(job, false, 0.0f);
-    TMachineRecord r;
-    SetMachineDefaults(r);
-    r.machineType = 2;
-    SetSerialPresets(r);
-    r.handshake = 4;
-    r.currentClampPosition = 1;
-    r.clampPositions[0].x = r.clampPositions[0].y = r.clampPositions[0].z = 0.0f;
-    r.clampPositions[0].centreX = r.clampPositions[0].centreY = 'N';
-    r.axisLetterX = 'X';
-    r.axisLetterY = 'Y';
-    r.axisLetterZ = 'Z';
-    r.workAreaCheck = 'N';
-    r.copiesOn = 'N';
-    r.repeatCount = 0;
-    r.showTrace = 'N';
-    r.keepPortOpen = 'N';
-    r.maxFeed = 10.0f;
-    r.spindleTool = 1;
-    MachineStatus = 0;
-    const int64_t start = NowNs();
-    RunMachineJob(job, true, r);
-    const double cpuS = double(NowNs() - start) / 1e9;
-    line.Drain();
-    const double runUs = line.TotalUs() - line.firstByteUs;
-    state.counters["idle_pct"] = 100.0 * (line.idleUs - line.idleAtFirstByteUs) / runUs;
-    state.counters["xoff_pct"] = 100.0 * line.stoppedUs / runUs;
-    state.counters["line_s"] = runUs / 1e6;
-    state.counters["run_s"] = cpuS;
-    state.counters["bytes"] = double(line.bytes);
-    state.counters["machine_status"] = MachineStatus;
-    FreeMachineJob(job);
-    McgFreeDriverState();
-    SerialLine = previous;
-  }
-  std::filesystem::remove_all(folder);
+  RunJobToASimulatedLine(state, "/tmp/torv_bench_mcg_XXXXXX", 2, true);
 }
 BENCHMARK(BM_McgJobRunToASimulatedLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_text_job.h"
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
@@ -46,32 +47,10 @@ int64_t gRecords[2] = {-1, -1};
 bool gWrongResult = false;
 
 std::string MakeJob(bool twoFonts, int job = 0) {
-  TTextJobHead head;
-  InitTextJobHead(head);
-  head.lineCount = kLines;
-  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-  for (int l = 0; l < kLines; ++l) {
-    TTextLine line{};
-    MakeDefaultTextParams(line.params);
-    TTextParams& p = line.params;
-    const std::string font = twoFonts && l % 2 == 1 ? "FUTURAL.HZE" : "G1500010.HZE";
-    p.fontName[0] = static_cast<uint8_t>(font.size());
-    std::memcpy(p.fontName + 1, font.data(), font.size());
-    p.capitals = 'K';
-    p.x = 0;
-    p.y = static_cast<float>(l % 500) * 12.0f;
-    p.height = 10;
-    p.kind = 'V';
-    p.widthFactor = 1;
-    p.textWidth = 100;
-    p.alignment = kAlignLeftBottom;
-    p.direction = 'P';
-    p.text[0] = 100;
-    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i + job * 13) % 94);
-    p.layer = static_cast<uint16_t>(l % kLayers);
-    bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
-  }
-  return bytes;
+  return benchsupport::MakeBenchTextJob(
+      kLines, job * 13,
+      [twoFonts](int l) { return std::string(twoFonts && l % 2 == 1 ? "FUTURAL.HZE" : "G1500010.HZE"); },
+      [](int l) { return static_cast<uint16_t>(l % kLayers); });
 }
 
 // The job in place and the layer files gone, untimed.

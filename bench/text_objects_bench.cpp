@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_text_job.h"
 #include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
@@ -38,32 +39,8 @@ constexpr double kGoal = 1.5;
 std::string gFolder;
 
 std::string MakeJob() {
-  TTextJobHead head;
-  InitTextJobHead(head);
-  head.lineCount = kLines;
-  std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-  for (int l = 0; l < kLines; ++l) {
-    TTextLine line{};
-    MakeDefaultTextParams(line.params);
-    TTextParams& p = line.params;
-    const std::string font = "G1500010.HZE";
-    p.fontName[0] = static_cast<uint8_t>(font.size());
-    std::memcpy(p.fontName + 1, font.data(), font.size());
-    p.capitals = 'K';
-    p.x = 0;
-    p.y = static_cast<float>(l % 500) * 12.0f;
-    p.height = 10;
-    p.kind = 'V';
-    p.widthFactor = 1;
-    p.textWidth = 100;
-    p.alignment = kAlignLeftBottom;
-    p.direction = 'P';
-    p.text[0] = 100;
-    for (int i = 0; i < 100; ++i) p.text[1 + i] = static_cast<uint8_t>(33 + (l * 7 + i) % 94);
-    p.layer = 1;
-    bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
-  }
-  return bytes;
+  return benchsupport::MakeBenchTextJob(
+      kLines, 0, [](int) { return std::string("G1500010.HZE"); }, [](int) { return uint16_t(1); });
 }
 
 int EnterOnce() {
@@ -89,10 +66,7 @@ BENCHMARK(BM_DrawAllTextLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::OpenBenchDrawingWindow();
+  gFolder = benchsupport::StartDrawingBench();
   LoadParamFile();
   HighestLayer = kMaxLayerNumber;
   for (int n = 0; n <= kMaxLayerNumber; ++n) LayerVisible[n] = 1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_relief.h"
 #include "bench/bench_support.h"
 #include "bench/paired_timing.h"
 #include "model/relief_header.h"
@@ -39,24 +40,9 @@ std::vector<float> Xs, Ys;
 TProjectionParams Params;
 double Ours = 1e300;
 
-template <typename T>
-void WriteRaw(const std::string& name, const std::vector<T>& v) {
-  std::ofstream(Folder + "/" + name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
-}
-
 void MakeInputs() {
-  BuildReliefHeader(Relief.header, kSide, kSide, 0, 30000, kCell, kCell, 0.001f, 0, 0, 0, "BENCH");
-  Relief.rows16.assign(kSide, std::vector<int16_t>(kSide));
-  std::vector<int16_t> flat;
-  flat.reserve(size_t(kSide) * kSide);
-  for (int r = 0; r < kSide; ++r)
-    for (int c = 0; c < kSide; ++c) {
-      const int16_t v = int16_t(15000 + 10000 * std::sin(c / 97.0) * std::cos(r / 131.0));
-      Relief.rows16[size_t(r)][size_t(c)] = v;
-      flat.push_back(v);
-    }
-  WriteRaw("RELIEF.RAW", flat);
+  const std::vector<int16_t> flat = benchsupport::MakeWavyRelief(Relief, kSide, kCell);
+  benchsupport::WriteRawValues(Folder, "RELIEF.RAW", flat);
   std::mt19937 random(2000);
   std::uniform_real_distribution<float> step(-0.04f, 0.04f);
   const float high = (kSide - 1) * kCell;
@@ -69,8 +55,8 @@ void MakeInputs() {
     Xs.push_back(x);
     Ys.push_back(y);
   }
-  WriteRaw("X.RAW", Xs);
-  WriteRaw("Y.RAW", Ys);
+  benchsupport::WriteRawValues(Folder, "X.RAW", Xs);
+  benchsupport::WriteRawValues(Folder, "Y.RAW", Ys);
   SetProjectionParamsDefaults(Params);
   Params.StepX = Params.StepY = 0.1f;
 }

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/relief_grid_input.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "projection/ring_surface.h"
@@ -43,24 +44,14 @@ struct TDrapeFuzzRun {
   size_t samples = 0;    // points sampled inside the relief with a value
 };
 
-inline bool DrapeFuzzFinite(const TVectorRecord& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::fabs(r.x) <= kDrapeFuzzReach &&
-         std::fabs(r.y) <= kDrapeFuzzReach && std::fabs(r.z) <= kDrapeFuzzReach;
-}
+inline bool DrapeFuzzFinite(const TVectorRecord& r) { return FuzzRecordWithin(r, kDrapeFuzzReach); }
 
 inline TDrapeFuzzRun RunReliefDraping(const uint8_t* data, size_t size) {
   TDrapeFuzzRun run;
   if (size < 1 + sizeof(TReliefHeader)) return run;
   const uint8_t settings = data[0];
   TReliefGrid g;
-  std::memcpy(&g.header, data + 1, sizeof g.header);
-  size_t at = 1 + sizeof g.header;
-  const size_t rows = g.header.rows, cols = g.header.cellsPerRow;
-  if (rows * cols <= kDrapeFuzzCells) {
-    g.rows16.assign(rows, std::vector<int16_t>(cols, kNoHeightCell));
-    for (size_t r = 0; r < rows; ++r)
-      for (size_t c = 0; c < cols && at + 2 <= size; ++c, at += 2) std::memcpy(&g.rows16[r][c], data + at, 2);
-  }
+  size_t at = ReadFuzzReliefGrid(data, size, kDrapeFuzzCells, g);
   std::vector<TVectorRecord> records;
   for (; at + sizeof(TVectorRecord) <= size && records.size() < kDrapeFuzzRecords; at += sizeof(TVectorRecord)) {
     TVectorRecord r;

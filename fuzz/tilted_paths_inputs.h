@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "frame/projection_params.h"
+#include "fuzz/relief_grid_input.h"
 #include "model/relief_header.h"
 #include "model/vector_records.h"
 #include "projection/multi_axis_projection.h"
@@ -52,10 +53,7 @@ struct TTiltFuzzRun {
   size_t written = 0;    // records written by the following
 };
 
-inline bool TiltFuzzFinite(const TVectorRecord& r) {
-  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::fabs(r.x) <= kTiltFuzzReach &&
-         std::fabs(r.y) <= kTiltFuzzReach && std::fabs(r.z) <= kTiltFuzzReach;
-}
+inline bool TiltFuzzFinite(const TVectorRecord& r) { return FuzzRecordWithin(r, kTiltFuzzReach); }
 
 inline bool TiltFuzzAngleWithin(float a) { return a >= -kTiltFuzzLimit - 1e-6f && a <= kTiltFuzzLimit + 1e-6f; }
 
@@ -64,14 +62,7 @@ inline TTiltFuzzRun RunTiltedPaths(const uint8_t* data, size_t size) {
   if (size < 1 + sizeof(TReliefHeader)) return run;
   const uint8_t settings = data[0];
   TReliefGrid g;
-  std::memcpy(&g.header, data + 1, sizeof g.header);
-  size_t at = 1 + sizeof g.header;
-  const size_t rows = g.header.rows, cols = g.header.cellsPerRow;
-  if (rows * cols <= kTiltFuzzCells) {
-    g.rows16.assign(rows, std::vector<int16_t>(cols, kNoHeightCell));
-    for (size_t r = 0; r < rows; ++r)
-      for (size_t c = 0; c < cols && at + 2 <= size; ++c, at += 2) std::memcpy(&g.rows16[r][c], data + at, 2);
-  }
+  size_t at = ReadFuzzReliefGrid(data, size, kTiltFuzzCells, g);
   std::vector<TVectorRecord> records;
   bool tilted = false;
   for (; at + sizeof(TVectorRecord) <= size && records.size() < kTiltFuzzRecords; at += sizeof(TVectorRecord)) {

@@ -21,8 +21,6 @@ struct TExpected {
 };
 
 TEST(ArcFitFuzzReplay, SeedsKeepThePromisesAndEndAsTheyStandFor) {
-  const auto seeds = torvtest::ReadCorpusSeeds("arc_fit");
-  ASSERT_GE(seeds.size(), 8u);
   const std::map<std::string, TExpected> expected = {
       {"circle_72_type5.bin", {2, 2}},         // rapid, plunge, two half circles
       {"circle_72_vhf.bin", {2, 2}},
@@ -31,17 +29,19 @@ TEST(ArcFitFuzzReplay, SeedsKeepThePromisesAndEndAsTheyStandFor) {
       {"status_after_three_calls.bin", {2, 1}},  // the third call sets it
       {"tolerance_not_a_number.bin", {21, 0}},  // no fitting: every point
   };
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::RunArcFitInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    if (const auto it = expected.find(name); it != expected.end()) {
-      EXPECT_EQ(run.straightCalls, it->second.straightCalls);
-      EXPECT_EQ(run.arcCalls, it->second.arcCalls);
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(5), size_t(20), seed.size() / 2, seed.size() - 1},
-                                       {7, 5, 0x40}, fuzzinput::RunArcFitInput);
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "arc_fit", 8u,
+      [](size_t n) {
+        return std::vector<size_t>{0, 5, 20, n / 2, n - 1};
+      },
+      {7, 5, 0x40}, fuzzinput::RunArcFitInput,
+      [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+        if (const auto it = expected.find(name); it != expected.end()) {
+          EXPECT_EQ(run.straightCalls, it->second.straightCalls);
+          EXPECT_EQ(run.arcCalls, it->second.arcCalls);
+        }
+      });
+  const auto seeds = torvtest::ReadCorpusSeeds("arc_fit");
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;
 }

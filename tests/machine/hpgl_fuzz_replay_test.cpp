@@ -16,22 +16,14 @@ namespace {
 class HpglFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 
 TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("hpgl_output");
-  ASSERT_GE(seeds.size(), 4u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::WriteHpglInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    EXPECT_GT(run.bytesWritten, 18u * 4u);
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(14), seed.size() / 2, seed.size() - 1}, {5, 7, 0xA5},
-                                       fuzzinput::WriteHpglInput);
-    for (uint8_t choice : {0, 1, 2, 4, 8, 12, 16, 31}) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::WriteHpglInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "hpgl_output", 4u,
+      [](size_t n) {
+        return std::vector<size_t>{1, 14, n / 2, n - 1};
+      },
+      {5, 7, 0xA5}, fuzzinput::WriteHpglInput,
+      [&](const std::string&, const std::vector<uint8_t>&, const auto& run) { EXPECT_GT(run.bytesWritten, 18u * 4u); },
+      {0, 1, 2, 4, 8, 12, 16, 31});
 }
 
 }  // namespace

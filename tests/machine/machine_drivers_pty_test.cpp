@@ -569,9 +569,14 @@ const TStopRow kStopRows[] = {
      Bytes({102, 49, 96, 127, 48, 0, 3, 232, 0, 7, 208, 0, 0, 0, 103, 60, 103, 61})},
 };
 
-class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
+// The frame of the stop tests: the machine simulator on a pty linked as
+// COM1 behind the line TLine, and the record of a driver that opens without
+// parking, re-initialising, coolant or suction and sends its spindle speed;
+// the waiting message shows after 200 ms.
+template <typename TLine, typename TParam>
+class TStoppedDriverTest : public ::testing::TestWithParam<TParam> {
  protected:
-  void SetUp() override {
+  void SetUpDriver(uint8_t machineType, uint8_t handshake) {
     params.Install();
     ASSERT_TRUE(sim.Ready());
     std::error_code ec;
@@ -579,9 +584,9 @@ class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
     ASSERT_FALSE(ec) << ec.message();
     McgFreeDriverState();
     SetMachineDefaults(r);
-    r.machineType = GetParam().type;
+    r.machineType = machineType;
     r.comPort = 1;
-    r.handshake = 1;  // CTS
+    r.handshake = handshake;
     r.keepPortOpen = 'N';
     r.parkWhenOpening = 'N';
     r.parkAtToolChange = 'N';
@@ -615,6 +620,19 @@ class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
     EXPECT_EQ(MachineStatus, 0);
     return sim.ReceivedWhenQuiet(20).size();
   }
+
+  uitest::TScreen screen;
+  TMachineSimulator sim;
+  TLine line{plat::SystemSerialLine()};
+  torvtest::TFakeSerialSetup setup{line};
+  torvtest::TZeroedParamImage params;  // arc tolerance 0: every move goes out as it comes
+  TMachineRecord r;
+};
+
+class DriverStoppedMidCommand : public TStoppedDriverTest<TModemHeldLine, TStopRow> {
+ protected:
+  void SetUp() override { SetUpDriver(GetParam().type, 1); }  // CTS
+
   // The job goes on while the operator stops (one Esc, after the waiting
   // message: a key before it is no answer); what the machine got after
   // `before` once the run has ended.
@@ -630,12 +648,6 @@ class DriverStoppedMidCommand : public ::testing::TestWithParam<TStopRow> {
     return sim.ReceivedWhenQuiet(50).substr(before);
   }
 
-  uitest::TScreen screen;
-  TMachineSimulator sim;
-  TModemHeldLine line{plat::SystemSerialLine()};
-  torvtest::TFakeSerialSetup setup{line};
-  torvtest::TZeroedParamImage params;  // arc tolerance 0: every move goes out as it comes
-  TMachineRecord r;
 };
 
 // A cut at depth with the spindle on; the machine lowers CTS right after
@@ -816,57 +828,20 @@ const char* RoadName(TStopRoad road) {
   return "";
 }
 
-class DriverStoppedOnEveryRoad : public ::testing::TestWithParam<std::tuple<TStopRow, TStopRoad>> {
+class DriverStoppedOnEveryRoad : public TStoppedDriverTest<TQueuedPtyLine, std::tuple<TStopRow, TStopRoad>> {
  protected:
+  // Esc on a line without handshake; the others on CTS (a pty has no
+  // modem lines: never busy, only the queue holds).
   void SetUp() override {
-    params.Install();
-    ASSERT_TRUE(sim.Ready());
-    std::error_code ec;
-    std::filesystem::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
-    McgFreeDriverState();
-    SetMachineDefaults(r);
-    r.machineType = Row().type;
-    r.comPort = 1;
-    r.keepPortOpen = 'N';
-    r.parkWhenOpening = 'N';
-    r.parkAtToolChange = 'N';
-    r.reinitAtEveryOpen = 'N';
-    r.coolantAtOpen = 'N';
-    r.suctionAtOpen = 'N';
-    r.sendSpindleSpeed = 'J';
-    // Esc on a line without handshake; the others on CTS (a pty has no
-    // modem lines: never busy, only the queue holds).
-    r.handshake = Road() == TStopRoad::kEscNoHandshake || Road() == TStopRoad::kProgressWindow ? 4 : 1;
-    VhfInitPending = false;
-    if (r.machineType == 5) sim.ModelTextController({});
-    if (r.machineType == 2) sim.ModelMcgController({});
-    SerialWaitMessageDelay = 200;
+    SetUpDriver(Row().type, Road() == TStopRoad::kEscNoHandshake || Road() == TStopRoad::kProgressWindow ? 4 : 1);
   }
   void TearDown() override {
-    CloseSerialPort();
-    McgFreeDriverState();
-    SerialWaitMessageDelay = 2000;
-    params.Restore();
-    ErrorCode = 0;
+    TStoppedDriverTest::TearDown();
     MachineStatus = 0;
   }
   const TStopRow& Row() const { return std::get<0>(GetParam()); }
   TStopRoad Road() const { return std::get<1>(GetParam()); }
 
-  // Opens and cuts at depth with the spindle on, to (10, 20, -3): the count
-  // of bytes the machine got.
-  size_t StartCutAtDepth() {
-    OpenMachine(r, nullptr);
-    SetFeedXY(r, 20.0f);
-    SetSpindleSpeed(r, 18000.0f);
-    StartSpindle(r);
-    MoveTo(r, true, 10.0f, 10.0f, 0.0f);
-    MoveTo(r, false, 10.0f, 10.0f, -3.0f);
-    MoveTo(r, false, 10.0f, 20.0f, -3.0f);
-    EXPECT_EQ(MachineStatus, 0);
-    return sim.ReceivedWhenQuiet(20).size();
-  }
   // The job's next cuts while the road stops it: the count of cuts the
   // driver was given.
   int CutOn() {
@@ -876,12 +851,6 @@ class DriverStoppedOnEveryRoad : public ::testing::TestWithParam<std::tuple<TSto
     return commands;
   }
 
-  uitest::TScreen screen;
-  TMachineSimulator sim;
-  TQueuedPtyLine line{plat::SystemSerialLine()};
-  torvtest::TFakeSerialSetup setup{line};
-  torvtest::TZeroedParamImage params;  // arc tolerance 0: every move goes out as it comes
-  TMachineRecord r;
 };
 
 // The machine reads one byte of the cut after (10, 20, -3) and then nothing

@@ -15,15 +15,12 @@ namespace {
 class ProbingFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 
 TEST_F(ProbingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("probing");
-  ASSERT_GE(seeds.size(), 4u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::RunProbingInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(30), size_t(61), size_t(100), seed.size() - 1},
-                                       {5, 7, 0xA5}, fuzzinput::RunProbingInput);
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "probing", 4u,
+      [](size_t n) {
+        return std::vector<size_t>{0, 30, 61, 100, n - 1};
+      },
+      {5, 7, 0xA5}, fuzzinput::RunProbingInput, [](const std::string&, const std::vector<uint8_t>&, const auto&) {});
 }
 
 // Only the whole raw file makes a relief; the settings with a small field

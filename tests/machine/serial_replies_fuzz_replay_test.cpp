@@ -25,8 +25,6 @@ struct TExpected {
 };
 
 TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("serial_replies");
-  ASSERT_GE(seeds.size(), 14u);
   const std::map<std::string, TExpected> expected = {
       {"coordinate_answers.bin", {0, true}},
       {"coordinate_answer_without_end.bin", {Failure(5), false}},
@@ -51,18 +49,20 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
       {"vhf_setup_file.bin", {0, true}},
       {"vhf_line_gone.bin", {Failure(8), false}},
   };
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::RunSerialReplyInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    ASSERT_FALSE(run.clean.empty()) << "the driver sends nothing on a good line";
-    if (const auto it = expected.find(name); it != expected.end()) {
-      EXPECT_EQ(run.status, it->second.status);
-      EXPECT_EQ(run.sent == run.clean, it->second.whole) << run.sent;
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(0), size_t(3), size_t(6), seed.size() / 2, seed.size() - 1},
-                                       {1, 3, 0x12}, fuzzinput::RunSerialReplyInput);
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "serial_replies", 14u,
+      [](size_t n) {
+        return std::vector<size_t>{0, 3, 6, n / 2, n - 1};
+      },
+      {1, 3, 0x12}, fuzzinput::RunSerialReplyInput,
+      [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+        ASSERT_FALSE(run.clean.empty()) << "the driver sends nothing on a good line";
+        if (const auto it = expected.find(name); it != expected.end()) {
+          EXPECT_EQ(run.status, it->second.status);
+          EXPECT_EQ(run.sent == run.clean, it->second.whole) << run.sent;
+        }
+      });
+  const auto seeds = torvtest::ReadCorpusSeeds("serial_replies");
   for (const auto& [name, want] : expected)
     EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const auto& s) { return s.name == name; })) << name;
 }

@@ -17,29 +17,23 @@ namespace {
 using CuttingDepthFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(CuttingDepthFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("cutting_depth");
-  ASSERT_GE(seeds.size(), 6u);
   // The records the sound seeds bring and what at least comes out.
   const std::map<std::string, size_t> least = {{"two_rectangles.bin", 12 * 2 + 1 + 4 * 2 * 5},
                                                {"fixed_steps.bin", 13 + 4 * 5}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::CutDepthInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    EXPECT_EQ(run.records, (seed.size() - 13) / 13) << "the whole file reached the split";
-    const auto known = least.find(name);
-    if (known != least.end()) {
-      EXPECT_GE(run.output, known->second);
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(12), size_t(13), size_t(20), seed.size() / 2, seed.size() - 1},
-                                       {14, 7, 0xA5}, fuzzinput::CutDepthInput);
-    for (uint8_t choice = 0; choice < 4; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::CutDepthInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "cutting_depth", 6u,
+      [](size_t n) {
+        return std::vector<size_t>{12, 13, 20, n / 2, n - 1};
+      },
+      {14, 7, 0xA5}, fuzzinput::CutDepthInput,
+      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+        EXPECT_EQ(run.records, (seed.size() - 13) / 13) << "the whole file reached the split";
+        const auto known = least.find(name);
+        if (known != least.end()) {
+          EXPECT_GE(run.output, known->second);
+        }
+      },
+      torvtest::ChoicesBelow(4));
 }
 
 }  // namespace

@@ -16,24 +16,18 @@ namespace {
 using EngravingFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(EngravingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("engraving");
-  ASSERT_GE(seeds.size(), 7u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::EngravingInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    if (name == "square_mode0.bin" || name == "outer_profile_mode2.bin" || name == "bands_mode3.bin") {
-      EXPECT_GT(run.written, 10u) << "a sound seed engraves";
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(10), size_t(11), size_t(30), seed.size() / 2, seed.size() - 1},
-                                       {12, 7, 0xA5}, fuzzinput::EngravingInput);
-    for (uint8_t mode = 0; mode < 4; ++mode) {
-      std::vector<uint8_t> other = seed;
-      other[0] = mode;
-      const auto otherRun = fuzzinput::EngravingInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "mode " << int(mode) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "engraving", 7u,
+      [](size_t n) {
+        return std::vector<size_t>{10, 11, 30, n / 2, n - 1};
+      },
+      {12, 7, 0xA5}, fuzzinput::EngravingInput,
+      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+        if (name == "square_mode0.bin" || name == "outer_profile_mode2.bin" || name == "bands_mode3.bin") {
+          EXPECT_GT(run.written, 10u) << "a sound seed engraves";
+        }
+      },
+      torvtest::ChoicesBelow(4), "mode");
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ namespace {
 using LayerMachiningFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("layer_machining");
-  ASSERT_GE(seeds.size(), 7u);
   // What each seed machines and merges as it stands.
   struct TOutcome {
     bool cuts;  // 3D points in the output
@@ -36,27 +34,23 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
                                                    // left out, nothing else in the layer; its
                                                    // section names one object twice: merged once
                                                    {"not_finite_point.bin", {false, 3}}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::MachineLayerInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    const auto known = outcome.find(name);
-    if (known != outcome.end()) {
-      const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
-      bool cuts = false;
-      for (size_t i = 0; i + 13 <= out.size(); i += 13) cuts = cuts || uint8_t(out[i]) == kRec3DPoint;
-      EXPECT_EQ(cuts, known->second.cuts);
-      EXPECT_EQ(run.merged, known->second.merged);
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
-                                       {5, 7, 0xA5}, fuzzinput::MachineLayerInput);
-    for (uint8_t choice = 0; choice < 16; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::MachineLayerInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "layer_machining", 7u,
+      [](size_t n) {
+        return std::vector<size_t>{3, 9, n / 3, n / 2, n - 1};
+      },
+      {5, 7, 0xA5}, fuzzinput::MachineLayerInput,
+      [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+        const auto known = outcome.find(name);
+        if (known != outcome.end()) {
+          const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
+          bool cuts = false;
+          for (size_t i = 0; i + 13 <= out.size(); i += 13) cuts = cuts || uint8_t(out[i]) == kRec3DPoint;
+          EXPECT_EQ(cuts, known->second.cuts);
+          EXPECT_EQ(run.merged, known->second.merged);
+        }
+      },
+      torvtest::ChoicesBelow(16));
 }
 
 }  // namespace

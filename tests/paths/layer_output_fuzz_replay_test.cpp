@@ -24,8 +24,6 @@ class LayerOutputFuzzReplay : public torvtest::TFuzzProgramReplayTest {
 };
 
 TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("layer_output");
-  ASSERT_GE(seeds.size(), 6u);
   // The error code each seed ends with as it stands (1010: layer 0 of the
   // lying seed holds a part record and is refused; 1011: the marked seed's
   // square is machined with a tool without depth per pass, whose note reads
@@ -33,26 +31,22 @@ TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   const std::map<std::string, int32_t> outcome = {{"all_layers.bin", 0}, {"open_block.bin", 0},
                                                   {"lying_counts.bin", 1010}, {"conflict.bin", 1},
                                                   {"marked.bin", 1011},      {"text_only.bin", 0}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::AssembleLayerInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    const auto known = outcome.find(name);
-    if (known != outcome.end()) {
-      EXPECT_EQ(run.errorCode, known->second);
-      if (known->second != 1) {
-        EXPECT_GT(run.outputRecords, 0u);
-      }
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(3), size_t(9), seed.size() / 3, seed.size() / 2, seed.size() - 1},
-                                       {5, 7, 0xA5}, fuzzinput::AssembleLayerInput);
-    for (uint8_t choice = 0; choice < 8; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::AssembleLayerInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "layer_output", 6u,
+      [](size_t n) {
+        return std::vector<size_t>{3, 9, n / 3, n / 2, n - 1};
+      },
+      {5, 7, 0xA5}, fuzzinput::AssembleLayerInput,
+      [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+        const auto known = outcome.find(name);
+        if (known != outcome.end()) {
+          EXPECT_EQ(run.errorCode, known->second);
+          if (known->second != 1) {
+            EXPECT_GT(run.outputRecords, 0u);
+          }
+        }
+      },
+      torvtest::ChoicesBelow(8));
 }
 
 // The text-only seed with tools: the header goes before the glyphs, and the

@@ -17,33 +17,27 @@ namespace {
 using PathBlocksFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PathBlocksFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
-  const auto seeds = torvtest::ReadCorpusSeeds("path_blocks");
-  ASSERT_GE(seeds.size(), 6u);
   // The blocks the seeds list and whether the pick reaches one.
   const std::map<std::string, std::pair<size_t, bool>> known = {
       {"two_blocks.bin", {2, true}},       {"drawing_between.bin", {2, true}},
       {"lying_counts.bin", {2, true}},     {"no_closing_record.bin", {2, true}},
       {"torn_header.bin", {1, true}},
   };
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::PathBlockInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    EXPECT_EQ(run.records, (seed.size() - 9) / 13) << "the whole file was read";
-    const auto k = known.find(name);
-    if (k != known.end()) {
-      EXPECT_EQ(run.listed, k->second.first);
-      EXPECT_EQ(run.extracted, k->second.second);
-    }
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(8), size_t(9), size_t(30), seed.size() / 2, seed.size() - 1},
-                                       {10, 7, 0xA5}, fuzzinput::PathBlockInput);
-    for (uint8_t choice = 0; choice < 32; choice += 3) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::PathBlockInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "path_blocks", 6u,
+      [](size_t n) {
+        return std::vector<size_t>{8, 9, 30, n / 2, n - 1};
+      },
+      {10, 7, 0xA5}, fuzzinput::PathBlockInput,
+      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+        EXPECT_EQ(run.records, (seed.size() - 9) / 13) << "the whole file was read";
+        const auto k = known.find(name);
+        if (k != known.end()) {
+          EXPECT_EQ(run.listed, k->second.first);
+          EXPECT_EQ(run.extracted, k->second.second);
+        }
+      },
+      torvtest::ChoicesBelow(32, 3));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace path_list_editor_test {
 
 namespace {
 
+using pathstest::AsciiPart;
 using pathstest::PathsTest;
 using pathstest::Rec;
 using TRecords = std::vector<TVectorRecord>;
@@ -22,28 +23,7 @@ TRecords Block(float tag, int16_t station = 1) {
   SetToolRecordDefaults(tool, 2);
   tool.changeStation = station;
   tool.tipRadius = 1;
-  TToolPathHeader header{};
-  BuildToolHeaderBlock(0, tool, header, 50.0f);
-  TRecords r(header.records, header.records + 12);
-  r.push_back(Rec(kRecContourStart, tag, 0));
-  r.push_back(Rec(kRecLinePoint, tag, 5));
-  r.push_back(Rec(kRecPathEnd, 0, 0));
-  SetRecordZInt(r[0], int32_t(r.size()));
-  return r;
-}
-
-std::vector<float> Tags(const TRecords& file) {
-  std::vector<float> tags;
-  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
-  return tags;
-}
-
-// The text up to its first character outside ASCII: the transcript holds
-// texts in the code page they reach the system in.
-std::string AsciiPart(const std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
-  return text.substr(0, n);
+  return pathstest::TaggedBlock(tool, tag);
 }
 
 bool Same(const TRecords& a, const TRecords& b) {
@@ -87,7 +67,7 @@ TEST_F(PathListEditor, AReorderOfALongLayerKeepsEveryRecord) {
   std::vector<float> expected;
   for (int k = 198; k >= 0; --k) expected.push_back(float(k));
   for (int k = 199; k < 250; ++k) expected.push_back(float(k));
-  EXPECT_EQ(Tags(after), expected);
+  EXPECT_EQ(pathstest::BlockTags(after), expected);
   // The drawing records lead, in their order.
   EXPECT_EQ(+(after[0].x), -1.0f);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(+(after[size_t(2 + 2 * i)].x), 1007.0f + 50 * i);
@@ -130,7 +110,7 @@ TEST_F(PathListEditor, TheOnlyBlockIsNotDeleted) {
   BuildPathList(GetCurrentLayerFileName(), entries, false);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_FALSE(DeletePathListEntry(GetCurrentLayerFileName(), entries, 0));
-  EXPECT_EQ(Tags(ReadLayer()), std::vector<float>{1});
+  EXPECT_EQ(pathstest::BlockTags(ReadLayer()), std::vector<float>{1});
   const std::vector<std::string> lines = TranscriptLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find(AsciiPart(GetMessageLine(3911))), std::string::npos) << lines.back();
@@ -141,7 +121,7 @@ TEST_F(PathListEditor, TheOnlyBlockIsNotDeleted) {
   WriteLayer(two);
   BuildPathList(GetCurrentLayerFileName(), entries, false);
   EXPECT_TRUE(DeletePathListEntry(GetCurrentLayerFileName(), entries, 0));
-  EXPECT_EQ(Tags(ReadLayer()), std::vector<float>{2});
+  EXPECT_EQ(pathstest::BlockTags(ReadLayer()), std::vector<float>{2});
 }
 
 TEST_F(PathListEditor, ACopyToTheCurrentLayerDoesNothing) {
@@ -153,7 +133,7 @@ TEST_F(PathListEditor, ACopyToTheCurrentLayerDoesNothing) {
   EXPECT_FALSE(CopyPathListEntryToLayer(GetCurrentLayerFileName(), entries[0], CurrentLayer));
   EXPECT_EQ(ReadLayer().size(), 15u);
   EXPECT_TRUE(CopyPathListEntryToLayer(GetCurrentLayerFileName(), entries[0], 2));
-  EXPECT_EQ(Tags(ReadAllVectorRecords(BuildLayerFileName(2))), std::vector<float>{1});
+  EXPECT_EQ(pathstest::BlockTags(ReadAllVectorRecords(BuildLayerFileName(2))), std::vector<float>{1});
   EXPECT_EQ(LayerRecordCounts[2], 15);
   EXPECT_EQ(ReadLayer().size(), 15u);
 }

@@ -20,9 +20,11 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
+#include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/offset_results.h"
+#include "paths/path_block_list.h"
 #include "support/work_folder.h"
 #include "support/host_files.h"
 #include "support/record_bytes.h"
@@ -120,6 +122,24 @@ inline std::string AsciiPart(const std::string& text) {
   size_t n = 0;
   while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
   return text.substr(0, n);
+}
+
+// A path block of the tool with a marker contour at x = tag, so that the
+// order of blocks can be read back; the tags of a file's blocks in order.
+inline std::vector<TVectorRecord> TaggedBlock(const TToolRecord& tool, float tag) {
+  TToolPathHeader header{};
+  BuildToolHeaderBlock(0, tool, header, 50.0f);
+  std::vector<TVectorRecord> r(header.records, header.records + 12);
+  r.push_back(Rec(kRecContourStart, tag, 0));
+  r.push_back(Rec(kRecLinePoint, tag, 5));
+  r.push_back(Rec(kRecPathEnd, 0, 0));
+  SetRecordZInt(r[0], int32_t(r.size()));
+  return r;
+}
+inline std::vector<float> BlockTags(const std::vector<TVectorRecord>& file) {
+  std::vector<float> tags;
+  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
+  return tags;
 }
 
 // The message boxes of a transcript that hold the text (its ASCII part).

@@ -10,8 +10,11 @@ namespace tool_block_sort_test {
 
 namespace {
 
+using pathstest::AsciiPart;
+using pathstest::BlockTags;
 using pathstest::PathsTest;
 using pathstest::Rec;
+using pathstest::TaggedBlock;
 using TRecords = std::vector<TVectorRecord>;
 
 TToolRecord Tool(int16_t station, float tip = 1, const std::string& name = "") {
@@ -22,32 +25,6 @@ TToolRecord Tool(int16_t station, float tip = 1, const std::string& name = "") {
   t.plungeDepth = 2;
   SetToolNameText(t, name);
   return t;
-}
-
-// A block with a marker point at x = tag, so that the order can be read back.
-TRecords Block(const TToolRecord& tool, float tag) {
-  TToolPathHeader header{};
-  BuildToolHeaderBlock(0, tool, header, 50.0f);
-  TRecords r(header.records, header.records + 12);
-  r.push_back(Rec(kRecContourStart, tag, 0));
-  r.push_back(Rec(kRecLinePoint, tag, 5));
-  r.push_back(Rec(kRecPathEnd, 0, 0));
-  SetRecordZInt(r[0], int32_t(r.size()));
-  return r;
-}
-
-std::vector<float> Tags(const TRecords& file) {
-  std::vector<float> tags;
-  for (const TPathBlockSpan& s : FindPathBlocks(file)) tags.push_back(float(file[size_t(s.first) + 12].x));
-  return tags;
-}
-
-// The text up to its first character outside ASCII: the transcript holds
-// texts in the code page they reach the system in.
-std::string AsciiPart(const std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
-  return text.substr(0, n);
 }
 
 int Boxes(const std::vector<std::string>& lines) {
@@ -61,7 +38,7 @@ using ToolBlockSort = PathsTest;
 TEST_F(ToolBlockSort, StationsFiveTwoFiveByBothStationKeys) {
   const TRecords head = {Rec(kRecContourStart, 500, 500), Rec(kRecLinePoint, 510, 500)};
   TRecords file = head;
-  const TRecords blocks[3] = {Block(Tool(5), 1), Block(Tool(2), 2), Block(Tool(5), 3)};
+  const TRecords blocks[3] = {TaggedBlock(Tool(5), 1), TaggedBlock(Tool(2), 2), TaggedBlock(Tool(5), 3)};
   for (const TRecords& b : blocks) file.insert(file.end(), b.begin(), b.end());
   const struct {
     int key;
@@ -75,7 +52,7 @@ TEST_F(ToolBlockSort, StationsFiveTwoFiveByBothStationKeys) {
     WriteVectors("T.TMP", file);
     ASSERT_TRUE(SortToolBlocks("T.TMP", c.key)) << c.key;
     const TRecords sorted = ReadVectors("T.TMP");
-    EXPECT_EQ(Tags(sorted), c.order) << c.key;
+    EXPECT_EQ(BlockTags(sorted), c.order) << c.key;
     ASSERT_EQ(sorted.size(), file.size());
     EXPECT_EQ(+(sorted[0].x), 500.0f) << "the records before the first block stay at the head";
     EXPECT_EQ(+(sorted[1].x), 510.0f);
@@ -87,7 +64,7 @@ TEST_F(ToolBlockSort, OneWarningPerSharedStation) {
   EXPECT_EQ(ConflictingStations(tools), std::vector<int16_t>{3});
   TRecords file;
   for (size_t k = 0; k < tools.size(); ++k) {
-    const TRecords b = Block(tools[k], float(k));
+    const TRecords b = TaggedBlock(tools[k], float(k));
     file.insert(file.end(), b.begin(), b.end());
   }
   WriteVectors("T.TMP", file);
@@ -97,7 +74,7 @@ TEST_F(ToolBlockSort, OneWarningPerSharedStation) {
 }
 
 TEST_F(ToolBlockSort, FewerThanTwoBlocksLeaveTheFileAlone) {
-  const TRecords one = Block(Tool(1), 1);
+  const TRecords one = TaggedBlock(Tool(1), 1);
   const TRecords drawing = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 1, 0)};
   const struct {
     TRecords file;

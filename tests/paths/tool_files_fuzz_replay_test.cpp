@@ -17,24 +17,17 @@ namespace {
 using ToolFilesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("tool_files");
-  ASSERT_GE(seeds.size(), 5u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadToolFiles(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_EQ(run.tableRecords, int(std::min<size_t>((seed.size() - std::min<size_t>(seed.size(), 204)) / 140, 200)))
-        << name;
-    for (size_t cut : {size_t(0), size_t(100), size_t(204), size_t(205), seed.size() / 2, seed.size() - 1}) {
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::ReadToolFiles(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
-    EXPECT_TRUE(fuzzinput::ReadToolFiles(flipped.data(), flipped.size()).sound) << name << " flipped";
-    std::vector<uint8_t> longer = seed;
-    longer.resize(seed.size() + 29000, 0x41);
-    EXPECT_TRUE(fuzzinput::ReadToolFiles(longer.data(), longer.size()).sound) << name << " longer";
-  }
+  torvtest::ExpectSeedsSound(
+      "tool_files", 5u, {3, 11, 0x5A}, fuzzinput::ReadToolFiles,
+      [](size_t n) { return std::vector<size_t>{0, 100, 204, 205, n / 2, n - 1}; },
+      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+        EXPECT_EQ(run.tableRecords,
+                  int(std::min<size_t>((seed.size() - std::min<size_t>(seed.size(), 204)) / 140, 200)))
+            << name;
+        std::vector<uint8_t> longer = seed;
+        longer.resize(seed.size() + 29000, 0x41);
+        EXPECT_TRUE(fuzzinput::ReadToolFiles(longer.data(), longer.size()).sound) << name << " longer";
+      });
 }
 
 // The method seed names places 5 and 199 with in-range tools, place 7 with

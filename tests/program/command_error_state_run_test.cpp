@@ -26,10 +26,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
-const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));  // "Fräsen > Spantiefen"
-const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));   // "Fräsen > Haltestege"
-const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));     // "Fräsen > Anfahrbewegung"
 // "Fräsen" opened and left with Esc.
 const std::string kEscInMenu = Click(331, 8) + Key("Esc");
 

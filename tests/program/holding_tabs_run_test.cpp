@@ -26,10 +26,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
-const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));    // "Fräsen > Haltestege"
-const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));      // "Fräsen > Anfahrbewegung"
-const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));        // "Bahnen > Bahnliste"
 // The path list's menu below the list panel (lines 21 pixels apart): line 5
 // "Reihenfolge ändern"; the order menu in its place: line 1 "Auf Nummer
 // setzen", line 6 "OK".

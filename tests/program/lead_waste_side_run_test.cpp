@@ -27,8 +27,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
-const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));     // "Fräsen > Anfahrbewegung"
 const std::string kAllFormats = Click(965, 166);
 const std::string kDinIso = Click(920, 591);
 

@@ -1,7 +1,7 @@
 // What the milling run tests share: typed input, screenshots, the tool
 // table fixture written field by field, the menu lines of the 2D milling
 // road (1024 x 768), the contours of a layer file, the frame of a path
-// block and the moves of a program as gcode-toolpath reads them.
+// block, the moves of a program as gcode-toolpath reads them and its cuts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -159,6 +159,12 @@ inline std::string ToolTableFile() {
 
 // Line k of a menu popup (1024 x 768: lines of 17 pixels from y 27).
 inline int PopupLine(int k) { return 27 + 17 * (k - 1); }
+// The menu entries the milling sessions take.
+inline const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
+inline const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));   // "Fräsen > Spantiefen"
+inline const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));    // "Fräsen > Haltestege"
+inline const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));      // "Fräsen > Anfahrbewegung"
+inline const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));        // "Bahnen > Bahnliste"
 // The layer bar's row of a layer; the layer list's output button; the
 // dialect list's page-down, rows and OK.
 inline std::string LayerBar(int layer) { return Click(10, 51 + 20 * layer + 10); }
@@ -405,6 +411,39 @@ inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program
 inline std::vector<TToolMove> ReadToolMoves(const std::filesystem::path& program) {
   std::string out;
   return ReadToolMoves(program, out);
+}
+
+// The cuts of a program: moves below the surface from one point to
+// another, an arc as chords of at most 0.02 rad.
+inline std::vector<std::pair<TPt, TPt>> CutsOf(const std::filesystem::path& program, std::vector<TToolMove>& moves) {
+  std::string out;
+  moves = ReadToolMoves(program, out);
+  std::vector<std::pair<TPt, TPt>> cuts;
+  TToolMove last;
+  for (const TToolMove& m : moves) {
+    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
+      if (!m.arc) {
+        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
+      } else {
+        const double pi = std::acos(-1.0);
+        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
+        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
+        double to = std::atan2(m.y - m.cy, m.x - m.cx);
+        if (m.motion == "G2" && to >= from) to -= 2 * pi;
+        if (m.motion == "G3" && to <= from) to += 2 * pi;
+        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
+        TPt a{last.x, last.y};
+        for (int i = 1; i <= steps; ++i) {
+          const double t = from + (to - from) * i / steps;
+          const TPt b = i == steps ? TPt{m.x, m.y} : TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
+          cuts.push_back({a, b});
+          a = b;
+        }
+      }
+    }
+    last = m;
+  }
+  return cuts;
 }
 
 // The message boxes of a transcript, one "msgbox|" line each.

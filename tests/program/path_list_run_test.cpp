@@ -19,7 +19,6 @@ using namespace torvtest;
 using namespace millingrun;
 using millingrun::LayerBar;  // not the program's layer bar rectangle of frame/program_state.h
 
-const std::string kPathList = Click(372, 8) + Click(410, PopupLine(6));  // "Bahnen > Bahnliste"
 // The list menu below the list panel and the order menu in its place.
 std::string ListMenuLine(int k) { return Click(730, 456 + 21 * (k - 1)); }
 

@@ -19,7 +19,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kRectangleDxDy = Click(115, 8) + Click(150, PopupLine(23));  // "Zeichnen > Rechteck dx dy"
 const std::string kProjections = Click(420, 8) + Click(450, PopupLine(3));     // "Module > Projektionen"
 
 TEST(ProjectionMarkedRun, AMarkedDrawingIsTheProjectionsSource) {

@@ -89,9 +89,6 @@ const std::string kRoundCorners = Click(220, 8) + Click(260, PopupLine(18));  //
 const std::string kDrillPoint = Click(220, 8) + Click(260, PopupLine(16));    // "Punkte > Durch Bohrpunkt"
 const std::string kBoltCircle = Click(331, 8) + Click(360, 316) + Click(620, 342);  // "Fräsen > Bohrbild", "Lochkreis"
 const std::string kContourOffset = Click(331, 8) + Click(370, 418);           // "Fräsen > Konturversatz"
-const std::string kCuttingDepth = Click(331, 8) + Click(360, PopupLine(19));   // "Fräsen > Spantiefen"
-const std::string kHoldingTabs = Click(331, 8) + Click(360, PopupLine(20));    // "Fräsen > Haltestege"
-const std::string kLeadMoves = Click(331, 8) + Click(360, PopupLine(21));      // "Fräsen > Anfahrbewegung"
 // The compensation popup's lines: width, "Original behalten" (toggled to
 // drop the original), "Ausführen".
 const std::string kCompensationWidth = Click(440, 83), kDropOriginal = Click(440, 146), kRun = Click(440, 167);

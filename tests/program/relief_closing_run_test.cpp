@@ -61,12 +61,9 @@ class ReliefClosingRun : public ::testing::Test {
 TEST_F(ReliefClosingRun, TheGrooveIsFilledAndThePitKept) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + Shot(home_, "page46.png");
   s += SideItem(kClosing) + OnPoint(10, 30) + OnPoint(50, 10) + Pause(300) + Shot(home_, "closed.png");
-  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += SideItem(kBackOnPage46);
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
   // Columns 40..200 and file rows 80..160 (row r at Y 50 - r / 4).
   const TContourCheck closed = RunPythonScript(
@@ -98,12 +95,8 @@ TEST_F(ReliefClosingRun, TheVertexLinesLeaveTheReliefAsItWas) {
   // same plate.
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46);
   s += SideItem(kVertexLines) + Shot(home_, "threshold.png") + Click(983, 197) + Pause(300) + Shot(home_, "vertex.png");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   EXPECT_EQ(transcript.find("Nichts zu bearbeiten"), std::string::npos) << transcript;
   EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
   EXPECT_EQ(ReadFile(home_.Path() / "Scan0.TMP").size(), 0u);
@@ -128,12 +121,9 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
   s += SideItem(kToolWindow) + Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300);
   s += Shot(home_, "simulation_open.png") + "move " + kMarkerAt + "\n" + Pause(300) + Shot(home_, "marker.png");
   s += OnPoint(20.4, 25) + Pause(300) + Shot(home_, "simulation.png");
-  s += "click 300 400 right\n" + Pause(300) + Shot(home_, "simulation_closed.png") + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += "click 300 400 right\n" + Pause(300) + Shot(home_, "simulation_closed.png");
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   // The four panels (x 600..848 of the frame over the drawing area's right
   // part, one under another) hold more than one colour after the click,
   // none before it.

@@ -70,12 +70,8 @@ TEST_F(ReliefExchangeRun, EveryFormatOutThroughTheMenusAndTheScannerDataBack) {
   s += SideItem(kGridDxf) + TypedName("GRID.DXF") + Shot(home_, "exported.png");
   // The scanner data back through the import menu (entry 16).
   s += SideItem(kImportMenu) + MenuEntry(kImportMenu, 16) + TypedName("SCAN.DAT") + Shot(home_, "imported.png");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
 
   std::vector<std::string> admesh = {"admesh"};
   for (const char* stl : {"CAD.STL", "CLOSED.STL", "JOINED.STL"}) {

@@ -76,12 +76,8 @@ TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
   // "Bereich interpol." dragged over X 30..70, Y 25..35, then "Volumen" again.
   s += SideItem(kInterpolate) + OnCell(30, 25) + OnCell(70, 15) + Pause(300) + Shot(home_, "interpolated.png");
   s += SideItem(kBackOnPage46) + SideItem(kPage47) + SideItem(kVolume) + Key("Enter");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
 
   // The volume and numpy's area of the fixture.
   const TContourCheck area = RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("fixture.tmr")});
@@ -174,12 +170,9 @@ TEST_F(ReliefFittingRun, UpperLimitAtAPickedCellClampsToItsLevel) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
                   Shot(home_, "limits.png") + MenuEntry(kLimits, 3) + OnCell(10, 10) + Pause(300) +
                   Shot(home_, "level.png") + Click(986, 95) + Pause(300) + Shot(home_, "limited.png");
-  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += SideItem(kBackOnPage45);
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
   ASSERT_EQ(after.size(), fixture_.size());
   // Every cell clamp(cell - 0, 0, 1): the base stays 0, the block becomes 1.
@@ -224,12 +217,9 @@ TEST_F(ReliefFittingRun, TheBorderContinuesTheEdges) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kBorder) +
                   Typed("2") + "wait 1\ntext J\n" + Pause(50) + Key("Enter") + Shot(home_, "border.png") +
                   Click(412, 172) + Pause(300) + Shot(home_, "bordered.png");
-  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += SideItem(kBackOnPage46);
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   const TContourCheck border = RunPythonScript(Source("relief_editing", "check_border.py").string(),
                                                {Path("fixture.tmr"), Path("RELAR0.TMR"), "J", "0", "2", "0"});
   EXPECT_EQ(border.exitCode, 0) << border.out;
@@ -341,12 +331,9 @@ TEST_F(ReliefFittingRun, TheContourPartIsSavedAndTheReliefKept) {
   s += Click(int(40.5 + 35.6 * kPixelsPerMm), CellY(28)) + Pause(300) + Shot(home_, "contour_part.png");
   s += "text " + plat::DosPathOf(part.string()) + "\n" + Pause(50) + Key("Enter") + Pause(300) +
        Shot(home_, "contour_part_saved.png");
-  s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  s += SideItem(kBackOnPage46);
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   ASSERT_TRUE(fs::exists(part)) << transcript;
   const std::string saved = ReadFile(part);
   const TReliefHeader h = Header(saved);

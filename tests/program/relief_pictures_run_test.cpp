@@ -92,12 +92,8 @@ TEST_F(ReliefPicturesRun, PicturesOutAndTheDifferenceWithTheBackground) {
   s += SideItem(kReliefAsPcx) + TypedName("OUT.PCX") + SideItem(kReliefAsBmp) + TypedName("OUT.BMP");
   s += SideItem(kDifference) + Shot(home_, "difference_menu.png") + MenuEntry(kDifference, 1) + Pause(300);
   s += Shot(home_, "difference.png") + SideItem(kDifference) + MenuEntry(kDifference, 4) + Pause(300);
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
 
   TContourCheck check = Check({"pcx", Path("RELIEF.TMR"), Path("OUT.PCX")});
   EXPECT_EQ(check.exitCode, 0) << check.out;

@@ -116,12 +116,8 @@ TEST_F(ReliefPointingRun, RampPointEditLevelContourReadoutAndProfile) {
   s += SideItem(kHeightTools) + Shot(home_, "height_tools.png") + "key Esc\n" + Pause(300);
   s += SideItem(kBackOnPage46) + SideItem(kPage47) + SideItem(kMeasure) + OnCell(10, 40) + Shot(home_, "measure_first.png") +
        OnCell(40, 40) + Shot(home_, "measured.png") + Key("Enter");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
   const size_t at = transcript.find("L=");
   ASSERT_NE(at, std::string::npos) << transcript;
   EXPECT_NEAR(std::stod(transcript.substr(at + 2)), 30.0, 0.25) << transcript;

@@ -93,6 +93,19 @@ inline std::string ContourCylinderLines(const std::string& reliefLines = kNewRel
   return s + Row(12);
 }
 
+// The script closed ("close" and a pause) and run in home: the run
+// finishes with exit code 0 and no menu entry answers that it is not
+// available yet ("noch nicht verfügbar"); transcript is the run's.
+inline ::testing::AssertionResult RunToTheClose(const TempFolder& home, const std::string& script,
+                                                std::string& transcript) {
+  const torvtest::TRunResult run = torvtest::RunHeadless(home, script + "close\n" + Pause(300));
+  transcript = torvtest::ReadFile(home.Path() / "transcript.txt");
+  if (!run.finished) return ::testing::AssertionFailure() << "the run did not finish";
+  if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode << "\n" << transcript;
+  if (transcript.find("noch nicht verf") != std::string::npos) return ::testing::AssertionFailure() << transcript;
+  return ::testing::AssertionSuccess();
+}
+
 // The layout area 0..100 x 0..50 mm of the relief sessions.
 inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
 

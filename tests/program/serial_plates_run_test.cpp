@@ -219,41 +219,6 @@ void PutEngravingTools(const TempFolder& home) {
       home.Path(), {{1, millingrun::MakeTool("Stichel", 1, true)}, {8, millingrun::MakeTool("Stichel", 8, true)}});
 }
 
-// The cuts of a program: moves below the surface from one point to
-// another, an arc as chords of at most 0.02 rad.
-std::vector<std::pair<millingrun::TPt, millingrun::TPt>> CutsOf(const std::filesystem::path& program,
-                                                               std::vector<millingrun::TToolMove>& moves) {
-  std::string out;
-  moves = millingrun::ReadToolMoves(program, out);
-  std::vector<std::pair<millingrun::TPt, millingrun::TPt>> cuts;
-  millingrun::TToolMove last;
-  for (const millingrun::TToolMove& m : moves) {
-    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
-      if (!m.arc) {
-        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
-      } else {
-        const double pi = std::acos(-1.0);
-        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
-        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
-        double to = std::atan2(m.y - m.cy, m.x - m.cx);
-        if (m.motion == "G2" && to >= from) to -= 2 * pi;
-        if (m.motion == "G3" && to <= from) to += 2 * pi;
-        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
-        millingrun::TPt a{last.x, last.y};
-        for (int i = 1; i <= steps; ++i) {
-          const double t = from + (to - from) * i / steps;
-          const millingrun::TPt b = i == steps ? millingrun::TPt{m.x, m.y}
-                                               : millingrun::TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
-          cuts.push_back({a, b});
-          a = b;
-        }
-      }
-    }
-    last = m;
-  }
-  return cuts;
-}
-
 // The plates milled directly, layers 1 and 8 with tools 1 and 8, first to
 // "HPGL (2D)" as "PLOT", then to DIN/ISO dialect 58 as "D58".
 class SerialPlatesMilled : public ::testing::Test {
@@ -290,7 +255,7 @@ class SerialPlatesMilled : public ::testing::Test {
     return plates;
   }
   static std::vector<std::pair<millingrun::TPt, millingrun::TPt>> NcCuts(std::vector<millingrun::TToolMove>& moves) {
-    return CutsOf(Output("D58"), moves);
+    return millingrun::CutsOf(Output("D58"), moves);
   }
 
   static inline std::unique_ptr<TempFolder> home_;
@@ -520,7 +485,7 @@ TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
     const std::filesystem::path program = home.Path() / ("C" + std::to_string(n) + ".NC");
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::vector<millingrun::TToolMove> moves;
-    const auto cuts = CutsOf(program, moves);
+    const auto cuts = millingrun::CutsOf(program, moves);
     ASSERT_GT(cuts.size(), 40u) << "cell " << n;
     for (const millingrun::TToolMove& m : moves) {
       if (m.motion == "G0") {
@@ -612,7 +577,7 @@ TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
     const std::filesystem::path program = home.Path() / ("C" + std::to_string(n) + ".NC");
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::vector<millingrun::TToolMove> moves;
-    const auto cuts = CutsOf(program, moves);
+    const auto cuts = millingrun::CutsOf(program, moves);
     std::vector<TPlateRect> allowed = PlatesOfCell(n);
     ASSERT_EQ(4u, allowed.size()) << "cell " << n;
     const std::vector<TPlateRect> plates = allowed;
@@ -743,7 +708,7 @@ TEST(SerialPlatesRun, PlateArrayKeepsTheBorderLayersOtherContoursAndPutsThemWith
     std::vector<TPlateRect> plates = PlatesOfCell(n);
     ASSERT_EQ(4u, plates.size()) << "cell " << n;
     std::vector<millingrun::TToolMove> moves;
-    const auto cuts = CutsOf(home.Path() / ("C" + std::to_string(n) + ".NC"), moves);
+    const auto cuts = millingrun::CutsOf(home.Path() / ("C" + std::to_string(n) + ".NC"), moves);
     ASSERT_GT(cuts.size(), 40u) << "cell " << n;
     const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
     for (size_t e = 0; e < edges.size(); ++e)

@@ -31,7 +31,6 @@ using namespace millingrun;
 
 const std::string kSmoothing = Click(252, 8) + Click(290, 27 + 17 * 20);    // "Ändern > Kurven glätten"
 const std::string kLinearCourse = Click(331, 8) + Click(360, 27 + 17 * 15);  // "Fräsen > Linear 3D"
-const std::string kRectangleDxDy = Click(115, 8) + Click(150, 27 + 17 * 22);  // "Zeichnen > Rechteck dx dy"
 const std::string kReferenceSave = Click(331, 8) + Click(360, 27 + 17 * 16);  // "Fräsen > Speichern Bezug"
 // The export menu's line to all formats and its "DIN/ISO" entry.
 const std::string kAllFormats = Click(965, 166);

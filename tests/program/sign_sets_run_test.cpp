@@ -293,43 +293,11 @@ TEST_F(SignSetsRun, TheSheetFileIsWrittenAndReadBackWithoutRewritingTexts) {
   EXPECT_EQ("Tafel 18", TextOf(lines[17]));
 }
 
-std::vector<std::pair<TPt, TPt>> CutsOf(const std::filesystem::path& program,
-                                        std::vector<millingrun::TToolMove>& moves) {
-  std::string out;
-  moves = millingrun::ReadToolMoves(program, out);
-  std::vector<std::pair<TPt, TPt>> cuts;
-  millingrun::TToolMove last;
-  for (const millingrun::TToolMove& m : moves) {
-    if (m.motion != "G0" && m.z < 0 && last.z < 0 && (m.x != last.x || m.y != last.y || m.arc)) {
-      if (!m.arc) {
-        cuts.push_back({{last.x, last.y}, {m.x, m.y}});
-      } else {
-        const double pi = std::acos(-1.0);
-        const double radius = std::hypot(last.x - m.cx, last.y - m.cy);
-        const double from = std::atan2(last.y - m.cy, last.x - m.cx);
-        double to = std::atan2(m.y - m.cy, m.x - m.cx);
-        if (m.motion == "G2" && to >= from) to -= 2 * pi;
-        if (m.motion == "G3" && to <= from) to += 2 * pi;
-        const int steps = std::max(1, int(std::ceil(std::fabs(to - from) / 0.02)));
-        TPt a{last.x, last.y};
-        for (int i = 1; i <= steps; ++i) {
-          const double t = from + (to - from) * i / steps;
-          const TPt b = i == steps ? TPt{m.x, m.y} : TPt{m.cx + radius * std::cos(t), m.cy + radius * std::sin(t)};
-          cuts.push_back({a, b});
-          a = b;
-        }
-      }
-    }
-    last = m;
-  }
-  return cuts;
-}
-
 TEST_F(SignSetsRun, TheDinIsoProgramCutsEachCutLineOnceAndTheGlyphsInsideTheirSigns) {
   const std::filesystem::path program = Output("D58");
   ASSERT_FALSE(program.empty());
   std::vector<millingrun::TToolMove> moves;
-  const auto cuts = CutsOf(program, moves);
+  const auto cuts = millingrun::CutsOf(program, moves);
   ASSERT_GT(cuts.size(), 100u);
   for (const millingrun::TToolMove& m : moves)
     if (m.motion == "G0") {

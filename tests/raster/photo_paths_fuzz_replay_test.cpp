@@ -14,21 +14,13 @@ namespace {
 using PhotoPathsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PhotoPathsFuzzReplay, HostileSettingsAndReliefsEndInPathsOrNothing) {
-  const auto seeds = torvtest::ReadCorpusSeeds("photo_paths");
-  ASSERT_GE(seeds.size(), 16u);
   int computed = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto whole = fuzzinput::RunPhotoPaths(seed.data(), seed.size());
-    EXPECT_TRUE(whole.sound) << name;
-    computed += whole.computed;
-    for (size_t cut : {size_t(20), size_t(296), size_t(300), size_t(424), seed.size() - 1}) {
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunPhotoPaths(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
-    EXPECT_TRUE(fuzzinput::RunPhotoPaths(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "photo_paths", 16u, {1, 7, 0x5A}, fuzzinput::RunPhotoPaths,
+      [](size_t n) {
+        return std::vector<size_t>{20, 296, 300, 424, n - 1};
+      },
+      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { computed += whole.computed; });
   EXPECT_GE(computed, 8) << "the method seeds make paths";
 }
 

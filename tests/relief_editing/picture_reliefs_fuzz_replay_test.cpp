@@ -15,21 +15,13 @@ namespace {
 using PictureReliefsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PictureReliefsFuzzReplay, PicturesMakeWholeReliefsOrLeaveTheReliefAlone) {
-  const auto seeds = torvtest::ReadCorpusSeeds("picture_reliefs");
-  ASSERT_GE(seeds.size(), 8u);
   int accepted = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto whole = fuzzinput::RunPictureReliefReaders(seed.data(), seed.size());
-    EXPECT_TRUE(whole.sound) << name;
-    accepted += whole.accepted;
-    for (size_t cut : {size_t(1), size_t(60), size_t(127), size_t(130), seed.size() - 1}) {
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunPictureReliefReaders(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0x5A});
-    EXPECT_TRUE(fuzzinput::RunPictureReliefReaders(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "picture_reliefs", 8u, {1, 5, 0x5A}, fuzzinput::RunPictureReliefReaders,
+      [](size_t n) {
+        return std::vector<size_t>{1, 60, 127, 130, n - 1};
+      },
+      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { accepted += whole.accepted; });
   EXPECT_GE(accepted, 6) << "most seeds make reliefs";
 }
 

@@ -38,41 +38,13 @@ std::string BinaryStl(const std::vector<TTri>& facets) {
   return b;
 }
 
-class MeshReliefImport : public ReliefScreenTest {
+class MeshReliefImport : public reliefmachiningtest::ReliefImportTest {
  protected:
-  // The imports set the relief Z-zero flag, the layout and the view as the
-  // program keeps them; the next tests start from theirs.
+  // The imports set the relief Z-zero flag as the program keeps it too.
   void SetUp() override {
-    ReliefScreenTest::SetUp();
+    ReliefImportTest::SetUp();
     kept_.Keep(ReliefZeroFlag);
-    kept_.Keep(LayoutArea);
-    kept_.Keep(CurrentViewExtent);
   }
-  torvtest::TKeptGlobals kept_;
-  TReliefHeader Header() const {
-    TReliefHeader h{};
-    const std::string b = screen_->ReadFile(CurrentReliefName);
-    if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
-    return h;
-  }
-  // Cell (row from the top, column) of the current relief.
-  int16_t Cell(int row, int col) const {
-    const TReliefHeader h = Header();
-    const std::string b = screen_->ReadFile(CurrentReliefName);
-    int16_t v = 0;
-    std::memcpy(&v, b.data() + sizeof h + (size_t(row) * h.cellsPerRow + size_t(col)) * 2, 2);
-    return v;
-  }
-  // The relief before the import: a small one of its own.
-  void PutOldRelief() {
-    TReliefHeader h;
-    BuildReliefHeader(h, 4, 4, 0, 9, 1, 1, 0.01f, 0, 0, 0, "ALT");
-    std::string b(reinterpret_cast<const char*>(&h), sizeof h);
-    b.append(32, '\x05');
-    Put(CurrentReliefName, b);
-    old_ = b;
-  }
-  std::string old_;
 };
 
 TEST(MeshAngles, AnglesWrapAndThePreviewMenuSwitchesItsBits) {

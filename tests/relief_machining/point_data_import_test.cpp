@@ -27,14 +27,8 @@ using reliefmachiningtest::ReliefScreenTest;
 using Records = std::vector<TVectorRecord>;
 using reliefmachiningtest::RecordBytes;
 
-class PointDataImport : public ReliefScreenTest {
+class PointDataImport : public reliefmachiningtest::ReliefImportTest {
  protected:
-  void SetUp() override {
-    ReliefScreenTest::SetUp();
-    kept_.Keep(LayoutArea);
-    kept_.Keep(CurrentViewExtent);
-  }
-  torvtest::TKeptGlobals kept_;
   void PutRecords(const std::string& name, const Records& r) const { Put(name, RecordBytes(r)); }
   Records ReadRecords(const std::string& name) const {
     const std::string b = screen_->ReadFile(name);
@@ -42,31 +36,13 @@ class PointDataImport : public ReliefScreenTest {
     std::memcpy(r.data(), b.data(), r.size() * 13);
     return r;
   }
-  TReliefHeader Header() const {
-    TReliefHeader h{};
-    const std::string b = screen_->ReadFile(CurrentReliefName);
-    if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
-    return h;
-  }
   // The cell under (x, y) of the current relief (rows stored from the top).
   int16_t CellAt(float x, float y) const {
     const TReliefHeader h = Header();
-    const std::string b = screen_->ReadFile(CurrentReliefName);
     const int col = int(std::lround((x - h.originX) / h.stepX));
     const int row = int(h.rows) - 1 - int(std::lround((y - h.originY) / h.stepY));
-    int16_t v = 0;
-    std::memcpy(&v, b.data() + sizeof h + (size_t(row) * h.cellsPerRow + size_t(col)) * 2, 2);
-    return v;
+    return Cell(row, col);
   }
-  void PutOldRelief() {
-    TReliefHeader h;
-    BuildReliefHeader(h, 4, 4, 0, 9, 1, 1, 0.01f, 0, 0, 0, "ALT");
-    std::string b(reinterpret_cast<const char*>(&h), sizeof h);
-    b.append(32, '\x05');
-    Put(CurrentReliefName, b);
-    old_ = b;
-  }
-  std::string old_;
 };
 
 // A grid of points, row by row, each row a line.

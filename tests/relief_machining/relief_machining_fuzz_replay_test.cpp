@@ -16,21 +16,13 @@ namespace {
 using ReliefMachiningFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ReliefMachiningFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("relief_files");
-  ASSERT_GE(seeds.size(), 8u);
   int written = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunReliefMachiningReaders(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    written += run.written;
-    for (size_t cut : {size_t(64), size_t(129), seed.size() - 1}) {
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunReliefMachiningReaders(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
-    EXPECT_TRUE(fuzzinput::RunReliefMachiningReaders(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "relief_files", 8u, {1, 7, 0xA5}, fuzzinput::RunReliefMachiningReaders,
+      [](size_t n) {
+        return std::vector<size_t>{64, 129, n - 1};
+      },
+      [&](const std::string&, const std::vector<uint8_t>&, const auto& run) { written += run.written; });
   EXPECT_GT(written, 20) << "the valid seeds reach the writers";
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "model/relief_header.h"
 #include "model/tool_header_records.h"
 #include "model/vector_records.h"
+#include "relief/core/relief_files.h"
 #include "frame/projection_params.h"
 #include "tests/ui/ui_screen.h"
+#include "support/kept_globals.h"
 #include "support/record_bytes.h"
 
 namespace reliefmachiningtest {
@@ -103,6 +106,43 @@ class ReliefScreenTest : public ::testing::Test {
   std::unique_ptr<uitest::TScreen> screen_;
   TParameterImage* keptParams_ = nullptr;
   std::unique_ptr<TParameterImage> params_;
+};
+
+// The relief imports' tests: the layout and the view kept (the imports set
+// them as the program keeps them; the next tests start from theirs), the
+// current relief's header and cells, and a small relief of its own as the
+// relief before the import (old_).
+class ReliefImportTest : public ReliefScreenTest {
+ protected:
+  void SetUp() override {
+    ReliefScreenTest::SetUp();
+    kept_.Keep(LayoutArea);
+    kept_.Keep(CurrentViewExtent);
+  }
+  TReliefHeader Header() const {
+    TReliefHeader h{};
+    const std::string b = screen_->ReadFile(CurrentReliefName);
+    if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
+    return h;
+  }
+  // Cell (row from the top, column) of the current relief.
+  int16_t Cell(int row, int col) const {
+    const TReliefHeader h = Header();
+    const std::string b = screen_->ReadFile(CurrentReliefName);
+    int16_t v = 0;
+    std::memcpy(&v, b.data() + sizeof h + (size_t(row) * h.cellsPerRow + size_t(col)) * 2, 2);
+    return v;
+  }
+  void PutOldRelief() {
+    TReliefHeader h;
+    BuildReliefHeader(h, 4, 4, 0, 9, 1, 1, 0.01f, 0, 0, 0, "ALT");
+    std::string b(reinterpret_cast<const char*>(&h), sizeof h);
+    b.append(32, '\x05');
+    Put(CurrentReliefName, b);
+    old_ = b;
+  }
+  torvtest::TKeptGlobals kept_;
+  std::string old_;
 };
 
 }  // namespace reliefmachiningtest

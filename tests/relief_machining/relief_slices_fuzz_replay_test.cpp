@@ -19,34 +19,28 @@ namespace {
 using ReliefSlicesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ReliefSlicesFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("relief_slices");
-  ASSERT_GE(seeds.size(), 8u);
   int points = 0, reliefs = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunReliefSliceComputations(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    points += run.points;
-    reliefs += run.relief;
-    for (size_t cut : {size_t(20), size_t(33 + 64), size_t(33 + 129), seed.size() - 1}) {
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0xA5});
-    EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(flipped.data(), flipped.size()).sound) << name << " flipped";
-    // Hostile settings: a flank angle of 0 and NaN, no levels, a negative
-    // allowance, a spacing of 0.
-    for (const float flank : {0.0f, std::numeric_limits<float>::quiet_NaN(), -30.0f}) {
-      std::vector<uint8_t> v = seed;
-      std::memcpy(v.data() + 18, &flank, 4);
-      const int16_t levels = flank == 0 ? 0 : -5;
-      std::memcpy(v.data() + 22, &levels, 2);
-      const float allowance = -1.0f, spacing = 0;
-      std::memcpy(v.data() + 24, &allowance, 4);
-      std::memcpy(v.data() + 1, &spacing, 4);
-      EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(v.data(), v.size()).sound) << name << " flank " << flank;
-    }
-  }
+  torvtest::ExpectSeedsSound(
+      "relief_slices", 8u, {1, 7, 0xA5}, fuzzinput::RunReliefSliceComputations,
+      [](size_t n) {
+        return std::vector<size_t>{20, 33 + 64, 33 + 129, n - 1};
+      },
+      [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+        points += run.points;
+        reliefs += run.relief;
+        // Hostile settings: a flank angle of 0 and NaN, no levels, a negative
+        // allowance, a spacing of 0.
+        for (const float flank : {0.0f, std::numeric_limits<float>::quiet_NaN(), -30.0f}) {
+          std::vector<uint8_t> v = seed;
+          std::memcpy(v.data() + 18, &flank, 4);
+          const int16_t levels = flank == 0 ? 0 : -5;
+          std::memcpy(v.data() + 22, &levels, 2);
+          const float allowance = -1.0f, spacing = 0;
+          std::memcpy(v.data() + 24, &allowance, 4);
+          std::memcpy(v.data() + 1, &spacing, 4);
+          EXPECT_TRUE(fuzzinput::RunReliefSliceComputations(v.data(), v.size()).sound) << name << " flank " << flank;
+        }
+      });
   EXPECT_GE(reliefs, 5) << "the seeds reach the computations";
   EXPECT_GT(points, 100) << "the valid seeds make paths";
 }

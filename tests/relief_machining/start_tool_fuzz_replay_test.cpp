@@ -15,15 +15,9 @@ namespace {
 using StartToolFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(StartToolFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("start_tools");
-  ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadStartToolInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached) << name;
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::ReadStartToolInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "start_tools", 8u, {2, 5, 0xA5}, fuzzinput::ReadStartToolInput, torvtest::NoCuts,
+      [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) { EXPECT_TRUE(run.reached) << name; });
 }
 
 }  // namespace

@@ -101,6 +101,20 @@ def report(bad, text):
     return len(bad) == 0
 
 
+def cells_of(mask):
+    """The (row, column) of every cell the mask holds."""
+    return [(r, c) for r, c in zip(*np.nonzero(mask))]
+
+
+def run_cases(argv, check_case):
+    """The exit code of the cases in argv[1:], each one argument of words
+    checked by check_case(k, words): 0 when every case holds."""
+    ok = True
+    for k, case in enumerate(argv[1:]):
+        ok = check_case(k, case.split()) and ok
+    return 0 if ok else 1
+
+
 def cells_mode(argv):
     after_name, before_name, store, curve = argv[2:6]
     lower, ax1, ay1, ax2, ay2 = (float(v) for v in argv[6:11])

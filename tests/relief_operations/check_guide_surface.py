@@ -25,16 +25,7 @@ import sys
 
 import numpy as np
 
-POINT = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4")])
-
-
-def relief(name):
-    raw = open(name, "rb").read(128)
-    u2 = lambda off: int(np.frombuffer(raw, "<u2", 1, off)[0])
-    f4 = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = dict(rows=u2(2), cols=u2(4), sx=f4(10), sy=f4(14), zu=f4(18), ox=f4(22), oy=f4(26))
-    cells = np.fromfile(name, "<i2", offset=128)[: h["rows"] * h["cols"]]
-    return h, cells.reshape(h["rows"], h["cols"])[::-1].astype(np.int64)
+from rect_relief import POINT, relief, split_checks
 
 
 def profile(name):
@@ -103,16 +94,8 @@ def check(args):
 
 
 def main(argv):
-    groups, cur = [], []
-    for a in argv[1:]:
-        if a == "--":
-            groups.append(cur)
-            cur = []
-        else:
-            cur.append(a)
-    groups.append(cur)
     failures = []
-    for g in groups:
+    for g in split_checks(argv[1:]):
         if len(g) != 10:
             print("usage: check_guide_surface.py RELIEF X0 X1 Y1 Y2 PROFILE M ZY ZZ BASE [-- ...]")
             return 2

@@ -20,14 +20,7 @@ import sys
 
 import numpy as np
 
-
-def relief(name):
-    raw = open(name, "rb").read(128)
-    u2 = lambda off: int(np.frombuffer(raw, "<u2", 1, off)[0])
-    f4 = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = dict(rows=u2(2), cols=u2(4), sx=f4(10), sy=f4(14), zu=f4(18), ox=f4(22), oy=f4(26))
-    cells = np.fromfile(name, "<i2", offset=128)[: h["rows"] * h["cols"]]
-    return h, cells.reshape(h["rows"], h["cols"])[::-1].astype(np.int64)
+from rect_relief import rect_failure, relief, run_checks, scan_grid, side_distance
 
 
 def line_distance(qx, qy, ax, ay, bx, by):
@@ -47,11 +40,8 @@ def check(args):
     transition, offset = int(args[11]), float(args[12])
     h, cells = relief(name)
     _, before = relief(before_name)
-    cols = h["ox"] + np.arange(h["cols"]) * h["sx"]
-    rows = h["oy"] + np.arange(h["rows"]) * h["sy"]
-    X, Y = np.meshgrid(cols, rows)
-    QY = Y + offset
-    d = np.minimum(np.minimum(X - x0, x1 - X), np.minimum(QY - y0, y1 - QY))
+    cols, rows, X, _, QY = scan_grid(h, offset)
+    d = side_distance(X, QY, x0, y0, x1, y1)
     f = line_distance(X, QY, sx, sy, ex, ey)
     g = d + f
     with np.errstate(divide="ignore", invalid="ignore"):
@@ -64,31 +54,8 @@ def check(args):
             z = np.where(d > 0, height * d / g, 0.0)
     z = np.where(g == 0, 0.0, z)
     want = np.rint(z / h["zu"]).astype(np.int64)
-    inside = (X > x0 + h["sx"]) & (X < x1 - h["sx"]) & (Y > y0 + h["sy"]) & (Y < y1 - h["sy"])
-    outside = (X < x0 - h["sx"]) | (X > x1 + h["sx"]) | (Y < y0 - h["sy"]) | (Y > y1 + h["sy"])
-    bad = inside & (np.abs(cells - want) > 1)
-    moved = outside & (cells != before)
-    if bad.any() or moved.any() or inside.sum() < 100:
-        r, c = np.argwhere(bad | moved)[0] if (bad | moved).any() else (0, 0)
-        return "%s: %d inside cells differ, %d outside changed; first at x %g y %g: %d, want %d" % (
-            name, bad.sum(), moved.sum(), cols[c], rows[r], cells[r, c], want[r, c])
-    return None
-
-
-def main(argv):
-    checks, current = [], []
-    for a in argv:
-        if a == "--":
-            checks.append(current)
-            current = []
-        else:
-            current.append(a)
-    checks.append(current)
-    failures = [f for f in (check(c) for c in checks) if f]
-    for f in failures:
-        print(f)
-    return 1 if failures else 0
+    return rect_failure(name, h, cells, before, want, (x0, y0, x1, y1), cols, rows)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_checks(sys.argv[1:], check))

@@ -21,16 +21,7 @@ import sys
 
 import numpy as np
 
-VECTOR = np.dtype([("type", "u1"), ("x", "<f4"), ("y", "<f4"), ("z", "<f4")])
-
-
-def relief(name):
-    raw = open(name, "rb").read(128)
-    u2 = lambda off: int(np.frombuffer(raw, "<u2", 1, off)[0])
-    f4 = lambda off: float(np.frombuffer(raw, "<f4", 1, off)[0])
-    h = dict(rows=u2(2), cols=u2(4), sx=f4(10), sy=f4(14), zu=f4(18), ox=f4(22), oy=f4(26))
-    cells = np.fromfile(name, "<i2", offset=128)[: h["rows"] * h["cols"]]
-    return h, cells.reshape(h["rows"], h["cols"])[::-1].astype(np.int64)
+from rect_relief import VECTOR, relief, split_checks
 
 
 def profile_of(name):
@@ -81,17 +72,12 @@ def rect(argv):
 
 def main(argv):
     ok = True
-    check = []
-    for a in argv[1:] + ["--"]:
-        if a != "--":
-            check.append(a)
-            continue
+    for check in split_checks(argv[1:]):
         if check:
             if check[0] != "rect":
                 print("unknown check", check[0])
                 return 2
             ok = rect(check[1:]) and ok
-        check = []
     return 0 if ok else 1
 
 

@@ -18,15 +18,11 @@ namespace {
 using ContourFillParamsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ContourFillParamsFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("contour_fill_params");
-  ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadContourFillParamLines(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::ReadContourFillParamLines(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("contour_fill_params", 8u, {1, 5, 0xA5}, fuzzinput::ReadContourFillParamLines,
+                             torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+                               EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
+                             });
 }
 
 }  // namespace

@@ -289,11 +289,7 @@ TEST_F(ContourRelief, NewOperationThroughTheDialogAndItsReplay) {
 
   // The recompute without the copy builds the same relief byte for byte.
   const std::string made = Get("RELAR0.TMR");
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", ZeroRelief());
-  ReplayReliefOperations(true);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the recompute differs";
+  ExpectReplayRemakes(ZeroRelief(), made, true, "the recompute differs");
   EXPECT_TRUE(Exists("RO000001.TMR"));
 
   // A profile that is gone: 1704/1809, the operation adds nothing.

@@ -47,21 +47,13 @@ TCrestSurfaceParams Chamfer(float p, uint8_t distanceMode) {
   return params;
 }
 
-class CrestSurface : public replaytest::ReliefOperationWindow {
+class CrestSurface : public replaytest::ScanRectWindow {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   void Compute(const TCrestSurfaceParams& p, const TRecs& crest = kCrestLine) {
-    Put("RELAR0.TMR", before_);
-    PutRecords(kVectorStoreName, kRect);
+    StartAgainOnTheRect();
     PutRecords(kCrestCurveFile, crest);
     ComputeCrestSurfaceRelief(p, false);
   }
-  std::string before_;
 };
 
 TEST_F(CrestSurface, PropertyLineWritesTheNameWordAndReadsAZeroCellStepAsOne) {
@@ -148,15 +140,10 @@ TEST_F(CrestSurface, HeightsOnARectangleMatchNumpy) {
     p.lowerLimit = c.lower;
     Compute(p, *c.crest);
     ASSERT_EQ(ErrorCode, 0) << c.why;
-    const std::string out = "OUT" + std::to_string(i) + ".TMR", crest = "CREST" + std::to_string(i) + ".TMP";
-    Put(out, Get("RELAR0.TMR"));
+    const std::string crest = "CREST" + std::to_string(i) + ".TMP";
     PutRecords(crest, *c.crest);
-    if (!args.empty()) args.push_back("--");
-    for (const std::string& a :
-         {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(kX0), std::to_string(kY0), std::to_string(kX1),
-          std::to_string(kY1), HostOf(crest), std::to_string(int(c.distanceMode)), std::to_string(c.p),
-          std::to_string(c.lower), std::to_string(kScanAbove)})
-      args.push_back(a);
+    AddRectCheck(args, i, {HostOf(crest), std::to_string(int(c.distanceMode)), std::to_string(c.p),
+                           std::to_string(c.lower)});
     ++i;
   }
   EXPECT_TRUE(replaytest::CheckerPasses("check_crest.py", args));
@@ -239,11 +226,7 @@ TEST_F(CrestSurface, NewOperationThroughBothSelectionsAndItsReplay) {
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NE(made, before_);
   EXPECT_GT(CellAt(20, 14), 90) << "near the crest";
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
   EXPECT_EQ(Records(replaytest::kListName).size(), list.size()) << "the list unchanged";
 }
 

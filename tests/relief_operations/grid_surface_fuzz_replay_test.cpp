@@ -17,15 +17,10 @@ namespace {
 using GridSurfaceFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(GridSurfaceFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("grid_surface");
-  ASSERT_GE(seeds.size(), 10u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadGridSurfaceInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached) << name << " reaches the reader";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
-    EXPECT_TRUE(fuzzinput::ReadGridSurfaceInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("grid_surface", 10u, {1, 7, 0x5A}, fuzzinput::ReadGridSurfaceInput, torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+                               EXPECT_TRUE(run.reached) << name << " reaches the reader";
+                             });
 }
 
 }  // namespace

@@ -16,15 +16,10 @@ namespace {
 using GuideCurveFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(GuideCurveFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("guide_curves");
-  ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadGuideCurveInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached || seed.size() <= 1) << name << " reaches the reader";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::ReadGuideCurveInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("guide_curves", 8u, {2, 5, 0xA5}, fuzzinput::ReadGuideCurveInput, torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+                               EXPECT_TRUE(run.reached || seed.size() <= 1) << name << " reaches the reader";
+                             });
 }
 
 }  // namespace

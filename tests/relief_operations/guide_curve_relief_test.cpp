@@ -60,21 +60,17 @@ TPolylineReliefParams Params(int16_t profile, uint8_t choice, float lower = 0, u
   return p;
 }
 
-class GuideCurveRelief : public replaytest::ReliefOperationWindow {
+class GuideCurveRelief : public replaytest::ScanRectWindow {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
+    ScanRectWindow::SetUp();
     keptCount_ = CurvePointCount;
     CurvePointCount = 20;
-    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
   }
   void TearDown() override {
     CurvePointCount = keptCount_;
-    ReliefOperationWindow::TearDown();
+    ScanRectWindow::TearDown();
   }
-  static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
   // The chain as a stored operation holds it: contours, marker, curves.
   void PutChain(const std::vector<TGuideCurve>& curves) {
     PutRecords(kVectorStoreName, kRect);
@@ -86,7 +82,6 @@ class GuideCurveRelief : public replaytest::ReliefOperationWindow {
     PutChain(curves);
     ComputePolylineRelief(p, false);
   }
-  std::string before_;
   uint8_t keptCount_ = 0;
 };
 
@@ -246,15 +241,10 @@ TEST_F(GuideCurveRelief, HeightsOnARectangleMatchNumpy) {
   for (const auto& c : cases) {
     Compute(Params(c.profile, c.choice, c.lower), *c.curves);
     ASSERT_EQ(ErrorCode, 0) << c.why;
-    const std::string out = "OUT" + std::to_string(i) + ".TMR", curves = "CURVES" + std::to_string(i) + ".TMP";
-    Put(out, Get("RELAR0.TMR"));
+    const std::string curves = "CURVES" + std::to_string(i) + ".TMP";
     ASSERT_TRUE(WriteGuideCurves(curves, *c.curves));
-    if (!args.empty()) args.push_back("--");
-    for (const std::string& a :
-         {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(kX0), std::to_string(kY0), std::to_string(kX1),
-          std::to_string(kY1), HostOf(curves), std::to_string(int(CurvePointCount)), std::to_string(c.profile),
-          std::to_string(int(c.choice)), std::to_string(c.lower), std::to_string(kScanAbove)})
-      args.push_back(a);
+    AddRectCheck(args, i, {HostOf(curves), std::to_string(int(CurvePointCount)), std::to_string(c.profile),
+                           std::to_string(int(c.choice)), std::to_string(c.lower)});
     ++i;
   }
   EXPECT_TRUE(replaytest::CheckerPasses("check_guide_curve.py", args));
@@ -600,11 +590,7 @@ TEST_F(GuideCurveRelief, NewOperationWithATypedCurveAndItsReplay) {
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NE(made, before_);
   EXPECT_NEAR(CellAt(20, 15), 50, 3) << "on the curve";
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
   EXPECT_EQ(Records(replaytest::kListName).size(), list.size()) << "the list unchanged";
 }
 

@@ -19,15 +19,10 @@ namespace {
 using GuideSurfaceFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(GuideSurfaceFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("guide_surface");
-  ASSERT_GE(seeds.size(), 10u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadGuideSurfaceInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached) << name << " reaches the reader";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
-    EXPECT_TRUE(fuzzinput::ReadGuideSurfaceInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("guide_surface", 10u, {1, 7, 0x5A}, fuzzinput::ReadGuideSurfaceInput, torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+                               EXPECT_TRUE(run.reached) << name << " reaches the reader";
+                             });
 }
 
 }  // namespace

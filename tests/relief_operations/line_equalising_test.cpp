@@ -44,21 +44,12 @@ TLineEqualisingParams Level(float sx, float sy, float ex, float ey, float height
   return p;
 }
 
-class LineEqualising : public replaytest::ReliefOperationWindow {
+class LineEqualising : public replaytest::ScanRectWindow {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(0); }));
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
-  static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
   void Compute(const TLineEqualisingParams& p) {
-    Put("RELAR0.TMR", before_);
-    PutRecords(kVectorStoreName, kRect);
+    StartAgainOnTheRect();
     ComputeLineEqualisingRelief(p, false);
   }
-  std::string before_;
 };
 
 // The height row names the level's height in mm (DOS code page: 0x94 is
@@ -156,14 +147,9 @@ TEST_F(LineEqualising, HeightsOnARectangleMatchNumpy) {
   for (const auto& c : cases) {
     Compute(Level(c.sx, c.sy, c.ex, c.ey, c.height, c.transition));
     ASSERT_EQ(ErrorCode, 0) << c.why;
-    const std::string out = "OUT" + std::to_string(i++) + ".TMR";
-    Put(out, Get("RELAR0.TMR"));
-    if (!args.empty()) args.push_back("--");
-    for (const std::string& a :
-         {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(kX0), std::to_string(kY0), std::to_string(kX1),
-          std::to_string(kY1), std::to_string(c.sx), std::to_string(c.sy), std::to_string(c.ex),
-          std::to_string(c.ey), std::to_string(c.height), std::to_string(c.transition), std::to_string(kScanAbove)})
-      args.push_back(a);
+    AddRectCheck(args, i++,
+                 {std::to_string(c.sx), std::to_string(c.sy), std::to_string(c.ex), std::to_string(c.ey),
+                  std::to_string(c.height), std::to_string(c.transition)});
   }
   EXPECT_TRUE(replaytest::CheckerPasses("check_line_equalising.py", args));
 }
@@ -299,11 +285,7 @@ TEST_F(LineEqualising, NewOperationWithATypedLineAndHeightAndItsReplay) {
   EXPECT_EQ(LineOf(1), "LINIEA 4 10 15 30 15 2 1 2");
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NE(made, before_);
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
 }
 
 }  // namespace

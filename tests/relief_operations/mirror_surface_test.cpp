@@ -257,11 +257,7 @@ TEST_F(MirrorSurface, NewOperationThroughTheDialogAndItsReplay) {
   ASSERT_TRUE(Exists("RO000001.TMR"));
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NE(made, before_);
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
   EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 

@@ -343,14 +343,8 @@ TEST_F(OperationDispatch, TheEditDispatcherCallsTheKindOnlyForItsSelection) {
 }
 
 TEST_F(OperationDispatch, FetchFuzzSeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("operation_fetch");
-  ASSERT_GE(seeds.size(), 5u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::FetchOperationList(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 7, 0x5A});
-    EXPECT_TRUE(fuzzinput::FetchOperationList(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("operation_fetch", 5u, {1, 7, 0x5A}, fuzzinput::FetchOperationList, torvtest::NoCuts,
+                             [](const std::string&, const std::vector<uint8_t>&, const auto&) {});
 }
 
 }  // namespace

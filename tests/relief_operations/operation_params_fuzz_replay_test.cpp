@@ -17,15 +17,10 @@ namespace {
 using OperationParamsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(OperationParamsFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("operation_params");
-  ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadOperationParamLines(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached) << name << " reaches the readers";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::ReadOperationParamLines(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("operation_params", 8u, {1, 5, 0xA5}, fuzzinput::ReadOperationParamLines, torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+                               EXPECT_TRUE(run.reached) << name << " reaches the readers";
+                             });
 }
 
 }  // namespace

@@ -187,11 +187,7 @@ TEST_F(ProfileContour, NewOperationThroughTheDialogAndItsReplay) {
   Put(kVectorStoreName, "");
 
   // The recompute without the copy: byte for byte.
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
   EXPECT_TRUE(Exists("RO000001.TMR"));
 
   // The profile gone: named, nothing built.

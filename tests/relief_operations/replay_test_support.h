@@ -30,6 +30,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief/operations/contour_cylinder.h"
 #include "relief/operations/generator_frame.h"
+#include "relief/operations/operation_dispatch.h"
 #include "relief/operations/operation_list.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "ui/popup_list.h"
@@ -344,9 +345,52 @@ class ReliefOperationWindow : public relieftest::ReliefWindowTest {
     return CheckerPasses("check_cylinder.py", args);
   }
   std::string HostOf(const std::string& name) const { return (dir_ / name).string(); }
+  // The stored operation replayed without its copy (RO000001.TMR) from the
+  // relief start makes the relief made again, byte for byte.
+  void ExpectReplayRemakes(const std::string& start, const std::string& made, bool reset = false,
+                           const char* differs = "the replay differs") {
+    std::filesystem::remove(HostOf("RO000001.TMR"));
+    Put("RELAR0.TMR", start);
+    ReplayReliefOperations(reset);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(Get("RELAR0.TMR") == made) << differs;
+  }
 
   torvtest::TKeptGlobals kept_;
   std::string keptList_;
+};
+
+// The distance operations' tests on the scan rectangle: the relief starts
+// zeroed (kept as BEFORE.TMR for the numpy checks) and every computation
+// starts again from it with the rectangle in the store.
+class ScanRectWindow : public ReliefOperationWindow {
+ protected:
+  void SetUp() override {
+    ReliefOperationWindow::SetUp();
+    Put("RELAR0.TMR", ReliefBytes([](int, int) { return int16_t(0); }));
+    before_ = Get("RELAR0.TMR");
+    Put("BEFORE.TMR", before_);
+  }
+  static int16_t CellOf(const std::string& bytes, int x, int y) { return replaytest::CellOf(bytes, x, y); }
+  void StartAgainOnTheRect() {
+    Put("RELAR0.TMR", before_);
+    PutRecords(kVectorStoreName, scanrect::kRect);
+  }
+  // The relief just computed kept as OUT<i>.TMR, and its numpy check's
+  // arguments appended ("--" before all but the first): the relief,
+  // BEFORE.TMR, the rectangle, the operation's own, the scan line's offset.
+  void AddRectCheck(std::vector<std::string>& args, int i, const std::vector<std::string>& own) const {
+    const std::string out = "OUT" + std::to_string(i) + ".TMR";
+    Put(out, Get("RELAR0.TMR"));
+    if (!args.empty()) args.push_back("--");
+    for (const std::string& a : {HostOf(out), HostOf("BEFORE.TMR"), std::to_string(scanrect::kX0),
+                                 std::to_string(scanrect::kY0), std::to_string(scanrect::kX1),
+                                 std::to_string(scanrect::kY1)})
+      args.push_back(a);
+    args.insert(args.end(), own.begin(), own.end());
+    args.push_back(std::to_string(scanrect::kScanAbove));
+  }
+  std::string before_;
 };
 
 // The same with a zeroed settings image in place of the program's for each

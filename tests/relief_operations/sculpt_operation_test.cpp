@@ -279,11 +279,7 @@ TEST_F(SculptOperation, NewOperationThroughTheDialogAndItsReplay) {
   const std::string made = Get("RELAR0.TMR");
   EXPECT_NEAR(CellIn(made, 35, 15), 200, 1) << "the end at twice the height";
   EXPECT_LE(CellIn(made, 5, 15), 50) << "the start at the least factor";
-  std::filesystem::remove(HostOf("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ReplayReliefOperations(false);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay differs";
+  ExpectReplayRemakes(before_, made);
 }
 
 }  // namespace

@@ -16,15 +16,10 @@ namespace {
 using SurfaceParamsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(SurfaceParamsFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("surface_params");
-  ASSERT_GE(seeds.size(), 8u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadSurfaceParamLines(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::ReadSurfaceParamLines(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("surface_params", 8u, {1, 5, 0xA5}, fuzzinput::ReadSurfaceParamLines, torvtest::NoCuts,
+                             [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
+                               EXPECT_TRUE(run.reached || seed.empty()) << name << " reaches the readers";
+                             });
 }
 
 }  // namespace

@@ -23,19 +23,7 @@ namespace area_pattern_test {
 
 namespace {
 
-// A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
-// its height range in the head as a saved relief has it.
-std::string PyramidRelief() {
-  std::string bytes = replaytest::ReliefBytes(
-      [](int r, int c) { return int16_t(100 - 10 * std::max(std::abs(r - 2), std::abs(c - 2))); }, 0.01f, 5, 5);
-  TReliefHeader h{};
-  std::memcpy(&h, bytes.data(), sizeof h);
-  h.lowestHeight = 0.8f;
-  h.highestHeight = 1.0f;
-  std::memcpy(bytes.data(), &h, sizeof h);
-  return bytes;
-}
-
+using texturetest::PyramidRelief;
 using texturetest::Rec;
 using texturetest::TRecs;
 

@@ -46,21 +46,12 @@ def check_case(k, fields):
     want = before + np.rint(height / h["zunit"])
     near = d < length
     far = d >= length + np.hypot(h["stepx"], h["stepy"])
-    bad = [(r, c) for r, c in zip(*np.nonzero(near & (np.abs(got - want) > 1)))]
-    bad += [(r, c) for r, c in zip(*np.nonzero(far & (got != before)))]
-    for r, c in bad[:20]:
-        print(f"case {k} row {r} col {c}: got {got[r, c]} want {want[r, c] if near[r, c] else before[r, c]} "
-              f"distance {d[r, c]:.3f}")
+    bad = check_cylinder.cells_of(near & (np.abs(got - want) > 1)) + check_cylinder.cells_of(far & (got != before))
+    ok = check_cylinder.report(bad, lambda r, c: f"case {k} row {r} col {c}: got {got[r, c]} want "
+                               f"{want[r, c] if near[r, c] else before[r, c]} distance {d[r, c]:.3f}")
     print(f"case {k} raised {int((got > before).sum())}")
-    return not bad
-
-
-def main(argv):
-    ok = True
-    for k, case in enumerate(argv[1:]):
-        ok = check_case(k, case.split()) and ok
-    return 0 if ok else 1
+    return ok
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(check_cylinder.run_cases(sys.argv, check_case))

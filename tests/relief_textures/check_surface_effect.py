@@ -186,21 +186,13 @@ def check_case(k, fields):
             lo = np.maximum(lo, np.where(inside(xy, x, y), value - slack, -np.inf))
     interior = np.logical_and.reduce([cover[o] for o in offsets]) & np.isfinite(lo)
     outside = ~np.logical_or.reduce([touch[o] for o in offsets])
-    bad = [(r, c) for r, c in zip(*np.nonzero(interior & ((got < lo) | (got > hi))))]
-    bad += [(r, c) for r, c in zip(*np.nonzero(outside & (got != before)))]
-    for r, c in bad[:20]:
-        print(f"case {k} row {r} col {c}: got {got[r, c]} want {lo[r, c]:.1f} .. {hi[r, c]:.1f} "
-              f"before {before[r, c]} interior {interior[r, c]}")
+    bad = check_cylinder.cells_of(interior & ((got < lo) | (got > hi)))
+    bad += check_cylinder.cells_of(outside & (got != before))
+    ok = check_cylinder.report(bad, lambda r, c: f"case {k} row {r} col {c}: got {got[r, c]} want {lo[r, c]:.1f} .. "
+                               f"{hi[r, c]:.1f} before {before[r, c]} interior {interior[r, c]}")
     print(f"case {k} covered {int(interior.sum())}")
-    return not bad
-
-
-def main(argv):
-    ok = True
-    for k, case in enumerate(argv[1:]):
-        ok = check_case(k, case.split()) and ok
-    return 0 if ok else 1
+    return ok
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(check_cylinder.run_cases(sys.argv, check_case))

@@ -18,18 +18,13 @@ namespace {
 using LineEngravingFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(LineEngravingFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("line_engraving");
-  ASSERT_GE(seeds.size(), 10u);
   int lines = 0, whole = 0, engraved = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunLineEngravingInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    engraved += run.engraved;
-    lines += run.lineRead;
-    whole += run.blockWhole;
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x5A});
-    EXPECT_TRUE(fuzzinput::RunLineEngravingInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("line_engraving", 10u, {5, 11, 0x5A}, fuzzinput::RunLineEngravingInput, torvtest::NoCuts,
+                             [&](const std::string&, const std::vector<uint8_t>&, const auto& run) {
+                               engraved += run.engraved;
+                               lines += run.lineRead;
+                               whole += run.blockWhole;
+                             });
   EXPECT_GE(lines, 8) << "the seeds reach the line engraving's replay";
   EXPECT_GE(whole, 9);
   EXPECT_GE(engraved, 4) << "lines of every kind cut their groove";

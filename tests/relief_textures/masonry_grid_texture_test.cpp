@@ -32,23 +32,7 @@ TRecs Rectangle(float z = 0) {
 
 constexpr int kOkRow = 12;
 
-class Pattern : public texturetest::TextureWindow {
- protected:
-  ::testing::AssertionResult CheckPaths(const std::vector<std::vector<std::string>>& checks,
-                                        std::vector<std::string>* lines = nullptr) const {
-    std::vector<std::string> args;
-    for (const auto& c : checks) {
-      if (!args.empty()) args.push_back("--");
-      args.insert(args.end(), c.begin(), c.end());
-    }
-    const std::string script =
-        (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_textures" / "check_woven_paths.py").string();
-    const torvtest::TContourCheck run = torvtest::RunPythonScript(script, args);
-    if (lines != nullptr) *lines = run.Lines();
-    if (run.exitCode == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "check_woven_paths.py exit " << run.exitCode << ": " << run.out;
-  }
-};
+using Pattern = texturetest::TextureWindow;
 
 TEST_F(Pattern, DefaultMasonryCutsItsJointsAndTheDefaultGridRaisesItsLattice) {
   PutFlatRelief();

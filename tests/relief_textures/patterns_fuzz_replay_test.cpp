@@ -17,17 +17,12 @@ namespace {
 using PatternsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PatternsFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("patterns");
-  ASSERT_GE(seeds.size(), 20u);
   int grids = 0, lines = 0, changed = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunPatternInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    (run.grid ? grids : lines) += run.reached;
-    changed += run.changed;
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x5A});
-    EXPECT_TRUE(fuzzinput::RunPatternInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("patterns", 20u, {5, 11, 0x5A}, fuzzinput::RunPatternInput, torvtest::NoCuts,
+                             [&](const std::string&, const std::vector<uint8_t>&, const auto& run) {
+                               (run.grid ? grids : lines) += run.reached;
+                               changed += run.changed;
+                             });
   EXPECT_GE(grids, 4) << "grids built";
   EXPECT_GE(lines, 8) << "operation lines read";
   EXPECT_GE(changed, 5) << "operations computed";

@@ -55,7 +55,7 @@ inline std::vector<uint8_t> FlippedSeed(const std::vector<uint8_t>& seed, TSeedF
 // keep the target's promises: run(data, size) gives the target's run, with
 // its sound and its fault.
 template <typename TRun>
-void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, std::initializer_list<size_t> cuts, TSeedFlip flip,
+void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, const std::vector<size_t>& cuts, TSeedFlip flip,
                               TRun run) {
   for (size_t cut : cuts) {
     if (cut >= seed.size()) continue;
@@ -65,6 +65,70 @@ void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, std::initializer
   const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
   const auto flippedRun = run(flipped.data(), flipped.size());
   EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+}
+
+// The seed with its first byte (the target's choice of kind or dialect)
+// set to each of choices keeps the target's promises.
+template <typename TRun>
+void ExpectChoicesSound(const std::vector<uint8_t>& seed, const std::vector<uint8_t>& choices, TRun run,
+                        const char* what = "choice") {
+  for (uint8_t choice : choices) {
+    std::vector<uint8_t> other = seed;
+    other[0] = choice;
+    const auto otherRun = run(other.data(), other.size());
+    EXPECT_TRUE(otherRun.sound) << what << " " << int(choice) << ": " << otherRun.fault;
+  }
+}
+
+// The choices 0, step, 2 step, ... below end.
+inline std::vector<uint8_t> ChoicesBelow(int end, int step = 1) {
+  std::vector<uint8_t> choices;
+  for (int choice = 0; choice < end; choice += step) choices.push_back(uint8_t(choice));
+  return choices;
+}
+
+// Every seed of the target (at least least of them), each cut short at
+// cutsOf(its size) below its size, and each flipped keep the target's
+// promises: run(data, size).sound. each(name, seed, whole) then adds the
+// seed's own checks of its whole run and its further variants.
+inline std::vector<size_t> NoCuts(size_t) { return {}; }
+
+template <typename TRun, typename TCuts, typename TEach>
+void ExpectSeedsSound(const std::string& target, size_t least, TSeedFlip flip, TRun run, TCuts cutsOf, TEach each) {
+  const auto seeds = ReadCorpusSeeds(target);
+  ASSERT_GE(seeds.size(), least);
+  for (const auto& [name, seed] : seeds) {
+    const auto whole = run(seed.data(), seed.size());
+    EXPECT_TRUE(whole.sound) << name;
+    for (size_t cut : cutsOf(seed.size())) {
+      if (cut < seed.size()) {
+        EXPECT_TRUE(run(seed.data(), cut).sound) << name << " cut " << cut;
+      }
+    }
+    const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
+    EXPECT_TRUE(run(flipped.data(), flipped.size()).sound) << name << " flipped";
+    each(name, seed, whole);
+  }
+}
+
+// Every seed of the target (at least least of them), traced by its name,
+// keeps the target's promises (run(data, size) gives its sound and its
+// fault) whole, cut short at cutsOf(its size), flipped, and with its first
+// byte set to each of choices; each(name, seed, whole) adds the seed's own
+// checks right after its whole run.
+template <typename TRun, typename TCuts, typename TEach>
+void ExpectTracedSeedsSound(const std::string& target, size_t least, TCuts cutsOf, TSeedFlip flip, TRun run,
+                            TEach each, const std::vector<uint8_t>& choices = {}, const char* what = "choice") {
+  const auto seeds = ReadCorpusSeeds(target);
+  ASSERT_GE(seeds.size(), least);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    const auto whole = run(seed.data(), seed.size());
+    EXPECT_TRUE(whole.sound) << whole.fault;
+    each(name, seed, whole);
+    ExpectCutAndFlippedSound(seed, cutsOf(seed.size()), flip, run);
+    ExpectChoicesSound(seed, choices, run, what);
+  }
 }
 
 // With programFolder the folder is the program folder too (TORV_HOME), for

@@ -22,22 +22,16 @@ class MillingTraceFuzzReplay : public torvtest::TFuzzProgramReplayTest {
 };
 
 TEST_F(MillingTraceFuzzReplay, SeedsAndTheirVariantsOnlyDraw) {
-  const auto seeds = torvtest::ReadCorpusSeeds("milling_trace");
-  ASSERT_GE(seeds.size(), 6u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const auto run = fuzzinput::TraceMillingInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    EXPECT_GT(run.inked, 0) << "the seed reaches the trace";
-    torvtest::ExpectCutAndFlippedSound(seed, {size_t(1), size_t(4), seed.size() / 3, seed.size() / 2, seed.size() - 1},
-                                       {5, 7, 0xA5}, fuzzinput::TraceMillingInput);
-    for (uint8_t choice : {0, 7, 8, 15, 16, 32, 63}) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto otherRun = fuzzinput::TraceMillingInput(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << int(choice) << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "milling_trace", 6u,
+      [](size_t n) {
+        return std::vector<size_t>{1, 4, n / 3, n / 2, n - 1};
+      },
+      {5, 7, 0xA5}, fuzzinput::TraceMillingInput,
+      [&](const std::string&, const std::vector<uint8_t>& seed, const auto& run) {
+        EXPECT_GT(run.inked, 0) << "the seed reaches the trace";
+      },
+      {0, 7, 8, 15, 16, 32, 63});
 }
 
 }  // namespace

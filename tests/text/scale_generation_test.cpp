@@ -19,12 +19,13 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "support/record_bytes.h"
+#include "text/font_screen.h"
 #include "text/scale_files.h"
 #include "text/scale_generator.h"
 #include "text/scale_params.h"
 #include "ui/ui_screen.h"
 #include "view/redraw.h"
-#include "support/record_bytes.h"
 
 namespace scale_generation_test {
 
@@ -34,16 +35,9 @@ using uitest::TScreen;
 
 // A program folder with the shipped font and the parameter image, layer 0
 // current, and the run's parameters at their defaults.
-class TScaleScreen : public TScreen {
+class TScaleScreen : public texttest::TFontScreen {
  public:
   TScaleScreen() {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    EXPECT_FALSE(ec) << ec.message();
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    if (UndoSlots == nullptr) InitUndoSlots();
     HighestLayer = 2;
     CurrentLayer = 0;
     ScaleRun.mode = kScaleModeLinear;
@@ -52,12 +46,7 @@ class TScaleScreen : public TScreen {
     SetScaleParamDefaults(ScaleRun.params);
     InitScaleLabelJob(ScaleRun.job);
   }
-  ~TScaleScreen() {
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    HighestLayer = 0;
-  }
+  ~TScaleScreen() { HighestLayer = 0; }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Dir() / name, std::ios::binary) << bytes;
   }

@@ -21,9 +21,10 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "support/record_bytes.h"
+#include "text/font_screen.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
-#include "support/record_bytes.h"
 
 namespace serial_plates_test {
 
@@ -47,26 +48,14 @@ TPlateParams RoomPlates() {
 
 // A headless screen with the parameter image, the font, the undo slots and
 // the layout area 0..200 x 0..100.
-class TPlateScreen : public TScreen {
+class TPlateScreen : public texttest::TFontScreen {
  public:
   TPlateScreen() {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    EXPECT_FALSE(ec) << ec.message();
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    if (UndoSlots == nullptr) InitUndoSlots();
     HighestLayer = 10;
     CurrentLayer = 0;
     LayoutArea = Area(0, 0, 200, 100);
   }
-  ~TPlateScreen() {
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    HighestLayer = 0;
-  }
+  ~TPlateScreen() { HighestLayer = 0; }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Dir() / name, std::ios::binary) << bytes;
   }

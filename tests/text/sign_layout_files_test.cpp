@@ -36,6 +36,34 @@ void FillNumberedTables(TSignSetState& s) {
   for (int i = 0; i < kSignMatrixEntries; ++i) s.matrixTable[i] = TSignMatrixColumn{float(500 + i), 0, 1, 0, 'L'};
 }
 
+// A file and what it is, for the tables of damaged files.
+struct TFileCase {
+  const char* what;
+  std::string bytes;
+};
+
+// The file with the bytes at `at` replaced by those of value.
+template <typename T>
+std::string WithValue(std::string file, size_t at, T value) {
+  std::memcpy(file.data() + at, &value, sizeof value);
+  return file;
+}
+
+// The file refused whole: no kind, the board and the flags as they were.
+// read (its tables numbered before) and q (a board of 120 x 80) as the
+// parse left them.
+void ExpectRefusedWhole(const std::string& bytes, TSignSetState& read, TSignSetParams& q) {
+  FillNumberedTables(read);
+  q = BoardOf(120, 80, 3);
+  const TSignSetParams before = q;
+  int32_t flags = 5;
+  const TSignFileRead r = ParseSignLayoutFile(bytes, q, read, flags);
+  EXPECT_EQ(TSignFileKind::kNone, r.kind);
+  EXPECT_TRUE(r.refused);
+  EXPECT_EQ(0, std::memcmp(&before, &q, sizeof q));
+  EXPECT_EQ(5, flags);
+}
+
 TEST(SignLayoutFiles, EachKindHasTheLengthOfItsBody) {
   TSignSetState s;
   FillNumberedTables(s);
@@ -147,35 +175,20 @@ TEST(SignLayoutFiles, ADamagedFileIsRefusedAndChangesNothing) {
   const std::string columns = BuildColumnSignFile(p, written.columnTable.get());
   written.lastLayoutKind = 0;
   const std::string sheet = BuildSheetSignFile(p, written);
-  auto withCount = [](std::string f, size_t at, int32_t n) {
-    std::memcpy(f.data() + at, &n, 4);
-    return f;
-  };
-  struct TCase {
-    const char* what;
-    std::string bytes;
-  };
-  const TCase cases[] = {
-      {"count 0", withCount(columns, 9 + 24, 0)},
-      {"count 4001", withCount(columns, 9 + 24, 4001)},
-      {"count negative", withCount(columns, 9 + 24, -5)},
+  const TFileCase cases[] = {
+      {"count 0", WithValue(columns, 9 + 24, int32_t(0))},
+      {"count 4001", WithValue(columns, 9 + 24, int32_t(4001))},
+      {"count negative", WithValue(columns, 9 + 24, int32_t(-5))},
       {"body cut by a byte", columns.substr(0, columns.size() - 1)},
       {"record cut", columns.substr(0, 50)},
       {"sheet without its tail", sheet.substr(0, sheet.size() - 1)},
       {"sheet without its kind", sheet.substr(0, 10)},
   };
-  for (const TCase& c : cases) {
+  for (const TFileCase& c : cases) {
     SCOPED_TRACE(c.what);
     TSignSetState read;
-    FillNumberedTables(read);
-    TSignSetParams q = BoardOf(120, 80, 3);
-    const TSignSetParams before = q;
-    int32_t flags = 5;
-    const TSignFileRead r = ParseSignLayoutFile(c.bytes, q, read, flags);
-    EXPECT_EQ(TSignFileKind::kNone, r.kind);
-    EXPECT_TRUE(r.refused);
-    EXPECT_EQ(0, std::memcmp(&before, &q, sizeof q));
-    EXPECT_EQ(5, flags);
+    TSignSetParams q;
+    ExpectRefusedWhole(c.bytes, read, q);
     EXPECT_FLOAT_EQ(1000, read.columnTable[0].height);
   }
   TSignSetState read;
@@ -202,37 +215,22 @@ TEST(SignLayoutFiles, ATableEntryThatIsNoNumberRefusesTheFile) {
   written.lastLayoutKind = 1;
   const std::string sheet = BuildSheetSignFile(p, written);
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  auto withValue = [](std::string f, size_t at, float v) {
-    std::memcpy(f.data() + at, &v, 4);
-    return f;
-  };
   const size_t column = 9 + 74, matrix = 9 + 2 + 97;
-  struct TCase {
-    const char* what;
-    std::string bytes;
-  };
-  const TCase cases[] = {
-      {"a weight that is no number", withValue(columns, column + 14 * 1 + 0, nan)},
-      {"a weight beyond the largest", withValue(columns, column + 14 * 2 + 0, 3e7f)},
-      {"a height that is infinite", withValue(columns, column + 14 * 0 + 4, inf)},
-      {"a gap beyond any board", withValue(columns, column + 14 * 2 + 9, -2e4f)},
+  const TFileCase cases[] = {
+      {"a weight that is no number", WithValue(columns, column + 14 * 1 + 0, nan)},
+      {"a weight beyond the largest", WithValue(columns, column + 14 * 2 + 0, 3e7f)},
+      {"a height that is infinite", WithValue(columns, column + 14 * 0 + 4, inf)},
+      {"a gap beyond any board", WithValue(columns, column + 14 * 2 + 9, -2e4f)},
       // The fuzzer's find: column 74 of a one-column matrix, taken into the
       // table and spread once the columns are raised.
-      {"a width that is no number beyond the columns in use", withValue(sheet, matrix + 11 * 73 + 0, nan)},
-      {"a gap beyond any board", withValue(sheet, matrix + 11 * 5 + 5, 1e30f)},
+      {"a width that is no number beyond the columns in use", WithValue(sheet, matrix + 11 * 73 + 0, nan)},
+      {"a gap beyond any board", WithValue(sheet, matrix + 11 * 5 + 5, 1e30f)},
   };
-  for (const TCase& c : cases) {
+  for (const TFileCase& c : cases) {
     SCOPED_TRACE(c.what);
     TSignSetState read;
-    FillNumberedTables(read);
-    TSignSetParams q = BoardOf(120, 80, 3);
-    const TSignSetParams before = q;
-    int32_t flags = 5;
-    const TSignFileRead r = ParseSignLayoutFile(c.bytes, q, read, flags);
-    EXPECT_EQ(TSignFileKind::kNone, r.kind);
-    EXPECT_TRUE(r.refused);
-    EXPECT_EQ(0, std::memcmp(&before, &q, sizeof q));
-    EXPECT_EQ(5, flags);
+    TSignSetParams q;
+    ExpectRefusedWhole(c.bytes, read, q);
     // The window's next steps on what the state holds: the matrix raised to
     // 74 columns of 5 rows and the column layout's 3 signs placed; every
     // text line lies at a number.

@@ -23,6 +23,7 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_records.h"
+#include "text/font_screen.h"
 #include "text/sign_texts.h"
 #include "text/text_exchange.h"
 #include "ui/ui_screen.h"
@@ -359,24 +360,15 @@ TEST(SignSheet, CutLinesMergeEveryDistinctLevelWithOrWithoutGaps) {
 // --- the text job ----------------------------------------------------------------------------
 
 // A headless screen with the parameter image, the font and the undo slots.
-class TSignScreen : public uitest::TScreen {
+class TSignScreen : public texttest::TFontScreen {
  public:
-  explicit TSignScreen(const std::string& script = "") : TScreen(script) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    EXPECT_FALSE(ec) << ec.message();
-    InitDataFileSlots();
-    LoadParamFile();
-    if (UndoSlots == nullptr) InitUndoSlots();
+  explicit TSignScreen(const std::string& script = "") : TFontScreen(script, false) {
     HighestLayer = 10;
     CurrentLayer = 2;
     InitSignSetState();
   }
   ~TSignScreen() {
     DropSignSetState();
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
     HighestLayer = 0;
     CurrentLayer = 0;
   }

@@ -4,7 +4,6 @@
 // keys: OK writes one text line per sign, a cancel after edits puts the
 // whole table back; the matrix editor's cancel keeps its table.
 #include "text/sign_window.h"
-#include "text/sign_previews.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,10 @@
 #include "frame/program_state.h"
 #include "model/text_job.h"
 #include "model/undo.h"
+#include "text/font_screen.h"
 #include "text/sign_editors.h"
 #include "text/sign_layout_files.h"
+#include "text/sign_previews.h"
 #include "ui/ui_screen.h"
 
 namespace sign_window_test {
@@ -110,14 +111,9 @@ TEST(SignEditors, AFontNameOfFortyCharactersOrMoreIsIgnored) {
 }
 
 // A headless screen with the parameter image, the font and the undo slots.
-class TSignEditorScreen : public uitest::TScreen {
+class TSignEditorScreen : public texttest::TFontScreen {
  public:
-  explicit TSignEditorScreen(const std::string& script) : TScreen(script) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    InitDataFileSlots();
-    LoadParamFile();
-    if (UndoSlots == nullptr) InitUndoSlots();
+  explicit TSignEditorScreen(const std::string& script) : TFontScreen(script, false) {
     HighestLayer = 10;
     CurrentLayer = 1;
     TSignSetParams p;
@@ -133,9 +129,6 @@ class TSignEditorScreen : public uitest::TScreen {
   }
   ~TSignEditorScreen() {
     DropSignSetState();
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
     HighestLayer = 0;
     CurrentLayer = 0;
   }

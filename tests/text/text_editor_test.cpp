@@ -20,6 +20,7 @@
 #include "model/undo.h"
 #include "support/text_lines.h"
 #include "tests/ui/ui_screen.h"
+#include "text/font_screen.h"
 #include "text/text_line_input.h"
 #include "text/text_line_operations.h"
 #include "text/text_line_params.h"
@@ -55,22 +56,9 @@ TTextParams Below(const TTextParams& p, const std::string& text) {
 
 // A headless screen with a parameter file, the shipped font and undo slots;
 // the job is written by the test.
-class TEditorScreen : public TScreen {
+class TEditorScreen : public texttest::TFontScreen {
  public:
-  TEditorScreen() {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    if (UndoSlots == nullptr) InitUndoSlots();
-    TextEditor = TTextEditorState{};
-  }
-  ~TEditorScreen() {
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-  }
+  TEditorScreen() { TextEditor = TTextEditorState{}; }
   void WriteJob(const std::vector<TTextParams>& lines) const {
     TTextJobHead head;
     InitTextJobHead(head);

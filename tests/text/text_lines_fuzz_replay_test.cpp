@@ -51,12 +51,7 @@ TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {
     const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
     const auto f = fuzzinput::RenderTextLines(flipped.data(), flipped.size());
     EXPECT_TRUE(f.sound) << "flipped: " << f.fault;
-    for (uint8_t choice : {0, 1, 2 << 1, (3 << 1) | 1, 15 << 1}) {
-      std::vector<uint8_t> other = seed;
-      other[0] = choice;
-      const auto c = fuzzinput::RenderTextLines(other.data(), other.size());
-      EXPECT_TRUE(c.sound) << "choice " << int(choice) << ": " << c.fault;
-    }
+    torvtest::ExpectChoicesSound(seed, {0, 1, 2 << 1, (3 << 1) | 1, 15 << 1}, fuzzinput::RenderTextLines);
   }
 }
 

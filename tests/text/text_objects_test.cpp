@@ -22,11 +22,12 @@
 #include "model/vector_records.h"
 #include "paths/tool_table.h"
 #include "paths/tool_table_editor.h"
+#include "support/record_bytes.h"
+#include "text/font_screen.h"
 #include "text/text_object_changes.h"
 #include "text/text_paragraphs.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
-#include "support/record_bytes.h"
 
 namespace text_objects_test {
 
@@ -80,16 +81,9 @@ TEST(AskIncludeTexts, AnswersByButtonKeysAndCancel) {
 
 // A drawing of three layers with the shipped font, the parameter image and
 // the undo slots, for the whole-drawing commands that ask the question.
-class TTextDrawingScreen : public TScreen {
+class TTextDrawingScreen : public texttest::TFontScreen {
  public:
   TTextDrawingScreen() {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "G1500010.HZE", Dir() / "G1500010.HZE", ec);
-    EXPECT_FALSE(ec) << ec.message();
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    if (UndoSlots == nullptr) InitUndoSlots();
     GridSnapOn = 0;
     SnapRadius = 0;
     HighestLayer = 2;
@@ -102,9 +96,6 @@ class TTextDrawingScreen : public TScreen {
   }
   ~TTextDrawingScreen() {
     AskIncludeTextsHook = savedAsk_;
-    ReleaseUndoSlots();
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
     HighestLayer = 0;
   }
   void Write(const std::string& name, const std::string& bytes) const {
