@@ -61,6 +61,8 @@ namespace torvtest {
 
 class TMachineSimulator {
  public:
+  // The kernel's read buffer of a pty's side (N_TTY_BUF_SIZE).
+  static constexpr int kPtyReadBuffer = 4096;
   enum class THoming { kCr, kNoiseThenCr, kNoiseOnly, kSilent };
 
   TMachineSimulator() {
@@ -307,8 +309,10 @@ class TMachineSimulator {
   // Takes count (above 0) bytes, then reads nothing and sends nothing (no
   // XOFF) until ResumeReading: a machine that stopped without a handshake.
   // What the program writes meanwhile waits in the line. A mark file (a
-  // host path; none when empty) is made once the count has come, so that a
-  // script that awaits it acts only once the machine has stopped.
+  // host path; none when empty) is made once the count has come and the
+  // line is full (the program writes more than the pty holds), so that a
+  // script that awaits it acts only once the machine has stopped and the
+  // program's line takes nothing more.
   void StopReadingAfter(size_t count, const std::string& mark = std::string()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -491,16 +495,36 @@ class TMachineSimulator {
     }
   }
 
-  // StopReadingAfter's count has come: its mark file, once.
+  // StopReadingAfter's count has come and the line is full: its mark file,
+  // once. The kernel passes what the program wrote on to the machine's
+  // side of the pty (its 4096-byte read buffer) on a worker that a loaded
+  // machine runs late, which makes room in the line again after the
+  // program first found it full; the line is full for good only once that
+  // buffer is full as well and the program's side takes nothing.
   void MakeStopMark() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_ || stopMark_.empty()) return;
+    }
+    if (!LineFull()) return;
     std::string mark;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_) return;
       mark.swap(stopMark_);
     }
     if (mark.empty()) return;
     if (std::FILE* made = std::fopen(mark.c_str(), "wb")) std::fclose(made);
+  }
+
+  // The machine's side holds a full read buffer and the program's side
+  // takes no byte: nothing the machine does not read moves in the line.
+  bool LineFull() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (master_ < 0 || slave_ < 0) return false;
+    int waiting = 0;
+    if (ioctl(master_, FIONREAD, &waiting) != 0 || waiting < kPtyReadBuffer - 1) return false;
+    pollfd p{slave_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 0;
   }
 
   // The program marks the port it opens as exclusive; the mark appearing is
