@@ -308,7 +308,7 @@ std::string RunPanelFaults() {
   f.layer = LongZigzag();
   f.drawn = "";
   const fs::path early = f.home.Path() / "early", later = f.home.Path() / "later";
-  f.sim.StallsAfter({{400, 3000, early.string()}, {1400, 3000, later.string()}});
+  f.sim.StallsAfter({{400, 3000, early.string(), ""}, {1400, 3000, later.string(), ""}});
   f.Run("y", Await(early.string()) + Shot(f.home, "early.png") + Await(later.string()) + Shot(f.home, "later.png") +
                  Idle());
   if (!f.run.finished || f.run.exitCode != 0) return "the run did not end well\n" + f.transcript;
@@ -354,22 +354,40 @@ TEST(VhfPortSession, TheRunPanelShowsTheJobAsItGoes) {
   EXPECT_EQ(faults, "");
 }
 
+// Forty zigzag rows of 200 points: far more bytes than the pty holds, so
+// that a machine that stops reading leaves the program at the full line.
+std::string ManyZigzagRows() {
+  std::string layer;
+  for (int row = 0; row < 40; ++row) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i <= 200; ++i)
+      points.push_back({10.0f + 0.4f * float(i), 15.0f + 1.75f * float(row) + (i % 2 == 0 ? 0.0f : 0.75f)});
+    layer += Contour(points);
+  }
+  return layer;
+}
+
 // Esc and "Ja" while the vhf holds its XON/XOFF line: at the XON the
 // command in hand goes out whole, then the stop sequence (lift, spindle
 // off), and all of it reaches the machine: the run's end drops none of the
-// bytes the pty still holds for the machine.
+// bytes the pty still holds for the machine. The job is more than the pty
+// holds, so that the program meets the stopped line however late the XOFF
+// reaches it; the controller lets go of the line once the shot after the
+// answer is taken (within a minute at most), so that the stop is made at
+// the held line however slowly the program runs.
 TEST(VhfPortSession, AStopWhileTheLineIsHeldReachesTheMachineWhole) {
   TVhfPortSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.handshake = 3;
-  f.layer = LongZigzag();
+  f.layer = ManyZigzagRows();
   f.drawn = "";
   const fs::path held = f.home.Path() / "held";
-  f.sim.StallsAfter({{400, 6000, held.string()}});
+  const fs::path stopped = f.home.Path() / "stopped.png";
+  f.sim.StallsAfter({{400, 60000, held.string(), stopped.string()}});
   // The wait line ends in the program's wait at the held line, whose
   // message then shows at once: the Esc after it is an answer to it.
-  ASSERT_NO_FATAL_FAILURE(
-      f.Run("y", Await(held.string()) + "wait 100000\n" + Key("Esc") + Answer("Enter") + Idle()));
+  ASSERT_NO_FATAL_FAILURE(f.Run("y", Await(held.string()) + "wait 100000\n" + Key("Esc") + Answer("Enter") +
+                                         Shot(f.home, "stopped.png") + Idle()));
   ASSERT_TRUE(f.run.finished);
   EXPECT_EQ(f.run.exitCode, 0);
   size_t yes = 0;
@@ -383,19 +401,6 @@ TEST(VhfPortSession, AStopWhileTheLineIsHeldReachesTheMachineWhole) {
   // the commands written before the XOFF reached the program: they were
   // the machine's already).
   EXPECT_EQ(received[received.size() - stop.size() - 1], ';') << received.substr(received.size() - 80);
-}
-
-// Forty zigzag rows of 200 points: far more bytes than the pty holds, so
-// that a machine that stops reading leaves the program at the full line.
-std::string ManyZigzagRows() {
-  std::string layer;
-  for (int row = 0; row < 40; ++row) {
-    std::vector<std::pair<float, float>> points;
-    for (int i = 0; i <= 200; ++i)
-      points.push_back({10.0f + 0.4f * float(i), 15.0f + 1.75f * float(row) + (i % 2 == 0 ? 0.0f : 0.75f)});
-    layer += Contour(points);
-  }
-  return layer;
 }
 
 // The vhf on a line without handshake whose machine stops reading once it

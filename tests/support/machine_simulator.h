@@ -4,7 +4,8 @@
 // with noise first, or with noise only), and on request sends XOFF and XON,
 // holds XOFF for ever (at once or once some bytes have come: then it takes
 // no byte beyond them, however fast they are sent) or for a while (once, or
-// several times in a row with a mark file made as each hold begins), drops the
+// several times in a row with a mark file made as each hold begins, each
+// ended early by a release file when it has one), drops the
 // line, reads slowly with stalls, or stops reading once some bytes have come
 // without a word on the line (a mark file made as it stops), until the
 // test lets it read on. It keeps a slave descriptor of its own
@@ -60,6 +61,8 @@ namespace torvtest {
 
 class TMachineSimulator {
  public:
+  // The kernel's read buffer of a pty's side (N_TTY_BUF_SIZE).
+  static constexpr int kPtyReadBuffer = 4096;
   enum class THoming { kCr, kNoiseThenCr, kNoiseOnly, kSilent };
 
   TMachineSimulator() {
@@ -285,10 +288,15 @@ class TMachineSimulator {
   // Stalls one after the other, as StallAfter each (counts ascending): when
   // a stall's hold begins its mark file (a host path) is made, so that a
   // script that awaits it acts while the program waits at the held line.
+  // With a release file (a host path) the hold ends as soon as that file
+  // exists, ms being only the longest it lasts: a script that makes the
+  // file once it has done what it does at the held line (a shot after the
+  // answer that stops the run) meets the line held however slowly it runs.
   struct TStall {
     size_t count;
     uint32_t ms;
     std::string mark;
+    std::string release;
   };
   void StallsAfter(const std::vector<TStall>& stalls) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -301,8 +309,10 @@ class TMachineSimulator {
   // Takes count (above 0) bytes, then reads nothing and sends nothing (no
   // XOFF) until ResumeReading: a machine that stopped without a handshake.
   // What the program writes meanwhile waits in the line. A mark file (a
-  // host path; none when empty) is made once the count has come, so that a
-  // script that awaits it acts only once the machine has stopped.
+  // host path; none when empty) is made once the count has come and the
+  // line is full (the program writes more than the pty holds), so that a
+  // script that awaits it acts only once the machine has stopped and the
+  // program's line takes nothing more.
   void StopReadingAfter(size_t count, const std::string& mark = std::string()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -414,7 +424,7 @@ class TMachineSimulator {
           if (made != nullptr) std::fclose(made);
         }
       }
-      if (heldUntil_ != 0 && heldUntil_ != UINT32_MAX && NowMs() >= heldUntil_) {
+      if (heldUntil_ != 0 && heldUntil_ != UINT32_MAX && (NowMs() >= heldUntil_ || Released())) {
         int unread = 0;
         ioctl(master_, FIONREAD, &unread);
         unreadWhenResumed_ = size_t(std::max(unread, 0));
@@ -453,8 +463,14 @@ class TMachineSimulator {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
+      // From the read until the bytes are recorded they are neither in the
+      // line nor in received_: a quiet check meanwhile must not end.
+      reading_ = true;
       const ssize_t n = read(master_, buffer, want);
-      if (n <= 0) continue;
+      if (n <= 0) {
+        reading_ = false;
+        continue;
+      }
       sinceStall += size_t(n);
       bool homingAsked = false;
       std::string answers;
@@ -471,6 +487,7 @@ class TMachineSimulator {
           if (mcgOn_) answers += McgByte(buffer[i]);
         }
       }
+      reading_ = false;
       if (homingAsked) AnswerHoming();
       if (!answers.empty()) Send(answers);
       if (holding_) Send("\x13");
@@ -478,16 +495,36 @@ class TMachineSimulator {
     }
   }
 
-  // StopReadingAfter's count has come: its mark file, once.
+  // StopReadingAfter's count has come and the line is full: its mark file,
+  // once. The kernel passes what the program wrote on to the machine's
+  // side of the pty (its 4096-byte read buffer) on a worker that a loaded
+  // machine runs late, which makes room in the line again after the
+  // program first found it full; the line is full for good only once that
+  // buffer is full as well and the program's side takes nothing.
   void MakeStopMark() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_ || stopMark_.empty()) return;
+    }
+    if (!LineFull()) return;
     std::string mark;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stopReadingAt_ == 0 || received_.size() < stopReadingAt_) return;
       mark.swap(stopMark_);
     }
     if (mark.empty()) return;
     if (std::FILE* made = std::fopen(mark.c_str(), "wb")) std::fclose(made);
+  }
+
+  // The machine's side holds a full read buffer and the program's side
+  // takes no byte: nothing the machine does not read moves in the line.
+  bool LineFull() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (master_ < 0 || slave_ < 0) return false;
+    int waiting = 0;
+    if (ioctl(master_, FIONREAD, &waiting) != 0 || waiting < kPtyReadBuffer - 1) return false;
+    pollfd p{slave_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 0;
   }
 
   // The program marks the port it opens as exclusive; the mark appearing is
@@ -499,10 +536,22 @@ class TMachineSimulator {
     portHeld_ = exclusive != 0;
   }
 
+  // The hold in progress has a release file, and it exists.
+  bool Released() {
+    std::string release;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      release = stallRelease_;
+    }
+    return !release.empty() && access(release.c_str(), F_OK) == 0;
+  }
+
   // The next of StallsAfter's stalls, if any (under mutex_).
   void NextStall() {
+    stallRelease_.clear();
     if (stalls_queue_.empty()) return;
     stallMark_ = stalls_queue_.front().mark;
+    stallRelease_ = stalls_queue_.front().release;
     HoldAfter(stalls_queue_.front().count, stalls_queue_.front().ms);
     stalls_queue_.erase(stalls_queue_.begin());
   }
@@ -517,15 +566,19 @@ class TMachineSimulator {
     return received_.size();
   }
 
-  // Bytes the program sent that the simulator has not read yet. A poll,
+  // Bytes the program sent that the simulator has not recorded yet. A poll,
   // not FIONREAD: the kernel hands what the slave wrote to the master's
   // reader later, on a worker that a loaded machine runs late; FIONREAD
   // does not count bytes still on their way, a poll takes them over first.
+  // Bytes the reader thread has taken from the line but not recorded (a
+  // loaded machine can hold that thread between the two) wait as well.
   bool UnreadWaiting() {
+    if (reading_) return true;
     std::lock_guard<std::mutex> lock(writeMutex_);
     if (master_ < 0 || heldUntil_ != 0) return false;
     pollfd p{master_, POLLIN, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) return true;
+    return reading_;
   }
 
   static bool EndsWith(const std::string& s, const char* tail) {
@@ -709,6 +762,7 @@ class TMachineSimulator {
   std::atomic<size_t> holdAt_{0};       // HoldAfter's count; 0 none to come
   std::vector<TStall> stalls_queue_;    // StallsAfter's stalls to come (under mutex_)
   std::string stallMark_;               // the mark of the stall to come (under mutex_)
+  std::string stallRelease_;            // the release file of the stall to come or held (under mutex_)
   std::string stopMark_;                // StopReadingAfter's mark to make (under mutex_)
   std::atomic<size_t> stopReadingAt_{0};  // StopReadingAfter's count; 0 reads
   std::atomic<uint32_t> holdForMs_{0};  // 0 for ever
@@ -726,6 +780,7 @@ class TMachineSimulator {
   std::atomic<size_t> slowChunk_{0};
   std::atomic<uint32_t> stallMs_{0};
   std::atomic<size_t> stalls_{0};
+  std::atomic<bool> reading_{false};  // the reader thread holds bytes read but not recorded
   std::mutex mutex_;
   std::mutex writeMutex_;
   std::string received_;
