@@ -106,17 +106,15 @@ void EndGeneratorScan(bool scanned) {
   ErrorCode = kTooManyCrossingsError;
 }
 
-bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
-                       const TExtentsPair& box,
-                       const std::function<void(float y, int left, int right, int screenRow)>& span,
-                       const std::function<void(float y)>& row) {
-  const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
+bool ScanGeneratorSpans(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                        float start, float end,
+                        const std::function<void(float y, int left, int right, int screenRow)>& span,
+                        const std::function<void(float y)>& row) {
+  float progressStart = 0, factor = 1;
   BeginGeneratorProgress(progressStart, factor, start, end);
   int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
+  return ScanContourSpans(
+      g.header, records, count, start, end,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
         screenRow = WorldYToScreenRow(y);
@@ -124,6 +122,15 @@ bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorR
       },
       [&](float y, int left, int right) { span(y, left, right, screenRow); },
       [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+}
+
+bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                       const TExtentsPair& box,
+                       const std::function<void(float y, int left, int right, int screenRow)>& span,
+                       const std::function<void(float y)>& row) {
+  float start = 0, end = 0;
+  GetGeneratorScanRange(start, end, g.header, box);
+  const bool scanned = ScanGeneratorSpans(g, rowIndex, records, count, start, end, span, row);
   EndGeneratorScan(scanned);
   return scanned;
 }

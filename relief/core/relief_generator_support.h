@@ -63,6 +63,12 @@ bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorR
                        const TExtentsPair& box,
                        const std::function<void(float y, int left, int right, int screenRow)>& span,
                        const std::function<void(float y)>& row = nullptr);
+// The same scan over the rows start .. end the caller chose, without
+// EndGeneratorScan: the caller says a refused scan itself.
+bool ScanGeneratorSpans(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                        float start, float end,
+                        const std::function<void(float y, int left, int right, int screenRow)>& span,
+                        const std::function<void(float y)>& row = nullptr);
 
 // The cells of the work relief inside the contours of records (every
 // step-th column of a span besides its two first and last; step 1 every
