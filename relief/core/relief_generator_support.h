@@ -180,6 +180,17 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
                              TVectorRecord& end, TVectorRecord (&points)[kBezierMaxPoints], int& count,
                              float& handle, int8_t& status);
 
+// --- a point's height by the scroll bar and the wheel ----------------------------------------------------
+// Pumps and takes the steps since the last look: the bar's move since bar
+// (up, to a smaller position, raises; bar follows it) and the wheel's
+// notches of notch units (a turn of less than a notch counts one).
+int32_t TakeHeightScrollSteps(int32_t& bar, int notch);
+// Whether the scrolling ends: a mouse button, the window's close, Enter,
+// Esc or F1.
+bool HeightScrollEnds();
+// The text cell for a popup beside the screen point of (x, y).
+void PopupCellBesidePoint(float x, float y, int& column, int& row);
+
 // --- others -------------------------------------------------------------------------------------------
 // Undo snapshot of the operation list file (the relief layer's file; before
 // a relief layer is chosen the free-contour file) and of the property store
