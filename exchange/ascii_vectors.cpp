@@ -185,15 +185,8 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
   auto w = std::make_unique<TAsciiWriter>();
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  if (!BeginWholeFileSave(w->save, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(w->save);
-    return false;
-  }
   TFileRec in;
-  if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) {
-    AbandonWholeFileSave(w->save, kSaveStepWrite, 0);  // the old file stays
-    return false;
-  }
+  if (!BeginWholeFileSaveFromRecords(w->save, target, in, vectorFile, kVectorRecordSize)) return false;
   const int32_t fileRecords = GetFileSizeChecked(in);
   const bool sizeKnown = ErrorCode == 0;
   StartProgressBar(fileRecords);

@@ -480,14 +480,8 @@ bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
 
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  if (!BeginWholeFileSave(w->out.save, outputName, WholeFileTempName(outputName))) {
-    ShowWholeFileSaveFailure(w->out.save);
-    if (fitted) CreateEmptyFile(kArcFittedName);
-    return false;  // the error code stays for the dispatcher
-  }
   TFileRec in;
-  if (!OpenExistingFileChecked(in, source, kVectorRecordSize, 0)) {
-    AbandonWholeFileSave(w->out.save, kSaveStepWrite, 0);  // the old file stays
+  if (!BeginWholeFileSaveFromRecords(w->out.save, outputName, in, source, kVectorRecordSize)) {
     if (fitted) CreateEmptyFile(kArcFittedName);
     return false;
   }

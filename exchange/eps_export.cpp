@@ -595,15 +595,8 @@ bool WriteEpsFile(const std::string& vectorFile, const std::string& target, int 
   w->flavour = flavour;
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  if (!BeginWholeFileSave(w->save, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(w->save);
-    return false;
-  }
   TFileRec in;
-  if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) {
-    AbandonWholeFileSave(w->save, kSaveStepWrite, 0);  // the old file stays
-    return false;
-  }
+  if (!BeginWholeFileSaveFromRecords(w->save, target, in, vectorFile, kVectorRecordSize)) return false;
   // A source not read whole (a read that failed or came short) is no
   // drawing's end: the save is abandoned. ErrorCode is 0 until the paths, so
   // a code set before them is a failed read (of the size or the box).

@@ -287,8 +287,26 @@ void ShowExportPrompt(TCommandCode code, const char* caption) {
   ShowPromptLine(1, text, 260, 274);
 }
 
-// The view codes: the current view of the drawing when the file is the
-// current layer's, else the file alone.
+// The view codes that show the file: on the current view of the drawing
+// (the drawing area marked used first where asked, mark mode after) when
+// the file is the current layer's, else on the file alone.
+struct TViewAction {
+  TCommandCode code;
+  bool marksArea;
+  void (*onCurrent)();
+  void (*onFile)(const std::string& file);
+};
+const TViewAction kViewActions[] = {
+    {1102, false, [] { RedrawCurrentView(2); }, [](const std::string& file) { RedrawFileView(file, 1); }},
+    {1105, true, [] { RedrawWithExtent(CurrentViewExtent, 2); },
+     [](const std::string& file) { RedrawFileInView(file, CurrentViewExtent, 1); }},
+    {1106, true, [] { ZoomOutCurrentView(2); }, [](const std::string& file) { ZoomOutAroundCentre(file, 1); }},
+    {1107, true, [] { ZoomWindowCurrentView(2); }, [](const std::string& file) { ZoomToWindow(file, 1); }},
+    {1111, false, [] { ZoomAllCurrentView(2); }, [](const std::string& file) { ZoomToAll(file, 1); }},
+    {1114, false, [] { ShowZoomPopup("", 2, 13); }, [](const std::string& file) { ShowZoomPopup(file, 1, 13); }},
+};
+
+// The view codes: the settings, mark mode, or one of kViewActions.
 void RunViewCode(TCommandCode code, const std::string& file) {
   if (code == 1092) {
     RunSettingsDialog();
@@ -300,45 +318,18 @@ void RunViewCode(TCommandCode code, const std::string& file) {
     SwitchOffStartPointDisplay();
     return;
   }
-  const bool current = file == GetCurrentLayerFileName();
-  switch (code) {
-    case 1102:
-      current ? RedrawCurrentView(2) : RedrawFileView(file, 1);
-      break;
-    case 1105:
-      if (current) {
-        DrawingArea.used = 1;
-        RedrawWithExtent(CurrentViewExtent, 2);
-      } else {
-        RedrawFileInView(file, CurrentViewExtent, 1);
-      }
-      break;
-    case 1106:
-      if (current) {
-        DrawingArea.used = 1;
-        ZoomOutCurrentView(2);
-      } else {
-        ZoomOutAroundCentre(file, 1);
-      }
-      break;
-    case 1107:
-      if (current) {
-        DrawingArea.used = 1;
-        ZoomWindowCurrentView(2);
-      } else {
-        ZoomToWindow(file, 1);
-      }
-      break;
-    case 1111:
-      current ? ZoomAllCurrentView(2) : ZoomToAll(file, 1);
-      break;
-    case 1114:
-      current ? ShowZoomPopup("", 2, 13) : ShowZoomPopup(file, 1, 13);
-      break;
-    default:
+  for (const TViewAction& action : kViewActions) {
+    if (action.code != code) continue;
+    const bool current = file == GetCurrentLayerFileName();
+    if (!current) {
+      action.onFile(file);
       return;
+    }
+    if (action.marksArea) DrawingArea.used = 1;
+    action.onCurrent();
+    EnterMarkMode();
+    return;
   }
-  if (current) EnterMarkMode();
 }
 
 }  // namespace

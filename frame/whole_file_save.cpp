@@ -288,6 +288,17 @@ void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in) {
   s.hostError = 0;
 }
 
+bool BeginWholeFileSaveFromRecords(TWholeFileSave& s, const std::string& target, plat::TPasFile& in,
+                                   const std::string& source, uint32_t recSize) {
+  if (!BeginWholeFileSave(s, target, WholeFileTempName(target))) {
+    ShowWholeFileSaveFailure(s);
+    return false;
+  }
+  if (OpenExistingFileChecked(in, source, recSize, 0)) return true;
+  AbandonWholeFileSave(s, kSaveStepWrite, 0);  // the old file stays
+  return false;
+}
+
 bool SaveWholeFileBytes(const std::string& target, const void* bytes, size_t count) {
   TWholeFileSave save;
   bool ok = count <= UINT32_MAX && BeginWholeFileSave(save, target, WholeFileTempName(target));

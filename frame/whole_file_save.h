@@ -143,6 +143,14 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result);
 // checked read's own or, where the read only came short, a short read of in.
 void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in);
 
+// The start of an export of the records of source (recSize bytes each) as
+// the whole file target (temporary WholeFileTempName): the save begun and
+// source opened into in (checked). False when either fails: a save that
+// cannot begin is told (ShowWholeFileSaveFailure); a source that cannot be
+// opened leaves the save abandoned and the old file whole.
+bool BeginWholeFileSaveFromRecords(TWholeFileSave& s, const std::string& target, plat::TPasFile& in,
+                                   const std::string& source, uint32_t recSize);
+
 // Writes count bytes as the whole file target (temporary WholeFileTempName)
 // and tells a failure once in a message box; true when the target is the
 // new file.

@@ -65,6 +65,19 @@ struct TArcFitProfile {
   void (*sendArcMove)(void* driver, const TArcFitState& arc, float endX, float endY) = nullptr;
 };
 
+// The profile's moves sent to driver's SendStraightMove(rapid, x, y, z) and
+// SendArcMove(arc, endX, endY).
+template <typename TDriver>
+void BindArcFitDriver(TArcFitProfile& profile, TDriver* driver) {
+  profile.driver = driver;
+  profile.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
+    static_cast<TDriver*>(d)->SendStraightMove(rapid, x, y, z);
+  };
+  profile.sendArcMove = [](void* d, const TArcFitState& arc, float x, float y) {
+    static_cast<TDriver*>(d)->SendArcMove(arc, x, y);
+  };
+}
+
 // The arc tolerance of the parameter image (block 0, byte 27); 0 when it is
 // not above 0 or not a number.
 float ReadArcTolerance();

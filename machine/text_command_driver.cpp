@@ -40,15 +40,11 @@ struct TTextPlace {
 
 class TTextCommandDriver final : public TSerialDriver {
  public:
+  template <typename TDriver>
+  friend void ::BindArcFitDriver(TArcFitProfile& profile, TDriver* driver);
   TTextCommandDriver() : TSerialDriver(kTextCommandLine) {
     profile_.refineMiddlePoint = true;
-    profile_.driver = this;
-    profile_.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
-      static_cast<TTextCommandDriver*>(d)->SendStraightMove(rapid, x, y, z);
-    };
-    profile_.sendArcMove = [](void* d, const TArcFitState& arc, float x, float y) {
-      static_cast<TTextCommandDriver*>(d)->SendArcMove(arc, x, y);
-    };
+    BindArcFitDriver(profile_, this);
   }
 
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {

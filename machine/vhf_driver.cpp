@@ -43,16 +43,12 @@ constexpr TSerialLineRules kVhfLine = {TSerialByteWait::kQuiet, 0, 0, true, true
 
 class TVhfDriver final : public TSerialDriver {
  public:
+  template <typename TDriver>
+  friend void ::BindArcFitDriver(TArcFitProfile& profile, TDriver* driver);
   TVhfDriver() : TSerialDriver(kVhfLine) {
     profile_.scaleMidpointLimit = true;
     profile_.inscribedChords = true;
-    profile_.driver = this;
-    profile_.sendStraightMove = [](void* d, bool rapid, float x, float y, float z) {
-      static_cast<TVhfDriver*>(d)->SendStraightMove(rapid, x, y, z);
-    };
-    profile_.sendArcMove = [](void* d, const TArcFitState& arc, float x, float y) {
-      static_cast<TVhfDriver*>(d)->SendArcMove(arc, x, y);
-    };
+    BindArcFitDriver(profile_, this);
   }
 
   void OpenMachine(TMachineRecord& r, TMachineJob*) override {

@@ -183,6 +183,17 @@ uint8_t RunForm(const std::string& title, TFields& fields, int count, int option
 
 }  // namespace
 
+void TakeSharedOffsetFields(const TInputField* f, TMillingPathSettings& s) {
+  s.raisedOrSunken = RoundedFieldValue(f[4], s.raisedOrSunken);
+  s.millingDirection = RoundedFieldValue(f[5], s.millingDirection);
+  s.roundingAngle = TakenFieldValue(f[6], s.roundingAngle);
+  s.deleteSources = YesNoFieldValue(f[7]);
+  s.writeHeader = YesNoFieldValue(f[8]);
+  s.clearingMethod = RoundedFieldValue(f[9], s.clearingMethod);
+  s.clearingOverlap = TakenFieldValue(f[10], s.clearingOverlap);
+  s.clearingAngle = TakenFieldValue(f[11], s.clearingAngle);
+}
+
 void EditContourOffsetFormFull(TMillingPathSettings& s, uint8_t& exitCode) {
   TFields f;
   ToolField(f[0], s);
@@ -213,14 +224,7 @@ void EditContourOffsetFormFull(TMillingPathSettings& s, uint8_t& exitCode) {
   s.layer = RoundedFieldValue(f[1], s.layer);
   s.width = TakenFieldValue(f[2], s.width);
   s.correctionMode = RoundedFieldValue(f[3], s.correctionMode);
-  s.raisedOrSunken = RoundedFieldValue(f[4], s.raisedOrSunken);
-  s.millingDirection = RoundedFieldValue(f[5], s.millingDirection);
-  s.roundingAngle = TakenFieldValue(f[6], s.roundingAngle);
-  s.deleteSources = YesNoFieldValue(f[7]);
-  s.writeHeader = YesNoFieldValue(f[8]);
-  s.clearingMethod = RoundedFieldValue(f[9], s.clearingMethod);
-  s.clearingOverlap = TakenFieldValue(f[10], s.clearingOverlap);
-  s.clearingAngle = TakenFieldValue(f[11], s.clearingAngle);
+  TakeSharedOffsetFields(f, s);
 }
 
 void EditContourOffsetFormShort(TMillingPathSettings& s, uint8_t& exitCode) {
@@ -459,14 +463,8 @@ void SettleSources(const TMillingPathSettings& s, bool marked, bool appended) {
 }  // namespace
 
 void RunContourOffsetPathCommand() {
-  ErrorCode = 0;
-  const bool marked = StoreHoldsSelection();
-  FillSelectionFromCurrentLayer();
-  if (ErrorCode != 0) {
-    ErrorCode = 0;
-    RedrawFileView("", 2);
-    return;
-  }
+  bool marked = false;
+  if (!TakeCommandSelection(marked)) return;
   TMillingPathSettings settings;
   TToolRecord tool;
   SetToolRecordDefaults(tool, 0);

@@ -23,6 +23,8 @@
 #include "frame/point_records.h"
 #include "paths/milling_path_settings.h"
 
+struct TInputField;
+
 constexpr int16_t kErrorNoCuttingRadius = 51;  // tip radius + allowance 0.001 or less
 constexpr int16_t kErrorNoFlankAngle = 52;     // correction 3 with a tool without flank angle
 // The scratch file of the reduced contours.
@@ -38,6 +40,10 @@ void EditContourOffsetFormShort(TMillingPathSettings& settings, uint8_t& exitCod
 void EditContourOffsetFormFull(TMillingPathSettings& settings, uint8_t& exitCode);
 void EditContourPathSettings(TMillingPathSettings& settings, TToolRecord& tool, uint8_t& exitCode);
 void EditContourPathForm(TMillingPathSettings& settings, uint8_t& exitCode);
+// Fields 4 .. 11 that the full offset form and the inlay form share (raised
+// or sunken, direction, rounding angle, delete, header, clearing method,
+// overlap and angle) taken into s.
+void TakeSharedOffsetFields(const TInputField* f, TMillingPathSettings& s);
 
 // The offset path and its clearing from "VekArZw.TMP", appended to the
 // current layer's file (the target layer made current by the caller);

@@ -100,14 +100,7 @@ void EditInlayClearingParameters(TMillingPathSettings& s, TToolRecord& tool, uin
   s.layer = std::clamp<int16_t>(RoundedFieldValue(f[1], s.layer), 0, int16_t(std::max<int32_t>(0, HighestLayer)));
   s.width = TakenFieldValue(f[2], s.width);
   s.inlayAllowance = TakenFieldValue(f[3], s.inlayAllowance);
-  s.raisedOrSunken = RoundedFieldValue(f[4], s.raisedOrSunken);
-  s.millingDirection = RoundedFieldValue(f[5], s.millingDirection);
-  s.roundingAngle = TakenFieldValue(f[6], s.roundingAngle);
-  s.deleteSources = YesNoFieldValue(f[7]);
-  s.writeHeader = YesNoFieldValue(f[8]);
-  s.clearingMethod = RoundedFieldValue(f[9], s.clearingMethod);
-  s.clearingOverlap = TakenFieldValue(f[10], s.clearingOverlap);
-  s.clearingAngle = TakenFieldValue(f[11], s.clearingAngle);
+  TakeSharedOffsetFields(f, s);
   WriteMillingPathSettings(s);
   ReadToolRecord(tool, s.tool);
   if (!ConfirmToolValues(tool, kToolCheckAll)) exitCode = 3;
@@ -227,14 +220,8 @@ void MakeClearingPaths(const TMillingPathSettings& s, TToolRecord tool, const TE
 }  // namespace
 
 void RunInlayWithClearing() {
-  ErrorCode = 0;
-  const bool marked = StoreHoldsSelection();
-  FillSelectionFromCurrentLayer();
-  if (ErrorCode != 0) {
-    ErrorCode = 0;
-    RedrawFileView("", 2);
-    return;
-  }
+  bool marked = false;
+  if (!TakeCommandSelection(marked)) return;
   TMillingPathSettings s;
   TToolRecord tool;
   SetToolRecordDefaults(tool, 0);

@@ -1,4 +1,6 @@
 // Layer output assembly: layers, tool headers and text lines into one vector file.
+// Sections: the run's records, text job, tools, copying a path layer,
+// closing a block, the assembly, the selection of a command.
 #include "paths/layer_output.h"
 
 #include <algorithm>
@@ -26,7 +28,10 @@
 #include "paths/tool_table.h"
 #include "ui/common_dialogs.h"
 #include "ui/prompt_line.h"
+#include "view/redraw.h"
 #include "view/view_transform.h"
+
+// --- the run's records ------------------------------------------------------------------
 
 namespace {
 
@@ -376,6 +381,8 @@ bool IsTableLayerUsable(uint8_t layer) { return layer <= kMaxLayerNumber && laye
 
 }  // namespace
 
+// --- the assembly -----------------------------------------------------------------------
+
 std::string AdvanceSerialNumber(const std::string& text, int32_t step) {
   const size_t mark = text.find(char(kSerialMark));
   if (mark == std::string::npos) return text;
@@ -501,10 +508,22 @@ void AssembleLayerOutputFile(const std::string& outputFile, int16_t layer, bool 
   AssembleLayersWithTexts(kDefaultTextFile, outputFile, table, layerMarks, false);
 }
 
+// --- the selection of a command ----------------------------------------------------------
+
 bool StoreHoldsSelection() {
   if (StoreHoldsData != 0 && TestPlainFileExists(kVectorStoreName) && CountVectorRecordsQuiet(kVectorStoreName) > 1)
     return true;
   StoreHoldsData = 0;
+  return false;
+}
+
+bool TakeCommandSelection(bool& marked) {
+  ErrorCode = 0;
+  marked = StoreHoldsSelection();
+  FillSelectionFromCurrentLayer();
+  if (ErrorCode == 0) return true;
+  ErrorCode = 0;
+  RedrawFileView("", 2);
   return false;
 }
 

@@ -34,6 +34,11 @@ void FillSelectionFromCurrentLayer();
 // True when the store's data flag is set and "VekAR1.TMP" holds more than
 // one record; otherwise the flag is cleared.
 bool StoreHoldsSelection();
+// The start of a command on the marked contours: the error code cleared,
+// marked whether the store held a selection, the store filled from the
+// current layer where it did not. False (the error cleared again and the
+// view redrawn) when there is nothing to work on.
+bool TakeCommandSelection(bool& marked);
 
 // A serial number in a text: the digit run after the first code-8
 // character advances by `step`, keeping its width with leading zeros.

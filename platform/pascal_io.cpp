@@ -321,6 +321,31 @@ void BackToRecordStart(TPasFile& f, uint64_t bytes) {
   if (rest != 0) lseek(f.fd, -static_cast<off_t>(rest), SEEK_CUR);
 }
 
+// Calls once(moved) until want bytes have moved, once moves none, or it
+// fails (EINTR tried again): the bytes moved, err the host's error of a
+// failure (0 without one).
+template <typename TOnce>
+uint64_t TransferBlock(uint64_t want, int& err, TOnce once) {
+  uint64_t moved = 0;
+  err = 0;
+  while (moved < want) {
+    const ssize_t n = once(moved);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    moved += static_cast<uint64_t>(n);
+  }
+  return moved;
+}
+
+// A chunk of one read or write: what is left of want, at most 1 GB.
+size_t BlockChunk(uint64_t want, uint64_t moved) {
+  return static_cast<size_t>(std::min<uint64_t>(want - moved, 1u << 30));
+}
+
 }  // namespace
 
 void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done) {
@@ -330,19 +355,9 @@ void BlockRead(TPasFile& f, void* buffer, uint32_t count, uint32_t* done) {
   if (check != 0) return Fail(check);
   const uint64_t want = buffer == nullptr ? 0 : static_cast<uint64_t>(count) * f.recSize;
   char* p = static_cast<char*>(buffer);
-  uint64_t got = 0;
   int err = 0;
-  while (got < want) {
-    size_t chunk = static_cast<size_t>(std::min<uint64_t>(want - got, 1u << 30));
-    ssize_t n = ReadLimited(f.fd, p + got, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    got += static_cast<uint64_t>(n);
-  }
+  const uint64_t got =
+      TransferBlock(want, err, [&](uint64_t moved) { return ReadLimited(f.fd, p + moved, BlockChunk(want, moved)); });
   BackToRecordStart(f, got);
   const uint32_t records = static_cast<uint32_t>(got / f.recSize);
   if (done != nullptr) *done = records;
@@ -381,19 +396,9 @@ void BlockWrite(TPasFile& f, const void* buffer, uint32_t count, uint32_t* done)
   if (const int check = BlockWriteRefusal(f, done)) return Fail(check);
   const uint64_t want = buffer == nullptr ? 0 : static_cast<uint64_t>(count) * f.recSize;
   const char* p = static_cast<const char*>(buffer);
-  uint64_t put = 0;
   int err = 0;
-  while (put < want) {
-    size_t chunk = static_cast<size_t>(std::min<uint64_t>(want - put, 1u << 30));
-    ssize_t n = WriteLimited(f.fd, p + put, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    put += static_cast<uint64_t>(n);
-  }
+  const uint64_t put =
+      TransferBlock(want, err, [&](uint64_t moved) { return WriteLimited(f.fd, p + moved, BlockChunk(want, moved)); });
   EndBlockWrite(f, put, static_cast<uint64_t>(count) * f.recSize, err, done);
 }
 
@@ -453,18 +458,11 @@ void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t
   if (const int check = BlockWriteRefusal(f, done)) return Fail(check);
   uint64_t want = 0;
   for (size_t i = 0; pieces != nullptr && i < n; ++i) want += pieces[i].count;
-  uint64_t put = 0;
   int err = 0;
   size_t i = 0, at = 0;  // the next byte: piece i, byte at of it
-  while (put < want) {
+  const uint64_t put = TransferBlock(want, err, [&](uint64_t) {
     const ssize_t got = WritePiecesOnce(f.fd, pieces, n, i, at);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (got == 0) break;
-    put += static_cast<uint64_t>(got);
+    if (got <= 0) return got;
     for (size_t left = static_cast<size_t>(got); left > 0 || (i < n && at == pieces[i].count);) {
       if (at == pieces[i].count) {
         ++i;
@@ -475,7 +473,8 @@ void BlockWritePieces(TPasFile& f, const TWritePiece* pieces, size_t n, uint32_t
       at += step;
       left -= step;
     }
-  }
+    return got;
+  });
   EndBlockWrite(f, put, want, err, done);
 }
 
@@ -910,15 +909,24 @@ int ReplaceRefusal(const std::string& from, const std::string& to, bool& toExist
   return 0;
 }
 
+// The same for the program's names: 2 without a source name, 3 without a
+// target name; from and to get the host paths.
+int ReplaceRefusalByName(const std::string& fromDosName, const std::string& toDosName, std::string& from,
+                         std::string& to, bool& toExists) {
+  toExists = false;
+  if (fromDosName.empty()) return 2;
+  if (toDosName.empty()) return 3;
+  from = HostPathOf(fromDosName);
+  to = HostPathOf(toDosName);
+  return ReplaceRefusal(from, to, toExists);
+}
+
 }  // namespace
 
 int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosName, bool syncFolder) {
-  if (fromDosName.empty()) return 2;
-  if (toDosName.empty()) return 3;
-  const std::string from = HostPathOf(fromDosName);
-  const std::string to = HostPathOf(toDosName);
+  std::string from, to;
   bool toExists = false;
-  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
+  if (const int refused = ReplaceRefusalByName(fromDosName, toDosName, from, to, toExists)) return refused;
   // rename(2) swaps the entry in one step; the target is never deleted first.
   if (rename(from.c_str(), to.c_str()) != 0) return ResultOfErrno(errno, to);
   if (!syncFolder) return 0;
@@ -930,12 +938,9 @@ int ReplaceFileByName(const std::string& fromDosName, const std::string& toDosNa
 bool ExchangeRefusedBy(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == ENOENT; }
 
 int ExchangeFileByName(const std::string& fromDosName, const std::string& toDosName) {
-  if (fromDosName.empty()) return 2;
-  if (toDosName.empty()) return 3;
-  const std::string from = HostPathOf(fromDosName);
-  const std::string to = HostPathOf(toDosName);
+  std::string from, to;
   bool toExists = false;
-  if (const int refused = ReplaceRefusal(from, to, toExists)) return refused;
+  if (const int refused = ReplaceRefusalByName(fromDosName, toDosName, from, to, toExists)) return refused;
   if (!toExists) return kNoExchange;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
   const int err = errno;

@@ -401,32 +401,17 @@ void EditScaleLevel(int k) {
   DrawLevelPanel(frame, cancelBox, okBox, k);
   ShowArrowCursor();
   DrawLevelValues(edited);
-  int row = kScaleFirstLevelRow;
-  bool accepted = false, done = false;
-  while (!done) {
-    if (CloseRequested) break;
-    uint8_t exitCode = 0;
-    EditLevelPanelRow(edited, row, exitCode);
-    DrawLevelValues(edited);
-    if (exitCode == 2 && MouseButtonState == 2) {
-      uint8_t code = 0;
-      int line = row;
-      HitTestListClick(8, LevelPanelRow(kScaleFirstLevelRow) * 16, kLevelPanelColumns * 8 - 8,
-                       LevelPanelRow(kScaleLastLevelRow + 1) * 16 - 1, cancelBox, okBox, kScaleFirstLevelRow,
-                       kScaleLastLevelRow, code, line);
-      if (code == 3 || code == 8) {
-        accepted = code == 8;
-        done = true;
-      } else {
-        row = std::clamp(line, kScaleFirstLevelRow, kScaleLastLevelRow);
-        WaitForMouseRelease();
-      }
-      continue;
-    }
-    if (exitCode == 3) done = true;
-    else if (exitCode == 8) accepted = done = true;
-    else row = NextScaleLevelRow(row, exitCode);
-  }
+  const TScaleRowsArea rows{8, LevelPanelRow(kScaleFirstLevelRow) * 16, kLevelPanelColumns * 8 - 8,
+                            LevelPanelRow(kScaleLastLevelRow + 1) * 16 - 1};
+  const bool accepted = RunScalePanelRows(
+      kScaleFirstLevelRow, kScaleFirstLevelRow, kScaleLastLevelRow, rows, cancelBox, okBox,
+      [&](int row) {
+        uint8_t exitCode = 0;
+        EditLevelPanelRow(edited, row, exitCode);
+        DrawLevelValues(edited);
+        return exitCode;
+      },
+      NextScaleLevelRow);
   ClosePopupFrame(frame);
   CursorMode = keptCursorMode;
   WaitForMouseRelease();
@@ -535,6 +520,27 @@ void OpenScaleFileCommand() {
 bool IsScaleLoopEnd(uint16_t code) { return code == kScaleLeave || code == kScaleWritten || code == kScaleQuit; }
 
 }  // namespace
+
+bool RunScalePanelRows(int row, int first, int last, const TScaleRowsArea& rows, const TBox& cancelBox,
+                       const TBox& okBox, const std::function<uint8_t(int row)>& edit,
+                       int (*next)(int row, uint8_t exitCode)) {
+  while (!CloseRequested) {
+    const uint8_t exitCode = edit(row);
+    if (exitCode == 2 && MouseButtonState == 2) {
+      uint8_t code = 0;
+      int line = row;
+      HitTestListClick(rows.x1, rows.y1, rows.x2, rows.y2, cancelBox, okBox, first, last, code, line);
+      if (code == 3 || code == 8) return code == 8;
+      row = std::clamp(line, first, last);
+      WaitForMouseRelease();
+      continue;
+    }
+    if (exitCode == 3) return false;
+    if (exitCode == 8) return true;
+    row = next(row, exitCode);
+  }
+  return false;
+}
 
 int NextScaleLevelRow(int row, uint8_t exitCode) {
   if (exitCode == 2 || exitCode == 5) ++row;

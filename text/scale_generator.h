@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "text/scale_params.h"
+
+struct TBox;
 
 constexpr int16_t kScaleLinearSideMenu = 12;
 constexpr int16_t kScaleCircularSideMenu = 13;
@@ -28,6 +31,18 @@ std::string ScaleSpinCaption(int item);
 constexpr int kScaleFirstLevelRow = 2;
 constexpr int kScaleLastLevelRow = 6;
 int NextScaleLevelRow(int row, uint8_t exitCode);
+// The row loop of a scale panel with value rows first .. last and a cancel
+// and an OK box: edit(row) edits the row and gives its exit code; a left
+// click on a field's exit lands on the row clicked in the rows' area
+// (x1, y1)-(x2, y2) or ends on a box; exit 3 cancels, 8 accepts, any other
+// moves to next(row, exitCode). True when accepted; the window's close
+// cancels.
+struct TScaleRowsArea {
+  int x1, y1, x2, y2;  // pixels, corners included
+};
+bool RunScalePanelRows(int row, int first, int last, const TScaleRowsArea& rows, const TBox& cancelBox,
+                       const TBox& okBox, const std::function<uint8_t(int row)>& edit,
+                       int (*next)(int row, uint8_t exitCode));
 // One command of the generator's loop (the codes of side menus 12 and 13).
 void RunScaleCommand(uint16_t code);
 

@@ -327,32 +327,18 @@ bool RunLabelNumberingDialog(int32_t& first, int32_t& step) {
   TBox cancelBox{}, okBox{};
   DrawNumberingPanel(cancelBox, okBox);
   DrawNumberingValues(first, step, n);
-  int row = kScaleNumberingFirstRow;
-  bool accepted = false, done = false;
-  while (!done && !CloseRequested) {
-    uint8_t exitCode = 0;
-    int32_t& value = row == kScaleNumberingFirstRow ? first : step;
-    EditLongField(value, kNumberingLimit, -kNumberingLimit, kNumberingValueColumn, row, exitCode);
-    DrawNumberingValues(first, step, n);
-    if (exitCode == 2 && MouseButtonState == 2) {
-      uint8_t code = 0;
-      int line = row;
-      HitTestListClick(kNumberingValueColumn * 8, kScaleNumberingFirstRow * 16, (kNumberingValueColumn + 8) * 8 - 1,
-                       (kScaleNumberingStepRow + 1) * 16 - 1, cancelBox, okBox, kScaleNumberingFirstRow,
-                       kScaleNumberingStepRow, code, line);
-      if (code == 3 || code == 8) {
-        accepted = code == 8;
-        done = true;
-      } else {
-        row = std::clamp(line, kScaleNumberingFirstRow, kScaleNumberingStepRow);
-        WaitForMouseRelease();
-      }
-      continue;
-    }
-    if (exitCode == 3) done = true;
-    else if (exitCode == 8) accepted = done = true;
-    else row = NextScaleNumberingRow(row, exitCode);
-  }
+  const TScaleRowsArea rows{kNumberingValueColumn * 8, kScaleNumberingFirstRow * 16, (kNumberingValueColumn + 8) * 8 - 1,
+                            (kScaleNumberingStepRow + 1) * 16 - 1};
+  const bool accepted = RunScalePanelRows(
+      kScaleNumberingFirstRow, kScaleNumberingFirstRow, kScaleNumberingStepRow, rows, cancelBox, okBox,
+      [&](int row) {
+        uint8_t exitCode = 0;
+        int32_t& value = row == kScaleNumberingFirstRow ? first : step;
+        EditLongField(value, kNumberingLimit, -kNumberingLimit, kNumberingValueColumn, row, exitCode);
+        DrawNumberingValues(first, step, n);
+        return exitCode;
+      },
+      NextScaleNumberingRow);
   ClosePopupFrame(frame);
   CursorMode = keptCursorMode;
   WaitForMouseRelease();

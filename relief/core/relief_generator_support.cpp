@@ -1,7 +1,7 @@
 // Relief generator support services.
 // Sections: progress, marking, loading the store, boxes and rectangles,
 // record editing, project names, the side panel, Bezier
-// cross-profiles, others.
+// cross-profiles, height scrolling, others.
 #include "relief/core/relief_generator_support.h"
 
 #include <algorithm>
@@ -106,17 +106,15 @@ void EndGeneratorScan(bool scanned) {
   ErrorCode = kTooManyCrossingsError;
 }
 
-bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
-                       const TExtentsPair& box,
-                       const std::function<void(float y, int left, int right, int screenRow)>& span,
-                       const std::function<void(float y)>& row) {
-  const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
+bool ScanGeneratorSpans(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                        float start, float end,
+                        const std::function<void(float y, int left, int right, int screenRow)>& span,
+                        const std::function<void(float y)>& row) {
+  float progressStart = 0, factor = 1;
   BeginGeneratorProgress(progressStart, factor, start, end);
   int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
+  return ScanContourSpans(
+      g.header, records, count, start, end,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
         screenRow = WorldYToScreenRow(y);
@@ -124,6 +122,15 @@ bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorR
       },
       [&](float y, int left, int right) { span(y, left, right, screenRow); },
       [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+}
+
+bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                       const TExtentsPair& box,
+                       const std::function<void(float y, int left, int right, int screenRow)>& span,
+                       const std::function<void(float y)>& row) {
+  float start = 0, end = 0;
+  GetGeneratorScanRange(start, end, g.header, box);
+  const bool scanned = ScanGeneratorSpans(g, rowIndex, records, count, start, end, span, row);
   EndGeneratorScan(scanned);
   return scanned;
 }
@@ -518,4 +525,33 @@ void GetBooleanChoiceLabel(int value, std::string& text) {
   if (value != 0 && value != 1) return;
   text = GetMessageText(value == 1 ? 100 : 101, -1);
   TrimLeadingBlanks(text);
+}
+
+// --- a point's height by the scroll bar and the wheel ----------------------------------------------------
+
+int32_t TakeHeightScrollSteps(int32_t& bar, int notch) {
+  int16_t mx = 0, my = 0;
+  PollMousePosition(mx, my);
+  int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
+  bar = ScrollPosition;
+  if (WheelDelta != 0) {
+    steps += WheelDelta / notch != 0 ? WheelDelta / notch : (WheelDelta > 0 ? 1 : -1);
+    WheelDelta = 0;
+  }
+  return steps;
+}
+
+bool HeightScrollEnds() {
+  if (GetMouseButtonState() != 0 || CloseRequested) return true;
+  if (!PollKeyPressed()) return false;
+  const uint8_t key = ReadNextKey();
+  if (key == 0 && PollKeyPressed() && ReadNextKey() == kScanF1) return true;
+  return key == 13 || key == 27;
+}
+
+void PopupCellBesidePoint(float x, float y, int& column, int& row) {
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(x, y, sx, sy);
+  column = std::max(int(sx), 0) / 8 + 1;
+  row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
 }

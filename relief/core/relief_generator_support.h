@@ -63,6 +63,12 @@ bool ScanGeneratorRows(TReliefGrid& g, int& rowIndex, const std::vector<TVectorR
                        const TExtentsPair& box,
                        const std::function<void(float y, int left, int right, int screenRow)>& span,
                        const std::function<void(float y)>& row = nullptr);
+// The same scan over the rows start .. end the caller chose, without
+// EndGeneratorScan: the caller says a refused scan itself.
+bool ScanGeneratorSpans(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,
+                        float start, float end,
+                        const std::function<void(float y, int left, int right, int screenRow)>& span,
+                        const std::function<void(float y)>& row = nullptr);
 
 // The cells of the work relief inside the contours of records (every
 // step-th column of a span besides its two first and last; step 1 every
@@ -173,6 +179,17 @@ void BuildBezierProfileCurve(int kind, TVectorRecord& start, TVectorRecord& cont
                              float stepHeight, float width, float angle1, float angle2, TVectorRecord& control2,
                              TVectorRecord& end, TVectorRecord (&points)[kBezierMaxPoints], int& count,
                              float& handle, int8_t& status);
+
+// --- a point's height by the scroll bar and the wheel ----------------------------------------------------
+// Pumps and takes the steps since the last look: the bar's move since bar
+// (up, to a smaller position, raises; bar follows it) and the wheel's
+// notches of notch units (a turn of less than a notch counts one).
+int32_t TakeHeightScrollSteps(int32_t& bar, int notch);
+// Whether the scrolling ends: a mouse button, the window's close, Enter,
+// Esc or F1.
+bool HeightScrollEnds();
+// The text cell for a popup beside the screen point of (x, y).
+void PopupCellBesidePoint(float x, float y, int& column, int& row);
 
 // --- others -------------------------------------------------------------------------------------------
 // Undo snapshot of the operation list file (the relief layer's file; before

@@ -276,17 +276,10 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
   const double block = kBallBlockCells * std::max(double(h.stepX), double(h.stepY));
   TBallEdgeDistances distances(std::move(segments), reach, table->length, h.originX, h.originY,
                                std::isfinite(block) && block > 0 ? block : 1.0);
-  float start = 0, end = 0, progressStart = 0, factor = 1;
+  float start = 0, end = 0;
   GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
-  int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        screenRow = WorldYToScreenRow(y);
-      },
-      [&](float y, int left, int right) {
+  const bool scanned = ScanGeneratorSpans(
+      g, rowIndex, records, count, start, end, [&](float y, int left, int right, int screenRow) {
         if (ReliefRowBuffer == nullptr) return;
         for (int i = left; i <= right; ++i) {
           if (i % 2 != 0 && i > left + 1 && i < right - 1) continue;  // filled from its neighbours
@@ -303,8 +296,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
           if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+      });
   if (!scanned) {
     ShowMessageNumber(kTooManyCrossingsMessage);
     ErrorCode = kTooManyCrossingsError;

@@ -848,14 +848,7 @@ void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     TGridValueBox box;
     box.Open(point, {FormatRealText(8, 3, point.z)});
     for (;;) {
-      int16_t mx = 0, my = 0;
-      PollMousePosition(mx, my);
-      int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
-      bar = ScrollPosition;
-      if (WheelDelta != 0) {
-        steps += WheelDelta / kGridWheelNotch != 0 ? WheelDelta / kGridWheelNotch : (WheelDelta > 0 ? 1 : -1);
-        WheelDelta = 0;
-      }
+      const int32_t steps = TakeHeightScrollSteps(bar, kGridWheelNotch);
       if (steps != 0) {
         point.z = ScrolledGridHeight(point.z, steps, 0);
         d.grid.records[size_t(index)] = point;
@@ -864,12 +857,7 @@ void ScrollGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
         strip.Draw(d.grid, index, d.params.interpolation);
         box.Open(point, {FormatRealText(8, 3, point.z)});
       }
-      if (GetMouseButtonState() != 0 || CloseRequested) break;
-      if (PollKeyPressed()) {
-        const uint8_t key = ReadNextKey();
-        if (key == 0 && PollKeyPressed() && ReadNextKey() == kScanF1) break;
-        if (key == 13 || key == 27) break;
-      }
+      if (HeightScrollEnds()) break;
     }
     box.Close();
     strip.Close();
@@ -891,10 +879,8 @@ void TypeGridPointHeight(TGridSurfaceDialog& d, const TPopupFrame& frame) {
     TVectorRecord point = d.grid.records[size_t(index)];
     TGridEditMark mark;
     mark.Show(point);
-    int16_t sx = 0, sy = 0;
-    WorldToScreen(point.x, point.y, sx, sy);
-    const int column = std::max(int(sx), 0) / 8 + 1;
-    const int row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
+    int column = 0, row = 0;
+    PopupCellBesidePoint(point.x, point.y, column, row);
     float z = point.z;
     uint8_t code = 0;
     // The popup takes what is typed within its wider limits; the height is

@@ -761,26 +761,14 @@ void ScrollControlPointHeight(std::vector<TGuideCurve>& curves) {
     WheelDelta = 0;
     ShowGuideHeight(r.z);
     for (;;) {
-      int16_t mx = 0, my = 0;
-      PollMousePosition(mx, my);
-      int32_t steps = bar - ScrollPosition;  // up, to a smaller position, raises
-      bar = ScrollPosition;
-      if (WheelDelta != 0) {
-        steps += WheelDelta / kGuideWheelNotch != 0 ? WheelDelta / kGuideWheelNotch : (WheelDelta > 0 ? 1 : -1);
-        WheelDelta = 0;
-      }
+      const int32_t steps = TakeHeightScrollSteps(bar, kGuideWheelNotch);
       if (steps != 0) {
         DrawGuideCurve(c);
         r.z = ScrolledGuideHeight(r.z, steps, 0);
         DrawGuideCurve(c);
         ShowGuideHeight(r.z);
       }
-      if (GetMouseButtonState() != 0 || CloseRequested) break;
-      if (PollKeyPressed()) {
-        const uint8_t key = ReadNextKey();
-        if (key == 0 && PollKeyPressed() && ReadNextKey() == kScanF1) break;
-        if (key == 13 || key == 27) break;
-      }
+      if (HeightScrollEnds()) break;
     }
     MarkGuidePoint(r);
     WaitForMouseRelease();
@@ -797,10 +785,8 @@ void EnterControlPointHeight(std::vector<TGuideCurve>& curves) {
     TGuideCurve& c = curves[size_t(curve)];
     TVectorRecord& r = c.p[point - 1];
     MarkGuidePoint(r);
-    int16_t sx = 0, sy = 0;
-    WorldToScreen(r.x, r.y, sx, sy);
-    const int column = std::max(int(sx), 0) / 8 + 1;
-    const int row = std::clamp(int(sy) - 80, 0, std::max(DrawingArea.y2 - DrawingArea.y1 - 32, 0)) / 16;
+    int column = 0, row = 0;
+    PopupCellBesidePoint(r.x, r.y, column, row);
     float z = r.z;
     uint8_t code = 0;
     // The popup takes what is typed within its wider limits; the height is

@@ -138,17 +138,10 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
+  float start = 0, end = 0;
   GetBoxScanRange(start, end, h, box);
-  InitScanProgress(progressStart, factor, start, end);
-  int screenRow = 0;
-  const bool scanned = ScanContourSpans(
-      h, outline, int32_t(outline.size()), start, end,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        screenRow = WorldYToScreenRow(y);
-      },
-      [&](float y, int left, int right) {
+  const bool scanned = ScanGeneratorSpans(
+      g, rowIndex, outline, int32_t(outline.size()), start, end, [&](float y, int left, int right, int screenRow) {
         if (ReliefRowBuffer == nullptr) return;
         for (int i = left; i <= right; ++i) {
           double height = 0;
@@ -160,8 +153,7 @@ void ComputeLineTransition(const std::string& firstName, const std::string& seco
           if (v > ReliefRowBuffer[i]) ReliefRowBuffer[i] = v;
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
-      },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+      });
   EndGeneratorScan(scanned);
   CloseReliefWorkBuffer(g, 0, mode);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "cad/contour_direction.h"
@@ -249,50 +250,55 @@ bool EnterRadiusHeightProfile(TProfilePanelValues& v) {
   return true;
 }
 
-bool EnterParabolaProfile(TProfilePanelValues& v) {
+namespace {
+
+// A control point value of the curve forms, after height, start offset and
+// width.
+struct TControlValue {
+  int16_t caption;
+  float TProfilePanelValues::*value;
+};
+
+// The form of a curve kind: height, start offset, width, its control values
+// and the turn; OK takes them (control points clamped before and after).
+bool EnterControlPointProfile(TProfilePanelValues& v, int16_t title, const char* help,
+                              std::initializer_list<TControlValue> controls, uint8_t kind) {
   ClampControlPoints(v);
   TInputField fields[kInputFieldEntries];
   fields[0] = RealField(kMsgHeight, v.height, 0.01f, kSizeMax);
   fields[1] = RealField(kMsgStartOffset, v.startOffset, 0, kSizeMax);
   fields[2] = RealField(kMsgCurveWidth, v.width, 0, kSizeMax);
-  fields[3] = RealField(kMsgControlX, v.parabolaX, 0, kSizeMax);
-  fields[4] = RealField(kMsgControlY, v.parabolaY, 0, kSizeMax);
-  fields[5] = YesNoField(v.invert);
-  if (RunProfileForm(kMsgParabolaTitle, fields, 6, "PolyParabel") == kFormCancelled) return false;
+  int n = 3;
+  for (const TControlValue& c : controls) fields[n++] = RealField(c.caption, v.*c.value, 0, kSizeMax);
+  fields[n] = YesNoField(v.invert);
+  if (RunProfileForm(title, fields, n + 1, help) == kFormCancelled) return false;
   v.height = fields[0].value;
   v.startOffset = fields[1].value;
   v.width = fields[2].value;
-  v.parabolaX = fields[3].value;
-  v.parabolaY = fields[4].value;
-  v.invert = YesNoFieldValue(fields[5]) == 'J' ? 1 : 0;
+  n = 3;
+  for (const TControlValue& c : controls) v.*c.value = fields[n++].value;
+  v.invert = YesNoFieldValue(fields[n]) == 'J' ? 1 : 0;
   ClampControlPoints(v);
-  v.kind = kPanelProfileParabola;
+  v.kind = kind;
   return true;
 }
 
+}  // namespace
+
+bool EnterParabolaProfile(TProfilePanelValues& v) {
+  return EnterControlPointProfile(v, kMsgParabolaTitle, "PolyParabel",
+                                  {{kMsgControlX, &TProfilePanelValues::parabolaX},
+                                   {kMsgControlY, &TProfilePanelValues::parabolaY}},
+                                  kPanelProfileParabola);
+}
+
 bool EnterBezierProfile(TProfilePanelValues& v) {
-  ClampControlPoints(v);
-  TInputField fields[kInputFieldEntries];
-  fields[0] = RealField(kMsgHeight, v.height, 0.01f, kSizeMax);
-  fields[1] = RealField(kMsgStartOffset, v.startOffset, 0, kSizeMax);
-  fields[2] = RealField(kMsgCurveWidth, v.width, 0, kSizeMax);
-  fields[3] = RealField(kMsgControlX, v.curve1X, 0, kSizeMax);
-  fields[4] = RealField(kMsgControlY, v.curve1Y, 0, kSizeMax);
-  fields[5] = RealField(kMsgControl2X, v.curve2X, 0, kSizeMax);
-  fields[6] = RealField(kMsgControl2Y, v.curve2Y, 0, kSizeMax);
-  fields[7] = YesNoField(v.invert);
-  if (RunProfileForm(kMsgCurveTitle, fields, 8, "PolyBezier") == kFormCancelled) return false;
-  v.height = fields[0].value;
-  v.startOffset = fields[1].value;
-  v.width = fields[2].value;
-  v.curve1X = fields[3].value;
-  v.curve1Y = fields[4].value;
-  v.curve2X = fields[5].value;
-  v.curve2Y = fields[6].value;
-  v.invert = YesNoFieldValue(fields[7]) == 'J' ? 1 : 0;
-  ClampControlPoints(v);
-  v.kind = kPanelProfileCurve;
-  return true;
+  return EnterControlPointProfile(v, kMsgCurveTitle, "PolyBezier",
+                                  {{kMsgControlX, &TProfilePanelValues::curve1X},
+                                   {kMsgControlY, &TProfilePanelValues::curve1Y},
+                                   {kMsgControl2X, &TProfilePanelValues::curve2X},
+                                   {kMsgControl2Y, &TProfilePanelValues::curve2Y}},
+                                  kPanelProfileCurve);
 }
 
 // --- saving --------------------------------------------------------------------------------------

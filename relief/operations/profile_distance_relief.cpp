@@ -323,22 +323,12 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
     for (const std::vector<TContourPoint>& block : list.blocks) all.insert(all.end(), block.begin(), block.end());
   }
   const int step = std::max(columnStep, 1);
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
   TPointBand band;
   double centreY = 0;
-  int screenRow = 0;
   const std::vector<TContourPoint>* points = measure.nearest ? &band.points : &all;
-  const bool scanned = ScanContourSpans(
-      h, records, count, start, end,
-      [&](float y) {
-        SelectReliefRowIndexAtY(g, rowIndex, y);
-        centreY = double(h.originY) + double(rowIndex) * h.stepY;
-        if (draw) screenRow = WorldYToScreenRow(y);
-        if (measure.nearest && measure.pointList) RefreshPointBand(band, list, centreY, profile.length, h.stepY);
-      },
-      [&](float, int c, int d) {
+  ScanGeneratorRows(
+      g, rowIndex, records, count, box,
+      [&](float, int c, int d, int screenRow) {
         assert(size_t(rowIndex) < (floatCells ? g.rowsFloat.size() : g.rows16.size()));
         for (int i = c; i <= d; ++i) {
           if (step > 1 && i % step != 0 && i > c + 1 && i < d - 1) continue;
@@ -357,8 +347,10 @@ void ComputeContourDistanceRelief(std::vector<TVectorRecord>& records, int32_t c
         }
         if (draw) DrawRowSpanOnScreen(h, c, d, screenRow);
       },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-  EndGeneratorScan(scanned);
+      [&](float) {
+        centreY = double(h.originY) + double(rowIndex) * h.stepY;
+        if (measure.nearest && measure.pointList) RefreshPointBand(band, list, centreY, profile.length, h.stepY);
+      });
   if (measure.ball >= 0 && ErrorCode == 0) {
     if (floatCells) RescalePositiveFloatCells(g, heightOffset + profile.endHeight);
     else RescalePositiveReliefCells(g, heightOffset + profile.endHeight);

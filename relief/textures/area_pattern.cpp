@@ -36,6 +36,7 @@
 #include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_tables.h"
 #include "relief/operations/relief_placement.h"
+#include "relief/textures/pattern_dialog_parts.h"
 #include "relief/textures/pattern_grids.h"
 #include "relief/textures/symbol_shapes.h"
 #include "relief/textures/woven_grid_paths.h"
@@ -139,6 +140,40 @@ bool LoadAreaPatternContours(const TAreaPatternParams& p, const TReliefHeader& h
   return true;
 }
 
+// The 16-bit work relief opened (ErrorCode cleared first) with the contours
+// of LoadAreaPatternContours; false with the work relief closed unchanged
+// when either fails.
+bool OpenAreaPatternWork(const TAreaPatternParams& p, TReliefGrid& g, int& rowIndex,
+                         std::vector<TVectorRecord>& records, int32_t& count, TExtentsPair& box) {
+  ErrorCode = 0;
+  if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
+  if (LoadAreaPatternContours(p, g.header, records, count, box)) return true;
+  CloseReliefWorkBuffer(g, 0, p.mode);
+  return false;
+}
+
+// The float forms' start: the contours of the store (ErrorCode 1 below 4
+// records), a blank float relief g of the work relief's frame, the
+// contours' box, and with aroundContour the relief frame appended and in
+// the box.
+bool OpenAreaPatternFloat(const TAreaPatternParams& p, TReliefGrid& g, std::vector<TVectorRecord>& records,
+                          int32_t& count, TExtentsPair& box) {
+  LoadVectorStoreRecords(records, count);
+  if (count < kAreaPatternLeastRecords) {
+    ErrorCode = 1;
+    return false;
+  }
+  if (!CreateBlankReliefFromWork(g)) return false;
+  ComputeRecordsBoundingBox(records.data(), count, box);
+  if (p.aroundContour != 0) {
+    const TExtentsPair contours = box;
+    int32_t index = count;
+    AppendReliefRectangleRecords(records, count, index, g.header, box, contours);
+    count = index;
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- hatch lines -----------------------------------------------------------------------------------------------
@@ -148,15 +183,10 @@ namespace {
 bool ComputeAreaHatch16(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
   TReliefGrid g;
   int rowIndex = 0;
-  ErrorCode = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
   std::vector<TVectorRecord> records;
   int32_t count = 0;
   TExtentsPair box{};
-  if (!LoadAreaPatternContours(p, g.header, records, count, box)) {
-    CloseReliefWorkBuffer(g, 0, p.mode);
-    return false;
-  }
+  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
   auto table = std::make_unique<TProfileTable>();
   ResampleProfileTable(points.points, points.count, *table, 1, 1);
   TPatternGridParams grid = AreaGridParams(p);
@@ -176,23 +206,11 @@ bool ComputeAreaHatch16(const TAreaPatternParams& p, const TProfilePointList& po
 }
 
 bool ComputeAreaHatchFloat(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
+  auto c = NewProfileStampContext(TExtentsPair{}, p.lowerLimit, 0, draw ? 1 : 0);
   std::vector<TVectorRecord> records;
   int32_t count = 0;
-  LoadVectorStoreRecords(records, count);
-  if (count < kAreaPatternLeastRecords) {
-    ErrorCode = 1;
-    return false;
-  }
-  auto c = NewProfileStampContext(TExtentsPair{}, p.lowerLimit, 0, draw ? 1 : 0);
-  if (!CreateBlankReliefFromWork(c->grid)) return false;
   TExtentsPair box{};
-  ComputeRecordsBoundingBox(records.data(), count, box);
-  if (p.aroundContour != 0) {
-    const TExtentsPair contours = box;
-    int32_t index = count;
-    AppendReliefRectangleRecords(records, count, index, c->grid.header, box, contours);
-    count = index;
-  }
+  if (!OpenAreaPatternFloat(p, c->grid, records, count, box)) return false;
   ResampleProfileTable(points.points, points.count, c->profile, 1, 1);
   TakeProfileCombination(*c);
   TPatternGridParams grid = AreaGridParams(p);
@@ -252,15 +270,10 @@ namespace {
 bool ComputeAreaShapes(const TAreaPatternParams& p, const TProfilePointList& points, bool draw) {
   TReliefGrid g;
   int rowIndex = 0;
-  ErrorCode = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
   std::vector<TVectorRecord> records;
   int32_t count = 0;
   TExtentsPair box{};
-  if (!LoadAreaPatternContours(p, g.header, records, count, box)) {
-    CloseReliefWorkBuffer(g, 0, p.mode);
-    return false;
-  }
+  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
   std::vector<TVectorRecord> grid;
   const bool built = BuildPointGrid(grid, box, AreaGridParams(p));
   if (!built) {
@@ -327,15 +340,10 @@ void PlaceAreaPicture(TReliefGrid& g, int& rowIndex, const TInsertRelief& insert
 bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
   TReliefGrid g;
   int rowIndex = 0;
-  ErrorCode = 0;
-  if (!OpenReliefWorkBuffer(g, rowIndex)) return false;
   std::vector<TVectorRecord> records;
   int32_t count = 0;
   TExtentsPair box{};
-  if (!LoadAreaPatternContours(p, g.header, records, count, box)) {
-    CloseReliefWorkBuffer(g, 0, p.mode);
-    return false;
-  }
+  if (!OpenAreaPatternWork(p, g, rowIndex, records, count, box)) return false;
   const double sx = p.spacingX, sy = p.spacingY;
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) {
     ErrorCode = 1;
@@ -347,13 +355,9 @@ bool ComputeAreaPictures(const TAreaPatternParams& p, bool draw) {
   const double angle = lattice.angle, pictureAngle = lattice.pictureAngle;
   const TVectorRecord centre = lattice.centre;
   // In the 16-bit relief the positions stay on the regular grid.
-  std::string name = p.fileName;
-  LoadReliefIntoInsertFile(name);
   TInsertRelief insert;
   TVectorRecord low{}, high{};
-  GetReliefFileSizeBox(name, low, high);
-  if (!LoadInsertRelief(name, insert)) {
-    ShowFileNameMessage(p.fileName);
+  if (!LoadPatternPicture(p.fileName, insert, low, high)) {
     ErrorCode = 1;
     CloseReliefWorkBuffer(g, 0, p.mode);
     return false;
@@ -390,21 +394,9 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
   if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
   std::vector<TVectorRecord> records;
   int32_t count = 0;
-  LoadVectorStoreRecords(records, count);
-  if (count < kAreaPatternLeastRecords) {
-    ErrorCode = 1;
-    return false;
-  }
   TReliefGrid g;
-  if (!CreateBlankReliefFromWork(g)) return false;
   TExtentsPair box{};
-  ComputeRecordsBoundingBox(records.data(), count, box);
-  if (p.aroundContour != 0) {
-    const TExtentsPair contours = box;
-    int32_t index = count;
-    AppendReliefRectangleRecords(records, count, index, g.header, box, contours);
-    count = index;
-  }
+  if (!OpenAreaPatternFloat(p, g, records, count, box)) return false;
   const TExtentsPair area = box;
   TFloatInsert insert;
   if (!LoadFloatInsert(p.fileName, insert) || !FloatInsertHasHeights(insert)) {
@@ -463,10 +455,7 @@ bool LayPictureGridFloat(const TAreaPatternParams& p, bool draw) {
 
 bool ComputeAreaPattern(const TAreaPatternParams& p, bool draw) {
   if (p.kind == kAreaPatternPictureKind) {
-    if (p.fileName.empty() || plat::FileSizeBytes(p.fileName) < 2) {
-      ShowFileNameMessage(p.fileName);
-      return false;
-    }
+    if (!PatternPictureFileExists(p.fileName)) return false;
     return FloatReliefMode ? LayPictureGridFloat(p, draw) : ComputeAreaPictures(p, draw);
   }
   if (p.kind < kAreaHatchFirst || p.kind > kAreaPatternLastKind) return false;
@@ -543,21 +532,32 @@ void ToggleAreaPatternMethod(TAreaPatternDialog& d) {
   }
 }
 
-std::string AreaPatternFileOfKind(const TAreaPatternDialog& d) {
+namespace {
+
+// The dialog's slot of the file of its kind: the relief file, profile slot 1
+// (hatches, the dot and strokes) or 2 (contour shapes); nullptr for a kind
+// without a file.
+template <typename TDialog>
+auto AreaSlotOfKind(TDialog& d) -> decltype(&d.reliefFile) {
   const int16_t k = d.params.kind;
-  if (k == kAreaPatternPictureKind) return d.reliefFile;
-  if (k >= kAreaHatchFirst && k <= kAreaStrokeLast) return d.profileSlot1;
-  if (k >= kAreaContourFirst && k <= kAreaContourLast) return d.profileSlot2;
-  return d.params.fileName;
+  if (k == kAreaPatternPictureKind) return &d.reliefFile;
+  if (k >= kAreaHatchFirst && k <= kAreaStrokeLast) return &d.profileSlot1;
+  if (k >= kAreaContourFirst && k <= kAreaContourLast) return &d.profileSlot2;
+  return nullptr;
+}
+
+bool AreaKindIsSolid(int16_t k) { return k >= kAreaSolidFirst && k <= kAreaSolidLast; }
+
+}  // namespace
+
+std::string AreaPatternFileOfKind(const TAreaPatternDialog& d) {
+  const std::string* slot = AreaSlotOfKind(d);
+  return slot != nullptr ? *slot : d.params.fileName;
 }
 
 int16_t CheckAreaPatternFiles(const TAreaPatternDialog& d) {
-  const int16_t k = d.params.kind;
-  if (k >= kAreaSolidFirst && k <= kAreaSolidLast) return 0;
-  const std::string name = AreaPatternFileOfKind(d);
-  const bool exists = !name.empty() && plat::FileSizeBytes(name) >= 2;
-  if (exists) return 0;
-  return k == kAreaPatternPictureKind ? kMsgPatternNoReliefFile : kMsgNoProfileChosen;
+  if (AreaKindIsSolid(d.params.kind)) return 0;
+  return CheckPatternFile(AreaPatternFileOfKind(d), d.params.kind == kAreaPatternPictureKind);
 }
 
 namespace {
@@ -568,25 +568,11 @@ TPopupFrame AreaPanel{};
 
 std::string AreaText(int16_t message) { return GetMessageText(message, -39); }
 
-std::string AreaFileTitle(const std::string& name) {
-  const size_t slash = name.find_last_of("\\/:");
-  std::string title = slash == std::string::npos ? name : name.substr(slash + 1);
-  const size_t dot = title.rfind('.');
-  return dot == std::string::npos ? title : title.substr(0, dot);
-}
-
 void ShowAreaPatternPanel() {
   const int16_t k = AreaDialog.params.kind;
-  if (k >= kAreaSolidFirst && k <= kAreaSolidLast) {
-    if (AreaPanelOpen) ClosePopupFrame(AreaPanel);
-    AreaPanelOpen = false;
-    return;
-  }
-  if (!AreaPanelOpen) OpenSidePanelAtRow(1, AreaPanel);
-  AreaPanelOpen = true;
-  DrawShadedDialogPanel(AreaPanel.left, AreaPanel.top, AreaPanel.right, "", AreaPanel.bottom);
-  const std::string name = k == kAreaPatternPictureKind ? std::string() : AreaPatternFileOfKind(AreaDialog);
-  if (!name.empty()) ShowProfileCurvePreview(name, AreaPanel.left, AreaPanel.right, AreaPanel.top, AreaPanel.bottom);
+  const bool solid = AreaKindIsSolid(k);
+  const std::string name = solid || k == kAreaPatternPictureKind ? std::string() : AreaPatternFileOfKind(AreaDialog);
+  ShowPatternSidePanel(AreaPanel, AreaPanelOpen, !solid, name);
 }
 
 void AreaInitialValues(TGeneratorRun& run, TAreaPatternDialog& d, bool stored) {
@@ -594,19 +580,7 @@ void AreaInitialValues(TGeneratorRun& run, TAreaPatternDialog& d, bool stored) {
   if (stored) {
     ReadAreaPatternParams(run.objectNumber, d.params);
     if (d.params.kind >= 1) d.lastNumberedKind = d.params.kind;
-    std::string name = d.params.fileName;
-    if (!name.empty()) {
-      if (d.params.kind == kAreaPatternPictureKind) {
-        ResolveProjectReliefFile(name, kPropertyLineMax);
-        d.reliefFile = name;
-      } else if (d.params.kind >= kAreaHatchFirst && d.params.kind <= kAreaStrokeLast) {
-        ResolveProjectCurveFile(name, kPropertyLineMax);
-        d.profileSlot1 = name;
-      } else if (d.params.kind >= kAreaContourFirst && d.params.kind <= kAreaContourLast) {
-        ResolveProjectCurveFile(name, kPropertyLineMax);
-        d.profileSlot2 = name;
-      }
-    }
+    TakePatternFileSlot(d.params.fileName, d.params.kind == kAreaPatternPictureKind, true, AreaSlotOfKind(d));
   }
   run.mode = d.params.mode;
   AreaDialog = d;
@@ -619,7 +593,7 @@ void AreaRows(const TGeneratorRun&, const TAreaPatternDialog& d, TPopupList& lis
                   AreaText(kMsgPatternMethod) + ":" + AreaText(picture ? kMsgPatternRelief : kMsgPatternShapes),
                   "Relief");
   SetGeneratorRow(list, kAreaKindRow,
-                  picture ? AreaText(kMsgPatternRelief) + ":\"" + AreaFileTitle(d.reliefFile) + "\""
+                  picture ? AreaText(kMsgPatternRelief) + ":\"" + PatternFileTitle(d.reliefFile) + "\""
                           : AreaText(kMsgPatternNumber) + ":#" + std::to_string(p.kind),
                   picture ? "Relief" : "Parameter");
   SetGeneratorRow(list, kAreaProfileRow, AreaText(kMsgPatternProfile), "OEFFNEN");
@@ -686,9 +660,7 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
     case kAreaMethodRow: ToggleAreaPatternMethod(d); break;
     case kAreaKindRow:
       if (p.kind == kAreaPatternPictureKind) {
-        std::string name = d.reliefFile;
-        AskReliefFileName(name);
-        if (!name.empty()) d.reliefFile = name;
+        AskPatternReliefFile(d.reliefFile);
       } else {
         ChooseAreaPatternNumber(p.kind);
         d.lastNumberedKind = p.kind;
@@ -697,8 +669,7 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
     case kAreaProfileRow: {
       if (!AreaKindNeedsProfile(p.kind)) break;
       std::string& slot = p.kind <= kAreaStrokeLast ? d.profileSlot1 : d.profileSlot2;
-      const TPreviewBox box{AreaPanel.left, AreaPanel.top, AreaPanel.right, AreaPanel.bottom};
-      ChooseProfileCurve(slot, kPropertyLineMax, box, p.kind <= kAreaStrokeLast ? 1 : 0);
+      ChoosePatternProfile(slot, AreaPanel, p.kind <= kAreaStrokeLast ? 1 : 0);
       break;
     }
     case kAreaSpacingXRow: AskSpinValue(AreaText(kMsgPatternSpacingX), textRow, p.spacingX, 0.1f, 100, 0.5f, exit); break;
@@ -717,16 +688,10 @@ void AreaRow(TGeneratorRun& run, TAreaPatternDialog& d, int row) {
   ShowAreaPatternPanel();
 }
 
-TGeneratorOk AreaOk(TGeneratorRun&, TAreaPatternDialog& d) {
-  const int16_t message = CheckAreaPatternFiles(d);
-  if (message == 0) return TGeneratorOk::kAccept;
-  ShowMessageNumber(message);
-  return TGeneratorOk::kStay;
-}
+TGeneratorOk AreaOk(TGeneratorRun&, TAreaPatternDialog& d) { return PatternOkAfterCheck(CheckAreaPatternFiles(d)); }
 
 void AreaBeforeStore(TGeneratorRun& run, TAreaPatternDialog& d) {
-  const int16_t k = d.params.kind;
-  if (!(k >= kAreaSolidFirst && k <= kAreaSolidLast)) d.params.fileName = AreaPatternFileOfKind(d);
+  if (!AreaKindIsSolid(d.params.kind)) d.params.fileName = AreaPatternFileOfKind(d);
   d.params.mode = run.mode;
 }
 
@@ -744,10 +709,7 @@ void AreaOpenDialog(TGeneratorRun&, TAreaPatternDialog& d, bool) {
   ShowAreaPatternPanel();
 }
 
-void AreaCloseDialog(TGeneratorRun&, TAreaPatternDialog&) {
-  if (AreaPanelOpen) ClosePopupFrame(AreaPanel);
-  AreaPanelOpen = false;
-}
+void AreaCloseDialog(TGeneratorRun&, TAreaPatternDialog&) { ClosePatternSidePanel(AreaPanel, AreaPanelOpen); }
 
 }  // namespace
 
@@ -768,11 +730,6 @@ void GenerateAreaPatternRelief(uint8_t flag) { RunReliefGenerator(AreaPatternKin
 void ReplayAreaPatternOperation(int32_t n) {
   TAreaPatternParams p;
   ReadAreaPatternParams(n, p);
-  ReplayGeneratorOperation(
-      n, p.mode, [&] { ComputeAreaPattern(p, false); },
-      [&] {
-        if (p.fileName.empty()) return;
-        if (p.kind == kAreaPatternPictureKind) ResolveProjectReliefFile(p.fileName, kPropertyLineMax);
-        else ResolveProjectCurveFile(p.fileName, kPropertyLineMax);
-      });
+  ReplayPatternOperation(n, p.mode, p.fileName, p.kind == kAreaPatternPictureKind,
+                         [&] { ComputeAreaPattern(p, false); });
 }

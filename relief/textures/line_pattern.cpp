@@ -32,6 +32,7 @@
 #include "relief/operations/profile_tables.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/textures/area_pattern.h"
+#include "relief/textures/pattern_dialog_parts.h"
 #include "relief/textures/symbol_shapes.h"
 #include "relief/textures/woven_grid_paths.h"
 #include "ui/common_dialogs.h"
@@ -214,15 +215,9 @@ bool LoadLinePositions(const TLinePatternParams& p, std::vector<TPatternPosition
 bool ComputeLinePictures(const TLinePatternParams& p, bool draw) {
   std::vector<TPatternPosition> positions;
   if (!LoadLinePositions(p, positions)) return false;
-  std::string name = p.fileName;
-  LoadReliefIntoInsertFile(name);
   TInsertRelief insert;
   TVectorRecord low{}, high{};
-  GetReliefFileSizeBox(name, low, high);
-  if (!LoadInsertRelief(name, insert)) {
-    ShowFileNameMessage(p.fileName);
-    return false;
-  }
+  if (!LoadPatternPicture(p.fileName, insert, low, high)) return false;
   TReliefGrid g;
   int rowIndex = 0;
   ErrorCode = 0;
@@ -317,10 +312,7 @@ bool ComputeLineShapes(const TLinePatternParams& p, bool draw) {
 
 bool ComputeLinePattern(const TLinePatternParams& p, bool draw) {
   if (p.kind == kLinePatternPictureKind) {
-    if (p.fileName.empty() || plat::FileSizeBytes(p.fileName) < 2) {
-      ShowFileNameMessage(p.fileName);
-      return false;
-    }
+    if (!PatternPictureFileExists(p.fileName)) return false;
     return FloatReliefMode ? ComputeLinePicturesFloat(p, draw) : ComputeLinePictures(p, draw);
   }
   if (p.kind < kLineSolidFirst || p.kind > kLineStrokeLast) return false;
@@ -335,22 +327,29 @@ void ToggleLinePatternMethod(TLinePatternDialog& d) {
 
 namespace {
 
-std::string LineFileOfKind(const TLinePatternDialog& d) {
+// The dialog's slot of the file of its kind: the relief file, profile slot 2
+// (contour shapes) or 1 (strokes); nullptr for a kind without a file.
+template <typename TDialog>
+auto LineSlotOfKind(TDialog& d) -> decltype(&d.reliefFile) {
   const int16_t k = d.params.kind;
-  if (k == kLinePatternPictureKind) return d.reliefFile;
-  if (k >= kLineContourFirst && k <= kLineContourLast) return d.profileSlot2;
-  if (k >= kLineStrokeFirst && k <= kLineStrokeLast) return d.profileSlot1;
-  return d.params.fileName;
+  if (k == kLinePatternPictureKind) return &d.reliefFile;
+  if (k >= kLineContourFirst && k <= kLineContourLast) return &d.profileSlot2;
+  if (k >= kLineStrokeFirst && k <= kLineStrokeLast) return &d.profileSlot1;
+  return nullptr;
 }
+
+std::string LineFileOfKind(const TLinePatternDialog& d) {
+  const std::string* slot = LineSlotOfKind(d);
+  return slot != nullptr ? *slot : d.params.fileName;
+}
+
+bool LineKindIsSolid(int16_t k) { return k >= kLineSolidFirst && k <= kLineSolidLast; }
 
 }  // namespace
 
 int16_t CheckLinePatternFiles(const TLinePatternDialog& d) {
-  const int16_t k = d.params.kind;
-  if (k >= kLineSolidFirst && k <= kLineSolidLast) return 0;
-  const std::string name = LineFileOfKind(d);
-  if (!name.empty() && plat::FileSizeBytes(name) >= 2) return 0;
-  return k == kLinePatternPictureKind ? kMsgPatternNoReliefFile : kMsgNoProfileChosen;
+  if (LineKindIsSolid(d.params.kind)) return 0;
+  return CheckPatternFile(LineFileOfKind(d), d.params.kind == kLinePatternPictureKind);
 }
 
 namespace {
@@ -365,34 +364,16 @@ constexpr const char* kLineSizeOrderTexts[3] = {"1 - 1 - 1", "1 < 2 < 3", "1 < 2
 
 void ShowLinePatternPanel() {
   const int16_t k = LineDialog.params.kind;
-  if (k >= kLineSolidFirst && k <= kLineSolidLast) {
-    if (LinePanelOpen) ClosePopupFrame(LinePanel);
-    LinePanelOpen = false;
-    return;
-  }
-  if (!LinePanelOpen) OpenSidePanelAtRow(1, LinePanel);
-  LinePanelOpen = true;
-  DrawShadedDialogPanel(LinePanel.left, LinePanel.top, LinePanel.right, "", LinePanel.bottom);
-  const std::string name = k == kLinePatternPictureKind ? std::string() : LineFileOfKind(LineDialog);
-  if (!name.empty()) ShowProfileCurvePreview(name, LinePanel.left, LinePanel.right, LinePanel.top, LinePanel.bottom);
+  const bool solid = LineKindIsSolid(k);
+  const std::string name = solid || k == kLinePatternPictureKind ? std::string() : LineFileOfKind(LineDialog);
+  ShowPatternSidePanel(LinePanel, LinePanelOpen, !solid, name);
 }
 
 void LineInitialValues(TGeneratorRun& run, TLinePatternDialog& d, bool stored) {
   d = TLinePatternDialog{};
   if (stored) {
     ReadLinePatternParams(run.objectNumber, d.params);
-    std::string name = d.params.fileName;
-    if (!name.empty()) {
-      if (d.params.kind == kLinePatternPictureKind) {
-        d.reliefFile = name;
-      } else if (d.params.kind >= kLineContourFirst && d.params.kind <= kLineContourLast) {
-        ResolveProjectCurveFile(name, kPropertyLineMax);
-        d.profileSlot2 = name;
-      } else if (d.params.kind >= kLineStrokeFirst && d.params.kind <= kLineStrokeLast) {
-        ResolveProjectCurveFile(name, kPropertyLineMax);
-        d.profileSlot1 = name;
-      }
-    }
+    TakePatternFileSlot(d.params.fileName, d.params.kind == kLinePatternPictureKind, false, LineSlotOfKind(d));
   }
   run.mode = d.params.mode;
   LineDialog = d;
@@ -401,9 +382,7 @@ void LineInitialValues(TGeneratorRun& run, TLinePatternDialog& d, bool stored) {
 void LineRows(const TGeneratorRun&, const TLinePatternDialog& d, TPopupList& list) {
   const TLinePatternParams& p = d.params;
   const bool picture = p.kind == kLinePatternPictureKind;
-  const size_t slash = d.reliefFile.find_last_of("\\/:");
-  std::string title = slash == std::string::npos ? d.reliefFile : d.reliefFile.substr(slash + 1);
-  if (const size_t dot = title.rfind('.'); dot != std::string::npos) title.resize(dot);
+  const std::string title = PatternFileTitle(d.reliefFile);
   SetGeneratorRow(list, kLineMethodRow,
                   LineText(kMsgPatternMethod) + ":" + LineText(picture ? kMsgPatternRelief : kMsgPatternShapes),
                   "Relief");
@@ -452,9 +431,7 @@ void LineRow(TGeneratorRun&, TLinePatternDialog& d, int row) {
     case kLineMethodRow: ToggleLinePatternMethod(d); break;
     case kLineKindRow:
       if (p.kind == kLinePatternPictureKind) {
-        std::string name = d.reliefFile;
-        AskReliefFileName(name);
-        if (!name.empty()) d.reliefFile = name;
+        AskPatternReliefFile(d.reliefFile);
       } else {
         ChoosePatternNumber(p.kind, kLineStrokeLast, true);
       }
@@ -462,8 +439,7 @@ void LineRow(TGeneratorRun&, TLinePatternDialog& d, int row) {
     case kLineProfileRow: {
       if (!LineKindNeedsProfile(p.kind)) break;
       std::string& slot = p.kind <= kLineContourLast ? d.profileSlot2 : d.profileSlot1;
-      const TPreviewBox box{LinePanel.left, LinePanel.top, LinePanel.right, LinePanel.bottom};
-      ChooseProfileCurve(slot, kPropertyLineMax, box, p.kind <= kLineContourLast ? 0 : 1);
+      ChoosePatternProfile(slot, LinePanel, p.kind <= kLineContourLast ? 0 : 1);
       break;
     }
     case kLineSpacingRow: AskSpinValue(LineText(kMsgLineSpacingSpin), textRow, p.spacing, 0.01f, 1000, 1, exit); break;
@@ -481,16 +457,10 @@ void LineRow(TGeneratorRun&, TLinePatternDialog& d, int row) {
   ShowLinePatternPanel();
 }
 
-TGeneratorOk LineOk(TGeneratorRun&, TLinePatternDialog& d) {
-  const int16_t message = CheckLinePatternFiles(d);
-  if (message == 0) return TGeneratorOk::kAccept;
-  ShowMessageNumber(message);
-  return TGeneratorOk::kStay;
-}
+TGeneratorOk LineOk(TGeneratorRun&, TLinePatternDialog& d) { return PatternOkAfterCheck(CheckLinePatternFiles(d)); }
 
 void LineBeforeStore(TGeneratorRun& run, TLinePatternDialog& d) {
-  const int16_t k = d.params.kind;
-  if (!(k >= kLineSolidFirst && k <= kLineSolidLast)) d.params.fileName = LineFileOfKind(d);
+  if (!LineKindIsSolid(d.params.kind)) d.params.fileName = LineFileOfKind(d);
   d.params.mode = run.mode;
 }
 
@@ -509,10 +479,7 @@ void LineOpenDialog(TGeneratorRun&, TLinePatternDialog& d, bool) {
   ShowLinePatternPanel();
 }
 
-void LineCloseDialog(TGeneratorRun&, TLinePatternDialog&) {
-  if (LinePanelOpen) ClosePopupFrame(LinePanel);
-  LinePanelOpen = false;
-}
+void LineCloseDialog(TGeneratorRun&, TLinePatternDialog&) { ClosePatternSidePanel(LinePanel, LinePanelOpen); }
 
 }  // namespace
 
@@ -533,11 +500,6 @@ void GenerateLinePatternRelief(uint8_t flag) { RunReliefGenerator(LinePatternKin
 void ReplayLinePatternOperation(int32_t n) {
   TLinePatternParams p;
   ReadLinePatternParams(n, p);
-  ReplayGeneratorOperation(
-      n, p.mode, [&] { ComputeLinePattern(p, false); },
-      [&] {
-        if (p.fileName.empty()) return;
-        if (p.kind == kLinePatternPictureKind) ResolveProjectReliefFile(p.fileName, kPropertyLineMax);
-        else ResolveProjectCurveFile(p.fileName, kPropertyLineMax);
-      });
+  ReplayPatternOperation(n, p.mode, p.fileName, p.kind == kLinePatternPictureKind,
+                         [&] { ComputeLinePattern(p, false); });
 }
