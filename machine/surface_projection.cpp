@@ -158,8 +158,9 @@ int16_t SplitJobIntoBlocks(const std::vector<TVectorRecord>& job, TJobSplit& spl
   return 0;
 }
 
+// The guide of a block's number, else the default guide 999 (for the usual
+// block of number 0 too), else none: the grid.
 int FindBlockGuide(const TJobSplit& split, int16_t wantedGuide) {
-  if (wantedGuide == 0) return -1;  // the usual block: no guide wanted, the grid
   int fallback = -1;
   for (size_t i = 0; i < split.guides.size(); ++i) {
     if (split.guides[i].number == wantedGuide) return int(i);
@@ -377,13 +378,14 @@ bool ResampleGuidePolyline(const TVectorRecord* guide, size_t count, float resol
 void BuildProbedProfile(const std::vector<TProbePoint>& points, float centreX, float centreY,
                         std::vector<TVectorRecord>& profile) {
   profile.clear();
-  float m = 0;
-  for (const TProbePoint& p : points) m = std::min(m, p.h);
+  // Y is the probed height negated, as the grid holds it: a profile taken
+  // from its highest point instead would cut every point of the block
+  // deeper by that point's rise above the start level.
   std::vector<TVectorRecord> records;
   for (size_t j = 0; j < points.size(); ++j)
     records.push_back(Rec(j == 0 ? kRecContourStart : kRecLinePoint,
                           float(std::hypot(double(points[j].x) - centreX, double(points[j].y) - centreY)),
-                          m - points[j].h, 0));
+                          -points[j].h, 0));
   if (records.size() > 5000 || records.size() < 3) {
     profile = records;
     return;

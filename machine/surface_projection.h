@@ -66,8 +66,8 @@ struct TJobSplit {
 // Splits the job; the message number of a refusal (too many blocks or guide
 // records), else 0. No block at all is not a refusal here.
 int16_t SplitJobIntoBlocks(const std::vector<TVectorRecord>& job, TJobSplit& split);
-// The guide a block uses: the first guide of its number, else the last
-// guide 999; -1 when neither exists or the block wants none (0): grid.
+// The guide a block uses: the first guide of its number (0 for the usual
+// block), else the last guide 999; -1 when neither exists: the grid.
 int FindBlockGuide(const TJobSplit& split, int16_t wantedGuide);
 
 // s (floor(L / s) + 1) when L is a whole multiple of s, else s (floor(L / s) + 2).
@@ -110,9 +110,8 @@ bool ResampleGuidePolyline(const TVectorRecord* guide, size_t count, float resol
 // The summed length of the guide; *secondStart set when a contour start
 // follows some length.
 float CheckGuidePolyline(const TVectorRecord* guide, size_t count, bool* secondStart);
-// Profile records (X distance from the centre, Y the height below the
-// lowest negative one) through the probed points, smoothed when there are
-// at most 5000.
+// Profile records (X distance from the centre, Y the probed height
+// negated) through the probed points, smoothed when there are at most 5000.
 void BuildProbedProfile(const std::vector<TProbePoint>& points, float centreX, float centreY,
                         std::vector<TVectorRecord>& profile);
 struct TProfileBox {
