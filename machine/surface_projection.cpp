@@ -158,9 +158,8 @@ int16_t SplitJobIntoBlocks(const std::vector<TVectorRecord>& job, TJobSplit& spl
   return 0;
 }
 
-// The guide of a block's number, else the default guide 999 (for the usual
-// block of number 0 too), else none: the grid.
 int FindBlockGuide(const TJobSplit& split, int16_t wantedGuide) {
+  if (wantedGuide == 0) return -1;  // the usual block: no guide wanted, the grid
   int fallback = -1;
   for (size_t i = 0; i < split.guides.size(); ++i) {
     if (split.guides[i].number == wantedGuide) return int(i);

@@ -66,8 +66,8 @@ struct TJobSplit {
 // Splits the job; the message number of a refusal (too many blocks or guide
 // records), else 0. No block at all is not a refusal here.
 int16_t SplitJobIntoBlocks(const std::vector<TVectorRecord>& job, TJobSplit& split);
-// The guide a block uses: the first guide of its number (0 for the usual
-// block), else the last guide 999; -1 when neither exists: the grid.
+// The guide a block uses: the first guide of its number, else the last
+// guide 999; -1 when neither exists or the block wants none (0): grid.
 int FindBlockGuide(const TJobSplit& split, int16_t wantedGuide);
 
 // s (floor(L / s) + 1) when L is a whole multiple of s, else s (floor(L / s) + 2).

@@ -418,16 +418,11 @@ TEST(JobSplit, BlocksGuidesAndTheirLimits) {
   EXPECT_FLOAT_EQ(+split.copy[split.blocks[1].first + 2].z, 3);  // the mark cleared to the tool
   EXPECT_EQ(split.guides[0].number, 999);
   EXPECT_EQ(split.guides[0].end - split.guides[0].start, 2);
-  // Guide 999 serves every block that finds no guide of its number, the
-  // usual block (number 0) too.
-  EXPECT_EQ(FindBlockGuide(split, 0), 0);
+  EXPECT_EQ(FindBlockGuide(split, 0), -1);  // no guide wanted: the grid
   EXPECT_EQ(FindBlockGuide(split, 7), 0);   // guide 7 missing: 999
   split.guides[0].number = 4;
-  EXPECT_EQ(FindBlockGuide(split, 0), -1);  // no guide 0 nor 999: the grid
   EXPECT_EQ(FindBlockGuide(split, 7), -1);  // nor 999: the grid
   EXPECT_EQ(FindBlockGuide(split, 4), 0);
-  split.guides[0].number = 0;
-  EXPECT_EQ(FindBlockGuide(split, 0), 0);  // a guide numbered 0 (mark 9000)
 
   std::vector<TVectorRecord> many;
   for (int i = 0; i < 101; ++i) AddPath(many, 1, {{kRecContourStart, 0, 0, 0}});
