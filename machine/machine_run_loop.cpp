@@ -364,9 +364,14 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
     case 133:
       if (run.realOutput) SwitchOutput(*run.machine, r.x, r.y);
       break;
-    case kRecToolFeed:
-      run.feedXY = r.x / 0.06f;
+    case kRecToolFeed: {
+      // A feed inside the path (a lead's slower exit and the full feed
+      // after it) keeps to the machine's upper feed limit like the
+      // element's; a feed of 0 or less is none: the cutting feed stays.
+      const float feed = r.x, most = run.machine->maxFeed;  // copies: the records are packed
+      if (feed > 0.0f && std::isfinite(feed)) run.feedXY = std::min(feed, most) / 0.06f;
       break;
+    }
     case kRecTool8:
       // The first tool header after path records ahead of it: those records
       // are the first element's, cut with this tool; it goes on.

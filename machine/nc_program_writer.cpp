@@ -359,7 +359,10 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       loop.arcPending = true;
       break;
     case 27: {
-      if (st.TargetPos.type == 0) st.TargetPos = r;
+      // A start with its own depth (the first point of a height path): up
+      // to the clearance height, across at it and down to that depth like
+      // any contour start. A rapid straight to it from where the last cut
+      // ended would run through the work.
       NcPreview.MoveTo(r.x, r.y);
       {
         float z = r.z;
@@ -368,11 +371,11 @@ void HandleNcRecord(TNcWriterState& st, TNcLoopState& loop, const TVectorRecord&
       }
       FixtureShift(st, r);
       ShiftIndexAxisY(st, r);
-      if (st.NeedApproach != 0) WriteApproachMove(st, st.TargetPos.z);
       st.TargetPos = r;
       st.ContourAngles = st.PendingAngles;
-      WriteRapidMove(st, FormatPointWords(st, st.TargetPos));
-      st.ApproachDepth = st.SurfaceDepth;
+      st.TargetPos.z = -st.ClearanceHeight;
+      st.NeedApproach = 1;
+      WriteApproachMove(st, r.z);
       break;
     }
     case 128: {

@@ -377,13 +377,14 @@ bool ResampleGuidePolyline(const TVectorRecord* guide, size_t count, float resol
 void BuildProbedProfile(const std::vector<TProbePoint>& points, float centreX, float centreY,
                         std::vector<TVectorRecord>& profile) {
   profile.clear();
-  float m = 0;
-  for (const TProbePoint& p : points) m = std::min(m, p.h);
+  // Y is the probed height negated, as the grid holds it: a profile taken
+  // from its highest point instead would cut every point of the block
+  // deeper by that point's rise above the start level.
   std::vector<TVectorRecord> records;
   for (size_t j = 0; j < points.size(); ++j)
     records.push_back(Rec(j == 0 ? kRecContourStart : kRecLinePoint,
                           float(std::hypot(double(points[j].x) - centreX, double(points[j].y) - centreY)),
-                          m - points[j].h, 0));
+                          -points[j].h, 0));
   if (records.size() > 5000 || records.size() < 3) {
     profile = records;
     return;

@@ -110,9 +110,8 @@ bool ResampleGuidePolyline(const TVectorRecord* guide, size_t count, float resol
 // The summed length of the guide; *secondStart set when a contour start
 // follows some length.
 float CheckGuidePolyline(const TVectorRecord* guide, size_t count, bool* secondStart);
-// Profile records (X distance from the centre, Y the height below the
-// lowest negative one) through the probed points, smoothed when there are
-// at most 5000.
+// Profile records (X distance from the centre, Y the probed height
+// negated) through the probed points, smoothed when there are at most 5000.
 void BuildProbedProfile(const std::vector<TProbePoint>& points, float centreX, float centreY,
                         std::vector<TVectorRecord>& profile);
 struct TProfileBox {

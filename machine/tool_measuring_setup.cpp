@@ -120,9 +120,13 @@ void TeachToolProbePosition(TMachineRecord& m, TToolSetupState& s) {
   float x = m.toolProbeX, y = m.toolProbeY, z = 0, a = 0;
   RunPositioning(GetMessageText(kMsgProbePosition, -39), "", kPositionClampOrPlace, false, nullptr, m, a, z, y, x,
                  false, false, ProbeJogMode(m));
-  m.toolProbeX = x;
-  m.toolProbeY = y;
-  m.toolProbeZ = z;
+  // A cancelled window or a failed machine took no position: the probe's
+  // stays as it was taught (the window's start Z 0 is no position).
+  if (AbortFlag == 0 && MachineStatus == 0) {
+    m.toolProbeX = x;
+    m.toolProbeY = y;
+    m.toolProbeZ = z;
+  }
   AbortFlag = 0;
   ++s.page;
 }

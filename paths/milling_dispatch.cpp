@@ -22,6 +22,7 @@
 #include "model/model_hooks.h"
 #include "model/record_checks.h"
 #include "model/undo.h"
+#include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset_command.h"
 #include "paths/linear_z_course.h"
@@ -265,14 +266,18 @@ void RunSidewaysOffsetCommand() {
       }
       case 2: s.compensationSide = s.compensationSide != 0 ? 0 : 1; break;
       case 3: s.compensationKeep = s.compensationKeep != 0 ? 0 : 1; break;
-      case 4:
+      case 4: {
         if (WidthTooSmall(s.compensationWidth)) {
           list.result = 1;
           break;
         }
         TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
+        const int32_t before = CountVectorRecordsQuiet(GetCurrentLayerFileName());
         AppendSidewaysOffsetToLayer(s.compensationSide != 0 ? s.compensationWidth : -s.compensationWidth);
-        if (s.compensationKeep != 0) {
+        // Sources are dropped only for an offset that was made: without one
+        // they would be lost.
+        const bool made = CountVectorRecordsQuiet(GetCurrentLayerFileName()) > before;
+        if (s.compensationKeep != 0 || !made) {
           FlushVectorStoreToCurrentLayer();
         } else {
           DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, kDrawIgnoreColours | kDrawIgnoreLayers);
@@ -280,6 +285,7 @@ void RunSidewaysOffsetCommand() {
         }
         FinishPopupCommand(s);
         break;
+      }
       default: break;
     }
   } while (list.result != 0 && list.result != 4);

@@ -685,4 +685,53 @@ TEST_F(RunTest, TheOperatorsStopParksAndAborts) {
 
 }  // namespace
 
+
+namespace {
+
+using namespace runtest;
+using Ops = std::vector<std::string>;
+
+// A feed record inside the path (the slower exit stretch of a lead and the
+// full feed after it) changes the cutting feed, but never past the
+// machine's upper feed limit, and a feed of 0 or less is no feed: the
+// cutting feed stays.
+TEST_F(RunTest, AFeedRecordInThePathKeepsToTheMachinesFeedLimit) {
+  struct TCase {
+    float feed;        // m/min in the record
+    const char* sent;  // the feed the next cut runs at, mm/s
+  };
+  const TCase cases[] = {{0.6f, "feed xy 10"}, {6.0f, "feed xy 33.333"}, {0.0f, "feed xy 25"},
+                         {-3.0f, "feed xy 25"}, {std::nanf(""), "feed xy 25"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.feed);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+    AddContour(r, {{0, 0}, {10, 0}});
+    r.push_back(Rec(156, c.feed, 1.0f, 2.0f));
+    r.push_back(Rec(10, 20, 0, 0));
+    r.push_back(Rec(156, 1.5f, 1.0f, 2.0f));  // the tool's own feed again
+    r.push_back(Rec(10, 30, 0, 0));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(3);
+    m.maxFeed = 2.0f;
+    driver.ops.clear();
+    Run(m);
+    const Ops from = driver.From("C 10 0 3");
+    const bool kept = std::string(c.sent) == "feed xy 25";
+    // Without a new feed the element's goes on and nothing is sent.
+    const Ops cut = kept ? Ops{"C 10 0 3", "C 20 0 3", "C 30 0 3"}
+                         : Ops{"C 10 0 3", c.sent, "C 20 0 3", "feed xy 25", "C 30 0 3"};
+    ASSERT_GE(from.size(), cut.size());
+    EXPECT_EQ(Ops(from.begin(), from.begin() + long(cut.size())), cut);
+    for (const std::string& op : driver.ops) {
+      EXPECT_NE(op, "feed xy 0");
+      EXPECT_NE(op, "feed xy 100");
+    }
+    FreeMachineJob(job);
+  }
+}
+
+}  // namespace
+
 }  // namespace machine_run_test

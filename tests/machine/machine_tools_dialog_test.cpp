@@ -22,6 +22,7 @@
 #include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/common_dialogs.h"
 
 namespace machine_tools_dialog_test {
 namespace {
@@ -31,10 +32,15 @@ constexpr int16_t kMouseX = 300, kMouseY = 300;
 // The jog window's calls: the caption, and what the operator moved to.
 std::vector<std::string> JogCaptions;
 float JogX = 0, JogY = 0, JogZ = 0;
+bool JogCancels = false;  // the operator cancels the window: nothing is taken
 
 void PlayedJog(const std::string& caption, const std::string&, float& x, uint8_t, uint8_t, TMachineRecord&, float&,
                float& z, float& y) {
   JogCaptions.push_back(caption);
+  if (JogCancels) {
+    AbortFlag = 1;
+    return;
+  }
   x = JogX;
   y = JogY;
   z = JogZ;
@@ -64,6 +70,7 @@ class ToolDialogs : public ::testing::Test {
     PositioningJogWindow = PlayedJog;
     JogCaptions.clear();
     JogX = JogY = JogZ = 0;
+    JogCancels = false;
   }
   void TearDown() override {
     PositioningJogWindow = keptJog_;
@@ -130,6 +137,31 @@ TEST_F(ToolDialogs, TheSetUpMeasuresTheProbeAndTheClampingHeight) {
   EXPECT_EQ(JogCaptions[0], GetMessageText(1582, -39));
   EXPECT_NE(JogCaptions[0], GetMessageText(942, -39));
   EXPECT_EQ(MachineStatus, 0);
+}
+
+// Cancelling the window of the probe position takes no position: the
+// probe's taught X, Y and Z stay (not the window's start Z 0).
+TEST_F(ToolDialogs, ACancelledProbePositionKeepsTheTaughtOne) {
+  record_.toolProbeX = 5;
+  record_.toolProbeY = 6;
+  record_.toolProbeZ = 33;
+  StoreMachineRecord(record_);
+  JogX = 11;
+  JogY = 12;
+  JogZ = 40;
+  JogCancels = true;
+  // Intro; tool; method kept; probe position (the low work area question
+  // confirmed, the window cancelled, park question no); Esc on page 5.
+  Play("key F1\n" + kToolSevenOfThirty + "key F1\nkey F1\n" +  //
+       "key F1\nkey F1\nkey n\n" +                              //
+       "key Esc\n");
+  RunToolMeasuringSetup(record_);
+  const TMachineRecord s = Stored();
+  ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
+  EXPECT_FLOAT_EQ(s.toolProbeX, 5);
+  EXPECT_FLOAT_EQ(s.toolProbeY, 6);
+  EXPECT_FLOAT_EQ(s.toolProbeZ, 33);
+  EXPECT_EQ(int(s.currentTool), 7) << "the pages before are kept";
 }
 
 TEST_F(ToolDialogs, TheTableMethodSkipsTheProbePosition) {

@@ -683,6 +683,35 @@ TEST_F(NcWriterRun, AJobNotReadWholeKeepsTheOldProgram) {
   }
 }
 
+// A contour start of type 27 (the start of a height path, z its depth) after
+// a cut at depth: the tool goes up to the clearance height, across at it and
+// down at the Z feed to the start's depth, never across at rapid through the
+// work; the cut then goes on from that start.
+TEST_F(NcWriterRun, AStartOf27IsApproachedFromTheClearanceHeight) {
+  ncfixture::TJob job;
+  ncfixture::AddTool(job, 1.5f, "Fraeser", 0.3f, 1.2f, 2.0f, 5.0f, 18000.0f, 0.0f, 1.0f);
+  job.records.push_back(Rec(11, 0.0f, 0.0f, 0));
+  job.records.push_back(Rec(10, 10.0f, 0.0f, 0));
+  job.records.push_back(Rec(27, 50.0f, 50.0f, 1.0f));
+  job.records.push_back(Rec(12, 60.0f, 50.0f, 1.5f));
+  ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
+  WriteNcProgram(Job(), Out(), "OUT", 0, 0);
+  const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
+    end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    std::string l = all.substr(at, end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  size_t cut = 0;
+  while (cut < lines.size() && lines[cut].find("X10") == std::string::npos) ++cut;
+  ASSERT_LT(cut + 3, lines.size()) << all;
+  const std::vector<std::string> expected = {"G0 Z5", "G0 X50 Y50", "G1 Z-1 F300", "G1 X60 Z-1.5 F1200"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + long(cut) + 1, lines.begin() + long(cut) + 5), expected) << all;
+}
+
 // Garbage in a job (unknown types, huge and non-finite values, arcs without
 // an end, a zero-radius arc) never stops a run of any dialect.
 TEST_F(NcWriterRun, EveryDialectSurvivesAGarbageJob) {

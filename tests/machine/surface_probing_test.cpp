@@ -289,7 +289,7 @@ TEST(ProbeGrid, HeightsFillTheirNeighbours) {
 }
 
 TEST(Profile, HeightByDistanceFromTheCentre) {
-  // Profile: X distance, Y = lowest - height (heights 2 at r 0, 4 at r 10).
+  // Profile: X distance, Y = -height (heights 2 at r 0, 4 at r 10).
   const std::vector<TVectorRecord> profile = {{kRecContourStart, 0, -2, 0}, {kRecLinePoint, 10, -4, 0}};
   const TProfileBox box{-20, -20, 20, 20};
   struct {
@@ -298,6 +298,27 @@ TEST(Profile, HeightByDistanceFromTheCentre) {
   for (const auto& c : cases)
     EXPECT_NEAR(ProfileHeightAtPoint(profile, box, 0, 0, c.x, c.y), c.expected, 1e-4) << c.x << " " << c.y;
   EXPECT_EQ(ProfileHeightAtPoint({}, box, 0, 0, 1, 1), 0.0f);
+}
+
+// The profile gives back the probed heights, as the grid does: a surface
+// probed above the start level (negative heights) is not cut deeper by its
+// highest point.
+TEST(Profile, GivesTheProbedHeights) {
+  struct TCase {
+    std::vector<TProbePoint> points;  // on the x axis: the distance from the centre
+  } const cases[] = {
+      {{{0, 0, 2.0f}, {10, 0, 4.0f}}},
+      {{{0, 0, -2.0f}, {10, 0, 1.0f}}},
+      {{{0, 0, -3.0f}, {5, 0, -1.0f}, {10, 0, 0.5f}}},
+  };
+  const TProfileBox box{-20, -20, 20, 20};
+  for (const TCase& c : cases) {
+    std::vector<TVectorRecord> profile;
+    BuildProbedProfile(c.points, 0, 0, profile);
+    ASSERT_GE(profile.size(), 2u);
+    for (const TProbePoint& p : c.points)
+      EXPECT_NEAR(ProfileHeightAtPoint(profile, box, 0, 0, p.x, 0), p.h, 1e-3) << p.x;
+  }
 }
 
 TEST(GuideResampling, SpacingAndTheShortGuide) {

@@ -367,6 +367,23 @@ TEST_F(MillingDispatchTest, SidewaysOffsetGoesToTheChosenSideAndKeepsOrDropsTheS
   }
 }
 
+// An offset that makes nothing (a path without length) never takes the
+// sources with it, whatever the keep-sources flag says.
+TEST_F(MillingDispatchTest, SidewaysOffsetThatMakesNothingKeepsTheSources) {
+  const std::vector<TVectorRecord> point = {Rec(11, 5, 5), Rec(10, 5, 5)};
+  Select(point);
+  WriteRecords(GetCurrentLayerFileName(), {});
+  PutSettings(2.0f, 1, 1, 0);
+  Run(kSidewaysOffsetCommand, SidewaysEntry(4));
+  const std::vector<TVectorRecord> layer = ReadRecords(GetCurrentLayerFileName());
+  ASSERT_EQ(layer.size(), point.size());
+  for (size_t i = 0; i < point.size(); ++i) {
+    EXPECT_EQ(layer[i].type, point[i].type);
+    EXPECT_EQ(float(layer[i].x), 5.0f);
+    EXPECT_EQ(float(layer[i].y), 5.0f);
+  }
+}
+
 TEST_F(MillingDispatchTest, SidewaysOffsetBelowTheLeastDistanceKeepsThePopupOpen) {
   Select(kOpenLine);
   PutSettings(0.0004f, 1, 1, 0);
