@@ -29,6 +29,7 @@
 #include "model/property_store.h"
 #include "model/relief_header.h"
 #include "relief/operations/generator_frame.h"
+#include "relief/textures/pattern_dialog_parts.h"
 
 constexpr TPropertyKind kKindAreaPattern = -965;  // "MUSTFL"
 constexpr int16_t kAreaPatternPictureKind = -1;
@@ -61,7 +62,6 @@ constexpr int16_t kMsgPatternPictureAngleForm = 3449;
 constexpr int16_t kMsgPatternPictureAngle = 2746;
 constexpr int16_t kMsgPatternGridFields = 3450;  // 3450..3457: offsets, factors, seed, sizes
 constexpr int16_t kMsgPatternChooser = 3458, kMsgPatternNext = 3459, kMsgPatternPrevious = 3460;
-constexpr int16_t kMsgPatternNoReliefFile = 3464;
 
 struct TAreaPatternParams {
   int16_t kind = 1;

@@ -9,7 +9,6 @@
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/profile_previews.h"
 #include "relief/operations/relief_placement.h"
-#include "relief/textures/area_pattern.h"
 #include "ui/panels.h"
 
 // --- the picture kind --------------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include "model/vector_records.h"
 #include "relief/operations/generator_frame.h"
 
+// The picture kind's OK without its relief file.
+constexpr int16_t kMsgPatternNoReliefFile = 3464;
+
 struct TInsertRelief;
 struct TPopupFrame;
 
