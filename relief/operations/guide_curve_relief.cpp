@@ -228,6 +228,7 @@ constexpr int kGuideRangeParts = 8;
 // from the field, which may stray from the scan's exact bounds.
 constexpr double kGuideRangeMarginCells = 0.5;
 constexpr double kGuideBoundSlack = 1e-9;
+constexpr double kGuideHalfDiagonal = 0.70710678118654752 * (1 + 1e-6);  // of a block's side, a hair more
 
 // A curve of a block: its distance from the centre (centreB) and from any
 // cell of it (nearB to farB), its height at the nearest place (lowZ to
@@ -557,12 +558,15 @@ TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, TGuideCurveBlo
 
 const TGuideBlock* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy);
 
-// The block's edge distance range: the scan's bounds widened by the margin,
-// within the coarse block's range for a small block.
+// The block's edge distance range: the field's distances over it (else the
+// scan's bounds) widened by the margin, within the coarse block's range for
+// a small block. A cell whose edge distance lies beyond it (where the field
+// strays) is answered by every curve.
 void SetGuideBlockRange(TGuideScene& scene, const TGuideCurveBlocks& blocks, const TGuideBlock* source,
                         TGuideBlock& block) {
   double least = 0, most = HUGE_VAL;
-  scene.contourCells->Scan().DistanceRange(blocks.level, block.cx, block.cy, least, most);
+  if (!scene.contourCells->FieldDistanceRange(block.cx, block.cy, blocks.side * kGuideHalfDiagonal, least, most))
+    scene.contourCells->Scan().DistanceRange(blocks.level, block.cx, block.cy, least, most);
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
   const double margin = kGuideRangeMarginCells * scene.cell;
   block.least = std::max(0.0, least - margin), block.most = most + margin;
@@ -577,7 +581,7 @@ void SetGuideBlockRange(TGuideScene& scene, const TGuideCurveBlocks& blocks, con
 void BuildGuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& blocks, int64_t bx, int64_t by, TGuideBlock& block) {
   const double side = blocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
   const double x0 = double(bx) * side, y0 = double(by) * side;
-  const double rho = side * 0.70710678118654752 * (1 + 1e-6);
+  const double rho = side * kGuideHalfDiagonal;
   const TGuideBlock* source = &blocks != &scene.coarseBlocks
                                   ? GuideCurveBlock(scene, scene.coarseBlocks, x0 + side / 2, y0 + side / 2)
                                   : nullptr;
@@ -722,10 +726,12 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
     minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
   }
   scene.cell = cell;
-  scene.contours.Index(cell, maxX - minX, maxY - minY);
+  // The grids serve the scans; with the fields over a relief the cells
+  // seldom ask them, and they are built when a field is not.
+  if (relief == nullptr) scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.contourCells = std::make_unique<TNearestCells>(scene.contours, cell, box, relief, inside);
   if (scene.curveChoice != 2) {
-    scene.curves.Index(cell, maxX - minX, maxY - minY);
+    if (relief == nullptr) scene.curves.Index(cell, maxX - minX, maxY - minY);
     scene.curveCells = std::make_unique<TNearestCells>(scene.curves, cell, box, relief, inside);
     return;
   }

@@ -422,6 +422,20 @@ bool TNearestField::Nearest(double qx, double qy, TNearestHit& hit, int32_t& ind
   return true;
 }
 
+bool TNearestField::DistanceRange(double qx, double qy, double radius, double& least, double& most) const {
+  if (columns_ == 0) return false;
+  const double fi = std::nearbyint((qx - x0_) / sx_), fj = std::nearbyint((qy - y0_) / sy_);
+  if (!std::isfinite(fi) || !std::isfinite(fj)) return false;
+  const double px = x0_ + std::clamp(fi, 0.0, double(columns_ - 1)) * sx_,
+               py = y0_ + std::clamp(fj, 0.0, double(rows_ - 1)) * sy_;
+  TNearestHit hit;
+  int32_t index = -1;
+  if (!Nearest(px, py, hit, index)) return false;
+  const double reach = radius + std::hypot(px - qx, py - qy), d = std::sqrt(hit.square);
+  least = std::max(0.0, d - reach), most = d + reach;
+  return true;
+}
+
 // --- cells over a relief -----------------------------------------------------------------------
 
 TNearestCells::TNearestCells(TNearestSegments& walk, double cell, const TScanBox& box, const TReliefHeader* relief,

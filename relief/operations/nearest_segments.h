@@ -172,6 +172,12 @@ class TNearestField {
   // (of equal ones the earliest), and its index. False outside the lattice
   // or when the field is empty.
   bool Nearest(double qx, double qy, TNearestHit& hit, int32_t& index) const;
+  // The distances the field gives within radius of (qx, qy), from its
+  // distance at the lattice point nearest to it, the radius widened by that
+  // point's distance (as the exact distance changes by no more than a
+  // point moves; the field's own may stray by its tolerance). False when
+  // the field is empty.
+  bool DistanceRange(double qx, double qy, double radius, double& least, double& most) const;
 
  private:
   void Seed(const TNearestSegments& walk, bool border);
@@ -200,6 +206,9 @@ class TNearestCells {
   // lattice and without a field.
   bool FieldNearest(double qx, double qy, TNearestHit& hit, int32_t& index) const {
     return field_.Nearest(qx, qy, hit, index);
+  }
+  bool FieldDistanceRange(double qx, double qy, double radius, double& least, double& most) const {
+    return field_.DistanceRange(qx, qy, radius, least, most);
   }
   TNearestScan& Scan() { return scan_; }
 
