@@ -183,11 +183,20 @@ class TNearestField {
   void Seed(const TNearestSegments& walk, bool border);
   void Offer(int64_t cell, int32_t k, double x, double y);
   void Pass(int dx, int dy);
+  // A lattice point's nearest segment so far (-1: none) and its squared distance.
+  struct TFieldCell {
+    int32_t index;
+    float square;
+  };
+  struct TFreeLargePages {
+    void operator()(TFieldCell* cells) const;
+  };
   const TNearestSegments* walk_ = nullptr;
   double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
   int64_t columns_ = 0, rows_ = 0;
-  std::vector<int32_t> index_;
-  std::vector<float> square_;
+  // On large pages: a fresh lattice of some 10 MB then costs a few page
+  // faults instead of thousands, every build.
+  std::unique_ptr<TFieldCell[], TFreeLargePages> cells_;
 };
 
 // Nearest-segment queries of cells asked row by row over a relief: from
