@@ -13,18 +13,18 @@
 // seeded along the segments, carried by raster passes, re-measured
 // exactly; within 0.03 cells of the exact walk's distance, and on the unit
 // tests' shapes the walk's heights cell for cell). Line equalising met
-// (1.9-2.2x, 0.9-1.2 s CPU on the loaded shared machine; 4.9x before the
-// fields). The guide curves not met: curve choice 2 takes the nearest
-// curve's height from the field first and walks another curve of the
-// cell's block (16 cells, its curves chosen by bounds over the block) only
-// where that curve's bound from the block's centre, moved by the cell's
-// distance from it, can beat the height found; 8.1-8.4x, 4.6 s CPU beside
-// 5.9-7.1 s (10.9-17.1x) before on the machine at load 16-19 (the figures
-// swing twofold with the load: a quiet run of the old code gave 3.5x,
-// 1.5 s). Left: curve choice 1 alone, the two fields, is already 3.9x
-// (1.0 s): the fields' build and the grids and block scans the choice-2
-// blocks still build over the contours (the edge distance range of a
-// block) must shrink before 3x is in reach.
+// (1.8-2.6x, 0.9-1.2 s CPU on the loaded shared machine; 4.9x before the
+// fields). The guide curves met at the margin: curve choice 2 builds no
+// curve field; blocks of 16 cells (from blocks of 32) keep the curves that
+// can win in each of 8 parts of the block's edge distance range (a curve
+// below another's least, or below the part's leader at every distance of
+// the part, left out) and each curve's segments that can hold a cell's
+// nearest place, which a cell walks exactly: about 2 curves a block, 1.25
+// walks of 7 segments a cell; the fields lie on large pages. 2.9-3.1x,
+// 1.1-1.3 s CPU at load 26-40 (12.0x, 4.3 s at load 16 before; 8.1-8.4x,
+// 4.6 s in the last figures). Left: the contour field's four passes and
+// its query of nine cells a cell are half the time; the kernel's zeroing
+// of the field's fresh pages every run a further 6 %.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

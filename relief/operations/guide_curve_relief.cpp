@@ -207,44 +207,65 @@ struct TGuideCurveSpan {
 
 // Curve choice 2 over the cells of a square block (kGuideCurveBlockLevel
 // of the contour scan's blocks): the curves that can give a cell of it its
-// height. The blend rises with the edge distance a and the height z and
-// falls with the curve distance b; a lies between the least and most the
-// block allows, b within rho (the half diagonal) of the curve's distance
-// from the centre and beyond the distance of its box, z between the
-// heights of the curve's segments that can be nearest in the block. A
-// curve whose most stays below the greatest least of the curves (with
-// their lowest heights, when above 0) never wins in the block; a cell
-// sorts the block's curves again with its own a.
-constexpr int kGuideCurveBlockLevel = 3;  // blocks of 16 cells
-// The blocks of 32 cells keep the curves that can win anywhere in them
-// (the same bounds over the larger block): a small block measures only
-// those instead of every curve.
-constexpr int kGuideCurveCoarseLevel = 2;
+// height, each with its segments that can be its nearest there. The blend
+// rises with the edge distance a and the height z and falls with the curve
+// distance b. In the block a lies within the scan's range, cut into
+// kGuideRangeParts parts; b lies within rho (the half diagonal) of the
+// curve's distance from the centre, and so does each segment's distance; z
+// lies between the heights of the segments that can be nearest. In a part
+// from a0 to a1 a curve gives at least its blend at a0 with its farthest
+// distance and lowest height, and at most the greatest blend at a1 of its
+// segments, each at its least distance and highest height: a curve whose
+// most stays below another's least in every part never gives a cell of the
+// block its height. A cell walks the curves of its part whose most at the
+// cell can beat the height found, each over its own segments only, which
+// gives the walk's result exactly (a segment farther than b + 2 rho from
+// the centre measures more than the nearest everywhere in the block).
+constexpr int kGuideCurveBlockLevel = 3;   // blocks of 16 cells
+constexpr int kGuideCurveCoarseLevel = 2;  // of 32 cells: their curves the only ones a small block measures
+constexpr int kGuideRangeParts = 8;
+// The range widened by this many cells: the edge distance of a cell comes
+// from the field, which may stray from the scan's exact bounds.
+constexpr double kGuideRangeMarginCells = 0.5;
 constexpr double kGuideBoundSlack = 1e-9;
+constexpr double kGuideHalfDiagonal = 0.70710678118654752 * (1 + 1e-6);  // of a block's side, a hair more
 
-// A curve of a block: its distance from any cell of it between nearB and
-// farB, its height at the nearest place between lowZ and highZ.
+// A curve of a block: its distance from the centre (centreB) and from any
+// cell of it (nearB to farB), its height at the nearest place (lowZ to
+// highZ), the parts of the range where it can win (bit i for part i) and
+// its segments that can be nearest.
 struct TGuideBlockCurve {
-  uint32_t curve = 0;
-  double nearB = 0, farB = 0, lowZ = 0, highZ = 0;
-  double centreB = 0;  // its distance from the block's centre
+  uint32_t curve = 0, from = 0, count = 0;  // segments: the block's [from, from + count)
+  uint32_t parts = 0;
+  double centreB = 0, nearB = 0, farB = 0, lowZ = 0, highZ = 0;
+  double key = 0;  // its least in the middle of the range: the likely winners first
+};
+
+struct TGuideBlock {
+  double cx = 0, cy = 0;
+  double least = 0, most = HUGE_VAL;  // the edge distances of its cells
+  double step = 0;                    // of a part; 0: the range unbounded, every curve in every part
+  std::vector<TGuideBlockCurve> curves;
+  std::vector<uint32_t> segments;  // curve segments, ascending for each curve
 };
 
 double GuideBelow(double v) { return v * (1 - kGuideBoundSlack) - kGuideBoundSlack; }
 double GuideAbove(double v) { return v * (1 + kGuideBoundSlack) + kGuideBoundSlack; }
 
 // The blocks of two block rows over the box the cells lie in, as the
-// scans keep theirs.
+// scans keep theirs, and the work lists of a build.
 struct TGuideCurveBlocks {
   int level = kGuideCurveBlockLevel;
   double side = 0, minY = 0, maxY = 0;
   int64_t firstColumn = 0, columns = 0;
   int64_t rows[2] = {INT64_MIN, INT64_MIN};
-  std::vector<std::vector<TGuideBlockCurve>> lists[2];
+  std::vector<TGuideBlock> blocks[2];
   std::vector<uint8_t> built[2];
-  std::vector<std::pair<double, uint32_t>> near;  // work lists: a curve's most and the curve, the curves measured
-  std::vector<TGuideBlockCurve> taken;
+  std::vector<std::pair<double, uint32_t>> order;  // a curve's most by its box and the curve
+  std::vector<double> mosts;                       // of each curve measured: its most in each part
+  std::vector<std::pair<double, double>> pieces;   // of the curve measured: a segment's least distance and highest height
 };
+
 
 // A piece of a curve's segments [from, to) with its box.
 constexpr size_t kGuideChunkSegments = 8;
@@ -258,14 +279,15 @@ struct TGuideScene {
   TNearestSegments contours, curves;
   std::vector<TGuideCurveSpan> spans;
   std::vector<TGuideChunk> chunks;
-  std::vector<uint32_t> curveOf;  // the curve of each segment
   int profile = 0;
   uint8_t curveChoice = 1;
   bool indexed = true;
   // The scans of an indexed scene (cells asked row by row share their
-  // work): the contours and the curves.
+  // work): the contours and, for curve choice 1, the curves; for choice 2
+  // the curve blocks over the contour scan's blocks of the cell size.
   std::unique_ptr<TNearestCells> contourCells, curveCells;
   TGuideCurveBlocks curveBlocks, coarseBlocks;
+  double cell = 0;
 };
 
 // Curve segments: per curve its first point, then its n pieces.
@@ -289,7 +311,6 @@ void BuildGuideCurveWalk(TGuideScene& scene, const std::vector<TGuideCurve>& cur
       span.topZ = std::max(span.topZ, double(p.z)), span.lowZ = std::min(span.lowZ, double(p.z));
     }
     span.to = scene.curves.segments.size();
-    scene.curveOf.resize(span.to, uint32_t(scene.spans.size()));
     span.chunkFrom = scene.chunks.size();
     for (size_t from = span.from; from < span.to; from += kGuideChunkSegments) {
       TGuideChunk chunk;
@@ -325,9 +346,10 @@ size_t SortGuideChunks(const TGuideScene& scene, const TGuideCurveSpan& s, doubl
 }
 
 // A curve's nearest as the walk over its segments finds it (of equal ones
-// the earliest): a piece whose box lies beyond the nearest found so far is
-// not walked.
-TNearestHit NearestOnGuideCurve(const TGuideScene& scene, const TGuideCurveSpan& s, double qx, double qy) {
+// the earliest), and the segment (when asked): a piece whose box lies
+// beyond the nearest found so far is not walked.
+TNearestHit NearestOnGuideCurve(const TGuideScene& scene, const TGuideCurveSpan& s, double qx, double qy,
+                                size_t* segment = nullptr) {
   std::array<std::pair<double, size_t>, kGuideChunksMax> order;
   const size_t n = SortGuideChunks(scene, s, qx, qy, order);
   TNearestHit best{HUGE_VAL, 0};
@@ -339,7 +361,21 @@ TNearestHit NearestOnGuideCurve(const TGuideScene& scene, const TGuideCurveSpan&
       if (h.square < best.square || (h.square == best.square && i < found)) best = h, found = i;
     }
   }
+  if (segment != nullptr) *segment = found;
   return best;
+}
+
+// The place on the segment that MeasureNearestSegment measures.
+void NearestSegmentPlace(const TNearestSegment& s, double qx, double qy, double& px, double& py) {
+  const double vx = s.bx - s.ax, vy = s.by - s.ay, vv = vx * vx + vy * vy;
+  if (vv > 0) {
+    const double f = ((qx - s.ax) * vx + (qy - s.ay) * vy) / vv;
+    if (f >= 0 && f <= 1) {
+      px = s.ax + f * vx, py = s.ay + f * vy;
+      return;
+    }
+  }
+  px = s.bx, py = s.by;
 }
 
 double GuideBoxDistance(const TGuideCurveSpan& s, double x0, double y0, double x1, double y1) {
@@ -353,80 +389,247 @@ double GuideCurveCeiling(const TGuideCurveSpan& s, const TGuideScene& scene, dou
   return BlendGuideHeight(a, GuideBoxDistance(s, qx, qy, qx, qy), s.topZ, scene.profile);
 }
 
-// The distance and heights of one curve about a block's centre: b, the
-// curve's distance from it (the walk's), and the heights of the segments
-// that can be nearest anywhere in the block (within b + 2 rho of it).
-TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, uint32_t k, double cx, double cy, double rho) {
-  const TGuideCurveSpan& s = scene.spans[k];
-  const double b = std::sqrt(NearestOnGuideCurve(scene, s, cx, cy).square);
-  TGuideBlockCurve c{k, std::max(0.0, GuideBelow(b - rho)), GuideAbove(b + rho), HUGE_VAL, -HUGE_VAL, b};
-  const double reach = GuideAbove(b + 2 * rho);
-  for (size_t p = s.chunkFrom; p < s.chunkTo; ++p) {
-    const TGuideChunk& chunk = scene.chunks[p];
-    if (GuideChunkSquare(chunk, cx, cy) > reach * reach) continue;  // every segment of it lies beyond
-    for (size_t i = chunk.from; i < chunk.to; ++i) {
-      const TNearestSegment& t = scene.curves.segments[i];
-      if (!(SegmentDistance(t, cx, cy) <= reach)) continue;
-      c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+// The start of part i of the block's range (i = kGuideRangeParts: its end).
+double GuidePartStart(const TGuideBlock& b, int i) {
+  return i >= kGuideRangeParts ? b.most : b.least + double(i) * b.step;
+}
+
+// The part holding edge distance a as a bit; every bit for an unbounded
+// range, none for a beyond the range.
+uint32_t GuidePartOf(const TGuideBlock& b, double a) {
+  if (b.step == 0) return b.least <= b.most ? ~0u : 0u;
+  if (!(a >= b.least && a <= b.most)) return 0;
+  int i = int(std::clamp(std::floor((a - b.least) / b.step), 0.0, double(kGuideRangeParts - 1)));
+  while (i > 0 && a < GuidePartStart(b, i)) --i;
+  while (i + 1 < kGuideRangeParts && a > GuidePartStart(b, i + 1)) ++i;
+  return 1u << i;
+}
+
+// Whether curve k stays below curve j at every edge distance from a0 to
+// a1 in the block. The blend is z e^p f(e) with e = a / (a + b) and f
+// falling (straight: p 1, f 1; parabola: p 1, f 2 - e; S-curve: p 2,
+// f 3 - 2e), so that k's most over j's least is at most their heights'
+// ratio, times ((a + bj) / (a + bk))^p at the end where it is greater (it
+// is monotone in a), times f(ek at a0) / f(ej at a1).
+bool GuideCurveStaysBelow(int profile, const TGuideBlockCurve& k, const TGuideBlockCurve& j, double a0, double a1) {
+  const double bk = k.nearB, bj = j.farB;
+  auto power = [profile](double v) { return profile == 2 ? v * v : v; };
+  auto shape = [profile](double e) { return profile == 1 ? 2 - e : profile == 2 ? 3 - 2 * e : 1.0; };
+  const double ends = std::max(power((a0 + bj) / (a0 + bk)), power((a1 + bj) / (a1 + bk)));
+  const double ratio = k.highZ / j.lowZ * ends * shape(a0 / (a0 + bk)) / shape(a1 / (a1 + bj));
+  return j.lowZ > 0 && GuideAbove(ratio) < 1;  // not a number: not below
+}
+
+// The parts' floors and leaders: in each part the greatest least of the
+// curves measured and the curve that gives it in the part's middle.
+struct TGuidePartBounds {
+  double floors[kGuideRangeParts] = {};
+  double leading[kGuideRangeParts] = {};
+  size_t leaders[kGuideRangeParts];
+  TGuidePartBounds() { std::fill(std::begin(leaders), std::end(leaders), SIZE_MAX); }
+  void Add(const TGuideScene& scene, const TGuideBlock& block, size_t n) {
+    const TGuideBlockCurve& c = block.curves[n];
+    if (!(c.lowZ > 0) || !(block.step > 0)) return;
+    for (int i = 0; i < kGuideRangeParts; ++i) {
+      const double a0 = GuidePartStart(block, i), a1 = GuidePartStart(block, i + 1);
+      floors[i] = std::max(floors[i], GuideBelow(BlendGuideHeight(a0, c.farB, c.lowZ, scene.profile)));
+      const double middle = BlendGuideHeight((a0 + a1) / 2, c.farB, c.lowZ, scene.profile);
+      if (leaders[i] == SIZE_MAX || middle > leading[i]) leading[i] = middle, leaders[i] = n;
     }
   }
-  if (!(c.lowZ <= c.highZ)) c.lowZ = s.lowZ, c.highZ = s.topZ;  // none measured: the curve's own
+  // Whether a curve of the given least distance and highest height (most:
+  // its most at the part's end) stays below in part i; n: the curve's own
+  // place, never measured against itself.
+  bool Below(const TGuideScene& scene, const TGuideBlock& block, int i, const TGuideBlockCurve& c, double most,
+             size_t n) const {
+    if (most < floors[i]) return true;
+    return leaders[i] != SIZE_MAX && leaders[i] != n &&
+           GuideCurveStaysBelow(scene.profile, c, block.curves[leaders[i]], GuidePartStart(block, i),
+                                GuidePartStart(block, i + 1));
+  }
+  bool BelowEverywhere(const TGuideScene& scene, const TGuideBlock& block, const TGuideBlockCurve& c) const {
+    if (!(block.step > 0)) return false;
+    for (int i = 0; i < kGuideRangeParts; ++i) {
+      const double most = GuideAbove(BlendGuideHeight(GuidePartStart(block, i + 1), c.nearB, c.highZ, scene.profile));
+      if (!Below(scene, block, i, c, most, SIZE_MAX)) return false;
+    }
+    return true;
+  }
+};
+
+// The curves that can win in some part kept, their segments moved up
+// behind each other; the likely winners first. In a part a curve is left
+// out when its most stays below the greatest least there, or below the
+// part's leader at every edge distance of the part.
+void KeepWinningGuideCurves(const TGuideScene& scene, const TGuideCurveBlocks& blocks, const TGuidePartBounds& bounds,
+                            TGuideBlock& block) {
+  const bool bounded = block.step > 0;
+  const double middle = GuidePartStart(block, kGuideRangeParts / 2);
+  size_t kept = 0;
+  uint32_t written = 0;
+  for (size_t n = 0; n < block.curves.size(); ++n) {
+    TGuideBlockCurve c = block.curves[n];
+    c.parts = bounded ? 0 : ~0u;
+    for (int i = 0; i < kGuideRangeParts && bounded; ++i)
+      if (!bounds.Below(scene, block, i, c, blocks.mosts[n * kGuideRangeParts + size_t(i)], n)) c.parts |= 1u << i;
+    if (c.parts == 0 || !(c.highZ > 0)) continue;
+    if (written != c.from)
+      std::copy(block.segments.begin() + c.from, block.segments.begin() + c.from + c.count,
+                block.segments.begin() + written);
+    c.from = written, written += c.count;
+    c.key = !bounded ? -c.centreB : c.lowZ > 0 ? BlendGuideHeight(middle, c.farB, c.lowZ, scene.profile) : 0;
+    block.curves[kept++] = c;
+  }
+  block.curves.resize(kept);
+  block.segments.resize(written);
+  std::sort(block.curves.begin(), block.curves.end(), [](const TGuideBlockCurve& p, const TGuideBlockCurve& q) {
+    return p.key > q.key || (p.key == q.key && p.curve < q.curve);
+  });
+}
+
+// The curve's nearest to the block's centre over the given segments (null:
+// its own, through its pieces), and its segment.
+TNearestHit NearestToGuideBlock(const TGuideScene& scene, const TGuideBlock& block, uint32_t k, const uint32_t* from,
+                                uint32_t count, size_t& found) {
+  found = SIZE_MAX;
+  if (from == nullptr) return NearestOnGuideCurve(scene, scene.spans[k], block.cx, block.cy, &found);
+  TNearestHit nearest;
+  for (uint32_t n = 0; n < count; ++n) {
+    const TNearestHit h = MeasureNearestSegment(scene.curves.segments[from[n]], block.cx, block.cy);
+    if (h.square < nearest.square) nearest = h, found = from[n];
+  }
+  return nearest;
+}
+
+// The curve measured about the block's centre c over the given segments
+// (null: its own, through its pieces), where its nearest is found (on
+// segment found): its distance b there, its segments that can be nearest
+// in the block (appended to the block's) with their heights, and its most
+// at the end of each part (appended to the work list). A cell q of the
+// block lies within rho of c; its nearest place x lies no farther from q
+// than p, the nearest place of c, so that |x - c|^2 - b^2 <= 2 rho |x - p|:
+// a segment whose distance from c is too great for this at either end's
+// distance from p holds no nearest place.
+TGuideBlockCurve MeasureGuideBlockCurve(const TGuideScene& scene, TGuideCurveBlocks& blocks, TGuideBlock& block,
+                                        uint32_t k, const uint32_t* from, uint32_t count, double rho,
+                                        const TNearestHit& nearest, size_t found) {
+  const std::vector<TNearestSegment>& segments = scene.curves.segments;
+  const TGuideCurveSpan& s = scene.spans[k];
+  const double cx = block.cx, cy = block.cy;
+  double px = cx, py = cy;
+  if (found < segments.size()) NearestSegmentPlace(segments[found], cx, cy, px, py);
+  const double b = std::sqrt(nearest.square), square = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+  const double slack = kGuideBoundSlack * (square + rho * rho + cx * cx + cy * cy + 1);
+  TGuideBlockCurve c;
+  c.curve = k, c.centreB = b, c.nearB = std::max(0.0, GuideBelow(b - rho)), c.farB = GuideAbove(b + rho);
+  c.lowZ = HUGE_VAL, c.highZ = -HUGE_VAL;
+  c.from = uint32_t(block.segments.size());
+  blocks.pieces.clear();
+  auto offer = [&](uint32_t n) {
+    const TNearestSegment& t = segments[n];
+    const double d = SegmentDistance(t, cx, cy);
+    const double end = std::max((t.ax - px) * (t.ax - px) + (t.ay - py) * (t.ay - py),
+                                (t.bx - px) * (t.bx - px) + (t.by - py) * (t.by - py));
+    if (!(d * d - square <= GuideAbove(2 * rho * std::sqrt(end)) + slack)) return;
+    block.segments.push_back(n);
+    c.lowZ = std::min({c.lowZ, t.az, t.bz}), c.highZ = std::max({c.highZ, t.az, t.bz});
+    const double z = std::max(t.az, t.bz);
+    if (z > 0) blocks.pieces.push_back({std::max(c.nearB, GuideBelow(d - rho)), z});
+  };
+  if (from != nullptr) {
+    for (uint32_t n = 0; n < count; ++n) offer(from[n]);
+  } else {
+    const double reach = GuideAbove(b + 2 * rho);  // no nearest place lies farther from c
+    for (size_t p = s.chunkFrom; p < s.chunkTo; ++p) {
+      const TGuideChunk& chunk = scene.chunks[p];
+      if (GuideChunkSquare(chunk, cx, cy) > reach * reach) continue;  // every segment of it lies beyond
+      for (size_t n = chunk.from; n < chunk.to; ++n) offer(uint32_t(n));
+    }
+  }
+  c.count = uint32_t(block.segments.size()) - c.from;
+  for (int i = 0; i < kGuideRangeParts; ++i) {
+    const double a = GuidePartStart(block, i + 1);
+    double most = 0;
+    for (const auto& [d, z] : blocks.pieces) most = std::max(most, BlendGuideHeight(a, d, z, scene.profile));
+    blocks.mosts.push_back(GuideAbove(most));
+  }
   return c;
 }
 
-const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy);
+const TGuideBlock* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy);
 
-void BuildGuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& blocks, int64_t bx, int64_t by,
-                          std::vector<TGuideBlockCurve>& list) {
-  const double side = blocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
-  const double x0 = double(bx) * side, y0 = double(by) * side, cx = x0 + side / 2, cy = y0 + side / 2;
-  const double rho = side * 0.70710678118654752 * (1 + 1e-6);
+// The block's edge distance range: the field's distances over it (else the
+// scan's bounds) widened by the margin, within the coarse block's range for
+// a small block. A cell whose edge distance lies beyond it (where the field
+// strays) is answered by every curve.
+void SetGuideBlockRange(TGuideScene& scene, const TGuideCurveBlocks& blocks, const TGuideBlock* source,
+                        TGuideBlock& block) {
   double least = 0, most = HUGE_VAL;
-  scene.contourCells->Scan().DistanceRange(blocks.level, cx, cy, least, most);
-  // The curves of the coarse block holding this one: no other can win in it.
-  const std::vector<TGuideBlockCurve>* source =
-      &blocks != &scene.coarseBlocks ? GuideCurveBlock(scene, scene.coarseBlocks, cx, cy) : nullptr;
-  if (source != nullptr && source->size() <= 1) {
-    list = *source;  // nothing to choose between: the coarse block's bounds hold here too
-    return;
-  }
+  if (!scene.contourCells->FieldDistanceRange(block.cx, block.cy, blocks.side * kGuideHalfDiagonal, least, most))
+    scene.contourCells->Scan().DistanceRange(blocks.level, block.cx, block.cy, least, most);
   least = std::min(least, std::sqrt(kGuideContourBoundSquare));  // the contour search's own cap
-  // First by the boxes: each curve's most from its box; then, the greatest
-  // most first, each curve measured until the least they give rises above
-  // the next one's most.
-  std::vector<std::pair<double, uint32_t>>& near = blocks.near;
-  near.clear();
-  auto offer = [&](uint32_t k) {
-    const TGuideCurveSpan& s = scene.spans[k];
-    if (!(s.topZ > 0)) return;
-    const double box = GuideBoxDistance(s, x0 - pad, y0 - pad, x0 + side + pad, y0 + side + pad);
-    near.push_back({-GuideAbove(BlendGuideHeight(most, box, s.topZ, scene.profile)), k});
-  };
-  if (source != nullptr) {
-    for (const TGuideBlockCurve& c : *source) offer(c.curve);
-  } else {
-    for (uint32_t k = 0; k < scene.spans.size(); ++k) offer(k);
-  }
-  std::sort(near.begin(), near.end());
-  double floor = 0;
-  std::vector<TGuideBlockCurve>& taken = blocks.taken;
-  taken.clear();
-  for (const auto& [negativeMost, k] : near) {
-    if (-negativeMost < floor) break;  // this and every curve after it stay below
-    const TGuideBlockCurve c = MeasureGuideBlockCurve(scene, k, cx, cy, rho);
-    if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(least, c.farB, c.lowZ, scene.profile)));
-    taken.push_back(c);
-  }
-  list.clear();
-  for (const TGuideBlockCurve& c : taken)
-    if (c.highZ > 0 && !(GuideAbove(BlendGuideHeight(most, c.nearB, c.highZ, scene.profile)) < floor))
-      list.push_back(c);
-  std::sort(list.begin(), list.end(),
-            [](const TGuideBlockCurve& p, const TGuideBlockCurve& q) { return p.curve < q.curve; });
+  const double margin = kGuideRangeMarginCells * scene.cell;
+  block.least = std::max(0.0, least - margin), block.most = most + margin;
+  if (source != nullptr) block.least = std::max(block.least, source->least), block.most = std::min(block.most, source->most);
+  block.step = std::isfinite(block.most) && block.least <= block.most ? (block.most - block.least) / kGuideRangeParts : 0;
 }
 
-// The curves of the block holding the point; null outside the box.
-const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy) {
+// The curves that can win in the block and their segments: a small block's
+// from its coarse block's, a coarse block's from every curve. A curve that
+// stays below in every part, by its box or by its distance from the centre
+// with its highest height, is not measured further.
+void BuildGuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& blocks, int64_t bx, int64_t by, TGuideBlock& block) {
+  const double side = blocks.side, pad = side * 1e-6;  // a cell's place rounded into the block
+  const double x0 = double(bx) * side, y0 = double(by) * side;
+  const double rho = side * kGuideHalfDiagonal;
+  const TGuideBlock* source = &blocks != &scene.coarseBlocks
+                                  ? GuideCurveBlock(scene, scene.coarseBlocks, x0 + side / 2, y0 + side / 2)
+                                  : nullptr;
+  if (source != nullptr && source->curves.size() <= 1) {
+    block = *source;  // nothing to choose between: the coarse block answers its cells
+    return;
+  }
+  block.cx = x0 + side / 2, block.cy = y0 + side / 2;
+  block.curves.clear();
+  block.segments.clear();
+  SetGuideBlockRange(scene, blocks, source, block);
+  TGuidePartBounds bounds;
+  blocks.mosts.clear();
+  auto measure = [&](uint32_t k, const uint32_t* from, uint32_t count, double topZ) {
+    size_t found = SIZE_MAX;
+    const TNearestHit nearest = NearestToGuideBlock(scene, block, k, from, count, found);
+    TGuideBlockCurve rough;
+    rough.nearB = std::max(0.0, GuideBelow(std::sqrt(nearest.square) - rho)), rough.highZ = topZ;
+    if (bounds.BelowEverywhere(scene, block, rough)) return;
+    block.curves.push_back(MeasureGuideBlockCurve(scene, blocks, block, k, from, count, rho, nearest, found));
+    bounds.Add(scene, block, block.curves.size() - 1);
+  };
+  auto box = [&](const TGuideCurveSpan& s) {
+    return GuideBoxDistance(s, x0 - pad, y0 - pad, x0 + side + pad, y0 + side + pad);
+  };
+  if (source != nullptr) {
+    for (const TGuideBlockCurve& c : source->curves)
+      measure(c.curve, source->segments.data() + c.from, c.count, c.highZ);
+  } else {
+    // By their boxes, the greatest most first.
+    blocks.order.clear();
+    for (uint32_t k = 0; k < scene.spans.size(); ++k) {
+      const TGuideCurveSpan& s = scene.spans[k];
+      if (s.topZ > 0) blocks.order.push_back({-BlendGuideHeight(block.most, box(s), s.topZ, scene.profile), k});
+    }
+    std::sort(blocks.order.begin(), blocks.order.end());
+    for (const auto& [negativeMost, k] : blocks.order) {
+      const TGuideCurveSpan& s = scene.spans[k];
+      TGuideBlockCurve rough;
+      rough.nearB = std::max(0.0, GuideBelow(box(s))), rough.highZ = s.topZ;
+      if (!bounds.BelowEverywhere(scene, block, rough)) measure(k, nullptr, 0, s.topZ);
+    }
+  }
+  KeepWinningGuideCurves(scene, blocks, bounds, block);
+}
+
+// The block holding the point; null outside the box.
+const TGuideBlock* GuideCurveBlock(TGuideScene& scene, TGuideCurveBlocks& b, double qx, double qy) {
   if (b.columns == 0 || !(qy >= b.minY && qy <= b.maxY)) return nullptr;
   const double column = std::floor(qx / b.side) - double(b.firstColumn);
   if (!(column >= 0 && column < double(b.columns))) return nullptr;
@@ -436,72 +639,60 @@ const std::vector<TGuideBlockCurve>* GuideCurveBlock(TGuideScene& scene, TGuideC
     std::fill(b.built[ring].begin(), b.built[ring].end(), 0);
     b.rows[ring] = by;
   }
-  std::vector<TGuideBlockCurve>& list = b.lists[ring][size_t(c)];
+  TGuideBlock& block = b.blocks[ring][size_t(c)];
   if (b.built[ring][size_t(c)] == 0) {
-    BuildGuideCurveBlock(scene, b, c + b.firstColumn, by, list);
+    BuildGuideCurveBlock(scene, b, c + b.firstColumn, by, block);
     b.built[ring][size_t(c)] = 1;
   }
-  return &list;
+  return &block;
 }
 
-// The greatest height over the block's curves where the field gives the
-// nearest curve segment: its curve's height is the first found, and
-// another curve is walked only when its most at the cell (its distance
-// from the block's centre less the cell's, its highest height there) can
-// beat the height found so far; the rest cannot change the greatest.
-double RivalGuideHeight(const TGuideScene& scene, const std::vector<TGuideBlockCurve>& list, double a, double qx,
-                        double qy, const TNearestHit& nearest, uint32_t nearestCurve) {
-  double best = std::max(0.0, BlendGuideHeight(a, std::sqrt(nearest.square), nearest.z, scene.profile));
-  const double side = scene.curveBlocks.side;
-  const double dx = qx - (std::floor(qx / side) + 0.5) * side, dy = qy - (std::floor(qy / side) + 0.5) * side;
-  const double moved = GuideAbove(std::sqrt(dx * dx + dy * dy));
-  for (const TGuideBlockCurve& c : list) {
-    if (c.curve == nearestCurve || !(c.highZ > 0)) continue;
+// The greatest blended height over the curves of the cell's part of the
+// block, at least 0: a curve whose most at the cell (its distance from the
+// centre less the cell's, its highest height) cannot beat the height found
+// so far is not walked. False when the edge distance lies beyond the
+// block's range.
+bool BlockGuideHeight(const TGuideScene& scene, const TGuideBlock& block, double a, double qx, double qy,
+                      double& best) {
+  const uint32_t part = GuidePartOf(block, a);
+  if (part == 0) return false;
+  const std::vector<TNearestSegment>& segments = scene.curves.segments;
+  const double dx = qx - block.cx, dy = qy - block.cy, moved = GuideAbove(std::sqrt(dx * dx + dy * dy));
+  best = 0;
+  for (const TGuideBlockCurve& c : block.curves) {
+    if ((c.parts & part) == 0) continue;
     const double nearB = std::max(0.0, GuideBelow(c.centreB - moved));
     if (!(GuideAbove(BlendGuideHeight(a, nearB, c.highZ, scene.profile)) > best)) continue;
-    const TNearestHit g = NearestOnGuideCurve(scene, scene.spans[c.curve], qx, qy);
+    TNearestHit hit;
+    for (uint32_t n = c.from; n < c.from + c.count; ++n) {
+      const TNearestHit h = MeasureNearestSegment(segments[block.segments[n]], qx, qy);
+      if (h.square < hit.square) hit = h;
+    }
+    best = std::max(best, BlendGuideHeight(a, std::sqrt(hit.square), hit.z, scene.profile));
+  }
+  return true;
+}
+
+// The greatest blended height over the curves (choice 2), at least 0:
+// through the cell's block where it answers, else every curve that can beat
+// the height found so far.
+double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
+  const TGuideBlock* block = scene.indexed ? GuideCurveBlock(scene, scene.curveBlocks, qx, qy) : nullptr;
+  double best = 0;
+  if (block != nullptr && BlockGuideHeight(scene, *block, a, qx, qy, best)) return best;
+  best = 0;
+  for (uint32_t k = 0; k < scene.spans.size(); ++k) {
+    const TGuideCurveSpan& s = scene.spans[k];
+    if (scene.indexed && !(s.topZ > 0)) continue;
+    // The margin covers the rounding of the bound against the walk's value.
+    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) continue;
+    const TNearestHit g = scene.indexed ? NearestOnGuideCurve(scene, s, qx, qy)
+                                        : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
     best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
   }
   return best;
 }
 
-// The greatest blended height over the curves (choice 2), at least 0. In
-// a block, with the cell's own edge distance a, a curve whose most stays
-// below the greatest least of the block's curves is not walked.
-double GreatestGuideHeight(TGuideScene& scene, double a, double qx, double qy) {
-  double best = 0;
-  // The nearest curve segment from the field, when it answers: its curve's
-  // nearest, which that curve need not walk for.
-  TNearestHit nearest;
-  int32_t nearestIndex = -1;
-  if (!scene.indexed || !scene.curveCells->FieldNearest(qx, qy, nearest, nearestIndex)) nearestIndex = -1;
-  const std::vector<TGuideBlockCurve>* list =
-      scene.indexed ? GuideCurveBlock(scene, scene.curveBlocks, qx, qy) : nullptr;
-  if (list != nullptr && nearestIndex >= 0)
-    return RivalGuideHeight(scene, *list, a, qx, qy, nearest, scene.curveOf[size_t(nearestIndex)]);
-  auto take = [&](uint32_t k) {
-    const TGuideCurveSpan& s = scene.spans[k];
-    // A curve that cannot beat the height found so far is not walked; the
-    // margin covers the rounding of the bound against the walk's value.
-    if (scene.indexed && GuideCurveCeiling(s, scene, a, qx, qy) * (1 + 1e-9) + 1e-12 < best) return;
-    const bool field = nearestIndex >= 0 && size_t(nearestIndex) >= s.from && size_t(nearestIndex) < s.to;
-    const TNearestHit g = field            ? nearest
-                          : scene.indexed ? NearestOnGuideCurve(scene, s, qx, qy)
-                                          : scene.curves.WalkRange(s.from, s.to, qx, qy, HUGE_VAL);
-    best = std::max(best, BlendGuideHeight(a, std::sqrt(g.square), g.z, scene.profile));
-  };
-  if (list != nullptr) {
-    double floor = 0;
-    for (const TGuideBlockCurve& c : *list)
-      if (c.lowZ > 0) floor = std::max(floor, GuideBelow(BlendGuideHeight(a, c.farB, c.lowZ, scene.profile)));
-    for (const TGuideBlockCurve& c : *list)
-      if (!(GuideAbove(BlendGuideHeight(a, c.nearB, c.highZ, scene.profile)) < floor)) take(c.curve);
-    return best;
-  }
-  for (uint32_t k = 0; k < scene.spans.size(); ++k)
-    if (!scene.indexed || scene.spans[k].topZ > 0) take(k);
-  return best;
-}
 
 double EvaluateGuideCellIn(TGuideScene& scene, double qx, double qy) {
   const TNearestHit edge = scene.indexed
@@ -534,10 +725,16 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
     if (!NearestSegmentsBox(*w, x0, y0, x1, y1)) continue;
     minX = std::min(minX, x0), minY = std::min(minY, y0), maxX = std::max(maxX, x1), maxY = std::max(maxY, y1);
   }
-  scene.contours.Index(cell, maxX - minX, maxY - minY);
-  scene.curves.Index(cell, maxX - minX, maxY - minY);
+  scene.cell = cell;
+  // The grids serve the scans; with the fields over a relief the cells
+  // seldom ask them, and they are built when a field is not.
+  if (relief == nullptr) scene.contours.Index(cell, maxX - minX, maxY - minY);
   scene.contourCells = std::make_unique<TNearestCells>(scene.contours, cell, box, relief, inside);
-  scene.curveCells = std::make_unique<TNearestCells>(scene.curves, cell, box, relief, inside);
+  if (scene.curveChoice != 2) {
+    if (relief == nullptr) scene.curves.Index(cell, maxX - minX, maxY - minY);
+    scene.curveCells = std::make_unique<TNearestCells>(scene.curves, cell, box, relief, inside);
+    return;
+  }
   for (TGuideCurveBlocks* blocks : {&scene.curveBlocks, &scene.coarseBlocks}) {
     blocks->level = blocks == &scene.curveBlocks ? kGuideCurveBlockLevel : kGuideCurveCoarseLevel;
     blocks->side = scene.contourCells->Scan().BlockSide(blocks->level);
@@ -546,7 +743,7 @@ void BuildGuideScene(TGuideScene& scene, const std::vector<TVectorRecord>& conto
     blocks->firstColumn = int64_t(std::floor(box.minX / blocks->side));
     blocks->columns = int64_t(std::floor(box.maxX / blocks->side)) - blocks->firstColumn + 1;
     for (int ring = 0; ring < 2; ++ring) {
-      blocks->lists[ring].resize(size_t(blocks->columns));
+      blocks->blocks[ring].resize(size_t(blocks->columns));
       blocks->built[ring].assign(size_t(blocks->columns), 0);
     }
   }

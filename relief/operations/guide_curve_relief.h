@@ -96,9 +96,10 @@ std::vector<double> EvaluateGuideCells(const std::vector<TVectorRecord>& contour
                                        uint8_t curveChoice, double cell, const std::vector<TPointRecord>& points,
                                        bool indexed);
 // The same for the cells of relief h, as the computation measures them:
-// the nearest contour and curve segments of a cell three cells or more
-// from them from distance fields over the relief's cells (TNearestCells:
-// within its tolerance of the walk's), of a cell nearer from the scans.
+// the nearest contour segment of a cell (and with curve choice 1 the
+// nearest curve segment) from distance fields over the relief's cells
+// (TNearestCells: within its tolerance of the walk's); with curve choice 2
+// each curve's nearest as the walk finds it.
 std::vector<double> EvaluateGuideReliefCells(const std::vector<TVectorRecord>& contours,
                                              const std::vector<TGuideCurve>& curves, int segments, int profile,
                                              uint8_t curveChoice, const TReliefHeader& h,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/large_pages.h"
+
 namespace {
 
 constexpr double kNearestReachGrowth = 4;
@@ -100,6 +102,7 @@ TNearestHit TNearestSegments::WalkRange(size_t from, size_t to, double qx, doubl
 
 void AppendContourSegments(TNearestSegments& walk, const std::vector<TVectorRecord>& records, size_t count) {
   count = std::min(count, records.size());
+  walk.segments.reserve(walk.segments.size() + count);
   for (size_t i = 1; i < count; ++i) {
     const TVectorRecord& b = records[i];
     if (b.type != kRecLinePoint) continue;
@@ -290,16 +293,19 @@ bool NearestSegmentsChained(const TNearestSegments& walk) {
   return true;
 }
 
+void TNearestField::TFreeLargePages::operator()(TFieldCell* cells) const { plat::FreeLargePageMemory(cells); }
+
 bool TNearestField::Build(TNearestSegments& walk, double cell, double x0, double y0, double sx, double sy,
                           int64_t columns, int64_t rows) {
   walk_ = &walk;
   columns_ = rows_ = 0;
-  index_.clear();
-  square_.clear();
+  cells_.reset();
   const bool fits = !walk.segments.empty() && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(sx) &&
                     std::isfinite(sy) && sx > 0 && sy > 0 && columns > 0 && rows > 0 &&
                     columns <= kFieldCellMax / rows;
   if (!fits || !NearestSegmentsChained(walk)) return false;
+  cells_.reset(static_cast<TFieldCell*>(plat::AllocateLargePageMemory(size_t(columns * rows) * sizeof(TFieldCell))));
+  if (cells_ == nullptr) return false;
   x0_ = x0, y0_ = y0, sx_ = sx, sy_ = sy, columns_ = columns, rows_ = rows;
   // Segments beyond the lattice reach in through its border, which the grids answer.
   const double x1 = x0 + double(columns - 1) * sx, y1 = y0 + double(rows - 1) * sy;
@@ -311,8 +317,7 @@ bool TNearestField::Build(TNearestSegments& walk, double cell, double x0, double
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     if (NearestSegmentsBox(walk, minX, minY, maxX, maxY)) walk.Index(cell, maxX - minX, maxY - minY);
   }
-  index_.assign(size_t(columns * rows), -1);
-  square_.assign(size_t(columns * rows), HUGE_VALF);
+  std::fill(cells_.get(), cells_.get() + columns * rows, TFieldCell{-1, HUGE_VALF});
   Seed(walk, beyond);
   Pass(1, 1);
   Pass(-1, -1);
@@ -323,7 +328,8 @@ bool TNearestField::Build(TNearestSegments& walk, double cell, double x0, double
 
 void TNearestField::Offer(int64_t cell, int32_t k, double x, double y) {
   const double square = MeasureNearestSegment(walk_->segments[size_t(k)], x, y).square;
-  if (square < double(square_[size_t(cell)])) square_[size_t(cell)] = float(square), index_[size_t(cell)] = k;
+  TFieldCell& c = cells_[size_t(cell)];
+  if (square < double(c.square)) c = {k, float(square)};
 }
 
 void TNearestField::Seed(const TNearestSegments& walk, bool border) {
@@ -331,7 +337,7 @@ void TNearestField::Seed(const TNearestSegments& walk, bool border) {
     int32_t k = -1;
     const TNearestHit h = walk.NearestIndexed(x0_ + double(i) * sx_, y0_ + double(j) * sy_, HUGE_VAL, k);
     const size_t cell = size_t(j * columns_ + i);
-    if (k >= 0) index_[cell] = k, square_[cell] = float(h.square);
+    if (k >= 0) cells_[cell] = {k, float(h.square)};
   };
   if (border) {
     for (int64_t i = 0; i < columns_; ++i) exact(i, 0), exact(i, rows_ - 1);
@@ -380,8 +386,8 @@ void TNearestField::Pass(int dx, int dy) {
       const int64_t i = iFirst + dx * in, cell = j * columns_ + i;
       const double x = x0_ + double(i) * sx_;
       auto take = [&](int64_t ni, int64_t nj) {
-        const int32_t k = index_[size_t(nj * columns_ + ni)];
-        if (k >= 0 && k != index_[size_t(cell)]) Offer(cell, k, x, y);
+        const int32_t k = cells_[size_t(nj * columns_ + ni)].index;
+        if (k >= 0 && k != cells_[size_t(cell)].index) Offer(cell, k, x, y);
       };
       const bool before = in > 0, after = in + 1 < columns_;
       if (before) take(i - dx, j);
@@ -405,7 +411,7 @@ bool TNearestField::Nearest(double qx, double qy, TNearestHit& hit, int32_t& ind
   int count = 0;
   for (int64_t nj = std::max<int64_t>(j - 1, 0); nj <= std::min(j + 1, rows_ - 1); ++nj)
     for (int64_t ni = std::max<int64_t>(i - 1, 0); ni <= std::min(i + 1, columns_ - 1); ++ni) {
-      const int32_t k = index_[size_t(nj * columns_ + ni)];
+      const int32_t k = cells_[size_t(nj * columns_ + ni)].index;
       if (k < 0 || std::find(seen, seen + count, k) != seen + count) continue;
       seen[count++] = k;
       const TNearestHit h = MeasureNearestSegment(walk_->segments[size_t(k)], qx, qy);
@@ -419,6 +425,20 @@ bool TNearestField::Nearest(double qx, double qy, TNearestHit& hit, int32_t& ind
       if (!(h.square < hit.square || (h.square == hit.square && k < index))) break;
       hit = h, index = k;
     }
+  return true;
+}
+
+bool TNearestField::DistanceRange(double qx, double qy, double radius, double& least, double& most) const {
+  if (columns_ == 0) return false;
+  const double fi = std::nearbyint((qx - x0_) / sx_), fj = std::nearbyint((qy - y0_) / sy_);
+  if (!std::isfinite(fi) || !std::isfinite(fj)) return false;
+  const double px = x0_ + std::clamp(fi, 0.0, double(columns_ - 1)) * sx_,
+               py = y0_ + std::clamp(fj, 0.0, double(rows_ - 1)) * sy_;
+  TNearestHit hit;
+  int32_t index = -1;
+  if (!Nearest(px, py, hit, index)) return false;
+  const double reach = radius + std::hypot(px - qx, py - qy), d = std::sqrt(hit.square);
+  least = std::max(0.0, d - reach), most = d + reach;
   return true;
 }
 

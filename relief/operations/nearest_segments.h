@@ -172,16 +172,31 @@ class TNearestField {
   // (of equal ones the earliest), and its index. False outside the lattice
   // or when the field is empty.
   bool Nearest(double qx, double qy, TNearestHit& hit, int32_t& index) const;
+  // The distances the field gives within radius of (qx, qy), from its
+  // distance at the lattice point nearest to it, the radius widened by that
+  // point's distance (as the exact distance changes by no more than a
+  // point moves; the field's own may stray by its tolerance). False when
+  // the field is empty.
+  bool DistanceRange(double qx, double qy, double radius, double& least, double& most) const;
 
  private:
   void Seed(const TNearestSegments& walk, bool border);
   void Offer(int64_t cell, int32_t k, double x, double y);
   void Pass(int dx, int dy);
+  // A lattice point's nearest segment so far (-1: none) and its squared distance.
+  struct TFieldCell {
+    int32_t index;
+    float square;
+  };
+  struct TFreeLargePages {
+    void operator()(TFieldCell* cells) const;
+  };
   const TNearestSegments* walk_ = nullptr;
   double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
   int64_t columns_ = 0, rows_ = 0;
-  std::vector<int32_t> index_;
-  std::vector<float> square_;
+  // On large pages: a fresh lattice of some 10 MB then costs a few page
+  // faults instead of thousands, every build.
+  std::unique_ptr<TFieldCell[], TFreeLargePages> cells_;
 };
 
 // Nearest-segment queries of cells asked row by row over a relief: from
@@ -200,6 +215,9 @@ class TNearestCells {
   // lattice and without a field.
   bool FieldNearest(double qx, double qy, TNearestHit& hit, int32_t& index) const {
     return field_.Nearest(qx, qy, hit, index);
+  }
+  bool FieldDistanceRange(double qx, double qy, double radius, double& least, double& most) const {
+    return field_.DistanceRange(qx, qy, radius, least, most);
   }
   TNearestScan& Scan() { return scan_; }
 

@@ -441,6 +441,47 @@ TEST_F(GuideCurveRelief, TheGreatestHeightOfRivalCurvesMeasuresAsTheWalk) {
     }
 }
 
+// Curve choice 2 in contours far from every curve, where several curves
+// compete for a cell and only a few of their many pieces can be its
+// nearest: a lattice of circles with 80-piece curves of different heights
+// in its first row (one dipping below 0), the scan road exactly and the
+// distance field road within its tolerance of the walk.
+TEST_F(GuideCurveRelief, FarFromTheCurvesTheGreatestHeightMeasuresAsTheWalk) {
+  TRecs contours;
+  std::vector<TGuideCurve> curves;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const float cx = 2.5f + 5 * float(i), cy = 2.5f + 5 * float(j), r = 2.25f, z = 1 + 0.15f * float(i % 3);
+      distanceshapes::AddPolygon(contours, distanceshapes::Circle(cx, cy, r, 40));
+      if (j == 0)
+        curves.push_back(Curve(cx - 0.6f * r, cy, z, cx - 0.2f * r, cy + 0.5f * r, i == 5 ? -3 : 2 * z,
+                               cx + 0.2f * r, cy - 0.5f * r, z, cx + 0.6f * r, cy, 2 * z));
+    }
+  const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
+  std::vector<TPointRecord> points;
+  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 5)) points.push_back({kRecLinePoint, float(px), float(py)});
+  for (const int profile : {0, 1, 2}) {
+    const std::vector<double> walked = EvaluateGuideCells(contours, curves, 80, profile, 2, 0.1, points, false);
+    const std::vector<double> scanned = EvaluateGuideCells(contours, curves, 80, profile, 2, 0.1, points, true);
+    const std::vector<double> field = EvaluateGuideReliefCells(contours, curves, 80, profile, 2, h, points);
+    ASSERT_EQ(walked.size(), points.size());
+    ASSERT_EQ(scanned.size(), points.size());
+    ASSERT_EQ(field.size(), points.size());
+    int differing = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+      if ((scanned[i] != walked[i] || !(std::fabs(field[i] - walked[i]) <= 1e-6 * h.zUnit)) && ++differing <= 3)
+        ADD_FAILURE() << "profile " << profile << " at " << points[i].x << " " << points[i].y << ": scanned "
+                      << scanned[i] << ", field " << field[i] << " against " << walked[i];
+    EXPECT_EQ(differing, 0) << "profile " << profile;
+    if (profile != 0) continue;
+    // Far from the curves another curve than the nearest raises many cells.
+    const std::vector<double> nearest = EvaluateGuideCells(contours, curves, 80, profile, 1, 0.1, points, false);
+    int raised = 0;
+    for (size_t i = 0; i < points.size(); ++i) raised += points[i].y > 10 && walked[i] > nearest[i] + 0.001;
+    EXPECT_GT(raised, 1000);
+  }
+}
+
 TEST_F(GuideCurveRelief, ReplayFromTheStoredObjectEqualsTheComputation) {
   const TPolylineReliefParams p = Params(1, 2, 0.5f, 2);
   Compute(p);
