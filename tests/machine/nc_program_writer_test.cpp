@@ -45,6 +45,19 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A program's lines without their CR LF.
+std::vector<std::string> ProgramLines(const std::string& all) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
+    end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    std::string l = all.substr(at, end - at);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
 TEST(NcWriterRecords, FixtureShiftOfDialect25) {
   struct TCase {
     int station;
@@ -505,14 +518,7 @@ TEST_F(NcWriterRun, PointsAheadOfTheFirstToolHeaderAreCutByThatTool) {
   ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
   WriteNcProgram(Job(), Out(), "OUT", 0, 0);
   const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
-  std::vector<std::string> lines;
-  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
-    end = all.find('\n', at);
-    if (end == std::string::npos) end = all.size();
-    std::string l = all.substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  const std::vector<std::string> lines = ProgramLines(all);
   EXPECT_EQ(all.find("S1000"), std::string::npos) << all;
   EXPECT_NE(all.find("S3000 M3"), std::string::npos) << all;
   EXPECT_EQ(all.find("Z-9"), std::string::npos) << "deeper than the tool's depth\n" << all;
@@ -697,14 +703,7 @@ TEST_F(NcWriterRun, AStartOf27IsApproachedFromTheClearanceHeight) {
   ncfixture::WriteJob((screen_.Dir() / "JOB.TMP").string(), job.records);
   WriteNcProgram(Job(), Out(), "OUT", 0, 0);
   const std::string all = ReadAll(screen_.Dir() / "OUT.NC");
-  std::vector<std::string> lines;
-  for (size_t at = 0, end = 0; at < all.size(); at = end + 1) {
-    end = all.find('\n', at);
-    if (end == std::string::npos) end = all.size();
-    std::string l = all.substr(at, end - at);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
+  const std::vector<std::string> lines = ProgramLines(all);
   size_t cut = 0;
   while (cut < lines.size() && lines[cut].find("X10") == std::string::npos) ++cut;
   ASSERT_LT(cut + 3, lines.size()) << all;

@@ -63,13 +63,6 @@ std::string FixtureRelief() {
   return bytes;
 }
 
-std::string MessageText(int n) {
-  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
-  const std::string key = std::to_string(n) + "\t";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return "(message " + std::to_string(n) + " missing)";
-}
 
 // A circle segment of height h on the working radius w at lateral distance d.
 double Segment(double d, double h, double w) {
@@ -177,7 +170,7 @@ TEST_F(CurvedSurfacesRun, ConeHeightEditMakesItRaisedAndTheLineFollowsIt) {
   const double slope = 1.0 / 100;
   const int points = CheckLayer5(28, cone, kPlunge - kBall * (std::sqrt(1 + slope * slope) - 1), transcript);
   EXPECT_GE(points, 30) << "1 mm steps over 42 mm across the axis";
-  EXPECT_EQ(transcript.find(MessageText(5183)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(5183)), std::string::npos) << transcript;
 }
 
 // The saddle: cylinder 1 along X at y 40 a trough (height 5, radius 20),
@@ -250,7 +243,7 @@ TEST_F(CurvedSurfacesRun, CylinderWrapsTheDrawingBeforeTheProjection) {
   std::string s = IntoWorkplace() + SideItem(kWrapOnPage34) + SideItem(kPassOnPage34) + Key("F1") + Pause(300);
   s += SideItem(kBackOnPage34) + Leave();
   const std::string transcript = Run(s);
-  EXPECT_EQ(transcript.find(MessageText(2181)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(2181)), std::string::npos) << transcript;
   auto trough = [](double, double y) { return Segment(y - 50, 5, 19); };
   const int points = CheckLayer5(23, trough, kPlunge, transcript);
   EXPECT_GE(points, 20) << transcript;

@@ -71,14 +71,6 @@ double Trough(double y) {
   return raw > q - kHeight ? raw - (q - kHeight) : 0;
 }
 
-// Message n as data/messages.tsv holds it (UTF-8, as the transcript shows it).
-std::string MessageText(int n) {
-  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
-  const std::string key = std::to_string(n) + "\t";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return "(message " + std::to_string(n) + " missing)";
-}
 
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
@@ -149,7 +141,7 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   for (int n = 1; n < 16; ++n) EXPECT_FALSE(fs::exists(home / ("PLayer" + std::to_string(n) + ".TMP"))) << n;
 
   // 9939 is the several-radii unit: built, it says nothing of not being there.
-  EXPECT_EQ(transcript.find(MessageText(4110)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(4110)), std::string::npos) << transcript;
 
   // The program: gcode-toolpath reads it; every cut lies on the line at x 20
   // and its depth follows the trough (Z negative downward).
@@ -241,7 +233,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find(MessageText(4110)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(4110)), std::string::npos) << transcript;
 
   // The unit wrote its settings back: raised, the axis along Y at x 50.
   EXPECT_EQ(ReadParamBytes(home, kProjectionParamsBlock, 2638, 1), std::string(1, '\0')) << "raised";

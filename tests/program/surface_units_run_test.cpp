@@ -73,13 +73,6 @@ std::string FixtureRelief() {
   return bytes;
 }
 
-std::string MessageText(int n) {
-  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
-  const std::string key = std::to_string(n) + "\t";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return "(message " + std::to_string(n) + " missing)";
-}
 
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
@@ -160,7 +153,7 @@ TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_EQ(transcript.find(MessageText(4110)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(4110)), std::string::npos) << transcript;
 
   const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
   ASSERT_GT(layer.size(), 14u) << transcript;
@@ -350,7 +343,7 @@ TEST_F(SurfaceUnitsRun, InclinedPlaneByDirectionAndSlope) {
   const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
   ASSERT_GT(layer.size(), 10u);
   EXPECT_EQ(layer[9].x, 21) << "the inclined plane's path kind";
-  EXPECT_EQ(transcript.find(MessageText(380)), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(MessageFileText(380)), std::string::npos) << transcript;
 }
 
 // The projection by points: layer 0's plane through its default points
@@ -473,7 +466,7 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FALSE(HoldsPoint(layer1, 10, 20));
   for (const std::vector<TRec>* layer : {&layer0, &layer1}) EXPECT_FALSE(HoldsPoint(*layer, 70, 70));
   EXPECT_NE(transcript.find("xxWand.LG1"), std::string::npos) << transcript;
-  EXPECT_NE(transcript.find(MessageText(9875)), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(MessageFileText(9875)), std::string::npos) << transcript;
 
   // Block 5's plane table: layer 0 from the file with depth 1 typed as 4,
   // layer 1 as the file gave it.
@@ -589,7 +582,7 @@ TEST_F(SurfaceUnitsRun, EscEndsTheTwoProfilesPreviewPartlyShaded) {
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
   const std::string transcript = ReadFile(home / "transcript.txt");
-  EXPECT_NE(transcript.find(MessageText(29)), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(MessageFileText(29)), std::string::npos) << transcript;
   const TPicture before = ReadPng(home / "esc_before.png"), stopped = ReadPng(home / "esc_stopped.png");
   ASSERT_TRUE(before.error.empty() && stopped.error.empty());
   const int apart = PixelsApart(before, stopped, kLayoutInside);

@@ -32,6 +32,15 @@ namespace torvtest {
 
 namespace fs = std::filesystem;
 
+// Message n as data/messages.tsv holds it (UTF-8, as the transcript shows it).
+inline std::string MessageFileText(int n) {
+  std::ifstream in(fs::path(TORV_SOURCE_DIR) / "data" / "messages.tsv");
+  const std::string key = std::to_string(n) + "\t";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return "(message " + std::to_string(n) + " missing)";
+}
+
 
 // --- running the program ------------------------------------------------------------
 
