@@ -22,7 +22,6 @@
 #include "model/model_hooks.h"
 #include "model/record_checks.h"
 #include "model/undo.h"
-#include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/contour_offset_command.h"
 #include "paths/linear_z_course.h"
@@ -272,11 +271,10 @@ void RunSidewaysOffsetCommand() {
           break;
         }
         TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
-        const int32_t before = CountVectorRecordsQuiet(GetCurrentLayerFileName());
-        AppendSidewaysOffsetToLayer(s.compensationSide != 0 ? s.compensationWidth : -s.compensationWidth);
         // Sources are dropped only for an offset that was made: without one
         // they would be lost.
-        const bool made = CountVectorRecordsQuiet(GetCurrentLayerFileName()) > before;
+        const bool made =
+            AppendSidewaysOffsetToLayer(s.compensationSide != 0 ? s.compensationWidth : -s.compensationWidth);
         if (s.compensationKeep != 0 || !made) {
           FlushVectorStoreToCurrentLayer();
         } else {
@@ -291,4 +289,4 @@ void RunSidewaysOffsetCommand() {
   } while (list.result != 0 && list.result != 4);
 }
 
-void AppendSidewaysOffsetToLayer(float distance) { AppendSidewaysOffsetPath(distance); }
+bool AppendSidewaysOffsetToLayer(float distance) { return AppendSidewaysOffsetPath(distance); }

@@ -32,5 +32,6 @@ void RunSidewaysOffsetCommand();
 void FillCompensationPopup(TPopupList& list, const TMillingPathSettings& s);
 void FillSidewaysOffsetPopup(TPopupList& list, const TMillingPathSettings& s);
 // Offsets the store's paths by the signed distance (> 0 right of the
-// direction of travel) and appends them to the current layer file.
-void AppendSidewaysOffsetToLayer(float distance);
+// direction of travel) and appends them to the current layer file; false
+// when no offset was made or appended.
+bool AppendSidewaysOffsetToLayer(float distance);

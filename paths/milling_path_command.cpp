@@ -103,13 +103,19 @@ void RunSteppedClearingPath() {
   ErrorCode = 0;
 }
 
-void AppendSidewaysOffsetPath(float distance) {
-  if (!std::isfinite(distance)) return;
+bool AppendSidewaysOffsetPath(float distance) {
+  if (!std::isfinite(distance)) return false;
   const int16_t colour = GetCurrentLayerColour();
   CopyOrAppendRecordFile(kVectorStoreName, kSidewaysSource, kCopyNew, colour);
   SnapVectorFileToGrid(kSidewaysSource, 0, 0.0001);
   OffsetPathsSideways(kSidewaysSource, kSidewaysResult, kSidewaysDraw | kSidewaysClean, -double(distance));
+  if (CountVectorRecordsQuiet(kSidewaysResult) <= 0) return false;
+  const TErrorCode before = ErrorCode;
+  ErrorCode = 0;
   CopyOrAppendRecordFile(kSidewaysResult, GetCurrentLayerFileName(), kCopyDraw, colour);
+  const bool appended = ErrorCode == 0;
+  if (appended) ErrorCode = before;
+  return appended;
 }
 
 namespace {

@@ -42,5 +42,6 @@ std::string GetMillingPathKindCaption(uint8_t kind);
 void RunSteppedClearingPath();
 // Kind 6 and the sideways offset command: the store offset sideways by
 // distance (left for > 0; -distance goes to the engine), appended drawn to
-// the current layer file.
-void AppendSidewaysOffsetPath(float distance);
+// the current layer file; false when the offset holds nothing or the
+// append failed.
+bool AppendSidewaysOffsetPath(float distance);
