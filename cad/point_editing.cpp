@@ -324,10 +324,21 @@ void ProjectVertexOntoLine(int32_t index) {
   const std::string layer = GetCurrentLayerFileName();
   TRecs records;
   if (!ReadVectorRecords(layer, -1, records) || index < 0 || index >= int32_t(records.size())) return;
+  const int32_t n = int32_t(records.size());
+  // A start's height record stands on the start: picked, it stands for the
+  // start, and it moves with it (last: the last record of that pair).
+  if (index > 0 && records[size_t(index)].type == kRec3DPoint &&
+      IsContourStartType(records[size_t(index) - 1].type) &&
+      EditPointsCoincide(records[size_t(index) - 1], records[size_t(index)]))
+    --index;
   TVectorRecord& v = records[size_t(index)];
   const bool isStart = IsContourStartType(v.type);
+  int32_t last = index;
+  if (isStart && index + 1 < n && records[size_t(index) + 1].type == kRec3DPoint &&
+      EditPointsCoincide(v, records[size_t(index) + 1]))
+    last = index + 1;
   const bool hasPrev = index > 0 && !isStart;
-  const bool hasNext = index + 1 < int32_t(records.size()) && !IsContourStartType(records[size_t(index) + 1].type);
+  const bool hasNext = last + 1 < n && !IsContourStartType(records[size_t(last) + 1].type);
   const TVectorRecord old = v;
   auto drawNeighbours = [&](int colour) {
     SetDrawColorAndMode(kCopyMode, colour);
@@ -337,25 +348,29 @@ void ProjectVertexOntoLine(int32_t index) {
     }
     if (hasNext) {
       MoveToWorldPoint(v.x, v.y);
-      LineToWorldPoint(records[size_t(index) + 1].x, records[size_t(index) + 1].y);
+      LineToWorldPoint(records[size_t(last) + 1].x, records[size_t(last) + 1].y);
     }
   };
   drawNeighbours(PaperColor);
   ProjectPointOntoLine(v, AlignLineStart, AlignLineEnd);
+  for (int32_t k = index + 1; k <= last; ++k) {
+    records[size_t(k)].x = v.x;
+    records[size_t(k)].y = v.y;
+  }
   drawNeighbours(GetCurrentLayerColour());
   if (isStart) {
     // The closing record follows only when it stood exactly on the old start.
-    int32_t last = index;
-    while (last + 1 < int32_t(records.size()) && !IsContourStartType(records[size_t(last) + 1].type)) ++last;
-    TVectorRecord& end = records[size_t(last)];
-    if (last > index && end.x == old.x && end.y == old.y) {
+    int32_t end = last;
+    while (end + 1 < n && !IsContourStartType(records[size_t(end) + 1].type)) ++end;
+    TVectorRecord& closing = records[size_t(end)];
+    if (end > last && closing.x == old.x && closing.y == old.y) {
       SetDrawColorAndMode(kCopyMode, PaperColor);
-      MoveToWorldPoint(records[size_t(last) - 1].x, records[size_t(last) - 1].y);
-      LineToWorldPoint(end.x, end.y);
-      ProjectPointOntoLine(end, AlignLineStart, AlignLineEnd);
+      MoveToWorldPoint(records[size_t(end) - 1].x, records[size_t(end) - 1].y);
+      LineToWorldPoint(closing.x, closing.y);
+      ProjectPointOntoLine(closing, AlignLineStart, AlignLineEnd);
       SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
-      MoveToWorldPoint(records[size_t(last) - 1].x, records[size_t(last) - 1].y);
-      LineToWorldPoint(end.x, end.y);
+      MoveToWorldPoint(records[size_t(end) - 1].x, records[size_t(end) - 1].y);
+      LineToWorldPoint(closing.x, closing.y);
     }
   }
   WriteVectorRecords(layer, records.data(), records.size(), false);

@@ -77,7 +77,8 @@ TVectorRecord AlignDirectionPoint(int count, const float* values, const TVectorR
 void RotateClosedContourStart(const std::string& storeFile, const std::string& layerFile, int32_t index);
 // Moves record i of the current layer file onto the align line and repairs
 // the picture of its neighbouring segments; the closing record of a closed
-// contour follows its start when it had exactly the start's XY.
+// contour follows its start when it had exactly the start's XY, and a
+// start's height record (picked itself or not) moves with the start.
 void ProjectVertexOntoLine(int32_t index);
 // Workers on the store (one picked contour, or the contours of a window).
 void DeleteNearestPoint(const TPointRecord& point);

@@ -247,6 +247,21 @@ TEST_F(PointEditingFileTest, AligningAStartMovesTheClosingRecordOnlyWhenExact) {
   ExpectRecords(Get(layer), {S(0, 5), L(10, 0), L(0, 5), S(20, 5), L(30, 0), L(20.0005f, 0)});
 }
 
+// A start with a height carries it in the 3D point that follows it at the
+// same place: aligning the start (or picking that record) moves both, and
+// the closing record, so no segment appears and the height stays.
+TEST_F(PointEditingFileTest, AligningAStartMovesItsHeightRecordWithIt) {
+  const std::string layer = GetCurrentLayerFileName();
+  AlignLineStart = L(0, 5);
+  AlignLineEnd = L(10, 5);
+  for (const int32_t picked : {0, 1}) {
+    SCOPED_TRACE(picked);
+    Put(layer, {S(0, 0, -3), H(0, 0, 4), L(10, 0), L(10, 10), H(0, 0, 4), S(20, 0), L(30, 0)});
+    ProjectVertexOntoLine(picked);
+    ExpectRecords(Get(layer), {S(0, 5, -3), H(0, 5, 4), L(10, 0), L(10, 10), H(0, 5, 4), S(20, 0), L(30, 0)});
+  }
+}
+
 TEST_F(PointEditingFileTest, RotatedContourGoesToTheLayerEnd) {
   const std::string layer = GetCurrentLayerFileName();
   Put(layer, {S(50, 50), L(60, 50)});
