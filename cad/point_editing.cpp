@@ -194,7 +194,14 @@ void MoveContourVertex(std::vector<TVectorRecord>& c, int32_t i, float x, float 
   };
   c[size_t(i)].x = x;
   c[size_t(i)].y = y;
-  if (i == 0 || (startPair && i == 1)) moveStart();
+  if (i == 0 || (startPair && i == 1)) {
+    moveStart();
+    // A closed contour's start is its end too: both move.
+    if (closed && n > 1) {
+      c[size_t(n) - 1].x = x;
+      c[size_t(n) - 1].y = y;
+    }
+  }
   if (i == n - 1 && n > 1 && closed) moveStart();
 }
 
@@ -250,10 +257,19 @@ int32_t SetContourPointHeight(std::vector<TVectorRecord>& c, int32_t i, float h)
     c.insert(c.begin() + 1, copy);
     return 1;
   };
-  if (i == 0) return startHeight();
+  // A closed contour's start is its end too: both get the height.
+  const bool closed = IsContourClosed(c.data(), n);
+  if (i == 0) {
+    const int32_t added = startHeight();
+    if (closed) give(c.back());
+    return added;
+  }
   if (i == 1) {
     give(c[1]);
-    if (EditPointsCoincide(c[0], c[1])) return 0;
+    if (EditPointsCoincide(c[0], c[1])) {
+      if (closed) give(c.back());
+      return 0;
+    }
     TVectorRecord copy = c[0];
     copy.type = kRecLinePoint;
     copy.z = 0;
@@ -262,7 +278,7 @@ int32_t SetContourPointHeight(std::vector<TVectorRecord>& c, int32_t i, float h)
   }
   if (i == n - 1) {
     give(c[size_t(i)]);
-    return IsContourClosed(c.data(), n) ? startHeight() : 0;
+    return closed ? startHeight() : 0;
   }
   give(c[size_t(i)]);
   return 0;

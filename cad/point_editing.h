@@ -43,8 +43,8 @@ bool DeleteContourPoint(std::vector<TVectorRecord>& contour, int32_t i);
 // contour left with fewer than 2 records is dropped.
 std::vector<TVectorRecord> DeleteWindowPoints(const std::vector<TVectorRecord>& run, const TPointRecord (&window)[2]);
 // Vertex i to (x, y), type and z kept; record 0 stays a start. A start moves
-// its height pair with it; the last record of a closed contour moves the
-// start too.
+// its height pair with it; in a closed contour the start (or its height
+// pair) and the last record move together.
 void MoveContourVertex(std::vector<TVectorRecord>& contour, int32_t i, float x, float y);
 // The first record of any type with its point inside the window; false when none.
 bool FindWindowReference(const std::vector<TVectorRecord>& run, const TPointRecord (&window)[2],
@@ -58,7 +58,8 @@ void SplitContourAtSegment(const std::vector<TVectorRecord>& contour, int32_t k,
                            std::vector<TVectorRecord>& after);
 // Gives vertex i of the contour the height h (type 12, z h), keeping the
 // start's height pair (a copy of the start after it carries a start's
-// height). Returns the number of records inserted (0 or 1).
+// height); in a closed contour the start point and the last record get it
+// together. Returns the number of records inserted (0 or 1).
 int32_t SetContourPointHeight(std::vector<TVectorRecord>& contour, int32_t i, float h);
 // Every point record of the run inside the window gets the height, by the
 // rules of SetContourPointHeight within its own contour.

@@ -131,6 +131,15 @@ TEST(PointEditingTest, MovingAVertex) {
       {"start of open", {S(0, 0, -1), L(5, 0)}, 0, {S(-5, -5, -1), L(5, 0)}},
       {"start pair follows", {S(0, 0), H(0, 0, 2), L(5, 0)}, 0, {S(-5, -5), H(-5, -5, 2), L(5, 0)}},
       {"middle keeps type and z", {S(0, 0), H(5, 0, 2), L(5, 5)}, 1, {S(0, 0), H(-5, -5, 2), L(5, 5)}},
+      // A closed contour stays closed whichever record of its start point is
+      // moved: the start, its height record (which a click at that point
+      // picks) or the closing record.
+      {"start of closed moves the closing record", Square(), 0,
+       {S(-5, -5), L(10, 0), L(10, 10), L(0, 10), L(-5, -5)}},
+      {"height record of a closed start", {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)}, 1,
+       {S(-5, -5, -3), H(-5, -5, 2), L(10, 0), L(10, 10), H(-5, -5, 2)}},
+      {"closing record of a closed start with height", {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)},
+       4, {S(-5, -5, -3), H(-5, -5, 2), L(10, 0), L(10, 10), H(-5, -5, 2)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +147,10 @@ TEST(PointEditingTest, MovingAVertex) {
     MoveContourVertex(contour, c.index, -5, -5);
     ExpectRecords(contour, c.want);
   }
+  // A click on the start point of a closed contour with a height picks the
+  // height record: the start counts farther, the closing record comes later.
+  const TRecs withHeight = {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)};
+  EXPECT_EQ(FindNearestVertexIndex(withHeight.data(), int32_t(withHeight.size()), 0.1, 0.1), 1);
 }
 
 TEST(PointEditingTest, WindowMoveTakesTheFirstRecordInsideAsReference) {
@@ -190,6 +203,12 @@ TEST(PointEditingTest, HeightsOfPoints) {
        {S(0, 0), H(0, 0, 2), L(10, 0), L(10, 10), L(0, 10), H(0, 0, 2)}},
       {"last of open", {S(0, 0), L(5, 0), L(5, 5)}, 2, 0, {S(0, 0), L(5, 0), H(5, 5, 2)}},
       {"middle", Square(), 2, 0, {S(0, 0), L(10, 0), H(10, 10, 2), L(0, 10), L(0, 0)}},
+      // The start point of a closed contour is its end too: the closing
+      // record gets the height with the start or its height record.
+      {"start of closed gives the closing record too", Square(), 0, 1,
+       {S(0, 0), H(0, 0, 2), L(10, 0), L(10, 10), L(0, 10), H(0, 0, 2)}},
+      {"height record of a closed start", {S(0, 0, -3), H(0, 0, 1), L(10, 0), L(10, 10), H(0, 0, 1)}, 1, 0,
+       {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
