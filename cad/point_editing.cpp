@@ -341,54 +341,53 @@ void ProjectVertexOntoLine(int32_t index) {
   TRecs records;
   if (!ReadVectorRecords(layer, -1, records) || index < 0 || index >= int32_t(records.size())) return;
   const int32_t n = int32_t(records.size());
-  // A start's height record stands on the start: picked, it stands for the
-  // start, and it moves with it (last: the last record of that pair).
-  if (index > 0 && records[size_t(index)].type == kRec3DPoint &&
-      IsContourStartType(records[size_t(index) - 1].type) &&
-      EditPointsCoincide(records[size_t(index) - 1], records[size_t(index)]))
-    --index;
-  TVectorRecord& v = records[size_t(index)];
-  const bool isStart = IsContourStartType(v.type);
-  int32_t last = index;
-  if (isStart && index + 1 < n && records[size_t(index) + 1].type == kRec3DPoint &&
-      EditPointsCoincide(v, records[size_t(index) + 1]))
-    last = index + 1;
-  const bool hasPrev = index > 0 && !isStart;
-  const bool hasNext = last + 1 < n && !IsContourStartType(records[size_t(last) + 1].type);
-  const TVectorRecord old = v;
-  auto drawNeighbours = [&](int colour) {
-    SetDrawColorAndMode(kCopyMode, colour);
-    if (hasPrev) {
-      MoveToWorldPoint(records[size_t(index) - 1].x, records[size_t(index) - 1].y);
-      LineToWorldPoint(v.x, v.y);
+  const auto at = [&](int32_t k) -> TVectorRecord& { return records[size_t(k)]; };
+  const auto isStart = [&](int32_t k) { return k < n && IsContourStartType(at(k).type); };
+  // The height record of the start at s, or -1.
+  const auto heightOf = [&](int32_t s) {
+    return s + 1 < n && at(s + 1).type == kRec3DPoint && EditPointsCoincide(at(s), at(s + 1)) ? s + 1 : -1;
+  };
+  // A start's height record picked stands for the start.
+  if (index > 0 && isStart(index - 1) && heightOf(index - 1) == index) --index;
+  const TVectorRecord old = at(index);
+  const auto exactlyAtOld = [&](int32_t k) { return at(k).x == old.x && at(k).y == old.y; };
+  // The records that stand for this point move with it: a start's height
+  // record, and the other end of a closed contour when it lies exactly there.
+  std::vector<int32_t> moving{index};
+  if (isStart(index)) {
+    if (heightOf(index) > 0) moving.push_back(index + 1);
+    int32_t end = moving.back();
+    while (end + 1 < n && !isStart(end + 1)) ++end;
+    if (end > moving.back() && exactlyAtOld(end)) moving.push_back(end);
+  } else if (!(index + 1 < n && !isStart(index + 1))) {
+    int32_t s = index;
+    while (s > 0 && !isStart(s)) --s;
+    if (s < index && isStart(s) && exactlyAtOld(s)) {
+      moving.push_back(s);
+      if (heightOf(s) > 0 && heightOf(s) < index) moving.push_back(s + 1);
     }
-    if (hasNext) {
-      MoveToWorldPoint(v.x, v.y);
-      LineToWorldPoint(records[size_t(last) + 1].x, records[size_t(last) + 1].y);
+  }
+  const auto drawNeighbours = [&](int colour) {
+    SetDrawColorAndMode(kCopyMode, colour);
+    for (const int32_t k : moving) {
+      if (k > 0 && !isStart(k)) {
+        MoveToWorldPoint(at(k - 1).x, at(k - 1).y);
+        LineToWorldPoint(at(k).x, at(k).y);
+      }
+      if (k + 1 < n && !isStart(k + 1)) {
+        MoveToWorldPoint(at(k).x, at(k).y);
+        LineToWorldPoint(at(k + 1).x, at(k + 1).y);
+      }
     }
   };
+  TVectorRecord target = old;
+  ProjectPointOntoLine(target, AlignLineStart, AlignLineEnd);
   drawNeighbours(PaperColor);
-  ProjectPointOntoLine(v, AlignLineStart, AlignLineEnd);
-  for (int32_t k = index + 1; k <= last; ++k) {
-    records[size_t(k)].x = v.x;
-    records[size_t(k)].y = v.y;
+  for (const int32_t k : moving) {
+    at(k).x = target.x;
+    at(k).y = target.y;
   }
   drawNeighbours(GetCurrentLayerColour());
-  if (isStart) {
-    // The closing record follows only when it stood exactly on the old start.
-    int32_t end = last;
-    while (end + 1 < n && !IsContourStartType(records[size_t(end) + 1].type)) ++end;
-    TVectorRecord& closing = records[size_t(end)];
-    if (end > last && closing.x == old.x && closing.y == old.y) {
-      SetDrawColorAndMode(kCopyMode, PaperColor);
-      MoveToWorldPoint(records[size_t(end) - 1].x, records[size_t(end) - 1].y);
-      LineToWorldPoint(closing.x, closing.y);
-      ProjectPointOntoLine(closing, AlignLineStart, AlignLineEnd);
-      SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
-      MoveToWorldPoint(records[size_t(end) - 1].x, records[size_t(end) - 1].y);
-      LineToWorldPoint(closing.x, closing.y);
-    }
-  }
   WriteVectorRecords(layer, records.data(), records.size(), false);
 }
 

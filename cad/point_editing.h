@@ -77,9 +77,10 @@ TVectorRecord AlignDirectionPoint(int count, const float* values, const TVectorR
 // starts at record index (drawn in the layer colour).
 void RotateClosedContourStart(const std::string& storeFile, const std::string& layerFile, int32_t index);
 // Moves record i of the current layer file onto the align line and repairs
-// the picture of its neighbouring segments; the closing record of a closed
-// contour follows its start when it had exactly the start's XY, and a
-// start's height record (picked itself or not) moves with the start.
+// the picture of its neighbouring segments. The records that stand for the
+// same point move with it: a start's height record (picked itself or not),
+// and the start and the closing record of a contour whose ends lie exactly
+// at the same XY.
 void ProjectVertexOntoLine(int32_t index);
 // Workers on the store (one picked contour, or the contours of a window).
 void DeleteNearestPoint(const TPointRecord& point);

@@ -11,6 +11,7 @@
 
 #include "cad/contour_editing.h"
 #include "model/layer_files.h"
+#include "model/nearest_search.h"
 #include "support/store_test_support.h"
 
 namespace point_editing_test {
@@ -273,12 +274,30 @@ TEST_F(PointEditingFileTest, AligningAStartMovesItsHeightRecordWithIt) {
   const std::string layer = GetCurrentLayerFileName();
   AlignLineStart = L(0, 5);
   AlignLineEnd = L(10, 5);
-  for (const int32_t picked : {0, 1}) {
+  for (const int32_t picked : {0, 1, 4}) {
     SCOPED_TRACE(picked);
     Put(layer, {S(0, 0, -3), H(0, 0, 4), L(10, 0), L(10, 10), H(0, 0, 4), S(20, 0), L(30, 0)});
     ProjectVertexOntoLine(picked);
     ExpectRecords(Get(layer), {S(0, 5, -3), H(0, 5, 4), L(10, 0), L(10, 10), H(0, 5, 4), S(20, 0), L(30, 0)});
   }
+}
+
+// A click at the shared start and end point of a closed contour finds the
+// closing record (a start counts farther): aligning it takes the start
+// along, so the contour stays closed; an end that is not exactly on the
+// start moves alone.
+TEST_F(PointEditingFileTest, AligningTheClosingRecordMovesTheStartToo) {
+  const std::string layer = GetCurrentLayerFileName();
+  AlignLineStart = L(0, 5);
+  AlignLineEnd = L(10, 5);
+  Put(layer, {S(0, 0), L(10, 0), L(10, 10), L(0, 0), S(20, 0), L(30, 0), L(20.0005f, 0)});
+  TPointRecord click{10, 0.1f, 0.1f};
+  int32_t index = -1;
+  FindNearestVectorPoint(layer, click, index, 0);
+  ASSERT_EQ(index, 3);
+  ProjectVertexOntoLine(index);
+  ProjectVertexOntoLine(6);
+  ExpectRecords(Get(layer), {S(0, 5), L(10, 0), L(10, 10), L(0, 5), S(20, 0), L(30, 0), L(20.0005f, 5)});
 }
 
 TEST_F(PointEditingFileTest, RotatedContourGoesToTheLayerEnd) {
