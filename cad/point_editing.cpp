@@ -194,7 +194,14 @@ void MoveContourVertex(std::vector<TVectorRecord>& c, int32_t i, float x, float 
   };
   c[size_t(i)].x = x;
   c[size_t(i)].y = y;
-  if (i == 0 || (startPair && i == 1)) moveStart();
+  if (i == 0 || (startPair && i == 1)) {
+    moveStart();
+    // A closed contour's start is its end too: both move.
+    if (closed && n > 1) {
+      c[size_t(n) - 1].x = x;
+      c[size_t(n) - 1].y = y;
+    }
+  }
   if (i == n - 1 && n > 1 && closed) moveStart();
 }
 
@@ -250,10 +257,19 @@ int32_t SetContourPointHeight(std::vector<TVectorRecord>& c, int32_t i, float h)
     c.insert(c.begin() + 1, copy);
     return 1;
   };
-  if (i == 0) return startHeight();
+  // A closed contour's start is its end too: both get the height.
+  const bool closed = IsContourClosed(c.data(), n);
+  if (i == 0) {
+    const int32_t added = startHeight();
+    if (closed) give(c.back());
+    return added;
+  }
   if (i == 1) {
     give(c[1]);
-    if (EditPointsCoincide(c[0], c[1])) return 0;
+    if (EditPointsCoincide(c[0], c[1])) {
+      if (closed) give(c.back());
+      return 0;
+    }
     TVectorRecord copy = c[0];
     copy.type = kRecLinePoint;
     copy.z = 0;
@@ -262,7 +278,7 @@ int32_t SetContourPointHeight(std::vector<TVectorRecord>& c, int32_t i, float h)
   }
   if (i == n - 1) {
     give(c[size_t(i)]);
-    return IsContourClosed(c.data(), n) ? startHeight() : 0;
+    return closed ? startHeight() : 0;
   }
   give(c[size_t(i)]);
   return 0;
@@ -324,40 +340,54 @@ void ProjectVertexOntoLine(int32_t index) {
   const std::string layer = GetCurrentLayerFileName();
   TRecs records;
   if (!ReadVectorRecords(layer, -1, records) || index < 0 || index >= int32_t(records.size())) return;
-  TVectorRecord& v = records[size_t(index)];
-  const bool isStart = IsContourStartType(v.type);
-  const bool hasPrev = index > 0 && !isStart;
-  const bool hasNext = index + 1 < int32_t(records.size()) && !IsContourStartType(records[size_t(index) + 1].type);
-  const TVectorRecord old = v;
-  auto drawNeighbours = [&](int colour) {
-    SetDrawColorAndMode(kCopyMode, colour);
-    if (hasPrev) {
-      MoveToWorldPoint(records[size_t(index) - 1].x, records[size_t(index) - 1].y);
-      LineToWorldPoint(v.x, v.y);
-    }
-    if (hasNext) {
-      MoveToWorldPoint(v.x, v.y);
-      LineToWorldPoint(records[size_t(index) + 1].x, records[size_t(index) + 1].y);
-    }
+  const int32_t n = int32_t(records.size());
+  const auto at = [&](int32_t k) -> TVectorRecord& { return records[size_t(k)]; };
+  const auto isStart = [&](int32_t k) { return k < n && IsContourStartType(at(k).type); };
+  // The height record of the start at s, or -1.
+  const auto heightOf = [&](int32_t s) {
+    return s + 1 < n && at(s + 1).type == kRec3DPoint && EditPointsCoincide(at(s), at(s + 1)) ? s + 1 : -1;
   };
-  drawNeighbours(PaperColor);
-  ProjectPointOntoLine(v, AlignLineStart, AlignLineEnd);
-  drawNeighbours(GetCurrentLayerColour());
-  if (isStart) {
-    // The closing record follows only when it stood exactly on the old start.
-    int32_t last = index;
-    while (last + 1 < int32_t(records.size()) && !IsContourStartType(records[size_t(last) + 1].type)) ++last;
-    TVectorRecord& end = records[size_t(last)];
-    if (last > index && end.x == old.x && end.y == old.y) {
-      SetDrawColorAndMode(kCopyMode, PaperColor);
-      MoveToWorldPoint(records[size_t(last) - 1].x, records[size_t(last) - 1].y);
-      LineToWorldPoint(end.x, end.y);
-      ProjectPointOntoLine(end, AlignLineStart, AlignLineEnd);
-      SetDrawColorAndMode(kCopyMode, GetCurrentLayerColour());
-      MoveToWorldPoint(records[size_t(last) - 1].x, records[size_t(last) - 1].y);
-      LineToWorldPoint(end.x, end.y);
+  // A start's height record picked stands for the start.
+  if (index > 0 && isStart(index - 1) && heightOf(index - 1) == index) --index;
+  const TVectorRecord old = at(index);
+  const auto exactlyAtOld = [&](int32_t k) { return at(k).x == old.x && at(k).y == old.y; };
+  // The records that stand for this point move with it: a start's height
+  // record, and the other end of a closed contour when it lies exactly there.
+  std::vector<int32_t> moving{index};
+  if (isStart(index)) {
+    if (heightOf(index) > 0) moving.push_back(index + 1);
+    int32_t end = moving.back();
+    while (end + 1 < n && !isStart(end + 1)) ++end;
+    if (end > moving.back() && exactlyAtOld(end)) moving.push_back(end);
+  } else if (!(index + 1 < n && !isStart(index + 1))) {
+    int32_t s = index;
+    while (s > 0 && !isStart(s)) --s;
+    if (s < index && isStart(s) && exactlyAtOld(s)) {
+      moving.push_back(s);
+      if (heightOf(s) > 0 && heightOf(s) < index) moving.push_back(s + 1);
     }
   }
+  const auto drawNeighbours = [&](int colour) {
+    SetDrawColorAndMode(kCopyMode, colour);
+    for (const int32_t k : moving) {
+      if (k > 0 && !isStart(k)) {
+        MoveToWorldPoint(at(k - 1).x, at(k - 1).y);
+        LineToWorldPoint(at(k).x, at(k).y);
+      }
+      if (k + 1 < n && !isStart(k + 1)) {
+        MoveToWorldPoint(at(k).x, at(k).y);
+        LineToWorldPoint(at(k + 1).x, at(k + 1).y);
+      }
+    }
+  };
+  TVectorRecord target = old;
+  ProjectPointOntoLine(target, AlignLineStart, AlignLineEnd);
+  drawNeighbours(PaperColor);
+  for (const int32_t k : moving) {
+    at(k).x = target.x;
+    at(k).y = target.y;
+  }
+  drawNeighbours(GetCurrentLayerColour());
   WriteVectorRecords(layer, records.data(), records.size(), false);
 }
 

@@ -43,8 +43,8 @@ bool DeleteContourPoint(std::vector<TVectorRecord>& contour, int32_t i);
 // contour left with fewer than 2 records is dropped.
 std::vector<TVectorRecord> DeleteWindowPoints(const std::vector<TVectorRecord>& run, const TPointRecord (&window)[2]);
 // Vertex i to (x, y), type and z kept; record 0 stays a start. A start moves
-// its height pair with it; the last record of a closed contour moves the
-// start too.
+// its height pair with it; in a closed contour the start (or its height
+// pair) and the last record move together.
 void MoveContourVertex(std::vector<TVectorRecord>& contour, int32_t i, float x, float y);
 // The first record of any type with its point inside the window; false when none.
 bool FindWindowReference(const std::vector<TVectorRecord>& run, const TPointRecord (&window)[2],
@@ -58,7 +58,8 @@ void SplitContourAtSegment(const std::vector<TVectorRecord>& contour, int32_t k,
                            std::vector<TVectorRecord>& after);
 // Gives vertex i of the contour the height h (type 12, z h), keeping the
 // start's height pair (a copy of the start after it carries a start's
-// height). Returns the number of records inserted (0 or 1).
+// height); in a closed contour the start point and the last record get it
+// together. Returns the number of records inserted (0 or 1).
 int32_t SetContourPointHeight(std::vector<TVectorRecord>& contour, int32_t i, float h);
 // Every point record of the run inside the window gets the height, by the
 // rules of SetContourPointHeight within its own contour.
@@ -76,8 +77,10 @@ TVectorRecord AlignDirectionPoint(int count, const float* values, const TVectorR
 // starts at record index (drawn in the layer colour).
 void RotateClosedContourStart(const std::string& storeFile, const std::string& layerFile, int32_t index);
 // Moves record i of the current layer file onto the align line and repairs
-// the picture of its neighbouring segments; the closing record of a closed
-// contour follows its start when it had exactly the start's XY.
+// the picture of its neighbouring segments. The records that stand for the
+// same point move with it: a start's height record (picked itself or not),
+// and the start and the closing record of a contour whose ends lie exactly
+// at the same XY.
 void ProjectVertexOntoLine(int32_t index);
 // Workers on the store (one picked contour, or the contours of a window).
 void DeleteNearestPoint(const TPointRecord& point);

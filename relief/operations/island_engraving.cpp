@@ -509,7 +509,10 @@ void EngraveByProfileBothSides(TIeRun& run) {
           }
           if (k == 1) {
             EngraveBandFromOffset(kIeStep, s.sideFlag, run.c, st.y, 0, 1.0f, st.dx, W2, run.E);
-            if (ErrorCode <= 0) IeAppend(kIeStep, kIeCollectA);
+            // A band that stops short of its depth (a group narrower than
+            // twice the step) is still that group's engraving; the error
+            // then ends the rounds as their normal end.
+            if (ErrorCode <= 0 || ErrorCode == kIeNothing) IeAppend(kIeStep, kIeCollectA);
           } else {
             EmptyVectorFile(kIeStep);
             AssembleOffsetPath("", kIeStep, s.sideFlag, W2, X, colour, true);

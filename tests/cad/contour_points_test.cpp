@@ -138,6 +138,9 @@ TEST(ContourPoints, ThinningMoreThanTheLimitNeedsConsent) {
   uitest::NewScript(screen, "key n\n");
   EXPECT_FALSE(ThinContourPoints(0.5));
   EXPECT_EQ(screen.Read(kVectorStoreName).size(), many.size());
+  // The question: the data limit reached, then whether to go on with 4999.
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "Zu viele Daten (Grenze erreicht)")) << screen.ReadFile("transcript.txt");
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "Nur die ersten 4999 verwenden?"));
   uitest::NewScript(screen, "key y\n");
   EXPECT_TRUE(ThinContourPoints(0.5));
   EXPECT_EQ(PointsOf(screen.Read(kVectorStoreName)).size(), size_t(kMaxPointsToThin - 1));

@@ -11,6 +11,7 @@
 
 #include "cad/contour_editing.h"
 #include "model/layer_files.h"
+#include "model/nearest_search.h"
 #include "support/store_test_support.h"
 
 namespace point_editing_test {
@@ -131,6 +132,15 @@ TEST(PointEditingTest, MovingAVertex) {
       {"start of open", {S(0, 0, -1), L(5, 0)}, 0, {S(-5, -5, -1), L(5, 0)}},
       {"start pair follows", {S(0, 0), H(0, 0, 2), L(5, 0)}, 0, {S(-5, -5), H(-5, -5, 2), L(5, 0)}},
       {"middle keeps type and z", {S(0, 0), H(5, 0, 2), L(5, 5)}, 1, {S(0, 0), H(-5, -5, 2), L(5, 5)}},
+      // A closed contour stays closed whichever record of its start point is
+      // moved: the start, its height record (which a click at that point
+      // picks) or the closing record.
+      {"start of closed moves the closing record", Square(), 0,
+       {S(-5, -5), L(10, 0), L(10, 10), L(0, 10), L(-5, -5)}},
+      {"height record of a closed start", {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)}, 1,
+       {S(-5, -5, -3), H(-5, -5, 2), L(10, 0), L(10, 10), H(-5, -5, 2)}},
+      {"closing record of a closed start with height", {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)},
+       4, {S(-5, -5, -3), H(-5, -5, 2), L(10, 0), L(10, 10), H(-5, -5, 2)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +148,10 @@ TEST(PointEditingTest, MovingAVertex) {
     MoveContourVertex(contour, c.index, -5, -5);
     ExpectRecords(contour, c.want);
   }
+  // A click on the start point of a closed contour with a height picks the
+  // height record: the start counts farther, the closing record comes later.
+  const TRecs withHeight = {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)};
+  EXPECT_EQ(FindNearestVertexIndex(withHeight.data(), int32_t(withHeight.size()), 0.1, 0.1), 1);
 }
 
 TEST(PointEditingTest, WindowMoveTakesTheFirstRecordInsideAsReference) {
@@ -190,6 +204,12 @@ TEST(PointEditingTest, HeightsOfPoints) {
        {S(0, 0), H(0, 0, 2), L(10, 0), L(10, 10), L(0, 10), H(0, 0, 2)}},
       {"last of open", {S(0, 0), L(5, 0), L(5, 5)}, 2, 0, {S(0, 0), L(5, 0), H(5, 5, 2)}},
       {"middle", Square(), 2, 0, {S(0, 0), L(10, 0), H(10, 10, 2), L(0, 10), L(0, 0)}},
+      // The start point of a closed contour is its end too: the closing
+      // record gets the height with the start or its height record.
+      {"start of closed gives the closing record too", Square(), 0, 1,
+       {S(0, 0), H(0, 0, 2), L(10, 0), L(10, 10), L(0, 10), H(0, 0, 2)}},
+      {"height record of a closed start", {S(0, 0, -3), H(0, 0, 1), L(10, 0), L(10, 10), H(0, 0, 1)}, 1, 0,
+       {S(0, 0, -3), H(0, 0, 2), L(10, 0), L(10, 10), H(0, 0, 2)}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +265,39 @@ TEST_F(PointEditingFileTest, AligningAStartMovesTheClosingRecordOnlyWhenExact) {
   ProjectVertexOntoLine(0);
   ProjectVertexOntoLine(3);
   ExpectRecords(Get(layer), {S(0, 5), L(10, 0), L(0, 5), S(20, 5), L(30, 0), L(20.0005f, 0)});
+}
+
+// A start with a height carries it in the 3D point that follows it at the
+// same place: aligning the start (or picking that record) moves both, and
+// the closing record, so no segment appears and the height stays.
+TEST_F(PointEditingFileTest, AligningAStartMovesItsHeightRecordWithIt) {
+  const std::string layer = GetCurrentLayerFileName();
+  AlignLineStart = L(0, 5);
+  AlignLineEnd = L(10, 5);
+  for (const int32_t picked : {0, 1, 4}) {
+    SCOPED_TRACE(picked);
+    Put(layer, {S(0, 0, -3), H(0, 0, 4), L(10, 0), L(10, 10), H(0, 0, 4), S(20, 0), L(30, 0)});
+    ProjectVertexOntoLine(picked);
+    ExpectRecords(Get(layer), {S(0, 5, -3), H(0, 5, 4), L(10, 0), L(10, 10), H(0, 5, 4), S(20, 0), L(30, 0)});
+  }
+}
+
+// A click at the shared start and end point of a closed contour finds the
+// closing record (a start counts farther): aligning it takes the start
+// along, so the contour stays closed; an end that is not exactly on the
+// start moves alone.
+TEST_F(PointEditingFileTest, AligningTheClosingRecordMovesTheStartToo) {
+  const std::string layer = GetCurrentLayerFileName();
+  AlignLineStart = L(0, 5);
+  AlignLineEnd = L(10, 5);
+  Put(layer, {S(0, 0), L(10, 0), L(10, 10), L(0, 0), S(20, 0), L(30, 0), L(20.0005f, 0)});
+  TPointRecord click{10, 0.1f, 0.1f};
+  int32_t index = -1;
+  FindNearestVectorPoint(layer, click, index, 0);
+  ASSERT_EQ(index, 3);
+  ProjectVertexOntoLine(index);
+  ProjectVertexOntoLine(6);
+  ExpectRecords(Get(layer), {S(0, 5), L(10, 0), L(10, 10), L(0, 5), S(20, 0), L(30, 0), L(20.0005f, 5)});
 }
 
 TEST_F(PointEditingFileTest, RotatedContourGoesToTheLayerEnd) {

@@ -3,7 +3,8 @@
 // two holes is one group, the outer contour first), contours at one depth,
 // and the modes run on a square: mode 0 engraves by distance, mode 2 with
 // an outer part writes its outer paths (they no longer end in error 104),
-// mode 3 collects bands.
+// mode 3 collects bands, and a group too narrow for its first band's depth
+// keeps that band in both profile modes.
 #include "relief/operations/island_engraving.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,30 @@ TEST_F(IslandEngraving, Mode2WithoutAnOuterPartStartsWithARoundBandInside) {
     if (d <= 0.51f && r.z <= 0.301f) ++band;
   }
   EXPECT_GT(band, 3);
+}
+
+// A group narrower than twice the first step: its first band never reaches
+// the step's depth (the offset meets itself in the middle), yet that band is
+// all the engraving the group gets, and both profile modes write it.
+TEST_F(IslandEngraving, ANarrowGroupKeepsItsFirstBand) {
+  WriteVectors("GROUP.TMP", Rect(0, 0, 20, 0.6f));
+  WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.3f), Rec(10, 1, 0.5f), Rec(10, 1.5f, 0.6f)});
+  for (const int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    WriteVectors("OUT.TMP", {});
+    const TRecords out = Run(mode);
+    EXPECT_EQ(ErrorCode, 0);
+    float lowX = 100, highX = -100;
+    for (const TVectorRecord& r : out) {
+      if (r.type != kRec3DPoint || !(r.z > 0.02f)) continue;
+      EXPECT_TRUE(r.x > -0.01f && r.x < 20.01f && r.y > -0.01f && r.y < 0.61f) << r.x << "," << r.y;
+      EXPECT_LT(r.z, 0.3f) << "the band stops short of its depth";
+      lowX = std::min(lowX, float(r.x));
+      highX = std::max(highX, float(r.x));
+    }
+    EXPECT_LT(lowX, 1.0f) << "the strip is engraved along its length";
+    EXPECT_GT(highX, 19.0f);
+  }
 }
 
 TEST_F(IslandEngraving, Mode3EngravesARoundsFirstStepWiderThanTheWidth) {
