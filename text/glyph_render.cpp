@@ -237,6 +237,15 @@ double Percent(float v) {
 
 double TanDegrees(double degrees) { return std::tan(degrees * kPi / 180.0); }
 
+bool IsTextLayoutCode(uint8_t c) {
+  switch (c) {
+    case 4: case 15: case 19: case 24: case 25: case 26: case 27: case 29: case 30: case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void RotatePointAbout(float& x, float& y, double angle, double cy, double cx) {
   const double dx = x - cx, dy = y - cy, c = std::cos(angle), s = std::sin(angle);
   x = ToFloat(cx + dx * c - dy * s);
@@ -599,11 +608,10 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
     RenderGlyphToVectors(placement);
 
     double kern = 0.0;
-    for (int j = i + 1; j < length; ++j) {
-      if (text[j] < 32) continue;
-      kern = (GetKerningValue(mapped, text[j]) / 10.0 + spacing) * glyphH * w;
-      break;
-    }
+    // As the measure counts it: past the formatting codes to the next character.
+    int next = i + 1;
+    while (next < length && IsTextLayoutCode(text[next])) ++next;
+    if (next < length) kern = (GetKerningValue(mapped, text[next]) / 10.0 + spacing) * glyphH * w;
     advance(a + kern);
   }
   scratch.inLine = false;
