@@ -227,7 +227,8 @@ uint8_t PlainOperation(uint8_t code) {
 // A stored real; one that is no number counts as 0.
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// A percentage of the job head; one that is no positive number leaves sizes as they are.
+// A percentage of the job head; one that is no positive number leaves sizes,
+// widths and spacing as they are (as the measure of the line counts it).
 double Percent(float v) {
   const double p = Finite(v);
   return p > 0.0 ? p : 100.0;
@@ -545,7 +546,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
         continue;
       case 19:
         spacingOn = !spacingOn;
-        spacing = spacingOn ? Finite(params.spacing) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.spacing);
+        spacing = spacingOn ? Finite(params.spacing) * Percent(jobHead.widenPercent) / 100.0 : Finite(params.spacing);
         continue;
       case 24:
       case 25: {
@@ -561,7 +562,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
         continue;
       case 29:
         wideOn = !wideOn;
-        w = wideOn ? Finite(params.widthFactor) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.widthFactor);
+        w = wideOn ? Finite(params.widthFactor) * Percent(jobHead.widenPercent) / 100.0 : Finite(params.widthFactor);
         continue;
       case 30:
         raiseOn = !raiseOn;
@@ -580,7 +581,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
     const double glyphH = changed ? h * Percent(jobHead.smallerPercent) / 100.0 : h;
     lastH = glyphH;
     double a = GetGlyphWidth(mapped) * glyphH * w;
-    if (mapped == ' ') a *= Finite(jobHead.wordSpaceFactor);
+    if (mapped == ' ') a *= std::isfinite(jobHead.wordSpaceFactor) ? double(jobHead.wordSpaceFactor) : 1.0;
 
     TGlyphPlacement placement;
     placement.slot = static_cast<uint16_t>(slot);

@@ -360,6 +360,28 @@ TEST_F(TextLineTest, GlyphsFillTheMeasuredWidth) {
   }
 }
 
+// A job head whose percentages were never filled in (zero) counts them as
+// 100 percent in the measure; the glyphs stand where it counts them.
+TEST_F(TextLineTest, AHeadNeverFilledInLaysTheGlyphsAsItMeasures) {
+  SetSimplePairKerning('A', 'V', -20);
+  for (const char* text : {"\x1d" "AV", "\x13" "AV", "A\x18V\x18", "\x19" "AV"}) {
+    TLine line(text, 20);
+    std::memset(line.head, 0, sizeof line.head);
+    line.Real(line.head, 61, 1);  // the word space factor
+    line.Real(line.params, 39, 0.5f);
+    const auto points = Lay(line);
+    ASSERT_EQ(4u, points.size()) << text;
+    TTextJobHead head;
+    TTextParams params;
+    std::memcpy(&head, line.head, sizeof head);
+    std::memcpy(&params, line.params, sizeof params);
+    double h = 0, w = 0;
+    MeasureTextLine(head, params, h, w);
+    EXPECT_NEAR(w - 12, points[2].x, 1e-4) << int(text[0]) << " " << int(text[1]);
+    EXPECT_NEAR(20, points[3].y, 1e-4) << int(text[0]) << " " << int(text[1]);
+  }
+}
+
 TEST_F(TextLineTest, CapitalsModeDrawsSmallCapitals) {
   TLine line("aA", 10);
   line.params[21] = 'G';
