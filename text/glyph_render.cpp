@@ -227,7 +227,8 @@ uint8_t PlainOperation(uint8_t code) {
 // A stored real; one that is no number counts as 0.
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-// A percentage of the job head; one that is no positive number leaves sizes as they are.
+// A percentage of the job head; one that is no positive number leaves sizes,
+// widths and spacing as they are (as the measure of the line counts it).
 double Percent(float v) {
   const double p = Finite(v);
   return p > 0.0 ? p : 100.0;
@@ -236,6 +237,15 @@ double Percent(float v) {
 }  // namespace
 
 double TanDegrees(double degrees) { return std::tan(degrees * kPi / 180.0); }
+
+bool IsTextLayoutCode(uint8_t c) {
+  switch (c) {
+    case 4: case 15: case 19: case 24: case 25: case 26: case 27: case 29: case 30: case 31:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void RotatePointAbout(float& x, float& y, double angle, double cy, double cx) {
   const double dx = x - cx, dy = y - cy, c = std::cos(angle), s = std::sin(angle);
@@ -536,7 +546,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
         continue;
       case 19:
         spacingOn = !spacingOn;
-        spacing = spacingOn ? Finite(params.spacing) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.spacing);
+        spacing = spacingOn ? Finite(params.spacing) * Percent(jobHead.widenPercent) / 100.0 : Finite(params.spacing);
         continue;
       case 24:
       case 25: {
@@ -552,7 +562,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
         continue;
       case 29:
         wideOn = !wideOn;
-        w = wideOn ? Finite(params.widthFactor) * Finite(jobHead.widenPercent) / 100.0 : Finite(params.widthFactor);
+        w = wideOn ? Finite(params.widthFactor) * Percent(jobHead.widenPercent) / 100.0 : Finite(params.widthFactor);
         continue;
       case 30:
         raiseOn = !raiseOn;
@@ -571,7 +581,7 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
     const double glyphH = changed ? h * Percent(jobHead.smallerPercent) / 100.0 : h;
     lastH = glyphH;
     double a = GetGlyphWidth(mapped) * glyphH * w;
-    if (mapped == ' ') a *= Finite(jobHead.wordSpaceFactor);
+    if (mapped == ' ') a *= std::isfinite(jobHead.wordSpaceFactor) ? double(jobHead.wordSpaceFactor) : 1.0;
 
     TGlyphPlacement placement;
     placement.slot = static_cast<uint16_t>(slot);
@@ -599,11 +609,10 @@ void LayOutTextLineGlyphs(const TTextJobHead& jobHead, const TTextParams& params
     RenderGlyphToVectors(placement);
 
     double kern = 0.0;
-    for (int j = i + 1; j < length; ++j) {
-      if (text[j] < 32) continue;
-      kern = (GetKerningValue(mapped, text[j]) / 10.0 + spacing) * glyphH * w;
-      break;
-    }
+    // As the measure counts it: past the formatting codes to the next character.
+    int next = i + 1;
+    while (next < length && IsTextLayoutCode(text[next])) ++next;
+    if (next < length) kern = (GetKerningValue(mapped, text[next]) / 10.0 + spacing) * glyphH * w;
     advance(a + kern);
   }
   scratch.inLine = false;

@@ -64,6 +64,10 @@ void RotatePointAbout(float& x, float& y, double angle, double cy, double cx);
 // changed tells whether it was one.
 uint8_t ToUpperCaseOem(uint8_t ch, uint8_t& changed);
 double TanDegrees(double degrees);
+// The formatting codes of a text line (4, 15, 19, 24 to 27, 29 to 31): they
+// take no room, and a glyph kerns with the next character past them. Any
+// other code below 32 is a character without a glyph: it ends the pair.
+bool IsTextLayoutCode(uint8_t c);
 
 // --- contours written back to front (mirrored text) -----------------------------------
 // Line points (10, 12) and contour starts (11) are gathered per contour and

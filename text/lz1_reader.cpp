@@ -11,6 +11,7 @@
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "text/font_file.h"
@@ -193,14 +194,18 @@ void ImportLz1CharacterSet(TFontEditorState& state) {
     ShowMessageNumber(kMsgFontNotWritten);
     return;
   }
-  DeleteFileIfExists(target);
   ResetFontHeader();
   TFontHeader header = FontHeader;
 
-  plat::TPasFile out;
-  AssignFileChecked(out, target);
-  RewriteFileChecked(out, 1);
-  bool ok = WriteBlockChecked(out, &header, kFontHeaderSize) == kFontHeaderSize;
+  // The new font is written aside and takes the place of an old font of that
+  // name only when it is whole: a failed import keeps the old font.
+  TWholeFileSave save;
+  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
+    ShowWholeFileSaveFailure(save);
+    return;
+  }
+  LastIoFailure = 0;
+  bool ok = PutWholeFileBytes(save, &header, kFontHeaderSize);
   int32_t written = 0;
   if (FontPassPromptHook != nullptr) FontPassPromptHook("Read " + source);
   if (FontPassProgressStartHook != nullptr) FontPassProgressStartHook(kLastImportedCode - kFirstGlyphCode + 1);
@@ -208,23 +213,21 @@ void ImportLz1CharacterSet(TFontEditorState& state) {
     if (FontPassProgressStepHook != nullptr) FontPassProgressStepHook(c - kFirstGlyphCode);
     ExtractLz1Glyph(source, c);
     const double maxX = ComputeGlyphMaxX();
-    AppendGlyphCode(kWorkGlyphFile, out, c, written);
+    AppendGlyphCode(kWorkGlyphFile, save.file, c, written);
     // A write that fell short leaves the file behind the counter.
-    ok = plat::FileSize(out) == int64_t{kFontHeaderSize} + written;
+    ok = plat::FileSize(save.file) == int64_t{kFontHeaderSize} + written;
     TGlyphEntry& entry = header.glyphs[c - kFirstGlyphCode];
     entry.width = c == kFirstGlyphCode
                       ? kBlankWidth
                       : static_cast<uint16_t>(std::clamp(std::nearbyint(100.0 * maxX), 0.0, 65535.0));
     header.glyphs[c + 1 - kFirstGlyphCode].start = written;
   }
-  plat::IoResult();
-  plat::Seek(out, 0);
-  ok = ok && plat::IoResult() == 0 && WriteBlockChecked(out, &header, kFontHeaderSize) == kFontHeaderSize;
-  CloseFileChecked(out);
+  ok = ok && PutWholeFileBytesAt(save, 0, &header, kFontHeaderSize);
+  if (!ok && save.failedStep == kSaveStepNone) WholeFileWriteResult = LastIoFailure != 0 ? LastIoFailure : 101;
   RewriteEmptyWorkGlyph();
-  if (!ok) {
-    DeleteFileIfExists(target);
-    ShowMessageNumber(kMsgFontNotWritten);
+  if (!FinishWholeFileSave(save, ok)) {
+    if (save.failedStep != kSaveStepNone) ShowWholeFileSaveFailure(save);
+    else ShowMessageNumber(kMsgFontNotWritten);
     return;
   }
   state.name = fontName;

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Formatting codes that take no room and are skipped when looking for the
-// character a glyph kerns with.
-bool IsLayoutCode(uint8_t c) {
-  switch (c) {
-    case 4: case 15: case 19: case 24: case 25: case 26: case 27: case 29: case 30: case 31:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A percentage of the job head as a factor. A head that was never filled in
 // (zero) or holds no number counts as 100 percent, so a toggle and its undo
 // stay finite and cancel.
@@ -120,7 +109,7 @@ void MeasureTextLine(const TTextJobHead& head, TTextParams& params, double& heig
           if (mapped < 32) break;
           lastUnit = changed ? u * smallerFactor : u;
           int next = i + 1;
-          while (next < length && IsLayoutCode(text[next])) ++next;
+          while (next < length && IsTextLayoutCode(text[next])) ++next;
           gap = next < length ? (GetKerningValue(mapped, text[next]) / 10.0 + spacing) * lastUnit * factor : 0.0;
           double advance = GetGlyphWidth(mapped) * lastUnit * factor;
           if (mapped == ' ') advance *= wordSpace;

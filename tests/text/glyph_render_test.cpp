@@ -17,6 +17,7 @@
 #include "support/record_folder.h"
 #include "text/font_file.h"
 #include "text/kerning.h"
+#include "text/text_placement.h"
 
 namespace glyph_render_test {
 
@@ -319,16 +320,65 @@ class TextLineTest : public GlyphRenderTest {
 };
 
 TEST_F(TextLineTest, KerningMovesTheRightCharacter) {
+  // A formatting code between the pair does not stop the kerning; code 1, a
+  // character without a glyph, ends the pair (A kerns with nothing).
+  const struct {
+    const char* text;
+    bool kerns;
+  } cases[] = {{"AV", true}, {"A\x13\x13V", true}, {"A\x04\x04V", true}, {"A\x01V", false}};
   for (int value : {0, 20, -20}) {
     SetSimplePairKerning('A', 'V', value);
-    for (const char* text : {"AV", "A\x01V", "A\x13\x13V"}) {
-      TLine line(text, 20);  // H = 2
+    for (const auto& c : cases) {
+      TLine line(c.text, 20);  // H = 2
       line.Real(line.params, 39, 0.5f);
       const auto points = Lay(line);
-      ASSERT_EQ(4u, points.size()) << text;
+      ASSERT_EQ(4u, points.size()) << c.text;
       // A's advance 6 x 2, then (value / 10 + spacing) x H x W.
-      EXPECT_NEAR(12 + (value / 10.0 + 0.5) * 2, points[2].x, 1e-4) << value << " " << text;
+      const double pair = c.kerns ? value / 10.0 : 0.0;
+      EXPECT_NEAR(12 + (pair + 0.5) * 2, points[2].x, 1e-4) << value << " " << c.text;
     }
+  }
+}
+
+// The glyphs stand where the measure of the line put them: the right end of
+// the last glyph is the measured width, whatever codes lie between.
+TEST_F(TextLineTest, GlyphsFillTheMeasuredWidth) {
+  SetSimplePairKerning('A', 'V', -20);
+  for (const char* text : {"AV", "A\x01V", "A\x02\x03V", "A\x13V", "A\x1a" "V", "AV\x01"}) {
+    TLine line(text, 20);
+    line.Real(line.params, 39, 0.5f);
+    const auto points = Lay(line);
+    ASSERT_EQ(4u, points.size()) << text;
+    TTextJobHead head;
+    TTextParams params;
+    std::memcpy(&head, line.head, sizeof head);
+    std::memcpy(&params, line.params, sizeof params);
+    double h = 0, w = 0;
+    MeasureTextLine(head, params, h, w);
+    // V's stroke stands at its left edge; its advance is 6 x 2.
+    EXPECT_NEAR(w - 12, points[2].x, 1e-4) << text;
+  }
+}
+
+// A job head whose percentages were never filled in (zero) counts them as
+// 100 percent in the measure; the glyphs stand where it counts them.
+TEST_F(TextLineTest, AHeadNeverFilledInLaysTheGlyphsAsItMeasures) {
+  SetSimplePairKerning('A', 'V', -20);
+  for (const char* text : {"\x1d" "AV", "\x13" "AV", "A\x18V\x18", "\x19" "AV"}) {
+    TLine line(text, 20);
+    std::memset(line.head, 0, sizeof line.head);
+    line.Real(line.head, 61, 1);  // the word space factor
+    line.Real(line.params, 39, 0.5f);
+    const auto points = Lay(line);
+    ASSERT_EQ(4u, points.size()) << text;
+    TTextJobHead head;
+    TTextParams params;
+    std::memcpy(&head, line.head, sizeof head);
+    std::memcpy(&params, line.params, sizeof params);
+    double h = 0, w = 0;
+    MeasureTextLine(head, params, h, w);
+    EXPECT_NEAR(w - 12, points[2].x, 1e-4) << int(text[0]) << " " << int(text[1]);
+    EXPECT_NEAR(20, points[3].y, 1e-4) << int(text[0]) << " " << int(text[1]);
   }
 }
 

@@ -236,6 +236,28 @@ TEST_F(Lz1ReaderTest, ScriptLz1ReplacesScriptHzeInTheProgramFolder) {
   EXPECT_EQ(ReadHostFile(Host("VekAR3.TMP")), "");
 }
 
+// An import that cannot be written whole (a full disk: nothing, or the
+// header and a little glyph code) keeps the old font of that name.
+TEST_F(Lz1ReaderTest, AFailedWriteKeepsTheOldFont) {
+  const std::string old(5000, 'x');
+  TLz1File f;
+  for (uint16_t c = 'A'; c <= 'Z'; ++c) f.Add(c, {Rec(11, 0.0f, 0.0f), Rec(10, 1.0f, 10.0f), Rec(10, 2.0f, 0.0f)});
+  for (const int64_t left : {int64_t{0}, int64_t{kFontHeaderSize} + 40}) {
+    WriteHostFile(Host("Script.HZE"), old);
+    WriteHostFile(Host("src/Script.LZ1"), f.Bytes());
+    TFontEditorState state;
+    state.name = plat::DosPathOf(Host("src/Script.LZ1"));
+    plat::gDiskBytesLeft = left;
+    ImportLz1CharacterSet(state);
+    plat::gDiskBytesLeft = -1;
+    EXPECT_TRUE(ReadHostFile(Host("Script.HZE")) == old) << left;
+    EXPECT_FALSE(fs::exists(Host("Script.HZE.$$$"))) << left;
+    EXPECT_EQ(state.valid, 255) << left;
+    EXPECT_NE(state.name, "Script.HZE") << left;
+  }
+  EXPECT_EQ(MessageBoxes("msgbox|"), 2) << Transcript();
+}
+
 TEST_F(Lz1ReaderTest, ALongNameIsCutSoTheCacheCanLoadTheFont) {
   TLz1File f;
   f.Add('I', {Rec(11, 0.0f, 0.0f), Rec(10, 0.0f, 10.0f)});
