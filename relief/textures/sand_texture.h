@@ -15,6 +15,7 @@
 // from the clock at the start of every computation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,26 @@ bool DrawSandGrain(int32_t density, float scatterHeight, float lowerLimit, float
 // columns, their heights in heights (both of count places); gives how many.
 int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit, int32_t count, int32_t* columns,
                          float* heights);
+// A grain height as a 16-bit cell: rounded half to even, within the cells
+// that hold a height (no number: the lowest).
+int16_t SandGrainCell(float height, float zUnit);
+// The cells of grains of one scatter height, lower limit and Z unit, by
+// the state of the real draw: the top 12 bits of a state choose a slot that
+// holds the cell every state of it gives, or kMixedSlot where its states
+// give more than one (the cell is then worked out).
+struct TSandGrainCells {
+  static constexpr int kSlotShift = 20;
+  static constexpr uint32_t kSlots = uint32_t(1) << (32 - kSlotShift);
+  static constexpr int16_t kMixedSlot = -32768;  // no cell is this
+  TSandGrainCells(float scatterHeight, float lowerLimit, float zUnit);
+  int16_t CellOf(uint32_t state) const;
+  float scatterHeight, lowerLimit, zUnit;
+  std::array<int16_t, kSlots> slots;
+};
+// The grains of count cells as DrawSandGrainRun draws them (the generator
+// afterwards the same), each as its SandGrainCell into cells at its
+// offset; the cells without one are left as they are.
+void DrawSandCellRun(int32_t density, const TSandGrainCells& grains, int32_t count, int16_t* cells);
 // The store's contours filled with grain into the current relief (the
 // float twin in 4-byte mode); Esc (confirmed) combines nothing.
 void ComputeSandTexture(int32_t density, uint8_t mode, bool echo, float scatterHeight, float lowerLimit);
