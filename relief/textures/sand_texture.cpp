@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -245,8 +246,9 @@ TORV_SAND_INLINE int16_t GrainCellOf(float height, float zUnit) {
 }
 
 TORV_SAND_INLINE int16_t SlotCellOf(const TSandGrainCells& grains, uint32_t state) {
-  const int16_t slot = grains.slots[state >> TSandGrainCells::kSlotShift];
-  if (slot != TSandGrainCells::kMixedSlot) return slot;
+  const TSandGrainCells::TSlot& slot = grains.slots[state >> TSandGrainCells::kSlotShift];
+  const int16_t cell = state < slot.threshold ? slot.below : slot.above;
+  if (cell != TSandGrainCells::kMixedCell) return cell;
   return GrainCellOf(GrainHeight(state, grains.scatterHeight, grains.lowerLimit), grains.zUnit);
 }
 
@@ -256,16 +258,28 @@ int16_t SandGrainCell(float height, float zUnit) { return GrainCellOf(height, zU
 
 TSandGrainCells::TSandGrainCells(float scatter, float lower, float unit)
     : scatterHeight(scatter), lowerLimit(lower), zUnit(unit) {
-  slots.fill(kMixedSlot);
   // With finite values and a Z unit other than 0 no step from state to cell
   // meets a NaN, and each keeps the order of the states (or turns it round
   // as a whole): a slot whose first and last state give one cell gives it
-  // for every state between.
+  // for every state between, and one whose first and last cell are
+  // neighbours changes from the one to the other once, at the first state
+  // that gives the last cell (found by halving).
   if (!std::isfinite(scatter) || !std::isfinite(lower) || !std::isfinite(unit) || unit == 0) return;
+  auto cellOf = [&](uint32_t state) { return SandGrainCell(GrainHeight(state, scatter, lower), unit); };
   for (uint32_t k = 0; k < kSlots; ++k) {
     const uint32_t first = k << kSlotShift, last = first | ((uint32_t(1) << kSlotShift) - 1);
-    const int16_t low = SandGrainCell(GrainHeight(first, scatter, lower), unit);
-    if (low == SandGrainCell(GrainHeight(last, scatter, lower), unit)) slots[k] = low;
+    const int16_t low = cellOf(first), high = cellOf(last);
+    TSlot& slot = slots[k];
+    if (low == high) {
+      slot.below = slot.above = low;
+    } else if (std::abs(int(high) - int(low)) == 1) {
+      uint32_t from = first, to = last;  // from gives low, to high
+      while (to - from > 1) {
+        const uint32_t middle = from + (to - from) / 2;
+        (cellOf(middle) == low ? from : to) = middle;
+      }
+      slot = {to, low, high};
+    }
   }
 }
 

@@ -55,17 +55,22 @@ int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit,
 // that hold a height (no number: the lowest).
 int16_t SandGrainCell(float height, float zUnit);
 // The cells of grains of one scatter height, lower limit and Z unit, by
-// the state of the real draw: the top 12 bits of a state choose a slot that
-// holds the cell every state of it gives, or kMixedSlot where its states
-// give more than one (the cell is then worked out).
+// the state of the real draw: the top 12 bits of a state choose a slot;
+// its states below the threshold give the cell below, the others the cell
+// above (one cell: no threshold). A slot whose states give more than two
+// cells holds kMixedCell: the cell is then worked out.
 struct TSandGrainCells {
   static constexpr int kSlotShift = 20;
   static constexpr uint32_t kSlots = uint32_t(1) << (32 - kSlotShift);
-  static constexpr int16_t kMixedSlot = -32768;  // no cell is this
+  static constexpr int16_t kMixedCell = -32768;  // no cell is this
+  struct TSlot {
+    uint32_t threshold = 0;
+    int16_t below = kMixedCell, above = kMixedCell;
+  };
   TSandGrainCells(float scatterHeight, float lowerLimit, float zUnit);
   int16_t CellOf(uint32_t state) const;
   float scatterHeight, lowerLimit, zUnit;
-  std::array<int16_t, kSlots> slots;
+  std::array<TSlot, kSlots> slots;
 };
 // The grains of count cells as DrawSandGrainRun draws them (the generator
 // afterwards the same), each as its SandGrainCell into cells at its

@@ -223,27 +223,32 @@ TEST_F(SandTexture, CellRunSetsTheCellsOfTheGrainRun) {
 }
 
 // Each slot of the lookup gives the cell of every state in it: its first
-// and last state, the states beside them and some between, where the cells
-// step often (a small Z unit), rarely, downwards (a negative scatter or Z
-// unit) and beyond the 16-bit range.
+// and last state, the states on both sides of its threshold and some
+// between, where the cells step often (a small Z unit), more often than
+// the slots (those are worked out), rarely, downwards (a negative scatter
+// or Z unit) and beyond the 16-bit range.
 TEST_F(SandTexture, GrainCellLookupGivesTheCellOfEveryState) {
   const struct {
     float scatter, lower, zUnit;
-  } cases[] = {{0.2f, 0, 0.001f}, {0.2f, 0.1f, 0.0001f}, {5, -2, 0.01f},
-               {-0.5f, 0, 0.001f}, {0.4f, 0, -0.002f},  {100, -50, 0.001f}};
+    bool everySlot;  // at most two cells in every slot: all looked up
+  } cases[] = {{0.2f, 0, 0.001f, true},   {0.2f, 0.1f, 0.0001f, true}, {5, -2, 0.0005f, false},
+               {-0.5f, 0, 0.001f, true},  {0.4f, 0, -0.002f, true},    {100, -50, 0.001f, false}};
   for (const auto& c : cases) {
     const TSandGrainCells grains(c.scatter, c.lower, c.zUnit);
-    int mixed = 0;
+    int looked = 0;
     for (uint32_t k = 0; k < TSandGrainCells::kSlots; ++k) {
-      mixed += grains.slots[k] == TSandGrainCells::kMixedSlot;
+      const TSandGrainCells::TSlot& slot = grains.slots[k];
+      looked += slot.above != TSandGrainCells::kMixedCell;
       const uint32_t first = k << TSandGrainCells::kSlotShift;
-      for (const uint32_t offset : {0u, 1u, 2u, 4093u, 65536u, 300001u, 1048573u, 1048574u, 1048575u}) {
-        const uint32_t state = first + offset;
+      std::vector<uint32_t> states = {first, first + 1, first + 4093, first + 300001, first + 1048574, first + 1048575};
+      if (slot.threshold > first) states.insert(states.end(), {slot.threshold - 1, slot.threshold});
+      for (const uint32_t state : states) {
         const int16_t want = SandGrainCell(float(ProgramRandomRealOf(state) * c.scatter + c.lower), c.zUnit);
         ASSERT_EQ(grains.CellOf(state), want) << "state " << state << ", scatter " << c.scatter;
       }
     }
-    EXPECT_LT(mixed, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter << ": the lookup holds cells";
+    if (c.everySlot) EXPECT_EQ(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    else EXPECT_LT(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
   }
 }
 
