@@ -3,7 +3,6 @@
 #include "relief/textures/sand_texture.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -286,23 +285,37 @@ TSandGrainCells::TSandGrainCells(float scatter, float lower, float unit)
 int16_t TSandGrainCells::CellOf(uint32_t state) const { return SlotCellOf(*this, state); }
 
 // Built twice: for processors with AVX2 and for the others.
-__attribute__((target_clones("avx2", "default"))) void DrawSandCellRun(int32_t density, const TSandGrainCells& grains,
-                                                                      int32_t count, int16_t* cells) {
+__attribute__((target_clones("avx2", "default"))) int32_t DrawSandCellRun(int32_t density,
+                                                                         const TSandGrainCells& grains, int32_t count,
+                                                                         int16_t* cells, int32_t* columns) {
   if (count < kDrawBlock) {
-    int32_t columns[kDrawBlock];
+    int32_t at[kDrawBlock];
     float heights[kDrawBlock];
-    const int32_t got = DrawSandGrainRun(density, grains.scatterHeight, grains.lowerLimit, std::max(count, 0),
-                                         columns, heights);
-    for (int32_t k = 0; k < got; ++k) cells[columns[k]] = SandGrainCell(heights[k], grains.zUnit);
-    return;
+    const int32_t got =
+        DrawSandGrainRun(density, grains.scatterHeight, grains.lowerLimit, std::max(count, 0), at, heights);
+    for (int32_t k = 0; k < got; ++k) cells[at[k]] = SandGrainCell(heights[k], grains.zUnit);
+    if (columns != nullptr) std::copy(at, at + got, columns);
+    return got;
   }
   uint32_t state = ProgramRandomState;
+  int32_t got = 0;
   auto put = [&](int32_t column, uint32_t real) __attribute__((always_inline)) {
     cells[column] = SlotCellOf(grains, real);
   };
-  if (density <= 1) DrawEveryGrainBlocks(state, count, put);
-  else DrawGrainBlocks(state, GrainLimit(density), count, put);
+  auto putAndList = [&](int32_t column, uint32_t real) __attribute__((always_inline)) {
+    cells[column] = SlotCellOf(grains, real);
+    columns[got++] = column;
+  };
+  if (density <= 1) {
+    if (columns == nullptr) DrawEveryGrainBlocks(state, count, put);
+    else DrawEveryGrainBlocks(state, count, putAndList);
+    got = count;
+  } else {
+    got = columns == nullptr ? DrawGrainBlocks(state, GrainLimit(density), count, put)
+                             : DrawGrainBlocks(state, GrainLimit(density), count, putAndList);
+  }
   ProgramRandomState = state;
+  return got;
 }
 
 #undef TORV_SAND_INLINE
@@ -337,26 +350,26 @@ bool ScanSandSpans(const TReliefHeader& h, const std::vector<TVectorRecord>& rec
       [&](float, int left, int right) {
         if (row == nullptr || right < left) return;
         const size_t cells = size_t(right - left + 1);
-        // Without the echo the 16-bit cells are drawn straight into the row.
-        if constexpr (kCells16) {
-          if (!echo) {
-            DrawSandCellRun(density, *grainCells, int32_t(cells), row + left);
-            return;
+        if (echo && columns.size() < cells) columns.resize(cells);
+        auto plot = [&](int32_t got) {
+          for (int32_t k = 0; k < got && echo; ++k) {
+            const double x = double(h.originX) + double(left + columns[size_t(k)]) * h.stepX;
+            PlotReliefPixel(WorldXToScreenColumn(float(x)), screenRow);
           }
-        }
-        // A span's grains drawn first, then set.
-        if (columns.size() < cells) {
-          columns.resize(cells);
-          heights.resize(cells);
-        }
-        const int32_t got =
-            DrawSandGrainRun(density, scatterHeight, lowerLimit, int32_t(cells), columns.data(), heights.data());
-        for (int32_t k = 0; k < got; ++k) {
-          const int i = left + columns[size_t(k)];
-          assert(i >= 0 && i < h.cellsPerRow);
-          if constexpr (kCells16) row[i] = SandGrainCell(heights[size_t(k)], h.zUnit);
-          else row[i] = heights[size_t(k)];
-          if (echo) PlotReliefPixel(WorldXToScreenColumn(float(double(h.originX) + double(i) * h.stepX)), screenRow);
+        };
+        // The 16-bit cells are drawn straight into the row; the float
+        // twin's grains drawn first, then set.
+        if constexpr (kCells16) {
+          plot(DrawSandCellRun(density, *grainCells, int32_t(cells), row + left, echo ? columns.data() : nullptr));
+        } else {
+          if (heights.size() < cells) {
+            columns.resize(cells);
+            heights.resize(cells);
+          }
+          const int32_t got =
+              DrawSandGrainRun(density, scatterHeight, lowerLimit, int32_t(cells), columns.data(), heights.data());
+          for (int32_t k = 0; k < got; ++k) row[left + columns[size_t(k)]] = heights[size_t(k)];
+          plot(got);
         }
       },
       [&](float y) {

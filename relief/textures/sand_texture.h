@@ -74,8 +74,10 @@ struct TSandGrainCells {
 };
 // The grains of count cells as DrawSandGrainRun draws them (the generator
 // afterwards the same), each as its SandGrainCell into cells at its
-// offset; the cells without one are left as they are.
-void DrawSandCellRun(int32_t density, const TSandGrainCells& grains, int32_t count, int16_t* cells);
+// offset; the cells without one are left as they are. Gives how many; with
+// columns (count places) their offsets in it.
+int32_t DrawSandCellRun(int32_t density, const TSandGrainCells& grains, int32_t count, int16_t* cells,
+                        int32_t* columns = nullptr);
 // The store's contours filled with grain into the current relief (the
 // float twin in 4-byte mode); Esc (confirmed) combines nothing.
 void ComputeSandTexture(int32_t density, uint8_t mode, bool echo, float scatterHeight, float lowerLimit);

@@ -189,9 +189,9 @@ TEST_F(SandTexture, GrainRunDrawsAsCellByCell) {
 
 // The 16-bit scan draws its cells straight into the row: the same cells
 // as the grains drawn one by one and each made a cell, the cells without a
-// grain left, the generator in the same state; also for the values whose
-// cells the lookup cannot hold (a Z unit of 0, an endless scatter height)
-// and a falling Z unit.
+// grain left, the generator in the same state, and for the echo the same
+// columns; also for the values whose cells the lookup cannot hold (a Z
+// unit of 0, an endless scatter height) and a falling Z unit.
 TEST_F(SandTexture, CellRunSetsTheCellsOfTheGrainRun) {
   struct TRun {
     int32_t density;
@@ -213,12 +213,22 @@ TEST_F(SandTexture, CellRunSetsTheCellsOfTheGrainRun) {
     std::vector<int16_t> want(size_t(t.cells), kLeft);
     for (int32_t k = 0; k < got; ++k) want[size_t(columns[size_t(k)])] = SandGrainCell(heights[size_t(k)], t.zUnit);
     const uint32_t wantState = ProgramRandomState;
-    SeedProgramRandom(t.seed);
+    columns.resize(size_t(got));
     const TSandGrainCells grains(t.scatter, t.lower, t.zUnit);
-    std::vector<int16_t> row(size_t(t.cells), kLeft);
-    DrawSandCellRun(t.density, grains, t.cells, row.data());
-    EXPECT_EQ(row, want) << "density " << t.density << ", Z unit " << t.zUnit;
-    EXPECT_EQ(ProgramRandomState, wantState) << "density " << t.density << ", Z unit " << t.zUnit;
+    // Without and with the list of the grains' columns (the echo's).
+    for (const bool listed : {false, true}) {
+      SeedProgramRandom(t.seed);
+      std::vector<int16_t> row(size_t(t.cells), kLeft);
+      std::vector<int32_t> at(size_t(t.cells) + 1, -1);
+      const int32_t set = DrawSandCellRun(t.density, grains, t.cells, row.data(), listed ? at.data() : nullptr);
+      EXPECT_EQ(set, got) << "density " << t.density << ", Z unit " << t.zUnit;
+      EXPECT_EQ(row, want) << "density " << t.density << ", Z unit " << t.zUnit;
+      EXPECT_EQ(ProgramRandomState, wantState) << "density " << t.density << ", Z unit " << t.zUnit;
+      at.resize(size_t(std::max(set, 0)));
+      if (listed) {
+        EXPECT_EQ(at, columns) << "density " << t.density << ", Z unit " << t.zUnit;
+      }
+    }
   }
 }
 
@@ -247,8 +257,11 @@ TEST_F(SandTexture, GrainCellLookupGivesTheCellOfEveryState) {
         ASSERT_EQ(grains.CellOf(state), want) << "state " << state << ", scatter " << c.scatter;
       }
     }
-    if (c.everySlot) EXPECT_EQ(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
-    else EXPECT_LT(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    if (c.everySlot) {
+      EXPECT_EQ(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    } else {
+      EXPECT_LT(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    }
   }
 }
 
