@@ -3,18 +3,24 @@
 // relief file (through a 64 kB stdio buffer), in three paired rounds (the
 // ratios' min and median, the load): the goal is at most 3 x the plain copy. The open
 // and close of the work buffer alone are printed beside them. The program
-// prints a missed goal and exits 1 only on an error code. Not met: CPU
-// ratio medians of three runs 7.1 / 6.6 / 6.4 (before 7.4 / 7.2 / 7.8 in
-// the same minutes, load 29 on 8 cores, cores shared with builds; 6.5x in
-// a quieter hour before). The grains' draw now takes the state two draws on
-// from the state at once and tests a grain by a compare and a select (it
-// was a multiply and a branch guessed wrong at every third cell): the
-// draw's share of a run halved in a profile. What is left: the chain of
-// draws itself (one generator step of about six cycles per cell, each
-// depending on the one before), the open and close (the relief read, the
-// merge, the relief and its safety copy written: 0.5-1.9x the copy) and,
-// in the first round only, the work rows' fresh pages (later rounds take
-// the rows the buffer before left).
+// prints a missed goal and exits 1 only on an error code.
+//
+// Where it stands (2026-12-17, load 13, cores shared with builds; CPU ratio
+// min / median of three runs, each beside the build before in the same
+// minutes): 3.70 / 4.04, 3.75 / 3.90, 3.69 / 3.88 (before 5.22 / 5.53,
+// 5.57 / 6.09, 5.41 / 5.86): not met. The grains are drawn 64 draws at a
+// time: each lane of the generator jumps a block on by itself (the step
+// taken n times is again s * a + c), the draws that make a grain come from
+// the draws below the limit by bit arithmetic on the block's mask, and a
+// grain's 16-bit cell is looked up by the top 12 bits of its real draw (a
+// threshold where the slot meets the next cell), written straight into the
+// row; the same grains and generator state as cell by cell. What is left:
+// the open and close alone are 2.3-2.5 x the copy (the relief read, the
+// merge, the new relief written to fresh pages, the safety copy written
+// over the old relief's pages, the old safety copy freed, the rows filled
+// with no height), the scan about 1.5 x (a profile: the grains' loop, one
+// mispredicted exit a block, and the rows' cache misses) and, in the first
+// round only, the work rows' fresh pages.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -15,6 +15,7 @@
 // from the clock at the start of every computation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,33 @@ bool DrawSandGrain(int32_t density, float scatterHeight, float lowerLimit, float
 // columns, their heights in heights (both of count places); gives how many.
 int32_t DrawSandGrainRun(int32_t density, float scatterHeight, float lowerLimit, int32_t count, int32_t* columns,
                          float* heights);
+// A grain height as a 16-bit cell: rounded half to even, within the cells
+// that hold a height (no number: the lowest).
+int16_t SandGrainCell(float height, float zUnit);
+// The cells of grains of one scatter height, lower limit and Z unit, by
+// the state of the real draw: the top 12 bits of a state choose a slot;
+// its states below the threshold give the cell below, the others the cell
+// above (one cell: no threshold). A slot whose states give more than two
+// cells holds kMixedCell: the cell is then worked out.
+struct TSandGrainCells {
+  static constexpr int kSlotShift = 20;
+  static constexpr uint32_t kSlots = uint32_t(1) << (32 - kSlotShift);
+  static constexpr int16_t kMixedCell = -32768;  // no cell is this
+  struct TSlot {
+    uint32_t threshold = 0;
+    int16_t below = kMixedCell, above = kMixedCell;
+  };
+  TSandGrainCells(float scatterHeight, float lowerLimit, float zUnit);
+  int16_t CellOf(uint32_t state) const;
+  float scatterHeight, lowerLimit, zUnit;
+  std::array<TSlot, kSlots> slots;
+};
+// The grains of count cells as DrawSandGrainRun draws them (the generator
+// afterwards the same), each as its SandGrainCell into cells at its
+// offset; the cells without one are left as they are. Gives how many; with
+// columns (count places) their offsets in it.
+int32_t DrawSandCellRun(int32_t density, const TSandGrainCells& grains, int32_t count, int16_t* cells,
+                        int32_t* columns = nullptr);
 // The store's contours filled with grain into the current relief (the
 // float twin in 4-byte mode); Esc (confirmed) combines nothing.
 void ComputeSandTexture(int32_t density, uint8_t mode, bool echo, float scatterHeight, float lowerLimit);

@@ -142,7 +142,8 @@ TEST_F(SandTexture, GrainDrawsFollowTheProgramGenerator) {
 
 // A run of cells draws what DrawSandGrain draws cell by cell: the same
 // cells get grains of the same heights, and the generator ends in the same
-// state, for densities of every kind (0 and below draw no integer, as 1).
+// state, for densities of every kind (0 and below draw no integer, as 1)
+// and runs of every length.
 TEST_F(SandTexture, GrainRunDrawsAsCellByCell) {
   struct TRun {
     int32_t density;
@@ -152,7 +153,16 @@ TEST_F(SandTexture, GrainRunDrawsAsCellByCell) {
   };
   const TRun runs[] = {{1, 0.2f, 0, 500, 1},  {3, 0.2f, 0, 2000, 2},  {20, 1.5f, -0.3f, 4000, 3},
                        {2, 0, 0.7f, 999, 4},  {0, 0.4f, 0.1f, 300, 5}, {-5, 0.4f, 0.1f, 300, 6},
-                       {32767, 1, 0, 3000, 7}, {4, 0.25f, 0, 0, 8},   {7, 3, 1, 1, 0xffffffffu}};
+                       {32767, 1, 0, 3000, 7}, {4, 0.25f, 0, 0, 8},   {7, 3, 1, 1, 0xffffffffu},
+                       // Runs of 64 cells and more draw in blocks of 64: runs
+                       // beside that length; one whose last cell gets a grain
+                       // by the last draw of a block (its real the first of the
+                       // next; seed 135 gives it); long runs (density 2: long
+                       // stretches of grains).
+                       {2, 0.3f, 0, 63, 9},   {2, 0.3f, 0, 64, 10},  {2, 0.3f, 0, 65, 11},
+                       {2, 0.3f, 0, 90, 135},
+                       {3, 0.3f, 0, 127, 12}, {1, 0.3f, 0, 64, 13},  {0, 0.3f, 0, 129, 14},
+                       {2, 0.5f, 0.1f, 20000, 15}, {5, 0.5f, 0.1f, 20001, 0x80000000u}};
   for (const TRun& t : runs) {
     SeedProgramRandom(t.seed);
     std::vector<int32_t> wantColumns;
@@ -174,6 +184,84 @@ TEST_F(SandTexture, GrainRunDrawsAsCellByCell) {
     EXPECT_EQ(columns, wantColumns) << "density " << t.density;
     EXPECT_EQ(heights, wantHeights) << "density " << t.density;
     EXPECT_EQ(ProgramRandomState, wantState) << "density " << t.density;
+  }
+}
+
+// The 16-bit scan draws its cells straight into the row: the same cells
+// as the grains drawn one by one and each made a cell, the cells without a
+// grain left, the generator in the same state, and for the echo the same
+// columns; also for the values whose cells the lookup cannot hold (a Z
+// unit of 0, an endless scatter height) and a falling Z unit.
+TEST_F(SandTexture, CellRunSetsTheCellsOfTheGrainRun) {
+  struct TRun {
+    int32_t density;
+    float scatter, lower, zUnit;
+    int32_t cells;
+    uint32_t seed;
+  };
+  const TRun runs[] = {{3, 0.2f, 0, 0.001f, 2000, 21},      {1, 0.2f, 0.1f, 0.001f, 700, 22},
+                       {20, 5, -2, 0.0005f, 4000, 23},      {2, 0.3f, 0, 0.01f, 63, 24},
+                       {2, 0.3f, 0, 0.01f, 90, 135},        {3, 40, 1, 0.001f, 3000, 25},
+                       {3, 0.2f, 0, 0, 500, 26},            {3, INFINITY, 0, 0.001f, 500, 27},
+                       {4, 0.2f, 0.05f, -0.001f, 1000, 28}, {0, 0.2f, 0, 0.001f, 0, 29}};
+  constexpr int16_t kLeft = 12345;  // a cell no grain sets here
+  for (const TRun& t : runs) {
+    SeedProgramRandom(t.seed);
+    std::vector<int32_t> columns(size_t(t.cells) + 1);
+    std::vector<float> heights(size_t(t.cells) + 1);
+    const int32_t got = DrawSandGrainRun(t.density, t.scatter, t.lower, t.cells, columns.data(), heights.data());
+    std::vector<int16_t> want(size_t(t.cells), kLeft);
+    for (int32_t k = 0; k < got; ++k) want[size_t(columns[size_t(k)])] = SandGrainCell(heights[size_t(k)], t.zUnit);
+    const uint32_t wantState = ProgramRandomState;
+    columns.resize(size_t(got));
+    const TSandGrainCells grains(t.scatter, t.lower, t.zUnit);
+    // Without and with the list of the grains' columns (the echo's).
+    for (const bool listed : {false, true}) {
+      SeedProgramRandom(t.seed);
+      std::vector<int16_t> row(size_t(t.cells), kLeft);
+      std::vector<int32_t> at(size_t(t.cells) + 1, -1);
+      const int32_t set = DrawSandCellRun(t.density, grains, t.cells, row.data(), listed ? at.data() : nullptr);
+      EXPECT_EQ(set, got) << "density " << t.density << ", Z unit " << t.zUnit;
+      EXPECT_EQ(row, want) << "density " << t.density << ", Z unit " << t.zUnit;
+      EXPECT_EQ(ProgramRandomState, wantState) << "density " << t.density << ", Z unit " << t.zUnit;
+      at.resize(size_t(std::max(set, 0)));
+      if (listed) {
+        EXPECT_EQ(at, columns) << "density " << t.density << ", Z unit " << t.zUnit;
+      }
+    }
+  }
+}
+
+// Each slot of the lookup gives the cell of every state in it: its first
+// and last state, the states on both sides of its threshold and some
+// between, where the cells step often (a small Z unit), more often than
+// the slots (those are worked out), rarely, downwards (a negative scatter
+// or Z unit) and beyond the 16-bit range.
+TEST_F(SandTexture, GrainCellLookupGivesTheCellOfEveryState) {
+  const struct {
+    float scatter, lower, zUnit;
+    bool everySlot;  // at most two cells in every slot: all looked up
+  } cases[] = {{0.2f, 0, 0.001f, true},   {0.2f, 0.1f, 0.0001f, true}, {5, -2, 0.0005f, false},
+               {-0.5f, 0, 0.001f, true},  {0.4f, 0, -0.002f, true},    {100, -50, 0.001f, false}};
+  for (const auto& c : cases) {
+    const TSandGrainCells grains(c.scatter, c.lower, c.zUnit);
+    int looked = 0;
+    for (uint32_t k = 0; k < TSandGrainCells::kSlots; ++k) {
+      const TSandGrainCells::TSlot& slot = grains.slots[k];
+      looked += slot.above != TSandGrainCells::kMixedCell;
+      const uint32_t first = k << TSandGrainCells::kSlotShift;
+      std::vector<uint32_t> states = {first, first + 1, first + 4093, first + 300001, first + 1048574, first + 1048575};
+      if (slot.threshold > first) states.insert(states.end(), {slot.threshold - 1, slot.threshold});
+      for (const uint32_t state : states) {
+        const int16_t want = SandGrainCell(float(ProgramRandomRealOf(state) * c.scatter + c.lower), c.zUnit);
+        ASSERT_EQ(grains.CellOf(state), want) << "state " << state << ", scatter " << c.scatter;
+      }
+    }
+    if (c.everySlot) {
+      EXPECT_EQ(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    } else {
+      EXPECT_LT(looked, int(TSandGrainCells::kSlots)) << "scatter " << c.scatter;
+    }
   }
 }
 
