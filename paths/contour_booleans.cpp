@@ -574,6 +574,33 @@ void WriteResultRecords(const std::string& resultFile, const TRecords& records, 
   if (!WriteVectorRecords(resultFile, records.data(), records.size(), append) && QuietIoError == 0) QuietIoError = 101;
 }
 
+// The whole result written over the file from its start and cut at its end,
+// not cut to nothing and written anew: ext4 then writes the file back to
+// the disk at close, which costs a small result more than its computing.
+// Where that fails, the file is written as WriteResultRecords writes it
+// (which reports the failure).
+void WriteWholeResult(const std::string& resultFile, const TRecords& records) {
+  bool ok = records.size() <= size_t(INT32_MAX / kVectorRecordSize);
+  plat::TPasFile file;
+  if (ok) {
+    plat::Assign(file, resultFile);
+    RewriteReusingFile(file, kVectorRecordSize);
+    ok = plat::IoResult() == 0 && plat::IsOpen(file);
+  }
+  if (ok) {
+    uint32_t done = 0;
+    if (!records.empty()) plat::BlockWrite(file, records.data(), uint32_t(records.size()), &done);
+    ok = plat::IoResult() == 0 && done == records.size();
+    if (ok) CutReusedFileAt(file, int64_t(done) * int64_t(kVectorRecordSize));
+    ok = plat::IoResult() == 0 && ok;
+  }
+  if (plat::IsOpen(file)) {
+    plat::Close(file);
+    ok = plat::IoResult() == 0 && ok;
+  }
+  if (!ok) WriteResultRecords(resultFile, records, false);
+}
+
 // The kept pieces of the cut operand appended to result (see
 // CollectOperandPieces); pieces is work storage.
 bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& result, const TPieceRule& rule,
@@ -639,7 +666,10 @@ bool CollectOperandPieces(const std::string& fileToCut, const std::string& other
 bool CombineContourFiles(const std::string& first, const std::string& second, const std::string& result,
                          uint8_t firstMode, uint8_t secondMode, bool show) {
   if (firstMode == kKeepNothing && secondMode == kKeepNothing) return true;
-  CreateEmptyFileQuiet(result);
+  // The result file is written once, at the end; where the combination
+  // stops early it is left empty. A result file that is also an operand is
+  // emptied first, as the operands were always read after that.
+  if (result == first || result == second) CreateEmptyFileQuiet(result);
   static thread_local TCombinationStorage storage;
   TRecords& a = storage.first;
   TRecords& b = storage.second;
@@ -654,19 +684,17 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   // result that is neither operation: then nothing is written at all.
   TRecords& kept = storage.kept;
   kept.clear();
-  // The result file was emptied above and nothing is written before the end.
-  if (firstMode != kKeepNothing &&
-      !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) {
-    return false;
-  }
-  if (secondMode != kKeepNothing &&
-      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces)) {
+  if ((firstMode != kKeepNothing &&
+       !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) ||
+      (secondMode != kKeepNothing &&
+       !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces))) {
+    CreateEmptyFileQuiet(result);
     return false;
   }
   if (firstMode != kKeepNothing && secondMode != kKeepNothing) {
     JoinAndOrientRecords(kept, result, show);
   } else {
-    WriteResultRecords(result, kept, false);
+    WriteWholeResult(result, kept);
   }
   return true;
 }
@@ -744,7 +772,7 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   // fails the pieces are written as they are.
   JoinPathEndsInMemory(records, 0, show, 0.0);
   PatchBooleanHeaderCounts(records);
-  WriteResultRecords(file, records, false);
+  WriteWholeResult(file, records);
 }
 
 }  // namespace
