@@ -96,14 +96,24 @@ void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx,
 template <typename TRunAt>
 void BuildBuckets(int32_t keys, size_t count, TRunAt&& runAt, std::vector<int32_t>& start,
                   std::vector<int32_t>& items) {
+  // Counted as differences: a run adds one at its first key and takes one
+  // off behind its last, so a run costs two steps, not one per key.
   start.assign(size_t(keys) + 1, 0);
   for (size_t r = 0; r < count; ++r) {
     const auto run = runAt(r);
-    for (int32_t k = run.First(); k <= run.Last(); ++k) ++start[size_t(k)];
+    ++start[size_t(run.First())];
+    --start[size_t(run.Last()) + 1];
   }
-  // Each key's end; filled from the back, each ends up at its key's begin.
-  for (int32_t k = 1; k <= keys; ++k) start[size_t(k)] += start[size_t(k) - 1];
-  items.resize(size_t(start[size_t(keys)]));
+  // Each key's end (the running sum of the running sum); filled from the
+  // back, each ends up at its key's begin.
+  int32_t perKey = 0, end = 0;
+  for (int32_t k = 0; k < keys; ++k) {
+    perKey += start[size_t(k)];
+    end += perKey;
+    start[size_t(k)] = end;
+  }
+  start[size_t(keys)] = end;
+  items.resize(size_t(end));
   for (size_t r = count; r-- > 0;) {
     const auto run = runAt(r);
     for (int32_t k = run.Last(); k >= run.First(); --k) items[size_t(--start[size_t(k)])] = run.Item();
@@ -503,7 +513,10 @@ void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& o
   // patched there.
   TRecords& out = result;
   int64_t headerAt = -1;
-  TRecords piece;
+  // Kept between calls (no recursion): a piece's storage is not made anew.
+  static thread_local TRecords pieceStorage;
+  TRecords& piece = pieceStorage;
+  piece.clear();
   auto decide = [&]() {
     if (piece.empty()) return;
     // The test point: the middle of the first segment of non-zero length.
@@ -618,8 +631,9 @@ bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& 
   BuildOperandIndexOf(frame, frameCount, otherOperand, other);
   // The pieces go on in memory.
   if (!SplitRecordsAtContours(other, cut, pieces, show)) return false;
-  // The cut operand's own index serves pieces along shared edges only.
-  TOperandIndex self;
+  // The cut operand's own index serves pieces along shared edges only; its
+  // storage is kept between calls as the other's is.
+  static thread_local TOperandIndex self;
   bool selfBuilt = false;
   auto selfIndex = [&]() -> const TOperandIndex& {
     if (!selfBuilt) BuildOperandIndexOf(nullptr, 0, cut, self);
