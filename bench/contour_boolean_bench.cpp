@@ -73,9 +73,10 @@ struct TSize {
   std::string Label() const { return std::to_string(points) + " points"; }
 };
 
-// Goal for 300,000 points: the median ratio before the small inputs' work
-// (three fresh runs 0.60 / 0.62 sum, 0.48 / 0.49 common; after other work
-// 0.66 / 0.69, 0.52 / 0.54), with room for the machine's noise.
+// Goal for 300,000 points: no worse than before the small inputs' work,
+// whose medians in three runs on a loaded two-core share were 0.70 - 0.75
+// (sum) and 0.65 - 0.70 (common part) in a fresh process, 0.69 - 0.71 and
+// 0.67 - 0.69 after other work; 0.8 leaves room for the machine's noise.
 std::vector<TSize>& Sizes() {
   static std::vector<TSize> sizes = {
       {3000, 20, 7, 7, 0.9},
