@@ -300,23 +300,19 @@ void IndexOperandRecords(TOperandIndex& ix) {
   }
   BuildBuckets(side * side, ix.cellRuns.size(), [&](size_t k) { return ix.cellRuns[k]; }, ix.cellStart,
                ix.cellItems);
-  // A segment's bands are few and quickly found: worked out on both passes
-  // rather than kept.
-  struct TBandRun {
-    int32_t first, last, item;
-    int32_t First() const { return first; }
-    int32_t Last() const { return last; }
-    int32_t Item() const { return item; }
-  };
-  const auto bandRun = [&](int32_t i) {
+  // A segment's bands, worked out once for the count and the fill.
+  ix.bandRuns.clear();
+  ix.bandRuns.reserve(segments.size());
+  for (int32_t i : segments) {
     const TVectorRecord& a = r[size_t(i) - 1];
     const TVectorRecord& b = r[size_t(i)];
     // Widened by the level step so the vertex test sees every near vertex.
     const double ay = a.y, by = b.y;
     const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
-    return TBandRun{ClampCell((y0 - minY) / ix.bandH, bands), ClampCell((y1 - minY) / ix.bandH, bands), i};
-  };
-  BuildBuckets(bands, segments.size(), [&](size_t s) { return bandRun(segments[s]); }, ix.bandStart, ix.bandItems);
+    ix.bandRuns.push_back(
+        TOperandIndex::TBandRun{ClampCell((y0 - minY) / ix.bandH, bands), ClampCell((y1 - minY) / ix.bandH, bands), i});
+  }
+  BuildBuckets(bands, ix.bandRuns.size(), [&](size_t k) { return ix.bandRuns[k]; }, ix.bandStart, ix.bandItems);
 }
 
 // The index over lead followed by records, copied into the index's own
