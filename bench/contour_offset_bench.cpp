@@ -9,16 +9,21 @@
 // the wanted distance (files included); Clipper's is ClipperOffset on the same
 // reduced contours with round joins at the same arc step.
 //
-// Judged in two heap states, each as the min / median of 3 rounds (7 for
-// the short inputs (a) and (d) in fresh processes) of the
+// Judged in three heap states, each as the min / median of 3 rounds (7 for
+// the short inputs (a) and (d) in fresh processes and interleaved) of the
 // ratio ours / Clipper's of the same round, in CPU time (wall time printed
 // beside it), with the machine's load:
 //   - a fresh process: each run the first offset of a process of its own,
 //     started by this bench (the input made and reduced, then one run);
+//   - interleaved ((a) and (d)): in this process, before each call of ours
+//     and of Clipper's, other work (Clipper's offsets of every short input
+//     and allocation-heavy work); judged as our median CPU time against our
+//     median in a fresh process;
 //   - after other work: in this process after the benchmark runs of every
 //     input, each round the best of a few runs of ours beside the best of as
 //     many of Clipper's.
-// Goals: (a), (b) and (d) at most 1.0, (c) at most 0.2 (medians). After the
+// Goals: (a) and (d) at most 0.8, (b) at most 1.0, (c) at most 0.2
+// (medians); interleaved at most 1.3 times the fresh process. After the
 // rounds a table gives per input the best times, the process's peak memory
 // after the input (inputs run smallest first) and the comparison measures.
 // Exits 1 when a result differs from Clipper's; a missed goal is printed.
@@ -39,6 +44,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "bench/paired_timing.h"
 #include "bench_support.h"
 #include "frame/defaults.h"
 #include "frame/quiet_files.h"
@@ -65,6 +71,7 @@ struct TInput {
   // Rounds in fresh processes: a short input's single run is a few tenths
   // of a ms, where one slowed round of three would decide the median.
   int freshRounds;
+  int interleavedRounds;  // 0: none
   std::function<TShape()> make;
   // Filled while running (the reduced contours also in the file named).
   std::string reducedFile = {};
@@ -77,14 +84,16 @@ struct TInput {
   int errorCode = 0;
   size_t points = 0;
   std::vector<double> freshCpu = {}, freshWall = {}, laterCpu = {}, laterWall = {};
+  std::vector<double> freshOursCpu = {};  // our CPU ms of each fresh round
+  benchsupport::TPairedTimes interleaved = {};
 };
 
 std::vector<TInput>& Inputs() {
   static std::vector<TInput> inputs = {
-      {'a', "(a) square with hole", 2.0, 20, 1.0, 7, [] { return MakeSquareWithHole(1000); }},
-      {'d', "(d) 0.05 mm on 600 mm", 0.05, 5, 1.0, 7, [] { return MakeLayoutShapes(4); }},
-      {'b', "(b) letters", 0.3, 3, 1.0, kRounds, [] { return MakeLetterContours(2000, 200000, 1); }},
-      {'c', "(c) traced picture", 0.2, 1, 0.2, kRounds, [] { return MakeTracedPicture(19998, 1000000, 2); }},
+      {'a', "(a) square with hole", 2.0, 20, 0.8, 7, 7, [] { return MakeSquareWithHole(1000); }},
+      {'d', "(d) 0.05 mm on 600 mm", 0.05, 5, 0.8, 7, 7, [] { return MakeLayoutShapes(4); }},
+      {'b', "(b) letters", 0.3, 3, 1.0, kRounds, 0, [] { return MakeLetterContours(2000, 200000, 1); }},
+      {'c', "(c) traced picture", 0.2, 1, 0.2, kRounds, 0, [] { return MakeTracedPicture(19998, 1000000, 2); }},
   };
   return inputs;
 }
@@ -214,6 +223,7 @@ void RoundsInFreshProcesses(const std::string& folder, TInput& input, bool& fail
       failed = true;
       continue;
     }
+    input.freshOursCpu.push_back(oursCpu);
     input.freshWall.push_back(oursWall / theirsWall);
     input.freshCpu.push_back(theirsCpu > 0 ? oursCpu / theirsCpu : oursWall / theirsWall);
     std::printf("%s, fresh process round %d: ours %.2f ms (CPU %.2f), Clipper %.2f ms (CPU %.2f)\n", input.label,
@@ -247,11 +257,43 @@ void RoundsAfterOtherWork(TInput& input) {
   }
 }
 
+// --- interleaved -------------------------------------------------------------------------------
+
+// Between the calls: Clipper's offsets of every short input, then
+// allocation-heavy work.
+uint64_t OtherWork(int k) {
+  uint64_t sum = 0;
+  for (TInput& other : Inputs())
+    if (other.interleavedRounds > 0 && !other.reduced.empty())
+      sum += ClipperOffsetShape(other.reduced, other.b, kTwentyDegrees).size();
+  return sum + benchsupport::AllocationHeavyWork(uint32_t(k + 1));
+}
+
+void RoundsInterleaved(TInput& input) {
+  if (input.interleavedRounds == 0) return;
+  input.interleaved = benchsupport::TimeInterleaved([&] { return RunOursOnce(input); },
+                                                    [&] { return RunTheirsOnce(input); }, OtherWork,
+                                                    input.interleavedRounds);
+}
+
+// Our median CPU time interleaved against our median in a fresh process.
+bool JudgeInterleaved(const TInput& input) {
+  const benchsupport::TPairedTimes& p = input.interleaved;
+  benchsupport::PrintPairedRounds((std::string(input.label) + ", interleaved").c_str(), p, 0);
+  const double own = benchsupport::TPairedTimes::Median(input.freshOursCpu), mixed = p.MedianOurs(true);
+  const double factor = own > 0 ? mixed / own : 0;
+  const bool met = own > 0 && !p.ours.empty() && factor <= 1.3;
+  std::printf("%-24s interleaved: ours CPU min / median %.3f / %.3f ms, %.2f times its fresh-process median %.3f ms; "
+              "goal at most 1.3: %s\n",
+              input.label, p.ours.empty() ? 0.0 : p.MinOurs(true), mixed, factor, own, met ? "met" : "MISSED");
+  return met;
+}
+
 bool Judge(const TInput& input, const char* state, const std::vector<double>& cpu, const std::vector<double>& wall,
            int rounds) {
   const benchsupport::TMinMedian c = benchsupport::MinMedian(cpu), w = benchsupport::MinMedian(wall);
   const bool met = int(cpu.size()) == rounds && c.median > 0 && c.median <= input.goal;
-  std::printf("%-24s %-18s ratio min / median of %zu: CPU %.2f / %.2f, wall %.2f / %.2f; goal at most %.1f: %s; "
+  std::printf("%-24s %-18s ratio min / median of %zu: CPU %.2f / %.2f, wall %.2f / %.2f; goal at most %.2g: %s; "
               "load %.1f\n",
               input.label, state, cpu.size(), c.min, c.median, w.min, w.median, input.goal, met ? "met" : "MISSED",
               benchsupport::LoadAverage());
@@ -277,6 +319,10 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (TInput& input : Inputs())
     if (input.selected) RoundsInFreshProcesses(folder, input, failed);
+  for (TInput& input : Inputs())
+    if (input.selected && input.interleavedRounds > 0) PrepareInput(input);  // each short input, for the other work
+  for (TInput& input : Inputs())
+    if (input.selected) RoundsInterleaved(input);
   for (TInput& input : Inputs()) {
     if (!input.selected) continue;
     benchsupport::RegisterBesideClipper(
@@ -314,6 +360,7 @@ int main(int argc, char** argv) {
   for (const TInput& input : Inputs()) {
     if (!input.selected) continue;
     met = Judge(input, "fresh process", input.freshCpu, input.freshWall, input.freshRounds) && met;
+    if (input.interleavedRounds > 0) met = JudgeInterleaved(input) && met;
     met = Judge(input, "after other work", input.laterCpu, input.laterWall, kRounds) && met;
   }
   const int exitCode = benchsupport::LeaveBenchFolder(folder, "disagreeing inputs:", disagreements);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,53 @@ struct TPairedTimes {
                 *std::min_element(cpu.begin(), cpu.end()), cpuMedian, verdict, LoadAverage());
   }
 };
+
+// Work of another kind between our calls: blocks of scattered sizes (16 B
+// to 256 KiB, about 24 MiB in all) and a tree of short strings, written,
+// freed in a mixed order, as an editor's other commands would leave the
+// heap and the caches. Gives a sum of the bytes, so that nothing is left out.
+inline uint64_t AllocationHeavyWork(uint32_t seed) {
+  uint32_t state = seed * 2654435761u + 1u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  std::vector<size_t> sizes;
+  uint64_t sum = 0;
+  for (size_t total = 0; total < (size_t(24) << 20);) {
+    const size_t size = size_t(16) << (next() % 15);
+    blocks.emplace_back(new uint8_t[size]);
+    for (size_t k = 0; k < size; k += 64) blocks.back()[k] = uint8_t(next());
+    sizes.push_back(size);
+    total += size;
+  }
+  std::map<uint32_t, std::string> tree;
+  for (int k = 0; k < 20000; ++k) tree.emplace(next(), std::string(8 + next() % 40, char('a' + k % 26)));
+  for (size_t k = 0; k < blocks.size(); k += 2) {
+    sum += blocks[k][0];
+    blocks[k].reset();
+  }
+  for (const auto& [key, text] : tree) sum += key + text.size();
+  for (size_t k = 1; k < blocks.size(); k += 2) sum += blocks[k][sizes[k] / 2 & ~size_t(63)];
+  return sum;
+}
+
+// Interleaved rounds: before each timed call of ours and of the anchor's,
+// other work (untimed) runs; ours and theirs as TimeOnce takes them.
+template <typename TOurs, typename TTheirs, typename TOther>
+TPairedTimes TimeInterleaved(TOurs ours, TTheirs theirs, TOther other, int rounds) {
+  TPairedTimes p;
+  for (int k = 0; k < rounds; ++k) {
+    benchmark::DoNotOptimize(other(k));
+    p.ours.push_back(TimeOnce(ours));
+    benchmark::DoNotOptimize(other(k + rounds));
+    p.theirs.push_back(TimeOnce(theirs));
+  }
+  return p;
+}
 
 template <typename TOurs, typename TTheirs>
 TPairedTimes TimePaired(TOurs ours, TTheirs theirs, int rounds) {

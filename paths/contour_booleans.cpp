@@ -96,14 +96,24 @@ void VisitSegmentCells(const TOperandIndex& ix, double ax, double ay, double bx,
 template <typename TRunAt>
 void BuildBuckets(int32_t keys, size_t count, TRunAt&& runAt, std::vector<int32_t>& start,
                   std::vector<int32_t>& items) {
+  // Counted as differences: a run adds one at its first key and takes one
+  // off behind its last, so a run costs two steps, not one per key.
   start.assign(size_t(keys) + 1, 0);
   for (size_t r = 0; r < count; ++r) {
     const auto run = runAt(r);
-    for (int32_t k = run.First(); k <= run.Last(); ++k) ++start[size_t(k)];
+    ++start[size_t(run.First())];
+    --start[size_t(run.Last()) + 1];
   }
-  // Each key's end; filled from the back, each ends up at its key's begin.
-  for (int32_t k = 1; k <= keys; ++k) start[size_t(k)] += start[size_t(k) - 1];
-  items.resize(size_t(start[size_t(keys)]));
+  // Each key's end (the running sum of the running sum); filled from the
+  // back, each ends up at its key's begin.
+  int32_t perKey = 0, end = 0;
+  for (int32_t k = 0; k < keys; ++k) {
+    perKey += start[size_t(k)];
+    end += perKey;
+    start[size_t(k)] = end;
+  }
+  start[size_t(keys)] = end;
+  items.resize(size_t(end));
   for (size_t r = count; r-- > 0;) {
     const auto run = runAt(r);
     for (int32_t k = run.Last(); k >= run.First(); --k) items[size_t(--start[size_t(k)])] = run.Item();
@@ -290,23 +300,19 @@ void IndexOperandRecords(TOperandIndex& ix) {
   }
   BuildBuckets(side * side, ix.cellRuns.size(), [&](size_t k) { return ix.cellRuns[k]; }, ix.cellStart,
                ix.cellItems);
-  // A segment's bands are few and quickly found: worked out on both passes
-  // rather than kept.
-  struct TBandRun {
-    int32_t first, last, item;
-    int32_t First() const { return first; }
-    int32_t Last() const { return last; }
-    int32_t Item() const { return item; }
-  };
-  const auto bandRun = [&](int32_t i) {
+  // A segment's bands, worked out once for the count and the fill.
+  ix.bandRuns.clear();
+  ix.bandRuns.reserve(segments.size());
+  for (int32_t i : segments) {
     const TVectorRecord& a = r[size_t(i) - 1];
     const TVectorRecord& b = r[size_t(i)];
     // Widened by the level step so the vertex test sees every near vertex.
     const double ay = a.y, by = b.y;
     const double y0 = std::min(ay, by) - 2 * kParityLevelStep, y1 = std::max(ay, by) + 2 * kParityLevelStep;
-    return TBandRun{ClampCell((y0 - minY) / ix.bandH, bands), ClampCell((y1 - minY) / ix.bandH, bands), i};
-  };
-  BuildBuckets(bands, segments.size(), [&](size_t s) { return bandRun(segments[s]); }, ix.bandStart, ix.bandItems);
+    ix.bandRuns.push_back(
+        TOperandIndex::TBandRun{ClampCell((y0 - minY) / ix.bandH, bands), ClampCell((y1 - minY) / ix.bandH, bands), i});
+  }
+  BuildBuckets(bands, ix.bandRuns.size(), [&](size_t k) { return ix.bandRuns[k]; }, ix.bandStart, ix.bandItems);
 }
 
 // The index over lead followed by records, copied into the index's own
@@ -503,7 +509,10 @@ void AppendPiecesFrom(const TRecords& pieces, TRecords& result, TOperandIndex& o
   // patched there.
   TRecords& out = result;
   int64_t headerAt = -1;
-  TRecords piece;
+  // Kept between calls (no recursion): a piece's storage is not made anew.
+  static thread_local TRecords pieceStorage;
+  TRecords& piece = pieceStorage;
+  piece.clear();
   auto decide = [&]() {
     if (piece.empty()) return;
     // The test point: the middle of the first segment of non-zero length.
@@ -574,6 +583,33 @@ void WriteResultRecords(const std::string& resultFile, const TRecords& records, 
   if (!WriteVectorRecords(resultFile, records.data(), records.size(), append) && QuietIoError == 0) QuietIoError = 101;
 }
 
+// The whole result written over the file from its start and cut at its end,
+// not cut to nothing and written anew: ext4 then writes the file back to
+// the disk at close, which costs a small result more than its computing.
+// Where that fails, the file is written as WriteResultRecords writes it
+// (which reports the failure).
+void WriteWholeResult(const std::string& resultFile, const TRecords& records) {
+  bool ok = records.size() <= size_t(INT32_MAX / kVectorRecordSize);
+  plat::TPasFile file;
+  if (ok) {
+    plat::Assign(file, resultFile);
+    RewriteReusingFile(file, kVectorRecordSize);
+    ok = plat::IoResult() == 0 && plat::IsOpen(file);
+  }
+  if (ok) {
+    uint32_t done = 0;
+    if (!records.empty()) plat::BlockWrite(file, records.data(), uint32_t(records.size()), &done);
+    ok = plat::IoResult() == 0 && done == records.size();
+    if (ok) CutReusedFileAt(file, int64_t(done) * int64_t(kVectorRecordSize));
+    ok = plat::IoResult() == 0 && ok;
+  }
+  if (plat::IsOpen(file)) {
+    plat::Close(file);
+    ok = plat::IoResult() == 0 && ok;
+  }
+  if (!ok) WriteResultRecords(resultFile, records, false);
+}
+
 // The kept pieces of the cut operand appended to result (see
 // CollectOperandPieces); pieces is work storage.
 bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& result, const TPieceRule& rule,
@@ -591,8 +627,9 @@ bool CollectPieces(const TRecords& cut, const TRecords& otherOperand, TRecords& 
   BuildOperandIndexOf(frame, frameCount, otherOperand, other);
   // The pieces go on in memory.
   if (!SplitRecordsAtContours(other, cut, pieces, show)) return false;
-  // The cut operand's own index serves pieces along shared edges only.
-  TOperandIndex self;
+  // The cut operand's own index serves pieces along shared edges only; its
+  // storage is kept between calls as the other's is.
+  static thread_local TOperandIndex self;
   bool selfBuilt = false;
   auto selfIndex = [&]() -> const TOperandIndex& {
     if (!selfBuilt) BuildOperandIndexOf(nullptr, 0, cut, self);
@@ -639,7 +676,10 @@ bool CollectOperandPieces(const std::string& fileToCut, const std::string& other
 bool CombineContourFiles(const std::string& first, const std::string& second, const std::string& result,
                          uint8_t firstMode, uint8_t secondMode, bool show) {
   if (firstMode == kKeepNothing && secondMode == kKeepNothing) return true;
-  CreateEmptyFileQuiet(result);
+  // The result file is written once, at the end; where the combination
+  // stops early it is left empty. A result file that is also an operand is
+  // emptied first, as the operands were always read after that.
+  if (result == first || result == second) CreateEmptyFileQuiet(result);
   static thread_local TCombinationStorage storage;
   TRecords& a = storage.first;
   TRecords& b = storage.second;
@@ -654,19 +694,17 @@ bool CombineContourFiles(const std::string& first, const std::string& second, co
   // result that is neither operation: then nothing is written at all.
   TRecords& kept = storage.kept;
   kept.clear();
-  // The result file was emptied above and nothing is written before the end.
-  if (firstMode != kKeepNothing &&
-      !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) {
-    return false;
-  }
-  if (secondMode != kKeepNothing &&
-      !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces)) {
+  if ((firstMode != kKeepNothing &&
+       !CollectPieces(a, b, kept, TPieceRule{firstMode, secondMode, true}, extents, show, storage.pieces)) ||
+      (secondMode != kKeepNothing &&
+       !CollectPieces(b, a, kept, TPieceRule{secondMode, firstMode, false}, extents, show, storage.pieces))) {
+    CreateEmptyFileQuiet(result);
     return false;
   }
   if (firstMode != kKeepNothing && secondMode != kKeepNothing) {
     JoinAndOrientRecords(kept, result, show);
   } else {
-    WriteResultRecords(result, kept, false);
+    WriteWholeResult(result, kept);
   }
   return true;
 }
@@ -744,7 +782,7 @@ void JoinAndOrientRecords(TRecords& records, const std::string& file, bool show)
   // fails the pieces are written as they are.
   JoinPathEndsInMemory(records, 0, show, 0.0);
   PatchBooleanHeaderCounts(records);
-  WriteResultRecords(file, records, false);
+  WriteWholeResult(file, records);
 }
 
 }  // namespace

@@ -74,8 +74,16 @@ struct TOperandIndex {
     int32_t Last() const { return First() + int32_t(cells >> 20); }
     int32_t Item() const { return item; }
   };
+  // Each segment's bands, first to last.
+  struct TBandRun {
+    int32_t first, last, item;
+    int32_t First() const { return first; }
+    int32_t Last() const { return last; }
+    int32_t Item() const { return item; }
+  };
   std::vector<int32_t> segments;
   std::vector<TCellRun> cellRuns;
+  std::vector<TBandRun> bandRuns;
 };
 
 // Builds the index over the records (taken over; points that are no finite

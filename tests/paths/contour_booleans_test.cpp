@@ -149,6 +149,32 @@ TEST_F(ContourBooleans, RepeatedCombinationGivesTheSameBytes) {
   }
 }
 
+// Pieces along shared edges judge by the cut operand's own index, whose
+// storage is kept too: a small shared-edge combination gives the same bytes
+// before and after a far larger one whose operands share the edges of all
+// their letters, and its result file, written over the other result, ends
+// with its own.
+TEST_F(ContourBooleans, SharedEdgesAfterALargerCombinationGiveTheSameBytes) {
+  const TShape letters = MakeLetterContours(16, 800, 7);
+  const TShape largeFirst = Joined(letters, MakeSquare(-50, -50, 10));
+  const TShape largeSecond = Joined(letters, MakeSquare(-80, -50, 10));
+  const TShape first = Joined(MakeSquare(0, 0, 30), MakeSquare(10, 10, 10)), second = MakeSquare(10, 10, 10);
+  for (const TOperation& op : kOperations) {
+    SCOPED_TRACE(op.name);
+    bool done = false;
+    Run(first, second, op.firstMode, op.secondMode, done);
+    ASSERT_TRUE(done);
+    const std::string before = Bytes("R.TMP");  // empty for the common part: the square is the hole
+    Run(largeFirst, largeSecond, op.firstMode, op.secondMode, done);
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(Bytes("R.TMP").empty());
+    ASSERT_NE(Bytes("R.TMP"), before);
+    Run(first, second, op.firstMode, op.secondMode, done);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(Bytes("R.TMP"), before);
+  }
+}
+
 // The extents CombineContourFiles frames the operands with: those of the
 // points of both files.
 TExtentsPair MergedExtents(const TRecords& a, const TRecords& b) {
