@@ -256,7 +256,11 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
     else AbandonWholeFileSave(w.save, kSaveStepWrite, 0);
     return;
   }
-  if (threeD && !w.toolStart && (w.last.type == kRecLinePoint || w.last.type == kRec3DPoint))
+  // The tool leaves the work at the end: after a line, a 3D point or an arc
+  // it stands at depth (an arc too, else the next program would start with
+  // the tool in the material).
+  if (threeD && !w.toolStart &&
+      (w.last.type == kRecLinePoint || w.last.type == kRec3DPoint || w.last.type == kRecArc))
     WriteSorDepth(w, w.last.x, w.last.y, 0.0);
   if (option) AppendSorLine(w, "RA");
   AppendSorLine(w, "END");

@@ -1237,15 +1237,20 @@ void WriteApproachMove(TNcWriterState& st, float depth) {
     WriteClearanceMove(st);
     std::string w = FormatPointWords(st, st.TargetPos);
     const bool sideChosen = st.CompensationSide == 2 || st.CompensationSide == 3;
+    // On only after the rapid that carries the word: a rapid with the
+    // compensation on cancels it first ("G40"), and would so cancel the word
+    // it carries and leave the control compensating unknown to the writer.
+    bool switchesOn = false;
     if (row.Comp == kNcCompWords && sideChosen) {
       w += st.CompensationSide == 2 ? " G41" : " G42";
-      st.CompensationOn = 1;
+      switchesOn = true;
     } else if (row.Comp == kNcCompTip && st.TipCompensation != 0) {
       w += " G41";
-      st.CompensationOn = 1;
+      switchesOn = true;
     }
     if ((row.Traits & kNcAngleWords) != 0) w += FormatAngleWords(st, st.ContourAngles);
     WriteRapidMove(st, w);
+    if (switchesOn) st.CompensationOn = 1;
     if (row.Comp == kNcCompBlock && sideChosen) {
       WriteNcBlock(st, st.CompensationSide == 2 ? "G41" : "G42");
       st.CompensationOn = 1;

@@ -237,11 +237,12 @@ TEST_F(SorFileTest, ThreeDRules) {
   EXPECT_NE(Bytes("OUT.SOR").find("D3A 0 0 -7\r\n"), std::string::npos);
   WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode = kSorMode3D, 0);
   EXPECT_EQ(Bytes("OUT.SOR").find("D3A"), std::string::npos);
-  // A path ending on an arc gets no final retract.
-  Write("JOB.TMP", {Rec(156, 1, 1, 1), Rec(11, 0, 0, 0), Rec(13, 5, 0, 1)});
+  // A path ending on an arc leaves the work at the arc's end as a line does:
+  // the program never ends with the tool in the material.
+  Write("JOB.TMP", {Rec(156, 1, 1, 1), Rec(11, 0, 0, 0), Rec(13, 5, 0, 1.5707964f)});
   WriteSorProgram("JOB.TMP", "OUT.SOR", false, mode = kSorMode3D, 1);
   EXPECT_EQ(Lines(Bytes("OUT.SOR")),
-            (std::vector<std::string>{"PR MAIN", "M 0 0", "D3A 0 0 2", "OB 0 57.296 5", "END"}));
+            (std::vector<std::string>{"PR MAIN", "M 0 0", "D3A 0 0 2", "OB 0 90 5", "D3A -5 5 0", "END"}));
   EXPECT_TRUE(HasDepthData("JOB.TMP"));
   Write("FLAT.TMP", {Rec(11, 0, 0, 0), Rec(10, 1, 1, 1), Rec(10, 2, 2, 0)});
   EXPECT_FALSE(HasDepthData("FLAT.TMP")) << "z 1 is no depth";

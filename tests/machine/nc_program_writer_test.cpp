@@ -329,6 +329,134 @@ TEST(NcApproach, Dialect25AlternatesM12AndM22) {
   EXPECT_EQ(nctest::Buffered(*fixture).find("M12"), std::string::npos);
 }
 
+// The turn of the rotary axis to an index angle: one block by dialect; the
+// compensation and a due coolant word go first where the dialect asks.
+TEST(NcApproach, IndexMoveOfEachDialect) {
+  struct TCase {
+    int dialect;
+    uint8_t axis;
+    uint8_t compensationOn;
+    const char* before;  // a block that comes first, or ""
+    const char* form;    // the index block, "@" standing for the axis word
+  };
+  const TCase cases[] = {{0, 1, 0, "", "G0@"},         {1, 2, 0, "", "G00@"},
+                         {42, 3, 0, "", "G00@"},       {4, 1, 0, "", "R@"},
+                         {5, 1, 1, "G40", "G0@"},      {81, 1, 1, "G40", "G0@"},
+                         {5, 1, 0, "", "G0@"},         {9, 1, 0, "", "FASTABS@"},
+                         {12, 1, 1, "", "G0 G40@"},    {12, 1, 0, "", "G0@"},
+                         {22, 1, 0, "", "L@ R FMAX M"}, {47, 1, 0, "", "L@ R FMAX M"},
+                         {69, 1, 0, "", "L@ F MAX"},   {93, 1, 0, "", "L@ F MAX"},
+                         {70, 1, 0, "", "L@ F5000"},   {31, 1, 0, "", "G0@"},
+                         {0, 0, 0, "", "G0"}};
+  for (const TCase& c : cases) {
+    auto st = nctest::MakeState(c.dialect);
+    st->RotaryActive = 0;
+    st->RotaryAxis = c.axis;
+    st->CompensationOn = c.compensationOn;
+    st->CoolantPending = 0;
+    const TVectorRecord index{132, 90.0f, 0.0f, 0.0f};
+    WriteAxisIndexMove(*st, index);
+    std::string word;
+    if (c.axis >= 1 && c.axis <= 3) word = std::string(" ") + "ABC"[c.axis - 1] + FormatNcNumber(*st, 90.0f);
+    std::string block = c.form;
+    if (const size_t at = block.find('@'); at != std::string::npos) block.replace(at, 1, word);
+    const std::string lines = nctest::Lines(*st);
+    // The block, ended by the line end or the dialect's block end (" *").
+    size_t found = lines.find(block);
+    while (found != std::string::npos && lines[found + block.size()] != '|' && lines[found + block.size()] != ' ')
+      found = lines.find(block, found + 1);
+    ASSERT_NE(found, std::string::npos) << c.dialect << ": " << lines;
+    if (*c.before != 0) {
+      const size_t first = lines.find(std::string(c.before) + "|");
+      ASSERT_NE(first, std::string::npos) << c.dialect << ": " << lines;
+      EXPECT_LT(first, found) << c.dialect << ": " << lines;
+    } else {
+      EXPECT_EQ(lines.find("G40|"), std::string::npos) << c.dialect << ": " << lines;
+    }
+    EXPECT_EQ(st->CompensationOn, 0) << c.dialect;
+  }
+  // Dialect 12 writes a coolant word that is still due before the turn.
+  auto due = nctest::MakeState(12);
+  due->CoolantPending = 1;
+  due->CompensationOn = 1;
+  WriteAxisIndexMove(*due, TVectorRecord{132, 45.0f, 0.0f, 0.0f});
+  const std::string dueLines = nctest::Lines(*due);
+  EXPECT_EQ(due->CoolantPending, 0) << dueLines;
+  EXPECT_GT(dueLines.find("G0 G40 A"), dueLines.find('|')) << dueLines;
+  // An unrolled rotary axis has no index moves; dialect 55 in its unrolled
+  // mode still takes the shift of later points.
+  auto unrolled = nctest::MakeState(55);
+  unrolled->RotaryActive = 1;
+  unrolled->Machine.Dialect55Mode = 1;
+  WriteAxisIndexMove(*unrolled, TVectorRecord{132, 90.0f, 12.5f, 0.0f});
+  EXPECT_EQ(nctest::Buffered(*unrolled), "");
+  EXPECT_EQ(unrolled->IndexAxisShift, 12.5f);
+  auto other = nctest::MakeState(55);
+  other->Machine.Dialect55Mode = 0;
+  WriteAxisIndexMove(*other, TVectorRecord{132, 90.0f, 12.5f, 0.0f});
+  EXPECT_EQ(other->IndexAxisShift, 0.0f);
+}
+
+// The positioning move of an approach carries the radius compensation where
+// the dialect has one: in the move (5, 12) or as a block after it (81).
+TEST(NcApproach, CompensationOnThePositioningMove) {
+  struct TCase {
+    int dialect;
+    uint8_t side, tip;
+    const char* inMove;   // the word on the positioning block, or ""
+    const char* after;    // a block of its own after it, or ""
+    uint8_t on;
+  };
+  const TCase cases[] = {{5, 2, 0, " G41", "", 1},  {5, 3, 0, " G42", "", 1}, {5, 1, 0, "", "", 0},
+                         {12, 1, 1, " G41", "", 1}, {12, 2, 0, "", "", 0},    {81, 2, 0, "", "G41", 1},
+                         {81, 3, 0, "", "G42", 1},  {81, 1, 0, "", "", 0},    {0, 2, 0, "", "", 0}};
+  for (const TCase& c : cases) {
+    auto st = nctest::MakeState(c.dialect);
+    st->ClearanceHeight = 5.0f;
+    st->LastPos = {0, 0.0f, 0.0f, -5.0f};
+    st->TargetPos = {11, 10.0f, 20.0f, -5.0f};
+    st->CompensationSide = c.side;
+    st->TipCompensation = c.tip;
+    st->NeedApproach = 1;
+    WriteApproachMove(*st, -5.0f);
+    const std::string lines = nctest::Lines(*st);
+    const size_t move = lines.find(FormatNcNumber(*st, 20.0f));
+    ASSERT_NE(move, std::string::npos) << c.dialect << ": " << lines;
+    const std::string moveLine = lines.substr(move, lines.find('|', move) - move);
+    for (const char* word : {" G41", " G42"}) {
+      if (std::string(c.inMove) == word) EXPECT_NE(moveLine.find(word), std::string::npos) << c.dialect << ": " << lines;
+      else EXPECT_EQ(moveLine.find(word), std::string::npos) << c.dialect << ": " << lines;
+    }
+    // Nothing cancels the compensation the move switches on.
+    EXPECT_EQ(lines.find("G40"), std::string::npos) << c.dialect << ": " << lines;
+    const std::string rest = lines.substr(move + moveLine.size());
+    if (*c.after != 0) EXPECT_NE(rest.find(std::string(c.after) + "|"), std::string::npos) << c.dialect << ": " << lines;
+    else EXPECT_EQ(rest.find("G4"), std::string::npos) << c.dialect << ": " << lines;
+    EXPECT_EQ(st->CompensationOn, c.on) << c.dialect << ": " << lines;
+  }
+}
+
+// After 3D points the cut goes on from where they ended: no clearance, no
+// positioning, only the move down at the plunge feed.
+TEST(NcApproach, After3DPointsOnlyTheDescent) {
+  auto st = nctest::MakeState(0);
+  st->ClearanceHeight = 5.0f;
+  st->SurfaceDepth = 0.0f;
+  st->LastPos = {12, 10.0f, 20.0f, 1.0f};
+  st->TargetPos = {11, 70.0f, 80.0f, -5.0f};  // a start that must not be approached
+  st->After3DPoint = 1;
+  WriteApproachMove(*st, 3.0f);
+  const std::string lines = nctest::Lines(*st);
+  EXPECT_EQ(lines.find("G0"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(FormatNcNumber(*st, 70.0f)), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Z" + FormatNcNumber(*st, -3.0f)), std::string::npos) << lines;
+  EXPECT_EQ(st->Plunging, 1);
+  EXPECT_EQ(float(st->TargetPos.x), 10.0f);
+  EXPECT_EQ(float(st->TargetPos.z), 3.0f);
+  EXPECT_EQ(st->After3DPoint, 0);
+  EXPECT_EQ(st->ApproachDepth, st->SurfaceDepth);
+}
+
 TEST(NcArcs, CentreWordsAndLength) {
   struct TCase {
     int dialect;
