@@ -250,7 +250,7 @@ void UnrollOntoRing(TProjectionParams& p) {
   PutProjectionParams(p);
   std::vector<TVectorRecord> drawing;
   if (!ReadVectorRecords(kProjectionSourceName, -1, drawing)) return;
-  const double step = std::min(p.StepX, p.StepY);
+  const double step = std::min<double>(p.StepX, p.StepY);  // by value: the fields are packed
   const std::vector<TVectorRecord> out = MapRecordsOntoRing(drawing, profile, p.RingCentreX, p.RingCentreY, step);
   if (SaveWholeFileBytes(kProjectionSourceName, out.data(), out.size() * sizeof(TVectorRecord)))
     RedrawProjectionScreen(RingSurfaceUnit, p);
