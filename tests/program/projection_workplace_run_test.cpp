@@ -20,6 +20,7 @@
 #include "paths/tool_table.h"
 #include "frame/projection_params.h"
 #include "support/contour_checker.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -52,14 +53,6 @@ const std::string kDialectOk = Click(690, 312);
 
 void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
 
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
-
 // The cylinder of the defaults on the layout area 100 x 100: axis along X at
 // y 50, trough height 25, radius 50; the ball radius 1 of tool 0 makes the
 // working radius 49. The line crosses the axis at x 20.
@@ -88,7 +81,7 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   const fs::path& home = home_.Path();
   CopyShippedFiles(home);
   ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-  WriteFile(home / "RELAR0.TMR", FixtureRelief());
+  WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
   WriteFile(home / "Layer0.TMP", Records({Rec(11, 20, 30), Rec(10, 20, 70)}));
   const int16_t layer0 = 0;
   PutParamBytes(home, 3, 89, &layer0, 2);  // the current layer
@@ -190,7 +183,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
   const fs::path& home = home_.Path();
   CopyShippedFiles(home);
   ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-  WriteFile(home / "RELAR0.TMR", FixtureRelief());
+  WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
   fs::create_directories(home / "PROJECT");
   // A point file (9-byte records: type, x, y) as the profile editor saves it.
   std::string walze;

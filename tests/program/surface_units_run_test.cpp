@@ -25,6 +25,7 @@
 #include "frame/projection_params.h"
 #include "projection/support_grid.h"
 #include "support/contour_checker.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -65,14 +66,6 @@ constexpr float kBall = 1, kPlunge = 0.5f;
 
 void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
 
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
-
 
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
@@ -100,7 +93,7 @@ class SurfaceUnitsRun : public ::testing::Test {
     const fs::path& home = folder.Path();
     CopyShippedFiles(home);
     ASSERT_EQ(RunHeadless(folder, StartScript()).exitCode, 0);
-    WriteFile(home / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
     WriteFile(home / "Layer0.TMP", Records({from, to}));
     const int16_t layer0 = 0;
     PutParamBytes(home, 3, 89, &layer0, 2);
