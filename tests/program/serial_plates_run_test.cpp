@@ -404,6 +404,21 @@ TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
 constexpr double kCellW = 98, kCellH = 48;
 millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
 
+// The cuts that lie on none of the plates (each grown by tol); the first
+// five are reported with the cell.
+int CutsOffThePlates(const std::vector<std::pair<millingrun::TPt, millingrun::TPt>>& cuts,
+                     const std::vector<TPlateRect>& plates, double tol, int cell) {
+  int off = 0;
+  for (const auto& [a, b] : cuts) {
+    bool inside = false;
+    for (const TPlateRect& r : plates)
+      inside = inside || (std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol &&
+                          std::min(a.y, b.y) >= r.y1 - tol && std::max(a.y, b.y) <= r.y2 + tol);
+    if (!inside && off++ < 5) ADD_FAILURE() << "cell " << cell << ": a cut off its plates " << a.x << " " << a.y;
+  }
+  return off;
+}
+
 // The engraving tools, layers 1 and 8 put out, cells 98 x 48 from the top left.
 void PutPlateArraySettings(const TempFolder& home) {
   PutEngravingTools(home);
@@ -493,15 +508,7 @@ TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
       }
     }
     constexpr double kTol = 0.01;
-    int off = 0;
-    for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : plates)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
-      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
-    }
-    EXPECT_EQ(0, off) << "cell " << n;
+    EXPECT_EQ(0, CutsOffThePlates(cuts, plates, kTol, n)) << "cell " << n;
     // The whole job of the cell, not a part of it: each plate's four frame
     // edges and its text (cuts off the frame) are in the program.
     const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
@@ -558,14 +565,7 @@ TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
   }
   WriteFile(home.Path() / "Layer8.TMP", layer8);
 
-  PutEngravingTools(home);
-  uint8_t chosen[51] = {};
-  chosen[1] = chosen[8] = 1;
-  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
-  float cells[4] = {float(kCellW), float(kCellH), 0, 0};
-  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
-  const uint8_t corner = 1;
-  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  PutPlateArraySettings(home);
   const std::string script = StartScript() + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
                              Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) +
                              Click(887, 264) + Pause(200) + YesToCell("C1", true) + YesToCell("C2", false) +
@@ -582,15 +582,7 @@ TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
     ASSERT_EQ(4u, allowed.size()) << "cell " << n;
     const std::vector<TPlateRect> plates = allowed;
     if (n == 5) allowed.push_back(shifted);
-    int off = 0;
-    for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : allowed)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
-      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
-    }
-    EXPECT_EQ(0, off) << "cell " << n;
+    EXPECT_EQ(0, CutsOffThePlates(cuts, allowed, kTol, n)) << "cell " << n;
     const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
     for (size_t e = 0; e < edges.size(); ++e)
       EXPECT_GE(edges[e], 1) << "cell " << n << ": plate " << e / 4 << " edge " << e % 4 << " not cut";
