@@ -203,17 +203,9 @@ class ReliefSlicesRun : public ::testing::Test {
     return lines;
   }
   // The laser block with no overlap; the paths copied before are removed.
-  static void PutLaserHatch(const fs::path& dir, char joined, float spacing, int16_t oneWay, char outline,
-                            int16_t directions, float sliceDistance, int16_t order) {
-    TLaserHatchParams p{};
-    p.joined = joined;
-    p.spacing = spacing;
-    p.oneWay = oneWay;
-    p.outline = outline;
-    p.directions = directions;
-    p.overlap = 0;
-    p.sliceDistance = sliceDistance;
-    p.order = order;
+  static void PutLaserHatch(const fs::path& dir, char joined, float spacing, uint8_t oneWay, char outline,
+                            uint8_t directions, float sliceDistance, int16_t order) {
+    const TLaserHatchParams p{joined, spacing, oneWay, outline, directions, 0, sliceDistance, order};
     PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
     fs::remove(dir / "Layer5.TMP");
   }

@@ -327,13 +327,12 @@ struct TFaultSession {
 // The program run headless in the program folder on the script that
 // stands aside, its transcript written aside.
 TRunResult RunBesideAside(const TempFolder& home, const TempFolder& aside) {
-  return RunProgram({kTorv},
-                    {{"TORV_VIDEO", "headless"},
-                     {"TORV_SCREEN", ""},
-                     {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
-                     {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
-                     {"TORV_HOME", home.Path().string()}},
-                    home.Path(), 60);
+  const fs::path a = aside.Path();
+  const std::map<std::string, std::string> env = {{"TORV_VIDEO", "headless"}, {"TORV_SCREEN", ""},
+                                                  {"TORV_SCRIPT", (a / "script.txt").string()},
+                                                  {"TORV_TRANSCRIPT", (a / "transcript.txt").string()},
+                                                  {"TORV_HOME", home.Path().string()}};
+  return RunProgram({kTorv}, env, home.Path(), 60);
 }
 
 // A box may come after the step: answered when there, skipped when not.
