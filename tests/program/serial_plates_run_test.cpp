@@ -404,18 +404,23 @@ TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
 constexpr double kCellW = 98, kCellH = 48;
 millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
 
-// The cuts that lie on none of the plates (each grown by tol); the first
-// five are reported with the cell.
+// Whether the cut from a to b lies on one of the plates (each grown by tol).
+bool OnAPlate(const millingrun::TPt& a, const millingrun::TPt& b, const std::vector<TPlateRect>& plates, double tol) {
+  for (const TPlateRect& r : plates)
+    if (std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol && std::min(a.y, b.y) >= r.y1 - tol &&
+        std::max(a.y, b.y) <= r.y2 + tol)
+      return true;
+  return false;
+}
+
+// The cuts that lie on none of the plates; the first five are reported
+// with the cell.
 int CutsOffThePlates(const std::vector<std::pair<millingrun::TPt, millingrun::TPt>>& cuts,
                      const std::vector<TPlateRect>& plates, double tol, int cell) {
   int off = 0;
-  for (const auto& [a, b] : cuts) {
-    bool inside = false;
-    for (const TPlateRect& r : plates)
-      inside = inside || (std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol &&
-                          std::min(a.y, b.y) >= r.y1 - tol && std::max(a.y, b.y) <= r.y2 + tol);
-    if (!inside && off++ < 5) ADD_FAILURE() << "cell " << cell << ": a cut off its plates " << a.x << " " << a.y;
-  }
+  for (const auto& [a, b] : cuts)
+    if (!OnAPlate(a, b, plates, tol) && off++ < 5)
+      ADD_FAILURE() << "cell " << cell << ": a cut off its plates " << a.x << " " << a.y;
   return off;
 }
 
@@ -713,10 +718,7 @@ TEST(SerialPlatesRun, PlateArrayKeepsTheBorderLayersOtherContoursAndPutsThemWith
       if (p.cell == n) own.push_back(&p);
     int off = 0;
     for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : plates)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      bool inside = OnAPlate(a, b, plates, kTol);
       for (const TPiece* p : own)
         inside = inside || (DistanceToSegment(a, p->a, p->b) < kTol && DistanceToSegment(b, p->a, p->b) < kTol);
       if (!inside && off++ < 5)
