@@ -26,6 +26,7 @@
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "program/milling_session.h"
 #include "program/serial_plates_session.h"
 #include "text/plate_grid.h"
@@ -60,19 +61,7 @@ void PrepareHome(const TempFolder& home) {
 }
 
 std::vector<TTextLine> JobLines(const TempFolder& home) {
-  const std::string job = ReadFile(home.Path() / "HS01.TMP");
-  std::vector<TTextLine> lines;
-  if (job.size() < size_t(kTextJobHeadBytes)) return lines;
-  TTextJobHead head;
-  std::memcpy(&head, job.data(), sizeof head);
-  for (int i = 0; i < head.lineCount; ++i) {
-    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-    if (at + kTextLineBytes > job.size()) break;
-    TTextLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
-    lines.push_back(line);
-  }
-  return lines;
+  return TextJobLines(ReadFile(home.Path() / "HS01.TMP"));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "support/param_bytes.h"
 #include "text/sign_sets.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "program/milling_session.h"
 
 namespace sign_sets_run_test {
@@ -229,21 +230,7 @@ class SignSetsRun : public ::testing::Test {
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
 
-  static std::vector<TTextLine> JobLines() {
-    const std::string job = ReadFile(home_->Path() / "HS01.TMP");
-    std::vector<TTextLine> lines;
-    if (job.size() < size_t(kTextJobHeadBytes)) return lines;
-    TTextJobHead head;
-    std::memcpy(&head, job.data(), sizeof head);
-    for (int i = 0; i < head.lineCount; ++i) {
-      const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-      if (at + kTextLineBytes > job.size()) break;
-      TTextLine line;
-      std::memcpy(&line, job.data() + at, sizeof line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  static std::vector<TTextLine> JobLines() { return TextJobLines(ReadFile(home_->Path() / "HS01.TMP")); }
   static std::filesystem::path Output(const char* stem) {
     for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
       if (entry.path().stem() == stem && entry.path().extension() != ".png") return entry.path();
