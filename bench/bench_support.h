@@ -130,6 +130,17 @@ inline double PythonSecondsAsMs(const char* script, const std::vector<std::strin
   return -1.0;
 }
 
+// The seconds a Python script file printed first when run with args (its
+// errors silenced); -1 where python3 could not run it or printed no number.
+inline double ScriptSeconds(const std::string& script, const std::string& args) {
+  FILE* p = popen(("/usr/bin/python3 " + script + " " + args + " 2>/dev/null").c_str(), "r");
+  if (!p) return -1;
+  double seconds = -1;
+  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
+  pclose(p);
+  return seconds;
+}
+
 // The best of repeats runs in milliseconds; prepare runs before each, untimed.
 template <typename TRun, typename TPrepare>
 double BestMilliseconds(TRun run, int repeats, TPrepare prepare) {

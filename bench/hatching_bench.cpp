@@ -29,6 +29,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "bench_support.h"
+#include "clipper_scan_lines.h"
 #include "frame/defaults.h"
 #include "model/vector_records.h"
 #include "paths/hatching.h"
@@ -138,25 +139,7 @@ size_t ScanLineFloorOnce(const char* source, const std::vector<double>& scanLine
 
 size_t ClipOnce(const std::vector<std::vector<TPointRecord>>& contours = Contours,
                 const std::vector<double>& scanLines = ScanLines) {
-  ClipperLib::Clipper clipper;
-  for (double y : scanLines) {
-    const auto iy = static_cast<ClipperLib::cInt>(std::llround(y * kClipperScale));
-    ClipperLib::Path line = {{static_cast<ClipperLib::cInt>(-10 * kClipperScale), iy},
-                             {static_cast<ClipperLib::cInt>(1000 * kClipperScale), iy}};
-    clipper.AddPath(line, ClipperLib::ptSubject, false);
-  }
-  for (const auto& c : contours) {
-    ClipperLib::Path path;
-    for (size_t i = 0; i + 1 < c.size(); ++i)
-      path.push_back({static_cast<ClipperLib::cInt>(std::llround(c[i].x * kClipperScale)),
-                      static_cast<ClipperLib::cInt>(std::llround(c[i].y * kClipperScale))});
-    clipper.AddPath(path, ClipperLib::ptClip, true);
-  }
-  ClipperLib::PolyTree tree;
-  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-  ClipperLib::Paths open;
-  ClipperLib::OpenPathsFromPolyTree(tree, open);
-  return open.size();
+  return benchsupport::ClipperScanLinePieces(contours, scanLines, -10, 1000, 1, kClipperScale);
 }
 
 void BM_HatchContourFile(benchmark::State& state) {

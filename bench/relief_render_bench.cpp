@@ -62,9 +62,8 @@ double NumpySeconds(const std::string& folder) {
     std::ofstream cells(folder + "/grid.bin", std::ios::binary);
     for (const auto& row : g.rows16) cells.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size() * 2));
   }
-  const std::string command = "/usr/bin/python3 " + folder + "/shade.py " + folder + " " +
-                              std::to_string(g.header.rows) + " " + std::to_string(g.header.cellsPerRow) + " " +
-                              std::to_string(g.header.stepX) + " " + std::to_string(g.header.zUnit) + " 2>/dev/null";
+  const std::string args = folder + " " + std::to_string(g.header.rows) + " " + std::to_string(g.header.cellsPerRow) +
+                           " " + std::to_string(g.header.stepX) + " " + std::to_string(g.header.zUnit);
   FreeReliefRows(g);
   std::ofstream(folder + "/shade.py") << "import sys, time\n"
                                          "import numpy as np\n"
@@ -85,12 +84,7 @@ double NumpySeconds(const std::string& folder) {
                                          "    shade = np.minimum(np.rint(s * 16000), 22627).astype(np.int16)\n"
                                          "    best = min(best, time.process_time() - t)\n"
                                          "print(best)\n";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
+  return benchsupport::ScriptSeconds(folder + "/shade.py", args);
 }
 
 double SurfaceOnce() {

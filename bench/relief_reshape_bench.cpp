@@ -82,14 +82,9 @@ double ScipySeconds(const std::string& folder) {
                            "    best = min(best, time.process_time() - t)\n"
                            "print(best)\n";
   char args[160];
-  std::snprintf(args, sizeof args, " %s %d %d %g %g 2>/dev/null", folder.c_str(), kSide, kRadiusCells, double(kStep),
+  std::snprintf(args, sizeof args, "%s %d %d %g %g", folder.c_str(), kSide, kRadiusCells, double(kStep),
                 double(kZUnit));
-  FILE* p = popen(("/usr/bin/python3 " + script + args).c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
+  return benchsupport::ScriptSeconds(script, args);
 }
 
 }  // namespace

@@ -165,14 +165,8 @@ double ScipySeconds(const std::string& folder) {
                            "    ndimage.grey_dilation(s, footprint=foot, structure=structure)\n"
                            "    best = min(best, time.process_time() - t)\n"
                            "print(best)\n";
-  const std::string command = "/usr/bin/python3 " + script + " " + folder + " " + std::to_string(kSide) + " " +
-                              std::to_string(gKernel.quadX) + " 2>/dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  double seconds = -1;
-  if (std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-  pclose(p);
-  return seconds;
+  return benchsupport::ScriptSeconds(script,
+                                     folder + " " + std::to_string(kSide) + " " + std::to_string(gKernel.quadX));
 }
 
 }  // namespace

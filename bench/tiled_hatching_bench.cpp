@@ -14,6 +14,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "bench_support.h"
+#include "clipper_scan_lines.h"
 #include "frame/defaults.h"
 #include "model/vector_records.h"
 #include "offset_reference.h"
@@ -59,28 +60,10 @@ void CollectScanLines() {
 }
 
 size_t ClipOnce() {
-  ClipperLib::Clipper clipper;
   double x0 = 1e300, x1 = -1e300;
   for (const offsetref::TContour& c : Letters)
     for (const offsetref::TPt& p : c) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-  for (double y : ScanLines) {
-    const auto iy = static_cast<ClipperLib::cInt>(std::llround(y * kClipperScale));
-    ClipperLib::Path line = {{static_cast<ClipperLib::cInt>((x0 - 10) * kClipperScale), iy},
-                             {static_cast<ClipperLib::cInt>((x1 + 10) * kClipperScale), iy}};
-    clipper.AddPath(line, ClipperLib::ptSubject, false);
-  }
-  for (const offsetref::TContour& c : Letters) {
-    ClipperLib::Path path;
-    for (const offsetref::TPt& p : c)
-      path.push_back({static_cast<ClipperLib::cInt>(std::llround(p.x * kClipperScale)),
-                      static_cast<ClipperLib::cInt>(std::llround(p.y * kClipperScale))});
-    clipper.AddPath(path, ClipperLib::ptClip, true);
-  }
-  ClipperLib::PolyTree tree;
-  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-  ClipperLib::Paths open;
-  ClipperLib::OpenPathsFromPolyTree(tree, open);
-  return open.size();
+  return benchsupport::ClipperScanLinePieces(Letters, ScanLines, x0 - 10, x1 + 10, 0, kClipperScale);
 }
 
 void BM_HatchContoursTiled(benchmark::State& state) {

@@ -423,7 +423,7 @@ bool AskUnrollingLine(TProjectionParams& p) {
     f[0] = MessageRealField(kMsgUnrollCentreX, p.UnrollCentreX, -kUnrollCentreLimit, kUnrollCentreLimit);
     f[1] = MessageRealField(kMsgUnrollCentreY, p.UnrollCentreY, -kUnrollCentreLimit, kUnrollCentreLimit);
     f[2] = MessageRealField(kMsgUnrollAngle, p.UnrollAngle, -kUnrollAngleLimit, kUnrollAngleLimit);
-    f[3] = MessageRealField(kMsgUnrollStep, std::clamp<float>(p.UnrollStep, kUnrollStepLow, kUnrollStepHigh),
+    f[3] = MessageRealField(kMsgUnrollStep, std::clamp(float(p.UnrollStep), kUnrollStepLow, kUnrollStepHigh),
                             kUnrollStepLow, kUnrollStepHigh);
     const uint8_t code = RunInputForm(GetMessageText(kMsgUnrollFormTitle, -39), f, 4);
     const int active = int(f[kInputResultEntry].lowerLimit) - 1;
@@ -476,8 +476,9 @@ void UnrollAlongLine(TProjectionParams& p) {
   TReliefGrid g;
   if (!LoadReliefForUnrolling(g)) return;
   if (!TakeUndoSnapshot(1)) return;
-  double d0 = std::min(g.header.stepX, g.header.stepY);
-  d0 = std::max(d0, double(std::clamp<float>(p.UnrollStep, kUnrollStepLow, kUnrollStepHigh)));
+  // Copies: the header's and the block's fields are packed, a reference to them misaligned.
+  double d0 = std::min(float(g.header.stepX), float(g.header.stepY));
+  d0 = std::max(d0, double(std::clamp(float(p.UnrollStep), kUnrollStepLow, kUnrollStepHigh)));
   const double angle = p.UnrollAngle;
   const TUnrollTable forward = BuildUnrollingTable(g, cx, cy, angle, high.x, high.y, d0);
   const TUnrollTable backward = BuildUnrollingTable(g, cx, cy, ClampAngle360(angle + 180), low.x, low.y, d0);

@@ -472,15 +472,22 @@ bool EditPlateLayerRow(int row, int16_t& layer, int16_t highest, uint8_t& exitCo
 // (5 for a row that holds no field).
 void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
   float value = 0;
+  // A real field edited through a copy: a reference to a field of the packed
+  // block may be misaligned.
+  const auto editReal = [&](float current, float max, float min) {
+    float edited = current;
+    EditRealFieldThreeDecimals(edited, kPlateFormValueColumn, row, max, min, exitCode);
+    return edited;
+  };
   switch (row) {
-    case 2: EditRealFieldThreeDecimals(p.width, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
-    case 3: EditRealFieldThreeDecimals(p.height, kPlateFormValueColumn, row, 1000, 0.1f, exitCode); break;
-    case 4: EditRealFieldThreeDecimals(p.gapX, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
-    case 5: EditRealFieldThreeDecimals(p.gapY, kPlateFormValueColumn, row, 1000, 0, exitCode); break;
-    case 7: EditRealFieldThreeDecimals(p.marginLeft, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-    case 8: EditRealFieldThreeDecimals(p.marginBottom, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-    case 9: EditRealFieldThreeDecimals(p.marginRight, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
-    case 10: EditRealFieldThreeDecimals(p.marginTop, kPlateFormValueColumn, row, 49.99f, 0, exitCode); break;
+    case 2: p.width = editReal(p.width, 1000, 0.1f); break;
+    case 3: p.height = editReal(p.height, 1000, 0.1f); break;
+    case 4: p.gapX = editReal(p.gapX, 1000, 0); break;
+    case 5: p.gapY = editReal(p.gapY, 1000, 0); break;
+    case 7: p.marginLeft = editReal(p.marginLeft, 49.99f, 0); break;
+    case 8: p.marginBottom = editReal(p.marginBottom, 49.99f, 0); break;
+    case 9: p.marginRight = editReal(p.marginRight, 49.99f, 0); break;
+    case 10: p.marginTop = editReal(p.marginTop, 49.99f, 0); break;
     case 11: {
       ClearKeyBuffer();
       uint8_t code = p.text.alignment;
@@ -524,7 +531,7 @@ void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
       break;
     }
     case 22:
-      EditRealFieldThreeDecimals(p.text.height, kPlateFormValueColumn, row, 100, 0.1f, exitCode);
+      p.text.height = editReal(p.text.height, 100, 0.1f);
       CheckPlateBlockFits(p);
       break;
     case 23:
@@ -542,9 +549,9 @@ void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
         else if (IsPlateTextWidthTooLarge(p)) ShowErrorText(GetMessageText(kMsgTextTooWide, -79));
       }
       break;
-    case 25: EditRealFieldThreeDecimals(p.text.slant, kPlateFormValueColumn, row, 45, -45, exitCode); break;
-    case 26: EditRealFieldThreeDecimals(p.text.spacing, kPlateFormValueColumn, row, 10, 0, exitCode); break;
-    case 27: EditRealFieldThreeDecimals(p.text.lineSpacing, kPlateFormValueColumn, row, 100, 0, exitCode); break;
+    case 25: p.text.slant = editReal(p.text.slant, 45, -45); break;
+    case 26: p.text.spacing = editReal(p.text.spacing, 10, 0); break;
+    case 27: p.text.lineSpacing = editReal(p.text.lineSpacing, 100, 0); break;
     case 28: {
       int16_t layer = int16_t(p.text.layer);
       if (!EditPlateLayerRow(row, layer, HighestLayer, exitCode)) exitCode = 3;

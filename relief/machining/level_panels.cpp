@@ -312,8 +312,10 @@ bool ChooseLaserSliceOrder(int16_t& order, int x, int y) {
 }
 
 bool EditLaserWidth(TLaserHatchParams& p) {
-  const float overlap = std::isfinite(p.overlap) ? std::clamp(p.overlap, 0.0f, 99.0f) : 0.0f;
-  const float spacing = std::isfinite(p.spacing) ? std::clamp(p.spacing, 0.01f, 99.999f) : 0.1f;
+  // Copies: the block's fields are packed, a reference to them misaligned.
+  const float storedOverlap = p.overlap, storedSpacing = p.spacing;
+  const float overlap = std::isfinite(storedOverlap) ? std::clamp(storedOverlap, 0.0f, 99.0f) : 0.0f;
+  const float spacing = std::isfinite(storedSpacing) ? std::clamp(storedSpacing, 0.01f, 99.999f) : 0.1f;
   TInputField f[kInputFieldEntries];
   f[0].caption = GetMessageLine(2859);
   f[0].kind = 'S';

@@ -5,9 +5,6 @@
 
 #include <map>
 #include <string>
-
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "fuzz/dxf_inputs.h"
@@ -17,15 +14,7 @@ namespace dxf_parser_fuzz_replay_test {
 
 namespace {
 
-class DxfFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(false);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+using DxfFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(DxfFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
   const auto seeds = torvtest::ReadCorpusSeeds("dxf");

@@ -4,7 +4,6 @@
 // their own types with finite numbers.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,7 @@ namespace exchange_files_fuzz_replay_test {
 
 namespace {
 
-class ExchangeFilesFuzzReplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(false);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
-};
+using ExchangeFilesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ExchangeFilesFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
   const struct {
@@ -35,20 +26,14 @@ TEST_F(ExchangeFilesFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
                  {"mv3", fuzzinput::kMv3Reader},
                  {"dig", fuzzinput::kDigReader}};
   for (const auto& target : targets) {
-    const auto seeds = torvtest::ReadCorpusSeeds(target.corpus);
-    ASSERT_GE(seeds.size(), 2u) << target.corpus;
-    for (const auto& [name, seed] : seeds) {
-      SCOPED_TRACE(std::string(target.corpus) + "/" + name);
-      const fuzzinput::TExchangeFileRun run = fuzzinput::ReadExchangeFileInput(target.reader, seed.data(), seed.size());
-      EXPECT_TRUE(run.sound);
-      EXPECT_GT(run.records, 0u) << "every seed reaches the layer files";
-      for (size_t cut : {size_t(1), size_t(7), seed.size() / 2, seed.size() - 1}) {
-        if (cut >= seed.size()) continue;
-        EXPECT_TRUE(fuzzinput::ReadExchangeFileInput(target.reader, seed.data(), cut).sound) << "cut at " << cut;
-      }
-      const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 7, 0x25});
-      EXPECT_TRUE(fuzzinput::ReadExchangeFileInput(target.reader, flipped.data(), flipped.size()).sound) << "flipped";
-    }
+    SCOPED_TRACE(target.corpus);
+    torvtest::ExpectSeedsSound(
+        target.corpus, 2, {3, 7, 0x25},
+        [&](const uint8_t* data, size_t size) { return fuzzinput::ReadExchangeFileInput(target.reader, data, size); },
+        [](size_t size) { return std::vector<size_t>{1, 7, size / 2, size - 1}; },
+        [](const std::string& name, const std::vector<uint8_t>&, const fuzzinput::TExchangeFileRun& run) {
+          EXPECT_GT(run.records, 0u) << name << ": every seed reaches the layer files";
+        });
   }
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,8 @@ const std::map<std::string, size_t> kWmfSeedRecords = {
     // beyond the unit's reach in double.
     {"point_at_the_range_end.wmf", 79}};
 
-class ExchangeTextFuzzReplay : public ::testing::Test {
+class ExchangeTextFuzzReplay : public torvtest::TFuzzReplayTest {
  protected:
-  void SetUp() override {
-    readers_ = std::make_unique<torvtest::TFuzzReaderFolder>(false);
-    ASSERT_TRUE(readers_->Entered());
-  }
-  void TearDown() override { readers_.reset(); }
   // Every seed and its variants sound; the records of each seed by name.
   void Replay(const char* target, TRunOf run, const std::map<std::string, size_t>& records) {
     const auto seeds = torvtest::ReadCorpusSeeds(target);
@@ -68,7 +62,6 @@ class ExchangeTextFuzzReplay : public ::testing::Test {
       }
     }
   }
-  std::unique_ptr<torvtest::TFuzzReaderFolder> readers_;
 };
 
 TEST_F(ExchangeTextFuzzReplay, AsciiVectorSeeds) {

@@ -19,28 +19,21 @@ using SorFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(SorFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
   TFreshArcSampler sampler;
-  const auto seeds = torvtest::ReadCorpusSeeds("sor");
-  ASSERT_GE(seeds.size(), 5u);
   const std::map<std::string, uint8_t> results = {{"engraving.sor", kSorOk}, {"calls.sor", kSorOk},
                                                   {"arcs_corners.sor", kSorOk}, {"broken.sor", kSorNestedPr},
                                                   {"deep.sor", kSorTooLarge}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const fuzzinput::TSorInputRun run = fuzzinput::ReadSorInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound);
-    if (results.count(name) != 0) {
-      EXPECT_EQ(run.result, results.at(name));
-    }
-    if (run.result == kSorOk) {
-      EXPECT_GT(run.records, 0u);
-    }
-    for (size_t cut : {size_t(9), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      EXPECT_TRUE(fuzzinput::ReadSorInput(seed.data(), cut).sound) << "cut at " << cut;
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {5, 11, 0x15});
-    EXPECT_TRUE(fuzzinput::ReadSorInput(flipped.data(), flipped.size()).sound) << "flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "sor", 5, {5, 11, 0x15}, fuzzinput::ReadSorInput,
+      [](size_t size) { return std::vector<size_t>{9, size / 2, size - 1}; },
+      [&](const std::string& name, const std::vector<uint8_t>&, const fuzzinput::TSorInputRun& run) {
+        SCOPED_TRACE(name);
+        if (results.count(name) != 0) {
+          EXPECT_EQ(run.result, results.at(name));
+        }
+        if (run.result == kSorOk) {
+          EXPECT_GT(run.records, 0u);
+        }
+      });
 }
 
 }  // namespace

@@ -44,22 +44,16 @@ class ProbeOnPty : public RunTest {
     model.inputs = workpiece.Inputs(kStep);
     sim.ModelMcgController(model);
     SerialWaitMessageDelay = 200;
+    // Port 1, no reinitialisation, suction, coolant or spindle speed output
+    // at the opening and the automatic probing as the defaults keep them.
     m = PlainMachine(2);
     SetSerialPresets(m);
-    m.comPort = 1;
     m.handshake = 4;
     m.keepPortOpen = 'N';
     m.stepX = m.stepY = m.stepZ = kStep;
     m.mcgParameterB = 7;
-    m.reinitAtEveryOpen = 'N';
-    m.suctionAtOpen = 'N';
-    m.coolantAtOpen = 'N';
-    m.spindleSpeedOutput = 0;
     m.spindleDelay = 0.0f;
     m.toolClampDelay = 0.0f;
-    m.axisLetterX = 'X';
-    m.axisLetterY = 'Y';
-    m.autoProbe = 'J';
     m.probeTipDiameter = 2;
   }
   void TearDown() override {

@@ -37,23 +37,16 @@ void SetArcTolerance(float tolerance) {
   PutParamBlock(0, block0, sizeof block0);
 }
 
+// The defaults keep port 1, the work area 480 x 300 x 60, the rapid feed
+// 10, coolant and suction off at the opening, the stop sent at the close,
+// no extra tool change commands and no tool changer check.
 void SetTextControllerRecord(TMachineRecord& r) {
   SetMachineDefaults(r);
   r.machineType = 5;
-  r.comPort = 1;
   r.handshake = 4;
   r.stepX = r.stepY = 0.01f;
   r.stepZ = 0.005f;
   r.stepA = 0.1f;
-  r.workAreaX = 480.0f;
-  r.workAreaY = 300.0f;
-  r.workAreaZ = 60.0f;
-  r.coolantAtOpen = 'N';
-  r.suctionAtOpen = 'N';
-  r.sendStopAtClose = 'J';
-  r.extraToolChangeCommands = 'N';
-  r.toolChangerCheck = 'N';
-  r.rapidFeed = 10.0f;
   r.spindleDelay = 0.5f;
   r.toolClampDelay = 1500.0f;
   r.controllerFlags[0] = 15;

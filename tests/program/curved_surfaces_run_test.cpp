@@ -19,6 +19,7 @@
 #include "frame/projection_params.h"
 #include "model/relief_header.h"
 #include "paths/tool_table.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -55,14 +56,6 @@ float GetFloat(const fs::path& home, int at) {
   return v;
 }
 
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
-
 
 // A circle segment of height h on the working radius w at lateral distance d.
 double Segment(double d, double h, double w) {
@@ -83,7 +76,7 @@ class CurvedSurfacesRun : public ::testing::Test {
     const fs::path& home = home_.Path();
     CopyShippedFiles(home);
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    WriteFile(home / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
     WriteFile(home / "Layer0.TMP", Records(line));
     const int16_t layer0 = 0;
     PutParamBytes(home, 3, 89, &layer0, 2);

@@ -25,6 +25,7 @@
 
 #include "frame/param_file.h"
 #include "milling_session.h"
+#include "preview_session.h"
 #include "paths/compensation_settings.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
@@ -38,6 +39,7 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 using script::Typed;
+using namespace previewrun;
 
 constexpr float kTipWidth = 1.5f;
 constexpr double kAngle = 10.0;
@@ -78,7 +80,6 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 // The guide's popup list: entry n (1-based) from y 78 in rows of 21 pixels.
 std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
 
@@ -125,9 +126,7 @@ class DeepCuttingRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    first_ = RunHeadless(*home_, StartScript() + "close\n");
-    PrepareFolder(home_->Path());
+    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
     const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");

@@ -22,6 +22,7 @@
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "milling_session.h"
+#include "projection_session.h"
 #include "relief_session.h"
 
 namespace multi_axis_run_test {
@@ -30,6 +31,7 @@ namespace {
 
 using namespace torvtest;
 using namespace torvtest::script;
+using namespace projectionrun;
 
 const std::string kCheckScript =
     (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_tilted_session.py").string();
@@ -37,8 +39,6 @@ constexpr float kPlunge = 0.5f, kBall = 1;
 constexpr float kOffsetA = 0.05f, kOffsetB = 0.1f;
 // The approach points lie 3 mm up the tool axis.
 constexpr float kApproachRadius = 3;
-
-void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
 
 // The program folder: shipped files, settings of a first start, the relief
 // written by numpy, the line in layer 0, tool 0 and the multi-axis settings
@@ -50,8 +50,7 @@ void PrepareFolder(const TempFolder& home) {
   const TContourCheck made = RunPythonScript(kCheckScript, {"write", (dir / "RELAR0.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   WriteFile(dir / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
-  const int16_t layer0 = 0;
-  PutParamBytes(dir, 3, 89, &layer0, 2);
+  PutLayer0Current(dir);
   TProjectionParams p;
   const std::string block = ReadParamBytes(dir, kProjectionParamsBlock, 0, sizeof p);
   ASSERT_EQ(block.size(), sizeof p);
@@ -66,14 +65,7 @@ void PrepareFolder(const TempFolder& home) {
   p.ApproachToolRadius = kApproachRadius;
   p.AxisDistance = 40;
   PutParamBytes(dir, kProjectionParamsBlock, 0, &p, sizeof p);
-  const int tool = 0;
-  PutFloat(dir, kToolTableBlock, tool + 42, kPlunge);
-  PutFloat(dir, kToolTableBlock, tool + 50, 0.5f);  // tip radius
-  PutFloat(dir, kToolTableBlock, tool + 58, kBall);
-  PutFloat(dir, kToolTableBlock, tool + 66, 0.6f);  // XY feed, m/min
-  PutFloat(dir, kToolTableBlock, tool + 70, 0.3f);  // Z feed, m/min
-  const int16_t station = 1;
-  PutParamBytes(dir, kToolTableBlock, tool + 82, &station, 2);
+  PutBallTool0(dir, kPlunge, kBall);
 }
 
 // Into the workplace: the relief module's surface chooser, the cylinder,

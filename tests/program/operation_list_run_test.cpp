@@ -13,6 +13,7 @@
 #include "model/relief_header.h"
 #include "relief/core/relief_layer.h"
 #include "relief_session.h"
+#include "support/counting_relief.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 
@@ -50,20 +51,12 @@ const std::string kStore =
     "#000001\r\nKOZYLI \"PROFIL1.PLI\" 0.5 10 10 40 40 4\r\n#000002\r\nSURFAS 0 20 30 1 5\r\n"
     "#000003\r\nBALLFL 1.5 2 1 1 0 105 25 15 15 132\r\n";
 
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 6, 14, 0, 100, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Liste");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 6 * 14; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
-
 class OperationListRun : public ::testing::Test {
  protected:
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    WriteFile(home_.Path() / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home_.Path() / "RELAR0.TMR", CountingRelief(6, 14, 100, "Liste"));
     WriteFile(home_.Path() / "Layer0.TMP", kFirst + kSecond + kThird);
     WriteFile(home_.Path() / "EIGENSCH.TMP", kStore);
     // No relief layer kept from an earlier run (a number beyond the

@@ -14,6 +14,7 @@
 #include "frame/text_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "program/milling_session.h"
 #include "program/serial_plates_session.h"
 #include "text/plate_grid.h"
@@ -116,18 +117,9 @@ TEST(PlateWindowsWalk, SerialMenuEditsTheTextFileAndThePlateForm) {
 
 // The plate texts of "HS01.TMP" in their order.
 std::vector<std::string> WalkJobTexts(const TempFolder& home) {
-  const std::string job = ReadFile(home.Path() / "HS01.TMP");
   std::vector<std::string> texts;
-  if (job.size() < size_t(kTextJobHeadBytes)) return texts;
-  TTextJobHead head;
-  std::memcpy(&head, job.data(), sizeof head);
-  for (int i = 0; i < head.lineCount; ++i) {
-    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-    if (at + kTextLineBytes > job.size()) break;
-    TTextLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
+  for (const TTextLine& line : TextJobLines(ReadFile(home.Path() / "HS01.TMP")))
     texts.emplace_back(reinterpret_cast<const char*>(line.params.text + 1), line.params.text[0]);
-  }
   return texts;
 }
 

@@ -15,6 +15,7 @@
 
 #include "frame/param_file.h"
 #include "milling_session.h"
+#include "preview_session.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -26,6 +27,7 @@ namespace {
 
 using namespace torvtest;
 using namespace millingrun;
+using namespace previewrun;
 
 // The pocket: an L of 60 x 40 with a 25 x 20 corner cut away.
 std::vector<TContour> Pocket() { return {{{10, 10}, {70, 10}, {70, 30}, {45, 30}, {45, 50}, {10, 50}, {10, 10}}}; }
@@ -41,8 +43,6 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(Pocket()));
 }
 
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-
 std::string PreviewScript(const fs::path& shots) {
   std::string s = StartScript() + "wait 10\n" + Click(10, 61);
   s += Click(420, 8) + Click(450, 27 + 17 * 6) + ShotTo(shots, "1-preview.png");
@@ -53,10 +53,7 @@ std::string PreviewScript(const fs::path& shots) {
 
 TEST(PocketPreviewRun, TheHatchingLiesInsideThePocket) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  const TRunResult first = RunHeadless(home, StartScript() + "close\n");
-  ASSERT_TRUE(first.finished);
-  PrepareFolder(home.Path());
+  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, PreviewScript(shots));
   ASSERT_TRUE(run.finished);

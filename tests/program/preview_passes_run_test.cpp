@@ -26,6 +26,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_gcode_reader.h"
 #include "milling_session.h"
+#include "preview_session.h"
 #include "paths/compensation_settings.h"
 #include "paths/path_layer_passes.h"
 #include "support/contour_checker.h"
@@ -40,6 +41,7 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 using script::Typed;
+using namespace previewrun;
 
 constexpr float kRowTip = 0.5f;
 constexpr float kDepth = 1.5f;  // the row tool's plunge depth
@@ -78,13 +80,7 @@ void PrepareFolder(const fs::path& home) {
   layerTool.changeStation = 3;
   PutToolTable(home, {{0, row}, {1, engraver}, {20, layerTool}});
 
-  TMethodSettings m;
-  std::memset(&m, 0, sizeof m);
-  for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 1 ? i : -1), '2'};
-  m.clearingMethod = 'K';
-  m.groundLetter = 'S';
-  m.directionLetter = 'V';
-  PutParamBytes(home, 17, 0, &m, sizeof m);
+  PutMethodRows(home, 1, 'K');
 
   TCompensationSettings s = GetParam<TCompensationSettings>(home, kCompensationBlock);
   s.engravingSpacing = kEngravingStep;
@@ -104,7 +100,6 @@ void PrepareFolder(const fs::path& home) {
 // The depth profile dialog's "OK" (its panel at the drawing area's top right).
 constexpr int kProfileOkX = 818, kProfileOkY = 79;
 
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
 
 // Layer 0 current; "Extras > Navigation", "Stempel", "next" eight times to
@@ -133,9 +128,7 @@ class PreviewPassesRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    first_ = RunHeadless(*home_, StartScript() + "close\n");
-    PrepareFolder(home_->Path());
+    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
     const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
@@ -242,10 +235,7 @@ std::string DepthProfileScript(const fs::path& shots) {
 
 TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  const TRunResult first = RunHeadless(home, StartScript() + "close\n");
-  ASSERT_TRUE(first.finished);
-  PrepareFolder(home.Path());
+  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, DepthProfileScript(shots));
   ASSERT_TRUE(run.finished);
@@ -284,9 +274,7 @@ std::string MachinedThenProfiledScript(const fs::path& shots) {
 
 TEST(DepthProfileRun, AfterTheMethodBothPathLayersAreMilled) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_TRUE(RunHeadless(home, StartScript() + "close\n").finished);
-  PrepareFolder(home.Path());
+  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
   const TRunResult run = RunHeadless(home, MachinedThenProfiledScript(shots));
   ASSERT_TRUE(run.finished);

@@ -20,17 +20,20 @@
 #include "paths/tool_table.h"
 #include "frame/projection_params.h"
 #include "support/contour_checker.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
+#include "projection_session.h"
 
 namespace projection_workplace_run_test {
 
 namespace {
 
 using namespace torvtest;
+using namespace projectionrun;
 
 std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
@@ -49,16 +52,6 @@ const std::string kAllFormats = Click(968, 467);  // the menu opens at the click
 const std::string kDinIso = Click(920, 667);
 const std::string kDialectRow0 = Click(400, 104);
 const std::string kDialectOk = Click(690, 312);
-
-void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
-
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
 
 // The cylinder of the defaults on the layout area 100 x 100: axis along X at
 // y 50, trough height 25, radius 50; the ball radius 1 of tool 0 makes the
@@ -88,22 +81,14 @@ TEST_F(ProjectionWorkplaceRun, ChooserOpensTheCylinderADrawingLineIsProjectedAnd
   const fs::path& home = home_.Path();
   CopyShippedFiles(home);
   ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-  WriteFile(home / "RELAR0.TMR", FixtureRelief());
+  WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
   WriteFile(home / "Layer0.TMP", Records({Rec(11, 20, 30), Rec(10, 20, 70)}));
-  const int16_t layer0 = 0;
-  PutParamBytes(home, 3, 89, &layer0, 2);  // the current layer
+  PutLayer0Current(home);
   // Drawing mode, steps of 1 mm; tool 0 with ball radius 1, plunge depth 0.5.
   PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
   PutFloat(home, kProjectionParamsBlock, 17, 1);
   PutFloat(home, kProjectionParamsBlock, 21, 1);
-  const int tool = 0;
-  PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
-  PutFloat(home, kToolTableBlock, tool + 50, 0.5f);   // tip radius
-  PutFloat(home, kToolTableBlock, tool + 58, kBall);
-  PutFloat(home, kToolTableBlock, tool + 66, 0.6f);   // XY feed, m/min
-  PutFloat(home, kToolTableBlock, tool + 70, 0.3f);   // Z feed, m/min
-  const int16_t station = 1;
-  PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
+  PutBallTool0(home, kPlunge, kBall);
 
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50);
   s += SideItem(kChooserOnPage50) + kCylinderLine + Pause(300) + Shot(home_, "workplace.png");
@@ -190,7 +175,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
   const fs::path& home = home_.Path();
   CopyShippedFiles(home);
   ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-  WriteFile(home / "RELAR0.TMR", FixtureRelief());
+  WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
   fs::create_directories(home / "PROJECT");
   // A point file (9-byte records: type, x, y) as the profile editor saves it.
   std::string walze;
@@ -198,8 +183,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
     walze.append(reinterpret_cast<const char*>(&r), 9);
   WriteFile(home / "PROJECT" / "WALZE.PLI", walze);
   WriteFile(home / "Layer0.TMP", Records({Rec(11, 20, 40), Rec(10, 80, 40)}));
-  const int16_t layer0 = 0;
-  PutParamBytes(home, 3, 89, &layer0, 2);
+  PutLayer0Current(home);
   PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
   PutFloat(home, kProjectionParamsBlock, 17, 1);
   PutFloat(home, kProjectionParamsBlock, 21, 1);
@@ -207,14 +191,7 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
   const uint8_t alongX = 1, trough = 1;
   PutParamBytes(home, kProjectionParamsBlock, 2637, &alongX, 1);
   PutParamBytes(home, kProjectionParamsBlock, 2638, &trough, 1);
-  const int tool = 0;
-  PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
-  PutFloat(home, kToolTableBlock, tool + 50, 0.5f);
-  PutFloat(home, kToolTableBlock, tool + 58, kBall);
-  PutFloat(home, kToolTableBlock, tool + 66, 0.6f);
-  PutFloat(home, kToolTableBlock, tool + 70, 0.3f);
-  const int16_t station = 1;
-  PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
+  PutBallTool0(home, kPlunge, kBall);
 
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50);
   s += SideItem(kChooserOnPage50) + Shot(home_, "chooser.png") + kSeveralRadiiLine + Pause(300) +
@@ -267,20 +244,15 @@ TEST_F(ProjectionWorkplaceRun, SeveralRadiiBodyLoadsItsProfileTurnsItsAxisAndPro
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
-  int cuts = 0;
+  const std::vector<millingrun::TToolMove> cuts = CheckedFeeds(read, false);
   double deepest = 0;
-  for (const millingrun::TToolMove& m : read.moves) {
-    if (m.motion == "G0") {
-      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
-      continue;
-    }
-    ++cuts;
+  for (const millingrun::TToolMove& m : cuts) {
     EXPECT_NEAR(m.y, 40, 1e-3);
     EXPECT_GE(m.x, 20 - 1e-3);
     EXPECT_LE(m.x, 80 + 1e-3);
     deepest = std::max(deepest, double(-m.z));
   }
-  EXPECT_GE(cuts, 10) << read.out;
+  EXPECT_GE(cuts.size(), 10u) << read.out;
   EXPECT_NEAR(deepest, 21 + kPlunge, 2e-3) << "Rmax (20 and the ball) off the body";
 
   // The screen (drawing rectangle 42..595 x 207..760, top panel above it,

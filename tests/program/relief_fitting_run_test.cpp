@@ -58,6 +58,26 @@ class ReliefFittingRun : public ::testing::Test {
     PutLayoutArea100x50(home_.Path());
   }
   std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+  // The run of the script ended by itself with exit code 0.
+  ::testing::AssertionResult Ran(const std::string& script) {
+    const TRunResult run = RunHeadless(home_, script);
+    if (!run.finished) return ::testing::AssertionFailure() << "the run did not end";
+    if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode;
+    return ::testing::AssertionSuccess();
+  }
+  // numpy's ramps of the fixture dragged over X 30..70 and file rows 15..25
+  // in "ramped.tmr", and their volume and area.
+  ::testing::AssertionResult Ramped(double& volume, double& area) {
+    const TContourCheck ramps =
+        RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
+                        {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
+    if (ramps.exitCode != 0) return ::testing::AssertionFailure() << ramps.out;
+    const TContourCheck measured =
+        RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
+    if (measured.exitCode != 0) return ::testing::AssertionFailure() << measured.out;
+    std::istringstream(measured.out) >> volume >> area;
+    return ::testing::AssertionSuccess();
+  }
   TReliefHeader Header(const std::string& bytes) const {
     TReliefHeader h{};
     if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
@@ -98,14 +118,8 @@ TEST_F(ReliefFittingRun, VolumeZCorrectionInterpolationAndUndo) {
   // (X 30..70, Y 25..35) holds columns 30..70 and file rows 15..25 (row r at
   // Y 50 - r), wider than tall, so each column ramps from row 14 to row 25,
   // up the block's edge: the block's volume only moves.
-  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
-                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
-  ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
-  const TContourCheck measured =
-      RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
-  ASSERT_EQ(measured.exitCode, 0) << measured.out;
   double rampedVolume = 0, rampedArea = 0;
-  std::istringstream(measured.out) >> rampedVolume >> rampedArea;
+  ASSERT_TRUE(Ramped(rampedVolume, rampedArea));
   EXPECT_NEAR(rampedVolume, 1000.0, 1e-3);
   // The ramps are still in the relief after the program closed.
   const std::string rampedBytes = ReadFile(home_.Path() / "ramped.tmr");
@@ -140,18 +154,10 @@ TEST_F(ReliefFittingRun, UndoRestoresTheReliefBeforeTheInterpolation) {
   s += SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300) + Shot(home_, "undone.png");
   s += SideItem(kBackOnPage45) + SideItem(kPage47) + SideItem(kVolume) + Key("Enter");
   s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
-  const TContourCheck ramps = RunPythonScript(Source("relief_editing", "check_interpolation.py").string(),
-                                              {"apply", Path("fixture.tmr"), Path("ramped.tmr"), "30", "15", "70", "25"});
-  ASSERT_EQ(ramps.exitCode, 0) << ramps.out;
-  const TContourCheck measured =
-      RunPythonScript(Source("relief_editing", "check_volume.py").string(), {"measure", Path("ramped.tmr")});
-  ASSERT_EQ(measured.exitCode, 0) << measured.out;
   double rampedVolume = 0, rampedArea = 0;
-  std::istringstream(measured.out) >> rampedVolume >> rampedArea;
+  ASSERT_TRUE(Ramped(rampedVolume, rampedArea));
   char rampedText[96];
   std::snprintf(rampedText, sizeof rampedText, "Volumen = %10.3f mm\xC2\xB3\\nOberfl\xC3\xA4" "che = %10.3f mm", rampedVolume,
                 rampedArea);
@@ -195,9 +201,7 @@ TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
                   MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "cut_out.png");
   s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
   const TReliefHeader h = Header(after);
   ASSERT_EQ(h.rows, 21);
@@ -232,9 +236,7 @@ TEST_F(ReliefFittingRun, UndoAfterAFlatBorderRestoresTheFixture) {
                   Typed("3") + Click(412, 172) + Pause(300);
   s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
   s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   // The undo found the border's copy of the relief before it and asked.
   const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
   EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
@@ -250,9 +252,7 @@ TEST_F(ReliefFittingRun, TheExtractsPartIsNumpysSliceAtTheWholeReliefsOrigin) {
                   OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Shot(home_, "extract.png") + Click(905, 323) +
                   Pause(300) + Shot(home_, "extracted.png");
   s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   const TContourCheck part = RunPythonScript(Source("relief_editing", "check_extract.py").string(),
                                              {"slice", Path("fixture.tmr"), Path("RELAR0.TMR"), "30", "15", "70", "35"});
   EXPECT_EQ(part.exitCode, 0) << part.out;
@@ -305,9 +305,7 @@ TEST_F(ReliefFittingRun, TheZeroPointAtTheBoxsCentre) {
   // the entry's click (217); its picture 16 and 38 pixels in; point 21 at (50, 42).
   s += Click(687 + 16 + 50, 185 + 38 + 42) + Key("Enter") + Pause(300) + Shot(home_, "zero_point_set.png");
   s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   // The box's centre: X and Y origin half the box back, Z the middle height.
   const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
   const TReliefHeader h = Header(after);
@@ -359,9 +357,7 @@ TEST_F(ReliefFittingRun, TheDraftAngleDeepensOnlyTheBase) {
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + DraftAngleZeroDepthOne() +
                   Shot(home_, "drafted.png");
   s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
   ASSERT_EQ(after.size(), fixture_.size());
   const TReliefHeader h = Header(after), before = Header(fixture_);
@@ -405,9 +401,7 @@ TEST_F(ReliefFittingRun, TheDraftAngleWallsAreTheCompensationOfTheMirroredBlock)
                     Typed(c.angle) + Key("Enter") + Key("Enter") + Typed("1") + Typed("N") + Key("Enter") +
                     Key("Enter") + Pause(300) + Shot(home_, (std::string("drafted_") + c.angle + ".png").c_str());
     s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-    const TRunResult run = RunHeadless(home_, s);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(Ran(s));
     const TReliefHeader before = Header(fixture_);
     const double sum = before.lowestCell + before.highestCell;
     auto mirrored = CellRows(fixture_, before);
@@ -447,9 +441,7 @@ TEST_F(ReliefFittingRun, TheDraftAnglesBaseContourAndBorderSlopeTheFoot) {
                   Typed("40") + Key("Enter") + Key("Enter") + Typed("1") + Key("Enter") + Key("Enter") +
                   Key("Enter") + Pause(300) + Shot(home_, "drafted_foot.png");
   s += SideItem(kBackOnPage46) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home_, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_TRUE(Ran(s));
   const std::string after = ReadFile(home_.Path() / "RELAR0.TMR");
   const TReliefHeader h = Header(after);
   ASSERT_EQ(after.size(), sizeof h + 2 * size_t(h.rows) * h.cellsPerRow);
@@ -495,9 +487,7 @@ TEST_F(ReliefFittingRun, UndoAfterTheDraftAngleRestoresTheFixture) {
     std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + draft;
     s += SideItem(kBackOnPage46) + SideItem(kPage45) + SideItem(kUndo) + Key("Enter") + Pause(300);
     s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
-    const TRunResult run = RunHeadless(home_, s);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(Ran(s));
     const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
     EXPECT_NE(transcript.find("Letzte Relief"), std::string::npos) << transcript;
     EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);

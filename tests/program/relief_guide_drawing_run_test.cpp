@@ -20,6 +20,7 @@
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
+#include "projection_session.h"
 #include "relief_session.h"
 
 namespace relief_guide_drawing_run_test {
@@ -30,6 +31,7 @@ using namespace torvtest;
 using namespace torvtest::script;
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
+using namespace projectionrun;
 
 const fs::path kProgramTests = fs::path(TORV_SOURCE_DIR) / "tests" / "program";
 const std::string kDrapeScript = (kProgramTests / "relief_drape.py").string();
@@ -149,22 +151,12 @@ TEST_F(ReliefGuideDrawingRun, ARectangleCentredScaledMovedAndProjectedOntoTheRel
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
-  int cuts = 0;
-  double lastX = 0, lastY = 0;
-  for (const millingrun::TToolMove& m : read.moves) {
-    const bool sameXY = std::fabs(m.x - lastX) < 1e-6 && std::fabs(m.y - lastY) < 1e-6;
-    lastX = m.x;
-    lastY = m.y;
-    if (m.motion == "G0") {
-      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
-      continue;
-    }
-    if (sameXY) continue;  // the plunge at the start
-    ++cuts;
+  const std::vector<millingrun::TToolMove> cuts = CheckedFeeds(read, true);  // the plunge at the start left out
+  for (const millingrun::TToolMove& m : cuts) {
     EXPECT_TRUE(m.x > 7 - 1e-3 && m.x < 13 + 1e-3 && m.y > 6 - 1e-3 && m.y < 9 + 1e-3) << m.x << " " << m.y;
     EXPECT_NEAR(-m.z, 20 - m.x + kPlunge, 2e-3) << "at " << m.x << " " << m.y;
   }
-  EXPECT_GE(cuts, 12) << read.out;
+  EXPECT_GE(cuts.size(), 12u) << read.out;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "dxf_import_session.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
@@ -62,14 +63,6 @@ bool CaptionHolds(const std::string& transcript, const std::string& text) {
   return false;
 }
 
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Rosette");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
-
 // The value cells of the entry info box's rows of the open and the closed
 // contours (the values stand 216 pixels right of the graphic window's left).
 constexpr int kCountsX1 = 250, kCountsX2 = 355, kOpenRowY1 = 124, kClosedRowY2 = 154;
@@ -87,7 +80,7 @@ class ReliefModuleRun : public ::testing::Test {
   void SetUp() override {
     CopyShippedFiles(home_.Path());
     ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    WriteFile(home_.Path() / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home_.Path() / "RELAR0.TMR", CountingRelief(3, 4, 11, "Rosette"));
     WriteFile(home_.Path() / "Layer0.TMP", kLayer);
   }
   TempFolder home_;

@@ -23,6 +23,7 @@
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
+#include "projection_session.h"
 #include "relief_session.h"
 
 namespace relief_projection_run_test {
@@ -33,11 +34,10 @@ using namespace torvtest;
 using namespace torvtest::script;
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
+using namespace projectionrun;
 
 const std::string kDrapeScript = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "relief_drape.py").string();
 constexpr float kPlunge = 0.5f, kBall = 1;
-
-void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
 
 // The program folder: shipped files, settings of a first start, the relief
 // written by numpy, the line in layer 0 and tool 0.
@@ -48,19 +48,11 @@ void PrepareFolder(const TempFolder& home) {
   const TContourCheck made = RunPythonScript(kDrapeScript, {"write", (dir / "RELAR0.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   WriteFile(dir / "Layer0.TMP", Records({Rec(11, 5, 5), Rec(10, 15, 5)}));
-  const int16_t layer0 = 0;
-  PutParamBytes(dir, 3, 89, &layer0, 2);
+  PutLayer0Current(dir);
   PutParamBytes(dir, kProjectionParamsBlock, 25, "H", 1);
   PutFloat(dir, kProjectionParamsBlock, 17, 0.25f);  // finer than the relief: adopted from the menu
   PutFloat(dir, kProjectionParamsBlock, 21, 0.25f);
-  const int tool = 0;
-  PutFloat(dir, kToolTableBlock, tool + 42, kPlunge);
-  PutFloat(dir, kToolTableBlock, tool + 50, 0.5f);  // tip radius
-  PutFloat(dir, kToolTableBlock, tool + 58, kBall);
-  PutFloat(dir, kToolTableBlock, tool + 66, 0.6f);  // XY feed, m/min
-  PutFloat(dir, kToolTableBlock, tool + 70, 0.3f);  // Z feed, m/min
-  const int16_t station = 1;
-  PutParamBytes(dir, kToolTableBlock, tool + 82, &station, 2);
+  PutBallTool0(dir, kPlunge, kBall);
 }
 
 class ReliefProjectionRun : public ::testing::Test {
@@ -171,22 +163,12 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
-  int cuts = 0;
-  double lastX = 0, lastY = 0;
-  for (const millingrun::TToolMove& m : read.moves) {
-    const bool sameXY = std::fabs(m.x - lastX) < 1e-6 && std::fabs(m.y - lastY) < 1e-6;
-    lastX = m.x;
-    lastY = m.y;
-    if (m.motion == "G0") {
-      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
-      continue;
-    }
-    if (sameXY) continue;  // the plunge at the start
-    ++cuts;
+  const std::vector<millingrun::TToolMove> cuts = CheckedFeeds(read, true);  // the plunge at the start left out
+  for (const millingrun::TToolMove& m : cuts) {
     EXPECT_NEAR(m.y, 5, 1e-3);
     EXPECT_NEAR(-m.z, 20 - m.x + kPlunge, 2e-3) << "at x " << m.x;
   }
-  EXPECT_GE(cuts, 10) << read.out;
+  EXPECT_GE(cuts.size(), 10u) << read.out;
 }
 
 // "Vekt.Position" on side menu 43, its popup at the clicked line: line 1

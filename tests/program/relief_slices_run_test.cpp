@@ -20,6 +20,7 @@
 //     both orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -94,10 +95,18 @@ std::string Checker() {
   return ::testing::AssertionFailure() << "check_relief_slices.py " << args[0] << ": " << run.out;
 }
 
+// The relief module's page 47 in a fresh run.
+std::string Page47() { return StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47); }
+
+// The paths copied into drawing layer 5, then the program closed.
+std::string CopyToLayer5AndClose() {
+  return SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+}
+
 // The command on page 47 confirmed with F1, the export as name, the copy
 // into drawing layer 5.
 std::string MillExportCopy(const TempFolder& home, int line, const std::string& name) {
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(line);
+  std::string s = Page47() + SideItem(line);
   s += Shot(home, (name + "_form.png").c_str()) + "key F1\n" + Pause(300) + Shot(home, (name + "_milled.png").c_str());
   s += SideItem(kExportOnPage47) + kAllFormats + kDinIso + kDialectRow0 + kDialectOk;
   s += "text " + name + "\n" + Pause(50) + "key Enter\n" + Pause(300) + Key("Esc") + Key("Esc");
@@ -132,8 +141,7 @@ class ReliefSlicesRun : public ::testing::Test {
     home_.reset();
   }
   static void PutSlot(const fs::path& dir, int16_t tool, int16_t levels, char mode) {
-    TLayerMillingBlock b;
-    std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+    TLayerMillingBlock b = LayerMilling(dir);
     TLayerMillingSlot& s = b.slots[kRoughingSlot];
     s.tool = tool;
     s.layers = levels;
@@ -159,6 +167,61 @@ class ReliefSlicesRun : public ::testing::Test {
       at += size_t(count) + 1;
     }
     return last;
+  }
+  static std::vector<TVectorRecord> Records(const std::string& block) {
+    std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
+    if (!r.empty()) std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+    return r;
+  }
+  // The burnt lines of a laser block's paths: the slice depths in the order
+  // met, the lines' directions (degrees, 0 to 179), the y of the 0-degree
+  // lines in the slice at rowDepth and the x range of the points.
+  struct TLaserLines {
+    std::vector<int> sequence;
+    std::set<int> angles;
+    std::set<float> rows;
+    float minX = 1e9f, maxX = -1e9f;
+  };
+  static TLaserLines LaserLines(const std::string& block, int rowDepth) {
+    const std::vector<TVectorRecord> r = Records(block);
+    TLaserLines lines;
+    const TVectorRecord* prev = nullptr;
+    for (size_t i = 12; i < r.size(); ++i) {
+      if (r[i].type == kRecContourStart) prev = nullptr;
+      if (r[i].type != kRec3DPoint) continue;
+      const int d = int(std::lround(r[i].z));
+      if (lines.sequence.empty() || lines.sequence.back() != d) lines.sequence.push_back(d);
+      if (prev && (prev->x != r[i].x || prev->y != r[i].y)) {
+        const int a = int(std::lround(std::atan2(r[i].y - prev->y, r[i].x - prev->x) * 180 / 3.14159265358979));
+        lines.angles.insert((a + 360) % 180);
+        if (a == 0 && d == rowDepth) lines.rows.insert(r[i].y);
+      }
+      prev = &r[i];
+      lines.minX = std::min(lines.minX, r[i].x);
+      lines.maxX = std::max(lines.maxX, r[i].x);
+    }
+    return lines;
+  }
+  // The laser block with no overlap; the paths copied before are removed.
+  static void PutLaserHatch(const fs::path& dir, char joined, float spacing, uint8_t oneWay, char outline,
+                            uint8_t directions, float sliceDistance, int16_t order) {
+    const TLaserHatchParams p{joined, spacing, oneWay, outline, directions, 0, sliceDistance, order};
+    PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
+    fs::remove(dir / "Layer5.TMP");
+  }
+  static TLayerMillingBlock LayerMilling(const fs::path& dir) {
+    TLayerMillingBlock b;
+    std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+    return b;
+  }
+  // The outline resolution of block 0.
+  static int16_t Resolution(const fs::path& dir) {
+    int16_t stored = 0;
+    std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
+    return stored;
+  }
+  static void PutResolution(const fs::path& dir, int16_t resolution) {
+    PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
   }
   static std::string PathFile(const std::string& name, const std::string& block) {
     const fs::path p = home_->Path() / name;
@@ -232,13 +295,13 @@ TEST_F(ReliefSlicesRun, CompensationCancelledAndConfirmed) {
   const fs::path dir = home_->Path();
   WriteFile(dir / "RELAR0.TMR", relief_);
   PutSlot(dir, 1, 3, 'N');
-  std::string cancel = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) +
+  std::string cancel = Page47() +
                        SideItem(kCompensationOnPage47) + Shot(*home_, "compensation_form.png") + "key Esc\n" +
                        Pause(300) + "close\n" + Pause(300);
   const TRunResult cancelled = RunHeadlessIn(dir, cancel, "");
   ASSERT_EQ(cancelled.exitCode, 0);
   EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief_) << "the relief stays";
-  std::string run = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kCompensationOnPage47) +
+  std::string run = Page47() + SideItem(kCompensationOnPage47) +
                     "key F1\n" + Pause(300) + Shot(*home_, "compensated.png") + "close\n" + Pause(300);
   const TRunResult confirmed = RunHeadlessIn(dir, run, "");
   ASSERT_EQ(confirmed.exitCode, 0);
@@ -275,8 +338,7 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
   const fs::path dir = home_->Path();
   ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "1.1111111"}));
   const std::string relief = ReadFile(dir / "RELAR0.TMR");
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  TLayerMillingBlock b = LayerMilling(dir);
   for (TLayerMillingSlot& slot : b.slots) slot.tool = -1;
   b.slots[kFinishingSlot].tool = 1;  // the ball
   b.slots[kFinishingSlot].letter = 'R';
@@ -284,7 +346,7 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
   b.slots[kFinishingSlot].stepPercent = 100;
   PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
   fs::remove(dir / "Layer5.TMP");
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kSlicesOnPage47);
+  std::string s = Page47() + SideItem(kSlicesOnPage47);
   s += "move 1000 700\n" + Pause(300) + Shot(*home_, "slices_menu.png");
   s += Key("Up") + Key("Up") + Key("Up") + Key("Up") + Key("Enter") + Pause(300) + "text 3\n" + Pause(100) +
        Key("Enter") + Pause(300) + Shot(*home_, "slices_depth.png") + Key("Enter") + Pause(3000);
@@ -292,15 +354,14 @@ TEST_F(ReliefSlicesRun, SliceBySliceThroughTheMenus) {
     s += "key F1\n" + Pause(3000) + (k == 3 ? Shot(*home_, "slices_result.png") : std::string()) + Key("Enter") +
          Pause(3000);
   }
-  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  s += CopyToLayer5AndClose();
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the full relief is back";
   EXPECT_FALSE(fs::exists(dir / "RELAR2.TMR"));
   const std::string block = LastCopiedBlock(dir);
   ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
-  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
-  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  const std::vector<TVectorRecord> r = Records(block);
   double deepest = 0;
   for (size_t i = 12; i < r.size(); ++i)
     if (r[i].type == kRec3DPoint) deepest = std::max<double>(deepest, r[i].z);
@@ -317,57 +378,23 @@ TEST_F(ReliefSlicesRun, LaserSlicesInBothOrders) {
   ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
   for (const int16_t order : {int16_t(0), int16_t(1)}) {
     SCOPED_TRACE(order);
-    TLaserHatchParams p{};
-    p.joined = 'N';
-    p.spacing = 0.5f;
-    p.oneWay = 1;
-    p.outline = 'N';
-    p.directions = 2;
-    p.overlap = 0;
-    p.sliceDistance = 1;
-    p.order = order;
-    PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
-    fs::remove(dir / "Layer5.TMP");
-    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+    PutLaserHatch(dir, 'N', 0.5f, 1, 'N', 2, 1, order);
+    std::string s = Page47() + SideItem(kLaserOnPage47);
     s += Shot(*home_, order == 0 ? "laser_form.png" : "laser_form1.png") + "key F1\n" + Pause(300);
     s += Shot(*home_, order == 0 ? "laser.png" : "laser1.png");
-    s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+    s += CopyToLayer5AndClose();
     const TRunResult run = RunHeadlessIn(dir, s, "");
     ASSERT_EQ(run.exitCode, 0);
     const std::string block = LastCopiedBlock(dir);
     ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord));
-    std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
-    std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
-    std::vector<int> sequence;
-    std::set<int> angles;
-    const TVectorRecord* prev = nullptr;
-    for (size_t i = 12; i < r.size(); ++i) {
-      if (r[i].type == kRecContourStart) prev = nullptr;
-      if (r[i].type != kRec3DPoint) continue;
-      const int d = int(std::lround(r[i].z));
-      if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
-      if (prev && (prev->x != r[i].x || prev->y != r[i].y))
-        angles.insert(int(std::lround(std::atan2(std::fabs(r[i].y - prev->y), std::fabs(r[i].x - prev->x)) * 180 /
-                                      3.14159265358979)));
-      prev = &r[i];
-      EXPECT_GE(r[i].x, -0.001f);
-      EXPECT_LE(r[i].x, float(kBoxEnd) + 0.001f);
-    }
-    EXPECT_EQ(sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4, 5}) : (std::vector<int>{5, 4, 3, 2, 1}));
-    EXPECT_EQ(angles, (std::set<int>{0, 90}));
+    const TLaserLines lines = LaserLines(block, 1);
+    EXPECT_GE(lines.minX, -0.001f);
+    EXPECT_LE(lines.maxX, float(kBoxEnd) + 0.001f);
+    EXPECT_EQ(lines.sequence, order == 0 ? (std::vector<int>{1, 2, 3, 4, 5}) : (std::vector<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(lines.angles, (std::set<int>{0, 90}));
   }
 }
 
-}  // namespace
-
-}  // namespace relief_slices_run_test
-
-namespace relief_slices_run_test {
-
-namespace {
-
-using namespace torvtest;
-using namespace reliefrun;
 
 // The lines after the key that starts a run: a shot once the run has
 // polled for Esc a while (an empty poll moves the headless clock by 1 ms)
@@ -378,11 +405,15 @@ std::string DuringTheRun(const fs::path& shot, int polls) {
          shot.string() + "\nwait 600000\n";
 }
 
-// No caption of a panel was cut and no panel left the window in the runs
-// since the transcript was last removed.
-void ExpectNoLayoutFault(const fs::path& dir) {
+// The script run after the transcript is removed: it ends with exit code 0,
+// and no caption of a panel was cut and no panel left the window.
+::testing::AssertionResult RunsWithoutLayoutFault(const fs::path& dir, const std::string& script) {
+  fs::remove(dir / "transcript.txt");
+  const TRunResult run = RunHeadlessIn(dir, script, "");
+  if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode;
   const std::string transcript = ReadFile(dir / "transcript.txt");
-  EXPECT_EQ(transcript.find("layout|"), std::string::npos) << transcript;
+  if (transcript.find("layout|") != std::string::npos) return ::testing::AssertionFailure() << transcript;
+  return ::testing::AssertionSuccess();
 }
 
 // The right part of the relief view, which no panel of these commands covers.
@@ -406,18 +437,8 @@ int ViewDifference(const TPicture& a, const TPicture& b) {
 TEST_F(ReliefSlicesRun, LaserPanelKeysChangeTheBlockAndTheCut) {
   const fs::path dir = home_->Path();
   ASSERT_TRUE(Check({"write", (dir / "RELAR0.TMR").string(), "0.5555556"}));
-  TLaserHatchParams p{};
-  p.joined = 'J';
-  p.spacing = 0.5f;
-  p.oneWay = 0;
-  p.outline = 'N';
-  p.directions = 2;
-  p.overlap = 0;
-  p.sliceDistance = 1;
-  p.order = 0;
-  PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
-  fs::remove(dir / "Layer5.TMP");
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(*home_, "laser_before.png");
+  PutLaserHatch(dir, 'J', 0.5f, 0, 'N', 2, 1, 0);
+  std::string s = Page47() + Shot(*home_, "laser_before.png");
   s += "move 1000 700\n" + SideItem(kLaserOnPage47);
   s += Key("F2") + Pause(100) + Shot(*home_, "laser_width_form.png") + Typed("0.4") + "text 50\n" + Pause(50) +
        Key("F1") + Pause(100);
@@ -426,11 +447,8 @@ TEST_F(ReliefSlicesRun, LaserPanelKeysChangeTheBlockAndTheCut) {
   s += Key("Down") + Key("Down") + Pause(100) + Shot(*home_, "laser_order.png") + Key("Down") + Key("Enter") +
        Pause(100) + Shot(*home_, "laser_panel.png");
   s += "key F1\n" + DuringTheRun(dir / "laser_during.png", 1200) + Shot(*home_, "laser_after.png");
-  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
-  fs::remove(dir / "transcript.txt");
-  const TRunResult run = RunHeadlessIn(dir, s, "");
-  ASSERT_EQ(run.exitCode, 0);
-  ExpectNoLayoutFault(dir);
+  s += CopyToLayer5AndClose();
+  ASSERT_TRUE(RunsWithoutLayoutFault(dir, s));
   TLaserHatchParams q{};
   std::memcpy(&q, ReadParamBytes(dir, kLaserHatchBlock, 0, sizeof q).data(), sizeof q);
   EXPECT_NEAR(q.spacing, 0.2f, 1e-5f);
@@ -442,28 +460,11 @@ TEST_F(ReliefSlicesRun, LaserPanelKeysChangeTheBlockAndTheCut) {
   EXPECT_NEAR(q.sliceDistance, 1.0f, 1e-6f);
   const std::string block = LastCopiedBlock(dir);
   ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
-  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
-  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
-  std::vector<int> sequence;
-  std::set<int> angles;
-  std::set<float> rows;  // the y of the 0-degree lines of the first slice
-  const TVectorRecord* prev = nullptr;
-  for (size_t i = 12; i < r.size(); ++i) {
-    if (r[i].type == kRecContourStart) prev = nullptr;
-    if (r[i].type != kRec3DPoint) continue;
-    const int d = int(std::lround(r[i].z));
-    if (sequence.empty() || sequence.back() != d) sequence.push_back(d);
-    if (prev && (prev->x != r[i].x || prev->y != r[i].y)) {
-      const int a = int(std::lround(std::atan2(r[i].y - prev->y, r[i].x - prev->x) * 180 / 3.14159265358979));
-      angles.insert((a + 360) % 180);
-      if (a == 0 && d == 5) rows.insert(r[i].y);
-    }
-    prev = &r[i];
-  }
-  EXPECT_EQ(sequence, (std::vector<int>{5, 4, 3, 2, 1}));
-  EXPECT_EQ(angles, (std::set<int>{0, 60, 120}));
-  ASSERT_GT(rows.size(), 20u);
-  std::vector<float> ys(rows.begin(), rows.end());
+  const TLaserLines lines = LaserLines(block, 5);  // rows: the first slice's
+  EXPECT_EQ(lines.sequence, (std::vector<int>{5, 4, 3, 2, 1}));
+  EXPECT_EQ(lines.angles, (std::set<int>{0, 60, 120}));
+  ASSERT_GT(lines.rows.size(), 20u);
+  std::vector<float> ys(lines.rows.begin(), lines.rows.end());
   for (size_t i = 1; i < ys.size(); ++i) EXPECT_NEAR(ys[i] - ys[i - 1], 0.2, 0.002) << ys[i];
   const TPicture before = ReadPng(dir / "laser_before.png");
   const TPicture during = ReadPng(dir / "laser_during.png");
@@ -485,10 +486,9 @@ TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
   PutSlot(dir, 0, 11, 'N');
   float flank = 45;
   PutParamBytes(dir, kGeneralSettingsBlock, int(kRampAngleAt), BytesOf(flank));
-  const int16_t resolution = 1;
-  PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
+  PutResolution(dir, 1);
   fs::remove(dir / "Layer5.TMP");
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+  std::string s = Page47() + "move 1000 700\n" +
                   SideItem(kClearingOnPage47);
   s += Key("Down") + Key("PgUp") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + "text J\n" +
        Pause(50) + Key("Down") + Key("Down") + Pause(50) + Shot(*home_, "clearing_panel.png") + Key("Enter") +
@@ -496,25 +496,18 @@ TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
   s += Typed("90") + Pause(100) + Shot(*home_, "clearing_parameters.png") + Key("Down") + Key("Enter") + Pause(100) +
        Shot(*home_, "clearing_parameters2.png") + Key("F1") + Pause(100) + Shot(*home_, "clearing_panel2.png");
   s += "key F1\n" + Pause(300) + Shot(*home_, "clearing_after.png");
-  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
-  fs::remove(dir / "transcript.txt");
-  const TRunResult run = RunHeadlessIn(dir, s, "");
-  ASSERT_EQ(run.exitCode, 0);
-  ExpectNoLayoutFault(dir);
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  s += CopyToLayer5AndClose();
+  ASSERT_TRUE(RunsWithoutLayoutFault(dir, s));
+  TLayerMillingBlock b = LayerMilling(dir);
   EXPECT_EQ(b.slots[kRoughingSlot].layers, 12);
   EXPECT_EQ(b.slots[kRoughingSlot].modeLetter, 'J');
   float storedFlank = 0;
   std::memcpy(&storedFlank, ReadParamBytes(dir, kGeneralSettingsBlock, int(kRampAngleAt), 4).data(), 4);
   EXPECT_FLOAT_EQ(storedFlank, 90.0f);
-  int16_t storedResolution = 0;
-  std::memcpy(&storedResolution, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
-  EXPECT_EQ(storedResolution, 2);
+  EXPECT_EQ(Resolution(dir), 2);
   const std::string block = LastCopiedBlock(dir);
   ASSERT_GT(block.size(), 13 * sizeof(TVectorRecord)) << ReadFile(dir / "transcript.txt");
-  std::vector<TVectorRecord> r(block.size() / sizeof(TVectorRecord));
-  std::memcpy(r.data(), block.data(), r.size() * sizeof(TVectorRecord));
+  const std::vector<TVectorRecord> r = Records(block);
   std::set<int> depths;
   for (size_t i = 12; i < r.size(); ++i)
     if (r[i].type == kRec3DPoint) depths.insert(int(std::lround(r[i].z * 100)));
@@ -524,16 +517,6 @@ TEST_F(ReliefSlicesRun, ClearingPanelKeysChangeTheBlocksAndTheCut) {
   EXPECT_TRUE(Check({"clear", PathFile("OFFSETS.PTH", block), "1.0"}));
 }
 
-}  // namespace
-
-}  // namespace relief_slices_run_test
-
-namespace relief_slices_run_test {
-
-namespace {
-
-using namespace torvtest;
-using namespace reliefrun;
 
 // The outline panel's resolution row: a click on its field drops the list
 // of the six names and a click on the fifth ("Grob") takes it; or the row
@@ -554,19 +537,13 @@ TEST_F(ReliefSlicesRun, OutlineResolutionChosenFromTheDroppedList) {
     SCOPED_TRACE(way.chosen);
     WriteFile(dir / "RELAR0.TMR", relief_);
     PutSlot(dir, 0, 3, 'N');
-    const int16_t resolution = 1;
-    PutParamBytes(dir, kGeneralSettingsBlock, 80, BytesOf(resolution));
-    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+    PutResolution(dir, 1);
+    std::string s = Page47() + "move 1000 700\n" +
                     SideItem(kOutlinesOnPage47);
     s += way.keys + Pause(100) + Shot(*home_, "outline_chosen.png") + "key F1\n" + Pause(300);
     s += "close\n" + Pause(300);
-    fs::remove(dir / "transcript.txt");
-    const TRunResult run = RunHeadlessIn(dir, s, "");
-    ASSERT_EQ(run.exitCode, 0);
-    ExpectNoLayoutFault(dir);
-    int16_t stored = 0;
-    std::memcpy(&stored, ReadParamBytes(dir, kGeneralSettingsBlock, 80, 2).data(), 2);
-    EXPECT_EQ(stored, way.chosen);
+    ASSERT_TRUE(RunsWithoutLayoutFault(dir, s));
+    EXPECT_EQ(Resolution(dir), way.chosen);
   }
 }
 
@@ -579,18 +556,14 @@ TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
   const fs::path dir = home_->Path();
   WriteFile(dir / "RELAR0.TMR", relief_);
   PutSlot(dir, 1, 3, 'N');
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + "move 1000 700\n" +
+  std::string s = Page47() + "move 1000 700\n" +
                   SideItem(kCompensationOnPage47);
   // The popup stands at x 448 at the window's top; its second entry at y 74.
   s += Key("Down") + Key("F2") + Pause(100) + Shot(*home_, "compensation_methods.png") + Click(510, 74) +
        Pause(100) + Key("Down") + "text N\n" + Pause(50) + Shot(*home_, "compensation_panel.png") +
        "key F1\n" + Pause(300) + "close\n" + Pause(300);
-  fs::remove(dir / "transcript.txt");
-  const TRunResult run = RunHeadlessIn(dir, s, "");
-  ASSERT_EQ(run.exitCode, 0);
-  ExpectNoLayoutFault(dir);
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  ASSERT_TRUE(RunsWithoutLayoutFault(dir, s));
+  TLayerMillingBlock b = LayerMilling(dir);
   EXPECT_EQ(b.slots[kRoughingSlot].method, 3);
   EXPECT_EQ(b.slots[kRoughingSlot].reductionLetter, 'N');
   const std::string after = ReadFile(dir / "RELAR0.TMR");
@@ -604,16 +577,6 @@ TEST_F(ReliefSlicesRun, CompensationMethodFromItsPopup) {
   EXPECT_TRUE(after != relief_);
 }
 
-}  // namespace
-
-}  // namespace relief_slices_run_test
-
-namespace relief_slices_run_test {
-
-namespace {
-
-using namespace torvtest;
-using namespace reliefrun;
 
 // Laser slices on a relief whose plateaus run into its edges (slice
 // distance 1.5: depths 1.5 and 3, lines at 0 degrees, the outline too):
@@ -625,20 +588,10 @@ TEST_F(ReliefSlicesRun, LaserSlicesBurnUpToTheEdgesOfTheWidenedRelief) {
   const fs::path dir = home_->Path();
   ASSERT_TRUE(Check({"write_edge", (dir / "RELAR0.TMR").string()}));
   const std::string relief = ReadFile(dir / "RELAR0.TMR");
-  TLaserHatchParams p{};
-  p.joined = 'N';
-  p.spacing = 0.25f;
-  p.oneWay = 1;
-  p.outline = 'J';
-  p.directions = 1;
-  p.overlap = 0;
-  p.sliceDistance = 1.5f;
-  p.order = 0;
-  PutParamBytes(dir, kLaserHatchBlock, 0, BytesOf(p));
-  fs::remove(dir / "Layer5.TMP");
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kLaserOnPage47);
+  PutLaserHatch(dir, 'N', 0.25f, 1, 'J', 1, 1.5f, 0);
+  std::string s = Page47() + SideItem(kLaserOnPage47);
   s += "key F1\n" + Pause(300) + Shot(*home_, "laser_edges.png");
-  s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+  s += CopyToLayer5AndClose();
   const TRunResult run = RunHeadlessIn(dir, s, "");
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ReadFile(dir / "RELAR0.TMR") == relief) << "the relief stays";
@@ -647,16 +600,6 @@ TEST_F(ReliefSlicesRun, LaserSlicesBurnUpToTheEdgesOfTheWidenedRelief) {
   EXPECT_TRUE(Check({"laser_edges", PathFile("EDGES.PTH", block)}));
 }
 
-}  // namespace
-
-}  // namespace relief_slices_run_test
-
-namespace relief_slices_run_test {
-
-namespace {
-
-using namespace torvtest;
-using namespace reliefrun;
 
 // "Schichtbild" with an allowance deeper than the relief (12 mm on a relief
 // 9 mm deep): no level lies between the top and the bottom less the
@@ -666,11 +609,10 @@ TEST_F(ReliefSlicesRun, AnAllowanceDeeperThanTheReliefIsSaid) {
   const fs::path dir = home_->Path();
   WriteFile(dir / "RELAR0.TMR", relief_);
   PutSlot(dir, 0, 3, 'N');
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(dir, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  TLayerMillingBlock b = LayerMilling(dir);
   b.slots[kRoughingSlot].allowance = 12;
   PutParamBytes(dir, kLayerMillingBlock, 0, BytesOf(b));
-  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(kClearingOnPage47);
+  std::string s = Page47() + SideItem(kClearingOnPage47);
   s += "key F1\nanswer Enter\n" + Pause(300) + Shot(*home_, "allowance_deeper.png");
   s += "close\n" + Pause(300);
   fs::remove(dir / "transcript.txt");

@@ -67,17 +67,28 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// A start that offers as many leftovers as said, its questions taking the
+// answers: it ends with exit code 0; transcript is what this start alone
+// wrote.
+::testing::AssertionResult StartOffering(const TempFolder& home, size_t offered, const std::string& answers,
+                                         std::string& transcript) {
+  fs::remove(home.Path() / "transcript.txt");
+  const TRunResult run = RunHeadless(home, StartWithAnswers(answers));
+  transcript = ReadFile(home.Path() / "transcript.txt");
+  if (!run.finished) return ::testing::AssertionFailure() << "the start did not end\n" << transcript;
+  if (run.exitCode != 0) return ::testing::AssertionFailure() << "exit code " << run.exitCode;
+  const size_t asked = CountOf(transcript, "Abgebrochene Sicherung gefunden:");
+  if (asked != offered) return ::testing::AssertionFailure() << asked << " offered\n" << transcript;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(SaveFaultsRun, LeftoversAreOfferedAndKeptUnderFreeNames) {
   TempFolder home;
   PrepareHome(home);
   const TLeftovers l = PlaceLeftovers(home);
-  fs::remove(home.Path() / "transcript.txt");
   // Each question Yes, each report of the new name OK.
-  const TRunResult run = RunHeadless(home, StartWithAnswers("key y\nkey Enter\nkey y\nkey Enter\nkey y\nkey Enter\n"));
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 3u) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(StartOffering(home, 3u, "key y\nkey Enter\nkey y\nkey Enter\nkey y\nkey Enter\n", transcript));
   for (const fs::path& leftover : {l.folder / "A.$SL", home.Path() / "B.$SL", home.Path() / "TORVBak.PAR"})
     EXPECT_NE(transcript.find("Abgebrochene Sicherung gefunden:\\n" + DosName(leftover) + "\\n"), std::string::npos)
         << leftover << "\n" << transcript;
@@ -103,12 +114,8 @@ TEST(SaveFaultsRun, LeftoversAnsweredNoAreDeleted) {
   TempFolder home;
   PrepareHome(home);
   const TLeftovers l = PlaceLeftovers(home);
-  fs::remove(home.Path() / "transcript.txt");
-  const TRunResult run = RunHeadless(home, StartWithAnswers("key n\nkey n\nkey n\n"));
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 3u) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(StartOffering(home, 3u, "key n\nkey n\nkey n\n", transcript));
   EXPECT_NE(transcript.find(DosName(l.folder / "A.$SL") +
                             "\\nJa: behalten, Nein: löschen\\nAbbrechen: beim nächsten Start fragen|No"),
             std::string::npos)
@@ -136,12 +143,8 @@ TEST(SaveFaultsRun, LeftoversAnsweredEscAreKeptAndOfferedAgain) {
                {home.Path() / "B.$SL", "cut short B"},
                {home.Path() / "TORVBak.PAR", "cut short settings"}};
   for (int start = 0; start < 2; ++start) {
-    fs::remove(home.Path() / "transcript.txt");
-    const TRunResult run = RunHeadless(home, StartWithAnswers("key Esc\nkey Esc\nkey Esc\n"));
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
-    const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-    EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), 3u) << transcript;
+    std::string transcript;
+    ASSERT_TRUE(StartOffering(home, 3u, "key Esc\nkey Esc\nkey Esc\n", transcript));
     EXPECT_EQ(CountOf(transcript, "Abbrechen: beim nächsten Start fragen|Cancel"), 3u) << transcript;
     for (const auto& c : cases) {
       const fs::path aside = c.leftover.string() + ".$W1";
@@ -193,12 +196,8 @@ TEST(SaveFaultsRun, LeftoversOfReliefToolPictureInsertAndProjectSavesAreOffered)
     answers += "key y\n" + Pause(200) + "key Enter\n" + Pause(200);
   }
   WriteFile(home.Path() / "HS01.$$$", "text job");
-  fs::remove(home.Path() / "transcript.txt");
-  const TRunResult run = RunHeadless(home, StartWithAnswers(answers));
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  EXPECT_EQ(CountOf(transcript, "Abgebrochene Sicherung gefunden:"), std::size(saves)) << transcript;
+  std::string transcript;
+  ASSERT_TRUE(StartOffering(home, std::size(saves), answers, transcript));
   for (const auto& s : saves) {
     const fs::path folder = home.Path() / s.folder;
     const fs::path leftover = folder / (std::string(s.file) + ".$$$");
@@ -325,6 +324,17 @@ struct TFaultSession {
   std::function<void(const fs::path& home)> check = {};
 };
 
+// The program run headless in the program folder on the script that
+// stands aside, its transcript written aside.
+TRunResult RunBesideAside(const TempFolder& home, const TempFolder& aside) {
+  const fs::path a = aside.Path();
+  const std::map<std::string, std::string> env = {{"TORV_VIDEO", "headless"}, {"TORV_SCREEN", ""},
+                                                  {"TORV_SCRIPT", (a / "script.txt").string()},
+                                                  {"TORV_TRANSCRIPT", (a / "transcript.txt").string()},
+                                                  {"TORV_HOME", home.Path().string()}};
+  return RunProgram({kTorv}, env, home.Path(), 60);
+}
+
 // A box may come after the step: answered when there, skipped when not.
 const std::string kBoxAnswered = "answer Enter\n" + Pause(300);
 
@@ -351,6 +361,12 @@ fs::path FolderWithOldFile(const TempFolder& home, const char* folderName, const
 void DrawSquare(const TempFolder& home) {
   WriteFile(home.Path() / "Layer0.TMP",
             Records({Rec(11, 10, 10), Rec(10, 90, 10), Rec(10, 90, 90), Rec(10, 10, 90), Rec(10, 10, 10)}));
+}
+
+// The square drawn; the program folder is the one kept.
+fs::path SquareInHome(const TempFolder& home) {
+  DrawSquare(home);
+  return home.Path();
 }
 
 // The relief module ("Module > Relief") with a new relief by the short form
@@ -630,10 +646,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
       // The disk full before the layers are put together for the output:
       // the work file it fills is named, no export menu comes.
       {"the layers put out on a full disk", false, false,
-       [](const TempFolder& home) {
-         DrawSquare(home);
-         return home.Path();
-       },
+       SquareInHome,
        [](const fs::path&, const fs::path&) {
          return StartScript() + "disk 0\n" + Click(20, 8) + Click(60, 197) + Click(812, 25) + kBoxAnswered +
                 script::Key("Esc") + "disk -1\nclose\nanswer n\n";
@@ -685,10 +698,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
        false,
        kType1FontFiles},
       {"a line drawn on a full disk", false, false,
-       [](const TempFolder& home) {
-         DrawSquare(home);
-         return home.Path();
-       },
+       SquareInHome,
        [](const fs::path&, const fs::path&) {
          return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
                 script::Typed("30 25") + script::Typed("70 25") + script::Key("Esc") + kBoxAnswered +
@@ -701,10 +711,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
       // The second line is the same command given again by Enter in the
       // drawing: the same failure on the same file, told once.
       {"two lines drawn on a full disk", false, false,
-       [](const TempFolder& home) {
-         DrawSquare(home);
-         return home.Path();
-       },
+       SquareInHome,
        [](const fs::path&, const fs::path&) {
          return StartScript() + "disk 0\n" + Click(10, 61) + Click(115, 8) + script::Key("Esc") + kLineRow +
                 script::Typed("30 25") + script::Typed("70 25") + kBoxAnswered + script::TypedAgain("30 50") +
@@ -730,13 +737,7 @@ TEST(SaveFaultsRun, EachFailureIsOneBoxNamingTheFileAndTheCauseAndWritesNothing)
     }
     const auto before = OnlyNamed(FolderContents(kept), s.keptNames);
     WriteFile(aside.Path() / "script.txt", s.script(home.Path(), aside.Path()));
-    const TRunResult run = RunProgram({kTorv},
-                                      {{"TORV_VIDEO", "headless"},
-                                       {"TORV_SCREEN", ""},
-                                       {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
-                                       {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
-                                       {"TORV_HOME", home.Path().string()}},
-                                      home.Path(), 60);
+    const TRunResult run = RunBesideAside(home, aside);
     const auto after = OnlyNamed(FolderContents(kept), s.keptNames);
     chmod(home.Path().c_str(), 0755);
     chmod(kept.c_str(), 0755);
@@ -813,13 +814,7 @@ TEST(SaveFaultsRun, AReadOnlyFolderWithoutFontsReadsTheShippedFonts) {
                         (aside.Path() / "texts.png").string() + "\nclose\n" + Pause(300) + "answer n\n";
   WriteFile(aside.Path() / "script.txt", s);
   ASSERT_EQ(chmod(home.Path().c_str(), 0555), 0);
-  const TRunResult run = RunProgram({kTorv},
-                                    {{"TORV_VIDEO", "headless"},
-                                     {"TORV_SCREEN", ""},
-                                     {"TORV_SCRIPT", (aside.Path() / "script.txt").string()},
-                                     {"TORV_TRANSCRIPT", (aside.Path() / "transcript.txt").string()},
-                                     {"TORV_HOME", home.Path().string()}},
-                                    home.Path(), 60);
+  const TRunResult run = RunBesideAside(home, aside);
   chmod(home.Path().c_str(), 0755);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);

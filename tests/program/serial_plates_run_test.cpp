@@ -26,6 +26,7 @@
 #include "model/vector_records.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "program/milling_session.h"
 #include "program/serial_plates_session.h"
 #include "text/plate_grid.h"
@@ -60,19 +61,7 @@ void PrepareHome(const TempFolder& home) {
 }
 
 std::vector<TTextLine> JobLines(const TempFolder& home) {
-  const std::string job = ReadFile(home.Path() / "HS01.TMP");
-  std::vector<TTextLine> lines;
-  if (job.size() < size_t(kTextJobHeadBytes)) return lines;
-  TTextJobHead head;
-  std::memcpy(&head, job.data(), sizeof head);
-  for (int i = 0; i < head.lineCount; ++i) {
-    const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-    if (at + kTextLineBytes > job.size()) break;
-    TTextLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
-    lines.push_back(line);
-  }
-  return lines;
+  return TextJobLines(ReadFile(home.Path() / "HS01.TMP"));
 }
 
 }  // namespace
@@ -404,6 +393,26 @@ TEST_F(SerialPlatesMilled, Hp2xxPenDownSegmentsLieOnTheNcCuts) {
 constexpr double kCellW = 98, kCellH = 48;
 millingrun::TPt CellCorner(int n) { return {kCellW * ((n - 1) % 3), 100 - kCellH - kCellH * ((n - 1) / 3)}; }
 
+// Whether the cut from a to b lies on one of the plates (each grown by tol).
+bool OnAPlate(const millingrun::TPt& a, const millingrun::TPt& b, const std::vector<TPlateRect>& plates, double tol) {
+  for (const TPlateRect& r : plates)
+    if (std::min(a.x, b.x) >= r.x1 - tol && std::max(a.x, b.x) <= r.x2 + tol && std::min(a.y, b.y) >= r.y1 - tol &&
+        std::max(a.y, b.y) <= r.y2 + tol)
+      return true;
+  return false;
+}
+
+// The cuts that lie on none of the plates; the first five are reported
+// with the cell.
+int CutsOffThePlates(const std::vector<std::pair<millingrun::TPt, millingrun::TPt>>& cuts,
+                     const std::vector<TPlateRect>& plates, double tol, int cell) {
+  int off = 0;
+  for (const auto& [a, b] : cuts)
+    if (!OnAPlate(a, b, plates, tol) && off++ < 5)
+      ADD_FAILURE() << "cell " << cell << ": a cut off its plates " << a.x << " " << a.y;
+  return off;
+}
+
 // The engraving tools, layers 1 and 8 put out, cells 98 x 48 from the top left.
 void PutPlateArraySettings(const TempFolder& home) {
   PutEngravingTools(home);
@@ -493,15 +502,7 @@ TEST(SerialPlatesRun, PlateArrayWritesOneProgramPerCellHoldingPlates) {
       }
     }
     constexpr double kTol = 0.01;
-    int off = 0;
-    for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : plates)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
-      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
-    }
-    EXPECT_EQ(0, off) << "cell " << n;
+    EXPECT_EQ(0, CutsOffThePlates(cuts, plates, kTol, n)) << "cell " << n;
     // The whole job of the cell, not a part of it: each plate's four frame
     // edges and its text (cuts off the frame) are in the program.
     const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
@@ -558,14 +559,7 @@ TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
   }
   WriteFile(home.Path() / "Layer8.TMP", layer8);
 
-  PutEngravingTools(home);
-  uint8_t chosen[51] = {};
-  chosen[1] = chosen[8] = 1;
-  PutParamBytes(home.Path(), 19, 0, chosen, sizeof chosen);
-  float cells[4] = {float(kCellW), float(kCellH), 0, 0};
-  PutParamBytes(home.Path(), 21, 8, cells, sizeof cells);
-  const uint8_t corner = 1;
-  PutParamBytes(home.Path(), 21, 24, &corner, 1);
+  PutPlateArraySettings(home);
   const std::string script = StartScript() + Click(165, 8) + Click(200, 231) + Pause(100) + Click(812, 25) +
                              Pause(200) + Click(443, 449) + Pause(100) + Click(443, 449) + Pause(200) +
                              Click(887, 264) + Pause(200) + YesToCell("C1", true) + YesToCell("C2", false) +
@@ -582,15 +576,7 @@ TEST(SerialPlatesRun, PlateArrayTakesTheBorderLayersOtherContourIntoItsCell) {
     ASSERT_EQ(4u, allowed.size()) << "cell " << n;
     const std::vector<TPlateRect> plates = allowed;
     if (n == 5) allowed.push_back(shifted);
-    int off = 0;
-    for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : allowed)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
-      if (!inside && off++ < 5) ADD_FAILURE() << "cell " << n << ": a cut off its plates " << a.x << " " << a.y;
-    }
-    EXPECT_EQ(0, off) << "cell " << n;
+    EXPECT_EQ(0, CutsOffThePlates(cuts, allowed, kTol, n)) << "cell " << n;
     const std::vector<int> edges = FrameEdgesCut(plates, cuts, kTol);
     for (size_t e = 0; e < edges.size(); ++e)
       EXPECT_GE(edges[e], 1) << "cell " << n << ": plate " << e / 4 << " edge " << e % 4 << " not cut";
@@ -721,10 +707,7 @@ TEST(SerialPlatesRun, PlateArrayKeepsTheBorderLayersOtherContoursAndPutsThemWith
       if (p.cell == n) own.push_back(&p);
     int off = 0;
     for (const auto& [a, b] : cuts) {
-      bool inside = false;
-      for (const TPlateRect& r : plates)
-        inside = inside || (std::min(a.x, b.x) >= r.x1 - kTol && std::max(a.x, b.x) <= r.x2 + kTol &&
-                            std::min(a.y, b.y) >= r.y1 - kTol && std::max(a.y, b.y) <= r.y2 + kTol);
+      bool inside = OnAPlate(a, b, plates, kTol);
       for (const TPiece* p : own)
         inside = inside || (DistanceToSegment(a, p->a, p->b) < kTol && DistanceToSegment(b, p->a, p->b) < kTol);
       if (!inside && off++ < 5)

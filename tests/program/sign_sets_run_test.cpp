@@ -27,6 +27,7 @@
 #include "support/param_bytes.h"
 #include "text/sign_sets.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "program/milling_session.h"
 
 namespace sign_sets_run_test {
@@ -57,6 +58,83 @@ std::string SheetEntry(int k) { return Click(940, 118 + 21 * (k - 1)) + Pause(20
 
 // The plain-text window's close box and the question that keeps the text.
 std::string CloseTextWindow() { return "move 842 78\nwait 2\nclick 842 78\nwait 5\nkey Enter\n" + Pause(50); }
+
+// The sign window opened from the menu bar in a fresh run.
+std::string OpenSigns() { return StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100); }
+
+// Entry 1: the board's limits 100 x 60 with margins 5.
+std::string BoardLimits(TSignMenu& menu) {
+  std::string s = menu.Pick(1);
+  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
+  return s + "key Enter\n" + Pause(50);
+}
+
+// The window opened and its limits set (entry 1).
+std::string OpenedWithLimits(TSignMenu& menu) {
+  menu.OpenedAt(299);
+  return OpenSigns() + BoardLimits(menu);
+}
+
+// The file menu (entry 9): the layout saved by the save entry under the
+// name, then read back through entry 1 as name.SLA. The sign menu stands
+// where it opened again at that click.
+std::string SavedAndReadBack(TSignMenu& menu, int saveEntry, const std::string& name) {
+  std::string s = menu.Pick(9);
+  TSignMenu files = menu;  // the file menu opens at the click as well
+  const int saveY = files.EntryY(saveEntry);
+  s += files.Pick(saveEntry) + "text " + name + "\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(saveY);
+  s += menu.Pick(9);
+  files = menu;
+  const int readY = files.EntryY(1);
+  s += files.Pick(1) + "text " + name + ".SLA\nkey Enter\n" + Pause(50);
+  menu.OpenedAt(readY);
+  return s;
+}
+
+// The window left with Esc and the program closed.
+const std::string kEscAndClose = "key Esc\n" + Pause(50) + "close\n" + Pause(300);
+
+// The plain-text window closed by its close box without a change.
+const std::string kCloseUnchanged = "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+
+// A layout entry (2: columns, 3: matrix) with its two values confirmed (the
+// shot taken before), and its texts window closed unchanged.
+std::string LayoutConfirmed(TSignMenu& menu, int entry, const char* first, const char* second,
+                            const std::string& shot = "") {
+  const std::string s = menu.Pick(entry) + "text " + first + "\nkey Enter\ntext " + second + "\nkey Enter\n" +
+                        Pause(20) + shot + "key F1\n" + Pause(50) + kCloseUnchanged;
+  menu.OpenedAt(78);
+  return s;
+}
+
+// A fresh folder with the shipped files that the program has started in
+// once, then run the script given; each run ends with exit code 0.
+::testing::AssertionResult StartedFresh(const TempFolder& home, const std::string& then = "") {
+  CopyShippedFiles(home.Path());
+  const int exitCode = RunHeadless(home, StartScript()).exitCode;
+  if (exitCode != 0) return ::testing::AssertionFailure() << "the first start ended with " << exitCode;
+  const int thenCode = then.empty() ? 0 : RunHeadless(home, then).exitCode;
+  if (thenCode != 0) return ::testing::AssertionFailure() << "the run ended with " << thenCode;
+  return ::testing::AssertionSuccess();
+}
+
+// Line i of a text job file's lines.
+TTextParams JobLine(const std::string& job, size_t i) {
+  TTextParams t;
+  std::memcpy(&t, job.data() + kTextJobHeadBytes + i * kTextLineBytes, sizeof t);
+  return t;
+}
+
+std::string TextOf(const TTextParams& t) { return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]); }
+
+// A value of the sign set block (68) in the parameter file's bytes.
+template <typename T>
+T SignSetValue(const std::string& par, size_t offset) {
+  T v{};
+  std::memcpy(&v, &par[size_t(GetParamBlockOffset(68)) + offset], sizeof v);
+  return v;
+}
 
 // The sheet's geometry worked out independently: signs 100 x 60 in two
 // columns and three rows from (5, 135), gaps 5, alternating rows.
@@ -101,9 +179,7 @@ std::string SessionScript(const TempFolder& home) {
   s += open + ShotTo(home, "greyed.png");
   menu.OpenedAt(299);
   // Limits 100 x 60, margins 5.
-  s += menu.Pick(1);
-  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
-  s += "key Enter\n" + Pause(50);
+  s += BoardLimits(menu);
   // The column layout: 3 signs, 60 %, OK; its three texts.
   s += menu.Pick(2) + "text 3\nkey Enter\ntext 60\nkey Enter\n" + Pause(20) + ShotTo(home, "columns.png") +
        "key F1\n" + Pause(50);
@@ -127,20 +203,10 @@ std::string SessionScript(const TempFolder& home) {
   menu.OpenedAt(78);
   // Saved as "BOGEN.SLA" (file menu entry 4), read back (entry 1): the
   // sheet dialog that follows a sheet file is left with Esc.
+  s += SavedAndReadBack(menu, 4, "BOGEN") + ShotTo(home, "read_back.png") + "key Esc\n" + Pause(50);
+  // The column layout saved as "SPALTEN.SLA" (file menu entry 2).
   s += menu.Pick(9);
   TSignMenu files = menu;  // the file menu opens at the click as well
-  const int saveY = files.EntryY(4);
-  s += files.Pick(4) + "text BOGEN\nkey Enter\n" + Pause(50);
-  menu.OpenedAt(saveY);
-  s += menu.Pick(9);
-  files = menu;
-  const int readY = files.EntryY(1);
-  s += files.Pick(1) + "text BOGEN.SLA\nkey Enter\n" + Pause(50) + ShotTo(home, "read_back.png") + "key Esc\n" +
-       Pause(50);
-  // The column layout saved as "SPALTEN.SLA" (file menu entry 2).
-  menu.OpenedAt(readY);
-  s += menu.Pick(9);
-  files = menu;
   s += files.Pick(2) + "text SPALTEN\nkey Enter\n" + Pause(50) + "key Esc\n" + Pause(100);
   // Direct milling: the chosen layers to "HPGL (2D)" as PLOT, then DIN/ISO
   // dialect 58 as D58.
@@ -164,21 +230,7 @@ class SignSetsRun : public ::testing::Test {
   static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override { ASSERT_EQ(run_.exitCode, 0); }
 
-  static std::vector<TTextLine> JobLines() {
-    const std::string job = ReadFile(home_->Path() / "HS01.TMP");
-    std::vector<TTextLine> lines;
-    if (job.size() < size_t(kTextJobHeadBytes)) return lines;
-    TTextJobHead head;
-    std::memcpy(&head, job.data(), sizeof head);
-    for (int i = 0; i < head.lineCount; ++i) {
-      const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-      if (at + kTextLineBytes > job.size()) break;
-      TTextLine line;
-      std::memcpy(&line, job.data() + at, sizeof line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  static std::vector<TTextLine> JobLines() { return TextJobLines(ReadFile(home_->Path() / "HS01.TMP")); }
   static std::filesystem::path Output(const char* stem) {
     for (const auto& entry : std::filesystem::directory_iterator(home_->Path()))
       if (entry.path().stem() == stem && entry.path().extension() != ".png") return entry.path();
@@ -189,9 +241,7 @@ class SignSetsRun : public ::testing::Test {
   static inline TRunResult run_;
 };
 
-std::string TextOf(const TTextLine& line) {
-  return std::string(reinterpret_cast<const char*>(line.params.text + 1), line.params.text[0]);
-}
+std::string TextOf(const TTextLine& line) { return TextOf(line.params); }
 
 TEST_F(SignSetsRun, GreyedEntriesDoNothing) {
   // The first question of the session is the plain-text window's: the
@@ -352,15 +402,9 @@ TEST_F(SignSetsRun, Hp2xxReadsThePlot) {
 // all texts left unchanged; the matrix saved as "MATRIX.SLA" and read back
 // (its texts kept); the sheet dialog with a margin changed and cancelled.
 std::string WalkScript(const TempFolder& home) {
-  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
   TSignMenu menu;
-  menu.OpenedAt(299);
-  s += menu.Pick(1);
-  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
-  s += "key Enter\n" + Pause(50);
-  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + ShotTo(home, "matrix.png") +
-       "key F1\n" + Pause(50) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
-  menu.OpenedAt(78);
+  std::string s = OpenedWithLimits(menu);
+  s += LayoutConfirmed(menu, 3, "2", "2", ShotTo(home, "matrix.png"));
   s += menu.Pick(7) + "text 2\nkey Enter\ntext 3\nkey Enter\n" + Pause(50) +
        "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
   menu.OpenedAt(78);
@@ -368,54 +412,29 @@ std::string WalkScript(const TempFolder& home) {
   // The right button closes the help window wherever its close box lies.
   s += menu.Pick(11) + ShotTo(home, "help.png") + Click(714, 349, "right") + Pause(50);
   menu.OpenedAt(349);
-  s += menu.Pick(6) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  s += menu.Pick(6) + kCloseUnchanged;
   menu.OpenedAt(78);
-  s += menu.Pick(9);
-  TSignMenu files = menu;
-  const int saveY = files.EntryY(3);
-  s += files.Pick(3) + "text MATRIX\nkey Enter\n" + Pause(50);
-  menu.OpenedAt(saveY);
-  s += menu.Pick(9);
-  files = menu;
-  const int readY = files.EntryY(1);
-  s += files.Pick(1) + "text MATRIX.SLA\nkey Enter\n" + Pause(50);
-  menu.OpenedAt(readY);
+  s += SavedAndReadBack(menu, 3, "MATRIX");
   s += menu.Pick(4) + SheetEntry(5) + "text 4\nkey Enter\n" + Pause(20) + "key Esc\n" + Pause(50);
-  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
-  return s;
+  return s + kEscAndClose;
 }
 
 TEST(SignSetsWalk, EveryEntryDoesItsJob) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  ASSERT_EQ(RunHeadless(home, WalkScript(home)).exitCode, 0);
+  ASSERT_TRUE(StartedFresh(home, WalkScript(home)));
   const std::string par = ReadFile(home.Path() / "TORV.PAR");
-  const size_t at = size_t(GetParamBlockOffset(68));
-  ASSERT_GE(par.size(), at + 162);
-  int32_t columns = 0, rows = 0;
-  std::memcpy(&columns, &par[at + 82], 4);
-  std::memcpy(&rows, &par[at + 86], 4);
-  EXPECT_EQ(2, columns);
-  EXPECT_EQ(2, rows);
-  int16_t numbering = -1;
-  std::memcpy(&numbering, &par[at + 154], 2);
-  EXPECT_EQ(0, numbering) << "the settings form";
-  float bottom = 0;
-  std::memcpy(&bottom, &par[at + 118], 4);
-  EXPECT_FLOAT_EQ(5, bottom) << "the cancelled sheet dialog stores nothing";
+  ASSERT_GE(par.size(), size_t(GetParamBlockOffset(68)) + 162);
+  EXPECT_EQ(2, SignSetValue<int32_t>(par, 82)) << "columns";
+  EXPECT_EQ(2, SignSetValue<int32_t>(par, 86)) << "rows";
+  EXPECT_EQ(0, SignSetValue<int16_t>(par, 154)) << "the settings form";
+  EXPECT_FLOAT_EQ(5, SignSetValue<float>(par, 118)) << "the cancelled sheet dialog stores nothing";
   // The job: the matrix's four lines, the range's texts kept through the
   // matrix file read back.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");
   ASSERT_EQ(size_t(kTextJobHeadBytes) + 4u * kTextLineBytes, job.size());
-  auto text = [&](int i) {
-    TTextParams t;
-    std::memcpy(&t, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof t);
-    return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]);
-  };
-  EXPECT_EQ("Mitte", text(1));
-  EXPECT_EQ("Rechts", text(2));
-  EXPECT_EQ(std::string(1, '\x01'), text(0));
+  EXPECT_EQ("Mitte", TextOf(JobLine(job, 1)));
+  EXPECT_EQ("Rechts", TextOf(JobLine(job, 2)));
+  EXPECT_EQ(std::string(1, '\x01'), TextOf(JobLine(job, 0)));
   const std::string file = ReadFile(home.Path() / "MATRIX.SLA");
   ASSERT_EQ(106u + 2u * 11u, file.size());
   EXPECT_EQ(std::string("\x08MARVEK_K", 9), file.substr(0, 9));
@@ -436,11 +455,10 @@ TEST(SignSetsWalk, EveryEntryDoesItsJob) {
 TEST(SignSetsWalk, AFileOfAnotherKindIsSaidInABox) {
   for (const std::string& bytes : {std::string("Hallo Welt\r\n"), std::string()}) {
     TempFolder home;
-    CopyShippedFiles(home.Path());
-    ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
+    ASSERT_TRUE(StartedFresh(home));
     WriteFile(home.Path() / "FREMD.SLA", bytes);
     const std::string before = ReadFile(home.Path() / "TORV.PAR");
-    std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
+    std::string s = OpenSigns();
     TSignMenu menu;
     menu.OpenedAt(299);
     s += menu.Pick(9);
@@ -461,47 +479,29 @@ TEST(SignSetsWalk, AFileOfAnotherKindIsSaidInABox) {
 // "Rechts", then the same range opened and closed unchanged, once with the
 // numbering on and once with it off.
 std::string UnchangedRangeScript() {
-  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
   TSignMenu menu;
-  menu.OpenedAt(299);
-  s += menu.Pick(1);
-  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
-  s += "key Enter\n" + Pause(50);
-  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
-       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
-  menu.OpenedAt(78);
+  std::string s = OpenedWithLimits(menu);
+  s += LayoutConfirmed(menu, 3, "2", "2");
   const std::string range = "text 2\nkey Enter\ntext 3\nkey Enter\n" + Pause(50);
-  const std::string closeUnchanged = "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
   s += menu.Pick(7) + range + "key End\ntext Mitte\nkey Down\nkey End\ntext Rechts\n" + CloseTextWindow();
   menu.OpenedAt(78);
-  s += menu.Pick(7) + range + closeUnchanged;
+  s += menu.Pick(7) + range + kCloseUnchanged;
   menu.OpenedAt(78);
   s += menu.Pick(10) + "text N\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n" + Pause(50);
-  s += menu.Pick(7) + range + closeUnchanged;
-  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
-  return s;
+  s += menu.Pick(7) + range + kCloseUnchanged;
+  return s + kEscAndClose;
 }
 
 TEST(SignSetsWalk, ARangeLeftUnchangedKeepsItsTexts) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  ASSERT_EQ(RunHeadless(home, UnchangedRangeScript()).exitCode, 0);
+  ASSERT_TRUE(StartedFresh(home, UnchangedRangeScript()));
   const std::string par = ReadFile(home.Path() / "TORV.PAR");
-  const size_t at = size_t(GetParamBlockOffset(68));
-  ASSERT_GE(par.size(), at + 162);
-  int16_t numbering = -1;
-  std::memcpy(&numbering, &par[at + 154], 2);
-  ASSERT_EQ(0, numbering) << "the last range was opened with the numbering off";
+  ASSERT_GE(par.size(), size_t(GetParamBlockOffset(68)) + 162);
+  ASSERT_EQ(0, SignSetValue<int16_t>(par, 154)) << "the last range was opened with the numbering off";
   const std::string job = ReadFile(home.Path() / "HS01.TMP");
   ASSERT_EQ(size_t(kTextJobHeadBytes) + 4u * kTextLineBytes, job.size());
-  auto text = [&](int i) {
-    TTextParams t;
-    std::memcpy(&t, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof t);
-    return std::string(reinterpret_cast<const char*>(t.text + 1), t.text[0]);
-  };
-  EXPECT_EQ("Mitte", text(1));
-  EXPECT_EQ("Rechts", text(2));
+  EXPECT_EQ("Mitte", TextOf(JobLine(job, 1)));
+  EXPECT_EQ("Rechts", TextOf(JobLine(job, 2)));
 }
 
 
@@ -512,39 +512,28 @@ TEST(SignSetsWalk, ARangeLeftUnchangedKeepsItsTexts) {
 // chosen from the layer list, 4 signs; then the full text editor (entry 5)
 // with a line typed at a clicked point.
 std::string SheetWalkScript() {
-  std::string s = StartScript() + Click(165, 8) + Pause(10) + Click(200, 299) + Pause(100);
   TSignMenu menu;
-  menu.OpenedAt(299);
-  s += menu.Pick(1);
-  for (const char* v : {"100", "60", "5", "5", "5", "5"}) s += std::string("text ") + v + "\nkey Enter\n";
-  s += "key Enter\n" + Pause(50);
-  s += menu.Pick(2) + "text 3\nkey Enter\ntext 60\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
-       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
-  menu.OpenedAt(78);
-  s += menu.Pick(3) + "text 2\nkey Enter\ntext 2\nkey Enter\n" + Pause(20) + "key F1\n" + Pause(50) +
-       "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
-  menu.OpenedAt(78);
+  std::string s = OpenedWithLimits(menu);
+  s += LayoutConfirmed(menu, 2, "3", "60");
+  s += LayoutConfirmed(menu, 3, "2", "2");
   s += menu.Pick(4) + SheetEntry(1);
   const char* const values[8] = {"300", "200", "7", "6", "8", "9", "4", "3"};
   for (int k = 2; k <= 9; ++k) s += SheetEntry(k) + "text " + values[k - 2] + "\nkey Enter\n" + Pause(20);
   s += SheetEntry(10) + Click(960, 396) + Pause(20);
   s += SheetEntry(11) + Pause(50) + Click(575, 238) + Pause(50);  // layer 9's row in the layer list
   s += SheetEntry(12) + "text 4\nkey Enter\n" + Pause(20);
-  s += SheetEntry(13) + Pause(50) + "move 842 78\nwait 2\nclick 842 78\n" + Pause(50);
+  s += SheetEntry(13) + Pause(50) + kCloseUnchanged;
   menu.OpenedAt(78);
   // The full text editor: a new line at a point below the sheet's signs,
   // left with the side menu's last item.
   s += menu.Pick(5) + Click(300, 600) + Pause(100) + "text Neu\nkey Enter\n" + Pause(100) + Click(900, 382) +
        Pause(100);
-  s += "key Esc\n" + Pause(50) + "close\n" + Pause(300);
-  return s;
+  return s + kEscAndClose;
 }
 
 TEST(SignSetsWalk, TheSheetDialogsEntriesAndTheFullTextEditor) {
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  ASSERT_EQ(RunHeadless(home, SheetWalkScript()).exitCode, 0);
+  ASSERT_TRUE(StartedFresh(home, SheetWalkScript()));
   // Entries 2 to 9 and 12: the sheet's values stored.
   const std::string par = ReadFile(home.Path() / "TORV.PAR");
   const size_t at = size_t(GetParamBlockOffset(68));
@@ -589,26 +578,20 @@ TEST(SignSetsWalk, TheSheetDialogsEntriesAndTheFullTextEditor) {
   // line.
   const std::string job = ReadFile(home.Path() / "HS01.TMP");
   ASSERT_EQ(size_t(kTextJobHeadBytes) + 13u * kTextLineBytes, job.size());
-  auto line = [&](size_t i) {
-    TTextParams t;
-    std::memcpy(&t, job.data() + kTextJobHeadBytes + i * kTextLineBytes, sizeof t);
-    return t;
-  };
   const TPt corners[4] = {{7, 131}, {111, 131}, {111, 68}, {7, 68}};
   for (size_t sign = 0; sign < 4; ++sign)
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(sign * 3 + size_t(i));
       const TPt want = LinePoint(corners[sign], i);
-      const TTextParams t = line(sign * 3 + size_t(i));
+      const TTextParams t = JobLine(job, sign * 3 + size_t(i));
       EXPECT_NEAR(want.x, t.x, 1e-3);
       EXPECT_NEAR(want.y, t.y, 1e-3);
       EXPECT_NEAR(10, t.height, 1e-4);
     }
   // The editor's new line: typed at the clicked point below the signs, its
   // first letter an N, which the point prompt once took as its "no".
-  const TTextParams typedLine = line(12);
-  const std::string typedText(reinterpret_cast<const char*>(typedLine.text + 1), typedLine.text[0]);
-  EXPECT_EQ("Neu", typedText);
+  const TTextParams typedLine = JobLine(job, 12);
+  EXPECT_EQ("Neu", TextOf(typedLine));
   EXPECT_LT(typedLine.y, 66.5);
   EXPECT_GT(typedLine.y, 0);
   EXPECT_GT(typedLine.x, 0);

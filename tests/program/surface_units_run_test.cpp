@@ -25,17 +25,20 @@
 #include "frame/projection_params.h"
 #include "projection/support_grid.h"
 #include "support/contour_checker.h"
+#include "support/counting_relief.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
 #include "support/record_bytes.h"
 #include "tests/projection/numpy_records.h"
 #include "milling_session.h"
+#include "projection_session.h"
 
 namespace surface_units_run_test {
 
 namespace {
 
 using namespace torvtest;
+using namespace projectionrun;
 
 std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
@@ -62,16 +65,6 @@ const std::string kDialectOk = Click(690, 312);
 const std::string kLayer5Row = Click(580, 158);  // layer 5 in the layer list of "Bahnen in Layer"
 
 constexpr float kBall = 1, kPlunge = 0.5f;
-
-void PutFloat(const fs::path& home, int16_t block, int at, float v) { PutParamBytes(home, block, at, &v, 4); }
-
-std::string FixtureRelief() {
-  TReliefHeader h;
-  BuildReliefHeader(h, 3, 4, 0, 11, 10.0f, 10.0f, 0.01f, 0, 0, 0, "Walze");
-  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int16_t cell = 0; cell < 12; ++cell) bytes.append(reinterpret_cast<const char*>(&cell), 2);
-  return bytes;
-}
 
 
 using projectiontest::ReadRecordsWithNumpy;
@@ -100,21 +93,13 @@ class SurfaceUnitsRun : public ::testing::Test {
     const fs::path& home = folder.Path();
     CopyShippedFiles(home);
     ASSERT_EQ(RunHeadless(folder, StartScript()).exitCode, 0);
-    WriteFile(home / "RELAR0.TMR", FixtureRelief());
+    WriteFile(home / "RELAR0.TMR", CountingRelief(3, 4, 11, "Walze"));
     WriteFile(home / "Layer0.TMP", Records({from, to}));
-    const int16_t layer0 = 0;
-    PutParamBytes(home, 3, 89, &layer0, 2);
+    PutLayer0Current(home);
     PutParamBytes(home, kProjectionParamsBlock, 25, "H", 1);
     PutFloat(home, kProjectionParamsBlock, 17, 1);
     PutFloat(home, kProjectionParamsBlock, 21, 1);
-    const int tool = 0;
-    PutFloat(home, kToolTableBlock, tool + 42, kPlunge);
-    PutFloat(home, kToolTableBlock, tool + 50, 0.5f);
-    PutFloat(home, kToolTableBlock, tool + 58, kBall);
-    PutFloat(home, kToolTableBlock, tool + 66, 0.6f);
-    PutFloat(home, kToolTableBlock, tool + 70, 0.3f);
-    const int16_t station = 1;
-    PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
+    PutBallTool0(home, kPlunge, kBall);
   }
   // From the start into the workplace through the chooser's cylinder, and
   // back to its own menu.
@@ -167,17 +152,12 @@ TEST_F(SurfaceUnitsRun, PolylineFromTheChooserTakesAProfileAndIsExportedAsDinIso
   ASSERT_FALSE(program.empty()) << "no exported program\n" << transcript;
   const millingrun::TToolMoveRead read = millingrun::ReadProgramMoves(program);
   ASSERT_EQ(read.exitCode, 0) << read.out;
-  int cuts = 0;
-  for (const millingrun::TToolMove& m : read.moves) {
-    if (m.motion == "G0") {
-      EXPECT_GE(m.z, -1e-6) << "no rapid into the work at " << m.x << " " << m.y;
-      continue;
-    }
-    ++cuts;
+  const std::vector<millingrun::TToolMove> cuts = CheckedFeeds(read, false);
+  for (const millingrun::TToolMove& m : cuts) {
     EXPECT_NEAR(m.x, 30, 1e-3);
     EXPECT_LE(-m.z, 11 + kPlunge + 2e-3) << "never below the deepest point of the profile";
   }
-  EXPECT_GE(cuts, 10) << read.out;
+  EXPECT_GE(cuts.size(), 10u) << read.out;
 }
 
 // A 3 x 3 grid over the layout area (0, 0)-(100, 100), heights rising by 5

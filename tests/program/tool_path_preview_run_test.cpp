@@ -24,6 +24,7 @@
 
 #include "frame/param_file.h"
 #include "milling_session.h"
+#include "preview_session.h"
 #include "machine/nc_gcode_reader.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
@@ -36,6 +37,7 @@ namespace {
 
 using namespace torvtest;
 using namespace millingrun;
+using namespace previewrun;
 
 constexpr float kSmallTip = 0.5f, kLargeTip = 1.5f;
 
@@ -71,18 +73,10 @@ void PrepareFolder(const fs::path& home) {
   TToolRecord layerTool = large;
   layerTool.changeStation = 3;
   PutToolTable(home, {{0, small}, {1, large}, {20, layerTool}});
-  TMethodSettings m;
-  std::memset(&m, 0, sizeof m);
-  for (int i = 0; i < kMethodRows; ++i) m.rows[i] = TMethodRowEntry{int16_t(i < 2 ? i : -1), '2'};
-  m.clearingMethod = 'Z';
-  m.groundLetter = 'S';
-  m.directionLetter = 'V';
-  PutParamBytes(home, 17, 0, &m, sizeof m);
+  PutMethodRows(home, 2, 'Z');
   PutLayoutArea(home, -10, -10, 110, 70);
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
-
-std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
 
 // Layer 0 current, "Module > Werkzeugvorschau", "Bearbeiten" with the method
 // as stored (F1), "Bahnen in Layer" into layer 20, "Exportieren" as
@@ -125,9 +119,7 @@ class ToolPathPreviewRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
-    first_ = RunHeadless(*home_, StartScript() + "close\n");
-    PrepareFolder(home_->Path());
+    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
     const fs::path shots = TrialShotsFolder(home_->Path());
     preview_ = RunHeadless(*home_, PreviewScript(shots));
     previewListLeft_ = fs::exists(home_->Path() / "VekARH0.TMP");

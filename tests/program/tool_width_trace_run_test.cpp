@@ -76,30 +76,64 @@ std::map<uint32_t, int> Colours(const TPicture& p, const std::vector<std::pair<i
   return count;
 }
 
-TEST(ToolWidthTraceRun, TheBahnenPageTracesTheLayersAndThenTheStoreAlone) {
-  TempFolder home;
+std::string TraceInkChecker() {
+  return (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+}
+
+// A fresh folder with the shipped files that the program has started in once.
+::testing::AssertionResult StartedFresh(const TempFolder& home) {
   CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord tool = MakeTool("Fraeser 2 mm", 2, true);
-  tool.tipRadius = 1.0f;
-  std::string drawing = DrawingFileBytes(home, Vectors(), ToolBytes(tool) + ToolBytes(tool));
+  const int exitCode = RunHeadless(home, StartScript()).exitCode;
+  if (exitCode == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the first start ended with " << exitCode;
+}
+
+// A flat cutter of the cutting width (mm) at the station.
+TToolRecord CutterOfWidth(int16_t station, int width) {
+  TToolRecord tool = MakeTool("Fraeser " + std::to_string(width) + " mm", station, true);
+  tool.tipRadius = 0.5f * float(width);
+  return tool;
+}
+
+// "Datei > Öffnen" of the drawing.
+std::string OpenDrawing(const char* name) {
+  return Click(20, 8) + Click(60, 44) + "text " + name + "\n" + Pause(20) + Key("Enter") + Pause(300);
+}
+
+// "SPUR.SLD": the vectors and the tool records in a drawing whose layout
+// is 140 x 100 mm.
+void WriteTraceDrawing(const TempFolder& home, const std::string& vectors, const std::string& tools) {
+  std::string drawing = DrawingFileBytes(home, vectors, tools);
   SetDrawingLayout(drawing, 140, 100);
   WriteFile(home.Path() / "SPUR.SLD", drawing);
+}
 
-  const fs::path shots = home.Path();
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += ShotTo(shots, "before.png");
-  s += kTraceLine + Pause(300) + ShotTo(shots, "traced.png");
-  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += LayerBar(0) + Pause(100) + kSelectAll + Pause(300) + ShotTo(shots, "marked.png");
-  s += kTraceLine + Pause(300) + ShotTo(shots, "store.png");
-  s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
+// The mouse waits on the menu bar, away from the graphic window.
+inline const std::string kAway = "move 500 20\n" + Pause(50);
+
+// The run ended by itself, with exit code 0 and no message box asked.
+void ExpectQuietRun(const TempFolder& home, const TRunResult& run) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
       << ReadFile(home.Path() / "transcript.txt");
+}
+
+TEST(ToolWidthTraceRun, TheBahnenPageTracesTheLayersAndThenTheStoreAlone) {
+  TempFolder home;
+  ASSERT_TRUE(StartedFresh(home));
+  const TToolRecord tool = CutterOfWidth(2, 2);
+  WriteTraceDrawing(home, Vectors(), ToolBytes(tool) + ToolBytes(tool));
+
+  const fs::path shots = home.Path();
+  std::string s = StartScript() + "wait 10\n" + OpenDrawing("SPUR.SLD");
+  s += ShotTo(shots, "before.png");
+  s += kTraceLine + Pause(300) + ShotTo(shots, "traced.png");
+  s += OpenDrawing("SPUR.SLD");
+  s += LayerBar(0) + Pause(100) + kSelectAll + Pause(300) + ShotTo(shots, "marked.png");
+  s += kTraceLine + Pause(300) + ShotTo(shots, "store.png");
+  s += "close\n" + Pause(300);
+  ASSERT_NO_FATAL_FAILURE(ExpectQuietRun(home, RunHeadless(home, s)));
 
   const TPicture before = ReadPng(home.Path() / "before.png");
   const TPicture traced = ReadPng(home.Path() / "traced.png");
@@ -143,33 +177,21 @@ TEST(ToolWidthTraceRun, TheBahnenPageTracesTheLayersAndThenTheStoreAlone) {
 // layer panel (the parameter button's middle click, its row, "OK"): the next
 // trace inks layer 0 alone and nothing in layer 1's colour.
 TEST(ToolWidthTraceRun, TheInkIsEachStrokeBufferedByItsToolsRadius) {
-  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  const std::string checker = TraceInkChecker();
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
-  wide.tipRadius = 1.0f;
-  TToolRecord narrow = MakeTool("Fraeser 1 mm", 3, true);
-  narrow.tipRadius = 0.5f;
-  std::string drawing = DrawingFileBytes(home, Vectors(), ToolBytes(wide) + ToolBytes(narrow));
-  SetDrawingLayout(drawing, 140, 100);
-  WriteFile(home.Path() / "SPUR.SLD", drawing);
+  ASSERT_TRUE(StartedFresh(home));
+  const TToolRecord wide = CutterOfWidth(2, 2);
+  const TToolRecord narrow = CutterOfWidth(3, 1);
+  WriteTraceDrawing(home, Vectors(), ToolBytes(wide) + ToolBytes(narrow));
 
-  // The mouse waits on the menu bar, away from the graphic window.
-  const std::string away = "move 500 20\n" + Pause(50);
   const fs::path shots = home.Path();
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += away + ShotTo(shots, "before.png");
-  s += kTraceLine + away + ShotTo(shots, "traced.png");
-  s += kLayerPanel + kLayer1Row + kPanelOk + away + ShotTo(shots, "hidden.png");
-  s += kTraceLine + away + ShotTo(shots, "hidden_traced.png");
+  std::string s = StartScript() + "wait 10\n" + OpenDrawing("SPUR.SLD");
+  s += kAway + ShotTo(shots, "before.png");
+  s += kTraceLine + kAway + ShotTo(shots, "traced.png");
+  s += kLayerPanel + kLayer1Row + kPanelOk + kAway + ShotTo(shots, "hidden.png");
+  s += kTraceLine + kAway + ShotTo(shots, "hidden_traced.png");
   s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
-      << ReadFile(home.Path() / "transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(ExpectQuietRun(home, RunHeadless(home, s)));
 
   // The graphic window at 1024 x 768 and the layout fitted into it.
   const std::string common = "window 36 67 852 766\nview 35 66 854 767 0 0 140 100 10\n";
@@ -212,24 +234,18 @@ TEST(ToolWidthTraceRun, TheInkIsEachStrokeBufferedByItsToolsRadius) {
 // is the outward offset again (every inked pixel on it and all of it
 // inked), not the inward one the direction alone would give.
 TEST(ToolWidthTraceRun, AReversedSquareMarkedOutsideIsStillTracedOutside) {
-  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  const std::string checker = TraceInkChecker();
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
-  wide.tipRadius = 1.0f;
+  ASSERT_TRUE(StartedFresh(home));
+  const TToolRecord wide = CutterOfWidth(2, 2);
   const std::string vectors = Records({Rec(128, 0, 0), Rec(11, 20, 20, -2), Rec(10, 20, 60), Rec(10, 60, 60),
                                        Rec(10, 60, 20), Rec(10, 20, 20), Rec(11, 80, 20), Rec(10, 100, 60),
                                        Rec(10, 120, 20)});
-  std::string drawing = DrawingFileBytes(home, vectors, ToolBytes(wide));
-  SetDrawingLayout(drawing, 140, 100);
-  WriteFile(home.Path() / "SPUR.SLD", drawing);
+  WriteTraceDrawing(home, vectors, ToolBytes(wide));
 
-  const std::string away = "move 500 20\n" + Pause(50);
   const fs::path shots = home.Path();
-  std::string s = StartScript() + "wait 10\n";
-  s += Click(20, 8) + Click(60, 44) + "text SPUR.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
-  s += away + ShotTo(shots, "before.png") + kTraceLine + away + ShotTo(shots, "traced.png");
+  std::string s = StartScript() + "wait 10\n" + OpenDrawing("SPUR.SLD");
+  s += kAway + ShotTo(shots, "before.png") + kTraceLine + kAway + ShotTo(shots, "traced.png");
   const TRunResult run = RunHeadless(home, s + "close\n" + Pause(300));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
@@ -376,35 +392,27 @@ TGeneratedPaths GeneratePathsAsTheProgram(const fs::path& programFolder, const T
 // the tool of its own block (2 and 1 mm), all within 1 px. (The program
 // folder shows points as dots: the pieces must still be strokes.)
 TEST(ToolWidthTraceRun, DrillPocketTextAndPathFileAreTracedAsTheirPaths) {
-  const std::string checker = (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_trace_ink.py").string();
+  const std::string checker = TraceInkChecker();
   TempFolder home;
-  CopyShippedFiles(home.Path());
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord wide = MakeTool("Fraeser 2 mm", 2, true);
-  wide.tipRadius = 1.0f;
-  TToolRecord narrow = MakeTool("Fraeser 1 mm", 3, true);
-  narrow.tipRadius = 0.5f;
+  ASSERT_TRUE(StartedFresh(home));
+  const TToolRecord wide = CutterOfWidth(2, 2);
+  const TToolRecord narrow = CutterOfWidth(3, 1);
   WriteFile(home.Path() / "ALLES.SLD", ObjectDrawing(home, ToolBytes(wide) + ToolBytes(narrow) + ToolBytes(narrow)));
 
   // The files as opening the drawing (and closing) leaves them: the trace
   // changes none of them.
-  const std::string open = Click(20, 8) + Click(60, 44) + "text ALLES.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
+  const std::string open = OpenDrawing("ALLES.SLD");
   ASSERT_EQ(RunHeadless(home, StartScript() + "wait 10\n" + open + "close\n" + Pause(300)).exitCode, 0);
   std::map<std::string, std::string> kept;
   for (const char* name : {"Layer0.TMP", "Layer1.TMP", "Layer2.TMP", "HS01.TMP", "EIGENSCH.TMP", "TORV.PAR"})
     kept[name] = ReadFile(home.Path() / name);
 
-  const std::string away = "move 500 20\n" + Pause(50);
   const fs::path shots = home.Path();
   std::string s = StartScript() + "wait 10\n" + open;
-  s += away + ShotTo(shots, "before.png");
-  s += kTraceLine + away + ShotTo(shots, "traced.png");
+  s += kAway + ShotTo(shots, "before.png");
+  s += kTraceLine + kAway + ShotTo(shots, "traced.png");
   s += "close\n" + Pause(300);
-  const TRunResult run = RunHeadless(home, s);
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(MessageBoxLines(ReadFile(home.Path() / "transcript.txt")).empty())
-      << ReadFile(home.Path() / "transcript.txt");
+  ASSERT_NO_FATAL_FAILURE(ExpectQuietRun(home, RunHeadless(home, s)));
   for (const auto& [name, bytes] : kept) {
     EXPECT_TRUE(name == "Layer1.TMP" || !bytes.empty()) << name;  // (layer 1 holds only the text line)
     EXPECT_EQ(ReadFile(home.Path() / name), bytes) << name << " stays byte for byte";

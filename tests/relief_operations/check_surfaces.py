@@ -94,6 +94,21 @@ def plane4(points, x, y):
     return out
 
 
+def grids(after_name, before_name):
+    """The relief after and the relief before ("0": none, all cells empty)."""
+    h, after = cyl.grid(after_name)
+    if before_name == "0":
+        return h, after, {"high": 0}, np.zeros_like(after)
+    hb, before = cyl.grid(before_name)
+    return h, after, hb, before
+
+
+def scan_points(h, lift):
+    """The cell centres, x in float64, and the y the scan samples: lift of a step above the centre."""
+    x, y = cyl.cell_centres(h)
+    return x.astype(np.float64), y, y.astype(np.float64) + lift * h["stepy"]
+
+
 def ball(argv):
     after_name, before_name, store = argv[2:5]
     mode = int(argv[5])
@@ -101,14 +116,8 @@ def ball(argv):
     rec = np.fromfile(argv[13], dtype=cyl.VECTOR)
     px = rec["x"].astype(np.float64) * edge
     py = rec["y"].astype(np.float64)
-    h, after = cyl.grid(after_name)
-    if before_name == "0":
-        hb, before = {"high": 0}, np.zeros_like(after)
-    else:
-        hb, before = cyl.grid(before_name)
-    x, y = cyl.cell_centres(h)
-    x = x.astype(np.float64)
-    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    h, after, hb, before = grids(after_name, before_name)
+    x, y, scan = scan_points(h, 0.1)
     rings = cyl.contours(store)
     odd, near = cyl.inside_and_margin(rings, x, y)
     d = np.full(x.shape, np.inf)
@@ -123,26 +132,10 @@ def ball(argv):
     cap = np.maximum(cap, 0)
     zunit = np.float64(np.float32(h["zunit"]))
     source = np.rint((p * cap + base) / zunit).astype(np.int64)
-    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
-    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
-    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
-    sure = near > 0.75 * max(h["stepx"], h["stepy"])
-    inner, outer = odd & sure, ~odd & sure
     # Odd columns filled from their even neighbours (the span ends computed).
     filled = source.copy()
     filled[:, 1:-1:2] = np.rint((source[:, 0:-2:2] + source[:, 2::2]) / 2.0)
-    interpolated, _ = check_relief.merge16(filled, before, mode, h["zunit"], hb["high"])
-    close = lambda a, b: np.abs(a - b) <= 1
-    ok = cyl.report(np.argwhere(inner & ~close(after, merged) & ~close(after, interpolated)),
-                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}"
-                                 f" or {interpolated[r, c]}")
-    ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
-                     lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
-    if inner.sum() < 10:
-        print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
-        ok = False
-    return 0 if ok else 1
-
+    return compare(after, before, source, odd, near, mode, h, hb, filled)
 
 def flat(argv):
     after_name, before_name, store = argv[2:5]
@@ -242,14 +235,8 @@ def gradient(argv):
     if not reference:
         print("no reference marked in the chain")
         return 1
-    h, after = cyl.grid(after_name)
-    if before_name == "0":
-        hb, before = {"high": 0}, np.zeros_like(after)
-    else:
-        hb, before = cyl.grid(before_name)
-    x, y = cyl.cell_centres(h)
-    x = x.astype(np.float64)
-    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    h, after, hb, before = grids(after_name, before_name)
+    x, y, scan = scan_points(h, 0.1)
     height = gradient_height(chain, reference, x, scan)
     zunit = np.float64(np.float32(h["zunit"]))
     source = np.where(height >= 0.0005, np.rint(height / zunit), check_relief.NO16).astype(np.int64)
@@ -268,14 +255,8 @@ def transition(argv):
     mode = int(argv[4])
     ax, ay, bx, by = (float(v) for v in argv[5:9])
     first, second, lower = argv[9], argv[10], float(argv[11])
-    h, after = cyl.grid(after_name)
-    if before_name == "0":
-        hb, before = {"high": 0}, np.zeros_like(after)
-    else:
-        hb, before = cyl.grid(before_name)
-    x, y = cyl.cell_centres(h)
-    x = x.astype(np.float64)
-    scan = y.astype(np.float64) + 0.2 * h["stepy"]
+    h, after, hb, before = grids(after_name, before_name)
+    x, y, scan = scan_points(h, 0.2)
     dx, dy = bx - ax, by - ay
     length = np.hypot(dx, dy)
     t = ((x - ax) * dx + (scan - ay) * dy) / (length * length)
@@ -305,14 +286,8 @@ def radius(argv):
     px, py = cyl.profile(argv[9])
     py = np.maximum(py, 0)
     base = float(argv[10])
-    h, after = cyl.grid(after_name)
-    if before_name == "0":
-        hb, before = {"high": 0}, np.zeros_like(after)
-    else:
-        hb, before = cyl.grid(before_name)
-    x, y = cyl.cell_centres(h)
-    x = x.astype(np.float64)
-    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    h, after, hb, before = grids(after_name, before_name)
+    x, y, scan = scan_points(h, 0.1)
     dx, dy = bx - ax, by - ay
     length = np.hypot(dx, dy)
     t = ((x - ax) * dx + (scan - ay) * dy) / (length * length)
@@ -337,22 +312,29 @@ def radius(argv):
     return compare(after, before, source, odd, near, mode, h, hb)
 
 
-def compare(after, before, source, odd, near, mode, h, hb):
+def compare(after, before, source, odd, near, mode, h, hb, alternative=None):
+    """Cells sure inside hold the source merged by the mode (or the alternative merged), cells sure
+    outside the relief before."""
     merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
     empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
     untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
     sure = near > 0.75 * max(h["stepx"], h["stepy"])
     inner, outer = odd & sure, ~odd & sure
     close = lambda a, b: np.abs(a - b) <= 1
-    ok = cyl.report(np.argwhere(inner & ~close(after, merged)),
-                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
+    wrong = inner & ~close(after, merged)
+    said = lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}"
+    if alternative is not None:
+        other, _ = check_relief.merge16(alternative, before, mode, h["zunit"], hb["high"])
+        wrong &= ~close(after, other)
+        said = lambda r, c: (f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}"
+                             f" or {other[r, c]}")
+    ok = cyl.report(np.argwhere(wrong), said)
     ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
                      lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
     if inner.sum() < 10:
         print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
         ok = False
     return 0 if ok else 1
-
 
 def main(argv):
     if len(argv) == 8 and argv[1] == "flat":
@@ -377,32 +359,13 @@ def main(argv):
         print(__doc__)
         return 2
     points = [tuple(values[3 * i:3 * i + 3]) for i in range(count)]
-    h, after = cyl.grid(after_name)
-    if before_name == "0":
-        hb, before = {"high": 0}, np.zeros_like(after)
-    else:
-        hb, before = cyl.grid(before_name)
-    x, y = cyl.cell_centres(h)
-    x = x.astype(np.float64)
-    scan = y.astype(np.float64) + 0.1 * h["stepy"]
+    h, after, hb, before = grids(after_name, before_name)
+    x, y, scan = scan_points(h, 0.1)
     height = plane3(points, x, scan) if kind == "plane3" else plane4(points, x, scan)
     zunit = np.float64(np.float32(h["zunit"]))
     source = np.rint(height / zunit).astype(np.int64)
     odd, near = cyl.inside_and_margin(cyl.contours(store), x, y)
-    empty = np.full(source.shape, check_relief.NO16, dtype=np.int64)
-    merged, _ = check_relief.merge16(source, before, mode, h["zunit"], hb["high"])
-    untouched, _ = check_relief.merge16(empty, before, mode, h["zunit"], hb["high"])
-    sure = near > 0.75 * max(h["stepx"], h["stepy"])
-    inner, outer = odd & sure, ~odd & sure
-    close = lambda a, b: np.abs(a - b) <= 1
-    ok = cyl.report(np.argwhere(inner & ~close(after, merged)),
-                    lambda r, c: f"inside: file row {r} column {c}: {after[r, c]} != {merged[r, c]}")
-    ok &= cyl.report(np.argwhere(outer & ~close(after, untouched)),
-                     lambda r, c: f"outside: file row {r} column {c}: {after[r, c]} != {untouched[r, c]}")
-    if inner.sum() < 10:
-        print(f"only {inner.sum()} cells inside: a fixture too small to show anything")
-        ok = False
-    return 0 if ok else 1
+    return compare(after, before, source, odd, near, mode, h, hb)
 
 
 if __name__ == "__main__":

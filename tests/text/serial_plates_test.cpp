@@ -22,6 +22,7 @@
 #include "model/undo.h"
 #include "model/vector_records.h"
 #include "support/record_bytes.h"
+#include "support/text_job_lines.h"
 #include "text/font_screen.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
@@ -59,21 +60,7 @@ class TPlateScreen : public texttest::TFontScreen {
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Dir() / name, std::ios::binary) << bytes;
   }
-  std::vector<TTextLine> Lines() const {
-    const std::string bytes = ReadFile("HS01.TMP");
-    std::vector<TTextLine> lines;
-    if (bytes.size() < size_t(kTextJobHeadBytes)) return lines;
-    TTextJobHead head;
-    std::memcpy(&head, bytes.data(), sizeof head);
-    for (int i = 0; i < head.lineCount; ++i) {
-      const size_t at = size_t(kTextJobHeadBytes) + size_t(i) * kTextLineBytes;
-      if (at + kTextLineBytes > bytes.size()) break;
-      TTextLine line;
-      std::memcpy(&line, bytes.data() + at, sizeof line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<TTextLine> Lines() const { return torvtest::TextJobLines(ReadFile("HS01.TMP")); }
   std::vector<TVectorRecord> Records(const std::string& name) const {
     const std::string bytes = ReadFile(name);
     return torvtest::RecordsOfFileBytes(bytes);
