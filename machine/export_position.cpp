@@ -338,6 +338,28 @@ bool PosFinishRewrite(TJobRewrite& out, bool complete) {
   return done;
 }
 
+// The record the cut job starts with for the chosen one. An arc centre
+// (19) bends the path from the point before it: the job starts at that
+// point, so that the arc is cut whole from where it begins; with no point
+// before it in the block its start is unknown and the job starts at the
+// arc's end point (the record after the centre).
+int32_t PosCutStart(const std::string& file, int32_t headerStart, int32_t chosen) {
+  TRecordStream in(file);
+  if (!in.Open()) return chosen;
+  TVectorRecord r{};
+  int32_t lastPoint = -1;
+  for (int32_t n = 0; n <= chosen && in.Next(r); ++n) {
+    if (n < headerStart + kHeaderRecords) continue;
+    if (n == chosen) {
+      if (r.type != kRecArcCentre) return chosen;
+      return lastPoint >= 0 ? lastPoint : chosen + 1;
+    }
+    if (r.type == 9) lastPoint = -1;
+    else if (PosIsDraw(r.type) || PosIsContourStart(r.type)) lastPoint = n;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 bool CutJobAtRecord(const std::string& file, int32_t headerStart, int32_t record) {
@@ -356,7 +378,9 @@ bool CutJobAtRecord(const std::string& file, int32_t headerStart, int32_t record
     }
     if (got < kHeaderRecords || header[0].type != 1) return false;
   }
-  const int32_t first = int32_t(std::min<int64_t>(std::max<int64_t>(record, int64_t(headerStart) + kHeaderRecords), INT32_MAX));
+  const int32_t first = PosCutStart(
+      file, headerStart,
+      int32_t(std::min<int64_t>(std::max<int64_t>(record, int64_t(headerStart) + kHeaderRecords), INT32_MAX)));
   TJobRewrite out(file);
   if (!out.Ok()) return false;
   for (const TVectorRecord& h : header) out.Put(h);

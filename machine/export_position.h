@@ -87,7 +87,8 @@ TJobPosition JobPositionByLength(const TJobIndex& index, const std::string& file
 // Rewrites the file to begin with the twelve header records at
 // headerStart, then the record at max(record, headerStart + 12) as a move
 // (10 becomes 11; a 3D point 12 is preceded by a move 11 to it; 11, 13, 27
-// stay; other types are dropped), then the rest of the file; the first
+// stay; other types are dropped; an arc centre 19 starts the cut at the
+// point the arc begins from), then the rest of the file; the first
 // header's count is that of the records up to the first closing record.
 // False (the file unchanged) when headerStart is no tool header or the
 // rewrite failed (told in a box).

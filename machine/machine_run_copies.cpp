@@ -2,6 +2,7 @@
 // once, as repeats or as a grid of copies (each marked on request), and the
 // report at the end.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "frame/defaults.h"
@@ -10,6 +11,7 @@
 #include "machine/machine_driver.h"
 #include "machine/machine_errors.h"
 #include "machine/machine_run.h"
+#include "machine/nc_output_guard.h"
 #include "machine/run_tool_change.h"
 #include "machine/serial_port.h"
 #include "paths/tool_table.h"
@@ -17,6 +19,17 @@
 uint16_t LastMachineRunStatus = 0;
 
 namespace {
+
+// True when an element of the job has an XY or Z feed of 0, below 0 or no
+// number: the machine would be sent a cut without a feed.
+bool JobHasElementWithoutFeed(const TMachineJob& job) {
+  const size_t count = std::min(size_t(std::max<int16_t>(job.ElementCount, 0)), job.Elements.size());
+  for (size_t i = 0; i < count; ++i) {
+    const float xy = job.Elements[i].FeedXY, z = job.Elements[i].FeedZ;  // copies: the records are packed
+    if (!(xy > 0.0f) || !(z > 0.0f) || !std::isfinite(xy) || !std::isfinite(z)) return true;
+  }
+  return false;
+}
 
 constexpr int16_t kNextRepeatQuestion = 1104;
 constexpr int16_t kContinueLine = 15;
@@ -221,6 +234,10 @@ void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine) {
   TMachineRecord& m = machine;
   if (job.JobState != kJobReady) {
     MachineStatus = 2;
+  } else if (realOutput && JobHasElementWithoutFeed(job)) {
+    // Refused before anything is sent, in words: kind 11, told.
+    ShowErrorText(GetMessageLine(kMsgNcFeedZero));
+    MachineStatus = 11;
   } else {
     OrderedAxis(job, m.axisLetterX, run.axisMinX, run.axisMaxX);
     OrderedAxis(job, m.axisLetterY, run.axisMinY, run.axisMaxY);

@@ -383,7 +383,8 @@ void MillSpiralDrillHole(const TPointRecord& centre, const TToolRecord& tool, in
 }
 
 void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, int16_t colour, float toolRadius,
-                         float holeRadius, float countersinkAngle, float countersinkRadius, float counterboreDepth) {
+                         float holeRadius, float countersinkAngle, float countersinkRadius, float counterboreDepth,
+                         int32_t toolNumber, float plungePercent) {
   double d = 0;
   if (!HoleFits(toolRadius, holeRadius, d)) return;
   const double m = d, r = double(countersinkRadius) - toolRadius, w = counterboreDepth;
@@ -423,8 +424,9 @@ void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, in
     TBore bore;
     bore.x = centre.x;
     bore.y = centre.y;
-    bore.tool = -1;
+    bore.tool = toolNumber;
     bore.colour = colour;
+    bore.plungePercent = plungePercent;
     bore.retract = tool.extra[2];
     bore.rampAngle = float(ramp);
     bore.depthPerPass = float(pass);
@@ -435,8 +437,8 @@ void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, in
     bore.finishRadius = float(m);
     WriteCircularBore(kHoleFile, bore);
   } else {
-    WritePeckDrilling(kHoleFile, -1, 100, tool.extra[2], float(pass), tool.plungeDepth, float(w + k), centre.y,
-                      centre.x);
+    WritePeckDrilling(kHoleFile, toolNumber, plungePercent, tool.extra[2], float(pass), tool.plungeDepth,
+                      float(w + k), centre.y, centre.x);
   }
 }
 

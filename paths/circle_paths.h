@@ -104,8 +104,11 @@ void MillDrillHole(const TPointRecord& centre, const TToolRecord& tool, int16_t 
                    float holeRadius);
 void MillSpiralDrillHole(const TPointRecord& centre, const TToolRecord& tool, int16_t colour, float toolRadius,
                          int bottomCircleFlag, float pitch, float holeRadius);
+// The hole below the cone is bored or drilled with the tool number and
+// plunge percentage given (a percentage up to 99 slows its first plunge).
 void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, int16_t colour, float toolRadius,
-                         float holeRadius, float countersinkAngle, float countersinkRadius, float counterboreDepth);
+                         float holeRadius, float countersinkAngle, float countersinkRadius, float counterboreDepth,
+                         int32_t toolNumber = -1, float plungePercent = 100);
 
 // --- path ends ------------------------------------------------------------------------------------
 struct TEndFeedValues {

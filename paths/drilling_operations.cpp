@@ -297,9 +297,10 @@ void RunCountersinkOperation() {
     if (go) break;
     if (!tooSmall) return;
   }
+  ReadMachiningValues(v);
   const int16_t colour = MapLayerToColorIndex(op.layer);
   for (const TVectorRecord& c : HoleCentres(s.single != 0, centre))
     MillCountersinkHole(TPointRecord{kRecLinePoint, c.x, c.y}, op.record, colour, op.r, f[3].value / 2,
-                        f[2].value / 2, f[1].value / 2, f[0].value);
+                        f[2].value / 2, f[1].value / 2, f[0].value, op.tool, v.plungePercent);
   WriteOperationPathBlock(op);
 }

@@ -172,6 +172,10 @@ void WrapSegment(TWrapper& w, const TVectorRecord& from, const TVectorRecord& to
 
 void WrapDrawingOntoCylinder(const TProjectionParams& p) {
   using namespace radius_unit;
+  if (!(p.RadiusRadius >= kLeastWrapRadius) || !std::isfinite(p.RadiusRadius)) {
+    ShowErrorText(GetMessageLine(kMsgWrapNoRadius));
+    return;
+  }
   TFileRec in, out;
   AssignFileChecked(in, kProjectionSourceName);
   ResetFileChecked(in, kVectorRecordSize, 0);

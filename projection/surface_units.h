@@ -34,6 +34,9 @@ constexpr int16_t kMsgAxisPosition = 250;
 constexpr int16_t kMsgSectionHeight = 251;
 constexpr int16_t kMsgToolRefused = 4960;
 constexpr int16_t kMsgWrapNeedsDrawing = 2181;
+// A cylinder of no radius: wrapping would put the drawing onto its axis.
+constexpr int16_t kMsgWrapNoRadius = 5012;
+constexpr float kLeastWrapRadius = 0.001f;
 constexpr int16_t kMsgZFeedZero1 = 5181;
 constexpr int16_t kMsgZFeedZero2 = 5182;
 constexpr int16_t kMsgConeWithoutLength = 5183;
@@ -78,7 +81,9 @@ const char* SupportPointKeyPicture(const TProjectionParams& p);
 const char* InclinedPlaneKeyPicture(const TProjectionParams& p);
 
 // Command 8797: "VekAR2.TMP" mapped across the cylinder axis (through
-// "VekAR1.TMP"): a distance s from the axis line becomes R sin(s / R).
+// "VekAR1.TMP"): a distance s from the axis line becomes R sin(s / R). A
+// radius below kLeastWrapRadius is refused in a box (message 5012) and the
+// drawing stays as it is.
 void WrapDrawingOntoCylinder(const TProjectionParams& p);
 
 // --- the V-cutter pass ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "frame/file_copy.h"
@@ -308,23 +309,45 @@ void AddPlungeRamps(const std::string& layerName, const std::string& pathName, f
   CloseFileQuiet(in.f);
 }
 
-void JoinLinesAsZigzag(const std::string& drapedName) {
-  const std::string backup = MakeBakFileName(drapedName);
+namespace {
+
+// One line of a flat pattern into the zigzag: the first as it is; every
+// later one drawn from the end of the one before (its start a draw, the
+// link), every second one backwards. A line of one point cuts nothing and
+// is left out.
+void PutFlatZigzagLine(std::vector<TVectorRecord>& line, bool reverse, bool first,
+                       const std::function<void(const TVectorRecord&)>& write) {
+  if (reverse) std::reverse(line.begin(), line.end());
+  for (size_t k = 0; k < line.size(); ++k) {
+    TVectorRecord r = line[k];
+    if (!first || k > 0) r.type = kRecLinePoint;
+    write(r);
+  }
+}
+
+void JoinLines(const std::string& name, bool flat) {
+  const std::string backup = MakeBakFileName(name);
   if (FileExistsPlain(backup)) EraseFileQuiet(backup);
-  RenameFileQuiet(drapedName, backup);
+  RenameFileQuiet(name, backup);
   if (QuietFileError == 1006) return;
   TBlockFile in;
   if (!OpenBlockFile(in, backup, kZigzagBlock, false)) return;
   plat::TPasFile outFile;
   TRecordFileWriter out;
-  if (!OpenWriter(outFile, out, drapedName, false, kZigzagBlock)) {
+  if (!OpenWriter(outFile, out, name, false, kZigzagBlock)) {
     CloseFileQuiet(in.f);
     return;
   }
-  auto write = [&](const TVectorRecord& r) { PutRecord(out, &r); };
+  const std::function<void(const TVectorRecord&)> write = [&](const TVectorRecord& r) { PutRecord(out, &r); };
   std::vector<TVectorRecord> line;
   bool reverse = false, anyWritten = false;
   auto finish = [&]() {
+    if (flat && line.size() >= 2) {
+      PutFlatZigzagLine(line, reverse, !anyWritten, write);
+      anyWritten = true;
+      reverse = !reverse;
+    }
+    if (flat) line.clear();
     if (line.empty()) return;
     const size_t first = line[0].type == kRecContourStart ? 1 : 0;
     if (!reverse) {
@@ -364,3 +387,9 @@ void JoinLinesAsZigzag(const std::string& drapedName) {
   CloseFileQuiet(in.f);
   EraseFileQuiet(backup);
 }
+
+}  // namespace
+
+void JoinLinesAsZigzag(const std::string& drapedName) { JoinLines(drapedName, false); }
+
+void JoinPatternLinesAsZigzag(const std::string& patternName) { JoinLines(patternName, true); }

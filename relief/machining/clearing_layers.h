@@ -42,6 +42,11 @@ void AddPlungeRamps(const std::string& layerName, const std::string& pathName, f
 // the moves between lines become links at depth. A failed rename sets the
 // relief error word to 1006.
 void JoinLinesAsZigzag(const std::string& drapedName);
+// The same on a flat pattern (moves 11, draws 10) before it is draped: the
+// links become draws of the pattern, so that the drape lays them over the
+// relief as it lays the rows (a straight link would cut through a crest
+// between two rows). A failed rename sets the relief error word to 1006.
+void JoinPatternLinesAsZigzag(const std::string& patternName);
 
 // Ramp length of layers of thickness t; 0 for no ramps.
 float ClearingRampLength(float thickness, float rampAngle);

@@ -40,9 +40,14 @@ void DrapeAndSlice(const std::string& reliefName, const std::string& pathName, c
                    TVectorRecord low, TVectorRecord high, const TClearingRun& run, float samplingReference,
                    float allowance, char letter, bool firstLayerOffset) {
   float largest = 0;
+  // The rows of b h v run as one zigzag: joined before the drape, so that
+  // the links between rows are draped over the relief like the rows.
+  if (letter == 'b' || letter == 'h' || letter == 'v') {
+    JoinPatternLinesAsZigzag(kClearingPatternName);
+    if (QuietFileError > 0) return;
+  }
   DrapePatternOnRelief(kClearingPatternName, kClearingDrapedName, reliefName, run.tolerance, largest,
                        samplingReference, allowance, h, DrapeClearanceOf(run));
-  if (letter == 'b' || letter == 'h' || letter == 'v') JoinLinesAsZigzag(kClearingDrapedName);
   NormaliseClearingDepthRange(low, high);
   const float ramp = letter == 'r' || letter == 's' ? kNoRampAngle : run.rampAngle;
   SliceDrapedPathIntoLayers(kClearingDrapedName, pathName, low, high, run.tolerance, firstLayerOffset, ramp,

@@ -9,7 +9,8 @@
 // hatching plus one ring; B Y b the rectangle hatched at the angle; C T the
 // rounded spirals; H I h V W v R S K L M N O P J X the area patterns; r s
 // sloped lines (never with ramps); G Q q U u the per-group clearing (last
-// tool only). b h v are joined as one zigzag after draping. A letter
+// tool only). b h v are joined as one zigzag before draping, so that the
+// links between rows follow the relief. A letter
 // without a generator writes an empty pattern, so that nothing stale is
 // milled.
 //

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "hpgl_test_support.h"
 #include "machine/export_position.h"
@@ -180,6 +181,52 @@ TEST_F(ExportPositionTest, CutAtA3DPointMovesThereFirst) {
   EXPECT_TRUE(Same(cut[13], job[31]));
   EXPECT_TRUE(Same(cut[14], job[32]));
   EXPECT_EQ(cut[15].type, 9);
+}
+
+// A record typed onto an arc's centre (19): the cut starts where the arc
+// begins, a move to the point before the centre (at its depth when it is a
+// 3D point), then the centre and the arc's end, so that the arc is cut
+// whole. A centre with no point before it in its block starts at the arc's
+// end. Records as type x y z after the twelve header records.
+TEST_F(ExportPositionTest, CutAtAnArcCentreStartsWhereTheArcBegins) {
+  using TCut = std::vector<std::tuple<int, float, float, float>>;
+  struct TCase {
+    const char* name;
+    std::vector<TVectorRecord> path;  // after header A (records 12 ...)
+    int32_t record;
+    TCut cut;
+  } cases[] = {
+      {"on a line",
+       {Rec(11, 0, 0, 0), Rec(10, 10, 0, 0), Rec(19, 10, 5, 1), Rec(10, 10, 10, 0), Rec(10, 0, 10, 0)},
+       14,
+       {{11, 10, 0, 0}, {19, 10, 5, 1}, {10, 10, 10, 0}, {10, 0, 10, 0}, {9, 0, 0, 0}}},
+      {"at depth",
+       {Rec(11, 0, 0, 0), Rec(12, 10, 0, 2), Rec(19, 10, 5, 1), Rec(12, 10, 10, 2)},
+       14,
+       {{11, 10, 0, 2}, {12, 10, 0, 2}, {19, 10, 5, 1}, {12, 10, 10, 2}, {9, 0, 0, 0}}},
+      {"no point before",
+       {Rec(19, 10, 5, 1), Rec(10, 10, 10, 0), Rec(10, 0, 10, 0)},
+       12,
+       {{11, 10, 10, 0}, {10, 0, 10, 0}, {9, 0, 0, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TVectorRecord> two = TwoToolJob();
+    std::vector<TVectorRecord> job(two.begin(), two.begin() + 12);
+    job.insert(job.end(), c.path.begin(), c.path.end());
+    job.push_back(Rec(9, 0, 0, 0));
+    WriteJob(Job(), job);
+    ASSERT_TRUE(CutJobAtRecord("JOB.TMP", 0, c.record));
+    const std::vector<TVectorRecord> cut = ReadJob(Job());
+    ASSERT_EQ(cut.size(), 12 + c.cut.size());
+    EXPECT_EQ(CountField(cut[0]), int32_t(cut.size()));
+    for (size_t i = 1; i < 12; ++i) EXPECT_TRUE(Same(cut[i], job[i])) << i;
+    for (size_t i = 0; i < c.cut.size(); ++i) {
+      const auto& [type, x, y, z] = c.cut[i];
+      EXPECT_TRUE(Same(cut[12 + i], Rec(uint8_t(type), x, y, z))) << i << ": type " << int(cut[12 + i].type) << " at "
+                                                                     << cut[12 + i].x << " " << cut[12 + i].y;
+    }
+  }
 }
 
 // No tool header where the block should begin: nothing is written.

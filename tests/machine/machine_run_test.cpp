@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -728,6 +729,33 @@ TEST_F(RunTest, AFeedRecordInThePathKeepsToTheMachinesFeedLimit) {
       EXPECT_NE(op, "feed xy 0");
       EXPECT_NE(op, "feed xy 100");
     }
+    FreeMachineJob(job);
+  }
+}
+
+// A tool whose XY or Z feed is 0, below 0 or no number: the run refuses
+// the job in words (message 5011) before anything goes to the machine, so
+// that no cut is sent without a feed.
+TEST_F(RunTest, AToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
+  struct TCase {
+    float feedZ, feedXY;
+  };
+  const TCase cases[] = {{0.6f, 0.0f}, {0.0f, 1.5f}, {0.6f, -1.0f}, {std::nanf(""), 1.5f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.feedZ) + " " + std::to_string(c.feedXY));
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", c.feedZ, c.feedXY, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+    AddContour(r, {{0, 0}, {10, 0}});
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(3);
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    screen.UseScript("key Enter\n");
+    Run(m);
+    EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
+    EXPECT_NE(Transcript().find("Vorschub 0 oder ung"), std::string::npos) << Transcript();
+    EXPECT_EQ(MachineStatus, 0) << "told once, in the box";
     FreeMachineJob(job);
   }
 }

@@ -410,6 +410,57 @@ TEST_F(ObjectMachining, ACountersinkBelowTheHoleIsAskedAgain) {
   EXPECT_TRUE(PathLayer().empty());
 }
 
+// The hole below the cone takes the plunge percentage and the tool of the
+// operation: its first plunge runs at half the Z feed of tool 0 (feed
+// records before it), the full feeds come back after it. Hole as wide as
+// the tool (pecks only) and a hair wider (pecks and the finish circle);
+// countersink 8 at 90 degrees: the cone ends 3 deep, the tool goes to 5.
+TEST_F(ObjectMachining, TheHoleBelowACountersinkPlungesAtThePlungePercentage) {
+  tool_.tipRadius = 1.0f;
+  tool_.feedZ = 0.6f;
+  tool_.feedXY = 2.0f;
+  UseTool();
+  TMachiningValues v;
+  ReadMachiningValues(v);
+  v.plungePercent = 50;
+  WriteMachiningValues(v);
+  for (const char* hole : {"2", "2.01"}) {
+    SCOPED_TRACE(hole);
+    screen_->Write("Layer1.TMP", {});
+    Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+    Script(std::string("key Enter\nkey Enter\ntext 0\nkey Enter\ntext 8\nkey Enter\ntext 90\nkey Enter\ntext ") +
+           hole + "\nkey Enter\nkey F1\n");
+    RunCountersinkOperation();
+    const auto layer = PathLayer();
+    // The feed records inside the path (the block's header holds the tool's).
+    size_t from = 0;
+    while (from < layer.size() && layer[from].type != kRecContourStart) ++from;
+    ASSERT_LT(from, layer.size()) << Transcript();
+    std::vector<std::pair<int, float>> feeds;  // type, the feed it sets
+    size_t slowAt = layer.size(), firstDeep = layer.size();
+    for (size_t i = from; i < layer.size(); ++i) {
+      const auto& r = layer[i];
+      if (r.type == 155 || r.type == 156) feeds.push_back({r.type, r.type == 155 ? float(r.z) : float(r.x)});
+      if (r.type == 155 && slowAt == layer.size()) slowAt = i;
+      if (r.type == kRec3DPoint && float(r.z) > 3.0f + 1e-3f && firstDeep == layer.size()) firstDeep = i;
+    }
+    ASSERT_GE(feeds.size(), 4u) << "no slowed plunge below the cone";
+    EXPECT_EQ(feeds[0].first, 155);
+    EXPECT_FLOAT_EQ(feeds[0].second, 0.3f) << "half the Z feed of tool 0";
+    EXPECT_EQ(feeds[1].first, 156);
+    EXPECT_FLOAT_EQ(feeds[1].second, 0.3f);
+    EXPECT_LT(slowAt, firstDeep) << "the slow feed stands before the first plunge below the cone";
+    EXPECT_EQ(feeds[2].first, 155);
+    EXPECT_FLOAT_EQ(feeds[2].second, 0.6f);
+    EXPECT_EQ(feeds[3].first, 156);
+    EXPECT_FLOAT_EQ(feeds[3].second, 2.0f);
+    float deepest = 0;
+    for (const auto& r : layer)
+      if (r.type == kRec3DPoint) deepest = std::max(deepest, float(r.z));
+    EXPECT_NEAR(deepest, 5.0f, 1e-4);
+  }
+}
+
 }  // namespace
 
 }  // namespace object_machining_test

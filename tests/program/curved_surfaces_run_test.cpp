@@ -254,6 +254,38 @@ TEST_F(CurvedSurfacesRun, CylinderWrapsTheDrawingBeforeTheProjection) {
   EXPECT_NEAR(high, 70, 5e-3) << "beyond a quarter of the circumference: the edge line";
 }
 
+// "Aufwickeln" on a cylinder of radius 0 would put the whole line onto the
+// axis (y 50): it is refused in a box (message 5012) and the drawing stays
+// as it is, so that the pass afterwards projects the line from y 30 to 85.
+TEST_F(CurvedSurfacesRun, ACylinderOfNoRadiusWrapsNothing) {
+  SetUpHome({Rec(11, 40, 30), Rec(10, 40, 85)});
+  const fs::path& home = home_.Path();
+  const uint8_t alongX = 1;
+  PutFloat(home, 2625, 50);
+  PutFloat(home, 2629, 5);
+  PutFloat(home, 2633, 0);
+  PutParamBytes(home, kProjectionParamsBlock, 2637, &alongX, 1);
+  PutParamBytes(home, kProjectionParamsBlock, 12, "\0", 1);
+  std::string s = IntoWorkplace() + SideItem(kWrapOnPage34) + Key("Enter") + SideItem(kPassOnPage34) + Key("F1") +
+                  Pause(300);
+  s += SideItem(kBackOnPage34) + Leave();
+  const std::string transcript = Run(s);
+  EXPECT_NE(transcript.find(MessageFileText(5012)), std::string::npos) << transcript;
+  const std::vector<TRec> layer = ReadRecordsWithNumpy(home / "Layer5.TMP");
+  double low = 1e9, high = -1e9;
+  int points = 0;
+  for (size_t i = 12; i < layer.size(); ++i) {
+    if (layer[i].type != 12) continue;
+    ++points;
+    EXPECT_NEAR(layer[i].x, 40, 1e-4);
+    low = std::min(low, double(layer[i].y));
+    high = std::max(high, double(layer[i].y));
+  }
+  EXPECT_GE(points, 2) << transcript;
+  EXPECT_NEAR(low, 30, 1e-3) << "the line keeps its start";
+  EXPECT_NEAR(high, 85, 1e-3) << "the line keeps its end";
+}
+
 }  // namespace
 
 }  // namespace curved_surfaces_run_test

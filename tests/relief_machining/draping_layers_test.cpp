@@ -7,6 +7,7 @@
 #include "frame/main_window.h"
 #include "frame/quiet_files.h"
 #include "machining_test_support.h"
+#include "relief/machining/area_patterns.h"
 #include "relief/machining/clearing_layers.h"
 #include "relief/core/relief_files.h"
 #include "relief/machining/relief_draping.h"
@@ -238,6 +239,21 @@ TEST_F(LayerTest, ThreeLinesJoinAsAZigzag) {
                                              {12, 2, 1, 1}, {12, 1, 1, 1},                 //
                                              {12, 1, 2, 1}, {12, 2, 2, 1}}));
   EXPECT_FALSE(Exists("VekAR2.BAK"));
+}
+
+// A flat pattern joins before the drape: one start, then every row as
+// draws, every second one backwards, the link to it a draw the drape lays
+// over the relief; a row of a single point cuts nothing and drops out.
+TEST_F(LayerTest, PatternRowsJoinAsOneZigzagOfDraws) {
+  Put(kClearingPatternName, Records({{11, 0, 0, 0}, {10, 2, 0, 0},  //
+                                     {11, 0, 1, 0}, {10, 2, 1, 0},  //
+                                     {11, 5, 5, 0},                 //
+                                     {11, 0, 2, 0}, {10, 1, 2, 0}, {10, 2, 2, 0}}));
+  JoinPatternLinesAsZigzag(kClearingPatternName);
+  ASSERT_EQ(QuietFileError, 0);
+  EXPECT_EQ(Dump(kClearingPatternName), Lines({{11, 0, 0, 0}, {10, 2, 0, 0},  //
+                                               {10, 2, 1, 0}, {10, 0, 1, 0},  //
+                                               {10, 0, 2, 0}, {10, 1, 2, 0}, {10, 2, 2, 0}}));
 }
 
 TEST_F(LayerTest, APositiveErrorWordWritesNothing) {

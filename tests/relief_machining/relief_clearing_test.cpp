@@ -2,6 +2,7 @@
 // stage appended to its path file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -163,6 +164,70 @@ TEST_F(ClearingTest, OutlineOfTheEllipseLettersRunsClockwiseFromTheRight) {
   ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(+r[1].x, 0.0f);
   EXPECT_EQ(+r[1].y, 10.0f);
+}
+
+// Rows joined as one zigzag (b h v): the link from one row's end to the
+// next row's start runs over the relief like the rows do. The relief is
+// waved across both axes (crests 1 mm high, 4 mm apart, half way between
+// the rows of a 4 mm step), so that every link crosses a crest; no point of
+// any cut, links included, lies deeper than the relief under it (bilinear
+// between the cells, as the drape reads it) by more than the drape's own
+// chords between two samples over a crest (up to 0.15 mm here; a straight
+// link cut 0.55 mm and more into the crests).
+TEST_F(ClearingTest, ZigzagLinksBetweenRowsStayAboveTheRelief) {
+  constexpr int kCells = 41;
+  constexpr float kStep = 0.5f;
+  constexpr double kRowStep = 4;
+  const double first = kClearingAreaInset * kStep;  // the first row
+  auto wave = [&](double t) { return (1 - std::cos(2 * M_PI * (t - first) / kRowStep)) / 2; };
+  // cells[row][col], row 0 the highest y; heights in 0.01 mm.
+  std::vector<std::vector<int16_t>> cells(kCells, std::vector<int16_t>(kCells));
+  std::vector<int16_t> flat;
+  for (int r = 0; r < kCells; ++r)
+    for (int c = 0; c < kCells; ++c) {
+      cells[size_t(r)][size_t(c)] = int16_t(std::lround(100 * (wave(c * kStep) + wave((kCells - 1 - r) * kStep))));
+      flat.push_back(cells[size_t(r)][size_t(c)]);
+    }
+  constexpr const char* kWaves = "WAVES.TMR";
+  Put(kWaves, relieftest::Bytes(Square16(kCells, kCells, kStep, 0.01f, 0, 200), flat));
+  auto reliefDepth = [&](double x, double y) {
+    const double u = std::clamp(x / kStep, 0.0, kCells - 1.001), w = std::clamp(y / kStep, 0.0, kCells - 1.001);
+    const int c = int(u), j = int(w);
+    const double fx = u - c, fy = w - j;
+    auto at = [&](int col, int yIndex) { return double(cells[size_t(kCells - 1 - yIndex)][size_t(col)]); };
+    const double lower = at(c, j) + fx * (at(c + 1, j) - at(c, j));
+    const double upper = at(c, j + 1) + fx * (at(c + 1, j + 1) - at(c, j + 1));
+    return (200 - (lower + fy * (upper - lower))) * 0.01;
+  };
+  run_.ball = 2;
+  run_.tip = 2;
+  run_.percent = 100;  // rows 4 mm apart
+  run_.layerCount = 1;
+  for (const bool last : {false, true}) {
+    for (char letter : std::string("hvb")) {
+      SCOPED_TRACE(std::string(1, letter) + (last ? " last tool" : " first tool"));
+      Header();
+      run_.letter = letter;
+      run_.direction = 'A';
+      if (last) GenerateReliefClearingPathsLast(kWaves, kPath, "", run_);
+      else GenerateReliefClearingPaths(kWaves, kPath, "", run_);
+      ASSERT_EQ(QuietFileError, 0);
+      const std::vector<TVectorRecord> p = Path();
+      ASSERT_GT(p.size(), kHeaderRecords + 4);
+      double worst = 0;
+      float worstX = 0, worstY = 0;
+      for (size_t i = kHeaderRecords + 1; i < p.size(); ++i) {
+        if (p[i].type != kRec3DPoint || p[i - 1].type != kRec3DPoint) continue;
+        for (int k = 0; k <= 20; ++k) {
+          const double t = k / 20.0;
+          const double x = p[i - 1].x + t * (p[i].x - p[i - 1].x), y = p[i - 1].y + t * (p[i].y - p[i - 1].y);
+          const double z = p[i - 1].z + t * (p[i].z - p[i - 1].z);
+          if (z - reliefDepth(x, y) > worst) worst = z - reliefDepth(x, y), worstX = float(x), worstY = float(y);
+        }
+      }
+      EXPECT_LT(worst, 0.25) << "the cut lies " << worst << " mm in the relief at " << worstX << " " << worstY;
+    }
+  }
 }
 
 }  // namespace
