@@ -251,24 +251,18 @@ std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadde
 
 namespace {
 
-// A scaled value at or beyond 2^51 rounded to whole steps of 1 / factor.
-[[gnu::noinline]] float RoundedLargeToSteps(double scaled, double factor) {
-  return static_cast<float>(static_cast<double>(RoundHalfEven(scaled)) / factor);
-}
-
-// value rounded to whole steps of 1 / factor. Inlined: the line point
-// road rounds five times a point.
-[[gnu::always_inline]] inline float RoundedToSteps(float value, double factor) {
+// value rounded to whole steps of 1 / factor.
+inline float RoundedToSteps(float value, double factor) {
   const double scaled = static_cast<double>(value) * factor;
   // Below 2^51 the nearest integer as a double is what the integer would be.
-  if (std::fabs(scaled) < 2251799813685248.0) [[likely]] {
+  if (std::fabs(scaled) < 2251799813685248.0) {
     const double steps = ncnumbers::NearestEven(scaled);
     // A value on a step stays as it is: value * factor is exact (a float
     // times a power of ten up to 10^4), so steps / factor is value again.
     if (steps == scaled) return value;
     return static_cast<float>(steps / factor);
   }
-  return RoundedLargeToSteps(scaled, factor);
+  return static_cast<float>(static_cast<double>(RoundHalfEven(scaled)) / factor);
 }
 
 }  // namespace
