@@ -64,7 +64,8 @@
 // machine's load far more than the kernel's copies do. Tried and dropped
 // again: the eight digits by multiplications in one word instead of the
 // table of four (37-40 ms a run against 32-41 ms, within the noise). Three
-// runs at load 9-12: CPU medians 3.52-4.10 (goal 2.5 missed in each).
+// runs at load 9-12: CPU medians 3.52-4.10; three more at load 13:
+// 3.28-3.37 (goal 2.5 missed in each).
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds
