@@ -50,6 +50,22 @@
 // time is about 20 ms against the plain write's 8 ms (the source's read, the
 // fsync's writeback, the old file's pages freed), and that share grows with
 // the machine's load. Not cut since.
+// Profiled 2026-12-17 (perf, cpu-clock, 100 exports in one process at load
+// 9-12, the old target removed before each as in the rounds): about two
+// thirds of the export's CPU time is user time in the line point loop (some
+// 20-24 ms a run, some 40 cycles a point; 6 ms at load 2 before), one third
+// kernel time: the text's write about 5.6 ms, the source's one read about 2
+// ms, the fsync's writeback about 1.5-1.8 ms; the plain write's 7.3 ms are
+// all kernel time. So the excess is the formatting, not the kernel: the
+// source is read once, the text goes out in parts of 512 kB, and the save
+// does nothing beyond the plain write but its fsync, whose share would move
+// the ratio from about 3.5 to about 3.1 were the anchor given the same
+// durable save; the anchor is left as it is. The user loop slows with the
+// machine's load far more than the kernel's copies do. Tried and dropped
+// again: the eight digits by multiplications in one word instead of the
+// table of four (37-40 ms a run against 32-41 ms, within the noise). Three
+// runs at load 9-12: CPU medians 3.52-4.10; three more at load 13:
+// 3.28-3.37 (goal 2.5 missed in each).
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

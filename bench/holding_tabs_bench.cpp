@@ -47,6 +47,23 @@
 // a build beside it; after, 2.36-2.90 at load 41 (met in each of three runs),
 // 2.62-3.18 with a build beside it (one run of four missed). What is left is as above: the durable save, the self-cut check's
 // scan of every point, the walk back and the drawing.
+// Then (2026-12-17, load 8-17): profiled on the records in memory (perf,
+// cpu-clock, 400 calls), the self-cut check took about a third (its pieces
+// built, the scan of the points beside the pieces' box, the pieces tested),
+// the scan for the path blocks a tenth, the copy of each contour (the scan
+// for its end, the copy, its z cleared) a fifth, the walk back with hypot,
+// the raising and the drawing a quarter.
+// Cut: the check of a flat contour runs only up to the segment that reaches
+// the stretch (the stretch's own segments lie at its top and were passed
+// one by one after the box test), and the z of a contour's line points is
+// cleared by the types read from the layer instead of from the copy just
+// stored (those loads waited for the copy's stores). Same output hash. Run
+// in turn with the old build at load 16 (three runs each, CPU medians of
+// five paired rounds): 3.49-3.76 against 3.91-4.70; alone at load 8-9
+// before 3.43-3.77, after at load 16-17 3.63-4.23. The goal of 3 is missed
+// at these loads; at load 8-9 the work on the records in memory alone took
+// some 3 ms a run (1.26 ms at load 2 the day before), the plain write 1.3-1.4
+// ms of CPU.
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>

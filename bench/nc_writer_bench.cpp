@@ -9,6 +9,17 @@
 // paired rounds: on the grid 1.29-1.66 (one run of six over the goal of
 // 1.5, one at 1.50), off the grid 0.84-1.08. Not cut: the writer is at its
 // floor within the rounds' spread; the plain write is 3-12 times faster.
+// Measured 2026-12-17 (load 8-16, beside other builds and test suites), on
+// the grid: 1.25, 1.69, 1.59 in three runs, and 1.63, 1.46, 1.63 in three
+// more; off the grid 0.69-0.86. The floor's own time moves between 1.4 and
+// 2.7 s from round to round at these loads (the writer's 2.4-4.5 s), so one
+// run's rounds range from 1.13 to 1.79. Profiled (perf, cpu-clock): of the
+// writer's time on the grid about a quarter is the axis words' digits, a
+// sixth the rounding to the resolution's steps (five roundings a point, out
+// of line), a tenth each the path length's square root and the line point
+// road, a tenth the output guard's scan for closed contours. Tried and
+// dropped: the rounding inlined into the road (1.59, 1.79, 1.70 run in turn
+// with the three runs above: no difference the rounds can tell).
 //
 // Runs in a fresh temporary folder, headless (the preview draws into the
 // headless frame buffer as it does on the screen).

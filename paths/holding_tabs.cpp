@@ -453,12 +453,15 @@ TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t a
   // A contour running back over its last stretch would cut the tab through.
   // On a flat contour the raised stretch is its only run of 3D points, at
   // its end: the check looks for pieces there alone.
-  size_t stretchFirst = at;
+  // The stretch's own segments run at its top and cut none of its pieces:
+  // the run ends with the segment that reaches the stretch.
+  size_t stretchFirst = at, runEnd = out.size();
   if (flat) {
     stretchFirst = out.size();
     while (stretchFirst > at && out[stretchFirst - 1].type == kRec3DPoint) --stretchFirst;
+    runEnd = stretchFirst + 1;
   }
-  if (RunCutsIntoTab(out, at, out.size(), out, stretchFirst, out.size(), v.depth)) return kEndTabCutElsewhereLayer;
+  if (RunCutsIntoTab(out, at, runEnd, out, stretchFirst, out.size(), v.depth)) return kEndTabCutElsewhereLayer;
   return kEndTabBuiltLayer;
 }
 
@@ -468,10 +471,14 @@ bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t
                       std::vector<TVectorRecord>& out) {
   const size_t at = out.size();
   out.insert(out.end(), in.begin() + long(first), in.begin() + long(end));
+  // The types are read from in: loads of the copy just stored would wait
+  // for its stores.
+  TVectorRecord* const copy = out.data() + at - first;
   bool flat = true;
-  for (size_t k = at; k < out.size(); ++k) {
-    if (out[k].type == kRecLinePoint) out[k].z = 0;
-    else flat = flat && out[k].type != kRec3DPoint;
+  for (size_t k = first; k < end; ++k) {
+    const uint8_t type = in[k].type;
+    if (type == kRecLinePoint) copy[k].z = 0;
+    else flat = flat && type != kRec3DPoint;
   }
   return flat;
 }
