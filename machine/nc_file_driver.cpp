@@ -398,9 +398,19 @@ std::string ExtentText(const TNcFileState& s, const char* a, const char* b, cons
   return std::string(a) + Fmt(s, x) + b + Fmt(s, y) + c + Fmt(s, z);
 }
 
-void StartG17(TNcFileState& s, const std::string&) {  // 0, 13
+void StartG17(TNcFileState& s, const std::string&) {  // 13
   const std::string tool = ToolWord(s);
   Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
+  Cp(s);
+  StartRapid(s, " G40 G90");
+}
+void StartG17M3(TNcFileState& s, const std::string&) {  // 0
+  const std::string tool = ToolWord(s);
+  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
+  // A plain DIN/ISO controller runs the spindle on M3 alone: without it
+  // every cut would go with the spindle standing. The tool changes that
+  // follow leave it running; the pause between copies stops and starts it.
+  Block(s, "M3");
   Cp(s);
   StartRapid(s, " G40 G90");
 }
@@ -513,7 +523,7 @@ constexpr double kFeedMmPerMin = 1000.0;
 const TNcDriverDialect kNcDriverDialects[kNcDriverDialectCount] = {
     // 0
     {kCrLf, "(", ")", false, false, false, false, kNcToolT, kNcSpindleS, "F", kFeedMmPerMin, false,
-     "M8", "", kNcCoolantInMove, false, "A", false, "G1", "G0", ChangePlain, StartG17,
+     "M8", "", kNcCoolantInMove, false, "A", false, "G1", "G0", ChangePlain, StartG17M3,
      {"M9", "S0"}, {"M30"}},
     // 1
     {" *\r\n", "(", ")", false, false, false, false, kNcToolT, kNcSpindleS, "F", kFeedMmPerMin, false,

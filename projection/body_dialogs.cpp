@@ -18,13 +18,17 @@ namespace {
 constexpr int kBodyFields = 4;
 
 // The form runs until OK or cancel; after every change the dependent value
-// is recomputed and shown again. changed(i, values) gets the first field
-// whose value differs from what was shown, with the new values; false
-// refuses the change.
-template <typename TOnChange>
-bool RunBodyForm(int16_t title, float (&values)[kBodyFields], const float (&low)[kBodyFields],
-                 const float (&high)[kBodyFields], const char* picture, TOnChange changed) {
+// is recomputed and shown again. limits(values, low, high) gives each
+// field's limits from the values shown, so that a limit follows the value
+// it depends on. changed(i, values) gets the first field whose value
+// differs from what was shown, with the new values; false refuses the
+// change.
+template <typename TLimits, typename TOnChange>
+bool RunBodyForm(int16_t title, float (&values)[kBodyFields], TLimits limits, const char* picture,
+                 TOnChange changed) {
   for (;;) {
+    float low[kBodyFields], high[kBodyFields];
+    limits(values, low, high);
     TInputField fields[kInputFieldEntries];
     for (int i = 0; i < kBodyFields; ++i)
       fields[i] = MessageRealField(int16_t(title + 1 + i), values[i], low[i], high[i]);
@@ -100,9 +104,14 @@ void WriteTorusProfile(const TProjectionParams& p, const std::string& name) {
 bool RunConeStumpDialog(TProjectionParams& p) {
   float values[kBodyFields] = {p.ConeStumpSmallDiameter, p.ConeStumpLargeDiameter, p.ConeStumpAngle,
                                p.ConeStumpHeight};
-  const float low[kBodyFields] = {0, 0, -kFlankAngleMax, -kBodyValueMax};
-  const float high[kBodyFields] = {kBodyValueMax, kBodyValueMax, kFlankAngleMax, kBodyValueMax};
-  const bool ok = RunBodyForm(kMsgConeStumpTitle, values, low, high, "KegelStBild", [&](int i, float(&v)[kBodyFields]) {
+  // The large diameter is never below the small one.
+  const auto limits = [](const float(&v)[kBodyFields], float(&low)[kBodyFields], float(&high)[kBodyFields]) {
+    const float lowest[kBodyFields] = {0, std::clamp(v[0], 0.0f, kBodyValueMax), -kFlankAngleMax, -kBodyValueMax};
+    const float highest[kBodyFields] = {kBodyValueMax, kBodyValueMax, kFlankAngleMax, kBodyValueMax};
+    std::copy(lowest, lowest + kBodyFields, low);
+    std::copy(highest, highest + kBodyFields, high);
+  };
+  const bool ok = RunBodyForm(kMsgConeStumpTitle, values, limits, "KegelStBild", [&](int i, float(&v)[kBodyFields]) {
     TProjectionParams q = p;
     q.ConeStumpSmallDiameter = v[0];
     q.ConeStumpLargeDiameter = std::max(v[1], v[0]);  // D is never below d
@@ -129,10 +138,15 @@ bool RunConeStumpDialog(TProjectionParams& p) {
 
 bool RunTorusDialog(TProjectionParams& p) {
   float values[kBodyFields] = {p.TorusRingRadius, p.TorusProfileRadius, p.TorusProfileHeight, p.TorusProfileWidth};
-  const float r = std::max(float{p.TorusProfileRadius}, kTorusProfileMin);
-  const float low[kBodyFields] = {0, kTorusProfileMin, -r, 0};
-  const float high[kBodyFields] = {kBodyValueMax, kBodyValueMax, r, kBodyValueMax};
-  const bool ok = RunBodyForm(kMsgTorusTitle, values, low, high, "TorusBild", [&](int i, float (&v)[kBodyFields]) {
+  // The profile height lies within the profile radius shown.
+  const auto limits = [](const float(&v)[kBodyFields], float(&low)[kBodyFields], float(&high)[kBodyFields]) {
+    const float r = std::clamp(v[1], kTorusProfileMin, kBodyValueMax);
+    const float lowest[kBodyFields] = {0, kTorusProfileMin, -r, 0};
+    const float highest[kBodyFields] = {kBodyValueMax, kBodyValueMax, r, kBodyValueMax};
+    std::copy(lowest, lowest + kBodyFields, low);
+    std::copy(highest, highest + kBodyFields, high);
+  };
+  const bool ok = RunBodyForm(kMsgTorusTitle, values, limits, "TorusBild", [&](int i, float (&v)[kBodyFields]) {
     TProjectionParams q = p;
     q.TorusRingRadius = v[0];
     q.TorusProfileRadius = v[1];

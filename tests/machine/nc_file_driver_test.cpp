@@ -257,6 +257,31 @@ TEST_F(NcFileRun, CopiesWriteThePauseBlocks) {
   EXPECT_EQ(text.substr(first, 20).find("M03\r\n"), 9u) << text.substr(first, 20);
 }
 
+// A plain DIN/ISO controller turns the spindle on with M3 only (S sets its
+// speed, M6 changes the tool): dialect 0 starts it after the first tool
+// change, before the first cut, with the speed sent and with it set by hand.
+TEST_F(NcFileRun, DialectZeroStartsTheSpindleBeforeItsFirstCut) {
+  static const std::regex kSpindleOn(R"((^| )M0?3( |$))");
+  static const std::regex kToolChange(R"((^| )M0?6( |$))");
+  static const std::regex kCut(R"(^(N[0-9]+ )?G1 )");
+  for (const char speed : {'J', 'N'}) {
+    SCOPED_TRACE(speed);
+    TMachineRecord m = NcMachine(0);
+    m.sendSpindleSpeed = speed;
+    const std::vector<std::string> lines = Lines(RunWith(m));
+    ASSERT_EQ(MachineStatus, 0);
+    size_t change = lines.size(), on = lines.size(), cut = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (change == lines.size() && std::regex_search(lines[i], kToolChange)) change = i;
+      if (on == lines.size() && std::regex_search(lines[i], kSpindleOn)) on = i;
+      if (cut == lines.size() && std::regex_search(lines[i], kCut)) cut = i;
+    }
+    ASSERT_LT(cut, lines.size());
+    EXPECT_LE(change, on) << "the spindle starts after the tool change";
+    EXPECT_LT(on, cut) << "the first cut runs with the spindle on";
+  }
+}
+
 // The cuts of dialect 0 as gcode-toolpath reads them lie on the cuts the
 // run placed (a recording driver's), Z turned over.
 TEST_F(NcFileRun, DialectZeroReadsBackOntoThePlacedCuts) {

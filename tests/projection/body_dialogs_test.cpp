@@ -121,6 +121,34 @@ TEST_F(BodyDialogsTest, OkWritesTheProfileAndTheBlockCancelNothing) {
   EXPECT_EQ(Read(kProjectionProfileName), (std::vector<TRec>{{11, 0, 15, 0}, {10, 15, 0, 0}}));
 }
 
+// The limits of a field follow the values shown: once the profile radius
+// has grown, the profile height may go up to the new radius (its width is
+// computed from it), and the large diameter may not go below the small one.
+TEST_F(BodyDialogsTest, LimitsFollowTheValuesAlreadyTaken) {
+  TProjectionParams p = Params();
+  p.TorusRingRadius = 30;
+  p.TorusProfileRadius = 2;
+  p.TorusProfileHeight = 1;
+  p.TorusProfileWidth = 2 * std::sqrt(3.0f);
+  // R0 kept, r 5, OK; then R0 and r kept, s 4, OK; then OK as shown.
+  uitest::Script(*screen_, uitest::Paced("key Enter\ntext 5\nkey Enter\nkey F1\n"
+                                         "key Enter\nkey Enter\ntext 4\nkey Enter\nkey F1\nkey F1\n"));
+  ASSERT_TRUE(RunTorusDialog(p));
+  EXPECT_FLOAT_EQ(p.TorusProfileRadius, 5);
+  EXPECT_FLOAT_EQ(p.TorusProfileHeight, 4);
+  EXPECT_NEAR(p.TorusProfileWidth, 2 * std::sqrt(24.0), 1e-4);
+
+  p.ConeStumpSmallDiameter = 20;
+  p.ConeStumpLargeDiameter = 40;
+  p.ConeStumpAngle = 45;
+  p.ConeStumpHeight = 10;
+  // d kept, D 10: below d it is asked again however often OK is pressed,
+  // until Esc leaves the dialog with nothing changed.
+  uitest::Script(*screen_, uitest::Paced("key Enter\ntext 10\nkey Enter\nkey F1\nkey F1\nkey Esc\n"));
+  EXPECT_FALSE(RunConeStumpDialog(p));
+  EXPECT_FLOAT_EQ(p.ConeStumpLargeDiameter, 40) << "a large diameter below the small one is not taken";
+}
+
 // The cylinder unit's body edit ("Radius") changes the cylinder alone: the
 // torus's values, which share block 5, stay for the next torus dialog.
 TEST_F(BodyDialogsTest, TheCylindersBodyEditLeavesTheTorus) {
