@@ -430,25 +430,18 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
   };
   std::vector<int32_t> found;
   // The corners of the rectangles on the line that start strictly inside
-  // R's edge along x (the lower or upper corners) or along y (the left or
-  // right corners), in order.
-  auto cornersAlongX = [&](const TReliefRect& R, const TSurfaceLineIndex& index, int32_t line, bool lower,
-                           std::vector<TSurfaceEdgePoint>& list) {
+  // R's edge along x (their lower corners where far, else their upper) or
+  // along y (their right corners where far, else their left), in order.
+  auto cornersAlong = [&](const TReliefRect& R, const TSurfaceLineIndex& index, int32_t line, bool alongX, bool far,
+                          std::vector<TSurfaceEdgePoint>& list) {
     list.clear();
-    within(index, line, true, R.x0, R.x1, found);
+    const int32_t lo = alongX ? R.x0 : R.y0, hi = alongX ? R.x1 : R.y1;
+    within(index, line, alongX, lo, hi, found);
     for (int32_t k : found) {
       const TReliefRect& r = rects[size_t(k)];
-      if (R.x0 < r.x0 && r.x0 < R.x1) list.push_back({r.x0, g.At(r.x0, lower ? r.y1 : r.y0)});
-    }
-    SortEdgePoints(list);
-  };
-  auto cornersAlongY = [&](const TReliefRect& R, const TSurfaceLineIndex& index, int32_t line, bool right,
-                           std::vector<TSurfaceEdgePoint>& list) {
-    list.clear();
-    within(index, line, false, R.y0, R.y1, found);
-    for (int32_t k : found) {
-      const TReliefRect& r = rects[size_t(k)];
-      if (R.y0 < r.y0 && r.y0 < R.y1) list.push_back({r.y0, g.At(right ? r.x1 : r.x0, r.y0)});
+      const int32_t start = alongX ? r.x0 : r.y0;
+      if (lo < start && start < hi)
+        list.push_back({start, alongX ? g.At(r.x0, far ? r.y1 : r.y0) : g.At(far ? r.x1 : r.x0, r.y0)});
     }
     SortEdgePoints(list);
   };
@@ -460,13 +453,13 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     const int32_t zA = g.At(R.x0, R.y0), zB = g.At(R.x1, R.y0), zD = g.At(R.x0, R.y1), zC = g.At(R.x1, R.y1);
     // Below R: the upper left corners inside the lower edge; left of R:
     // the upper right corners inside the left edge.
-    cornersAlongX(R, byY0, R.y1, false, listA);
-    cornersAlongY(R, byX1, R.x0, true, listB);
+    cornersAlong(R, byY0, R.y1, true, false, listA);
+    cornersAlong(R, byX1, R.x0, false, true, listB);
     fan.FirstFan(R, zA, zD, zC, listA, listB);
     // Above R: the lower left corners inside the upper edge; right of R:
     // the upper left corners inside the right edge.
-    cornersAlongX(R, byY1, R.y0, true, listA);
-    cornersAlongY(R, byX0, R.x1, false, listB);
+    cornersAlong(R, byY1, R.y0, true, true, listA);
+    cornersAlong(R, byX0, R.x1, false, false, listB);
     fan.SecondFan(R, zA, zB, zC, listA, listB);
     DrainSurfaceBytes(out, drain);
     ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));
