@@ -332,6 +332,13 @@ template <int D>
   return p;
 }
 
+// A layer record (a new layer or a path header's) sets the layer the next
+// entities go on; other records are left to the caller.
+inline void TakeDxfLayerRecord(TDxfEntityState& w, const TVectorRecord& r) {
+  if (r.type == 128) w.layer = NewDxfLayerLines(w.layer, r.x);
+  else if (r.type == kRecPathLayer) w.layer = PathHeaderLayerLines(w.layer, r);
+}
+
 // One record of mode 1 at p; gives the end of its text.
 template <int D>
 [[gnu::always_inline]] inline char* PutDxfLinesAndArcsRecord(TDxfEntityState& w, char* p, const TVectorRecord& r) {
@@ -354,13 +361,8 @@ template <int D>
     case 13:
       p = PutArcEntity<D>(w, p, r);
       break;
-    case 128:
-      w.layer = NewDxfLayerLines(w.layer, r.x);
-      break;
-    case kRecPathLayer:
-      w.layer = PathHeaderLayerLines(w.layer, r);
-      break;
     default:
+      TakeDxfLayerRecord(w, r);
       break;
   }
   return p;
@@ -386,13 +388,8 @@ template <int D>
       p = PutVertex<D>(w, p, r.x, r.y, r.z, false);
       w.state = 2;
       break;
-    case 128:
-      w.layer = NewDxfLayerLines(w.layer, r.x);
-      break;
-    case kRecPathLayer:
-      w.layer = PathHeaderLayerLines(w.layer, r);
-      break;
     default:
+      TakeDxfLayerRecord(w, r);
       break;
   }
   return p;

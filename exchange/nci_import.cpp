@@ -581,20 +581,41 @@ bool ReadFiaLine(std::string line, double& x, double& y, double& z, bool& contou
 
 }  // namespace
 
-int32_t ReadDocPointFile(const std::string& file, const std::string& target, float tolerance) {
+namespace {
+
+// Reads the point file line by line into target: takeLine takes each line
+// (with the file, to ask for its end) and says whether the reading goes on.
+// False where the file or the target does not open; else the report counts
+// the points kept.
+template <typename TTakeLine>
+bool ReadPointFileLines(const std::string& file, const std::string& target, TPointFileWriter& w,
+                        TImportReport& report, TTakeLine takeLine) {
   TFileRec text;
-  if (!OpenPointFile(text, file)) return 0;
-  TPointFileWriter w;
+  if (!OpenPointFile(text, file)) return false;
   if (!StartPointFileWriter(w, target)) {
     CloseFileChecked(text);
-    return 0;
+    return false;
   }
-  TImportReport report = StartImportReport(file);
-  int64_t points = 0;
+  report = StartImportReport(file);
   std::string line;
-  bool first = true;
   while (!plat::EofText(text)) {
     ReadLineChecked(text, line, kNciLineChars);
+    if (!takeLine(text, line)) break;
+  }
+  FinishPointFileWriter(w);
+  CloseFileChecked(text);
+  report.kept = w.written;
+  return true;
+}
+
+}  // namespace
+
+int32_t ReadDocPointFile(const std::string& file, const std::string& target, float tolerance) {
+  TPointFileWriter w;
+  TImportReport report;
+  int64_t points = 0;
+  bool first = true;
+  const auto takeLine = [&](TFileRec& text, std::string& line) {
     ++points;
     double v[3] = {};
     bool whole = true;
@@ -608,12 +629,12 @@ int32_t ReadDocPointFile(const std::string& file, const std::string& target, flo
       // The last line cut, or a line that does not read: the reading ends.
       if (plat::EofText(text)) report.endedAfter = points - 1;
       else report.badValueAt = points;
-      break;
+      return false;
     }
     if (!ImportPointFits(v[0], v[1], v[2])) {
       ++report.outOfRange;
       first = true;  // the next point kept starts a contour
-      continue;
+      return true;
     }
     if (first) {
       PutPointRecord(w, kRecContourStart, v[0], v[1], v[2]);
@@ -621,30 +642,20 @@ int32_t ReadDocPointFile(const std::string& file, const std::string& target, flo
     } else {
       PutTolerantPoint(w, v[0], v[1], v[2], tolerance);
     }
-    if (CheckEscapeAbort() != 0) break;
-  }
-  FinishPointFileWriter(w);
-  CloseFileChecked(text);
-  report.kept = w.written;
+    return CheckEscapeAbort() == 0;
+  };
+  if (!ReadPointFileLines(file, target, w, report, takeLine)) return 0;
   ShowImportReport(report);
   return w.written;
 }
 
 int32_t ReadFiaPointFile(const std::string& file, const std::string& target, float tolerance) {
-  TFileRec text;
-  if (!OpenPointFile(text, file)) return 0;
   TPointFileWriter w;
-  if (!StartPointFileWriter(w, target)) {
-    CloseFileChecked(text);
-    return 0;
-  }
-  TImportReport report = StartImportReport(file);
+  TImportReport report;
   int64_t points = 0;
-  std::string line;
   double x = 0.0, y = 0.0, z = 0.0;
   bool contourStart = true;
-  while (!plat::EofText(text)) {
-    ReadLineChecked(text, line, kNciLineChars);
+  const auto takeLine = [&](TFileRec& text, const std::string& line) {
     bool marked = false, broken = false;
     const bool taken = ReadFiaLine(line, x, y, z, marked, broken);
     if (broken) {
@@ -652,7 +663,7 @@ int32_t ReadFiaPointFile(const std::string& file, const std::string& target, flo
       if (plat::EofText(text)) report.endedAfter = points;
       else if (report.badValueAt < 0) report.badValueAt = points + 1;
       contourStart = true;
-      continue;
+      return true;
     }
     if (taken) {
       ++points;
@@ -669,11 +680,9 @@ int32_t ReadFiaPointFile(const std::string& file, const std::string& target, flo
     } else if (marked) {
       contourStart = true;
     }
-    if (CheckEscapeAbort() != 0) break;
-  }
-  FinishPointFileWriter(w);
-  CloseFileChecked(text);
-  report.kept = w.written;
+    return CheckEscapeAbort() == 0;
+  };
+  if (!ReadPointFileLines(file, target, w, report, takeLine)) return 0;
   if (!ImportReportWhole(report)) ShowImportReport(report);
   else if (w.written == 0) ShowMessageNumber(kMsgNothingToDo);
   return w.written;

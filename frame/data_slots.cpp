@@ -363,36 +363,38 @@ static TBlockMoveTarget FindBlockMoveTarget(int slot, const TRecordBuffer& buffe
   return kMoveDisk;
 }
 
-void ReadDataFileSlot(int slot, TRecordBuffer& buffer, int32_t count, int32_t& countRead) {
+// One block move on a slot: moveRam and moveDisk move the records that fit
+// on the slot's RAM or disk file; the count stays as it is where the slot
+// takes no block moves, and is 0 where nothing is open.
+template <typename TMoveRam, typename TMoveDisk>
+static void MoveDataFileBlock(int slot, const TRecordBuffer& buffer, int32_t count, int32_t& moved,
+                              TMoveRam moveRam, TMoveDisk moveDisk) {
   int32_t n = 0;
   switch (FindBlockMoveTarget(slot, buffer, count, n)) {
     case kMoveUntouched: return;
-    case kMoveNowhere: countRead = 0; return;
+    case kMoveNowhere: moved = 0; return;
     case kMoveRam:
-      countRead = 0;
-      if (n > 0) ReadRamFile(*RamFileSlots[slot].file, buffer.bytes.data(), n, countRead);
+      moved = 0;
+      if (n > 0) moveRam(*RamFileSlots[slot].file, n, moved);
       return;
     case kMoveDisk:
-      countRead =
-          n > 0 ? ReadBlockChecked(DiskFileSlots[slot].file, buffer.bytes.data(), static_cast<uint16_t>(n)) : 0;
+      moved = n > 0 ? moveDisk(DiskFileSlots[slot].file, static_cast<uint16_t>(n)) : 0;
       return;
   }
 }
 
+void ReadDataFileSlot(int slot, TRecordBuffer& buffer, int32_t count, int32_t& countRead) {
+  MoveDataFileBlock(
+      slot, buffer, count, countRead,
+      [&](TRamFile& file, int32_t n, int32_t& moved) { ReadRamFile(file, buffer.bytes.data(), n, moved); },
+      [&](TFileRec& file, uint16_t n) { return ReadBlockChecked(file, buffer.bytes.data(), n); });
+}
+
 void WriteDataFileSlot(int slot, const TRecordBuffer& buffer, int32_t count, int32_t& countWritten) {
-  int32_t n = 0;
-  switch (FindBlockMoveTarget(slot, buffer, count, n)) {
-    case kMoveUntouched: return;
-    case kMoveNowhere: countWritten = 0; return;
-    case kMoveRam:
-      countWritten = 0;
-      if (n > 0) WriteRamFile(*RamFileSlots[slot].file, buffer.bytes.data(), n, countWritten);
-      return;
-    case kMoveDisk:
-      countWritten =
-          n > 0 ? WriteBlockChecked(DiskFileSlots[slot].file, buffer.bytes.data(), static_cast<uint16_t>(n)) : 0;
-      return;
-  }
+  MoveDataFileBlock(
+      slot, buffer, count, countWritten,
+      [&](TRamFile& file, int32_t n, int32_t& moved) { WriteRamFile(file, buffer.bytes.data(), n, moved); },
+      [&](TFileRec& file, uint16_t n) { return WriteBlockChecked(file, buffer.bytes.data(), n); });
 }
 
 // An open disk slot's file for a byte move, or null.

@@ -32,30 +32,22 @@ std::vector<TDepthPiece> SplitSegmentByDepth(const TVectorRecord& a, const TVect
   const TVectorRecord& H = &L == &a ? b : a;
   double x = L.x, y = L.y, z = L.z;
   const double hx = H.x, hy = H.y, hz = H.z;
-  auto crossing = [&](double level, double& cx, double& cy) {
-    const double t = (level - L.z) / (hz - double(L.z));
-    cx = L.x + (hx - L.x) * t;
-    cy = L.y + (hy - L.y) * t;
-  };
-  if (z < lower) {
-    if (hz <= lower) {
-      out.push_back({x, y, z, hx, hy, hz, kDepthBelowColour});
+  // Below the lower level, then between the levels: each band takes the
+  // part of the segment under its top, up to where the segment crosses it.
+  const struct {
+    double top;
+    int colour;
+  } bands[] = {{lower, kDepthBelowColour}, {upper, kDepthBetweenColour}};
+  for (const auto& band : bands) {
+    if (!(z < band.top)) continue;
+    if (hz <= band.top) {
+      out.push_back({x, y, z, hx, hy, hz, band.colour});
       return out;
     }
-    double cx, cy;
-    crossing(lower, cx, cy);
-    out.push_back({x, y, z, cx, cy, lower, kDepthBelowColour});
-    x = cx, y = cy, z = lower;
-  }
-  if (z < upper) {
-    if (hz <= upper) {
-      out.push_back({x, y, z, hx, hy, hz, kDepthBetweenColour});
-      return out;
-    }
-    double cx, cy;
-    crossing(upper, cx, cy);
-    out.push_back({x, y, z, cx, cy, upper, kDepthBetweenColour});
-    x = cx, y = cy, z = upper;
+    const double t = (band.top - L.z) / (hz - double(L.z));
+    const double cx = L.x + (hx - L.x) * t, cy = L.y + (hy - L.y) * t;
+    out.push_back({x, y, z, cx, cy, band.top, band.colour});
+    x = cx, y = cy, z = band.top;
   }
   out.push_back({x, y, z, hx, hy, hz, kDepthAboveColour});
   return out;

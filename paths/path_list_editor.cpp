@@ -216,6 +216,14 @@ bool CopyPathListEntryToLayer(const std::string& file, const TPathListEntry& ent
 
 namespace {
 
+// A popup of the editor's menus, under the list panel, with its title.
+void StartListPanelPopup(const TPathListEditorState& e, TPopupList& list, int16_t title) {
+  InitPopupList(list);
+  list.x = e.listPanel.left;
+  list.y = int16_t(e.listPanel.bottom + 2);
+  list.title = GetMessageLine(title);
+}
+
 // --- the order menu -------------------------------------------------------------------------------
 
 void RunPathOrderMenu(TPathListEditorState& e) {
@@ -231,10 +239,7 @@ void RunPathOrderMenu(TPathListEditorState& e) {
     e.current = at;
     DrawPathList(e);
     TPopupList list;
-    InitPopupList(list);
-    list.x = e.listPanel.left;
-    list.y = int16_t(e.listPanel.bottom + 2);
-    list.title = GetMessageLine(kMsgOrderTitlePathList);
+    StartListPanelPopup(e, list, kMsgOrderTitlePathList);
     list.keyboardChoice = 1;
     static const TPopupEntry kEntries[] = {{2117, "Nummer"},   {1491, "KopAusLayer"}, {1492, "LayVersc"},
                                            {1500, "Sort1Vor"}, {1501, "Sort1Hinten"}, {787, "OK"}};
@@ -293,10 +298,7 @@ void RunPathViewMenu(TPathListEditorState& e) {
   DrawPathBlock(e.file, e.entries[size_t(e.current)], -1);
   for (;;) {
     TPopupList list;
-    InitPopupList(list);
-    list.x = e.listPanel.left;
-    list.y = int16_t(e.listPanel.bottom + 2);
-    list.title = GetMessageLine(kMsgViewTitlePathList);
+    StartListPanelPopup(e, list, kMsgViewTitlePathList);
     list.keyboardChoice = 1;
     static const TPopupEntry kEntries[] = {{1667, "FrSpur"},      {1668, "MarkAussp"},    {1669, "MarkLevel"},
                                            {1670, "ZeigePos3DZ"}, {1671, "ProjNormZoom"}, {1672, "ProjNormZoom"}};
@@ -397,10 +399,7 @@ void RunPathListMenu(TPathListEditorState& e) {
     DrawPathBlock(e.file, e.entries[size_t(e.current)], kMarkColourPathList);
     DrawPathList(e);
     TPopupList list;
-    InitPopupList(list);
-    list.x = e.listPanel.left;
-    list.y = int16_t(e.listPanel.bottom + 2);
-    list.title = GetMessageLine(kMsgMenuTitlePathList);
+    StartListPanelPopup(e, list, kMsgMenuTitlePathList);
     list.leaveOnPagingKeys = 1;
     static const TPopupEntry kEntries[] = {
         {1491, "D_Erster"},   {1492, "D_Letzter"},  {1500, "D_Vorher"}, {1501, "D_Naechster"},

@@ -894,6 +894,17 @@ void Normalise(int64_t& a, int64_t& b) {
   if (a > b) std::swap(a, b);
 }
 
+// The device pixels of a shape's logical corners, ordered; false when the
+// box holds no pixel.
+bool DeviceBox(const TDc& dc, int left, int top, int right, int bottom, int64_t& l, int64_t& t, int64_t& r,
+               int64_t& btm) {
+  const TDevPoint a = ToDevice(dc, left, top), b = ToDevice(dc, right, bottom);
+  l = a.x, t = a.y, r = b.x, btm = b.y;
+  Normalise(l, r);
+  Normalise(t, btm);
+  return r > l && btm > t;
+}
+
 // A straight run of n pixels from (x, y) stepping (sx, sy), drawn with the
 // pen pattern starting at pos; only the clipped part is visited.
 void StyledRun(const TPainter& p, const TPenInk& ink, int64_t x, int64_t y, int sx, int sy, int64_t n,
@@ -947,11 +958,8 @@ bool EllipseRow(double cx, double cy, double rx, double ry, int64_t y, int64_t& 
 
 void DcRectangle(TDc& dc, int left, int top, int right, int bottom) {
   if (!DcHasTarget(dc)) return;
-  TDevPoint a = ToDevice(dc, left, top), b = ToDevice(dc, right, bottom);
-  int64_t l = a.x, t = a.y, r = b.x, btm = b.y;
-  Normalise(l, r);
-  Normalise(t, btm);
-  if (r <= l || btm <= t) return;
+  int64_t l = 0, t = 0, r = 0, btm = 0;
+  if (!DeviceBox(dc, left, top, right, bottom, l, t, r, btm)) return;
   TPainter p = DcPainter(dc, dc.rop2);
   if (p.clip.Empty()) return;
   TPenInk ink = PenInk(dc);
@@ -990,11 +998,8 @@ void DcRectangle(TDc& dc, int left, int top, int right, int bottom) {
 
 void DcEllipse(TDc& dc, int left, int top, int right, int bottom) {
   if (!DcHasTarget(dc)) return;
-  TDevPoint a = ToDevice(dc, left, top), b = ToDevice(dc, right, bottom);
-  int64_t l = a.x, t = a.y, r = b.x, btm = b.y;
-  Normalise(l, r);
-  Normalise(t, btm);
-  if (r <= l || btm <= t) return;
+  int64_t l = 0, t = 0, r = 0, btm = 0;
+  if (!DeviceBox(dc, left, top, right, bottom, l, t, r, btm)) return;
   TPainter p = DcPainter(dc, dc.rop2);
   if (p.clip.Empty()) return;
   TPenInk ink = PenInk(dc);

@@ -269,6 +269,22 @@ uint8_t SignScrollButtonCode(const TSignPanelFocus& f, int button) {
 
 namespace {
 
+// A left click on the panel's scroll arrows, OK or Cancel sets the exit
+// code (true); any other click is left to the editor's own boxes.
+bool TakeSignPanelClick(const TSignPanel& panel, const TSignPanelFocus& f, uint8_t& exitCode) {
+  if (const int button = SignScrollButtonClicked(panel); button != 0) {
+    WaitForMouseRelease();
+    exitCode = SignScrollButtonCode(f, button);
+  } else if (IsClickInBox(panel.okBox)) {
+    exitCode = 8;
+  } else if (IsClickInBox(panel.cancelBox)) {
+    exitCode = 3;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void DrawSignColumnRows(const TSignPanel& panel, const TSignSetParams& p, const TSignColumnEntry* table,
                         int firstRow) {
   for (int k = 0; k < kSignColumnRowsShown; ++k) {
@@ -389,13 +405,8 @@ bool RunSignColumnsEditor(int setNumber, int setCount) {
         redraw = true;
       }
     }
-    if (exitCode == 2 && MouseButtonState == 2) {
-      if (const int button = SignScrollButtonClicked(panel); button != 0) {
-        WaitForMouseRelease();
-        exitCode = SignScrollButtonCode(f, button);
-      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
-      else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
-      else if (IsClickInBox(panel.resetBox)) {
+    if (exitCode == 2 && MouseButtonState == 2 && !TakeSignPanelClick(panel, f, exitCode)) {
+      if (IsClickInBox(panel.resetBox)) {
         WaitForMouseRelease();
         if (AskYesNo(GetMessageText(3832, -39) + "\r\n" + GetMessageText(1019, -39)) == 1) {
           InitSignColumnTable(p, table);
@@ -607,19 +618,12 @@ bool RunSignMatrixEditor() {
         }
       }
     }
-    if (exitCode == 2 && MouseButtonState == 2) {
-      if (const int button = SignScrollButtonClicked(panel); button != 0) {
-        WaitForMouseRelease();
-        exitCode = SignScrollButtonCode(f, button);
-      } else if (IsClickInBox(panel.okBox)) exitCode = 8;
-      else if (IsClickInBox(panel.cancelBox)) exitCode = 3;
-      else {
-        const int clicked = SignMatrixClickFocus(panel, p, f.firstRow);
-        WaitForMouseRelease();
-        if (clicked >= 0) {
-          f.focus = clicked;
-          exitCode = 0;
-        }
+    if (exitCode == 2 && MouseButtonState == 2 && !TakeSignPanelClick(panel, f, exitCode)) {
+      const int clicked = SignMatrixClickFocus(panel, p, f.firstRow);
+      WaitForMouseRelease();
+      if (clicked >= 0) {
+        f.focus = clicked;
+        exitCode = 0;
       }
     }
     if (MouseButtonState == 8) exitCode = 3;

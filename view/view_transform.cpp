@@ -227,25 +227,35 @@ void DrawVisibleSegment(float x1, float y1, float x2, float y2) {
 [[gnu::noinline]] void DrawCutSegment(double x1, double y1, double x2, double y2) {
   if (ClipSegmentToView(x1, y1, x2, y2)) DrawVisibleSegment(float(x1), float(y1), float(x2), float(y2));
 }
-}  // namespace
 
-void LineToWorldPoint(float x, float y) {
-  const float x1 = WorldPenX, y1 = WorldPenY;
+// Where a line of the world pen lies against the view.
+enum class TSegmentSight { kBeyond, kCut, kInside };
+
+// Moves the world pen to (x, y) by a line, giving its old place (x1, y1).
+// Most segments lie wholly inside the view and need no cutting; one wholly
+// beyond one side of it draws nothing (the next visible point moves first).
+[[gnu::always_inline]] inline TSegmentSight LineWorldPen(float x, float y, float& x1, float& y1) {
+  x1 = WorldPenX;
+  y1 = WorldPenY;
   WorldPenX = x;
   WorldPenY = y;
   LastPenOperation = kPenOpLine;
-  // Most segments lie wholly inside the view and need no cutting; one wholly
-  // beyond one side of it draws nothing (the next visible point moves first).
   const uint8_t c1 = ComputeOutCode(x1, y1), c2 = ComputeOutCode(x, y);
   if ((c1 & c2) != 0) {
     PenPendingMove = 1;
-    return;
+    return TSegmentSight::kBeyond;
   }
-  if ((c1 | c2) != 0) {
-    DrawCutSegment(x1, y1, x, y);
-    return;
+  return (c1 | c2) != 0 ? TSegmentSight::kCut : TSegmentSight::kInside;
+}
+}  // namespace
+
+void LineToWorldPoint(float x, float y) {
+  float x1 = 0, y1 = 0;
+  switch (LineWorldPen(x, y, x1, y1)) {
+    case TSegmentSight::kBeyond: return;
+    case TSegmentSight::kCut: DrawCutSegment(x1, y1, x, y); return;
+    case TSegmentSight::kInside: DrawVisibleSegment(x1, y1, x, y); return;
   }
-  DrawVisibleSegment(x1, y1, x, y);
 }
 
 // --- gathered traces ----------------------------------------------------------------------------
@@ -264,19 +274,14 @@ void FlushWorldTrace() {
 }
 
 void TraceLineToWorldPoint(float x, float y) {
-  const float x1 = WorldPenX, y1 = WorldPenY;
-  WorldPenX = x;
-  WorldPenY = y;
-  LastPenOperation = kPenOpLine;
-  const uint8_t c1 = ComputeOutCode(x1, y1), c2 = ComputeOutCode(x, y);
-  if ((c1 & c2) != 0) {
-    PenPendingMove = 1;
-    return;
-  }
-  if ((c1 | c2) != 0) {
-    FlushWorldTrace();
-    DrawCutSegment(x1, y1, x, y);
-    return;
+  float x1 = 0, y1 = 0;
+  switch (LineWorldPen(x, y, x1, y1)) {
+    case TSegmentSight::kBeyond: return;
+    case TSegmentSight::kCut:
+      FlushWorldTrace();
+      DrawCutSegment(x1, y1, x, y);
+      return;
+    case TSegmentSight::kInside: break;
   }
   if (PenPendingMove) {
     FlushWorldTrace();

@@ -682,8 +682,15 @@ void RoundSliceCorners(std::vector<TVectorRecord>& pattern, double distance) {
   if (!rounded.empty()) pattern.swap(rounded);
 }
 
-int32_t MillReliefBySlices(const TSliceMillingRun& run) {
-  const TSliceLevelPlan plan = PlanClearingLevels(run.low.z, run.high.z, run.levels, run.allowance);
+namespace {
+
+// Mills the plan's levels: each level's contours, held within the box by
+// half a cell (a contour never moves onto a cell it runs around), made into
+// the level's pattern by makePattern (false stops the milling), cut with
+// the depth passes and written to the run's path file.
+template <typename TMakePattern>
+int32_t MillSliceLevels(const TSliceMillingRun& run, const TSliceLevelPlan& plan,
+                        TSliceLevel (*levelOf)(const TSliceLevelPlan&, int32_t, double), TMakePattern makePattern) {
   if (plan.count == 0) return TellNoSliceLevel();
   TReliefGrid g;
   if (!LoadSliceRelief(run.reliefName, g)) {
@@ -694,27 +701,17 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   const TReliefHeader& h = g.header;
   const double flank = SliceFlankOffset(plan.dz, run.flankAngle);
   const double half = std::max<double>(h.stepX, h.stepY) / 2;
+  const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
   int32_t done = 0;
   for (int32_t i = 1; i <= plan.count; ++i) {
-    const TSliceLevel s = ClearingLevel(plan, i, h.zUnit);
+    const TSliceLevel s = levelOf(plan, i, h.zUnit);
     ShowSliceStatus(i, plan.count, s.cut);
     std::vector<TVectorRecord> contours;
     if (LevelContours(g, run.absolute, s.cut, contours)) {
-      // Within the box by half a cell: a contour never moves onto a cell it runs around.
-      ClampPathToBox(contours, run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half);
-      if (run.mode != 'S') ThinSliceContours(contours, h.stepX);
-      std::vector<TVectorRecord> pattern;
-      if (run.mode == 'S') {
-        pattern = contours;
-      } else if (!MakeSliceClearing(run, h, contours, pattern)) {
-        break;
-      } else {
-        OrderSlicePattern(pattern, contours, run.mode == 'N', run.distance);
-      }
-      RoundSliceCorners(pattern, run.distance);
+      ClampPathToBox(contours, box.x0, box.y0, box.x1, box.y1);
+      if (!makePattern(h, contours)) break;
       std::vector<TVectorRecord> path;
-      const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
-      AppendContoursWithDepthPasses(pattern, path, flank, s.level, s.previous, &g, run.absolute, box);
+      AppendContoursWithDepthPasses(contours, path, flank, s.level, s.previous, &g, run.absolute, box);
       path = DropStretchesIntoRelief(g, run.absolute, path);
       if (!AppendPathRecords(run.pathName, path)) break;
       DrawSliceLevelPaths(path);
@@ -726,37 +723,28 @@ int32_t MillReliefBySlices(const TSliceMillingRun& run) {
   return done;
 }
 
+}  // namespace
+
+int32_t MillReliefBySlices(const TSliceMillingRun& run) {
+  const TSliceLevelPlan plan = PlanClearingLevels(run.low.z, run.high.z, run.levels, run.allowance);
+  return MillSliceLevels(run, plan, ClearingLevel, [&](const TReliefHeader& h, std::vector<TVectorRecord>& contours) {
+    if (run.mode != 'S') {
+      ThinSliceContours(contours, h.stepX);
+      std::vector<TVectorRecord> pattern;
+      if (!MakeSliceClearing(run, h, contours, pattern)) return false;
+      OrderSlicePattern(pattern, contours, run.mode == 'N', run.distance);
+      contours.swap(pattern);
+    }
+    RoundSliceCorners(contours, run.distance);
+    return true;
+  });
+}
+
 int32_t MillReliefLayerOutlines(const TSliceMillingRun& run) {
   const TSliceLevelPlan plan = PlanOutlineLevels(run.low.z, run.high.z, run.levels);
-  if (plan.count == 0) return TellNoSliceLevel();
-  TReliefGrid g;
-  if (!LoadSliceRelief(run.reliefName, g)) {
-    ErrorCode = kMsgNoData;
-    ReportGlobalError();
-    return 0;
-  }
-  const TReliefHeader& h = g.header;
-  const double flank = SliceFlankOffset(plan.dz, run.flankAngle);
-  int32_t done = 0;
-  for (int32_t i = 1; i <= plan.count; ++i) {
-    const TSliceLevel s = OutlineLevel(plan, i, h.zUnit);
-    ShowSliceStatus(i, plan.count, s.cut);
-    std::vector<TVectorRecord> contours;
-    if (LevelContours(g, run.absolute, s.cut, contours)) {
-      std::vector<TVectorRecord> path;
-      const double half = std::max<double>(h.stepX, h.stepY) / 2;
-      const TPathBox box{run.low.x - half, run.low.y - half, run.high.x + half, run.high.y + half};
-      ClampPathToBox(contours, box.x0, box.y0, box.x1, box.y1);
-      AppendContoursWithDepthPasses(contours, path, flank, s.level, s.previous, &g, run.absolute, box);
-      path = DropStretchesIntoRelief(g, run.absolute, path);
-      if (!AppendPathRecords(run.pathName, path)) break;
-      DrawSliceLevelPaths(path);
-      ++done;
-    }
-    if (s.last || ErrorCode > 0 || CheckEscapeAbort() != 0) break;
-  }
-  ReportGlobalError();
-  return done;
+  return MillSliceLevels(run, plan, OutlineLevel, [](const TReliefHeader&, std::vector<TVectorRecord>&) {
+    return true;  // the outlines are milled as they are
+  });
 }
 
 // --- crop rectangle ----------------------------------------------------------------------------

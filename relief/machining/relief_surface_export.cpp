@@ -429,41 +429,37 @@ uint32_t WriteConnectedFacets(const TReliefExportGrid& g, const std::vector<TRel
     for (; at != list.end() && start(*at) < hi; ++at) found.push_back(*at);
   };
   std::vector<int32_t> found;
+  // The corners of the rectangles on the line that start strictly inside
+  // R's edge along x (their lower corners where far, else their upper) or
+  // along y (their right corners where far, else their left), in order.
+  auto cornersAlong = [&](const TReliefRect& R, const TSurfaceLineIndex& index, int32_t line, bool alongX, bool far,
+                          std::vector<TSurfaceEdgePoint>& list) {
+    list.clear();
+    const int32_t lo = alongX ? R.x0 : R.y0, hi = alongX ? R.x1 : R.y1;
+    within(index, line, alongX, lo, hi, found);
+    for (int32_t k : found) {
+      const TReliefRect& r = rects[size_t(k)];
+      const int32_t start = alongX ? r.x0 : r.y0;
+      if (lo < start && start < hi)
+        list.push_back({start, alongX ? g.At(r.x0, far ? r.y1 : r.y0) : g.At(far ? r.x1 : r.x0, r.y0)});
+    }
+    SortEdgePoints(list);
+  };
   TSurfaceFanWriter fan{g, out};
   std::vector<TSurfaceEdgePoint> listA, listB;
   StartProgressBar(int32_t(std::min<size_t>(rects.size(), INT32_MAX)) - 1);
   for (size_t i = 0; i < rects.size(); ++i) {
     const TReliefRect& R = rects[i];
     const int32_t zA = g.At(R.x0, R.y0), zB = g.At(R.x1, R.y0), zD = g.At(R.x0, R.y1), zC = g.At(R.x1, R.y1);
-    listA.clear();
-    listB.clear();
-    within(byY0, R.y1, true, R.x0, R.x1, found);
-    for (int32_t k : found) {  // below R: upper left corners inside the lower edge
-      const TReliefRect& r = rects[size_t(k)];
-      if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y0)});
-    }
-    within(byX1, R.x0, false, R.y0, R.y1, found);
-    for (int32_t k : found) {  // left of R: upper right corners inside the left edge
-      const TReliefRect& r = rects[size_t(k)];
-      if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x1, r.y0)});
-    }
-    SortEdgePoints(listA);
-    SortEdgePoints(listB);
+    // Below R: the upper left corners inside the lower edge; left of R:
+    // the upper right corners inside the left edge.
+    cornersAlong(R, byY0, R.y1, true, false, listA);
+    cornersAlong(R, byX1, R.x0, false, true, listB);
     fan.FirstFan(R, zA, zD, zC, listA, listB);
-    listA.clear();
-    listB.clear();
-    within(byY1, R.y0, true, R.x0, R.x1, found);
-    for (int32_t k : found) {  // above R: lower left corners inside the upper edge
-      const TReliefRect& r = rects[size_t(k)];
-      if (R.x0 < r.x0 && r.x0 < R.x1) listA.push_back({r.x0, g.At(r.x0, r.y1)});
-    }
-    within(byX0, R.x1, false, R.y0, R.y1, found);
-    for (int32_t k : found) {  // right of R: upper left corners inside the right edge
-      const TReliefRect& r = rects[size_t(k)];
-      if (R.y0 < r.y0 && r.y0 < R.y1) listB.push_back({r.y0, g.At(r.x0, r.y0)});
-    }
-    SortEdgePoints(listA);
-    SortEdgePoints(listB);
+    // Above R: the lower left corners inside the upper edge; right of R:
+    // the upper left corners inside the right edge.
+    cornersAlong(R, byY1, R.y0, true, true, listA);
+    cornersAlong(R, byX0, R.x1, false, false, listB);
     fan.SecondFan(R, zA, zB, zC, listA, listB);
     DrainSurfaceBytes(out, drain);
     ShowProgressStep(int32_t(std::min<size_t>(i, INT32_MAX)));

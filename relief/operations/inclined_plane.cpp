@@ -290,19 +290,27 @@ void PlaneReliefBox(TExtentsPair& box) {
   box.maxCorner = TPointRecord{kRecLinePoint, high.x, high.y};
 }
 
+// The vector store's contours and the plane's points made ready for them;
+// false, refused with a message, where the store holds too few records.
+bool LoadPlaneContours(char letter, int corners, std::vector<TVectorRecord>& records, TExtentsPair& box,
+                       int32_t& count, TInclinedPlaneParams& p) {
+  LoadVectorStoreWithBounds(records, box, count);
+  if (count <= kPlaneFewestRecords) {
+    ShowPlaneRefusal(kErrorPlaneFewRecords);
+    return false;
+  }
+  PrepareInclinedPlanePoints(p, letter, box, corners);
+  return true;
+}
+
 }  // namespace
 
 void ComputeInclinedPlane3Points(const TInclinedPlaneParams& params, uint8_t mode, char letter, bool show) {
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
-  if (count <= kPlaneFewestRecords) {
-    ShowPlaneRefusal(kErrorPlaneFewRecords);
-    return;
-  }
   TInclinedPlaneParams p = params;
-  PrepareInclinedPlanePoints(p, letter, box, 3);
+  if (!LoadPlaneContours(letter, 3, records, box, count, p)) return;
   TExtentsPair reliefBox{};
   PlaneReliefBox(reliefBox);
   double a = 0, b = 0, c = 0;
@@ -331,13 +339,8 @@ void ComputeInclinedPlane4Points(const TInclinedPlaneParams& params, uint8_t mod
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
-  LoadVectorStoreWithBounds(records, box, count);
-  if (count <= kPlaneFewestRecords) {
-    ShowPlaneRefusal(kErrorPlaneFewRecords);
-    return;
-  }
   TInclinedPlaneParams p = params;
-  PrepareInclinedPlanePoints(p, letter, box, 4);
+  if (!LoadPlaneContours(letter, 4, records, box, count, p)) return;
   ScanInclinedPlane(records, count, box, mode, show, true,
                     [&](double y, float leftX, float rightX, int left, int right, const TPlaneCellWriter& w) {
                       const std::vector<TPlaneSidePoint> points =

@@ -28,6 +28,7 @@
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
 #include "support/record_bytes.h"
+#include "tests/exchange/vector_file_fixture.h"
 
 namespace ascii_vectors_test {
 
@@ -111,31 +112,9 @@ constexpr const char* kToolDrawingText =
     "W7 100 0 7\r\n"
     "F0 0 0 0\r\n";
 
-class AsciiVectors : public ::testing::Test {
+class AsciiVectors : public exchangetest::VectorFileTest {
  protected:
-  void SetUp() override {
-    paramImage_.Install();
-    CurrentLayer = 0;
-  }
-  void TearDown() override {
-    CurrentLayer = 0;
-    ErrorCode = 0;
-    plat::gDiskBytesLeft = -1;
-    plat::gReadBytesLeft = -1;
-    plat::gReadLimitErrno = EIO;
-    paramImage_.Restore();
-  }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(screen_.Dir() / name, std::ios::binary) << bytes;
-  }
-  std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
-  void SetArcTolerance(float tolerance) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&paramImage_.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
-  }
   std::vector<std::string> Boxes() const { return uitest::TranscriptBoxes(Text("transcript.txt")); }
-
-  uitest::TScreen screen_;
-  torvtest::TZeroedParamImage paramImage_;
 };
 
 // Every written kind by its code; the number forms (2, 2.5, 0.125, -0.5,

@@ -31,6 +31,7 @@
 #include "support/contour_checker.h"
 #include "support/param_image.h"
 #include "support/record_bytes.h"
+#include "tests/exchange/vector_file_fixture.h"
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
 
@@ -91,27 +92,8 @@ struct TEntity {
   std::vector<double> values;
 };
 
-class DxfExport : public ::testing::Test {
+class DxfExport : public exchangetest::VectorFileTest {
  protected:
-  void SetUp() override {
-    paramImage_.Install();
-    CurrentLayer = 0;
-  }
-  void TearDown() override {
-    CurrentLayer = 0;
-    ErrorCode = 0;
-    plat::gDiskBytesLeft = -1;
-    plat::gReadBytesLeft = -1;
-    plat::gReadLimitErrno = EIO;
-    paramImage_.Restore();
-  }
-  void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(screen_.Dir() / name, std::ios::binary) << bytes;
-  }
-  std::string Text(const std::string& name) const { return screen_.ReadFile(name); }
-  void SetArcTolerance(float tolerance) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&paramImage_.Image()) + GetParamBlockOffset(0) + 27, &tolerance, 4);
-  }
   // The file read back: audit errors and fixes, then the entities.
   std::vector<TEntity> ReadBack(const std::string& name, int& errors, int& fixes) {
     const torvtest::TContourCheck run = torvtest::RunPythonScript(ReadbackScript(), {(screen_.Dir() / name).string()});
@@ -151,9 +133,6 @@ class DxfExport : public ::testing::Test {
       }
     }
   }
-
-  uitest::TScreen screen_;
-  torvtest::TZeroedParamImage paramImage_;
 };
 
 // Mode 1: lines and arcs. The clockwise arcs are written counter-clockwise

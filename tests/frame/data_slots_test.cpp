@@ -63,6 +63,20 @@ bool SameRecords(const TVectorRecord* a, const TVectorRecord* b, int32_t count) 
   return std::memcmp(a, b, static_cast<size_t>(count) * sizeof(TVectorRecord)) == 0;
 }
 
+// Writes the records to the slot in blocks of at most kSlotBlockRecords;
+// every block must be written whole.
+void WriteInBlocks(int slot, TRecordBuffer& buffer, const std::vector<TVectorRecord>& records) {
+  const int32_t total = static_cast<int32_t>(records.size());
+  for (int32_t done = 0; done < total;) {
+    const int32_t n = std::min<int32_t>(kSlotBlockRecords, total - done);
+    std::memcpy(buffer.bytes.data(), &records[static_cast<size_t>(done)], static_cast<size_t>(n) * 13);
+    int32_t written = 0;
+    WriteDataFileSlot(slot, buffer, n, written);
+    ASSERT_EQ(written, n) << "block at record " << done;
+    done += n;
+  }
+}
+
 // --- kinds and buffers --------------------------------------------------------------------
 
 TEST_F(DataSlotsTest, KindComesFromTheFirstKnownTextInTheName) {
@@ -98,14 +112,7 @@ TEST_F(DataSlotsTest, RecordsRoundTripThroughDiskSlotsInBlocks) {
   int slot = 0;
   OpenDataFileSlot("ROUND.TMP", 2, slot, 2);
   ASSERT_EQ(slot, 1);
-  for (int32_t done = 0; done < 12000;) {
-    const int32_t n = std::min<int32_t>(kSlotBlockRecords, 12000 - done);
-    std::memcpy(buffer.bytes.data(), &records[static_cast<size_t>(done)], static_cast<size_t>(n) * 13);
-    int32_t written = 0;
-    WriteDataFileSlot(slot, buffer, n, written);
-    ASSERT_EQ(written, n);
-    done += n;
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteInBlocks(slot, buffer, records));
   CloseDataFileSlot(slot);
   EXPECT_EQ(std::filesystem::file_size(folder_ + "/ROUND.TMP"), 12000u * 13);
 
@@ -292,14 +299,7 @@ TEST_F(DataSlotsTest, AnInMemorySlotIsFoundByNameAndStaysOpen) {
   OpenDataFileSlot("MEMORY.TMP", 13, slot, 2);
   ASSERT_GE(slot, kFirstRamSlot);
   ASSERT_LE(slot, kLastRamSlot);
-  for (int32_t done = 0; done < 7000;) {
-    const int32_t n = std::min<int32_t>(kSlotBlockRecords, 7000 - done);
-    std::memcpy(buffer.bytes.data(), &records[static_cast<size_t>(done)], static_cast<size_t>(n) * 13);
-    int32_t written = 0;
-    WriteDataFileSlot(slot, buffer, n, written);
-    ASSERT_EQ(written, n);
-    done += n;
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteInBlocks(slot, buffer, records));
   CloseDataFileSlot(slot);
   EXPECT_EQ(Journal(), "") << "closing an in-memory slot is no error";
 

@@ -32,12 +32,7 @@ class ContourOffsetPathTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
-    HighestLayer = 20;
-    CurrentLayer = 2;
-    LayoutArea.minCorner.x = 0;
-    LayoutArea.minCorner.y = 0;
-    LayoutArea.maxCorner.x = 100;
-    LayoutArea.maxCorner.y = 100;
+    UseLayerTwoOfTwenty();
     TToolRecord tool;
     SetToolRecordDefaults(tool, 4);
     tool.plungeDepth = 1.0f;

@@ -42,6 +42,16 @@ class DialogScreenTest : public ::testing::Test {
     ParamImage = nullptr;
     screen_.reset();
   }
+  // Layers 0 to 20 with layer 2 current, on a layout of 100 by 100 mm at
+  // the origin.
+  static void UseLayerTwoOfTwenty() {
+    HighestLayer = 20;
+    CurrentLayer = 2;
+    LayoutArea.minCorner.x = 0;
+    LayoutArea.minCorner.y = 0;
+    LayoutArea.maxCorner.x = 100;
+    LayoutArea.maxCorner.y = 100;
+  }
   static std::string Bare(const std::string& name) {
     const size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -90,12 +90,7 @@ class InlayTest : public pathstest::DialogScreenTest {
  protected:
   void SetUp() override {
     pathstest::DialogScreenTest::SetUp();
-    HighestLayer = 20;
-    CurrentLayer = 2;
-    LayoutArea.minCorner.x = 0;
-    LayoutArea.minCorner.y = 0;
-    LayoutArea.maxCorner.x = 100;
-    LayoutArea.maxCorner.y = 100;
+    UseLayerTwoOfTwenty();
     if (UndoSlots != nullptr) ReleaseUndoSlots();
     InitUndoSlots();
     TToolRecord tool;

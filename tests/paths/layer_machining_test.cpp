@@ -27,6 +27,7 @@
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "support/record_bytes.h"
+#include "tests/paths/layer_screen_test.h"
 
 namespace layer_machining_test {
 
@@ -49,16 +50,10 @@ double DistanceFromRectangle(double x, double y, double w = 60, double h = 40) {
   return -std::min({x, w - x, y, h - y});  // inside: negative
 }
 
-class LayerMachining : public ::testing::Test {
+class LayerMachining : public pathstest::LayerScreenTest {
  protected:
   void SetUp() override {
-    screen_ = std::make_unique<uitest::TScreen>();
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitDataFileSlots();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    ErrorCode = 0;
+    pathstest::LayerScreenTest::SetUp();
     LayoutArea = TExtentsPair{{kRecMinCorner, -50, -50}, {kRecMaxCorner, 200, 200}};
     SetToolRecordDefaults(tool_, 2);
     tool_.tipRadius = 1.5f;
@@ -67,22 +62,6 @@ class LayerMachining : public ::testing::Test {
     tool_.extra[2] = 0.5f;  // retract
     tool_.extra[3] = 0.0f;  // allowance
     tool_.changeStation = 1;
-  }
-  void TearDown() override {
-    CloseOpenDataFileSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    screen_.reset();
-    ErrorCode = 0;
-  }
-  fs::path Host(const std::string& name) const { return screen_->Dir() / name; }
-  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
-    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
-  }
-  std::vector<TVectorRecord> Read(const std::string& name) const {
-    const std::string bytes = screen_->ReadFile(name);
-    return torvtest::RecordsOfFileBytes(bytes);
   }
   // Machines layer 0 holding the records into "OUT.TMP" and reads it back.
   std::vector<TVectorRecord> Machine(const std::vector<TVectorRecord>& layer, uint8_t radiusSetting = 0) {
@@ -99,7 +78,6 @@ class LayerMachining : public ::testing::Test {
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
 
-  std::unique_ptr<uitest::TScreen> screen_;
   TToolRecord tool_{};
 };
 

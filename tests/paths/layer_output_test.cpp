@@ -29,6 +29,7 @@
 #include "text/font_file.h"
 #include "ui/common_dialogs.h"
 #include "support/record_bytes.h"
+#include "tests/paths/layer_screen_test.h"
 
 namespace layer_output_test {
 
@@ -63,41 +64,22 @@ std::vector<uint8_t> Types(const std::vector<TVectorRecord>& records) {
 
 const std::vector<uint8_t> kHeaderTypes = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
 
-class LayerOutputTest : public ::testing::Test {
+class LayerOutputTest : public pathstest::LayerScreenTest {
  protected:
   void SetUp() override {
-    screen_ = std::make_unique<uitest::TScreen>();
+    pathstest::LayerScreenTest::SetUp();
     std::error_code ec;
     fs::copy_file(fs::path(TORV_BINARY_DIR) / "G1500010.HZE", screen_->Dir() / "G1500010.HZE", ec);
     ASSERT_FALSE(ec) << ec.message();
-    ParamImage = new TParameterImage;
-    FillParamDefaults();
-    InitDataFileSlots();
     InitFontCache();
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    ErrorCode = 0;
     LayoutArea = TExtentsPair{{kRecMinCorner, 0, 0}, {kRecMaxCorner, 500, 300}};
     for (int n = 0; n <= 3; ++n) WriteToolRecord(Tool(int16_t(n + 1), 0.5f), n);
   }
   void TearDown() override {
     FreeLoadedFont();
-    CloseOpenDataFileSlots();
-    delete ParamImage;
-    ParamImage = nullptr;
-    screen_.reset();
-    ErrorCode = 0;
+    pathstest::LayerScreenTest::TearDown();
   }
 
-  fs::path Host(const std::string& name) const { return screen_->Dir() / name; }
-  void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
-    std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(TVectorRecord)));
-  }
-  std::vector<TVectorRecord> Read(const std::string& name) const {
-    const std::string bytes = screen_->ReadFile(name);
-    return torvtest::RecordsOfFileBytes(bytes);
-  }
   static std::string Layer(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
   // "HS01.TMP" with the lines given; count overrides the head's line count.
   void WriteTextJob(const std::vector<TTextParams>& lines, int32_t step = 1, int count = -1) const {
@@ -165,7 +147,6 @@ class LayerOutputTest : public ::testing::Test {
     return at;
   }
 
-  std::unique_ptr<uitest::TScreen> screen_;
 };
 
 TEST_F(LayerOutputTest, AllLayersGoOutInLayerOrderWithTheirMarks) {

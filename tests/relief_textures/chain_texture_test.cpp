@@ -206,20 +206,8 @@ TEST_F(Chain, RefusedValuesAndTheListLimitComputeNothing) {
 }
 
 TEST_F(Chain, ReplayFromTheCopyAgreesWithTheComputation) {
-  TRecs chain = Circle(20, 15, 9);
-  chain[0].z = -1001;
-  PutRecords(replaytest::kListName, chain);
-  Put(kPropertyStoreName, "#000001\r\nRKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 4.000 3.000\r\n");
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayChain(1);
-  ASSERT_EQ(ErrorCode, 0);
-  const std::string computed = Get("RELAR0.TMR");
-  EXPECT_NE(computed, before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayChain(1);
-  EXPECT_EQ(Get("RELAR0.TMR"), computed);
+  ExpectReplayAgreesWithItself(Circle(20, 15, 9),
+                               "RKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 4.000 3.000", ReplayChain);
 }
 
 }  // namespace
@@ -237,10 +225,7 @@ class ChainDialog : public texturetest::TextureWindow {
     run.mode = kRelMax;
     TPopupList list;
     BuildGeneratorPopup(ChainKind, ChainSteps, run, TChainParams{}, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
 };
 

@@ -129,20 +129,8 @@ TEST_F(Cord, OnlyTheBodyUnderStrandsRisesWithinTheProfileWidth) {
 }
 
 TEST_F(Cord, ReplayFromTheCopyAgreesWithTheComputation) {
-  TRecs chain = kLine;
-  chain[0].z = -1001;
-  PutRecords(replaytest::kListName, chain);
-  Put(kPropertyStoreName, "#000001\r\nKORDEL \"LIN.PLI\" 30.000 -25.000 30.000 0.500 4.000\r\n");
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayCord(1);
-  ASSERT_EQ(ErrorCode, 0);
-  const std::string computed = Get("RELAR0.TMR");
-  EXPECT_NE(computed, before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayCord(1);
-  EXPECT_EQ(Get("RELAR0.TMR"), computed);
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectReplayAgreesWithItself(kLine, "KORDEL \"LIN.PLI\" 30.000 -25.000 30.000 0.500 4.000", ReplayCord));
   // Inactive: nothing.
   Put(kPropertyStoreName, "#000001\r\nKORDEL \"LIN.PLI\" 30.000 -25.000 30.000 0.500 132.000\r\n");
   Put("RELAR0.TMR", before_);

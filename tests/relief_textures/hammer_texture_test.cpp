@@ -60,12 +60,6 @@ class Hammer : public texturetest::TextureWindow {
                   std::to_string(p.profileCode)},
                  lines);
   }
-  int16_t CellAt(int col, int row) const {
-    const std::string relief = Get("RELAR0.TMR");
-    int16_t c = 0;
-    std::memcpy(&c, relief.data() + 128 + 2 * ((replaytest::kRows - 1 - row) * replaytest::kCols + col), 2);
-    return c;
-  }
   static std::string ClickHammerRow(int row) {
     return ClickKindRow(HammerKind, HammerSteps, row, THammerParams{});
   }

@@ -332,13 +332,6 @@ class LineEngraving : public texturetest::TextureWindow {
     s.zStep = step;
     WriteLineEngravingSettings(s);
   }
-  // A click on row (1-based) of a popup as it lays itself out.
-  static std::string ClickPopupRow(TPopupList& list, int row) {
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
   static std::string ClickEditRow(int row, const TLineEngravingParams& p = {}) {
     TPopupList list;
     BuildLineEngravingEditPopup(p, list);

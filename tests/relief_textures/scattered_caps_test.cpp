@@ -33,13 +33,7 @@ class ScatteredCaps : public texturetest::TextureWindow {
     return Check({"caps", HostOf("RELAR0.TMR"), HostOf("BEFORE.TMR"), HostOf(kShapeListName), std::to_string(mode)});
   }
   static std::string ClickCapsRow(int row) {
-    TGeneratorRun run;
-    TPopupList list;
-    BuildGeneratorPopup(ScatteredCapsKind, ScatteredCapsSteps, run, TScatteredCapsParams{}, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickKindRow(ScatteredCapsKind, ScatteredCapsSteps, row, TScatteredCapsParams{});
   }
 };
 

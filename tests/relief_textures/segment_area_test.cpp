@@ -30,12 +30,7 @@ class SegmentArea : public texturetest::TextureWindow {
     PutFlatRelief();
     linear_ = Project("LIN.PLI");  // falling from 5 mm at 0 to 0 at 5 mm
   }
-  int16_t Cell(int k, int c) const {
-    const std::string relief = Get("RELAR0.TMR");
-    int16_t v = 0;
-    std::memcpy(&v, relief.data() + 128 + 2 * ((replaytest::kRows - 1 - k) * replaytest::kCols + c), 2);
-    return v;
-  }
+  int16_t Cell(int k, int c) const { return CellAt(c, k); }
   // One sweep of the store with the linear profile kept for numpy.
   std::string Keep(const std::string& name, const TRecs& store, const std::string& profile, float top,
                    float length) {
@@ -62,10 +57,7 @@ class SegmentArea : public texturetest::TextureWindow {
     run.editing = editing;
     TPopupList list;
     BuildSegmentAreaPopup(run, p, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
+    return ClickPopupRow(list, row);
   }
   std::string linear_;
 };

@@ -31,16 +31,7 @@ class Spiral : public texturetest::TextureWindow {
     TGeneratorRun run;
     TPopupList list;
     BuildSpiralPopup(run, TSpiralParams{}, list);
-    const TPopupLayout layout = LayOutPopupList(list, 21, 2);
-    const int x = layout.left + 40, y = layout.top + 4 + 24 + (row - 1) * 21 + 10;
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "move " + at + "\nclick " + at + " left\n";
-  }
-  int16_t CellAt(int col, int row) const {
-    const std::string relief = Get("RELAR0.TMR");
-    int16_t c = 0;
-    std::memcpy(&c, relief.data() + 128 + 2 * ((replaytest::kRows - 1 - row) * replaytest::kCols + col), 2);
-    return c;
+    return ClickPopupRow(list, row);
   }
 };
 

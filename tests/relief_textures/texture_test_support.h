@@ -83,6 +83,25 @@ class TextureWindow : public replaytest::ReliefOperationWindow {
     }
     return -1;
   }
+  // Object 1 of the list (the chain, with its property line) replayed from
+  // its copy in the store: the replay changes the relief and keeps the
+  // object's relief copy, and a second replay from the relief before makes
+  // the same relief again.
+  void ExpectReplayAgreesWithItself(TRecs chain, const std::string& property, void (*replay)(int32_t)) {
+    chain[0].z = -1001;
+    PutRecords(replaytest::kListName, chain);
+    Put(kPropertyStoreName, "#000001\r\n" + property + "\r\n");
+    ASSERT_TRUE(CopyListObjectToStore(0));
+    replay(1);
+    ASSERT_EQ(ErrorCode, 0);
+    const std::string computed = Get("RELAR0.TMR");
+    EXPECT_NE(computed, before_);
+    ASSERT_TRUE(Exists("RO000001.TMR"));
+    Put("RELAR0.TMR", before_);
+    ASSERT_TRUE(CopyListObjectToStore(0));
+    replay(1);
+    EXPECT_EQ(Get("RELAR0.TMR"), computed);
+  }
 
   std::string before_;
 };
