@@ -141,11 +141,14 @@ int ApplyLinearZCourse(const std::string& name) {
     ShowTitledMessage(GetMessageText(kLinearZMsgNotSuited, -39));
     return 0;
   }
+  // The start (a square) and the end (a triangle): the user sees which end
+  // takes which height.
   for (const TVectorRecord& r : records)
     if (r.type == kRecContourStart) {
       DrawContourEndMark(r);
       break;
     }
+  DrawContourEndMark(records.back());
   float startZ = 0, endZ = 0;
   if (!AskLinearZHeights(startZ, endZ)) return 0;
   if (!ComputeLinearZCourse(records, startZ, endZ)) return 0;

@@ -11,6 +11,7 @@
 #include "relief/core/relief_files.h"
 #include "ui/buttons_controls.h"
 #include "ui/common_dialogs.h"
+#include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 
 namespace {
@@ -18,8 +19,8 @@ namespace {
 constexpr int kWidth = 472;
 constexpr int kLines = 10;
 constexpr int16_t kMsgRasterTitle = 1803;
-constexpr int16_t kMsgWithOrigin = 5050;
-constexpr int16_t kMsgWithoutOrigin = 5051;
+constexpr int16_t kMsgAbsolute = 336;
+constexpr int16_t kMsgRelative = 337;
 constexpr int16_t kRowCaptions[6] = {1222, 1223, 1224, 1804, 1805, 1226};
 constexpr const char* kRowPictures[7] = {"SPEICHE", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
                                          "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG"};
@@ -51,6 +52,11 @@ void FormatRasterWindowValues(const TReliefHeader& h, bool zeroFlag, TRasterWind
     }
 }
 
+std::string RasterWindowTitle(bool zeroFlag) {
+  return GetMessageText(kMsgRasterTitle, -29) + "  [Z=" + GetMessageText(zeroFlag ? kMsgAbsolute : kMsgRelative, -8) +
+         "]";
+}
+
 void ShowReliefRasterWindow(TPopupFrame& frame, const std::string& name, bool closeBox) {
   EraseMouseCursor();
   frame = TPopupFrame{};
@@ -60,9 +66,7 @@ void ShowReliefRasterWindow(TPopupFrame& frame, const std::string& name, bool cl
   frame.lines = kLines;
   frame.bottom = kLines * 16 - 1;
   OpenPopupFrame(frame);
-  const std::string title = GetMessageText(kMsgRasterTitle, -29) + "  [Z=" +
-                            GetMessageText(ReliefZeroFlag ? kMsgWithOrigin : kMsgWithoutOrigin, -8) + "]";
-  DrawGreyDialogPanel(frame.left, frame.top, frame.right, title, frame.bottom);
+  DrawGreyDialogPanel(frame.left, frame.top, frame.right, RasterWindowTitle(ReliefZeroFlag != 0), frame.bottom);
   if (closeBox) {
     const TButtonRect box{0, int16_t(frame.right - 26), int16_t(frame.top + 4), int16_t(frame.right - 3),
                           int16_t(frame.top + 26)};
@@ -91,13 +95,19 @@ void ShowCurrentReliefRasterWindow(TPopupFrame& frame, bool closeBox) {
 }
 
 void WaitForRasterWindowClose(TPopupFrame& frame) {
+  // Esc and N arrive as the right button, Enter as a left click at the mouse;
+  // closing the window is no abort of the command that showed it.
+  const TErrorCode errorBefore = ErrorCode;
   for (;;) {
+    ButtonResult = 0;
     PollMouseCursor();
-    const uint8_t buttons = GetMouseButtonState();
-    if (buttons == 4) break;
+    const uint8_t buttons = ButtonResult != 0 ? ButtonResult : GetMouseButtonState();
+    if (buttons == 4 || CloseRequested) break;
     if (buttons == 2 && InCloseBox(frame, MouseX, MouseY)) break;
-    if (CloseRequested) break;
+    WaitForWindowMessage();
   }
+  WaitForMouseRelease();
+  ErrorCode = errorBefore;
   ClosePopupFrame(frame);
 }
 

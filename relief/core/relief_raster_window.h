@@ -16,6 +16,9 @@ struct TRasterWindowValues {
   std::string rows[5][3];
 };
 void FormatRasterWindowValues(const TReliefHeader& h, bool zeroFlag, TRasterWindowValues& v);
+// The window's title: its name and whether heights are shown with the Z
+// origin added (absolute) or not (relative).
+std::string RasterWindowTitle(bool zeroFlag);
 
 // Opens and draws the window; it stays open (the caller closes it with
 // ClosePopupFrame, or waits with WaitForRasterWindowClose).

@@ -132,6 +132,29 @@ TEST_F(LinearZCourseFile, RefusedSelectionsAndCancelLeaveTheFile) {
   }
 }
 
+// Before the heights are asked the path shows where it starts (a square)
+// and where it ends (a triangle), so the user sees which end gets which height.
+TEST_F(LinearZCourseFile, ThePathsStartAndEndAreMarkedBeforeTheHeights) {
+  FitViewToExtent(TExtentsPair{{1, -10, -60}, {5, 110, 60}});
+  Put(kVectorStoreName, {Rec(11, 0, 0), Rec(10, 50, 0), Rec(10, 100, 0)});
+  PutHeights(0, 0);
+  auto pixelsAround = [](float x, float y) {
+    int32_t sx, sy;
+    WorldToScreenLong(x, y, sx, sy);
+    std::vector<uint32_t> around;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) around.push_back(uitest::TScreen::PixelAt(sx + dx, sy + dy));
+    return around;
+  };
+  const std::vector<uint32_t> startBefore = pixelsAround(0, 0), middleBefore = pixelsAround(50, 0),
+                              endBefore = pixelsAround(100, 0);
+  uitest::NewScript(*screen_, "key Esc\n");
+  EXPECT_EQ(ApplyLinearZCourse(kVectorStoreName), 0);
+  EXPECT_NE(pixelsAround(0, 0), startBefore) << "the start is marked";
+  EXPECT_NE(pixelsAround(100, 0), endBefore) << "the end is marked";
+  EXPECT_EQ(pixelsAround(50, 0), middleBefore) << "the points between are not";
+}
+
 // An arc record would be corrupted by a height: it becomes line points
 // first, and every point on it gets its height along the path.
 TEST_F(LinearZCourseFile, AnArcGetsHeightsAlongItsLinePoints) {

@@ -21,6 +21,7 @@
 #include "model/vector_store.h"
 #include "paths/compensation_settings.h"
 #include "paths/corner_remnants.h"
+#include "paths/line_ends.h"
 #include "paths/path_export.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_path_preview.h"
@@ -403,6 +404,30 @@ TEST_F(PathsTest, APathBlockWithoutPointsDisappearsWithItsHeader) {
   EXPECT_EQ(CountType(out, kRecPathEnd), 1);
   EXPECT_EQ(CountType(out, kRecContourStart), 1);
   EXPECT_EQ(out.size(), 4u + 3u);
+}
+
+// --- line ends ------------------------------------------------------------------------------
+
+// Only the first 255 bytes are judged: a line end after them does not count.
+TEST_F(PathsTest, LineEndsAreJudgedFromTheFilesFirst255Bytes) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int kind;
+  } cases[] = {
+      {"CR LF", "0\r\nSECTION\r\n", 3},
+      {"LF only", "0\nSECTION\n", 2},
+      {"CR only", "0\rSECTION\r", 1},
+      {"none", "0 SECTION", 0},
+      {"empty", "", 0},
+      {"LF as the 255th byte", std::string(254, 'x') + "\n", 2},
+      {"LF and CR after the first 255 bytes", std::string(255, 'x') + "\n\r", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(Folder() + "/ENDS.DXF", std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(DetectLineEnds("ENDS.DXF"), c.kind);
+  }
 }
 
 // --- LG1 export ----------------------------------------------------------------------------

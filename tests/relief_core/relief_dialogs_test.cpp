@@ -24,6 +24,7 @@
 #include "relief/core/relief_file_check.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_palette_windows.h"
+#include "relief/core/relief_raster_window.h"
 #include "relief/core/step_value_panel.h"
 #include "support/kept_globals.h"
 #include "tests/ui/paced_script.h"
@@ -272,6 +273,40 @@ TEST_F(ReliefDialogs, ColourMenuStoresTheRampOrTheUserPaletteCode) {
   Script(Click(300, y9) + Click(kBarX, windowTop + 4 + 24 * 3 + 11) + Click(kWinOkX, windowTop + 15));
   ChooseReliefPalette(nullptr, 7);
   EXPECT_EQ(PaletteCode(), 1012);
+}
+
+// --- the raster window ------------------------------------------------------------------------
+
+// The information window (0, 0)-(472, 159) waits for its close box
+// (446..469, 4..26), the right button or Esc; a left click elsewhere does
+// nothing, so that window stays until the script runs out and closes.
+TEST_F(ReliefDialogs, TheRasterWindowClosesOnItsBoxTheRightButtonOrEsc) {
+  Put("R.TMR", relieftest::Bytes(relieftest::Header16(2, 3, 0.01f, 0, 9), std::vector<int16_t>(6, 4)));
+  const std::string savedName = CurrentReliefName;
+  CurrentReliefName = "R.TMR";
+  const struct {
+    const char* what;
+    std::string script;
+    bool closedByTheUser;
+  } cases[] = {
+      {"the close box", Click(457, 15), true},
+      {"the right button anywhere", Click(200, 80, "right"), true},
+      {"Esc", "key Esc\n", true},
+      {"a left click beside the box", Click(440, 15) + Click(200, 80), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint32_t> before = Pixels();
+    Script(c.script);
+    ErrorCode = 0;
+    ShowReliefRasterInfo();
+    EXPECT_EQ(!CloseRequested, c.closedByTheUser);
+    if (c.closedByTheUser) {
+      EXPECT_EQ(ErrorCode, 0) << "closing is no abort";
+    }
+    EXPECT_TRUE(Pixels() == before) << "the screen under the window comes back";
+  }
+  CurrentReliefName = savedName;
 }
 
 // --- the relief settings ------------------------------------------------------------------------

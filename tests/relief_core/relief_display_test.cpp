@@ -276,6 +276,13 @@ TEST_F(ReliefDisplay, RasterWindowValues) {
   EXPECT_EQ(v.rows[3][0], v.rows[2][0]) << "one column: the upper right corner on the origin";
 }
 
+// The title names the height reference in the words of the Z-zero switch,
+// whole within its eight characters.
+TEST_F(ReliefDisplay, RasterWindowTitleNamesTheHeightReference) {
+  EXPECT_EQ(RasterWindowTitle(true), "Reliefraster  [Z=absolut]");
+  EXPECT_EQ(RasterWindowTitle(false), "Reliefraster  [Z=relativ]");
+}
+
 // --- new relief -----------------------------------------------------------------------------
 
 TEST_F(ReliefDisplay, NewReliefHeightsAndCounts) {

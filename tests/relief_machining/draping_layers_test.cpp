@@ -141,6 +141,28 @@ TEST_F(DrapeTest, TheZeroPlaneCountsDepthsFromZero) {
   EXPECT_NEAR(got[1].z, 1.75f, 1e-4) << "the negated height";
 }
 
+// The pattern is read in blocks (2000 records over a float relief, 5000
+// over a 16-bit one): a zigzag of 6001 draws over a flat relief keeps every
+// corner, the last one included, and the blocks join without a move.
+TEST_F(DrapeTest, APatternLongerThanOneInputBlockIsDrapedWhole) {
+  Put("F16.TMR", relieftest::Bytes(Square16(5, 5, 1, 0.01f, 100, 100), std::vector<int16_t>(25, 100)));
+  Put("FF.TMR", relieftest::Bytes(SquareFloat(5, 5, 1, 1.0f, 2.0f), std::vector<float>(25, 2.0f)));
+  std::vector<TRec> pattern = {{11, 0.5f, 0.5f, 0}};
+  for (int i = 1; i <= 6001; ++i) pattern.push_back({10, i % 2 != 0 ? 3.5f : 0.5f, 0.5f + float(i % 7) * 0.25f, 0});
+  for (const char* relief : {"F16.TMR", "FF.TMR"}) {
+    SCOPED_TRACE(relief);
+    const auto got = Drape(relief, pattern);
+    ASSERT_EQ(got.size(), pattern.size() + 1) << "a move, its point and one point per draw";
+    EXPECT_EQ(got[0].t, 11);
+    for (size_t i = 1; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].t, 12) << i;
+      EXPECT_NEAR(got[i].x, pattern[i - 1].x, 1e-4) << i;
+      EXPECT_NEAR(got[i].y, pattern[i - 1].y, 1e-4) << i;
+      EXPECT_EQ(got[i].z, 0) << i;
+    }
+  }
+}
+
 // --- layers ----------------------------------------------------------------------------------------
 
 class LayerTest : public DrapeTest {};

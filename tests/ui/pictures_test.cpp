@@ -124,6 +124,21 @@ TEST(Bmp8Drawing, DrawsUnscaledAndLeavesTransparentPixels) {
   EXPECT_EQ(TScreen::PixelAt(300, 51), below);
 }
 
+// With the top-left colour transparent a fade factor f turns each colour
+// component c into round(c / f + 255 - 256 / f), towards white; without
+// transparency the factor is not used.
+TEST(Bmp8Drawing, AFadeFactorFadesTowardsWhiteOnlyWithTransparency) {
+  TScreen screen;
+  Write(screen, "p.bmp", MakeBmp8(3, 2, {10, 20, 30, 40, 10, 60}));
+  DrawBmp8File("p.bmp", 256, 100, 10, 100, 50, 4.0f);
+  // Index 20 is red 20, green 0, blue 235: 196, 191 and 249.75 rounded.
+  EXPECT_EQ(TScreen::PixelAt(101, 50), 196u << 16 | 191u << 8 | 250u);
+  // Index 60 is red 60, green 0, blue 195: 206, 191 and 239.75 rounded.
+  EXPECT_EQ(TScreen::PixelAt(102, 51), 206u << 16 | 191u << 8 | 240u);
+  DrawBmp8File("p.bmp", 0, 200, 10, 100, 50, 4.0f);
+  EXPECT_EQ(TScreen::PixelAt(201, 50), ColourOfIndex(20));
+}
+
 TEST(Bmp8Drawing, OtherFormatsAndLyingHeadsDrawNothing) {
   TScreen screen;
   const auto before = TScreen::Pixels();
