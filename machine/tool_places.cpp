@@ -72,6 +72,7 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
     SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
                     1000, 8, 0, "", 0, 0);
     SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
+    fields[3].endsOnChange = 1;  // a new place number shows that place before its values are edited
     PlaceRealField(fields[4], kMsgPlaceX, p.x);
     PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
     PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);

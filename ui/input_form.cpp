@@ -563,6 +563,11 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
 
       if (HandleFormClick(L, fields, current, outsideEnds, exitCode)) break;
       CommandWord = commandWord;
+      // The other fields show what this one chose: the caller shows the new choice.
+      if (f.endsOnChange != 0 && f.value != savedValues[i] && exitCode != 3 && exitCode != 8 && exitCode != 9) {
+        exitCode = 2;
+        break;
+      }
 
       StepFormField(L, fields, current, exitCode);
       if (exitCode == 3 || exitCode == 8 || exitCode == 9 || exitCode == 10) ended = true;

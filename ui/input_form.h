@@ -92,6 +92,8 @@ struct TInputField {
   int16_t pictureWidth = 0;     // pixels
   int16_t pictureHeight = 0;
   uint8_t toolField = 0;        // 1: holds a tool number whose profile is shown
+  uint8_t endsOnChange = 0;     // 1: left with a changed value, the field ends the form (exit code 2):
+                                // it chooses what the other fields show (a place number)
 };
 
 // Runs the form. count: the field count in bits 0-5 (at most 19) and the

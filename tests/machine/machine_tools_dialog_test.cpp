@@ -254,6 +254,18 @@ TEST_F(ToolDialogs, PlaceFiveIsTaughtAndAYesIsStoredAsJ) {
   EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachChangePosition, -39));
 }
 
+TEST_F(ToolDialogs, ANewPlaceNumberShowsThatPlaceBeforeItsValuesAreEdited) {
+  record_.toolPlaces[0].x = 1;
+  record_.toolPlaces[4].x = 5;
+  // Place 5 typed and left with Enter; the dialog then shows place 5 (its
+  // form starts at the changer check): X, four lines down, becomes 100.
+  Play("key Enter\nkey Enter\nkey Enter\ntext 5\nkey Enter\n" +
+       std::string("key Down\nkey Down\nkey Down\nkey Down\ntext 100\nkey F1\nkey Esc\n"));
+  RunToolPlaceDialog(record_, nullptr);
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[4].x, 100) << Transcript();
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[0].x, 1) << "the place shown before keeps its values";
+}
+
 TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
   // Place 1 set to 4, Enter through the eight rows; the table then starts
   // at place 2, whose length is set to 9.
