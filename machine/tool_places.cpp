@@ -72,14 +72,17 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
     SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
                     1000, 8, 0, "", 0, 0);
     SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
+    fields[3].endsOnChange = 1;  // a new place number shows that place before its values are edited
     PlaceRealField(fields[4], kMsgPlaceX, p.x);
     PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
     PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);
     PlaceRealField(fields[7], kMsgPlaceX + 3, p.approachX);
     PlaceRealField(fields[8], kMsgPlaceX + 4, p.approachY);
+    // There is no cancel: Esc and the right button close the dialog with
+    // every edit kept.
     uint8_t code = 3;
-    code = EditInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields, 9, 0, 0, code);
-    if (code == 3) break;  // no cancel: what was taken before stays
+    code = EditInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields, uint8_t(9 | kFormKeepsEditsOnEsc), 0, 0,
+                         code);
     m.toolChangerCheck = char(YesNoFieldValue(fields[0]));
     m.toolChangeTravelZ = TakenFieldValue(fields[1], m.toolChangeTravelZ);
     m.replacementToolStep = RoundedFieldValue(fields[2], m.replacementToolStep);
@@ -88,6 +91,7 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
     p.z = TakenFieldValue(fields[6], p.z);
     p.approachX = TakenFieldValue(fields[7], p.approachX);
     p.approachY = TakenFieldValue(fields[8], p.approachY);
+    if (code == 3) break;
     const int chosen = RoundedFieldValue(fields[3], int16_t(t));
     if (chosen != t && chosen >= 1 && chosen <= 99) {
       t = chosen;
@@ -129,11 +133,13 @@ void RunToolLengthTable(TMachineRecord& m) {
       PlaceRealField(fields[k], kMsgToolLength, m.toolPlaces[n + k - 1].length);
       fields[k].caption = GetMessageText(kMsgToolLength, -25) + " " + FormatIntegerText(int16_t(n + k), 2) + ":";
     }
+    // No cancel here either: Esc and the right button keep the edits.
     uint8_t code = 3;
-    code = EditInputForm(GetMessageText(kMsgToolLengthTitle, -39), fields, kLengthRows, 0, 1, code);
-    if (code == 3) break;
+    code = EditInputForm(GetMessageText(kMsgToolLengthTitle, -39), fields, uint8_t(kLengthRows | kFormKeepsEditsOnEsc),
+                         0, 1, code);
     for (int k = 0; k < kLengthRows; ++k)
       m.toolPlaces[n + k - 1].length = TakenFieldValue(fields[k], m.toolPlaces[n + k - 1].length);
+    if (code == 3) break;
     if (code == 10) n = StepLengthTableStart(n, 2);  // the arrow button: the next eight
     else if (code == 2) {
       int row = kLengthRows;

@@ -265,6 +265,7 @@ bool IsClickInside(const TBox& box) {
 // while the number is outside the limits or cannot be read.
 void EditNumberInForm(const TFormLayout& L, TInputField& f, int i, uint8_t& exitCode) {
   const int cells = FieldCells(L, f);
+  const float before = f.value;
   for (;;) {
     const std::string shown = FormatInputFieldText(f, cells);
     std::string text = shown;
@@ -273,14 +274,19 @@ void EditNumberInForm(const TFormLayout& L, TInputField& f, int i, uint8_t& exit
     // An entry left as it was shown keeps the value: the shown text may be
     // rounded or, in "L" and "W" fields, have lost a digit to the "#".
     const float typed = text == shown ? f.value : ParseNumberExpression(text, code);
+    // Esc always leaves; an entry that is no number or lies outside the
+    // limits is dropped and the field keeps the value it had.
     if (code != 0 || !std::isfinite(typed)) {
-      if (exitCode == 3) return;  // Esc always leaves; the form restores the field
+      if (exitCode == 3) {
+        f.value = before;
+        return;
+      }
       continue;
     }
     f.value = typed;
     if (typed >= f.lowerLimit && typed <= f.upperLimit) return;
     if (exitCode == 3) {
-      f.value = f.lowerLimit;
+      f.value = before;
       return;
     }
     if (f.kind == 'W') f.value = std::clamp(f.value, f.lowerLimit, std::max(f.lowerLimit, f.upperLimit));
@@ -491,7 +497,8 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
                       int placement, int arrowButton, uint8_t& exitCode) {
   exitCode = 3;
   const bool outsideEnds = (count & kFormEndsOnOutsideClick) != 0;
-  if ((count & 0x7F) == 0 || (count & 0x3F) == 0) {
+  const bool keepsEdits = (count & kFormKeepsEditsOnEsc) != 0;
+  if ((count & 0x3F) == 0) {
     WaitForMouseRelease();
     return exitCode;
   }
@@ -556,6 +563,11 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
 
       if (HandleFormClick(L, fields, current, outsideEnds, exitCode)) break;
       CommandWord = commandWord;
+      // The other fields show what this one chose: the caller shows the new choice.
+      if (f.endsOnChange != 0 && f.value != savedValues[i] && exitCode != 3 && exitCode != 8 && exitCode != 9) {
+        exitCode = 2;
+        break;
+      }
 
       StepFormField(L, fields, current, exitCode);
       if (exitCode == 3 || exitCode == 8 || exitCode == 9 || exitCode == 10) ended = true;
@@ -587,16 +599,15 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
   }
   if (exitCode > 8 && current >= 1 && current <= L.n) fields[current - 1].decimals = exitCode;
 
-  uint8_t changed = 0;
-  for (int i = 0; i < L.n; ++i)
-    if (fields[i].valueText != savedTexts[i] || fields[i].value != savedValues[i]) changed = 1;
-  if (exitCode == 3) {
+  if (exitCode == 3 && !keepsEdits) {
     for (int i = 0; i < L.n; ++i) {
       fields[i].valueText = savedTexts[i];
       fields[i].value = savedValues[i];
     }
-    changed = 0;
   }
+  uint8_t changed = 0;
+  for (int i = 0; i < L.n; ++i)
+    if (fields[i].valueText != savedTexts[i] || fields[i].value != savedValues[i]) changed = 1;
   TInputField& result = fields[kInputResultEntry];
   result.lowerLimit = float(current);
   result.width = changed;

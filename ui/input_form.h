@@ -73,6 +73,10 @@ constexpr float kInputLowerLimit = -9999.999f;
 
 // Bits of the count argument besides the field count (bits 0-5).
 constexpr uint8_t kFormEndsOnOutsideClick = 0x80;  // also skips the final wait for the mouse release
+// Esc and the right button close the form keeping the edits (a form without
+// cancel); an entry being typed that is no number or lies outside its
+// limits is dropped.
+constexpr uint8_t kFormKeepsEditsOnEsc = 0x40;
 
 struct TInputField {
   std::string caption;          // text at the left of the line (at most 39 characters)
@@ -88,6 +92,8 @@ struct TInputField {
   int16_t pictureWidth = 0;     // pixels
   int16_t pictureHeight = 0;
   uint8_t toolField = 0;        // 1: holds a tool number whose profile is shown
+  uint8_t endsOnChange = 0;     // 1: left with a changed value, the field ends the form (exit code 2):
+                                // it chooses what the other fields show (a place number)
 };
 
 // Runs the form. count: the field count in bits 0-5 (at most 19) and the

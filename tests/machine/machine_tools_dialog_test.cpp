@@ -254,6 +254,18 @@ TEST_F(ToolDialogs, PlaceFiveIsTaughtAndAYesIsStoredAsJ) {
   EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachChangePosition, -39));
 }
 
+TEST_F(ToolDialogs, ANewPlaceNumberShowsThatPlaceBeforeItsValuesAreEdited) {
+  record_.toolPlaces[0].x = 1;
+  record_.toolPlaces[4].x = 5;
+  // Place 5 typed and left with Enter; the dialog then shows place 5 (its
+  // form starts at the changer check): X, four lines down, becomes 100.
+  Play("key Enter\nkey Enter\nkey Enter\ntext 5\nkey Enter\n" +
+       std::string("key Down\nkey Down\nkey Down\nkey Down\ntext 100\nkey F1\nkey Esc\n"));
+  RunToolPlaceDialog(record_, nullptr);
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[4].x, 100) << Transcript();
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[0].x, 1) << "the place shown before keeps its values";
+}
+
 TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
   // Place 1 set to 4, Enter through the eight rows; the table then starts
   // at place 2, whose length is set to 9.
@@ -264,6 +276,41 @@ TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
   RunToolLengthTable(record_);
   EXPECT_FLOAT_EQ(Stored().toolPlaces[0].length, 4) << Transcript();
   EXPECT_FLOAT_EQ(Stored().toolPlaces[1].length, 9);
+}
+
+// The tool places and the length table have no cancel: Esc and the right
+// button close them with every edit kept; only an entry being typed that lies
+// outside its limits is dropped.
+TEST_F(ToolDialogs, EscAndTheRightButtonKeepTheEditsOfThePlacesAndLengths) {
+  struct {
+    const char* close;  // after the travel Z (and place 1's length) was entered
+    int16_t step;       // the replacement step then stored
+    float length2;      // the length of place 2 then stored
+  } const cases[] = {
+      {"key Esc\n", 1, 1},
+      {"click 300 300 right\n", 1, 1},
+      {"text 99999\nkey Esc\n", 1, 1},          // outside 0..1000 and 0..9999.999: dropped
+      {"text 7\nclick 300 300 right\n", 7, 7},  // within the limits: kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.close);
+    record_.toolChangeTravelZ = 0;
+    record_.replacementToolStep = 1;
+    record_.toolPlaces[0].length = 1;
+    record_.toolPlaces[1].length = 1;
+    StoreMachineRecord(record_);
+    // The changer check passed with Enter, the travel Z entered, then the
+    // replacement step's field is current when the dialog is closed.
+    Play("key Enter\ntext 12.5\nkey Enter\n" + std::string(c.close));
+    RunToolPlaceDialog(record_, nullptr);
+    EXPECT_FLOAT_EQ(Stored().toolChangeTravelZ, 12.5f) << Transcript();
+    EXPECT_EQ(Stored().replacementToolStep, c.step);
+    // Place 1's length entered, then row 2 is current when the table is closed.
+    Play("text 4\nkey Enter\n" + std::string(c.close));
+    RunToolLengthTable(record_);
+    EXPECT_FLOAT_EQ(Stored().toolPlaces[0].length, 4) << Transcript();
+    EXPECT_FLOAT_EQ(Stored().toolPlaces[1].length, c.length2);
+  }
 }
 
 TEST_F(ToolDialogs, TheTextLineIsCutToItsLength) {
