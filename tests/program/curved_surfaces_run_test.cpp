@@ -93,6 +93,19 @@ class CurvedSurfacesRun : public ::testing::Test {
     const int16_t station = 1;
     PutParamBytes(home, kToolTableBlock, tool + 82, &station, 2);
   }
+  // The line across the axis from y 30 to y 85 and a cylinder with its axis
+  // along X at y 50, trough height 5, of the given radius.
+  void SetUpCylinderAcrossTheLine(float radius) {
+    SetUpHome({Rec(11, 40, 30), Rec(10, 40, 85)});
+    const fs::path& home = home_.Path();
+    const uint8_t alongX = 1;
+    PutFloat(home, 2625, 50);
+    PutFloat(home, 2629, 5);
+    PutFloat(home, 2633, radius);
+    PutParamBytes(home, kProjectionParamsBlock, 2637, &alongX, 1);
+    PutParamBytes(home, kProjectionParamsBlock, 12, "\0", 1);
+  }
+
   std::string IntoWorkplace() const {
     return StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage50) + SideItem(kChooserOnPage50) +
            kCylinderLine + Pause(300);
@@ -225,14 +238,8 @@ TEST_F(CurvedSurfacesRun, EllipticHollowUnderALine) {
 // y 70 beyond a quarter of the circumference; then it is projected onto the
 // trough (working radius 19).
 TEST_F(CurvedSurfacesRun, CylinderWrapsTheDrawingBeforeTheProjection) {
-  SetUpHome({Rec(11, 40, 30), Rec(10, 40, 85)});
+  SetUpCylinderAcrossTheLine(20);
   const fs::path& home = home_.Path();
-  const uint8_t alongX = 1;
-  PutFloat(home, 2625, 50);
-  PutFloat(home, 2629, 5);
-  PutFloat(home, 2633, 20);
-  PutParamBytes(home, kProjectionParamsBlock, 2637, &alongX, 1);
-  PutParamBytes(home, kProjectionParamsBlock, 12, "\0", 1);
   std::string s = IntoWorkplace() + SideItem(kWrapOnPage34) + SideItem(kPassOnPage34) + Key("F1") + Pause(300);
   s += SideItem(kBackOnPage34) + Leave();
   const std::string transcript = Run(s);
@@ -258,14 +265,8 @@ TEST_F(CurvedSurfacesRun, CylinderWrapsTheDrawingBeforeTheProjection) {
 // axis (y 50): it is refused in a box (message 5012) and the drawing stays
 // as it is, so that the pass afterwards projects the line from y 30 to 85.
 TEST_F(CurvedSurfacesRun, ACylinderOfNoRadiusWrapsNothing) {
-  SetUpHome({Rec(11, 40, 30), Rec(10, 40, 85)});
+  SetUpCylinderAcrossTheLine(0);
   const fs::path& home = home_.Path();
-  const uint8_t alongX = 1;
-  PutFloat(home, 2625, 50);
-  PutFloat(home, 2629, 5);
-  PutFloat(home, 2633, 0);
-  PutParamBytes(home, kProjectionParamsBlock, 2637, &alongX, 1);
-  PutParamBytes(home, kProjectionParamsBlock, 12, "\0", 1);
   std::string s = IntoWorkplace() + SideItem(kWrapOnPage34) + Key("Enter") + SideItem(kPassOnPage34) + Key("F1") +
                   Pause(300);
   s += SideItem(kBackOnPage34) + Leave();

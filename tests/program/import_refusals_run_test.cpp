@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -230,22 +231,25 @@ TEST_P(ImportRefusalsRun, CutAndLyingFilesSayWhatTheyCouldNotRead) {
 
 // A huge hostile file against an intact one of the same size: at most twice
 // the processor time (and one second for the start), and nothing of it
-// beyond the work area in a layer file.
+// beyond the work area in a layer file. Each file is imported twice and the
+// cheaper import counts: a busy machine (and the checked build's allocator)
+// adds to one run's processor time what the file does not cost.
 TEST_P(ImportRefusalsRun, AHugeHostileFileCostsNoMoreThanAnIntactOne) {
   const TRoad road = Roads().at(size_t(GetParam()));
   SCOPED_TRACE(road.name);
-  double seconds[2] = {};
-  for (bool hostile : {false, true}) {
-    const std::string name = std::string(hostile ? "HOSTILE." : "INTACT.") + road.extension;
-    const std::string bytes = road.huge(hostile);
-    WriteFile(home_.Path() / name, bytes);
-    const double before = ChildrenCpuSeconds();
-    const TRunResult run = Run(ImportScript(road, name));
-    seconds[hostile] = ChildrenCpuSeconds() - before;
-    ASSERT_TRUE(run.finished) << name;
-    EXPECT_EQ(run.exitCode, 0);
-    fs::remove(home_.Path() / name);
-  }
+  double seconds[2] = {1e9, 1e9};
+  for (int round = 0; round < 2; ++round)
+    for (bool hostile : {false, true}) {
+      const std::string name = std::string(hostile ? "HOSTILE." : "INTACT.") + road.extension;
+      const std::string bytes = road.huge(hostile);
+      WriteFile(home_.Path() / name, bytes);
+      const double before = ChildrenCpuSeconds();
+      const TRunResult run = Run(ImportScript(road, name));
+      seconds[hostile] = std::min(seconds[hostile], ChildrenCpuSeconds() - before);
+      ASSERT_TRUE(run.finished) << name;
+      EXPECT_EQ(run.exitCode, 0);
+      fs::remove(home_.Path() / name);
+    }
   EXPECT_LE(seconds[1], 2.0 * seconds[0] + 1.0) << "intact " << seconds[0] << " s, hostile " << seconds[1] << " s";
   ExpectLayersWithinWorkArea(home_.Path(), road.name);
 }

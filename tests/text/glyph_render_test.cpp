@@ -340,6 +340,17 @@ TEST_F(TextLineTest, KerningMovesTheRightCharacter) {
   }
 }
 
+// The width the measure of the text lines gives the line.
+double MeasuredWidth(const TLine& line) {
+  TTextJobHead head;
+  TTextParams params;
+  std::memcpy(&head, line.head, sizeof head);
+  std::memcpy(&params, line.params, sizeof params);
+  double h = 0, w = 0;
+  MeasureTextLine(head, params, h, w);
+  return w;
+}
+
 // The glyphs stand where the measure of the line put them: the right end of
 // the last glyph is the measured width, whatever codes lie between.
 TEST_F(TextLineTest, GlyphsFillTheMeasuredWidth) {
@@ -349,14 +360,8 @@ TEST_F(TextLineTest, GlyphsFillTheMeasuredWidth) {
     line.Real(line.params, 39, 0.5f);
     const auto points = Lay(line);
     ASSERT_EQ(4u, points.size()) << text;
-    TTextJobHead head;
-    TTextParams params;
-    std::memcpy(&head, line.head, sizeof head);
-    std::memcpy(&params, line.params, sizeof params);
-    double h = 0, w = 0;
-    MeasureTextLine(head, params, h, w);
     // V's stroke stands at its left edge; its advance is 6 x 2.
-    EXPECT_NEAR(w - 12, points[2].x, 1e-4) << text;
+    EXPECT_NEAR(MeasuredWidth(line) - 12, points[2].x, 1e-4) << text;
   }
 }
 
@@ -371,13 +376,7 @@ TEST_F(TextLineTest, AHeadNeverFilledInLaysTheGlyphsAsItMeasures) {
     line.Real(line.params, 39, 0.5f);
     const auto points = Lay(line);
     ASSERT_EQ(4u, points.size()) << text;
-    TTextJobHead head;
-    TTextParams params;
-    std::memcpy(&head, line.head, sizeof head);
-    std::memcpy(&params, line.params, sizeof params);
-    double h = 0, w = 0;
-    MeasureTextLine(head, params, h, w);
-    EXPECT_NEAR(w - 12, points[2].x, 1e-4) << int(text[0]) << " " << int(text[1]);
+    EXPECT_NEAR(MeasuredWidth(line) - 12, points[2].x, 1e-4) << int(text[0]) << " " << int(text[1]);
     EXPECT_NEAR(20, points[3].y, 1e-4) << int(text[0]) << " " << int(text[1]);
   }
 }
