@@ -17,6 +17,7 @@
 #include "machine/machine_job.h"
 #include "machine/probe_and_mill.h"
 #include "machine/relief_probing.h"
+#include "machine/serial_port.h"
 #include "machine/surface_projection.h"
 #include "frame/layer_colours.h"
 #include "model/drawing_load.h"
@@ -493,8 +494,14 @@ class SurfaceRun : public ::testing::Test {
     m_.clampPositions[0] = TClampPosition{};
     keptDriver_ = SetMachineDriver(2, &driver_);
     MachineStatus = 0;
+    // The surface driver fails without a serial port: a fault an earlier
+    // port left noted (an operator's stop) would make its dropped line pass
+    // for a stop.
+    keptFailure_ = SerialFailure;
+    SerialFailure = TSerialFailure{};
   }
   void TearDown() override {
+    SerialFailure = keptFailure_;
     SetMachineDriver(2, keptDriver_);
     delete ParamImage;
     ParamImage = keptImage_;
@@ -522,6 +529,7 @@ class SurfaceRun : public ::testing::Test {
   TMachineRecord m_{};
   TSurfaceDriver driver_;
   TMachineDriver* keptDriver_ = nullptr;
+  TSerialFailure keptFailure_;
 };
 
 TProbingSettings TenByFive() {
