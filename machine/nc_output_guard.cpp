@@ -156,10 +156,11 @@ std::string_view FinishNcProgramEndGuard(TNcOutputGuard& g, bool writeFailed) {
 // --- feeds ------------------------------------------------------------------------------------
 
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
-  if (!(feed > 0.0f)) return true;
   if (row.Feed == kNcFeedNone) return true;
   if (row.MacroWords && GetDialectRecord(machine, machine.CurrentDialect).MacroVariables == 1) return true;
-  if (feed <= 0.01f) return false;  // no feed word at all: the control keeps the last, faster feed
+  // A feed of 0, below it or no number gets no feed word at all: the
+  // control keeps the last, faster feed (or cuts at none).
+  if (!(feed > 0.01f) || !std::isfinite(feed)) return false;
   // The feed the word says, in the word's unit, against the feed set: a
   // word of 0 is no feed, a word off by more than its share is another feed.
   const double v = NcFeedInWordUnit(row, feed);
@@ -438,13 +439,20 @@ std::vector<TNcJobContour> KeptOriginalsAmong(std::vector<TNcJobContour> contour
   return kept;
 }
 
-// One pass over the job file in blocks: the feeds checked (false in
-// feedWritable at the first that cannot be written) and the closed contours
-// collected. False when the file could not be read whole; a missing file
-// holds no records.
+// The message that refuses a job for this feed, or 0 when it is written as
+// asked.
+int16_t FeedRefusal(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
+  if (IsNcFeedWritable(row, machine, feed)) return 0;
+  return feed > 0.0f && std::isfinite(feed) ? kMsgNcFeedTooSmall : kMsgNcFeedZero;
+}
+
+// One pass over the job file in blocks: the feeds checked (the refusing
+// message of the first that cannot be written in feedRefusal, else 0) and
+// the closed contours collected. False when the file could not be read
+// whole; a missing file holds no records.
 bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, const std::string& name,
-                         bool& feedWritable, TClosedContourScan& scan) {
-  feedWritable = true;
+                         int16_t& feedRefusal, TClosedContourScan& scan) {
+  feedRefusal = 0;
   if (name.empty() || !plat::FileExists(name)) return true;
   TFileRec file;
   AssignFileChecked(file, name);
@@ -461,10 +469,12 @@ bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, con
     const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
     const int32_t got = ReadBlockLongChecked(file, block.data(), want);
     whole = got == want;
-    for (int32_t k = 0; k < std::max(got, 0) && feedWritable; ++k) {
+    for (int32_t k = 0; k < std::max(got, 0) && feedRefusal == 0; ++k) {
       const TVectorRecord& r = block[static_cast<size_t>(k)];
-      const bool feedRecord = r.type == 155 || r.type == 156;
-      if (feedRecord && !IsNcFeedWritable(row, machine, r.type == 155 ? r.z : r.x)) feedWritable = false;
+      // A Z feed below 0 (or no number) is no change: the writer keeps the
+      // one before. Every other feed record sets the feed it holds.
+      const bool feedRecord = (r.type == 155 && r.z >= 0.0f) || r.type == 156;
+      if (feedRecord) feedRefusal = FeedRefusal(row, machine, r.type == 155 ? r.z : r.x);
       scan.Add(static_cast<int32_t>(at + k), r);
     }
     at += std::max(got, 0);
@@ -481,11 +491,11 @@ bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, con
 bool CheckNcJobBeforeOutput(const TNcWordsRow& row, const TNcSettings& machine, std::string& inputFileName) {
   // A job that cannot be read whole counts as empty here: the writer's own
   // reading tells the failure.
-  bool feedWritable = true;
+  int16_t feedRefusal = 0;
   TClosedContourScan scan;
-  if (!ScanJobFileInBlocks(row, machine, inputFileName, feedWritable, scan)) return true;
-  if (!feedWritable) {
-    NcPreview.JobCheck(kMsgNcFeedTooSmall);
+  if (!ScanJobFileInBlocks(row, machine, inputFileName, feedRefusal, scan)) return true;
+  if (feedRefusal != 0) {
+    NcPreview.JobCheck(feedRefusal);
     return false;
   }
   const std::vector<TNcJobContour> kept = KeptOriginalsAmong(std::move(scan.contours));

@@ -12,7 +12,9 @@
 //                     job must be writable in the dialect's feed word (a
 //                     feed that would be written faster or slower than set
 //                     by more than kNcFeedWordTolerance, or not at all, is
-//                     refused, message 5210), and a closed contour that a
+//                     refused, message 5210; a feed of 0, below 0 or no
+//                     number, which no feed word says, message 5011), and
+//                     a closed contour that a
 //                     radius compensation kept beside its compensated twin
 //                     (the same tool, every point at the tool's tip or
 //                     shank radius from the twin, the original first as the compensation
@@ -34,7 +36,7 @@ struct TNcSettings;
 struct TNcWordsRow;
 
 constexpr int16_t kMsgNcFeedTooSmall = 5210;
-constexpr int16_t kMsgNcFeedZero = 5011;  // the machine run's tool without a feed
+constexpr int16_t kMsgNcFeedZero = 5011;
 
 // The share of the feed set by which a feed word may say more or less: a
 // word in whole mm/s rounds every feed from 0.2 m/min (3.3 mm/s) up within
@@ -95,7 +97,8 @@ std::vector<TNcJobContour> FindKeptOriginals(const std::string& jobFile);
 std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& records);
 // True when feed (m/min) is written as asked by the dialect of the word row
 // (machine: block 14 of the run): its feed word says a feed within
-// kNcFeedWordTolerance of it. A feed of 0 or less is not a feed to check.
+// kNcFeedWordTolerance of it. A feed of 0.01 or less (0, negative, not a
+// number) is never written as asked.
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed);
 // The job check (see above) of the job inputFileName. False when the job is
 // refused (message shown, nothing written); inputFileName may become the

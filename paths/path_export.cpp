@@ -14,6 +14,7 @@
 #include "frame/quiet_files.h"
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
+#include "model/record_files.h"
 #include "model/vector_store.h"
 #include "platform/full_disk.h"
 #include "ui/file_dialogs.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+// The drawing file's copy of the job while it is prepared.
+constexpr const char* kLg1WorkFile = "Lg1Work.TMP";
 constexpr int16_t kMsgOptionsTitle = 3303;
 constexpr int16_t kMsgLiftOption = 3301;
 constexpr int16_t kMsgLiftHeight = 3302;
@@ -243,16 +246,16 @@ void ExportPathsAsVectorFile(const std::string& source) {
   // A work step that could not write leaves the chosen file as it was; a
   // full disk is said naming it (once: the error code is then cleared).
   const uint64_t fullDiskWrites = plat::gFullDiskWrites;
-  bool prepared = true;
   if (o.ask == 1) {
     if (!AskExportOptions()) return;
     GetParamBlock(kExportOptionsBlock, &o, sizeof o);
-    prepared = ConvertPathsTo3D(source, o.lift, o.liftHeight);
   }
-  if (prepared) prepared = SetExportHeaderValues(source, true);
-  if (!prepared) {
-    if (plat::gFullDiskWrites != fullDiskWrites) ShowDiskFullForSave(target);
-    return;
-  }
-  CopyFileAcrossDisks(source, target);
+  // The drawing file is prepared in a copy: the job itself keeps its feeds
+  // and tools for the exports that follow in the same menu.
+  bool prepared = CopyVectorFile(source, kLg1WorkFile);
+  if (prepared && o.ask == 1) prepared = ConvertPathsTo3D(kLg1WorkFile, o.lift, o.liftHeight);
+  if (prepared) prepared = SetExportHeaderValues(kLg1WorkFile, true);
+  if (prepared) CopyFileAcrossDisks(kLg1WorkFile, target);
+  else if (plat::gFullDiskWrites != fullDiskWrites) ShowDiskFullForSave(target);
+  DeleteFileIfExists(kLg1WorkFile);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -305,6 +306,54 @@ TEST_F(NcDialectGoldens, FeedsTheWordWouldSayFastAreRefused) {
     const std::string program = ExportText(0);
     EXPECT_NE(program.find(c.mmPerMin), std::string::npos) << program;
   }
+}
+
+// A feed of 0, below 0 or no number, as the tool's feed or inside the path
+// (a plunge slowed to 0 %): no feed word says it, and the control would cut
+// on at the feed before. Every dialect with feed words refuses the job with
+// 5011 and writes nothing; a Z feed record below 0 is no change of the feed
+// and the job goes out.
+TEST_F(NcDialectGoldens, FeedsOfZeroOrNoNumberAreRefused) {
+  struct TCase {
+    const char* name;
+    float feedZ, feedXY;
+    TVectorRecord inPath;  // between the first contour's start and its cut
+    bool refused;
+  };
+  const TVectorRecord none = ncfixture::Rec(128, 0.0f, 0.0f, 0.0f);
+  const TCase cases[] = {
+      {"XY feed 0", 0.5f, 0.0f, none, true},
+      {"Z feed 0", 0.0f, 1.2f, none, true},
+      {"plunge at 0 %", 0.5f, 1.2f, ncfixture::Rec(155, 0.0f, 0.0f, 0.0f), true},
+      {"XY feed below 0", 0.5f, 1.2f, ncfixture::Rec(156, -1.0f, 1.0f, 5.0f), true},
+      {"XY feed no number", 0.5f, 1.2f, ncfixture::Rec(156, std::nanf(""), 1.0f, 5.0f), true},
+      {"Z feed below 0 keeps the feed", 0.5f, 1.2f, ncfixture::Rec(155, 0.0f, 0.0f, -1.0f), false},
+  };
+  for (const TCase& c : cases) {
+    ncfixture::TJob job;
+    ncfixture::AddTool(job, 1.5f, "Schaftfraeser 3mm", c.feedZ, c.feedXY, 1.0f, 5.0f, 18000.0f, 0.0f, 1.0f);
+    ncfixture::AddCut(job, 11, 10.0f, 10.0f, 1.0f);
+    job.records.push_back(c.inPath);
+    ncfixture::AddCut(job, 12, 10.0f, 10.0f, 1.0f);
+    ncfixture::AddCut(job, 10, 30.0f, 10.0f, 1.0f);
+    UseJob(job);
+    for (const int dialect : {0, 58}) {
+      SCOPED_TRACE(std::string(c.name) + ", dialect " + std::to_string(dialect));
+      ResetSettings();
+      fs::remove(screen_.Dir() / "transcript.txt");
+      const TDialectRun& run = RunOf(dialect);
+      const fs::path program = Export(dialect, run.name, std::string(run.answers) + (c.refused ? "key Enter\n" : ""));
+      const std::string transcript = screen_.ReadFile("transcript.txt");
+      EXPECT_EQ(program.empty(), c.refused) << transcript;
+      EXPECT_EQ(transcript.find("Vorschub 0 oder ung") != std::string::npos, c.refused) << transcript;
+      if (!program.empty()) {
+        EXPECT_EQ(ReadAll(program).find(" F0"), std::string::npos);
+        fs::remove(program);
+      }
+      ErrorCode = 0;
+    }
+  }
+  ResetSettings();
 }
 
 // Every golden in the folder belongs to a dialect, job and variant the

@@ -136,7 +136,9 @@ TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
   const TCase cases[] = {
       {58, 0.011f, false}, {58, 0.02f, false}, {58, 0.031f, false}, {58, 0.09f, false}, {25, 0.02f, false},
       {41, 0.011f, false}, {81, 0.02f, false}, {0, 0.011f, true},    {0, 0.02f, true},   {0, 0.01f, false},
-      {0, 0.0f, true},     {29, 0.001f, true}, {56, 0.011f, true},
+      {29, 0.001f, true}, {56, 0.011f, true},
+      // No feed at all: 0, below 0, not a number or endless.
+      {0, 0.0f, false}, {0, -1.0f, false}, {0, std::nanf(""), false}, {0, INFINITY, false}, {58, 0.0f, false},
       // whole mm/s: 0.04 m/min as F1 (+50 %), 0.1 as F2 (+20 %), 0.15 as F2
       // (-20 %) are other feeds; 0.06 is F1, 0.2 is F3 (-10 %), 0.07 is F1
       // (-14 %), 1.0 is F17 (+2 %)

@@ -851,11 +851,14 @@ TEST_F(NcWriterRun, EveryDialectSurvivesAGarbageJob) {
   for (int i = 0; i < 400; ++i)
     records.push_back(Rec(types[next() % std::size(types)], values[next() % std::size(values)],
                           values[next() % std::size(values)], values[next() % std::size(values)]));
-  // Feeds a dialect can write: a feed it cannot write refuses the job before
-  // the record loop this test is about (nc_output_guard_test.cpp).
+  // Feeds a dialect can write: a feed it cannot write (too slow for its
+  // word, 0, below 0, no number, endless) refuses the job before the record
+  // loop this test is about (nc_output_guard_test.cpp). A Z feed below 0 or
+  // of no number is no change of the feed and stays.
+  auto sound = [](float feed) { return feed >= 0.1f && std::isfinite(feed); };
   for (TVectorRecord& r : records) {
-    if (r.type == 155 && r.z > 0.0f && r.z < 0.1f) r.z = 0.5f;
-    if (r.type == 156 && r.x > 0.0f && r.x < 0.1f) r.x = 0.5f;
+    if (r.type == 155 && r.z >= 0.0f && !sound(r.z)) r.z = 0.5f;
+    if (r.type == 156 && !sound(r.x)) r.x = 0.5f;
   }
   records.push_back(Rec(19, 5.0f, 5.0f, 1.0f));
   records.push_back(Rec(10, 5.0f, 5.0f, 0.0f));  // an arc of radius 0
