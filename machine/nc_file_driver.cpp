@@ -398,22 +398,19 @@ std::string ExtentText(const TNcFileState& s, const char* a, const char* b, cons
   return std::string(a) + Fmt(s, x) + b + Fmt(s, y) + c + Fmt(s, z);
 }
 
-void StartG17(TNcFileState& s, const std::string&) {  // 13
+// The tool change in the working plane; spindleOn adds M3 after it.
+void StartG17Block(TNcFileState& s, bool spindleOn) {
   const std::string tool = ToolWord(s);
   Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
+  if (spindleOn) Block(s, "M3");
   Cp(s);
   StartRapid(s, " G40 G90");
 }
-void StartG17M3(TNcFileState& s, const std::string&) {  // 0
-  const std::string tool = ToolWord(s);
-  Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
-  // A plain DIN/ISO controller runs the spindle on M3 alone: without it
-  // every cut would go with the spindle standing. The tool changes that
-  // follow leave it running; the pause between copies stops and starts it.
-  Block(s, "M3");
-  Cp(s);
-  StartRapid(s, " G40 G90");
-}
+void StartG17(TNcFileState& s, const std::string&) { StartG17Block(s, false); }  // 13
+// A plain DIN/ISO controller runs the spindle on M3 alone: without it every
+// cut would go with the spindle standing. The tool changes that follow leave
+// it running; the pause between copies stops and starts it.
+void StartG17M3(TNcFileState& s, const std::string&) { StartG17Block(s, true); }  // 0
 void StartIso(TNcFileState& s, const std::string&) {  // 1
   const TNcWorkArea& w = s.WorkArea;
   Block(s, "%" + s.ProgramName + " G71");
