@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "frame/file_copy.h"
@@ -315,8 +314,8 @@ namespace {
 // later one drawn from the end of the one before (its start a draw, the
 // link), every second one backwards. A line of one point cuts nothing and
 // is left out.
-void PutFlatZigzagLine(std::vector<TVectorRecord>& line, bool reverse, bool first,
-                       const std::function<void(const TVectorRecord&)>& write) {
+template <typename TWrite>
+void PutFlatZigzagLine(std::vector<TVectorRecord>& line, bool reverse, bool first, const TWrite& write) {
   if (reverse) std::reverse(line.begin(), line.end());
   for (size_t k = 0; k < line.size(); ++k) {
     TVectorRecord r = line[k];
@@ -338,7 +337,7 @@ void JoinLines(const std::string& name, bool flat) {
     CloseFileQuiet(in.f);
     return;
   }
-  const std::function<void(const TVectorRecord&)> write = [&](const TVectorRecord& r) { PutRecord(out, &r); };
+  auto write = [&](const TVectorRecord& r) { PutRecord(out, &r); };
   std::vector<TVectorRecord> line;
   bool reverse = false, anyWritten = false;
   auto finish = [&]() {
