@@ -233,13 +233,19 @@ TEST_P(ImportRefusalsRun, CutAndLyingFilesSayWhatTheyCouldNotRead) {
 // the processor time (and one second for the start), and nothing of it
 // beyond the work area in a layer file. Each file is imported twice and the
 // cheaper import counts: a busy machine (and the checked build's allocator)
-// adds to one run's processor time what the file does not cost.
+// adds to one run's processor time what the file does not cost. Every run
+// starts from the same layers: otherwise a run draws at its start what the
+// runs before it imported, and that drawing, not the file, is measured.
 TEST_P(ImportRefusalsRun, AHugeHostileFileCostsNoMoreThanAnIntactOne) {
   const TRoad road = Roads().at(size_t(GetParam()));
   SCOPED_TRACE(road.name);
+  const std::map<std::string, std::string> layersBefore = dxfsession::WorkFiles(home_.Path());
   double seconds[2] = {1e9, 1e9};
   for (int round = 0; round < 2; ++round)
     for (bool hostile : {false, true}) {
+      for (const auto& [file, bytes] : dxfsession::WorkFiles(home_.Path()))
+        if (!layersBefore.count(file)) fs::remove(home_.Path() / file);
+      for (const auto& [file, bytes] : layersBefore) WriteFile(home_.Path() / file, bytes);
       const std::string name = std::string(hostile ? "HOSTILE." : "INTACT.") + road.extension;
       const std::string bytes = road.huge(hostile);
       WriteFile(home_.Path() / name, bytes);
