@@ -57,13 +57,10 @@ int FieldRow(int field) { return kFirstFieldRow + field; }
 int LabelColumn() { return PanelFrame.left / 8 + 2; }
 int ValueColumn() { return PanelFrame.left / 8 + 28; }
 
-// The offset and radius follow a changed centre.
+// The offset and radius follow a changed centre, until the radius has been
+// typed: then the centre moves alone and the radius and start stay.
 void FollowCentre(TCircularCopyPanel& p) {
-  if (p.radiusEdited) {
-    p.centreX = p.objectX - p.offsetX;
-    p.centreY = p.objectY - p.offsetY;
-    return;
-  }
+  if (p.radiusEdited) return;
   p.offsetX = p.objectX - p.centreX;
   p.offsetY = p.objectY - p.centreY;
   p.radius = std::hypot(p.offsetX, p.offsetY);

@@ -92,8 +92,13 @@ TEST(CircularCopy, EditedFieldsCarryTheirDependents) {
   EXPECT_NEAR(p.radius, 5, 1e-9);
   EXPECT_NEAR(p.centreX, 10 - 5 / std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(p.centreY, -5 / std::sqrt(2.0), 1e-9);
+  // A centre typed after it moves alone: the copies circle it at that radius.
+  const double start = p.start;
   SetCircularCopyField(p, 0, 100);
+  EXPECT_NEAR(p.centreX, 100, 1e-9);
+  EXPECT_NEAR(p.centreY, -5 / std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(p.radius, 5, 1e-9);
+  EXPECT_NEAR(p.start, start, 1e-9);
   // A value that is not a number changes nothing.
   SetCircularCopyField(p, 5, std::nan(""));
   EXPECT_FLOAT_EQ(p.total, -120);
