@@ -3,7 +3,8 @@
 // directions 0 and 90 (a rising linear profile gives every cell its
 // distance from the span's start over the profile's length), a scale curve
 // shorter than the box (factor 1 beyond it) and measured from both sides,
-// an island left empty, a replay whose profile has gone, and the direction
+// an island left empty, a replay whose profile has gone, the scale curve
+// shown in the side panel while it is chosen, and the direction
 // arrow: its lines for the angle and the screen it may use beside the
 // panels it must keep off.
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // the radius, at the relief's border and beyond it, merged by several
 // modes), the footprint of the round dome, the float twin against the
 // 16-bit cells, the dialog's check of the values, a new ellipse through its
-// dialog equal to its replay, an inactive replay, and the edit through the
-// kind table.
+// dialog equal to its replay, the outline following each spin value while
+// it runs, an inactive replay, and the edit through the kind table.
 #include <gtest/gtest.h>
 
 #include <cmath>
