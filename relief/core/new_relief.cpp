@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "model/layer_files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
@@ -364,7 +365,8 @@ void SetResizeValue(float (&values)[3], int index, float newValue, bool proporti
 }
 
 // The resize panel: the proportional switch and the three values, edited in
-// turn; Enter or Tab goes on, Up goes back, Esc or a right click cancels.
+// turn; Enter or Tab goes on, Up goes back, a click on a row selects its
+// field, "OK" ends, "Abbruch", Esc or a right click cancels.
 bool RunResizeValuesPanel(char mode, float (&values)[3]) {
   TPopupFrame frame{};
   frame.left = 0;
@@ -375,6 +377,9 @@ bool RunResizeValuesPanel(char mode, float (&values)[3]) {
   OpenPopupFrame(frame);
   const std::string title = GetMessageText(mode == 'M' ? 1748 : 1749, -20);
   DrawGreyDialogPanel(frame.left, frame.top, frame.right, title, frame.bottom);
+  const int cancelX = frame.right - 22, okX = cancelX - 22, buttonY = frame.top + 4;
+  DrawResourceBitmap(cancelX, buttonY, 16, 16, kRopSrcCopy, "Abbruch");
+  DrawResourceBitmap(okX, buttonY, 16, 16, kRopSrcCopy, "OK");
   const int column = frame.right / 8 - 9, row0 = frame.top / 16 + 2;
   SetPenAndTextRgb(GetColorRef(274));
   DrawTextInSetFont(frame.left + 8, row0 * 16, GetMessageText(1063, -20));
@@ -384,9 +389,11 @@ bool RunResizeValuesPanel(char mode, float (&values)[3]) {
   const float lower = mode == 'M' ? 0.1f : 1.0f;
   char proportional = 'J';
   const TChoicePair yesNo[2] = {{'J', "J"}, {'N', "N"}};
+  const auto clickIn = [](int x, int y) { return MouseX >= x && MouseX <= x + 17 && MouseY >= y && MouseY <= y + 17; };
   int field = 0;
   uint8_t code = 0;
-  while (field >= 0 && field <= 3) {
+  bool confirmed = false;
+  while (field >= 0 && field <= 3 && !confirmed) {
     if (field == 0) {
       EditYesNoField(proportional, yesNo, 2, column, row0, code);
     } else {
@@ -397,6 +404,18 @@ bool RunResizeValuesPanel(char mode, float (&values)[3]) {
         DrawScreenText(column * 8, (row0 + 1 + i) * 16, FormatRealText(8, 3, values[i]));
     }
     if (code == 3) break;
+    const bool clicked = code == 2 && (MouseButtonState & 2) != 0;  // still down: the field ended by a click
+    if (clicked) {
+      WaitForMouseRelease();
+      if (clickIn(cancelX, buttonY)) {
+        code = 3;
+        break;
+      }
+      confirmed = clickIn(okX, buttonY);
+      const int row = MouseY / 16 - row0;
+      if (row >= 0 && row <= 3 && MouseX >= frame.left && MouseX <= frame.right) field = row;
+      continue;
+    }
     field += code == 4 ? -1 : 1;
     if (field < 0) field = 0;
   }

@@ -439,6 +439,9 @@ int RunDirectionalChoice(int16_t title, const std::vector<std::pair<std::string,
 }
 
 void ChooseScaleCurve(TGeneratorRun& run, TDirectionalSurfaceParams& p) {
+  // While the scale curve is chosen, the side panel shows it.
+  if (!p.scaleName.empty())
+    ShowProfileCurvePreview(p.scaleName, run.preview.x1, run.preview.x2, run.preview.y1, run.preview.y2);
   const int row = RunDirectionalChoice(kMsgDirScaleTitle, {{GetMessageText(kMsgDirChooseProfile, -39), "OEFFNEN"},
                                                            {GetMessageText(kMsgDirNoScale, -39), "RichtLinear"}});
   if (row == 1) {

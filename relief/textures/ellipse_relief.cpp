@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "cad/point_markers.h"
@@ -28,6 +29,7 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/operation_params.h"
 #include "ui/input_form.h"
+#include "ui/panels.h"
 #include "ui/spin_value.h"
 #include "view/view_transform.h"
 #include "view/world_lines.h"
@@ -262,13 +264,30 @@ void BuildEllipsePopup(TGeneratorRun& run, const TEllipseParams& p, TPopupList& 
 
 namespace {
 
-// A spin value with the outline erased before and drawn after it.
-void SpinEllipseValue(TEllipseParams& p, int row, int16_t caption, float& value, float low, float high) {
-  uint8_t exit = 0;
-  DrawEllipseOutline(p);
-  AskSpinValue(EllipseText(caption), GeneratorRowTextRow(EllipseKind, row), value, low, high, kEllipseSpinStep, exit);
-  if (!std::isfinite(value)) value = low;
-  value = std::clamp(value, low, high);
+// A spin value with a live outline: every change erases the outline shown
+// and draws the one of the new value; a cancel gives the value back. take
+// puts a value into the record. The outline is left erased.
+void SpinEllipseValue(TEllipseParams& p, int row, int16_t caption, float start, float low, float high,
+                      const std::function<void(TEllipseParams&, float)>& take) {
+  ShowArrowCursor();
+  TSpinValue spin;
+  spin.decimals = 3;
+  spin.min = low;
+  spin.max = high;
+  spin.step = kEllipseSpinStep;
+  spin.value = std::isfinite(start) ? std::clamp(start, low, high) : low;
+  const TEllipseParams before = p;
+  const auto show = [&](float v) {
+    DrawEllipseOutline(p);
+    p = before;
+    take(p, std::isfinite(v) ? std::clamp(v, low, high) : low);
+  };
+  const float taken = RunLiveSpinValuePopup(spin, EllipseText(caption), MaxX / 8,
+                                            std::max(1, GeneratorRowTextRow(EllipseKind, row)), true, [&](float v) {
+                                              show(v);
+                                              DrawEllipseOutline(p);
+                                            });
+  show(taken);
 }
 
 void AskEllipseForm(TEllipseParams& p) {
@@ -316,29 +335,31 @@ void ActOnEllipseRow(TEllipseParams& p, int row) {
     }
     case kEllipseHeightRow: {
       const float most = std::max(std::min(p.r1, p.r2) - kEllipseLeast, 0.0f);
-      float shown = -p.z;
       DrawEllipseMarker(p, kEllipseSpinMarkerColour);
-      SpinEllipseValue(p, row, kMsgEllipseHeight, shown, -most, most);
-      p.z = -shown;
+      SpinEllipseValue(p, row, kMsgEllipseHeight, -p.z, -most, most, [](TEllipseParams& e, float v) { e.z = -v; });
       DrawEllipseOutline(p);
       break;
     }
     case kEllipseRadiusXRow:
-      SpinEllipseValue(p, row, kMsgEllipseRadiusX, p.r1, kEllipseLeast, kEllipseRadiusMost);
+      SpinEllipseValue(p, row, kMsgEllipseRadiusX, p.r1, kEllipseLeast, kEllipseRadiusMost,
+                       [](TEllipseParams& e, float v) { e.r1 = v; });
       DrawEllipseOutline(p);
       break;
     case kEllipseRadiusYRow:
-      SpinEllipseValue(p, row, kMsgEllipseRadiusY, p.r2, kEllipseLeast, kEllipseRadiusMost);
+      SpinEllipseValue(p, row, kMsgEllipseRadiusY, p.r2, kEllipseLeast, kEllipseRadiusMost,
+                       [](TEllipseParams& e, float v) { e.r2 = v; });
       DrawEllipseOutline(p);
       break;
     case kEllipseBothRow: {
       const float a = std::fabs(p.z);
       const float low = p.r2 < p.r1 ? p.r1 - p.r2 + a + kEllipseBothMargin : a + kEllipseBothMargin;
-      float both = p.r1;
-      SpinEllipseValue(p, row, kMsgEllipseRadiusX, both, std::min(low, kEllipseRadiusMost), kEllipseRadiusMost);
-      const float change = both - p.r1;
-      p.r1 = std::clamp(p.r1 + change, kEllipseLeast, kEllipseRadiusMost);
-      p.r2 = std::clamp(p.r2 + change, kEllipseLeast, kEllipseRadiusMost);
+      // The value starts at R1; its change is added to both radii.
+      SpinEllipseValue(p, row, kMsgEllipseRadiusX, p.r1, std::min(low, kEllipseRadiusMost), kEllipseRadiusMost,
+                       [](TEllipseParams& e, float v) {
+                         const float change = v - e.r1;
+                         e.r1 = std::clamp(e.r1 + change, kEllipseLeast, kEllipseRadiusMost);
+                         e.r2 = std::clamp(e.r2 + change, kEllipseLeast, kEllipseRadiusMost);
+                       });
       DrawEllipseOutline(p);
       break;
     }

@@ -3,7 +3,8 @@
 // directions 0 and 90 (a rising linear profile gives every cell its
 // distance from the span's start over the profile's length), a scale curve
 // shorter than the box (factor 1 beyond it) and measured from both sides,
-// an island left empty, a replay whose profile has gone, and the direction
+// an island left empty, a replay whose profile has gone, the scale curve
+// shown in the side panel while it is chosen, and the direction
 // arrow: its lines for the angle and the screen it may use beside the
 // panels it must keep off.
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include "platform/script.h"
 #include "relief/operations/directional_surface.h"
 #include "relief/operations/operation_dispatch.h"
+#include "relief/core/relief_generator_support.h"
 #include "replay_test_support.h"
+#include "support/program_runner.h"
 
 namespace directional_surface_test {
 
@@ -139,6 +142,36 @@ TEST_F(DirectionalSurface, AReplayWhoseProfileHasGoneNamesItAndLeavesTheRelief) 
   ReplayDirectionalSurfaceOperation(1);
   EXPECT_NE(Transcript().find("GONE.PLI"), std::string::npos) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), before);
+}
+
+// While the scale curve is chosen the side panel shows it, not the profile:
+// a shot of the panel under the dialog and one under the scale curve's
+// popup differ. Both popups are left with Esc: nothing changes.
+TEST_F(DirectionalSurface, TheScaleCurvePopupShowsTheScaleCurve) {
+  TRecs chain = kRectangle;
+  chain[0].z = -1001;
+  PutRecords(replaytest::kListName, chain);
+  Put(kPropertyStoreName, "#000001\r\nSURFAR 0 0 \"RISE.PLI\" \"SCALE.PLI\" 4 0 0\r\n");
+  const std::string line = Get(kPropertyStoreName);
+  // The side panel and its preview box below the title strip.
+  TPopupFrame panel{};
+  OpenSidePanel(panel);
+  ClosePopupFrame(panel);
+  TDirectionalSurfaceDialog shown;
+  shown.params.profileName = "RISE.PLI";
+  shown.params.scaleName = "SCALE.PLI";
+  const std::string a = (dir_ / "a.png").string(), b = (dir_ / "b.png").string();
+  Script("wait 300\nshot " + a + "\n" + ClickKindRow(DirectionalSurfaceKind, DirectionalSurfaceSteps, kDirScaleRow, shown) +
+         "wait 300\nshot " + b + "\nkey Esc\nkey Esc\n");
+  ASSERT_TRUE(CopyListObjectToStore(0));
+  EditSelectedReliefOperation();
+  const torvtest::TPicture before = torvtest::ReadPng(a), after = torvtest::ReadPng(b);
+  ASSERT_TRUE(before.error.empty() && after.error.empty()) << before.error << after.error;
+  int changed = 0;
+  for (int y = panel.top + 2; y < panel.bottom - 2; ++y)
+    for (int x = panel.left + 2; x < panel.right - 2; ++x) changed += before.At(x, y) != after.At(x, y);
+  EXPECT_GT(changed, 20) << "the scale curve is previewed in the side panel";
+  EXPECT_EQ(Get(kPropertyStoreName), line);
 }
 
 // The arrow over the box 10..26 x 8..20: half as long as the box is wide

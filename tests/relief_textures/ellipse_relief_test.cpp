@@ -3,8 +3,8 @@
 // the radius, at the relief's border and beyond it, merged by several
 // modes), the footprint of the round dome, the float twin against the
 // 16-bit cells, the dialog's check of the values, a new ellipse through its
-// dialog equal to its replay, an inactive replay, and the edit through the
-// kind table.
+// dialog equal to its replay, the outline following each spin value while
+// it runs, an inactive replay, and the edit through the kind table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,11 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/ellipse_relief.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/program_runner.h"
+#include "frame/window_draw.h"
+#include "platform/window.h"
+#include "ui/spin_value.h"
+#include "view/view_transform.h"
 
 namespace ellipse_relief_test {
 
@@ -197,6 +202,56 @@ TEST_F(Ellipse, ANewEllipseThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_TRUE(Get("RELAR0.TMR") == made);
   EXPECT_TRUE(Exists("RO000001.TMR"));
+}
+
+// Each spin row redraws the footprint's outline while its popup runs: a
+// shot before and one after a click on the plus button differ around the
+// centre. The spin is then cancelled and the dialog left: the screen is as
+// it was and nothing is stored.
+TEST_F(Ellipse, TheOutlineFollowsEachSpinWhileItRuns) {
+  PutFlatRelief();
+  // The centre (20, 15) and a box of 12 mm about it, on the screen.
+  int16_t left = 0, top = 0, right = 0, bottom = 0;
+  WorldToScreen(8, 27, left, top);
+  WorldToScreen(32, 3, right, bottom);
+  // The outline is drawn in xor with the highlight colour: white here, so
+  // that every pixel it passes changes.
+  const int16_t keptHighlight = HighlightColor;
+  HighlightColor = 261;
+  const int rows[] = {kEllipseHeightRow, kEllipseRadiusXRow, kEllipseRadiusYRow, kEllipseBothRow};
+  for (int row : rows) {
+    SCOPED_TRACE(row);
+    // The plus button of the spin popup the row opens.
+    TSpinValue probe;
+    OpenSpinValuePopup(probe, "", MaxX / 8, std::max(1, GeneratorRowTextRow(EllipseKind, row)), true);
+    ClosePopupFrame(probe.frame);
+    const TBox& plus = probe.boxes[kSpinPlus];
+    const std::string at = std::to_string((plus.x1 + plus.x2) / 2) + " " + std::to_string((plus.y1 + plus.y2) / 2);
+    const std::string a = (dir_ / "a.png").string(), b = (dir_ / "b.png").string();
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    Script(ClickEllipseRow(row) + "wait 500\nshot " + a + "\nmove " + at + "\nclick " + at + " left\nwait 100\nshot " +
+           b + "\nkey Esc\nkey Esc\n");
+    const std::vector<uint32_t> screenBefore = plat::WindowFrameBuffer().pixels;
+    StartEllipseRelief();
+    const plat::TFrameBuffer& screenAfter = plat::WindowFrameBuffer();
+    int leftBehind = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const size_t at = size_t(y) * size_t(screenAfter.width) + size_t(x);
+        leftBehind += screenAfter.pixels[at] != screenBefore[at];
+      }
+    EXPECT_EQ(leftBehind, 0) << "the outline and the marker are gone when the dialog ends";
+    const torvtest::TPicture before = torvtest::ReadPng(a), after = torvtest::ReadPng(b);
+    ASSERT_TRUE(before.error.empty() && after.error.empty()) << before.error << after.error;
+    int changed = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) changed += before.At(x, y) != after.At(x, y);
+    EXPECT_GT(changed, 8) << "the outline of the spun value is drawn while the spin runs";
+    EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+    EXPECT_TRUE(Records(replaytest::kListName).empty());
+  }
+  HighlightColor = keptHighlight;
 }
 
 TEST_F(Ellipse, AnInactiveEllipseReplaysToNothing) {
