@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "exchange/format_registry.h"
+#include "frame/main_window.h"
 #include "app/program_start.h"
 #include "machine/nc_export_commands.h"
 #include "machine/nc_dialect_script.h"
@@ -244,6 +246,80 @@ TEST_F(NcExportGolden, ImportExportDispatcherAsksTheMachineTypeFromAMenu) {
     if (e.path().stem() == "ASKED") asked = ReadAll(e.path());
   EXPECT_NE(asked.find("WinPC-NC"), std::string::npos) << asked;
   CommandWord = 0;
+}
+
+// The first tool word of a program ("T..." at the start of a block).
+std::string FirstToolWord(const std::string& program) {
+  static const std::regex kTool(R"((?:^|\n)(?:N\d+ )?(T[0-9.]+))");
+  std::smatch m;
+  return std::regex_search(program, m, kTool) ? m[1].str() : std::string();
+}
+
+// Keys for the tool changer form, each taken once the run waits for input
+// (the run polls for Esc before the form opens). The form opens on the kind,
+// shown in place; back on it from the option its choices drop down.
+std::string ToolChangerKeys(std::initializer_list<const char*> lines) {
+  std::string script;
+  for (const char* line : lines) script += std::string("idle\n") + line + "\n";
+  return script;
+}
+
+// Dialect 32 asks for its tool changer before it writes: the kind (a choice
+// of three) and the option (yes/no). A confirmed answer is kept in block 14
+// for the next run and shapes the tool words of this one; Esc keeps what
+// was stored.
+TEST_F(NcExportGolden, Dialect32AsksForTheToolChangerAndKeepsTheAnswer) {
+  struct {
+    const char* what;
+    int16_t stored;
+    std::string answers;
+    int16_t kept;
+    const char* firstTool;
+  } cases[] = {
+      {"Revolver with the option", 0x10,
+       ToolChangerKeys({"key Enter", "key Up", "key Down", "key Down", "key Enter", "text j", "key F1"}), 0x06,
+       "T0101"},
+      {"Integr.6 without the option", 0x10,
+       ToolChangerKeys({"key Enter", "key Up", "key Down", "key Enter", "key F1"}), 0x11, "T001000.0"},
+      {"Integr.4 without the option", 0x06,
+       ToolChangerKeys({"key Enter", "key Up", "key Up", "key Up", "key Enter", "text n", "key F1"}), 0x10,
+       "T0100.0"},
+      {"Esc keeps the stored Revolver", 0x02, ToolChangerKeys({"key Enter", "key Up", "key Down", "key Esc"}), 0x02,
+       "T0100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->MazakToolFormat = c.stored;
+    const fs::path program = Export(32, "4711", c.answers);
+    ASSERT_FALSE(program.empty()) << screen_.ReadFile("transcript.txt");
+    TNcSettings stored;
+    LoadNcSettings(stored);
+    EXPECT_EQ(int(stored.MazakToolFormat), int(c.kept));
+    EXPECT_EQ(FirstToolWord(ReadAll(program)), c.firstTool);
+    fs::remove(program);
+    // The close that ended this script waits in the queue: taken here, so
+    // that the next run's file dialog does not end on it.
+    PumpWindowMessages();
+  }
+}
+
+// The automatic export never asks for the tool changer: it writes with the
+// stored bits and keeps them.
+TEST_F(NcExportGolden, AutoExportOfDialect32AsksForNoToolChanger) {
+  settings_->CurrentDialect = 32;
+  settings_->MazakToolFormat = 0x06;
+  const fs::path automatic = screen_.Dir() / "4712.EIA";
+  WriteNcString(settings_->LastNcFile, 255, plat::DosPathOf(automatic.string()));
+  StoreNcSettings(*settings_);
+  // Were the question asked, these keys would choose Integr.6 in place of
+  // the stored Revolver.
+  screen_.UseScript(ToolChangerKeys({"key Enter", "key Up", "key Up", "key Enter", "key F1"}));
+  RedrawState = 0;  // as the main loop leaves it before a command
+  ExportDinIsoAuto("JOB.TMP");
+  EXPECT_EQ(FirstToolWord(ReadAll(automatic)), "T0101");
+  TNcSettings stored;
+  LoadNcSettings(stored);
+  EXPECT_EQ(int(stored.MazakToolFormat), 0x06);
 }
 
 }  // namespace
