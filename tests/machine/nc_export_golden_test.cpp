@@ -3,7 +3,9 @@
 // gives the reviewed golden programs; dialects 0 and 58 are read back by an
 // independent G-code reader (the npm package gcode-toolpath, installed into
 // the build folder by the ctest step "gcode_reader_install").
-// TORV_RECORD_GOLDENS=1 writes the goldens instead of comparing.
+// TORV_RECORD_GOLDENS=1 writes the goldens instead of comparing. The export
+// commands around it: the automatic export, the machine type asked or kept,
+// the dispatcher's codes and the tool changer question of dialect 32.
 #include <gtest/gtest.h>
 
 #include <cmath>
