@@ -250,6 +250,26 @@ TEST_F(NcExportGolden, ImportExportDispatcherAsksTheMachineTypeFromAMenu) {
   CommandWord = 0;
 }
 
+// A file dialog left with Esc ends the export without a word, also for the
+// dialects whose file names are program numbers (digits; "O" and digits):
+// no name was refused.
+TEST_F(NcExportGolden, AFileDialogLeftWithEscEndsTheExportWithoutAWord) {
+  for (int dialect : {32, 62, 0}) {
+    SCOPED_TRACE(dialect);
+    fs::remove(screen_.Dir() / "transcript.txt");
+    settings_->CurrentDialect = int16_t(dialect);
+    StoreNcSettings(*settings_);
+    CloseRequested = false;
+    screen_.UseScript("key Esc\n");
+    ExportDinIso("JOB.TMP");
+    PumpWindowMessages();  // the close that ended the script
+    EXPECT_EQ(screen_.ReadFile("transcript.txt").find("msgbox"), std::string::npos)
+        << screen_.ReadFile("transcript.txt");
+    for (const auto& e : fs::directory_iterator(screen_.Dir()))
+      EXPECT_TRUE(e.path().filename() == "JOB.TMP" || e.path().extension() != ".EIA") << e.path();
+  }
+}
+
 // The first tool word of a program ("T..." at the start of a block).
 std::string FirstToolWord(const std::string& program) {
   static const std::regex kTool(R"((?:^|\n)(?:N\d+ )?(T[0-9.]+))");
