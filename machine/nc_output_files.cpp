@@ -72,6 +72,8 @@ void ChooseNcOutputFile(std::string& name, int maxLength, int dialect) {
   GetParamBlock(kNcFolderBlock, folder, sizeof folder);
   std::string chosen;
   RunFileDialog(ReadNcString(folder, 255), GetNcFileExtension(static_cast<int16_t>(dialect)), 10, chosen, 1);
+  // A cancelled dialog names nothing: there is no name to refuse.
+  if (chosen.empty()) return;
   if (maxLength >= 0 && chosen.size() > static_cast<size_t>(maxLength)) chosen.resize(static_cast<size_t>(maxLength));
   name = AcceptNcOutputFileName(chosen, dialect);
 }

@@ -25,7 +25,7 @@ struct TPackedDecoder {
   int32_t rowLength = 0;   // cells per row
   int32_t rowsLeft = 0;    // rows the header still allows
   int32_t height = 0;      // running height
-  bool runSeen = false;
+  bool rowBegun = false;   // a row command or an item has begun a row
   bool stopped = false;    // the sink refused a row
 };
 
@@ -113,7 +113,7 @@ void StoreCell(TPackedDecoder& d, int32_t value) {
 
 // Finishes the current row before a row command; false stops decoding.
 bool FinishRowBeforeCommand(TPackedDecoder& d) {
-  if (!d.runSeen) return true;
+  if (!d.rowBegun) return true;
   if (d.cell < d.rowLength) {
     d.sink->ShortRow();
     return false;
@@ -138,6 +138,7 @@ void DecodeStream(TPackedDecoder& d) {
         d.height = static_cast<int16_t>(w);
         d.row[0] = w;
         d.cell = 1;
+        d.rowBegun = true;  // a row of value items alone is as whole as one of runs
       } else if (b == kPackedRowRaw) {
         std::fill(d.row.begin(), d.row.end(), 0);
         for (int32_t i = 0; i < d.rowLength; ++i) {
@@ -145,18 +146,19 @@ void DecodeStream(TPackedDecoder& d) {
           d.row[i] = w;
           d.height = static_cast<int16_t>(w);
         }
-        d.runSeen = true;  // a raw row is a whole row, written like any other
+        d.rowBegun = true;  // a raw row is a whole row, written like any other
         d.cell = d.rowLength;
       } else if (b == kPackedRowRepeat) {
-        d.runSeen = true;
+        d.rowBegun = true;
         d.cell = d.rowLength;
       } else {
         if (!TakeWord(d, w)) return;
         d.height = static_cast<int16_t>(w);
         StoreCell(d, d.height);
+        d.rowBegun = true;
       }
     } else if (b < kPackedRepeatRun) {
-      d.runSeen = true;
+      d.rowBegun = true;
       int count = (b & 63) + 1;
       while (count-- > 0 && d.cell < d.rowLength) {
         uint8_t delta = 0;
@@ -165,7 +167,7 @@ void DecodeStream(TPackedDecoder& d) {
         StoreCell(d, d.height);
       }
     } else if (b < 192) {
-      d.runSeen = true;
+      d.rowBegun = true;
       int count = (b & 63) + 1;
       while (count-- > 0 && d.cell < d.rowLength) StoreCell(d, d.height);
     }
@@ -231,7 +233,7 @@ bool DecodePackedRelief(const std::string& packedName, TPackedRowSink& sink) {
       d.rowsLeft = rows;
       d.row.assign(kPackedRowCells, 0);
       DecodeStream(d);
-      if (!d.stopped && (d.runSeen || d.cell > 0)) WriteRow(d);
+      if (!d.stopped && (d.rowBegun || d.cell > 0)) WriteRow(d);
     }
   }
   CloseFileChecked(d.input);

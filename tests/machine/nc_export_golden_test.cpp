@@ -3,7 +3,9 @@
 // gives the reviewed golden programs; dialects 0 and 58 are read back by an
 // independent G-code reader (the npm package gcode-toolpath, installed into
 // the build folder by the ctest step "gcode_reader_install").
-// TORV_RECORD_GOLDENS=1 writes the goldens instead of comparing.
+// TORV_RECORD_GOLDENS=1 writes the goldens instead of comparing. The export
+// commands around it: the automatic export, the machine type asked or kept,
+// the dispatcher's codes and the tool changer question of dialect 32.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "exchange/format_registry.h"
+#include "frame/main_window.h"
 #include "app/program_start.h"
 #include "machine/nc_export_commands.h"
 #include "machine/nc_dialect_script.h"
@@ -244,6 +248,100 @@ TEST_F(NcExportGolden, ImportExportDispatcherAsksTheMachineTypeFromAMenu) {
     if (e.path().stem() == "ASKED") asked = ReadAll(e.path());
   EXPECT_NE(asked.find("WinPC-NC"), std::string::npos) << asked;
   CommandWord = 0;
+}
+
+// A file dialog left with Esc ends the export without a word, also for the
+// dialects whose file names are program numbers (digits; "O" and digits):
+// no name was refused.
+TEST_F(NcExportGolden, AFileDialogLeftWithEscEndsTheExportWithoutAWord) {
+  for (int dialect : {32, 62, 0}) {
+    SCOPED_TRACE(dialect);
+    fs::remove(screen_.Dir() / "transcript.txt");
+    settings_->CurrentDialect = int16_t(dialect);
+    StoreNcSettings(*settings_);
+    CloseRequested = false;
+    screen_.UseScript("key Esc\n");
+    ExportDinIso("JOB.TMP");
+    PumpWindowMessages();  // the close that ended the script
+    EXPECT_EQ(screen_.ReadFile("transcript.txt").find("msgbox"), std::string::npos)
+        << screen_.ReadFile("transcript.txt");
+    for (const auto& e : fs::directory_iterator(screen_.Dir()))
+      EXPECT_TRUE(e.path().filename() == "JOB.TMP" || e.path().extension() != ".EIA") << e.path();
+  }
+}
+
+// The first tool word of a program ("T..." at the start of a block).
+std::string FirstToolWord(const std::string& program) {
+  static const std::regex kTool(R"((?:^|\n)(?:N\d+ )?(T[0-9.]+))");
+  std::smatch m;
+  return std::regex_search(program, m, kTool) ? m[1].str() : std::string();
+}
+
+// Keys for the tool changer form, each taken once the run waits for input
+// (the run polls for Esc before the form opens). The form opens on the kind,
+// shown in place; back on it from the option its choices drop down.
+std::string ToolChangerKeys(std::initializer_list<const char*> lines) {
+  std::string script;
+  for (const char* line : lines) script += std::string("idle\n") + line + "\n";
+  return script;
+}
+
+// Dialect 32 asks for its tool changer before it writes: the kind (a choice
+// of three) and the option (yes/no). A confirmed answer is kept in block 14
+// for the next run and shapes the tool words of this one; Esc keeps what
+// was stored.
+TEST_F(NcExportGolden, Dialect32AsksForTheToolChangerAndKeepsTheAnswer) {
+  struct {
+    const char* what;
+    int16_t stored;
+    std::string answers;
+    int16_t kept;
+    const char* firstTool;
+  } cases[] = {
+      {"Revolver with the option", 0x10,
+       ToolChangerKeys({"key Enter", "key Up", "key Down", "key Down", "key Enter", "text j", "key F1"}), 0x06,
+       "T0101"},
+      {"Integr.6 without the option", 0x10,
+       ToolChangerKeys({"key Enter", "key Up", "key Down", "key Enter", "key F1"}), 0x11, "T001000.0"},
+      {"Integr.4 without the option", 0x06,
+       ToolChangerKeys({"key Enter", "key Up", "key Up", "key Up", "key Enter", "text n", "key F1"}), 0x10,
+       "T0100.0"},
+      {"Esc keeps the stored Revolver", 0x02, ToolChangerKeys({"key Enter", "key Up", "key Down", "key Esc"}), 0x02,
+       "T0100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_->MazakToolFormat = c.stored;
+    const fs::path program = Export(32, "4711", c.answers);
+    ASSERT_FALSE(program.empty()) << screen_.ReadFile("transcript.txt");
+    TNcSettings stored;
+    LoadNcSettings(stored);
+    EXPECT_EQ(int(stored.MazakToolFormat), int(c.kept));
+    EXPECT_EQ(FirstToolWord(ReadAll(program)), c.firstTool);
+    fs::remove(program);
+    // The close that ended this script waits in the queue: taken here, so
+    // that the next run's file dialog does not end on it.
+    PumpWindowMessages();
+  }
+}
+
+// The automatic export never asks for the tool changer: it writes with the
+// stored bits and keeps them.
+TEST_F(NcExportGolden, AutoExportOfDialect32AsksForNoToolChanger) {
+  settings_->CurrentDialect = 32;
+  settings_->MazakToolFormat = 0x06;
+  const fs::path automatic = screen_.Dir() / "4712.EIA";
+  WriteNcString(settings_->LastNcFile, 255, plat::DosPathOf(automatic.string()));
+  StoreNcSettings(*settings_);
+  // Were the question asked, these keys would choose Integr.6 in place of
+  // the stored Revolver.
+  screen_.UseScript(ToolChangerKeys({"key Enter", "key Up", "key Up", "key Enter", "key F1"}));
+  RedrawState = 0;  // as the main loop leaves it before a command
+  ExportDinIsoAuto("JOB.TMP");
+  EXPECT_EQ(FirstToolWord(ReadAll(automatic)), "T0101");
+  TNcSettings stored;
+  LoadNcSettings(stored);
+  EXPECT_EQ(int(stored.MazakToolFormat), 0x06);
 }
 
 }  // namespace

@@ -139,6 +139,31 @@ TEST(FontEditorRun, ASessionThroughTheSideMenu) {
   EXPECT_GT(CountChanged(left, copied, 0, 0, 440, 50), 0);
 }
 
+// The width tool on 'A' of G1500010 left three ways while its line follows
+// the mouse: Esc, the right button and the middle button. None asks whether
+// to save; the line taken with Enter asks once, and "no" keeps the width:
+// the font stays byte for byte.
+TEST(FontEditorRun, TheWidthToolLeftWithEscOrTheRightOrMiddleButtonChangesNothing) {
+  TempFolder home;
+  ASSERT_FALSE(home.Path().empty());
+  CopyShippedFiles(home.Path());
+  const std::string shippedRoman = ReadFile(home.Path() / "G1500010.HZE");
+  std::string s = StartScript() + Click(415, 8) + Click(436, 119) + Pause(100);
+  s += Item(kChooseFont) + Key("Down") + Key("Enter");
+  for (const std::string& leave :
+       {Key("Esc"), "move 300 400\n" + Pause(20) + Click(300, 400, "right"), Click(300, 400, "middle")})
+    s += Item(kWidth) + Type("A") + Key("Enter") + "move 320 380\n" + Pause(20) + leave + Pause(50);
+  s += Item(kWidth) + Type("A") + Key("Enter") + "move 320 380\n" + Pause(20) + Key("Enter") + Key("n");
+  s += Item(kLeave);
+  const TRunResult run = RunHeadless(home, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  EXPECT_EQ(Count(transcript, "nderungen speichern?"), 1) << transcript;
+  EXPECT_EQ(Count(transcript, "nderungen speichern?|No"), 1) << transcript;
+  EXPECT_TRUE(ReadFile(home.Path() / "G1500010.HZE") == shippedRoman);
+}
+
 }  // namespace
 
 }  // namespace font_editor_run_test

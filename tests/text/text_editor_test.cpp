@@ -482,6 +482,48 @@ TEST(TextPositioning, TypedNumbersMoveByTheMode) {
   }
 }
 
+// The positioning through its prompt on a paragraph of two lines, the
+// second current: the first line moves and the second follows it; the
+// current line stays the second. A target off the window is said (message
+// 3140) and taken all the same; Esc at the prompt or at the mode popup
+// moves nothing.
+TEST(TextPositioning, ThePromptMovesTheParagraphAndATargetOffTheWindowOnlyWarns) {
+  const struct {
+    const char* what;
+    int mode;
+    const char* script;
+    float dx, dy;
+    int boxes;
+  } cases[] = {
+      {"relative: two typed numbers", kPositionRelative, "text 5 6\nkey Enter\n", 5, 6, 0},
+      {"X only: one typed number", kPositionX, "text -4\nkey Enter\n", -4, 0, 0},
+      {"Esc at the prompt", kPositionRelative, "text 5 6\nkey Esc\n", 0, 0, 0},
+      {"off the window: told, and moved", kPositionY, "text 5000\nkey Enter\nanswer Enter\n", 0, 5000, 1},
+      {"the mode popup left with Esc", kPositionAsk, "key Esc\n", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditorScreen screen;
+    screen.UseScript(c.script);
+    const TTextParams a = Line("Eins", 10, 150);
+    screen.WriteJob({a, Below(a, "Zwei")});
+    TextEditor.paragraphMode = 1;
+    screen.MakeCurrent(2);
+    RunTextPositioning(c.mode);
+    const std::vector<TTextParams> lines = LoadTextLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_FLOAT_EQ(lines[0].x, 10 + c.dx);
+    EXPECT_FLOAT_EQ(lines[0].y, 150 + c.dy);
+    EXPECT_TRUE(IsFollowingTextLine(lines[0], lines[1])) << "the second line follows the first";
+    EXPECT_EQ(CurrentTextLineNumber, 2);
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(int(boxes.size()), c.boxes);
+    if (c.boxes == 1) {
+      EXPECT_EQ(boxes[0].rfind(uitest::TranscriptMessage(3140), 0), 0u) << boxes[0];
+    }
+  }
+}
+
 // --- picking a line -----------------------------------------------------------------------------
 
 TEST(TextLinePicking, APointLevelWithAVertexGetsADefiniteAnswer) {

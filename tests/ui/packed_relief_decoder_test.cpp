@@ -85,6 +85,24 @@ TEST_F(PackedReliefTest, RowsOfRunsRepeatsAndRawCells) {
   EXPECT_EQ(Cells(out), (std::vector<int16_t>{10, 11, 9, 14, 7, 7, 7, 7, 7, 7, 7, 7}));
 }
 
+// A packed row whose cells all come as values (item 63, a jump of 128 or
+// more each) is a whole row: the next row command writes it like a row of
+// runs. One row such, then one of a run; and a one-cell row twice.
+TEST_F(PackedReliefTest, RowsOfValueItemsOnlyAreWritten) {
+  auto f = Header(3, 2, 0);
+  f.insert(f.end(), {0, 100, 0, 63, 0x2C, 1});  // 100, 300
+  f.insert(f.end(), {0, 0x90, 1, 63, 0x2C, 0xFF});  // 400, -212
+  f.insert(f.end(), {0, 5, 0, 64, 1});  // 5, 6
+  WriteFile("V.HRP", f);
+  DecodePackedReliefFile("V.HRP", "V.TMR");
+  EXPECT_EQ(Cells(ReadFile("V.TMR")), (std::vector<int16_t>{100, 300, 400, -212, 5, 6}));
+  f = Header(2, 1, 0);
+  f.insert(f.end(), {0, 7, 0, 0, 9, 0});
+  WriteFile("O.HRP", f);
+  DecodePackedReliefFile("O.HRP", "O.TMR");
+  EXPECT_EQ(Cells(ReadFile("O.TMR")), (std::vector<int16_t>{7, 9}));
+}
+
 TEST_F(PackedReliefTest, TheRangeIsComputedWhenAsked) {
   auto f = Header(2, 2, 255);
   f.insert(f.end(), {0, 0xF6, 0xFF, 64, 30, 0, 5, 0, 64, 0xFF});  // -10, 20 / 5, 4
