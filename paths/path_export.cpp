@@ -99,8 +99,8 @@ bool AskDropLayerRecords() {
   fields[0].width = 5;
   fields[0].upperLimit = 1;
   fields[0].value = block[kDropLayersByte] == 1 ? 1.0f : 0.0f;
-  if (RunInputForm(GetMessageLine(kMsgDropLayersTitle), fields, 1) == 3) return false;  // Esc stores nothing
-  const bool yes = fields[0].value == 1.0f;
+  // Esc counts as no, and is stored as no.
+  const bool yes = RunInputForm(GetMessageLine(kMsgDropLayersTitle), fields, 1) != 3 && fields[0].value == 1.0f;
   block[kDropLayersByte] = yes ? 1 : 0;
   PutParamBlock(kDropLayersBlock, block, sizeof block);
   return yes;

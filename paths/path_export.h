@@ -32,7 +32,7 @@ static_assert(sizeof(TPathExportOptions) == 6);
 void ExportPathsAsVectorFile(const std::string& source);
 // The one-field form asking whether to remove the layer change records
 // (128), its last answer the preset (block 21, byte 283); true on yes. Esc
-// is no and leaves the stored answer.
+// counts as no and is stored as no.
 bool AskDropLayerRecords();
 // Asks whether to remove the layer change records (128) and does so on yes.
 // The rewrites below are false when the file could not be read or written

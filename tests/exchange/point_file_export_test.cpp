@@ -50,7 +50,7 @@ TEST_F(PointFileExport, TheLayerQuestionIsTheFormWithTheLastAnswer) {
       {0, "key Enter\n", all, 0},
       {0, "key j\nkey Enter\n", withoutLayers, 1},
       {1, "key n\nkey Enter\n", all, 0},
-      {1, "key Esc\n", all, 1},                  // Esc leaves the file whole and the answer stored
+      {1, "key Esc\n", all, 0},                  // Esc is no
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
