@@ -278,8 +278,9 @@ void RunJoinContoursCommand() {
   if (found) {
     ConvertStoreCurvesToLines();
     if (!startIsNearest) ReverseFileContours(kVectorStoreName, GetCurrentLayerColour());
+    // The joint runs to B's picked end itself: the click only picked it.
     if (ReadStore(b)) {
-      a.push_back(TVectorRecord{kRecLinePoint, k.x, k.y, 0.0f});
+      a.push_back(AsFlatLinePoint(b.front()));
       a.insert(a.end(), b.begin() + 1, b.end());
     }
   } else {

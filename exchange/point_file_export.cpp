@@ -4,17 +4,16 @@
 #include <vector>
 
 #include "frame/file_helpers.h"
-#include "frame/messages.h"
 #include "frame/point_records.h"
 #include "frame/whole_file_save.h"
 #include "model/drawing_file.h"
 #include "model/vector_records.h"
+#include "paths/path_export.h"
 #include "ui/file_dialogs.h"
 
 namespace {
 constexpr int kH2rDialogKind = 3;  // "H2R|*.h2r|"
 constexpr int16_t kFolderBlock = 9;
-constexpr int16_t kMsgDropLayers = 2025;
 }
 
 bool WritePointFile(const std::string& source, const std::string& target, bool dropLayers) {
@@ -40,6 +39,7 @@ void ExportPointFile(const std::string& source) {
   RunFileDialog(ReadParamNameBlock(kFolderBlock), ".H2R", kH2rDialogKind, name, 1);
   if (name.empty()) return;
   WriteParamNameBlock(kFolderBlock, GetDrawingFolder(name));
-  const bool dropLayers = AskYesNoMessage(kMsgDropLayers) == 1;
+  // The form of the path export, with the answer given there last.
+  const bool dropLayers = AskDropLayerRecords();
   WritePointFile(source, name, dropLayers);
 }

@@ -109,9 +109,10 @@ class TRolandDriver final : public TSerialDriver {
     lastZ_ = z;
   }
 
-  void SetFeedXY(TMachineRecord&, float feed) override {
-    if (type_ == kRoland2D || feed != currentSpeed_) requestedSpeed_ = feed;
-  }
+  // The feed asked last is the one the next move takes, also when it equals
+  // the speed last sent while another one waits: a plunge after a cut too
+  // short to be sent must not go at the cutting feed.
+  void SetFeedXY(TMachineRecord&, float feed) override { requestedSpeed_ = feed; }
 
   void SetFeedZ(TMachineRecord& r, float feed) override {
     if (type_ != kRoland2D && feed > 50.0f) feed = 50.0f;

@@ -89,7 +89,7 @@ bool AskExportOptions() {
   return true;
 }
 
-bool DropLayerChangeRecords(const std::string& name) {
+bool AskDropLayerRecords() {
   uint8_t block[560] = {};
   static_assert(sizeof block == kParamBlockSizes[kDropLayersBlock]);
   GetParamBlock(kDropLayersBlock, block, sizeof block);
@@ -99,10 +99,15 @@ bool DropLayerChangeRecords(const std::string& name) {
   fields[0].width = 5;
   fields[0].upperLimit = 1;
   fields[0].value = block[kDropLayersByte] == 1 ? 1.0f : 0.0f;
+  // Esc counts as no, and is stored as no.
   const bool yes = RunInputForm(GetMessageLine(kMsgDropLayersTitle), fields, 1) != 3 && fields[0].value == 1.0f;
   block[kDropLayersByte] = yes ? 1 : 0;
   PutParamBlock(kDropLayersBlock, block, sizeof block);
-  if (!yes) return true;
+  return yes;
+}
+
+bool DropLayerChangeRecords(const std::string& name) {
+  if (!AskDropLayerRecords()) return true;
   std::vector<TVectorRecord> in, out;
   if (!ReadVectorRecords(name, -1, in)) return false;
   for (const TVectorRecord& r : in)

@@ -30,6 +30,10 @@ static_assert(sizeof(TPathExportOptions) == 6);
 
 // The export for code 3106; a source of fewer than 2 records exports nothing.
 void ExportPathsAsVectorFile(const std::string& source);
+// The one-field form asking whether to remove the layer change records
+// (128), its last answer the preset (block 21, byte 283); true on yes. Esc
+// counts as no and is stored as no.
+bool AskDropLayerRecords();
 // Asks whether to remove the layer change records (128) and does so on yes.
 // The rewrites below are false when the file could not be read or written
 // whole (it is then left as it was).

@@ -203,8 +203,9 @@ TEST(ContourJoiningCommands, JoinByNearestEnds) {
     TEditScreen screen(layer);
     uitest::NewScript(screen, TEditScreen::Click(11, 10) + TEditScreen::Click(100, 59));
     RunJoinContoursCommand();
-    // From A's far end through A's start to the click, then on along B.
-    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:10000,5900 10:10000,1000 ");
+    // From A's far end through A's start to B's picked end (not to the click
+    // beside it), then on along B.
+    EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:10000,6000 10:10000,1000 ");
   }
   {
     // No other end nearer to the second click than A's own start: A is closed.
@@ -217,7 +218,8 @@ TEST(ContourJoiningCommands, JoinByNearestEnds) {
 
 TEST(ContourJoiningCommands, JoinTurnsOnlyAContourPickedAtTheWrongEnd) {
   // A: (10, 10) - (60, 10); B: (100, 10) - (100, 60). A must end at its
-  // picked end and B begin at its own; the second click takes B's end's place.
+  // picked end and B begin at its own; the joint runs to B's end itself, the
+  // second click beside it only picks it.
   const std::vector<TVectorRecord> layer = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
                                             Rec(kRecContourStart, 100, 10), Rec(kRecLinePoint, 100, 60)};
   struct TCase {
@@ -225,9 +227,9 @@ TEST(ContourJoiningCommands, JoinTurnsOnlyAContourPickedAtTheWrongEnd) {
     double ax, ay, bx, by;
     const char* result;
   } cases[] = {
-      {"both starts: A turns", 11, 10, 100, 11, "11:6000,1000 10:1000,1000 10:10000,1100 10:10000,6000 "},
-      {"both last points: B turns", 59, 10, 100, 59, "11:1000,1000 10:6000,1000 10:10000,5900 10:10000,1000 "},
-      {"A's end, B's start: neither turns", 59, 10, 100, 11, "11:1000,1000 10:6000,1000 10:10000,1100 10:10000,6000 "},
+      {"both starts: A turns", 11, 10, 100, 11, "11:6000,1000 10:1000,1000 10:10000,1000 10:10000,6000 "},
+      {"both last points: B turns", 59, 10, 100, 59, "11:1000,1000 10:6000,1000 10:10000,6000 10:10000,1000 "},
+      {"A's end, B's start: neither turns", 59, 10, 100, 11, "11:1000,1000 10:6000,1000 10:10000,1000 10:10000,6000 "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -80,6 +80,7 @@ TEST(RecordViewerEdits, TheTextChoosesTheNewRecord) {
 
 #include "frame/layer_colours.h"
 #include "frame/main_window.h"
+#include "frame/window_draw.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "model/undo.h"
@@ -123,6 +124,59 @@ TEST_P(RecordViewerRun, KeysStepAsTheyShould) {
   OpenParamImage(0);
 }
 INSTANTIATE_TEST_SUITE_P(Keys, RecordViewerRun, ::testing::Range(0, 5));
+
+// The mouse: the right button ends the run, the middle one steps forward,
+// the left one takes the pointed button's key (and leaves the pointer on
+// the button) or pages forward away from the buttons. Two rows fit: a page
+// from record 0 ends on 1, the next one on 3.
+TEST(RecordViewerMouse, EachButtonDoesItsStep) {
+  // The button bar's second button ("one record forward") and a point of the
+  // list away from the bar.
+  std::string forward, away;
+  {
+    viewtest::TViewScreen screen;
+    const int x0 = std::max<int>(DrawingArea.x1, DrawingArea.x2 - MeasureScreenTextWidth("PE 999.999 999.999 99.999"));
+    const int width = std::max(8, (DrawingArea.x2 - x0) / 8);
+    forward = std::to_string(x0 + width + width / 2) + " 100";
+    away = std::to_string(x0 + 3) + " 150";
+  }
+  // A left press and release apart, so that the pointer the viewer moves is
+  // not put back by the release before the next step.
+  const std::string leftAway = "press " + away + " left\nwait 5\nrelease " + away + " left\nwait 5\n";
+  const struct {
+    std::string script;
+    int pointerRecord;  // -1: the pointer stays on the forward button
+  } cases[] = {
+      {"click " + away + " right\nkey p\n", 0},  // the run ends at the right button
+      {"click " + away + " middle\nclick " + away + " middle\nkey p\nkey Esc\n", 3},
+      {leftAway + leftAway + "key p\nkey Esc\n", 4},
+      {"click " + forward + " left\nkey Esc\n", -1},
+      {"click " + forward + " left\nkey p\nkey Esc\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    viewtest::TViewScreen screen("wait 5\n" + c.script);
+    OpenParamImage(1);
+    FillParamDefaults();
+    FitViewToExtent(viewtest::Extent(0, 0, 100, 75));
+    viewtest::WriteRecordFile("VIEW.TMP", kFile);
+    ViewRecordFile("VIEW.TMP", 12);
+    int16_t sx = 0, sy = 0;
+    if (c.pointerRecord >= 0) {
+      WorldToScreen(kFile[size_t(c.pointerRecord)].x, kFile[size_t(c.pointerRecord)].y, sx, sy);
+    } else {
+      sx = int16_t(std::stoi(forward));
+      sy = 100;
+    }
+    if (c.pointerRecord == 0) {  // the right click's place: no step after it moved the pointer
+      sx = int16_t(std::stoi(away));
+      sy = 150;
+    }
+    EXPECT_EQ(MouseX, sx);
+    EXPECT_EQ(MouseY, sy);
+    OpenParamImage(0);
+  }
+}
 
 // "M" asks for a point; a press on the menu bar ends that wait as the right
 // button does, and the viewer holds the screen again: the press is not kept

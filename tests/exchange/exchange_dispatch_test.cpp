@@ -194,9 +194,9 @@ TEST_F(ExchangeDispatch, TheH2rExportWritesPointRecords) {
   const struct {
     TCommandCode code;
     const char* name;
-    const char* answer;  // the drop question
+    const char* answer;  // the drop question: its one-field form
     size_t records;
-  } cases[] = {{3110, "TEIL", "key y", 3}, {3111, "TEIL2", "key n", 5}};
+  } cases[] = {{3110, "TEIL", "key y\nkey Enter", 3}, {3111, "TEIL2", "key n\nkey Enter", 5}};
   for (const auto& c : cases) {
     EXPECT_TRUE(Dispatch(c.code, "JOB.TMP", "text " + std::string(c.name) + "\nkey Enter\nwait 1000\n" + c.answer + "\n"))
         << c.code;

@@ -17,6 +17,7 @@
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "model/layer_files.h"
+#include "frame/messages.h"
 #include "platform/files.h"
 #include "platform/script.h"
 #include "support/host_files.h"
@@ -278,6 +279,11 @@ TEST_F(ParamFileTest, EachSaveKeepsThePreviousFileAsAlt) {
 }
 
 TEST_F(ParamFileTest, FailedSaveTellsTheUserAndLosesNothing) {
+  // The built message file, so that the box shows the texts themselves.
+  setenv("TORV_HOME", TORV_BINARY_DIR, 1);
+  OpenMessageFile();
+  unsetenv("TORV_HOME");
+  ASSERT_FALSE(GetMessageText(kMsgParamSaveFailed1, -39).empty());
   LoadParamFile();
   const std::string stored = ReadHostFile(File("TORV.PAR"));
   WriteHostFile(File("TORVAlt.PAR"), "older");
@@ -291,7 +297,20 @@ TEST_F(ParamFileTest, FailedSaveTellsTheUserAndLosesNothing) {
   const std::string transcript = ReadHostFile(File("transcript.txt"));
   EXPECT_EQ(transcript.rfind("msgbox|", 0), 0u) << transcript;
   EXPECT_EQ(std::count(transcript.begin(), transcript.end(), '\n'), 1) << "one box after three tries";
-  EXPECT_NE(ReadHostFile(File("MENUREC.TXT")).find("\" -> Rewrite()"), std::string::npos);
+  // The box holds message 3129, a line break, then message 3130.
+  const size_t first = transcript.find(GetMessageText(kMsgParamSaveFailed1, -39));
+  const size_t second = transcript.find(GetMessageText(kMsgParamSaveFailed2, -39));
+  EXPECT_NE(first, std::string::npos) << transcript;
+  EXPECT_NE(second, std::string::npos) << transcript;
+  EXPECT_LT(first, second) << transcript;
+  CloseMessageFile();
+  // Each of the three tries journals its failed write, its cause in words.
+  const std::string journal = ReadHostFile(File("MENUREC.TXT"));
+  size_t tries = 0;
+  for (size_t at = journal.find("Rewrite() TORVBak.PAR"); at != std::string::npos;
+       at = journal.find("Rewrite() TORVBak.PAR", at + 1))
+    ++tries;
+  EXPECT_EQ(tries, 3u) << journal;
   EXPECT_EQ(GetPathOutputMode(), 7) << "the settings stay in memory";
 }
 

@@ -276,6 +276,34 @@ TEST_F(DriversOnPty, GravographParksAtOpenAndSwitchesTheSpindleOnce) {
   EXPECT_EQ(Next(), "H");
 }
 
+// A feed asked again while another one waits for its first move is the one
+// the next move takes: a plunge after a cut too short to be sent goes at
+// the plunge feed, not at the cutting feed asked in between.
+TEST_F(DriversOnPty, TheFeedAskedLastIsTheOneTheNextMoveTakes) {
+  const struct {
+    uint8_t type;
+    const char* firstPlunge;
+  } cases[] = {{9, "V 5F 5Z 100 100 -100"}, {8, "V 5Z 100 100 -100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    r.machineType = c.type;
+    r.maxFeed = 6.0f;
+    OpenMachine(r, nullptr);
+    ASSERT_EQ(MachineStatus, 0);
+    Next();
+    SetFeedZ(r, 5.0f);
+    MoveTo(r, false, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(Next(), c.firstPlunge);
+    SetFeedXY(r, 20.0f);
+    MoveTo(r, false, 1.001f, 1.0f, 1.0f);  // below MinMoveDistance: not sent
+    SetFeedZ(r, 5.0f);
+    MoveTo(r, false, 1.0f, 1.0f, 2.0f);
+    EXPECT_EQ(Next(), "Z 100 100 -200") << "the plunge at 5 mm/s, as asked last";
+    FinishMachineRun(r);
+    Next();
+  }
+}
+
 TEST_F(DriversOnPty, KeepPortOpenLeavesThePortForTheNextOpen) {
   r.machineType = 9;
   r.keepPortOpen = 'J';

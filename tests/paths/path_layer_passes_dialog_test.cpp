@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,43 @@ TEST_F(CuttingDepthStore, StoreFlagOneKeepsTheBlocksTool) {
   }
   EXPECT_EQ(CornerVisits(out), 4u) << "2 mm in passes of 0.5";
   StoreHoldsData = 0;
+}
+
+// "Spantiefen" on the current layer holding two tool blocks: the question
+// names the number of blocks; No leaves the layer as it was, Yes cuts both
+// blocks with the one depth per pass (1.5 mm in 3 passes, 2 mm in 4).
+TEST_F(CuttingDepthStore, TwoBlocksOnTheLayerAreCutOnlyAfterYes) {
+  TRecords layer = Block(1.5f);
+  const TRecords second = Block(2.0f);
+  layer.insert(layer.end(), second.begin(), second.end());
+  const struct {
+    const char* script;
+    size_t cornerVisits;  // 0: the layer stays as it was
+  } cases[] = {
+      {"answer n\n", 0},
+      {"answer y\nkey Enter\ntext 0.5\nkey Enter\ntext 90\nkey Enter\nkey F1\n", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    WriteVectorRecords(GetCurrentLayerFileName(), layer.data(), layer.size(), false);
+    StoreHoldsData = 0;
+    InitUndoSlots();
+    std::filesystem::remove(screen_->Dir() / "transcript.txt");
+    uitest::NewScript(*screen_, c.script);
+    RunCuttingDepthCommand(0);
+    ReleaseUndoSlots();
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen_->ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(1882)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("2 " + uitest::TranscriptMessage(1883)), std::string::npos) << boxes[0];
+    const TRecords out = ReadAllVectorRecords(GetCurrentLayerFileName());
+    if (c.cornerVisits == 0) {
+      ASSERT_EQ(out.size(), layer.size());
+      for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].type, layer[i].type) << i;
+    } else {
+      EXPECT_EQ(CornerVisits(out), c.cornerVisits);
+    }
+  }
 }
 
 }  // namespace
