@@ -502,8 +502,18 @@ template <typename TVisit>
 void VisitLevelsWithin(TNestingBatch& batch, double low, double high, TVisit&& visit) {
   const size_t n = batch.levels.size();
   if (n == 0 || high < batch.levels.front() || low > batch.levels.back()) return;
-  size_t at = size_t(batch.bucketFirst[size_t(LevelBucket(batch, low))]);
-  while (at < n && batch.levels[at] < low) ++at;
+  // The first level at or above low: within low's bucket (a search where
+  // many levels share it, as the contours of a line of letters do).
+  const int32_t bucket = LevelBucket(batch, low);
+  size_t at = size_t(batch.bucketFirst[size_t(bucket)]);
+  const size_t bucketEnd = size_t(batch.bucketFirst[size_t(bucket) + 1]);
+  if (bucketEnd - at > 8) {
+    at = size_t(std::lower_bound(batch.levels.begin() + std::ptrdiff_t(at),
+                                 batch.levels.begin() + std::ptrdiff_t(bucketEnd), low) -
+                batch.levels.begin());
+  } else {
+    while (at < bucketEnd && batch.levels[at] < low) ++at;
+  }
   for (; at < n && batch.levels[at] <= high; ++at) visit(batch.contours[size_t(batch.order[at])]);
 }
 

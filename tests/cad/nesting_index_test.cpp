@@ -224,6 +224,24 @@ void ExpectOrientedAsThePlainWalk(const TContour& all, const std::string& what) 
 
 TEST(NestingIndex, OrientedAppendGivesThePlainWalksAnswers) {
   for (const auto& [what, all] : AwkwardSets()) ExpectOrientedAsThePlainWalk(all, what);
+  // A line of 40 letters sharing their mid-heights (each an outline with a
+  // hole and a notch near the middle level), a frame around half of them
+  // and one letter far above: many contours judged at one level.
+  TContour line;
+  auto add = [&](std::vector<std::pair<float, float>> points) {
+    line.push_back(Rec(kRecContourStart, points[0].first, points[0].second));
+    for (size_t i = 1; i < points.size(); ++i) line.push_back(Rec(kRecLinePoint, points[i].first, points[i].second));
+    line.push_back(Rec(kRecLinePoint, points[0].first, points[0].second));
+  };
+  add({{-1, -1}, {-1, 12}, {100, 12}, {100, -1}});
+  for (int k = 0; k < 40; ++k) {
+    const float x = 5.0f * float(k);
+    // Every other notch on the shared level: all of them are raised.
+    add({{x, 0}, {x + 4, 0}, {x + 4, 4.5f}, {x + 3, k % 2 == 0 ? 5.0f : 5.0625f}, {x + 4, 10}, {x, 10}});
+    add({{x + 1, 1}, {x + 1, 9}, {x + 3, 9}, {x + 3, 1}});
+  }
+  add({{0, 500}, {4, 500}, {4, 510}, {0, 510}});
+  ExpectOrientedAsThePlainWalk(line, "line of letters");
   std::mt19937 random(53);
   for (int round = 0; round < 60; ++round) {
     TContour all = RandomSet(random, 1 + round % 30);
