@@ -1,13 +1,14 @@
 // Contour direction and the oriented append.
 //
 // Sections: file helpers; reversing files and contours; the nesting index
-// (sorted vertex heights, bands); orienting contours by their nesting depth
+// (segments and vertex heights by bands); orienting contours by their nesting depth
 // and appending them (files and record lists).
 #include "cad/contour_direction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "model/geometry_tolerances.h"
 #include "frame/quiet_files.h"
@@ -258,63 +259,16 @@ namespace {
 // tall segments would be listed in too many of them.
 constexpr int32_t kMaxNestingBands = 65536;
 
-// Sorts floats (no NaN among them) ascending: a radix sort of their bit
-// patterns mapped to unsigned order, three passes of 11 bits between the
-// values' own storage and one list of keys. Equal values come out together
-// as with std::sort (-0 and +0 in either order, which no comparison tells
-// apart).
-void SortFloats(std::vector<float>& values) {
-  constexpr size_t kLeastRadixCount = 1024;
-  constexpr int kDigitBits = 11;
-  constexpr uint32_t kDigits = 1u << kDigitBits;
-  const size_t n = values.size();
-  if (n < kLeastRadixCount) {
-    std::sort(values.begin(), values.end());
-    return;
-  }
-  auto keyAt = [&](size_t i) {
-    uint32_t key;
-    std::memcpy(&key, &values[i], sizeof key);
-    return key;
-  };
-  auto putKey = [&](size_t i, uint32_t key) { std::memcpy(&values[i], &key, sizeof key); };
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t bits = keyAt(i);
-    putKey(i, (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u);
-  }
-  // Kept between calls: later sorts reuse the storage.
-  static thread_local std::vector<uint32_t> keys;
-  keys.resize(n);
-  uint32_t count[kDigits];
-  auto spread = [&](int shift, auto&& from, auto&& to) {
-    std::fill(count, count + kDigits, 0u);
-    for (size_t i = 0; i < n; ++i) ++count[(from(i) >> shift) & (kDigits - 1)];
-    uint32_t sum = 0;
-    for (uint32_t& c : count) {
-      const uint32_t here = c;
-      c = sum;
-      sum += here;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t key = from(i);
-      to(count[(key >> shift) & (kDigits - 1)]++, key);
-    }
-  };
-  auto keyInList = [&](size_t i) { return keys[i]; };
-  auto putInList = [&](size_t i, uint32_t key) { keys[i] = key; };
-  spread(0, keyAt, putInList);
-  spread(kDigitBits, keyInList, putKey);
-  spread(2 * kDigitBits, keyAt, putInList);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t k = keys[i];
-    putKey(i, (k & 0x80000000u) != 0 ? k & 0x7FFFFFFFu : ~k);
-  }
-}
-
+// The band of a height: monotone in y, so that a level within a segment's
+// y range falls in one of the bands from its lower end's to its upper
+// end's, and equal heights share a band. y is no NaN.
 int32_t NestingBand(const TNestingIndex& index, double y) {
-  const double cell = std::clamp((y - index.minY) / index.bandH, 0.0, double(index.bands - 1));
+  const double cell = std::clamp((y - index.minY) * index.bandScale, 0.0, double(index.bands - 1));
   return static_cast<int32_t>(cell);
 }
+
+// The band of a vertex height: with no segments (no bands) all share one.
+int32_t VertexBand(const TNestingIndex& index, double y) { return index.bands > 0 ? NestingBand(index, y) : 0; }
 
 }  // namespace
 
@@ -324,14 +278,18 @@ void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex
   index.bandStart.clear();
   index.bandItems.clear();
   index.vertexY.clear();
+  index.vertexStart.clear();
   index.minY = index.maxY = 0.0;
   index.bandH = 1.0;
+  index.bandScale = 1.0;
   index.bands = 0;
   index.vertexY.reserve(size_t(std::max(allCount, 0)));
   index.segments.reserve(size_t(std::max(allCount, 0)));
   // The same segments as the plain test: consecutive contour records whose
   // second one is a point. A segment with a y not finite never crosses a
-  // level (its t is NaN or outside 0..1), so it is left out.
+  // level (its t is NaN or outside 0..1), so it is left out. The segments'
+  // y range and summed heights are taken on the way.
+  double minY = 0.0, maxY = 0.0, sumH = 0.0;
   const TVectorRecord* previous = nullptr;
   for (int32_t i = 0; i < allCount; ++i) {
     const TVectorRecord& current = all[i];
@@ -342,58 +300,88 @@ void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex
     previous = &current;
     if (from == nullptr || current.type == kRecContourStart) continue;
     const TNestingSegment s{from->x, from->y, current.x, current.y};
-    if (std::isfinite(s.ay) && std::isfinite(s.by)) index.segments.push_back(s);
+    if (!std::isfinite(s.ay) || !std::isfinite(s.by)) continue;
+    const double low = std::min(s.ay, s.by), high = std::max(s.ay, s.by);
+    if (index.segments.empty()) {
+      minY = low;
+      maxY = high;
+    } else {
+      minY = std::min(minY, low);
+      maxY = std::max(maxY, high);
+    }
+    sumH += high - low;
+    index.segments.push_back(s);
   }
-  SortFloats(index.vertexY);
   const size_t n = index.segments.size();
-  if (n == 0) return;
-  double minY = index.segments[0].ay, maxY = minY, sumH = 0.0;
-  for (const TNestingSegment& s : index.segments) {
-    minY = std::min({minY, double(s.ay), double(s.by)});
-    maxY = std::max({maxY, double(s.ay), double(s.by)});
-    sumH += std::fabs(double(s.by) - s.ay);
+  if (n > 0) {
+    const double h = maxY - minY;
+    int32_t bands = std::clamp(static_cast<int32_t>(std::min<size_t>(n / 2, size_t(kMaxNestingBands))), 1,
+                               kMaxNestingBands);
+    // Each segment is listed in about bands * height / h + 1 bands.
+    while (bands > 1 && double(bands) * sumH / h > 4.0 * double(n) + 1000.0) bands /= 2;
+    if (!(h > 0.0)) bands = 1;
+    index.minY = minY;
+    index.maxY = maxY;
+    index.bands = bands;
+    index.bandH = bands > 1 ? h / bands * (1.0 + 1e-9) : 1.0;
+    if (!(index.bandH > 0.0) || !std::isfinite(index.bandH)) {
+      index.bands = 1;
+      index.bandH = 1.0;
+    }
+    index.bandScale = 1.0 / index.bandH;
+    if (!std::isfinite(index.bandScale)) {
+      index.bands = 1;
+      index.bandH = index.bandScale = 1.0;
+    }
+    // Counted, then filled from each band's end: bandStart[b] .. bandStart[b + 1].
+    index.bandStart.assign(size_t(index.bands) + 1, 0);
+    for (const TNestingSegment& s : index.segments) {
+      const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
+      for (int32_t b = b0; b <= b1; ++b) ++index.bandStart[size_t(b)];
+    }
+    int32_t end = 0;
+    for (int32_t& start : index.bandStart) start = end += start;
+    index.bandItems.resize(size_t(end));
+    for (size_t k = n; k-- > 0;) {
+      const TNestingSegment& s = index.segments[k];
+      const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
+      for (int32_t b = b0; b <= b1; ++b) index.bandItems[size_t(--index.bandStart[size_t(b)])] = int32_t(k);
+    }
   }
-  const double h = maxY - minY;
-  int32_t bands = std::clamp(static_cast<int32_t>(std::min<size_t>(n / 2, size_t(kMaxNestingBands))), 1,
-                             kMaxNestingBands);
-  // Each segment is listed in about bands * height / h + 1 bands.
-  while (bands > 1 && double(bands) * sumH / h > 4.0 * double(n) + 1000.0) bands /= 2;
-  if (!(h > 0.0)) bands = 1;
-  index.minY = minY;
-  index.maxY = maxY;
-  index.bands = bands;
-  index.bandH = bands > 1 ? h / bands * (1.0 + 1e-9) : 1.0;
-  if (!(index.bandH > 0.0) || !std::isfinite(index.bandH)) {
-    index.bands = 1;
-    index.bandH = 1.0;
-  }
-  // Counting pass, then filling: bandStart[b] .. bandStart[b + 1].
-  index.bandStart.assign(size_t(index.bands) + 1, 0);
-  for (const TNestingSegment& s : index.segments) {
-    const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
-    for (int32_t b = b0; b <= b1; ++b) ++index.bandStart[size_t(b) + 1];
-  }
-  for (int32_t b = 0; b < index.bands; ++b) index.bandStart[size_t(b) + 1] += index.bandStart[size_t(b)];
-  index.bandItems.resize(size_t(index.bandStart.back()));
-  std::vector<int32_t> fill(index.bandStart.begin(), index.bandStart.end() - 1);
-  for (size_t k = 0; k < n; ++k) {
-    const TNestingSegment& s = index.segments[k];
-    const int32_t b0 = NestingBand(index, std::min(s.ay, s.by)), b1 = NestingBand(index, std::max(s.ay, s.by));
-    for (int32_t b = b0; b <= b1; ++b) index.bandItems[size_t(fill[size_t(b)]++)] = static_cast<int32_t>(k);
+  // The vertex heights grouped by band the same way (one group without
+  // bands): a level is looked for among its own band's heights only.
+  const size_t groups = size_t(std::max(index.bands, 1));
+  index.vertexStart.assign(groups + 1, 0);
+  for (const float y : index.vertexY) ++index.vertexStart[size_t(VertexBand(index, y))];
+  int32_t end = 0;
+  for (int32_t& start : index.vertexStart) start = end += start;
+  std::vector<float>& grouped = index.vertexGrouped;
+  grouped.resize(index.vertexY.size());
+  for (size_t k = index.vertexY.size(); k-- > 0;) {
+    const float y = index.vertexY[k];
+    grouped[size_t(--index.vertexStart[size_t(VertexBand(index, y))])] = y;
   }
 }
 
-void IsOuterContourIndexed(const TNestingIndex& index, const TVectorRecord* contour, int32_t count, bool strict,
-                           double& levelY, bool& descending, bool& outer) {
-  for (int raises = 0; raises <= kMaxLevelRaises; ++raises) {
+namespace {
+
+// IsOuterContourIndexed with firstRaise raises of the level already made.
+void OuterAfterRaises(const TNestingIndex& index, const TVectorRecord* contour, int32_t count, bool strict,
+                      int firstRaise, double& levelY, bool& descending, bool& outer) {
+  for (int raises = firstRaise; raises <= kMaxLevelRaises; ++raises) {
     double x0 = kNoCrossingX;
     descending = false;
     FindLeftmostCrossing(contour, count, levelY, x0, descending);
     // A vertex of the set on the level: raise it, as the plain test does.
     const double level = levelY;
-    const auto at = std::lower_bound(index.vertexY.begin(), index.vertexY.end(), level,
-                                     [](float v, double l) { return double(v) < l; });
-    if (at != index.vertexY.end() && double(*at) == level) {
+    bool onVertex = false;
+    if (!std::isnan(level) && !index.vertexStart.empty()) {
+      const int32_t group = VertexBand(index, level);
+      const int32_t last = index.vertexStart[size_t(group) + 1];
+      for (int32_t k = index.vertexStart[size_t(group)]; k < last && !onVertex; ++k)
+        onVertex = double(index.vertexGrouped[size_t(k)]) == level;
+    }
+    if (onVertex) {
       if (LevelRaiseIsLost(levelY)) break;
       levelY += kLevelRaise;
       continue;
@@ -417,10 +405,212 @@ void IsOuterContourIndexed(const TNestingIndex& index, const TVectorRecord* cont
   outer = true;
 }
 
+}  // namespace
+
+void IsOuterContourIndexed(const TNestingIndex& index, const TVectorRecord* contour, int32_t count, bool strict,
+                           double& levelY, bool& descending, bool& outer) {
+  OuterAfterRaises(index, contour, count, strict, 0, levelY, descending, outer);
+}
+
 namespace {
 
+// The nesting answers of every contour the orienting walk judges, worked out
+// together: the same as IsOuterContourIndexed over the walk's records, one
+// contour at a time, but without an index. The contours' levels are sorted;
+// one pass over the vertices finds the levels to raise, one pass over the
+// segments counts each level's crossings. A level still on a vertex after a
+// few raises goes on with the index (built then).
+struct TNestingBatch {
+  struct TContour {
+    int32_t first = 0, count = 0;
+    double level = 0.0, reference = 0.0;
+    int raises = 0;
+    int64_t crossings = 0;
+    bool descending = false, outer = false;
+    bool settled = false;  // answered (outer set)
+    bool levelFinal = false;  // its level off every vertex: to be counted
+  };
+  std::vector<TVectorRecord> records;  // the contours as judged, one after another
+  std::vector<TContour> contours;
+  // Contours with a level to test sorted by level (order), their levels
+  // (levels) and, per bucket of an even split of the levels' range, the
+  // first of them in that bucket or a later one: a lookup of a height
+  // starts there instead of searching.
+  std::vector<int32_t> order;
+  std::vector<double> levels;
+  std::vector<int32_t> bucketFirst;
+  double lowest = 0.0, bucketScale = 0.0;
+  int32_t buckets = 0;
+  TNestingIndex index;
+};
+
+// True when a float holds v exactly (no NaN).
+bool FloatHolds(double v) {
+  return std::isinf(v) || (std::fabs(v) <= double(std::numeric_limits<float>::max()) && double(float(v)) == v);
+}
+
+// Raise rounds through the vertex pass before the rest go to the index.
+constexpr int kBatchRaiseRounds = 3;
+
+template <typename TVisit>
+void VisitNestingVertices(const TVectorRecord* all, int32_t allCount, TVisit&& visit) {
+  for (int32_t i = 0; i < allCount; ++i)
+    if (IsContourType(all[i].type)) {
+      const float y = all[i].y;
+      if (!std::isnan(y)) visit(double(y));
+    }
+}
+
+// A height's bucket: monotone in y, so that a level at or above a height
+// is in the height's bucket or a later one.
+int32_t LevelBucket(const TNestingBatch& batch, double y) {
+  if (batch.buckets <= 1) return 0;
+  const double cell = std::clamp((y - batch.lowest) * batch.bucketScale, 0.0, double(batch.buckets - 1));
+  return static_cast<int32_t>(cell);
+}
+
+// Sorts batch.order by level and sets up the lookup (levels finite or
+// infinite, none NaN).
+void SortLevels(TNestingBatch& batch) {
+  std::sort(batch.order.begin(), batch.order.end(), [&](int32_t a, int32_t b) {
+    return batch.contours[size_t(a)].level < batch.contours[size_t(b)].level;
+  });
+  const size_t n = batch.order.size();
+  batch.levels.resize(n);
+  for (size_t i = 0; i < n; ++i) batch.levels[i] = batch.contours[size_t(batch.order[i])].level;
+  batch.buckets = 1;
+  batch.lowest = 0.0;
+  batch.bucketScale = 0.0;
+  if (n > 1 && std::isfinite(batch.levels.front()) && std::isfinite(batch.levels.back()) &&
+      batch.levels.back() > batch.levels.front()) {
+    batch.buckets = int32_t(std::min<size_t>(4 * n, 1 << 16));
+    batch.lowest = batch.levels.front();
+    batch.bucketScale = batch.buckets / (batch.levels.back() - batch.lowest);
+    if (!std::isfinite(batch.bucketScale)) {
+      batch.buckets = 1;
+      batch.bucketScale = 0.0;
+    }
+  }
+  batch.bucketFirst.assign(size_t(batch.buckets) + 1, int32_t(n));
+  for (size_t i = n; i-- > 0;) batch.bucketFirst[size_t(LevelBucket(batch, batch.levels[i]))] = int32_t(i);
+  for (int32_t b = batch.buckets; b-- > 0;)
+    batch.bucketFirst[size_t(b)] = std::min(batch.bucketFirst[size_t(b)], batch.bucketFirst[size_t(b) + 1]);
+}
+
+// The contours of batch.order whose level lies in [low, high].
+template <typename TVisit>
+void VisitLevelsWithin(TNestingBatch& batch, double low, double high, TVisit&& visit) {
+  const size_t n = batch.levels.size();
+  if (n == 0 || high < batch.levels.front() || low > batch.levels.back()) return;
+  // The first level at or above low: within low's bucket (a search where
+  // many levels share it, as the contours of a line of letters do).
+  const int32_t bucket = LevelBucket(batch, low);
+  size_t at = size_t(batch.bucketFirst[size_t(bucket)]);
+  const size_t bucketEnd = size_t(batch.bucketFirst[size_t(bucket) + 1]);
+  if (bucketEnd - at > 8) {
+    at = size_t(std::lower_bound(batch.levels.begin() + std::ptrdiff_t(at),
+                                 batch.levels.begin() + std::ptrdiff_t(bucketEnd), low) -
+                batch.levels.begin());
+  } else {
+    while (at < bucketEnd && batch.levels[at] < low) ++at;
+  }
+  for (; at < n && batch.levels[at] <= high; ++at) visit(batch.contours[size_t(batch.order[at])]);
+}
+
+// Each contour's level moved off the set's vertices as the indexed test's
+// raise loop moves it; a contour whose raises run out is answered (outer),
+// those still on a vertex after the rounds are answered through the index.
+// The others are left with their final level and reference.
+void SettleLevels(TNestingBatch& batch, const TVectorRecord* all, int32_t allCount, bool strict) {
+  for (int round = 0; round < kBatchRaiseRounds; ++round) {
+    batch.order.clear();
+    for (size_t c = 0; c < batch.contours.size(); ++c) {
+      TNestingBatch::TContour& k = batch.contours[c];
+      if (k.settled || k.levelFinal) continue;
+      k.descending = false;
+      double x0 = kNoCrossingX;
+      FindLeftmostCrossing(&batch.records[size_t(k.first)], k.count, k.level, x0, k.descending);
+      k.reference = strict ? x0 - kNestingBand : x0;
+      k.levelFinal = true;
+      // Only a level a float holds can be a vertex's height (a level that is
+      // no number meets none).
+      if (FloatHolds(k.level)) batch.order.push_back(int32_t(c));
+    }
+    if (batch.order.empty()) return;
+    SortLevels(batch);
+    bool anyOnVertex = false;
+    VisitNestingVertices(all, allCount, [&](double y) {
+      VisitLevelsWithin(batch, y, y, [&](TNestingBatch::TContour& k) {
+        k.levelFinal = false;
+        anyOnVertex = true;
+      });
+    });
+    if (!anyOnVertex) return;
+    for (int32_t c : batch.order) {
+      TNestingBatch::TContour& k = batch.contours[size_t(c)];
+      if (k.levelFinal) continue;
+      if (LevelRaiseIsLost(k.level) || k.raises >= kMaxLevelRaises) {
+        k.outer = true;
+        k.settled = true;
+        continue;
+      }
+      k.level += kLevelRaise;
+      ++k.raises;
+    }
+  }
+  // Still raised after the rounds: through the index, from the raises made.
+  bool built = false;
+  for (TNestingBatch::TContour& k : batch.contours) {
+    if (k.settled || k.levelFinal) continue;
+    if (!built) BuildNestingIndex(all, allCount, batch.index);
+    built = true;
+    OuterAfterRaises(batch.index, &batch.records[size_t(k.first)], k.count, strict, k.raises, k.level, k.descending,
+                     k.outer);
+    k.settled = true;
+  }
+}
+
+// The answers of every contour gathered in the batch.
+void AnswerNestingBatch(TNestingBatch& batch, const TVectorRecord* all, int32_t allCount, bool strict) {
+  SettleLevels(batch, all, allCount, strict);
+  // The contours with a final level: crossings counted over the same
+  // segments as the index lists, each at the levels within its y range
+  // (outside it no segment crosses).
+  batch.order.clear();
+  for (size_t c = 0; c < batch.contours.size(); ++c) {
+    TNestingBatch::TContour& k = batch.contours[c];
+    k.crossings = 0;
+    if (!k.settled && !std::isnan(k.level)) batch.order.push_back(int32_t(c));
+  }
+  SortLevels(batch);
+  const TVectorRecord* previous = nullptr;
+  for (int32_t i = 0; i < allCount && !batch.order.empty(); ++i) {
+    const TVectorRecord& current = all[i];
+    if (!IsContourType(current.type)) continue;
+    const TVectorRecord* from = previous;
+    previous = &current;
+    if (from == nullptr || current.type == kRecContourStart) continue;
+    const float ax = from->x, ay = from->y, bx = current.x, by = current.y;
+    if (!std::isfinite(ay) || !std::isfinite(by)) continue;
+    VisitLevelsWithin(batch, std::min(ay, by), std::max(ay, by), [&](TNestingBatch::TContour& k) {
+      double cx;
+      if (!CrossingX(ax, ay, bx, by, k.level, cx)) return;
+      if (strict ? cx < k.reference : cx - k.reference < kNestingBand) ++k.crossings;
+    });
+  }
+  for (TNestingBatch::TContour& k : batch.contours) {
+    if (k.settled) continue;
+    k.outer = strict ? k.crossings % 2 == 0 : k.crossings % 2 == 1;
+    k.settled = true;
+  }
+}
+
 struct TOrientState {
-  const TNestingIndex* index = nullptr;
+  // The nesting answers: gathered by a first walk that writes nothing, then
+  // taken in the same order by the writing walk.
+  TNestingBatch* batch = nullptr;
+  bool gathering = false;
+  size_t nextAnswer = 0;
   bool strict = false, startMarks = false, show = false;
   // Where the records go: the file, or else the record list.
   plat::TPasFile* target = nullptr;
@@ -447,6 +637,7 @@ void Collect(TOrientState& state, const TVectorRecord& r) {
 }
 
 void PutRecords(TOrientState& state, const TVectorRecord* records, size_t count) {
+  if (state.gathering) return;
   if (state.list != nullptr) {
     state.list->insert(state.list->end(), records, records + count);
     return;
@@ -477,10 +668,19 @@ void OrientContour(TOrientState& state) {
     c.clear();
     return;
   }
-  double level = (double(state.lowestY) + state.highestY) / 2.0;
-  bool descending = false, outer = false;
-  IsOuterContourIndexed(*state.index, c.data(), static_cast<int32_t>(c.size()), state.strict, level, descending,
-                        outer);
+  TNestingBatch& batch = *state.batch;
+  if (state.gathering) {
+    TNestingBatch::TContour k;
+    k.first = int32_t(batch.records.size());
+    k.count = static_cast<int32_t>(c.size());
+    k.level = (double(state.lowestY) + state.highestY) / 2.0;
+    batch.contours.push_back(k);
+    batch.records.insert(batch.records.end(), c.begin(), c.end());
+    c.clear();
+    return;
+  }
+  const TNestingBatch::TContour& answer = batch.contours[state.nextAnswer++];
+  const bool descending = answer.descending, outer = answer.outer;
   std::vector<TVectorRecord>* written = &c;
   if (descending != outer) {
     state.reversed.clear();
@@ -499,14 +699,9 @@ void OrientContour(TOrientState& state) {
   c.clear();
 }
 
-// The oriented contours of the records to the state's target.
-void OrientRecords(const TVectorRecord* records, int32_t count, TOrientState& state) {
-  // Kept between calls: the joins of large results reuse its storage
-  // instead of mapping and clearing fresh memory every time.
-  static thread_local TNestingIndex index;
-  BuildNestingIndex(records, count, index);
-  state.index = &index;
-  const bool show = state.show;
+// One walk of the orienting over the records (see OrientRecords).
+void WalkContours(const TVectorRecord* records, int32_t count, TOrientState& state) {
+  const bool show = state.show && !state.gathering;
   bool haveStart = false, open = false;
   TVectorRecord lastStart{};
   for (int32_t i = 0; i < count; ++i) {
@@ -547,6 +742,27 @@ void OrientRecords(const TVectorRecord* records, int32_t count, TOrientState& st
     if (QuietFileError > 0) break;
   }
   if (QuietFileError == 0 || QuietFileError == 1) OrientAndWriteContour(state);
+}
+
+// The oriented contours of the records to the state's target: a first walk
+// gathers the contours to judge, their answers are worked out together, the
+// second walk writes.
+void OrientRecords(const TVectorRecord* records, int32_t count, TOrientState& state) {
+  // Kept between calls: the joins of large results reuse its storage
+  // instead of mapping and clearing fresh memory every time.
+  static thread_local TNestingBatch batch;
+  batch.records.clear();
+  batch.contours.clear();
+  batch.records.reserve(size_t(std::max(count, 0)));
+  state.batch = &batch;
+  state.gathering = true;
+  WalkContours(records, count, state);
+  state.head.clear();
+  state.tail.clear();
+  AnswerNestingBatch(batch, records, count, state.strict);
+  state.gathering = false;
+  state.nextAnswer = 0;
+  WalkContours(records, count, state);
 }
 
 }  // namespace

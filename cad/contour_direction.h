@@ -70,10 +70,11 @@ void FindLeftmostCrossing(const TVectorRecord* records, int32_t count, double& l
 void IsOuterContour(const TVectorRecord* all, int32_t allCount, const TVectorRecord* contour, int32_t count,
                     bool strict, double& levelY, bool& descending, bool& outer);
 
-// A record set's segments sorted into y-bands, and its vertex heights
-// sorted, so that the nesting test reads only the segments that reach its
-// level instead of every record. Built once per set; answers as
-// IsOuterContour on the same records.
+// A record set's segments and its vertex heights sorted into y-bands, so
+// that the nesting test reads only the segments that reach its level, and
+// looks for a vertex on the level only among the heights of its band,
+// instead of every record. Built once per set; answers as IsOuterContour on
+// the same records.
 struct TNestingSegment {
   float ax, ay, bx, by;
 };
@@ -81,8 +82,10 @@ struct TNestingIndex {
   std::vector<TNestingSegment> segments;
   std::vector<int32_t> bandStart;  // bands + 1 offsets into bandItems
   std::vector<int32_t> bandItems;  // segment numbers by band
-  std::vector<float> vertexY;      // y of every contour record, sorted (NaN left out)
-  double minY = 0.0, maxY = 0.0, bandH = 1.0;
+  std::vector<float> vertexY;      // y of every contour record in record order (NaN left out)
+  std::vector<float> vertexGrouped;  // the same heights by band (one group when there are no bands)
+  std::vector<int32_t> vertexStart;  // groups + 1 offsets into vertexGrouped
+  double minY = 0.0, maxY = 0.0, bandH = 1.0, bandScale = 1.0;  // bandScale = 1 / bandH
   int32_t bands = 0;
 };
 void BuildNestingIndex(const TVectorRecord* all, int32_t allCount, TNestingIndex& index);

@@ -150,7 +150,7 @@ TEST(NestingIndex, AgreesOnLargeSetsAcrossZero) {
 // Fixed sets where a careless index differs: the level raised over a vertex
 // of another contour, a level on a band edge, one flat set (all y equal),
 // records whose coordinates are not finite, and levels too large to raise.
-TEST(NestingIndex, AgreesOnLevelsOnVerticesFlatSetsAndBrokenCoordinates) {
+std::vector<std::pair<std::string, TContour>> AwkwardSets() {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<std::pair<std::string, TContour>> cases = {
       // The square's mid-height 5 is a vertex of the triangle beside it.
@@ -175,7 +175,82 @@ TEST(NestingIndex, AgreesOnLevelsOnVerticesFlatSetsAndBrokenCoordinates) {
        {Rec(11, 0, 0), Rec(10, 10, 0), Rec(10, 10, 2e12f), Rec(10, 0, 2e12f), Rec(10, 0, 0), Rec(11, 2, 1e12f),
         Rec(10, 8, 1e12f), Rec(10, 8, 1.5e12f), Rec(10, 2, 1e12f)}},
   };
-  for (const auto& [what, all] : cases) ExpectSameAnswers(all, what);
+  return cases;
+}
+
+TEST(NestingIndex, AgreesOnLevelsOnVerticesFlatSetsAndBrokenCoordinates) {
+  for (const auto& [what, all] : AwkwardSets()) ExpectSameAnswers(all, what);
+}
+
+// The oriented append judges all contours of a set together: each contour
+// it writes must carry the plain walk's answer (outer or hole mark) and run
+// the way that answer and the walk's direction give, under both rules.
+void ExpectOrientedAsThePlainWalk(const TContour& all, const std::string& what) {
+  std::vector<TContour> judged;
+  for (const TContour& c : ContoursOf(all))
+    if (c.size() > 3) judged.push_back(c);
+  for (bool strict : {true, false}) {
+    std::vector<TVectorRecord> out;
+    AppendContoursOrientedTo(all, out, true, false, strict);
+    const std::vector<TContour> written = ContoursOf(out);
+    ASSERT_EQ(written.size(), judged.size()) << what << " strict " << strict;
+    for (size_t k = 0; k < judged.size(); ++k) {
+      const TContour& c = judged[k];
+      // The mid-height as the append takes it (a height that is no number
+      // passed over as there).
+      float low = kEmptyExtentsMin, high = kEmptyExtentsMax;
+      for (const TVectorRecord& r : c) {
+        low = std::min(low, float(r.y));
+        high = std::max(high, float(r.y));
+      }
+      double level = (double(low) + high) / 2.0;
+      bool down = false, outer = false;
+      IsOuterContour(all.data(), int32_t(all.size()), c.data(), int32_t(c.size()), strict, level, down, outer);
+      const TContour& w = written[k];
+      ASSERT_EQ(w.size(), c.size()) << what << " contour " << k;
+      EXPECT_EQ(float(w[0].z), outer ? kOuterStartMark : kHoleStartMark) << what << " contour " << k << " strict "
+                                                                          << strict;
+      const bool reversed = down != outer;
+      for (size_t i = 0; i < c.size(); ++i) {
+        const TVectorRecord& expected = c[reversed ? c.size() - 1 - i : i];
+        // The same numbers (NaN where the input holds NaN).
+        auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        ASSERT_TRUE(same(w[i].x, expected.x) && same(w[i].y, expected.y))
+            << what << " contour " << k << " record " << i;
+      }
+    }
+  }
+}
+
+TEST(NestingIndex, OrientedAppendGivesThePlainWalksAnswers) {
+  for (const auto& [what, all] : AwkwardSets()) ExpectOrientedAsThePlainWalk(all, what);
+  // A line of 40 letters sharing their mid-heights (each an outline with a
+  // hole and a notch near the middle level), a frame around half of them
+  // and one letter far above: many contours judged at one level.
+  TContour line;
+  auto add = [&](std::vector<std::pair<float, float>> points) {
+    line.push_back(Rec(kRecContourStart, points[0].first, points[0].second));
+    for (size_t i = 1; i < points.size(); ++i) line.push_back(Rec(kRecLinePoint, points[i].first, points[i].second));
+    line.push_back(Rec(kRecLinePoint, points[0].first, points[0].second));
+  };
+  add({{-1, -1}, {-1, 12}, {100, 12}, {100, -1}});
+  for (int k = 0; k < 40; ++k) {
+    const float x = 5.0f * float(k);
+    // Every other notch on the shared level: all of them are raised.
+    add({{x, 0}, {x + 4, 0}, {x + 4, 4.5f}, {x + 3, k % 2 == 0 ? 5.0f : 5.0625f}, {x + 4, 10}, {x, 10}});
+    add({{x + 1, 1}, {x + 1, 9}, {x + 3, 9}, {x + 3, 1}});
+  }
+  add({{0, 500}, {4, 500}, {4, 510}, {0, 510}});
+  ExpectOrientedAsThePlainWalk(line, "line of letters");
+  std::mt19937 random(53);
+  for (int round = 0; round < 60; ++round) {
+    TContour all = RandomSet(random, 1 + round % 30);
+    // Some sets moved to heights where the mid-heights are no floats.
+    if (round % 3 == 1)
+      for (TVectorRecord& r : all) r.y = float(r.y) * 0.37f + 1e-3f;
+    ExpectOrientedAsThePlainWalk(all, "round " + std::to_string(round));
+    if (HasFailure()) return;
+  }
 }
 
 // The answers themselves on a known set, so that both walks cannot agree on
