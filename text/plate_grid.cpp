@@ -354,6 +354,7 @@ constexpr size_t kPlateFormValueCells = 10;
 constexpr int kPlateFormFirstRow = 2;
 constexpr int kPlateFormLastRow = 28;
 constexpr int kPlateFormCountRow = 30;
+constexpr int16_t kPlateFormRight = 336;  // the form's frame: x 0 .. 336, y 0 .. 511
 
 bool IsPlateFormGapRow(int row) { return row == 6 || row == 12 || row == 16 || row == 19; }
 
@@ -451,8 +452,9 @@ void CheckPlateBlockFits(const TPlateParams& p) {
   if (GetTextBlockHeight(p, p.linesPerPlate) > GetPlateTextRoom(p)) ShowMessageNumber(kMsgBlockTooTall);
 }
 
-// Edits a layer row: the step keys move it, a click opens the layer list;
-// false when that list was cancelled.
+// Edits a layer row: the step keys move it, a click on the row opens the
+// layer list (a click on another row is left to the form, which selects
+// that row); false when that list was cancelled.
 bool EditPlateLayerRow(int row, int16_t& layer, int16_t highest, uint8_t& exitCode) {
   DrawCellButton(kPlateFormCaptionColumn, kPlateFormCountRow, GetMessageText(1200, -30) + std::string(8, ' '), false,
                  0, 7);
@@ -461,7 +463,8 @@ bool EditPlateLayerRow(int row, int16_t& layer, int16_t highest, uint8_t& exitCo
   if (exitCode == 7) layer = int16_t(std::min<int>(highest, layer + 1));
   if (exitCode == 6 || exitCode == 7) exitCode = 0;
   bool kept = true;
-  if (exitCode == 2 && MouseButtonState == 2) {
+  const bool onThisRow = MouseY / 16 == row && MouseX >= 0 && MouseX < kPlateFormRight;
+  if (exitCode == 2 && MouseButtonState == 2 && onThisRow) {
     WaitForMouseRelease();
     kept = ChooseLayerNumber(layer);
   }
@@ -570,7 +573,7 @@ bool EditPlateParams(TPlateParams& params) {
   ClampPlateParams(params, 199);
   TPopupFrame frame{};
   frame.left = 0;
-  frame.right = 336;
+  frame.right = kPlateFormRight;
   frame.top = 0;
   frame.bottom = 511;
   frame.lines = 32;

@@ -1,7 +1,8 @@
 // Plates and serial plates: the plate grid, borders and block heights, the
-// plate form's exclusive width rows and its cancel, the reading, numbering
-// and placeholders of "SERTXT.TXT", the generation into the text job and the
-// border layer with its undo step, and the retry after too-wide lines.
+// plate form's exclusive width rows, its row clicks and its cancel, the
+// reading, numbering and placeholders of "SERTXT.TXT", the generation into
+// the text job and the border layer with its undo step, and the retry after
+// too-wide lines.
 #include "text/serial_plates.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "support/record_bytes.h"
 #include "support/text_job_lines.h"
 #include "text/font_screen.h"
+#include "tests/ui/paced_script.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
 
@@ -212,6 +214,36 @@ TEST(PlateForm, EnteredValuesAreKeptOnOk) {
   screen.UseScript(script);
   EXPECT_TRUE(EditPlateParams(p));
   EXPECT_FLOAT_EQ(60, p.width);
+}
+
+// A click on a row selects it, also from a layer row (18, 28); only a click
+// on the layer row itself opens the layer list, whose cancel cancels the
+// form. Rows lie from y = 32 in steps of 16; x 40 is a caption.
+TEST(PlateForm, AClickFromALayerRowSelectsTheClickedRow) {
+  struct TCase {
+    const char* what;
+    const char* script;
+    bool accepted;
+    float height;
+  };
+  const TCase cases[] = {
+      {"row 18, then row 22: the text height", "click 40 296 left\nclick 40 360 left\ntext 7\nkey F1\n", true, 7},
+      {"row 28, then row 22: the text height", "click 40 456 left\nclick 40 360 left\ntext 7\nkey F1\n", true, 7},
+      {"row 18, then row 18 again: the layer list, left with Esc", "click 40 296 left\nclick 40 296 left\nkey Esc\n",
+       false, 4},
+  };
+  for (const TCase& c : cases) {
+    TPlateScreen screen;
+    TPlateParams p = RoomPlates();
+    p.borderStyle = 1;
+    p.borderLayer = 3;
+    p.text.layer = 2;
+    screen.UseScript(uitest::Paced(c.script));
+    EXPECT_EQ(EditPlateParams(p), c.accepted) << c.what;
+    EXPECT_FLOAT_EQ(p.text.height, c.height) << c.what;
+    EXPECT_EQ(p.borderLayer, 3) << c.what;
+    EXPECT_EQ(p.text.layer, 2) << c.what;
+  }
 }
 
 // --- reading SERTXT.TXT ----------------------------------------------------------------------
