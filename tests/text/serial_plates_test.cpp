@@ -246,6 +246,34 @@ TEST(PlateForm, AClickFromALayerRowSelectsTheClickedRow) {
   }
 }
 
+// The text layer (row 28) takes 0 .. the highest layer: 30 with layers up
+// to 10 is refused and asked again; the border layer (row 18) is typed up
+// to 199.
+TEST(PlateForm, TheTextLayerStaysWithinTheLayers) {
+  struct TCase {
+    const char* what;
+    const char* script;
+    int16_t border;
+    uint16_t text;
+  };
+  const TCase cases[] = {
+      {"text layer 30, then 5", "click 40 456 left\ntext 30\nkey Enter\ntext 5\nkey Enter\n", 3, 5},
+      {"text layer 10", "click 40 456 left\ntext 10\nkey Enter\n", 3, 10},
+      {"border layer 30", "click 40 296 left\ntext 30\nkey F1\n", 30, 2},
+  };
+  for (const TCase& c : cases) {
+    TPlateScreen screen;  // layers 0 .. 10
+    TPlateParams p = RoomPlates();
+    p.borderStyle = 1;
+    p.borderLayer = 3;
+    p.text.layer = 2;
+    screen.UseScript(uitest::Paced(c.script));
+    EXPECT_TRUE(EditPlateParams(p)) << c.what;
+    EXPECT_EQ(p.borderLayer, c.border) << c.what;
+    EXPECT_EQ(p.text.layer, c.text) << c.what;
+  }
+}
+
 // --- reading SERTXT.TXT ----------------------------------------------------------------------
 
 TEST(SerialText, PlatesOfModeOne) {
