@@ -31,7 +31,7 @@ inline TSupportGridRun ReadSupportGrid(const uint8_t* data, size_t size) {
   TSupportGrid grid;
   const int16_t refused = ParseSupportGridFile(data, size, grid);
   if (refused != 0) {
-    run.sound = refused == kMsgSupportFileBad && !HasSupportGrid(grid);
+    run.sound = (refused == kMsgSupportFileBad || refused == kMsgSupportNodes) && !HasSupportGrid(grid);
     return run;
   }
   run.loaded = true;

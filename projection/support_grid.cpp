@@ -128,8 +128,12 @@ int16_t ParseSupportGridFile(const uint8_t* data, size_t size, TSupportGrid& gri
   if (!InRange(h.nx, kSupportPointsMin, kSupportPointsMax) || !InRange(h.ny, kSupportPointsMin, kSupportPointsMax))
     return refuse();
   const int32_t nodes = (int32_t(h.nx) + 2) * (int32_t(h.ny) + 2);
-  if (h.count != nodes || nodes > kSupportNodesMax) return refuse();
+  if (h.count != nodes) return refuse();
   if ((size - sizeof h) / sizeof(float) < size_t(nodes)) return refuse();
+  if (nodes > kSupportNodesMax) {
+    grid = TSupportGrid{};
+    return kMsgSupportNodes;
+  }
   if (h.symmetry != 'X' && h.symmetry != 'Y') h.symmetry = '0';
   if (h.kind != 'K') h.kind = 'N';
   const TExtentsPair area{h.corner1, h.corner2};

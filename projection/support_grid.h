@@ -88,7 +88,8 @@ bool HasSupportGrid(const TSupportGrid& grid);
 void NewSupportGrid(TSupportGrid& grid, int16_t nx, int16_t ny, char symmetry, char kind, const TExtentsPair& area);
 // Padded sizes, intervals, spacings and the area from nx, ny and the symmetry.
 void UpdateSupportGridHeader(TSupportGridHeader& h, const TExtentsPair& area);
-// The file image into grid; 0, or message 28 (the grid is then empty).
+// The file image into grid; 0, or message 28 (a damaged file) or 264 (more
+// nodes than a grid holds); the grid is then empty.
 int16_t ParseSupportGridFile(const uint8_t* data, size_t size, TSupportGrid& grid);
 std::vector<uint8_t> SupportGridFileImage(const TSupportGrid& grid);
 // Heights beyond +-1000 (or no number) are clamped; true when any was.

@@ -145,15 +145,15 @@ uint8_t RunGridForm(int16_t title, int16_t& nx, int16_t& ny, char& symmetry, cha
 }
 
 // A new grid over the layout area; false when the form was left with Esc
-// (the grid in hand stays).
+// or asked more nodes (border ring included) than a grid holds: message
+// 264, and the grid in hand stays.
 bool NewGrid() {
   int16_t nx = 3, ny = 3;
   char symmetry = '0', kind = 'N';
   if (RunGridForm(kMsgNewGridTitle, nx, ny, symmetry, kind) == 3) return false;
-  // Padded sizes beyond the node limit: fewer points, never a wrong grid.
-  while ((int32_t(nx) + 2) * (int32_t(ny) + 2) > kSupportNodesMax) {
-    if (nx >= ny) --nx;
-    else --ny;
+  if ((int32_t(nx) + 2) * (int32_t(ny) + 2) > kSupportNodesMax) {
+    ShowMessageNumber(kMsgSupportNodes);
+    return false;
   }
   NewSupportGrid(grid, nx, ny, symmetry, kind, LayoutArea);
   SaveWorkFile();

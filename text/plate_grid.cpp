@@ -354,6 +354,8 @@ constexpr size_t kPlateFormValueCells = 10;
 constexpr int kPlateFormFirstRow = 2;
 constexpr int kPlateFormLastRow = 28;
 constexpr int kPlateFormCountRow = 30;
+constexpr int16_t kPlateFormRight = 336;  // the form's frame: x 0 .. 336, y 0 .. 511
+constexpr int16_t kPlateBorderLayerMax = 199;  // typed; the steps stop at the highest layer
 
 bool IsPlateFormGapRow(int row) { return row == 6 || row == 12 || row == 16 || row == 19; }
 
@@ -451,17 +453,20 @@ void CheckPlateBlockFits(const TPlateParams& p) {
   if (GetTextBlockHeight(p, p.linesPerPlate) > GetPlateTextRoom(p)) ShowMessageNumber(kMsgBlockTooTall);
 }
 
-// Edits a layer row: the step keys move it, a click opens the layer list;
-// false when that list was cancelled.
-bool EditPlateLayerRow(int row, int16_t& layer, int16_t highest, uint8_t& exitCode) {
+// Edits a layer row: typed up to typedMax, the step keys move it within
+// the layers, a click on the row opens the layer list (a click on another
+// row is left to the form, which selects that row); false when that list
+// was cancelled.
+bool EditPlateLayerRow(int row, int16_t& layer, int16_t typedMax, int16_t highest, uint8_t& exitCode) {
   DrawCellButton(kPlateFormCaptionColumn, kPlateFormCountRow, GetMessageText(1200, -30) + std::string(8, ' '), false,
                  0, 7);
-  EditIntegerField(layer, 199, 0, kNumberCellWidth, kPlateFormValueColumn, row, exitCode);
+  EditIntegerField(layer, typedMax, 0, kNumberCellWidth, kPlateFormValueColumn, row, exitCode);
   if (exitCode == 6) layer = int16_t(std::max(0, layer - 1));
   if (exitCode == 7) layer = int16_t(std::min<int>(highest, layer + 1));
   if (exitCode == 6 || exitCode == 7) exitCode = 0;
   bool kept = true;
-  if (exitCode == 2 && MouseButtonState == 2) {
+  const bool onThisRow = MouseY / 16 == row && MouseX >= 0 && MouseX < kPlateFormRight;
+  if (exitCode == 2 && MouseButtonState == 2 && onThisRow) {
     WaitForMouseRelease();
     kept = ChooseLayerNumber(layer);
   }
@@ -504,7 +509,7 @@ void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
     case 15: AskPlateOrder(328, 176, p.order); exitCode = 2; break;
     case 17: AskBorderStyle(328, 160, p.borderStyle); exitCode = 2; break;
     case 18:
-      if (!EditPlateLayerRow(row, p.borderLayer, HighestLayer, exitCode)) exitCode = 3;
+      if (!EditPlateLayerRow(row, p.borderLayer, kPlateBorderLayerMax, HighestLayer, exitCode)) exitCode = 3;
       ShowPlateFitCount(p);
       break;
     case 20: {
@@ -554,7 +559,8 @@ void EditPlateFormRow(TPlateParams& p, int row, uint8_t& exitCode) {
     case 27: p.text.lineSpacing = editReal(p.text.lineSpacing, 100, 0); break;
     case 28: {
       int16_t layer = int16_t(p.text.layer);
-      if (!EditPlateLayerRow(row, layer, HighestLayer, exitCode)) exitCode = 3;
+      // The texts go to an existing layer: typed within the layers.
+      if (!EditPlateLayerRow(row, layer, HighestLayer, HighestLayer, exitCode)) exitCode = 3;
       p.text.layer = uint16_t(std::max<int16_t>(layer, 0));
       ShowPlateFitCount(p);
       break;
@@ -570,7 +576,7 @@ bool EditPlateParams(TPlateParams& params) {
   ClampPlateParams(params, 199);
   TPopupFrame frame{};
   frame.left = 0;
-  frame.right = 336;
+  frame.right = kPlateFormRight;
   frame.top = 0;
   frame.bottom = 511;
   frame.lines = 32;

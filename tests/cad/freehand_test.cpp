@@ -83,6 +83,27 @@ TEST(Freehand, OpenStrokeIsSmoothedWithinTwoPixels) {
   EXPECT_NEAR(float(layer.back().y), TLineScreen::WorldY(path.back().second), 0.01);
 }
 
+// A stroke of more points than one block of the copy (1000 records): a
+// zigzag no arc can smooth reaches the layer whole, up to its last point.
+TEST(Freehand, AStrokeOfMoreThanAThousandPointsIsCopiedWhole) {
+  TLineScreen screen;
+  std::vector<std::pair<double, double>> path{{50, 2}};  // away from the zigzag: it never closes
+  for (int i = 0; i < 1300; ++i) path.push_back({i % 2 == 0 ? 10.0 : 90.0, 10 + 0.05 * i});
+  screen.UseScript(Stroke(path));
+  screen.Run(107);
+  const std::vector<TVectorRecord> layer = screen.Layer();
+  ASSERT_GT(layer.size(), 1001u);
+  EXPECT_EQ(layer[0].type, kRecContourStart);
+  for (size_t i = 1; i < layer.size(); ++i) {
+    EXPECT_EQ(layer[i].type, kRecLinePoint) << i;
+    if (i > 1) {
+      EXPECT_GT(std::fabs(layer[i].x - layer[i - 1].x), 70) << i << ": the zigzag goes on";
+    }
+  }
+  EXPECT_NEAR(float(layer.back().x), TLineScreen::WorldX(path.back().first), 0.01);
+  EXPECT_NEAR(float(layer.back().y), TLineScreen::WorldY(path.back().second), 0.01);
+}
+
 }  // namespace
 
 }  // namespace freehand_test

@@ -100,7 +100,7 @@ TEST(SupportGrid, HeightsWithinAHundredthAreFlat) {
   EXPECT_LE(s.largest - s.smallest, kSupportFlatRange);
 }
 
-TEST(SupportGrid, BadFilesGiveMessage28AndNoGrid) {
+TEST(SupportGrid, BadFilesGiveMessage28Or264AndNoGrid) {
   const TSupportGrid good = Grid(3, 3, '0', 'N', 1);
   const std::vector<uint8_t> image = SupportGridFileImage(good);
   TSupportGrid g;
@@ -132,6 +132,12 @@ TEST(SupportGrid, BadFilesGiveMessage28AndNoGrid) {
     EXPECT_EQ(ParseSupportGridFile(c.bytes.data(), c.bytes.size(), bad), kMsgSupportFileBad) << c.what;
     EXPECT_FALSE(HasSupportGrid(bad)) << c.what;
   }
+  // A whole file of more nodes than a grid holds (152 x 152 with the border
+  // ring) says so: message 264, no grid.
+  const std::vector<uint8_t> large = withHeader(int16_t(152 * 152), 150, 150);
+  TSupportGrid bad = good;
+  EXPECT_EQ(ParseSupportGridFile(large.data(), large.size(), bad), kMsgSupportNodes);
+  EXPECT_FALSE(HasSupportGrid(bad));
 }
 
 // The preview's depth of a value: 'N' value - smallest and 'K' largest -

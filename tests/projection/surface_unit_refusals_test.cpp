@@ -1,7 +1,7 @@
 // Commands of the projection units that cannot run say why in a box: the
 // support-point unit on a missing or flat grid, the projection by points'
 // shaded result on a small palette. Esc in the support unit's new-grid form
-// keeps the grid in hand.
+// keeps the grid in hand, and so does a grid of too many nodes (message 264).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +85,47 @@ TEST_F(SupportUnitCommands, EscInTheNewGridFormKeepsTheGrid) {
   EXPECT_EQ(support_unit::grid.header.ny, 4);
   EXPECT_EQ(support_unit::grid.heights, kept.heights) << "the old heights stay";
   EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / kSupportWorkFile)) << "nothing written";
+}
+
+// A new grid of more nodes than the unit holds (border ring included) is
+// refused with message 264 and the grid in hand stays; the largest that
+// fits is made as typed.
+TEST_F(SupportUnitCommands, ANewGridOfTooManyNodesIsRefusedNotShrunk) {
+  struct TCase {
+    int points;  // typed for X and for Y
+    bool made;
+  };
+  const TCase cases[] = {{125, true}, {126, false}, {998, false}};
+  TProjectionParams p = Params();
+  for (const TCase& c : cases) {
+    TSupportGrid kept = FlatGrid(5, 4);
+    kept.heights[size_t(SupportElement(kept.header, 2, 1))] = 7;
+    support_unit::grid = kept;
+    std::filesystem::remove(screen_->Dir() / kSupportWorkFile);
+    const std::string n = std::to_string(c.points);
+    // Yes to "a new grid?", the counts, F1; then Esc in the height table
+    // or Enter on the box.
+    uitest::Script(*screen_, "key Enter\ntext " + n + "\nkey Enter\ntext " + n + "\nkey Enter\nkey F1\n" +
+                                 (c.made ? "key Esc\n" : "key Enter\n"));
+    const size_t before = Boxes().size();
+    ASSERT_TRUE(SupportPointSurfaceUnit.command(p, 8774)) << n;
+    const std::vector<std::string> boxes = Boxes();
+    // The question, and after a refusal its box.
+    if (c.made) {
+      EXPECT_EQ(boxes.size(), before + 1) << n;
+      EXPECT_EQ(support_unit::grid.header.nx, c.points);
+      EXPECT_EQ(support_unit::grid.header.ny, c.points);
+      EXPECT_TRUE(std::filesystem::exists(screen_->Dir() / kSupportWorkFile)) << n;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), before + 2) << n;
+    EXPECT_NE(boxes.back().find(uitest::TranscriptMessage(kMsgSupportNodes)), std::string::npos)
+        << n << ": " << boxes.back();
+    EXPECT_EQ(support_unit::grid.header.nx, 5) << n << ": no smaller grid in its place";
+    EXPECT_EQ(support_unit::grid.header.ny, 4) << n;
+    EXPECT_EQ(support_unit::grid.heights, kept.heights) << n;
+    EXPECT_FALSE(std::filesystem::exists(screen_->Dir() / kSupportWorkFile)) << n << ": nothing written";
+  }
 }
 
 TEST_F(ProjectionFolderTest, TheShadedResultOnASmallPaletteSaysWhy) {

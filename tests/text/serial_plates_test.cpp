@@ -1,7 +1,8 @@
 // Plates and serial plates: the plate grid, borders and block heights, the
-// plate form's exclusive width rows and its cancel, the reading, numbering
-// and placeholders of "SERTXT.TXT", the generation into the text job and the
-// border layer with its undo step, and the retry after too-wide lines.
+// plate form's exclusive width rows, its row clicks and its cancel, the
+// reading, numbering and placeholders of "SERTXT.TXT", the generation into
+// the text job and the border layer with its undo step, and the retry after
+// too-wide lines.
 #include "text/serial_plates.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "support/record_bytes.h"
 #include "support/text_job_lines.h"
 #include "text/font_screen.h"
+#include "tests/ui/paced_script.h"
 #include "ui/common_dialogs.h"
 #include "ui/ui_screen.h"
 
@@ -212,6 +214,64 @@ TEST(PlateForm, EnteredValuesAreKeptOnOk) {
   screen.UseScript(script);
   EXPECT_TRUE(EditPlateParams(p));
   EXPECT_FLOAT_EQ(60, p.width);
+}
+
+// A click on a row selects it, also from a layer row (18, 28); only a click
+// on the layer row itself opens the layer list, whose cancel cancels the
+// form. Rows lie from y = 32 in steps of 16; x 40 is a caption.
+TEST(PlateForm, AClickFromALayerRowSelectsTheClickedRow) {
+  struct TCase {
+    const char* what;
+    const char* script;
+    bool accepted;
+    float height;
+  };
+  const TCase cases[] = {
+      {"row 18, then row 22: the text height", "click 40 296 left\nclick 40 360 left\ntext 7\nkey F1\n", true, 7},
+      {"row 28, then row 22: the text height", "click 40 456 left\nclick 40 360 left\ntext 7\nkey F1\n", true, 7},
+      {"row 18, then row 18 again: the layer list, left with Esc", "click 40 296 left\nclick 40 296 left\nkey Esc\n",
+       false, 4},
+  };
+  for (const TCase& c : cases) {
+    TPlateScreen screen;
+    TPlateParams p = RoomPlates();
+    p.borderStyle = 1;
+    p.borderLayer = 3;
+    p.text.layer = 2;
+    screen.UseScript(uitest::Paced(c.script));
+    EXPECT_EQ(EditPlateParams(p), c.accepted) << c.what;
+    EXPECT_FLOAT_EQ(p.text.height, c.height) << c.what;
+    EXPECT_EQ(p.borderLayer, 3) << c.what;
+    EXPECT_EQ(p.text.layer, 2) << c.what;
+  }
+}
+
+// The text layer (row 28) takes 0 .. the highest layer: 30 with layers up
+// to 10 is refused and asked again; the border layer (row 18) is typed up
+// to 199.
+TEST(PlateForm, TheTextLayerStaysWithinTheLayers) {
+  struct TCase {
+    const char* what;
+    const char* script;
+    int16_t border;
+    uint16_t text;
+  };
+  const TCase cases[] = {
+      {"text layer 30, then 5", "click 40 456 left\ntext 30\nkey Enter\ntext 5\nkey Enter\n", 3, 5},
+      {"text layer 10", "click 40 456 left\ntext 10\nkey Enter\n", 3, 10},
+      {"border layer 30", "click 40 296 left\ntext 30\nkey F1\n", 30, 2},
+  };
+  for (const TCase& c : cases) {
+    TPlateScreen screen;  // layers 0 .. 10
+    TPlateParams p = RoomPlates();
+    p.borderStyle = 1;
+    p.borderLayer = 3;
+    p.text.layer = 2;
+    screen.UseScript(uitest::Paced(c.script));
+    EXPECT_TRUE(EditPlateParams(p)) << c.what;
+    EXPECT_EQ(p.borderLayer, c.border) << c.what;
+    EXPECT_EQ(p.text.layer, c.text) << c.what;
+  }
 }
 
 // --- reading SERTXT.TXT ----------------------------------------------------------------------
