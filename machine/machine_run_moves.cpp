@@ -116,8 +116,10 @@ void UseRapidFeeds(TRunState& run) {
 }
 
 void UsePlungeFeed(TRunState& run) {
-  if (run.feedMode == kFeedPlunge) return;
-  run.progress.FeedZ = run.feedZ * 0.06f;
+  // A Z feed changed inside the path is sent again.
+  const float shown = run.feedZ * 0.06f;
+  if (run.feedMode == kFeedPlunge && run.progress.FeedZ == shown) return;
+  run.progress.FeedZ = shown;
   if (!run.realOutput) return;
   SetFeedZ(*run.machine, run.feedZ);
   run.feedMode = kFeedPlunge;

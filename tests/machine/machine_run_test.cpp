@@ -733,6 +733,43 @@ TEST_F(RunTest, AFeedRecordInThePathKeepsToTheMachinesFeedLimit) {
   }
 }
 
+// A Z feed record inside the path (a hole's first plunge slowed to the
+// operation's plunge percentage and the tool's Z feed after it) changes the
+// plunge feed as the NC program does, within the machine's feed limit; a
+// feed of 0, below 0 or no number is none: the plunge feed stays.
+TEST_F(RunTest, AZFeedRecordInThePathSlowsThePlunge) {
+  struct TCase {
+    float feedZ;       // m/min in the record
+    const char* sent;  // the feed the plunge runs at, mm/s
+  };
+  const TCase cases[] = {{0.3f, "feed z 5"},  {6.0f, "feed z 33.333"}, {0.0f, "feed z 20"},
+                         {-1.0f, "feed z 20"}, {std::nanf(""), "feed z 20"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.feedZ);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Bohrer", 1.2f, 1.5f, 4.0f, 2.0f, 12000.0f, 0.0f, 1});
+    r.push_back(Rec(11, 5, 5, 0));
+    r.push_back(Rec(155, 0, 0, c.feedZ));
+    r.push_back(Rec(12, 5, 5, 2));
+    r.push_back(Rec(155, 0, 0, 1.2f));  // the tool's own Z feed again
+    r.push_back(Rec(11, 15, 5, 0));
+    r.push_back(Rec(12, 15, 5, 2));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(3);
+    m.maxFeed = 2.0f;
+    driver.ops.clear();
+    Run(m);
+    const Ops first = driver.From("R 5 5 2");
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(Ops(first.begin(), first.begin() + 3), (Ops{"R 5 5 2", c.sent, "C 5 5 4"}));
+    const Ops second = driver.From("R 15 5 2");
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Ops(second.begin(), second.begin() + 3), (Ops{"R 15 5 2", "feed z 20", "C 15 5 4"}));
+    FreeMachineJob(job);
+  }
+}
+
 // A tool whose XY or Z feed is 0, below 0 or no number: the run refuses
 // the job in words (message 5011) before anything goes to the machine, so
 // that no cut is sent without a feed.
