@@ -20,13 +20,21 @@ uint16_t LastMachineRunStatus = 0;
 
 namespace {
 
-// True when an element of the job has an XY or Z feed of 0, below 0 or no
-// number: the machine would be sent a cut without a feed.
-bool JobHasElementWithoutFeed(const TMachineJob& job) {
+constexpr uint8_t kTypeWithoutZ = 10;  // the 2D plotter: tool up and down, no Z axis
+
+bool IsFeed(float feed) { return feed > 0.0f && std::isfinite(feed); }
+
+// True when an element of the job has a feed it uses of 0, below 0 or no
+// number: the machine would be sent a cut without a feed. The XY feed is
+// used always, the Z feed where the element goes below the surface (a
+// plunge depth, a 3D point) on a machine with a Z axis.
+bool JobHasElementWithoutFeed(const TMachineJob& job, const TMachineRecord& m) {
   const size_t count = std::min(size_t(std::max<int16_t>(job.ElementCount, 0)), job.Elements.size());
   for (size_t i = 0; i < count; ++i) {
     const float xy = job.Elements[i].FeedXY, z = job.Elements[i].FeedZ;  // copies: the records are packed
-    if (!(xy > 0.0f) || !(z > 0.0f) || !std::isfinite(xy) || !std::isfinite(z)) return true;
+    // An element without its depth counts as going down.
+    const bool goesDown = i >= job.ElementInfos.size() || !(job.ElementInfos[i].MaxDepth <= 0.0f);
+    if (!IsFeed(xy) || (goesDown && m.machineType != kTypeWithoutZ && !IsFeed(z))) return true;
   }
   return false;
 }
@@ -234,7 +242,7 @@ void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine) {
   TMachineRecord& m = machine;
   if (job.JobState != kJobReady) {
     MachineStatus = 2;
-  } else if (realOutput && JobHasElementWithoutFeed(job)) {
+  } else if (realOutput && JobHasElementWithoutFeed(job, m)) {
     // Refused before anything is sent, in words: kind 11, told.
     ShowErrorText(GetMessageLine(kMsgNcFeedZero));
     MachineStatus = 11;

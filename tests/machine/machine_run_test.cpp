@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -793,6 +794,58 @@ TEST_F(RunTest, AToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
     EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
     EXPECT_NE(Transcript().find("Vorschub 0 oder ung"), std::string::npos) << Transcript();
     EXPECT_EQ(MachineStatus, 0) << "told once, in the box";
+    FreeMachineJob(job);
+  }
+}
+
+// The Z feed is refused only where the job goes down: a job that never
+// leaves the surface (no plunge depth, no 3D point below it) or a machine
+// without Z (type 10) runs without one, and no feed of 0 reaches the
+// machine; a plunge depth or a 3D point below the surface needs it, and the
+// XY feed is needed always.
+TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
+  struct TCase {
+    const char* name;
+    uint8_t type;
+    float feedZ, feedXY, depth, pointZ;  // pointZ: a 3D point's depth after the line, < 0 none
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"no plunge depth, Z feed 0", 3, 0.0f, 1.5f, 0.0f, -1.0f, false},
+      {"no plunge depth, Z feed no number", 3, std::nanf(""), 1.5f, 0.0f, -1.0f, false},
+      {"no Z axis, Z feed 0", 10, 0.0f, 1.5f, 1.0f, -1.0f, false},
+      {"plunge depth, Z feed 0", 3, 0.0f, 1.5f, 1.0f, -1.0f, true},
+      {"3D point below the surface, Z feed 0", 3, 0.0f, 1.5f, 0.0f, 2.0f, true},
+      {"no plunge depth, XY feed 0", 3, 0.6f, 0.0f, 0.0f, -1.0f, true},
+      {"no Z axis, XY feed 0", 10, 0.6f, 0.0f, 1.0f, -1.0f, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", c.feedZ, c.feedXY, c.depth, 2.0f, 12000.0f, 0.0f, 1});
+    AddContour(r, {{0, 0}, {10, 0}});
+    if (c.pointZ >= 0.0f) r.push_back(Rec(12, 10, 5, c.pointZ));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(c.type);
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    screen.UseScript(c.refused ? "key Enter\n" : "");
+    Run(m);
+    EXPECT_EQ(Transcript().find("Vorschub 0 oder ung") != std::string::npos, c.refused) << Transcript();
+    if (c.refused) {
+      EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
+    } else {
+      EXPECT_EQ(std::count_if(driver.ops.begin(), driver.ops.end(),
+                              [](const std::string& op) { return op.rfind("C 10 0 ", 0) == 0; }),
+                1)
+          << "the line is cut";
+      for (const std::string& op : driver.ops) {
+        if (op.rfind("feed ", 0) == 0) {
+          EXPECT_GT(std::strtod(op.c_str() + 7, nullptr), 0.0) << op;
+        }
+      }
+    }
     FreeMachineJob(job);
   }
 }
