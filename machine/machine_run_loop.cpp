@@ -2,6 +2,9 @@
 // run's start record, path records turned into moves with a small contour
 // state, depth passes that rewind to the element's first path record, tool
 // life replacements in the middle of a contour and the progress window.
+//
+// Sections: the job file; records (moves, arcs, the record handler, depth
+// passes, the element's start); the copy's run.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
