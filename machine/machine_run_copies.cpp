@@ -39,6 +39,17 @@ bool JobHasElementWithoutFeed(const TMachineJob& job, const TMachineRecord& m) {
   return false;
 }
 
+// True when the copies are marked with a tool whose XY feed, or whose Z feed
+// where its mark goes below the surface on a machine with Z, is 0, below 0
+// or no number: the marks are cut like an element.
+bool MarkToolWithoutFeed(const TMachineRecord& m) {
+  if (m.copiesMarkMode == 0 || m.copiesOn != 'J') return false;
+  TToolRecord tool{};
+  ReadToolRecord(tool, UsedCopiesMarkTool(m));
+  const float xy = tool.feedXY, z = tool.feedZ, depth = tool.plungeDepth;  // copies: the record is packed
+  return !IsFeed(xy) || (!(depth <= 0.0f) && m.machineType != kTypeWithoutZ && !IsFeed(z));
+}
+
 constexpr int16_t kNextRepeatQuestion = 1104;
 constexpr int16_t kContinueLine = 15;
 
@@ -242,7 +253,7 @@ void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine) {
   TMachineRecord& m = machine;
   if (job.JobState != kJobReady) {
     MachineStatus = 2;
-  } else if (realOutput && JobHasElementWithoutFeed(job, m)) {
+  } else if (realOutput && (JobHasElementWithoutFeed(job, m) || MarkToolWithoutFeed(m))) {
     // Refused before anything is sent, in words: kind 11, told.
     ShowErrorText(GetMessageLine(kMsgNcFeedZero));
     MachineStatus = 11;

@@ -850,6 +850,61 @@ TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
   }
 }
 
+// The tool that marks the copies cuts like an element: a feed it uses of 0
+// refuses the run before the machine moves (its Z feed only where its mark
+// goes below the surface).
+TEST_F(RunTest, AMarkingToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
+  struct TCase {
+    const char* name;
+    float feedZ, feedXY, depth;
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"Z feed 0", 0.0f, 2.0f, 0.5f, true},
+      {"XY feed 0", 0.6f, 0.0f, 0.5f, true},
+      {"Z feed 0, a mark on the surface", 0.0f, 2.0f, 0.0f, false},
+      {"both feeds", 0.6f, 2.0f, 0.5f, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+    AddContour(r, {{0, 0}, {10, 0}});
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TToolRecord mark{};
+    SetToolRecordDefaults(mark, 4);
+    mark.feedZ = c.feedZ;
+    mark.feedXY = c.feedXY;
+    mark.plungeDepth = c.depth;
+    mark.clearanceHeight = 1.0f;
+    mark.changeStation = 1;  // the job's own tool: no change between
+    WriteToolRecord(mark, 7);
+    TMachineRecord m = PlainMachine(3);
+    m.copiesOn = 'J';
+    m.copiesCountX = 1;
+    m.copiesCountY = 1;
+    m.copiesMarkMode = 1;
+    m.copiesMarkTool = 7;
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    screen.UseScript(c.refused ? "key Enter\n" : "");
+    Run(m);
+    EXPECT_EQ(Transcript().find("Vorschub 0 oder ung") != std::string::npos, c.refused) << Transcript();
+    if (c.refused) {
+      EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
+    } else {
+      EXPECT_GE(driver.Count("spindle off"), 1u) << "the job and its mark ran";
+    }
+    for (const std::string& op : driver.ops) {
+      if (op.rfind("feed ", 0) == 0) {
+        EXPECT_GT(std::strtod(op.c_str() + 7, nullptr), 0.0) << op;
+      }
+    }
+    FreeMachineJob(job);
+  }
+}
+
 }  // namespace
 
 }  // namespace machine_run_test
