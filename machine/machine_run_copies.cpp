@@ -27,13 +27,16 @@ bool IsFeed(float feed) { return feed > 0.0f && std::isfinite(feed); }
 // True when an element of the job has a feed it uses of 0, below 0 or no
 // number: the machine would be sent a cut without a feed. The XY feed is
 // used always, the Z feed where the element goes below the surface (a
-// plunge depth, a 3D point) on a machine with a Z axis.
+// plunge depth, also of contours of arcs alone, or a 3D point) on a machine
+// with a Z axis.
 bool JobHasElementWithoutFeed(const TMachineJob& job, const TMachineRecord& m) {
   const size_t count = std::min(size_t(std::max<int16_t>(job.ElementCount, 0)), job.Elements.size());
   for (size_t i = 0; i < count; ++i) {
     const float xy = job.Elements[i].FeedXY, z = job.Elements[i].FeedZ;  // copies: the records are packed
+    const float plunge = job.Elements[i].PlungeDepth;
     // An element without its depth counts as going down.
-    const bool goesDown = i >= job.ElementInfos.size() || !(job.ElementInfos[i].MaxDepth <= 0.0f);
+    const bool goesDown =
+        !(plunge <= 0.0f) || i >= job.ElementInfos.size() || !(job.ElementInfos[i].MaxDepth <= 0.0f);
     if (!IsFeed(xy) || (goesDown && m.machineType != kTypeWithoutZ && !IsFeed(z))) return true;
   }
   return false;

@@ -807,7 +807,7 @@ TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
   struct TCase {
     const char* name;
     uint8_t type;
-    float feedZ, feedXY, depth, pointZ;  // pointZ: a 3D point's depth after the line, < 0 none
+    float feedZ, feedXY, depth, pointZ;  // pointZ: a 3D point's depth after the line, < 0 none, -2 an arc alone
     bool refused;
   };
   const TCase cases[] = {
@@ -816,6 +816,7 @@ TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
       {"no Z axis, Z feed 0", 10, 0.0f, 1.5f, 1.0f, -1.0f, false},
       {"plunge depth, Z feed 0", 3, 0.0f, 1.5f, 1.0f, -1.0f, true},
       {"3D point below the surface, Z feed 0", 3, 0.0f, 1.5f, 0.0f, 2.0f, true},
+      {"a contour of an arc alone, Z feed 0", 3, 0.0f, 1.5f, 1.0f, -2.0f, true},
       {"no plunge depth, XY feed 0", 3, 0.6f, 0.0f, 0.0f, -1.0f, true},
       {"no Z axis, XY feed 0", 10, 0.6f, 0.0f, 1.0f, -1.0f, true},
   };
@@ -823,7 +824,12 @@ TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
     SCOPED_TRACE(c.name);
     std::vector<TVectorRecord> r;
     AddHeader(r, TTool{"Fraeser", c.feedZ, c.feedXY, c.depth, 2.0f, 12000.0f, 0.0f, 1});
-    AddContour(r, {{0, 0}, {10, 0}});
+    if (c.pointZ > -2.0f) {
+      AddContour(r, {{0, 0}, {10, 0}});
+    } else {  // a half circle of radius 5 from (0, 0) about (5, 0)
+      r.push_back(Rec(11, 0, 0, 0));
+      r.push_back(Rec(kRecArc, 5, float(M_PI), float(-M_PI)));
+    }
     if (c.pointZ >= 0.0f) r.push_back(Rec(12, 10, 5, c.pointZ));
     r.push_back(Rec(9, 0, 0, 0));
     Prepare(r);
