@@ -826,9 +826,11 @@ TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
     AddHeader(r, TTool{"Fraeser", c.feedZ, c.feedXY, c.depth, 2.0f, 12000.0f, 0.0f, 1});
     if (c.pointZ > -2.0f) {
       AddContour(r, {{0, 0}, {10, 0}});
-    } else {  // a half circle of radius 5 from (0, 0) about (5, 0)
+    } else {  // a half circle of radius 5 from (0, 0) about (5, 0), then a tool with its feeds on a line
       r.push_back(Rec(11, 0, 0, 0));
       r.push_back(Rec(kRecArc, 5, float(M_PI), float(-M_PI)));
+      AddHeader(r, TTool{"Zweiter", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+      AddContour(r, {{20, 0}, {30, 0}});
     }
     if (c.pointZ >= 0.0f) r.push_back(Rec(12, 10, 5, c.pointZ));
     r.push_back(Rec(9, 0, 0, 0));
