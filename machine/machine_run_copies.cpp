@@ -20,15 +20,37 @@ uint16_t LastMachineRunStatus = 0;
 
 namespace {
 
-// True when an element of the job has an XY or Z feed of 0, below 0 or no
-// number: the machine would be sent a cut without a feed.
-bool JobHasElementWithoutFeed(const TMachineJob& job) {
+constexpr uint8_t kTypeWithoutZ = 10;  // the 2D plotter: tool up and down, no Z axis
+
+bool IsFeed(float feed) { return feed > 0.0f && std::isfinite(feed); }
+
+// True when an element of the job has a feed it uses of 0, below 0 or no
+// number: the machine would be sent a cut without a feed. The XY feed is
+// used always, the Z feed where the element goes below the surface (a
+// plunge depth, also of contours of arcs alone, or a 3D point) on a machine
+// with a Z axis.
+bool JobHasElementWithoutFeed(const TMachineJob& job, const TMachineRecord& m) {
   const size_t count = std::min(size_t(std::max<int16_t>(job.ElementCount, 0)), job.Elements.size());
   for (size_t i = 0; i < count; ++i) {
     const float xy = job.Elements[i].FeedXY, z = job.Elements[i].FeedZ;  // copies: the records are packed
-    if (!(xy > 0.0f) || !(z > 0.0f) || !std::isfinite(xy) || !std::isfinite(z)) return true;
+    const float plunge = job.Elements[i].PlungeDepth;
+    // An element without its depth counts as going down.
+    const bool goesDown =
+        !(plunge <= 0.0f) || i >= job.ElementInfos.size() || !(job.ElementInfos[i].MaxDepth <= 0.0f);
+    if (!IsFeed(xy) || (goesDown && m.machineType != kTypeWithoutZ && !IsFeed(z))) return true;
   }
   return false;
+}
+
+// True when the copies are marked with a tool whose XY feed, or whose Z feed
+// where its mark goes below the surface on a machine with Z, is 0, below 0
+// or no number: the marks are cut like an element.
+bool MarkToolWithoutFeed(const TMachineRecord& m) {
+  if (m.copiesMarkMode == 0 || m.copiesOn != 'J') return false;
+  TToolRecord tool{};
+  ReadToolRecord(tool, UsedCopiesMarkTool(m));
+  const float xy = tool.feedXY, z = tool.feedZ, depth = tool.plungeDepth;  // copies: the record is packed
+  return !IsFeed(xy) || (!(depth <= 0.0f) && m.machineType != kTypeWithoutZ && !IsFeed(z));
 }
 
 constexpr int16_t kNextRepeatQuestion = 1104;
@@ -234,7 +256,7 @@ void RunMachineJob(TMachineJob& job, bool realOutput, TMachineRecord& machine) {
   TMachineRecord& m = machine;
   if (job.JobState != kJobReady) {
     MachineStatus = 2;
-  } else if (realOutput && JobHasElementWithoutFeed(job)) {
+  } else if (realOutput && (JobHasElementWithoutFeed(job, m) || MarkToolWithoutFeed(m))) {
     // Refused before anything is sent, in words: kind 11, told.
     ShowErrorText(GetMessageLine(kMsgNcFeedZero));
     MachineStatus = 11;

@@ -2,6 +2,9 @@
 // run's start record, path records turned into moves with a small contour
 // state, depth passes that rewind to the element's first path record, tool
 // life replacements in the middle of a contour and the progress window.
+//
+// Sections: the job file; records (moves, arcs, the record handler, depth
+// passes, the element's start); the copy's run.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -364,6 +367,14 @@ void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
     case 133:
       if (run.realOutput) SwitchOutput(*run.machine, r.x, r.y);
       break;
+    case kRecTool6: {
+      // A Z feed inside the path (a hole's first plunge slowed and the
+      // tool's Z feed after it) governs the plunges that follow, within the
+      // machine's upper feed limit; 0 or less is none: the plunge feed stays.
+      const float feed = r.z, most = run.machine->maxFeed;  // copies: the records are packed
+      if (feed > 0.0f && std::isfinite(feed)) run.feedZ = std::min(feed, most) / 0.06f;
+      break;
+    }
     case kRecToolFeed: {
       // A feed inside the path (a lead's slower exit and the full feed
       // after it) keeps to the machine's upper feed limit like the

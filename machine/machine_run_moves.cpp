@@ -116,9 +116,14 @@ void UseRapidFeeds(TRunState& run) {
 }
 
 void UsePlungeFeed(TRunState& run) {
-  if (run.feedMode == kFeedPlunge) return;
-  run.progress.FeedZ = run.feedZ * 0.06f;
+  // A Z feed changed inside the path is sent again.
+  const float shown = run.feedZ * 0.06f;
+  if (run.feedMode == kFeedPlunge && run.progress.FeedZ == shown) return;
+  run.progress.FeedZ = shown;
   if (!run.realOutput) return;
+  // No Z feed (a job that stays on the surface, a machine without Z): none
+  // is sent; the Z does not move at this feed.
+  if (!(run.feedZ > 0.0f) || !std::isfinite(run.feedZ)) return;
   SetFeedZ(*run.machine, run.feedZ);
   run.feedMode = kFeedPlunge;
 }

@@ -156,6 +156,8 @@ std::string_view FinishNcProgramEndGuard(TNcOutputGuard& g, bool writeFailed) {
 // --- feeds ------------------------------------------------------------------------------------
 
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
+  // Endless or beyond any machine: a broken job, whatever the dialect writes.
+  if (std::isinf(feed) || feed > kMostNcFeed) return false;
   if (row.Feed == kNcFeedNone) return true;
   if (row.MacroWords && GetDialectRecord(machine, machine.CurrentDialect).MacroVariables == 1) return true;
   // A feed of 0, below it or no number gets no feed word at all: the
@@ -443,7 +445,7 @@ std::vector<TNcJobContour> KeptOriginalsAmong(std::vector<TNcJobContour> contour
 // asked.
 int16_t FeedRefusal(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
   if (IsNcFeedWritable(row, machine, feed)) return 0;
-  return feed > 0.0f && std::isfinite(feed) ? kMsgNcFeedTooSmall : kMsgNcFeedZero;
+  return feed > 0.0f && feed <= kMostNcFeed ? kMsgNcFeedTooSmall : kMsgNcFeedZero;
 }
 
 // One pass over the job file in blocks: the feeds checked (the refusing

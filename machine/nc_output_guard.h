@@ -13,7 +13,8 @@
 //                     feed that would be written faster or slower than set
 //                     by more than kNcFeedWordTolerance, or not at all, is
 //                     refused, message 5210; a feed of 0, below 0 or no
-//                     number, which no feed word says, message 5011), and
+//                     number, which no feed word says, or one above
+//                     kMostNcFeed, message 5011), and
 //                     a closed contour that a
 //                     radius compensation kept beside its compensated twin
 //                     (the same tool, every point at the tool's tip or
@@ -43,6 +44,10 @@ constexpr int16_t kMsgNcFeedZero = 5011;
 // it; slower feeds only where they lie near a whole mm/s (0.04 m/min would
 // go out as F1, 50 % fast).
 constexpr double kNcFeedWordTolerance = 0.15;
+// The fastest feed a job may hold, m/min: ten times the most the tool
+// dialogs take (99.999) and the most the tool table keeps; a small machine
+// never comes near it. A faster feed (1e30 from a broken job) is refused.
+constexpr float kMostNcFeed = 1000.0f;
 constexpr int16_t kMsgNcOriginalLeftOut = 5211;
 
 // The scratch copy of the job without the contours left out.
@@ -98,7 +103,8 @@ std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& r
 // True when feed (m/min) is written as asked by the dialect of the word row
 // (machine: block 14 of the run): its feed word says a feed within
 // kNcFeedWordTolerance of it. A feed of 0.01 or less (0, negative, not a
-// number) is never written as asked.
+// number) is never written as asked, nor one endless or above kMostNcFeed
+// (whatever the dialect).
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed);
 // The job check (see above) of the job inputFileName. False when the job is
 // refused (message shown, nothing written); inputFileName may become the

@@ -1,6 +1,7 @@
 // Tool places and lengths over input forms: the changer settings and one
 // place per form (F2 on a position teaches it in the jog window), the
-// lengths eight places per form (the arrow button pages on).
+// lengths eight places per form beside a scroll bar (one or eight places
+// back or on; Up on the first row and Down or Enter on the last step by one).
 #include "machine/tool_places.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@ using TPlaceFields = TInputField[kInputFieldEntries];
 
 void PlaceRealField(TInputField& f, int16_t caption, float v) {
   SetMessageField(f, caption, 'S', std::clamp(v, 0.0f, 9999.999f), 0, 9999.999f, 8, 3, "", 0, 0);
+}
+
+// The rows of the length table from place n on.
+void FillLengthRows(const TMachineRecord& m, int n, TPlaceFields& fields) {
+  for (int k = 0; k < kLengthRows; ++k) {
+    PlaceRealField(fields[k], kMsgToolLength, m.toolPlaces[n + k - 1].length);
+    fields[k].caption = GetMessageText(kMsgToolLength, -25) + " " + FormatIntegerText(int16_t(n + k), 2) + ":";
+  }
 }
 
 }  // namespace
@@ -125,28 +134,39 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
 }
 
 void RunToolLengthTable(TMachineRecord& m) {
-  int n = 1;
+  int n = 1, row = 1;
   for (;;) {
     if (CloseRequested) break;
     TPlaceFields fields;
-    for (int k = 0; k < kLengthRows; ++k) {
-      PlaceRealField(fields[k], kMsgToolLength, m.toolPlaces[n + k - 1].length);
-      fields[k].caption = GetMessageText(kMsgToolLength, -25) + " " + FormatIntegerText(int16_t(n + k), 2) + ":";
-    }
+    FillLengthRows(m, n, fields);
+    fields[kInputResultEntry].lowerLimit = float(row);
     // No cancel here either: Esc and the right button keep the edits.
     uint8_t code = 3;
     code = EditInputForm(GetMessageText(kMsgToolLengthTitle, -39), fields, uint8_t(kLengthRows | kFormKeepsEditsOnEsc),
-                         0, 1, code);
+                         0, kFormScrollBar, code);
     for (int k = 0; k < kLengthRows; ++k)
       m.toolPlaces[n + k - 1].length = TakenFieldValue(fields[k], m.toolPlaces[n + k - 1].length);
     if (code == 3) break;
-    if (code == 10) n = StepLengthTableStart(n, 2);  // the arrow button: the next eight
-    else if (code == 2) {
-      int row = kLengthRows;
+    row = std::clamp(int(fields[kInputResultEntry].lowerLimit), 1, kLengthRows);
+    if (code == 10) {
+      // An arrow of the scroll bar, Up on row 1 or Down on row 8: the table
+      // moves under the row being edited.
+      n = StepLengthTableStart(n, int(fields[kInputResultEntry].upperLimit));
+    } else if (code == 2) {
+      row = kLengthRows;
       LengthTableDown(n, row);  // Enter on the last row scrolls by one
-    } else break;
+    } else {
+      break;
+    }
   }
   StoreMachineRecord(m);
+}
+
+void LayOutToolLengthTable(const TMachineRecord& m, int n, TInputFormLayout& layout) {
+  TPlaceFields fields;
+  FillLengthRows(m, std::clamp(n, 1, kLastTableStart), fields);
+  LayOutInputForm(GetMessageText(kMsgToolLengthTitle, -39), fields, uint8_t(kLengthRows | kFormKeepsEditsOnEsc), 0,
+                  layout, kFormScrollBar);
 }
 
 void EditTextLineDialog(const std::string& title, const std::string& label, std::string& text, int width,

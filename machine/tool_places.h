@@ -8,6 +8,7 @@
 #include "machine/machine_settings.h"
 
 struct TMachineJob;
+struct TInputFormLayout;
 
 constexpr int16_t kMsgToolPlaceTitle = 946;
 constexpr int16_t kMsgToolLengthTitle = 1073;
@@ -28,6 +29,9 @@ void LengthTableUp(int& n, int& row);
 // Edit the record in place and store it in block 22 when closed.
 void RunToolPlaceDialog(TMachineRecord& machine, TMachineJob* job);
 void RunToolLengthTable(TMachineRecord& machine);
+// Where the length table showing places n to n + 7 puts its rows and its
+// scroll bar (as RunToolLengthTable draws it).
+void LayOutToolLengthTable(const TMachineRecord& machine, int n, TInputFormLayout& layout);
 
 // One line of text under a label; on OK or Enter the edited text, cut to
 // maxLength, is written back, on cancel nothing.

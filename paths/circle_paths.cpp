@@ -9,14 +9,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/checked_files.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "paths/depth_pass_paths.h"
 #include "paths/depth_passes.h"
 #include "paths/path_record_writer.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "view/view_transform.h"
 
 namespace {
@@ -78,6 +81,30 @@ void WriteRecordsAtDepth(const std::vector<TVectorRecord>& buffer, TPathRecordWr
 
 // --- pecks --------------------------------------------------------------------------------------
 
+namespace {
+
+// The feed records around a first plunge at plungePercent of the tool's Z
+// feed: the slowed feeds before it (a percentage up to 99), the tool's own
+// after it (below 100).
+std::vector<TVectorRecord> SlowedPlungeFeeds(const TToolRecord& tool, float plungePercent) {
+  if (!(plungePercent <= 99)) return {};
+  const float slow = float(double(tool.feedZ) * plungePercent / 100);
+  return {TVectorRecord{kRecTool6, 0, 0, slow},
+          TVectorRecord{kRecToolFeed, slow, tool.plungeDepth, tool.clearanceHeight}};
+}
+
+std::vector<TVectorRecord> ToolFeedsAfterPlunge(const TToolRecord& tool, float plungePercent) {
+  if (!(plungePercent < 100)) return {};
+  return {TVectorRecord{kRecTool6, 0, 0, tool.feedZ},
+          TVectorRecord{kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight}};
+}
+
+void PutRecords(TPathRecordWriter& out, const std::vector<TVectorRecord>& records) {
+  for (const TVectorRecord& r : records) PutPathRecord(out, r);
+}
+
+}  // namespace
+
 void WritePeckDrilling(const std::string& target, int32_t toolNumber, float plungePercent, float retract,
                        float depthPerPass, float finalDepth, float startDepth, float y, float x) {
   if (!Finite({plungePercent, retract, depthPerPass, finalDepth, startDepth, x, y})) return;
@@ -105,16 +132,9 @@ void WritePeckDrilling(const std::string& target, int32_t toolNumber, float plun
       else PutPathRecord(out, kRec3DPoint, x, y, back);
     }
     z += s;
-    if (first && plungePercent <= 99) {
-      const double slow = double(tool.feedZ) * plungePercent / 100;
-      PutPathRecord(out, kRecTool6, 0, 0, slow);
-      PutPathRecord(out, kRecToolFeed, slow, tool.plungeDepth, tool.clearanceHeight);
-    }
+    if (first) PutRecords(out, SlowedPlungeFeeds(tool, plungePercent));
     PutPathRecord(out, kRec3DPoint, x, y, std::max(0.0, z));
-    if (first && plungePercent < 100) {
-      PutPathRecord(out, kRecTool6, 0, 0, tool.feedZ);
-      PutPathRecord(out, kRecToolFeed, tool.feedXY, tool.plungeDepth, tool.clearanceHeight);
-    }
+    if (first) PutRecords(out, ToolFeedsAfterPlunge(tool, plungePercent));
     first = false;
   } while (z + kLastPassSlack < finalDepth);
   ClosePathRecordWriter(out);
@@ -330,6 +350,41 @@ bool HoleFits(float toolRadius, float holeRadius, double& d) {
   return true;
 }
 
+// Records in the hole file so far; 0 when it cannot be read.
+int32_t HoleFileRecords() { return std::max(CountVectorRecordsQuiet(kHoleFile), 0); }
+
+// The first 3D point the hole file holds from record from on is a plunge
+// into the material: it goes at plungePercent of the Z feed of tool
+// toolNumber, between the feed records a peck drilling writes around its
+// first plunge. Only the records from there on are read and written again.
+void SlowFirstPlungeFrom(int32_t from, int32_t toolNumber, float plungePercent) {
+  if (!(plungePercent < 100)) return;
+  TToolRecord tool;
+  ReadToolRecord(tool, toolNumber);
+  TFileRec f;
+  if (!OpenExistingFileChecked(f, kHoleFile, kVectorRecordSize, 2)) return;
+  const int32_t size = GetFileSizeChecked(f);
+  if (ErrorCode != 0 || size <= from || from < 0) {
+    CloseFileChecked(f);
+    return;
+  }
+  std::vector<TVectorRecord> tail(size_t(size - from));
+  plat::Seek(f, from);
+  const bool read = ReadBlockLongChecked(f, tail.data(), int32_t(tail.size())) == int32_t(tail.size());
+  const auto plunge = std::find_if(tail.begin(), tail.end(), [](const TVectorRecord& r) { return r.type == kRec3DPoint; });
+  if (read && plunge != tail.end()) {
+    const std::vector<TVectorRecord> before = SlowedPlungeFeeds(tool, plungePercent);
+    const std::vector<TVectorRecord> after = ToolFeedsAfterPlunge(tool, plungePercent);
+    const size_t at = size_t(plunge - tail.begin());
+    tail.insert(tail.begin() + long(at) + 1, after.begin(), after.end());
+    tail.insert(tail.begin() + long(at), before.begin(), before.end());
+    // The tail only grows: written over itself, nothing is left behind.
+    plat::Seek(f, from);
+    WriteBlockLongChecked(f, tail.data(), int32_t(tail.size()));
+  }
+  CloseFileChecked(f);
+}
+
 }  // namespace
 
 void MillDrillHole(const TPointRecord& centre, const TToolRecord& tool, int16_t colour, float toolRadius,
@@ -397,8 +452,11 @@ void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, in
     while (z + kLastPassSlack < w && failed == 0) {
       const double s = std::min(step, w - z);
       z += s;
+      const int32_t from = HoleFileRecords();
       failed = WriteConcentricCircles(kHoleFile, colour, true, first ? 0 : 1, s / 2, ramp, z, z, toolRadius,
                                       kHoleAngleStep, r, m, centre.y, centre.x);
+      // The first entry plunges from the surface to the first pass.
+      if (first && failed == 0) SlowFirstPlungeFrom(from, toolNumber, plungePercent);
       first = false;
     }
   } else {
@@ -412,11 +470,15 @@ void MillCountersinkHole(const TPointRecord& centre, const TToolRecord& tool, in
   const double a = countersinkAngle * kPi / 180.0;
   if (countersinkAngle > 0.0001 && countersinkAngle < kStraightPlungeAngle && failed == 0) {
     k = (r - m) / std::tan(a);
-    if (k > 0)
+    if (k > 0) {
+      const int32_t from = HoleFileRecords();
       failed = WriteSpiralPath(kHoleFile, 'J', colour, w + k, w + 0.1 * std::cos(a), 0.2 * std::cos(a),
                                0.2 * std::sin(a), kHoleAngleStep, 0, m, r - 0.1 * std::sin(a), centre.y, centre.x);
-    else
+      // The spiral's first point plunges below the counterbore's floor.
+      if (failed == 0) SlowFirstPlungeFrom(from, toolNumber, plungePercent);
+    } else {
       k = 0;
+    }
   }
   if (failed != 0 || !(w + k < tool.plungeDepth)) return;
   if (m != 0) {

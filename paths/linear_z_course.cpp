@@ -9,6 +9,8 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
+#include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/undo.h"
@@ -136,6 +138,7 @@ int ApplyLinearZCourse(const std::string& name) {
     // curves become line points first, so every point gets its height.
     ConvertCurvesToLines(name, backup, kLinearZSelectionColour, 0);
     ReadVectorRecords(backup, -1, records);
+    DeleteFileQuiet(backup);  // the points are held here: no file is left beside the path
   }
   if (!(MeasurePathLength(records) > 0)) {
     ShowTitledMessage(GetMessageText(kLinearZMsgNotSuited, -39));
@@ -152,8 +155,9 @@ int ApplyLinearZCourse(const std::string& name) {
   float startZ = 0, endZ = 0;
   if (!AskLinearZHeights(startZ, endZ)) return 0;
   if (!ComputeLinearZCourse(records, startZ, endZ)) return 0;
-  if (!WriteVectorRecords(backup, records.data(), records.size(), false)) return 0;
-  RenameFileReplacing(backup, name);
+  // Written whole or not at all: a failed write leaves the old file and no
+  // temporary beside it (the failure is told).
+  if (!SaveWholeFileBytes(name, records.data(), records.size() * sizeof(TVectorRecord))) return 0;
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
+#include "ui/buttons_controls.h"
 #include "ui/common_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/popup_list.h"
@@ -105,7 +106,11 @@ struct TFormLayout {
   int arrowButton = 0;
   TPopupFrame frame{};
   TBox cancelBox{}, okBox{}, arrowBox{};
+  TBox scroll[4]{};     // the scroll bar's arrows: one back, a page back, a page on, one on
+  int scrollArrow = 0;  // the arrow that ended the form
 };
+
+bool HasScrollBar(const TFormLayout& L) { return L.arrowButton == kFormScrollBar; }
 
 int ValueColumn(const TFormLayout& L) { return L.frame.left / 8 + L.captionWidth + 2; }
 int FirstFieldRow(const TFormLayout& L) { return L.frame.top / 16 + 2 + L.pictureRows; }
@@ -161,7 +166,8 @@ void LayOutForm(TFormLayout& L, const std::string& title, TInputField (&fields)[
   }
   L.rows = L.n + 3 + L.pictureRows;
 
-  const int width = (L.captionWidth + 3 + L.valueWidth) * 8;
+  // The scroll bar stands right of the values.
+  const int width = (L.captionWidth + 3 + L.valueWidth) * 8 + (HasScrollBar(L) ? kScrollBarRoom : 0);
   const int height = L.rows * 16 - 8;
   int16_t centreX = 0, centreY = 0;
   GetWindowCentreCell(centreX, centreY);
@@ -191,8 +197,21 @@ TBox FieldCaptionBox(const TFormLayout& L, int i) {
 }
 TBox FieldValueBox(const TFormLayout& L, int i) {
   const int row = FieldRow(L, i);
-  return TBox{1, int16_t(ValueColumn(L) * 8 - 2), int16_t(16 * row + 2), int16_t(L.frame.right - 6),
-              int16_t(16 * row + 17)};
+  return TBox{1, int16_t(ValueColumn(L) * 8 - 2), int16_t(16 * row + 2),
+              int16_t(L.frame.right - 6 - (HasScrollBar(L) ? kScrollBarRoom : 0)), int16_t(16 * row + 17)};
+}
+
+// The scroll bar's four arrows beside the field lines, as DrawScrollBarButtons
+// places them (double arrows page, single ones step by one).
+void LayOutScrollBar(TFormLayout& L) {
+  for (TBox& b : L.scroll) b = TBox{};
+  if (!HasScrollBar(L)) return;
+  const int right = L.frame.right - 6, d = kScrollBarButton;
+  const int top = 16 * FirstFieldRow(L) + 2, bottom = 16 * (FirstFieldRow(L) + L.n) + 1;
+  L.scroll[1] = TBox{1, int16_t(right - d), int16_t(top), int16_t(right), int16_t(top + d)};
+  L.scroll[0] = TBox{1, int16_t(right - d), int16_t(top + d), int16_t(right), int16_t(top + 2 * d)};
+  L.scroll[3] = TBox{1, int16_t(right - d), int16_t(bottom - 2 * d), int16_t(right), int16_t(bottom - d)};
+  L.scroll[2] = TBox{1, int16_t(right - d), int16_t(bottom - d), int16_t(right), int16_t(bottom)};
 }
 
 // --- drawing ------------------------------------------------------------------------------------
@@ -251,6 +270,10 @@ void DrawForm(TFormLayout& L, const std::string& title, const TInputField (&fiel
     PlacePictureButton(L.arrowBox, L.frame.right - 70, L.frame.top + 4,
                        L.arrowButton == 1 ? "_BUPFEILAB" : "_BUPFEILAUF");
   }
+  LayOutScrollBar(L);
+  if (HasScrollBar(L))
+    DrawScrollBarButtons(L.scroll[1].x2, L.scroll[1].y1, L.scroll[2].y2, kScrollBarButton, L.scroll[1], L.scroll[0],
+                         L.scroll[3], L.scroll[2]);
   for (int i = 0; i < L.n; ++i) DrawFieldLine(L, fields[i], i);
   if (!(SettingsWindowFlags & 1) && RedrawRequested()) RedrawState = 0;
 }
@@ -373,11 +396,13 @@ int FindEditable(const TInputField (&fields)[kInputFieldEntries], int n, int sta
 }  // namespace
 
 void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
-                     int placement, TInputFormLayout& layout) {
+                     int placement, TInputFormLayout& layout, int arrowButton) {
   TFormLayout L;
   L.n = std::min(count & 0x3F, kInputFieldsMax);
   L.placement = placement;
+  L.arrowButton = arrowButton;
   LayOutForm(L, title, fields);
+  LayOutScrollBar(L);
   layout = TInputFormLayout{};
   layout.frame = L.frame;
   layout.titleBox = GetDialogTitleBox(L.frame);
@@ -385,6 +410,7 @@ void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputField
     layout.captionBoxes[i] = FieldCaptionBox(L, i);
     layout.valueBoxes[i] = FieldValueBox(L, i);
   }
+  for (int k = 0; k < 4; ++k) layout.scrollBoxes[k] = L.scroll[k];
 }
 
 // --- the run ----------------------------------------------------------------------------------------
@@ -421,6 +447,13 @@ void EditFormField(TFormLayout& L, TInputField& f, int i, bool anyEditable, bool
   }
 }
 
+// The scroll bar arrow under the mouse, -1 none.
+int ScrollArrowAt(const TFormLayout& L) {
+  for (int k = 0; k < 4; ++k)
+    if (IsClickInside(L.scroll[k])) return k;
+  return -1;
+}
+
 // A left click that ended the edit: OK, cancel, the arrow, a drag of the
 // title strip, the tool picture or another field; true when a click outside
 // ends a form that ends so.
@@ -433,6 +466,9 @@ bool HandleFormClick(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], 
     exitCode = 3;
   } else if (IsClickInside(L.arrowBox)) {
     exitCode = 10;
+  } else if (const int arrow = ScrollArrowAt(L); arrow >= 0) {
+    exitCode = 10;
+    L.scrollArrow = arrow;
   } else if (L.placement != 0 && MouseX > L.frame.left && MouseX < L.frame.right &&
              MouseY > L.frame.top && MouseY < L.frame.top + kTitleStripHeight) {
     const int oldLeft = L.frame.left, oldTop = L.frame.top;
@@ -441,6 +477,7 @@ bool HandleFormClick(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], 
     MoveBox(L.okBox, dx, dy);
     MoveBox(L.cancelBox, dx, dy);
     MoveBox(L.arrowBox, dx, dy);
+    for (TBox& b : L.scroll) MoveBox(b, dx, dy);
     exitCode = 0;
   } else if (L.hasPicture && L.toolIndex >= 0 && MouseX > L.frame.right - 110 && MouseX < L.frame.right - 6 &&
              MouseY > PictureAreaBottom(L) - 143 && MouseY < PictureAreaBottom(L) - 1) {
@@ -467,11 +504,21 @@ void StepFormField(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], in
     case 2: ++current; break;
     case 4:
     case 7:
-      if (const int previous = FindEditable(fields, L.n, current - 1, -1); previous != 0) current = previous;
+      if (const int previous = FindEditable(fields, L.n, current - 1, -1); previous != 0) {
+        current = previous;
+      } else if (HasScrollBar(L)) {
+        exitCode = 10;  // up from the first line: the lines one back
+        L.scrollArrow = 0;
+      }
       break;
     case 5:
     case 6:
-      if (const int next = FindEditable(fields, L.n, current + 1, 1); next != 0) current = next;
+      if (const int next = FindEditable(fields, L.n, current + 1, 1); next != 0) {
+        current = next;
+      } else if (HasScrollBar(L)) {
+        exitCode = 10;  // down from the last line: the lines one on
+        L.scrollArrow = 3;
+      }
       break;
     case 11: {
       // The tool field, or the tool number field being edited.
@@ -522,12 +569,14 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
   }
   const bool anyEditable = FindEditable(fields, L.n, 1, 1) != 0;
 
-  int current = 1;
+  // A form with a scroll bar starts at the line the caller asks for.
+  const int start = HasScrollBar(L) ? std::clamp(RoundValue(fields[kInputResultEntry].lowerLimit), 1, L.n) : 1;
+  int current = start;
   bool firstOpen = true;
   OpenPopupFrame(L.frame);
   for (;;) {
     DrawForm(L, title, fields);
-    current = 1;
+    current = start;
     exitCode = 2;
     bool ended = false;
     while (!ended) {
@@ -612,6 +661,7 @@ uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFiel
   result.lowerLimit = float(current);
   result.width = changed;
   result.decimals = exitCode;
+  result.upperLimit = HasScrollBar(L) && exitCode == 10 ? float(L.scrollArrow) : 0.0f;
   if (!outsideEnds) WaitForMouseRelease();
   return exitCode;
 }

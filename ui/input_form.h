@@ -41,7 +41,8 @@
 //   2 Enter on the last field (or a click outside with count bit 7)
 //   3 cancelled: Esc, "Abbruch", right button; every field restored
 //   8 "OK" or F1        9 F2 or a middle click (not in 'L' and 'W' fields)
-//   10 the arrow button
+//   10 the arrow button, or an arrow of the scroll bar (and, in a form with
+//      the scroll bar, Up on the first field and Down on the last)
 //   Up/PgUp move to the previous field, Down/PgDn/Tab in yes/no fields to the
 //   next one; F3-F8 and F10 keep the form running. Codes above 8 are also
 //   stored in the decimals byte of the field that was current.
@@ -50,6 +51,10 @@
 //   lowerLimit  number of the field current at the end (n + 1 after Enter on the last)
 //   width       1 when any value or value text changed
 //   decimals    the exit code
+//   upperLimit  with the scroll bar and exit code 10: the arrow (0 one back,
+//               1 a page back, 2 a page on, 3 one on), else 0
+// A form with the scroll bar starts at the field given in the result
+// block's lowerLimit (1 when outside 1..n).
 // The decimals byte of every other entry is cleared when the form ends (set
 // the decimals of 'S' fields again before each run).
 #pragma once
@@ -77,6 +82,11 @@ constexpr uint8_t kFormEndsOnOutsideClick = 0x80;  // also skips the final wait 
 // cancel); an entry being typed that is no number or lies outside its
 // limits is dropped.
 constexpr uint8_t kFormKeepsEditsOnEsc = 0x40;
+// The arrowButton of a form with a scroll bar: its lines are a window on a
+// longer list, which the caller moves by the arrow (result block).
+constexpr int kFormScrollBar = 3;
+constexpr int kScrollBarButton = 17;  // pixels: each arrow's side
+constexpr int kScrollBarRoom = 24;    // pixels the form widens for it
 
 struct TInputField {
   std::string caption;          // text at the left of the line (at most 39 characters)
@@ -100,7 +110,9 @@ struct TInputField {
 // flags above; placement 1-9 as on a telephone keypad over the graphic area
 // (and the form can be dragged by its title strip), 0 or any other value
 // centred; arrowButton 1 or 2 adds a picture button "_BUPFEILAB" or
-// "_BUPFEILAUF" left of "OK" that ends the form with 10. Returns the exit code.
+// "_BUPFEILAUF" left of "OK" that ends the form with 10; kFormScrollBar adds a
+// scroll bar of four arrows right of the values (for five fields or more).
+// Returns the exit code.
 uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
                       int placement, int arrowButton, uint8_t& exitCode);
 // The tool chooser of 'W' fields: called with the field's tool number in
@@ -124,11 +136,12 @@ struct TInputFormLayout {
   TBox titleBox{};
   TBox captionBoxes[kInputFieldsMax]{};
   TBox valueBoxes[kInputFieldsMax]{};
+  TBox scrollBoxes[4]{};  // the scroll bar's arrows (result block's upperLimit order)
 };
 // Lays the form out as EditInputForm would (captions and value texts cut to
 // their limits as the form cuts them).
 void LayOutInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
-                     int placement, TInputFormLayout& layout);
+                     int placement, TInputFormLayout& layout, int arrowButton = 0);
 
 // Gives every field the same picture (name, size; tool field flags cleared)
 // and runs EditInputForm without arrow button; placement 1 centres.

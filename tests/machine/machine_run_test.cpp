@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -733,6 +734,43 @@ TEST_F(RunTest, AFeedRecordInThePathKeepsToTheMachinesFeedLimit) {
   }
 }
 
+// A Z feed record inside the path (a hole's first plunge slowed to the
+// operation's plunge percentage and the tool's Z feed after it) changes the
+// plunge feed as the NC program does, within the machine's feed limit; a
+// feed of 0, below 0 or no number is none: the plunge feed stays.
+TEST_F(RunTest, AZFeedRecordInThePathSlowsThePlunge) {
+  struct TCase {
+    float feedZ;       // m/min in the record
+    const char* sent;  // the feed the plunge runs at, mm/s
+  };
+  const TCase cases[] = {{0.3f, "feed z 5"},  {6.0f, "feed z 33.333"}, {0.0f, "feed z 20"},
+                         {-1.0f, "feed z 20"}, {std::nanf(""), "feed z 20"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.feedZ);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Bohrer", 1.2f, 1.5f, 4.0f, 2.0f, 12000.0f, 0.0f, 1});
+    r.push_back(Rec(11, 5, 5, 0));
+    r.push_back(Rec(155, 0, 0, c.feedZ));
+    r.push_back(Rec(12, 5, 5, 2));
+    r.push_back(Rec(155, 0, 0, 1.2f));  // the tool's own Z feed again
+    r.push_back(Rec(11, 15, 5, 0));
+    r.push_back(Rec(12, 15, 5, 2));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(3);
+    m.maxFeed = 2.0f;
+    driver.ops.clear();
+    Run(m);
+    const Ops first = driver.From("R 5 5 2");
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(Ops(first.begin(), first.begin() + 3), (Ops{"R 5 5 2", c.sent, "C 5 5 4"}));
+    const Ops second = driver.From("R 15 5 2");
+    ASSERT_GE(second.size(), 3u);
+    EXPECT_EQ(Ops(second.begin(), second.begin() + 3), (Ops{"R 15 5 2", "feed z 20", "C 15 5 4"}));
+    FreeMachineJob(job);
+  }
+}
+
 // A tool whose XY or Z feed is 0, below 0 or no number: the run refuses
 // the job in words (message 5011) before anything goes to the machine, so
 // that no cut is sent without a feed.
@@ -756,6 +794,121 @@ TEST_F(RunTest, AToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
     EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
     EXPECT_NE(Transcript().find("Vorschub 0 oder ung"), std::string::npos) << Transcript();
     EXPECT_EQ(MachineStatus, 0) << "told once, in the box";
+    FreeMachineJob(job);
+  }
+}
+
+// The Z feed is refused only where the job goes down: a job that never
+// leaves the surface (no plunge depth, no 3D point below it) or a machine
+// without Z (type 10) runs without one, and no feed of 0 reaches the
+// machine; a plunge depth or a 3D point below the surface needs it, and the
+// XY feed is needed always.
+TEST_F(RunTest, OnlyTheFeedsTheJobUsesAreRefused) {
+  struct TCase {
+    const char* name;
+    uint8_t type;
+    float feedZ, feedXY, depth, pointZ;  // pointZ: a 3D point's depth after the line, < 0 none, -2 an arc alone
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"no plunge depth, Z feed 0", 3, 0.0f, 1.5f, 0.0f, -1.0f, false},
+      {"no plunge depth, Z feed no number", 3, std::nanf(""), 1.5f, 0.0f, -1.0f, false},
+      {"no Z axis, Z feed 0", 10, 0.0f, 1.5f, 1.0f, -1.0f, false},
+      {"plunge depth, Z feed 0", 3, 0.0f, 1.5f, 1.0f, -1.0f, true},
+      {"3D point below the surface, Z feed 0", 3, 0.0f, 1.5f, 0.0f, 2.0f, true},
+      {"a contour of an arc alone, Z feed 0", 3, 0.0f, 1.5f, 1.0f, -2.0f, true},
+      {"no plunge depth, XY feed 0", 3, 0.6f, 0.0f, 0.0f, -1.0f, true},
+      {"no Z axis, XY feed 0", 10, 0.6f, 0.0f, 1.0f, -1.0f, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", c.feedZ, c.feedXY, c.depth, 2.0f, 12000.0f, 0.0f, 1});
+    if (c.pointZ > -2.0f) {
+      AddContour(r, {{0, 0}, {10, 0}});
+    } else {  // a half circle of radius 5 from (0, 0) about (5, 0), then a tool with its feeds on a line
+      r.push_back(Rec(11, 0, 0, 0));
+      r.push_back(Rec(kRecArc, 5, float(M_PI), float(-M_PI)));
+      AddHeader(r, TTool{"Zweiter", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+      AddContour(r, {{20, 0}, {30, 0}});
+    }
+    if (c.pointZ >= 0.0f) r.push_back(Rec(12, 10, 5, c.pointZ));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TMachineRecord m = PlainMachine(c.type);
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    screen.UseScript(c.refused ? "key Enter\n" : "");
+    Run(m);
+    EXPECT_EQ(Transcript().find("Vorschub 0 oder ung") != std::string::npos, c.refused) << Transcript();
+    if (c.refused) {
+      EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
+    } else {
+      EXPECT_EQ(std::count_if(driver.ops.begin(), driver.ops.end(),
+                              [](const std::string& op) { return op.rfind("C 10 0 ", 0) == 0; }),
+                1)
+          << "the line is cut";
+      for (const std::string& op : driver.ops) {
+        if (op.rfind("feed ", 0) == 0) {
+          EXPECT_GT(std::strtod(op.c_str() + 7, nullptr), 0.0) << op;
+        }
+      }
+    }
+    FreeMachineJob(job);
+  }
+}
+
+// The tool that marks the copies cuts like an element: a feed it uses of 0
+// refuses the run before the machine moves (its Z feed only where its mark
+// goes below the surface).
+TEST_F(RunTest, AMarkingToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
+  struct TCase {
+    const char* name;
+    float feedZ, feedXY, depth;
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"Z feed 0", 0.0f, 2.0f, 0.5f, true},
+      {"XY feed 0", 0.6f, 0.0f, 0.5f, true},
+      {"Z feed 0, a mark on the surface", 0.0f, 2.0f, 0.0f, false},
+      {"both feeds", 0.6f, 2.0f, 0.5f, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Fraeser", 0.6f, 1.5f, 1.0f, 2.0f, 12000.0f, 0.0f, 1});
+    AddContour(r, {{0, 0}, {10, 0}});
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    TToolRecord mark{};
+    SetToolRecordDefaults(mark, 4);
+    mark.feedZ = c.feedZ;
+    mark.feedXY = c.feedXY;
+    mark.plungeDepth = c.depth;
+    mark.clearanceHeight = 1.0f;
+    mark.changeStation = 1;  // the job's own tool: no change between
+    WriteToolRecord(mark, 7);
+    TMachineRecord m = PlainMachine(3);
+    m.copiesOn = 'J';
+    m.copiesCountX = 1;
+    m.copiesCountY = 1;
+    m.copiesMarkMode = 1;
+    m.copiesMarkTool = 7;
+    driver.ops.clear();
+    std::filesystem::remove(screen.Dir() / "transcript.txt");
+    screen.UseScript(c.refused ? "key Enter\n" : "");
+    Run(m);
+    EXPECT_EQ(Transcript().find("Vorschub 0 oder ung") != std::string::npos, c.refused) << Transcript();
+    if (c.refused) {
+      EXPECT_TRUE(driver.ops.empty()) << driver.ops.front();
+    } else {
+      EXPECT_GE(driver.Count("spindle off"), 1u) << "the job and its mark ran";
+    }
+    for (const std::string& op : driver.ops) {
+      if (op.rfind("feed ", 0) == 0) {
+        EXPECT_GT(std::strtod(op.c_str() + 7, nullptr), 0.0) << op;
+      }
+    }
     FreeMachineJob(job);
   }
 }

@@ -23,6 +23,7 @@
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
+#include "ui/input_form.h"
 
 namespace machine_tools_dialog_test {
 namespace {
@@ -268,14 +269,63 @@ TEST_F(ToolDialogs, ANewPlaceNumberShowsThatPlaceBeforeItsValuesAreEdited) {
 
 TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
   // Place 1 set to 4, Enter through the eight rows; the table then starts
-  // at place 2, whose length is set to 9.
+  // at place 2 and the last row, now place 9, stays current: it is set to 9.
+  record_.toolPlaces[1].length = 1;
   std::string keys = "text 4\n";
   for (int i = 0; i < 7; ++i) keys += "key Down\n";
   keys += "key Enter\n";
   Play(keys + "text 9\nkey F1\n");
   RunToolLengthTable(record_);
   EXPECT_FLOAT_EQ(Stored().toolPlaces[0].length, 4) << Transcript();
-  EXPECT_FLOAT_EQ(Stored().toolPlaces[1].length, 9);
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[8].length, 9);
+  EXPECT_FLOAT_EQ(Stored().toolPlaces[1].length, 1);
+}
+
+// The length table's scroll bar and the keys that leave its rows: one or
+// eight places back or on (within places 1 to 99, eight rows), Up on the
+// first row one back and Down on the last one on, the row being edited
+// staying where it is. Each case then types 77 into the current row.
+TEST_F(ToolDialogs, TheLengthTableMovesBackAndOnByItsArrowsAndKeys) {
+  TInputFormLayout layout;
+  LayOutToolLengthTable(record_, 1, layout);
+  auto arrow = [&layout](int k) {  // 0 one back, 1 eight back, 2 eight on, 3 one on
+    const TBox& b = layout.scrollBoxes[k];
+    return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n";
+  };
+  std::string sevenDowns;
+  for (int i = 0; i < 7; ++i) sevenDowns += "key Down\n";
+  std::string toTheEnd;
+  for (int i = 0; i < 12; ++i) toTheEnd += arrow(2);
+  const struct {
+    const char* name;
+    std::string keys;
+    int place;  // the place given 77
+  } cases[] = {
+      {"eight on", arrow(2), 9},
+      {"eight on twice, eight back", arrow(2) + arrow(2) + arrow(1), 9},
+      {"eight on, one back", arrow(2) + arrow(0), 8},
+      {"eight back from place 8 reaches place 1", arrow(2) + arrow(0) + arrow(1), 1},
+      {"eight back from place 10 reaches place 2", arrow(2) + arrow(3) + arrow(1), 2},
+      {"one on", arrow(3), 2},
+      {"one back at place 1 stays", arrow(0), 1},
+      {"Up on row 1 goes one back", arrow(2) + "key Up\n", 8},
+      {"Up on row 1 at place 1 stays", "key Up\n", 1},
+      {"Down on row 8 goes one on, row 8 stays", sevenDowns + "key Down\n", 9},
+      {"an arrow keeps the row being edited", "key Down\nkey Down\n" + arrow(2), 11},
+      {"eight on to the end shows places 92 to 99", toTheEnd, 92},
+      {"Down on row 8 at the end stays on place 99", toTheEnd + sevenDowns + "key Down\n", 99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int t = 0; t < kToolPlaceCount; ++t) record_.toolPlaces[t].length = float(t + 1);
+    StoreMachineRecord(record_);
+    Play(c.keys + "text 77\nkey F1\n");
+    RunToolLengthTable(record_);
+    const TMachineRecord s = Stored();
+    for (int t = 0; t < kToolPlaceCount; ++t)
+      EXPECT_FLOAT_EQ(s.toolPlaces[t].length, t + 1 == c.place ? 77.0f : float(t + 1)) << "place " << t + 1 << "\n"
+                                                                                          << Transcript();
+  }
 }
 
 // The tool places and the length table have no cancel: Esc and the right

@@ -311,8 +311,8 @@ TEST_F(NcDialectGoldens, FeedsTheWordWouldSayFastAreRefused) {
 // A feed of 0, below 0 or no number, as the tool's feed or inside the path
 // (a plunge slowed to 0 %): no feed word says it, and the control would cut
 // on at the feed before. Every dialect with feed words refuses the job with
-// 5011 and writes nothing; a Z feed record below 0 is no change of the feed
-// and the job goes out.
+// 5011 and writes nothing, as for a feed no machine reaches; a Z feed record
+// below 0 is no change of the feed and the job goes out.
 TEST_F(NcDialectGoldens, FeedsOfZeroOrNoNumberAreRefused) {
   struct TCase {
     const char* name;
@@ -328,6 +328,12 @@ TEST_F(NcDialectGoldens, FeedsOfZeroOrNoNumberAreRefused) {
       {"XY feed below 0", 0.5f, 1.2f, ncfixture::Rec(156, -1.0f, 1.0f, 5.0f), true},
       {"XY feed no number", 0.5f, 1.2f, ncfixture::Rec(156, std::nanf(""), 1.0f, 5.0f), true},
       {"Z feed below 0 keeps the feed", 0.5f, 1.2f, ncfixture::Rec(155, 0.0f, 0.0f, -1.0f), false},
+      // Beyond any machine (above 1000 m/min) or endless: no feed either.
+      {"XY feed 1e30", 0.5f, 1e30f, none, true},
+      {"XY feed 1001 m/min", 0.5f, 1001.0f, none, true},
+      {"Z feed endless in the path", 0.5f, 1.2f, ncfixture::Rec(155, 0.0f, 0.0f, INFINITY), true},
+      {"XY feed endless in the path", 0.5f, 1.2f, ncfixture::Rec(156, INFINITY, 1.0f, 5.0f), true},
+      {"XY feed 1000 m/min goes out", 0.5f, 1000.0f, none, false},
   };
   for (const TCase& c : cases) {
     ncfixture::TJob job;

@@ -126,7 +126,7 @@ TEST(NcOutputGuard, StopsTheSpindleBeforeTheEnd) {
 // The feeds a feed word can say: a whole number of mm/s holds no feed that
 // rounds to 0 (0.03 m/min is half a mm/s, rounded to the even 0) nor one it
 // would say more than 15 % faster or slower, and no dialect writes a feed of
-// 0.01 m/min or less.
+// 0.01 m/min or less, nor one above 1000 m/min.
 TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
   struct TCase {
     int dialect;
@@ -139,6 +139,10 @@ TEST(NcOutputGuard, KnowsTheFeedsADialectCanWrite) {
       {29, 0.001f, true}, {56, 0.011f, true},
       // No feed at all: 0, below 0, not a number or endless.
       {0, 0.0f, false}, {0, -1.0f, false}, {0, std::nanf(""), false}, {0, INFINITY, false}, {58, 0.0f, false},
+      // Beyond any machine: above 1000 m/min, in every dialect, also one
+      // without feed words (29); 1000 itself is a feed.
+      {0, 1e30f, false}, {58, 1e30f, false}, {0, 1000.5f, false}, {29, 1e30f, false}, {29, INFINITY, false},
+      {0, 1000.0f, true}, {58, 1000.0f, true}, {29, 1000.0f, true},
       // whole mm/s: 0.04 m/min as F1 (+50 %), 0.1 as F2 (+20 %), 0.15 as F2
       // (-20 %) are other feeds; 0.06 is F1, 0.2 is F3 (-10 %), 0.07 is F1
       // (-14 %), 1.0 is F17 (+2 %)

@@ -27,6 +27,7 @@
 #include "frame/param_file.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_export_commands.h"
+#include "machine/nc_output_guard.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_test_support.h"
@@ -852,10 +853,10 @@ TEST_F(NcWriterRun, EveryDialectSurvivesAGarbageJob) {
     records.push_back(Rec(types[next() % std::size(types)], values[next() % std::size(values)],
                           values[next() % std::size(values)], values[next() % std::size(values)]));
   // Feeds a dialect can write: a feed it cannot write (too slow for its
-  // word, 0, below 0, no number, endless) refuses the job before the record
-  // loop this test is about (nc_output_guard_test.cpp). A Z feed below 0 or
-  // of no number is no change of the feed and stays.
-  auto sound = [](float feed) { return feed >= 0.1f && std::isfinite(feed); };
+  // word, 0, below 0, no number, endless, above any machine's) refuses the
+  // job before the record loop this test is about (nc_output_guard_test.cpp).
+  // A Z feed below 0 or of no number is no change of the feed and stays.
+  auto sound = [](float feed) { return feed >= 0.1f && feed <= kMostNcFeed; };
   for (TVectorRecord& r : records) {
     if (r.type == 155 && r.z >= 0.0f && !sound(r.z)) r.z = 0.5f;
     if (r.type == 156 && !sound(r.x)) r.x = 0.5f;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/vector_store.h"
 #include "paths/milling_dispatch.h"
 #include "frame/program_state.h"
+#include "platform/files.h"
 
 namespace linear_z_course_test {
 
@@ -153,6 +155,46 @@ TEST_F(LinearZCourseFile, ThePathsStartAndEndAreMarkedBeforeTheHeights) {
   EXPECT_NE(pixelsAround(0, 0), startBefore) << "the start is marked";
   EXPECT_NE(pixelsAround(100, 0), endBefore) << "the end is marked";
   EXPECT_EQ(pixelsAround(50, 0), middleBefore) << "the points between are not";
+}
+
+// The path is written whole or not at all, and nothing is left beside it:
+// a disk that fills keeps the old path, and the copy an
+// arc is turned into points in goes when the heights are cancelled or set.
+TEST_F(LinearZCourseFile, NoFileIsLeftBesideThePathAndAFullDiskKeepsIt) {
+  struct TCase {
+    const char* what;
+    std::vector<TVectorRecord> records;
+    std::string script;
+    int64_t diskBytes;  // -1: no limit
+    int result;
+  };
+  const std::vector<TVectorRecord> line = {Rec(11, 0, 0), Rec(10, 100, 0)};
+  const std::vector<TVectorRecord> arc = {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-kPi / 2), float(kPi))};
+  const TCase cases[] = {
+      {"a full disk", line, "text 1\nkey Enter\ntext 6\nkey F1\nkey Enter\n", 20, 0},
+      {"an arc, the heights cancelled", arc, "key Esc\n", -1, 0},
+      {"an arc, the heights set", arc, "text 0\nkey Enter\ntext 10\nkey F1\n", -1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(kVectorStoreName, c.records);
+    PutHeights(0, 0);
+    uitest::NewScript(*screen_, c.script);
+    plat::gDiskBytesLeft = c.diskBytes;
+    EXPECT_EQ(ApplyLinearZCourse(kVectorStoreName), c.result);
+    plat::gDiskBytesLeft = -1;
+    ErrorCode = 0;
+    if (c.result == 0) {
+      const std::vector<TVectorRecord> out = Get(kVectorStoreName);
+      ASSERT_EQ(out.size(), c.records.size()) << "the old path stays";
+      for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(std::memcmp(&out[i], &c.records[i], sizeof out[i]), 0) << i;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(screen_->Dir())) {
+      const std::string file = entry.path().filename().string();
+      EXPECT_EQ(file.find(".BAK"), std::string::npos) << file;
+      EXPECT_EQ(file.find(".$$$"), std::string::npos) << file;
+    }
+  }
 }
 
 // An arc record would be corrupted by a height: it becomes line points

@@ -461,6 +461,71 @@ TEST_F(ObjectMachining, TheHoleBelowACountersinkPlungesAtThePlungePercentage) {
   }
 }
 
+// Every plunge of a countersink into the material goes at the operation's
+// plunge percentage of the Z feed: the counterbore's first entry, the first
+// point of the cone below its floor and the hole below the cone each stand
+// between the slowed feed records and the tool's own. At 100 % the path
+// holds no feed records at all.
+TEST_F(ObjectMachining, EveryPlungeOfACountersinkGoesAtThePlungePercentage) {
+  tool_.tipRadius = 1.0f;
+  tool_.feedZ = 0.6f;
+  tool_.feedXY = 2.0f;
+  UseTool();
+  struct TCase {
+    float percent;
+    std::vector<float> slowedDepths;  // the depth of each plunge between slowed feeds
+  };
+  // Counterbore 1 deep in one pass; a 90-degree cone from radius 3 to 0
+  // starting 0.1 x cos 45 degrees below the floor; the hole pecked to 5.
+  const TCase cases[] = {{50, {1.0f, float(1 + 0.1 * std::cos(M_PI / 4)), 5.0f}}, {100, {}}};
+  std::vector<std::string> pointsOfFirst;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.percent);
+    TMachiningValues v;
+    ReadMachiningValues(v);
+    v.plungePercent = c.percent;
+    WriteMachiningValues(v);
+    screen_->Write("Layer1.TMP", {});
+    Store({Rec(11, 5, 5), Rec(10, 5, 5)});
+    Script("key Enter\nkey Enter\ntext 1\nkey Enter\ntext 8\nkey Enter\ntext 90\nkey Enter\ntext 2\nkey Enter\nkey F1\n");
+    RunCountersinkOperation();
+    const auto layer = PathLayer();
+    size_t from = 0;
+    while (from < layer.size() && layer[from].type != kRecContourStart) ++from;
+    ASSERT_LT(from, layer.size()) << Transcript();
+    std::vector<float> slowed;
+    size_t feedRecords = 0;
+    for (size_t i = from; i < layer.size(); ++i) {
+      const auto& r = layer[i];
+      if (r.type == 155 || r.type == 156) ++feedRecords;
+      if (r.type != 155 || float(r.z) != 0.3f) continue;
+      // slowed Z and XY feed, the plunge, the tool's Z and XY feed
+      ASSERT_LT(i + 4, layer.size());
+      EXPECT_EQ(layer[i + 1].type, 156);
+      EXPECT_FLOAT_EQ(float(layer[i + 1].x), 0.3f);
+      EXPECT_EQ(layer[i + 2].type, kRec3DPoint);
+      EXPECT_EQ(layer[i + 3].type, 155);
+      EXPECT_FLOAT_EQ(float(layer[i + 3].z), 0.6f);
+      EXPECT_EQ(layer[i + 4].type, 156);
+      EXPECT_FLOAT_EQ(float(layer[i + 4].x), 2.0f);
+      slowed.push_back(float(layer[i + 2].z));
+    }
+    ASSERT_EQ(slowed.size(), c.slowedDepths.size());
+    for (size_t k = 0; k < slowed.size(); ++k) EXPECT_NEAR(slowed[k], c.slowedDepths[k], 1e-4) << "plunge " << k;
+    EXPECT_EQ(feedRecords, 4 * c.slowedDepths.size());
+    // The slowing only adds feed records: the points are those cut at 100 %.
+    std::vector<std::string> points;
+    for (size_t i = from; i < layer.size(); ++i) {
+      const auto& r = layer[i];
+      if (r.type != 155 && r.type != 156)
+        points.push_back(std::to_string(int(r.type)) + " " + std::to_string(float(r.x)) + " " +
+                         std::to_string(float(r.y)) + " " + std::to_string(float(r.z)));
+    }
+    if (pointsOfFirst.empty()) pointsOfFirst = points;
+    else EXPECT_EQ(points, pointsOfFirst);
+  }
+}
+
 }  // namespace
 
 }  // namespace object_machining_test
