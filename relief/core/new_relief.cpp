@@ -366,7 +366,7 @@ void SetResizeValue(float (&values)[3], int index, float newValue, bool proporti
 
 // The resize panel: the proportional switch and the three values, edited in
 // turn; Enter or Tab goes on, Up goes back, a click on a row selects its
-// field, "OK" ends, "Abbruch", Esc or a right click cancels.
+// field, "OK" or F1 ends, "Abbruch", Esc or a right click cancels.
 bool RunResizeValuesPanel(char mode, float (&values)[3]) {
   TPopupFrame frame{};
   frame.left = 0;
@@ -404,6 +404,7 @@ bool RunResizeValuesPanel(char mode, float (&values)[3]) {
         DrawScreenText(column * 8, (row0 + 1 + i) * 16, FormatRealText(8, 3, values[i]));
     }
     if (code == 3) break;
+    if (code == 8) break;  // F1 confirms, as in the input forms
     const bool clicked = code == 2 && (MouseButtonState & 2) != 0;  // still down: the field ended by a click
     if (clicked) {
       WaitForMouseRelease();

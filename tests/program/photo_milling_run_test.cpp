@@ -88,11 +88,11 @@ int RulerBandPixels(const TPicture& pic) {
 
 TEST_F(PhotoMillingRun, APictureBecomesPathsAndAProgramThroughTheMenusAndTheAutomaticRun) {
   std::string s = StartScript() + "wait 10\n" + kModulePhoto + Shot(home_, "window.png");
-  // The picture, its size form confirmed as it comes (F1); the relief
-  // information beside it closes with the next click.
+  // The picture, its size form confirmed as it comes (F1), which closes the
+  // relief information beside it too.
   s += SideItem(kLoadPicture) + "text " + plat::DosPathOf(Path("PIC.BMP")) + "\n" + Pause(50) + Key("Enter") +
-       Pause(300) + Key("F1") + Pause(300) + Click(400, 700);
-  s += SideItem(kFilter) + kSmoothing + Shot(home_, "filtered.png");
+       Pause(300) + Key("F1") + Pause(300) + Shot(home_, "loaded.png");
+  s += SideItem(kFilter) + Shot(home_, "filter_popup.png") + kSmoothing + Shot(home_, "filtered.png");
   s += SideItem(kLineMethods) + Shot(home_, "line_popup.png") + kLineMethodOk + Shot(home_, "paths.png");
   s += SideItem(kExport) + kDinIsoDialect0 + "text P0\n" + Pause(50) + Key("Enter") + Pause(300);
   s += Shot(home_, "exported.png") + "close\n" + Pause(300);

@@ -1,5 +1,6 @@
 // The resize panel's mouse: its "OK" and "Abbruch" pictures end it, a click
-// on a row selects that row's field; the keys still walk the fields.
+// on a row selects that row's field; the keys still walk the fields, and F1
+// confirms as in the input forms.
 #include <string>
 
 #include "relief/core/new_relief.h"
@@ -27,6 +28,8 @@ TEST(ResizePanel, PicturesAndRowClicksEndAndSelect) {
       {"the keys alone walk all four fields", "key Enter\nkey Enter\ntext 300\nkey Enter\nkey Enter\n", true, 300,
        300, 300},
       {"Esc cancels", "key Enter\ntext 200\nkey Esc\n", false, 100, 100, 100},
+      {"F1 confirms the panel as it comes", "key F1\n", true, 100, 100, 100},
+      {"a typed X and then F1 keeps it", "key Enter\ntext 250\nkey F1\n", true, 250, 250, 250},
   };
   uitest::TScreen screen;
   for (const TPanelCase& c : cases) {
