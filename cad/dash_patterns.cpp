@@ -3,9 +3,14 @@
 #include <cmath>
 
 #include "model/geometry_tolerances.h"
+#include "frame/layer_colours.h"
 #include "frame/quiet_files.h"
+#include "frame/window_draw.h"
+#include "view/view_transform.h"
 
 namespace {
+
+constexpr int kDashColour = 12;
 
 struct TDashState {
   TDashPattern base{};
@@ -173,11 +178,14 @@ void DashVectorFile(const std::string& source, const std::string& target, const 
   std::vector<TVectorRecord> output;
   int32_t outputCount = 0;
   const bool ok = ApplyDashPattern(array.records, array.count, output, fit, pattern, outputCount);
+  // The solid contours on the screen give way to their dashes.
+  if (ok) DrawVectorRecords(array.records, size_t(array.count), kCopyMode, PaperColor, 0);
   FreeRecordArray(array);
   if (!ok) {
     QuietFileError = 1101;
     return;
   }
+  DrawVectorRecords(output.data(), output.size(), kCopyMode, kDashColour, 0);
   TVectorArray result;
   result.records = output.data();
   result.count = outputCount;

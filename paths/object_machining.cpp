@@ -59,6 +59,10 @@ TDepthPassParams PassParams(const TObjectOperation& op, const TMachiningValues& 
   return p;
 }
 
+// The selection went into the current layer when the operation began: an
+// operation that stops later gives it up, or it would go back a second time.
+void GiveUpSelection() { ClearVectorStore(); }
+
 void CutOut(bool outside) {
   TObjectOperation op;
   if (!PrepareObjectOperation(outside ? kObjMsgOutside : kObjMsgInside, outside ? "_UmfraesungBild" : "AusbruchBild", op))
@@ -80,7 +84,7 @@ void CutOut(bool outside) {
     // contour is on its left.
     wasteOnLeft = outside != wantCcw;
     if (senseOne) r = -r;
-    if (!OffsetStoreContour(kVectorStoreName, r)) return;
+    if (!OffsetStoreContour(kVectorStoreName, r)) return GiveUpSelection();
     CopyOrAppendRecordFile(kOffsetFile, kVectorStoreName, kCopyNew | (outside ? 0 : kCopyDraw), 12);
   }
   TDepthPassParams p = PassParams(op, v);
@@ -92,7 +96,7 @@ void CutOut(bool outside) {
   p.stayDown = 1;
   if (op.allowance > 0 && r != 0) {
     const float a = r * op.allowance / 100;
-    if (!OffsetStoreContour(kVectorStoreName, a)) return;
+    if (!OffsetStoreContour(kVectorStoreName, a)) return GiveUpSelection();
     p.kind = 'L';
     p.finishAllowance = std::fabs(a);
     p.roughFinalDepth = op.depth * (1 - op.allowance / 100);
@@ -291,13 +295,15 @@ void RunInsideCutOut() { CutOut(false); }
 
 void RunPocketMilling() {
   TObjectOperation op;
-  if (!PrepareObjectOperation(kObjMsgPocket, "TascheBild", op)) return;
   // The hatch lines stand 1.4 tip radii apart: without a tip radius they
-  // would never advance.
-  if (!(op.r >= 0.001f)) {
+  // would never advance. Refused before anything is written.
+  const auto hasRadius = [](TObjectOperation& chosen) {
+    if (chosen.r >= 0.001f) return true;
     ShowErrorText(GetMessageLine(kMsgPocketWithoutRadius));
-    return;
-  }
+    return false;
+  };
+  TPropertyField none[kPropertyFieldsMax];
+  if (!PrepareObjectOperation(kObjMsgPocket, "TascheBild", op, none, 0, nullptr, hasRadius)) return;
   TMachiningValues v;
   ReadMachiningValues(v);
   float r = op.r;
@@ -305,7 +311,7 @@ void RunPocketMilling() {
   const bool senseOne = v.millingSense != 2;
   if (ccw != senseOne) ReverseFileContours(kVectorStoreName, -1);
   if (senseOne) r = -r;
-  if (!OffsetStoreContour(kVectorStoreName, r)) return;
+  if (!OffsetStoreContour(kVectorStoreName, r)) return GiveUpSelection();
   CopyOrAppendRecordFile(kOffsetFile, kVectorStoreName, kCopyNew | kCopyDraw, 12);
   const bool uniform = AreContourTurnsUniform(kVectorStoreName);
   const float h = 1.4f * op.r;
@@ -315,7 +321,7 @@ void RunPocketMilling() {
   p.stayDown = uniform ? 1 : 0;
   if (op.allowance > 0) {
     const float a = r * op.allowance / 100;
-    if (!OffsetStoreContour(kVectorStoreName, a)) return;
+    if (!OffsetStoreContour(kVectorStoreName, a)) return GiveUpSelection();
     HatchContoursInPlace(kOffsetFile, colour, h);
     p.kind = 'L';
     p.finishAllowance = std::fabs(a);

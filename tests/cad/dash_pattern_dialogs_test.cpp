@@ -13,11 +13,13 @@
 
 #include "dash_test_support.h"
 #include "frame/data_slots.h"
+#include "frame/layer_colours.h"
 #include "frame/param_file.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "view/view_transform.h"
 
 namespace dash_pattern_dialogs_test {
 
@@ -222,6 +224,29 @@ TEST(DashPatternDialogs, CommandDashesTheSelection) {
   uitest::NewScript(screen, "key Esc\n");
   RunDashLineCommand();
   EXPECT_EQ(screen.Records(kVectorStoreName).size(), square.size());
+}
+
+// The selection on the screen turns into its dashes: the solid line is
+// painted over and the dashes drawn, without waiting for a redraw.
+TEST(DashPatternDialogs, CommandShowsTheDashesInPlaceOfTheSolidSelection) {
+  TDashScreen screen;
+  uitest::UseTwoPixelWorldView();
+  TDashScreen::SetBlock(1);  // 5 drawn, 5 gap: 40 mm in four periods
+  const std::vector<TVectorRecord> line = {Rec(11, 10, 10), Rec(10, 50, 10)};
+  screen.WriteRecords(kVectorStoreName, line);
+  StoreHoldsData = 1;
+  int16_t dashX = 0, gapX = 0, y = 0;
+  WorldToScreen(12.5f, 10, dashX, y);
+  WorldToScreen(17.5f, 10, gapX, y);
+  DrawVectorFile(kVectorStoreName, kCopyMode, PaperColor, 0);
+  const uint32_t paper = uitest::TScreen::PixelAt(gapX, y);
+  DrawVectorFile(kVectorStoreName, kCopyMode, 12, 0);
+  ASSERT_NE(uitest::TScreen::PixelAt(gapX, y), paper) << "the solid selection is on the screen";
+  uitest::NewScript(screen, "key Enter\n");
+  RunDashLineCommand();
+  ASSERT_EQ(screen.Records(kVectorStoreName).size(), 8u);
+  EXPECT_EQ(uitest::TScreen::PixelAt(gapX, y), paper) << "a gap shows the paper";
+  EXPECT_NE(uitest::TScreen::PixelAt(dashX, y), paper) << "a dash is drawn";
 }
 
 TEST(DashPatternDialogs, CommandWithoutSelectionAsksForContours) {

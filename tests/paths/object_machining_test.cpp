@@ -205,6 +205,38 @@ TEST_F(ObjectMachining, APocketToolWithoutTipRadiusIsRefused) {
   EXPECT_TRUE(PathLayer().empty());
 }
 
+// An operation that stops after the dialog leaves the marked contour in the
+// drawing once: not in the layer and again in the selection, from where it
+// would go back into the layer a second time.
+TEST_F(ObjectMachining, AStoppedOperationLeavesTheContourInTheDrawingOnce) {
+  struct TCase {
+    const char* what;
+    float tipRadius;
+    void (*run)();
+    const char* message;
+  } cases[] = {
+      {"inside cut-out of a hole narrower than the tool", 3.0f, RunInsideCutOut, "Auswahl passt nicht"},
+      {"pocket narrower than the tool", 3.0f, RunPocketMilling, "Auswahl passt nicht"},
+      {"pocket without tip radius", 0.0f, RunPocketMilling, "Tasche: Werkzeug ohne"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_->Write("Layer0.TMP", {});
+    tool_.tipRadius = c.tipRadius;
+    UseTool();
+    Store(Circle(10, 10, 2));
+    const size_t told = Transcript().size();
+    Script("key F1\nkey Enter\nkey Enter\n");
+    c.run();
+    EXPECT_NE(Transcript().find(c.message, told), std::string::npos) << Transcript();
+    EXPECT_TRUE(PathLayer().empty());
+    FlushVectorStoreToCurrentLayer();
+    int starts = 0;
+    for (const auto& r : screen_->Read("Layer0.TMP")) starts += r.type == kRecContourStart;
+    EXPECT_EQ(starts, 1);
+  }
+}
+
 TEST_F(ObjectMachining, APocketHatchesInsideTheShrunkContour) {
   tool_.tipRadius = 1.5f;
   tool_.plungeDepth = 2.0f;
