@@ -65,7 +65,11 @@
 // again: the eight digits by multiplications in one word instead of the
 // table of four (37-40 ms a run against 32-41 ms, within the noise). Three
 // runs at load 9-12: CPU medians 3.52-4.10; three more at load 13:
-// 3.28-3.37 (goal 2.5 missed in each).
+// 3.28-3.37 (goal 2.5 missed in each). Again later that day at load 23,
+// three runs: 2.52 / 2.76, 2.43 / 3.43, 2.97 / 3.43 (min / median): missed.
+// The points' formatting already is a fixed-point integer formatter (no
+// printf-family call on the road; the slow way only for values off it),
+// and the source is read once; not cut since.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

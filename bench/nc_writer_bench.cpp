@@ -20,6 +20,19 @@
 // road, a tenth the output guard's scan for closed contours. Tried and
 // dropped: the rounding inlined into the road (1.59, 1.79, 1.70 run in turn
 // with the three runs above: no difference the rounds can tell).
+// Counted later that day (callgrind, instructions, a job of 1,000,000
+// records on the grid, the same program bytes): the writer 690 M against
+// the floor's 633 M, so the rounds' spread is the machine's, not the
+// writer's. Cut to 559 M: a coordinate that lies on its step is rounded
+// once, not twice; the road's rounding, path length and axis words inline
+// (a call each with its spills before); the block guard reads only the
+// numbers of G and M words, plain digits without a copy or strtod (it
+// made a string and read every word's number of every block); the job
+// check keeps a contour's point memory for the next contour (some eight
+// allocations a contour before). CPU medians on the grid, three runs each
+// at load 11-23: before 1.55, 1.53, 1.46 (1.31 in a quieter minute), after
+// 1.31, 1.17, 1.44 (and 1.12, 1.44, 1.25 run in turn with the before
+// build); off the grid 0.70-0.78.
 //
 // Runs in a fresh temporary folder, headless (the preview draws into the
 // headless frame buffer as it does on the screen).

@@ -21,6 +21,21 @@
 // with no height), the scan about 1.5 x (a profile: the grains' loop, one
 // mispredicted exit a block, and the rows' cache misses) and, in the first
 // round only, the work rows' fresh pages.
+// Later that day (load 10-23, three runs): 3.77 / 4.20, 3.42 / 4.03,
+// 3.69 / 4.07, the open and close alone 2.64 / 2.72, 2.16 / 2.30,
+// 2.48 / 2.50: not met. Tried and dropped: the grains' cells looked up
+// first in the slots joined in pairs down to 256 (2 kB, within the first
+// cache) instead of 4096 (32 kB): the grains' loop kept its 41-42 % of a
+// profile (its cost lies in the row's writes and the block's exit, not in
+// the table); parts of 256 kB instead of 1 MB for the merge and the copy
+// (no change the rounds can tell). Measured, not taken: the old safety
+// copy, which the copy's exchange now frees (8 MB of pages) while the
+// merge fills 8 MB of fresh pages, kept as the next merge's temporary and
+// written over in place cut the open and close by about 2 ms of 14 (a
+// loop of 40 beside the relief's rewrite); but it leaves an 8 MB file
+// between operations, and under the merge's temporary name, which the
+// tests and the recompute expect gone; it needs a spare name of its own,
+// moved to the temporary's name when a merge begins.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -251,18 +251,26 @@ std::string FormatZeroPaddedInteger(int16_t n, int16_t width) { return ZeroPadde
 
 namespace {
 
-// value rounded to whole steps of 1 / factor.
-inline float RoundedToSteps(float value, double factor) {
+// value rounded to whole steps of 1 / factor; stays: it was on a step and
+// is given back as it was.
+[[gnu::always_inline]] inline float RoundedToSteps(float value, double factor, bool& stays) {
   const double scaled = static_cast<double>(value) * factor;
+  stays = false;
   // Below 2^51 the nearest integer as a double is what the integer would be.
   if (std::fabs(scaled) < 2251799813685248.0) {
     const double steps = ncnumbers::NearestEven(scaled);
     // A value on a step stays as it is: value * factor is exact (a float
     // times a power of ten up to 10^4), so steps / factor is value again.
-    if (steps == scaled) return value;
+    stays = steps == scaled;
+    if (stays) return value;
     return static_cast<float>(steps / factor);
   }
   return static_cast<float>(static_cast<double>(RoundHalfEven(scaled)) / factor);
+}
+
+inline float RoundedToSteps(float value, double factor) {
+  bool stays = false;
+  return RoundedToSteps(value, factor, stays);
 }
 
 }  // namespace
@@ -284,12 +292,18 @@ void RoundXYToNcResolution(const TNcWriterState& st, float& x, float& y) {
 
 // --- the direct road of a line point -----------------------------------------------
 
-void AddPathLength(TNcWriterState& st, const TVectorRecord& point) {
-  const double dx = double(point.x) - st.LastPos.x;
-  const double dy = double(point.y) - st.LastPos.y;
-  const double dz = double(point.z) - st.LastPos.z;
+namespace {
+
+[[gnu::always_inline]] inline void AddPathLengthTo(TNcWriterState& st, float x, float y, float z) {
+  const double dx = double(x) - st.LastPos.x;
+  const double dy = double(y) - st.LastPos.y;
+  const double dz = double(z) - st.LastPos.z;
   st.PathLength += std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+}  // namespace
+
+void AddPathLength(TNcWriterState& st, const TVectorRecord& point) { AddPathLengthTo(st, point.x, point.y, point.z); }
 
 namespace {
 
@@ -336,7 +350,8 @@ constexpr size_t kRoadBlockRoom = 16 + 2 * (8 + 32 + 8) + 8;
 // narrow form F and the suffix of a number without a point; nullptr when the
 // number does not fit.
 template <TNcNumberForm F, size_t N>
-char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v, const TNcLineRoad& road) {
+[[gnu::always_inline]] inline char* PutAxisWord(char* q, const char (&word)[N], uint8_t wordSize, int8_t sign, float v,
+                                                const TNcLineRoad& road) {
   constexpr ncnumbers::TNarrowForm form = [] {
     ncnumbers::TNarrowForm f{};
     ncnumbers::NarrowFormOf(F, f);
@@ -359,11 +374,13 @@ bool WriteLinePointOf(TNcWriterState& st, const TNcLineRoad& road, float x, floa
   constexpr double steps = F == kNcMm4Point || F == kNcMm4 ? 10000.0 : 1000.0;  // checked when prepared
   TVectorRecord& last = st.LastPos;
   const float depth = st.CutDepth;
-  const float x1 = RoundedToSteps(x, steps), y1 = RoundedToSteps(y, steps);
+  bool xStays = false, yStays = false;
+  const float x1 = RoundedToSteps(x, steps, xStays), y1 = RoundedToSteps(y, steps, yStays);
   if (x1 == last.x && y1 == last.y && depth == last.z) return true;  // standing still: nothing to write
   if (RoundedToSteps(depth, steps) != last.z) return false;
-  // Rounded again, as the general way rounds the point for its words.
-  const float x2 = RoundedToSteps(x1, steps), y2 = RoundedToSteps(y1, steps);
+  // Rounded again, as the general way rounds the point for its words (a
+  // value that stayed stays again).
+  const float x2 = xStays ? x1 : RoundedToSteps(x1, steps), y2 = yStays ? y1 : RoundedToSteps(y1, steps);
   const bool newX = x2 != last.x, newY = y2 != last.y;
   if (!newX && !newY) return false;
   // The block is formed in the buffer's free room (or aside when it is
@@ -379,7 +396,7 @@ bool WriteLinePointOf(TNcWriterState& st, const TNcLineRoad& road, float x, floa
   if (newY && (q = PutAxisWord<F>(q, road.YWord, road.YWordSize, road.YSign, y2, road)) == nullptr) return false;
   std::memcpy(q, road.LineEnd, sizeof road.LineEnd);
   q += road.LineEndSize;
-  AddPathLength(st, TVectorRecord{10, x1, y1, depth});
+  AddPathLengthTo(st, x1, y1, depth);
   st.Plunging = 0;
   if (newX) last.x = x2;
   if (newY) last.y = y2;

@@ -49,7 +49,7 @@ namespace ncnumbers {
 // sum with 1.5 * 2^52 rounds v at the units place in the FPU's own mode
 // (nearest, ties even) and costs no library call; larger values and NaN
 // take the library's rounding.
-inline double NearestEven(double v) {
+[[gnu::always_inline]] inline double NearestEven(double v) {
   constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
   if (!(std::fabs(v) < 2251799813685248.0)) return std::nearbyint(v);  // 2^51
   const double r = (v + kShift) - kShift;  // IEEE order: no reassociation without -ffast-math

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -31,6 +32,27 @@ bool IsNameChar(char c) { return IsWordLetter(c) || c == '$' || c == '_' || (c >
 // word of its own ("G30Z0").
 bool ContinuesName(char c) { return IsWordLetter(c) || c == '$' || c == '_'; }
 bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+
+// The number of a word as the C library reads it (call with a text of digits,
+// points and signs): plain digits, most numbers of a block, are worked out
+// at once; the others go through a copy. parse: strtod or atoi's reading.
+template <typename TValue, typename TParse>
+TValue WordNumber(std::string_view number, TParse parse) {
+  constexpr size_t kExactDigits = 9;  // below 2^31, exact in both
+  if (!number.empty() && number.size() <= kExactDigits &&
+      std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int32_t v = 0;
+    for (const char c : number) v = v * 10 + (c - '0');
+    return TValue(v);
+  }
+  char copy[32];
+  if (number.size() < sizeof copy) {
+    std::memcpy(copy, number.data(), number.size());
+    copy[number.size()] = '\0';
+    return parse(copy);
+  }
+  return parse(std::string(number).c_str());
+}
 
 }  // namespace
 
@@ -68,17 +90,18 @@ TNcBlockWords ReadNcBlockWords(std::string_view text) {
       i = j;
       continue;
     }
-    const std::string number(text.substr(i + 1, j - i - 1));
-    const double v = std::strtod(number.c_str(), nullptr);
+    // Only the numbers of G and M words are read.
+    const std::string_view number = text.substr(i + 1, j - i - 1);
     if (letter == 'X' || letter == 'Y' || letter == 'Z') {
       w.Axis = true;
     } else if (letter == 'G') {
+      const double v = WordNumber<double>(number, [](const char* t) { return std::strtod(t, nullptr); });
       if (v == 0.0 || v == 1.0 || v == 2.0 || v == 3.0) w.Motion = true;
       if (v == 4.0 || v == 10.0 || v == 28.0 || v == 29.0 || v == 30.0 || v == 31.0 || v == 52.0 || v == 60.0 ||
           v == 65.0 || v == 92.0 || v == 98.0)
         w.NoModalMotion = true;
-    } else if (letter == 'M' && number.find('.') == std::string::npos) {
-      const int m = std::atoi(number.c_str());
+    } else if (letter == 'M' && number.find('.') == std::string_view::npos) {
+      const int m = WordNumber<int>(number, [](const char* t) { return std::atoi(t); });
       if (m == 3 || m == 4 || m == 13 || m == 14) {
         w.SpindleOn = true;
         w.TwoDigitStart = number.size() >= 2 && number[0] == '0';
@@ -269,7 +292,11 @@ struct TClosedContourScan {
         std::fabs(current.Xy[1] - current.Xy[n - 1]) <= kTwinTolerance &&
         (current.Radii[0] > 0.0f || current.Radii[1] > 0.0f))
       contours.push_back(std::move(current));
+    // The points' memory is kept for the next contour (a moved one has none).
+    std::vector<float> xy = std::move(current.Xy);
+    xy.clear();
     current = TNcJobContour{};
+    current.Xy = std::move(xy);
   }
 };
 

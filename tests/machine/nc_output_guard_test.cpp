@@ -68,6 +68,45 @@ TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
   }
 }
 
+// The numbers of G and M words are read as the C library reads them
+// (strtod, atoi): plain digits up to nine, longer ones, points, signs and
+// texts it reads only in part.
+TEST(NcOutputGuard, ReadsTheNumbersOfGAndMWords) {
+  struct TCase {
+    const char* block;
+    bool axis, motion, noModal, on, off, twoDigit, end;
+  };
+  const TCase cases[] = {
+      {"G1.0 X5", true, true, false, false, false, false, false},
+      {"G+1 X5", true, true, false, false, false, false, false},
+      {"G-0 X5", true, true, false, false, false, false, false},
+      {"G.0 X5", true, true, false, false, false, false, false},
+      {"G+-1 X5", true, true, false, false, false, false, false},  // no number read: 0
+      {"G1.5 X5", true, false, false, false, false, false, false},
+      {"G0000000001 X5", true, true, false, false, false, false, false},  // ten digits
+      {"G000000004 X5", true, false, true, false, false, false, false},   // nine
+      {"G30.0 X5", true, false, true, false, false, false, false},
+      {"G3-1 X5", true, true, false, false, false, false, false},  // read up to the sign
+      {"M+3", false, false, false, true, false, false, false},
+      {"M003", false, false, false, true, false, true, false},
+      {"M-5", false, false, false, false, false, false, false},
+      {"M3.0", false, false, false, false, false, false, false},  // a point: no M word read
+      {"M000000030", false, false, false, false, false, false, true},
+      {"M1234567890", false, false, false, false, false, false, false},
+      {"M6-1", false, false, false, false, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    const TNcBlockWords w = ReadNcBlockWords(c.block);
+    EXPECT_EQ(w.Axis, c.axis) << c.block;
+    EXPECT_EQ(w.Motion, c.motion) << c.block;
+    EXPECT_EQ(w.NoModalMotion, c.noModal) << c.block;
+    EXPECT_EQ(w.SpindleOn, c.on) << c.block;
+    EXPECT_EQ(w.SpindleOff, c.off) << c.block;
+    EXPECT_EQ(w.TwoDigitStart, c.twoDigit) << c.block;
+    EXPECT_EQ(w.EndWord, c.end) << c.block;
+  }
+}
+
 // Before any motion word a positioning block gets G0; a reference return
 // and the blocks after the first motion word are written as they are.
 TEST(NcOutputGuard, SetsTheMotionModeBeforeTheFirstMove) {
