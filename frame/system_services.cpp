@@ -99,16 +99,28 @@ void RunProgram(const std::string& commandLine) {
   plat::RunCommandLine(winCommand);
 }
 
+namespace {
+
+// The program as the host starts it: a name with a folder, or a bare name
+// of a file in the current folder, becomes its host path; any other bare
+// name ("xdg-open") is left to the host's search path.
+std::string HostProgramOf(const std::string& program) {
+  if (program.find_first_of("\\:/") == std::string::npos && !plat::FileExists(program)) return program;
+  return plat::HostPathOf(program);
+}
+
+}  // namespace
+
 bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) return false;
-  std::vector<std::string> hostArgs{plat::HostPathOf(program)};
+  std::vector<std::string> hostArgs{HostProgramOf(program)};
   for (const std::string& a : arguments) hostArgs.push_back(plat::Utf8FromDos(a));
   return plat::RunArgumentList(hostArgs);
 }
 
 int RunProgramPumping(const std::string& program, const std::vector<std::string>& arguments) {
   if (program.empty()) return kProgramNotStarted;
-  std::vector<std::string> hostArgs{plat::HostPathOf(program)};
+  std::vector<std::string> hostArgs{HostProgramOf(program)};
   for (const std::string& a : arguments) hostArgs.push_back(plat::Utf8FromDos(a));
   const int pid = plat::StartArgumentList(hostArgs);
   if (pid < 0) return kProgramNotStarted;

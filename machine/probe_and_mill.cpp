@@ -13,6 +13,7 @@
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
+#include "frame/system_services.h"
 #include "frame/text_records.h"
 #include "frame/whole_file_save.h"
 #include "machine/clamp_positions.h"
@@ -33,6 +34,7 @@
 #include "ui/prompt_line.h"
 #include "ui/prompt_strip.h"
 #include "ui/spin_value.h"
+#include "ui/text_files.h"
 
 namespace {
 
@@ -46,6 +48,9 @@ constexpr int16_t kMsgContinueQuestion = 15;
 constexpr int16_t kMsgSaveDrawing = 606;
 constexpr int16_t kExportFolderBlock = 11;
 constexpr int kMenuSpinRow = 12;
+constexpr int16_t kMsgProbeMillHelp = 2396;
+constexpr int kProbeMillHelpEntry = 8;
+constexpr const char* kProbeMillDocument = "AbtFraes.DOC";
 
 struct TMenuState {
   TMachineRecord* machine = nullptr;
@@ -230,7 +235,15 @@ void ChangeEngravingOffset(TMenuState& st) {
   RewriteProjectionDescription(st);
 }
 
-void BuildMenu(TPopupList& list, std::string (&help)[kPopupHelpLines]) {
+// The help entry opens the menu's document with the writer; none when no
+// writer was found.
+void OpenProbeAndMillDocument(const std::string& writer) {
+  RunProgramPumping(writer, {HostFileArgument(plat::ProgramFolder() + kProbeMillDocument)});
+}
+
+}  // namespace
+
+void BuildProbeAndMillMenu(TPopupList& list, std::string (&help)[kPopupHelpLines], bool helpOffered) {
   static const char* const kCaptions[7] = {"einrichten",       "Spannmittel",      "Eint.-Offset",
                                            "tasten + fr\x84sen", "Fr\x84swiederholung", "tasten + Grafik",
                                            "Fr\x84sProj. speich."};
@@ -246,10 +259,12 @@ void BuildMenu(TPopupList& list, std::string (&help)[kPopupHelpLines]) {
   }
   for (int i = 0; i < 3; ++i) help[i] = kPictureLines[i];
   list.helpLines = help;
+  if (helpOffered) {
+    list.captions[kProbeMillHelpEntry - 1] = GetMessageText(kMsgProbeMillHelp, -39);
+    list.names[kProbeMillHelpEntry - 1] = "KHilfe";
+  }
   if (FileExistsPlain(ProgramFolderName + kMenuPicture)) SetPopupPicture(kMenuPicture, 140, 100, list);
 }
-
-}  // namespace
 
 std::string BuildProjectionDescription(const std::string& dateTime, float offset) {
   std::string d = kDescriptionHead + dateTime + "\r\n*" + FormatRealText(8, 3, offset);
@@ -322,6 +337,8 @@ void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job) {
   st.job = &job;
   st.savedClampZ = Clamp(machine).z;
   st.startJob = job.JobFileName;
+  std::string writer;
+  FindWriteProgram(writer);
   if (machine.machineType != 2) {
     ShowErrorText(kOnlyMcgText);
     return;
@@ -331,7 +348,7 @@ void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job) {
     if (CloseRequested) break;
     TPopupList list;
     std::string help[kPopupHelpLines];
-    BuildMenu(list, help);
+    BuildProbeAndMillMenu(list, help, !writer.empty());
     ShowPopupMenu(list);
     switch (list.result) {
       case 1: RunProbeAndMillSettings(); continue;
@@ -350,6 +367,12 @@ void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job) {
       case 7:
         if (AskRepeatWithDescription()) SaveProjectionAsDrawing(ReadProjectionDescription());
         continue;
+      case kProbeMillHelpEntry:
+        if (!writer.empty()) {
+          OpenProbeAndMillDocument(writer);
+          continue;
+        }
+        break;
       default: break;
     }
     break;

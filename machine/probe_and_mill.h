@@ -18,6 +18,7 @@
 
 #include "machine/machine_job.h"
 #include "machine/machine_settings.h"
+#include "ui/popup_list.h"
 
 constexpr const char* kStoredProjectionFile = "MaschPro.TMP";
 constexpr int kProjectionDescriptionBytes = 104;
@@ -56,5 +57,9 @@ bool UseProbeAsTool99(TMachineRecord& machine);
 // exports a vector file: the records, then the current settings, tools and
 // frame; the description (at most 50 characters) as the first note line.
 bool WriteProjectionDrawing(const std::string& target, const std::string& description);
+
+// The menu's list: seven entries, and the help entry 8 when offered (a
+// writer program was found to open the menu's document "AbtFraes.DOC").
+void BuildProbeAndMillMenu(TPopupList& list, std::string (&help)[kPopupHelpLines], bool helpOffered);
 
 void RunProbeAndMillMenu(TMachineRecord& machine, TMachineJob& job);

@@ -111,25 +111,35 @@ int16_t FindTextLineAtPoint(const std::string& jobFile, int layer, double x, dou
 
 int16_t PickTextLineAtCursor(const std::string& jobFile, float& x, float& y) {
   WaitForMouseRelease();
+  // The cursor's point comes back with every answer: the editor puts a new
+  // line there after a cancel, too.
+  bool cancelled = false;
   for (;;) {
-    if (CloseRequested) return -1;
+    if (CloseRequested) {
+      cancelled = true;
+      break;
+    }
     WaitForWindowMessage();
     PollGraphicCursor();
     if (MouseButtonState == 4) {
       WaitForMouseRelease();
-      return -1;
+      cancelled = true;
+      break;
     }
     if (MouseButtonState == 2) break;
     if (PollKeyPressed()) {
       const uint8_t key = ReadNextKey();
-      if (key == 27) return -1;
+      if (key == 27) {
+        cancelled = true;
+        break;
+      }
       if (key == 0) ReadNextKey();
       else break;
     }
   }
   x = CursorPoint.x;
   y = CursorPoint.y;
-  return FindTextLineAtPoint(jobFile, -1, x, y);
+  return cancelled ? -1 : FindTextLineAtPoint(jobFile, -1, x, y);
 }
 
 bool ChooseLayerForLine(uint16_t& layer) {

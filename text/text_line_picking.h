@@ -23,7 +23,8 @@ bool IsPointInTextOutline(const TTextPlacement& placement, double x, double y);
 int16_t FindTextLineAtPoint(const std::string& jobFile, int layer, double x, double y);
 // Waits for a mouse button or key while the graphic cursor follows the
 // mouse. The right button or Esc gives -1; otherwise the line under the
-// cursor point over all layers (0 none). x, y: the cursor point.
+// cursor point over all layers (0 none). x, y: the cursor point, after a
+// cancel too (the editor puts its new line there).
 int16_t PickTextLineAtCursor(const std::string& jobFile, float& x, float& y);
 
 // The layer panel with the line's layer current for the call; layer comes

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +31,13 @@
 #include "support/probe_targets.h"
 #include "ui/common_dialogs.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/popup_list.h"
 
 namespace surface_probing_test {
 namespace {
 
 using torvtest::TMcgSurface;
+namespace fs = std::filesystem;
 
 // --- pure rules ------------------------------------------------------------------------------
 
@@ -777,6 +782,57 @@ TEST_F(SurfaceRun, TheMenuNeedsTheMcgAndTheProbeNeedsItsLength) {
   EXPECT_EQ(+m_.currentTool, 99);
   EXPECT_EQ(+m_.spindleTool, 99);
   EXPECT_FLOAT_EQ(+m_.toolPlaces[98].length, 42.5f);
+}
+
+// The menu's help entry (8, after the seven entries) is there only when a
+// writer program was found; it opens the menu's document of the program
+// folder with that writer, and the menu stays open. Without a writer the
+// place of entry 8 lies outside the list: the click starts nothing.
+TEST_F(SurfaceRun, TheHelpEntryOpensTheDocumentWithTheWriterFound) {
+  const char* pathVariable = std::getenv("PATH");
+  const std::string keptPath = pathVariable != nullptr ? pathVariable : "";
+  const fs::path bin = screen_.Dir() / "bin";
+  const fs::path opened = screen_.Dir() / "opened.txt";
+  fs::create_directory(bin);
+  fs::create_directory(screen_.Dir() / "nowriter");
+  {
+    std::ofstream writer(bin / "xdg-open");
+    writer << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << "'\n";
+  }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  // Where entry 8 of the list with the help entry lies for a list opened at
+  // the script's first mouse position (0, 0).
+  TPopupList list;
+  std::string help[kPopupHelpLines];
+  MouseX = 0;
+  MouseY = 0;
+  BuildProbeAndMillMenu(list, help, true);
+  EXPECT_EQ(list.captions[7], "Hilfe");
+  const TPopupLayout l = LayOutPopupList(list, 21, 2);
+  ASSERT_EQ(l.count, 8);
+  const std::string clickHelp = "wait 1\nclick " + std::to_string(l.right - 12) + " " +
+                                std::to_string(l.top + 4 + 24 + 7 * 21 + 10) + "\n";
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "writer found" : "no writer");
+    setenv("PATH", (found ? bin : screen_.Dir() / "nowriter").c_str(), 1);
+    fs::remove(opened);
+    MouseX = 0;
+    MouseY = 0;
+    screen_.UseScript(clickHelp + "wait 1\nkey Esc\n");
+    CloseRequested = false;  // the last script's end closed the window
+    TMachineJob job;
+    job.JobFileName = "JOB.TMP";
+    RunProbeAndMillMenu(m_, job);
+    setenv("PATH", keptPath.c_str(), 1);
+    EXPECT_EQ(job.JobFileName, "JOB.TMP");
+    ASSERT_EQ(fs::exists(opened), found) << screen_.ReadFile("transcript.txt");
+    if (found) {
+      const std::string document = screen_.ReadFile("opened.txt");
+      EXPECT_EQ(document.front(), '/') << document;
+      EXPECT_EQ(document.substr(document.size() - std::string("/AbtFraes.DOC").size()), "/AbtFraes.DOC") << document;
+    }
+  }
+  EXPECT_EQ(driver_.touches, 0);
 }
 
 // The saved projection is a whole drawing: "Datei > Öffnen" loads it

@@ -144,6 +144,43 @@ TEST_F(ProfileMenu, ACancelledFrameFormChangesNothing) {
   EXPECT_EQ(std::memcmp(&area, &LayoutArea, sizeof area), 0);
 }
 
+// A curve saved as a profile: one whose lowest point lies off the origin
+// offers the move there; yes saves it moved, no as it was, and a curve at
+// the origin is saved without the question.
+TEST_F(ProfileMenu, ACurveOffTheOriginIsOfferedTheMoveBeforeItIsSaved) {
+  const struct {
+    const char* what;
+    float x0, y0;
+    const char* answer;
+    bool asked;
+    float savedX, savedY;
+  } cases[] = {
+      {"lowest point (3, 2), yes", 3, 2, "key y\n", true, 0, 0},
+      {"lowest point (3, 2), no", 3, 2, "key n\n", true, 3, 2},
+      {"at the origin", 0, 0, "", false, 0, 0},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "OUT" + std::to_string(++k) + ".PLI";
+    const int asked = Count("Kurve liegt nicht im Nullpunkt.");
+    Put("VekAR1.TMP", CurveBytes({{11, c.x0, c.y0 + 1, 0}, {10, c.x0 + 2, c.y0, 0}, {10, c.x0 + 5, c.y0 + 3, 0}}, 13));
+    StoreHoldsData = 1;
+    Script("text " + name + "\nkey Enter\n" + c.answer);
+    SaveSelectionAsProfile("VekAR1.TMP");
+    EXPECT_EQ(Count("Kurve liegt nicht im Nullpunkt.") - asked, c.asked ? 1 : 0) << Transcript();
+    // A point file: type, x and y, 9 bytes a point.
+    const std::string bytes = Get(name);
+    ASSERT_EQ(bytes.size(), 27u) << Transcript();
+    std::vector<TPointRecord> saved(3);
+    std::memcpy(saved.data(), bytes.data(), bytes.size());
+    EXPECT_FLOAT_EQ(saved[0].x, c.savedX);
+    EXPECT_FLOAT_EQ(saved[0].y, c.savedY + 1);
+    EXPECT_FLOAT_EQ(saved[1].x, c.savedX + 2);
+    EXPECT_FLOAT_EQ(saved[1].y, c.savedY);
+  }
+}
+
 // --- conversion --------------------------------------------------------------------------------------
 
 TEST_F(ProfileMenu, ConversionTakesSuffixesParameterRecordsAndTheCut) {

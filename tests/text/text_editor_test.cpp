@@ -28,6 +28,7 @@
 #include "text/text_paragraphs.h"
 #include "text/text_placement.h"
 #include "text/text_sign_entries.h"
+#include "view/cursor_tracking.h"
 
 namespace text_editor_test {
 
@@ -575,6 +576,40 @@ TEST(TextLinePicking, ALineOnACircleIsHitInsideItsBand) {
   EXPECT_EQ(FindTextLineAtPoint("HS01.TMP", -1, 100, 100), 0) << "the circle's centre";
   EXPECT_EQ(FindTextLineAtPoint("HS01.TMP", -1, 100, 38), 0) << "beyond the band";
   EXPECT_EQ(FindTextLineAtPoint("HS01.TMP", -1, 100, 155), 0) << "the top of the circle";
+}
+
+// A click beside every line, a right click and Esc all give the cursor's
+// point: the editor puts its new line there (the right click and Esc with
+// -1, the left click with no line hit).
+TEST(TextLinePicking, ARightClickOrEscGivesMinusOneAndTheCursorPoint) {
+  const struct {
+    const char* what;
+    std::string input;
+    int16_t result;
+  } cases[] = {
+      {"left click beside the lines", "click 300 250 left\n", 0},
+      {"right click", "click 300 250 right\n", -1},
+      {"Esc", "key Esc\n", -1},
+  };
+  TEditorScreen screen;
+  screen.WriteJob({Line("Torv", 20, 40)});
+  float leftX = 0, leftY = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.UseScript("move 300 250\nwait 1\n" + c.input);
+    float x = -777, y = -777;
+    EXPECT_EQ(PickTextLineAtCursor("HS01.TMP", x, y), c.result);
+    EXPECT_EQ(x, CursorPoint.x);
+    EXPECT_EQ(y, CursorPoint.y);
+    if (c.result == 0) {
+      leftX = x;
+      leftY = y;
+      EXPECT_NE(x, -777.0f);
+    } else {
+      EXPECT_EQ(x, leftX) << "where the left click took its point";
+      EXPECT_EQ(y, leftY);
+    }
+  }
 }
 
 // --- the frame line of "Text in Grafik" -----------------------------------------------------
