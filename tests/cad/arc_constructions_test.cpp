@@ -444,12 +444,8 @@ TEST(ArcCommands, HalfCircleWrittenOnlyOnAConfirmedEntry) {
 
 TEST(ArcCommands, ArcPopupRunsTheArcByNumbers) {
   TLineScreen screen;
-  screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 0)});
-  MouseX = 300;
-  MouseY = 300;
-  TPopupList list;
   std::string help[kPopupHelpLines];
-  FillArcKindPopup(list, help);
+  const TPopupList list = ArcPopupAfterAStart(screen, help);
   EXPECT_LE(list.captions[0].size(), 19u);
   screen.UseScript(PopupEntryClick(list, 2) + TLineScreen::Typed("10 0 90"));
   screen.Run(133);

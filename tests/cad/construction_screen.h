@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cad/arc_constructions.h"
 #include "cad/construction_frame.h"
 #include "cad/snapping.h"
 #include "frame/param_file.h"
@@ -110,6 +111,17 @@ inline std::string PopupEntryClick(TPopupList list, int entry) {
   const TPopupLayout l = LayOutPopupList(list, 21, 2);
   const int y = l.top + 4 + (list.title.empty() ? 0 : 24) + (entry - 1) * 21 + 10;
   return "wait 1\nclick " + std::to_string(l.right - 12) + " " + std::to_string(y) + "\n";
+}
+
+// The arc kind popup (its help lines in `help`) as it opens with the mouse
+// at (300, 300), after a contour start at (10, 0) on the current layer.
+inline TPopupList ArcPopupAfterAStart(const TLineScreen& screen, std::string (&help)[kPopupHelpLines]) {
+  screen.Write(GetCurrentLayerFileName(), {TVectorRecord{kRecContourStart, 10, 0, 0}});
+  MouseX = 300;
+  MouseY = 300;
+  TPopupList list;
+  FillArcKindPopup(list, help);
+  return list;
 }
 
 // Whether a message box showed the text (its first characters, plain ASCII).

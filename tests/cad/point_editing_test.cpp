@@ -12,6 +12,7 @@
 #include "cad/contour_editing.h"
 #include "model/layer_files.h"
 #include "model/nearest_search.h"
+#include "tests/cad/geometry_test_support.h"
 #include "support/store_test_support.h"
 
 namespace point_editing_test {
@@ -19,18 +20,11 @@ namespace point_editing_test {
 namespace {
 
 using TRecs = std::vector<TVectorRecord>;
+using geomtest::Rec;
 
-TVectorRecord R(uint8_t type, float x, float y, float z = 0) {
-  TVectorRecord r{};
-  r.type = type;
-  r.x = x;
-  r.y = y;
-  r.z = z;
-  return r;
-}
-TVectorRecord S(float x, float y, float z = 0) { return R(kRecContourStart, x, y, z); }
-TVectorRecord L(float x, float y) { return R(kRecLinePoint, x, y); }
-TVectorRecord H(float x, float y, float z) { return R(kRec3DPoint, x, y, z); }
+TVectorRecord S(float x, float y, float z = 0) { return Rec(kRecContourStart, x, y, z); }
+TVectorRecord L(float x, float y) { return Rec(kRecLinePoint, x, y); }
+TVectorRecord H(float x, float y, float z) { return Rec(kRec3DPoint, x, y, z); }
 
 TRecs Square() { return {S(0, 0), L(10, 0), L(10, 10), L(0, 10), L(0, 0)}; }
 
@@ -110,7 +104,7 @@ TEST(PointEditingTest, WindowDeletionRewritesEachContourOnItsOwn) {
       // A start outside the window: only the other points go.
       {"inner point", {S(5, 5), L(0, 0), L(9, 5)}, {S(5, 5), L(9, 5)}},
       // A contour left with one record is dropped, other records go too.
-      {"one left", {S(0, 0), L(5, 5), R(kRecLayer, 1, 0), S(7, 7), L(8, 8)}, {S(7, 7), L(8, 8)}},
+      {"one left", {S(0, 0), L(5, 5), Rec(kRecLayer, 1, 0), S(7, 7), L(8, 8)}, {S(7, 7), L(8, 8)}},
       // A kept 3D point that becomes the start keeps its height as the pair.
       {"3D first", {S(0, 0), H(5, 0, 2), L(9, 0)}, {S(5, 0), H(5, 0, 2), L(9, 0)}},
       {"bounds included", {S(1, 1), L(5, 5), L(-1, 3)}, {S(5, 5), L(-1, 3)}},

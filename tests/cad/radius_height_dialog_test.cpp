@@ -164,12 +164,8 @@ TEST(ArcDialog, ThirdValueOnlyWhenOffered) {
 
 TEST(ArcDialog, ArcPopupDrawsTheArcByRadiusAndHeight) {
   TLineScreen screen;
-  screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 0)});
-  MouseX = 300;
-  MouseY = 300;
-  TPopupList list;
   std::string help[kPopupHelpLines];
-  FillArcKindPopup(list, help);
+  const TPopupList list = ArcPopupAfterAStart(screen, help);
   screen.UseScript(PopupEntryClick(list, 3) +
                    uitest::Paced("key Enter\ntext 10\nkey Enter\ntext 2\nkey Enter\nkey F1\n"));
   screen.Run(133);

@@ -96,6 +96,16 @@ TShapeBoxParams Box(float w, float h, float corner, uint8_t reference, float x, 
   return p;
 }
 
+// A circular slot about its circle's centre; the other fields 0.
+TSlotParams CentredSlot(float radius, float width) {
+  TSlotParams p;
+  std::memset(&p, 0, sizeof p);
+  p.reference = kSlotAtCentre;
+  p.radius = radius;
+  p.width = width;
+  return p;
+}
+
 class ShapeGenerators : public ::testing::Test {
  protected:
   TArcSettings arcs_{16, 3.8f, 60.0f};
@@ -160,11 +170,7 @@ TEST_F(ShapeGenerators, CircularSlotSpansItsAngleWithItsEnds) {
 }
 
 TEST_F(ShapeGenerators, CircularSlotValuesByModeAndImpossibleSlotsRefused) {
-  TSlotParams base;
-  std::memset(&base, 0, sizeof base);
-  base.reference = kSlotAtCentre;
-  base.radius = 50;
-  base.width = 10;
+  TSlotParams base = CentredSlot(50, 10);
   base.middle = 90;
   base.span = 90;
   base.start = 135;
@@ -416,11 +422,7 @@ TEST_F(ShapeDialogs, RhombusFormBuildsFromTheTypedValues) {
 }
 
 TEST_F(ShapeDialogs, CircularSlotWiderThanItsCircleIsRefusedAndTheDialogGoesOn) {
-  TSlotParams p;
-  std::memset(&p, 0, sizeof p);
-  p.reference = kSlotAtCentre;
-  p.radius = 4;
-  p.width = 10;
+  TSlotParams p = CentredSlot(4, 10);
   p.mode = kSlotMiddleSpan;
   p.middle = 90;
   p.span = 90;
@@ -441,11 +443,7 @@ TEST_F(ShapeDialogs, CircularSlotWiderThanItsCircleIsRefusedAndTheDialogGoesOn) 
 }
 
 TEST_F(ShapeDialogs, CircularSlotModeKeysAndCancel) {
-  TSlotParams p;
-  std::memset(&p, 0, sizeof p);
-  p.reference = kSlotAtCentre;
-  p.radius = 50;
-  p.width = 10;
+  TSlotParams p = CentredSlot(50, 10);
   p.mode = kSlotMiddleSpan;
   p.start = 135;
   p.end = 45;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/crlf_lines.h"
+
 namespace hpgltest {
 
 namespace fs = std::filesystem;
@@ -42,20 +44,7 @@ inline void CheckGolden(const std::string& name, const std::string& text) {
 }
 
 // The lines of a CR LF text.
-inline std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(at));
-      break;
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+inline std::vector<std::string> Lines(const std::string& text) { return torvtest::SplitCrLf(text); }
 
 // Runs a program with an argument list (no shell); stdout to a file. Returns the exit code.
 inline int RunProgram(const std::vector<std::string>& args, const fs::path& out) {

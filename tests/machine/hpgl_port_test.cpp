@@ -60,10 +60,7 @@ class HpglPortTest : public HpglTest {
  protected:
   void SetUp() override {
     HpglTest::SetUp();
-    ASSERT_TRUE(sim_.Ready());
-    std::error_code ec;
-    fs::create_symlink(sim_.SlavePath(), screen_.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(sim_.LinkAt(screen_.Dir() / "COM1"), "");
     SetArcTolerance(0.05f);
     WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
     gRecords = 0;

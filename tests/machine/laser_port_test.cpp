@@ -42,10 +42,7 @@ class LaserPortTest : public HpglTest {
  protected:
   void SetUp() override {
     HpglTest::SetUp();
-    ASSERT_TRUE(sim_.Ready());
-    std::error_code ec;
-    fs::create_symlink(sim_.SlavePath(), screen_.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(sim_.LinkAt(screen_.Dir() / "COM1"), "");
     savedArea_ = LayoutArea;
     LayoutArea.minCorner = {1, 0, 0};
     LayoutArea.maxCorner = {5, 3000, 1000};

@@ -606,10 +606,7 @@ class TStoppedDriverTest : public ::testing::TestWithParam<TParam> {
  protected:
   void SetUpDriver(uint8_t machineType, uint8_t handshake) {
     params.Install();
-    ASSERT_TRUE(sim.Ready());
-    std::error_code ec;
-    std::filesystem::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(sim.LinkAt(screen.Dir() / "COM1"), "");
     McgFreeDriverState();
     SetMachineDefaults(r);
     r.machineType = machineType;

@@ -33,10 +33,8 @@ class MenuOnPty : public RunTest {
  protected:
   void SetUp() override {
     RunTest::SetUp();
-    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(sim.LinkAt(screen.Dir() / "COM1"), "");
     std::error_code ec;
-    fs::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
     fs::copy_file(fs::path(TORV_BINARY_DIR) / kMenuTextFileName, screen.Dir() / kMenuTextFileName, ec);
     OpenMenuTextFile();
     EnsureMenuTables();

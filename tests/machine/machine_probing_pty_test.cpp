@@ -31,10 +31,7 @@ class ProbeOnPty : public RunTest {
   void SetUp() override {
     RunTest::SetUp();
     McgFreeDriverState();
-    ASSERT_TRUE(sim.Ready());
-    std::error_code ec;
-    fs::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(sim.LinkAt(screen.Dir() / "COM1"), "");
     workpiece.blocks.push_back({10, 20, 110, 80});
     workpiece.bores.push_back({85, 50, 9});
     workpiece.bosses.push_back({200, 100, 25});

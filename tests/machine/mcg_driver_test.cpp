@@ -72,10 +72,7 @@ class McgOnPty : public RunTest {
   void SetUp() override {
     RunTest::SetUp();
     McgFreeDriverState();
-    ASSERT_TRUE(sim.Ready());
-    std::error_code ec;
-    fs::create_symlink(sim.SlavePath(), screen.Dir() / "COM1", ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(sim.LinkAt(screen.Dir() / "COM1"), "");
     sim.ModelMcgController(model);
     SerialWaitMessageDelay = 200;
     m = McgMachine();

@@ -22,6 +22,7 @@
 #include "nc_fixed_clock.h"
 #include "nc_gcode_reader.h"
 #include "platform/files.h"
+#include "support/crlf_lines.h"
 
 namespace nc_file_driver_test {
 
@@ -81,20 +82,7 @@ class NcFileRun : public RunTest {
     RunMachineJob(job, true, m);
     return screen.ReadFile("AUSGABE.TXT");
   }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) {
-        lines.push_back(text.substr(at));
-        break;
-      }
-      lines.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    return lines;
-  }
+  static std::vector<std::string> Lines(const std::string& text) { return torvtest::SplitCrLf(text); }
 };
 
 TEST_F(NcFileRun, EveryDialectWritesItsGolden) {

@@ -39,24 +39,11 @@ struct TLayoutArea {
 // from (10, 20) to (110, 60) and 3 mm deep, two tools (stations 1 and 2),
 // no block numbers.
 std::unique_ptr<TNcWriterState> HeadState(int dialect) {
-  auto st = nctest::MakeState(dialect, 0);
-  st->Machine.CurrentDialect = static_cast<int16_t>(dialect);
-  st->Machine.StartX = 5.0f;
-  st->Machine.StartY = 6.0f;
-  st->ProgramName = "TEIL1";
-  st->FirstToolStation = 1;
-  st->FirstToolSpeed = 18000.0f;
-  st->FirstToolClearance = 2.0f;
-  st->FirstToolName = "STICHEL 30  ";
-  st->FirstContourStart = {11, 12.5f, 7.25f, 0.0f};
+  auto st = nctest::FirstToolState(dialect);
   st->ExtentMin = {1, 10.0f, 20.0f, -3.0f};
   st->ExtentMax = {5, 110.0f, 60.0f, 0.0f};
-  st->ToolTable.assign(kNcToolTableSize, TToolRecord{});
-  st->ToolTable[0].changeStation = 1;
   st->ToolTable[0].tipRadius = 1.5f;
   st->ToolTable[0].plungeDepth = 2.0f;
-  st->ToolTable[1].changeStation = 2;
-  st->ToolCount = 2;
   return st;
 }
 

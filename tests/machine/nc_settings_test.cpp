@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/param_file.h"
@@ -240,28 +241,22 @@ struct TImage {
 };
 
 std::vector<uint8_t> ExpectedDefaults(const std::string& root) {
+  // Offset and value of each byte, word and float field.
+  constexpr std::pair<int, uint8_t> kBytes[] = {{32, 1}, {1586, 1}, {1587, 2}, {1592, 1}, {1593, 1}};
+  constexpr std::pair<int, int16_t> kWords[] = {{33, 0},    {35, 10},  {37, 4},    {1580, 16},
+                                                {1582, 0},  {1584, 1}, {1588, 0},  {1590, 1}};
+  constexpr std::pair<int, float> kFloats[] = {{20, 10.0f}, {24, 10.0f}, {6635, 0.0f}};
   TImage m;
-  m.Float(20, 10.0f);
-  m.Float(24, 10.0f);
-  m.Byte(32, 1);
-  m.Word(33, 0);
-  m.Word(35, 10);
-  m.Word(37, 4);
+  for (const auto& [o, v] : kBytes) m.Byte(o, v);
+  for (const auto& [o, v] : kWords) m.Word(o, v);
+  for (const auto& [o, v] : kFloats) m.Float(o, v);
   m.Long(39, 999999);
   m.Str(300, "C:\\Programme\\VazEzuz\\EtOpen.EXE");
   for (int o : {556, 812, 1068, 1324, 1594}) m.Str(o, root);
-  m.Word(1580, 16);
-  m.Word(1582, 0);
-  m.Word(1584, 1);
-  m.Byte(1586, 1);
-  m.Byte(1587, 2);
-  m.Word(1588, 0);
-  m.Word(1590, 1);
-  m.Byte(1592, 1);
-  m.Byte(1593, 1);
   m.Str(1850, "TXT");
   m.Str(1854, "G90 G40 G17");
   m.Str(1871, "%");
+  // The 101 dialects: a caption each and a record of 25 bytes.
   for (int d = 0; d <= 100; ++d) {
     std::string caption = d < 100 ? kCaptions[d] : "";
     caption.resize(21, ' ');
@@ -271,15 +266,9 @@ std::vector<uint8_t> ExpectedDefaults(const std::string& root) {
     m.Byte(r + 1, d == 8 ? 3 : d == 39 ? 4 : 1);
     m.Byte(r + 2, d == 39 ? 3 : d == 60 ? 4 : 2);
     m.Byte(r + 3, d == 39 ? 1 : 0);
-    m.Byte(r + 4, 1);
-    m.Float(r + 5, 1.0f);
-    m.Float(r + 9, 1.0f);
-    m.Float(r + 13, 1.0f);
-    m.Float(r + 17, 0.0f);
-    m.Byte(r + 23, 1);
-    m.Byte(r + 24, 2);
+    for (const auto& [o, v] : {std::pair<int, uint8_t>{4, 1}, {23, 1}, {24, 2}}) m.Byte(r + o, v);
+    for (const auto& [o, v] : {std::pair<int, float>{5, 1.0f}, {9, 1.0f}, {13, 1.0f}, {17, 0.0f}}) m.Float(r + o, v);
   }
-  m.Float(6635, 0.0f);
   return m.b;
 }
 

@@ -23,21 +23,8 @@ using nctest::Buffered;
 // first tool 1 at 18000 rpm with a clearance of 2 mm, coolant on, type-158
 // value 1.5, two tools (stations 1 and 2), no block numbers.
 std::unique_ptr<TNcWriterState> SetupState(int dialect) {
-  auto st = nctest::MakeState(dialect, 0);
-  st->Machine.CurrentDialect = static_cast<int16_t>(dialect);
-  st->Machine.StartX = 5.0f;
-  st->Machine.StartY = 6.0f;
-  st->ProgramName = "TEIL1";
-  st->FirstToolStation = 1;
-  st->FirstToolSpeed = 18000.0f;
-  st->FirstToolClearance = 2.0f;
-  st->FirstToolName = "STICHEL 30  ";
-  st->FirstContourStart = {11, 12.5f, 7.25f, 0.0f};
+  auto st = nctest::FirstToolState(dialect);
   st->ZCorrection = 1.5f;
-  st->ToolTable.assign(kNcToolTableSize, TToolRecord{});
-  st->ToolTable[0].changeStation = 1;
-  st->ToolTable[1].changeStation = 2;
-  st->ToolCount = 2;
   return st;
 }
 

@@ -20,6 +20,28 @@ inline std::unique_ptr<TNcWriterState> MakeState(int dialect, int16_t numbering 
   return st;
 }
 
+// The state the head and set-up blocks are written from: start position
+// (5, 6), program "TEIL1", first contour at (12.5, 7.25), first tool 1
+// ("STICHEL 30") at 18000 rpm with a clearance of 2 mm, two tools at
+// stations 1 and 2.
+inline std::unique_ptr<TNcWriterState> FirstToolState(int dialect) {
+  auto st = MakeState(dialect, 0);
+  st->Machine.CurrentDialect = static_cast<int16_t>(dialect);
+  st->Machine.StartX = 5.0f;
+  st->Machine.StartY = 6.0f;
+  st->ProgramName = "TEIL1";
+  st->FirstToolStation = 1;
+  st->FirstToolSpeed = 18000.0f;
+  st->FirstToolClearance = 2.0f;
+  st->FirstToolName = "STICHEL 30  ";
+  st->FirstContourStart = {11, 12.5f, 7.25f, 0.0f};
+  st->ToolTable.assign(kNcToolTableSize, TToolRecord{});
+  st->ToolTable[0].changeStation = 1;
+  st->ToolTable[1].changeStation = 2;
+  st->ToolCount = 2;
+  return st;
+}
+
 // The buffered text (nothing flushed).
 inline std::string Buffered(const TNcWriterState& st) {
   return std::string(reinterpret_cast<const char*>(st.OutBuffer), st.OutCount);

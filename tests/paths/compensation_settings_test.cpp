@@ -60,6 +60,11 @@ class TSettingsPage : public uitest::TScreen {
     ReadCompensationSettings(s);
     return s;
   }
+  // The page answered by the script.
+  void Run(const std::string& script) {
+    uitest::NewScript(*this, script);
+    EditCompensationSettings(128, 0);
+  }
   std::vector<std::string> Journal() const { return pathstest::Lines(ReadFile("MENUREC.TXT")); }
   int MessageBoxes() const {
     int n = 0;
@@ -71,8 +76,7 @@ class TSettingsPage : public uitest::TScreen {
 TEST(CompensationSettingsPage, ValuesAreStoredAndLogged) {
   TSettingsPage page;
   // A2 40, A3 unchanged, GL yes, ÜZ 45; then OK.
-  uitest::NewScript(page, "text 40\nkey Enter\nkey Enter\ntext j\nkey Enter\ntext 45\nkey F1\n");
-  EditCompensationSettings(128, 0);
+  page.Run("text 40\nkey Enter\nkey Enter\ntext j\nkey Enter\ntext 45\nkey F1\n");
   const TCompensationSettings s = TSettingsPage::Stored();
   EXPECT_FLOAT_EQ(s.roundingAngle, 40);
   EXPECT_FLOAT_EQ(s.secondRoundingAngle, 25);
@@ -88,14 +92,12 @@ TEST(CompensationSettingsPage, ValuesAreStoredAndLogged) {
 TEST(CompensationSettingsPage, CancelLeavesBlockAndJournal) {
   TSettingsPage page;
   TCompensationSettings before = TSettingsPage::Stored();
-  uitest::NewScript(page, "text 40\nkey Enter\ntext 50\nkey Enter\ntext j\nkey Esc\n");
-  EditCompensationSettings(128, 0);
+  page.Run("text 40\nkey Enter\ntext 50\nkey Enter\ntext j\nkey Esc\n");
   const TCompensationSettings after = TSettingsPage::Stored();
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_TRUE(page.Journal().empty());
   // A number outside 5-180 is asked again; Esc then cancels the page.
-  uitest::NewScript(page, "text 200\nkey Enter\nkey Esc\nkey Esc\n");
-  EditCompensationSettings(128, 0);
+  page.Run("text 200\nkey Enter\nkey Esc\nkey Esc\n");
   EXPECT_FLOAT_EQ(TSettingsPage::Stored().roundingAngle, 25);
 }
 
@@ -112,8 +114,7 @@ TEST(CompensationSettingsPage, FlagsAnAnd28AreNeverStoredTogether) {
   {
     TSettingsPage page;
     StoreFlags(1, 1, 0);
-    uitest::NewScript(page, "text 33\nkey F1\nkey Enter\n");
-    EditCompensationSettings(128, 0);
+    page.Run("text 33\nkey F1\nkey Enter\n");
     EXPECT_EQ(TSettingsPage::Stored().flagAN, 0);
     EXPECT_EQ(TSettingsPage::Stored().flag28, 1);
     EXPECT_FLOAT_EQ(TSettingsPage::Stored().roundingAngle, 33);
@@ -124,8 +125,7 @@ TEST(CompensationSettingsPage, FlagsAnAnd28AreNeverStoredTogether) {
   {
     TSettingsPage page;
     StoreFlags(1, 1, 0);
-    uitest::NewScript(page, "text 33\nkey F1\ntext n\nkey F1\nkey Enter\n");
-    EditCompensationSettings(128, 0);
+    page.Run("text 33\nkey F1\ntext n\nkey F1\nkey Enter\n");
     const TCompensationSettings s = TSettingsPage::Stored();
     EXPECT_FLOAT_EQ(s.roundingAngle, 33) << "the values entered before the question are kept";
     EXPECT_EQ(s.flagAN, 0);
@@ -136,8 +136,7 @@ TEST(CompensationSettingsPage, FlagsAnAnd28AreNeverStoredTogether) {
   {
     TSettingsPage page;
     StoreFlags(1, 1, 0);
-    uitest::NewScript(page, "text 33\nkey F1\ntext n\nkey Esc\n");
-    EditCompensationSettings(128, 0);
+    page.Run("text 33\nkey F1\ntext n\nkey Esc\n");
     EXPECT_EQ(TSettingsPage::Stored().flagAN, 1);
     EXPECT_FLOAT_EQ(TSettingsPage::Stored().roundingAngle, 25);
     EXPECT_TRUE(page.Journal().empty());
@@ -147,15 +146,13 @@ TEST(CompensationSettingsPage, FlagsAnAnd28AreNeverStoredTogether) {
 TEST(CompensationSettingsPage, Flag29IsClearedWhen28IsSet) {
   TSettingsPage page;
   StoreFlags(0, 1, 1);
-  uitest::NewScript(page, "key F1\nkey Enter\n");
-  EditCompensationSettings(128, 0);
+  page.Run("key F1\nkey Enter\n");
   EXPECT_EQ(TSettingsPage::Stored().flag28, 1);
   EXPECT_EQ(TSettingsPage::Stored().flag29, 0);
   EXPECT_EQ(page.MessageBoxes(), 1) << "one note";
   // Flag 29 alone stays.
   StoreFlags(0, 0, 1);
-  uitest::NewScript(page, "key F1\n");
-  EditCompensationSettings(128, 0);
+  page.Run("key F1\n");
   EXPECT_EQ(TSettingsPage::Stored().flag29, 1);
   EXPECT_EQ(page.MessageBoxes(), 1);
 }
@@ -210,8 +207,7 @@ TEST(CompensationSettingsPage, ChoicesKeepTheirIndexAndUnreadableOnesAreClamped)
   s.choiceBL = 9;
   s.choiceSI = 0;
   PutParamBlock(kCompensationBlock, &s, sizeof s);
-  uitest::NewScript(page, "key F1\n");
-  EditCompensationSettings(128, 0);
+  page.Run("key F1\n");
   const TCompensationSettings after = TSettingsPage::Stored();
   EXPECT_EQ(after.reductionMode, 6);
   EXPECT_EQ(after.choiceBL, 3);

@@ -78,6 +78,14 @@ uint64_t Fnv1a(const std::string& bytes) {
   return h;
 }
 
+// The hatching of a case (its spacing, safety, angle, side, joining and
+// direction) over the rectangle given.
+template <class TCase>
+THatchParams ParamsOf(const TCase& c, float leftX, float rightX, float lowerY, float upperY) {
+  return THatchParams{.leftX = leftX, .rightX = rightX, .upperY = upperY, .lowerY = lowerY, .spacing = c.spacing,
+                      .safety = c.safety, .angle = c.angle, .inside = c.inside, .join = c.join, .oneWay = c.oneWay};
+}
+
 struct TBandCase {
   const char* name;
   int source;  // 0 letters, 1 dense strip (20 mm), 2 dense strip (0.5 mm), 3 broken letters
@@ -110,17 +118,7 @@ TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFileReader) {
       std::ofstream out(Folder() + "/SRC.H2R", std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(source.data()), std::streamsize(source.size() * sizeof(TPointRecord)));
     }
-    THatchParams params;
-    params.spacing = c.spacing;
-    params.safety = c.safety;
-    params.angle = c.angle;
-    params.inside = c.inside;
-    params.join = c.join;
-    params.oneWay = c.oneWay;
-    params.leftX = -5;
-    params.rightX = 150;
-    params.lowerY = -5;
-    params.upperY = 130;
+    THatchParams params = ParamsOf(c, -5, 150, -5, 130);
     uint8_t result = 99;
     HatchContourFile("SRC.H2R", "OUT.H2R", -1, params, 0, result);
     EXPECT_EQ(result, c.result);
@@ -198,20 +196,7 @@ struct TFormerRoadCase {
   float upperY;  // of the rectangle (inside 0): scan lines on the grid when upperY - spacing / 8 lies on it
 };
 
-THatchParams ParamsOf(const TFormerRoadCase& c) {
-  THatchParams params;
-  params.spacing = c.spacing;
-  params.safety = c.safety;
-  params.angle = c.angle;
-  params.inside = c.inside;
-  params.join = c.join;
-  params.oneWay = c.oneWay;
-  params.leftX = -10;
-  params.rightX = 260;
-  params.lowerY = -10;
-  params.upperY = c.upperY;
-  return params;
-}
+THatchParams ParamsOf(const TFormerRoadCase& c) { return ParamsOf(c, -10, 260, -10, c.upperY); }
 
 TEST_F(HatchingBandsTest, BandsGiveTheLinesOfTheFormerRoad) {
   const TFormerRoadCase cases[] = {

@@ -76,6 +76,13 @@ TEST(IslandGroups, AContourWithTwoHolesIsOneGroupOuterFirst) {
   EXPECT_TRUE(PickEngravingGroups({Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 1, 1)}, none).empty());
 }
 
+// How many 3D points of a result lie deeper than z.
+int PointsDeeperThan(const TRecords& out, float z) {
+  int n = 0;
+  for (const TVectorRecord& r : out) n += r.type == kRec3DPoint && r.z > z;
+  return n;
+}
+
 class IslandEngraving : public PathsTest {
  protected:
   void SetUp() override {
@@ -114,9 +121,7 @@ TEST_F(IslandEngraving, Mode0EngravesTheGroupByDistance) {
   WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 2, 1)});
   const TRecords out = Run(0);
   EXPECT_EQ(ErrorCode, 0);
-  int deep = 0;
-  for (const TVectorRecord& r : out) deep += r.type == kRec3DPoint && r.z > 0.5f;
-  EXPECT_GT(deep, 10);
+  EXPECT_GT(PointsDeeperThan(out, 0.5f), 10);
 }
 
 TEST_F(IslandEngraving, Mode2WithAnOuterPartWritesItsOuterPaths) {
@@ -139,9 +144,7 @@ TEST_F(IslandEngraving, Mode3CollectsBandsInward) {
   WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 0.5f, 0.3f), Rec(10, 1, 0.5f), Rec(10, 1.5f, 0.6f)});
   const TRecords out = Run(3);
   EXPECT_EQ(ErrorCode, 0);
-  int deep = 0;
-  for (const TVectorRecord& r : out) deep += r.type == kRec3DPoint && r.z > 0.1f;
-  EXPECT_GT(deep, 3);
+  EXPECT_GT(PointsDeeperThan(out, 0.1f), 3);
 }
 
 TEST_F(IslandEngraving, Mode2WithoutAnOuterPartStartsWithARoundBandInside) {
@@ -189,9 +192,7 @@ TEST_F(IslandEngraving, Mode3EngravesARoundsFirstStepWiderThanTheWidth) {
   WriteVectors("VekAR12.TMP", {Rec(11, 0, 0), Rec(10, 1, 0.5f), Rec(10, 2, 0.8f)});
   const TRecords out = Run(3);
   EXPECT_EQ(ErrorCode, 0);
-  int deep = 0;
-  for (const TVectorRecord& r : out) deep += r.type == kRec3DPoint && r.z > 0.1f;
-  EXPECT_GT(deep, 3);
+  EXPECT_GT(PointsDeeperThan(out, 0.1f), 3);
 }
 
 TEST_F(IslandEngraving, PathsLeavingTheContoursEndTheEngravingWith104) {

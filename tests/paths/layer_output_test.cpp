@@ -64,6 +64,20 @@ std::vector<uint8_t> Types(const std::vector<TVectorRecord>& records) {
 
 const std::vector<uint8_t> kHeaderTypes = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
 
+// The click on the button "OK" ("Weiter"; second from the left) of the
+// tool question with the text, as the question lays itself out.
+std::string GoOnClick(const std::string& text) {
+  std::string lines[6];
+  const int n = SplitMessageLines(text, lines);
+  const std::string captions[3] = {GetMessageText(4511, -16), GetMessageText(1494, -16),
+                                   GetMessageText(1493, -20).substr(0, 16)};
+  const std::string pictures[3] = {"Werkzeug", "OK", "Abbruch"};
+  TPictureQuestionLayout layout;
+  LayOutPictureQuestion(GetMessageText(1495, -39), lines, n, captions, pictures, layout);
+  const TBox& b = layout.boxes[2];
+  return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n";
+}
+
 class LayerOutputTest : public pathstest::LayerScreenTest {
  protected:
   void SetUp() override {
@@ -314,18 +328,8 @@ TEST_F(ToolConflictTest, OtherTipRadiusAsksAndEscStopsBeforeTheSecondLayer) {
 
 TEST_F(ToolConflictTest, OtherTipRadiusAnsweredOkGoesOn) {
   Prepare(1.0f);
-  // The "OK" button (second from the left) of the question as it lays itself out.
-  const std::string text = "Layer: 0 + 1\r\n" + GetMessageText(1496, -39) + " " + GetMessageText(1497, -39);
-  std::string lines[6];
-  const int n = SplitMessageLines(text, lines);
-  const std::string captions[3] = {GetMessageText(4511, -16), GetMessageText(1494, -16),
-                                   GetMessageText(1493, -20).substr(0, 16)};
-  const std::string pictures[3] = {"Werkzeug", "OK", "Abbruch"};
-  TPictureQuestionLayout layout;
-  LayOutPictureQuestion(GetMessageText(1495, -39), lines, n, captions, pictures, layout);
-  const TBox& ok = layout.boxes[2];
-  screen_->UseScript("click " + std::to_string((ok.x1 + ok.x2) / 2) + " " + std::to_string((ok.y1 + ok.y2) / 2) +
-                     "\n");
+  screen_->UseScript(
+      GoOnClick("Layer: 0 + 1\r\n" + GetMessageText(1496, -39) + " " + GetMessageText(1497, -39)));
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0, 1}), true, true);
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(Find(Read("OUT.TMP"), kRecPathEnd).size(), 2u);
@@ -359,18 +363,8 @@ TEST_F(LayerOutputTest, WeiterAnswersOnceForTheWholeLayer) {
   WriteToolRecord(Tool(0, 0.5f), 2);
   Write(Layer(2), Square(5, 5));
   WriteTextJob({TextLine("AB", 2), TextLine("CD", 2), TextLine("EF", 2)});
-  const std::string text = "Layer: 2  " + GetMessageText(508, -39);
-  std::string lines[6];
-  const int n = SplitMessageLines(text, lines);
-  const std::string captions[3] = {GetMessageText(4511, -16), GetMessageText(1494, -16),
-                                   GetMessageText(1493, -20).substr(0, 16)};
-  const std::string pictures[3] = {"Werkzeug", "OK", "Abbruch"};
-  TPictureQuestionLayout layout;
-  LayOutPictureQuestion(GetMessageText(1495, -39), lines, n, captions, pictures, layout);
-  const TBox& goOn = layout.boxes[2];
   // One answer only: a second question would find the script used up and stop the run.
-  screen_->UseScript("click " + std::to_string((goOn.x1 + goOn.x2) / 2) + " " +
-                     std::to_string((goOn.y1 + goOn.y2) / 2) + "\n");
+  screen_->UseScript(GoOnClick("Layer: 2  " + GetMessageText(508, -39)));
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({2}), true, true);
   EXPECT_EQ(ErrorCode, 0);
   const auto out = Read("OUT.TMP");

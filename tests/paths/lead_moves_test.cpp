@@ -56,6 +56,15 @@ size_t CountType(const TRecords& r, uint8_t type) {
 
 using LeadMoves = PathsTest;
 
+// The rectangle 40 x 30 from (0, 0) counter-clockwise with a holding tab on
+// its last stretch: from (0, 4) down the left side to the start, raised to
+// z 1.
+TRecords TabbedRectangle() {
+  return {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
+          Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
+          Rec(kRec3DPoint, 0, 0, 1.0f)};
+}
+
 // Picked at (20, 0) on the lower side, travelling +x: side 1 puts the arc
 // centre on the right (below, y -3), side 2 on the left (above, y +3).
 TEST_F(LeadMoves, TheSideDecidesWhereTheArcCentreLies) {
@@ -114,11 +123,7 @@ TEST_F(LeadMoves, APickOnTheFirstSegmentStartsWithItsEnd) {
 // to the start at depth 1.0 of 2) keeps its points through the lead, and
 // the path steps down at the start before it goes on at depth.
 TEST_F(LeadMoves, ATabSetBeforeIsKept) {
-  // The tab runs along the last stretch: from (0, 4) down the left side to
-  // the start.
-  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
-                      Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
-                      Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const TRecords contour = TabbedRectangle();
   for (int16_t kind : {1, 2}) {
     SCOPED_TRACE(kind);
     TRecords out;
@@ -138,9 +143,7 @@ TEST_F(LeadMoves, ATabSetBeforeIsKept) {
 // The tab of the contour above runs from (0, 4) to (0, 0) at z 1 (depth 2):
 // an attach point there would put the tool at depth in the tab.
 TEST_F(LeadMoves, AnAttachPointInATabsStretchIsTold) {
-  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
-                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
-                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const TRecords contour = TabbedRectangle();
   struct TCase {
     int32_t i;
     double fx, fy;
@@ -186,9 +189,7 @@ std::string FirstSlope(const TRecords& path, double depth) {
 // after the start, on the first segment, runs round to the tab, down at the
 // start and on at depth to F (not down a slope from the tab's top to F).
 TEST_F(LeadMoves, ALeadAfterATabsEndStepsDownAtTheStart) {
-  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
-                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
-                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const TRecords contour = TabbedRectangle();
   for (int16_t kind : {1, 2}) {
     SCOPED_TRACE(kind);
     TRecords out;
@@ -211,9 +212,7 @@ TEST_F(LeadMoves, ALeadAfterATabsEndStepsDownAtTheStart) {
 // A ramp (kind 3, 6.9 mm back along the contour) from the tab's end would
 // run down through the tab: refused with 7800.
 TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
-  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
-                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
-                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const TRecords contour = TabbedRectangle();
   const struct {
     int32_t i;
     double px, py;
@@ -265,9 +264,7 @@ TEST_F(LeadMoves, APickAtATabsEndAttachesBesideIt) {
 // through the tab's stretch (the left side, (0, 4) to (0, 0) at z 1 of 2)
 // below its top it is refused with 7800 and builds nothing.
 TEST_F(LeadMoves, ARampDownThroughATabIsRefused) {
-  const TRecords contour = {Rec(kRecContourStart, 0, 0), Rec(kRecLinePoint, 40, 0), Rec(kRecLinePoint, 40, 30),
-                            Rec(kRecLinePoint, 0, 30),   Rec(kRecLinePoint, 0, 4),  Rec(kRec3DPoint, 0, 4, 1.0f),
-                            Rec(kRec3DPoint, 0, 0, 1.0f)};
+  const TRecords contour = TabbedRectangle();
   const struct {
     double fx;
     float angle;  // ramp length 2 x 2 tan(90 - angle): 6.9 at 30 degrees, 0.7 at 80

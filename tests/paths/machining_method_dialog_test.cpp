@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../ui/paced_script.h"
@@ -43,6 +45,11 @@ TToolRecord EndMill(float r, int16_t station = 1) {
   t.shankRadius = 10.0f;
   t.changeStation = station;
   return t;
+}
+
+// End mills at their places: place and tip radius.
+void WriteEndMills(std::initializer_list<std::pair<int16_t, float>> mills) {
+  for (const auto& [place, r] : mills) WriteToolRecord(EndMill(r), place);
 }
 
 // The click that picks entry (1-based) of the letter popup of row k (0-9)
@@ -111,8 +118,7 @@ class MethodDialogTest : public pathstest::DialogScreenTest {
 };
 
 TEST_F(MethodDialogTest, ConfirmedValuesAreStoredAndHandedBack) {
-  WriteToolRecord(EndMill(0.5f), 3);
-  WriteToolRecord(EndMill(1.5f), 7);
+  WriteEndMills({{3, 0.5f}, {7, 1.5f}});
   SetMethod({{3, '3'}});
   const auto before = TScreen::Pixels();
   // Row 1: Enter keeps tool 3, method '2' typed; row 2: tool 7 and '2';
@@ -141,8 +147,7 @@ TEST_F(MethodDialogTest, ConfirmedValuesAreStoredAndHandedBack) {
 }
 
 TEST_F(MethodDialogTest, EnterOnALetterOpensItsPopup) {
-  WriteToolRecord(EndMill(0.5f), 3);
-  WriteToolRecord(EndMill(1.5f), 7);
+  WriteEndMills({{3, 0.5f}, {7, 1.5f}});
   SetMethod({{3, '2'}, {7, '3'}});
   struct TCase {
     int entry;
@@ -166,9 +171,7 @@ TEST_F(MethodDialogTest, EscStoresNothing) {
 }
 
 TEST_F(MethodDialogTest, ToolNumbersOutOfRangeAreAskedAgainAndBlankKeepsTheTool) {
-  WriteToolRecord(EndMill(0.5f), 3);
-  WriteToolRecord(EndMill(1.0f), 4);
-  WriteToolRecord(EndMill(2.0f), 5);
+  WriteEndMills({{3, 0.5f}, {4, 1.0f}, {5, 2.0f}});
   SetMethod({{3, '2'}, {5, '2'}, {3, '2'}});
   // Row 1: 250 is refused and asked again, then 4 is taken; row 2: a blank
   // entry keeps tool 5; row 3: -1 clears the tool.
@@ -182,11 +185,7 @@ TEST_F(MethodDialogTest, ToolNumbersOutOfRangeAreAskedAgainAndBlankKeepsTheTool)
 }
 
 TEST_F(MethodDialogTest, CheckResultsShowTheirMessagesAndKeepTheDialogOpen) {
-  WriteToolRecord(EndMill(0.5f), 10);
-  WriteToolRecord(EndMill(1.0f), 11);
-  WriteToolRecord(EndMill(1.0f), 12);
-  WriteToolRecord(EndMill(2.0f), 13);
-  WriteToolRecord(EndMill(0.8f), 14);
+  WriteEndMills({{10, 0.5f}, {11, 1.0f}, {12, 1.0f}, {13, 2.0f}, {14, 0.8f}});
   struct TCase {
     const char* what;
     std::vector<TRowSpec> rows;
@@ -212,9 +211,7 @@ TEST_F(MethodDialogTest, CheckResultsShowTheirMessagesAndKeepTheDialogOpen) {
 }
 
 TEST_F(MethodDialogTest, MethodsThatPass) {
-  WriteToolRecord(EndMill(0.5f), 10);
-  WriteToolRecord(EndMill(1.0f), 11);
-  WriteToolRecord(EndMill(2.0f), 13);
+  WriteEndMills({{10, 0.5f}, {11, 1.0f}, {13, 2.0f}});
   struct TCase {
     const char* what;
     std::vector<TRowSpec> rows;
@@ -234,10 +231,7 @@ TEST_F(MethodDialogTest, MethodsThatPass) {
 }
 
 TEST_F(MethodDialogTest, RadiiNotGrowingAsksAndYesCloses) {
-  WriteToolRecord(EndMill(0.5f), 10);
-  WriteToolRecord(EndMill(1.0f), 11);
-  WriteToolRecord(EndMill(1.0f), 12);
-  WriteToolRecord(EndMill(2.0f), 13);
+  WriteEndMills({{10, 0.5f}, {11, 1.0f}, {12, 1.0f}, {13, 2.0f}});
   struct TCase {
     const char* what;
     std::vector<TRowSpec> rows;
@@ -271,8 +265,7 @@ TEST_F(MethodDialogTest, TooDeepTipOffsetIsCutToTheTipRadius) {
 }
 
 TEST_F(MethodDialogTest, RestrictFlagTurnsThreeAndAIntoTwoAndOffersOnlyTwoAndE) {
-  WriteToolRecord(EndMill(0.5f), 10);
-  WriteToolRecord(EndMill(1.0f), 11);
+  WriteEndMills({{10, 0.5f}, {11, 1.0f}});
   SetMethod({{10, 'A'}, {11, '3'}});
   // On row 1's letter '3' and 'A' are not offered; 'E' is, then '2' again.
   const bool ok = Run("key Enter\ntext 3\ntext A\ntext E\nkey Up\ntext 3\ntext 2\nkey F1\n", true);
@@ -285,8 +278,7 @@ TEST_F(MethodDialogTest, RestrictFlagTurnsThreeAndAIntoTwoAndOffersOnlyTwoAndE) 
 }
 
 TEST_F(MethodDialogTest, ValueAIsHeldBetweenRAndHundredR) {
-  WriteToolRecord(EndMill(0.5f), 10);
-  WriteToolRecord(EndMill(1.0f), 11);
+  WriteEndMills({{10, 0.5f}, {11, 1.0f}});
   struct TCase {
     char clearing;
     float valueA;
@@ -311,8 +303,7 @@ std::string ClickOn(const TBox& box) {
 }
 
 TEST_F(MethodDialogTest, MethodFileLoadedThroughTheStampMenu) {
-  WriteToolRecord(EndMill(0.5f), 12);
-  WriteToolRecord(EndMill(1.0f), 13);
+  WriteEndMills({{12, 0.5f}, {13, 1.0f}});
   SetMethod({{12, '2'}, {13, '3'}}, 'K');
   const std::string folder = plat::DosPathOf(screen_->Dir().string()) + "\\";
   uint8_t folderBlock[256] = {};

@@ -86,12 +86,7 @@ class MillingPathTest : public pathstest::DialogScreenTest {
     pathstest::DialogScreenTest::SetUp();
     HighestLayer = 20;
     CurrentLayer = 2;
-    TToolRecord tool;
-    SetToolRecordDefaults(tool, 4);
-    tool.plungeDepth = 1.0f;
-    tool.tipRadius = 0.5f;
-    tool.changeStation = 1;
-    WriteToolRecord(tool, 5);
+    WriteTool(5, 0.5f);
     settings_ = MakeDefaultMillingPathSettings();
     settings_.tool = 5;
     settings_.layer = 16;
@@ -103,6 +98,15 @@ class MillingPathTest : public pathstest::DialogScreenTest {
     pathstest::RestoreView(view_);
     StoreHoldsData = 0;
     pathstest::DialogScreenTest::TearDown();
+  }
+  // A tool of plunge depth 1 at its place, station 1.
+  static void WriteTool(int16_t place, float tipRadius) {
+    TToolRecord tool;
+    SetToolRecordDefaults(tool, 4);
+    tool.plungeDepth = 1.0f;
+    tool.tipRadius = tipRadius;
+    tool.changeStation = 1;
+    WriteToolRecord(tool, place);
   }
   static void Write(const std::string& name, const std::vector<TVectorRecord>& records) {
     WriteVectorRecords(name, records.data(), records.size(), false);
@@ -127,6 +131,15 @@ class MillingPathTest : public pathstest::DialogScreenTest {
     Write(BuildLayerFileName(16), {});
     uitest::NewScript(*screen_, script);
     RunMillingPathCommand();
+  }
+  // The dialog on block 32 from settings_, answered by the script: the
+  // settings and the tool it gives, and its exit code.
+  uint8_t EditSettings(const std::string& script, TMillingPathSettings& s, TToolRecord& tool) {
+    WriteMillingPathSettings(settings_);
+    uitest::NewScript(*screen_, script);
+    uint8_t exitCode = 0;
+    EditMillingPathSettings(s, tool, exitCode);
+    return exitCode;
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
   TMillingPathSettings settings_;
@@ -168,13 +181,9 @@ TEST_F(MillingPathTest, ContoursGoIntoTheTargetLayerUnderTheToolHeader) {
 TEST_F(MillingPathTest, WithoutHeaderThePathStandsAloneAndNoToolIsGiven) {
   settings_.writeHeader = 'N';
   settings_.kind = kPathAlongContours;
-  WriteMillingPathSettings(settings_);
-  uitest::NewScript(*screen_, "key F1\n");
   TMillingPathSettings s;
   TToolRecord tool;
-  uint8_t exitCode = 0;
-  EditMillingPathSettings(s, tool, exitCode);
-  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(EditSettings("key F1\n", s, tool), kMillingDialogConfirmed);
   EXPECT_EQ(s.tool, -1);
   TMillingPathSettings stored;
   ReadMillingPathSettings(stored);
@@ -219,13 +228,9 @@ TEST_F(MillingPathTest, WidthFieldLimitsFollowTheKind) {
     SCOPED_TRACE(c.typed);
     settings_.kind = c.kind;
     settings_.width = 1.0f;
-    WriteMillingPathSettings(settings_);
-    uitest::NewScript(*screen_, std::string(kClickWidth) + c.typed + "key F1\n");
     TMillingPathSettings s;
     TToolRecord tool;
-    uint8_t exitCode = 0;
-    EditMillingPathSettings(s, tool, exitCode);
-    EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+    EXPECT_EQ(EditSettings(std::string(kClickWidth) + c.typed + "key F1\n", s, tool), kMillingDialogConfirmed);
     EXPECT_FLOAT_EQ(s.width, c.expected);
     EXPECT_EQ(s.kind, c.kind);
   }
@@ -344,13 +349,9 @@ TEST_F(MillingPathTest, OffsetRingsFormOneBlockInTheTargetLayer) {
 TEST_F(MillingPathTest, StoredKindEightShowsErrorAndStillRuns) {
   settings_.kind = kPathRoundContours;
   settings_.width = 1.0f;
-  WriteMillingPathSettings(settings_);
-  uitest::NewScript(*screen_, "key F1\n");
   TMillingPathSettings s;
   TToolRecord tool;
-  uint8_t exitCode = 0;
-  EditMillingPathSettings(s, tool, exitCode);
-  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(EditSettings("key F1\n", s, tool), kMillingDialogConfirmed);
   EXPECT_EQ(s.kind, kPathRoundContours);
   EXPECT_EQ(GetMillingPathKindCaption(uint8_t(s.kind)), "   Error");
 
@@ -419,23 +420,13 @@ TEST_F(MillingPathTest, LayerListChoosesTheTargetOrCancelsTheCommand) {
 // there raises the tool number, where in the layer field it would raise the
 // layer).
 TEST_F(MillingPathTest, ToolPictureOpensTheToolSelectionThenTheToolField) {
-  for (int16_t place : {6, 7}) {
-    TToolRecord tool;
-    SetToolRecordDefaults(tool, 4);
-    tool.plungeDepth = 1.0f;
-    tool.tipRadius = 0.1f * float(place);
-    tool.changeStation = 1;
-    WriteToolRecord(tool, place);
-  }
+  for (int16_t place : {6, 7}) WriteTool(place, 0.1f * float(place));
   settings_.kind = kPathAlongContours;
-  WriteMillingPathSettings(settings_);
   // The selection moves from tool 5 to 6 (PgDn) and is confirmed there.
-  uitest::NewScript(*screen_, "click 380 150 left\nkey PgDn\nkey F1\nkey PgUp\nkey F1\n");
   TMillingPathSettings s;
   TToolRecord tool;
-  uint8_t exitCode = 0;
-  EditMillingPathSettings(s, tool, exitCode);
-  EXPECT_EQ(exitCode, kMillingDialogConfirmed);
+  EXPECT_EQ(EditSettings("click 380 150 left\nkey PgDn\nkey F1\nkey PgUp\nkey F1\n", s, tool),
+            kMillingDialogConfirmed);
   EXPECT_EQ(s.tool, 7);
   EXPECT_EQ(s.layer, 16);
   EXPECT_FLOAT_EQ(tool.tipRadius, 0.7f) << "the record of the tool the dialog ended on";
@@ -471,14 +462,10 @@ TEST_F(MillingPathTest, DialogShowsTheRowsAndGreysTheWidthsByKind) {
     settings_.kind = c.kind;
     settings_.width = 1.5f;
     settings_.secondWidth = 4.0f;
-    WriteMillingPathSettings(settings_);
     const std::string shot = (screen_->Dir() / "dialog.png").string();
-    uitest::NewScript(*screen_, "shot " + shot + "\nkey Esc\n");
     TMillingPathSettings s;
     TToolRecord tool;
-    uint8_t exitCode = 0;
-    EditMillingPathSettings(s, tool, exitCode);
-    ASSERT_EQ(exitCode, kMillingDialogCancelled);
+    ASSERT_EQ(EditSettings("shot " + shot + "\nkey Esc\n", s, tool), kMillingDialogCancelled);
     const torvtest::TPicture pic = torvtest::ReadPng(shot);
     ASSERT_TRUE(pic.error.empty()) << pic.error;
     // Pixels of one colour in a cell row between two x.

@@ -9,12 +9,14 @@
 
 #include "fuzz/tool_file_inputs.h"
 #include "support/fuzz_replay.h"
+#include "tool_names.h"
 
 namespace tool_files_fuzz_replay_test {
 
 namespace {
 
 using ToolFilesFuzzReplay = torvtest::TFuzzReplayTest;
+using pathstest::ToolNameAt;
 
 TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
   torvtest::ExpectSeedsSound(
@@ -37,13 +39,9 @@ TEST_F(ToolFilesFuzzReplay, MethodSeedReachesTheReader) {
   for (const auto& [name, seed] : torvtest::ReadCorpusSeeds("tool_files")) {
     if (name != "method.akv") continue;
     ASSERT_TRUE(fuzzinput::ReadToolFiles(seed.data(), seed.size()).sound);
-    TToolRecord tool;
-    ReadToolRecord(tool, 5);
-    EXPECT_EQ(ToolNameText(tool), "M0");
-    ReadToolRecord(tool, 199);
-    EXPECT_EQ(ToolNameText(tool), "M4");
-    ReadToolRecord(tool, 7);
-    EXPECT_EQ(ToolNameText(tool), "P7");
+    EXPECT_EQ(ToolNameAt(5), "M0");
+    EXPECT_EQ(ToolNameAt(199), "M4");
+    EXPECT_EQ(ToolNameAt(7), "P7");
     return;
   }
   FAIL() << "method.akv missing";

@@ -21,12 +21,14 @@
 #include "paths/tool_table.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "tool_names.h"
 
 namespace tool_files_test {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using pathstest::ToolNameAt;
 
 // --- fixtures, byte by byte ------------------------------------------------------------------
 
@@ -301,11 +303,9 @@ TEST_F(ToolFilesTest, PageFileIntoTheTableLoaderReplacesTheFirstTenPlaces) {
 
   const Bytes after = TableBytes();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(PlaceBytes(after, i), Bytes(page.begin() + 204 + i * 140, page.begin() + 344 + i * 140));
+  EXPECT_EQ(ToolNameAt(10), "P10");
+  EXPECT_EQ(ToolNameAt(199), "P199");
   TToolRecord tool;
-  ReadToolRecord(tool, 10);
-  EXPECT_EQ(ToolNameText(tool), "P10");
-  ReadToolRecord(tool, 199);
-  EXPECT_EQ(ToolNameText(tool), "P199");
   ReadToolRecord(tool, 150);
   EXPECT_EQ(ToolNameText(tool), "P150");
   EXPECT_EQ(+tool.version, 53);
@@ -397,13 +397,9 @@ TEST_F(ToolFilesTest, WholeTableFileIntoThePageLoaderFillsThePage) {
   const Bytes table = TableBytes();
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(PlaceBytes(table, 120 + i), Bytes(file.begin() + 204 + i * 140, file.begin() + 344 + i * 140)) << i;
-  TToolRecord tool;
-  ReadToolRecord(tool, 119);
-  EXPECT_EQ(ToolNameText(tool), "P119");
-  ReadToolRecord(tool, 130);
-  EXPECT_EQ(ToolNameText(tool), "P130");
-  ReadToolRecord(tool, 0);
-  EXPECT_EQ(ToolNameText(tool), "P0");
+  EXPECT_EQ(ToolNameAt(119), "P119");
+  EXPECT_EQ(ToolNameAt(130), "P130");
+  EXPECT_EQ(ToolNameAt(0), "P0");
 }
 
 TEST_F(ToolFilesTest, ShortPageFileFillsOnlyTheRecordsItHolds) {
@@ -418,9 +414,7 @@ TEST_F(ToolFilesTest, ShortPageFileFillsOnlyTheRecordsItHolds) {
   WriteBytes("SHORT.WZB", file);
   ASSERT_TRUE(ReadToolPageFile("SHORT.WZB", 190));
   for (int place = 189; place <= 199; ++place) {
-    TToolRecord tool;
-    ReadToolRecord(tool, place);
-    EXPECT_EQ(ToolNameText(tool), place >= 190 && place < 194 ? "Kurz" : "P" + std::to_string(place)) << place;
+    EXPECT_EQ(ToolNameAt(place), place >= 190 && place < 194 ? "Kurz" : "P" + std::to_string(place)) << place;
   }
 }
 
@@ -447,11 +441,8 @@ TEST_F(ToolFilesTest, PageStartsOutsideTheLibraryDoNothing) {
   SaveToolPageFile(195);
   EXPECT_EQ(TableBytes(), before);
   LoadToolPageFile(50);
-  TToolRecord tool;
-  ReadToolRecord(tool, 50);
-  EXPECT_EQ(ToolNameText(tool), "Neu");
-  ReadToolRecord(tool, 40);
-  EXPECT_EQ(ToolNameText(tool), "P40");
+  EXPECT_EQ(ToolNameAt(50), "Neu");
+  EXPECT_EQ(ToolNameAt(40), "P40");
 }
 
 // --- method files -------------------------------------------------------------------------------
@@ -561,15 +552,10 @@ TEST_F(ToolFilesTest, MethodFileLoadTakesInRangeToolsOfTablePlacesOnly) {
   EXPECT_EQ(block7, comp);
 
   const Bytes after = TableBytes();
-  TToolRecord tool;
-  ReadToolRecord(tool, 5);
-  EXPECT_EQ(ToolNameText(tool), "Datei0");
-  ReadToolRecord(tool, 199);
-  EXPECT_EQ(ToolNameText(tool), "Datei4");
-  ReadToolRecord(tool, 7);
-  EXPECT_EQ(ToolNameText(tool), "P7") << "out-of-range tool skipped";
-  ReadToolRecord(tool, 0);
-  EXPECT_EQ(ToolNameText(tool), "P0") << "a tool that is no number skipped";
+  EXPECT_EQ(ToolNameAt(5), "Datei0");
+  EXPECT_EQ(ToolNameAt(199), "Datei4");
+  EXPECT_EQ(ToolNameAt(7), "P7") << "out-of-range tool skipped";
+  EXPECT_EQ(ToolNameAt(0), "P0") << "a tool that is no number skipped";
   for (int place = 0; place < kToolCount; ++place)
     if (place != 5 && place != 199) {
       EXPECT_EQ(PlaceBytes(after, place), PlaceBytes(before, place)) << place;
@@ -622,9 +608,7 @@ TEST_F(ToolFilesTest, MethodFileRoundTrip) {
   TMethodSettings back{};
   ASSERT_TRUE(ReadMethodFile("R.AKV", back));
   EXPECT_EQ(memcmp(&back, &m, sizeof m), 0);
-  TToolRecord tool;
-  ReadToolRecord(tool, 3);
-  EXPECT_EQ(ToolNameText(tool), "P3");
+  EXPECT_EQ(ToolNameAt(3), "P3");
 }
 
 // --- dialogs, folder and note --------------------------------------------------------------------
@@ -670,9 +654,7 @@ TEST_F(ToolFilesTest, OpenDialogsUseAndKeepTheFolder) {
   WriteParamNameBlock(kToolFileFolderBlock, sub);
   Script("text l.wzb\nkey Enter\n");
   LoadToolTableFile();
-  TToolRecord tool;
-  ReadToolRecord(tool, 0);
-  EXPECT_EQ(ToolNameText(tool), "Lagerwz");
+  EXPECT_EQ(ToolNameAt(0), "Lagerwz");
   EXPECT_EQ(ReadParamNameBlock(kToolFileFolderBlock), sub);
 
   WriteMethodFile(sub + "M.AKV", TFileNote{}, SampleMethod());

@@ -110,8 +110,7 @@ void WritePoints(const fs::path& file, bool yTurned) {
 class VhfSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     WriteDrawing(*home_);
     std::string s = OpenMachineMenuOverTheDrawing();
     // "vhf cnc750": its note is answered; the serial page gets port 0.
@@ -251,9 +250,7 @@ struct TVhfPortSession {
 TEST(VhfPortSession, WithoutTheSetUpFileOneQuestionThenTheCircleGoesOutAsArcs) {
   TVhfPortSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run("y"));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, "y"));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Ini-Datei VHF.DEV fehlt im Programmordner."), std::string::npos) << boxes[0];
@@ -288,9 +285,7 @@ TEST(VhfPortSession, WithoutTheSetUpFileOneQuestionThenTheCircleGoesOutAsArcs) {
 TEST(VhfPortSession, WithoutTheSetUpFileNoStopsTheJobBeforeAnythingIsSent) {
   TVhfPortSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run("n"));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, "n"));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Trotzdem starten?|No"), std::string::npos) << boxes[0];
@@ -433,9 +428,7 @@ TEST(VhfPortSession, AMachineThatStopsReadingEndsInOneBoxAndGetsNothingMore) {
     f.drawn = "";
     const fs::path stopped = f.home.Path() / "stopped";
     f.sim.StopReadingAfter(2000, stopped.string());
-    ASSERT_NO_FATAL_FAILURE(f.Run("y", Await(stopped.string()) + c.after + Idle()));
-    ASSERT_TRUE(f.run.finished);
-    EXPECT_EQ(f.run.exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, "y", Await(stopped.string()) + c.after + Idle()));
     const std::string before = f.sim.Received();
     f.sim.ResumeReading();
     const std::string received = f.sim.ReceivedWhenQuiet(20, 4000);
@@ -544,9 +537,7 @@ double DistanceFromRoad(const std::vector<TMachineSimulator::TRoadPoint>& road, 
 TEST(TextControllerSession, TheJobGoesOutAsZAndAbLinesTheControllerReplaysOntoTheDrawing) {
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run());
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f));
   const std::string received = f.sim.ReceivedWhenQuiet();
   ASSERT_EQ(received.rfind(std::string(30, '\x04') + " GN ZD ", 0), 0u) << received.substr(0, 300);
   EXPECT_NE(received.find("\x03 OSOEKD "), std::string::npos) << received.substr(0, 400);
@@ -572,9 +563,7 @@ TEST(TextControllerSession, ALineDroppedDuringTheOpeningGivesMessage835With8) {
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.sim.DropLineAfter(114);
-  ASSERT_NO_FATAL_FAILURE(f.Run(LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
   bool reported = false;
   for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
@@ -591,9 +580,7 @@ TEST(TextControllerSession, AGarbledStatusAnswerIsSaidInWordsAndNothingMoreIsSen
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
   f.statusNoise = "O\xD3\x8F \x05\r\n";
-  ASSERT_NO_FATAL_FAILURE(f.Run(LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, LoadTextController() + kWholeJob + Answer("Enter") + Idle()));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("bertragungsfehler Nr. 5\\nunlesbare Antwort der Maschine"), std::string::npos) << boxes[0];
@@ -611,9 +598,7 @@ TEST(TextControllerSession, ToolChangeMeasuresOnTheSimulatedSensor) {
   TTextControllerSession f;
   ASSERT_TRUE(f.sim.Ready());
   std::string s = LoadTextController() + SideItem(6) + Pause(300) + "text 2\n" + Pause(50) + Key("Enter") + Idle();
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::string received = f.sim.ReceivedWhenQuiet();
   EXPECT_NE(received.find("LI 5 "), std::string::npos) << received;
   // The search in steps of 2, 0.5, 0.1, 0.02 and 0.005 mm (as far as the Z
@@ -640,9 +625,7 @@ TEST(TextControllerSession, TeachingTheParkPositionOffersTheControllersPosition)
   const std::string kParkTab = Click(465, 182);
   std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
                   Answer("y") + Idle() + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   EXPECT_NE(f.sim.ReceivedWhenQuiet().find("OT"), std::string::npos);
   bool asked = false;
   for (const std::string& box : MessageBoxLines(f.transcript)) {
@@ -668,9 +651,7 @@ TEST(TextControllerSession, APositionQueryWithoutAnswerEndsInAMessageAndNothingM
   const std::string kParkTab = Click(465, 182);
   std::string s = LoadTextController() + SideItem(1) + Pause(300) + kParkTab + Pause(300) + Key("Down") + Key("F2") +
                   "wait 40000\n" + Answer("Enter") + Idle() + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("keine Antwort der Maschine"), std::string::npos) << boxes[0];

@@ -251,9 +251,7 @@ TEST_F(BadInputRun, ADxfCutShortIsRefusedInOneBoxNamingWhereItEnds) {
   }
   ASSERT_EQ(Run(script + "close\n" + Pause(300)).exitCode, 0);
   const std::string transcript = Transcript();
-  std::vector<std::string> boxes;
-  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
   ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];

@@ -46,12 +46,6 @@ const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345
 constexpr double kEight[5][2] = {{5, 8}, {25, 28}, {25, 8}, {5, 28}, {5, 8}};
 
 inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
-// A spin value's field cleared and typed.
-inline std::string SpinTyped(const char* value) {
-  std::string s;
-  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
-  return s + Typed(value);
-}
 
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   return torvtest::RecordsOfFileBytes(bytes);

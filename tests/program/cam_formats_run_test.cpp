@@ -80,8 +80,7 @@ std::string SessionScript(const TempFolder& home) {
 class CamFormatsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     WriteFile(home_->Path() / "IN.NCI", kNci);
     WriteFile(home_->Path() / "IN.SOR", kSor);
     WriteFile(home_->Path() / "IN.LOG", kLog);

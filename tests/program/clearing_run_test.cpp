@@ -39,8 +39,6 @@ std::string PathsMenuLine(int line) { return Click(372, 8) + Click(410, 27 + 17 
 const std::string kClearingMenu = PathsMenuLine(4);
 const std::string kHatchClearing = PathsMenuLine(16);
 const std::string kLaserFill = PathsMenuLine(17);
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
 
 std::string Contour(const std::vector<std::pair<double, double>>& points) {
   std::string bytes;

@@ -45,9 +45,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 // The steps; a refused pick shows a message box, answered by Enter.
 // On a path with 3D points (a tab) the command first asks whether to keep
 // them: "Behalten".

@@ -17,11 +17,9 @@ namespace contour_area_run_test {
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
 constexpr int kRectangleDxDy = 23;  // "Zeichnen" page
 constexpr int kContourArea = 11;    // "Bahnen" page

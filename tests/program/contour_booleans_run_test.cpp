@@ -15,12 +15,10 @@ namespace contour_booleans_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Numbers typed on the prompt line and Enter.
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 // A window dragged with the left button from one corner to the other.
 std::string Window(int x1, int y1, int x2, int y2) {
   auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };

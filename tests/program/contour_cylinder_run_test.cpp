@@ -57,10 +57,7 @@ TEST_F(ContourCylinderRun, NewOperationThroughTheMenusThenTheListRecomputedByteF
   ASSERT_GT(list.size(), 10u);
   EXPECT_EQ(list[0].type, 11);
   EXPECT_EQ(float(list[0].z), -1001.0f);
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
+  WriteFirstChain(home_.Path(), list);
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_cylinder.py").string();
   const TContourCheck check = RunPythonScript(

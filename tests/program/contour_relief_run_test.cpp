@@ -35,7 +35,17 @@ std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   return torvtest::RecordsOfFileBytes(bytes);
 }
 
-class ContourReliefRun : public ReliefSessionTest {};
+class ContourReliefRun : public ReliefSessionTest {
+ protected:
+  // The relief falls by 5 mm over 5 mm outside the edges of CHAIN.TMP.
+  void ExpectFallOutsideTheChain() const {
+    const std::string script =
+        (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
+    const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
+                                                         (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+  }
+};
 
 // The 40 x 30 rectangle on layer 0, a new relief on layer 1 and the contour
 // relief on it (a fall of 5 mm over 5 mm), left on page 48.
@@ -66,15 +76,8 @@ TEST_F(ContourReliefRun, NewOperationThroughTheMenusThenRecomputedAfterARestart)
   ASSERT_GE(list.size(), 5u);
   EXPECT_EQ(list[0].type, 11);
   EXPECT_EQ(float(list[0].z), -1001.0f);
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
-  const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
-                                                       (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
-  EXPECT_EQ(check.exitCode, 0) << check.out;
+  WriteFirstChain(home_.Path(), list);
+  ExpectFallOutsideTheChain();
 
   // A second start: no new relief; the list is layer 1's as it was left.
   fs::remove(home_.Path() / "RO000001.TMR");
@@ -144,15 +147,8 @@ TEST_F(ContourReliefRun, ContoursEditedByHandMoveACornerOfTheOperation) {
   run = RunHeadlessIn(home_.Path(), s + "close\n" + Pause(300), "");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
-  std::vector<TVectorRecord> chain = {after[0]};
-  for (size_t i = 1; i < after.size() && after[i].type != 11; ++i) chain.push_back(after[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP",
-            torvtest::RecordFileBytes(chain));
-  const std::string script =
-      (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / "check_contour_relief.py").string();
-  const TContourCheck check = RunPythonScript(script, {"edges", (home_.Path() / "RELAR0.TMR").string(),
-                                                       (home_.Path() / "CHAIN.TMP").string(), "5", "5", "outside"});
-  EXPECT_EQ(check.exitCode, 0) << check.out;
+  WriteFirstChain(home_.Path(), after);
+  ExpectFallOutsideTheChain();
   KeepTrialShots(home_, "contour_edit_");
 }
 

@@ -30,11 +30,11 @@ namespace curved_surfaces_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
 using projectiontest::ReadRecordsWithNumpy;
 using projectiontest::TRec;
 
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder" in the chooser

@@ -26,10 +26,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-// The export menu's line to all formats and its "DIN/ISO" entry.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
   s += LayerBar(0) + kRectangleDxDy + Typed("0 0") + Typed("40 30");

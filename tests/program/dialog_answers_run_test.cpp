@@ -47,20 +47,8 @@ const std::string kGoOn = Click(437, 443);                         // "Weiter" o
 const std::string kAllFormats = Click(965, 511);
 const std::string kDinIso = Click(920, 667);
 
-// "Datei > Importieren ... > Alle ... > DXF", the name, no joining, the
-// layer names as tool names.
-constexpr const char* kMakeDrawing = R"(
-import sys
-import ezdxf
-doc = ezdxf.new("R12")
-doc.layers.add("KONTUR")
-doc.layers.add("LOCH")
-msp = doc.modelspace()
-msp.add_line((512.5, 310.25), (587.75, 310.25), dxfattribs={"layer": "KONTUR"})
-msp.add_line((587.75, 320.5), (587.75, 360.5), dxfattribs={"layer": "KONTUR"})
-msp.add_circle((550, 335), 10, dxfattribs={"layer": "LOCH"})
-doc.saveas(sys.argv[1])
-)";
+// The drawing: two lines apart on "KONTUR", a circle on "LOCH".
+const std::string kMakeDrawing = dxfsession::DrawingScript(false);
 
 bool IsRed(uint32_t c) { return ((c >> 16) & 0xFF) > 160 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
 int CountRed(const TPicture& p, int x1, int y1, int x2, int y2) {

@@ -38,10 +38,6 @@ using namespace millingrun;
 const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-// The export menu's line to all formats and its "DIN/ISO" entry.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
   s += kDrawPolyline;

@@ -37,7 +37,6 @@ const std::string kImportWmf = Click(315, 324);
 const std::string kImportAscii = Click(315, 429);
 // "Datei > Grafik ausgeben", the output button, the full export list's rows.
 const std::string kGraphicOutput = Click(20, 8) + Click(60, 197);
-const std::string kAllFormats = Click(965, 166);
 const std::string kExportEps = Click(920, 276);
 const std::string kExportAscii = Click(920, 423);
 
@@ -62,8 +61,7 @@ std::string SessionScript(const TempFolder& home) {
 class DrawingProgramsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     const fs::path h = home_->Path();
     WriteFile(h / "PLOT.PLT", "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU1000,1000;PD3000,2000,2500,3500;PU;SP0;\n");
     made_ = RunProgram({"hp2xx", "-q", "-m", "eps", "-f", (h / "PLOT.EPS").string(), (h / "PLOT.PLT").string()}, {},

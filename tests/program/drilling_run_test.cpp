@@ -33,6 +33,7 @@ namespace drilling_run_test {
 namespace {
 
 using namespace torvtest;
+using script::SideLine;
 using namespace millingrun;
 
 // The drill and the end mill of the table (feeds in m/min; the program
@@ -48,8 +49,6 @@ TPixel At(double x, double y) {
   return {int(std::lround(300 + (x - kX300) / kMmPerPixel)), int(std::lround(300 - (y - kY300) / kMmPerPixel))};
 }
 
-// Line k of the side menu (lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
 
 const std::string kDrillPoint = Click(220, 8) + Click(260, 282);       // "Punkte > Durch Bohrpunkt"

@@ -33,7 +33,6 @@ const TPixel kClosed[] = {{250, 600}, {550, 600}, {500, 300}, {270, 350}};
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
 inline const std::string kGraphicOutput = Click(20, 8) + Click(60, 197);  // "Datei > Grafik ausgeben"
-const std::string kAllFormats = Click(965, 166);  // the export menu's line to all formats
 const std::string kDxfEntry = Click(920, 381);    // "DXF *.DXF" in the full list
 
 std::string Dos(const fs::path& p) { return plat::DosPathOf(p.string()); }
@@ -101,8 +100,7 @@ std::vector<TEntity> ReadBack(const fs::path& file, std::string& audit) {
 class DxfExportRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     run_ = RunHeadless(*home_, SessionScript(*home_));
   }
   // TORV_TRIAL_SHOTS=folder keeps the screenshots there.

@@ -26,19 +26,7 @@ using namespace torvtest;
 using namespace dxfsession;
 
 // The drawing: two lines apart on "KONTUR", a circle on "LOCH", a text on "KONTUR".
-constexpr const char* kMakeDrawing = R"(
-import sys
-import ezdxf
-doc = ezdxf.new("R12")
-doc.layers.add("KONTUR")
-doc.layers.add("LOCH")
-msp = doc.modelspace()
-msp.add_line((512.5, 310.25), (587.75, 310.25), dxfattribs={"layer": "KONTUR"})
-msp.add_line((587.75, 320.5), (587.75, 360.5), dxfattribs={"layer": "KONTUR"})
-msp.add_circle((550, 335), 10, dxfattribs={"layer": "LOCH"})
-msp.add_text("Hallo", dxfattribs={"layer": "KONTUR", "height": 5}).set_placement((520, 370))
-doc.saveas(sys.argv[1])
-)";
+const std::string kMakeDrawing = DrawingScript(true);
 
 
 const std::string kUndo = Click(437, 37);

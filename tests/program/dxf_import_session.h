@@ -23,6 +23,26 @@ inline std::string ImportScript(const char* name) {
   return OpenDxfDialog() + "text " + name + "\nkey Enter\n" + Pause(50) + "key n\n" + Pause(50) + "key y\n" + Pause(300);
 }
 
+// A python3 script (ezdxf) that writes the drawing to the file its argument
+// names: two lines apart on "KONTUR" and a circle on "LOCH", with a text on
+// "KONTUR" when asked.
+inline std::string DrawingScript(bool withText) {
+  std::string s = R"(
+import sys
+import ezdxf
+doc = ezdxf.new("R12")
+doc.layers.add("KONTUR")
+doc.layers.add("LOCH")
+msp = doc.modelspace()
+msp.add_line((512.5, 310.25), (587.75, 310.25), dxfattribs={"layer": "KONTUR"})
+msp.add_line((587.75, 320.5), (587.75, 360.5), dxfattribs={"layer": "KONTUR"})
+msp.add_circle((550, 335), 10, dxfattribs={"layer": "LOCH"})
+)";
+  if (withText)
+    s += "msp.add_text(\"Hallo\", dxfattribs={\"layer\": \"KONTUR\", \"height\": 5}).set_placement((520, 370))\n";
+  return s + "doc.saveas(sys.argv[1])\n";
+}
+
 // The layer files and the text job, by name.
 inline std::map<std::string, std::string> WorkFiles(const std::filesystem::path& home) {
   std::map<std::string, std::string> files;

@@ -24,9 +24,7 @@ namespace first_steps_run_test {
 namespace {
 
 using namespace torvtest;
-
-// A key or typed text, then time to act on it.
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
+using script::Key;
 
 // --- the saved drawing ---------------------------------------------------------------------
 

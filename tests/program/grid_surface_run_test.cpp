@@ -112,14 +112,7 @@ class GridSurfaceRun : public ReliefSessionTest {
                                     (home_.Path() / "CHAIN.TMP").string(), (home_.Path() / "GRID.TMP").string(), "0"});
   }
 
-  void ExpectRecomputedByteForByte(const std::string& relief) {
-    const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48Bar) +
-                          SideItem(kRecomputeLine) + "close\n" + Pause(300);
-    const TRunResult run = RunHeadlessIn(home_.Path(), s, "");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
-  }
+  void ExpectRecomputedByteForByte(const std::string& relief) { ExpectLaidOutAgainAs(home_, relief, "0.2"); }
 
   std::vector<TVectorRecord> grid_;
 };
@@ -247,9 +240,7 @@ TEST_F(GridSurfaceRun, DirectionalSurfaceAtAngleZeroThroughTheMenusThenRecompute
   ASSERT_TRUE(fs::exists(home_.Path() / "PROJECT" / profile)) << profile;
   const std::vector<TVectorRecord> list = Records(Read("Layer1.TMP"));
   ASSERT_GE(list.size(), 5u);
-  std::vector<TVectorRecord> chain = {list[0]};
-  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
-  WriteFile(home_.Path() / "CHAIN.TMP", Bytes(chain));
+  WriteFirstChain(home_.Path(), list);
   const std::string relief = Read("RELAR0.TMR");
   const std::string script =
       (fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_directional_surface.py").string();

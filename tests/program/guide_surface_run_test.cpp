@@ -72,12 +72,7 @@ class GuideSurfaceRun : public ReliefSessionTest {
     // Without its copy the operation is computed again from its object.
     std::error_code ec;
     fs::remove(home_.Path() / "RO000001.TMR", ec);
-    const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) +
-                          SideItem(kRecomputeLine) + "close\n" + Pause(300);
-    const TRunResult run = RunHeadlessIn(home_.Path(), s, "");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+    ASSERT_NO_FATAL_FAILURE(ExpectLaidOutAgainAs(home_, relief, "0.2"));
     EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the recompute keeps its new copy";
   }
 };

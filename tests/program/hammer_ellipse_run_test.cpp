@@ -35,13 +35,6 @@ constexpr int kPage49 = 4, kEllipse = 6, kHammer = 7;
 inline std::string HammerRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 constexpr int kEllipseHeight = 2, kEllipseOk = 14, kHammerStart = 19;
 
-// A spin value's field cleared and typed.
-inline std::string SpinTyped(const char* value) {
-  std::string s;
-  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
-  return s + Typed(value);
-}
-
 class HammerEllipseRun : public ReliefSessionTest {
  protected:
   std::string Host(const char* name) const { return (home_.Path() / name).string(); }

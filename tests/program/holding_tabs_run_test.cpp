@@ -30,9 +30,6 @@ using namespace millingrun;
 // "Reihenfolge ändern"; the order menu in its place: line 1 "Auf Nummer
 // setzen", line 6 "OK".
 std::string ListMenuLine(int k) { return Click(730, 456 + 21 * (k - 1)); }
-// The export menu's line to all formats and its "DIN/ISO" entry.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";

@@ -33,10 +33,6 @@ const std::string kInlay = Click(331, 8) + Click(380, 452);  // "Fräsen > Intar
 const std::string kTwoTools = Click(450, 457);
 const std::string kWithClearing = Click(450, 478);
 
-// The export menu, as in the direct milling run.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 // Place 1 of the table: a cutter of 6 mm, the shoulder's.
 constexpr float kWideTip = 3.0f;
 constexpr float kSecondDepth = 1.0f, kShoulder = 5.0f, kFinishing = 50.0f;

@@ -27,6 +27,7 @@
 #include "frame/param_file.h"
 #include "machine/plotter_settings.h"
 #include "milling_session.h"
+#include "support/crlf_lines.h"
 #include "support/program_runner.h"
 
 namespace laser_session_run_test {
@@ -39,8 +40,7 @@ using namespace millingrun;
 const TPixel kFirst[] = {{150, 150}, {350, 120}, {550, 160}};
 const TPixel kSecond[] = {{200, 450}, {400, 500}, {600, 420}};
 
-// The export menu's line to all formats and its "DATRON *.MCR" entry.
-const std::string kAllFormats = Click(965, 166);
+// The export menu's "DATRON *.MCR" entry.
 const std::string kDatron = Click(920, 465);
 const std::string kLaser = Click(920, 339);
 const std::string kRoland = Click(920, 318);
@@ -105,8 +105,7 @@ std::string SessionScript(const TempFolder& home) {
 class LaserSessionRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     WriteFile(home_->Path() / "FRAESER.WZB", TwoToolTable());
     run_ = RunHeadless(*home_, SessionScript(*home_), {{"TORV_CLOCK", "1796963415"}, {"TZ", "UTC0"}, {"CUPS_SERVER", "/nonexistent/cups.sock"}});
   }
@@ -124,17 +123,6 @@ class LaserSessionRun : public ::testing::Test {
 };
 std::unique_ptr<TempFolder> LaserSessionRun::home_;
 TRunResult LaserSessionRun::run_;
-
-std::vector<std::string> TextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find("\r\n", at);
-    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    at = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
 
 bool OnPoint(const std::vector<TContour>& paths, double x, double y) {
   for (const TContour& c : paths)
@@ -158,7 +146,7 @@ TEST_F(LaserSessionRun, DatronMacroCutsEachLayerWithItsTool) {
   static const std::regex kTool(R"(^Werkzeug ([0-9]+), 0, 0, 1;$)");
   std::vector<int> calls;
   int listed = 0, feeds[2] = {0, 0};
-  for (const std::string& line : TextLines(text)) {
+  for (const std::string& line : SplitCrLf(text)) {
     std::smatch m;
     if (line.rfind(";!(T", 0) == 0) ++listed;
     if (std::regex_match(line, m, kTool)) calls.push_back(std::stoi(m[1]));
@@ -205,7 +193,7 @@ TEST_F(LaserSessionRun, RolandPrinterOutputIsKeptAndRunsOnTheJob) {
   static const std::regex kMove(R"(^Z (-?\d+),(-?\d+),(-?\d+)$)");
   int cuts[2] = {0, 0}, moves = 0;
   std::vector<std::string> unknown;
-  for (const std::string& line : TextLines(text)) {
+  for (const std::string& line : SplitCrLf(text)) {
     std::smatch m;
     if (!std::regex_match(line, m, kMove)) {
       if (!std::regex_match(line, std::regex(R"(^(!MC \d+|!RC \d+|!NR|!ZM -?\d+|V \d+|F \d+)$)"))) unknown.push_back(line);

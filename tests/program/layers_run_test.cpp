@@ -18,6 +18,8 @@ namespace layers_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
+using script::SideLine;
 
 std::string Record(uint8_t type, float x, float y, float z) {
   std::string r(13, '\0');
@@ -27,10 +29,6 @@ std::string Record(uint8_t type, float x, float y, float z) {
   std::memcpy(r.data() + 9, &z, 4);
   return r;
 }
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 
 // The layer bar: rows of 20 pixels from the menu bar's foot at y 51.
 constexpr int kLayerBarX = 10, kRow3Y = 51 + 3 * 20 + 10;

@@ -27,9 +27,6 @@ namespace {
 using namespace torvtest;
 using namespace millingrun;
 
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 // The lead's popup opens on its first line each round: kind 2 (line 2),
 // then, for side 2, "von links" (line 6); "OK" is the last line (Up from
 // the first). The pick, a refusal answered, the pick loop left.

@@ -108,17 +108,7 @@ TEST_F(LineEngravingRun, ASplineEngravedThroughTheMenusThenRecomputedByteForByte
   EXPECT_NE(check.out.find("deepest"), std::string::npos) << check.out;
 
   // A later start: the copy deleted, the relief emptied, "Neu berechnen".
-  fs::remove(home_.Path() / "RO000001.TMR");
-  WriteFile(home_.Path() / "RELAR0.TMR", flat);
-  const size_t boxes = Read("transcript.txt").size();
-  const std::string again =
-      StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute) + "close\n" + Pause(300);
-  const TRunResult rerun = RunHeadlessIn(home_.Path(), again, "");
-  EXPECT_TRUE(rerun.finished);
-  EXPECT_EQ(rerun.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
-  EXPECT_TRUE(Read("RELAR0.TMR") == made) << "the relief recomputed byte for byte";
-  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+  ExpectRecomputedFromEmpty(home_, made);
 }
 
 // Esc ends the line as the right button does: the line through the

@@ -61,32 +61,13 @@ const TPixel kSecond[] = {{100, 150}, {200, 150}, {200, 250}, {100, 250}};
 // drawing, at change stations 1 and 2 and with feeds of their own below
 // the machine's limit, cut them.
 const char kTwoToolDrawing[] = "ZWEI.SLD";
-const std::vector<std::pair<float, float>> kSquare = {{20, 20}, {60, 20}, {60, 50}, {20, 50}, {20, 20}};
 std::vector<std::pair<float, float>> Zigzag() {
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < 60; ++i) points.push_back({66.0f + 0.5f * float(i), i % 2 == 0 ? 20.0f : 32.0f});
   return points;
 }
 
-// A program folder after one start (so that the drawing carries its own
-// parameter block 1), with the drawing beside it.
-void WriteTwoToolDrawing(const TempFolder& home) {
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord first = MakeTool("Fraeser 3 mm", 1, true);
-  first.changeStation = 1;
-  first.feedXY = 3.0f;
-  TToolRecord second = MakeTool("Fraeser 1 mm", 2, true);
-  second.changeStation = 2;
-  second.tipRadius = 0.5f;
-  second.shankRadius = 1.5f;
-  second.feedXY = 2.0f;
-  const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(first) + ToolBytes(second);
-  std::string bytes = DrawingFileBytes(home, LayerRecords(1, kSquare) + LayerRecords(2, Zigzag()), tools);
-  // The layout area: the minimum corner (type 1) at 0, the maximum corner
-  // (type 5) at 100 mm.
-  SetDrawingLayout(bytes, 100, 100);
-  WriteFile(home.Path() / kTwoToolDrawing, bytes);
-}
+void WriteTwoToolDrawing(const TempFolder& home) { millingrun::WriteTwoToolDrawing(home, Zigzag()); }
 
 // The whole job in a MIMAKI stream ("ZMx,y,z;" in steps of 0.01 mm, Z
 // downwards, "!MC1;"/"!MC0;" spindle on/off, "VSn;" the XY feed in mm/s,
@@ -146,7 +127,7 @@ void ExpectBothToolsCut(const std::string& stream) {
     }
   }
   ASSERT_EQ(cuts.size(), 2u) << stream;
-  EXPECT_EQ(cuts[0].points, kSquare);
+  EXPECT_EQ(cuts[0].points, kTwoToolSquare);
   EXPECT_EQ(cuts[1].points, Zigzag());
   EXPECT_EQ(cuts[0].feed, "50");
   EXPECT_EQ(cuts[1].feed, "33");
@@ -235,8 +216,7 @@ template <std::string (*Script)(const TempFolder&), void (*Machine)(TMachineSimu
 class TMenuSession : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     sim_ = std::make_unique<TMachineSimulator>();
     if (Machine != nullptr) Machine(*sim_, *home_);
     std::error_code ec;

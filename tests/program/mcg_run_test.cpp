@@ -43,26 +43,10 @@ const std::string kPreview = SideItem(11);
 const std::string kLeave = SideItem(20) + Pause(300) + "close\n" + Pause(300);
 
 const char kDrawing[] = "ZWEI.SLD";
-const std::vector<std::pair<float, float>> kSquare = {{20, 20}, {60, 20}, {60, 50}, {20, 50}, {20, 20}};
 const std::vector<std::pair<float, float>> kZigzag = {{66, 20}, {70, 32}, {74, 20}, {78, 32}, {82, 20}};
 
-// "ZWEI.SLD" on a layout of 100 x 100 mm: layer 1 a closed square cut by
-// tool 1, layer 2 a zigzag cut by tool 2 (change stations 1 and 2).
-void WriteTwoToolDrawing(const TempFolder& home) {
-  ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
-  TToolRecord first = MakeTool("Fraeser 3 mm", 1, true);
-  first.changeStation = 1;
-  first.feedXY = 3.0f;
-  TToolRecord second = MakeTool("Fraeser 1 mm", 2, true);
-  second.changeStation = 2;
-  second.tipRadius = 0.5f;
-  second.shankRadius = 1.5f;
-  second.feedXY = 2.0f;
-  const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(first) + ToolBytes(second);
-  std::string bytes = DrawingFileBytes(home, LayerRecords(1, kSquare) + LayerRecords(2, kZigzag), tools);
-  SetDrawingLayout(bytes, 100, 100);
-  WriteFile(home.Path() / kDrawing, bytes);
-}
+// "ZWEI.SLD" with a zigzag of five points on layer 2.
+void WriteTwoToolDrawing(const TempFolder& home) { millingrun::WriteTwoToolDrawing(home, kZigzag); }
 
 // Block 22 of the parameter file as the test wants it, from the defaults.
 void WriteMachineBlock(const TempFolder& home, const TMachineRecord& r) {
@@ -135,9 +119,7 @@ TEST(McgSession, TheWholeJobReachesTheControllerWithItsToolChangeAndThePanelShow
   // after it once the menu waits again.
   s += kWholeJob + Idle() + Shot(f.home, "during.png") + Answer("Enter") + Idle() + Shot(f.home, "after.png");
   s += kPreview + Pause(500);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::string received = f.sim.ReceivedWhenQuiet();
   ASSERT_EQ(received.rfind(Bytes({85, 97, 1, 98}), 0), 0u);
   ASSERT_FALSE(received.empty());
@@ -155,7 +137,7 @@ TEST(McgSession, TheWholeJobReachesTheControllerWithItsToolChangeAndThePanelShow
       if (!p.rapid && std::fabs(p.at.x * 0.01 - x) <= 0.0101 && std::fabs(sy * p.at.y * 0.01 - y) <= 0.0101) return true;
     return false;
   };
-  for (const auto& [x, y] : kSquare) EXPECT_TRUE(reached(x, y)) << x << ", " << y;
+  for (const auto& [x, y] : kTwoToolSquare) EXPECT_TRUE(reached(x, y)) << x << ", " << y;
   for (const auto& [x, y] : kZigzag) EXPECT_TRUE(reached(x, y)) << x << ", " << y;
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
@@ -173,9 +155,7 @@ TEST(McgSession, ALineDroppedInTheJobGivesMessage835With8AndTheMenuGoesOn) {
   ASSERT_TRUE(f.sim.Ready());
   f.sim.DropLineAfter(60);
   std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + Answer("Enter") + Idle() + kPreview + Pause(500);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   bool reported = false;
   for (const std::string& box : MessageBoxLines(f.transcript)) {
     if (box.find("bertragungsfehler Nr. 8") == std::string::npos) continue;
@@ -217,9 +197,7 @@ TEST(McgSession, ASilentOrGarbledControllerAtTheToolChangeEndsInOneBoxAndNothing
     f.model.silentReady = c.silent;
     f.model.readyNoise = c.noise;
     const std::string s = OpenMachineMenuOverTheDrawing() + kWholeJob + "wait 40000\n" + Answer("Enter") + Idle();
-    ASSERT_NO_FATAL_FAILURE(f.Run(s));
-    ASSERT_TRUE(f.run.finished);
-    EXPECT_EQ(f.run.exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
     const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
     ASSERT_EQ(boxes.size(), 1u) << f.transcript;
     EXPECT_NE(boxes[0].find(std::string("bertragungsfehler Nr. 5\\n") + c.cause), std::string::npos) << boxes[0];
@@ -267,9 +245,7 @@ struct TNcFileSession {
 
 TEST(NcFileSession, TheWholeJobWritesTheDialectZeroGolden) {
   TNcFileSession f;
-  ASSERT_NO_FATAL_FAILURE(f.Run(LoadNcFileSettings() + kWholeJob + Pause(1500)));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, LoadNcFileSettings() + kWholeJob + Pause(1500)));
   // The time of the run in the first line is the virtual clock's: masked.
   const std::string text = std::regex_replace(ReadFile(f.home.Path() / "AUSGABE.TXT"),
                                               std::regex("^\\( 11\\.12\\.26  [0-9:]+ h  \\)"),
@@ -304,9 +280,8 @@ TEST(McgSession, ToolsWithoutChangerChangeNothingAndAnEngraverHasNoToolItems) {
   const std::string tools = SideItem(2) + Pause(300) + Key("Enter") + Pause(300);
   const std::string measure = SideItem(4) + Pause(300) + Key("Enter") + Pause(300);
   const std::string roland3d = SideItem(0) + Pause(300) + Click(960, 76 - 32 + 40 + 21 * 6) + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(OpenMachineMenuOverTheDrawing() + tools + measure + roland3d + tools + measure));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(
+      RunToTheEnd(f, OpenMachineMenuOverTheDrawing() + tools + measure + roland3d + tools + measure));
   const std::string noChanger =
       "msgbox|TORV|Kein Werkzeugwechsler eingestellt.\\nDie Plätze in den Einstellungen mit\\n"
       "Anzahl Werkzeugplätze einrichten.|OK";

@@ -2,6 +2,13 @@
 // table fixture written field by field, the menu lines of the 2D milling
 // road (1024 x 768), the contours of a layer file, the frame of a path
 // block, the moves of a program as gcode-toolpath reads them and its cuts.
+//
+// Sections:
+//   a session run once
+//   the tool file
+//   menus and drawing
+//   drawing files
+//   layer files
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +43,15 @@ using torvtest::script::Key;
 using torvtest::script::Shot;
 using torvtest::script::Typed;
 
+// The session f run with the arguments of its Run: the test stops unless
+// the run ended by itself; its exit code is 0.
+template <typename TSession, typename... TArgs>
+void RunToTheEnd(TSession& f, const TArgs&... args) {
+  ASSERT_NO_FATAL_FAILURE(f.Run(args...));
+  ASSERT_TRUE(f.run.finished);
+  EXPECT_EQ(f.run.exitCode, 0);
+}
+
 // --- a session run once ------------------------------------------------------------------------
 
 // The fixture of a suite (TSuite, the fixture itself) whose session runs once
@@ -47,8 +63,7 @@ template <typename TSuite>
 class TSessionOnce : public ::testing::Test {
  protected:
   static const TempFolder& NewHome() {
-    home_ = std::make_unique<TempFolder>();
-    torvtest::CopyShippedFiles(home_->Path());
+    home_ = torvtest::ShippedHome();
     return *home_;
   }
   static void RunSession(const std::string& script) {
@@ -172,6 +187,15 @@ inline const std::string kOutput = Click(812, 25);
 inline const std::string kDialectPageDown = Click(505, 328);
 inline const std::string kDialectOk = Click(690, 312);
 inline std::string DialectRow(int row) { return Click(400, 96 + 16 * row + 8); }
+// A field's content replaced: its characters erased, then the text typed.
+inline std::string Retype(const std::string& text) {
+  std::string keys;
+  for (int i = 0; i < 10; ++i) keys += "key Backspace\n";
+  return keys + "text " + text + "\n" + Pause(20);
+}
+// The export menu's line to all formats and its "DIN/ISO" entry.
+inline const std::string kAllFormats = Click(965, 166);
+inline const std::string kDinIso = Click(920, 591);
 
 struct TPixel {
   int x, y;
@@ -265,6 +289,29 @@ inline void WriteLineDrawing(const TempFolder& home, const char* name) {
       home, torvtest::Records({torvtest::Rec(128, 1, 0), torvtest::Rec(11, 20, 20), torvtest::Rec(10, 60, 20)}), tools);
   SetDrawingLayout(bytes, 100, 100);
   torvtest::WriteFile(home.Path() / name, bytes);
+}
+
+// A program folder started once, and in it the drawing "ZWEI.SLD" on a
+// layout of 100 x 100 mm: layer 1 a closed square (20, 20) to (60, 50) cut
+// by tool 1 ("Fraeser 3 mm", station 1, feed 3), layer 2 the zigzag given
+// cut by tool 2 ("Fraeser 1 mm", tip radius 0.5, station 2, feed 2).
+inline const std::vector<std::pair<float, float>> kTwoToolSquare = {
+    {20, 20}, {60, 20}, {60, 50}, {20, 50}, {20, 20}};
+inline void WriteTwoToolDrawing(const TempFolder& home, const std::vector<std::pair<float, float>>& zigzag) {
+  ASSERT_EQ(torvtest::RunHeadless(home, torvtest::StartScript()).exitCode, 0);
+  TToolRecord first = MakeTool("Fraeser 3 mm", 1, true);
+  first.changeStation = 1;
+  first.feedXY = 3.0f;
+  TToolRecord second = MakeTool("Fraeser 1 mm", 2, true);
+  second.changeStation = 2;
+  second.tipRadius = 0.5f;
+  second.shankRadius = 1.5f;
+  second.feedXY = 2.0f;
+  const std::string tools = ToolBytes(MakeTool("", 0, false)) + ToolBytes(first) + ToolBytes(second);
+  std::string bytes =
+      torvtest::DrawingFileBytes(home, LayerRecords(1, kTwoToolSquare) + LayerRecords(2, zigzag), tools);
+  SetDrawingLayout(bytes, 100, 100);
+  torvtest::WriteFile(home.Path() / "ZWEI.SLD", bytes);
 }
 
 // --- layer files ---------------------------------------------------------------------------------
@@ -446,13 +493,7 @@ inline std::vector<std::pair<TPt, TPt>> CutsOf(const std::filesystem::path& prog
   return cuts;
 }
 
-// The message boxes of a transcript, one "msgbox|" line each.
-inline std::vector<std::string> MessageBoxLines(const std::string& transcript) {
-  std::vector<std::string> boxes;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
-  return boxes;
-}
+using torvtest::MessageBoxLines;
 
 // The drawing opened by name, "Datei > Direkt fräsen" with layers 0 and 1
 // ticked, the output button, all export formats and "Direkt an Maschine":

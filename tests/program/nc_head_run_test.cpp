@@ -24,10 +24,6 @@ using namespace millingrun;
 
 const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
-// The export menu's line to all formats and its "DIN/ISO" entry.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
-
 // One export: the dialect list opens with its first row at top (the last
 // dialect chosen, when it is not on the first page).
 std::string Export(const TempFolder& home, int top, int dialect, const std::string& name,

@@ -37,6 +37,7 @@ namespace object_properties_run_test {
 namespace {
 
 using namespace torvtest;
+using script::SideLine;
 using namespace millingrun;
 
 // The view of a fresh drawing on 1024 x 768: 0.1445 mm per pixel, world
@@ -47,8 +48,6 @@ TPixel At(double x, double y) {
 }
 
 std::string Prompted(const std::string& numbers) { return Typed(numbers); }
-// Line k of the side menu (lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
 
 const std::string kMarkContours = Click(64, 8) + Click(100, 27);   // "Markieren > Markieren"

@@ -53,10 +53,7 @@ const std::string kCompensationPanel = Click(331, 8) + Click(918, 127) + Key("En
 const std::string kWidth = Click(955, 132) + Pause(10) + Typed("1.5") + Pause(10);
 const std::string kRun = Click(945, 216) + Pause(20);
 const std::string kDirectPanel = Click(20, 8) + Click(920, 229) + Key("Enter") + Pause(20);
-// The export menu's line to all formats, its "DIN/ISO" entry and the
-// dialect list's first row.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
+// The dialect list's first row.
 const std::string kFirstDialect = Click(400, 96 + 8);
 
 std::string SessionScript(const TempFolder& home) {

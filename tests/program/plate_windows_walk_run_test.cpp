@@ -48,6 +48,15 @@ void PrepareWalkHome(const TempFolder& home) {
   platesrun::PreparePlatesHome(home, "Nr. \xb3" "007\r\nRaum ~\r\nB\xfcro\r\nLager\r\nKeller\r\nFlur\r\n");
 }
 
+// The same with the plates laid out (serial entry 5) by a first run.
+void PrepareLaidOutHome(const TempFolder& home) {
+  PrepareWalkHome(home);
+  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
+                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
+                .exitCode,
+            0);
+}
+
 // The drawing's files: every layer file and the text job.
 std::map<std::string, std::string> DrawingFiles(const TempFolder& home) {
   std::map<std::string, std::string> files;
@@ -258,11 +267,7 @@ TEST(PlateWindowsWalk, PlateArrayCornerButtons) {
 // (its caption changes) and back.
 TEST(PlateWindowsWalk, LayoutFunctionsEntriesLeftWithEscKeepTheDrawing) {
   TempFolder home;
-  PrepareWalkHome(home);
-  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
-                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
-                .exitCode,
-            0);
+  ASSERT_NO_FATAL_FAILURE(PrepareLaidOutHome(home));
   const std::map<std::string, std::string> before = DrawingFiles(home);
   ASSERT_GT(before.count("Layer8.TMP"), 0u);
   ASSERT_FALSE(before.at("Layer8.TMP").empty());
@@ -300,11 +305,7 @@ TEST(PlateWindowsWalk, LayoutFunctionsEntriesLeftWithEscKeepTheDrawing) {
 // frames move 10 mm right, the texts of layer 1 and the other layers stay.
 TEST(PlateWindowsWalk, LayoutFunctionsShiftMovesTheCurrentLayer) {
   TempFolder home;
-  PrepareWalkHome(home);
-  ASSERT_EQ(RunHeadless(home, StartScript() + OpenSerialPlates() + SerialEntry(5) + ShrinkTooWideLines() +
-                                  "key Esc\n" + Pause(100) + "close\n" + Pause(300))
-                .exitCode,
-            0);
+  ASSERT_NO_FATAL_FAILURE(PrepareLaidOutHome(home));
   std::map<std::string, std::string> before = DrawingFiles(home);
   const std::string frames = before["Layer8.TMP"];
   ASSERT_EQ(16u * 65u, frames.size());

@@ -317,13 +317,14 @@ TFaultRun RunWithLineFault(TLineFault fault, bool secondRun = false) {
   return out;
 }
 
-TEST(PlotterPortFaultRun, XoffHeldForEverEndsInTheSerialMessageAndTheMenusGoOn) {
-  const TFaultRun r = RunWithLineFault(TLineFault::kXoffForEver);
+// The run ended by itself with one serial message after the waits given up
+// (answered yes); the file written afterwards is whole, and the line took
+// only the first part of the job, nothing but the job's own bytes.
+void ExpectTheJobCutShort(const TFaultRun& r, int givenUp) {
   ASSERT_TRUE(r.run.finished) << r.transcript;
   ASSERT_EQ(r.run.exitCode, 0);
   EXPECT_EQ(Count(r.transcript, kSerialFailure), 1) << r.transcript;
-  // Given up twice: the job's wait and the end sequence's.
-  EXPECT_EQ(Count(r.transcript, "|Yes"), 2) << r.transcript;
+  EXPECT_EQ(Count(r.transcript, "|Yes"), givenUp) << r.transcript;
   ASSERT_GT(r.after.size(), 100000u) << "the file written afterwards\n" << r.transcript;
   EXPECT_EQ(r.after.substr(r.after.size() - 6), "SP0;\r\n");
   ASSERT_GE(r.received.size(), 2000u);
@@ -331,17 +332,14 @@ TEST(PlotterPortFaultRun, XoffHeldForEverEndsInTheSerialMessageAndTheMenusGoOn) 
   EXPECT_EQ(r.after.substr(0, r.received.size()), r.received) << "nothing but the job's own bytes went out";
 }
 
+TEST(PlotterPortFaultRun, XoffHeldForEverEndsInTheSerialMessageAndTheMenusGoOn) {
+  // Given up twice: the job's wait and the end sequence's.
+  ASSERT_NO_FATAL_FAILURE(ExpectTheJobCutShort(RunWithLineFault(TLineFault::kXoffForEver), 2));
+}
+
 TEST(PlotterPortFaultRun, ADroppedLineEndsInTheSerialMessageAndTheMenusGoOn) {
   const TFaultRun r = RunWithLineFault(TLineFault::kDropped);
-  ASSERT_TRUE(r.run.finished) << r.transcript;
-  ASSERT_EQ(r.run.exitCode, 0);
-  EXPECT_EQ(Count(r.transcript, kSerialFailure), 1) << r.transcript;
-  EXPECT_EQ(Count(r.transcript, "|Yes"), 0) << r.transcript;
-  ASSERT_GT(r.after.size(), 100000u) << "the file written afterwards\n" << r.transcript;
-  EXPECT_EQ(r.after.substr(r.after.size() - 6), "SP0;\r\n");
-  ASSERT_GE(r.received.size(), 2000u);
-  EXPECT_LT(r.received.size(), r.after.size() / 2);
-  EXPECT_EQ(r.after.substr(0, r.received.size()), r.received);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheJobCutShort(r, 0));
   EXPECT_EQ(r.received.find("SP0;"), std::string::npos) << "no end sequence on a dead line";
   // The message says what happened, on which port, and what was last sent
   // (the line may drop anywhere in a command, even after its first letter).

@@ -53,11 +53,8 @@ std::string PreviewScript(const fs::path& shots) {
 
 TEST(PocketPreviewRun, TheHatchingLiesInsideThePocket) {
   TempFolder home;
-  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
-  const TRunResult run = RunHeadless(home, PreviewScript(shots));
-  ASSERT_TRUE(run.finished);
-  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunPrepared(home, PrepareFolder, PreviewScript(shots)));
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_TRUE(MessageBoxLines(transcript).empty()) << transcript;
   const TContourCheck check =

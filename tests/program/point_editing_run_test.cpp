@@ -16,12 +16,9 @@ namespace point_editing_run_test {
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Numbers typed on the prompt line and Enter.
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
 // Menu-bar titles (x of their captions) and the lines of their pages.
 constexpr int kDrawTitle = 115, kMeasureTitle = 165, kPointsTitle = 212;

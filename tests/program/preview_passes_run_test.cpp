@@ -235,11 +235,8 @@ std::string DepthProfileScript(const fs::path& shots) {
 
 TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
   TempFolder home;
-  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
-  const TRunResult run = RunHeadless(home, DepthProfileScript(shots));
-  ASSERT_TRUE(run.finished);
-  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunPrepared(home, PrepareFolder, DepthProfileScript(shots)));
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
   EXPECT_EQ(transcript.find("msgbox|"), std::string::npos) << transcript;
   const std::string engraved = ReadFile(home.Path() / "WLayer11.TMP");
@@ -274,11 +271,8 @@ std::string MachinedThenProfiledScript(const fs::path& shots) {
 
 TEST(DepthProfileRun, AfterTheMethodBothPathLayersAreMilled) {
   TempFolder home;
-  ASSERT_TRUE(FirstStartThenPrepared(home, PrepareFolder).finished);
   const fs::path shots = TrialShotsFolder(home.Path());
-  const TRunResult run = RunHeadless(home, MachinedThenProfiledScript(shots));
-  ASSERT_TRUE(run.finished);
-  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunPrepared(home, PrepareFolder, MachinedThenProfiledScript(shots)));
   // The one question: whether the other path layers are emptied for the
   // engraving, answered no (the row's path stays).
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");

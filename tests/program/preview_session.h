@@ -3,6 +3,8 @@
 // once and prepared.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +41,16 @@ inline torvtest::TRunResult FirstStartThenPrepared(const torvtest::TempFolder& h
   const torvtest::TRunResult first = torvtest::RunHeadless(home, torvtest::StartScript() + "close\n");
   prepare(home.Path());
   return first;
+}
+
+// The folder started and prepared as above, then the script run in it: the
+// test stops unless both runs ended by themselves with 0.
+inline void RunPrepared(const torvtest::TempFolder& home,
+                        const std::function<void(const std::filesystem::path&)>& prepare, const std::string& script) {
+  ASSERT_TRUE(FirstStartThenPrepared(home, prepare).finished);
+  const torvtest::TRunResult run = torvtest::RunHeadless(home, script);
+  ASSERT_TRUE(run.finished);
+  ASSERT_EQ(run.exitCode, 0);
 }
 
 }  // namespace previewrun

@@ -24,7 +24,6 @@ namespace {
 using namespace torvtest;
 using namespace torvtest::script;
 
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kRectangleDxDy = 23;  // of the "Zeichnen" page
 const std::string kPrint = Click(20, 8) + Click(60, 231);  // "Datei > Drucken"
 // No print server: the printer list holds the file destination alone.

@@ -24,7 +24,6 @@ namespace {
 using namespace torvtest;
 using namespace torvtest::script;
 
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kDrawTitle = 115;
 constexpr int kLine = 3, kProfileMenu = 8, kRectangleDxDy = 23;  // lines of "Zeichnen"
 std::string Page() { return Click(kDrawTitle, 8) + Key("Esc"); }

@@ -33,11 +33,11 @@ namespace projection_workplace_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
 using namespace projectionrun;
 
 std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kCylinderLine = Click(955, 283);  // "Radius/Zylinder" in the chooser
 constexpr int kPage50 = 5, kChooserOnPage50 = 10, kLeaveOnPage50 = 17;

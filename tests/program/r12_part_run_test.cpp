@@ -50,6 +50,7 @@ namespace r12_part_run_test {
 namespace {
 
 using namespace torvtest;
+using script::SideLine;
 using namespace millingrun;
 
 // --- the tools --------------------------------------------------------------------------------
@@ -79,7 +80,6 @@ TPixel At(double x, double y) {
   return {int(std::lround(300 + (x - kX300) / kMmPerPixel)), int(std::lround(300 - (y - kY300) / kMmPerPixel))};
 }
 
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kCircleCentre = 18, kRectangleDxDy = 23;
 std::string Rectangle(const char* corner, const char* size) {
   return Click(115, 8) + Key("Esc") + SideLine(kRectangleDxDy) + Typed(corner) + Typed(size);

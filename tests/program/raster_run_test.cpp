@@ -154,9 +154,7 @@ TEST(RasterRun, APcxStatingMoreRowsThanItsBytesIsRefused) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  std::vector<std::string> boxes;
-  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
   ASSERT_EQ(boxes.size(), 1u) << "one box: " << transcript;
   EXPECT_EQ(boxes[0].rfind("msgbox|TORV|Bild kann nicht gelesen werden:\\n", 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("\\lies.PCX\\nDie Datei endet vorzeitig.\\n"), std::string::npos) << boxes[0];
@@ -219,9 +217,7 @@ TEST(RasterRun, PicturesThatCannotBeReadSayWhyInOneBoxEach) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home.Path() / "transcript.txt");
-  std::vector<std::string> boxes;
-  for (size_t at = 0; (at = transcript.find("msgbox|", at)) != std::string::npos; ++at)
-    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  const std::vector<std::string> boxes = MessageBoxLines(transcript);
   ASSERT_EQ(boxes.size(), std::size(cases)) << transcript;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];

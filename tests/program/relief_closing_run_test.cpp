@@ -104,18 +104,7 @@ TEST_F(ReliefClosingRun, TheVertexLinesLeaveTheReliefAsItWas) {
 
 TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
   // Tool 0 a ball of 0.5 mm radius, block 25's roughing slot on it at 0 %.
-  TToolRecord ball;
-  SetToolRecordDefaults(ball, 1);
-  ball.ballRadius = 0.5f;
-  ball.shankRadius = 0.5f;
-  ball.plungeDepth = 5;
-  ball.changeStation = 1;
-  PutParamBytes(home_.Path(), kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
-  b.slots[kRoughingSlot].tool = 0;
-  b.slots[kRoughingSlot].stepPercent = 0;
-  PutParamBytes(home_.Path(), kLayerMillingBlock, 0, std::string(reinterpret_cast<const char*>(&b), sizeof b));
+  PutBallRoughing(home_.Path(), 0.5f, 0);
   constexpr int kPage47 = 2, kToolWindow = 17;
   std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + Shot(home_, "before.png");
   s += SideItem(kToolWindow) + Shot(home_, "simulation_form.png") + "key F1\n" + Pause(300);
@@ -181,18 +170,7 @@ TEST_F(ReliefClosingRun, TheToolWindowShowsWhatABallLeaves) {
 // block 25 keeps tool 0 at 50 % and the window opens. Esc instead leaves
 // the block as it was and opens no window.
 TEST_F(ReliefClosingRun, TheSettingsDialogStoresWhatItConfirms) {
-  TToolRecord ball;
-  SetToolRecordDefaults(ball, 1);
-  ball.ballRadius = 0.5f;
-  ball.shankRadius = 0.5f;
-  ball.plungeDepth = 5;
-  ball.changeStation = 1;
-  PutParamBytes(home_.Path(), kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
-  b.slots[kRoughingSlot].tool = 0;
-  b.slots[kRoughingSlot].stepPercent = 10;
-  const std::string block(reinterpret_cast<const char*>(&b), sizeof b);
+  const std::string block = PutBallRoughing(home_.Path(), 0.5f, 10);
   constexpr int kPage47 = 2, kToolWindow = 17;
   const struct {
     const char* keys;
@@ -207,6 +185,7 @@ TEST_F(ReliefClosingRun, TheSettingsDialogStoresWhatItConfirms) {
     const TRunResult run = RunHeadless(home_, s);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
+    TLayerMillingBlock b;
     std::memcpy(&b, ReadParamBytes(home_.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
     EXPECT_EQ(b.slots[kRoughingSlot].tool, 0) << c.keys;
     EXPECT_EQ(b.slots[kRoughingSlot].stepPercent, c.percent) << c.keys;

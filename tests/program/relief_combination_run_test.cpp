@@ -52,12 +52,6 @@ constexpr double kCurveY = 25, kCurveX[4] = {12, 20, 28, 36};
 std::string HammerRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 constexpr int kHammerStart = 19;
 
-std::string SpinTyped(const char* value) {
-  std::string s;
-  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
-  return s + Typed(value);
-}
-
 std::string Rectangle(const char* corner, const char* size) {
   return kRectangleDxDy + Typed(corner) + Typed(size) + Key("Esc");
 }
@@ -69,6 +63,33 @@ class ReliefCombinationRun : public ReliefSessionTest {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
+  }
+  // The first start's list: its three lines as given, a copy of the
+  // relief behind each operation, and the relief of 0.2 mm cells.
+  void ExpectThreeOperations(const char* first, const char* second, const char* third) const {
+    const std::string lines = Read("EIGENSCH.TMP");
+    for (const char* line : {first, second, third}) EXPECT_NE(lines.find(line), std::string::npos) << lines;
+    for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"})
+      EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+    ASSERT_EQ(Read("RELAR0.TMR").size(), 128u + 2 * 251 * 501);
+  }
+  // The second start's edit: its line in the list, and a relief of the
+  // same size as before the edit but not the same.
+  void ExpectEdited(const char* line, const std::string& before) const {
+    EXPECT_NE(Read("EIGENSCH.TMP").find(line), std::string::npos) << Read("EIGENSCH.TMP");
+    const std::string edited = Read("RELAR0.TMR");
+    ASSERT_EQ(edited.size(), before.size());
+    EXPECT_FALSE(edited == before) << "the edit changed the relief";
+  }
+  // Every copy deleted, the relief laid out again and the list recomputed:
+  // byte for byte the edited relief.
+  void ExpectTheWholeListAnewGives(const std::string& edited) const {
+    for (const auto& entry : fs::directory_iterator(home_.Path()))
+      if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
+    const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) +
+                          SideItem(kRecompute) + Pause(3000) + "close\n" + Pause(300);
+    ExpectQuietRun(RunHeadlessIn(home_.Path(), s, ""));
+    EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
   }
 };
 
@@ -98,14 +119,9 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
   TRunResult run = RunHeadless(home_, s);
   KeepTrialShots(home_, "combination-", {"Layer1.TMP", "RELAR0.TMR", "EIGENSCH.TMP"});
   ExpectQuietRun(run);
-  const std::string lines = Read("EIGENSCH.TMP");
-  EXPECT_NE(lines.find("#000001\r\nPOLYLA "), std::string::npos) << lines;
-  EXPECT_NE(lines.find("#000002\r\nLINIEA 4 55 25 75 25 2 1 1\r\n"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("#000003\r\nHAMMER "), std::string::npos) << lines;
-  for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"})
-    EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  ASSERT_NO_FATAL_FAILURE(ExpectThreeOperations("#000001\r\nPOLYLA ", "#000002\r\nLINIEA 4 55 25 75 25 2 1 1\r\n",
+                                                "#000003\r\nHAMMER "));
   const std::string three = Read("RELAR0.TMR");
-  ASSERT_EQ(three.size(), 128u + 2 * 251 * 501);
 
   // The level line's operation edited by a click on B's right edge: height 3.
   s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + SideItem(kPage48) + SideItem(kEdit) +
@@ -115,11 +131,8 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
   run = RunHeadlessIn(home_.Path(), s, "");
   KeepTrialShots(home_, "combination-edited-", {"RELAR0.TMR", "EIGENSCH.TMP"});
   ExpectQuietRun(run);
-  EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nLINIEA 4 55 25 75 25 3 1 1\r\n"), std::string::npos)
-      << Read("EIGENSCH.TMP");
+  ASSERT_NO_FATAL_FAILURE(ExpectEdited("#000002\r\nLINIEA 4 55 25 75 25 3 1 1\r\n", three));
   const std::string edited = Read("RELAR0.TMR");
-  ASSERT_EQ(edited.size(), three.size());
-  EXPECT_FALSE(edited == three) << "the edit changed the relief";
   // B's cells follow the new height; the cells outside B are compared with
   // themselves (the check's reference is the relief).
   const float stepY = [&] {
@@ -132,15 +145,7 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
       {Host("RELAR0.TMR"), Host("RELAR0.TMR"), "50", "10", "80", "40", "55", "25", "75", "25", "3", "1",
        std::to_string(0.1 * stepY)});
   EXPECT_EQ(check.exitCode, 0) << check.out;
-
-  // Every copy deleted, the relief laid out again and the list recomputed.
-  for (const auto& entry : fs::directory_iterator(home_.Path()))
-    if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute) +
-      Pause(3000) + "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ExpectQuietRun(run);
-  EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
+  ExpectTheWholeListAnewGives(edited);
 }
 
 // A longer list of other kinds on one relief of 0.2 mm cells: "Flechtwerk"
@@ -189,14 +194,9 @@ TEST_F(ReliefCombinationRun, BraidGridAndMirrorWithTheGridEditedAreRecomputedAsT
   TRunResult run = RunHeadless(home_, s);
   KeepTrialShots(home_, "mixed-", {"Layer1.TMP", "RELAR0.TMR", "EIGENSCH.TMP"});
   ExpectQuietRun(run);
-  const std::string lines = Read("EIGENSCH.TMP");
-  EXPECT_NE(lines.find("#000001\r\nRWEAVE "), std::string::npos) << lines;
-  EXPECT_NE(lines.find("#000002\r\nSURFAS 0 4 3 1 4\r\n"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("#000003\r\nSURFA2 2 "), std::string::npos) << lines;
-  for (const char* copy : {"RO000001.TMR", "RO000002.TMR", "RO000003.TMR"})
-    EXPECT_TRUE(fs::exists(home_.Path() / copy)) << copy;
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectThreeOperations("#000001\r\nRWEAVE ", "#000002\r\nSURFAS 0 4 3 1 4\r\n", "#000003\r\nSURFA2 2 "));
   const std::string three = Read("RELAR0.TMR");
-  ASSERT_EQ(three.size(), 128u + 2 * 251 * 501);
 
   // The free-form surface edited by a click on the rectangle's top edge:
   // linear in place of spline.
@@ -207,19 +207,8 @@ TEST_F(ReliefCombinationRun, BraidGridAndMirrorWithTheGridEditedAreRecomputedAsT
   run = RunHeadlessIn(home_.Path(), s, "");
   KeepTrialShots(home_, "mixed-edited-", {"RELAR0.TMR", "EIGENSCH.TMP"});
   ExpectQuietRun(run);
-  EXPECT_NE(Read("EIGENSCH.TMP").find("#000002\r\nSURFAS 0 4 3 0 4\r\n"), std::string::npos) << Read("EIGENSCH.TMP");
-  const std::string edited = Read("RELAR0.TMR");
-  ASSERT_EQ(edited.size(), three.size());
-  EXPECT_FALSE(edited == three) << "the edit changed the relief";
-
-  // Every copy deleted, the relief laid out again and the list recomputed.
-  for (const auto& entry : fs::directory_iterator(home_.Path()))
-    if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
-  s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewFineReliefThen(kPage48) + SideItem(kRecompute) +
-      Pause(3000) + "close\n" + Pause(300);
-  run = RunHeadlessIn(home_.Path(), s, "");
-  ExpectQuietRun(run);
-  EXPECT_TRUE(Read("RELAR0.TMR") == edited) << "the whole list computed anew gives the edited relief byte for byte";
+  ASSERT_NO_FATAL_FAILURE(ExpectEdited("#000002\r\nSURFAS 0 4 3 0 4\r\n", three));
+  ExpectTheWholeListAnewGives(Read("RELAR0.TMR"));
 }
 
 // Page 45: line 6 "Rückgängig", 10 "Zurück", 22 "LG1 als Relief"; page 46:

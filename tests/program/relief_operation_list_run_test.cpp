@@ -24,10 +24,10 @@ namespace relief_operation_list_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
 
 // Line i (from 0) of the side menu of the 1024 x 768 screen.
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 // Page 44 lines: the six pages; page 45 "Datei", page 48 "Vektoren".
 constexpr int kPage45 = 0, kPage48 = 3;

@@ -123,13 +123,6 @@ struct TProbingSession {
   }
 };
 
-// A field's content replaced: its characters erased, then the text typed.
-std::string Retype(const std::string& text) {
-  std::string keys;
-  for (int i = 0; i < 10; ++i) keys += "key Backspace\n";
-  return keys + "text " + text + "\n" + Pause(20);
-}
-
 // The entries of the two popup lists as they stand under the side items.
 const std::string kLimitsEntry = Click(930, 251);
 const std::string kStartEntry = Click(930, 319);  // the list opened again 5 pixels lower
@@ -160,9 +153,7 @@ TEST(ReliefProbingSession, TheTaughtFieldIsProbedIntoTheRawFileAndTheRelief) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
   std::string s = TeachTheField() + kStartAfterTeaching + Idle();
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   EXPECT_TRUE(MessageBoxLines(f.transcript).empty()) << f.transcript;
   const std::string raw = ReadFile(f.home.Path() / kProbedPointsFile);
   ASSERT_EQ(raw.size(), (15u + 50u) * 4) << f.transcript;
@@ -197,9 +188,7 @@ TEST(ReliefProbingSession, EscStopsTheProbingAndTheMenuGoesOn) {
        Answer("Enter") + Idle();
   s += kReliefProbing + Pause(300) + kLimitsEntry + Pause(300) + Key("Enter") + Key("Enter") + Retype("9") +
        Key("Enter") + Key("F1") + Pause(300) + Key("Esc") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   // The stop question, the stop as the port's failure, then what became of
   // the points.
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
@@ -226,9 +215,7 @@ TEST(ReliefProbingSession, ADroppedLineGives835With8AndNoRelief) {
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + kLimitsEntry + Pause(300);
   s += Key("Enter") + Key("Enter") + Retype("10") + Key("Enter") + Retype("5") + Key("Enter") + Key("F1");
   s += Pause(300) + kStartEntry + Answer("Enter") + Idle();
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   bool reported = false;
   for (const std::string& box : MessageBoxLines(f.transcript))
     reported = reported || box.find("bertragungsfehler Nr. 8") != std::string::npos;
@@ -251,9 +238,7 @@ TEST(ReliefProbingSession, AnotherMachineTypeIsRefusedAndNothingIsSent) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + Key("Enter") + Pause(300) + kReliefProbing + Pause(300) + Key("Enter") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s, 5));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
   for (const std::string& box : boxes)
@@ -271,9 +256,7 @@ TEST(ReliefProbingSession, ALineThatCannotBeOpenedIsRefusedAtOnce) {
   f.lineMissing = true;
   std::string s = OpenMachineMenu() + kReliefProbing + Pause(300) + Answer("Enter") + Pause(300) + kReliefProbing +
                   Pause(300) + Answer("Enter");
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << "refused each time: " << f.transcript;
   for (const std::string& box : boxes) {
@@ -289,9 +272,7 @@ TEST(ProbeAndMillSession, WithoutAProbeLengthNothingIsProbed) {
   ASSERT_TRUE(f.sim.Ready());
   std::string s = OpenMachineMenu() + kProbeAndMill + Pause(300) + kProbeAndMillEntry + Pause(300) + Key("Enter");
   s += Pause(300) + Key("Esc") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Bitte zuerst Tasterl\xC3\xA4nge eingeben!"), std::string::npos) << boxes[0];
@@ -307,9 +288,7 @@ TEST(ProbeAndMillSession, AnotherMachineTypeGetsNoProbeAndMill) {
   TProbingSession f;
   ASSERT_TRUE(f.sim.Ready());
   std::string s = OpenMachineMenu() + kProbeAndMill + Pause(300) + kProbeAndMillEntry + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s, 5));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s, 5));
   EXPECT_TRUE(MessageBoxLines(f.transcript).empty()) << f.transcript;
   EXPECT_EQ(f.sim.Received(), "") << "nothing reaches the machine";
   EXPECT_FALSE(fs::exists(f.home.Path() / "MaschPro.TMP"));
@@ -419,9 +398,7 @@ std::string ProbeAndMillScript(const TempFolder& home) {
 TEST(ProbeAndMillSession, BothBlocksAreProjectedOntoTheSurfaceAndMilled) {
   TProbeAndMillSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run(ProbeAndMillScript(f.home)));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, ProbeAndMillScript(f.home)));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << f.transcript;
   EXPECT_NE(boxes[0].find("Bitte Taster einsetzen"), std::string::npos) << boxes[0];
@@ -567,9 +544,7 @@ TEST(ProbeAndMillSession, AJobWithoutBlocksGivesDatenfehlerAndSendsNothing) {
                        Records({Rec(11, 1, 2, 0), Rec(12, 3, 4, -1.5f)});
   std::string s = UpToTheProbing(f.home) + Pause(300) + Key("Esc") + Pause(300);
   s += kProbeAndMill + Pause(300) + ProbeAndMillItem(5) + Pause(300) + Key("n") + Pause(300) + Key("Esc");
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 2u) << f.transcript;
   EXPECT_NE(boxes[0].find("|Datenfehler!|"), std::string::npos) << boxes[0];
@@ -594,9 +569,7 @@ TEST(ProbeAndMillSession, TheStoredProjectionIsMilledWithItsOffsetAndSavedAsADra
   s += Pause(300) + reopen + ProbeAndMillItem(7) + Pause(300) + Key("y") + Pause(300) + "text PROJ.SLD\n" + Key("Enter");
   s += Pause(300) + Key("Esc") + Pause(300) + SideItem(20) + Pause(300) + Key("Esc") + Pause(300) + Key("Esc") + Pause(300);
   s += Click(20, 8) + Click(60, 44) + "text PROJ.SLD\n" + Pause(20) + Key("Enter") + Pause(300);
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 5u) << "no box after the open: " << f.transcript;
   EXPECT_NE(boxes[2].find("EintOffs=   0.300"), std::string::npos) << boxes[2];

@@ -16,12 +16,17 @@
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "frame/defaults.h"
 #include "frame/param_file.h"
 #include "model/relief_header.h"
+#include "paths/tool_table.h"
+#include "relief/machining/layer_milling_block.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
+#include "support/record_bytes.h"
 
 namespace reliefrun {
 
@@ -58,6 +63,12 @@ inline std::string NewReliefThen(int page, const char* step = "1") {
 }
 // The same with 0.2 mm cells.
 inline std::string NewFineReliefThen(int page) { return NewReliefThen(page, "0.2"); }
+// A spin field's value cleared and the value typed.
+inline std::string SpinTyped(const char* value) {
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
+  return s + Typed(value);
+}
 inline const std::string kNewReliefOnLayer1 = NewReliefThen(kPage48);
 
 // The screen places of the relief view (the layout area 0..100 x 0..50 mm)
@@ -108,6 +119,63 @@ inline ::testing::AssertionResult RunToTheClose(const TempFolder& home, const st
 
 // The layout area 0..100 x 0..50 mm of the relief sessions.
 inline void PutLayoutArea100x50(const fs::path& home) { PutLayoutArea(home, 0, 0, 100, 50); }
+
+// Tool 0 a ball of the radius, and block 25 with its roughing slot on that
+// tool at the step given (below 0: the block's own) written back; the
+// block's bytes.
+inline std::string PutBallRoughing(const fs::path& home, float radius, int16_t stepPercent = -1) {
+  TToolRecord ball;
+  SetToolRecordDefaults(ball, 1);
+  ball.ballRadius = ball.shankRadius = radius;
+  ball.plungeDepth = 5;
+  ball.changeStation = 1;
+  PutParamBytes(home, kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
+  TLayerMillingBlock b;
+  std::memcpy(&b, ReadParamBytes(home, kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
+  b.slots[kRoughingSlot].tool = 0;
+  if (stepPercent >= 0) b.slots[kRoughingSlot].stepPercent = stepPercent;
+  const std::string bytes(reinterpret_cast<const char*>(&b), sizeof b);
+  PutParamBytes(home, kLayerMillingBlock, 0, bytes);
+  return bytes;
+}
+
+// A later start lays the relief out again on layer 1 (cells of `step` mm:
+// that recomputes the list) and runs "Neu berechnen": the run ends by itself
+// with 0 and the relief is byte for byte `relief`.
+inline void ExpectLaidOutAgainAs(const TempFolder& home, const std::string& relief, const char* step = "1") {
+  const std::string s = torvtest::StartScript() + "wait 10\n" + kLayerZero + kModuleRelief +
+                        NewReliefThen(kPage48, step) + SideItem(kRecompute) + "close\n" + Pause(300);
+  const torvtest::TRunResult run = torvtest::RunHeadlessIn(home.Path(), s, "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(torvtest::ReadFile(home.Path() / "RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+}
+
+// A later start with operation 1's copy deleted and the relief emptied (its
+// header kept): "Neu berechnen" shows no message, makes the relief byte for
+// byte `made` again and rebuilds the copy.
+inline void ExpectRecomputedFromEmpty(const TempFolder& home, const std::string& made) {
+  fs::remove(home.Path() / "RO000001.TMR");
+  torvtest::WriteFile(home.Path() / "RELAR0.TMR", made.substr(0, 128) + std::string(made.size() - 128, '\0'));
+  const fs::path transcript = home.Path() / "transcript.txt";
+  const size_t boxes = torvtest::ReadFile(transcript).size();
+  const std::string again = torvtest::StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) +
+                            SideItem(kRecompute) + "close\n" + Pause(300);
+  const torvtest::TRunResult rerun = torvtest::RunHeadlessIn(home.Path(), again, "");
+  EXPECT_TRUE(rerun.finished);
+  EXPECT_EQ(rerun.exitCode, 0);
+  EXPECT_EQ(torvtest::ReadFile(transcript).find("msgbox|", boxes), std::string::npos) << torvtest::ReadFile(transcript);
+  EXPECT_TRUE(torvtest::ReadFile(home.Path() / "RELAR0.TMR") == made) << "the relief recomputed byte for byte";
+  EXPECT_TRUE(fs::exists(home.Path() / "RO000001.TMR")) << "the copy rebuilt";
+}
+
+// The first chain of an operation list (its start and the points up to the
+// next start) written to CHAIN.TMP in the folder, for the checks.
+inline void WriteFirstChain(const fs::path& home, const std::vector<TVectorRecord>& list) {
+  std::vector<TVectorRecord> chain = {list[0]};
+  for (size_t i = 1; i < list.size() && list[i].type != 11; ++i) chain.push_back(list[i]);
+  torvtest::WriteFile(home / "CHAIN.TMP", torvtest::RecordFileBytes(chain));
+}
 
 // The checker of the relief insert sessions (writes the test dome, judges a
 // placed relief).

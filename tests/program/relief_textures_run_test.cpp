@@ -57,6 +57,25 @@ class ReliefTexturesRun : public ::testing::Test {
     return RunPythonScript(script, args);
   }
   std::string Host(const char* name) const { return (home_.Path() / name).string(); }
+  // Cells changed, and only within `reach` mm of layer 1's first contour:
+  // numpy against the relief's empty copy (FLAT.TMR), the contour written
+  // to CIRCLE.TMP and given back.
+  void ExpectChangesNearTheCircle(const char* reach, std::vector<TVectorRecord>& circle) const {
+    const std::string relief = Read("RELAR0.TMR");
+    ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+    std::string flat = relief;
+    std::fill(flat.begin() + 128, flat.end(), '\0');
+    WriteFile(home_.Path() / "FLAT.TMR", flat);
+    for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
+      if (r.type == 11 && !circle.empty()) break;
+      circle.push_back(r);
+    }
+    ASSERT_GT(circle.size(), 10u);
+    WriteFile(home_.Path() / "CIRCLE.TMP", torvtest::RecordFileBytes(circle));
+    const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), reach});
+    EXPECT_EQ(near.exitCode, 0) << near.out;
+    EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+  }
   TempFolder home_;
 };
 
@@ -149,25 +168,11 @@ TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
   EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nRKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 1.000 3.000"),
             std::string::npos)
       << Read("EIGENSCH.TMP");
-  const std::string relief = Read("RELAR0.TMR");
-  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
-  std::string flat = relief;
-  std::fill(flat.begin() + 128, flat.end(), '\0');
-  WriteFile(home_.Path() / "FLAT.TMR", flat);
-  std::vector<TVectorRecord> circle;
-  for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
-    if (r.type == 11 && !circle.empty()) break;
-    circle.push_back(r);
-  }
-  ASSERT_GT(circle.size(), 10u);
-  EXPECT_EQ(float(circle[0].z), -1001.0f);
-  WriteFile(home_.Path() / "CIRCLE.TMP",
-            torvtest::RecordFileBytes(circle));
   // R + W from the links' chords, which lie up to their sagitta (0.6 mm
   // here) inside the circle.
-  const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "4.2"});
-  EXPECT_EQ(near.exitCode, 0) << near.out;
-  EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+  std::vector<TVectorRecord> circle;
+  ASSERT_NO_FATAL_FAILURE(ExpectChangesNearTheCircle("4.2", circle));
+  EXPECT_EQ(float(circle[0].z), -1001.0f);
 }
 
 // A cord on the circle with a body profile drawn in the editor (a straight
@@ -189,22 +194,9 @@ TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteF
   EXPECT_NE(Read("EIGENSCH.TMP").find("#000001\r\nKORDEL \"LINE0001.PLI\""), std::string::npos)
       << Read("EIGENSCH.TMP");
   EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR"));
-  const std::string relief = Read("RELAR0.TMR");
-  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
-  std::string flat = relief;
-  std::fill(flat.begin() + 128, flat.end(), '\0');
-  WriteFile(home_.Path() / "FLAT.TMR", flat);
   std::vector<TVectorRecord> circle;
-  for (const TVectorRecord& r : RecordsOf(Read("Layer1.TMP"))) {
-    if (r.type == 11 && !circle.empty()) break;
-    circle.push_back(r);
-  }
-  ASSERT_GT(circle.size(), 10u);
-  WriteFile(home_.Path() / "CIRCLE.TMP",
-            torvtest::RecordFileBytes(circle));
-  const TContourCheck near = Check({"near", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("CIRCLE.TMP"), "5"});
-  EXPECT_EQ(near.exitCode, 0) << near.out;
-  EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectChangesNearTheCircle("5", circle));
+  const std::string relief = Read("RELAR0.TMR");
 
   ASSERT_TRUE(fs::remove(home_.Path() / "RO000001.TMR"));
   s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48) + SideItem(kRecompute);
@@ -216,12 +208,6 @@ TEST_F(ReliefTexturesRun, CordOnTheCircleStaysWithinItsProfileAndRecomputesByteF
 
 // The ornament dialog's rows stand 144 pixels below the graphic area's top.
 inline std::string OrnamentRow(int row) { return Click(925, 246 + 21 * (row - 1)) + Pause(100); }
-// A spin value's field cleared and typed.
-inline std::string SpinTypedHere(const char* value) {
-  std::string s;
-  for (int i = 0; i < 10; ++i) s += "key Backspace\n";
-  return s + Typed(value);
-}
 
 // Ornaments at points: texture row 9, shape 1 (the elliptic cap) and add
 // as they come, size 3 typed, OK; then one point typed (25 25) and one
@@ -232,7 +218,7 @@ inline std::string SpinTypedHere(const char* value) {
 TEST_F(ReliefTexturesRun, OrnamentsAtATypedAndAClickedPoint) {
   std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief();
   s += SideItem(kTextures) + TextureRow(kOrnamentRow) + Pause(200) + Shot(home_, "50-ornament-dialog.png");
-  s += OrnamentRow(kOrnamentSize) + SpinTypedHere("3") + OrnamentRow(kOrnamentOk) + Pause(300);
+  s += OrnamentRow(kOrnamentSize) + SpinTyped("3") + OrnamentRow(kOrnamentOk) + Pause(300);
   s += Typed("25 25") + Pause(300) + Click(ScreenX(75), ScreenY(25)) + Pause(300);
   s += Shot(home_, "505-placed.png") + Key("Esc") + Pause(300) + Shot(home_, "51-ornaments.png");
   TRunResult run = RunHeadless(home_, s + "close\n" + Pause(300));

@@ -77,8 +77,7 @@ constexpr double kCentreX = 60, kCentreY = 40;
 class ScaleDialRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     WriteFile(home_->Path() / "FRAESER.WZB", millingrun::ToolTableFile());
     using script::Key;
     const std::string shots = home_->Path().string() + "/";
@@ -232,8 +231,7 @@ class ScaleMenuWalkRun : public ::testing::Test {
  protected:
   static std::string Shot(const char* name) { return "shot " + (home_->Path() / name).string() + "\n"; }
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     using script::Key;
     std::string s = StartScript() + OpenScaleGenerator();
     // Side menu 12, the ruler.

@@ -64,17 +64,7 @@ TEST_F(SculptRun, ALineSculptedThroughTheMenusThenRecomputedByteForByte) {
   EXPECT_LE(r.At(75.4, 25), 0);
 
   // A later start: the copy deleted, the relief emptied, "Neu berechnen".
-  fs::remove(home_.Path() / "RO000001.TMR");
-  WriteFile(home_.Path() / "RELAR0.TMR", made.substr(0, 128) + std::string(made.size() - 128, '\0'));
-  const size_t boxes = Read("transcript.txt").size();
-  const std::string again =
-      StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage48) + SideItem(kRecompute) + "close\n" + Pause(300);
-  const TRunResult rerun = RunHeadlessIn(home_.Path(), again, "");
-  EXPECT_TRUE(rerun.finished);
-  EXPECT_EQ(rerun.exitCode, 0);
-  EXPECT_EQ(Read("transcript.txt").find("msgbox|", boxes), std::string::npos) << Read("transcript.txt");
-  EXPECT_TRUE(Read("RELAR0.TMR") == made) << "the relief recomputed byte for byte";
-  EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy rebuilt";
+  ExpectRecomputedFromEmpty(home_, made);
   KeepTrialShots(home_, "sculpt_", {"RELAR0.TMR"});
 }
 

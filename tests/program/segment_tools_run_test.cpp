@@ -15,11 +15,10 @@ namespace segment_tools_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 // "Ändern": its dropdown closed, its page stays as the side menu.
 const std::string kIntersect = Click(253, 8) + Key("Esc") + SideLine(22);  // "Schnittpunkte"
 const std::string kSegmentTools = Click(253, 8) + Key("Esc") + SideLine(23);  // "Vektorumriss"

@@ -20,18 +20,15 @@ namespace selection_array_run_test {
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Numbers typed on the prompt line or into a form field, and Enter.
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
 const std::string kSelectAll = Click(64, 8) + Click(100, 44);  // "Markieren > Alles markieren"
 const std::string kChangeMenu = Click(254, 8);                  // "Ändern"
 // Lines of the "Ändern" dropdown (17 pixels from y 27).
 std::string ChangeLine(int k) { return kChangeMenu + Click(300, 27 + 17 * (k - 1)); }
 constexpr int kMirrorLine = 6, kRowLine = 7;
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 constexpr int kRectangleDxDy = 23;  // of the "Zeichnen" page
 
 // The square (0, 0) .. (10, 10) drawn by its corner and dx dy typed, then

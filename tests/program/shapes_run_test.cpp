@@ -20,12 +20,9 @@ namespace shapes_run_test {
 namespace {
 
 using namespace torvtest;
-
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
-// Numbers typed on the prompt line and Enter.
-std::string Typed(const std::string& numbers) { return "wait 1\ntext " + numbers + "\n" + Pause(50) + Key("Enter"); }
-// Line k of the side menu (1024 x 768: lines of 17 pixels from y 76).
-std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
+using script::Key;
+using script::SideLine;
+using script::Typed;
 
 // Lines of the "Zeichnen" page.
 constexpr int kCurve = 13, kThreePointArc = 14, kCircleCentre = 18, kEllipseInBox = 21, kRectangleDxDy = 23,

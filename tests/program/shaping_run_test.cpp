@@ -32,9 +32,6 @@ using namespace millingrun;
 const std::string kSmoothing = Click(252, 8) + Click(290, 27 + 17 * 20);    // "Ändern > Kurven glätten"
 const std::string kLinearCourse = Click(331, 8) + Click(360, 27 + 17 * 15);  // "Fräsen > Linear 3D"
 const std::string kReferenceSave = Click(331, 8) + Click(360, 27 + 17 * 16);  // "Fräsen > Speichern Bezug"
-// The export menu's line to all formats and its "DIN/ISO" entry.
-const std::string kAllFormats = Click(965, 166);
-const std::string kDinIso = Click(920, 591);
 // Items of the editor's side menu (page 24) by their row.
 std::string SideItem(int row) { return Click(900, 76 + 17 * row); }
 constexpr int kRowCorners = 3, kRowReduce = 4, kRowCurve = 8, kRowCancel = 9, kRowLast = 16;
@@ -124,8 +121,7 @@ std::string DeepToolTable() {
 class ShapingRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     WriteFile(home_->Path() / "FRAESER.WZB", DeepToolTable());
     drawRun_ = RunHeadless(*home_, DrawingScript());
     const std::vector<TContour> drawn = Contours(FileRecords(*home_, "Layer15.TMP"));

@@ -221,8 +221,7 @@ std::string SessionScript(const TempFolder& home) {
 class SignSetsRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    CopyShippedFiles(home_->Path());
+    home_ = ShippedHome();
     ASSERT_EQ(RunHeadless(*home_, StartScript()).exitCode, 0);
     PutEngravers(*home_);
     run_ = RunHeadless(*home_, SessionScript(*home_));

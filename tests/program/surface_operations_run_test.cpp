@@ -82,12 +82,7 @@ std::vector<std::string> Words(const std::string& line) {
 // A second start lays the relief out again (which recomputes the list) and
 // runs "Neu berechnen": the relief must be the one of the first start.
 void ExpectRecomputedByteForByte(const TempFolder& home, const std::string& relief) {
-  const std::string s = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief + NewReliefThen(kPage48Bar) +
-                        SideItem(kRecomputeLine) + "close\n" + Pause(300);
-  const TRunResult run = RunHeadlessIn(home.Path(), s, "");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(ReadFile(home.Path() / "RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+  ExpectLaidOutAgainAs(home, relief);
 }
 
 TContourCheck CheckSurfaces(const std::vector<std::string>& args) {

@@ -38,11 +38,11 @@ namespace surface_units_run_test {
 namespace {
 
 using namespace torvtest;
+using script::Key;
 using namespace projectionrun;
 
 std::string Shot(const TempFolder& home, const char* name) { return "shot " + (home.Path() / name).string() + "\n"; }
 std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300); }
-std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 std::string Text(const std::string& t) { return "text " + t + "\n" + Pause(50); }
 const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 const std::string kPolylineLine = Click(955, 367);  // "Polylinie" in the chooser

@@ -73,12 +73,7 @@ class SurfacesToLinesRun : public ReliefSessionTest {
   void ExpectRecomputedByteForByte(const std::string& relief) {
     for (const auto& entry : fs::directory_iterator(home_.Path()))
       if (entry.path().filename().string().rfind("RO0", 0) == 0) fs::remove(entry.path());
-    const std::string again = StartScript() + "wait 10\n" + kLayerZero + kModuleRelief +
-                              NewFineReliefThen(kPage48Bar) + SideItem(kRecomputeLine) + "close\n" + Pause(300);
-    const TRunResult second = RunHeadlessIn(home_.Path(), again, "");
-    ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief recomputed byte for byte";
+    ExpectLaidOutAgainAs(home_, relief, "0.2");
   }
   TContourCheck Check(const char* script, const std::vector<std::string>& args) const {
     return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "relief_operations" / script).string(), args);

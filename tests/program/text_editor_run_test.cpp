@@ -15,6 +15,7 @@
 #include "frame/text_records.h"
 #include "model/vector_records.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 
 namespace text_editor_run_test {
 
@@ -33,10 +34,7 @@ std::string Shot(const TempFolder& home, const char* name) { return "shot " + (h
 // "Bemaßen" and one of its lines.
 std::string Dimensioning(int lineY) { return Click(165, 8) + Click(200, lineY); }
 
-struct TLine {
-  TTextParams params;
-  TTextPlacement placement;
-};
+using TLine = TTextLine;
 
 TTextJobHead HeadOf(const std::string& job) {
   TTextJobHead head;
@@ -45,15 +43,7 @@ TTextJobHead HeadOf(const std::string& job) {
   return head;
 }
 
-std::vector<TLine> LinesOf(const std::string& job) {
-  std::vector<TLine> lines;
-  for (size_t at = kTextJobHeadBytes; at + kTextLineBytes <= job.size(); at += kTextLineBytes) {
-    TLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<TLine> LinesOf(const std::string& job) { return torvtest::TextJobRecords(job); }
 
 std::string Text(const TTextParams& p) {
   return std::string(reinterpret_cast<const char*>(p.text + 1), std::min<size_t>(p.text[0], kTextMaxChars));

@@ -16,6 +16,7 @@
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "text/text_fitting.h"
 
@@ -75,14 +76,7 @@ void WriteJob(const TempFolder& home, const std::vector<TTextParams>& lines) {
 }
 
 std::vector<TTextLine> JobLines(const TempFolder& home) {
-  const std::string job = ReadFile(home.Path() / "HS01.TMP");
-  std::vector<TTextLine> lines;
-  for (size_t at = kTextJobHeadBytes; at + kTextLineBytes <= job.size(); at += kTextLineBytes) {
-    TTextLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
-    lines.push_back(line);
-  }
-  return lines;
+  return torvtest::TextJobRecords(ReadFile(home.Path() / "HS01.TMP"));
 }
 
 // Bytes of a parameter block in the folder's "TORV.PAR".

@@ -19,6 +19,7 @@
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "support/program_runner.h"
+#include "support/text_job_lines.h"
 #include "support/record_bytes.h"
 
 namespace text_objects_run_test {
@@ -60,10 +61,7 @@ std::string EnterObjects() { return StartScript() + Click(165, 8) + Click(200, 1
 // Back to the editor and out of it.
 std::string LeaveAll() { return Side(kBack) + Pause(100) + Side(kLeaveEditorItem) + Pause(100); }
 
-struct TLine {
-  TTextParams params;
-  TTextPlacement placement;
-};
+using TLine = TTextLine;
 
 int16_t CountOf(const std::string& job) {
   int16_t n = 0;
@@ -71,15 +69,7 @@ int16_t CountOf(const std::string& job) {
   return n;
 }
 
-std::vector<TLine> LinesOf(const std::string& job) {
-  std::vector<TLine> lines;
-  for (size_t at = kTextJobHeadBytes; at + kTextLineBytes <= job.size(); at += kTextLineBytes) {
-    TLine line;
-    std::memcpy(&line, job.data() + at, sizeof line);
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<TLine> LinesOf(const std::string& job) { return torvtest::TextJobRecords(job); }
 
 std::string Text(const TTextParams& p) { return std::string(reinterpret_cast<const char*>(p.text + 1), p.text[0]); }
 

@@ -114,13 +114,6 @@ struct TToolMenuSession {
   }
 };
 
-// A field's content replaced: its characters erased, then the text typed.
-std::string Retype(const std::string& text) {
-  std::string keys;
-  for (int i = 0; i < 10; ++i) keys += "key Backspace\n";
-  return keys + "text " + text + "\n" + Pause(20);
-}
-
 // The probing menu opens at the mouse, which is put at (300, 300) first;
 // entry k of its list.
 const std::string kProbingMenu = "move 300 300\n" + Pause(20) + Key("F2");
@@ -132,6 +125,20 @@ const std::string kClampCancel = Click(640, 302);
 // until the form waits for input again (the probe's serial waits poll for
 // Esc and drop any other key).
 const std::string kProbe = Key("F2") + Idle();
+// The clamping form's first tab, and entry k of its probing menu.
+std::string ClampProbing(int k) {
+  return OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300) + kProbingMenu + ProbingEntry(k) +
+         Pause(300);
+}
+// The probed values taken (F1, the note), the form confirmed, the menu left.
+const std::string kTakeAndLeave = Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
+// The clamping position the run stored, to 0.002 mm.
+void ExpectClampNear(const TToolMenuSession& f, double x, double y) {
+  TMachineRecord m;
+  ASSERT_TRUE(StoredMachine(f.home, m));
+  EXPECT_NEAR(m.clampPositions[0].x, x, 0.002) << f.transcript;
+  EXPECT_NEAR(m.clampPositions[0].y, y, 0.002);
+}
 // A key to the jog window, which moves the controller or asks where it
 // stands: the next line waits until the window waits for input again.
 std::string Jog(const char* key) { return Key(key) + Idle(); }
@@ -161,9 +168,7 @@ std::string ProbePositionThree(const TempFolder& home) {
 TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
   TToolMenuSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run(ProbePositionThree(f.home) + Key("F1") + Key("Esc")));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, ProbePositionThree(f.home) + Key("F1") + Key("Esc")));
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
   ASSERT_EQ(boxes.size(), 1u) << f.transcript;
   EXPECT_NE(boxes[0].find("Mitte X und Y"), std::string::npos) << boxes[0];
@@ -200,9 +205,7 @@ TEST(ClampingSession, RectangleAndZLevelSetPositionThreeAndOkStoresIt) {
 TEST(ClampingSession, CancelWithYesUndoesEveryProbeResult) {
   TToolMenuSession f;
   ASSERT_TRUE(f.sim.Ready());
-  ASSERT_NO_FATAL_FAILURE(f.Run(ProbePositionThree(f.home) + kClampCancel + Key("y") + Key("Esc")));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, ProbePositionThree(f.home) + kClampCancel + Key("y") + Key("Esc")));
   EXPECT_FALSE(f.sim.McgRoad().empty()) << "the probes ran";
   TMachineRecord m;
   ASSERT_TRUE(StoredMachine(f.home, m));
@@ -226,17 +229,13 @@ TEST(ClampingSession, TheCircleProbeFindsTheBossCentre) {
     const float point[4] = {float(200 + 40 * std::cos(a)), float(100 + 40 * std::sin(a)), 20, angles[i] + 180};
     std::memcpy(f.machine.circleProbeStart[i], point, sizeof point);
   }
-  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(4) + Pause(300) + kToLine4 + kProbe;
+  std::string s = ClampProbing(4) + kToLine4 + kProbe;
   for (int point = 2; point <= 3; ++point)
     s += kToLine4 + Retype(std::to_string(point)) + Key("F1") + kToLine4 + kProbe;
-  s += Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
+  s += kTakeAndLeave;
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
-  TMachineRecord m;
-  ASSERT_TRUE(StoredMachine(f.home, m));
-  EXPECT_NEAR(m.clampPositions[0].x, 200, 0.002) << f.transcript;
-  EXPECT_NEAR(m.clampPositions[0].y, 100, 0.002);
+  ExpectClampNear(f, 200, 100);
 }
 
 // The bore from one start inside, all three points in one go, probing
@@ -249,15 +248,11 @@ TEST(ClampingSession, TheBoreProbeFindsTheBoreCentre) {
   f.machine.boreProbeCentreX = 86;
   f.machine.boreProbeCentreY = 51;
   f.machine.boreProbeCentreZ = 20;
-  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(5) + Pause(300) + kToLine4 + kProbe;
-  s += Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
+  std::string s = ClampProbing(5) + kToLine4 + kProbe;
+  s += kTakeAndLeave;
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
-  TMachineRecord m;
-  ASSERT_TRUE(StoredMachine(f.home, m));
-  EXPECT_NEAR(m.clampPositions[0].x, 85, 0.002) << f.transcript;
-  EXPECT_NEAR(m.clampPositions[0].y, 50, 0.002);
+  ExpectClampNear(f, 85, 50);
 }
 
 // Without automatic probing the LANG MCG's sides are taken by hand: the
@@ -270,12 +265,11 @@ TEST(ClampingSession, WithoutAutomaticProbingTheSidesAreTakenByHand) {
   const float side3[3] = {124, 50, 20};
   std::memcpy(f.machine.rectProbeStart[2], side3, sizeof side3);
   const std::string take = Jog("X") + Jog("Y") + Jog("E");
-  std::string s = OpenMachineMenu() + kClampOptions + Pause(300) + Tab(0) + Pause(300);
-  s += kProbingMenu + ProbingEntry(2) + Pause(300) + kToLine4 + Key("F2") + Answer("Enter") + Idle();
+  std::string s = ClampProbing(2) + kToLine4 + Key("F2") + Answer("Enter") + Idle();
   for (int i = 0; i < 4; ++i) s += Jog("Right");
   s += take + kToLine4 + Retype("3") + Key("F1") + kToLine4 + Key("F2") + Answer("Enter") + Idle();
   for (int i = 0; i < 6; ++i) s += Jog("Left");
-  s += take + Key("F1") + Answer("Enter") + Idle() + Key("F1") + Key("Esc");
+  s += take + kTakeAndLeave;
   ASSERT_NO_FATAL_FAILURE(f.Run(s));
   ASSERT_TRUE(f.run.finished);
   const std::vector<std::string> boxes = MessageBoxLines(f.transcript);
@@ -380,9 +374,7 @@ TEST(ToolSession, TheSetUpMeasuresTheLengthProbeOnTheMachine) {
   s += Next(kProbeLines) + Next(kLowAreaLines) + JogAndTake({"Right", "Up", "X", "Y", "E"});
   s += Next(kReferenceLines) + kMeasureLength + JogAndTake({"Z", "E"}) + Next(kResultLines);
   s += Next(kClampHeightLines) + Idle() + Jog("E") + Answer("y") + Answer("n") + Answer("Enter") + Idle();
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   TMachineRecord m;
   ASSERT_TRUE(StoredMachine(f.home, m));
   EXPECT_EQ(m.currentTool, 7) << f.transcript;
@@ -466,9 +458,7 @@ TEST(ToolSession, PlaceFiveIsTaughtAndTheLengthTableStopsAt92) {
   for (int i = 0; i < 14; ++i) s += Click(556, 286);
   s += Retype("3.25") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") +
        Key("Down") + Retype("7.5") + Key("F1") + Key("Esc");
-  ASSERT_NO_FATAL_FAILURE(f.Run(s));
-  ASSERT_TRUE(f.run.finished);
-  EXPECT_EQ(f.run.exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
   TMachineRecord m;
   ASSERT_TRUE(StoredMachine(f.home, m));
   EXPECT_FLOAT_EQ(m.toolPlaces[4].x, 4) << f.transcript;

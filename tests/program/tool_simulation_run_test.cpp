@@ -20,9 +20,8 @@ namespace {
 
 using namespace torvtest;
 using reliefrun::kModuleRelief;
+using reliefrun::PutBallRoughing;
 using reliefrun::SideItem;
-using torvtest::PutParamBytes;
-using torvtest::ReadParamBytes;
 
 // Bar line 3 ("Fräsen", page 47) and its line 18 ("Werkzeugsimulation").
 constexpr int kMillingPage = 2, kToolSimulation = 17;
@@ -41,16 +40,7 @@ TEST(ToolSimulationRun, AReliefOfOneRowIsSaidToBeTooSmall) {
   }
   WriteFile(home.Path() / "RELAR0.TMR", relief);
   // A ball of 1 mm as tool 0, the tool of the first milling slot.
-  TToolRecord ball;
-  SetToolRecordDefaults(ball, 1);
-  ball.ballRadius = ball.shankRadius = 1.0f;
-  ball.plungeDepth = 5;
-  ball.changeStation = 1;
-  PutParamBytes(home.Path(), kToolTableBlock, 0, std::string(reinterpret_cast<const char*>(&ball), sizeof ball));
-  TLayerMillingBlock b;
-  std::memcpy(&b, ReadParamBytes(home.Path(), kLayerMillingBlock, 0, sizeof b).data(), sizeof b);
-  b.slots[kRoughingSlot].tool = 0;
-  PutParamBytes(home.Path(), kLayerMillingBlock, 0, std::string(reinterpret_cast<const char*>(&b), sizeof b));
+  PutBallRoughing(home.Path(), 1.0f);
 
   const std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kMillingPage) +
                         SideItem(kToolSimulation) + script::Key("F1") + Pause(300) + "close\n" + Pause(300);

@@ -20,6 +20,7 @@
 #include "projection/projection_panels.h"
 #include "frame/projection_params.h"
 #include "projection/projection_services.h"
+#include "tests/projection/projection_test_support.h"
 #include "tests/ui/ui_screen.h"
 #include "view/redraw.h"
 #include "view/screen_scheme.h"
@@ -37,27 +38,10 @@ const char kPanelOk[] = "wait 20\nclick 580 440\nwait 20\n";
 const std::vector<TVectorRecord> kPath = {
     {11, 0, 0, 0}, {12, 40, 0, 5}, {12, 40, 30, 5}, {12, 0, 30, 0}};
 
-class ObliqueViewTest : public ::testing::Test {
+class ObliqueViewTest : public projectiontest::ProjectionFolderTest {
  protected:
-  void Open(const std::string& script) {
-    screen_ = std::make_unique<uitest::TScreen>(script);
-    InitDataFileSlots();
-    keptParams_ = ParamImage;
-    params_ = std::make_unique<TParameterImage>();
-    ParamImage = params_.get();
-    FillParamDefaults();
-    WriteProjectionParamsDefaults();
-    InitScreenPalette();
-    PaperColor = 261;
-    HighestLayer = 3;
-    CurrentLayer = 0;
-    ViewSetFlag = 0;
-  }
-  void TearDown() override {
-    CloseOpenDataFileSlots();
-    ParamImage = keptParams_;
-    screen_.reset();
-  }
+  void SetUp() override {}
+  void Open(const std::string& script) { OpenScreen(script); }
   void Write(const std::string& name, const std::vector<TVectorRecord>& records) const {
     std::ofstream(screen_->Dir() / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 13));
@@ -88,9 +72,6 @@ class ObliqueViewTest : public ::testing::Test {
         if ((uitest::TScreen::PixelAt(x + dx, y + dy) & 0xFFFFFF) == want) return true;
     return false;
   }
-  std::unique_ptr<uitest::TScreen> screen_;
-  TParameterImage* keptParams_ = nullptr;
-  std::unique_ptr<TParameterImage> params_;
 };
 
 TEST_F(ObliqueViewTest, APathIsDrawnWhereItsTurnedAndTiltedPointsFall) {

@@ -21,11 +21,15 @@
 #include "projection/surface_unit_frame.h"
 #include "projection/surface_units.h"
 #include "tests/projection/projection_test_support.h"
+#include "tests/projection/surface_params.h"
 
 namespace projection_pass_test {
 
 namespace {
 
+using projectiontest::SetCone;
+using projectiontest::SetCylinder;
+using projectiontest::SetSaddle;
 using projectiontest::TRec;
 
 // A test surface: depth = slope * x + level.
@@ -54,6 +58,15 @@ class ProjectionPassTest : public projectiontest::ProjectionFolderTest {
     ProjectPathFile("S.TMP", "T.TMP", depth, p);
     ProjectionPass.unit = nullptr;
     return Read("T.TMP");
+  }
+  // Tool 0 of a drawing pass with the given ball radius, feed 100, station 1.
+  static TToolRecord PassTool(float ballRadius) {
+    TToolRecord tool;
+    ReadToolRecord(tool, 0);
+    tool.ballRadius = ballRadius;
+    tool.feedXY = 100;
+    tool.changeStation = 1;
+    return tool;
   }
 };
 
@@ -121,10 +134,8 @@ TEST_F(ProjectionPassTest, ToolLayerPassesThroughTheRadiusUnit) {
   p.ClearanceHeight = 3;
   p.PlungeDepth = 2;
   p.BallRadius = 1;
-  p.RadiusAxis = 1;
-  p.RadiusAxisPosition = 0;
+  SetCylinder(p, 1, 0, 10);
   p.RadiusHeight = 4;
-  p.RadiusRadius = 10;
   p.StepY = 1;
   p.FixedDepthOn = 1;
   p.LiftHeight = 1;
@@ -165,19 +176,10 @@ TEST_F(ProjectionPassTest, ToolLayerPassesThroughTheRadiusUnit) {
 TEST_F(ProjectionPassTest, DrawingPassErasesPathLayers1To15) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
-  p.SaddleAxisY = 40;
-  p.SaddleAxisX = 50;
-  p.SaddleHeight1 = 5;
-  p.SaddleHeight2 = 6;
-  p.SaddleRadius1 = 20;
-  p.SaddleRadius2 = 30;
-  TToolRecord tool;
-  ReadToolRecord(tool, 0);
+  SetSaddle(p, 5, 6);
+  TToolRecord tool = PassTool(0);
   tool.tipRadius = 0.5f;
-  tool.ballRadius = 0;
-  tool.feedXY = 100;
   tool.feedZ = 50;
-  tool.changeStation = 1;
   WriteToolRecord(tool, 0);
   for (int n = 0; n < 16; ++n) Write(BuildPLayerBareName(n), {{11, 0, 0, 0}});
   Write("VekAR2.TMP", {{11, 50, 40, 0}, {10, 51, 40, 0}});
@@ -199,18 +201,8 @@ TEST_F(ProjectionPassTest, DrawingPassErasesPathLayers1To15) {
 TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
-  p.ConeAxis = 1;
-  p.ConeAxisPosition = 40;
-  p.ConeHeight1 = 2;
-  p.ConeHeight2 = 1;
-  p.ConeRadius1 = 3;
-  p.ConeRadius2 = 2;
-  TToolRecord tool;
-  ReadToolRecord(tool, 0);
-  tool.ballRadius = 5;
-  tool.feedXY = 100;
-  tool.changeStation = 1;
-  WriteToolRecord(tool, 0);
+  SetCone(p, 2, 1, 3, 2);
+  WriteToolRecord(PassTool(5), 0);
   Write("VekAR2.TMP", {{11, 10, 40, 0}, {10, 30, 40, 0}});
   screen_->UseScript("key F1\nwait 20\nkey Enter\n");  // the value form, then the one warning
   RunProjectionPass(ConeSurfaceUnit, p, 0);
@@ -238,12 +230,7 @@ TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
 TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
-  p.SaddleAxisY = 40;
-  p.SaddleAxisX = 50;
-  p.SaddleHeight1 = 5;
-  p.SaddleHeight2 = 6;
-  p.SaddleRadius1 = 20;
-  p.SaddleRadius2 = 30;
+  SetSaddle(p, 5, 6);
   p.StepX = 0.5f;
   p.StepY = 0.5f;
   TToolRecord v;
@@ -316,10 +303,8 @@ TEST_F(ProjectionPassTest, EscStopsTheWorkerAndTheVCutterPass) {
 TEST_F(ProjectionPassTest, GreyPreviewFollowsTheCylinder) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceToolLayers;
-  p.RadiusAxis = 1;
-  p.RadiusAxisPosition = 50;
+  SetCylinder(p, 1, 50, 30);
   p.RadiusHeight = 10;
-  p.RadiusRadius = 30;
   LayoutArea.maxCorner = {5, 100, 100};
   DrawSurfaceShading(RadiusSurfaceUnit, p);
   int16_t x1 = 0, yAxis = 0, x2 = 0, yMargin = 0, unused = 0;
@@ -337,9 +322,7 @@ TEST_F(ProjectionPassTest, GreyPreviewFollowsTheCylinder) {
 
 TEST_F(ProjectionPassTest, WrappingADrawing) {
   TProjectionParams p = Params();
-  p.RadiusAxis = 1;
-  p.RadiusAxisPosition = 40;
-  p.RadiusRadius = 10;
+  SetCylinder(p, 1, 40, 10);
   p.StepX = 1;
   p.StepY = 1;
   Write("VekAR2.TMP", {{11, 0, 40, 0}, {10, 0, 40, 0}, {10, 0.002f, 40.002f, 0}, {10, 0, 40 + 10 * 3.2f, 0}});
@@ -362,9 +345,7 @@ TEST_F(ProjectionPassTest, WrappingADrawing) {
 // depth record and other records pass without division.
 TEST_F(ProjectionPassTest, WrappingKeepsThe3DContoursAndTheDepthRecords) {
   TProjectionParams p = Params();
-  p.RadiusAxis = 1;
-  p.RadiusAxisPosition = 40;
-  p.RadiusRadius = 10;
+  SetCylinder(p, 1, 40, 10);
   p.StepX = 2;
   p.StepY = 1;
   Write("VekAR2.TMP", {{11, 5, 40, 0}, {12, 5, 42, 1.5f}, {156, 0, 2.5f, 0}, {10, 5, 44, 0}, {11, 20, 40, 0},

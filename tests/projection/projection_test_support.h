@@ -31,7 +31,15 @@ namespace projectiontest {
 class ProjectionFolderTest : public ::testing::Test {
  protected:
   void SetUp() override { Open(""); }
+  // A fresh folder and screen with the default parameters, the layout
+  // area of the pass tests.
   void Open(const std::string& script) {
+    OpenScreen(script);
+    LayoutArea.minCorner = {1, 0, 0};
+    LayoutArea.maxCorner = {5, 100, 80};
+  }
+  // The same without a layout area: the views fit what they draw.
+  void OpenScreen(const std::string& script) {
     kept_.Keep(HighestLayer, CurrentLayer, PaperColor, ViewSetFlag, LayoutArea);
     screen_ = std::make_unique<uitest::TScreen>(script);
     InitDataFileSlots();
@@ -45,8 +53,6 @@ class ProjectionFolderTest : public ::testing::Test {
     HighestLayer = 3;
     CurrentLayer = 0;
     ViewSetFlag = 0;
-    LayoutArea.minCorner = {1, 0, 0};
-    LayoutArea.maxCorner = {5, 100, 80};
   }
   void TearDown() override {
     CloseOpenDataFileSlots();

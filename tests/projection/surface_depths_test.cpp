@@ -8,6 +8,7 @@
 #include "frame/projection_params.h"
 #include "projection/surface_depths.h"
 #include "projection/surface_units.h"
+#include "tests/projection/surface_params.h"
 
 namespace surface_depths_test {
 
@@ -27,10 +28,8 @@ double Segment(double d, double h, double r) { return h > 0 ? Trough(d, h, r) : 
 
 TProjectionParams Cylinder(float position, float h, float r, uint8_t axis, float ball = 0) {
   TProjectionParams p{};
-  p.RadiusAxisPosition = position;
+  projectiontest::SetCylinder(p, axis, position, r);
   p.RadiusHeight = h;
-  p.RadiusRadius = r;
-  p.RadiusAxis = axis;
   p.BallRadius = ball;
   return p;
 }
@@ -101,12 +100,7 @@ TEST(CylinderSurface, WrappingAcrossTheAxis) {
 
 TProjectionParams Cone(float h1, float h2, float r1, float r2, float ball = 0) {
   TProjectionParams p{};
-  p.ConeAxis = 1;
-  p.ConeAxisPosition = 40;
-  p.ConeHeight1 = h1;
-  p.ConeHeight2 = h2;
-  p.ConeRadius1 = r1;
-  p.ConeRadius2 = r2;
+  projectiontest::SetCone(p, h1, h2, r1, r2);
   p.BallRadius = ball;
   return p;
 }
@@ -176,12 +170,7 @@ TEST(ConeSurface, ALayoutWithoutLengthAlongTheAxisIsRefused) {
 
 TProjectionParams Saddle(float h1, float h2, float r1 = 20, float r2 = 30) {
   TProjectionParams p{};
-  p.SaddleAxisY = 40;
-  p.SaddleAxisX = 50;
-  p.SaddleHeight1 = h1;
-  p.SaddleHeight2 = h2;
-  p.SaddleRadius1 = r1;
-  p.SaddleRadius2 = r2;
+  projectiontest::SetSaddle(p, h1, h2, r1, r2);
   return p;
 }
 

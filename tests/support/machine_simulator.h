@@ -104,6 +104,15 @@ class TMachineSimulator {
   bool Ready() const { return master_ >= 0 && !slavePath_.empty(); }
   const std::string& SlavePath() const { return slavePath_; }
 
+  // The slave linked as `link` (a test folder's "COM1"): "" when the
+  // simulator is ready and the link is made, else what failed.
+  std::string LinkAt(const std::filesystem::path& link) const {
+    if (!Ready()) return "no pseudo terminal";
+    std::error_code ec;
+    std::filesystem::create_symlink(slavePath_, link, ec);
+    return ec ? ec.message() : "";
+  }
+
   // A fresh program folder with "COM" + port linked to the slave.
   bool LinkAsPort(int port) {
     char pattern[] = "/tmp/torv_com_XXXXXX";

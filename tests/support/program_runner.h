@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -464,6 +465,14 @@ inline std::vector<TFileRecord> ParseRecords(const std::string& bytes, size_t fr
   return out;
 }
 
+// The message boxes of a transcript, one "msgbox|" line each.
+inline std::vector<std::string> MessageBoxLines(const std::string& transcript) {
+  std::vector<std::string> boxes;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
+    boxes.push_back(transcript.substr(at, transcript.find('\n', at) - at));
+  return boxes;
+}
+
 // --- script lines and picture regions -------------------------------------------------
 
 // Lets the program take n polls of its input wait: pacing by the program's
@@ -496,6 +505,9 @@ namespace script {
 
 inline std::string Key(const char* name) { return std::string("key ") + name + "\n" + Pause(300); }
 inline std::string Typed(const std::string& text) { return "wait 1\ntext " + text + "\n" + Pause(50) + Key("Enter"); }
+// Line k (from 1) of the side menu: on 1024 x 768 its lines are 17 pixels
+// high from y 76.
+inline std::string SideLine(int k) { return Click(920, 76 + 17 * (k - 1)); }
 // A drawing command that takes one point per run ("Zeichnen > Linienzug")
 // has ended after each point: the program waits for a command again, where
 // typed digits are hot keys and a blank starts the handle transform. Enter
@@ -556,6 +568,12 @@ inline void CopyShippedFiles(const fs::path& folder) {
     std::error_code ec;
     fs::copy_file(fs::path(TORV_BINARY_DIR) / name, folder / name, fs::copy_options::overwrite_existing, ec);
   }
+}
+// A fresh program folder holding the shipped files: the home of a suite.
+inline std::unique_ptr<TempFolder> ShippedHome() {
+  auto home = std::make_unique<TempFolder>();
+  CopyShippedFiles(home->Path());
+  return home;
 }
 
 // The start of a program folder with the shipped fonts. The start sequence
