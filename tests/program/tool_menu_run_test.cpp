@@ -444,8 +444,8 @@ TEST(ToolSession, BackAndCancelMoveThroughThePages) {
 
 // Place 5 chosen in "Plätze", its change position taught with F2 on its X
 // through the jog window (two steps right, one up), OK; then "Längen" paged
-// on with the arrow button past the end: the table stops at place 92,
-// whose length and that of place 99 are typed.
+// on with the scroll bar's page arrow (the lowest) past the end: the table
+// stops at place 92, whose length and that of place 99 are typed.
 TEST(ToolSession, PlaceFiveIsTaughtAndTheLengthTableStopsAt92) {
   TToolMenuSession f;
   ASSERT_TRUE(f.sim.Ready());
@@ -455,7 +455,7 @@ TEST(ToolSession, PlaceFiveIsTaughtAndTheLengthTableStopsAt92) {
   s += Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("F2") + Pause(300);
   s += JogAndTake({"Right", "Right", "Up", "X", "Y", "Z", "E"}) + Key("F1");
   s += Tab(1) + Pause(300);
-  for (int i = 0; i < 14; ++i) s += Click(556, 286);
+  for (int i = 0; i < 14; ++i) s += Click(609, 425);
   s += Retype("3.25") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") + Key("Down") +
        Key("Down") + Retype("7.5") + Key("F1") + Key("Esc");
   ASSERT_NO_FATAL_FAILURE(RunToTheEnd(f, s));
