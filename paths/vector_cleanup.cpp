@@ -53,8 +53,11 @@ struct TInPlaceFile {
   std::vector<TVectorRecord> input;
   size_t inputIndex = 0;
   std::vector<TVectorRecord> output;
-  bool failed = false;
+  bool failed = false;      // a write came short, or a read failed: nothing more is written
+  bool readFailed = false;  // a read failed: the records behind it are still the file's own
 };
+
+constexpr int16_t kMsgInPlaceReadFailed = 4989;
 
 bool OpenInPlace(TInPlaceFile& f, const std::string& name, int32_t block) {
   if (!FileExistsPlain(name)) return false;
@@ -73,11 +76,21 @@ bool NextRecord(TInPlaceFile& f, TVectorRecord& record) {
     f.input.resize(want);
     plat::Seek(f.file, f.fetched);
     uint32_t read = 0;
+    const int16_t errorBefore = QuietFileError;
+    QuietFileError = 0;
     BlockReadQuiet(f.file, f.input.data(), want, read);
+    if (QuietFileError != 0) {
+      // A failing disk: the records not read are still in the file behind
+      // the write position. Writing stops and the file is not cut, so that
+      // none of them is lost.
+      f.readFailed = f.failed = true;
+      return false;
+    }
+    QuietFileError = errorBefore;
     f.input.resize(read);
     f.inputIndex = 0;
     f.fetched += read;
-    if (read != want) f.total = f.fetched;  // a short read ends the pass at what was read
+    if (read != want) f.total = f.fetched;  // a file cut short while read ends the pass at its end
     if (read == 0) return false;
   }
   record = f.input[f.inputIndex++];
@@ -103,11 +116,11 @@ void PutInPlace(TInPlaceFile& f, const TVectorRecord& record) {
 }
 
 // Writes what waits and cuts the file behind it; a short write shows
-// message 8 and leaves the file uncut.
+// message 8 and a failed read its own message, each leaving the file uncut.
 void CloseInPlace(TInPlaceFile& f) {
   FlushInPlace(f, true);
   if (f.failed) {
-    ShowMessageNumber(8);
+    ShowMessageNumber(f.readFailed ? kMsgInPlaceReadFailed : 8);
   } else {
     plat::Seek(f.file, f.written);
     plat::Truncate(f.file);

@@ -237,6 +237,60 @@ TEST_F(VectorCleanupTest, SmoothingRemovesShortSegments) {
   }
 }
 
+// Both rewrites work in place: a read that fails part way (a failing disk)
+// must not cut the file behind what was written, or every record not yet
+// read is lost. The file is left uncut, each record still in it, and the
+// failure is told.
+TEST_F(VectorCleanupTest, AReadFailingPartWayLeavesTheRestOfTheFile) {
+  std::vector<TVectorRecord> file;
+  for (int c = 0; c < 40; ++c) {
+    // Spirals of 200 points: nothing of them is thinned away.
+    file.push_back(Rec(11, float(100 * c), 0));
+    for (int i = 1; i < 200; ++i) {
+      const double a = 0.05 * i, r = 5 + 0.1 * i;
+      file.push_back(Rec(10, float(100 * c + r * std::cos(a)), float(r * std::sin(a))));
+    }
+  }
+  const auto boxes = [this] {
+    size_t n = 0;
+    for (const std::string& line : TranscriptLines()) n += line.rfind("msgbox|", 0) == 0;
+    return n;
+  };
+  const struct {
+    const char* what;
+    void (*pass)(const std::string&);
+    int64_t readable;  // bytes read before the disk fails
+  } cases[] = {
+      {"optimisation",
+       [](const std::string& n) { OptimizeVectorFile(n, 2, 0, 256, 0.0022225, 0.0001, 0.0000044802778, 0.01, 0.0001); },
+       13 * 700},
+      {"smoothing", [](const std::string& n) { SmoothShortSegments(n, 0.01); }, 13 * 5500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteVectors("FAIL.TMP", file);
+    const size_t boxesBefore = boxes();
+    ErrorCode = 0;
+    plat::gReadLimitErrno = EIO;
+    plat::gReadBytesLeft = c.readable;
+    c.pass("FAIL.TMP");
+    plat::gReadBytesLeft = -1;
+    const std::vector<TVectorRecord> after = ReadVectors("FAIL.TMP");
+    ASSERT_EQ(after.size(), file.size()) << "nothing cut off";
+    // Every record from the failed read on is there as it was.
+    const size_t unread = size_t(c.readable / 13);
+    for (size_t k = unread; k < file.size(); ++k) {
+      ASSERT_EQ(after[k].type, file[k].type) << k;
+      ASSERT_EQ(float(after[k].x), float(file[k].x)) << k;
+      ASSERT_EQ(float(after[k].y), float(file[k].y)) << k;
+    }
+    EXPECT_NE(ErrorCode, 0) << "the failure is told";
+    // In a box (its text is not read back here: the message file is on
+    // the same failing disk).
+    EXPECT_EQ(boxes(), boxesBefore + 1);
+  }
+}
+
 TEST(OptimizeStatusLine, CountsSitBehindTheirLabels) {
   EXPECT_EQ(FormatOptimizeStatus(1234, 0, 0, 0), "QueV: 1234  OptV:    0  OptB:    0  OptF: 1.00");
   EXPECT_EQ(FormatOptimizeStatus(54321, 300, 7, 600), "QueV: 54321 OptV:  300  OptB:    7  OptF: 0.50");

@@ -234,7 +234,7 @@ TEST_F(LayerListTest, PickingRows) {
   const struct {
     const char* what;
     uint8_t mode;
-    int clicked;  // -1: the close button, -2: the action button, -3: the right button
+    int clicked;  // -1: the close button, -2: the action button, -3: the right button, -4: Esc, then row 8
     bool result;
     uint8_t current;
   } cases[] = {
@@ -246,6 +246,7 @@ TEST_F(LayerListTest, PickingRows) {
       {"mode 0, the action button closes", 0, -2, false, 5},
       {"mode 5, the close button", 5, -1, false, 5},
       {"mode 0, the right button", 0, -3, false, 5},
+      {"mode 0, Esc closes before the next click", 0, -4, false, 5},
   };
   for (const auto& c : cases) {
     CurrentLayer = 5;
@@ -253,7 +254,8 @@ TEST_F(LayerListTest, PickingRows) {
     std::string script = c.clicked >= 0 ? Click(l.rows[c.clicked])
                          : c.clicked == -1 ? Click(l.close)
                          : c.clicked == -2 ? Click(l.action)
-                                           : Click(l.rows[2], "right");
+                         : c.clicked == -3 ? Click(l.rows[2], "right")
+                                           : "key Esc\n" + Click(l.rows[8]);
     uint8_t flags[51] = {};
     bool screenBack = false;
     EXPECT_EQ(Run(screen, c.mode, script, flags, screenBack), c.result) << c.what;
