@@ -1,6 +1,6 @@
 // The source relief of the relief benches (side x side cells of 0.1 mm, a
 // slope with a ripple and every 97th cell empty, heights -10000 .. 10000
-// units of 0.001 mm) and the report of whole-relief runs beside a plain
+// units of 0.001 mm), the start of such a bench, and the report of whole-relief runs beside a plain
 // copy of it, and a wavy relief grid.
 #pragma once
 
@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/paired_timing.h"
+#include "frame/data_slots.h"
+#include "frame/progress_bar.h"
 #include "model/relief_header.h"
 #include "relief/core/relief_grid.h"
 
@@ -26,6 +29,17 @@ inline void WriteSourceRelief(const char* name, int side) {
   std::fwrite(&h, 128, 1, f);
   std::fwrite(cells.data(), 2, cells.size(), f);
   std::fclose(f);
+}
+
+// The start of a relief bench: the bench folder entered (its host path is
+// returned), the data-file slots ready, no progress display, and the source
+// relief of side x side cells written as name.
+inline std::string EnterReliefBench(const char* name, int side) {
+  const std::string folder = EnterBenchFolder();
+  InitDataFileSlots();
+  ProgressDisplayOn = 0;
+  WriteSourceRelief(name, side);
+  return folder;
 }
 
 // One whole-relief run of a bench.

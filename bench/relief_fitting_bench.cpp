@@ -53,10 +53,7 @@ double NumpyMilliseconds(const std::string& folder, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::WriteSourceRelief(kSource, kSide);
+  const std::string folder = benchsupport::EnterReliefBench(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   benchsupport::TPairedTimes ramp, measure;
   const int32_t box[4] = {0, 0, kSide - 1, kSide - 1};

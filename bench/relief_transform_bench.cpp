@@ -59,10 +59,7 @@ double CopyOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
-  benchsupport::WriteSourceRelief(kSource, kSide);
+  const std::string folder = benchsupport::EnterReliefBench(kSource, kSide);
   benchmark::Initialize(&argc, argv);
   constexpr int kCount = sizeof kTransforms / sizeof kTransforms[0], kRounds = 7;
   if (benchsupport::ReportRunsBesideReliefCopy("transform", kSide, kTransforms, kCount, kRounds, CopyOnce, nullptr))

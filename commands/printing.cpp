@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/byte_values.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/layer_colours.h"
@@ -67,16 +68,8 @@ struct TPrinterPage {
 };
 TPrinterPage gPage;
 
-float ReadFloat(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-int16_t ReadInt16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+float ReadFloat(const uint8_t* p) { return ValueAt<float>(p); }
+int16_t ReadInt16(const uint8_t* p) { return ValueAt<int16_t>(p); }
 
 int16_t Clamp16(int v, int lo, int hi) { return int16_t(std::clamp(v, lo, hi)); }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "frame/byte_values.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "frame/messages.h"
@@ -823,9 +824,9 @@ void ApplyParamSettings() {
   const uint8_t* block0 = ParamImage->bytes + GetParamBlockOffset(0);
   const uint8_t* block1 = ParamImage->bytes + GetParamBlockOffset(1);
   const uint8_t* block3 = ParamImage->bytes + GetParamBlockOffset(3);
-  auto i16 = [](const uint8_t* p) { int16_t v; std::memcpy(&v, p, 2); return v; };
-  auto i32 = [](const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; };
-  auto f32 = [](const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; };
+  auto i16 = [](const uint8_t* p) { return ValueAt<int16_t>(p); };
+  auto i32 = [](const uint8_t* p) { return ValueAt<int32_t>(p); };
+  auto f32 = [](const uint8_t* p) { return ValueAt<float>(p); };
 
   FastDrawLimit = i32(block0 + 96);
   GuideSnapOn = (block1[440] != 0 && block1[441] != 0) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "frame/byte_values.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "machine/tool_places.h"
@@ -158,12 +159,6 @@ const uint8_t* FieldBytes(const TMachineRecord& r, const TPageField& f) {
 }
 
 template <typename T>
-T Get(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename T>
 void Put(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
@@ -189,10 +184,10 @@ std::string LetterText(char c) {
 double RecordValue(const TMachineRecord& r, const TPageField& f) {
   const uint8_t* p = FieldBytes(r, f);
   switch (f.store) {
-    case kF32: return Get<float>(p);
-    case kI16: return Get<int16_t>(p);
+    case kF32: return ValueAt<float>(p);
+    case kI16: return ValueAt<int16_t>(p);
     case kU8: return *p;
-    case kU32: return Get<uint32_t>(p);
+    case kU32: return ValueAt<uint32_t>(p);
     case kYesNo: return IsYes(char(*p)) ? 1.0 : 0.0;
     default: return 0;
   }

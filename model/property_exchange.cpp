@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/checked_files.h"
+#include "frame/line_split.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "model/property_store.h"
@@ -65,13 +66,7 @@ void ReadPropertySection(plat::TPasFile& file, int32_t start, int32_t end, bool 
   if (!append) return;
   // Merge the objects of the section into the store.
   std::vector<std::pair<int32_t, std::string>> objects;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t lineEnd = bytes.find('\n', pos);
-    if (lineEnd == std::string::npos) lineEnd = bytes.size();
-    std::string line = bytes.substr(pos, lineEnd - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    pos = lineEnd + 1;
+  for (const std::string& line : SplitTextLines(bytes)) {
     int16_t code = 1;
     const bool objectLine = line.size() >= 2 && line[0] == '#';
     const int32_t n = objectLine ? ParseIntegerValue(line.substr(1, 6), code) : -1;

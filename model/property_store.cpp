@@ -13,6 +13,7 @@
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
+#include "frame/line_split.h"
 #include "frame/messages.h"
 #include "frame/system_services.h"
 #include "frame/whole_file_save.h"
@@ -52,21 +53,6 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
   return got == size;
 }
 
-// Lines of a text (CR LF or LF ends; a trailing line without an end counts).
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The object number of an object line, -1 when the line is none.
 int32_t ObjectNumberOfLine(const std::string& line) {
   if (line.size() < 2 || line[0] != '#') return -1;
@@ -95,7 +81,7 @@ const THeldStore* CurrentHeldStore() {
   if (TestPlainFileExists(kPropertyStoreName)) {
     std::string text;
     if (!ReadWholeFile(kPropertyStoreName, text)) return nullptr;
-    h.lines = SplitLines(text);
+    h.lines = SplitTextLines(text);
     for (size_t i = 0; i < h.lines.size(); ++i) h.firstLine.emplace(ObjectNumberOfLine(h.lines[i]), i);
   }
   h.current = true;
@@ -127,7 +113,7 @@ void RewriteStoreObjects(const std::vector<std::pair<int32_t, const TPropertyLin
     if (!lines.line.empty()) out += lines.line + "\r\n";
   };
   std::string out;
-  std::vector<std::string> lines = SplitLines(old);
+  std::vector<std::string> lines = SplitTextLines(old);
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto change = changeOf.find(ObjectNumberOfLine(lines[i]));
     if (change != changeOf.end() && !found[change->second]) {
@@ -198,7 +184,7 @@ int32_t GetNextObjectNumber() {
   std::string text;
   if (!ReadWholeFile(kPropertyStoreName, text)) return 1;
   int32_t highest = 0;
-  for (const std::string& line : SplitLines(text)) {
+  for (const std::string& line : SplitTextLines(text)) {
     int32_t n = ObjectNumberOfLine(line);
     if (n > highest) highest = n;
   }
@@ -245,7 +231,7 @@ void ReadObjectPropertyLine(int32_t n, TPropertyLines& buffer) {
   std::string text;
   if (!TestPlainFileExists(kPropertyStoreName)) return;
   if (!ReadWholeFile(kPropertyStoreName, text)) return;
-  std::vector<std::string> lines = SplitLines(text);
+  std::vector<std::string> lines = SplitTextLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (ObjectNumberOfLine(lines[i]) != n) continue;
     if (i + 1 < lines.size() && ObjectNumberOfLine(lines[i + 1]) < 0) {
@@ -291,7 +277,7 @@ void DeleteObjectProperties(int32_t n) { RewriteStore(n, nullptr); }
 TPropertyMerge::TPropertyMerge() {
   std::string text;
   if (!TestPlainFileExists(kPropertyStoreName) || !ReadWholeFile(kPropertyStoreName, text)) return;
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = SplitTextLines(text);
   std::unordered_set<int32_t> seen;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t n = ObjectNumberOfLine(lines[i]);

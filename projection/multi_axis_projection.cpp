@@ -100,11 +100,7 @@ void ProjectOntoReliefMultiAxis(TProjectionParams& p) {
     ShowMessageNumber(kMsgNoData);
     return;
   }
-  uint8_t answer = kToolValuesGo;
-  AskProjectionToolValues(false, p, 3, answer, false);
-  if (answer == kToolValuesCancelled) return;
-  AddProjectionZMoves(p, false);
-  p.ZMax = 0;
+  if (!TakeProjectionToolValues(p, false, false)) return;
   CheckProjectionStep(p);
   p.ReliefOutputMode = 0;
   AbortFlag = 0;

@@ -212,11 +212,7 @@ void RunInclinedPlanePass(TProjectionParams& p, int flag) {
     ShowMessageNumber(kMsgNoPlane);
     return;
   }
-  uint8_t answer = kToolValuesGo;
-  AskProjectionToolValues(fromPathLayers, p, 3, answer, false);
-  if (answer == kToolValuesCancelled) return;
-  AddProjectionZMoves(p, fromPathLayers);
-  if (!fromPathLayers) p.ZMax = 0;
+  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return;
   p.ReliefOutputMode = 0;
   inclinedWalk = TPlaneWalk{};
   inclinedWalk.plane = inclined;

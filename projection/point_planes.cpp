@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "frame/line_split.h"
 #include "frame/system_services.h"
 #include "frame/window_draw.h"
 #include "model/arcs_to_points.h"
@@ -145,15 +146,8 @@ bool ReadPointsLine(const std::string& line, TProjectionParams& p) {
 
 int32_t ReadPointsText(const std::string& text, TProjectionParams& p) {
   int32_t taken = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : SplitTextLines(text))
     if (ReadPointsLine(line, p)) ++taken;
-    start = end + 1;
-  }
   return taken;
 }
 

@@ -252,6 +252,15 @@ void AddProjectionZMoves(TProjectionParams& params, bool toPathLayers) {
   params.DepthApplied = 1;
 }
 
+bool TakeProjectionToolValues(TProjectionParams& params, bool fromPathLayers, bool withPathToolField) {
+  uint8_t answer = kToolValuesGo;
+  AskProjectionToolValues(fromPathLayers, params, 3, answer, withPathToolField);
+  if (answer == kToolValuesCancelled) return false;
+  AddProjectionZMoves(params, fromPathLayers);
+  if (!fromPathLayers) params.ZMax = 0;
+  return true;
+}
+
 void WriteProjectionToolHeader(int32_t layer, bool rewrite, const std::string& name, float ballRadius,
                                float clearance, float plungeDepth, float pathKind) {
   TToolRecord tool;

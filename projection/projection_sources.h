@@ -90,6 +90,10 @@ void InsertZMoves(const std::string& name, float plungeDepth, float retractZ);
 // toPathLayers); 'W': the 16 path layers with toPathLayers, else the 16 tool
 // layers copied into their work copies first. Sets DepthApplied.
 void AddProjectionZMoves(TProjectionParams& params, bool toPathLayers);
+// The start of a pass: the three tool values asked (AskProjectionToolValues);
+// unless cancelled (false) the Z moves added, and a pass into the store
+// (not from the path layers) starts from ZMax 0.
+bool TakeProjectionToolValues(TProjectionParams& params, bool fromPathLayers, bool withPathToolField);
 // Writes the 12 open header records of tool `layer` of the tool table (name
 // "HProjekt" when empty; plunge depth, clearance and ball radius replaced;
 // pathKind as the x of the type-155 record) into the file, created anew

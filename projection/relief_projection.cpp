@@ -277,11 +277,7 @@ void ProjectOntoRelief(TProjectionParams& p, int again) {
     ShowMessageNumber(kMsgNoData);
     return;
   }
-  uint8_t answer = kToolValuesGo;
-  AskProjectionToolValues(fromPathLayers, p, 3, answer, false);
-  if (answer == kToolValuesCancelled) return;
-  AddProjectionZMoves(p, fromPathLayers);
-  if (!fromPathLayers) p.ZMax = 0;
+  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return;
   CheckProjectionStep(p);
   MarkWorkStartTime();
   p.ReliefOutputMode = 0;
@@ -549,8 +545,7 @@ void RunReliefProjectionLoop(TProjectionParams& p) {
   RunReliefViewCommand(p, 1105);
   while (CommandWord < kReliefLoopLeave && !CloseRequested) {
     RunReliefLoopCommand(p, CommandWord);
-    ReportGlobalError();
-    ErrorCode = 0;
+    ReportUnitCommandError();
     DrawPathLayerIcon();
     WaitForMouseRelease();
     WaitForMenuCommand();
@@ -591,8 +586,7 @@ void RunReliefProjectionMenu() {
         break;
       case 2:
         ProjectOntoRelief(p, 0);
-        ReportGlobalError();
-        ErrorCode = 0;
+        ReportUnitCommandError();
         ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
         CopyPathsToLayer(kDrapePathLayerKind);
         RedrawFileInView(kProjectionSourceName, LayoutArea, kReliefLoopDrawingView);

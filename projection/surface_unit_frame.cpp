@@ -233,11 +233,7 @@ void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag)
   }
   // A surface that cannot be computed is refused before anything is asked or rewritten.
   if (!unit.prepare(p, false)) return;
-  uint8_t answer = kToolValuesGo;
-  AskProjectionToolValues(fromPathLayers, p, 3, answer, unit.offersPathTool);
-  if (answer == kToolValuesCancelled) return;
-  AddProjectionZMoves(p, fromPathLayers);
-  if (!fromPathLayers) p.ZMax = 0;
+  if (!TakeProjectionToolValues(p, fromPathLayers, unit.offersPathTool)) return;
   if (!unit.prepare(p, mode == kSourceDrawing)) return;
   ProjectionPass = TProjectionPassState{&unit, unit.step(p), false};
   p.ReliefOutputMode = 0;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/byte_values.h"
 #include "frame/checked_files.h"
 #include "frame/file_copy.h"
 #include "frame/defaults.h"
@@ -175,21 +176,9 @@ int OperationSize(uint8_t code) {
 // The record type a float operation stands for (119 .. 127).
 constexpr uint8_t kFloatOpTypes[9] = {26, 25, 18, 17, 16, 15, 14, 11, 10};
 
-int16_t ReadInt16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint16_t ReadUint16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-float ReadFloat(const uint8_t* p) {
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+int16_t ReadInt16(const uint8_t* p) { return ValueAt<int16_t>(p); }
+uint16_t ReadUint16(const uint8_t* p) { return ValueAt<uint16_t>(p); }
+float ReadFloat(const uint8_t* p) { return ValueAt<float>(p); }
 
 bool IsFiniteValue(float v) { return std::isfinite(v); }
 

@@ -85,6 +85,19 @@ struct TKerningTables {
   uint8_t inUse;                        // 1: the pair table is read or switched on
 };
 
+// A glyph record that carries a position (line and contour points, Bezier,
+// spline and curve points): it goes along when the glyph is moved.
+inline bool MovesWithGlyph(uint8_t type) {
+  switch (type) {
+    case kRecLinePoint: case kRecContourStart: case kRecBezierControl1: case kRecBezierControl2:
+    case kRecBezierEnd: case kRecSplineStartEnd: case kRecSplinePoint: case kRecCurveListPoint:
+    case kRecCurvePieceEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // --- the font cache -----------------------------------------------------------------
 extern TFontHeader FontHeader;                    // header image of the loaded font
 extern std::vector<uint8_t> GlyphCodeBuffer;      // the glyph code, when held in memory

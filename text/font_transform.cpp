@@ -19,17 +19,6 @@ constexpr int kTransformProgressSteps = 224;
 constexpr int16_t kNormaliseRow = 1;
 constexpr int32_t kMsgNoFontBackup = 4301;
 
-bool MovesWithTheGlyph(uint8_t type) {
-  switch (type) {
-    case kRecLinePoint: case kRecContourStart: case kRecBezierControl1: case kRecBezierControl2:
-    case kRecBezierEnd: case kRecSplineStartEnd: case kRecSplinePoint: case kRecCurveListPoint:
-    case kRecCurvePieceEnd:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Writes the transformed glyphs of the loaded font beside it and puts the
 // copy in its place whole; the pair table in use stays behind the glyph code.
 bool RewriteTransformedFont(const TFontTransform& v, TFontEditorState& state) {
@@ -78,7 +67,7 @@ bool BackupFontFile(const std::string& fontName) {
 void TransformGlyphRecords(const std::string& fileName, double offset, double factor) {
   std::vector<TVectorRecord> records = ReadGlyphRecords(fileName);
   for (TVectorRecord& r : records) {
-    if (MovesWithTheGlyph(r.type)) {
+    if (MovesWithGlyph(r.type)) {
       r.x = float(factor * r.x);
       r.y = float(factor * (r.y + offset));
     } else if (r.type == kRecArc) {

@@ -136,17 +136,6 @@ TExtents MeasureOutline(const std::vector<TVectorRecord>& records) {
   return e;
 }
 
-bool ShiftsWithTheGlyph(uint8_t type) {
-  switch (type) {
-    case kRecLinePoint: case kRecContourStart: case kRecBezierControl1: case kRecBezierControl2:
-    case kRecBezierEnd: case kRecSplineStartEnd: case kRecSplinePoint: case kRecCurveListPoint:
-    case kRecCurvePieceEnd:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void NormalizeAndAppendGlyph(plat::TPasFile& target, int32_t& written, TFontEditorState& state) {
@@ -162,7 +151,7 @@ void NormalizeAndAppendGlyph(plat::TPasFile& target, int32_t& written, TFontEdit
     const double minX = e.minX == 100.0 ? 0.0 : e.minX;
     state.width = static_cast<float>(std::max(e.maxX - minX, 0.0));
     for (TVectorRecord& r : records) {
-      if (ShiftsWithTheGlyph(r.type)) r.x = static_cast<float>(r.x - minX);
+      if (MovesWithGlyph(r.type)) r.x = static_cast<float>(r.x - minX);
     }
     if (WriteWorkGlyph(records)) AppendGlyphCode(kWorkGlyphFile, target, kFirstGlyphCode, written);
   }

@@ -509,16 +509,8 @@ void ChooseCharacter(int kind, const std::string& fontName, uint16_t& code) {
 
 void ShiftGlyphLeft(double dx) {
   std::vector<TVectorRecord> records = ReadGlyphRecords(kGlyphWorkFile);
-  for (TVectorRecord& r : records) {
-    switch (r.type) {
-      case kRecLinePoint: case kRecContourStart: case kRecBezierControl1: case kRecBezierControl2:
-      case kRecBezierEnd: case kRecSplineStartEnd: case kRecSplinePoint: case kRecCurveListPoint:
-      case kRecCurvePieceEnd:
-        r.x = float(r.x - dx);
-        break;
-      default: break;
-    }
-  }
+  for (TVectorRecord& r : records)
+    if (MovesWithGlyph(r.type)) r.x = float(r.x - dx);
   WriteGlyphRecords(kGlyphWorkFile, records);
 }
 

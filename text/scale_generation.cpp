@@ -45,17 +45,7 @@ void AdvanceScaleLevel(TScaleGenerationRun& run, const TScaleParams& p, int k, f
 }
 
 // The current layer file opened at its end (created when missing).
-int OpenScaleLayerSlot() {
-  const std::string name = GetCurrentLayerFileName();
-  int slot = 0;
-  if (TestFileExists(name)) {
-    OpenDataFileSlot(name, 1, slot, 2);
-    if (slot != 0) SeekSlotEnd(slot);
-  } else {
-    OpenDataFileSlot(name, 2, slot, 2);
-  }
-  return slot;
-}
+int OpenScaleLayerSlot() { return OpenVectorSlotAtEnd(GetCurrentLayerFileName()); }
 
 void CloseScaleLayerSlot(int& slot) {
   if (slot != 0) CloseDataFileSlot(slot);

@@ -203,13 +203,8 @@ bool LoadSerialTextFile(TSerialText& text) {
 }
 
 void SerialFillScreenRect(const TExtentsPair& area, int fill, int outline) {
-  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  WorldToScreenLong(area.minCorner.x, area.minCorner.y, x1, y1);
-  WorldToScreenLong(area.maxCorner.x, area.maxCorner.y, x2, y2);
-  const int left = int(std::clamp<int32_t>(std::min(x1, x2), -30000, 30000));
-  const int right = int(std::clamp<int32_t>(std::max(x1, x2), -30000, 30000));
-  const int top = int(std::clamp<int32_t>(std::min(y1, y2), -30000, 30000));
-  const int bottom = int(std::clamp<int32_t>(std::max(y1, y2), -30000, 30000));
+  int left = 0, top = 0, right = 0, bottom = 0;
+  WorldBoxToScreen(area.minCorner.x, area.minCorner.y, area.maxCorner.x, area.maxCorner.y, left, top, right, bottom);
   SetFillBrush(0, fill);
   FillScreenRect(left, top, right, bottom);
   SetPenColor(outline);

@@ -28,13 +28,7 @@ constexpr int16_t kSignMarginColour = 13;
 namespace {
 
 void SignScreenBox(const TSignRect& r, int& left, int& top, int& right, int& bottom) {
-  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  WorldToScreenLong(float(r.x1), float(r.y1), x1, y1);
-  WorldToScreenLong(float(r.x2), float(r.y2), x2, y2);
-  left = int(std::clamp<int32_t>(std::min(x1, x2), -30000, 30000));
-  right = int(std::clamp<int32_t>(std::max(x1, x2), -30000, 30000));
-  top = int(std::clamp<int32_t>(std::min(y1, y2), -30000, 30000));
-  bottom = int(std::clamp<int32_t>(std::max(y1, y2), -30000, 30000));
+  WorldBoxToScreen(float(r.x1), float(r.y1), float(r.x2), float(r.y2), left, top, right, bottom);
 }
 
 void FillSignRect(const TSignRect& r, plat::TColorRef colour) {

@@ -114,12 +114,7 @@ int LayerSlot(TLayerSlots& slots, int32_t layer) {
   for (int attempt = 0; attempt < 2 && slot == 0; ++attempt) {
     // With every slot taken, the run's other layer files give theirs back.
     if (attempt == 1) CloseLayerSlots(slots);
-    if (TestFileExists(name)) {
-      OpenDataFileSlot(name, 1, slot, 2);
-      if (slot != 0) SeekSlotEnd(slot);
-    } else {
-      OpenDataFileSlot(name, 2, slot, 2);
-    }
+    slot = OpenVectorSlotAtEnd(name);
   }
   if (slot == 0) return 0;
   victim->layer = layer;

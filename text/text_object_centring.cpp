@@ -291,13 +291,7 @@ int ConvertTextLinesToLayers(const std::vector<int16_t>& marked, const TTextToLa
     if (!HasText(p)) continue;
     const int32_t layer = choice.layerCode < 0 ? WrapLayerNumber(p.layer) : WrapLayerNumber(choice.layerCode);
     const std::string name = BuildLayerFileName(layer);
-    int slot = 0;
-    if (TestFileExists(name)) {
-      OpenDataFileSlot(name, 1, slot, 2);
-      if (slot != 0) SeekSlotEnd(slot);
-    } else {
-      OpenDataFileSlot(name, 2, slot, 2);
-    }
+    const int slot = OpenVectorSlotAtEnd(name);
     if (slot == 0) continue;
     // A line that goes is framed in the paper colour, one that stays in
     // the colour of moved lines.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/prompt_line.h"
+#include "frame/byte_values.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/quiet_files.h"
@@ -84,12 +85,6 @@ class TPreviewFile {
 };
 
 // A little-endian value of type T at p.
-template <typename T>
-T ValueAt(const uint8_t* p) {
-  T v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
 int16_t I16(const uint8_t* p) { return ValueAt<int16_t>(p); }
 uint16_t U16(const uint8_t* p) { return ValueAt<uint16_t>(p); }
 int32_t I32(const uint8_t* p) { return ValueAt<int32_t>(p); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/byte_values.h"
 #include "frame/checked_files.h"
 #include "frame/window_draw.h"
 #include "platform/files.h"
@@ -12,16 +13,8 @@
 
 namespace {
 
-uint32_t GreyBmpU32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t GreyBmpU16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+uint32_t GreyBmpU32(const uint8_t* p) { return ValueAt<uint32_t>(p); }
+uint16_t GreyBmpU16(const uint8_t* p) { return ValueAt<uint16_t>(p); }
 
 bool ReadGreyBmpBytes(TFileRec& f, int64_t position, void* buffer, uint32_t count) {
   plat::Seek(f, position);

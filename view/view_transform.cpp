@@ -153,6 +153,16 @@ void WorldToScreenLong(float x, float y, int32_t& sx, int32_t& sy) {
   sy = p.y;
 }
 
+void WorldBoxToScreen(float x1, float y1, float x2, float y2, int& left, int& top, int& right, int& bottom) {
+  int32_t sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
+  WorldToScreenLong(x1, y1, sx1, sy1);
+  WorldToScreenLong(x2, y2, sx2, sy2);
+  left = int(std::clamp<int32_t>(std::min(sx1, sx2), -30000, 30000));
+  right = int(std::clamp<int32_t>(std::max(sx1, sx2), -30000, 30000));
+  top = int(std::clamp<int32_t>(std::min(sy1, sy2), -30000, 30000));
+  bottom = int(std::clamp<int32_t>(std::max(sy1, sy2), -30000, 30000));
+}
+
 void WorldToScreen(float x, float y, int16_t& sx, int16_t& sy) {
   int32_t lx, ly;
   WorldToScreenLong(x, y, lx, ly);

@@ -54,6 +54,9 @@ constexpr int32_t kDrawBlockRecords = 5000;
 // --- transform and pen ---------------------------------------------------------------
 void WorldToScreen(float x, float y, int16_t& sx, int16_t& sy);
 void WorldToScreenLong(float x, float y, int32_t& sx, int32_t& sy);
+// The screen box of the world box with corners (x1, y1) and (x2, y2) in any
+// order, each side kept within +-30000 pixels.
+void WorldBoxToScreen(float x1, float y1, float x2, float y2, int& left, int& top, int& right, int& bottom);
 void MoveToWorldPoint(float x, float y);
 void LineToWorldPoint(float x, float y);
 // A zero-length step right after a move draws a dot marker instead.

@@ -22,7 +22,9 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "paths/path_ordering.h"
 #include "relief/core/current_relief.h"
+#include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_layer.h"
 #include "relief/core/relief_rasterizer.h"
@@ -219,6 +221,13 @@ bool OpenGeneratorOverStore(TGeneratorStart& s) {
   if (!OpenReliefWorkBuffer(s.g, s.rowIndex)) return false;
   LoadVectorStoreWithBounds(s.records, s.box, s.count);
   return true;
+}
+
+bool OpenGeneratorRelief(TReliefGrid& g, int& rowIndex) {
+  if (!FloatReliefMode) return OpenReliefWorkBuffer(g, rowIndex);
+  if (QuietFileError == 0 && CreateBlankReliefFromWork(g)) return true;
+  ErrorCode = int16_t(GetProgramStateWord());
+  return false;
 }
 
 // --- boxes and rectangles -------------------------------------------------------------------------------

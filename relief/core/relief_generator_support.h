@@ -114,6 +114,11 @@ struct TGeneratorStart {
   int32_t count = 0;
 };
 bool OpenGeneratorOverStore(TGeneratorStart& s);
+// The relief a generator computes into: in float mode a blank relief of the
+// work relief's size (after a quiet file error, or where it cannot be made,
+// ErrorCode takes the program state word), otherwise the work relief opened
+// (OpenReliefWorkBuffer). False when neither is open.
+bool OpenGeneratorRelief(TReliefGrid& g, int& rowIndex);
 
 // --- boxes and rectangles ----------------------------------------------------------------------------
 // The box of the records' x and y (any type), and every type-10 record with

@@ -84,6 +84,7 @@ void FindNearestControlPoint(const std::vector<TGuideCurve>& curves, double x, d
 float ScrolledGuideHeight(float z, int32_t p, int32_t q);
 
 // --- the computation -------------------------------------------------------------------------
+// The blended height (the profiles above); line equalising blends with it too.
 double BlendGuideHeight(double a, double b, double z, int profile);
 // The heights of cell centres (x, y) before the lower limit, the contours
 // as loaded (starts of type 11, points type 10). indexed: the nearest

@@ -214,14 +214,7 @@ void ScanInclinedPlane(const std::vector<TVectorRecord>& records, int32_t count,
   const bool floatRelief = FloatReliefMode;
   writer.floatRelief = floatRelief;
   int rowIndex = 0;
-  if (floatRelief) {
-    if (QuietFileError != 0 || !CreateBlankReliefFromWork(g)) {
-      ErrorCode = int16_t(GetProgramStateWord());
-      return;
-    }
-  } else if (!OpenReliefWorkBuffer(g, rowIndex)) {
-    return;
-  }
+  if (!OpenGeneratorRelief(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
   writer.zUnit = h.zUnit;
   writer.header = &h;

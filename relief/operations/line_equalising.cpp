@@ -21,6 +21,7 @@
 #include "relief/core/relief_screen.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief/editing/relief_picking.h"
+#include "relief/operations/guide_curve_relief.h"
 #include "relief/operations/nearest_segments.h"
 #include "relief/operations/operation_params.h"
 #include "ui/prompt_strip.h"
@@ -99,22 +100,6 @@ bool WriteLineEqualisingParams(const std::string& vectorFile, const TLineEqualis
 
 // --- the computation ------------------------------------------------------------------------------
 
-double BlendLevelHeight(double d, double f, double height, int transition) {
-  const double g = d + f;
-  if (g == 0 || !std::isfinite(g)) return 0;
-  switch (transition) {
-    case 1: {
-      const double r = f / g;
-      return height * (1 - r * r);
-    }
-    case 2: {
-      const double m = d / g;
-      return height * (3 * m * m - 2 * m * m * m);
-    }
-    default: return d > 0 ? height * d / g : 0;
-  }
-}
-
 double DistanceToLevelLine(const TLineEqualisingParams& p, double x, double y) {
   const double ax = p.start.x, ay = p.start.y, bx = p.end.x, by = p.end.y;
   const double vx = bx - ax, vy = by - ay, vv = vx * vx + vy * vy;
@@ -139,7 +124,7 @@ double EvaluateLevelCell(const TNearestSegments& edge, TNearestCells* cells, con
                          double y) {
   const TNearestHit hit = cells != nullptr ? cells->Nearest(x, y, kLevelContourBoundSquare)
                                            : edge.WalkRange(0, edge.segments.size(), x, y, kLevelContourBoundSquare);
-  return BlendLevelHeight(std::sqrt(hit.square), DistanceToLevelLine(p, x, y), p.height, p.transition);
+  return BlendGuideHeight(std::sqrt(hit.square), DistanceToLevelLine(p, x, y), p.height, p.transition);
 }
 
 TScanBox LevelPointsBox(const std::vector<TPointRecord>& points) {

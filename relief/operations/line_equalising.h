@@ -42,8 +42,8 @@ void ReadLineEqualisingParams(int32_t n, TLineEqualisingParams& params);
 bool WriteLineEqualisingParams(const std::string& vectorFile, const TLineEqualisingParams& params);
 
 // --- the computation -------------------------------------------------------------------------
-// The height of a cell centre from its distances.
-double BlendLevelHeight(double d, double f, double height, int transition);
+// The height of a cell centre from its distances d and f is the guide
+// curve's blend: BlendGuideHeight(d, f, height, transition).
 // The distance of (x, y) to the level line.
 double DistanceToLevelLine(const TLineEqualisingParams& p, double x, double y);
 // The heights of cell centres (x, y), the contours as loaded (starts of

@@ -161,14 +161,7 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
   const bool floatRelief = FloatReliefMode;
   TReliefGrid g;
   int rowIndex = 0;
-  if (floatRelief) {
-    if (QuietFileError != 0 || !CreateBlankReliefFromWork(g)) {
-      ErrorCode = int16_t(GetProgramStateWord());
-      return;
-    }
-  } else if (!OpenReliefWorkBuffer(g, rowIndex)) {
-    return;
-  }
+  if (!OpenGeneratorRelief(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
   float start = 0, end = 0, progressStart = 0, factor = 1;
   GetGeneratorScanRange(start, end, h, box);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "frame/layer_colours.h"
+#include "frame/line_split.h"
 #include "frame/param_file.h"
 #include "frame/main_window.h"
 #include "frame/window_draw.h"
@@ -41,20 +42,6 @@ std::string BlockBytes(int block) {
   return std::string(reinterpret_cast<const char*>(p), kParamBlockSizes[block]);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // A headless screen over a fresh default parameter image; the working
 // values the pages set are put back afterwards.
 class SettingsPage : public ::testing::Test {
@@ -82,7 +69,7 @@ class SettingsPage : public ::testing::Test {
     SetArcPointLimits(10);
   }
   void Keys(const std::string& script) { uitest::NewScript(screen_, script); }
-  std::vector<std::string> Journal() const { return Lines(screen_.ReadFile("MENUREC.TXT")); }
+  std::vector<std::string> Journal() const { return SplitTextLines(screen_.ReadFile("MENUREC.TXT")); }
   fs::path Dir() const { return screen_.Dir(); }
   void WriteLayer(int n, const std::string& bytes) {
     torvtest::WriteHostFile(Dir() / ("Layer" + std::to_string(n) + ".TMP"), bytes);

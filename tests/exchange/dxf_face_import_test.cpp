@@ -27,8 +27,6 @@ namespace dxf_face_import_test {
 
 namespace {
 
-using reliefmachiningtest::ReliefScreenTest;
-
 // "0\n3DFACE\n" and the pairs given, then "0\nEOF" when ended.
 std::string Dxf(const std::vector<std::string>& faces, bool ended = true) {
   std::string s = "0\nSECTION\n2\nENTITIES\n";
@@ -45,17 +43,8 @@ std::string Face(float x0, float y0, float z0, const std::string& between = "", 
   return f.str();
 }
 
-class DxfFaceImport : public ReliefScreenTest {
+class DxfFaceImport : public reliefmachiningtest::ReliefImportTest {
  protected:
-  // The imports set the relief Z-zero flag, the layout and the view as the
-  // program keeps them; the next tests start from theirs.
-  void SetUp() override {
-    ReliefScreenTest::SetUp();
-    kept_.Keep(ReliefZeroFlag);
-    kept_.Keep(LayoutArea);
-    kept_.Keep(CurrentViewExtent);
-  }
-  torvtest::TKeptGlobals kept_;
   std::vector<TVectorRecord> Records() const {
     const std::string b = screen_->ReadFile(kDxfFaceFile);
     std::vector<TVectorRecord> r(b.size() / 13);

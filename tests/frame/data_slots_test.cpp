@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/defaults.h"
+#include "frame/line_split.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
 #include "support/host_files.h"
@@ -25,16 +26,6 @@ namespace data_slots_test {
 namespace {
 
 using torvtest::ReadHostFile;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Every test runs in a fresh folder; message boxes are answered by an empty
 // script (headless) and written to a transcript there.
@@ -198,7 +189,7 @@ TEST_F(DataSlotsTest, AMissingFileLeavesErrorOneAndThreeJournalLines) {
   OpenDataFileSlot("MISSING.TMP", 1, slot, 0);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(ErrorCode, 1);
-  const std::vector<std::string> lines = Lines(Journal());
+  const std::vector<std::string> lines = SplitTextLines(Journal());
   ASSERT_EQ(lines.size(), 3u) << Journal();
   EXPECT_EQ(lines[0].rfind("#0000 : IOFehler ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "#0000 : \" -> Reset()");
@@ -282,7 +273,7 @@ TEST_F(DataSlotsTest, ClosingSlotZeroOrAFreeSlotOnlyJournals) {
   CloseDataFileSlot(0);
   CloseDataFileSlot(5);
   CloseDataFileSlot(9);
-  const std::vector<std::string> lines = Lines(Journal());
+  const std::vector<std::string> lines = SplitTextLines(Journal());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "#0000 : Fehler CloseFile 0");
   EXPECT_EQ(lines[1], "#0000 : Fehler CloseFile 5");

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/byte_values.h"
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
 #include "model/layer_files.h"
@@ -42,17 +43,8 @@ void FreeImage() {
   ParamImage = nullptr;
 }
 
-float FloatAt(const uint8_t* p) {
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-int16_t Int16At(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+float FloatAt(const uint8_t* p) { return ValueAt<float>(p); }
+int16_t Int16At(const uint8_t* p) { return ValueAt<int16_t>(p); }
 
 const uint8_t* Block(int16_t b) { return ParamImage->bytes + GetParamBlockOffset(b); }
 

@@ -20,6 +20,7 @@
 #include "frame/system_services.h"
 #include "platform/files.h"
 #include "raster/raster_work_file.h"
+#include "support/pbm_picture.h"
 #include "view/scan_raster_view.h"
 #include "view/view_screen.h"
 
@@ -64,39 +65,9 @@ class TShippedMessages {
   std::string keptHome_;
 };
 
-// A P4 (binary PBM) picture: rows of (width + 7) / 8 bytes, 1 is black.
-struct TPbm {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bits;  // rows one after another
-};
-inline bool ParsePbm(const std::vector<uint8_t>& b, TPbm& out) {
-  std::vector<std::string> parts;
-  std::string field;
-  size_t i = 0;
-  while (i < b.size() && parts.size() < 3) {
-    const char c = char(b[i++]);
-    if (c == '#') {
-      while (i < b.size() && b[i] != '\n') ++i;
-    } else if (std::isspace(uint8_t(c))) {
-      if (!field.empty()) parts.push_back(field), field.clear();
-    } else {
-      field += c;
-    }
-  }
-  if (parts.size() != 3 || parts[0] != "P4") return false;
-  out.width = std::stoi(parts[1]);
-  out.height = std::stoi(parts[2]);
-  const size_t bytes = size_t(out.width + 7) / 8 * size_t(out.height);
-  if (b.size() - i < bytes) return false;
-  out.bits.assign(b.begin() + long(i), b.begin() + long(i + bytes));
-  return true;
-}
-inline std::vector<uint8_t> MakePbm(const std::vector<uint8_t>& raster, int width, int height) {
-  const std::string head = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-  std::vector<uint8_t> out(head.begin(), head.end());
-  out.insert(out.end(), raster.begin(), raster.end());
-  return out;
-}
+using torvtest::MakePbm;
+using torvtest::ParsePbm;
+using torvtest::TPbm;
 
 inline int PixelOf(const std::vector<uint8_t>& raster, int width, int x, int y) {
   return (raster[size_t(y * (width / 8) + x / 8)] >> (7 - x % 8)) & 1;

@@ -33,11 +33,6 @@ std::vector<int16_t> SourceCells() {
 class CutoutsTest : public relieftest::ReliefFolderTest {
  protected:
   void PutSource() { Put("S.TMR", Bytes(Header16(kRows, kCols, 0.01f, -300, 399, 10, 20, 5), SourceCells())); }
-  TReliefHeader HeaderOf(const std::string& name) const {
-    TReliefHeader h;
-    memcpy(&h, Get(name).data(), sizeof h);
-    return h;
-  }
   // A square contour over grid rows r0..r1 and columns c0..c1 (cell units,
   // relief origin (10, 20), steps 0.5 and 0.25).
   static std::vector<TVectorRecord> Square(double c0, double c1, double r0, double r1, TExtentsPair& box) {
@@ -64,7 +59,7 @@ TEST_F(CutoutsTest, RectangleBeyondTheReliefAndNormalisation) {
       CutReliefRectangle("S.TMR", "D.TMR", e.x0, e.y0, e.x1, e.y1, minusOne, false);
       ASSERT_EQ(QuietFileError, 0);
       const int x0 = std::max(e.x0, 0), y0 = std::max(e.y0, 0);
-      const TReliefHeader h = HeaderOf("D.TMR");
+      const TReliefHeader h = Header("D.TMR");
       EXPECT_EQ(+h.cellsPerRow, kCols - x0);
       EXPECT_EQ(+h.rows, kRows - y0);
       EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", std::to_string(x0), std::to_string(y0), std::to_string(kCols),
@@ -108,7 +103,7 @@ TEST_F(CutoutsTest, AreaToCellsHoldsHostileStepsAndCornersToTheRelief) {
 TEST_F(CutoutsTest, OriginFlagMovesTheCutWhereItLay) {
   PutSource();
   CutReliefRectangle("S.TMR", "D.TMR", 3, 1, 6, 4, false, true);
-  const TReliefHeader h = HeaderOf("D.TMR");
+  const TReliefHeader h = Header("D.TMR");
   EXPECT_FLOAT_EQ(+h.originX, 10 + 3 * 0.5f);
   EXPECT_FLOAT_EQ(+h.originY, 20 + (kRows - 4) * 0.25f);
 }
@@ -132,8 +127,8 @@ TEST_F(CutoutsTest, ContourCutCopiesTheInside) {
   const std::vector<TVectorRecord> square = Square(1.75, 4.25, 0.6, 3.4, box);
   CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
   ASSERT_EQ(QuietFileError, 0);
-  EXPECT_EQ(+HeaderOf("D.TMR").rows, 3);
-  EXPECT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  EXPECT_EQ(+Header("D.TMR").rows, 3);
+  EXPECT_EQ(+Header("D.TMR").cellsPerRow, 3);
   EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "2", std::to_string(kRows - 4), "5", std::to_string(kRows - 1), "-1"}));
   EXPECT_FALSE(Exists(kContourCutScratch));
 }
@@ -147,8 +142,8 @@ TEST_F(CutoutsTest, ContourCutAtTheEdgeKeepsTheLastColumnAndRow) {
   const std::vector<TVectorRecord> square = Square(4.75, 7.3, -0.3, 2.4, box);
   CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
   ASSERT_EQ(QuietFileError, 0);
-  EXPECT_EQ(+HeaderOf("D.TMR").rows, 3);
-  EXPECT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  EXPECT_EQ(+Header("D.TMR").rows, 3);
+  EXPECT_EQ(+Header("D.TMR").cellsPerRow, 3);
   EXPECT_TRUE(Check({"cut", "D.TMR", "S.TMR", "5", std::to_string(kRows - 3), std::to_string(kCols),
                      std::to_string(kRows), "-1"}));
 }
@@ -162,8 +157,8 @@ TEST_F(CutoutsTest, ContourCutTopPastTheHalfRowAddsAnEmptyRow) {
   CutReliefToContour("S.TMR", "D.TMR", square.data(), false, box, int32_t(square.size()));
   ASSERT_EQ(QuietFileError, 0);
   const std::string d = Get("D.TMR");
-  ASSERT_EQ(+HeaderOf("D.TMR").rows, 4);
-  ASSERT_EQ(+HeaderOf("D.TMR").cellsPerRow, 3);
+  ASSERT_EQ(+Header("D.TMR").rows, 4);
+  ASSERT_EQ(+Header("D.TMR").cellsPerRow, 3);
   ASSERT_EQ(d.size(), 128u + 4 * 3 * 2);
   std::vector<int16_t> cells(3);
   memcpy(cells.data(), d.data() + 128, 6);
@@ -230,7 +225,7 @@ TEST_F(CutoutsTest, FloatCutKeepsMillimetres) {
   ASSERT_EQ(QuietFileError, 0);
   EXPECT_TRUE(Check({"relief", "G.TMR", "f4", "2", "2", relieftest::Csv(std::vector<float>{0.5f, 2.0f, -2.0f,
                                                                                             3.25f})}));
-  const TReliefHeader g = HeaderOf("G.TMR");
+  const TReliefHeader g = Header("G.TMR");
   EXPECT_EQ(+g.lowestCell, 0);
   EXPECT_EQ(+g.highestCell, 525);
   EXPECT_FLOAT_EQ(+g.originZ, -2.0f);

@@ -28,15 +28,7 @@ std::vector<uint8_t> Packed(std::vector<int16_t> cells) {
   return out;
 }
 
-class ReliefFilesIo : public relieftest::ReliefSettingsTest {
- protected:
-  TReliefHeader HeaderOf(const std::string& name) const {
-    TReliefHeader h{};
-    const std::string b = Get(name);
-    if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
-    return h;
-  }
-};
+using ReliefFilesIo = relieftest::ReliefSettingsTest;
 
 TEST_F(ReliefFilesIo, RowsPackAsTheFormatSays) {
   // 5, 5, 5, 5, 6, 7, 7, 7: first cell, three repeats, deltas +1 +1, two repeats.
@@ -61,7 +53,7 @@ TEST_F(ReliefFilesIo, PackedFileRoundTripsAndStoresRowsByTheirShortestForm) {
   EXPECT_NE(packed.find(std::string("\x0b\x0b\x0a", 3)), std::string::npos) << "two repeats, then a raw row";
   DecodePackedReliefFile("OUT.HRP", "BACK.TMR");
   EXPECT_TRUE(Check({"relief", "BACK.TMR", "i2", "5", "9", Csv(relieftest::Flat(std::vector<std::vector<int16_t>>(rows.rbegin(), rows.rend())))}));
-  const TReliefHeader back = HeaderOf("BACK.TMR");
+  const TReliefHeader back = Header("BACK.TMR");
   EXPECT_EQ(float(back.originX), 3.5f);
   EXPECT_EQ(float(back.originY), 0.0f);
   EXPECT_EQ(float(back.originZ), -1.25f);
@@ -91,7 +83,7 @@ TEST_F(ReliefFilesIo, PackedToFloatKeepsHeightsAndNoHeight) {
   LoadReliefToFloatByExtension("SRC.HRP", "F.HRS");
   EXPECT_EQ(QuietFileError, 0);
   EXPECT_TRUE(Check({"relief", "F.HRS", "f4", "2", "3", "-9999.999,10.5,10.5,10,11,12"}));
-  const TReliefHeader h = HeaderOf("F.HRS");
+  const TReliefHeader h = Header("F.HRS");
   EXPECT_EQ(h.cellFormat, 10);
   EXPECT_FLOAT_EQ(float(h.lowestHeight), 10);
   EXPECT_FLOAT_EQ(float(h.highestHeight), 12);
@@ -105,7 +97,7 @@ TEST_F(ReliefFilesIo, NormaliseMapsTheRangeAndKeepsNoHeight) {
   Put("N.TMR", Bytes(Header16(1, 4, 0.001f, -20000, 20000, 0, 0, 2), std::vector<int16_t>{-20000, 0, 20000, -32767}));
   NormaliseReliefRange("N.TMR");
   EXPECT_TRUE(Check({"relief", "N.TMR", "i2", "1", "4", "0,16384,32767,-32767"}));
-  const TReliefHeader h = HeaderOf("N.TMR");
+  const TReliefHeader h = Header("N.TMR");
   EXPECT_EQ(h.lowestCell, 0);
   EXPECT_EQ(h.highestCell, 32767);
   EXPECT_NEAR(float(h.zUnit), 0.001 * 40000 / 32767, 1e-9);
@@ -150,7 +142,7 @@ TEST_F(ReliefFilesIo, RlfImportShiftsSmallRangesAndIgnoresPadding) {
   std::vector<int16_t> grid(want.begin() + 13, want.end());
   grid.insert(grid.end(), want.begin(), want.begin() + 13);
   EXPECT_TRUE(Check({"relief", CurrentReliefName, "i2", "2", "13", Csv(grid)}));
-  const TReliefHeader h = HeaderOf(CurrentReliefName);
+  const TReliefHeader h = Header(CurrentReliefName);
   EXPECT_EQ(h.lowestCell, 0);
   EXPECT_EQ(h.highestCell, 1100);
   EXPECT_FLOAT_EQ(float(h.zUnit), 0.005f);
@@ -186,7 +178,7 @@ TEST_F(ReliefFilesIo, RlfWideRangeKeepsCellsAndBadHeadersAreRefused) {
 TEST_F(ReliefFilesIo, RlfRowsThatEndEarlyAreLeftWithoutHeight) {
   Put("S.RLF", Rlf(3, 2, 1, 0, 10, 10, {1, 2, 0, 0, 0, 0, 0, 0}));
   ConvertRlfToRelief("S.RLF", CurrentReliefName);
-  EXPECT_EQ(HeaderOf(CurrentReliefName).rows, 3);
+  EXPECT_EQ(Header(CurrentReliefName).rows, 3);
   EXPECT_TRUE(Check({"relief", CurrentReliefName, "i2", "3", "2", "-32767,-32767,-32767,-32767,1,2"}));
 }
 
@@ -212,7 +204,7 @@ TEST_F(ReliefFilesIo, BffDepthsBecomeHeightsFromTheLargestValue) {
   WriteBff(dir_ / "D.BFF", 2, 2, "2.0,5.0,5.0,2.0");
   ConvertBffToRelief("D.BFF", "From D.BFF");
   EXPECT_TRUE(Check({"relief", CurrentReliefName, "i2", "2", "2", "0,30000,30000,0"}));
-  const TReliefHeader h = HeaderOf(CurrentReliefName);
+  const TReliefHeader h = Header(CurrentReliefName);
   EXPECT_FLOAT_EQ(float(h.zUnit), 0.0001f);
   EXPECT_EQ(h.highestCell, 30000);
   EXPECT_FLOAT_EQ(float(h.stepX), 0.5f);
@@ -230,7 +222,7 @@ TEST_F(ReliefFilesIo, BffDataEndingEarlyKeepsTheRowCountWithoutHeights) {
   WriteBff(dir_ / "E.BFF", 3, 2, "1.0,2.0,3.0");
   Answer("key Enter\n");
   ConvertBffToRelief("E.BFF", "short");
-  EXPECT_EQ(HeaderOf(CurrentReliefName).rows, 3);
+  EXPECT_EQ(Header(CurrentReliefName).rows, 3);
   // Values 1, 2, 3 of range 2 (Z unit 0.0001): 20000, 10000, 0; the rest without height.
   EXPECT_TRUE(Check({"relief", CurrentReliefName, "i2", "3", "2", "-32767,-32767,0,-32767,20000,10000"}));
   EXPECT_EQ(MessageBoxes(), 1) << "message 28";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_insertion.h"
@@ -213,31 +214,27 @@ TEST_F(ReliefInsertionTest, StampsCentredPutTheInsertsMiddleOnThePoint) {
   int rowIndex = 0;
   StampReliefFileCentred(work_, rowIndex, {kRecLinePoint, 12, 8, 0}, false, low, high, "DOME.HRL",
                          {kRecLinePoint, 1, 1, 1}, 0);
-  int bestRow = 0, bestColumn = 0;
-  int16_t best = E;
-  for (int r = 0; r < 50; ++r)
-    for (int q = 0; q < 70; ++q)
-      if (work_.rows16[size_t(r)][size_t(q)] > best) {
-        best = work_.rows16[size_t(r)][size_t(q)];
-        bestRow = r;
-        bestColumn = q;
-      }
-  EXPECT_NEAR(-3 + bestColumn * 0.4, 10.5, 0.41);
-  EXPECT_NEAR(1 + bestRow * 0.3, 8.0, 0.31);
+  // The highest cell of the 50 x 70 work relief (cells 0.4 x 0.3 from (-3, 1)) in mm.
+  const auto top = [&] {
+    int bestRow = 0, bestColumn = 0;
+    int16_t best = E;
+    for (int r = 0; r < 50; ++r)
+      for (int q = 0; q < 70; ++q)
+        if (work_.rows16[size_t(r)][size_t(q)] > best) {
+          best = work_.rows16[size_t(r)][size_t(q)];
+          bestRow = r;
+          bestColumn = q;
+        }
+    return std::pair<double, double>(-3 + bestColumn * 0.4, 1 + bestRow * 0.3);
+  };
+  EXPECT_NEAR(top().first, 10.5, 0.41);
+  EXPECT_NEAR(top().second, 8.0, 0.31);
   // Turned by 180 degrees about the middle: the top mirrors through it.
   FillRelief16(work_, E);
   StampReliefFileCentred(work_, rowIndex, {kRecLinePoint, 12, 8, 0}, false, low, high, "DOME.HRL",
                          {kRecLinePoint, 1, 1, 1}, std::numbers::pi);
-  best = E;
-  for (int r = 0; r < 50; ++r)
-    for (int q = 0; q < 70; ++q)
-      if (work_.rows16[size_t(r)][size_t(q)] > best) {
-        best = work_.rows16[size_t(r)][size_t(q)];
-        bestRow = r;
-        bestColumn = q;
-      }
-  EXPECT_NEAR(-3 + bestColumn * 0.4, 13.5, 0.41);
-  EXPECT_NEAR(1 + bestRow * 0.3, 8.0, 0.31);
+  EXPECT_NEAR(top().first, 13.5, 0.41);
+  EXPECT_NEAR(top().second, 8.0, 0.31);
 }
 
 TEST_F(ReliefInsertionTest, APackedInsertGivesTheSameCopyAsItsPlainFile) {

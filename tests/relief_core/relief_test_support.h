@@ -56,6 +56,21 @@ std::string Bytes(const TReliefHeader& h, const std::vector<T>& cells) {
   return bytes;
 }
 
+// The header of a relief file's bytes; zero where they are shorter than one.
+inline TReliefHeader HeaderOf(const std::string& bytes) {
+  TReliefHeader h{};
+  if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+  return h;
+}
+
+// The 16-bit cells behind the header; none where the bytes are shorter than one.
+inline std::vector<int16_t> CellsOf(const std::string& bytes) {
+  if (bytes.size() < sizeof(TReliefHeader)) return {};
+  std::vector<int16_t> cells((bytes.size() - sizeof(TReliefHeader)) / 2);
+  std::memcpy(cells.data(), bytes.data() + sizeof(TReliefHeader), cells.size() * 2);
+  return cells;
+}
+
 template <typename T>
 std::string Csv(const std::vector<T>& v) {
   std::ostringstream out;
@@ -104,6 +119,14 @@ class ReliefFolderTest : public ::testing::Test {
   }
   void Put(const std::string& name, const std::string& bytes) const { torvtest::WriteHostFile(dir_ / name, bytes); }
   std::string Get(const std::string& name) const { return torvtest::ReadHostFile(dir_ / name); }
+  // The header and the 16-bit cells of a relief file in the folder.
+  std::vector<int16_t> Cells(const std::string& name, TReliefHeader& h) const {
+    const std::string bytes = Get(name);
+    h = HeaderOf(bytes);
+    return CellsOf(bytes);
+  }
+  std::vector<int16_t> Cells(const std::string& name) const { return CellsOf(Get(name)); }
+  TReliefHeader Header(const std::string& name) const { return HeaderOf(Get(name)); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
   std::string Transcript() const { return Get("transcript.txt"); }
   int MessageBoxes() const {

@@ -17,15 +17,7 @@ namespace {
 using relieftest::Bytes;
 using relieftest::Header16;
 
-class RowFiltersTest : public relieftest::ReliefFolderTest {
- protected:
-  std::vector<int16_t> CellsOf(const std::string& name) const {
-    const std::string b = Get(name);
-    std::vector<int16_t> cells((b.size() - 128) / 2);
-    memcpy(cells.data(), b.data() + 128, cells.size() * 2);
-    return cells;
-  }
-};
+using RowFiltersTest = relieftest::ReliefFolderTest;
 
 // A 5 x 5 relief of 0 with a 10 mm cell in the middle; threshold 1 mm. The
 // cell is a spike only when it stands out against all four neighbour pairs:
@@ -46,7 +38,7 @@ TEST_F(RowFiltersTest, SpikesStandOutInAllFourDirections) {
     int32_t changed = 0;
     FilterReliefSpikes16("S.TMR", "D.TMR", changed, 1.0f);
     EXPECT_EQ(changed, c.changed) << c.what;
-    const std::vector<int16_t> out = CellsOf("D.TMR");
+    const std::vector<int16_t> out = Cells("D.TMR");
     ASSERT_EQ(out.size(), 25u) << c.what;
     EXPECT_EQ(out[12], c.centre) << c.what;
     if (c.ridge) {
@@ -64,7 +56,7 @@ TEST_F(RowFiltersTest, ShortReliefsComeBack) {
   Put("RELAR0.BAK", relief);
   int32_t changed = 77;
   FilterReliefMedian16("RELAR0.BAK", "RELAR0.TMR", changed);
-  EXPECT_EQ(CellsOf("RELAR0.TMR"), cells);
+  EXPECT_EQ(Cells("RELAR0.TMR"), cells);
   EXPECT_EQ(changed, 77) << "the count is left alone";
   std::remove((dir_ / "RELAR0.TMR").c_str());
   FilterReliefSpikes16("RELAR0.BAK", "RELAR0.TMR", changed, 0.1f);
@@ -102,7 +94,7 @@ TEST_F(RowFiltersTest, MedianMatchesScipy) {
   FilterReliefMedian16("S.TMR", "D.TMR", changed);
   EXPECT_TRUE(Check({"median", "D.TMR", "S.TMR"}));
   int32_t differing = 0;
-  const std::vector<int16_t> out = CellsOf("D.TMR");
+  const std::vector<int16_t> out = Cells("D.TMR");
   for (size_t i = 0; i < cells.size(); ++i) differing += out[i] != cells[i];
   EXPECT_GT(changed, 0);
   EXPECT_LE(differing, changed) << "every changed cell is counted";
@@ -167,7 +159,7 @@ TEST_F(RowFiltersTest, MedianEqualsThePlainRuleOnRandomReliefs) {
       Put("S.TMR", Bytes(Header16(size.rows, size.cols, 0.01f, -32767, 32767), cells));
       int32_t changed = -1;
       FilterReliefMedian16("S.TMR", "D.TMR", changed);
-      EXPECT_EQ(CellsOf("D.TMR"), expected) << what;
+      EXPECT_EQ(Cells("D.TMR"), expected) << what;
       EXPECT_EQ(changed, want) << what;
       TReliefGrid g;
       g.header = Header16(size.rows, size.cols);
@@ -187,11 +179,11 @@ TEST_F(RowFiltersTest, BallFilterLowersASpikeOnly) {
   std::vector<int16_t> cells(25, 100);
   Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 100, 100), cells));
   FilterReliefBall16("S.TMR", "D.TMR", 2.0f);
-  EXPECT_EQ(CellsOf("D.TMR"), cells);
+  EXPECT_EQ(Cells("D.TMR"), cells);
   cells[12] = 2000;
   Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 100, 2000), cells));
   FilterReliefBall16("S.TMR", "D.TMR", 2.0f);
-  const std::vector<int16_t> out = CellsOf("D.TMR");
+  const std::vector<int16_t> out = Cells("D.TMR");
   EXPECT_LT(out[12], 2000);
   EXPECT_GE(out[12], 100);
 }

@@ -37,19 +37,6 @@ class TransformsTest : public relieftest::ReliefFolderTest {
   std::string Relief57(int16_t low = -50, int16_t high = 149) const {
     return Bytes(Header16(5, 7, 0.01f, low, high), Cells57());
   }
-  std::vector<int16_t> CellsOf(const std::string& name) const {
-    const std::string b = Get(name);
-    if (b.size() < 128) return {};
-    std::vector<int16_t> cells((b.size() - 128) / 2);
-    memcpy(cells.data(), b.data() + 128, cells.size() * 2);
-    return cells;
-  }
-  TReliefHeader HeaderOf(const std::string& name) const {
-    TReliefHeader h{};
-    const std::string b = Get(name);
-    if (b.size() >= sizeof h) memcpy(&h, b.data(), sizeof h);
-    return h;
-  }
 };
 
 TEST_F(TransformsTest, MirrorsMatchNumpyAndKeepTheOldFileAsBak) {
@@ -73,7 +60,7 @@ TEST_F(TransformsTest, MirrorsMatchNumpyAndKeepTheOldFileAsBak) {
   Put("A.TMR", Relief57());
   TransformReliefFile("A.TMR", kMirrorY);
   TransformReliefFile("A.TMR", kMirrorY);
-  EXPECT_EQ(CellsOf("A.TMR"), Cells57());
+  EXPECT_EQ(Cells("A.TMR"), Cells57());
 }
 
 // A mode outside 1-4 leaves the file where it is: no ".BAK" in its place.
@@ -91,9 +78,9 @@ TEST_F(TransformsTest, MirrorInZByTheHeightRange) {
   for (const auto& c : cases) {
     Put("Z.TMR", Bytes(Header16(1, 2, 0.01f, c.low, c.high), std::vector<int16_t>{c.cell, c.low}));
     TransformReliefFile("Z.TMR", kMirrorZ);
-    EXPECT_EQ(CellsOf("Z.TMR")[0], c.want) << c.low << ".." << c.high << " cell " << c.cell;
+    EXPECT_EQ(Cells("Z.TMR")[0], c.want) << c.low << ".." << c.high << " cell " << c.cell;
     // The range of the file written is rescanned.
-    EXPECT_EQ(+HeaderOf("Z.TMR").highestCell, std::max(CellsOf("Z.TMR")[0], CellsOf("Z.TMR")[1]));
+    EXPECT_EQ(+Header("Z.TMR").highestCell, std::max(Cells("Z.TMR")[0], Cells("Z.TMR")[1]));
   }
 }
 
@@ -104,8 +91,8 @@ TEST_F(TransformsTest, QuarterTurnsAndBack) {
   EXPECT_EQ(Get("RELAR0.BAK"), Relief57()) << "the turn leaves the old relief for undo";
   RotateCurrentRelief90(kTurnMinus90);
   EXPECT_TRUE(Check({"transform", "RELAR0.TMR", "RELAR0.BAK", "rot-"}));
-  EXPECT_EQ(CellsOf("RELAR0.TMR"), Cells57());
-  EXPECT_EQ(+HeaderOf("RELAR0.TMR").stepX, +Header16(5, 7).stepX);
+  EXPECT_EQ(Cells("RELAR0.TMR"), Cells57());
+  EXPECT_EQ(+Header("RELAR0.TMR").stepX, +Header16(5, 7).stepX);
 }
 
 // Turns of reliefs large enough for the 8 x 8 vector blocks, with cells
@@ -130,7 +117,7 @@ TEST_F(TransformsTest, TurnsInBlocksMatchNumpy) {
     RotateReliefFile90(source, minus, kTurnMinus90);
     checks.push_back({"transform", minus, source, "rot-"});
     RotateReliefFile90(plus, "B.TMR", kTurnMinus90);
-    EXPECT_EQ(CellsOf("B.TMR"), cells) << what;
+    EXPECT_EQ(Cells("B.TMR"), cells) << what;
   }
   EXPECT_TRUE(CheckAll(checks));
 }
@@ -166,9 +153,9 @@ TEST_F(TransformsTest, ShrinkOfTheCurrentReliefAndItsRefusals) {
   EXPECT_EQ(MessageBoxes(), 1);
   ShrinkCurrentRelief(0.5);
   EXPECT_EQ(Get("RELAR0.BAK"), relief);
-  EXPECT_EQ(+HeaderOf("RELAR0.TMR").rows, 2);
-  EXPECT_EQ(+HeaderOf("RELAR0.TMR").cellsPerRow, 20);
-  EXPECT_EQ(CellsOf("RELAR0.TMR"), std::vector<int16_t>(40, 5));
+  EXPECT_EQ(+Header("RELAR0.TMR").rows, 2);
+  EXPECT_EQ(+Header("RELAR0.TMR").cellsPerRow, 20);
+  EXPECT_EQ(Cells("RELAR0.TMR"), std::vector<int16_t>(40, 5));
   // A relief too small for the loader is not lost: it comes back.
   const std::string tiny = Bytes(Header16(4, 6), std::vector<int16_t>(24, 5));
   Put("RELAR0.TMR", tiny);
@@ -191,8 +178,8 @@ TEST_F(TransformsTest, HeightWindowCopies) {
   for (const auto& c : cases) {
     Put("S.TMR", Bytes(Header16(1, 4, 0.01f, -32767, 32767), c.cells));
     CopyReliefHeightWindow("S.TMR", "D.TMR", c.from, c.to, c.minusOne);
-    EXPECT_EQ(CellsOf("D.TMR"), c.want) << c.from << ".." << c.to;
-    const TReliefHeader h = HeaderOf("D.TMR");
+    EXPECT_EQ(Cells("D.TMR"), c.want) << c.from << ".." << c.to;
+    const TReliefHeader h = Header("D.TMR");
     EXPECT_EQ(+h.highestCell, c.highest);
     EXPECT_EQ(+h.lowestCell, c.minusOne ? -1 : 0);
     EXPECT_FLOAT_EQ(+h.zUnit, c.zUnit);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "frame/main_window.h"
 #include "model/property_store.h"
@@ -63,6 +64,31 @@ class WorkBufferTest : public relieftest::ReliefFolderTest {
       memcpy(ReliefRowBuffer, kSource[size_t(r)].data(), 6);
     }
     CloseReliefWorkBuffer(grid_, keep, mode);
+  }
+  // save rewrites name (before) as after through a whole-file save killed
+  // at each step, its parts written at passes 1, 2, 4 and 5: name is whole,
+  // the old file up to the exchange, the new one from it on; at the
+  // exchange the old file still waits as aside.
+  void ExpectKilledSavesLeaveOldOrNew(const std::string& name, const std::string& aside, const std::string& before,
+                                      const std::string& after, const std::function<void()>& save) {
+    const struct {
+      TSavePoint point;
+      int pass;
+      bool isNew;
+    } cases[] = {
+        {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
+        {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
+        {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
+    };
+    for (const auto& c : cases) {
+      Put(name, before);
+      std::filesystem::remove(dir_ / aside);
+      ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, save, c.pass)) << int(c.point) << "/" << c.pass;
+      EXPECT_TRUE(Get(name) == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
+      if (c.point == kSaveExchanged) {
+        EXPECT_TRUE(Get(aside) == before) << "the old file, still to be removed";
+      }
+    }
   }
 
   TReliefGrid grid_;
@@ -224,25 +250,8 @@ TEST_F(WorkBufferTest, AKilledSafetyCopyLeavesTheOldOrTheNewCopy) {
   ASSERT_NO_FATAL_FAILURE(FillBuffer(g, 40, 32768, TFill::kRandom, 8));
   const std::string after = PlainSafetyCopy(g);
   ASSERT_NE(before, after);
-  const struct {
-    TSavePoint point;
-    int pass;
-    bool isNew;
-  } cases[] = {
-      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
-      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
-  };
-  for (const auto& c : cases) {
-    Put("ROSICH.TMR", before);
-    std::filesystem::remove(dir_ / "ROSICH.$$$");
-    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { WriteReliefSafetyCopy(g); }, c.pass))
-        << int(c.point) << "/" << c.pass;
-    EXPECT_TRUE(Get("ROSICH.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
-    if (c.point == kSaveExchanged) {
-      EXPECT_TRUE(Get("ROSICH.$$$") == before) << "the old copy, still to be removed";
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(
+      ExpectKilledSavesLeaveOldOrNew("ROSICH.TMR", "ROSICH.$$$", before, after, [&] { WriteReliefSafetyCopy(g); }));
   SaveStepHook = nullptr;
 }
 
@@ -437,25 +446,8 @@ TEST_F(WorkBufferTest, AKilledOrFullMergeLeavesTheOldOrTheNewRelief) {
   FillRelief16(g, 77);
   const std::string after = WholeFileMerge(before, g, kRelMax);
   ASSERT_NE(before, after);
-  const struct {
-    TSavePoint point;
-    int pass;
-    bool isNew;
-  } cases[] = {
-      {kSavePartWritten, 1, false}, {kSavePartWritten, 2, false}, {kSavePartWritten, 4, false},
-      {kSavePartWritten, 5, false}, {kSaveFlushed, 1, false},     {kSaveBeforeRename, 1, false},
-      {kSaveExchanged, 1, true},    {kSaveAfterRename, 1, true},
-  };
-  for (const auto& c : cases) {
-    Put("RELAR0.TMR", before);
-    std::filesystem::remove(dir_ / "RELAR0.$MG");
-    ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }, c.pass))
-        << int(c.point) << "/" << c.pass;
-    EXPECT_TRUE(Get("RELAR0.TMR") == (c.isNew ? after : before)) << int(c.point) << "/" << c.pass;
-    if (c.point == kSaveExchanged) {
-      EXPECT_TRUE(Get("RELAR0.$MG") == before) << "the old relief, still to be removed";
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectKilledSavesLeaveOldOrNew("RELAR0.TMR", "RELAR0.$MG", before, after,
+                                                         [&] { CloseReliefWorkBuffer(g, -1, kRelMax); }));
   Put("RELAR0.TMR", before);
   std::filesystem::remove(dir_ / "RELAR0.$MG");
   Answer("key Enter\n");

@@ -10,27 +10,15 @@
 
 #include "relief/core/current_relief.h"
 #include "relief/machining/tool_compensation.h"
-#include "relief_core/relief_test_support.h"
+#include "relief_editing/relief_widen_test_support.h"
 #include "tests/support/contour_checker.h"
 
 namespace relief_border_test {
 
 namespace {
 
-class BorderTest : public relieftest::ReliefSettingsTest {
+class BorderTest : public relieftest::ReliefWidenTest {
  protected:
-  void SetUp() override {
-    ReliefSettingsTest::SetUp();
-    saved_ = ReliefWidenServices;
-    ReliefWidenServices.widen16 = WidenRelief16File;
-    ReliefWidenServices.widenFloat = WidenFloatReliefFile;
-    savedFlag_ = ReliefZeroFlag;
-  }
-  void TearDown() override {
-    ReliefWidenServices = saved_;
-    ReliefZeroFlag = savedFlag_;
-    ReliefSettingsTest::TearDown();
-  }
   ::testing::AssertionResult Numpy(const std::string& in, const std::string& out, char edge, float height,
                                    float width) {
     const std::string script =
@@ -41,8 +29,6 @@ class BorderTest : public relieftest::ReliefSettingsTest {
     if (run.exitCode == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << run.out;
   }
-  TReliefWidenServices saved_;
-  uint8_t savedFlag_ = 0;
 };
 
 std::vector<int16_t> RandomCells(int n, unsigned seed) {

@@ -92,15 +92,7 @@ TEST(ReliefBlockEdit, BlocksStartUpAndLeftAndAreClippedAtTheEdges) {
   EXPECT_EQ(NextBlockSize(4), 2);
 }
 
-class ReliefCellEditFiles : public relieftest::ReliefFolderTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& name) const {
-    const std::string bytes = Get(name);
-    std::vector<int16_t> cells((bytes.size() - 128) / 2);
-    std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-    return cells;
-  }
-};
+using ReliefCellEditFiles = relieftest::ReliefFolderTest;
 
 TEST_F(ReliefCellEditFiles, TheRampWritesOnlyTheCellsBetween) {
   std::vector<int16_t> cells(3 * 60, 7);

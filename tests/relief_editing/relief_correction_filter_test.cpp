@@ -13,29 +13,15 @@
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_border.h"
 #include "relief/machining/tool_compensation.h"
-#include "relief_core/relief_test_support.h"
+#include "relief_editing/relief_widen_test_support.h"
 
 namespace relief_correction_filter_test {
 
 namespace {
 
-class CorrectionFilterFiles : public relieftest::ReliefSettingsTest {
+// The widening reaches the filter through the border's hook, as at start.
+class CorrectionFilterFiles : public relieftest::ReliefWidenTest {
  protected:
-  // The widening reaches the filter through the border's hook, as at start.
-  void SetUp() override {
-    ReliefSettingsTest::SetUp();
-    saved_ = ReliefWidenServices;
-    ReliefWidenServices.widen16 = WidenRelief16File;
-    ReliefWidenServices.widenFloat = WidenFloatReliefFile;
-    savedFlag_ = ReliefZeroFlag;
-  }
-  void TearDown() override {
-    ReliefWidenServices = saved_;
-    ReliefZeroFlag = savedFlag_;
-    ReliefSettingsTest::TearDown();
-  }
-  TReliefWidenServices saved_;
-  uint8_t savedFlag_ = 0;
   ::testing::AssertionResult Py(std::vector<std::string> args) const {
     const std::string script =
         (std::filesystem::path(TORV_SOURCE_DIR) / "tests" / "relief_editing" / "check_correction.py").string();

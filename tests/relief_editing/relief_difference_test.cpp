@@ -16,16 +16,8 @@ namespace relief_difference_test {
 
 namespace {
 
-std::vector<int16_t> CellsOf(const std::string& bytes) {
-  std::vector<int16_t> cells((bytes.size() - 128) / 2);
-  std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-  return cells;
-}
-TReliefHeader HeaderOf(const std::string& bytes) {
-  TReliefHeader h{};
-  std::memcpy(&h, bytes.data(), 128);
-  return h;
-}
+using relieftest::CellsOf;
+using relieftest::HeaderOf;
 
 class DifferenceTest : public relieftest::ReliefWindowTest {
  protected:

@@ -24,7 +24,7 @@ namespace relief_extract_test {
 namespace {
 
 // 8 rows x 12 cells, X step 0.5, Y step 0.25, origin (10, 20).
-TReliefHeader Header() { return relieftest::Header16(8, 12, 0.01f, 0, 2000); }
+TReliefHeader ExtractHeader() { return relieftest::Header16(8, 12, 0.01f, 0, 2000); }
 
 struct TShownCase {
   int unit;
@@ -33,7 +33,7 @@ struct TShownCase {
 };
 
 TEST(ExtractValues, EachUnitShowsTheBoxAsItSays) {
-  const TReliefHeader h = Header();
+  const TReliefHeader h = ExtractHeader();
   const TExtractBox box{11.0f, 20.5f, 13.0f, 21.25f};
   const TShownCase cases[] = {
       {0, kExtractX0, 11.0},     {0, kExtractY0, 20.5},   {0, kExtractX1, 13.0},   {0, kExtractY1, 21.25},
@@ -48,7 +48,7 @@ TEST(ExtractValues, EachUnitShowsTheBoxAsItSays) {
 }
 
 TEST(ExtractValues, AValueConfirmedUnchangedMovesNothing) {
-  const TReliefHeader h = Header();
+  const TReliefHeader h = ExtractHeader();
   const TExtractBox box{11.0f, 20.5f, 13.0f, 21.25f};
   for (int unit = 0; unit < 3; ++unit)
     for (int k = kExtractX0; k <= kExtractHeight; ++k) {
@@ -63,7 +63,7 @@ TEST(ExtractValues, AValueConfirmedUnchangedMovesNothing) {
 }
 
 TEST(ExtractValues, TheWidthKeepsTheCentreAndCountsCellsInUnit2) {
-  const TReliefHeader h = Header();
+  const TReliefHeader h = ExtractHeader();
   TExtractBox b{11.0f, 20.5f, 13.0f, 21.25f};
   StoreExtractValue(h, b, 0, kExtractWidth, 3.0);
   EXPECT_FLOAT_EQ(b.x0, 10.5f);
@@ -80,7 +80,7 @@ TEST(ExtractValues, TheWidthKeepsTheCentreAndCountsCellsInUnit2) {
 }
 
 TEST(ExtractValues, ThreeUnitSwitchesGiveTheBoxBack) {
-  const TReliefHeader h = Header();
+  const TReliefHeader h = ExtractHeader();
   const TExtractBox box{11.0f, 20.5f, 13.0f, 21.25f};
   TExtractBox b = box;
   int16_t unit = 0;
@@ -98,7 +98,7 @@ TEST(ExtractValues, ThreeUnitSwitchesGiveTheBoxBack) {
 }
 
 TEST(ExtractValues, LimitsHoldTheBoxInsideTheRelief) {
-  const TReliefHeader h = Header();
+  const TReliefHeader h = ExtractHeader();
   const TExtractBox box{11.0f, 20.5f, 13.0f, 21.25f};
   double lower = 0, upper = 0, step = 0;
   ExtractValueLimits(h, box, 0, kExtractX0, lower, upper, step);
@@ -138,7 +138,7 @@ std::vector<int16_t> DistinctCells(int n, unsigned seed) {
 
 TEST_F(ExtractFileTest, TheRectanglePartIsNumpysSliceWithTheWholeReliefsOrigin) {
   // 8 rows x 12 cells, X 10..15.5, Y 20..21.75 (file row r at Y 21.75 - r / 4).
-  Put("IN.TMR", relieftest::Bytes(Header(), DistinctCells(8 * 12, 4)));
+  Put("IN.TMR", relieftest::Bytes(ExtractHeader(), DistinctCells(8 * 12, 4)));
   struct TCase {
     TExtractBox box;
     const char* c0;
@@ -216,7 +216,7 @@ TEST_F(ExtractFileTest, TheEllipsePartIsNumpysCutCellForCell) {
 }
 
 TEST_F(ExtractFileTest, AnEmptyEllipseWritesNothingToCut) {
-  Put(CurrentReliefName, relieftest::Bytes(Header(), DistinctCells(8 * 12, 2)));
+  Put(CurrentReliefName, relieftest::Bytes(ExtractHeader(), DistinctCells(8 * 12, 2)));
   const std::string before = Get(CurrentReliefName);
   TExtractSettings s;
   s.shape = 1;

@@ -104,16 +104,7 @@ TEST(ReliefStaggerRules, MovedRowsRepeatTheFirstCellTheOthersTheLast) {
   EXPECT_EQ(std::vector<int16_t>(band, band + 6), (std::vector<int16_t>{-5, 99, 99, 99, 15, -32767}));
 }
 
-class ReliefHeightToolFiles : public relieftest::ReliefFolderTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& name, TReliefHeader& h) const {
-    const std::string bytes = Get(name);
-    std::memcpy(&h, bytes.data(), 128);
-    std::vector<int16_t> cells((bytes.size() - 128) / 2);
-    std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-    return cells;
-  }
-};
+using ReliefHeightToolFiles = relieftest::ReliefFolderTest;
 
 TEST_F(ReliefHeightToolFiles, ARampStartsAtZeroAndLeavesCellsWithoutHeight) {
   std::vector<int16_t> cells(3 * 101, 0);

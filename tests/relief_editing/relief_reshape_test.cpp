@@ -21,16 +21,7 @@ namespace {
 using relieftest::Bytes;
 using relieftest::Header16;
 
-class ReliefReshapeFiles : public relieftest::ReliefFolderTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& name, TReliefHeader& h) const {
-    const std::string bytes = Get(name);
-    std::memcpy(&h, bytes.data(), 128);
-    std::vector<int16_t> cells((bytes.size() - 128) / 2);
-    std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-    return cells;
-  }
-};
+using ReliefReshapeFiles = relieftest::ReliefFolderTest;
 
 TEST(ReliefStepRule, CellsSpanTheNewCountAboveTheLowest) {
   struct Case {

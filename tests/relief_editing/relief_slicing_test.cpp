@@ -36,13 +36,6 @@ class ReliefSlicing : public relieftest::ReliefFolderTest {
     if (run.exitCode == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << run.out;
   }
-  std::vector<int16_t> Cells(const std::string& name, TReliefHeader& h) const {
-    const std::string bytes = Get(name);
-    std::memcpy(&h, bytes.data(), 128);
-    std::vector<int16_t> cells((bytes.size() - 128) / 2);
-    std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-    return cells;
-  }
 };
 
 TEST(ReliefSliceLevel, AbsoluteAndBelowTheTopLimitedToTheRange) {

@@ -24,11 +24,6 @@ using relieftest::Header16;
 
 class ReliefTiltFiles : public relieftest::ReliefSettingsTest {
  protected:
-  TReliefHeader HeaderOf(const std::string& name) const {
-    TReliefHeader h{};
-    std::memcpy(&h, Get(name).data(), sizeof h);
-    return h;
-  }
   // A ramp with a block on it, 9 rows of 12 cells.
   std::string Fixture() const {
     std::vector<int16_t> cells(9 * 12);
@@ -80,7 +75,7 @@ TEST_F(ReliefTiltFiles, BerechnenCarriesOutTheLastChoiceOnly) {
     ApplyReliefTransformAction(b);
     EXPECT_EQ(Get("RELAR0.BAK"), before);
     const std::string after = Get("RELAR0.TMR");
-    const TReliefHeader h = HeaderOf("RELAR0.TMR");
+    const TReliefHeader h = Header("RELAR0.TMR");
     if (c.action == kReliefTransformScale) {
       EXPECT_EQ(after.substr(128), before.substr(128));
       EXPECT_FLOAT_EQ(h.stepX, 1.0f);

@@ -13,20 +13,7 @@ namespace relief_z_correction_test {
 
 namespace {
 
-class LowestFillTest : public relieftest::ReliefFolderTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& name) const {
-    const std::string bytes = Get(name);
-    std::vector<int16_t> cells((bytes.size() - kReliefHeaderBytes) / 2);
-    std::memcpy(cells.data(), bytes.data() + kReliefHeaderBytes, cells.size() * 2);
-    return cells;
-  }
-  TReliefHeader Header(const std::string& name) const {
-    TReliefHeader h{};
-    std::memcpy(&h, Get(name).data(), sizeof h);
-    return h;
-  }
-};
+using LowestFillTest = relieftest::ReliefFolderTest;
 
 TEST_F(LowestFillTest, TheLowestLevelRisesToTheNextOnlyOverAGap) {
   struct Row {

@@ -26,19 +26,8 @@ namespace converter_import_test {
 
 namespace {
 
-using reliefmachiningtest::ReliefScreenTest;
-
-class ConverterImport : public ReliefScreenTest {
+class ConverterImport : public reliefmachiningtest::ReliefImportTest {
  protected:
-  // The imports set the relief Z-zero flag, the layout and the view as the
-  // program keeps them; the next tests start from theirs.
-  void SetUp() override {
-    ReliefScreenTest::SetUp();
-    kept_.Keep(ReliefZeroFlag);
-    kept_.Keep(LayoutArea);
-    kept_.Keep(CurrentViewExtent);
-  }
-  torvtest::TKeptGlobals kept_;
   // A converter that only leaves a mark that it ran.
   std::string MarkingConverter() {
     const std::filesystem::path p = screen_->Dir() / "mark.sh";

@@ -30,6 +30,8 @@ namespace finishing_clearance_test {
 
 namespace {
 
+using reliefmachiningtest::BallClearingRun;
+using reliefmachiningtest::BallCutter;
 using reliefmachiningtest::ReliefScreenTest;
 constexpr size_t kHeader = 12;
 constexpr int kCells = 201;
@@ -109,26 +111,6 @@ class FinishingClearance : public ReliefScreenTest {
     const ballclearanceref::TReliefHeights relief{&heights_, kCells, step_, top_};
     points_ = ballclearanceref::MeasureBallClearance(r, kHeader, relief, kBall, kInside, cells, surface);
   }
-  static TToolRecord Ball(float ball) {
-    TToolRecord t;
-    SetToolRecordDefaults(t, 1);
-    t.ballRadius = ball;
-    t.shankRadius = ball;
-    t.plungeDepth = 5;
-    return t;
-  }
-  static TClearingRun Run(char letter, char direction, int layers) {
-    TMillingSettings m;
-    ReadMillingSettings(m);
-    TLayerMillingSlot slot{};
-    slot.letter = letter;
-    slot.direction = direction;
-    slot.stepPercent = 50;
-    slot.layers = int16_t(layers);
-    slot.hatchAngle = 30;
-    slot.cornerRadius = 2;
-    return MakeClearingRun(slot, Ball(kBall), m);
-  }
   // Every letter (or those given) and direction, after roughing (one
   // layer) and alone (two layers and the outline pass).
   void FinishEveryWay(const char* relief, bool smoothing = false, std::string letters = "") {
@@ -140,9 +122,9 @@ class FinishingClearance : public ReliefScreenTest {
           SCOPED_TRACE(std::string(relief) + " " + letter + direction + (alone ? " alone" : ""));
           QuietFileError = 0;
           ErrorCode = 0;
-          const TClearingRun run = Run(letter, direction, alone ? 2 : 1);
-          ASSERT_EQ(RunFinishingPass(name, kBoundaryContoursName, Ball(kBall), run, 30, alone, kLayerMillingMethod,
-                                     false, smoothing),
+          const TClearingRun run = BallClearingRun(letter, direction, kBall, alone ? 2 : 1);
+          ASSERT_EQ(RunFinishingPass(name, kBoundaryContoursName, BallCutter(kBall), run, 30, alone,
+                                     kLayerMillingMethod, false, smoothing),
                     0);
           TMiss cells, surface;
           Measure(cells, surface);

@@ -38,14 +38,7 @@ std::string BinaryStl(const std::vector<TTri>& facets) {
   return b;
 }
 
-class MeshReliefImport : public reliefmachiningtest::ReliefImportTest {
- protected:
-  // The imports set the relief Z-zero flag as the program keeps it too.
-  void SetUp() override {
-    ReliefImportTest::SetUp();
-    kept_.Keep(ReliefZeroFlag);
-  }
-};
+using MeshReliefImport = reliefmachiningtest::ReliefImportTest;
 
 TEST(MeshAngles, AnglesWrapAndThePreviewMenuSwitchesItsBits) {
   const struct {

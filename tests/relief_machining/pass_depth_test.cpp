@@ -28,6 +28,8 @@ namespace pass_depth_test {
 
 namespace {
 
+using reliefmachiningtest::BallClearingRun;
+using reliefmachiningtest::BallCutter;
 using reliefmachiningtest::ReliefScreenTest;
 constexpr size_t kHeader = 12;
 constexpr int kCells = 201;
@@ -135,26 +137,6 @@ class PassDepthTest : public ReliefScreenTest {
     points_ = int(r.size());
     return f;
   }
-  static TToolRecord Ball(float ball) {
-    TToolRecord t;
-    SetToolRecordDefaults(t, 1);
-    t.ballRadius = ball;
-    t.shankRadius = ball;
-    t.plungeDepth = 5;
-    return t;
-  }
-  static TClearingRun Run(char letter, char direction, float ball, int layers) {
-    TMillingSettings m;
-    ReadMillingSettings(m);
-    TLayerMillingSlot slot{};
-    slot.letter = letter;
-    slot.direction = direction;
-    slot.stepPercent = 50;
-    slot.layers = int16_t(layers);
-    slot.hatchAngle = 30;
-    slot.cornerRadius = 2;
-    return MakeClearingRun(slot, Ball(ball), m);
-  }
   std::string Relief() const { return (screen_->Dir() / "RELAR0.TMR").string(); }
   TReliefHeader header_{};
   std::vector<int16_t> cells_;
@@ -173,8 +155,8 @@ TEST_F(PassDepthTest, RoughingPointsStayOnTheRoughingBallsRelief) {
       for (char letter : Letters()) {
         QuietFileError = 0;
         ErrorCode = 0;
-        const TClearingRun run = Run(letter, direction, kRoughBall, 2);
-        ASSERT_EQ(RunRoughingPass(Relief(), kBoundaryContoursName, Ball(kRoughBall), run, 30, kLayerMillingMethod,
+        const TClearingRun run = BallClearingRun(letter, direction, kRoughBall, 2);
+        ASSERT_EQ(RunRoughingPass(Relief(), kBoundaryContoursName, BallCutter(kRoughBall), run, 30, kLayerMillingMethod,
                                   false, reduction),
                   0)
             << letter;
@@ -196,8 +178,8 @@ TEST_F(PassDepthTest, FinishingPointsStayOnTheFinishingBallsRelief) {
       for (char letter : Letters()) {
         QuietFileError = 0;
         ErrorCode = 0;
-        TClearingRun run = Run(letter, direction, kFineBall, alone ? 2 : 1);
-        ASSERT_EQ(RunFinishingPass(Relief(), kBoundaryContoursName, Ball(kFineBall), run, 30, alone,
+        TClearingRun run = BallClearingRun(letter, direction, kFineBall, alone ? 2 : 1);
+        ASSERT_EQ(RunFinishingPass(Relief(), kBoundaryContoursName, BallCutter(kFineBall), run, 30, alone,
                                    kLayerMillingMethod, false, false),
                   0)
             << letter;

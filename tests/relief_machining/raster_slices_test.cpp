@@ -246,13 +246,18 @@ TEST(SliceRaster, PixelsEqualNumpyThresholdsOfARandomRelief) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {
-  const TReliefGrid g = SteppedGrid();
+// The contours the raster tracer finds round the slice of g at 4 mm.
+void TraceSliceAt4(const TReliefGrid& g, std::vector<TVectorRecord>& contours) {
   TSliceRaster r;
   ASSERT_TRUE(SliceReliefGrid(g, 4.0, false, r));
-  std::vector<TVectorRecord> contours;
   InstallReliefHooks();  // the raster tracer, as the start connects it
   ASSERT_TRUE(TraceSliceRaster(g.header, r, contours));
+}
+
+TEST(SliceRaster, TracedContoursEncloseThePlateausAndStayOffThem) {
+  const TReliefGrid g = SteppedGrid();
+  std::vector<TVectorRecord> contours;
+  ASSERT_NO_FATAL_FAILURE(TraceSliceAt4(g, contours));
   std::vector<TVectorRecord> path;
   WriteContoursAtDepth(contours, path, 4.0);
   const auto rings = ContoursAtDepth(path, 4.0);
@@ -324,11 +329,8 @@ TEST(SlicePaths, WriteAtDepthAndClamp) {
 
 TEST(SlicePaths, DepthPassesStepDownAndOffsetOnlyWhereClear) {
   const TReliefGrid g = SteppedGrid();
-  TSliceRaster r;
-  ASSERT_TRUE(SliceReliefGrid(g, 4.0, false, r));
   std::vector<TVectorRecord> contours;
-  InstallReliefHooks();  // the raster tracer, as the start connects it
-  ASSERT_TRUE(TraceSliceRaster(g.header, r, contours));
+  ASSERT_NO_FATAL_FAILURE(TraceSliceAt4(g, contours));
   // Without flank: once at the depth.
   std::vector<TVectorRecord> once;
   AppendContoursWithDepthPasses(contours, once, 0.0, 4.0, 0.0, &g, false);

@@ -43,16 +43,7 @@ std::vector<int16_t> Plate(int16_t plate) {
   return cells;
 }
 
-class AreaClosingTest : public relieftest::ReliefWindowTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& name, TReliefHeader& h) const {
-    const std::string bytes = Get(name);
-    std::memcpy(&h, bytes.data(), sizeof h);
-    std::vector<int16_t> cells((bytes.size() - sizeof h) / 2);
-    std::memcpy(cells.data(), bytes.data() + sizeof h, cells.size() * 2);
-    return cells;
-  }
-};
+using AreaClosingTest = relieftest::ReliefWindowTest;
 
 TEST_F(AreaClosingTest, NarrowHollowsFillAndWideOnesKeepTheirBottom) {
   struct TCase {

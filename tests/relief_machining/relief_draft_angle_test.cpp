@@ -26,15 +26,7 @@ namespace relief_draft_angle_test {
 
 namespace {
 
-class DraftAngleTest : public relieftest::ReliefSettingsTest {
- protected:
-  std::vector<int16_t> Cells(const std::string& bytes, TReliefHeader& h) const {
-    std::memcpy(&h, bytes.data(), sizeof h);
-    std::vector<int16_t> cells((bytes.size() - sizeof h) / 2);
-    std::memcpy(cells.data(), bytes.data() + sizeof h, cells.size() * 2);
-    return cells;
-  }
-};
+using DraftAngleTest = relieftest::ReliefSettingsTest;
 
 // 10 rows x 12 cells: a flat base at value base, a block of value top on
 // rows 3..6, columns 3..8.
@@ -64,7 +56,7 @@ TEST_F(DraftAngleTest, TheBaseGoesDownByTheDepthAndTheBlockStays) {
     Put("IN.TMR", relieftest::Bytes(h, in));
     ASSERT_TRUE(DeepenReliefBase("IN.TMR", "OUT.TMR", c.depth));
     TReliefHeader o{};
-    const std::vector<int16_t> out = Cells(Get("OUT.TMR"), o);
+    const std::vector<int16_t> out = Cells("OUT.TMR", o);
     ASSERT_EQ(out.size(), in.size());
     int16_t lowest = 32767, highest = -32767;
     for (size_t i = 0; i < in.size(); ++i) {
@@ -95,7 +87,7 @@ TEST_F(DraftAngleTest, ARangeTooWideSaturatesAboveNoHeight) {
   Put("IN.TMR", relieftest::Bytes(h, cells));
   ASSERT_TRUE(DeepenReliefBase("IN.TMR", "OUT.TMR", 1.0f));
   TReliefHeader o{};
-  const std::vector<int16_t> out = Cells(Get("OUT.TMR"), o);
+  const std::vector<int16_t> out = Cells("OUT.TMR", o);
   ASSERT_EQ(out.size(), cells.size());
   EXPECT_EQ(out.front(), -32766);
   EXPECT_EQ(out.back(), 32767);
@@ -149,7 +141,7 @@ TEST_F(DraftAngleTest, TheWallsLeanInAndNothingRises) {
   Put(CurrentReliefName, relieftest::Bytes(h, cells));
   ASSERT_TRUE(DraftReliefWalls(10.0f, 2));
   TReliefHeader o{};
-  const std::vector<int16_t> out = Cells(Get(CurrentReliefName), o);
+  const std::vector<int16_t> out = Cells(CurrentReliefName, o);
   ASSERT_EQ(out.size(), cells.size());
   const auto height = [&](size_t i) { return out[i] * double(o.zUnit) + o.originZ; };
   for (size_t i = 0; i < out.size(); ++i) {
@@ -203,7 +195,7 @@ TEST_F(DraftAngleTest, TheFootGetsASkirtFallingOutwardAtTheAngle) {
     std::memcpy(outline.data(), store.data(), outline.size() * sizeof(TVectorRecord));
     ASSERT_GE(outline.size(), 4u);
     TReliefHeader o{};
-    const std::vector<int16_t> out = Cells(Get(CurrentReliefName), o);
+    const std::vector<int16_t> out = Cells(CurrentReliefName, o);
     const int grow = border ? 4 : 0, rows = 24 + 2 * grow, cols = 32 + 2 * grow;
     ASSERT_EQ(o.rows, rows);
     ASSERT_EQ(o.cellsPerRow, cols);

@@ -20,7 +20,10 @@
 #include "model/relief_header.h"
 #include "model/tool_header_records.h"
 #include "model/vector_records.h"
+#include "paths/tool_table.h"
 #include "relief/core/relief_files.h"
+#include "relief/machining/layer_milling_block.h"
+#include "relief/machining/relief_layer_milling.h"
 #include "frame/projection_params.h"
 #include "tests/ui/ui_screen.h"
 #include "support/kept_globals.h"
@@ -45,6 +48,32 @@ inline std::vector<TVectorRecord> PathBlock(int layer, const std::vector<TVector
   out.insert(out.end(), records.begin(), records.end());
   if (withEnd) out.push_back(TVectorRecord{kRecPathEnd, 0, 0, 0});
   return out;
+}
+
+// A ball cutter of radius ball, its shank alike, plunging 5 mm.
+inline TToolRecord BallCutter(float ball) {
+  TToolRecord t;
+  SetToolRecordDefaults(t, 1);
+  t.ballRadius = ball;
+  t.shankRadius = ball;
+  t.plungeDepth = 5;
+  return t;
+}
+
+// The clearing run of a layer-milling slot of the letter, direction and
+// layers (50 % step, hatch angle 30, corner radius 2) with BallCutter(ball)
+// under the milling settings.
+inline TClearingRun BallClearingRun(char letter, char direction, float ball, int layers) {
+  TMillingSettings m;
+  ReadMillingSettings(m);
+  TLayerMillingSlot slot{};
+  slot.letter = letter;
+  slot.direction = direction;
+  slot.stepPercent = 50;
+  slot.layers = int16_t(layers);
+  slot.hatchAngle = 30;
+  slot.cornerRadius = 2;
+  return MakeClearingRun(slot, BallCutter(ball), m);
 }
 
 class ReliefScreenTest : public ::testing::Test {
@@ -108,14 +137,16 @@ class ReliefScreenTest : public ::testing::Test {
   std::unique_ptr<TParameterImage> params_;
 };
 
-// The relief imports' tests: the layout and the view kept (the imports set
-// them as the program keeps them; the next tests start from theirs), the
+// The relief imports' tests: the relief Z-zero flag, the layout and the
+// view kept (the imports set them as the program keeps them; the next tests
+// start from theirs), the
 // current relief's header and cells, and a small relief of its own as the
 // relief before the import (old_).
 class ReliefImportTest : public ReliefScreenTest {
  protected:
   void SetUp() override {
     ReliefScreenTest::SetUp();
+    kept_.Keep(ReliefZeroFlag);
     kept_.Keep(LayoutArea);
     kept_.Keep(CurrentViewExtent);
   }

@@ -64,16 +64,7 @@ TEST(VertexOnLine, EitherEndGivesTheSameAnswer) {
   EXPECT_GT(low, 0);
 }
 
-class VertexMaskTest : public relieftest::ReliefWindowTest {
- protected:
-  std::vector<int16_t> Mask(const std::string& name, TReliefHeader& h) const {
-    const std::string bytes = Get(name);
-    std::memcpy(&h, bytes.data(), sizeof h);
-    std::vector<int16_t> cells((bytes.size() - sizeof h) / 2);
-    std::memcpy(cells.data(), bytes.data() + sizeof h, cells.size() * 2);
-    return cells;
-  }
-};
+using VertexMaskTest = relieftest::ReliefWindowTest;
 
 TEST_F(VertexMaskTest, AVGrooveIsMarkedOnItsBottomAtEveryThreshold) {
   constexpr int kRows = 20, kCols = 16, kBottom = 10;
@@ -86,7 +77,7 @@ TEST_F(VertexMaskTest, AVGrooveIsMarkedOnItsBottomAtEveryThreshold) {
     SCOPED_TRACE(threshold);
     ASSERT_TRUE(WriteVertexMask("V.TMR", "M.TMR", threshold));
     TReliefHeader m{};
-    const std::vector<int16_t> mask = Mask("M.TMR", m);
+    const std::vector<int16_t> mask = Cells("M.TMR", m);
     ASSERT_EQ(mask.size(), in.size());
     EXPECT_EQ(m.rows, kRows);
     EXPECT_EQ(m.cellsPerRow, kCols);
@@ -116,7 +107,7 @@ TEST_F(VertexMaskTest, ThresholdZeroTakesOneLineAndOneDoesNot) {
     TReliefHeader m{};
     std::vector<int16_t> want(49, 0);
     if (marked) want[24] = 1000;
-    EXPECT_EQ(Mask("M.TMR", m), want) << threshold;
+    EXPECT_EQ(Cells("M.TMR", m), want) << threshold;
   }
 }
 
@@ -132,7 +123,7 @@ TEST_F(VertexMaskTest, TheStreamedMaskIsTheCountOnTheWholeGrid) {
   for (int threshold : {0, 2, 5}) {
     ASSERT_TRUE(WriteVertexMask("R.TMR", "M.TMR", threshold));
     TReliefHeader m{};
-    const std::vector<int16_t> mask = Mask("M.TMR", m);
+    const std::vector<int16_t> mask = Cells("M.TMR", m);
     ASSERT_EQ(mask.size(), in.size());
     int marked = 0;
     for (int r = 0; r < kRows; ++r)
@@ -173,7 +164,7 @@ TEST_F(VertexMaskTest, EveryRowOfTheHeaderIsWritten) {
   EXPECT_EQ(ErrorCode, 1);
   ErrorCode = 0;
   TReliefHeader m{};
-  const std::vector<int16_t> mask = Mask("M.TMR", m);
+  const std::vector<int16_t> mask = Cells("M.TMR", m);
   EXPECT_EQ(mask.size(), in.size());
   for (int16_t v : mask) EXPECT_EQ(v, 0);
   // A missing source writes nothing.

@@ -42,13 +42,8 @@ TRecs Circle(float cx, float cy, float r, int n = 120) {
 
 const TRecs kCircle = Circle(20, 15, 10);
 
-class BallSurface : public replaytest::ZeroedImageOperationWindow {
+class BallSurface : public replaytest::KeptReliefWindow<replaytest::ZeroedImageOperationWindow> {
  protected:
-  void SetUp() override {
-    ZeroedImageOperationWindow::SetUp();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   ::testing::AssertionResult DomeMatches(const std::string& store, const TBallSurfaceParams& p, int mode,
                                          const std::string& before = "BEFORE.TMR") {
     WriteShapeProfileFile(p.profileCode, (dir_ / "EDGE.TMP").string(), 1, 0);
@@ -71,7 +66,6 @@ class BallSurface : public replaytest::ZeroedImageOperationWindow {
   }
   static constexpr int kOkRow = 15;
 
-  std::string before_;
 };
 
 TEST_F(BallSurface, PropertyLineRoundTripAndReaderCases) {

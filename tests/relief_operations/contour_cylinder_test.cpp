@@ -34,13 +34,8 @@ const TRecs kLine = {Rec(kRecContourStart, 10, 15), Rec(kRecLinePoint, 20, 15)};
 const TPointRecord kAxis[2] = {{kRecLinePoint, 10, 15}, {kRecLinePoint, 20, 15}};
 constexpr float kLower = 0.5f;
 
-class ContourCylinder : public replaytest::ReliefOperationWindow {
+class ContourCylinder : public replaytest::KeptReliefWindow<> {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   // The numpy check of the relief after one cylinder of the store's
   // contours (store: a file with them), profile and axis as given.
   ::testing::AssertionResult CellsMatch(const std::string& store, const std::string& profile, int mode,
@@ -59,7 +54,6 @@ class ContourCylinder : public replaytest::ReliefOperationWindow {
   }
   void PutStore(const std::string& text) const { Put(kPropertyStoreName, text); }
 
-  std::string before_;
 };
 
 TEST_F(ContourCylinder, PropertyLineRoundTripAndReaderDefaults) {

@@ -3,11 +3,17 @@
 // ones, a letter with two holes, thin strokes, a concave random star.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/point_records.h"
 #include "model/relief_header.h"
 #include "replay_test_support.h"
 
@@ -94,6 +100,30 @@ inline std::vector<std::pair<double, double>> ReliefScanCells(const TReliefHeade
       cells.push_back({double(i) * h.stepX + h.originX,
                        double(float(double(h.originY) + (j + 0.1) * double(h.stepY)))});
   return cells;
+}
+
+// The same cells as line points.
+inline std::vector<TPointRecord> ReliefScanPoints(const TReliefHeader& h, int rowStep) {
+  std::vector<TPointRecord> points;
+  for (const auto& [x, y] : ReliefScanCells(h, rowStep)) points.push_back({kRecLinePoint, float(x), float(y)});
+  return points;
+}
+
+// The heights of the distance field road beside the walk's at the points:
+// each within a millionth of a Z unit; how many differ and by how much is
+// printed after the case's label.
+inline void ExpectFieldAsWalk(const std::vector<double>& field, const std::vector<double>& walked,
+                              const std::vector<TPointRecord>& points, double zUnit, const std::string& label) {
+  ASSERT_EQ(field.size(), points.size()) << label;
+  ASSERT_EQ(walked.size(), points.size()) << label;
+  double worst = 0;
+  int differing = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    worst = std::max(worst, std::fabs(field[i] - walked[i]));
+    differing += field[i] != walked[i];
+    EXPECT_NEAR(field[i], walked[i], 1e-6 * zUnit) << label << " at " << points[i].x << " " << points[i].y;
+  }
+  std::printf("%s: %d of %zu differ, at most %.3g mm\n", label.c_str(), differing, points.size(), worst);
 }
 
 }  // namespace distanceshapes

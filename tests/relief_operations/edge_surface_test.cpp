@@ -26,13 +26,8 @@ using replaytest::TRecs;
 
 const TRecs kSquare = replaytest::Square(10, 8, 16);
 
-class EdgeSurface : public replaytest::ReliefOperationWindow {
+class EdgeSurface : public replaytest::KeptReliefWindow<> {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   ::testing::AssertionResult FlatMatches(const std::string& store, int mode, float height, bool around) const {
     const std::vector<std::string> args = {"flat",       HostOf("RELAR0.TMR"),      HostOf("BEFORE.TMR"),
                                            HostOf(store), std::to_string(mode), std::to_string(height),
@@ -47,7 +42,6 @@ class EdgeSurface : public replaytest::ReliefOperationWindow {
     Put(kPropertyStoreName, "#000001\r\nRANDFL " + values + "\r\n");
   }
 
-  std::string before_;
 };
 
 TEST_F(EdgeSurface, PropertyLineRoundTripAndReaderCases) {

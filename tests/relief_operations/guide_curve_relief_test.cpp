@@ -174,23 +174,36 @@ TEST_F(GuideCurveRelief, TheReaderTakesWholeCurvesUpToItsPlaces) {
   EXPECT_EQ(ReadGuideCurves(kGuideCurveFile).size(), size_t(kGuideCurveMax));
 }
 
+// The blend of the guide curves and of line equalising (its level line as
+// the curve): height z at distance b from the curve, a from the edge.
 TEST(GuideCurveBlend, TheThreeProfilesAtTheEdgeTheMiddleAndTheCurve) {
   const struct {
-    double a, b;
+    double a, b, z;
     int profile;
     double want;
     const char* why;
   } cases[] = {
-      {0, 4, 0, 0, "on the edge, straight"},     {0, 4, 1, 0, "on the edge, parabola"},
-      {0, 4, 2, 0, "on the edge, S-curve"},      {4, 0, 0, 8, "on the curve, straight"},
-      {4, 0, 1, 8, "on the curve, parabola"},    {4, 0, 2, 8, "on the curve, S-curve"},
-      {3, 3, 0, 4, "midway, straight: half"},    {3, 3, 1, 6, "midway, parabola: three quarters"},
-      {3, 3, 2, 4, "midway, S-curve: half"},     {1, 3, 1, 8 * (2 * 0.25 - 0.0625), "parabola = 2e - e^2"},
-      {1, 3, 2, 8 * (3 * 0.0625 - 2 * 0.015625), "S-curve = 3e^2 - 2e^3"},
-      {0, 0, 0, 0, "c = 0"},                     {0, 0, 1, 0, "c = 0, parabola"},
-      {-1, 3, 0, 0, "straight: a not above 0"},
+      {0, 4, 8, 0, 0, "on the edge, straight"},     {0, 4, 8, 1, 0, "on the edge, parabola"},
+      {0, 4, 8, 2, 0, "on the edge, S-curve"},      {4, 0, 8, 0, 8, "on the curve, straight"},
+      {4, 0, 8, 1, 8, "on the curve, parabola"},    {4, 0, 8, 2, 8, "on the curve, S-curve"},
+      {3, 3, 8, 0, 4, "midway, straight: half"},    {3, 3, 8, 1, 6, "midway, parabola: three quarters"},
+      {3, 3, 8, 2, 4, "midway, S-curve: half"},     {1, 3, 8, 1, 8 * (2 * 0.25 - 0.0625), "parabola = 2e - e^2"},
+      {1, 3, 8, 2, 8 * (3 * 0.0625 - 2 * 0.015625), "S-curve = 3e^2 - 2e^3"},
+      {0, 0, 8, 0, 0, "c = 0"},                     {0, 0, 8, 1, 0, "c = 0, parabola"},
+      {-1, 3, 8, 0, 0, "straight: a not above 0"},
+      {0, 5, 4, 0, 0, "level line: on the edge, linear"},
+      {0, 5, 4, 1, 0, "level line: on the edge, parabolic"},
+      {0, 5, 4, 2, 0, "level line: on the edge, cubic"},
+      {5, 0, 4, 0, 4, "level line: on the line, linear"},
+      {5, 0, 4, 1, 4, "level line: on the line, parabolic"},
+      {5, 0, 4, 2, 4, "level line: on the line, cubic"},
+      {3, 3, 4, 0, 2, "level line: midway, linear: half"},
+      {3, 3, 4, 1, 3, "level line: midway, parabolic: three quarters"},
+      {3, 3, 4, 2, 2, "level line: midway, cubic: half"},
+      {0, 0, 4, 1, 0, "level line: g = 0"},
+      {-1, 4, 4, 0, 0, "level line: linear, d not above 0"},
   };
-  for (const auto& c : cases) EXPECT_NEAR(BlendGuideHeight(c.a, c.b, 8, c.profile), c.want, 1e-12) << c.why;
+  for (const auto& c : cases) EXPECT_NEAR(BlendGuideHeight(c.a, c.b, c.z, c.profile), c.want, 1e-12) << c.why;
 }
 
 TEST(GuideCurveTools, TheNearestControlPointAndTheScrolledHeight) {
@@ -368,27 +381,16 @@ TEST_F(GuideCurveRelief, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
                            y0 + d(random), z(random), x0 + d(random), y0 + d(random), z(random)));
   }
   const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
-  std::vector<TPointRecord> points;
-  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 3)) points.push_back({kRecLinePoint, float(px), float(py)});
+  const std::vector<TPointRecord> points = distanceshapes::ReliefScanPoints(h, 3);
   for (const distanceshapes::TShape& shape : distanceshapes::ShapesWithU(random))
     for (const uint8_t choice : {1, 2})
       for (const int profile : {0, 1, 2}) {
         const std::vector<double> field = EvaluateGuideReliefCells(shape.contours, curves, 12, profile, choice, h, points);
         const std::vector<double> walked =
             EvaluateGuideCells(shape.contours, curves, 12, profile, choice, 0.1, points, false);
-        ASSERT_EQ(field.size(), points.size());
-        ASSERT_EQ(walked.size(), points.size());
-        double worst = 0;
-        int differing = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-          worst = std::max(worst, std::fabs(field[i] - walked[i]));
-          differing += field[i] != walked[i];
-          EXPECT_NEAR(field[i], walked[i], 1e-6 * h.zUnit)
-              << shape.name << " choice " << int(choice) << " profile " << profile << " at " << points[i].x << " "
-              << points[i].y;
-        }
-        std::printf("%s choice %d profile %d: %d of %zu differ, at most %.3g mm\n", shape.name, int(choice), profile,
-                    differing, points.size(), worst);
+        ASSERT_NO_FATAL_FAILURE(distanceshapes::ExpectFieldAsWalk(
+            field, walked, points, h.zUnit,
+            std::string(shape.name) + " choice " + std::to_string(choice) + " profile " + std::to_string(profile)));
       }
 }
 
@@ -419,8 +421,7 @@ TEST_F(GuideCurveRelief, TheGreatestHeightOfRivalCurvesMeasuresAsTheWalk) {
   cases[2].curves = {Straight(8, 32, 15, 1), Straight(8, 32, 15.04f, 3), Straight(20, 32, 14.97f, 2),
                      Curve(8, 10, 2, 16, 15.02f, 4, 24, 15.02f, 4, 32, 20, 1)};
   const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
-  std::vector<TPointRecord> points;
-  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 2)) points.push_back({kRecLinePoint, float(px), float(py)});
+  const std::vector<TPointRecord> points = distanceshapes::ReliefScanPoints(h, 2);
   for (const TCase& c : cases)
     for (const int profile : {0, 1, 2}) {
       const std::vector<double> field = EvaluateGuideReliefCells(c.contours, c.curves, 12, profile, 2, h, points);
@@ -458,8 +459,7 @@ TEST_F(GuideCurveRelief, FarFromTheCurvesTheGreatestHeightMeasuresAsTheWalk) {
                                cx + 0.2f * r, cy - 0.5f * r, z, cx + 0.6f * r, cy, 2 * z));
     }
   const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
-  std::vector<TPointRecord> points;
-  for (const auto& [px, py] : distanceshapes::ReliefScanCells(h, 5)) points.push_back({kRecLinePoint, float(px), float(py)});
+  const std::vector<TPointRecord> points = distanceshapes::ReliefScanPoints(h, 5);
   for (const int profile : {0, 1, 2}) {
     const std::vector<double> walked = EvaluateGuideCells(contours, curves, 80, profile, 2, 0.1, points, false);
     const std::vector<double> scanned = EvaluateGuideCells(contours, curves, 80, profile, 2, 0.1, points, true);

@@ -35,13 +35,8 @@ TInclinedPlaneParams Points(std::initializer_list<std::array<float, 3>> points) 
   return p;
 }
 
-class InclinedPlane : public replaytest::ReliefOperationWindow {
+class InclinedPlane : public replaytest::KeptReliefWindow<> {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   // check_surfaces.py on the relief after one surface of the store's contours.
   ::testing::AssertionResult SurfaceMatches(const std::string& store, const TInclinedPlaneParams& p, int mode,
                                             bool four, const std::string& before = "BEFORE.TMR") const {
@@ -78,7 +73,6 @@ class InclinedPlane : public replaytest::ReliefOperationWindow {
   static constexpr int kActiveRow = 18;
   static constexpr int kOkRow = 19;
 
-  std::string before_;
 };
 
 TEST_F(InclinedPlane, PropertyLineRoundTripAndReaderCases) {

@@ -108,21 +108,8 @@ TEST_F(LineEqualising, PropertyLineRoundTripAndReaderDefaults) {
   EXPECT_EQ(none.end.type, 0) << "the zero line is a level point";
 }
 
-TEST(LineEqualisingBlend, TheThreeTransitionsAtTheEdgeTheMiddleAndTheLine) {
-  const struct {
-    double d, f;
-    int transition;
-    double want;
-    const char* why;
-  } cases[] = {
-      {0, 5, 0, 0, "on the edge, linear"},        {0, 5, 1, 0, "on the edge, parabolic"},
-      {0, 5, 2, 0, "on the edge, cubic"},         {5, 0, 0, 4, "on the line, linear"},
-      {5, 0, 1, 4, "on the line, parabolic"},     {5, 0, 2, 4, "on the line, cubic"},
-      {3, 3, 0, 2, "midway, linear: half"},       {3, 3, 1, 3, "midway, parabolic: three quarters"},
-      {3, 3, 2, 2, "midway, cubic: half"},        {0, 0, 1, 0, "g = 0"},
-      {-1, 4, 0, 0, "linear: d not above 0"},
-  };
-  for (const auto& c : cases) EXPECT_NEAR(BlendLevelHeight(c.d, c.f, 4, c.transition), c.want, 1e-12) << c.why;
+// The blend of the heights between edge and line: GuideCurveBlend (guide_curve_relief_test).
+TEST(LineEqualisingBlend, TheDistanceToTheLevelLine) {
   const TLineEqualisingParams line = Level(0, 0, 10, 0, 1, 0), point = Level(3, 4, 3, 4, 1, 0);
   EXPECT_DOUBLE_EQ(DistanceToLevelLine(line, 5, 2), 2) << "the foot on the line";
   EXPECT_DOUBLE_EQ(DistanceToLevelLine(line, 13, 4), 5) << "beyond the end: the nearer end";
@@ -203,25 +190,15 @@ TEST_F(LineEqualising, TheIndexedSearchEvaluatesAsTheWalkOverEverySegment) {
 TEST_F(LineEqualising, TheDistanceFieldRoadMeasuresAsTheWalkOnManyShapes) {
   std::mt19937 random(1713);
   const TReliefHeader h = distanceshapes::ReliefOverShapes(0.1);
-  std::vector<TPointRecord> points;
-  for (const auto& [x, y] : distanceshapes::ReliefScanCells(h, 3)) points.push_back({kRecLinePoint, float(x), float(y)});
+  const std::vector<TPointRecord> points = distanceshapes::ReliefScanPoints(h, 3);
   for (const distanceshapes::TShape& shape : distanceshapes::ShapesWithU(random))
     for (const int16_t transition : {0, 1, 2}) {
       const TLineEqualisingParams p = Level(10, 12, 30, 18, 2, transition);
       const std::vector<double> field = EvaluateLineEqualisingCells(shape.contours, p, h, points);
       const std::vector<double> walked = EvaluateLineEqualisingHeights(shape.contours, p, 0.1, points, false);
-      ASSERT_EQ(field.size(), points.size());
-      ASSERT_EQ(walked.size(), points.size());
-      double worst = 0;
-      int differing = 0;
-      for (size_t i = 0; i < points.size(); ++i) {
-        worst = std::max(worst, std::fabs(field[i] - walked[i]));
-        differing += field[i] != walked[i];
-        EXPECT_NEAR(field[i], walked[i], 1e-6 * h.zUnit)
-            << shape.name << " transition " << transition << " at " << points[i].x << " " << points[i].y;
-      }
-      std::printf("%s transition %d: %d of %zu differ, at most %.3g mm\n", shape.name, transition, differing,
-                  points.size(), worst);
+      ASSERT_NO_FATAL_FAILURE(distanceshapes::ExpectFieldAsWalk(field, walked, points, h.zUnit,
+                                                                std::string(shape.name) + " transition " +
+                                                                    std::to_string(transition)));
     }
 }
 

@@ -41,17 +41,11 @@ TRecs Circle(float cx, float cy, float r, int n = 72) {
   return c;
 }
 
-class MirrorSurface : public replaytest::ReliefOperationWindow {
+class MirrorSurface : public replaytest::KeptReliefWindow<> {
  protected:
-  void SetUp() override {
-    ReliefOperationWindow::SetUp();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
-  }
   static std::string ClickRow(int row, const TMirrorSurfaceDialog& d = {}, bool editing = false) {
     return ClickKindRow(MirrorSurfaceKind, MirrorSurfaceSteps, row, d, editing);
   }
-  std::string before_;
 };
 
 TEST_F(MirrorSurface, PropertyLineRoundTripAndReaderCases) {

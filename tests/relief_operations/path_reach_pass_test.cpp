@@ -613,22 +613,7 @@ TEST_F(PathReachPass, SpanEdgesOnHalfColumnsRoundAsByTheDivisionOnBothRoads) {
   }
 }
 
-
 // --- runs of close discs swept as their chords ---------------------------------------------------
-
-// An empty grid of either kind, cells kCell square.
-TReliefGrid EmptyPassGrid(bool floatCells) {
-  TReliefGrid g;
-  BuildReliefHeader(g.header, kRows, kCols, 0, 0, kCell, kCell, kZUnit, 0, 0, 0, "PASS");
-  if (floatCells) {
-    AllocateFloatReliefRows(g);
-    FillFloatReliefCells(g, kNoHeightFloat);
-  } else {
-    AllocateRelief16Rows(g);
-    FillRelief16(g, kNoHeightCell);
-  }
-  return g;
-}
 
 // A disc at each point, as the walk records a path of segments shorter
 // than half a cell.
@@ -651,7 +636,7 @@ TEST_F(PathReachPass, AStraightRunOfCloseDiscsIsSweptAsItsChordsBand) {
   }
   for (const bool floatCells : {false, true}) {
     SCOPED_TRACE(floatCells ? "float" : "16-bit");
-    TReliefGrid runs = EmptyPassGrid(floatCells), chord = runs, discs = runs;
+    TReliefGrid runs = Grid(floatCells), chord = runs, discs = runs;
     const TPathPieces asChord{{{points.front(), points.front(), false},
                                {points.front(), points.back(), true},
                                {points.back(), points.back(), false}},
@@ -731,7 +716,7 @@ TEST_F(PathReachPass, RunsOfCloseDiscsMoveEachCellByLessThanTheirStepAllows) {
     for (int round = 0; round < 6; ++round) {
       SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
       const std::vector<TVectorRecord> points = CloseRandomPoints(rng, 1500, 0);
-      TReliefGrid runs = EmptyPassGrid(c.floatCells), discs = runs;
+      TReliefGrid runs = Grid(c.floatCells), discs = runs;
       EXPECT_TRUE(StampPiecesInOnePass({&runs, c.floatCells}, *table, style, DiscsAt(points), 0));
       EXPECT_TRUE(path_reach_pass_reference::ReferenceStampPiecesInOnePass({&discs, c.floatCells}, *table, style,
                                                                             DiscsAt(points), 0));
@@ -893,7 +878,7 @@ TEST_F(PathReachPass, RunsOfBandsNearTheirChordMoveEachCellByTheProfilesChangeOv
       SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
       const std::vector<TVectorRecord> points = c.lissajous ? LissajousPoints(500, 0.3 + round) : GentleWalk(rng, 300);
       const TPathPieces pieces = ChainPieces(points, AllIndices(points));
-      TReliefGrid merged = EmptyPassGrid(c.floatCells), bands = merged;
+      TReliefGrid merged = Grid(c.floatCells), bands = merged;
       const long before = ReachPassBandRunsMerged();
       EXPECT_TRUE(StampPiecesInOnePass({&merged, c.floatCells}, *table, merging, pieces, 0));
       runs += ReachPassBandRunsMerged() - before;
@@ -975,7 +960,7 @@ TEST_F(PathReachPass, AStraightLineInManySegmentsGivesTheOneSegmentsBytes) {
     const TPathPieces expected = c.chords.empty() ? pieces : ChainPieces(c.points, c.chords, c.noDisc);
     for (const bool floatCells : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (floatCells ? ", float cells" : ", 16-bit"));
-      TReliefGrid merged = EmptyPassGrid(floatCells), reference = merged;
+      TReliefGrid merged = Grid(floatCells), reference = merged;
       const long before = ReachPassBandRunsMerged();
       EXPECT_TRUE(StampPiecesInOnePass({&merged, floatCells}, *table, style, pieces, 0));
       EXPECT_EQ(ReachPassBandRunsMerged() - before, c.runs);
@@ -1024,7 +1009,7 @@ TEST_F(PathReachPass, BandEndsFarBeyondTheReliefAreNotSortedForItsDiscs) {
     }
   for (const bool floatCells : {false, true}) {
     SCOPED_TRACE(floatCells ? "float" : "16-bit");
-    TReliefGrid now = EmptyPassGrid(floatCells), reference = now;
+    TReliefGrid now = Grid(floatCells), reference = now;
     const long before = ReachPassHolesKept();
     EXPECT_TRUE(StampPiecesInOnePass({&now, floatCells}, *table, style, pieces, 0));
     EXPECT_EQ(ReachPassHolesKept() - before, nearEnds);

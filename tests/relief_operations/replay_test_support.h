@@ -393,6 +393,19 @@ class ScanRectWindow : public ReliefOperationWindow {
   std::string before_;
 };
 
+// TBase's window with the relief as its set-up leaves it kept as before_
+// and as BEFORE.TMR for the numpy checks.
+template <typename TBase = ReliefOperationWindow>
+class KeptReliefWindow : public TBase {
+ protected:
+  void SetUp() override {
+    TBase::SetUp();
+    before_ = this->Get("RELAR0.TMR");
+    this->Put("BEFORE.TMR", before_);
+  }
+  std::string before_;
+};
+
 // The same with a zeroed settings image in place of the program's for each
 // test, the previous one put back afterwards.
 class ZeroedImageOperationWindow : public ReliefOperationWindow {

@@ -464,15 +464,7 @@ TEST_F(CrossSection, ANewBraidThroughItsDialogEqualsItsReplay) {
   ReliefOperationEntry("RWEAVE", 1, 0);
   EXPECT_TRUE(Shows(kMsgNoLiftNoRunOut)) << Transcript();
   EXPECT_EQ(LineOf(1), "RWEAVE \"LINE0001.PLI\" -1 5 1 0 0 1.7 20 1 15 5 1 0 1") << Transcript();
-  const std::string made = Get("RELAR0.TMR");
-  EXPECT_NE(made, before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  std::remove((dir_ / "RO000001.TMR").c_str());
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayCrossSectionOperation(1);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(Get("RELAR0.TMR"), made);
+  ExpectReplayRemakes(ReplayCrossSectionOperation, [] { return CopyListObjectToStore(0); });
 }
 
 // A flank's height by its table: a distance that is no number (a contour of

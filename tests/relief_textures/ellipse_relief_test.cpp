@@ -190,17 +190,12 @@ TEST_F(Ellipse, ANewEllipseThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(list[1].type, kRecLinePoint);
   EXPECT_EQ(float(list[1].x), 20.0f);
   EXPECT_EQ(float(list[1].y), 15.0f);
-  const std::string made = Get("RELAR0.TMR");
-  EXPECT_NE(made, before_) << "a bowl 0.1 deep";
-  EXPECT_EQ(CellAt(20, 15), 0);
+  EXPECT_EQ(CellAt(20, 15), 0) << "a bowl 0.1 deep";
   EXPECT_EQ(CellAt(21, 15), 5) << "10 - sqrt(99) = 0.050";
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  std::remove((dir_ / "RO000001.TMR").c_str());
-  PutRecords(kVectorStoreName, list);  // as the recompute puts the object there
-  ReplayEllipseOperation(1);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made);
+  ExpectReplayRemakes(ReplayEllipseOperation, [&] {
+    PutRecords(kVectorStoreName, list);  // as the recompute puts the object there
+    return true;
+  });
   EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 

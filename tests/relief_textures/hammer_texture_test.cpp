@@ -260,15 +260,10 @@ TEST_F(Hammer, ANewTextureThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(LineOf(1), "HAMMER 1 0 0 10 10 1 1 5 9 9 4 5 0") << Transcript();
   const TRecs list = Records(replaytest::kListName);
   ASSERT_EQ(list.size(), kPlate.size());
-  const std::string made = Get("RELAR0.TMR");
-  EXPECT_FALSE(made == before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  std::remove((dir_ / "RO000001.TMR").c_str());
-  PutRecords(kVectorStoreName, list);
-  ReplayHammerOperation(1);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_TRUE(Get("RELAR0.TMR") == made);
+  ExpectReplayRemakes(ReplayHammerOperation, [&] {
+    PutRecords(kVectorStoreName, list);
+    return true;
+  });
 }
 
 TEST_F(Hammer, TheTextureMenuStartsTheHammer) {

@@ -195,14 +195,7 @@ TEST_F(Spiral, ANewSpiralThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(list[1].type, kRecLinePoint);
   EXPECT_EQ(float(list[1].x), 20.0f);
   EXPECT_EQ(float(list[1].y), 15.0f);
-  const std::string made = Get("RELAR0.TMR");
-  EXPECT_NE(made, before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  std::remove((dir_ / "RO000001.TMR").c_str());
-  ReplaySpiralOperation(1);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(Get("RELAR0.TMR"), made);
+  ExpectReplayRemakes(ReplaySpiralOperation);
 }
 
 // Editing: the centre moved with its marker and the circles changed; the

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,11 @@ inline std::string PyramidRelief() {
   return bytes;
 }
 
-class TextureWindow : public replaytest::ReliefOperationWindow {
+class TextureWindow : public replaytest::KeptReliefWindow<> {
  protected:
   void SetUp() override {
-    ReliefOperationWindow::SetUp();
+    KeptReliefWindow::SetUp();
     InstallReliefTextureKinds();
-    before_ = Get("RELAR0.TMR");
-    Put("BEFORE.TMR", before_);
   }
   // A flat relief (every cell 0) of rows x cols 1 mm cells from (0, 0).
   void PutFlatRelief(int rows = replaytest::kRows, int cols = replaytest::kCols, float zUnit = replaytest::kZUnit) {
@@ -102,8 +101,21 @@ class TextureWindow : public replaytest::ReliefOperationWindow {
     replay(1);
     EXPECT_EQ(Get("RELAR0.TMR"), computed);
   }
-
-  std::string before_;
+  // The relief a new operation 1 made (not the relief before; its copy
+  // RO000001.TMR written), and its replay without the copy from the relief
+  // before: the same relief. place puts the object where the replay takes
+  // it (false: it could not).
+  void ExpectReplayRemakes(void (*replay)(int32_t), const std::function<bool()>& place = [] { return true; }) {
+    const std::string made = Get("RELAR0.TMR");
+    EXPECT_FALSE(made == before_) << "the operation changed nothing";
+    ASSERT_TRUE(Exists("RO000001.TMR"));
+    Put("RELAR0.TMR", before_);
+    std::remove((dir_ / "RO000001.TMR").c_str());
+    ASSERT_TRUE(place());
+    replay(1);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_TRUE(Get("RELAR0.TMR") == made) << "the replay made another relief";
+  }
 };
 
 }  // namespace texturetest

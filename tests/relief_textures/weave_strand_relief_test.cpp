@@ -160,15 +160,7 @@ TEST_F(WeaveStrand, ANewStrandEqualsItsReplay) {
   Script(ClickWorld(20, 15) + ClickStrandRow(kStrandProfileRow) + EditorOk() + ClickStrandRow(17));
   ReliefOperationEntry("RWEAS1", 1, 0);
   EXPECT_EQ(LineOf(1), "RWEAS1 \"LINE0001.PLI\" 5 0.5 1 0.5 2 0.5 1 0 1") << Transcript();
-  const std::string made = Get("RELAR0.TMR");
-  EXPECT_NE(made, before_);
-  ASSERT_TRUE(Exists("RO000001.TMR"));
-  Put("RELAR0.TMR", before_);
-  std::remove((dir_ / "RO000001.TMR").c_str());
-  ASSERT_TRUE(CopyListObjectToStore(0));
-  ReplayWeaveStrandOperation(1);
-  EXPECT_EQ(ErrorCode, 0);
-  EXPECT_EQ(Get("RELAR0.TMR"), made);
+  ExpectReplayRemakes(ReplayWeaveStrandOperation, [] { return CopyListObjectToStore(0); });
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "font_folder.h"
 #include "frame/param_file.h"
 #include "platform/files.h"
@@ -32,7 +33,7 @@ namespace {
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
 
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+using texttest::RawBytes;
 
 struct TBar {
   float x0, y0, x1, y1;
@@ -52,18 +53,19 @@ std::string BarCode(const TBar& b) {
   return s;
 }
 
+std::string CodeOf(const TGlyphDef& glyph) {
+  std::string code;
+  for (const TBar& b : glyph.bars) code += BarCode(b);
+  return code;
+}
+
 std::string MakeFont(const std::map<int, TGlyphDef>& glyphs) {
   TFontHeader h;
   BuildDefaultFontHeader(h);
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = int32_t(code.size());
+  return texttest::FontBytes(h, glyphs, [&](int ch, uint16_t& width) {
     auto it = glyphs.find(ch);
-    if (ch < 256) h.glyphs[ch - 32].width = it == glyphs.end() ? 0 : it->second.width;
-    if (it != glyphs.end())
-      for (const TBar& b : it->second.bars) code += BarCode(b);
-  }
-  return RawBytes(&h, sizeof h) + code;
+    width = it == glyphs.end() ? 0 : it->second.width;
+  });
 }
 
 // Pascal's Round.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "font_folder.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -37,33 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
+using texttest::RawBytes;
+using texttest::Rec;
 
-TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
-
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
-
-// The glyph code of records as float operations (arcs as operation 13).
-std::string Code(const std::vector<TVectorRecord>& records) {
-  static const std::map<uint8_t, uint8_t> ops = {{10, 127}, {11, 126}, {14, 125}, {15, 124}, {16, 123},
-                                                 {17, 122}, {18, 121}, {25, 120}, {26, 119}};
-  std::string s;
-  for (const TVectorRecord& r : records) {
-    if (r.type == 13) {
-      s += char(13);
-      s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4) + RawBytes(&r.z, 4);
-    } else {
-      s += char(ops.at(r.type));
-      s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4);
-    }
-  }
-  return s;
-}
-
-const std::string kPairTable = [] {
-  std::string t;
-  for (int i = 0; i < kKerningPairTableSize; ++i) t += char(i * 7 % 199 - 90);
-  return t;
-}();
+const std::string kPairTable = texttest::PatternPairTable(7, 199, 90);
 
 // A font of the given glyphs, each of width 2.00, named name.
 std::string MakeFont(const std::map<int, std::vector<TVectorRecord>>& glyphs, bool pairTable,
@@ -72,14 +50,8 @@ std::string MakeFont(const std::map<int, std::vector<TVectorRecord>>& glyphs, bo
   BuildDefaultFontHeader(h);
   h.fontName[0] = uint8_t(name.size());
   std::memcpy(h.fontName + 1, name.data(), name.size());
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = int32_t(code.size());
-    if (ch < 256) h.glyphs[ch - 32].width = 200;
-    auto it = glyphs.find(ch);
-    if (it != glyphs.end()) code += Code(it->second);
-  }
-  return RawBytes(&h, sizeof h) + code + (pairTable ? kPairTable : "");
+  return texttest::FontBytes(
+      h, glyphs, [](int, uint16_t& width) { width = 200; }, pairTable ? kPairTable : "");
 }
 
 // A square of side s at (x, y), counter-clockwise (right for an outer

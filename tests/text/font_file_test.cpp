@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "frame/defaults.h"
 #include "platform/files.h"
 #include "support/record_folder.h"
@@ -19,10 +20,8 @@ namespace {
 
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
-
-TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
-
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+using texttest::RawBytes;
+using texttest::Rec;
 
 // Glyph code of one operation with short coordinates.
 std::string ShortOp(uint8_t op, int16_t x, int16_t y) {
@@ -38,19 +37,8 @@ std::string FloatOp(uint8_t op, float x, float y) {
 // and a pair table filled with a pattern when asked.
 std::string MakeFont(const std::map<int, std::string>& glyphs, bool pairTable) {
   BuildDefaultFontHeader();
-  TFontHeader h = FontHeader;
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = static_cast<int32_t>(code.size());
-    if (ch < 256) h.glyphs[ch - 32].width = 500;
-    auto it = glyphs.find(ch);
-    if (it != glyphs.end()) code += it->second;
-  }
-  std::string file = RawBytes(&h, sizeof h) + code;
-  if (pairTable) {
-    for (int i = 0; i < kKerningPairTableSize; ++i) file += static_cast<char>(i * 7 % 251 - 120);
-  }
-  return file;
+  return texttest::FontBytes(FontHeader, glyphs, [](int, uint16_t& width) { width = 500; },
+                             pairTable ? texttest::PatternPairTable(7, 251, 120) : "");
 }
 
 void ExpectSameRecords(const std::vector<TVectorRecord>& want, const std::vector<TVectorRecord>& got) {

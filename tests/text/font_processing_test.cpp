@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "font_folder.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -31,34 +32,15 @@ namespace {
 
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
-
-TVectorRecord Rec(uint8_t type, float x, float y) { return TVectorRecord{type, x, y, 0.0f}; }
-
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
-
-// Glyph code of contour starts and line points as float operations.
-std::string Code(const std::vector<TVectorRecord>& records) {
-  std::string s;
-  for (const TVectorRecord& r : records) {
-    s += char(r.type == 11 ? 126 : 127);
-    s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4);
-  }
-  return s;
-}
+using texttest::Rec;
 
 using TGlyphs = std::map<int, std::vector<TVectorRecord>>;
 
+// A font of the glyphs (float operations), each of width 8.00.
 std::string MakeFont(const TGlyphs& glyphs) {
   TFontHeader h;
   BuildDefaultFontHeader(h);
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = int32_t(code.size());
-    if (ch < 256) h.glyphs[ch - 32].width = 800;
-    auto it = glyphs.find(ch);
-    if (it != glyphs.end()) code += Code(it->second);
-  }
-  return RawBytes(&h, sizeof h) + code;
+  return texttest::FontBytes(h, glyphs, [](int, uint16_t& width) { width = 800; });
 }
 
 // A rectangle, counter-clockwise or clockwise.

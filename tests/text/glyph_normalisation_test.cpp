@@ -15,6 +15,7 @@
 #include "frame/messages.h"
 #include "platform/files.h"
 #include "platform/script.h"
+#include "font_bytes.h"
 #include "font_folder.h"
 #include "support/record_folder.h"
 #include "text/font_file.h"
@@ -27,48 +28,19 @@ namespace {
 namespace fs = std::filesystem;
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
+using texttest::RawBytes;
+using texttest::Rec;
 
 constexpr double kPi = 3.14159265358979323846;
 
-TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
-
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
-
-// The glyph code of records as float operations (arcs as operation 13).
-std::string Code(const std::vector<TVectorRecord>& records) {
-  static const std::map<uint8_t, uint8_t> ops = {{10, 127}, {11, 126}, {14, 125}, {15, 124}, {16, 123},
-                                                 {17, 122}, {18, 121}, {25, 120}, {26, 119}};
-  std::string s;
-  for (const TVectorRecord& r : records) {
-    if (r.type == 13) {
-      s += static_cast<char>(13);
-      s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4) + RawBytes(&r.z, 4);
-    } else {
-      s += static_cast<char>(ops.at(r.type));
-      s += RawBytes(&r.x, 4) + RawBytes(&r.y, 4);
-    }
-  }
-  return s;
-}
-
-const std::string kPairTable = [] {
-  std::string t;
-  for (int i = 0; i < kKerningPairTableSize; ++i) t += static_cast<char>(i * 13 % 241 - 100);
-  return t;
-}();
+const std::string kPairTable = texttest::PatternPairTable(13, 241, 100);
 
 // A font of the given glyphs, every width 5.00 unless given, blank blankWidth.
 std::string MakeFont(const std::map<int, std::vector<TVectorRecord>>& glyphs, uint16_t blankWidth, bool pairTable) {
   BuildDefaultFontHeader();
-  TFontHeader h = FontHeader;
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = static_cast<int32_t>(code.size());
-    if (ch < 256) h.glyphs[ch - 32].width = ch == 32 ? blankWidth : 500;
-    auto it = glyphs.find(ch);
-    if (it != glyphs.end()) code += Code(it->second);
-  }
-  return RawBytes(&h, sizeof h) + code + (pairTable ? kPairTable : "");
+  return texttest::FontBytes(
+      FontHeader, glyphs, [&](int ch, uint16_t& width) { width = ch == 32 ? blankWidth : 500; },
+      pairTable ? kPairTable : "");
 }
 
 void ExpectNear(const std::vector<TVectorRecord>& want, const std::vector<TVectorRecord>& got, double tolerance,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "font_bytes.h"
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
 #include "model/arcs_to_points.h"
@@ -24,8 +25,8 @@ namespace glyph_render_test {
 namespace {
 
 using torvtest::WriteHostFile;
+using texttest::RawBytes;
 
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 std::string ShortOp(uint8_t op, double x, double y) {
   const int16_t sx = static_cast<int16_t>(std::lround(x * 100)), sy = static_cast<int16_t>(std::lround(y * 100));
   return std::string(1, static_cast<char>(op)) + RawBytes(&sx, 2) + RawBytes(&sy, 2);
@@ -42,16 +43,10 @@ struct TPoint {
 // Writes a font with the glyphs and widths (glyph units) and loads it.
 void LoadTestFont(const std::map<int, std::string>& glyphs, const std::map<int, double>& widths) {
   BuildDefaultFontHeader();
-  TFontHeader h = FontHeader;
-  std::string code;
-  for (int ch = 32; ch <= 256; ++ch) {
-    h.glyphs[ch - 32].start = static_cast<int32_t>(code.size());
-    auto w = widths.find(ch);
-    if (w != widths.end()) h.glyphs[ch - 32].width = static_cast<uint16_t>(std::lround(w->second * 100));
-    auto it = glyphs.find(ch);
-    if (it != glyphs.end()) code += it->second;
-  }
-  WriteHostFile("TEST.HZE", RawBytes(&h, sizeof h) + code);
+  WriteHostFile("TEST.HZE", texttest::FontBytes(FontHeader, glyphs, [&](int ch, uint16_t& width) {
+                  auto w = widths.find(ch);
+                  if (w != widths.end()) width = static_cast<uint16_t>(std::lround(w->second * 100));
+                }));
   FreeLoadedFont();
   LoadFontFile("TEST.HZE");
   ASSERT_EQ("TEST.HZE", CachedFontName);

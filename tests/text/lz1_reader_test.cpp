@@ -14,6 +14,7 @@
 #include "frame/messages.h"
 #include "platform/files.h"
 #include "platform/script.h"
+#include "font_bytes.h"
 #include "font_folder.h"
 #include "support/record_folder.h"
 #include "text/font_file.h"
@@ -25,10 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
-
-TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
-
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+using texttest::RawBytes;
+using texttest::Rec;
 
 struct TLz1Char {
   uint16_t code;

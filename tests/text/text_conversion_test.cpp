@@ -18,6 +18,8 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/text_job.h"
+#include "font_bytes.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "text/font_folder.h"
 #include "text/glyph_render.h"
@@ -34,7 +36,7 @@ namespace fs = std::filesystem;
 // The file of drawing layer n in the work folder.
 std::string LayerFile(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
 
-std::string Raw(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+using texttest::RawBytes;
 
 TTextParams Line(const std::string& text, float x, float y, uint16_t layer = 0) {
   TTextParams p = torvtest::DefaultTextLine(text);
@@ -111,15 +113,7 @@ class TextConversionTest : public texttest::FontFolderTest {
     return Capture([&](uint16_t slot) { ConvertTextLineToVectors(head_, p, placement, slot); });
   }
   void WriteJob(const std::vector<TTextParams>& lines) {
-    TTextJobHead head = head_;
-    head.lineCount = static_cast<int16_t>(lines.size());
-    std::string bytes = Raw(&head, sizeof head);
-    for (const TTextParams& p : lines) {
-      TTextLine line{};
-      line.params = p;
-      bytes += Raw(&line, sizeof line);
-    }
-    torvtest::WriteHostFile(Host("HS01.TMP"), bytes);
+    torvtest::WriteHostFile(Host("HS01.TMP"), torvtest::TextJobBytes(head_, lines));
   }
   int16_t JobCount() {
     const std::string job = ReadHostFileBytes("HS01.TMP");
@@ -200,8 +194,8 @@ TEST_F(TextConversionTest, ConvertedLineIsTheLayoutAtItsPlacementAndParamsStayAs
     const TTextParams entry = p;
     const auto got = Capture([&](uint16_t slot) { ConvertTextLineToVectors(head_, p, placement, slot); });
     ExpectSameRecords(want, got);
-    EXPECT_EQ(Raw(&entry, sizeof entry), Raw(&p, sizeof p));
-    EXPECT_EQ(Raw(&used, sizeof used), Raw(&placement, sizeof placement));
+    EXPECT_EQ(RawBytes(&entry, sizeof entry), RawBytes(&p, sizeof p));
+    EXPECT_EQ(RawBytes(&used, sizeof used), RawBytes(&placement, sizeof placement));
   }
 }
 
@@ -216,7 +210,7 @@ TEST_F(TextConversionTest, MirroredLineIntoAFileHasEveryContourReversed) {
   ExpectSameRecords(ReversedContours(forward), got);
   for (const TVectorRecord& r : got) EXPECT_TRUE(r.type == kRecContourStart || r.type == kRecLinePoint);
   EXPECT_EQ(kRecContourStart, got.front().type);
-  EXPECT_EQ(Raw(&entry, sizeof entry), Raw(&p, sizeof p)) << "width factor and kind come back";
+  EXPECT_EQ(RawBytes(&entry, sizeof entry), RawBytes(&p, sizeof p)) << "width factor and kind come back";
   EXPECT_TRUE(fs::exists(Host(kMirroredLineFile)));
 }
 
@@ -258,7 +252,7 @@ TEST_F(TextConversionTest, FieldLineIsConvertedAtItsOwnWidth) {
     const TTextParams entry = field;
     const auto got = Capture([&](uint16_t slot) { ConvertTextLineToVectors(head_, field, fieldPlacement, slot); });
     ExpectSameRecords(want, got);
-    EXPECT_EQ(Raw(&entry, sizeof entry), Raw(&field, sizeof field));
+    EXPECT_EQ(RawBytes(&entry, sizeof entry), RawBytes(&field, sizeof field));
     // The glyphs stand around the reference point, not in the field's left part.
     float minX = 1e9f, maxX = -1e9f;
     for (const TVectorRecord& r : got) {
@@ -306,8 +300,8 @@ TEST_F(TextConversionTest, ConvertAllAppendsToLayersAndKeepsTheLinesItCannotConv
   EXPECT_EQ(2, JobCount());
   TTextLine kept[2];
   std::memcpy(kept, job.data() + kTextJobHeadBytes, sizeof kept);
-  EXPECT_EQ(Raw(&bad, sizeof bad), Raw(&kept[0].params, sizeof bad));
-  EXPECT_EQ(Raw(&high, sizeof high), Raw(&kept[1].params, sizeof high));
+  EXPECT_EQ(RawBytes(&bad, sizeof bad), RawBytes(&kept[0].params, sizeof bad));
+  EXPECT_EQ(RawBytes(&high, sizeof high), RawBytes(&kept[1].params, sizeof high));
   EXPECT_NE(std::string::npos, Transcript().find(GetMessageText(kTextLinesKeptMessage, -39) + " 2")) << Transcript();
 }
 
@@ -405,7 +399,7 @@ TEST_F(TextConversionTest, EscAfterTheSeventhLineKeepsTheRestInTheJob) {
   ASSERT_EQ(size_t(kTextJobHeadBytes + 13 * kTextLineBytes), job.size());
   TTextParams eighth;
   std::memcpy(&eighth, job.data() + kTextJobHeadBytes, sizeof eighth);
-  EXPECT_EQ(Raw(&lines[7], sizeof eighth), Raw(&eighth, sizeof eighth));
+  EXPECT_EQ(RawBytes(&lines[7], sizeof eighth), RawBytes(&eighth, sizeof eighth));
 }
 
 TEST_F(TextConversionTest, DrawingReadsTheJobOnlyAndDrawsTheVisibleLayers) {
@@ -483,10 +477,10 @@ TEST(DrawAllTextLinesCell, ShownAboveOneHundredLines) {
     uitest::TScreen screen;
     TTextJobHead head{};
     head.lineCount = static_cast<int16_t>(lines);
-    std::string job = Raw(&head, sizeof head);
+    std::string job = RawBytes(&head, sizeof head);
     TTextLine line{};
     line.params = Line("A", 0, 0, 7);
-    for (int i = 0; i < lines; ++i) job += Raw(&line, sizeof line);
+    for (int i = 0; i < lines; ++i) job += RawBytes(&line, sizeof line);
     std::ofstream(screen.Dir() / "HS01.TMP", std::ios::binary) << job;
     const uint8_t visible = LayerVisible[7];
     LayerVisible[7] = 0;  // nothing to draw but the cell

@@ -18,6 +18,7 @@
 #include "model/drawing_file.h"
 #include "model/text_job.h"
 #include "model/undo.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "tests/ui/ui_screen.h"
 #include "text/font_screen.h"
@@ -63,14 +64,7 @@ class TEditorScreen : public texttest::TFontScreen {
   void WriteJob(const std::vector<TTextParams>& lines) const {
     TTextJobHead head;
     InitTextJobHead(head);
-    head.lineCount = int16_t(lines.size());
-    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    for (const TTextParams& p : lines) {
-      TTextLine line{};
-      line.params = p;
-      bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line);
-    }
-    std::ofstream(Dir() / "HS01.TMP", std::ios::binary) << bytes;
+    std::ofstream(Dir() / "HS01.TMP", std::ios::binary) << torvtest::TextJobBytes(head, lines);
     ReloadTextJobHead();
   }
   std::string Job() const { return ReadFile("HS01.TMP"); }

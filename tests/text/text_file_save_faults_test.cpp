@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/save_leftovers.h"
+#include "font_bytes.h"
 #include "frame/param_file.h"
 #include "frame/text_records.h"
 #include "frame/whole_file_save.h"
@@ -37,7 +38,7 @@ std::string AsciiOnly(std::string text) {
   return text;
 }
 
-std::string RawBytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+using texttest::RawBytes;
 
 // A font with glyph 'A' (a move and a line) and a pair table.
 std::string SmallFont() {

@@ -18,6 +18,7 @@
 #include "frame/text_records.h"
 #include "model/text_job.h"
 #include "model/undo.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "tests/ui/ui_screen.h"
 #include "text/text_paragraphs.h"
@@ -79,23 +80,10 @@ class TextFitTest : public ::testing::Test {
     screen_.reset();
   }
   void WriteJob(const std::vector<TTextLine>& lines) {
-    TTextJobHead head = head_;
-    head.lineCount = int16_t(lines.size());
-    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    for (const TTextLine& line : lines) bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line);
-    std::ofstream(screen_->Dir() / "HS01.TMP", std::ios::binary) << bytes;
+    std::ofstream(screen_->Dir() / "HS01.TMP", std::ios::binary) << torvtest::TextJobBytes(head_, lines);
   }
   std::string Job() const { return screen_->ReadFile("HS01.TMP"); }
-  std::vector<TTextLine> JobLines() const {
-    const std::string job = Job();
-    std::vector<TTextLine> lines;
-    for (size_t at = kTextJobHeadBytes; at + kTextLineBytes <= job.size(); at += kTextLineBytes) {
-      TTextLine line;
-      std::memcpy(&line, job.data() + at, sizeof line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<TTextLine> JobLines() const { return torvtest::TextJobLines(Job()); }
   std::unique_ptr<uitest::TScreen> screen_;
   TTextJobHead head_{};
 };

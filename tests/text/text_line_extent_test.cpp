@@ -15,6 +15,7 @@
 #include "model/text_job.h"
 #include "model/text_placement_bounds.h"
 #include "support/host_files.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "text/font_folder.h"
 #include "text/text_conversion.h"
@@ -67,15 +68,7 @@ class TextLineExtentTest : public texttest::FontFolderTest {
     FontFolderTest::TearDown();
   }
   void WriteJob(const std::vector<TTextParams>& lines) {
-    TTextJobHead head = head_;
-    head.lineCount = static_cast<int16_t>(lines.size());
-    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    for (const TTextParams& p : lines) {
-      TTextLine line{};
-      line.params = p;
-      bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line);
-    }
-    torvtest::WriteHostFile(Host("HS01.TMP"), bytes);
+    torvtest::WriteHostFile(Host("HS01.TMP"), torvtest::TextJobBytes(head_, lines));
   }
   TTextPlacement Place(TTextParams& p) {
     TTextPlacement placement;

@@ -25,6 +25,7 @@
 #include "model/text_job.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "tests/cad/geometry_test_support.h"
 #include "tests/ui/paced_script.h"
@@ -105,27 +106,10 @@ class TCentringScreen : public uitest::TScreen {
     return std::to_string(DrawingArea.x1 + int(x * 2 + 0.5)) + " " + std::to_string(DrawingArea.y2 - int(y * 2 + 0.5));
   }
   void WriteJob(const std::vector<TTextParams>& lines) {
-    TTextJobHead head = head_;
-    head.lineCount = int16_t(lines.size());
-    std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    for (const TTextParams& p : lines) {
-      TTextLine line{};
-      line.params = p;
-      bytes += std::string(reinterpret_cast<const char*>(&line), sizeof line);
-    }
-    std::ofstream(Dir() / "HS01.TMP", std::ios::binary) << bytes;
+    std::ofstream(Dir() / "HS01.TMP", std::ios::binary) << torvtest::TextJobBytes(head_, lines);
     ReloadTextJobHead();
   }
-  std::vector<TTextLine> JobLines() const {
-    const std::string job = ReadFile("HS01.TMP");
-    std::vector<TTextLine> lines;
-    for (size_t at = kTextJobHeadBytes; at + kTextLineBytes <= job.size(); at += kTextLineBytes) {
-      TTextLine line;
-      std::memcpy(&line, job.data() + at, sizeof line);
-      lines.push_back(line);
-    }
-    return lines;
-  }
+  std::vector<TTextLine> JobLines() const { return torvtest::TextJobLines(ReadFile("HS01.TMP")); }
   // The strokes of a line as the conversion writes them at its placement.
   std::vector<TVectorRecord> Strokes(TTextParams p) {
     TTextPlacement placement;

@@ -17,21 +17,14 @@
 #include "model/layer_files.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
+#include "support/standard_colours.h"
 
 namespace graphic_controls_test {
 
 namespace {
 
+using torvtest::LoadStandardColours;
 using uitest::TScreen;
-
-// Palette entries 0..15 as the standard colours, so that face colours differ.
-void LoadStandardColours() {
-  static const uint8_t kStd[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
-                                      {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
-                                      {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-                                      {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
-  LoadPaletteEntries(&kStd[0][0], 0, 16);
-}
 
 int SlotCentre(int slot) { return MaxX + 1 - 25 * slot + 12; }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/ui_hooks.h"
+#include "support/standard_colours.h"
 #include "ui_screen.h"
 
 namespace tool_profile_box_test {
@@ -318,15 +319,7 @@ TEST(ToolProfileBox, ValuesHaveThreeDecimalsAndNoLeadingBlanks) {
 
 // --- drawn ---------------------------------------------------------------------------------
 
-// Palette entries 0..15 as the standard colours, as the program's screen
-// palette has them.
-void LoadStandardColours() {
-  static const uint8_t kStd[16][3] = {{0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128},
-                                      {128, 0, 0},     {128, 0, 128}, {128, 128, 0}, {192, 192, 192},
-                                      {128, 128, 128}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-                                      {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
-  LoadPaletteEntries(&kStd[0][0], 0, 16);
-}
+using torvtest::LoadStandardColours;
 
 uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 uint32_t At(int x, int y) { return TScreen::PixelAt(x, y) & 0xFFFFFF; }

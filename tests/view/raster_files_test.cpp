@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
+#include "support/pbm_picture.h"
 #include "view/pcx_writer.h"
 #include "view/scan_raster_view.h"
 #include "view/tiff_reader.h"
@@ -31,37 +32,8 @@ std::vector<uint8_t> ReadBytes(const std::string& hostPath) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-// A P4 (binary PBM) picture: rows of (width + 7) / 8 bytes, 1 is black.
-struct TPbm {
-  int width = 0, height = 0;
-  std::vector<std::vector<uint8_t>> rows;
-};
-
-bool ParsePbm(const std::vector<uint8_t>& b, TPbm& out) {
-  std::string head;
-  size_t i = 0, fields = 0;
-  std::string field;
-  std::vector<std::string> parts;
-  while (i < b.size() && parts.size() < 3) {
-    const char c = char(b[i++]);
-    if (c == '#') {
-      while (i < b.size() && b[i] != '\n') ++i;
-    } else if (std::isspace(uint8_t(c))) {
-      if (!field.empty()) parts.push_back(field), field.clear();
-    } else {
-      field += c;
-    }
-  }
-  (void)fields;
-  if (parts.size() != 3 || parts[0] != "P4") return false;
-  out.width = std::stoi(parts[1]);
-  out.height = std::stoi(parts[2]);
-  const size_t rowBytes = size_t(out.width + 7) / 8;
-  if (b.size() - i < rowBytes * size_t(out.height)) return false;
-  for (int r = 0; r < out.height; ++r)
-    out.rows.emplace_back(b.begin() + long(i + r * rowBytes), b.begin() + long(i + (r + 1) * rowBytes));
-  return true;
-}
+using torvtest::ParsePbm;
+using torvtest::TPbm;
 
 // The fixtures, made once per run by tests/view/make_tiff_fixtures.py.
 const std::string& FixtureFolder() {
@@ -111,7 +83,7 @@ TEST(TiffReader, PicturesDecodeAsTifftopnmReadsThem) {
       ASSERT_EQ(int(d.rows.size()), pbm.height);
       const int pad = int(d.rows[0].size()) * 8 - pbm.width;
       for (int r = 0; r < pbm.height; ++r) {
-        std::vector<uint8_t> expected = pbm.rows[size_t(r)];
+        std::vector<uint8_t> expected = pbm.Row(r);
         expected.back() &= uint8_t(0xFF << pad);
         EXPECT_EQ(d.rows[size_t(r)], expected) << "row " << r;
         EXPECT_EQ(d.rows[size_t(r)].back() & ~uint8_t(0xFF << pad), 0) << "pad bits of row " << r;

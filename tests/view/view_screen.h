@@ -34,6 +34,7 @@
 #include "view/redraw.h"
 #include "view/view_transform.h"
 #include "support/record_bytes.h"
+#include "support/standard_colours.h"
 
 namespace viewtest {
 
@@ -41,12 +42,8 @@ inline void ScriptEnded() { ExitProc = ScriptEnded; }
 
 // The 16 standard colours and 16 more for layers 11 to 26.
 inline void LoadTestPalette() {
-  static const uint8_t kStd[16][3] = {{0, 0, 0},       {0, 0, 128},     {0, 128, 0},   {0, 128, 128},
-                                      {128, 0, 0},     {128, 0, 128},   {128, 128, 0}, {192, 192, 192},
-                                      {128, 128, 128}, {0, 0, 255},     {0, 255, 0},   {0, 255, 255},
-                                      {255, 0, 0},     {255, 0, 255},   {255, 255, 0}, {255, 255, 255}};
   std::vector<uint8_t> rgb(32 * 3);
-  for (int i = 0; i < 16; ++i) std::memcpy(&rgb[3 * i], kStd[i], 3);
+  std::memcpy(rgb.data(), torvtest::kStandardColours, sizeof torvtest::kStandardColours);
   for (int i = 16; i < 32; ++i) {
     rgb[3 * i] = uint8_t(40 + i * 6);
     rgb[3 * i + 1] = uint8_t(200 - i * 5);
