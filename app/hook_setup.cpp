@@ -55,6 +55,7 @@
 #include "paths/tool_table.h"
 #include "ui/prompt_line.h"
 #include "model/model_hooks.h"
+#include "model/undo_hooks.h"
 #include "model/text_job.h"
 #include "frame/progress_bar.h"
 #include "exchange/charset_sor_export.h"
@@ -71,6 +72,7 @@
 #include "text/text_objects.h"
 #include "text/text_placement.h"
 #include "ui/common_dialogs.h"
+#include "ui/graphic_controls.h"
 #include "ui/layer_list_dialog.h"
 #include "ui/printer_setup_form.h"
 #include "ui/prompt_strip.h"
@@ -135,6 +137,10 @@ void InstallModelHooks() {
   ShowPromptHook = ShowPromptLine;
   BeepHook = [](int32_t code) { BeepSignal(code); };
   WaitMouseReleaseHook = WaitForMouseRelease;
+  // Only while the bar shows the button (its place is empty otherwise).
+  RedrawLayerButtonHook = [] {
+    if (ViewBarButtons[0].x2 > ViewBarButtons[0].x1) DrawLayerButton(CurrentLayer, 0);
+  };
   CheckEscapeHook = CheckEscapeAbort;
   ConfirmEscapeAbortHook = [] { return AskAbortQuestion() != 0; };
   AskPictureButtonsHook = AskWithPictureButtons;

@@ -19,6 +19,7 @@
 #include "model/layer_files.h"
 #include "model/model_hooks.h"
 #include "model/property_store.h"
+#include "model/undo_hooks.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/files.h"
@@ -42,6 +43,7 @@ TUndoSlot* UndoSlots = NewUndoSlots();
 int16_t AuxLayerNumber = 0;
 std::string AuxLayerFileName;
 uint8_t* (*AllocUndoBlockMemory)(uint32_t bytes) = DefaultAllocUndoBlock;
+void (*RedrawLayerButtonHook)() = [] {};
 
 // --- slot primitives ----------------------------------------------------------------------------
 
@@ -385,6 +387,7 @@ void RestoreSnapshot(TUndoSlot& slot) {
         RestoreFileEntry(slot, kVectorStoreName, size);
         StoreHoldsData = 1;
         CurrentLayer = static_cast<uint8_t>(std::clamp<int>(id, 0, HighestLayer));
+        RedrawLayerButtonHook();
         break;
       case kUndoTextJob: RestoreTextJobEntry(slot, size); break;
       case kUndoProperties: RestoreFileEntry(slot, kPropertyStoreName, size); break;

@@ -250,11 +250,14 @@ void GenerateInsertLayerRelief(uint8_t entryMode) {
     const int row = RunGeneratorPopup(list);
     if (row <= 0) break;
     if (row == kInsertLayerNumberRow || row == kInsertLayerToolRow) {
-      ChooseInsertLayerNumber(params.layerNumber);
+      ChooseInsertLayerNumber(params.layerNumber);  // tells its own refusal
       continue;
     }
+    // A number that cannot be inserted is told after any other row too, so
+    // that it is seen before the operation is set up.
+    const bool valid = ValidateInsertLayerNumber(params.layerNumber);
     if (ActOnGeneratorModeRow(InsertLayerKind, run, row)) continue;
-    if (row == run.okRow && ValidateInsertLayerNumber(params.layerNumber)) {
+    if (row == run.okRow && valid) {
       accepted = true;
       break;
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "model/layer_files.h"
+#include "model/undo_hooks.h"
 #include "support/store_test_support.h"
 #include "model/text_job.h"
 
@@ -81,6 +83,27 @@ TEST_F(UndoTest, RedoRestoresTheStateBeforeTheUndo) {
   // The step is back in the undo slot.
   ASSERT_TRUE(StepUndoRedo(0));
   EXPECT_TRUE(SameRecords(Get(kVectorStoreName), storeA));
+}
+
+// A step that makes another layer current shows it on the layer button: the
+// button is drawn again with the layer the step restored.
+std::vector<int> shownLayers;
+TEST_F(UndoTest, TheLayerOfARestoredStoreIsShownOnTheLayerButton) {
+  void (*kept)() = RedrawLayerButtonHook;
+  shownLayers.clear();
+  RedrawLayerButtonHook = [] { shownLayers.push_back(CurrentLayer); };
+  CurrentLayer = 2;
+  Put(Layer(2), Square(0, 0, 10));
+  Put(kVectorStoreName, Square(50, 0, 5));
+  StoreHoldsData = 1;
+  ASSERT_TRUE(TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore));
+  CurrentLayer = 0;
+  Put(kVectorStoreName, Square(90, 0, 2));
+  ASSERT_TRUE(StepUndoRedo(0));
+  ASSERT_TRUE(StepUndoRedo(1));
+  RedrawLayerButtonHook = kept;
+  EXPECT_EQ(shownLayers, (std::vector<int>{2, 0})) << "undo shows layer 2, redo layer 0 again";
+  EXPECT_EQ(CurrentLayer, 0);
 }
 
 TEST_F(UndoTest, ANewSnapshotDiscardsTheRedoStep) {

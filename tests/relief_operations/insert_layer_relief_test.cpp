@@ -206,6 +206,18 @@ TEST_F(InsertLayer, AReplayRecomputesACopyThatNoLongerFits) {
   EXPECT_TRUE(Get("RELAR0.TMR") == before_);
 }
 
+// A layer number that cannot be inserted is told after any row of the
+// dialog, not only at OK: here the default layer 0, which holds nothing,
+// after a click on a mode row; Esc then leaves without an operation.
+TEST_F(InsertLayer, AnInvalidLayerIsToldAfterAModeRow) {
+  Script(ClickKindRowOf(7, TInsertLayerParams{0, 4}) + "key Esc\n");
+  GenerateInsertLayerRelief(1);
+  EXPECT_TRUE(Shows(kMsgInsertLayerEmpty1)) << Transcript();
+  EXPECT_TRUE(Shows(kMsgInsertLayerEmpty2));
+  EXPECT_TRUE(Records(LayerFile(1)).empty()) << "nothing appended to the list";
+  EXPECT_TRUE(Get("RELAR0.TMR") == before_);
+}
+
 // A new operation through its dialog: the frame rectangle numbered and
 // appended to the list, the copy kept, the relief combined by the mode row.
 TEST_F(InsertLayer, NewOperationThroughTheDialog) {
