@@ -7,7 +7,6 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
-#include "frame/file_helpers.h"
 #include "frame/messages.h"
 
 TDiskSlot DiskFileSlots[kDiskSlotCount + 1];
@@ -431,14 +430,3 @@ int32_t DataFileSlotSize(int slot) {
 }
 
 void SeekSlotEnd(int slot) { SeekDataFileSlot(slot, DataFileSlotSize(slot)); }
-
-int OpenVectorSlotAtEnd(const std::string& name) {
-  int slot = 0;
-  if (TestFileExists(name)) {
-    OpenDataFileSlot(name, 1, slot, 2);
-    if (slot != 0) SeekSlotEnd(slot);
-  } else {
-    OpenDataFileSlot(name, 2, slot, 2);
-  }
-  return slot;
-}

@@ -108,9 +108,6 @@ bool CheckRecordFileLength(const std::string& name, uint32_t recordSize, bool jo
 // Opens name into a free slot; slot is 0 on failure. fileMode 0 read only,
 // 2 read/write, for the kinds that open an existing file.
 void OpenDataFileSlot(const std::string& name, TDataFileKind kind, int& slot, uint8_t fileMode);
-// A vector file opened read/write at its end for records to follow (kind 1),
-// created (kind 2) where it does not exist; 0 when it cannot be opened.
-int OpenVectorSlotAtEnd(const std::string& name);
 // Block moves between a slot and the caller's buffer (at most what the
 // buffer holds). Slot 0 and kinds 5-8 leave the out count untouched; a free
 // or unknown slot gives 0.

@@ -101,3 +101,14 @@ bool ExportSourceHoldsRecords(const std::string& name, int32_t least) {
   ShowTitledMessage(GetMessageText(42, -39) + "\r\n" + ExportSourceTitle(name));
   return false;
 }
+
+int OpenVectorSlotAtEnd(const std::string& name) {
+  int slot = 0;
+  if (TestFileExists(name)) {
+    OpenDataFileSlot(name, 1, slot, 2);
+    if (slot != 0) SeekSlotEnd(slot);
+  } else {
+    OpenDataFileSlot(name, 2, slot, 2);
+  }
+  return slot;
+}

@@ -37,3 +37,7 @@ bool ReadFileBytes(const std::string& name, void* buffer, int32_t count);
 // folder takes no new file (ProgramFolderReadOnly), in this session's
 // temporary folder (plat::SessionTempFolder), so that the command works.
 std::string ScratchFileName(const std::string& name);
+
+// A vector file opened read/write at its end for records to follow (kind 1),
+// created (kind 2) where it does not exist; 0 when it cannot be opened.
+int OpenVectorSlotAtEnd(const std::string& name);
