@@ -29,12 +29,28 @@ namespace {
 using nctest::Lines;
 using nctest::MakeState;
 
+// A block and the words the guard must find in it.
+struct TBlockWordsCase {
+  const char* block;
+  bool axis, motion, noModal, on, off, twoDigit, end;
+};
+
+template <size_t N>
+void ExpectBlockWords(const TBlockWordsCase (&cases)[N]) {
+  for (const TBlockWordsCase& c : cases) {
+    const TNcBlockWords w = ReadNcBlockWords(c.block);
+    EXPECT_EQ(w.Axis, c.axis) << c.block;
+    EXPECT_EQ(w.Motion, c.motion) << c.block;
+    EXPECT_EQ(w.NoModalMotion, c.noModal) << c.block;
+    EXPECT_EQ(w.SpindleOn, c.on) << c.block;
+    EXPECT_EQ(w.SpindleOff, c.off) << c.block;
+    EXPECT_EQ(w.TwoDigitStart, c.twoDigit) << c.block;
+    EXPECT_EQ(w.EndWord, c.end) << c.block;
+  }
+}
+
 TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
-  struct TCase {
-    const char* block;
-    bool axis, motion, noModal, on, off, twoDigit, end;
-  };
-  const TCase cases[] = {
+  const TBlockWordsCase cases[] = {
       {"G43 H04 Z10.0", true, false, false, false, false, false, false},
       {"G53 Z100. M5", true, false, false, false, true, false, false},
       {"G00 X1 Y2", true, true, false, false, false, false, false},
@@ -56,27 +72,14 @@ TEST(NcOutputGuard, ReadsTheWordsOfABlock) {
       {"L R F M30", false, false, false, false, false, false, true},
       {"FMAX", false, false, true, false, false, false, false},
   };
-  for (const TCase& c : cases) {
-    const TNcBlockWords w = ReadNcBlockWords(c.block);
-    EXPECT_EQ(w.Axis, c.axis) << c.block;
-    EXPECT_EQ(w.Motion, c.motion) << c.block;
-    EXPECT_EQ(w.NoModalMotion, c.noModal) << c.block;
-    EXPECT_EQ(w.SpindleOn, c.on) << c.block;
-    EXPECT_EQ(w.SpindleOff, c.off) << c.block;
-    EXPECT_EQ(w.TwoDigitStart, c.twoDigit) << c.block;
-    EXPECT_EQ(w.EndWord, c.end) << c.block;
-  }
+  ExpectBlockWords(cases);
 }
 
 // The numbers of G and M words are read as the C library reads them
 // (strtod, atoi): plain digits up to nine, longer ones, points, signs and
 // texts it reads only in part.
 TEST(NcOutputGuard, ReadsTheNumbersOfGAndMWords) {
-  struct TCase {
-    const char* block;
-    bool axis, motion, noModal, on, off, twoDigit, end;
-  };
-  const TCase cases[] = {
+  const TBlockWordsCase cases[] = {
       {"G1.0 X5", true, true, false, false, false, false, false},
       {"G+1 X5", true, true, false, false, false, false, false},
       {"G-0 X5", true, true, false, false, false, false, false},
@@ -95,16 +98,7 @@ TEST(NcOutputGuard, ReadsTheNumbersOfGAndMWords) {
       {"M1234567890", false, false, false, false, false, false, false},
       {"M6-1", false, false, false, false, true, false, false},
   };
-  for (const TCase& c : cases) {
-    const TNcBlockWords w = ReadNcBlockWords(c.block);
-    EXPECT_EQ(w.Axis, c.axis) << c.block;
-    EXPECT_EQ(w.Motion, c.motion) << c.block;
-    EXPECT_EQ(w.NoModalMotion, c.noModal) << c.block;
-    EXPECT_EQ(w.SpindleOn, c.on) << c.block;
-    EXPECT_EQ(w.SpindleOff, c.off) << c.block;
-    EXPECT_EQ(w.TwoDigitStart, c.twoDigit) << c.block;
-    EXPECT_EQ(w.EndWord, c.end) << c.block;
-  }
+  ExpectBlockWords(cases);
 }
 
 // Before any motion word a positioning block gets G0; a reference return
