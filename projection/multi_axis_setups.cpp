@@ -256,7 +256,7 @@ int16_t MachineKindCaption(int16_t kind) {
 
 }  // namespace
 
-void ConvertMultiAxisPaths(const std::string& source, const std::string& target, const TProjectionParams& p) {
+bool ConvertMultiAxisPaths(const std::string& source, const std::string& target, const TProjectionParams& p) {
   ShowPromptLine(1, GetMessageText(kMsgSetupOutput, kSetupPromptChars) + " " +
                         GetMessageText(MachineKindCaption(p.MachineKind), -39),
                  261, 0);
@@ -264,7 +264,7 @@ void ConvertMultiAxisPaths(const std::string& source, const std::string& target,
   LoadVectorFileToBuffer(source, read);
   if (ErrorCode != 0) {
     FreeVectorBuffer(read);
-    return;
+    return false;
   }
   const std::vector<TVectorRecord> in(read.records, read.records + read.count);
   FreeVectorBuffer(read);
@@ -273,6 +273,7 @@ void ConvertMultiAxisPaths(const std::string& source, const std::string& target,
   WriteVectorBufferToFile(target, out);
   if (res.origin.set) StoreMachineOriginInNcSettings(res.origin);
   if (res.collision) ShowTitledMessage(std::string(kCollisionLine1) + "\r\n" + kCollisionLine2);
+  return !res.collision && ErrorCode == 0;
 }
 
 void StoreMachineOriginInNcSettings(const TMachineOrigin& origin) {
@@ -411,7 +412,9 @@ void RunMultiAxisSetupMenu(TProjectionParams& p) {
         ShowMessageNumber(kMsgNoData);
         continue;
       }
-      ConvertMultiAxisPaths(kMultiAxisInputName, kMultiAxisOutputName, p);
+      // Rapid moves that would run into the work are not handed to the
+      // machine: the menu stays, so that the clearance can be raised.
+      if (!ConvertMultiAxisPaths(kMultiAxisInputName, kMultiAxisOutputName, p) && choice == 5) continue;
       if (choice == 5) {
         if (ShowMultiAxisExportMenuHook != nullptr) ShowMultiAxisExportMenuHook(kMultiAxisOutputName);
       } else {

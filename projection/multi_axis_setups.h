@@ -81,8 +81,9 @@ struct TMultiAxisResult {
 // The conversion of records in memory by the machine kind of params.
 TMultiAxisResult ConvertMultiAxisRecords(const std::vector<TVectorRecord>& in, const TProjectionParams& params);
 // The file form: source into target (rewritten), block 14 updated, the kind
-// shown in the prompt line, the collision warning in a box.
-void ConvertMultiAxisPaths(const std::string& source, const std::string& target, const TProjectionParams& params);
+// shown in the prompt line, the collision warning in a box. False when a
+// rapid move reaches the cutting depth or the source could not be read.
+bool ConvertMultiAxisPaths(const std::string& source, const std::string& target, const TProjectionParams& params);
 
 // The set-up dialogs; true when confirmed (angles shown in degrees, kept in
 // radians).

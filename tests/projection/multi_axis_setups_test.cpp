@@ -12,6 +12,7 @@
 
 #include "frame/math_constants.h"
 #include "machine/nc_settings.h"
+#include "model/layer_files.h"
 #include "projection/multi_axis_setups.h"
 #include "tests/projection/projection_test_support.h"
 
@@ -210,6 +211,37 @@ TEST_F(MultiAxisSetupsTest, FileFormWritesTheTargetAndBlock14) {
   EXPECT_EQ(nc.EndX, 50);
   EXPECT_EQ(nc.StartY, 0);
   EXPECT_NE(Transcript().find("Leerbewegungen k"), std::string::npos) << Transcript();
+}
+
+// "Ausgeben" hands the converted paths to the export only when no rapid
+// move reaches the cutting depth: after the warning the menu stays, so the
+// clearance can be raised first; with a safe clearance the export follows.
+TEST_F(MultiAxisSetupsTest, ExportIsOfferedOnlyWhenNoRapidReachesTheWork) {
+  // The path twice: a path layer holds paths beyond its twelve header records.
+  std::string bytes;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TVectorRecord& r : TiltedPath()) bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+  static int handedOn = 0;
+  const std::string kAusgeben = "wait 1\nkey Down\nwait 1\nkey Down\nwait 1\nkey Down\nwait 1\nkey Down\nwait 1\nkey Enter\nwait 1\n";
+  struct TCase {
+    float clearance;
+    int handedOn;
+    std::string script;  // "Ausgeben", the warning answered, the menu left
+  } cases[] = {{10, 1, kAusgeben},
+               {0.5f, 0, kAusgeben + "key Enter\nwait 1\nkey Esc\n"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.clearance);
+    std::ofstream(screen_->Dir() / BuildPLayerBareName(0), std::ios::binary) << bytes;
+    handedOn = 0;
+    ShowMultiAxisExportMenuHook = [](const std::string&) { ++handedOn; };
+    TProjectionParams p = SetupParams(kMachineStandingLeft);
+    p.MultiAxisClearance = c.clearance;
+    screen_->UseScript(c.script);
+    RunMultiAxisSetupMenu(p);
+    ShowMultiAxisExportMenuHook = nullptr;
+    EXPECT_EQ(handedOn, c.handedOn) << Transcript();
+    EXPECT_EQ(Transcript().find("Leerbewegungen k") != std::string::npos, c.handedOn == 0) << Transcript();
+  }
 }
 
 }  // namespace
