@@ -10,7 +10,8 @@
 // the circle with a profile drawn in the editor changes cells only within
 // the profile's width and is recomputed byte for byte. Ornaments at a
 // typed and a clicked point are caps where numpy puts them, each an
-// operation of its own, recomputed byte for byte.
+// operation of its own, recomputed byte for byte. "Sandstrahlen" scatters
+// caps in a square as numpy stamps its shape list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -154,6 +155,53 @@ TEST_F(ReliefTexturesRun, SandThroughTheMenusThenRecomputedByteForByte) {
                        (again.Path() / "RO000001.TMR").string()});
   EXPECT_EQ(recomputed.exitCode, 0) << recomputed.out;
   EXPECT_FALSE(fs::exists(again.Path() / "RO000002.TMR"));
+}
+
+// "Sandstrahlen" (page 48) on the first square with the dialog's values
+// as offered (heights 0.1 .. 0.2, extent 1, density 3, turned ellipses,
+// add): the caps of the shape list it leaves in "VekAR3.TMP" are the
+// relief's change (numpy), every cap lies within the square grown by the
+// extent with a height from the range; the square and the list go to the
+// operation list, and no property line is written (it is not recomputed).
+TEST_F(ReliefTexturesRun, ScatteredCapsFromPage48FillTheSquare) {
+  constexpr int kScatteredCaps = 3, kCapsOk = 14;
+  std::string s = StartScript() + "wait 10\n" + DrawingAndNewRelief() + SideItem(kBackOnPage49) + SideItem(kPage48);
+  s += SideItem(kScatteredCaps) + Click(ScreenX(5), ScreenY(25)) + Pause(200) + Shot(home_, "60-caps-dialog.png");
+  s += Row(kCapsOk) + Pause(300) + Shot(home_, "61-caps.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "caps-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(Read("EIGENSCH.TMP").find("#000001"), std::string::npos) << Read("EIGENSCH.TMP");
+  const std::vector<TVectorRecord> shapes = RecordsOf(Read("VekAR3.TMP"));
+  ASSERT_GE(shapes.size(), 3u * 20);
+  for (size_t i = 0; i + 2 < shapes.size(); i += 3) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(shapes[i].type, 11);
+    const float x = shapes[i].x, y = shapes[i].y, h = shapes[i + 1].z;
+    EXPECT_TRUE(x > 4.5f && x < 25.5f && y > 14.5f && y < 35.5f) << x << " " << y;
+    EXPECT_TRUE(h >= 0.1f && h <= 0.2f) << h;
+  }
+  const std::string relief = Read("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 128u + 2 * 51 * 101);
+  std::string flat = relief;
+  std::fill(flat.begin() + 128, flat.end(), '\0');
+  WriteFile(home_.Path() / "FLAT.TMR", flat);
+  const TContourCheck caps = Check({"caps", Host("RELAR0.TMR"), Host("FLAT.TMR"), Host("VekAR3.TMP"), "4"});
+  EXPECT_EQ(caps.exitCode, 0) << caps.out;
+  EXPECT_EQ(caps.out.find("raised 0\n"), std::string::npos) << caps.out;
+  // The operation list: the square, then the shapes, the first start the
+  // list's mark and every later one a pen-up mark, heights and axes as in
+  // the shape list.
+  const std::vector<TVectorRecord> list = RecordsOf(Read("Layer1.TMP"));
+  ASSERT_GE(list.size(), 5 + shapes.size());
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const TVectorRecord& a = shapes[i];
+    const TVectorRecord& b = list[5 + i];
+    const float z = a.type != 11 ? float(a.z) : i == 0 ? -10001.0f : -10000.0f;
+    const uint8_t type = a.type != 11 ? a.type : 10;
+    ASSERT_TRUE(b.type == type && float(a.x) == float(b.x) && float(a.y) == float(b.y) && float(b.z) == z) << i;
+  }
 }
 
 TEST_F(ReliefTexturesRun, ChainOnTheCircleRaisesCellsOnlyNearIt) {
