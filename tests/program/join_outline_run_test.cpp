@@ -4,7 +4,8 @@
 // (the second drawn towards the first), everything marked and "Bahnen >
 // Bahnen verbinden" at a tolerance of 5. The layer must hold the polyline's
 // outline at 2 mm in its place and the two lines as one path (the second
-// one reversed, its end kept behind a connecting line).
+// one reversed, its end kept behind a connecting line). "Bahnen prüfen und
+// reparieren" on the two loose lines joins and closes them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,49 @@ TEST(JoinOutlineRun, LinesJoinedAndAPolylineOutlinedThroughTheMenus) {
   for (const TPt& p : outline) EXPECT_NEAR(Distance(p, polyline), 2.0, 0.0015);
   const double expected = Area(polyline) + 2 * Length(polyline) + 4 * std::acos(-1.0);
   EXPECT_NEAR(Area(outline), expected, 0.002 * expected) << "counter-clockwise, grown by 2 mm";
+}
+
+// "Bahnen > Bahnen prüfen", its first entry ("Bahnen prüfen und
+// reparieren") and the direction kept: the two loose lines of the session
+// above, about 2.4 mm apart, are joined by the growing passes and closed,
+// so the layer holds one closed contour through the four line ends, and the
+// self-intersection check finds none.
+TEST(JoinOutlineRun, PathCheckJoinsAndClosesLooseLines) {
+  TempFolder home;
+  CopyShippedFiles(home.Path());
+  std::string s = StartScript() + "wait 10\n";
+  for (const auto* line : {kFirst, kSecond}) {
+    s += kDrawLine + Click(line[0].x, line[0].y) + Click(line[1].x, line[1].y);
+    s += Click(line[1].x, line[1].y, "right");
+  }
+  s += Click(372, 8) + Click(410, 180) + Pause(200) + Shot(home, "check-menu.png") + Click(920, 103) + Pause(200);
+  s += Shot(home, "direction.png") + Key("Enter") + Pause(500) + torvtest::script::ShotDuringWork(home, "open-end.png") + Key("Enter");
+  s += Pause(500) + Shot(home, "checked.png") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home, s);
+  KeepTrialShots(home.Path(), "pathcheck-");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home.Path() / "transcript.txt");
+  // The chain of both lines stays open at the joining (its ends lie far
+  // apart) and is told; the closing pass then closes it.
+  EXPECT_NE(transcript.find("|1\\nDatei ist keine geschlossene Kontur|"), std::string::npos) << transcript;
+  const std::string bytes = ReadFile(home.Path() / "Layer15.TMP");
+  const std::vector<TContour> contours = Contours(ParseRecords(bytes, 0, bytes.size()));
+  ASSERT_EQ(contours.size(), 1u) << transcript;
+  const TContour& c = contours[0];
+  ASSERT_TRUE(IsClosed(c));
+  // Three corners: the first line's start, the second line's end and its
+  // start (the first line's end lies on the straight run between the two
+  // and is optimised away); the joining passes may turn the chain round.
+  ASSERT_EQ(c.size(), 4u);
+  TContour corners(c.begin(), c.end() - 1);
+  std::sort(corners.begin(), corners.end(), [](const TPt& a, const TPt& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+  const TPt &start = corners[0], &secondEnd = corners[1], &secondStart = corners[2];
+  EXPECT_NEAR(start.y, secondEnd.y, 1e-4);
+  const double scale = (kSecond[0].x - kSecond[1].x) / (secondStart.x - secondEnd.x);  // pixels per mm
+  EXPECT_NEAR((secondEnd.x - start.x) * scale, kSecond[1].x - kFirst[0].x, 1.5);
+  EXPECT_NEAR((secondStart.y - secondEnd.y) * scale, kSecond[1].y - kSecond[0].y, 1.5);
+  EXPECT_EQ(transcript.find("Schnittp"), std::string::npos) << "no crossing: " << transcript;
 }
 
 }  // namespace
