@@ -15,6 +15,7 @@
 #include "raster/raster_command_loop.h"
 #include "raster/raster_edits.h"
 #include "raster/raster_test_support.h"
+#include "view/view_transform.h"
 
 namespace raster_edits_test {
 
@@ -143,6 +144,46 @@ TEST_F(RasterEdits, CommandsWithoutAPictureSayThereIsNothingToWorkOn) {
     EXPECT_EQ(boxes, 1u) << transcript;
     EXPECT_NE(transcript.find(nothing), std::string::npos) << transcript;
     EXPECT_FALSE(plat::FileExists(kScanRasterFile));
+  }
+}
+
+// "Pixel bearbeiten" by the mouse: a press of the left button sets the
+// pixel under the cross, one of the right button clears it, one on a pixel
+// that has the value already changes nothing. Esc, F1 and a press well
+// right of the picture end the command: a press after them edits nothing.
+TEST_F(RasterEdits, PixelEditSetsWithTheLeftButtonClearsWithTheRightAndEnds) {
+  constexpr int32_t kW = 32, kH = 16;
+  std::vector<uint8_t> start(kW / 8 * kH, 0);
+  SetPixelOf(start, kW, 20, 3);
+  // The screen point of pixel (c, r), r counted from the top.
+  auto at = [](int32_t c, int32_t r, const char* button) {
+    const double p = GetScanPixelSize();
+    int16_t x = 0, y = 0;
+    WorldToScreen(float(c * p), float((kH - 1 - r) * p), x, y);
+    const std::string xy = std::to_string(x) + " " + std::to_string(y);
+    return "move " + xy + "\npress " + xy + " " + button + "\nwait 20\nrelease " + xy + " " + button + "\nwait 20\n";
+  };
+  const struct {
+    const char* name;
+    bool byPress;
+    std::string key;
+  } endings[] = {{"Esc", false, "key Esc\n"}, {"F1", false, "key F1\n"}, {"a press right of the picture", true, ""}};
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.name);
+    PutRaster(start, kW, kH);
+    ShowScanRaster();
+    ASSERT_GE(ViewScaleX * GetScanPixelSize(), 2.0) << "a pixel is several screen dots wide";
+    const std::string end = e.byPress ? at(kW + 8, 5, "left") : e.key;
+    const std::string script = at(5, 2, "left") + at(20, 3, "right") + at(6, 2, "right") + at(5, 2, "left") + end +
+                               at(9, 9, "left");
+    WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    plat::ResetScript();
+    CloseRequested = false;
+    RunRasterPixelEdit();
+    EXPECT_FALSE(CloseRequested) << "the command ran to the end of the script";
+    std::vector<uint8_t> expected(start.size(), 0);
+    SetPixelOf(expected, kW, 5, 2);
+    EXPECT_EQ(ReadWork(kScanRasterFile), expected);
   }
 }
 
