@@ -187,4 +187,45 @@ TEST_F(RasterEdits, PixelEditSetsWithTheLeftButtonClearsWithTheRightAndEnds) {
   }
 }
 
+// "Rechteck setzen" and "Rechteck löschen" through their prompts: the two
+// corners typed, then the click that confirms. The left button changes the
+// rectangle's pixels (columns 4 to 11, rows 10 to 13 from the top); the
+// right button or Esc discards the rectangle and changes nothing.
+TEST_F(RasterEdits, RectangleCommandsChangeOnlyWhenTheLeftButtonConfirms) {
+  const TShippedMessages messages;
+  constexpr int32_t kW = 32, kH = 16;
+  const struct {
+    const char* name;
+    uint8_t mode;
+    const char* confirm;
+    bool changes;
+  } cases[] = {{"set, left", 1, "press 100 100 left\nwait 20\nrelease 100 100 left\n", true},
+               {"set, right", 1, "press 100 100 right\nwait 20\nrelease 100 100 right\n", false},
+               {"clear, left", 2, "press 100 100 left\nwait 20\nrelease 100 100 left\n", true},
+               {"clear, Esc", 2, "key Esc\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> start(kW / 8 * kH, c.mode == 1 ? 0x00 : 0xFF);
+    PutRaster(start, kW, kH);
+    ShowScanRaster();
+    const double p = GetScanPixelSize();
+    auto corner = [p](int32_t column, int32_t fromBottom) {
+      return "wait 1\ntext " + std::to_string(column * p) + " " + std::to_string(fromBottom * p) +
+             "\nwait 50\nkey Enter\n";
+    };
+    const std::string script = corner(4, 2) + corner(12, 6) + "wait 20\n" + c.confirm;
+    WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    plat::ResetScript();
+    CloseRequested = false;
+    FillScanRectangle(c.mode);
+    EXPECT_FALSE(CloseRequested) << "the command ran to the end of the script";
+    std::vector<uint8_t> expected = start;
+    if (c.changes)
+      for (int32_t r = 10; r < 14; ++r)
+        for (int32_t col = 4; col < 12; ++col) expected[size_t(r * (kW / 8) + col / 8)] ^= uint8_t(0x80 >> (col % 8));
+    EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+    ErrorCode = 0;
+  }
+}
+
 }  // namespace raster_edits_test
