@@ -14,6 +14,7 @@
 #include "frame/main_window.h"
 #include "raster/raster_command_loop.h"
 #include "raster/raster_edits.h"
+#include "paths/path_errors.h"
 #include "raster/raster_test_support.h"
 #include "view/view_transform.h"
 
@@ -226,6 +227,35 @@ TEST_F(RasterEdits, RectangleCommandsChangeOnlyWhenTheLeftButtonConfirms) {
     EXPECT_EQ(ReadWork(kScanRasterFile), expected);
     ErrorCode = 0;
   }
+}
+
+// "Bild exportieren" over an existing file onto a disk that fills while the
+// PCX is written: after the question whether to replace the file, one box
+// names it and the cause, and the loop's pass shows no second box naming
+// the save's work file. The file there before stays.
+TEST_F(RasterEdits, AnExportThatCannotBeSavedIsToldOnce) {
+  const TShippedMessages messages;
+  PutRaster(std::vector<uint8_t>(8 * 8, 0x5A), 64, 8);
+  WriteWork("OUT.PCX", {1, 2, 3});
+  WriteWork("transcript.txt", {});
+  const std::string script = "wait 1\ntext OUT.PCX\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n";
+  WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  plat::ResetScript();
+  CloseRequested = false;
+  plat::gDiskBytesLeft = 100;  // less than the picture's 128-byte head
+  RunRasterCommand(8203);
+  ReportGlobalError();  // as the loop's pass does
+  plat::gDiskBytesLeft = -1;
+  ErrorCode = 0;
+  const std::vector<uint8_t> bytes = ReadWork("transcript.txt");
+  const std::string transcript(bytes.begin(), bytes.end());
+  // The question whether to replace OUT.PCX, then the failure.
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 2u) << transcript;
+  EXPECT_NE(transcript.find("OUT.PCX\\nDie alte Datei"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(".$$$"), std::string::npos) << "the work file of the save\n" << transcript;
+  EXPECT_EQ(ReadWork("OUT.PCX"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace raster_edits_test
