@@ -320,5 +320,7 @@ void ExportScanRasterAsPcx() {
   RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".PCX", 0, name, 1);
   if (name.empty()) return;
   WriteParamNameBlock(kPictureFolderBlock, GetDrawingFolder(name));
-  if (!WriteRasterAsPcx(name, ScanRasterWidth, ScanRasterHeight) && ErrorCode == 0) ErrorCode = 1011;
+  // A failed save is told there, naming the file; a raster the writer could
+  // not read is left to the loop as its input/output error.
+  WriteRasterAsPcx(name, ScanRasterWidth, ScanRasterHeight);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "frame/defaults.h"
 #include "frame/whole_file_save.h"
 #include "platform/files.h"
 
@@ -24,13 +25,17 @@ void EncodePcxRow(const uint8_t* row, size_t count, std::vector<uint8_t>& out) {
 }
 
 bool WriteRasterAsPcx(const std::string& name, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0 || width % 8 != 0 || width > kMaxSide || height > kMaxSide) return false;
+  auto refuse = [] {
+    ErrorCode = 1011;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || width % 8 != 0 || width > kMaxSide || height > kMaxSide) return refuse();
   const size_t rowBytes = size_t(width) / 8;
   const size_t lineBytes = rowBytes + (rowBytes & 1);  // PCX lines hold an even count
   std::vector<uint8_t> out(128, 0);
   out[0] = 10, out[1] = 5, out[2] = 1, out[3] = 1;
   const uint16_t window[4] = {1, 1, uint16_t(width), uint16_t(height)};
-  if (width > 0xFFFF || height > 0xFFFF) return false;
+  if (width > 0xFFFF || height > 0xFFFF) return refuse();
   std::memcpy(&out[4], window, sizeof window);
   for (int k = 19; k <= 23; ++k) out[size_t(k)] = 255;
   out[65] = 1;
@@ -42,7 +47,7 @@ bool WriteRasterAsPcx(const std::string& name, int32_t width, int32_t height) {
   plat::gFileMode = 0;
   plat::Reset(f, 1);
   plat::gFileMode = mode;
-  if (plat::IoResult() != 0) return false;
+  if (plat::IoResult() != 0) return refuse();
   std::vector<uint8_t> row(lineBytes, 0xFF);
   bool ok = true;
   for (int32_t r = 0; r < height && ok; ++r) {
@@ -54,5 +59,6 @@ bool WriteRasterAsPcx(const std::string& name, int32_t width, int32_t height) {
   }
   plat::Close(f);
   plat::IoResult();
-  return ok && SaveWholeFileBytes(name, out.data(), out.size());
+  if (!ok) return refuse();
+  return SaveWholeFileBytes(name, out.data(), out.size());
 }

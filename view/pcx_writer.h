@@ -24,6 +24,7 @@
 // unless it is 0xC0 or above.
 void EncodePcxRow(const uint8_t* row, size_t count, std::vector<uint8_t>& out);
 // The raster (width a multiple of 8, height rows) as a PCX file, through a
-// whole-file save; false when the raster cannot be read whole or the file
-// not written (the old file is kept).
+// whole-file save; false when the raster cannot be read whole or held in a
+// PCX (error code 1011) or the file not written (told by the save, naming
+// the file; the old file is kept).
 bool WriteRasterAsPcx(const std::string& name, int32_t width, int32_t height);

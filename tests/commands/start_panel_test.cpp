@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +18,7 @@
 #include "app/program_start.h"
 #include "frame/window_draw.h"
 #include "support/program_runner.h"
+#include "ui/help_texts.h"
 #include "ui/ui_screen.h"
 
 namespace start_panel_test {
@@ -272,6 +274,27 @@ TEST_F(StartPanel, CaptionsFitTheirBoxes) {
       EXPECT_LE(boxLeft + l.indent + 6 + MeasureButtonTextWidth(caption), boxRight - 2) << caption;
     }
     EXPECT_LE(MeasureButtonTextWidth(list.title) + 8 + 26, l.right - l.left) << list.title;
+  }
+}
+
+// Entry 3 of the options popup opens help topic 7905: it tells what the
+// popup's other entries do, naming each by its caption (the start switch,
+// the reset of the settings, the command journal, the language and the menu
+// set), rather than a line about the start.
+TEST_F(StartPanel, TheOptionsHelpTopicNamesEveryEntry) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen.Dir() / "TORVHILF.TXT", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  std::string head;
+  std::vector<std::string> lines;
+  LoadHelpTopicForDisplay(7905, head, lines);
+  ASSERT_EQ(HelpTopicNumberOf(head), 7905);
+  std::string text;
+  for (const std::string& l : lines) text += l + " ";
+  for (const int16_t entry : {1155, 2636, 1008, 1716, 3530}) {
+    std::string caption = GetMessageText(entry, -39);
+    caption = caption.substr(0, caption.find_last_not_of(" :") + 1);
+    EXPECT_NE(text.find(caption), std::string::npos) << caption << " not in: " << text;
   }
 }
 

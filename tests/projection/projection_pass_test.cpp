@@ -320,6 +320,29 @@ TEST_F(ProjectionPassTest, GreyPreviewFollowsTheCylinder) {
   EXPECT_EQ(uitest::TScreen::PixelAt(x1, yOutside), uitest::TScreen::PixelAt(x1, yMargin));
 }
 
+// "Achse" of the cylinder: the guides and the section move to the other
+// axis, and a second toggle gives back the screen of the first, pixel for
+// pixel (the xor guides of the old axis are taken off, not left behind).
+TEST_F(ProjectionPassTest, TogglingTheCylindersAxisTwiceRestoresTheScreen) {
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceToolLayers;
+  SetCylinder(p, 1, 40, 30);
+  p.RadiusHeight = 10;
+  LayoutArea.maxCorner = {5, 100, 100};
+  RedrawProjectionScreen(RadiusSurfaceUnit, p);
+  const std::vector<uint32_t> first = uitest::TScreen::Pixels();
+  ASSERT_TRUE(RadiusSurfaceUnit.command(p, 8721));
+  EXPECT_EQ(int(p.RadiusAxis), 0);
+  EXPECT_NE(uitest::TScreen::Pixels(), first) << "the guides moved to the Y axis";
+  ASSERT_TRUE(RadiusSurfaceUnit.command(p, 8721));
+  EXPECT_EQ(int(p.RadiusAxis), 1);
+  const std::vector<uint32_t> back = uitest::TScreen::Pixels();
+  ASSERT_EQ(back.size(), first.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < back.size(); ++i) differing += back[i] != first[i];
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(ProjectionPassTest, WrappingADrawing) {
   TProjectionParams p = Params();
   SetCylinder(p, 1, 40, 10);

@@ -14,7 +14,9 @@
 #include "frame/main_window.h"
 #include "raster/raster_command_loop.h"
 #include "raster/raster_edits.h"
+#include "paths/path_errors.h"
 #include "raster/raster_test_support.h"
+#include "view/view_transform.h"
 
 namespace raster_edits_test {
 
@@ -144,6 +146,116 @@ TEST_F(RasterEdits, CommandsWithoutAPictureSayThereIsNothingToWorkOn) {
     EXPECT_NE(transcript.find(nothing), std::string::npos) << transcript;
     EXPECT_FALSE(plat::FileExists(kScanRasterFile));
   }
+}
+
+// "Pixel bearbeiten" by the mouse: a press of the left button sets the
+// pixel under the cross, one of the right button clears it, one on a pixel
+// that has the value already changes nothing. Esc, F1 and a press well
+// right of the picture end the command: a press after them edits nothing.
+TEST_F(RasterEdits, PixelEditSetsWithTheLeftButtonClearsWithTheRightAndEnds) {
+  constexpr int32_t kW = 32, kH = 16;
+  std::vector<uint8_t> start(kW / 8 * kH, 0);
+  SetPixelOf(start, kW, 20, 3);
+  // The screen point of pixel (c, r), r counted from the top.
+  auto at = [](int32_t c, int32_t r, const char* button) {
+    const double p = GetScanPixelSize();
+    int16_t x = 0, y = 0;
+    WorldToScreen(float(c * p), float((kH - 1 - r) * p), x, y);
+    const std::string xy = std::to_string(x) + " " + std::to_string(y);
+    return "move " + xy + "\npress " + xy + " " + button + "\nwait 20\nrelease " + xy + " " + button + "\nwait 20\n";
+  };
+  const struct {
+    const char* name;
+    bool byPress;
+    std::string key;
+  } endings[] = {{"Esc", false, "key Esc\n"}, {"F1", false, "key F1\n"}, {"a press right of the picture", true, ""}};
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.name);
+    PutRaster(start, kW, kH);
+    ShowScanRaster();
+    ASSERT_GE(ViewScaleX * GetScanPixelSize(), 2.0) << "a pixel is several screen dots wide";
+    const std::string end = e.byPress ? at(kW + 8, 5, "left") : e.key;
+    const std::string script = at(5, 2, "left") + at(20, 3, "right") + at(6, 2, "right") + at(5, 2, "left") + end +
+                               at(9, 9, "left");
+    WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    plat::ResetScript();
+    CloseRequested = false;
+    RunRasterPixelEdit();
+    EXPECT_FALSE(CloseRequested) << "the command ran to the end of the script";
+    std::vector<uint8_t> expected(start.size(), 0);
+    SetPixelOf(expected, kW, 5, 2);
+    EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+  }
+}
+
+// "Rechteck setzen" and "Rechteck löschen" through their prompts: the two
+// corners typed, then the click that confirms. The left button changes the
+// rectangle's pixels (columns 4 to 11, rows 10 to 13 from the top); the
+// right button or Esc discards the rectangle and changes nothing.
+TEST_F(RasterEdits, RectangleCommandsChangeOnlyWhenTheLeftButtonConfirms) {
+  const TShippedMessages messages;
+  constexpr int32_t kW = 32, kH = 16;
+  const struct {
+    const char* name;
+    uint8_t mode;
+    const char* confirm;
+    bool changes;
+  } cases[] = {{"set, left", 1, "press 100 100 left\nwait 20\nrelease 100 100 left\n", true},
+               {"set, right", 1, "press 100 100 right\nwait 20\nrelease 100 100 right\n", false},
+               {"clear, left", 2, "press 100 100 left\nwait 20\nrelease 100 100 left\n", true},
+               {"clear, Esc", 2, "key Esc\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> start(kW / 8 * kH, c.mode == 1 ? 0x00 : 0xFF);
+    PutRaster(start, kW, kH);
+    ShowScanRaster();
+    const double p = GetScanPixelSize();
+    auto corner = [p](int32_t column, int32_t fromBottom) {
+      return "wait 1\ntext " + std::to_string(column * p) + " " + std::to_string(fromBottom * p) +
+             "\nwait 50\nkey Enter\n";
+    };
+    const std::string script = corner(4, 2) + corner(12, 6) + "wait 20\n" + c.confirm;
+    WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    plat::ResetScript();
+    CloseRequested = false;
+    FillScanRectangle(c.mode);
+    EXPECT_FALSE(CloseRequested) << "the command ran to the end of the script";
+    std::vector<uint8_t> expected = start;
+    if (c.changes)
+      for (int32_t r = 10; r < 14; ++r)
+        for (int32_t col = 4; col < 12; ++col) expected[size_t(r * (kW / 8) + col / 8)] ^= uint8_t(0x80 >> (col % 8));
+    EXPECT_EQ(ReadWork(kScanRasterFile), expected);
+    ErrorCode = 0;
+  }
+}
+
+// "Bild exportieren" over an existing file onto a disk that fills while the
+// PCX is written: after the question whether to replace the file, one box
+// names it and the cause, and the loop's pass shows no second box naming
+// the save's work file. The file there before stays.
+TEST_F(RasterEdits, AnExportThatCannotBeSavedIsToldOnce) {
+  const TShippedMessages messages;
+  PutRaster(std::vector<uint8_t>(8 * 8, 0x5A), 64, 8);
+  WriteWork("OUT.PCX", {1, 2, 3});
+  WriteWork("transcript.txt", {});
+  const std::string script = "wait 1\ntext OUT.PCX\nwait 50\nkey Enter\nwait 50\nkey Enter\nwait 50\nkey Enter\n";
+  WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  plat::ResetScript();
+  CloseRequested = false;
+  plat::gDiskBytesLeft = 100;  // less than the picture's 128-byte head
+  RunRasterCommand(8203);
+  ReportGlobalError();  // as the loop's pass does
+  plat::gDiskBytesLeft = -1;
+  ErrorCode = 0;
+  const std::vector<uint8_t> bytes = ReadWork("transcript.txt");
+  const std::string transcript(bytes.begin(), bytes.end());
+  // The question whether to replace OUT.PCX, then the failure.
+  size_t boxes = 0;
+  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
+  EXPECT_EQ(boxes, 2u) << transcript;
+  EXPECT_NE(transcript.find("OUT.PCX\\nDie alte Datei"), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find(".$$$"), std::string::npos) << "the work file of the save\n" << transcript;
+  EXPECT_EQ(ReadWork("OUT.PCX"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace raster_edits_test

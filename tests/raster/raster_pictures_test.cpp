@@ -14,6 +14,7 @@
 #include "raster/raster_test_support.h"
 #include "support/contour_checker.h"
 #include "support/host_files.h"
+#include "ui/file_dialogs.h"
 
 namespace raster_pictures_test {
 
@@ -266,6 +267,23 @@ TEST_F(RasterPictures, TheImportGoesByExtension) {
   EXPECT_EQ(width, 1008);
   EXPECT_EQ(height, kHeight);
   EXPECT_EQ(ReadWork(kScanRasterFile), SourceRaster());
+}
+
+// The help of "Bild laden" names the picture kinds its file dialog offers
+// and the readers take (1-bit PCX, TIF and BMP), and none that they refuse:
+// a user who follows it to a JPEG or GIF meets a refusal.
+TEST(RasterPictureHelp, TheImportTopicNamesTheKindsTheImportTakes) {
+  const std::string help = torvtest::ReadHostFile(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
+  const size_t head = help.find("#8201");
+  ASSERT_NE(head, std::string::npos);
+  const size_t end = help.find("\r\n#", head + 1);
+  const std::string topic = help.substr(head, end == std::string::npos ? std::string::npos : end - head);
+  const TFileFilter offered = BuildFileFilter(8, "");  // the kind AskRasterPictureFile opens
+  ASSERT_EQ(offered.accepted, ".PCX.TIF.BMP");
+  for (const char* kind : {"PCX", "TIF", "BMP"}) EXPECT_NE(topic.find(kind), std::string::npos) << kind << "\n" << topic;
+  for (const char* refused : {"GIF", "JPEG", "JPG", "PNG", "und andere"})
+    EXPECT_EQ(topic.find(refused), std::string::npos) << refused << "\n" << topic;
+  EXPECT_NE(topic.find("1 Bit"), std::string::npos) << "the readers take black-and-white pictures only\n" << topic;
 }
 
 }  // namespace raster_pictures_test
