@@ -357,9 +357,11 @@ bool RunHpglJob(THpglJobState& st, const std::string& inputName) {
   } else {
     FlushHpglBuffer(st);
     st.outOpen = false;
-    // A broken-off job keeps what was sent up to the Esc (no end sequence);
-    // a failed save leaves the old file and is told once.
-    if (!FinishWholeFileSave(st.outSave, !st.writeFailed)) ShowWholeFileSaveFailure(st.outSave);
+    // A job the operator stopped is not written: the file there before stays,
+    // as no cut-off job without its end sequence may be plotted later; a
+    // failed save leaves the old file and is told once.
+    if (st.aborted && !st.writeFailed) AbandonWholeFileSave(st.outSave, kSaveStepWrite, 0);
+    else if (!FinishWholeFileSave(st.outSave, !st.writeFailed)) ShowWholeFileSaveFailure(st.outSave);
     if (st.outSave.failedStep != kSaveStepNone) ErrorCode = 0;  // told, or stopped by the user
     if (st.channel == kHpglPrinter) {
       // A broken-off or cut job is not printed.

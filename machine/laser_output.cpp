@@ -695,6 +695,10 @@ bool RunLaserJob(TLaserJobState& st, const std::string& inputName, const TLaserP
       ok = false;
       aborted = false;  // told once
       ErrorCode = 0;
+    } else if (aborted) {
+      // A job the operator stopped is not written: the file there before
+      // stays, as a cut-off job would leave the beam's outputs on.
+      AbandonWholeFileSave(o.outSave, kSaveStepWrite, 0);
     } else if (!FinishWholeFileSave(o.outSave, true)) {
       ShowWholeFileSaveFailure(o.outSave);
       ok = false;

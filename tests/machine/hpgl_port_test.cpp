@@ -5,6 +5,7 @@
 // message without hanging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -127,23 +128,23 @@ TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
-    TPlotterSettings file = PortSettings(c.v);
-    file.OutputTarget = 'J';
-    gRecords = 0;
-    gEscAt = c.escAt;
-    const std::string brokenOff = Run(c.v, file, FixtureJob());
-    const std::string whole = ReadAll(kGoldenDir / ("variant_" + std::to_string(c.v) + ".txt"));
-    ASSERT_LT(brokenOff.size() + 40, whole.size()) << "Esc must come in the middle of the job";
-
+    const std::vector<std::string> whole = Lines(ReadAll(kGoldenDir / ("variant_" + std::to_string(c.v) + ".txt")));
     const std::string before = Received();
     gRecords = 0;
+    gEscAt = c.escAt;
     gReadBy = &sim_;
     gReadBefore = before.size();
     RunToPort(c.v, PortSettings(c.v));
     gReadBy = nullptr;
     const std::string sent = Received().substr(before.size());
-    ASSERT_EQ(sent.substr(0, brokenOff.size()), brokenOff);
-    const std::vector<std::string> lines = Lines(brokenOff);
+    // What went out before the Esc is the start of the whole job; the end
+    // sequence follows it.
+    const std::vector<std::string> sentLines = Lines(sent);
+    const size_t endLines = 2 + c.speed.size() + c.rest.size();  // ";", the speeds, the lift, the rest
+    ASSERT_GT(sentLines.size(), endLines + 2) << sent;
+    const std::vector<std::string> lines(sentLines.begin(), sentLines.end() - long(endLines));
+    ASSERT_LT(lines.size() + 4, whole.size()) << "Esc must come in the middle of the job";
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), whole.begin())) << sent;
     int x = 0, y = 0;
     ASSERT_EQ(std::sscanf(lines.back().c_str(), c.v == 8 ? "Z %d,%d" : "P%*c%d %d", &x, &y), 2) << lines.back();
     char lift[64];
@@ -152,7 +153,7 @@ TEST_F(HpglPortTest, EscOnThePortStillDeliversTheEndSequence) {
     end.insert(end.end(), c.speed.begin(), c.speed.end());
     end.push_back(lift);
     end.insert(end.end(), c.rest.begin(), c.rest.end());
-    EXPECT_EQ(Lines(sent.substr(brokenOff.size())), end) << sent;
+    EXPECT_EQ(std::vector<std::string>(sentLines.end() - long(endLines), sentLines.end()), end) << sent;
     EXPECT_EQ(SerialStatus, 0);
     EXPECT_FALSE(SerialPortOpen);
   }

@@ -401,12 +401,15 @@ TEST_F(HpglWriterTest, AQueueThatRefusesTheJobIsAPrinterError) {
   EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn")) << "the file is deleted in any case";
 }
 
-// Esc in a file run: the file keeps what was written, without end sequence.
-TEST_F(HpglWriterTest, EscInAFileRunWritesNoEndSequence) {
+// Esc in a file run writes nothing of the stopped job: the file there
+// before stays as it was, and no work file is left.
+TEST_F(HpglWriterTest, EscInAFileRunKeepsTheFileThereBefore) {
+  const std::string before = Run(-1, DefaultSettings(), FixtureJob());
+  ASSERT_FALSE(before.empty());
   PlotterEscapeHook = [] { return true; };
-  const std::vector<std::string> lines = Lines(Run(-1, DefaultSettings(), FixtureJob()));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_NE(lines.back(), "SP0;");
+  std::vector<TVectorRecord> other = FixtureJob();
+  other.insert(other.end() - 1, Rec(10, 77, 77, 0));
+  EXPECT_EQ(Run(-1, DefaultSettings(), other), before);
   EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
 }
 

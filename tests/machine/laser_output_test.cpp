@@ -466,6 +466,23 @@ TEST_F(LaserOutputTest, AShortWriteStopsTheRunWithMessage8) {
   EXPECT_NE(Transcript().find("msgbox|Error|Schreibfehler: Daten unvollst"), std::string::npos) << Transcript();
 }
 
+// Esc in a file run writes nothing of the stopped job: the file there
+// before stays as it was (a cut-off job would end with the beam's outputs
+// on), no work file is left, and the run is reported as stopped.
+TEST_F(LaserOutputTest, EscInAFileRunKeepsTheFileThereBefore) {
+  const std::string before = RunLaser(1, Settings(0, 0), FixtureJob());
+  ASSERT_FALSE(before.empty());
+  std::vector<TVectorRecord> job = FixtureJob();
+  for (int i = 0; i < 12000; ++i) job.push_back(Rec(10, float(i % 500), float(i / 50), 0));
+  WriteJob(screen_.Dir() / "JOB.TMP", job);
+  PlotterEscapeHook = [] { return true; };
+  WriteLaserJob("JOB.TMP", "OUT.TXT", 1);
+  EXPECT_EQ(ErrorCode, 1);
+  ErrorCode = 0;
+  EXPECT_EQ(ReadAll(screen_.Dir() / "OUT.TXT"), before);
+  EXPECT_FALSE(fs::exists(screen_.Dir() / "OUT.TXT.$$$"));
+}
+
 // The Roland printer output is the Roland 3D stream with ',' separators,
 // handed raw to the queue named in the settings and then deleted;
 // cancelling the menu writes and prints nothing.
