@@ -10,11 +10,13 @@
 // once, the outer one rounded) and nothing on the right; round ends add the
 // left half of a disc behind the start and beyond the end, square ones
 // nothing beyond the ends. The operation computed anew from its line (its
-// copy gone, the relief laid out again) gives the relief byte for byte.
+// copy gone, the relief laid out again) gives the relief byte for byte. A
+// second operation's lower limit is picked from the relief with the mouse.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,51 @@ TEST_P(OneSidedReliefRun, ProfileOnTheLeftOnlyWithTheEndsAsSetAndTheSameWhenComp
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(fs::exists(home_.Path() / "RO000001.TMR")) << "the copy made again";
   EXPECT_TRUE(Read("RELAR0.TMR") == relief) << "the relief computed anew byte for byte";
+}
+
+// The lower limit fetched from the relief: after the first operation, a
+// second one on a rectangle takes its lower limit ("Grenze unten", row 4)
+// by the middle button and a left click on the relief about 2 mm beside the
+// line, where the first one stands about 3 mm high: the operation stores
+// the height of the cell clicked (cell value times the Z unit, no origin),
+// which the relief file gives.
+TEST_F(ReliefSessionTest, TheLowerLimitIsPickedFromTheRelief) {
+  constexpr int kLowerLimitRow = 4;
+  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  s += SideItem(kPolyline);
+  for (const auto& p : kCorners) s += Click(ScreenX(p[0]), ScreenY(p[1]));
+  s += Click(ScreenX(90), ScreenY(45), "right");
+  s += Click(920, 76 + 17 * 21) + Typed("75 35") + Typed("95 45") + Key("Esc");  // "Zeichnen" line 21: a rectangle
+  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += SideItem(kAlongPath) + Click(ScreenX(40), ScreenY(20)) + kEditorFall + Row(kSideRow) + Row(kOkRow);
+  s += Shot(home_, "0-first.png") + SideItem(kAlongPath) + Click(ScreenX(75), ScreenY(40)) + kEditorFall;
+  s += Row(kLowerLimitRow);
+  s += Shot(home_, "1-spin.png") + Click(ScreenX(50), ScreenY(30), "middle");
+  s += "move " + std::to_string(ScreenX(40)) + " " + std::to_string(ScreenY(22)) + "\n" + Pause(100);
+  s += Shot(home_, "2-readout.png") + Click(ScreenX(40), ScreenY(22)) + Shot(home_, "3-picked.png") + Row(kOkRow);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  KeepTrialShots(home_, "pick-", {"RELAR0.TMR"});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string store = Read("EIGENSCH.TMP");
+  const size_t at = store.find("#000002\r\nSTRECK ");
+  ASSERT_NE(at, std::string::npos) << store;
+  // STRECK "name" ends mode limit side
+  std::istringstream line(store.substr(at + 17, store.find("\r\n", at + 17) - at - 17));
+  std::string name;
+  int ends = 0, mode = 0, side = -1;
+  double limit = -1;
+  line >> name >> ends >> mode >> limit >> side;
+  ASSERT_FALSE(line.fail()) << store;
+  EXPECT_TRUE(limit > 2 && limit < 4.5) << "about 2 mm beside the first operation's line: about 3 mm high";
+  // A cell under the click (the screen's grain places it within a cell of
+  // (40, 22)): the relief's own value times its Z unit.
+  const TRelief relief = ReliefOf(Read("RELAR0.TMR"));
+  ASSERT_GT(relief.rows, 0);
+  bool found = false;
+  for (const double y : {21.0, 22.0, 23.0}) found = found || std::fabs(limit - relief.At(40, y) * relief.zUnit) < 0.0015;
+  EXPECT_TRUE(found) << limit;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, OneSidedReliefRun,
