@@ -104,10 +104,8 @@ void RestoreReliefSnapshot() { RenameFileReplacing("RELAR00.BAK", CurrentReliefN
 void SaveReliefAsBackground() { CopyFileInBlocksWithProgress(GetCurrentReliefFileName(), "Hintergr.TMH"); }
 
 void BackupAndWriteReliefHeader(const TReliefHeader& h) {
-  if (CopyFileInBlocksWithProgress(GetCurrentReliefFileName(), GetCurrentReliefBackupName())) {
-    ShowMessageNumber(8);
-    return;
-  }
+  // A failed copy has told its failure (message 8, or the checked layer).
+  if (CopyFileInBlocksWithProgress(GetCurrentReliefFileName(), GetCurrentReliefBackupName())) return;
   int slot = 0;
   OpenDataFileSlot(GetCurrentReliefFileName(), 11, slot, 2);
   if (slot == 0) return;
@@ -149,6 +147,9 @@ bool CopyFileInBlocksWithProgress(const std::string& source, const std::string& 
   if (failed) ShowMessageNumber(8);
   CloseFileChecked(out);
   CloseFileChecked(in);
+  // A torn copy is no copy: an undo copy cut short would be put back over
+  // the whole relief.
+  if (failed) DeleteFileIfExists(target);
   ClearProgressBox();
   ErrorCode = std::max(ErrorCode, before);
   return failed;

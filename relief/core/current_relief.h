@@ -40,10 +40,11 @@ void SaveReliefSnapshot();
 void RestoreReliefSnapshot();
 void SaveReliefAsBackground();
 // Copies the current relief to its backup, then writes the header over the
-// current relief; a failed copy shows message 8 and writes nothing.
+// current relief; a failed copy (told by the copy) writes nothing.
 void BackupAndWriteReliefHeader(const TReliefHeader& h);
 // Copies in blocks of 100000 bytes with a progress bar; true on failure
-// (a short write, message 8; open and read failures by the checked layer).
+// (a short write, message 8; open and read failures by the checked layer),
+// and then no target is left.
 bool CopyFileInBlocksWithProgress(const std::string& source, const std::string& target);
 // Erases every "*.TMR" of the current folder whose name contains "RO".
 void DeleteRoFilesQuiet();

@@ -48,10 +48,9 @@ struct TSpikeFilter {
 // --- ball ---------------------------------------------------------------------------------------------
 
 struct TBallFilter {
-  float r2;     // the radius to the fourth power
-  float s;      // step X
-  float u;      // Z unit
-  void Step(int16_t p, int16_t& cell, int16_t q) const {
+  float r2;                 // the radius to the fourth power
+  const TReliefHeader* h;   // the source's header as the stream repaired it (step X, Z unit)
+  static void Step(float r2, float s, float u, int16_t p, int16_t& cell, int16_t q) {
     const int16_t v = cell;
     if (p < -32766 || v < -32766 || q < -32766) return;
     const float hp = u * float(p);
@@ -81,9 +80,10 @@ struct TBallFilter {
   void operator()(const TRow& a, TRow& m, const TRow& b) const {
     const size_t n = m.size();
     if (n < 3) return;
-    for (size_t i = 1; i + 1 < n; ++i) Step(a[i], m[i], b[i]);
-    for (size_t i = 1; i + 1 < n; ++i) Step(m[i - 1], m[i], m[i + 1]);
-    for (size_t i = n - 2; i >= 1; --i) Step(m[i + 1], m[i], m[i - 1]);
+    const float s = h->stepX, u = h->zUnit;
+    for (size_t i = 1; i + 1 < n; ++i) Step(r2, s, u, a[i], m[i], b[i]);
+    for (size_t i = 1; i + 1 < n; ++i) Step(r2, s, u, m[i - 1], m[i], m[i + 1]);
+    for (size_t i = n - 2; i >= 1; --i) Step(r2, s, u, m[i + 1], m[i], m[i - 1]);
   }
 };
 
@@ -299,11 +299,11 @@ void FilterReliefSpikes16(const std::string& source, const std::string& destinat
 }
 
 void FilterReliefBall16(const std::string& source, const std::string& destination, float radius) {
+  // The stream repairs (and tells) the header once; the filter reads its
+  // steps from there.
   TReliefHeader h{};
-  if (!ReadSourceHeader(source, h)) return;
-  CheckReliefHeaderAndWarn(h);
-  const TBallFilter filter{(radius * radius) * (radius * radius), h.stepX, h.zUnit};
-  StreamRows(source, destination, kBallFilterMinimumRows, filter);
+  const TBallFilter filter{(radius * radius) * (radius * radius), &h};
+  StreamRows(source, destination, kBallFilterMinimumRows, filter, &h);
 }
 
 void FilterReliefGridMedian16(TReliefGrid& g, int32_t& changed, bool progress) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/main_window.h"
+#include "platform/files.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
 #include "relief_test_support.h"
@@ -134,6 +135,25 @@ TEST_F(CurrentReliefTest, HeaderOnlyChangeKeepsTheBackup) {
   std::string expected = current;
   memcpy(expected.data(), &h, 128);
   EXPECT_EQ(Get("RELAR0.TMR"), expected);
+}
+
+// A header change whose undo copy a full disk cuts short: the relief keeps
+// its old header, the failed copy is told once, and no torn copy is left
+// for an undo.
+TEST_F(CurrentReliefTest, HeaderChangeWithoutRoomForTheBackupChangesNothing) {
+  const std::string current = Relief(40, 50, 20);
+  Put("RELAR0.TMR", current);
+  const TReliefHeader h = Header16(40, 50, 0.05f, 20, 35, 1, 2, 3);
+  Answer("key Enter\nkey Enter\nkey Enter\n");
+  plat::gDiskBytesLeft = 1000;
+  BackupAndWriteReliefHeader(h);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(Get("RELAR0.TMR"), current);
+  EXPECT_EQ(MessageBoxes(), 1) << Transcript();
+  // No torn undo copy is left for an undo to put over the relief.
+  EXPECT_FALSE(Exists("RELAR0.BAK"));
+  UndoReliefFromBackup();
+  EXPECT_EQ(Get("RELAR0.TMR"), current);
 }
 
 TEST_F(CurrentReliefTest, NewReliefIsFilledWithItsLowestCell) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,34 @@ TEST_F(RowFiltersTest, ReliefsOfNoCellsComeBack) {
   FilterReliefBall16("RELAR0.BAK", "RELAR0.TMR", 1.0f);
   EXPECT_EQ(Get("RELAR0.TMR"), empty);
   EXPECT_EQ(changed, 0);
+}
+
+// A header whose highest cell lies below its lowest is repaired and said
+// once per filter run, and the filter still runs.
+TEST_F(RowFiltersTest, ARepairedHeaderIsToldOnce) {
+  std::vector<int16_t> cells(25, 100);
+  cells[12] = 2000;
+  Put("S.TMR", Bytes(Header16(5, 5, 0.01f, 900, 100), cells));
+  const struct {
+    const char* what;
+    void (*filter)();
+  } cases[] = {
+      {"spike", [] {
+         int32_t changed = 0;
+         FilterReliefSpikes16("S.TMR", "D.TMR", changed, 1.0f);
+       }},
+      {"ball", [] { FilterReliefBall16("S.TMR", "D.TMR", 2.0f); }},
+  };
+  for (const auto& c : cases) {
+    std::remove((dir_ / "transcript.txt").c_str());
+    std::remove((dir_ / "D.TMR").c_str());
+    Answer("key Enter\nkey Enter\n");
+    c.filter();
+    EXPECT_EQ(MessageBoxes(), 1) << c.what << Transcript();
+    const std::vector<int16_t> out = Cells("D.TMR");
+    ASSERT_EQ(out.size(), cells.size()) << c.what;
+    EXPECT_LT(out[12], 2000) << c.what;
+  }
 }
 
 TEST_F(RowFiltersTest, MedianMatchesScipy) {

@@ -4,8 +4,10 @@
 // points come from trigonometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -551,6 +553,41 @@ TEST_F(MachiningFolderTest, RectanglesPerGroupGiveOneRingSetPerContour) {
   for (size_t i = 1; i < r.size(); ++i) switches += (r[i].x < 15) != (r[i - 1].x < 15);
   EXPECT_EQ(switches, 1);
   for (const TVectorRecord& p : r) EXPECT_TRUE((+p.x >= 0 && +p.x <= 10) || (+p.x >= 20 && +p.x <= 30)) << +p.x;
+}
+
+// A 40 x 20 frame with a 6 x 6 island in its middle, cleared by the spiral
+// letters: the pattern reaches out to the frame (the blend starts from the
+// outer contour, not from the island, whichever the file holds first),
+// keeps out of the island and never leaves the frame.
+TEST_F(MachiningFolderTest, SpiralsPerGroupFillTheFrameAroundAnIsland) {
+  for (const bool islandFirst : {false, true}) {
+    for (const char letter : {'U', 'u', 'q'}) {
+      SCOPED_TRACE(std::string(1, letter) + (islandFirst ? " island first" : " frame first"));
+      const std::vector<TVectorRecord> frame = Contour({{0, 0}, {40, 0}, {40, 20}, {0, 20}});
+      const std::vector<TVectorRecord> island = Contour({{17, 7}, {23, 7}, {23, 13}, {17, 13}});
+      std::vector<TVectorRecord> both = islandFirst ? island : frame;
+      const std::vector<TVectorRecord>& second = islandFirst ? frame : island;
+      both.insert(both.end(), second.begin(), second.end());
+      WriteVectorRecords("CONT.TMP", both.data(), both.size(), false);
+      ClearContourBlocks("CONT.TMP", letter, 'I', kClearingPatternName, 1.5f, 0, 1.0f);
+      ASSERT_EQ(QuietFileError, 0);
+      const std::vector<TVectorRecord> r = ReadAllVectorRecords(kClearingPatternName);
+      ASSERT_GT(r.size(), 20u);
+      double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+      for (const TVectorRecord& p : r) {
+        EXPECT_TRUE(p.x >= -1e-3 && p.x <= 40.001 && p.y >= -1e-3 && p.y <= 20.001) << p.x << " " << p.y;
+        EXPECT_FALSE(p.x > 17.001 && p.x < 22.999 && p.y > 7.001 && p.y < 12.999) << p.x << " " << p.y;
+        left = std::min(left, double(p.x));
+        right = std::max(right, double(p.x));
+        bottom = std::min(bottom, double(p.y));
+        top = std::max(top, double(p.y));
+      }
+      EXPECT_LT(left, 1.0);
+      EXPECT_GT(right, 39.0);
+      EXPECT_LT(bottom, 1.0);
+      EXPECT_GT(top, 19.0);
+    }
+  }
 }
 
 TEST_F(MachiningFolderTest, GroupClearingRefusesTooFewContourRecords) {
