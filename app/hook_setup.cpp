@@ -108,6 +108,7 @@ void InstallFrameHooks() {
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
   LoadBackgroundPictureHook = LoadBackgroundPicture;
+  EditBackgroundSettingsHook = EditBackgroundSettings;
   ReadBackgroundExtentHook = [](double& x1, double& y1, double& x2, double& y2) {
     if (!FileExistsPlain(kBackgroundPictureName)) return false;
     TReliefHeader header{};

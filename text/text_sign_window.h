@@ -27,8 +27,12 @@ extern bool (*LoadBackgroundPictureHook)();
 // The extent of the loaded background picture (x1, y1, x2, y2); false when
 // there is none. Set by app/ at start; null: none.
 extern bool (*ReadBackgroundExtentHook)(double& x1, double& y1, double& x2, double& y2);
+// The background's display form (ramp value into BackgroundDisplayWord): 1
+// confirmed, 0 on Esc. Set by app/ at start; null: no form.
+extern int (*EditBackgroundSettingsHook)();
 // Loads the background picture for the window (false: none loaded, nothing
-// drawn), offers its extent as the layout area.
+// drawn), shows it with its display form (a confirmed ramp value is stored
+// in block 3), offers its extent as the layout area.
 bool LoadBackgroundForTextWindow();
 // The picture's extent (more than 1 mm each way) as the layout area, when
 // the user agrees.
