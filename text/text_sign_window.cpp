@@ -1,7 +1,6 @@
 #include "text/text_sign_window.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "cad/layout_limits_dialog.h"
 #include "cad/snapping.h"
@@ -25,24 +24,13 @@
 uint8_t TextSignStage = 0;
 bool (*LoadBackgroundPictureHook)() = nullptr;
 bool (*ReadBackgroundExtentHook)(double& x1, double& y1, double& x2, double& y2) = nullptr;
-int (*EditBackgroundSettingsHook)() = nullptr;
 
 namespace {
 
 constexpr int16_t kNavigationBlock = 58;
 constexpr int kNavigationFlagByte = 6;
 constexpr uint8_t kStateCurrentStep = 113, kStateOtherStep = 115, kStateHelpAndEnd = 114;
-constexpr int16_t kScreenBlock = 3;
-constexpr int kRampWordByte = 11;
 uint8_t SavedNavigationFlag = 0;
-
-// The ramp value as the 16-bit value at byte 11 of block 3.
-void StoreBackgroundRampWord() {
-  uint8_t block[kRampWordByte + 2] = {};
-  GetParamBlock(kScreenBlock, block, sizeof block);
-  std::memcpy(block + kRampWordByte, &BackgroundDisplayWord, 2);
-  PutParamBlock(kScreenBlock, block, sizeof block);
-}
 
 }  // namespace
 
@@ -108,7 +96,6 @@ void TakeBackgroundAsLayoutArea() {
 bool LoadBackgroundForTextWindow() {
   if (LoadBackgroundPictureHook == nullptr || !LoadBackgroundPictureHook()) return false;
   DisplayFlags = uint8_t((DisplayFlags & ~6) | 8);
-  if (EditBackgroundSettingsHook != nullptr && EditBackgroundSettingsHook() == 1) StoreBackgroundRampWord();
   TakeBackgroundAsLayoutArea();
   RedrawWithExtent(LayoutArea, 2);
   return true;
