@@ -107,7 +107,7 @@ void InstallFrameHooks() {
   WritePlotterSettingsDefaultsHook = WritePlotterSettingsDefaults;
   WriteNcSettingsDefaultsHook = WriteNcSettingsDefaults;
   WriteProjectionDefaultsHook = WriteProjectionParamsDefaults;
-  LoadBackgroundPictureHook = LoadBackgroundPicture;
+  LoadBackgroundPictureHook = LoadBackgroundWithItsForm;
   ReadBackgroundExtentHook = [](double& x1, double& y1, double& x2, double& y2) {
     if (!FileExistsPlain(kBackgroundPictureName)) return false;
     TReliefHeader header{};

@@ -229,6 +229,11 @@ bool LdpProjectFolderExists(const std::string& path) {
   return folder.empty() || plat::FolderExists(folder);
 }
 
+std::string LdpConfiguredFileCaption(const std::string& configured) {
+  if (LdpProjectFolderExists(configured)) return configured.substr(0, 49);
+  return "LDP " + GetMessageText(kMsgLdpChooseFile, -39);
+}
+
 void ExportLdpWithDialog(const std::string& source) {
   std::string name;
   RunFileDialog(ReadParamNameBlock(kLdpExportFolderBlock), ".LDP", 0, name, 1);
@@ -259,9 +264,9 @@ void ExportLdpToConfigured(const std::string& source, std::string& configured) {
     if (!LdpProjectFolderExists(configured)) return;
   }
   if (FileExistsPlain(configured)) {
-    const std::string question = GetMessageText(kMsgLdpOverwrite1, -39) + "\r\n" +
-                                 GetMessageText(kMsgLdpOverwrite2, -39) + "\r\n" +
-                                 GetMessageText(kMsgLdpOverwrite3, -39);
+    const std::string question = GetMessageText(kMsgLdpExists, -39) + "\r\n" +
+                                 GetMessageText(kMsgLdpReplace, -39) + "\r\n" +
+                                 GetMessageText(kMsgLdpNoWrites, -39);
     if (AskYesNo(question) != 1) return;
   }
   WriteLdpFile(source, configured);
@@ -294,7 +299,7 @@ void RunLdpExportMenu(const std::string& source) {
     list.captions[1] = GetMessageText(kMsgLdpToConfigured, -39);
     list.names[1] = "FilterLANG";
     list.states[1] = folder ? 17 : 19;
-    list.captions[2] = folder ? configured.substr(0, 49) : "LDP " + GetMessageText(kMsgLdpNoFolder, -39);
+    list.captions[2] = LdpConfiguredFileCaption(configured);
     list.names[2] = "FilterLANG";
     list.states[2] = 33;
     list.result = 1;

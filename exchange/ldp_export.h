@@ -30,11 +30,13 @@ constexpr int16_t kMsgLdpTooManyTools = 1290;
 constexpr int16_t kMsgLdpTitle = 2381;
 constexpr int16_t kMsgLdpWithDialog = 2383;
 constexpr int16_t kMsgLdpToConfigured = 2384;
-constexpr int16_t kMsgLdpNoFolder = 1706;
+constexpr int16_t kMsgLdpChooseFile = 4966;
 constexpr int16_t kMsgLdpChooseFirst = 2387;
-constexpr int16_t kMsgLdpOverwrite1 = 120;
-constexpr int16_t kMsgLdpOverwrite2 = 121;
-constexpr int16_t kMsgLdpOverwrite3 = 122;
+// The question before the configured file is replaced: 4964, 121
+// ("Soll sie überschrieben werden?") and 4965, one a line.
+constexpr int16_t kMsgLdpExists = 4964;
+constexpr int16_t kMsgLdpReplace = 121;
+constexpr int16_t kMsgLdpNoWrites = 4965;
 
 #pragma pack(push, 1)
 struct TLdpHeader {
@@ -94,6 +96,9 @@ void ExportLdpWithDialog(const std::string& source);
 void ExportLdpToConfiguredFile(const std::string& source);
 // false for an empty path, else whether its folder exists.
 bool LdpProjectFolderExists(const std::string& path);
+// The menu's line of the configured file: its path (49 characters), or
+// "LDP " and message 4966 when its folder does not exist.
+std::string LdpConfiguredFileCaption(const std::string& configured);
 // The writer. Nothing for an empty or missing source or an empty target;
 // more than 100 tool blocks or closing records: message 1290, nothing
 // written. True when the target was written.

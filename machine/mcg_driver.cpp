@@ -249,9 +249,14 @@ void RedrawMcgPanel() {
   if (McgState == nullptr) return;
   TMcgDriverState& s = *McgState;
   if (s.panel.saved == 0 || s.shownBits == int32_t(s.stateBits)) return;
+  // An indicator (25 pixels in 16-pixel rows) reaches into the row below:
+  // from the first changed row on every row is drawn again, so that each
+  // shows as after a whole redraw.
+  bool changed = false;
   for (int row = 0; row <= kMcgFlagRows; ++row) {
     const uint16_t mask = row < kMcgFlagRows ? kMcgPanelRows[row].bit : kMcgChannelMask;
-    if (s.shownBits < 0 || ((uint32_t(s.shownBits) ^ s.stateBits) & mask) != 0) DrawMcgPanelRow(s, row);
+    changed = changed || s.shownBits < 0 || ((uint32_t(s.shownBits) ^ s.stateBits) & mask) != 0;
+    if (changed) DrawMcgPanelRow(s, row);
   }
   s.shownBits = s.stateBits;
 }

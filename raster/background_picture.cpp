@@ -182,6 +182,17 @@ void StoreBackgroundSwitches() {
 
 }  // namespace
 
+bool LoadBackgroundWithItsForm() {
+  if (!LoadBackgroundPicture()) return false;
+  if (EditBackgroundSettings() == 1) {
+    uint8_t block[kBgRampBytes + 2] = {};
+    GetParamBlock(kBgScreenBlock, block, sizeof block);
+    std::memcpy(block + kBgRampBytes, &BackgroundDisplayWord, 2);
+    PutParamBlock(kBgScreenBlock, block, sizeof block);
+  }
+  return true;
+}
+
 bool LoadAndShowBackground() {
   if (!LoadBackgroundPicture()) return false;
   DisplayFlags = uint8_t((DisplayFlags & ~kBgSwitchBits) | kShowBackground);

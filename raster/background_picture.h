@@ -36,6 +36,9 @@ bool LoadBackgroundPictureFile(const std::string& fileName);
 bool LoadBackgroundPicture();
 // The ramp form: 1 confirmed, 0 on Esc.
 int EditBackgroundSettings();
+// The picture loaded for the text and sign window, then its display form;
+// a confirmed ramp value is kept in block 3. False when none was loaded.
+bool LoadBackgroundWithItsForm();
 // Loads and, on success, shows the background picture (the others off).
 bool LoadAndShowBackground();
 // The background menu; the switches and the ramp are stored in block 3 when

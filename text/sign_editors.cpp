@@ -661,6 +661,18 @@ std::string SignSheetValue(double v) {
   return s;
 }
 
+}  // namespace
+
+int16_t SignSheetSpinCaption(int entry) {
+  // The margins are asked with their own row texts: 3329 and 3331 word the
+  // direction of plate rows ("nach oben", "nach unten"), which would name the
+  // bottom margin "up".
+  static const int16_t kCaptions[8] = {3334, 3335, 3859, 3860, 3861, 3862, 577, 578};
+  return entry >= 2 && entry <= 9 ? kCaptions[entry - 2] : int16_t(0);
+}
+
+namespace {
+
 std::string SignSheetCaption(int16_t message, const std::string& value) {
   return GetMessageText(message, -29) + " " + value;
 }
@@ -774,14 +786,13 @@ bool RunSignSheetDialog() {
     if (choice <= 0 || CloseRequested) return false;
     preset = choice;
     uint8_t exitCode = 0;
-    const int16_t spinCaptions[8] = {3334, 3335, 3328, 3329, 3330, 3331, 577, 578};
     if (choice == 1) {
       const int16_t other = matrix ? kSignKindColumns : kSignKindMatrix;
       if (other == kSignKindColumns ? bool(s.columnTable) : bool(s.matrixTable)) s.lastLayoutKind = other;
     } else if (choice >= 2 && choice <= 9) {
       const bool size = choice <= 3;
       float value = GetSheetSpin(p, choice - 2);
-      AskSpinValue(GetMessageText(spinCaptions[choice - 2], -39), choice, value, size ? kSignBoardMin : 0.0f,
+      AskSpinValue(GetMessageText(SignSheetSpinCaption(choice), -39), choice, value, size ? kSignBoardMin : 0.0f,
                    size ? kSignBoardMax : kSignMarginMax, size ? 1.0f : 0.2f, exitCode);
       SetSheetSpin(p, choice - 2, value);
     } else if (choice == 10) {

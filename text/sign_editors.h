@@ -39,6 +39,9 @@ bool TakeSignFontName(TSignSetParams& p, std::string name);
 bool RunSignColumnsEditor(int setNumber, int setCount);
 // True unless cancelled; a cancel keeps the edited table but not the block.
 bool RunSignMatrixEditor();
+// The caption message of the spin value that entry 2..9 of the sheet
+// dialog edits (sheet size, margins, gaps); 0 for other entries.
+int16_t SignSheetSpinCaption(int entry);
 // The sheet dialog; true when the sheet was generated.
 bool RunSignSheetDialog();
 // The sheet and its signs drawn over the view (nothing stored).

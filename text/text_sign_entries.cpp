@@ -54,6 +54,7 @@ constexpr int16_t kPageTitle = 2632;
 constexpr int16_t kNoMarkedContours = 82;
 constexpr int16_t kNothingToEdit = 42;
 constexpr int16_t kRemoveContoursQuestion = 484;
+constexpr int16_t kMsgTextJobFull = 3849;  // "Mehr als 4000 Textzeilen"
 constexpr int kTextFolderBlock = 50;
 constexpr int kImportLines = 4000;
 constexpr int kFrameColour = 13;
@@ -263,17 +264,21 @@ void RunTextIntoFrame() {
     return;
   }
   const int16_t sideMenu = SideMenuNumber;
-  TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore | kUndoTextJob);
-  TExtentsPair extent{};
-  GetVectorFileExtentOwnBuffer(kVectorStoreName, true, extent);
-  SetDrawColorAndMode(plat::kRopCopy, kFrameColour);
-  DrawExtentFrame(extent);
   ReloadTextJobHead();
   LoadCurrentTextLine(std::max<int16_t>(CurrentTextLineNumber, 1));
   const TTextParams current = CurrentTextParams;
   const int16_t n =
       TextIntoFrameLineNumber(CurrentTextLineNumber, current.text[0] == 0, TextJobHead.lineCount);
-  if (n == 0) return;
+  if (n == 0) {
+    // A full job takes no frame line: said, and nothing changed.
+    ShowTitledMessage(GetMessageText(kMsgTextJobFull, -39));
+    return;
+  }
+  TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore | kUndoTextJob);
+  TExtentsPair extent{};
+  GetVectorFileExtentOwnBuffer(kVectorStoreName, true, extent);
+  SetDrawColorAndMode(plat::kRopCopy, kFrameColour);
+  DrawExtentFrame(extent);
   TTextParams line{};
   MakeDefaultTextParams(line);
   std::memcpy(line.fontName, current.fontName, sizeof line.fontName);

@@ -21,14 +21,16 @@ void ApplyTextSignEntry(TTextSignSteps& steps, int entry, bool backgroundLoaded)
 // The state byte of entry 1..9 at the stage.
 uint8_t TextSignEntryState(uint8_t stage, int entry);
 
-// The background picture loader belongs to the relief background; until it
-// is installed this hook is null and nothing is loaded or drawn.
+// The background picture loader with its display form (a confirmed ramp
+// kept in block 3) belongs to the relief background; set by app/ at start,
+// null: nothing is loaded or drawn.
 extern bool (*LoadBackgroundPictureHook)();
 // The extent of the loaded background picture (x1, y1, x2, y2); false when
 // there is none. Set by app/ at start; null: none.
 extern bool (*ReadBackgroundExtentHook)(double& x1, double& y1, double& x2, double& y2);
 // Loads the background picture for the window (false: none loaded, nothing
-// drawn), offers its extent as the layout area.
+// drawn), shows it with its display form (a confirmed ramp value is stored
+// in block 3), offers its extent as the layout area.
 bool LoadBackgroundForTextWindow();
 // The picture's extent (more than 1 mm each way) as the layout area, when
 // the user agrees.

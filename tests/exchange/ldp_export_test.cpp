@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "frame/messages.h"
 #include "frame/param_file.h"
+#include "model/drawing_file.h"
 #include "model/vector_records.h"
+#include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/param_image.h"
 #include "support/record_folder.h"
+#include "tests/ui/ui_screen.h"
 
 namespace ldp_export_test {
 
@@ -176,6 +181,50 @@ TEST_F(LdpExportTest, ThreeDPathsLoseTheirLifts) {
   float length = 0;
   std::memcpy(&length, written.data() + 58 + 13 * 3 + 32 + 94, 4);
   EXPECT_NEAR(length, 5.0 + std::hypot(6.0, 5.0), 1e-4) << "XY distances between the written points";
+}
+
+// The configured project file: one that exists is replaced only on Yes, and
+// the question speaks of the driver's project file (and of what No does).
+TEST(LdpConfiguredFile, AnExistingFileIsReplacedOnlyOnYes) {
+  const TTool tool{1, 0.5f, 0, 0, 0, 1, 1, 1, 1000, 0, 1, 0, "T", ""};
+  std::vector<TVectorRecord> file;
+  AppendBlock(file, tool, {Rec(11, 0, 0, 0), Rec(10, 1, 1, 0)});
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    uitest::TScreen screen(yes ? "key y\n" : "key n\n");
+    torvtest::TZeroedParamImage params;
+    params.Install();
+    torvtest::WriteVectorFile((screen.Dir() / "PATHS.TMP").string(), file);
+    WriteHostFile((screen.Dir() / "PROJ.LDP").string(), "old");
+    WriteParamNameBlock(kLdpConfiguredFileBlock, "PROJ.LDP");
+    ExportLdpToConfiguredFile("PATHS.TMP");
+    const std::string written = screen.ReadFile("PROJ.LDP");
+    if (yes) {
+      EXPECT_EQ(written.substr(0, 22), "\x15LDRIVER-Projekt-Datei");
+    } else {
+      EXPECT_EQ(written, "old");
+    }
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgLdpExists)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgLdpNoWrites)), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("Profilkurve"), std::string::npos) << boxes[0];
+    params.Restore();
+  }
+}
+
+// The menu's third line: the configured path, or the call to choose one.
+TEST(LdpConfiguredFile, TheMenuLineNamesThePathOrAsksForIt) {
+  uitest::TScreen screen;
+  const std::string folder = plat::DosPathOf(screen.Dir().string());
+  const std::string longName = folder + "\\" + std::string(60, 'P') + ".LDP";
+  EXPECT_EQ(LdpConfiguredFileCaption(folder + "\\PROJ.LDP"), (folder + "\\PROJ.LDP").substr(0, 49));
+  EXPECT_EQ(LdpConfiguredFileCaption(longName), longName.substr(0, 49));
+  for (const std::string& missing : {std::string(), folder + "\\NOFOLDER\\PROJ.LDP"}) {
+    const std::string caption = LdpConfiguredFileCaption(missing);
+    EXPECT_EQ(caption, "LDP " + GetMessageText(kMsgLdpChooseFile, -39)) << missing;
+    EXPECT_EQ(caption.find("Scanner"), std::string::npos) << caption;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/main_window.h"
+#include "frame/window_draw.h"
 #include "machine/mcg_driver.h"
 #include "machine/serial_port.h"
 #include "machine_run_support.h"
@@ -256,6 +257,44 @@ TEST_F(McgOnPty, TheControllerIsAskedUntilItIsReady) {
   OpenQuietly();
   EXPECT_TRUE(McgWaitUntilReady());
   EXPECT_EQ(Hex(Next()), Hex(Bytes({108, 108, 108, 108})));
+}
+
+// The panel's channel row: four squares, the selected channel's in another
+// colour. The indicator of the row above ("Warte auf MCG"), 25 pixels high
+// in 16-pixel rows, reaches over them; redrawn alone on every wait for the
+// controller it hid the selected channel.
+TEST_F(McgOnPty, TheChannelRowStaysVisibleAfterAWaitForTheController) {
+  const TLogPalette kept = PaletteBuffer;
+  PaletteBuffer.entries[10] = TPaletteEntry{0, 160, 0, 0};
+  PaletteBuffer.entries[12] = TPaletteEntry{230, 0, 0, 0};
+  OpenQuietly();
+  ASSERT_NE(McgState, nullptr);
+  const int x1 = McgState->panel.left, top = McgState->panel.top;
+  const int y = (top / 16 + 2) * 16 + 16 * 9;  // row 9
+  const auto squares = [&] {
+    std::vector<uint32_t> centres;
+    for (int c = 0; c < 4; ++c)
+      centres.push_back(screen.PixelAt(x1 + 8 + 8 * (c % 2) + 2, y + 3 + 8 * (c / 2) + 2));
+    return centres;
+  };
+  for (const int step : {0, 1, 2}) {
+    SCOPED_TRACE(step);
+    if (step == 1) {
+      ASSERT_TRUE(McgWaitUntilReady());
+    } else if (step == 2) {
+      McgSetFeedXY(m, 10.0f);  // channel 2, bottom left
+      ASSERT_TRUE(McgWaitUntilReady());
+    }
+    const size_t selected = step == 2 ? 2 : 1;
+    const std::vector<uint32_t> c = squares();
+    const size_t other = selected == 0 ? 1 : 0;
+    for (size_t i = 0; i < 4; ++i) {
+      if (i == selected) continue;
+      EXPECT_NE(c[i], c[selected]) << "square " << i;
+      EXPECT_EQ(c[i], c[other]) << "square " << i;
+    }
+  }
+  PaletteBuffer = kept;
 }
 
 TEST_F(McgOnPty, AControllerBusyForEverIsLeftWithEsc) {

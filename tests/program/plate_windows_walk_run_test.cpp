@@ -402,19 +402,25 @@ TEST(PlateWindowsWalk, TextSignWindowEntriesAndItsEnd) {
 }
 
 // Entry 1 loads a background picture through its file dialog: the shipped
-// "NavFront.BMP" becomes "Hintergr.TMH"; no to taking its extent as the
-// layout area keeps the area.
+// "NavFront.BMP" becomes "Hintergr.TMH"; its display form follows (ramp 3
+// with the other ramp: stored as -3 at byte 11 of block 3); no to taking
+// its extent as the layout area keeps the area.
 TEST(PlateWindowsWalk, TextSignWindowLoadsABackgroundPicture) {
   TempFolder home;
   PrepareWalkHome(home);
   const std::string area = ReadParamBytes(home.Path(), 3, 0, 60);
   std::string s = StartScript() + OpenTextSignWindow() + SignEntry(1) + "text NavFront.BMP\n" + Pause(20) +
-                  "key Enter\n" + Pause(300) + "key n\n" + Pause(200) + ShotTo(home, "loaded.png") + "key Esc\n" +
-                  Pause(100) + "close\n" + Pause(300);
+                  "key Enter\n" + Pause(300) + ShotTo(home, "form.png") + "key Backspace\nkey Backspace\ntext 3\n" +
+                  "key Enter\nkey j\nkey Enter\n" + Pause(200) + "key n\n" + Pause(200) + ShotTo(home, "loaded.png") +
+                  "key Esc\n" + Pause(100) + "close\n" + Pause(300);
   ASSERT_EQ(RunHeadless(home, s).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(home.Path() / "Hintergr.TMH"));
   EXPECT_GT(std::filesystem::file_size(home.Path() / "Hintergr.TMH"), 1000u);
-  EXPECT_EQ(area, ReadParamBytes(home.Path(), 3, 0, 60));
+  const std::string after = ReadParamBytes(home.Path(), 3, 0, 60);
+  ASSERT_EQ(area.size(), after.size());
+  EXPECT_EQ(area.substr(0, 11), after.substr(0, 11));
+  EXPECT_EQ(area.substr(13), after.substr(13)) << "the layout area stays";
+  EXPECT_EQ(std::string("\xfd\xff"), after.substr(11, 2)) << "the ramp value -3";
   const std::vector<std::string> boxes = millingrun::MessageBoxLines(ReadFile(home.Path() / "transcript.txt"));
   ASSERT_EQ(1u, boxes.size());
   EXPECT_NE(std::string::npos, boxes[0].find("Hintergrundbild als Layoutfl\xc3\xa4" "che")) << boxes[0];

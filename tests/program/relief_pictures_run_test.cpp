@@ -8,6 +8,8 @@
 // to TORV_TRIAL_SHOTS when it is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/files.h"
@@ -23,7 +25,8 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // Page 45 lines.
-constexpr int kPictureAsRelief = 3, kReliefAsPcx = 13, kReliefAsBmp = 14, kDifference = 16, kColourTable = 17;
+constexpr int kPictureAsRelief = 3, kReliefAsPcx = 13, kReliefAsBmp = 14, kDifference = 16, kColourTable = 17,
+              kFrameAsPicture = 18;
 // Entry k of the popup opened by side menu line i (its title strip above).
 std::string MenuEntry(int line, int k) { return Click(930, 76 + 17 * line + 6 + 21 * (k - 1)); }
 
@@ -37,7 +40,8 @@ class ReliefPicturesRun : public ::testing::Test {
     PutLayoutArea100x50(home_.Path());
   }
   void TearDown() override {
-    KeepTrialShots(home_, "pictures_", {"RELAR0.TMR", "Hintergr.TMH", "OUT.PCX", "OUT.BMP", "transcript.txt"});
+    KeepTrialShots(home_, "pictures_",
+                   {"RELAR0.TMR", "Hintergr.TMH", "OUT.PCX", "OUT.BMP", "FRAME.BMP", "before_frame.png", "transcript.txt"});
   }
   static TContourCheck Check(const std::vector<std::string>& args) {
     return RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "relief_editing" / "check_pictures.py").string(),
@@ -107,6 +111,43 @@ TEST_F(ReliefPicturesRun, PicturesOutAndTheDifferenceWithTheBackground) {
   EXPECT_EQ(check.exitCode, 0) << check.out;
   for (const char* shot : {"difference_menu.png", "difference.png"})
     EXPECT_EQ(ReadPng(home_.Path() / shot).error, "") << shot;
+}
+
+// "Rahmen als Bild", entry "Zeichenfläche": the BMP (8 bits, rows bottom-up,
+// the screen's palette) is the drawing area as the screen showed it before
+// the menu; neither the menu nor the file dialog is in the picture.
+TEST_F(ReliefPicturesRun, TheDrawingAreaAsAPictureIsTheScreenBeforeTheMenu) {
+  fs::copy_file(home_.Path() / "RELIEF.TMR", home_.Path() / "RELAR0.TMR", fs::copy_options::overwrite_existing);
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + Shot(home_, "before_frame.png");
+  s += SideItem(kFrameAsPicture) + MenuEntry(kFrameAsPicture, 2) + Pause(300) + TypedName("FRAME.BMP");
+  std::string transcript;
+  ASSERT_TRUE(RunToTheClose(home_, s, transcript));
+  const TPicture before = ReadPng(home_.Path() / "before_frame.png");
+  ASSERT_EQ(before.error, "");
+  const std::string bmp = ReadFile(home_.Path() / "FRAME.BMP");
+  ASSERT_GE(bmp.size(), 1078u);
+  ASSERT_EQ(bmp.substr(0, 2), "BM");
+  const auto le32 = [&bmp](size_t at) {
+    return int32_t(uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+                   uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24);
+  };
+  // The relief module's drawing area of the 1024 x 768 screen: (35, 65)-(854, 767).
+  const int width = le32(18), height = le32(22), x0 = 35, y0 = 65;
+  ASSERT_EQ(width, 820);
+  ASSERT_EQ(height, 703);
+  const size_t row = (size_t(width) + 3) / 4 * 4;
+  ASSERT_EQ(bmp.size(), 1078 + row * size_t(height));
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t index = uint8_t(bmp[1078 + size_t(height - 1 - y) * row + size_t(x)]);
+      const uint8_t* entry = reinterpret_cast<const uint8_t*>(bmp.data()) + 54 + 4 * size_t(index);
+      const uint32_t shown = before.At(x0 + x, y0 + y);
+      const int dr = std::abs(int(shown >> 16 & 255) - entry[2]), dg = std::abs(int(shown >> 8 & 255) - entry[1]),
+                db = std::abs(int(shown & 255) - entry[0]);
+      differing += std::max({dr, dg, db}) > 24;
+    }
+  EXPECT_LT(differing, width * height / 200) << "pixels unlike the screen before the menu";
 }
 
 // A picture of a kind "Bild als Relief" does not read (its file dialog

@@ -14,6 +14,7 @@
 
 #include "frame/data_slots.h"
 #include "frame/layer_colours.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
 #include "model/text_job.h"
@@ -96,6 +97,24 @@ TEST(SignWindow, PanelFocusStaysOnRowsThatHoldASign) {
   TSignPanelFocus f{7, 0};
   EXPECT_FALSE(MoveSignPanelFocus(f, 3, 5, 8, kSignColumnRowsShown, 4));
   EXPECT_FALSE(MoveSignPanelFocus(f, 8, 5, 8, kSignColumnRowsShown, 4));
+}
+
+// Each spin value of the sheet dialog is asked with words that name what it
+// edits: the margins with their rows' own texts, never a direction that
+// points the other way.
+TEST(SignEditors, TheSheetSpinValuesAreCaptionedByWhatTheyEdit) {
+  uitest::TScreen screen;
+  const struct {
+    int entry;
+    const char* word;
+  } cases[] = {{2, "breite"}, {3, "he"}, {4, "links"}, {5, "unten"}, {6, "rechts"}, {7, "oben"}, {8, "dx"}, {9, "dy"}};
+  for (const auto& c : cases) {
+    const std::string caption = GetMessageText(SignSheetSpinCaption(c.entry), -39);
+    EXPECT_NE(caption.find(c.word), std::string::npos) << c.entry << ": " << caption;
+    EXPECT_EQ(caption.find("nach"), std::string::npos) << c.entry << ": " << caption;
+  }
+  EXPECT_EQ(SignSheetSpinCaption(1), 0);
+  EXPECT_EQ(SignSheetSpinCaption(10), 0);
 }
 
 TEST(SignEditors, AFontNameOfFortyCharactersOrMoreIsIgnored) {

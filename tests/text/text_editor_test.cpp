@@ -18,6 +18,8 @@
 #include "model/drawing_file.h"
 #include "model/text_job.h"
 #include "model/undo.h"
+#include "model/vector_store.h"
+#include "support/data_file_folder.h"
 #include "support/text_job_lines.h"
 #include "support/text_lines.h"
 #include "tests/ui/ui_screen.h"
@@ -622,6 +624,26 @@ TEST(TextIntoFrame, AnEmptyCurrentLineIsTakenAndTheLastLineNeverOverwritten) {
       {"a full job takes no new line", 3, false, 4000, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(TextIntoFrameLineNumber(c.current, c.empty, c.count), c.line) << c.what;
+}
+
+// "Text in Grafik" on a job of 4000 lines with text: no frame line can be
+// added; it says so, and the job, the marked contours and the undo stay.
+TEST(TextIntoFrame, AFullJobIsToldAndLeftAsItWas) {
+  TEditorScreen screen;
+  std::vector<TTextParams> lines(size_t(kMaxTextLines), Line("A", 10, 10));
+  screen.WriteJob(lines);
+  screen.MakeCurrent(1);
+  const std::vector<TVectorRecord> square = {{11, 0, 0, 0}, {10, 20, 0, 0}, {10, 20, 10, 0}, {10, 0, 0, 0}};
+  torvtest::WriteVectorFile((screen.Dir() / "VekAR1.TMP").string(), square);
+  StoreHoldsData = 1;
+  const std::string job = screen.Job(), store = screen.ReadFile("VekAR1.TMP");
+  RunTextIntoFrame();
+  EXPECT_EQ(screen.Job(), job);
+  EXPECT_EQ(screen.ReadFile("VekAR1.TMP"), store) << "the contours stay marked";
+  const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(3849)), std::string::npos) << boxes[0];
+  StoreHoldsData = 0;
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1113, {2164, 2029, 2030, 2520, 3891, 3889, 3890, 5037}},  // the background menu and its settings form
       {8202, {1919, 5039}},                                      // the scanner menu
       {1784, {5054}},                                            // the tool simulation
+      {1318, {3894, 1687}},  // the text and sign window: its background entry and its end
       {39, {2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2424, 2649}},  // new drawing, parts chosen
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},

@@ -3,6 +3,8 @@
 #include "ui/common_dialogs.h"
 
 #include "frame/checked_files.h"
+#include "frame/param_file.h"
+#include "platform/system.h"
 #include "app/program_start.h"
 #include "platform/script.h"
 #include "ui_screen.h"
@@ -168,6 +170,27 @@ TEST(Question, AnswersByButtonKeyAndCancel) {
   EXPECT_EQ(Ask("click 510 " + std::to_string(y) + "\n"), 3) << "third button, picture only";
   EXPECT_EQ(Ask("click 427 300\nkey Esc\n"), 0) << "a click outside is ignored, Esc cancels";
   EXPECT_EQ(Ask("click 427 400 right\n"), 0);
+}
+
+// The "Ding" (headless: a beep at signal level 2) for a question or an
+// exclamation in the last line only; N answers as cancel.
+TEST(Question, TheLastLineDecidesTheDingAndNCancels) {
+  const struct {
+    const char* message;
+    int beeps;
+  } cases[] = {{"Speichern?", 1}, {"Achtung!", 1}, {"Gespeichert.", 0}, {"Wirklich?\nJa oder nein", 0}};
+  const uint8_t kept = SignalLevel;
+  SignalLevel = 2;
+  for (const auto& c : cases) {
+    TScreen screen("key n\n");
+    plat::ResetScript();
+    const int before = plat::BeepCount();
+    int16_t result = 77;
+    AskWithPictureButtons("Frage", c.message, "Eins", "OK", "Zwei", "", "", "Abbruch", 5, 6, result);
+    EXPECT_EQ(plat::BeepCount() - before, c.beeps) << c.message;
+    EXPECT_EQ(result, 0) << c.message;
+  }
+  SignalLevel = kept;
 }
 
 TEST(Question, FunctionKeysGiveTheirResults) {
