@@ -16,7 +16,9 @@
 #include "model/layer_files.h"
 #include "model/vector_store.h"
 #include "model/undo.h"
+#include "paths/compensation_settings.h"
 #include "paths/cutting_depth.h"
+#include "paths/path_layer_collection.h"
 #include "paths/path_layer_passes.h"
 #include "platform/files.h"
 
@@ -123,6 +125,39 @@ TEST_F(PassTableDialog, EscDuringThePassesLeavesTheLayerAsItWas) {
 namespace path_layer_passes_dialog_test {
 
 namespace {
+
+// The path layer choice of the tool-path preview: each tool layer's caption
+// tells its kind (2D, 3D, none), a click on a layer toggles its use, a value
+// line takes its three-way choice; OK stores block 7, Esc stores nothing.
+// The list stands at the top left; entry k's box starts at y 44 + 21 (k - 1).
+TEST_F(PassTableDialog, ThePathLayerChoiceTogglesLayersAndStoresOnlyOnOk) {
+  TRecords threeD = Block(1.0f);
+  threeD.insert(threeD.end() - 1, R(12, 10, 10, 1));
+  Put(3, threeD);
+  EXPECT_EQ(PathLayerCaption(0), "2D       # 0");
+  EXPECT_EQ(PathLayerCaption(1), "-        # 1");
+  EXPECT_EQ(PathLayerCaption(3), "3D       # 3");
+  auto entry = [](int k) { return "click 40 " + std::to_string(44 + 21 * (k - 1) + 10) + "\nwait 1\n"; };
+  auto stored = [] {
+    TCompensationSettings b{};
+    GetParamBlock(kCompensationBlock, &b, sizeof b);
+    return b;
+  };
+  const TCompensationSettings before = stored();
+  // Layer 2 toggled, then Esc: nothing stored.
+  uitest::NewScript(*screen_, entry(3) + "key Esc\n");
+  EditPathLayerSelection();
+  const TCompensationSettings escaped = stored();
+  EXPECT_EQ(std::memcmp(&before, &escaped, sizeof before), 0);
+  // Layer 2 toggled, the display line set to its second choice, OK.
+  uitest::NewScript(*screen_, entry(3) + entry(13) + entry(2) + entry(15));
+  EditPathLayerSelection();
+  const TCompensationSettings after = stored();
+  EXPECT_EQ(after.pathLayerUsed[2], before.pathLayerUsed[2] != 0 ? 0 : 1);
+  EXPECT_EQ(after.pathLayerUsed[0], before.pathLayerUsed[0]);
+  EXPECT_EQ(after.pathLayerDisplay, 1);
+  EXPECT_EQ(after.pathLayerOrder, before.pathLayerOrder);
+}
 
 // "Spantiefen" on a store block with its own tool header (store flag 1): the
 // form shows the block's tool, the passes replace the store, and the header
