@@ -207,6 +207,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8202, {1919, 5039}},                                      // the scanner menu
       {1784, {5054}},                                            // the tool simulation
       {39, {2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2424, 2649}},  // new drawing, parts chosen
+      // The contours of a window replaced by one shape: the direction menu.
+      {633, {1656, 356, 357}}, {634, {1656, 356, 357}}, {635, {1656, 356, 357}},
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
