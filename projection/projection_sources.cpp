@@ -11,6 +11,7 @@
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
 #include "model/record_files.h"
@@ -127,6 +128,42 @@ bool HasProjectionSource(bool fromPathLayers, char kind) {
   if (fromPathLayers) return anyExists(BuildPLayerFileName);
   if (kind == kSourceDrawing) return TestFileExists(kProjectionSourceName) != 0;
   if (kind == kSourceToolLayers) return anyExists(BuildWLayerFileName);
+  return false;
+}
+
+namespace {
+
+// True when the vector file holds a record the pass turns into a move.
+bool FileHoldsPathMoves(const std::string& name) {
+  plat::TPasFile f{};
+  plat::Assign(f, name);
+  int64_t bytes = 0;
+  if (!OpenExistingToReadQuiet(f, kVectorRecordSize, bytes)) return false;
+  std::vector<TVectorRecord> block(kProjectionHeaderRecords * 8);
+  bool found = false;
+  for (uint32_t count = 0; !found;) {
+    BlockReadQuiet(f, block.data(), uint32_t(block.size()), count);
+    for (uint32_t i = 0; i < count && !found; ++i) {
+      const uint8_t t = block[i].type;
+      found = t == kRecLinePoint || t == kRec3DPoint || t == kRecArc || t == kRecBezierEnd;
+    }
+    if (count < block.size()) break;
+  }
+  CloseFileQuiet(f);
+  return found;
+}
+
+}  // namespace
+
+bool ProjectionSourceHoldsPaths(bool fromPathLayers, char kind) {
+  auto anyHolds = [](std::string (*name)(int32_t)) {
+    for (int32_t n = 0; n < kToolLayerCount; ++n)
+      if (FileHoldsPathMoves(name(n))) return true;
+    return false;
+  };
+  if (fromPathLayers) return anyHolds(BuildPLayerFileName);
+  if (kind == kSourceDrawing) return FileHoldsPathMoves(kProjectionSourceName);
+  if (kind == kSourceToolLayers) return anyHolds(BuildWLayerFileName);
   return false;
 }
 

@@ -72,6 +72,10 @@ void DrawProjectionSource(char kind);
 // fromPathLayers: any "PLayer<n>.TMP" exists; else 'H' "VekAR2.TMP" exists,
 // 'W' any "WLayer<n>.TMP" exists (an empty one counts); other kinds: false.
 bool HasProjectionSource(bool fromPathLayers, char kind);
+// True when a source of the pass holds a move to project (a line, 3D, arc
+// or curve point): the files HasProjectionSource asks for, of which the
+// tool layers are always there, often with no path in them.
+bool ProjectionSourceHoldsPaths(bool fromPathLayers, char kind);
 // The tool values before a pass; answer kToolValuesGo or kToolValuesCancelled.
 void AskProjectionToolValues(bool fromPathLayers, TProjectionParams& params, int32_t valueCount, uint8_t& answer,
                              bool withPathToolField);

@@ -227,7 +227,9 @@ void ReprojectPathLayer(const TSurfaceUnit& unit, const std::string& target, flo
 void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag) {
   const bool fromPathLayers = flag == 1;
   const char mode = p.ProjectionMode;
-  if (!HasProjectionSource(fromPathLayers, mode)) {
+  // The tool layers are always there: a pass with no path in its sources
+  // says so rather than asking for values and writing nothing.
+  if (!HasProjectionSource(fromPathLayers, mode) || !ProjectionSourceHoldsPaths(fromPathLayers, mode)) {
     ShowMessageNumber(kMsgNoSource);
     return;
   }

@@ -1,7 +1,8 @@
 // The worker and the pass of the surface unit frame on small fixture files,
 // read back through numpy: the division of segments, plunges, runs of equal
 // depth, a second surface over projected layers, ZMax, the tool layers kept,
-// the path layers a drawing pass leaves, the V-cutter pass and the wrapping.
+// the path layers a drawing pass leaves, sources without a path refused, the
+// V-cutter pass and the wrapping.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,6 +226,45 @@ TEST_F(ProjectionPassTest, ConePassWarnsOnceAndRefusesALayoutWithoutLength) {
   ASSERT_EQ(boxes.size(), 2u) << Transcript();
   EXPECT_NE(boxes[1].find(uitest::TranscriptMessage(kMsgConeWithoutLength)), std::string::npos) << boxes[1];
   EXPECT_EQ(Bytes(BuildPLayerBareName(0)), "") << "nothing projected";
+}
+
+// Sources that are there but hold no path (the tool layers are created at
+// the workplace's entry, a milling run may leave only headers): message 42
+// before any question, and the path layers stay as they were.
+TEST_F(ProjectionPassTest, SourcesWithoutAPathAreRefusedWith42) {
+  const std::vector<TRec> header = {{1, 0, 0, 13},   {5, 0, 0, 0},   {6, 1, 0, 0},     {7, 1, 0, 0},
+                                    {150, 0, 0, 0},  {151, 0, 0, 0}, {152, 0, 0, 0},   {153, 0, 0, 0},
+                                    {154, 0, 0, 0},  {155, 0, 0, 0}, {156, 0, 0.5f, 0}, {157, 0, 0, 1},
+                                    {11, 5, 5, 0},   {9, 0, 0, 0}};
+  const std::vector<TRec> kept = {{11, 1, 2, 0}, {12, 3, 4, 5}};
+  const struct {
+    const char* what;
+    char mode;
+    int flag;
+  } cases[] = {
+      {"tool layers holding a header and a lone start", kSourceToolLayers, 0},
+      {"a drawing of a lone contour start", kSourceDrawing, 0},
+      {"path layers holding only headers", kSourceToolLayers, 1},
+  };
+  size_t boxes = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProjectionParams p = Params();
+    p.ProjectionMode = c.mode;
+    SetCylinder(p, 1, 0, 10);
+    for (int n = 0; n < 16; ++n) {
+      Write(BuildWLayerBareName(n), header);
+      Write(BuildPLayerBareName(n), c.flag == 1 ? header : kept);
+    }
+    Write("VekAR2.TMP", {{11, 5, 5, 0}});
+    uitest::Script(*screen_, "key Enter\nkey Enter\n");  // the refusal; a question or form would take the other
+    RunProjectionPass(RadiusSurfaceUnit, p, c.flag);
+    const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
+    ASSERT_EQ(shown.size(), ++boxes) << Transcript();
+    EXPECT_NE(shown.back().find(uitest::TranscriptMessage(kMsgNoSource)), std::string::npos) << shown.back();
+    for (int n = 0; n < 16; ++n)
+      EXPECT_EQ(Read(BuildPLayerBareName(n)).size(), c.flag == 1 ? header.size() : kept.size()) << n;
+  }
 }
 
 TEST_F(ProjectionPassTest, VCutterPassOnTheSaddle) {

@@ -60,7 +60,7 @@ TEST_F(SupportUnitCommands, RefusalsSayWhyInABox) {
   };
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
-  Write(kProjectionSourceName, {{1, 0, 0, 0}});
+  Write(kProjectionSourceName, {{11, 0, 0, 0}, {10, 1, 1, 0}});  // a path to project
   for (const TCase& c : cases) {
     support_unit::grid = c.withGrid ? FlatGrid(4, 3) : TSupportGrid{};
     uitest::Script(*screen_, "key Enter\n");

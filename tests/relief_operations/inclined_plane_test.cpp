@@ -316,6 +316,23 @@ TEST_F(InclinedPlane, NewOperationsThroughTheKindTable) {
   }
 }
 
+// The keys of the height prompt: F3 leaves the point without a height (the
+// line keeps -10000, the relief's height is used), F2 takes the height of
+// the relief cell clicked next (2 mm everywhere here).
+TEST_F(InclinedPlane, TheHeightKeysGiveNoHeightAndTheReliefsHeight) {
+  Put("RELAR0.TMR", replaytest::ReliefBytes([](int, int) { return int16_t(200); }));
+  Put("BEFORE.TMR", Get("RELAR0.TMR"));
+  PutRecords(kScratchStoreName, kSquare);
+  const std::string script = ClickWorld(5, 20) + ClickPlaneRow(2) + "key F3\n" + ClickPlaneRow(4) + "key F2\n" +
+                             ClickWorld(15, 15) + ClickPlaneRow(6) + "text 1\nkey Enter\n" + ClickPlaneRow(kOkRow);
+  Script(script);
+  ReliefOperationEntry(kInclinedPlaneKeyword, 1, 1);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(LineOf(1), "SCHR\x8EG 5 25 -10000 25 25 2 5 5 1 4 a 0 0 0") << Transcript();
+  PutRecords("CHAIN.TMP", kSquare);
+  EXPECT_TRUE(SurfaceMatches("CHAIN.TMP", Points({{5, 25, 2}, {25, 25, 2}, {5, 5, 1}}), kRelAdd, false));
+}
+
 TEST_F(InclinedPlane, ANewOperationAcceptedInactiveIsStoredUncomputed) {
   PutRecords(kScratchStoreName, kSquare);
   std::string script = ClickWorld(5, 20);

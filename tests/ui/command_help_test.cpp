@@ -1,7 +1,8 @@
 // Command help: every command a menu line or a bar icon gives has a topic of
 // its own in the built help file (the one F9 or the help button opens for
 // the command word): not the line the build makes from the menu caption, at
-// least a few lines long, and not the same text as another command's topic.
+// least a few lines long, and not the same text as another command's topic;
+// some topics also name the lines, messages and keys their command shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -208,6 +209,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1784, {5054}},                                            // the tool simulation
       {1318, {3894, 1687}},  // the text and sign window: its background entry and its end
       {39, {2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2424, 2649}},  // new drawing, parts chosen
+      // The contours of a window replaced by one shape: the direction menu.
+      {633, {1656, 356, 357}}, {634, {1656, 356, 357}}, {635, {1656, 356, 357}},
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
@@ -222,6 +225,26 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       EXPECT_NE(text.find(messages.at(m)), std::string::npos)
           << "topic " << c.topic << " does not name \"" << messages.at(m) << "\":\n" << text;
     }
+  }
+}
+
+// A topic names the keys its command's prompts take beyond typing a value.
+TEST(CommandHelp, TopicsNameTheKeysOfTheirPrompts) {
+  const std::map<int, std::vector<std::string>> topics = ReadTopics();
+  const struct {
+    int topic;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {1721, {"F2", "F3"}},  // the inclined plane's height: from the relief, no height
+      {1777, {"F2", "F3"}},
+  };
+  for (const auto& c : cases) {
+    const auto topic = topics.find(c.topic);
+    ASSERT_NE(topic, topics.end()) << c.topic;
+    std::string text;
+    for (const std::string& l : topic->second) text += l + " ";
+    for (const std::string& key : c.keys)
+      EXPECT_NE(text.find(key), std::string::npos) << "topic " << c.topic << " does not name " << key << ":\n" << text;
   }
 }
 
