@@ -342,6 +342,38 @@ TEST(TransformDrag, AClickAppliesTheCursorPosition) {
   }
 }
 
+// A middle click during the drag opens the catch menu over the current
+// layer while the selection waits aside. The object modes (centre, crossing
+// with the line, extreme point) make a scratch store of their own: when the
+// catch fails or is left, the drag is cancelled and the selection must be
+// back in the store as it was, not replaced by the scratch store.
+TEST(TransformDrag, AFailedCatchDuringTheDragKeepsTheSelection) {
+  struct TCase {
+    const char* name;
+    int entryY;          // the catch mode's line in the menu opened at (300, 300)
+    const char* answer;  // what the mode's object click gets
+  } cases[] = {
+      {"object centre left with Esc", 400, "key Esc\n"},
+      {"object centre on nothing", 400, "click 900 700 left\n"},
+      {"line crossing left with Esc", 505, "key Esc\n"},
+      {"extreme point left with Esc", 526, "key Esc\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    const std::vector<TVectorRecord> before = WithMark(0, 0);
+    TDragScreen::Select(before);
+    const std::string entry = "click 380 " + std::to_string(c.entryY) + " left\n";
+    uitest::NewScript(screen, "move 300 300\nclick 300 300 middle\n" + entry + c.answer + "key Esc\n");
+    RunTransformDrag(kDragMove, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), before.size()) << "the selection is still in the store";
+    ExpectPoints(store, 1, {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    EXPECT_NE(StoreHoldsData, 0);
+    EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty());
+  }
+}
+
 }  // namespace
 
 }  // namespace transform_drag_test
