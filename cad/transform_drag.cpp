@@ -378,7 +378,11 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     if (d.placement == kPlaceNew) ClearVectorStore();
     return;
   }
-  if (d.typed.empty() && !d.caught) {
+  if (d.caught) {
+    // The caught point, exactly: the preview's anchor is where the menu was opened.
+    d.anchor.x = CursorPoint.x;
+    d.anchor.y = CursorPoint.y;
+  } else if (d.typed.empty()) {
     TPointRecord p{};
     SnapCursorPoint(p);
     d.anchor = p;

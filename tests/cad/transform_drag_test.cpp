@@ -374,6 +374,46 @@ TEST(TransformDrag, AFailedCatchDuringTheDragKeepsTheSelection) {
   }
 }
 
+// A point caught during the drag drives it as exactly as a typed one: the
+// end point (50, 40) of the line in the current layer, clicked a pixel or
+// two beside it, moves the mark there, whatever the preview showed when the
+// menu was opened.
+TEST(TransformDrag, ACaughtPointIsTheTargetOfTheDrag) {
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    std::vector<std::pair<double, double>> square;
+  } cases[] = {
+      {"move", kDragMove, {{70, 60}, {80, 60}, {80, 70}}},
+      {"move in x", kDragMoveX, {{70, 20}, {80, 20}, {80, 30}}},
+      {"turn towards it", kDragRotate, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    geomtest::WriteRaw(BuildLayerBareName(0), {Rec(kRecContourStart, 80, 40), Rec(kRecLinePoint, 50, 40)});
+    TDragScreen::Select(WithMark(0, 0));
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(50.6f, 40.6f, sx, sy);
+    const std::string beside = std::to_string(sx) + " " + std::to_string(sy);
+    // The menu opened at (300, 300); its second line is "Endpunkt".
+    uitest::NewScript(screen, "move 300 300\nclick 300 300 middle\nclick 380 358 left\nmove " + beside + "\nclick " +
+                                  beside + " left\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size() + 1);
+    if (c.mode == kDragRotate) {
+      // The turn by atan(40 / 50) about the mark.
+      const double a = std::atan2(40.0, 50.0);
+      EXPECT_NEAR(store[1].x, 20 * std::cos(a) - 20 * std::sin(a), 1e-3);
+      EXPECT_NEAR(store[1].y, 20 * std::sin(a) + 20 * std::cos(a), 1e-3);
+      continue;
+    }
+    ExpectPoints(store, 1, c.square);
+    EXPECT_NEAR(store[0].x, c.square[0].first - 20, 1e-4) << "the mark went with the selection";
+  }
+}
+
 }  // namespace
 
 }  // namespace transform_drag_test
