@@ -374,6 +374,33 @@ TEST(TransformDrag, AFailedCatchDuringTheDragKeepsTheSelection) {
   }
 }
 
+// Esc or the right button on the reference point's prompt ("Ersten Punkt
+// angeben") ends the command: no drag follows that a later click would apply.
+TEST(TransformDrag, CancellingTheReferencePointEndsTheDrag) {
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    const char* cancel;
+  } cases[] = {
+      {"move, Esc", kDragMove, "key Esc\n"},
+      {"move, right button", kDragMove, "click 500 300 right\n"},
+      {"turn, Esc", kDragRotate, "key Esc\n"},
+      {"move in y, Esc", kDragMoveY, "key Esc\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    TDragScreen::Select(kSquare);
+    uitest::NewScript(screen, std::string(c.cancel) + ClickAtWorld(50, 40));
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size());
+    ExpectPoints(store, 0, {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    EXPECT_NE(StoreHoldsData, 0) << "the selection stays selected";
+    EXPECT_FALSE(UndoSlotHoldsStep(0)) << "nothing to undo";
+  }
+}
+
 // A point caught during the drag drives it as exactly as a typed one: the
 // end point (50, 40) of the line in the current layer, clicked a pixel or
 // two beside it, moves the mark there, whatever the preview showed when the
