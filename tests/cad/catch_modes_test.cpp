@@ -274,6 +274,51 @@ TEST(CatchMenu, EachModeCatchesItsPointAndTheSelectionStays) {
   }
 }
 
+// The main direction through the menu: the cursor beside the line's end
+// (60, 30) captures its vertical; a typed distance goes along it from the
+// end, nothing typed takes the tracked point, and one number on a diagonal
+// beeps and takes the tracked point.
+TEST(CatchMenu, TheMainDirectionGoesAlongTheCapturedLine) {
+  struct TCase {
+    const char* name;
+    float cx, cy;       // where the cursor rests (world)
+    const char* typed;  // the prompt line, or ""
+    double x, y;
+    double tolerance;
+    bool beeps;
+  } cases[] = {
+      {"vertical, 10 typed", 60.5f, 45, "10", 60, 40, 1e-4, false},
+      {"vertical, nothing typed", 60.5f, 45, "", 60, 45, 0.5, false},
+      {"horizontal, -25 typed", 80, 30.5f, "-25", 35, 30, 1e-4, false},
+      {"two numbers from the end", 60.5f, 45, "3 4", 63, 34, 1e-4, false},
+      {"diagonal, one number", 80, 50.5f, "5", 80.25, 50.25, 0.6, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cadtest::TLayersScreen screen;
+    geomtest::WriteRaw(BuildLayerBareName(0),
+                       {geomtest::Rec(kRecContourStart, 60, 0), geomtest::Rec(kRecLinePoint, 60, 30)});
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(c.cx, c.cy, sx, sy);
+    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
+    std::string script = "click 380 547 left\nmove " + at + "\nwait 5\nmove " + at + "\n";
+    if (*c.typed != 0) script += std::string("text ") + c.typed + "\n";
+    uitest::NewScript(screen, script + "key Enter\n");
+    MouseX = 300;
+    MouseY = 300;
+    const uint8_t savedLevel = SignalLevel;
+    SignalLevel = 2;
+    const int beeps = plat::BeepCount();
+    std::string typed;
+    RunCatchModeMenu(TPointRecord{kRecLinePoint, 0, 0}, typed, -1);
+    EXPECT_EQ(ButtonResult, 2);
+    EXPECT_NEAR(CursorPoint.x, c.x, c.tolerance);
+    EXPECT_NEAR(CursorPoint.y, c.y, c.tolerance);
+    EXPECT_EQ(plat::BeepCount() - beeps, c.beeps ? 1 : 0);
+    SignalLevel = savedLevel;
+  }
+}
+
 }  // namespace
 
 }  // namespace catch_modes_test
