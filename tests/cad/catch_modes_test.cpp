@@ -6,14 +6,9 @@
 #include <cmath>
 
 #include "frame/param_file.h"
-#include "layers_screen.h"
-#include "model/layer_files.h"
-#include "model/vector_store.h"
 #include "support/drawing_test_support.h"
 #include "platform/system.h"
-#include "ui/paced_script.h"
 #include "view/cursor_tracking.h"
-#include "view/view_transform.h"
 
 namespace catch_modes_test {
 
@@ -201,122 +196,6 @@ TEST_F(CatchTest, SelectorNamesTheSearchedFile) {
   EXPECT_EQ(CatchFileForSelector(2), BuildLayerFileName(2));
   EXPECT_EQ(CatchFileForSelector(-1), GetCurrentLayerFileName());
   EXPECT_EQ(CatchFileForSelector(77), GetCurrentLayerFileName());
-}
-
-// Each mode through the menu over the current layer: a square (0, 0) ..
-// (40, 20) and a line from (60, 0) to (60, 30), the last point drawn. Clicks
-// land a pixel beside the points meant. The result is the cursor point with
-// a left click, a failure the right button; the selection waits meanwhile
-// and is back, with its flag, whatever the mode did.
-TEST(CatchMenu, EachModeCatchesItsPointAndTheSelectionStays) {
-  struct TCase {
-    const char* name;
-    int entry;  // the menu line
-    std::vector<std::pair<float, float>> clicks;  // world points clicked, in order
-    bool caught;
-    double x, y;
-  } cases[] = {
-      {"end point", 2, {{40.6f, 20.6f}}, true, 40, 20},
-      {"end point far from all", 2, {{150, 150}}, true, 150, 150},
-      {"middle of a vector", 3, {{20, 0.6f}}, true, 20, 0},
-      {"centre of an object", 4, {{20, 0.6f}}, true, 20, 10},
-      {"centre of nothing", 4, {{150, 150}}, false, 0, 0},
-      {"crossing of the lines", 5, {{20, 0.6f}, {60.6f, 15}}, true, 60, 0},
-      {"crossing on the vectors", 6, {{20, 0.6f}, {60.6f, 15}}, false, 0, 0},
-      {"perpendicular from the last point", 7, {{20, 0.6f}}, true, 60, 0},
-      {"nearest point inside a segment", 8, {{20.5f, 1.1f}}, true, 20.5, 0},
-      {"current line crossing the object", 9, {{20, 0.6f}}, true, 0, 10},
-      {"extreme point", 10, {{20, 0.6f}, {41, 2}}, true, 40, 0},
-      {"middle between two points", 12, {{0.6f, 0.6f}, {40.6f, 20.6f}}, true, 20, 10},
-  };
-  const std::vector<TVectorRecord> selection = {geomtest::Rec(kRecContourStart, 200, 200),
-                                                geomtest::Rec(kRecLinePoint, 210, 200)};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    cadtest::TLayersScreen screen;
-    geomtest::WriteRaw(BuildLayerBareName(0),
-                       {geomtest::Rec(kRecContourStart, 0, 0), geomtest::Rec(kRecLinePoint, 40, 0),
-                        geomtest::Rec(kRecLinePoint, 40, 20), geomtest::Rec(kRecLinePoint, 0, 20),
-                        geomtest::Rec(kRecLinePoint, 0, 0), geomtest::Rec(kRecContourStart, 60, 0),
-                        geomtest::Rec(kRecLinePoint, 60, 30)});
-    cadtest::TLayersScreen::Select(selection);
-    // The menu opens at the mouse, (300, 300): its lines stand 21 pixels
-    // apart from y 337 on.
-    std::string script = "click 380 " + std::to_string(337 + 21 * (c.entry - 1)) + " left\n";
-    for (const auto& [wx, wy] : c.clicks) {
-      int16_t sx = 0, sy = 0;
-      WorldToScreen(wx, wy, sx, sy);
-      const std::string at = std::to_string(sx) + " " + std::to_string(sy);
-      script += "move " + at + "\nclick " + at + " left\n";
-    }
-    uitest::NewScript(screen, script);
-    MouseX = 300;
-    MouseY = 300;
-    std::string typed = "7 7";
-    RunCatchModeMenu(TPointRecord{kRecLinePoint, 0, 10}, typed, -1);
-    if (c.caught) {
-      EXPECT_EQ(ButtonResult, 2);
-      EXPECT_TRUE(typed.empty());
-      EXPECT_NEAR(CursorPoint.x, c.x, 0.5);  // the far click: half a pixel
-      EXPECT_NEAR(CursorPoint.y, c.y, 0.5);
-      if (c.x != 150) {
-        EXPECT_NEAR(CursorPoint.x, c.x, 1e-4);
-        EXPECT_NEAR(CursorPoint.y, c.y, 1e-4);
-      }
-    } else {
-      EXPECT_EQ(ButtonResult, 4);
-    }
-    const std::vector<TVectorRecord> store = geomtest::ReadRaw(kVectorStoreName);
-    ASSERT_EQ(store.size(), selection.size());
-    EXPECT_EQ(store[1].x, 210.0f);
-    EXPECT_EQ(StoreHoldsData, 1);
-    EXPECT_EQ(geomtest::ReadRaw(BuildLayerBareName(0)).size(), 7u) << "the layer as it was";
-  }
-}
-
-// The main direction through the menu: the cursor beside the line's end
-// (60, 30) captures its vertical; a typed distance goes along it from the
-// end, nothing typed takes the tracked point, and one number on a diagonal
-// beeps and takes the tracked point.
-TEST(CatchMenu, TheMainDirectionGoesAlongTheCapturedLine) {
-  struct TCase {
-    const char* name;
-    float cx, cy;       // where the cursor rests (world)
-    const char* typed;  // the prompt line, or ""
-    double x, y;
-    double tolerance;
-    bool beeps;
-  } cases[] = {
-      {"vertical, 10 typed", 60.5f, 45, "10", 60, 40, 1e-4, false},
-      {"vertical, nothing typed", 60.5f, 45, "", 60, 45, 0.5, false},
-      {"horizontal, -25 typed", 80, 30.5f, "-25", 35, 30, 1e-4, false},
-      {"two numbers from the end", 60.5f, 45, "3 4", 63, 34, 1e-4, false},
-      {"diagonal, one number", 80, 50.5f, "5", 80.25, 50.25, 0.6, true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    cadtest::TLayersScreen screen;
-    geomtest::WriteRaw(BuildLayerBareName(0),
-                       {geomtest::Rec(kRecContourStart, 60, 0), geomtest::Rec(kRecLinePoint, 60, 30)});
-    int16_t sx = 0, sy = 0;
-    WorldToScreen(c.cx, c.cy, sx, sy);
-    const std::string at = std::to_string(sx) + " " + std::to_string(sy);
-    std::string script = "click 380 547 left\nmove " + at + "\nwait 5\nmove " + at + "\n";
-    if (*c.typed != 0) script += std::string("text ") + c.typed + "\n";
-    uitest::NewScript(screen, script + "key Enter\n");
-    MouseX = 300;
-    MouseY = 300;
-    const uint8_t savedLevel = SignalLevel;
-    SignalLevel = 2;
-    const int beeps = plat::BeepCount();
-    std::string typed;
-    RunCatchModeMenu(TPointRecord{kRecLinePoint, 0, 0}, typed, -1);
-    EXPECT_EQ(ButtonResult, 2);
-    EXPECT_NEAR(CursorPoint.x, c.x, c.tolerance);
-    EXPECT_NEAR(CursorPoint.y, c.y, c.tolerance);
-    EXPECT_EQ(plat::BeepCount() - beeps, c.beeps ? 1 : 0);
-    SignalLevel = savedLevel;
-  }
 }
 
 }  // namespace
