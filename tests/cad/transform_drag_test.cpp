@@ -1,7 +1,9 @@
 // The transform drag with values typed on the prompt line: moves (relative
 // and to an absolute target), scales by percent, shears and turns about the
 // reference point; the copy and new-content placements; curve records made
-// lines before a shear; the factors taken from the mouse.
+// lines before a shear; the factors taken from the mouse; the reference
+// point's prompt left with Esc; a point caught during the drag, and a catch
+// that fails.
 #include "cad/transform_drag.h"
 
 #include <gtest/gtest.h>
