@@ -1,5 +1,5 @@
 // The input wait, its key map and button map, the journal of the returned
-// commands and the tooltips of the icon bar.
+// commands and the tooltips of the icon bar and the layer bar.
 //
 // Sections:
 //   logo animation
