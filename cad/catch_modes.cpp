@@ -404,7 +404,9 @@ bool AskFilePoint(const std::string& prompt, const std::string& file, TPointReco
 }
 
 // The vector store put aside around a scratch pick: the store file and its
-// flag come back as they were, whatever the mode did.
+// flag come back as they were, whatever the mode did. An empty store is not
+// moved: a caller may keep its own records under the backup name meanwhile
+// (the transform drag sets its selection aside there around this menu).
 struct TParkedStore {
   bool moved = false;
   uint8_t flag = 0;
@@ -414,7 +416,7 @@ struct TParkedStore {
 void ParkStore(TParkedStore& parked) {
   parked.flag = StoreHoldsData;
   parked.backup = MakeBackupName(kVectorStoreName);
-  parked.moved = FileExistsPlain(kVectorStoreName);
+  parked.moved = GetFileByteSizeQuiet(kVectorStoreName) >= int64_t(kVectorRecordSize);
   if (parked.moved) RenameFileReplacing(kVectorStoreName, parked.backup);
   StoreHoldsData = 0;
   WriteVectorRecords(kVectorStoreName, nullptr, 0, false);

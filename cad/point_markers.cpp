@@ -135,7 +135,9 @@ void EditPointWithMarker(TPointRecord& point, int i, int16_t catchMode, float z,
       RunCatchModeMenu(TPointRecord{0, CursorPoint.x, CursorPoint.y}, caught, catchMode);
       TCoordinateList list{};
       int count = 0;
-      if (ParseCoordinateList(caught, list, 0, count) >= 2)
+      if (ButtonResult == 2)
+        fixed = TPointRecord{0, CursorPoint.x, CursorPoint.y};  // the point the mode caught
+      else if (ParseCoordinateList(caught, list, 0, count) >= 2)
         fixed = TPointRecord{0, CoordinateListValue(list, 1), CoordinateListValue(list, 2)};
     }
     changed = true;

@@ -135,10 +135,12 @@ void ConvertBufferToLines(TTransformDrag& d) {
   d.buffer = lines;
 }
 
-void AskReferencePoint(TTransformDrag& d) {
+// False when the prompt was left with Esc or the right button: the command ends.
+bool AskReferencePoint(TTransformDrag& d) {
   TPointRecord p{};
   MouseButtonState = 0;
   PromptPoint(GetMessageText(kMsgReferencePoint, -kMessageTextMax), p);
+  if (ButtonResult != 1 && (p.type == 0 || CloseRequested)) return false;
   if (ButtonResult == 1) {
     std::string text;
     RunCatchModeMenu(p, text, -2);
@@ -151,6 +153,7 @@ void AskReferencePoint(TTransformDrag& d) {
   d.reference.y = p.y;
   WaitForMouseRelease();
   ClearKeyBuffer();
+  return true;
 }
 
 }  // namespace
@@ -378,7 +381,11 @@ void ApplyTransformToSelection(TTransformDrag& d) {
     if (d.placement == kPlaceNew) ClearVectorStore();
     return;
   }
-  if (d.typed.empty() && !d.caught) {
+  if (d.caught) {
+    // The caught point, exactly: the preview's anchor is where the menu was opened.
+    d.anchor.x = CursorPoint.x;
+    d.anchor.y = CursorPoint.y;
+  } else if (d.typed.empty()) {
     TPointRecord p{};
     SnapCursorPoint(p);
     d.anchor = p;
@@ -443,7 +450,12 @@ void RunTransformDrag(uint8_t mode, uint8_t placement) {
   const bool stored = GetStoredReferencePoint(d.buffer, d.reference);
   if (!stored) {
     if (d.mode == kDragMove || d.mode == kDragRotate || IsMoveMode(d.mode)) {
-      AskReferencePoint(d);
+      if (!AskReferencePoint(d)) {
+        if (placement == kPlaceNew) ClearVectorStore();
+        else DrawSelectionInColour(kEditHighlightColour);
+        FreeVectorBuffer(d.buffer);
+        return;
+      }
     } else {
       d.reference = TPointRecord{kRecLinePoint, e.minCorner.x, e.minCorner.y};
     }

@@ -1,5 +1,5 @@
 // The input wait, its key map and button map, the journal of the returned
-// commands and the tooltips of the icon bar.
+// commands and the tooltips of the icon bar and the layer bar.
 //
 // Sections:
 //   logo animation
@@ -10,6 +10,8 @@
 #include "commands/input_wait.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "commands/command_hooks.h"
 #include "commands/command_names.h"
@@ -383,6 +385,8 @@ void HandleMouseAreas(bool& leftHeld, int16_t& listBottom, bool& overlap) {
     if (WaitPassButtons == 2) {
       CommandWord = 7927;
       CommandGiven = 1;
+    } else if (WaitPassButtons == 0) {
+      ShowIconBarTooltip(helpMode);  // the layer's tooltip
     }
     return;
   }
@@ -425,7 +429,21 @@ struct TTooltip {
   int16_t length;
 };
 
+// The layer bar's rows: 20 pixels each; tooltip numbers 100 + layer.
+constexpr int kLayerRowHeight = 20;
+constexpr int kLayerTooltipBase = 100;
+constexpr int16_t kMsgLayerWord = 1511;
+constexpr int16_t kToolTableBlock = 15;
+constexpr size_t kLayerTooltipTools = 200;
+
 int TooltipHit(int x, int y, TButtonRect& box) {
+  if (LayerBar.used && InArea(LayerBar, x, y)) {
+    const int row = (y - LayerBar.y1) / kLayerRowHeight;
+    if (row > HighestLayer) return -1;
+    const int top = LayerBar.y1 + row * kLayerRowHeight;
+    box = TButtonRect{1, LayerBar.x1, int16_t(top), LayerBar.x2, int16_t(top + kLayerRowHeight)};
+    return kLayerTooltipBase + row;
+  }
   const TTooltip kTips[] = {
       {&ViewBarButtons[0], 2927, 39}, {&HelpIconButton, 2928, 39},       {&ParameterIconButton, 287, 29},
       {&BackgroundIconButton, 2028, 29}, {&SelectIconButton, 1459, 20},  {&PanIconButton, 2779, 29},
@@ -461,6 +479,7 @@ int TooltipHit(int x, int y, TButtonRect& box) {
 }
 
 std::string TooltipText(int index) {
+  if (index >= kLayerTooltipBase) return LayerTooltipText(index - kLayerTooltipBase);
   static const int16_t kMessages[] = {2927, 2928, 287,  2028, 1459, 2779, 2929, 2930, 2776, 2778, 2777, 1667,
                                       2931, 2932, 2933, 756,  1686, 2934, 2935, 2936, 2937, 2938, 2939};
   static const int16_t kLengths[] = {39, 39, 29, 29, 20, 29, 39, 39, 29, 29, 29, 20,
@@ -480,6 +499,21 @@ bool IsMenuClickArea(int x, int y) {
   if (y < MenuBarHeight) return (MenuBarMode & 2) != 0;  // the icon bar
   if (IsOverSideTextList(x, y)) return true;
   return IconPanelShown && IsPointInButton(IconPanelBox, x, y);
+}
+
+std::string LayerTooltipText(int layer) {
+  if (layer < 0 || layer > kMaxLayerNumber) return "";
+  std::string text =
+      layer == CurrentLayer ? "AktLayer, " : GetMessageText(kMsgLayerWord, -10) + " " + std::to_string(layer) + ", ";
+  // The tool of the layer's number: the tool table of parameter block 15.
+  std::vector<TToolRecord> tools(kLayerTooltipTools);
+  GetParamBlock(kToolTableBlock, tools.data(), uint16_t(tools.size() * sizeof(TToolRecord)));
+  const uint8_t* stored = tools[size_t(layer)].name;
+  std::string name(reinterpret_cast<const char*>(stored + 1), std::min<size_t>(stored[0], kToolNameMax));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  int64_t records = LayerRecordCounts[layer];
+  if (layer == CurrentLayer && StoreHoldsData != 0) records += CountVectorRecordsQuiet(kVectorStoreName);
+  return text + name + ", " + std::to_string(records);
 }
 
 void CloseIconBarTooltip() {
@@ -510,8 +544,9 @@ void ShowIconBarTooltip(bool inHelpMode) {
   // Measured in the font it is drawn in, so that the saved block holds every
   // pixel the text covers.
   const int width = MeasureTextWidth(text) + 10;
-  int x = box.x2 + 2;
-  const int y = box.y2 + 2;
+  const bool layerRow = index >= kLayerTooltipBase;  // beside the row, not below it
+  int x = layerRow ? box.x2 + 1 : box.x2 + 2;
+  const int y = layerRow ? box.y1 - 1 : box.y2 + 2;
   if (x + width > MaxX) x = std::max(MaxX - width, 0);
   tooltipFrame = TPopupFrame{};
   tooltipFrame.left = int16_t(x);

@@ -4,9 +4,9 @@
 // editing shortcuts itself (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+S, Del, Esc,
 // Tab or space, + and -), hands the mouse to the menu bar, the side menu and
 // the icon panel, tests the bar buttons and the graphic window, shows the
-// icon-bar tooltips and the delayed menu hints, scrolls the variant logo
-// while the animation setting is on, and writes every returned command with
-// its name to the command journal "MENUREC.TXT".
+// icon-bar and layer-bar tooltips and the delayed menu hints, scrolls the
+// variant logo while the animation setting is on, and writes every returned
+// command with its name to the command journal "MENUREC.TXT".
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,8 @@
 // and follows the dragged mouse; bit 1: the left button went down in the
 // graphic window while tracking (or the pan shortcut is armed).
 extern uint8_t ClickTracking;
-// Number of the icon-bar tooltip on screen (1-23), -1 none.
+// Number of the icon-bar tooltip on screen (1-23), 100 + n for the layer
+// bar's tooltip of layer n, -1 none.
 extern int16_t TooltipIndex;
 // The selection handles' rebuild request: set by the wait and by commands
 // that change the store, cleared when the handles are shown.
@@ -37,6 +38,10 @@ void WaitForMenuCommand();
 // menus even while a command waits for a point. Not the prompt strip over
 // the icon bar.
 bool IsMenuClickArea(int x, int y);
+// The layer bar's tooltip of a layer: "AktLayer, " for the current one, else
+// "Layer: n, "; then its tool's name (the tool of that number) and its
+// record count (the current layer's with the selection's records).
+std::string LayerTooltipText(int layer);
 // Called by the main loop before dispatching: while tracking clicks and the
 // mouse is in the graphic window, bit 1 of ClickTracking follows the left
 // button; otherwise waits until the buttons are released and clears bit 1.

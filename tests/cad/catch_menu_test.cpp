@@ -188,6 +188,89 @@ TEST(CatchMenu, StoreSearchedUnderItsWorkName) {
   EXPECT_EQ(screen.ReadFile("VekAR1.TMP").size(), 26u);
 }
 
+// The modes not met above, over a square (0, 0) .. (40, 20) and a line from
+// (60, 0) to (60, 30), the last point drawn; clicks land beside the points
+// meant. Over the layer (selector -1) the selection waits and comes back;
+// over the selection (-2) the same drawing is the selection, searched
+// itself, and whole afterwards also when a mode picked an object from it.
+TEST(CatchMenu, EveryModeCatchesItsPointAndTheDrawingStays) {
+  struct TCase {
+    const char* name;
+    int entry;
+    std::vector<std::pair<double, double>> clicks;
+    double x, y;
+    bool overSelection = false;
+  } cases[] = {
+      {"middle of a vector", 3, {{20, 0.5}}, 20, 0},
+      {"perpendicular from the last point", 7, {{20, 0.5}}, 60, 0},
+      {"nearest point inside a segment", 8, {{20.5, 1}}, 20.5, 0},
+      {"current line through the reference", 9, {{20, 0.5}}, 0, 10},  // from (60, 30) through (0, 10)
+      {"middle between two points", 12, {{0.5, 0.5}, {40.5, 20.5}}, 20, 10},
+      {"centre of an object of the selection", 4, {{20, 0.5}}, 20, 10, true},
+      {"extreme point of the selection", 10, {{20, 0.5}, {1, 21}}, 0, 20, true},
+  };
+  const std::vector<TVectorRecord> drawing = {Rec(kRecContourStart, 0, 0),  Rec(kRecLinePoint, 40, 0),
+                                              Rec(kRecLinePoint, 40, 20),   Rec(kRecLinePoint, 0, 20),
+                                              Rec(kRecLinePoint, 0, 0),     Rec(kRecContourStart, 60, 0),
+                                              Rec(kRecLinePoint, 60, 30)};
+  const std::vector<TVectorRecord> other = {Rec(kRecContourStart, 100, 100), Rec(kRecLinePoint, 120, 100)};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCatchScreen screen;
+    std::string script = TCatchScreen::Entry(c.entry);
+    for (const auto& [x, y] : c.clicks) script += TCatchScreen::Click(x, y);
+    screen.UseScript(script);
+    screen.Write(LayerName(), c.overSelection ? std::vector<TVectorRecord>{} : drawing);
+    screen.Write("VekAR1.TMP", c.overSelection ? drawing : other);
+    StoreHoldsData = 1;
+    const std::string layerBefore = screen.ReadFile(LayerName()), storeBefore = screen.ReadFile("VekAR1.TMP");
+    std::string typed = "7 7";
+    RunCatchModeMenu(TPointRecord{kRecLinePoint, 0, 10}, typed, int16_t(c.overSelection ? -2 : -1));
+    EXPECT_EQ(MouseButtonState, 2);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_NEAR(CursorPoint.x, c.x, 1e-4);
+    EXPECT_NEAR(CursorPoint.y, c.y, 1e-4);
+    EXPECT_EQ(screen.ReadFile("VekAR1.TMP"), storeBefore);
+    EXPECT_EQ(StoreHoldsData, 1);
+    EXPECT_EQ(screen.ReadFile(LayerName()), layerBefore);
+  }
+}
+
+// The main direction's other captures, from the line's end (60, 30): a
+// horizontal with a typed distance, two numbers from the end, nothing typed
+// (the tracked point), and one number on a diagonal (a signal, and the
+// tracked point).
+TEST(CatchMenu, MainDirectionByEachCapture) {
+  struct TCase {
+    const char* name;
+    double cx, cy;  // where the cursor rests
+    const char* typed;
+    double x, y, tolerance;
+    int beeps;
+  } cases[] = {
+      {"horizontal, -25 typed", 80, 30.5, "-25", 35, 30, 1e-4, 0},
+      {"two numbers", 60.5, 45, "3 4", 63, 34, 1e-4, 0},
+      {"nothing typed", 60.5, 45, "", 60, 45, 0.5, 0},
+      {"diagonal, one number", 80, 50.5, "5", 80.25, 50.25, 0.5, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCatchScreen screen;
+    const std::string at = std::to_string(TCatchScreen::ScreenX(c.cx)) + " " + std::to_string(TCatchScreen::ScreenY(c.cy));
+    std::string script = TCatchScreen::Entry(11) + "move " + at + "\nmove " + at + "\n";
+    if (*c.typed != 0) script += std::string("text ") + c.typed + "\n";
+    screen.UseScript(script + "key Enter\n");
+    screen.Write(LayerName(), {Rec(kRecContourStart, 60, 0), Rec(kRecLinePoint, 60, 30)});
+    std::string typed;
+    const int before = plat::BeepCount();
+    RunCatchModeMenu(TPointRecord{}, typed, -1);
+    EXPECT_EQ(MouseButtonState, 2);
+    EXPECT_NEAR(CursorPoint.x, c.x, c.tolerance);
+    EXPECT_NEAR(CursorPoint.y, c.y, c.tolerance);
+    EXPECT_EQ(plat::BeepCount() - before, c.beeps);
+  }
+}
+
 }  // namespace
 
 }  // namespace catch_menu_test

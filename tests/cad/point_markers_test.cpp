@@ -8,6 +8,9 @@
 
 #include "cad/point_markers.h"
 #include "frame/param_file.h"
+#include "layers_screen.h"
+#include "model/layer_files.h"
+#include "ui/paced_script.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
 #include "view/view_screen.h"
@@ -146,6 +149,27 @@ TEST(EditPointMiddle, TheMiddleButtonTakesTheCursorWithoutACatchMode) {
   EXPECT_FLOAT_EQ(p.x, kept.x);
   FreePointMarkerTable();
   OpenParamImage(0);
+}
+
+// A middle click with a catch mode: the point the mode catches is the new
+// point, not where the cursor stood when the menu was opened. The end point
+// (50, 40) of the line in the current layer, clicked beside it.
+TEST(EditPointMiddle, TheCaughtPointIsTheNewPoint) {
+  cadtest::TLayersScreen screen;
+  geomtest::WriteRaw(BuildLayerBareName(0), {{kRecContourStart, 80, 40, 0}, {kRecLinePoint, 50, 40, 0}});
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(50.6f, 40.6f, sx, sy);
+  const std::string beside = std::to_string(sx) + " " + std::to_string(sy);
+  // The menu opens at (300, 300); its second line is "Endpunkt".
+  uitest::NewScript(screen, "move 300 300\nclick 300 300 middle\nclick 380 358 left\nmove " + beside + "\nclick " +
+                                beside + " left\n");
+  TPointRecord p{0, 10, 10};
+  bool changed = false;
+  EditPointWithMarker(p, 0, -1, 1.0f, changed);
+  EXPECT_TRUE(changed);
+  EXPECT_FLOAT_EQ(p.x, 50);
+  EXPECT_FLOAT_EQ(p.y, 40);
+  FreePointMarkerTable();
 }
 
 }  // namespace point_markers_test

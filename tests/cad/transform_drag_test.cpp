@@ -1,7 +1,9 @@
 // The transform drag with values typed on the prompt line: moves (relative
 // and to an absolute target), scales by percent, shears and turns about the
 // reference point; the copy and new-content placements; curve records made
-// lines before a shear; the factors taken from the mouse.
+// lines before a shear; the factors taken from the mouse; the reference
+// point's prompt left with Esc; a point caught during the drag, and a catch
+// that fails.
 #include "cad/transform_drag.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +341,105 @@ TEST(TransformDrag, AClickAppliesTheCursorPosition) {
       EXPECT_NEAR(store[1 + i].x, c.square[i].first, c.tolerance) << i;
       EXPECT_NEAR(store[1 + i].y, c.square[i].second, c.tolerance) << i;
     }
+  }
+}
+
+// A middle click during the drag opens the catch menu over the current
+// layer while the selection waits aside. The object modes (centre, crossing
+// with the line, extreme point) make a scratch store of their own: when the
+// catch fails or is left, the drag is cancelled and the selection must be
+// back in the store as it was, not replaced by the scratch store.
+TEST(TransformDrag, AFailedCatchDuringTheDragKeepsTheSelection) {
+  struct TCase {
+    const char* name;
+    int entryY;          // the catch mode's line in the menu opened at (300, 300)
+    const char* answer;  // what the mode's object click gets
+  } cases[] = {
+      {"object centre left with Esc", 400, "key Esc\n"},
+      {"object centre on nothing", 400, "click 900 700 left\n"},
+      {"line crossing left with Esc", 505, "key Esc\n"},
+      {"extreme point left with Esc", 526, "key Esc\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    const std::vector<TVectorRecord> before = WithMark(0, 0);
+    TDragScreen::Select(before);
+    const std::string entry = "click 380 " + std::to_string(c.entryY) + " left\n";
+    uitest::NewScript(screen, "move 300 300\nclick 300 300 middle\n" + entry + c.answer + "key Esc\n");
+    RunTransformDrag(kDragMove, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), before.size()) << "the selection is still in the store";
+    ExpectPoints(store, 1, {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    EXPECT_NE(StoreHoldsData, 0);
+    EXPECT_TRUE(ReadRaw(BuildLayerBareName(0)).empty());
+  }
+}
+
+// Esc or the right button on the reference point's prompt ("Ersten Punkt
+// angeben") ends the command: no drag follows that a later click would apply.
+TEST(TransformDrag, CancellingTheReferencePointEndsTheDrag) {
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    const char* cancel;
+  } cases[] = {
+      {"move, Esc", kDragMove, "key Esc\n"},
+      {"move, right button", kDragMove, "click 500 300 right\n"},
+      {"turn, Esc", kDragRotate, "key Esc\n"},
+      {"move in y, Esc", kDragMoveY, "key Esc\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    TDragScreen::Select(kSquare);
+    uitest::NewScript(screen, std::string(c.cancel) + ClickAtWorld(50, 40));
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size());
+    ExpectPoints(store, 0, {{20, 20}, {30, 20}, {30, 30}, {20, 30}});
+    EXPECT_NE(StoreHoldsData, 0) << "the selection stays selected";
+    EXPECT_FALSE(UndoSlotHoldsStep(0)) << "nothing to undo";
+  }
+}
+
+// A point caught during the drag drives it as exactly as a typed one: the
+// end point (50, 40) of the line in the current layer, clicked a pixel or
+// two beside it, moves the mark there, whatever the preview showed when the
+// menu was opened.
+TEST(TransformDrag, ACaughtPointIsTheTargetOfTheDrag) {
+  struct TCase {
+    const char* name;
+    uint8_t mode;
+    std::vector<std::pair<double, double>> square;
+  } cases[] = {
+      {"move", kDragMove, {{70, 60}, {80, 60}, {80, 70}}},
+      {"move in x", kDragMoveX, {{70, 20}, {80, 20}, {80, 30}}},
+      {"turn towards it", kDragRotate, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDragScreen screen;
+    geomtest::WriteRaw(BuildLayerBareName(0), {Rec(kRecContourStart, 80, 40), Rec(kRecLinePoint, 50, 40)});
+    TDragScreen::Select(WithMark(0, 0));
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(50.6f, 40.6f, sx, sy);
+    const std::string beside = std::to_string(sx) + " " + std::to_string(sy);
+    // The menu opened at (300, 300); its second line is "Endpunkt".
+    uitest::NewScript(screen, "move 300 300\nclick 300 300 middle\nclick 380 358 left\nmove " + beside + "\nclick " +
+                                  beside + " left\n");
+    RunTransformDrag(c.mode, kPlaceReplace);
+    const std::vector<TVectorRecord> store = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(store.size(), kSquare.size() + 1);
+    if (c.mode == kDragRotate) {
+      // The turn by atan(40 / 50) about the mark.
+      const double a = std::atan2(40.0, 50.0);
+      EXPECT_NEAR(store[1].x, 20 * std::cos(a) - 20 * std::sin(a), 1e-3);
+      EXPECT_NEAR(store[1].y, 20 * std::sin(a) + 20 * std::cos(a), 1e-3);
+      continue;
+    }
+    ExpectPoints(store, 1, c.square);
+    EXPECT_NEAR(store[0].x, c.square[0].first - 20, 1e-4) << "the mark went with the selection";
   }
 }
 

@@ -37,6 +37,7 @@
 #include "ui/ui_screen.h"
 #include "view/cursor_tracking.h"
 #include "support/param_image.h"
+#include "support/program_runner.h"
 
 namespace input_wait_test {
 
@@ -540,6 +541,61 @@ TEST_F(InputWait, TheVariantLogoScrollsOnlyWhileTheAnimationSettingIsOn) {
   EXPECT_GT(ScrollPhase(drawn, LogoColumns()), phase);
   AnimationsOn = 0;
   ProgramFolderName = keepFolder;
+}
+
+// The layer bar: the mouse resting on a layer's row shows beside it the
+// layer, the name of its tool and its record count (the current layer's
+// with the selection's records); leaving the bar for the graphic window
+// closes it, and a row beyond the highest layer shows none.
+TEST_F(InputWait, TheLayerBarTellsTheLayerItsToolAndItsRecords) {
+  uint8_t block3[kParamBlockSizes[3]] = {};
+  GetParamBlock(3, block3, kParamBlockSizes[3]);
+  block3[86] = 1;  // the layer bar on
+  PutParamBlock(3, block3, kParamBlockSizes[3]);
+  LayOutScreen();
+  ASSERT_TRUE(LayerBar.used);
+  const uint8_t keptHighest = HighestLayer, keptCurrent = CurrentLayer;
+  HighestLayer = 3;
+  CurrentLayer = 1;
+  LayerRecordCounts[1] = 5;
+  LayerRecordCounts[2] = 7;
+  std::vector<TToolRecord> tools(200);
+  GetParamBlock(15, tools.data(), uint16_t(tools.size() * sizeof(TToolRecord)));
+  const auto name = [&](int n, const std::string& text) {
+    tools[size_t(n)].name[0] = uint8_t(text.size());
+    std::memcpy(tools[size_t(n)].name + 1, text.data(), text.size());
+  };
+  name(1, "Kugel 2 mm");
+  name(2, "Stichel 60");
+  PutParamBlock(15, tools.data(), uint16_t(tools.size() * sizeof(TToolRecord)));
+  const TVectorRecord selection[3] = {{kRecContourStart, 1, 1, 0}, {kRecLinePoint, 2, 2, 0}, {kRecLinePoint, 3, 1, 0}};
+  ASSERT_TRUE(WriteVectorRecords(kVectorStoreName, selection, 3, false));
+  StoreHoldsData = 1;
+  EXPECT_EQ(LayerTooltipText(2), GetMessageText(1511, -10) + " 2, Stichel 60, 7");
+  EXPECT_EQ(LayerTooltipText(1), "AktLayer, Kugel 2 mm, 8");
+
+  const std::string dir = screen->Dir().string();
+  const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  const int x = LayerBar.x1 + 5, row2 = LayerBar.y1 + 2 * 20 + 10, row5 = LayerBar.y1 + 5 * 20 + 10;
+  const int gx = (DrawingArea.x1 + DrawingArea.x2) / 2, gy = (DrawingArea.y1 + DrawingArea.y2) / 2;
+  const std::string script = "move " + at(x, row2) + "\nwait 5\nmove " + at(x, row2) + "\nshot " + dir +
+                             "/row2.png\nmove " + at(gx, gy) + "\nwait 5\nmove " + at(gx, gy) + "\nshot " + dir +
+                             "/away.png\nmove " + at(x, row5) + "\nwait 5\nmove " + at(x, row5) + "\nshot " + dir +
+                             "/row5.png\n" + Click(x, row2);
+  EXPECT_EQ(Wait(script), 7927);
+  // The tooltip's face beside the bar, at the row's height.
+  const auto face = [&](const char* shot, int rowTop) {
+    const torvtest::TPicture p = torvtest::ReadPng(screen->Dir() / shot);
+    int n = 0;
+    for (int py = rowTop - 1; py <= rowTop + 21 && py < p.height; ++py)
+      for (int px = LayerBar.x2 + 1; px < LayerBar.x2 + 200 && px < p.width; ++px) n += p.At(px, py) == 0xFFFFE1u;
+    return n;
+  };
+  EXPECT_GT(face("row2.png", LayerBar.y1 + 40), 200) << "the tooltip of layer 2";
+  EXPECT_EQ(face("away.png", LayerBar.y1 + 40), 0) << "closed in the graphic window";
+  EXPECT_EQ(face("row5.png", LayerBar.y1 + 100), 0) << "no layer 5";
+  HighestLayer = keptHighest;
+  CurrentLayer = keptCurrent;
 }
 
 TEST(InputWaitNames, FixedNamesMenuTextsAndSilentCodes) {

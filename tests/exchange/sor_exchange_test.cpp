@@ -19,6 +19,7 @@
 #include "frame/layer_colours.h"
 #include "model/layer_files.h"
 #include "model/sor_program.h"
+#include "model/vector_store.h"
 #include "platform/files.h"
 #include "support/crlf_lines.h"
 #include "support/arc_sampler.h"
@@ -246,6 +247,38 @@ TEST_F(SorFileTest, ThreeDRules) {
   EXPECT_TRUE(HasDepthData("JOB.TMP"));
   Write("FLAT.TMP", {Rec(11, 0, 0, 0), Rec(10, 1, 1, 1), Rec(10, 2, 2, 0)});
   EXPECT_FALSE(HasDepthData("FLAT.TMP")) << "z 1 is no depth";
+}
+
+// The layer split: the contours before the first tool change go to the
+// current layer, after "WZ n" to layer n, each appended to what the file
+// held; other records are dropped, and so are the contours of a tool beyond
+// the layers (counted in the report), until the next tool change.
+TEST_F(SorFileTest, ToolChangesSpreadTheContoursOverTheLayers) {
+  const uint8_t keptHighest = HighestLayer;
+  HighestLayer = 10;
+  const std::string current = BuildLayerFileName(5), third = BuildLayerFileName(3), first = BuildLayerFileName(1);
+  const TVectorRecord old = Rec(11, -1, -1, 0);
+  ASSERT_TRUE(WriteVectorRecords(current, &old, 1, false));
+  ASSERT_TRUE(WriteVectorRecords(third, &old, 1, false));
+  const std::vector<TVectorRecord> work = {
+      Rec(11, 0, 0, 0),  Rec(10, 1, 0, 0),   Rec(128, 3, 0, 0), Rec(11, 2, 2, 0), Rec(12, 3, 3, -0.5f),
+      Rec(27, 9, 9, 0),  Rec(128, 12, 0, 0), Rec(11, 4, 4, 0),  Rec(10, 5, 5, 0), Rec(128, 1, 0, 0),
+      Rec(11, 6, 6, 0),  Rec(10, 7, 7, 0)};
+  ASSERT_TRUE(WriteVectorRecords(kSorWorkFile, work.data(), work.size(), false));
+  uint8_t result = kSorOk;
+  TImportReport report;
+  DistributeSorLayers(kSorWorkFile, current, result, &report);
+  EXPECT_EQ(result, kSorOk);
+  std::vector<TVectorRecord> got;
+  ASSERT_TRUE(ReadVectorRecords(current, -1, got));
+  ExpectRecords(got, {old, Rec(11, 0, 0, 0), Rec(10, 1, 0, 0)});
+  ASSERT_TRUE(ReadVectorRecords(third, -1, got));
+  ExpectRecords(got, {old, Rec(11, 2, 2, 0), Rec(12, 3, 3, -0.5f)});
+  ASSERT_TRUE(ReadVectorRecords(first, -1, got));
+  ExpectRecords(got, {Rec(11, 6, 6, 0), Rec(10, 7, 7, 0)});
+  EXPECT_EQ(report.kept, 6);
+  EXPECT_EQ(report.beyondLayers, 2) << "tool 12 has no layer";
+  HighestLayer = keptHighest;
 }
 
 TEST_F(SorFileTest, ExportReadBackGivesTheDrawing) {
