@@ -16,6 +16,7 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "param_world_screen.h"
 #include "paths/milling_dispatch.h"
 #include "ui/paced_script.h"
 #include "ui/popup_list.h"
@@ -34,14 +35,9 @@ using geomtest::WriteRaw;
 // World (0, 0) at the lower left of the graphic area, 2 pixels per mm; the
 // square (20, 20) .. (30, 30) selected, the reference rectangle
 // (50, 60) .. (70, 80) in the current layer.
-class TAlignScreen : public uitest::TScreen {
+class TAlignScreen : public cadtest::TParamWorldScreen {
  public:
   TAlignScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    GridSnapOn = 0;
-    SnapRadius = 0;
     HighestLayer = 1;
     CurrentLayer = 0;
     WriteRaw(BuildLayerBareName(0), {Rec(kRecContourStart, 50, 60), Rec(kRecLinePoint, 70, 60),
@@ -55,8 +51,6 @@ class TAlignScreen : public uitest::TScreen {
     InitUndoSlots();
   }
   ~TAlignScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
     StoreHoldsData = 0;
     HighestLayer = 0;
     CommandWord = 0;

@@ -12,6 +12,7 @@
 #include "model/layer_files.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "param_world_screen.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
 #include "view/view_transform.h"
@@ -20,14 +21,9 @@ namespace edittest {
 
 // World (0, 0) at the lower left of the graphic area, 2 pixels per mm; the
 // current layer holds the given records.
-class TEditScreen : public uitest::TScreen {
+class TEditScreen : public cadtest::TParamWorldScreen {
  public:
   explicit TEditScreen(const std::vector<TVectorRecord>& layer) {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    GridSnapOn = 0;
-    SnapRadius = 0;
     HighestLayer = 0;
     CurrentLayer = 0;
     geomtest::WriteRaw(BuildLayerBareName(0), layer);
@@ -36,11 +32,7 @@ class TEditScreen : public uitest::TScreen {
     if (UndoSlots != nullptr) ReleaseUndoSlots();
     InitUndoSlots();
   }
-  ~TEditScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
-    StoreHoldsData = 0;
-  }
+  ~TEditScreen() { StoreHoldsData = 0; }
   static std::string Click(double x, double y, const char* button = "left") {
     return "click " + std::to_string(DrawingArea.x1 + int(x * 2 + 0.5)) + " " +
            std::to_string(DrawingArea.y2 - int(y * 2 + 0.5)) + " " + button + "\n";

@@ -11,6 +11,7 @@
 #include "frame/data_slots.h"
 #include "frame/param_file.h"
 #include "model/layer_files.h"
+#include "param_world_screen.h"
 #include "ui/ui_screen.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
@@ -23,23 +24,14 @@ TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVect
 
 // World (0, 0) at the lower left of the graphic area, 2 pixels per mm, the
 // parameter image loaded, one drawing layer.
-class TCommandScreen : public uitest::TScreen {
+class TCommandScreen : public cadtest::TParamWorldScreen {
  public:
   TCommandScreen() {
-    InitDataFileSlots();
-    LoadParamFile();
-    uitest::UseTwoPixelWorldView();
-    GridSnapOn = 0;
-    SnapRadius = 0;
     HighestLayer = 0;
     CurrentLayer = 0;
     CheckToolRecords = 0;
     Check3DPoints = 0;
     InvalidateSnapPointCache();
-  }
-  ~TCommandScreen() {
-    CloseOpenDataFileSlots();
-    OpenParamImage(0);
   }
   void SetLayer(const std::vector<TVectorRecord>& records) const {
     std::ofstream(Dir() / "Layer0.TMP", std::ios::binary)

@@ -1,4 +1,4 @@
-// The screen of the guide-line and handle tests: the data file slots ready,
+// The screen of the drawing, editing, guide-line and handle tests: the data file slots ready,
 // the parameter file loaded, world (0, 0) at the lower left of the graphic
 // area at 2 pixels per mm and no grid snap. At the end the slots are closed,
 // the parameter image goes and the guide-line snap is off.

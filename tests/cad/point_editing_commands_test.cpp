@@ -14,6 +14,7 @@
 #include "frame/main_window.h"
 #include "frame/param_file.h"
 #include "model/vector_store.h"
+#include "support/arc_sampler_settings.h"
 
 namespace point_editing_commands_test {
 
@@ -84,11 +85,7 @@ namespace {
 TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) {
   TLineScreen screen;
   // A fixed arc resolution: 12 points per half turn.
-  const uint16_t savedWord = ArcResolutionWord;
-  const float savedPerRadian = ArcPointsPerRadian, savedStep = ArcStepAngle;
-  ArcResolutionWord = 20;
-  ArcPointsPerRadian = float(12.0 / M_PI);
-  ArcStepAngle = 80.0f;
+  TArcSamplerSettings arcs(20, kStartArcPointsPerRadian, 80.0f);
   // A quarter arc of radius 10 about (0, 0) from (10, 0) to (0, 10), then a line on to (0, 20).
   TVectorRecord arc = Rec(kRecArc, 10, 0);
   arc.z = float(M_PI / 2);
@@ -104,9 +101,6 @@ TEST(PointEditingCommandsTest, PickedArcBecomesLinePointsInsteadOfBeingDropped) 
   EXPECT_EQ(float(store.back().y), 20.0f);
   EXPECT_TRUE(screen.Layer().empty());
   EndEditCommand(false);
-  ArcResolutionWord = savedWord;
-  ArcPointsPerRadian = savedPerRadian;
-  ArcStepAngle = savedStep;
 }
 
 }  // namespace

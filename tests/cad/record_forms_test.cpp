@@ -12,6 +12,7 @@
 #include "frame/param_file.h"
 #include "model/vector_records.h"
 #include "view/curves_to_lines.h"
+#include "support/arc_sampler_settings.h"
 
 namespace record_forms_test {
 
@@ -53,20 +54,11 @@ std::vector<TVectorRecord> RunOn(const TRecordFormCase& c, int code) {
 // The arc settings of a new parameter file, kept for the test's time.
 class RecordForms : public testing::Test {
  protected:
-  void SetUp() override {
-    ArcResolutionWord = 20;
-    ArcPointsPerRadian = float(12.0 / 3.14159265358979);
-    ArcStepAngle = 80.0f;
-  }
-  void TearDown() override {
-    ArcResolutionWord = savedWord_;
-    ArcPointsPerRadian = savedMin_;
-    ArcStepAngle = savedMax_;
-  }
+  void SetUp() override { arcs_.Set(20, kStartArcPointsPerRadian, 80.0f); }
+  void TearDown() override { arcs_.Restore(); }
 
  private:
-  uint16_t savedWord_ = ArcResolutionWord;
-  float savedMin_ = ArcPointsPerRadian, savedMax_ = ArcStepAngle;
+  TArcSamplerSettings arcs_;
 };
 
 TEST_F(RecordForms, ConvertedRecordsFollowTheLineForm) {

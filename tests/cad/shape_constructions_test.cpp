@@ -22,6 +22,7 @@
 #include "ui/prompt_strip.h"
 #include "frame/messages.h"
 #include "view/cursor_tracking.h"
+#include "support/arc_sampler_settings.h"
 
 namespace shape_constructions_test {
 
@@ -228,11 +229,7 @@ TEST(ShapeCommands, GeneratedShapesOfThePopupReachTheirGenerators) {
   box.x = 10;
   box.y = 10;
   PutParamBlock(kShapeBoxParamBlock, &box, sizeof box);
-  const uint16_t word = ArcResolutionWord;
-  const float least = ArcPointsPerRadian, most = ArcStepAngle;
-  ArcResolutionWord = 16;
-  ArcPointsPerRadian = 3.8f;
-  ArcStepAngle = 60.0f;
+  TArcSamplerSettings arcs(16, 3.8f, 60.0f);
   const double w = 40, h = 20, c = 4;
   // Entries 7-12: the corner kinds, the rhombus and the ellipse; told apart
   // by their areas (negative: clockwise).
@@ -253,9 +250,7 @@ TEST(ShapeCommands, GeneratedShapesOfThePopupReachTheirGenerators) {
     for (size_t i = 0; i + 1 < r.size(); ++i) area += (double(r[i].x) * r[i + 1].y - double(r[i + 1].x) * r[i].y) / 2;
     EXPECT_NEAR(area, k.area, k.tolerance);
   }
-  ArcResolutionWord = word;
-  ArcPointsPerRadian = least;
-  ArcStepAngle = most;
+  arcs.Restore();
   image.Restore();
 }
 

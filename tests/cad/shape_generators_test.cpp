@@ -20,30 +20,11 @@
 #include "model/vector_store.h"
 #include "support/param_image.h"
 #include "ui/ui_screen.h"
+#include "support/arc_sampler_settings.h"
 
 namespace shape_generators_test {
 
 namespace {
-
-// The arc sampler's settings for the test, put back afterwards.
-class TArcSettings {
- public:
-  TArcSettings(uint16_t word, float least, float most)
-      : word_(ArcResolutionWord), least_(ArcPointsPerRadian), most_(ArcStepAngle) {
-    ArcResolutionWord = word;
-    ArcPointsPerRadian = least;
-    ArcStepAngle = most;
-  }
-  ~TArcSettings() {
-    ArcResolutionWord = word_;
-    ArcPointsPerRadian = least_;
-    ArcStepAngle = most_;
-  }
-
- private:
-  uint16_t word_;
-  float least_, most_;
-};
 
 // Signed area (shoelace): positive counter-clockwise.
 double SignedArea(const std::vector<TVectorRecord>& r) {
@@ -108,7 +89,7 @@ TSlotParams CentredSlot(float radius, float width) {
 
 class ShapeGenerators : public ::testing::Test {
  protected:
-  TArcSettings arcs_{16, 3.8f, 60.0f};
+  TArcSamplerSettings arcs_{16, 3.8f, 60.0f};
 };
 
 // --- slots ------------------------------------------------------------------------------------
@@ -319,7 +300,7 @@ TEST_F(ShapeGenerators, CornerSizeOfHalfTheHeightIsRefused) {
 }
 
 TEST(ShapeGeneratorsLimits, FineArcsAreThinnedToFitTheBuffer) {
-  TArcSettings fine(400, 3.8f, 400.0f);
+  TArcSamplerSettings fine(400, 3.8f, 400.0f);
   std::vector<TVectorRecord> r;
   BuildBoxEllipse(Box(400, 300, 0, 5, 0, 0, 0), r);
   ExpectClosedContour(r);
@@ -350,7 +331,7 @@ class ShapeDialogs : public ::testing::Test {
     return Transcript(screen).find("msgbox|TORV|" + GetMessageText(number, -39).substr(0, 12)) != std::string::npos;
   }
   torvtest::TZeroedParamImage image_;
-  TArcSettings arcs_{16, 3.8f, 60.0f};
+  TArcSamplerSettings arcs_{16, 3.8f, 60.0f};
 };
 
 TEST_F(ShapeDialogs, StraightSlotNotLongerThanWideIsAskedAgain) {

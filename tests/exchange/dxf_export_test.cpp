@@ -34,6 +34,7 @@
 #include "tests/exchange/vector_file_fixture.h"
 #include "tests/ui/ui_screen.h"
 #include "ui/common_dialogs.h"
+#include "support/transcript_checks.h"
 
 namespace dxf_export_test {
 
@@ -571,9 +572,7 @@ TEST_F(DxfExport, AFullDiskIsToldOnceAndKeepsTheOldFile) {
   WriteDxfFile("JOB.TMP", "OUT.DXF", 8, kDxfLinesAndArcs, 1.0);
   plat::gDiskBytesLeft = -1;
   const std::string transcript = Text("transcript.txt");
-  size_t boxes = 0;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
-  EXPECT_EQ(boxes, 1u) << transcript;
+  EXPECT_EQ(torvtest::MessageBoxCount(transcript), 1) << transcript;
   EXPECT_NE(transcript.find("OUT.DXF"), std::string::npos) << transcript;
   EXPECT_EQ(Text("OUT.DXF"), "old drawing");
   EXPECT_FALSE(std::filesystem::exists(screen_.Dir() / "OUT.DXF.$$$"));

@@ -23,6 +23,7 @@
 #include "model/text_job.h"
 #include "tests/ui/ui_screen.h"
 #include "tests/view/view_screen.h"
+#include "support/arc_sampler_settings.h"
 
 namespace dxf_import_test {
 
@@ -333,25 +334,6 @@ void WriteTwoLayerWorkFiles() {
       .write(reinterpret_cast<const char*>(texts.data()), sizeof(TTextParams));
 }
 
-// Arcs sampled finely enough to show (the working values of a default start).
-class TArcSampling {
- public:
-  TArcSampling() : word_(ArcResolutionWord), least_(ArcPointsPerRadian), most_(ArcStepAngle) {
-    ArcResolutionWord = 20;
-    ArcPointsPerRadian = float(12.0 / M_PI);
-    ArcStepAngle = 80.0f;
-  }
-  ~TArcSampling() {
-    ArcResolutionWord = word_;
-    ArcPointsPerRadian = least_;
-    ArcStepAngle = most_;
-  }
-
- private:
-  uint16_t word_;
-  float least_, most_;
-};
-
 // Signed area of a closed point list (positive counter-clockwise).
 double SignedArea(const std::vector<TVectorRecord>& r) {
   double a = 0;
@@ -365,7 +347,8 @@ double SignedArea(const std::vector<TVectorRecord>& r) {
 TEST(DxfImport, MergeFillsTheLayersAndTheTextJob) {
   TScreen screen("key y\nkey y\n");  // join, then take the layer names
   viewtest::TDefaultParamImage params;
-  TArcSampling sampling;
+  // Arcs sampled finely enough to show (the working values of a default start).
+  const TArcSamplerSettings sampling(20, kStartArcPointsPerRadian, 80.0f);
   HighestLayer = 3;
   CurrentLayer = 0;
   for (int n = 0; n <= 3; ++n) WriteRecordFile(BuildLayerFileName(n), {});

@@ -71,14 +71,10 @@ bool FakeSetupForm(const std::vector<TPrinterDestination>& dests, TPrinterSetup&
   return true;
 }
 
-class PrintJobsTest : public torvtest::JournalFolderTest {
+class PrintJobsTest : public torvtest::MessageFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(torvtest::JournalFolderTest::SetUp());
-    std::error_code ec;
-    fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", dir_ / "TORV.TX0", ec);
-    setenv("TORV_HOME", dir_.c_str(), 1);
-    OpenMessageFile();
+    ASSERT_NO_FATAL_FAILURE(torvtest::MessageFolderTest::SetUp());
     keptHook_ = PrinterSetupFormHook;
     PrinterSetupFormHook = FakeSetupForm;
     PrinterSetup = TPrinterSetup{};
@@ -92,9 +88,7 @@ class PrintJobsTest : public torvtest::JournalFolderTest {
     plat::gFakePrintJobs.clear();
     PrinterSetup = TPrinterSetup{};
     PrinterSetupFormHook = keptHook_;
-    CloseMessageFile();
-    unsetenv("TORV_HOME");
-    torvtest::JournalFolderTest::TearDown();
+    torvtest::MessageFolderTest::TearDown();
   }
   std::string Transcript() const { return torvtest::ReadHostFile(dir_ / "transcript.txt"); }
 

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "frame/progress_bar.h"
+#include "support/headless_window.h"
 
 namespace progress_bar_test {
 
@@ -24,11 +25,7 @@ constexpr uint32_t kFaceGrey = 0xD0D0D0;  // colour 260
 class ProgressBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("TORV_SCRIPT");
-    setenv("TORV_VIDEO", "headless", 1);
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
-    GetClientMaxXY(MaxX, MaxY);
+    torvtest::OpenHeadlessWindow();
     MenuBarHeight = 51;
     // Distinct colours for the palette entries the bar uses.
     std::vector<uint8_t> rgb(16 * 3, 0);

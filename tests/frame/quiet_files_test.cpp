@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "platform/files.h"
 #include "support/host_files.h"
+#include "support/headless_window.h"
 
 namespace quiet_files_test {
 
@@ -185,10 +186,7 @@ TEST(Values, DriveFreeBytesAreClampedAndInvalidDrivesRefused) {
 class ArrowIcon : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TORV_VIDEO", "headless", 1);
-    unsetenv("TORV_SCRIPT");
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
+    torvtest::OpenHeadlessWindow();
     FillColorRect(0, 0, 200, 200, plat::Rgb(255, 255, 255));
   }
   void TearDown() override {

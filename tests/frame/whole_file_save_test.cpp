@@ -20,6 +20,7 @@
 #include "support/host_files.h"
 #include "support/journal_folder.h"
 #include "support/save_kill.h"
+#include "support/transcript_checks.h"
 
 namespace whole_file_save_test {
 
@@ -27,25 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string AsciiOnly(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return text;
-}
-
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
 
 // A fresh current folder that is the program folder, with the message file,
 // an empty journal and the settings loaded; message boxes go to the
 // transcript.
-class WholeFileSaveTest : public torvtest::JournalFolderTest {
+class WholeFileSaveTest : public torvtest::MessageFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(torvtest::JournalFolderTest::SetUp());
-    std::error_code ec;
-    fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORV.TX0", dir_ / "TORV.TX0", ec);
-    setenv("TORV_HOME", dir_.c_str(), 1);
-    OpenMessageFile();
+    ASSERT_NO_FATAL_FAILURE(torvtest::MessageFolderTest::SetUp());
     plat::ResetScript();
     LoadParamFile();
     ASSERT_NE(ParamImage, nullptr);
@@ -59,19 +51,13 @@ class WholeFileSaveTest : public torvtest::JournalFolderTest {
     fs::permissions(dir_, fs::perms::owner_all, ec);
     delete ParamImage;
     ParamImage = nullptr;
-    CloseMessageFile();
-    unsetenv("TORV_HOME");
     plat::ResetScript();
-    torvtest::JournalFolderTest::TearDown();
+    torvtest::MessageFolderTest::TearDown();
     ErrorCode = 0;
   }
   std::string Read(const char* name) const { return ReadHostFile(dir_ / name); }
   std::string Transcript() const { return Read("transcript.txt"); }
-  // The text in a message box of the transcript. Letters beyond ASCII are
-  // left out on both sides: the box shows them in the Windows code page.
-  bool Shows(const std::string& dosText) const {
-    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
-  }
+  bool Shows(const std::string& dosText) const { return torvtest::TranscriptShows(Transcript(), dosText); }
   std::string Image() const { return std::string(reinterpret_cast<const char*>(ParamImage->bytes), kParamImageSize); }
   void ChangeSettings(uint8_t value) { ParamImage->bytes[kParamImageSize - 1] = value; }
 };
@@ -153,7 +139,7 @@ TEST_F(WholeFileSaveTest, ANameTooLongIsSaidAsSuch) {
   EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << Transcript();
   const std::string journal = Read("MENUREC.TXT");
   EXPECT_EQ(journal.find("IOResult"), std::string::npos) << journal;
-  EXPECT_NE(AsciiOnly(journal).find(AsciiOnly(GetMessageText(5451, -39))), std::string::npos) << journal;
+  EXPECT_TRUE(torvtest::TranscriptShows(journal, GetMessageText(5451, -39))) << journal;
   EXPECT_EQ(ErrorCode, 0) << "told once";
 }
 

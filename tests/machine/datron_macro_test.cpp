@@ -188,35 +188,15 @@ TEST_F(DatronMacroTest, EdgeCases) {
 // point by point.
 TEST_F(DatronMacroTest, TheTraceDrawsWhatTheWorldPenDraws) {
   std::vector<TVectorRecord> job = {{156, 1.2f, 2, 5}, {157, 18000, 0, 1}};
-  std::mt19937 rng(9);
-  std::uniform_real_distribution<float> step(-0.3f, 0.3f), anywhere(5, 95);
-  float x = 50, y = 75;
-  for (int i = 0; i < 12000; ++i) {
-    if (i % 700 == 0) {
-      x = anywhere(rng), y = 50 + anywhere(rng) / 2;
-      job.push_back({11, x, y, 0});
-    } else if (i % 301 == 0) {
-      job.push_back({13, 2.0f, 0.5f, 1.0f});  // radius 2, from 0.5 rad, 1 rad round
-    } else {
-      x = std::clamp(x + step(rng), 1.0f, 99.0f), y = std::clamp(y + step(rng), 51.0f, 99.0f);
-      job.push_back({uint8_t(i % 5 == 0 ? 12 : 10), x, y, 0});
-    }
-  }
+  // radius 2, from 0.5 rad, 1 rad round
+  AppendPenWalk(job, 9, [](float, float) { return TVectorRecord{13, 2.0f, 0.5f, 1.0f}; });
   WriteJob(screen_.Dir() / "JOB.TMP", job);
   FitViewToExtent({{1, 0, 0}, {5, 100, 100}});
-  // The job lies in the upper half of the view, away from the prompt line
-  // and the progress bar.
-  const int top = DrawingArea.y1, bottom = (DrawingArea.y1 + DrawingArea.y2) / 2;
-  auto upperHalf = [&] {
-    const plat::TFrameBuffer& fb = plat::WindowFrameBuffer();
-    return std::vector<uint32_t>(fb.pixels.begin() + ptrdiff_t(top) * fb.width,
-                                 fb.pixels.begin() + ptrdiff_t(bottom) * fb.width);
-  };
   ClearGraphicWindow();
-  const std::vector<uint32_t> blank = upperHalf();
+  const std::vector<uint32_t> blank = UpperHalfPixels();
   std::string text;
   ASSERT_TRUE(WriteDatronMacroText("JOB.TMP", true, text));
-  const std::vector<uint32_t> drawn = upperHalf();
+  const std::vector<uint32_t> drawn = UpperHalfPixels();
 
   ClearGraphicWindow();
   SetDrawColorAndMode(plat::kRopCopy, 13);
@@ -243,7 +223,7 @@ TEST_F(DatronMacroTest, TheTraceDrawsWhatTheWorldPenDraws) {
     }
   }
   EXPECT_TRUE(drawn != blank) << "the run draws its trace";
-  EXPECT_TRUE(drawn == upperHalf()) << "the trace differs from the world pen's";
+  EXPECT_TRUE(drawn == UpperHalfPixels()) << "the trace differs from the world pen's";
 }
 
 TEST_F(DatronMacroTest, RealNumbers) {

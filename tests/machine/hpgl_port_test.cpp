@@ -9,11 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "hpgl_test_support.h"
-#include "machine/serial_port.h"
-#include "platform/serial_line.h"
-#include "support/fake_serial_line.h"
-#include "support/machine_simulator.h"
+#include "plotter_port_test.h"
 
 namespace hpgl_port_test {
 
@@ -27,55 +23,12 @@ using torvtest::TMachineSimulator;
 // with XON/XOFF.
 TPlotterSettings PortSettings(THpglVariant v) {
   TPlotterSettings s = VariantSettings(v);
-  s.OutputTarget = 'N';
-  s.ComPort = 1;
-  s.BaudRate = 115200;
-  s.Parity = 'N';
-  s.StopBits = 1;
-  s.DataBits = 8;
-  s.Handshake = 3;
-  s.CharDelay = 0;
+  SendToCom1(s);
   return s;
 }
 
-// The Esc hook of a run: counts the records and acts on one of them.
-int gRecords = 0;
-int gEscAt = 0;                          // Esc on this record (0: never)
-TMachineSimulator* gXoffFrom = nullptr;  // holds XOFF from record gEscAt on
-TMachineSimulator* gReadBy = nullptr;    // the Esc comes once it has read all sent
-size_t gReadBefore = 0;                  // what it had received before the run
-bool CountingEscape() {
-  ++gRecords;
-  if (gRecords != gEscAt) return false;
-  // An Esc drops what waits unread in the line: the machine is given the
-  // time to read everything sent before it (no byte count, no timing).
-  while (gReadBy != nullptr && gReadBy->Received().size() < gReadBefore + SerialBytesSent)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (gXoffFrom == nullptr) return true;
-  gXoffFrom->HoldXoff(0);
-  EXPECT_TRUE(gXoffFrom->WaitUntilStopped());  // the port sees the XOFF first
-  return false;
-}
-
-class HpglPortTest : public HpglTest {
+class HpglPortTest : public PlotterPortTest {
  protected:
-  void SetUp() override {
-    HpglTest::SetUp();
-    ASSERT_EQ(sim_.LinkAt(screen_.Dir() / "COM1"), "");
-    SetArcTolerance(0.05f);
-    WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
-    gRecords = 0;
-    gEscAt = 0;
-    gXoffFrom = nullptr;
-    gReadBy = nullptr;
-    PlotterEscapeHook = CountingEscape;
-    SerialWaitMessageDelay = 200;
-  }
-  void TearDown() override {
-    gXoffFrom = nullptr;
-    gReadBy = nullptr;
-    HpglTest::TearDown();
-  }
   // Runs the variant through the entry with its settings stored; returns
   // how long the run took in milliseconds.
   long long RunToPort(THpglVariant v, const TPlotterSettings& s) {
@@ -86,8 +39,6 @@ class HpglPortTest : public HpglTest {
   }
   // Everything the machine received, once nothing more comes.
   std::string Received() { return sim_.ReceivedWhenQuiet(); }
-  TMachineSimulator sim_;
-  torvtest::TFakeSerialSetup setup_{plat::SystemSerialLine()};
 };
 
 // Every variant sends the machine exactly the bytes of its file golden, and

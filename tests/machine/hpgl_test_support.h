@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "machine/hpgl_writer.h"
 #include "machine/plot_exports.h"
 #include "machine/plotter_settings.h"
+#include "frame/window_state.h"
+#include "platform/window.h"
 #include "tests/ui/ui_screen.h"
 
 namespace hpgltest {
@@ -71,6 +75,36 @@ inline std::vector<TVectorRecord> FixtureJob() {
   r.push_back(Rec(10, 2490, 15, 0));
   r.push_back(Rec(9, 0, 0, 0));
   return r;
+}
+
+// A long random walk of the pen in the view's upper half (x 1 .. 99, y
+// 51 .. 99) from (50, 75), appended to job: a jump every 700th record, the
+// arc record arcAt(x, y) every 301st, a line every fifth and a move else.
+template <typename ArcAt>
+void AppendPenWalk(std::vector<TVectorRecord>& job, unsigned seed, ArcAt arcAt) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> step(-0.3f, 0.3f), anywhere(5, 95);
+  float x = 50, y = 75;
+  for (int i = 0; i < 12000; ++i) {
+    if (i % 700 == 0) {
+      x = anywhere(rng), y = 50 + anywhere(rng) / 2;
+      job.push_back({11, x, y, 0});
+    } else if (i % 301 == 0) {
+      job.push_back(arcAt(x, y));
+    } else {
+      x = std::clamp(x + step(rng), 1.0f, 99.0f), y = std::clamp(y + step(rng), 51.0f, 99.0f);
+      job.push_back({uint8_t(i % 5 == 0 ? 12 : 10), x, y, 0});
+    }
+  }
+}
+
+// The pixels of the drawing area's upper half, where the pen walk lies (away
+// from the prompt line and the progress bar).
+inline std::vector<uint32_t> UpperHalfPixels() {
+  const int top = DrawingArea.y1, bottom = (DrawingArea.y1 + DrawingArea.y2) / 2;
+  const plat::TFrameBuffer& fb = plat::WindowFrameBuffer();
+  return std::vector<uint32_t>(fb.pixels.begin() + ptrdiff_t(top) * fb.width,
+                               fb.pixels.begin() + ptrdiff_t(bottom) * fb.width);
 }
 
 inline void WriteJob(const fs::path& path, const std::vector<TVectorRecord>& records) {

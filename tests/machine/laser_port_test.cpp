@@ -9,13 +9,9 @@
 #include <random>
 #include <thread>
 
-#include "hpgl_test_support.h"
 #include "frame/param_file.h"
 #include "machine/laser_output.h"
-#include "machine/serial_port.h"
-#include "platform/serial_line.h"
-#include "support/fake_serial_line.h"
-#include "support/machine_simulator.h"
+#include "plotter_port_test.h"
 
 namespace laser_port_test {
 
@@ -24,58 +20,26 @@ namespace {
 using namespace hpgltest;
 using torvtest::TMachineSimulator;
 
-int gRecords = 0;
-int gEscAt = 0;
-TMachineSimulator* gReadBy = nullptr;
-size_t gReadBefore = 0;
-bool CountingEscape() {
-  ++gRecords;
-  if (gRecords != gEscAt) return false;
-  // The simulated laser reads everything sent before the Esc, so that the
-  // drop of the line's queue takes nothing.
-  while (gReadBy != nullptr && gReadBy->Received().size() < gReadBefore + SerialBytesSent)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
-
-class LaserPortTest : public HpglTest {
+class LaserPortTest : public PlotterPortTest {
  protected:
   void SetUp() override {
-    HpglTest::SetUp();
-    ASSERT_EQ(sim_.LinkAt(screen_.Dir() / "COM1"), "");
     savedArea_ = LayoutArea;
     LayoutArea.minCorner = {1, 0, 0};
     LayoutArea.maxCorner = {5, 3000, 1000};
-    SetArcTolerance(0.05f);
-    WriteJob(screen_.Dir() / "JOB.TMP", FixtureJob());
-    gRecords = 0;
-    gEscAt = 0;
-    gReadBy = nullptr;
-    PlotterEscapeHook = CountingEscape;
-    SerialWaitMessageDelay = 200;
+    PlotterPortTest::SetUp();
   }
   void TearDown() override {
-    gReadBy = nullptr;
+    PlotterPortTest::TearDown();
     LayoutArea = savedArea_;
-    HpglTest::TearDown();
   }
   static TPlotterSettings PortSettings() {
     TPlotterSettings s = DefaultSettings();
     s.LaserClampX = 10;
     s.LaserClampY = 20;
     for (int n = 1; n <= kLaserParamSets; ++n) s.LaserParamSets[n - 1].CutSpeed = float(n) / 100.0f;
-    s.OutputTarget = 'N';
-    s.ComPort = 1;
-    s.BaudRate = 115200;
-    s.Parity = 'N';
-    s.StopBits = 1;
-    s.DataBits = 8;
-    s.Handshake = 3;
-    s.CharDelay = 0;
+    SendToCom1(s);
     return s;
   }
-  TMachineSimulator sim_;
-  torvtest::TFakeSerialSetup setup_{plat::SystemSerialLine()};
   TExtentsPair savedArea_{};
 };
 

@@ -60,15 +60,6 @@ class RunOnPty : public RunTest {
     ASSERT_FALSE(ec) << ec.message();
     SerialWaitMessageDelay = 200;
   }
-  // A machine of the type on COM1 with its serial presets.
-  TMachineRecord PortMachine(uint8_t type) {
-    TMachineRecord m = PlainMachine(type);
-    SetSerialPresets(m);
-    m.comPort = 1;
-    m.keepPortOpen = 'N';
-    for (TToolPlace& p : m.toolPlaces) p.length = 0.0f;
-    return m;
-  }
   void RunReal(TMachineRecord& m) {
     SetMachineDriver(m.machineType, nullptr);
     RunMachineJob(job, true, m);
@@ -82,13 +73,7 @@ class RunOnPty : public RunTest {
 
 TEST_F(RunOnPty, ARoland3DRunSendsTheGoldenStream) {
   Prepare(FixtureJob());
-  TMachineRecord m = PortMachine(9);
-  m.handshake = 4;
-  m.maxFeed = 6.0f;
-  m.spindleSpeedMax = 30000.0f;
-  m.parkAfterRun = 'J';
-  m.homeX = 5.0f;
-  m.homeY = 5.0f;
+  TMachineRecord m = Roland3DGoldenMachine();
   RunReal(m);
   EXPECT_EQ(MachineStatus, 0);
   EXPECT_FALSE(SerialPortOpen);

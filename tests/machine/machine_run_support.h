@@ -170,6 +170,30 @@ inline TMachineRecord PlainMachine(uint8_t type) {
   return m;
 }
 
+// A machine of the type on COM1 with its serial presets.
+inline TMachineRecord PortMachine(uint8_t type) {
+  TMachineRecord m = PlainMachine(type);
+  SetSerialPresets(m);
+  m.comPort = 1;
+  m.keepPortOpen = 'N';
+  for (TToolPlace& p : m.toolPlaces) p.length = 0.0f;
+  return m;
+}
+
+// The Roland 3D on COM1 that the golden stream machine_run/roland3d.txt was
+// sent to: hardware handshake, 6 m/min at the most, parked at (5, 5) after
+// the run.
+inline TMachineRecord Roland3DGoldenMachine() {
+  TMachineRecord m = PortMachine(9);
+  m.handshake = 4;
+  m.maxFeed = 6.0f;
+  m.spindleSpeedMax = 30000.0f;
+  m.parkAfterRun = 'J';
+  m.homeX = 5.0f;
+  m.homeY = 5.0f;
+  return m;
+}
+
 // A headless screen whose program folder holds the job file "JOB.TMP", a
 // parameter image for the tool table and a recording driver behind a type.
 class RunTest : public ::testing::Test {

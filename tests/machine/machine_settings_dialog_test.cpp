@@ -20,6 +20,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "loaded_param_file.h"
 #include "machine/tool_places.h"
 #include "machine/vhf_driver.h"
 #include "machine/machine_driver.h"
@@ -44,27 +45,16 @@ constexpr int16_t kMouseX = 300, kMouseY = 300;
 class MachineDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    keptImage_ = ParamImage;
-    ParamImage = nullptr;
-    keptHook_ = WriteMachineDefaultsHook;
-    WriteMachineDefaultsHook = WriteMachineDefaults;
-    LoadParamFile();  // a new "TORV.PAR" in the screen's program folder
-    ASSERT_NE(ParamImage, nullptr);
+    ASSERT_TRUE(paramFile_.Install());
     ReadMachineRecord(record_);
     MouseX = kMouseX;
     MouseY = kMouseY;
   }
   void TearDown() override {
-    delete ParamImage;
-    ParamImage = keptImage_;
-    WriteMachineDefaultsHook = keptHook_;
+    paramFile_.Restore();
   }
 
-  static TMachineRecord Stored() {
-    TMachineRecord r;
-    ReadMachineRecord(r);
-    return r;
-  }
+  static TMachineRecord Stored() { return machinetest::StoredMachineRecord(); }
   // A record of the given type stored as block 22 and held as the menu's copy.
   void UseType(uint8_t type) {
     record_.machineType = type;
@@ -81,8 +71,7 @@ class MachineDialog : public ::testing::Test {
   std::string Dos(const std::string& name) const { return plat::DosPathOf(Host(name)); }
 
   uitest::TScreen screen_;
-  TParameterImage* keptImage_ = nullptr;
-  void (*keptHook_)() = nullptr;
+  machinetest::TLoadedParamFile paramFile_;
   TMachineRecord record_{};
 };
 

@@ -12,6 +12,7 @@
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "loaded_param_file.h"
 #include "machine/clamp_positions.h"
 #include "machine/edge_probing.h"
 #include "machine/machine_driver.h"
@@ -52,12 +53,7 @@ struct TQuietDriver final : public TMachineDriver {};
 class ToolDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    keptImage_ = ParamImage;
-    ParamImage = nullptr;
-    keptHook_ = WriteMachineDefaultsHook;
-    WriteMachineDefaultsHook = WriteMachineDefaults;
-    LoadParamFile();
-    ASSERT_NE(ParamImage, nullptr);
+    ASSERT_TRUE(paramFile_.Install());
     ReadMachineRecord(record_);
     record_.machineType = 0;
     record_.toolPlaceCount = 10;
@@ -76,15 +72,9 @@ class ToolDialogs : public ::testing::Test {
   void TearDown() override {
     PositioningJogWindow = keptJog_;
     SetMachineDriver(0, keptDriver_);
-    delete ParamImage;
-    ParamImage = keptImage_;
-    WriteMachineDefaultsHook = keptHook_;
+    paramFile_.Restore();
   }
-  static TMachineRecord Stored() {
-    TMachineRecord r;
-    ReadMachineRecord(r);
-    return r;
-  }
+  static TMachineRecord Stored() { return machinetest::StoredMachineRecord(); }
   void Play(const std::string& script) {
     uitest::Script(screen_, uitest::Paced(script));
     MouseX = kMouseX;
@@ -93,8 +83,7 @@ class ToolDialogs : public ::testing::Test {
   std::string Transcript() const { return screen_.ReadFile("transcript.txt"); }
 
   uitest::TScreen screen_;
-  TParameterImage* keptImage_ = nullptr;
-  void (*keptHook_)() = nullptr;
+  machinetest::TLoadedParamFile paramFile_;
   TMachineRecord record_{};
   TQuietDriver driver_;
   TMachineDriver* keptDriver_ = nullptr;

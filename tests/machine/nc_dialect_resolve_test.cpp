@@ -97,11 +97,7 @@ TEST(NcDialectResolve, OnlyTheResolvedRecordReadsTheTables) {
 class NcPreviewRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    delete ParamImage;
-    ParamImage = new TParameterImage{};
-    settings_ = std::make_unique<TNcSettings>();
-    MakeNcSettingsDefaults(*settings_, "C:\\");
-    StoreNcSettings(*settings_);
+    settings_ = nctest::FreshNcSettingsImage();
     saved_ = NcPreview;
   }
   void TearDown() override {

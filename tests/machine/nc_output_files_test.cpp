@@ -14,6 +14,7 @@
 #include "machine/nc_job_prepasses.h"
 #include "machine/nc_preview.h"
 #include "machine/nc_settings.h"
+#include "nc_test_support.h"
 #include "model/vector_records.h"
 #include "support/work_folder.h"
 
@@ -59,11 +60,7 @@ TEST_F(NcOutputFilesTest, NameRules) {
 }
 
 TEST_F(NcOutputFilesTest, AcceptedNamesAreRemembered) {
-  delete ParamImage;
-  ParamImage = new TParameterImage{};
-  TNcSettings* s = new TNcSettings;
-  MakeNcSettingsDefaults(*s, "C:\\");
-  StoreNcSettings(*s);
+  const std::unique_ptr<TNcSettings> s = nctest::FreshNcSettingsImage();
   EXPECT_EQ(AcceptNcOutputFileName("C:\\NC\\A12.TXT", 14), "");  // refused: digits only
   LoadNcSettings(*s);
   EXPECT_EQ(ReadNcString(s->LastNcFile, 255), "");
@@ -82,7 +79,6 @@ TEST_F(NcOutputFilesTest, AcceptedNamesAreRemembered) {
                {"C:\\NC\\O41.NC", 62, true}, {"C:\\NC\\A1.NC", 100, true},  {"C:\\NC\\A1.NC", 150, true}};
   for (const auto& r : rules)
     EXPECT_EQ(AcceptNcOutputFileName(r.name, r.dialect), r.accepted ? r.name : "") << r.name << " " << r.dialect;
-  delete s;
   delete ParamImage;
   ParamImage = nullptr;
 }

@@ -550,11 +550,7 @@ struct TRunRecorder {
 class NcWriterRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    delete ParamImage;
-    ParamImage = new TParameterImage{};
-    settings_ = std::make_unique<TNcSettings>();
-    MakeNcSettingsDefaults(*settings_, "C:\\");
-    StoreNcSettings(*settings_);
+    settings_ = nctest::FreshNcSettingsImage();
   }
   void TearDown() override { ErrorCode = 0; }
   std::string Job() const { return plat::DosPathOf((screen_.Dir() / "JOB.TMP").string()); }

@@ -4,11 +4,23 @@
 
 #include <memory>
 
+#include "frame/param_file.h"
 #include "machine/nc_blocks.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_writer_state.h"
 
 namespace nctest {
+
+// A fresh zeroed parameter image in place of the program's, holding the
+// NC settings' defaults (program folder C:\); returns those settings.
+inline std::unique_ptr<TNcSettings> FreshNcSettingsImage() {
+  delete ParamImage;
+  ParamImage = new TParameterImage{};
+  auto settings = std::make_unique<TNcSettings>();
+  MakeNcSettingsDefaults(*settings, "C:\\");
+  StoreNcSettings(*settings);
+  return settings;
+}
 
 inline std::unique_ptr<TNcWriterState> MakeState(int dialect, int16_t numbering = 0) {
   auto st = std::make_unique<TNcWriterState>();

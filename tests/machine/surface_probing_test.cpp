@@ -16,6 +16,7 @@
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/param_file.h"
+#include "loaded_param_file.h"
 #include "machine/machine_driver.h"
 #include "machine/machine_job.h"
 #include "machine/probe_and_mill.h"
@@ -481,12 +482,7 @@ struct TSurfaceDriver final : public TMachineDriver {
 class SurfaceRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    keptImage_ = ParamImage;
-    ParamImage = nullptr;
-    keptHook_ = WriteMachineDefaultsHook;
-    WriteMachineDefaultsHook = WriteMachineDefaults;
-    LoadParamFile();
-    ASSERT_NE(ParamImage, nullptr);
+    ASSERT_TRUE(paramFile_.Install());
     SetMachineDefaults(m_);
     m_.machineType = 2;
     m_.axisLetterX = 'X';
@@ -508,9 +504,7 @@ class SurfaceRun : public ::testing::Test {
   void TearDown() override {
     SerialFailure = keptFailure_;
     SetMachineDriver(2, keptDriver_);
-    delete ParamImage;
-    ParamImage = keptImage_;
-    WriteMachineDefaultsHook = keptHook_;
+    paramFile_.Restore();
     MachineStatus = 0;
   }
   static std::vector<uint8_t> Bytes(const std::string& name) {
@@ -529,8 +523,7 @@ class SurfaceRun : public ::testing::Test {
   }
 
   uitest::TScreen screen_;
-  TParameterImage* keptImage_ = nullptr;
-  void (*keptHook_)() = nullptr;
+  machinetest::TLoadedParamFile paramFile_;
   TMachineRecord m_{};
   TSurfaceDriver driver_;
   TMachineDriver* keptDriver_ = nullptr;

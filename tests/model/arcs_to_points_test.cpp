@@ -12,6 +12,7 @@
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "cad/geometry_test_support.h"
+#include "support/arc_sampler_settings.h"
 
 namespace arcs_to_points_test {
 
@@ -23,21 +24,9 @@ namespace {
 // The arc settings of the examples: R = 20, maximum 80, minimum 12/pi.
 class ArcSettings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedR_ = ArcResolutionWord;
-    savedMin_ = ArcPointsPerRadian;
-    savedMax_ = ArcStepAngle;
-    ArcResolutionWord = 20;
-    ArcPointsPerRadian = float(12.0 / kPi);
-    ArcStepAngle = 80.0f;
-  }
-  void TearDown() override {
-    ArcResolutionWord = savedR_;
-    ArcPointsPerRadian = savedMin_;
-    ArcStepAngle = savedMax_;
-  }
-  uint16_t savedR_ = 0;
-  float savedMin_ = 0, savedMax_ = 0;
+  void SetUp() override { arcs_.Set(20, kStartArcPointsPerRadian, 80.0f); }
+  void TearDown() override { arcs_.Restore(); }
+  TArcSamplerSettings arcs_;
 };
 
 struct TArcCase {

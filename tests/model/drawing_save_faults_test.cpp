@@ -9,15 +9,11 @@
 #include "model/drawing_file.h"
 #include "support/save_kill.h"
 #include "support/store_test_support.h"
+#include "support/transcript_checks.h"
 
 namespace drawing_save_faults_test {
 
 namespace {
-
-std::string AsciiOnly(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return text;
-}
 
 using drawtest::Rec;
 using storetest::TRecs;
@@ -39,11 +35,7 @@ class DrawingSaveFaultsTest : public storetest::StoreTest {
     Put(Layer(0), big);
     Put(Layer(1), storetest::Square(shift, shift, 10));
   }
-  // The text in a message box of the transcript. Letters beyond ASCII are
-  // left out on both sides: the box shows them in the Windows code page.
-  bool Shows(const std::string& dosText) const {
-    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
-  }
+  bool Shows(const std::string& dosText) const { return torvtest::TranscriptShows(Transcript(), dosText); }
 };
 
 TEST_F(DrawingSaveFaultsTest, AKilledSaveLeavesTheOldOrTheNewDrawing) {

@@ -63,17 +63,22 @@ class LayerMachining : public pathstest::LayerScreenTest {
     tool_.extra[3] = 0.0f;  // allowance
     tool_.changeStation = 1;
   }
-  // Machines layer 0 holding the records into "OUT.TMP" and reads it back.
-  std::vector<TVectorRecord> Machine(const std::vector<TVectorRecord>& layer, uint8_t radiusSetting = 0) {
+  // Machines layer 0 holding the records into "OUT.TMP" with every tool
+  // tool_, growing extents.
+  void MachineInto(const std::vector<TVectorRecord>& layer, TExtentsPair& extents, uint8_t radiusSetting) {
     Write("Layer0.TMP", layer);
     Write("OUT.TMP", {});
     std::vector<TToolRecord> tools(kToolCount, tool_);
     int slot = 0;
     OpenDataFileSlot("OUT.TMP", 1, slot, 2);
     EXPECT_NE(slot, 0);
-    TExtentsPair extents{};
     MachineDrawingLayer(0, slot, extents, radiusSetting, tools.data());
     CloseDataFileSlot(slot);
+  }
+  // Machines layer 0 holding the records into "OUT.TMP" and reads it back.
+  std::vector<TVectorRecord> Machine(const std::vector<TVectorRecord>& layer, uint8_t radiusSetting = 0) {
+    TExtentsPair extents{};
+    MachineInto(layer, extents, radiusSetting);
     return Read("OUT.TMP");
   }
   std::string Transcript() const { return screen_->ReadFile("transcript.txt"); }
@@ -371,15 +376,8 @@ class LayerMachiningRoads : public LayerMachining {
     for (const char* name : kWorkFiles) fs::remove(Host(name));
     OffsetWorkCopy = TOffsetWorkCopy{};
     LayerWorkFilesInMemory = inMemory;
-    Write("Layer0.TMP", layer);
-    Write("OUT.TMP", {});
-    std::vector<TToolRecord> tools(kToolCount, tool_);
-    int slot = 0;
-    OpenDataFileSlot("OUT.TMP", 1, slot, 2);
-    EXPECT_NE(slot, 0);
     TRoadResult result;
-    MachineDrawingLayer(0, slot, result.extents, 0, tools.data());
-    CloseDataFileSlot(slot);
+    MachineInto(layer, result.extents, 0);
     LayerWorkFilesInMemory = true;
     result.files.push_back(screen_->ReadFile("OUT.TMP"));
     for (const char* name : kWorkFiles)

@@ -30,6 +30,7 @@
 #include "ui/common_dialogs.h"
 #include "support/record_bytes.h"
 #include "tests/paths/layer_screen_test.h"
+#include "support/transcript_checks.h"
 
 namespace layer_output_test {
 
@@ -387,10 +388,7 @@ TEST_F(LayerOutputTest, PathsBeyondTheLayoutAreaWarnButGoOut) {
   screen_->UseScript("");
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", Table({0}), true, true);
   EXPECT_EQ(ErrorCode, 0);
-  size_t boxes = 0;
-  const std::string t = screen_->ReadFile("transcript.txt");
-  for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++boxes;
-  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(torvtest::MessageBoxCount(screen_->ReadFile("transcript.txt")), 1);
 }
 
 TEST_F(LayerOutputTest, SelectionIsFilledFromTheCurrentLayerOrRefused) {

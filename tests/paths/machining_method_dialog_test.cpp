@@ -24,6 +24,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "ui/popup_list.h"
+#include "support/transcript_checks.h"
 
 namespace machining_method_dialog_test {
 
@@ -106,12 +107,7 @@ class MethodDialogTest : public pathstest::DialogScreenTest {
     text.erase(cut, text.end());
     return text.size() >= 3 && Transcript().find(text) != std::string::npos;
   }
-  int MessageBoxes() const {
-    int n = 0;
-    const std::string t = Transcript();
-    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++n;
-    return n;
-  }
+  int MessageBoxes() const { return torvtest::MessageBoxCount(Transcript()); }
 
   TMethodToolRow rows_[kMethodRows];
   TMachiningMethodValues values_;

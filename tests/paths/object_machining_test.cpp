@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "paths_test_support.h"
 #include "frame/data_slots.h"
 #include "frame/program_state.h"
 #include "model/layer_files.h"
@@ -33,15 +34,7 @@ std::vector<TVectorRecord> Rectangle(float w, float h) {
           Rec(kRecLinePoint, 0, 0)};
 }
 
-std::vector<TVectorRecord> Circle(float cx, float cy, float r) {
-  std::vector<TVectorRecord> c;
-  for (int i = 0; i <= 36; ++i) {
-    const double a = 2 * M_PI * i / 36;
-    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
-  }
-  c.back().x = c.front().x, c.back().y = c.front().y;
-  return c;
-}
+std::vector<TVectorRecord> Circle(float cx, float cy, float r) { return pathstest::Circle36(cx, cy, r); }
 
 class ObjectMachining : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog_test_support.h"
+#include "paths_test_support.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "model/layer_files.h"
@@ -27,15 +28,7 @@ namespace {
 
 TVectorRecord Rec(uint8_t type, float x, float y, float z = 0.0f) { return TVectorRecord{type, x, y, z}; }
 
-std::vector<TVectorRecord> Circle(float cx, float cy, float r) {
-  std::vector<TVectorRecord> c;
-  for (int i = 0; i <= 36; ++i) {
-    const double a = 2 * M_PI * i / 36;
-    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
-  }
-  c.back().x = c.front().x, c.back().y = c.front().y;
-  return c;
-}
+std::vector<TVectorRecord> Circle(float cx, float cy, float r) { return pathstest::Circle36(cx, cy, r); }
 
 std::vector<TVectorRecord> Square(float x, float y, float mark = 0) {
   return {Rec(11, x, y, mark), Rec(10, x + 10, y), Rec(10, x + 10, y + 10), Rec(10, x, y + 10), Rec(10, x, y)};

@@ -50,6 +50,18 @@ inline std::vector<TVectorRecord> Rect(float x0, float y0, float x1, float y1) {
   return {Rec(11, x0, y0), Rec(10, x1, y0), Rec(10, x1, y1), Rec(10, x0, y1), Rec(10, x0, y0)};
 }
 
+// The circle about (cx, cy) as a closed 36-gon, counter-clockwise from its
+// rightmost point; the last point is exactly the first.
+inline std::vector<TVectorRecord> Circle36(float cx, float cy, float r) {
+  std::vector<TVectorRecord> c;
+  for (int i = 0; i <= 36; ++i) {
+    const double a = 2 * M_PI * i / 36;
+    c.push_back(Rec(i == 0 ? kRecContourStart : kRecLinePoint, float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
+  }
+  c.back().x = c.front().x, c.back().y = c.front().y;
+  return c;
+}
+
 // The parts one after the other.
 inline std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
   std::vector<TVectorRecord> out;

@@ -15,6 +15,7 @@
 #include "frame/param_file.h"
 #include "model/layer_files.h"
 #include "paths/tool_table.h"
+#include "support/transcript_checks.h"
 
 namespace property_dialog_test {
 
@@ -141,10 +142,7 @@ TEST_F(PropertyDialogTest, AToolThatCannotCutIsRefusedAndTheFocusStaysOnIt) {
     const std::string transcript = Transcript().substr(from);
     const std::string box = "Werkzeug 4: " + GetMessageText(c.message, -39);
     EXPECT_NE(transcript.find(box), std::string::npos) << c.fault << "\n" << transcript;
-    size_t boxes = 0;
-    for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1))
-      ++boxes;
-    EXPECT_EQ(boxes, 1u) << c.fault << "\n" << transcript;
+    EXPECT_EQ(torvtest::MessageBoxCount(transcript), 1) << c.fault << "\n" << transcript;
   }
 }
 

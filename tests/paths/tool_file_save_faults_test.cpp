@@ -18,15 +18,11 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "support/save_kill.h"
+#include "support/transcript_checks.h"
 
 namespace tool_file_save_faults_test {
 
 namespace {
-
-std::string AsciiOnly(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return text;
-}
 
 // The tool table in work with the first tool of each page named for seed,
 // so that two seeds give two different files of every kind.
@@ -78,15 +74,8 @@ class ToolFileSaveFaults : public pathstest::DialogScreenTest {
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(Host(name)); }
   std::string Transcript() const { return Get("transcript.txt"); }
-  int MessageBoxes() const {
-    const std::string t = Transcript();
-    int n = 0;
-    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++n;
-    return n;
-  }
-  bool Shows(const std::string& dosText) const {
-    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
-  }
+  int MessageBoxes() const { return torvtest::MessageBoxCount(Transcript()); }
+  bool Shows(const std::string& dosText) const { return torvtest::TranscriptShows(Transcript(), dosText); }
   // Work of seed 1 saved under the user's name, the file of seed 2 known,
   // and seed 2 in work.
   void Prepare(const TToolSave& s, std::string& before, std::string& after) {

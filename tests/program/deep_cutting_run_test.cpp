@@ -80,19 +80,13 @@ void PrepareFolder(const fs::path& home) {
   WriteFile(home / "Layer0.TMP", LayerBytes(DrawnContours()));
 }
 
-// The guide's popup list: entry n (1-based) from y 78 in rows of 21 pixels.
-std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
-
 // Layer 0 current; "Extras > Navigation", the chooser's third guide
 // ("Stempel"); "next" eight times to its preview step, which opens the
 // extended preview; "Spez. Tiefschnitt" confirmed with "OK" (the popup's
 // eleventh row); "Bahnen in Layer" into layer 20; "Vorschau beenden"; the
 // guide closed with the right button.
 std::string PreviewScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
-  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2) + ShotTo(shots, "1-guide.png");
-  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
-  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "2-preview.png");
+  std::string s = StampGuidePreview(ShotTo(shots, "1-guide.png")) + ShotTo(shots, "2-preview.png");
   // The popup opens 32 pixels above the clicked line; "OK" is its eleventh row.
   const int popupTop = 76 + 17 * 3 - 32;
   s += SideItem(3) + ShotTo(shots, "3-dialog.png") + Click(1000, popupTop + 4 + 24 + 10 * 21 + 10) + Pause(300);
@@ -111,24 +105,17 @@ std::string PreviewScript(const fs::path& shots) {
 // titled list at the top left, first row) and "OK" (its fifteenth row);
 // "Bahnlayer löschen" answered with yes; "Vorschau beenden".
 std::string LayerChoiceScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
-  s += Click(292, 8) + Key("Esc") + Click(920, 110) + ShotTo(shots, "9-guide.png");
-  s += Click(200, 78 + 21 * 2);
-  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
-  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "10-preview.png");
+  std::string s = StampGuidePreview(ShotTo(shots, "9-guide.png")) + ShotTo(shots, "10-preview.png");
   s += SideItem(5) + Click(30, 54) + Pause(100) + ShotTo(shots, "11-choice.png") + Click(30, 54 + 21 * 14) + Pause(100);
   s += SideItem(6) + ShotTo(shots, "12-ask.png") + Key("y") + ShotTo(shots, "13-deleted.png");
   s += SideItem(24) + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
 }
 
-class DeepCuttingRun : public ::testing::Test {
+class DeepCuttingRun : public PreviewSuite<DeepCuttingRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
-    const fs::path shots = TrialShotsFolder(home_->Path());
-    preview_ = RunHeadless(*home_, PreviewScript(shots));
+    const fs::path shots = StartWithPreview(PrepareFolder, PreviewScript);
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
     // What the arrays left in the path layers, before they are deleted.
@@ -138,20 +125,16 @@ class DeepCuttingRun : public ::testing::Test {
     }
     choice_ = RunHeadless(*home_, LayerChoiceScript(shots));
   }
-  static void TearDownTestSuite() { home_.reset(); }
   void SetUp() override {
-    for (const TRunResult* r : {&first_, &preview_, &milling_, &choice_}) {
-      ASSERT_TRUE(r->finished);
-      ASSERT_EQ(r->exitCode, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PreviewSuite::SetUp());
+    ASSERT_TRUE(choice_.finished);
+    ASSERT_EQ(choice_.exitCode, 0);
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult first_, preview_, milling_, choice_;
+  static TRunResult choice_;
   static std::map<std::string, std::string> pathLayersBefore_;
   static std::string previewTranscript_;
 };
-std::unique_ptr<TempFolder> DeepCuttingRun::home_;
-TRunResult DeepCuttingRun::first_, DeepCuttingRun::preview_, DeepCuttingRun::milling_, DeepCuttingRun::choice_;
+TRunResult DeepCuttingRun::choice_;
 std::map<std::string, std::string> DeepCuttingRun::pathLayersBefore_;
 std::string DeepCuttingRun::previewTranscript_;
 

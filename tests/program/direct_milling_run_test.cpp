@@ -40,14 +40,10 @@ const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
-  s += kDrawPolyline;
-  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
-  s += Click(kOpen[2].x, kOpen[2].y, "right");
+  s += DrawOpenPolyline(kOpen);
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1") + Shot(home, "fw3.png");
-  s += LayerBar(0) + kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += LayerBar(0) + DrawClosedPolyline(kClosed);
   s += Click(700, 560, "right");
   s += kCompensation + Click(440, 83) + Typed("1.5") + Click(440, 167);
   s += Shot(home, "drawn.png");

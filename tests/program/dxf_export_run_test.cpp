@@ -40,13 +40,9 @@ std::string Dos(const fs::path& p) { return plat::DosPathOf(p.string()); }
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
   // Layer 0 (the layer bar's first row), ticked in the layer list from the start.
-  s += Click(10, 61) + kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);  // on the start: closed
-  s += Click(700, 560, "right");                   // ends the command
-  s += kDrawPolyline;
-  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
-  s += Click(kOpen[2].x, kOpen[2].y, "right") + Shot(home, "drawn.png");
+  s += Click(10, 61) + DrawClosedPolyline(kClosed);
+  s += Click(700, 560, "right");  // ends the command
+  s += DrawOpenPolyline(kOpen) + Shot(home, "drawn.png");
   // Lines and arcs, 8 decimals.
   s += kGraphicOutput + Shot(home, "layers.png") + kOutput + Shot(home, "exportmenu.png");
   s += kAllFormats + Shot(home, "formats.png") + kDxfEntry + Shot(home, "dialog.png");

@@ -33,9 +33,7 @@ inline const std::string kOutline = Click(331, 8) + Click(380, 112);  // "Fräse
 
 std::string SessionScript() {
   std::string s = StartScript() + "wait 10\n";
-  s += kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);  // on the start: closed
+  s += DrawClosedPolyline(kClosed);
   s += Click(600, 560, "right");                   // ends the command, the polyline selected
   s += kOutline;
   for (const auto* line : {kFirst, kSecond}) {

@@ -159,9 +159,7 @@ std::string OpenMachineMenu(TJob job = TJob::kOneContour) {
   if (job == TJob::kTwoToolDrawing) return OpenTwoToolMachineMenu();
   const bool twoContours = job == TJob::kTwoContours;
   std::string s = StartScript() + "wait 10\n";
-  s += kLayer0 + kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += kLayer0 + DrawClosedPolyline(kClosed);
   s += Click(700, 560, "right");
   if (twoContours) {
     s += kDrawPolyline;

@@ -36,9 +36,7 @@ const TPixel kOpen[] = {{150, 150}, {350, 120}, {550, 160}};
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
-  s += kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);  // on the start: closed
+  s += DrawClosedPolyline(kClosed);
   s += Click(600, 560, "right");                   // ends the command, the polyline selected
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   // The dialog: tool 0, target layer 16, the kind popup's third entry
@@ -49,9 +47,7 @@ std::string SessionScript(const TempFolder& home) {
   // at 1.5 (the popup: width, side "außen", round corners, keep, run).
   s += kSelectAll + kCompensation + Click(440, 83) + Typed("1.5") + Click(440, 167);
   // An open polyline; its popup: the side toggled to "links", run.
-  s += kDrawPolyline;
-  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
-  s += Click(kOpen[2].x, kOpen[2].y, "right");
+  s += DrawOpenPolyline(kOpen);
   s += kSideways + Click(440, 121) + Click(440, 163);
   s += Shot(home, "offsets.png") + "close\n" + Pause(300);
   return s;

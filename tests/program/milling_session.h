@@ -223,6 +223,24 @@ inline const std::string kSelectAll = Click(64, 8) + Click(100, 44);      // "Ma
 inline const std::string kDirectMilling = Click(20, 8) + Click(60, 180);  // "Datei > Direkt fräsen"
 inline const std::string kPathExport = Click(20, 8) + Click(60, 163);     // "Datei > Bahnen exportieren"
 
+// "Zeichnen > Linienzug" through the points and on the first again: a
+// closed polyline (the right click that ends the command is the caller's).
+template <size_t N>
+std::string DrawClosedPolyline(const TPixel (&points)[N]) {
+  std::string s = kDrawPolyline;
+  for (const TPixel& p : points) s += Click(p.x, p.y);
+  return s + Click(points[0].x + 1, points[0].y + 1);
+}
+
+// "Zeichnen > Linienzug" through the points, ended by the right button on
+// the last: an open polyline.
+template <size_t N>
+std::string DrawOpenPolyline(const TPixel (&points)[N]) {
+  std::string s = kDrawPolyline;
+  for (const TPixel& p : points) s += Click(p.x, p.y);
+  return s + Click(points[N - 1].x, points[N - 1].y, "right");
+}
+
 inline std::string ShotTo(const std::filesystem::path& dir, const char* name) {
   return "shot " + (dir / name).string() + "\n";
 }

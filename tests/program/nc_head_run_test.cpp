@@ -37,9 +37,7 @@ std::string Export(const TempFolder& home, int top, int dialect, const std::stri
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
-  s += kDrawPolyline;
-  for (const TPixel& p : kOpen) s += Click(p.x, p.y);
-  s += Click(kOpen[2].x, kOpen[2].y, "right");
+  s += DrawOpenPolyline(kOpen);
   s += kLoadTools + "text FRAESER.WZB\n" + Pause(50) + Key("Enter");
   s += kMillingPath + Typed("0") + Typed("16") + Click(320, 141) + Key("F1");
   // Layer 0 is ticked from the start; layer 16 is ticked here and kept for the next runs.

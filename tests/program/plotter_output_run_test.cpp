@@ -39,9 +39,7 @@ std::string VariantEntry(int n) { return Click(910, 331 + 21 * (n - 1)); }
 
 std::string SessionScript(const TempFolder& home) {
   std::string s = StartScript() + "wait 10\n";
-  s += kLayer0 + kDrawPolyline;
-  for (const TPixel& p : kClosed) s += Click(p.x, p.y);
-  s += Click(kClosed[0].x + 1, kClosed[0].y + 1);
+  s += kLayer0 + DrawClosedPolyline(kClosed);
   s += Click(700, 560, "right");
   s += kDirectMilling + kOutput + kGoOn + kAllFormats + Shot(home, "formats.png") + kHpgl2d3d;
   s += Shot(home, "variants.png") + VariantEntry(1) + Shot(home, "name.png") + "text PLOT\n" + Pause(50);

@@ -100,8 +100,6 @@ void PrepareFolder(const fs::path& home) {
 // The depth profile dialog's "OK" (its panel at the drawing area's top right).
 constexpr int kProfileOkX = 818, kProfileOkY = 79;
 
-std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
-
 // Layer 0 current; "Extras > Navigation", "Stempel", "next" eight times to
 // the preview step; "Bearbeiten" confirmed with F1; "Tiefenzustellung": 3
 // typed into the first cell (path layer 0's passes) and F1; "Inselgravur"
@@ -109,10 +107,7 @@ std::string GuideEntry(int n) { return Click(100, 78 + 21 * (n - 1)); }
 // layers are emptied answered no; "Bahnen in Layer" into layer 20;
 // "Vorschau beenden"; the guide closed with the right button.
 std::string PreviewScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
-  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
-  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
-  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "1-preview.png");
+  std::string s = StampGuidePreview() + ShotTo(shots, "1-preview.png");
   s += SideItem(0) + ShotTo(shots, "2-method.png") + Key("F1") + ShotTo(shots, "3-machined.png");
   s += SideItem(4) + ShotTo(shots, "4-table.png") + Typed("3") + ShotTo(shots, "4b-typed.png") + Key("F1");
   s += ShotTo(shots, "5-passes.png");
@@ -124,34 +119,20 @@ std::string PreviewScript(const fs::path& shots) {
 }
 
 
-class PreviewPassesRun : public ::testing::Test {
+class PreviewPassesRun : public PreviewSuite<PreviewPassesRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
-    const fs::path shots = TrialShotsFolder(home_->Path());
-    preview_ = RunHeadless(*home_, PreviewScript(shots));
+    const fs::path shots = StartWithPreview(PrepareFolder, PreviewScript);
     previewTranscript_ = ReadFile(home_->Path() / "transcript.txt");
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
-  }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    for (const TRunResult* r : {&first_, &preview_, &milling_}) {
-      ASSERT_TRUE(r->finished);
-      ASSERT_EQ(r->exitCode, 0);
-    }
   }
   static fs::path Program() {
     for (const auto& entry : fs::directory_iterator(home_->Path()))
       if (entry.path().filename().string().rfind("D58", 0) == 0) return entry.path();
     return {};
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult first_, preview_, milling_;
   static std::string previewTranscript_;
 };
-std::unique_ptr<TempFolder> PreviewPassesRun::home_;
-TRunResult PreviewPassesRun::first_, PreviewPassesRun::preview_, PreviewPassesRun::milling_;
 std::string PreviewPassesRun::previewTranscript_;
 
 TEST_F(PreviewPassesRun, TheTableStoresTheTypedPasses) {
@@ -224,10 +205,7 @@ TEST_F(PreviewPassesRun, TheEngravingFollowsTheProfile) {
 // layer 11, each point at the profile's depth for its distance from the
 // nearest contour (python3-shapely), and nothing is asked or refused.
 std::string DepthProfileScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
-  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
-  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
-  s += GuideEntry(9) + Pause(300) + ShotTo(shots, "20-preview.png");
+  std::string s = StampGuidePreview() + ShotTo(shots, "20-preview.png");
   s += SideItem(2) + ShotTo(shots, "21-profile.png") + Click(kProfileOkX, kProfileOkY) + Pause(300);
   s += ShotTo(shots, "22-engraved.png") + SideItem(24) + Click(500, 600, "right");
   return s + "close\n" + Pause(300);
@@ -258,10 +236,7 @@ TEST(DepthProfileRun, TheEntryEngravesLayerZeroIntoPathLayer11ByTheProfile) {
 // profile's depth for every point (python3-shapely on the program as
 // gcode-toolpath reads it).
 std::string MachinedThenProfiledScript(const fs::path& shots) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61);
-  s += Click(292, 8) + Key("Esc") + Click(920, 110) + Click(200, 78 + 21 * 2);
-  for (int i = 0; i < 8; ++i) s += GuideEntry(12);
-  s += GuideEntry(9) + Pause(300) + SideItem(0) + Key("F1") + ShotTo(shots, "30-machined.png");
+  std::string s = StampGuidePreview() + SideItem(0) + Key("F1") + ShotTo(shots, "30-machined.png");
   s += SideItem(2) + Click(kProfileOkX, kProfileOkY) + ShotTo(shots, "31-ask.png") + Key("n") + Pause(300);
   s += ShotTo(shots, "31b-profiled.png");
   s += SideItem(10) + Click(860, 138) + ShotTo(shots, "32-copied.png");

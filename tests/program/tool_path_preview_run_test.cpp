@@ -115,35 +115,21 @@ bool SegmentsCross(TPt a, TPt b, TPt c, TPt d) {
 
 // --- the session, run once for all tests -------------------------------------------------------
 
-class ToolPathPreviewRun : public ::testing::Test {
+class ToolPathPreviewRun : public PreviewSuite<ToolPathPreviewRun> {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<TempFolder>();
-    first_ = FirstStartThenPrepared(*home_, PrepareFolder);
-    const fs::path shots = TrialShotsFolder(home_->Path());
-    preview_ = RunHeadless(*home_, PreviewScript(shots));
+    const fs::path shots = StartWithPreview(PrepareFolder, PreviewScript);
     previewListLeft_ = fs::exists(home_->Path() / "VekARH0.TMP");
     exportFileSize_ = fs::exists(home_->Path() / "VekAR1.TMP") ? int64_t(fs::file_size(home_->Path() / "VekAR1.TMP")) : -1;
     milling_ = RunHeadless(*home_, DirectMillingOfLayer20Script(shots));
-  }
-  static void TearDownTestSuite() { home_.reset(); }
-  void SetUp() override {
-    for (const TRunResult* r : {&first_, &preview_, &milling_}) {
-      ASSERT_TRUE(r->finished);
-      ASSERT_EQ(r->exitCode, 0);
-    }
   }
   static std::vector<TFileRecord> Layer(int n) {
     const std::string bytes = ReadFile(home_->Path() / ("Layer" + std::to_string(n) + ".TMP"));
     return ParseRecords(bytes, 0, bytes.size());
   }
-  static std::unique_ptr<TempFolder> home_;
-  static TRunResult first_, preview_, milling_;
   static bool previewListLeft_;
   static int64_t exportFileSize_;
 };
-std::unique_ptr<TempFolder> ToolPathPreviewRun::home_;
-TRunResult ToolPathPreviewRun::first_, ToolPathPreviewRun::preview_, ToolPathPreviewRun::milling_;
 bool ToolPathPreviewRun::previewListLeft_ = true;
 int64_t ToolPathPreviewRun::exportFileSize_ = -1;
 

@@ -29,21 +29,9 @@ const std::string kScanner = Click(415, 8) + Click(440, 78);
 
 // Paths potrace finds in the bitmap (outer contours and holes).
 int PotracePaths(const TBitmap& bitmap) {
-  const int bits = int(sizeof(potrace_word) * 8);
-  potrace_bitmap_t pb;
-  pb.w = bitmap.width;
-  pb.h = bitmap.height;
-  pb.dy = (bitmap.width + bits - 1) / bits;
-  std::vector<potrace_word> map(size_t(pb.dy) * size_t(pb.h), 0);
-  for (int r = 0; r < bitmap.height; ++r)
-    for (int c = 0; c < bitmap.width; ++c)
-      if (bitmap.At(c, r)) map[size_t(r) * size_t(pb.dy) + size_t(c / bits)] |= potrace_word(1) << (bits - 1 - c % bits);
-  pb.map = map.data();
-  potrace_param_t* param = potrace_param_default();
-  potrace_state_t* st = potrace_trace(param, &pb);
-  potrace_param_free(param);
+  potrace_state_t* st = torvtest::PotraceTrace(bitmap);
   int n = 0;
-  if (st != nullptr && st->status == POTRACE_STATUS_OK)
+  if (st != nullptr)
     for (potrace_path_t* p = st->plist; p != nullptr; p = p->next) ++n;
   if (st) potrace_state_free(st);
   return n;

@@ -308,25 +308,8 @@ TEST(SmoothedTrace, ClampsOnEntry) {
 // bitmap's bottom edge), curves sampled finely.
 std::vector<std::vector<std::pair<double, double>>> PotracePolygons(const torvtest::TBitmap& bitmap) {
   std::vector<std::vector<std::pair<double, double>>> out;
-  const int bits = int(sizeof(potrace_word) * 8);
-  potrace_bitmap_t pb;
-  pb.w = bitmap.width;
-  pb.h = bitmap.height;
-  pb.dy = (bitmap.width + bits - 1) / bits;
-  std::vector<potrace_word> map(size_t(pb.dy) * size_t(pb.h), 0);
-  // potrace's row 0 is the bottom row.
-  for (int r = 0; r < bitmap.height; ++r)
-    for (int c = 0; c < bitmap.width; ++c)
-      if (bitmap.At(c, bitmap.height - 1 - r))
-        map[size_t(r) * size_t(pb.dy) + size_t(c / bits)] |= potrace_word(1) << (bits - 1 - c % bits);
-  pb.map = map.data();
-  potrace_param_t* param = potrace_param_default();
-  potrace_state_t* st = potrace_trace(param, &pb);
-  potrace_param_free(param);
-  if (st == nullptr || st->status != POTRACE_STATUS_OK) {
-    if (st) potrace_state_free(st);
-    return out;
-  }
+  potrace_state_t* st = torvtest::PotraceTrace(bitmap, true);
+  if (st == nullptr) return out;
   for (potrace_path_t* p = st->plist; p != nullptr; p = p->next) {
     const potrace_curve_t& c = p->curve;
     std::vector<std::pair<double, double>> poly;
@@ -337,10 +320,8 @@ std::vector<std::vector<std::pair<double, double>>> PotracePolygons(const torvte
         poly.push_back({c.c[i][2].x, c.c[i][2].y});
       } else {
         for (int k = 1; k <= 16; ++k) {
-          const double t = k / 16.0, u = 1 - t;
-          poly.push_back(
-              {u * u * u * cur.x + 3 * u * u * t * c.c[i][0].x + 3 * u * t * t * c.c[i][1].x + t * t * t * c.c[i][2].x,
-               u * u * u * cur.y + 3 * u * u * t * c.c[i][0].y + 3 * u * t * t * c.c[i][1].y + t * t * t * c.c[i][2].y});
+          const potrace_dpoint_t q = torvtest::BezierAt(cur, c.c[i], k / 16.0);
+          poly.push_back({q.x, q.y});
         }
       }
       cur = c.c[i][2];

@@ -18,6 +18,7 @@
 #include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
 #include "support/save_kill.h"
+#include "support/transcript_checks.h"
 
 namespace relief_save_faults_test {
 
@@ -28,11 +29,6 @@ using relieftest::Header16;
 
 constexpr int kRows = 160;
 constexpr int kCells = 480;  // 153,728 bytes: three pieces of a copy
-
-std::string AsciiOnly(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return text;
-}
 
 // A 16-bit relief whose rows differ, so that the packed file holds a part
 // per row; seed tells one relief from another.
@@ -91,9 +87,7 @@ class ReliefSaveFaults : public relieftest::ReliefSettingsTest {
     std::filesystem::remove(dir_ / other);
     std::filesystem::remove(dir_ / "transcript.txt");
   }
-  bool Shows(const std::string& dosText) const {
-    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
-  }
+  bool Shows(const std::string& dosText) const { return torvtest::TranscriptShows(Transcript(), dosText); }
 };
 
 TEST_F(ReliefSaveFaults, AKilledSaveLeavesTheOldOrTheNewReliefAndALeftover) {
@@ -180,8 +174,7 @@ TEST_F(ReliefSaveFaults, AFullDiskIsToldOnceAndLosesNothing) {
       EXPECT_EQ(Get(s.work), work) << s.title << " " << limit << ": the relief in work is kept";
       EXPECT_EQ(MessageBoxes(), 1) << s.title << " " << limit << Transcript();
       EXPECT_TRUE(Shows(GetMessageText(4121, -39))) << s.title << Transcript();
-      EXPECT_TRUE(Shows(std::string(s.target) + "\\n" + AsciiOnly(GetMessageText(5300, -39)))) << s.title
-                                                                                                << Transcript();
+      EXPECT_TRUE(Shows(std::string(s.target) + "\\n" + GetMessageText(5300, -39))) << s.title << Transcript();
       EXPECT_EQ(Transcript().find("IOResult"), std::string::npos) << Transcript();
     }
     // With room again the save writes the new relief.

@@ -10,6 +10,7 @@
 #include "relief/core/relief_screen.h"
 #include "view/view_transform.h"
 #include "view/world_lines.h"
+#include "support/headless_window.h"
 
 namespace relief_screen_test {
 
@@ -18,10 +19,7 @@ namespace {
 class ReliefScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TORV_VIDEO", "headless", 1);
-    unsetenv("TORV_SCRIPT");
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
+    torvtest::OpenHeadlessWindow();
     FillColorRect(0, 0, 400, 400, plat::Rgb(255, 255, 255));
     saved_ = {WorldXMin, WorldYMin, ViewScaleX, ViewScaleY, DrawingArea.x1, DrawingArea.y2};
     WorldXMin = 10;

@@ -184,12 +184,7 @@ TEST_F(Ellipse, ANewEllipseThroughItsDialogEqualsItsReplay) {
   EXPECT_EQ(ErrorCode, 0);
   EXPECT_EQ(LineOf(1), "ELLIPS 0.100 10.000 10.000 4.000") << Transcript();
   const TRecs list = Records(replaytest::kListName);
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].type, kRecContourStart);
-  EXPECT_EQ(OperationNumberOfRecord(list[0]), 1);
-  EXPECT_EQ(list[1].type, kRecLinePoint);
-  EXPECT_EQ(float(list[1].x), 20.0f);
-  EXPECT_EQ(float(list[1].y), 15.0f);
+  ASSERT_NO_FATAL_FAILURE(texturetest::ExpectOnePointObject(list, 20, 15));
   EXPECT_EQ(CellAt(20, 15), 0) << "a bowl 0.1 deep";
   EXPECT_EQ(CellAt(21, 15), 5) << "10 - sqrt(99) = 0.050";
   ExpectReplayRemakes(ReplayEllipseOperation, [&] {

@@ -189,12 +189,7 @@ TEST_F(Spiral, ANewSpiralThroughItsDialogEqualsItsReplay) {
   ReliefOperationEntry("RSCHNE", 1, 0);
   EXPECT_EQ(LineOf(1), "RSCHNE \"LINE0001.PLI\" 20 15 10 0 1 0 2 0.1 4 N 0 1") << Transcript();
   const TRecs list = Records(replaytest::kListName);
-  ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].type, kRecContourStart);
-  EXPECT_EQ(OperationNumberOfRecord(list[0]), 1);
-  EXPECT_EQ(list[1].type, kRecLinePoint);
-  EXPECT_EQ(float(list[1].x), 20.0f);
-  EXPECT_EQ(float(list[1].y), 15.0f);
+  ASSERT_NO_FATAL_FAILURE(texturetest::ExpectOnePointObject(list, 20, 15));
   ExpectReplayRemakes(ReplaySpiralOperation);
 }
 

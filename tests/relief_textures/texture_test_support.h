@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/relief_header.h"
+#include "relief/operations/operation_list.h"
 #include "relief/textures/texture_kinds.h"
 #include "relief_operations/replay_test_support.h"
 #include "support/app_hooks.h"
@@ -24,6 +25,17 @@ namespace texturetest {
 
 using replaytest::Rec;
 using replaytest::TRecs;
+
+// The operation list a new point operation leaves: object 1, the point at
+// (x, y).
+inline void ExpectOnePointObject(const TRecs& list, float x, float y) {
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].type, kRecContourStart);
+  EXPECT_EQ(OperationNumberOfRecord(list[0]), 1);
+  EXPECT_EQ(list[1].type, kRecLinePoint);
+  EXPECT_EQ(float(list[1].x), x);
+  EXPECT_EQ(float(list[1].y), y);
+}
 
 // A 5 x 5 pyramid of 1 mm cells, 0.8 mm at its foot and 1 mm at its top,
 // its height range in the head as a saved relief has it.

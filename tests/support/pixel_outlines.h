@@ -148,10 +148,11 @@ inline void MeasureContours(const std::vector<TVectorRecord>& records, double& a
   }
 }
 
-// The area of potrace's outlines of the bitmap (default parameters), in
-// pixels: outer paths count positive, holes negative; Bezier segments are
-// sampled finely. Negative when potrace failed.
-inline double PotraceArea(const TBitmap& bitmap) {
+// potrace's trace of the bitmap (default parameters): the bitmap's row 0 is
+// potrace's row 0 (its bottom row where bottomUp, y up from the bitmap's
+// bottom edge). nullptr when potrace failed; the caller frees the state with
+// potrace_state_free.
+inline potrace_state_t* PotraceTrace(const TBitmap& bitmap, bool bottomUp = false) {
   const int bits = int(sizeof(potrace_word) * 8);
   potrace_bitmap_t pb;
   pb.w = bitmap.width;
@@ -160,17 +161,34 @@ inline double PotraceArea(const TBitmap& bitmap) {
   std::vector<potrace_word> map(size_t(pb.dy) * size_t(pb.h), 0);
   for (int r = 0; r < bitmap.height; ++r)
     for (int c = 0; c < bitmap.width; ++c)
-      if (bitmap.At(c, r))
+      if (bitmap.At(c, bottomUp ? bitmap.height - 1 - r : r))
         map[size_t(r) * size_t(pb.dy) + size_t(c / bits)] |= potrace_word(1) << (bits - 1 - c % bits);
   pb.map = map.data();
   potrace_param_t* param = potrace_param_default();
-  if (param == nullptr) return -1;
+  if (param == nullptr) return nullptr;
   potrace_state_t* st = potrace_trace(param, &pb);
   potrace_param_free(param);
-  if (st == nullptr || st->status != POTRACE_STATUS_OK) {
-    if (st) potrace_state_free(st);
-    return -1;
+  if (st != nullptr && st->status != POTRACE_STATUS_OK) {
+    potrace_state_free(st);
+    st = nullptr;
   }
+  return st;
+}
+
+// The point at t of the Bezier segment from p0 through the control points
+// c[0], c[1] to c[2].
+inline potrace_dpoint_t BezierAt(potrace_dpoint_t p0, const potrace_dpoint_t (&c)[3], double t) {
+  const double u = 1 - t;
+  return {u * u * u * p0.x + 3 * u * u * t * c[0].x + 3 * u * t * t * c[1].x + t * t * t * c[2].x,
+          u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y + t * t * t * c[2].y};
+}
+
+// The area of potrace's outlines of the bitmap (default parameters), in
+// pixels: outer paths count positive, holes negative; Bezier segments are
+// sampled finely. Negative when potrace failed.
+inline double PotraceArea(const TBitmap& bitmap) {
+  potrace_state_t* st = PotraceTrace(bitmap);
+  if (st == nullptr) return -1;
   double total = 0;
   for (potrace_path_t* p = st->plist; p != nullptr; p = p->next) {
     const potrace_curve_t& c = p->curve;
@@ -186,11 +204,7 @@ inline double PotraceArea(const TBitmap& bitmap) {
         line(c.c[i][2]);
       } else {
         const potrace_dpoint_t p0 = cur;
-        for (int k = 1; k <= 64; ++k) {
-          const double t = k / 64.0, u = 1 - t;
-          line({u * u * u * p0.x + 3 * u * u * t * c.c[i][0].x + 3 * u * t * t * c.c[i][1].x + t * t * t * c.c[i][2].x,
-                u * u * u * p0.y + 3 * u * u * t * c.c[i][0].y + 3 * u * t * t * c.c[i][1].y + t * t * t * c.c[i][2].y});
-        }
+        for (int k = 1; k <= 64; ++k) line(BezierAt(p0, c.c[i], k / 64.0));
       }
     }
     total += p->sign == '+' ? std::fabs(area) : -std::fabs(area);

@@ -18,6 +18,7 @@
 #include "imported_font_bytes.h"
 #include "platform/files.h"
 #include "support/host_files.h"
+#include "support/transcript_checks.h"
 
 namespace bin_font_import_test {
 
@@ -170,9 +171,7 @@ TEST_F(BinFontImportTest, AFullDiskOrAMissingFileKeepsTheOldFont) {
   // One box each: the full disk names the font and the cause; the missing
   // file is message 28.
   const std::string transcript = ReadHostFile(Host("transcript.txt"));
-  size_t boxes = 0;
-  for (size_t at = transcript.find("msgbox|"); at != std::string::npos; at = transcript.find("msgbox|", at + 1)) ++boxes;
-  EXPECT_EQ(boxes, 2u) << transcript;
+  EXPECT_EQ(torvtest::MessageBoxCount(transcript), 2) << transcript;
   for (int16_t message : {4121, 28}) {
     std::string text = GetMessageText(message, -39);
     text = text.substr(0, text.find_first_of("\x80\x81\x84\x94"));  // the ASCII start of the text

@@ -25,6 +25,7 @@
 #include "text/font_file.h"
 #include "text/font_folder.h"
 #include "text/text_exchange.h"
+#include "support/transcript_checks.h"
 
 namespace text_file_save_faults_test {
 
@@ -32,11 +33,6 @@ namespace {
 
 using torvtest::ReadHostFile;
 using torvtest::WriteHostFile;
-
-std::string AsciiOnly(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  return text;
-}
 
 using texttest::RawBytes;
 
@@ -144,15 +140,8 @@ class TextFileSaveFaults : public texttest::FontFolderTest {
   std::string Get(const std::string& name) const { return ReadHostFile(HostOf(name)); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(HostOf(name)); }
   std::string Transcript() const { return Get("transcript.txt"); }
-  int MessageBoxes() const {
-    const std::string t = Transcript();
-    int n = 0;
-    for (size_t at = t.find("msgbox|"); at != std::string::npos; at = t.find("msgbox|", at + 1)) ++n;
-    return n;
-  }
-  bool Shows(const std::string& dosText) const {
-    return AsciiOnly(Transcript()).find(AsciiOnly(dosText)) != std::string::npos;
-  }
+  int MessageBoxes() const { return torvtest::MessageBoxCount(Transcript()); }
+  bool Shows(const std::string& dosText) const { return torvtest::TranscriptShows(Transcript(), dosText); }
   // The file before the rewrite and after it, run whole.
   void Prepare(const TFileRewrite& r, std::string& before, std::string& after) {
     r.setUp();

@@ -19,6 +19,7 @@
 #include "model/arcs_to_points.h"
 #include "platform/files.h"
 #include "support/host_files.h"
+#include "support/arc_sampler_settings.h"
 
 namespace zei_charset_test {
 
@@ -81,18 +82,11 @@ class ZeiCharsetTest : public texttest::FontFolderTest {
   void SetUp() override {
     FontFolderTest::SetUp();
     // A fixed arc resolution for the renderer's point counts.
-    savedWord_ = ArcResolutionWord;
-    savedMin_ = ArcPointsPerRadian;
-    savedMax_ = ArcStepAngle;
-    ArcResolutionWord = 10;
-    ArcPointsPerRadian = 4;
-    ArcStepAngle = 80;
+    arcs_.Set(10, 4, 80);
   }
   void TearDown() override {
     FreeZeiBuffer();
-    ArcResolutionWord = savedWord_;
-    ArcPointsPerRadian = savedMin_;
-    ArcStepAngle = savedMax_;
+    arcs_.Restore();
     FontFolderTest::TearDown();
   }
   void Load(const std::string& image) {
@@ -106,8 +100,7 @@ class ZeiCharsetTest : public texttest::FontFolderTest {
     RenderZeiGlyph(out, i, p, false);
     return out;
   }
-  uint16_t savedWord_ = 0;
-  float savedMin_ = 0, savedMax_ = 0;
+  TArcSamplerSettings arcs_;
 };
 
 TEST_F(ZeiCharsetTest, AFreshSetSavedIs628BytesAndHasNoGlyph) {

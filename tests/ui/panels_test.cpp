@@ -219,13 +219,23 @@ constexpr int kX1 = 200, kY1 = 100, kX2 = 500, kY2 = 340;
 constexpr int kInX1 = kX1 + 6, kInY1 = kY1 + 6, kInX2 = kX2 - 7, kInY2 = kY2 - 7;
 const TExtentsPair kExtent{{1, 0.0f, 0.0f}, {5, 100.0f, 50.0f}};
 
-TEST(SubView, ShowsTheWholeExtentInsideTheFrameAndGivesEverythingBack) {
-  TScreen screen;
-  SetMainView();
-  const int16_t mainMaxX = MaxX, mainMaxY = MaxY;
-  const TLayoutRect mainArea = DrawingArea;
-  const auto before = TScreen::Pixels();
+// The main view set, its geometry and picture kept before a sub-view opens.
+class SubView : public ::testing::Test {
+ protected:
+  SubView() {
+    SetMainView();
+    mainMaxX_ = MaxX;
+    mainMaxY_ = MaxY;
+    mainArea_ = DrawingArea;
+    before_ = TScreen::Pixels();
+  }
+  TScreen screen_;
+  int16_t mainMaxX_ = 0, mainMaxY_ = 0;
+  TLayoutRect mainArea_{};
+  std::vector<uint32_t> before_;
+};
 
+TEST_F(SubView, ShowsTheWholeExtentInsideTheFrameAndGivesEverythingBack) {
   TSubViewFrame frame;
   OpenSubViewFrame(frame, kX1, kY1, kExtent, kY2, kX2);
   EXPECT_EQ(DrawingArea.x1, 0);
@@ -242,7 +252,7 @@ TEST(SubView, ShowsTheWholeExtentInsideTheFrameAndGivesEverythingBack) {
   for (int y = kInY1; y <= kInY2; ++y)
     for (int x = kInX1; x <= kInX2; ++x) other += TScreen::PixelAt(x, y) != face;
   EXPECT_EQ(other, 0);
-  EXPECT_GT(TScreen::CountChanged(before, TScreen::Pixels(), kX1, kY1, kX2, kY2), 10000);
+  EXPECT_GT(TScreen::CountChanged(before_, TScreen::Pixels(), kX1, kY1, kX2, kY2), 10000);
 
   // A diagonal of the extent lands inside the inner area, both ends visible
   // (the last pixel of a line is not drawn: the check stops short of it).
@@ -264,32 +274,26 @@ TEST(SubView, ShowsTheWholeExtentInsideTheFrameAndGivesEverythingBack) {
   }
 
   CloseSubViewFrame(frame);
-  EXPECT_TRUE(TScreen::Pixels() == before);
-  ExpectMainView(mainMaxX, mainMaxY, mainArea);
+  EXPECT_TRUE(TScreen::Pixels() == before_);
+  ExpectMainView(mainMaxX_, mainMaxY_, mainArea_);
   // Window coordinates are absolute again.
   FillColorRect(10, 10, 12, 12, plat::Rgb(1, 2, 3));
-  EXPECT_NE(TScreen::PixelAt(11, 11), before[size_t(11) * size_t(w) + 11]);
+  EXPECT_NE(TScreen::PixelAt(11, 11), before_[size_t(11) * size_t(w) + 11]);
   const auto after = TScreen::Pixels();
   CloseSubViewFrame(frame);  // closed already: nothing happens
   EXPECT_TRUE(TScreen::Pixels() == after);
-  ExpectMainView(mainMaxX, mainMaxY, mainArea);
+  ExpectMainView(mainMaxX_, mainMaxY_, mainArea_);
 }
 
-TEST(SubView, LeavingAndEnteringAgainKeepsTheMainGeometry) {
-  TScreen screen;
-  SetMainView();
-  const int16_t mainMaxX = MaxX, mainMaxY = MaxY;
-  const TLayoutRect mainArea = DrawingArea;
-  const auto before = TScreen::Pixels();
-
+TEST_F(SubView, LeavingAndEnteringAgainKeepsTheMainGeometry) {
   TSubViewFrame frame;
   OpenSubViewFrame(frame, kX1, kY1, kExtent, kY2, kX2);
   const float subScale = ViewScaleX;
   const uint32_t face = TScreen::PixelAt(kInX1 + 3, kInY1 + 3);
 
   RestoreScreenGeometry(frame);
-  EXPECT_EQ(MaxX, mainMaxX);
-  EXPECT_EQ(DrawingArea.x2, mainArea.x2);
+  EXPECT_EQ(MaxX, mainMaxX_);
+  EXPECT_EQ(DrawingArea.x2, mainArea_.x2);
   EXPECT_EQ(ViewScaleX, subScale) << "the sub-view transform stays until the frame closes";
   // Window coordinates: this mark sits at (208..210, 108..110) of the window.
   FillColorRect(kInX1 + 2, kInY1 + 2, kInX1 + 4, kInY1 + 4, plat::Rgb(250, 0, 0));
@@ -304,8 +308,8 @@ TEST(SubView, LeavingAndEnteringAgainKeepsTheMainGeometry) {
   EXPECT_NE(TScreen::PixelAt(kInX1, kInY1), face);
 
   CloseSubViewFrame(frame);
-  EXPECT_TRUE(TScreen::Pixels() == before);
-  ExpectMainView(mainMaxX, mainMaxY, mainArea);
+  EXPECT_TRUE(TScreen::Pixels() == before_);
+  ExpectMainView(mainMaxX_, mainMaxY_, mainArea_);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "frame/window_draw.h"
 #include "platform/draw.h"
 #include "platform/window.h"
+#include "support/headless_window.h"
 
 namespace prompt_line_test {
 
@@ -19,11 +20,7 @@ namespace {
 class PromptScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("TORV_SCRIPT");
-    setenv("TORV_VIDEO", "headless", 1);
-    CreateMainWindow(kWindowStyleMaximize, 0);
-    SetUpWindowDC();
-    GetClientMaxXY(MaxX, MaxY);
+    torvtest::OpenHeadlessWindow();
     savedArea_ = DrawingArea;
     DrawingArea.used = 1;
     DrawingArea.x1 = 0;

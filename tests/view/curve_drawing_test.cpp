@@ -15,6 +15,7 @@
 #include "view/extents.h"
 #include "view/screen_scheme.h"
 #include "view/view_screen.h"
+#include "support/arc_sampler_settings.h"
 
 namespace curve_drawing_test {
 
@@ -43,20 +44,13 @@ class CurveDrawing : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(screen_.Entered());
     savedCurvePoints_ = CurvePointCount;
-    savedArcWord_ = ArcResolutionWord;
-    savedArcMin_ = ArcPointsPerRadian;
-    savedArcMax_ = ArcStepAngle;
     CurvePointCount = 16;
-    ArcResolutionWord = 20;
-    ArcPointsPerRadian = float(12.0 / std::numbers::pi);
-    ArcStepAngle = 80.0f;
+    arcs_.Set(20, kStartArcPointsPerRadian, 80.0f);
     FitViewToExtent(Extent(0, 0, 100, 75));
   }
   void TearDown() override {
     CurvePointCount = savedCurvePoints_;
-    ArcResolutionWord = savedArcWord_;
-    ArcPointsPerRadian = savedArcMin_;
-    ArcStepAngle = savedArcMax_;
+    arcs_.Restore();
   }
   static void Clear() { FillColorRect(0, 0, MaxX, MaxY, plat::Rgb(255, 255, 255)); }
   // Pixels of colour 12 in the 3 x 3 pixels round the world point.
@@ -76,8 +70,7 @@ class CurveDrawing : public ::testing::Test {
   }
   TViewScreen screen_;
   uint8_t savedCurvePoints_ = 0;
-  uint16_t savedArcWord_ = 0;
-  float savedArcMin_ = 0, savedArcMax_ = 0;
+  TArcSamplerSettings arcs_;
 };
 
 // The three ways of drawing a file: the fast road, the clipping road, record

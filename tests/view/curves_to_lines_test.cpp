@@ -18,6 +18,7 @@
 #include "view/curve_through_points.h"
 #include "view/curves_to_lines.h"
 #include "view/screen_scheme.h"
+#include "support/arc_sampler_settings.h"
 
 namespace curves_to_lines_test {
 
@@ -32,21 +33,14 @@ class CurvesToLines : public torvtest::RecordFolderTest {
     RecordFolderTest::SetUp();
     savedCurvePoints_ = CurvePointCount;
     savedHighest_ = HighestLayer;
-    savedArcWord_ = ArcResolutionWord;
-    savedArcMin_ = ArcPointsPerRadian;
-    savedArcMax_ = ArcStepAngle;
     CurvePointCount = 4;
     HighestLayer = 5;
-    ArcResolutionWord = 20;
-    ArcPointsPerRadian = float(12.0 / kPi);
-    ArcStepAngle = 80.0f;
+    arcs_.Set(20, kStartArcPointsPerRadian, 80.0f);
   }
   void TearDown() override {
     CurvePointCount = savedCurvePoints_;
     HighestLayer = savedHighest_;
-    ArcResolutionWord = savedArcWord_;
-    ArcPointsPerRadian = savedArcMin_;
-    ArcStepAngle = savedArcMax_;
+    arcs_.Restore();
     RecordFolderTest::TearDown();
   }
   std::vector<TVectorRecord> Convert(const std::vector<TVectorRecord>& input, uint8_t options) {
@@ -58,8 +52,7 @@ class CurvesToLines : public torvtest::RecordFolderTest {
   }
   uint8_t savedCurvePoints_ = 0;
   int32_t savedHighest_ = 0;
-  uint16_t savedArcWord_ = 0;
-  float savedArcMin_ = 0, savedArcMax_ = 0;
+  TArcSamplerSettings arcs_;
 };
 
 bool Near(const TVectorRecord& a, const TVectorRecord& b, double tolerance = 1e-4) {
