@@ -30,6 +30,19 @@
 //
 // --inputs=LETTERS (e.g. --inputs=adb) runs only those inputs; the other
 // arguments go to Google Benchmark.
+//
+// Where (a) and (d) stand (2026-12-17, load 11-18, six runs of each build
+// in turn, CPU medians of seven fresh-process rounds): (a) 0.93-1.17 before,
+// 0.80-0.97 after the box tests of the close and near filters went to SSE2
+// lanes and the near segments' squares two at a time; (d) 0.86-0.90 before,
+// 0.85-0.96 after (the goal of 0.8 missed in each run; within the noise for
+// (d)). A fresh (d) run is 95 % user time (the kernel 5 %), 65 % of it in the
+// loop removal: per segment (9,420) about 14 candidates from the grid's
+// cells, 3 of them close, one bisector edge in two, two points written.
+// The work is spread over the tracing's steps (no loop above a tenth), so
+// the missing tenth needs fewer candidates per band or less work per
+// segment, not a faster loop; a fresh (a) run spends a sixth in the kernel
+// faulting in the engine's tables (some 250 kB for its 330 reduced points).
 #include <sys/resource.h>
 
 #include <chrono>

@@ -10,6 +10,10 @@
 #include <limits>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
 #include "platform/large_pages.h"
@@ -98,6 +102,40 @@ double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s)
     t = along / len2;
   const double ex = s.x + t * s.dx - x, ey = s.y + t * s.dy - y;
   return ex * ex + ey * ey;
+}
+
+// Two segments in the two lanes of SSE2, by the same operations; the foot's
+// parameter is chosen by selects (no branch that guesses wrong for half the
+// points), its quotient taken in both lanes and dropped where the clamp
+// decides. A lane off the plain road (a length that is no positive finite
+// number, a projection that is no number) sends both to the single form.
+void OffsetSegmentDistanceSquaredPair(double x, double y, const TOffsetSegment& a, const TOffsetSegment& b,
+                                      double& squareA, double& squareB) {
+#if defined(__SSE2__)
+  const __m128d startA = _mm_loadu_pd(&a.x), startB = _mm_loadu_pd(&b.x);
+  const __m128d stepA = _mm_loadu_pd(&a.dx), stepB = _mm_loadu_pd(&b.dx);
+  const __m128d sx = _mm_unpacklo_pd(startA, startB), sy = _mm_unpackhi_pd(startA, startB);
+  const __m128d dx = _mm_unpacklo_pd(stepA, stepB), dy = _mm_unpackhi_pd(stepA, stepB);
+  const __m128d px = _mm_set1_pd(x), py = _mm_set1_pd(y), zero = _mm_setzero_pd();
+  const __m128d len2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  const __m128d along = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, sx), dx), _mm_mul_pd(_mm_sub_pd(py, sy), dy));
+  const __m128d plain = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(len2, zero), _mm_cmplt_pd(len2, _mm_set1_pd(HUGE_VAL))),
+                                   _mm_cmpord_pd(along, along));
+  if (_mm_movemask_pd(plain) == 3) {
+    // At most 0: 0; else at least the length: 1; else the quotient.
+    const __m128d high = _mm_cmpge_pd(along, len2);
+    __m128d t = _mm_or_pd(_mm_andnot_pd(high, _mm_div_pd(along, len2)), _mm_and_pd(high, _mm_set1_pd(1.0)));
+    t = _mm_andnot_pd(_mm_cmple_pd(along, zero), t);
+    const __m128d ex = _mm_sub_pd(_mm_add_pd(sx, _mm_mul_pd(t, dx)), px);
+    const __m128d ey = _mm_sub_pd(_mm_add_pd(sy, _mm_mul_pd(t, dy)), py);
+    const __m128d square = _mm_add_pd(_mm_mul_pd(ex, ex), _mm_mul_pd(ey, ey));
+    squareA = _mm_cvtsd_f64(square);
+    squareB = _mm_cvtsd_f64(_mm_unpackhi_pd(square, square));
+    return;
+  }
+#endif
+  squareA = OffsetSegmentDistanceSquared(x, y, a);
+  squareB = OffsetSegmentDistanceSquared(x, y, b);
 }
 
 namespace {
@@ -739,9 +777,31 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
 std::span<const int32_t> CloseList() { return {OffsetLoops.close.data(), OffsetLoops.closeCount}; }
 
 // A candidate's band box lies beyond the widened box (x0, y0, x1, y1) of the
-// current band; NaN is never beyond.
-inline bool BoxBeyond(const double* sb, const double (&wide)[4]) {
-  return (sb[0] > wide[2]) | (sb[2] < wide[0]) | (sb[1] > wide[3]) | (sb[3] < wide[1]);
+// current band; NaN is never beyond. With SSE2 both corners are compared in
+// one step each: (x0, y0) above (x1, y1) of the wide box, (x1, y1) below its
+// (x0, y0).
+struct TWideBox {
+  double corners[4];
+#if defined(__SSE2__)
+  __m128d low, high;
+#endif
+  explicit TWideBox(const double (&wide)[4]) : corners{wide[0], wide[1], wide[2], wide[3]} {
+#if defined(__SSE2__)
+    low = _mm_loadu_pd(wide);
+    high = _mm_loadu_pd(wide + 2);
+#endif
+  }
+};
+
+inline bool BoxBeyond(const double* sb, const TWideBox& wide) {
+#if defined(__SSE2__)
+  const __m128d above = _mm_cmpgt_pd(_mm_loadu_pd(sb), wide.high);
+  const __m128d below = _mm_cmplt_pd(_mm_loadu_pd(sb + 2), wide.low);
+  return _mm_movemask_pd(_mm_or_pd(above, below)) != 0;
+#else
+  const double* w = wide.corners;
+  return (sb[0] > w[2]) | (sb[2] < w[0]) | (sb[1] > w[3]) | (sb[3] < w[1]);
+#endif
 }
 
 // Antiparallel to a segment of the given angle.
@@ -751,7 +811,7 @@ inline bool AntiparallelTo(double angle, const double* sb) {
 
 // The close filter (CollectCloseCandidates) into st.close; returns its end.
 // Candidate g (the band itself) gives no edge and no value: both skip it.
-int32_t* CloseByBranches(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+int32_t* CloseByBranches(TOffsetLoopState& st, const TWideBox& wide, double angle, int32_t g) {
   const double* boxes = st.bandBoxes.data();
   int32_t* out = st.close.data();
   for (const int32_t g2 : st.candidates) {
@@ -766,7 +826,7 @@ int32_t* CloseByBranches(TOffsetLoopState& st, const double (&wide)[4], double a
 // the close list and to the list of those beyond, and kept in one of them by
 // moving its end. Those beyond count only when antiparallel, which is rare:
 // if one is, the lists are made again in order.
-int32_t* CloseByMoves(TOffsetLoopState& st, const double (&wide)[4], double angle, int32_t g) {
+int32_t* CloseByMoves(TOffsetLoopState& st, const TWideBox& wide, double angle, int32_t g) {
   const double* boxes = st.bandBoxes.data();
   if (st.beyond.size() < st.candidates.size()) st.beyond.resize(st.candidates.size());
   int32_t* out = st.close.data();
@@ -810,7 +870,7 @@ void CollectCloseCandidates(const TTraceContext& t) {
   // farther than the reach from the band's box also in BandBoxesApart's
   // differences, whose rounding the slack far exceeds. A NaN is never beyond.
   const double slack = st.closeSlack;
-  const double wide[4] = {b.x0 - r - slack, b.y0 - r - slack, b.x1 + r + slack, b.y1 + r + slack};
+  const TWideBox wide({b.x0 - r - slack, b.y0 - r - slack, b.x1 + r + slack, b.y1 + r + slack});
   // The band before left more than one in eight of its candidates: the box
   // test's outcome then follows no pattern a branch could guess, and the loop
   // without branches on it serves better.
@@ -1029,13 +1089,25 @@ void NarrowCandidatesForPoints(const double* xs, const double* ys, double* value
   const std::span<const int32_t> from = closeOnly ? CloseList() : std::span<const int32_t>(st.candidates);
   if (st.near.size() < from.size()) st.near.resize(from.size());
   int32_t* out = st.near.data();
+#if defined(__SSE2__)
+  // Both axes in one step: std::min(a, b) is _mm_min_pd(b, a) and
+  // std::max(a, b) is _mm_max_pd(b, a), NaN and zeros alike.
+  const __m128d low = _mm_set_pd(y0, x0), high = _mm_set_pd(y1, x1), reachBoth = _mm_set1_pd(reach);
+#endif
   for (const int32_t g : from) {
     if (g == st.current) continue;
     const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
+#if defined(__SSE2__)
+    const __m128d start = _mm_loadu_pd(&s.x), end = _mm_add_pd(start, _mm_loadu_pd(&s.dx));
+    const __m128d gap = _mm_max_pd(_mm_sub_pd(low, _mm_max_pd(end, start)), _mm_sub_pd(_mm_min_pd(end, start), high));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(gap, reachBoth)) != 0) continue;
+    const double gx = _mm_cvtsd_f64(gap), gy = _mm_cvtsd_f64(_mm_unpackhi_pd(gap, gap));
+#else
     const double ex = EndX(s), ey = EndY(s);
     const double gx = std::max(std::min(s.x, ex) - x1, x0 - std::max(s.x, ex));
     const double gy = std::max(std::min(s.y, ey) - y1, y0 - std::max(s.y, ey));
     if (gx > reach || gy > reach) continue;
+#endif
     // Beyond a corner of the points' box the distance is at least the
     // diagonal gap.
     if (gx > 0 && gy > 0 && gx * gx + gy * gy > reach * reach) continue;
@@ -1308,15 +1380,30 @@ void WriteValuedChainPoint(double x, double y, double value) {
     const std::span<const int32_t> near = st.nearOf == st.current
                                               ? std::span<const int32_t>(st.near.data(), st.nearCount)
                                               : std::span<const int32_t>(st.candidates);
+    // Most segments lie clearly farther than value * d: a squared distance
+    // with a generous margin skips their exact distance. The squares are
+    // taken two segments at a time; each is judged in turn, against the
+    // value the ones before it left.
+    const auto judge = [&](const TOffsetSegment& s, double square) {
+      if (square > value * d * (value * d) * kFarMargin) return;
+      const double ratio = SegmentDistance(x, y, s) / d;
+      if (ratio < value) value = ratio;
+    };
+    const TOffsetSegment* waiting = nullptr;
     for (const int32_t g : near) {
       if (g == st.current) continue;
       const TOffsetSegment& s = OffsetEngine.prepared[size_t(g)];
-      // Most segments lie clearly farther than value * d: a squared distance
-      // with a generous margin skips their exact distance.
-      if (OffsetSegmentDistanceSquared(x, y, s) > value * d * (value * d) * kFarMargin) continue;
-      const double ratio = SegmentDistance(x, y, s) / d;
-      if (ratio < value) value = ratio;
+      if (waiting == nullptr) {
+        waiting = &s;
+        continue;
+      }
+      double first = 0, second = 0;
+      OffsetSegmentDistanceSquaredPair(x, y, *waiting, s, first, second);
+      judge(*waiting, first);
+      judge(s, second);
+      waiting = nullptr;
     }
+    if (waiting != nullptr) judge(*waiting, OffsetSegmentDistanceSquared(x, y, *waiting));
   }
   TOffsetRecord r{kOffsetLinePoint, x, y, value};
   if (st.contourStart) {

@@ -191,6 +191,9 @@ void SortChainHits(std::vector<TChainHit>& hits);
 // that SegmentDistance in offset_loops.cpp takes, without the rounding care of
 // hypot (a filter before that exact distance; NaN where it is no number).
 double OffsetSegmentDistanceSquared(double x, double y, const TOffsetSegment& s);
+// The same for two segments at once (into squareA and squareB), bit for bit.
+void OffsetSegmentDistanceSquaredPair(double x, double y, const TOffsetSegment& a, const TOffsetSegment& b,
+                                      double& squareA, double& squareB);
 // Appends p with its distance from the contour divided by d: from the current
 // segment's line, or from a nearer segment among the band's candidates.
 void WriteChainPoint(double x, double y);

@@ -190,6 +190,25 @@ TEST(SegmentDistanceSquaredTest, SquaresAreThoseOfTheDivision) {
     }
   }
   EXPECT_GT(compared, 100000);
+  // Two segments at once: each lane bit for bit as the single form, also
+  // where one of them leaves the plain road (every pair of neighbours among
+  // the special and random segments above, both ways round).
+  int pairs = 0;
+  for (size_t k = 0; k + 1 < segments.size(); ++k) {
+    const auto& p = points[(k * 11) % points.size()];
+    for (const bool swapped : {false, true}) {
+      const TOffsetSegment& a = segments[swapped ? k + 1 : k];
+      const TOffsetSegment& b = segments[swapped ? k : k + 1];
+      double gotA = 0, gotB = 0;
+      OffsetSegmentDistanceSquaredPair(p.first, p.second, a, b, gotA, gotB);
+      const double wantA = OffsetSegmentDistanceSquared(p.first, p.second, a);
+      const double wantB = OffsetSegmentDistanceSquared(p.first, p.second, b);
+      EXPECT_EQ(std::memcmp(&wantA, &gotA, sizeof gotA), 0) << "pair " << k << ": " << wantA << " against " << gotA;
+      EXPECT_EQ(std::memcmp(&wantB, &gotB, sizeof gotB), 0) << "pair " << k << ": " << wantB << " against " << gotB;
+      ++pairs;
+    }
+  }
+  EXPECT_GT(pairs, 6000);
 }
 
 TContour Rectangle(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
