@@ -30,6 +30,7 @@
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "view/graphic_window.h"
 #include "view/redraw.h"
 #include "view/view_transform.h"
 
@@ -325,19 +326,6 @@ struct TLayoutDialog {
   float width = 0, height = 0;
 };
 
-float MarginAt(const TExtentsPair& d, int i) {
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&d);
-  const int offsets[4] = {1, 5, 10, 14};
-  float v;
-  std::memcpy(&v, bytes + offsets[i], 4);
-  return std::isfinite(v) ? v : 0.0f;
-}
-
-void SetMarginAt(TExtentsPair& d, int i, float v) {
-  uint8_t* bytes = reinterpret_cast<uint8_t*>(&d);
-  const int offsets[4] = {1, 5, 10, 14};
-  std::memcpy(bytes + offsets[i], &v, 4);
-}
 
 int LastEditableField(int mode) {
   const int rows = mode & kLayoutRowsMask;
@@ -376,7 +364,7 @@ float FieldValue(const TLayoutDialog& d, int field) {
     case 8: return d.origin != 0 ? d.height : a.minCorner.y;
     case 9: return a.maxCorner.x;
     case 10: return a.maxCorner.y;
-    default: return MarginAt(LayoutDetails, field - 14);
+    default: return LayoutMarginSetting(field - 14);
   }
 }
 
@@ -456,7 +444,7 @@ void StoreFieldValue(TLayoutDialog& d, int field, float v) {
       break;
     case 9: a.maxCorner.x = v; break;
     case 10: a.maxCorner.y = v; break;
-    default: SetMarginAt(LayoutDetails, field - 14, v); break;
+    default: SetLayoutMarginSetting(field - 14, v); break;
   }
   PlaceAtChosenOrigin(d);
 }

@@ -97,6 +97,9 @@ struct TRunCopy {
   // An arc centre record (19) read: the next point ends an arc about it.
   bool arcPending = false;
   TVectorRecord arcCentre{};
+  // A further pass went back to the element's first record, which is not
+  // read yet.
+  bool passRewound = false;
 };
 
 // --- placement, moves and feeds ------------------------------------------------------------------

@@ -335,6 +335,14 @@ void ArcTo(TRunCopy& copy, const TVectorRecord& arc, const TVectorRecord& end) {
 
 void HandleRunRecord(TRunCopy& copy, const TVectorRecord& r) {
   TRunState& run = *copy.run;
+  if (copy.passRewound) {
+    copy.passRewound = false;
+    // A path that begins with a point, not a contour start: the next pass
+    // lifts where the last one ended and goes down at that first point,
+    // not straight back to it through the work.
+    const bool point = r.type == kRecLinePoint || r.type == kRec3DPoint;
+    if (point && (copy.contourState == kCutting2D || copy.contourState == kCutting3D)) ContourStart(copy, r.x, r.y);
+  }
   if (copy.arcPending && (r.type == kRecLinePoint || r.type == kRec3DPoint)) {
     copy.arcPending = false;
     ArcTo(copy, copy.arcCentre, r);
@@ -437,6 +445,7 @@ bool AdvanceDepthPass(TRunCopy& copy) {
   if (result) {
     run.recordIndex = copy.elementStartRecord;
     SeekJobFile(copy.file, run.recordIndex);
+    copy.passRewound = true;
     run.contourCounter = 0;
     // The next element's header may have changed the feed on the way.
     SetRunFeeds(run, e.FeedXY, e.FeedZ);

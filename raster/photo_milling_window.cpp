@@ -18,6 +18,7 @@
 #include "commands/settings_window.h"
 #include "commands/side_menu.h"
 #include "commands/side_panel.h"
+#include "commands/start_panel.h"
 #include "frame/file_helpers.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -693,6 +694,9 @@ const TPhotoCommand kPhotoCommands[] = {
     {3095, SaveToolTableFile},
     {3096, LoadToolTableFile},
     {3123, [] { CopyPathsToLayer(kCollectToolLayers); }},  // without paths it says so
+    {7901, [] {
+       if (RunProgramOptionsMenu() != 0) ShowSideMenu(kPhotoMillingSideMenu);
+     }},
     {9926, [] { ExportPhotoPaths(false); }},
 };
 

@@ -220,10 +220,9 @@ bool RunSignLimitsDialog() {
   StoreSignSetParams(q);
   const uint8_t switches = LayoutDetails.minCorner.type;
   LayoutDetails.minCorner.type = uint8_t(fields[6].value > 0.5f ? (switches | 1) : (switches & ~1));
-  LayoutDetails.minCorner.x = q.left;
-  LayoutDetails.minCorner.y = q.bottom;
-  LayoutDetails.maxCorner.x = q.right;
-  LayoutDetails.maxCorner.y = q.top;
+  // The margin frame of the board: the margins in mm (as negative settings).
+  const float margins[4] = {q.left, q.bottom, q.right, q.top};
+  for (int i = 0; i < 4; ++i) SetLayoutMarginSetting(i, -margins[i]);
   ShowBoardArea(q.width, q.height);
   SaveLayoutAreaToParams();
   RedrawWithExtent(LayoutArea, 2);

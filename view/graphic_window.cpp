@@ -22,14 +22,9 @@ uint8_t GridLinesOn = 0;
 namespace {
 constexpr plat::TColorRef kRulerBand = plat::Rgb(190, 210, 210);
 
-// Switch byte and margins of the layout details record.
+// Switch byte of the layout details record.
 uint8_t LayoutSwitches() { return reinterpret_cast<const uint8_t*>(&LayoutDetails)[0]; }
 void SetLayoutSwitches(uint8_t v) { reinterpret_cast<uint8_t*>(&LayoutDetails)[0] = v; }
-float LayoutMarginSetting(int i) {
-  float v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&LayoutDetails) + 1 + 4 * i, 4);
-  return std::isfinite(v) ? v : 0.0f;
-}
 
 // Rough steps for the rulers and grid lines: b millimetres for about 96 px.
 void NiceStep(double s, double& step, int& decimals) {
@@ -203,6 +198,16 @@ void DrawLayerColourBar() {
 }
 
 // --- layout area ----------------------------------------------------------------------------
+
+float LayoutMarginSetting(int i) {
+  float v = 0.0f;
+  if (i >= 0 && i < 4) std::memcpy(&v, reinterpret_cast<const uint8_t*>(&LayoutDetails) + 1 + 4 * i, 4);
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+void SetLayoutMarginSetting(int i, float v) {
+  if (i >= 0 && i < 4) std::memcpy(reinterpret_cast<uint8_t*>(&LayoutDetails) + 1 + 4 * i, &v, 4);
+}
 
 TLayoutMargins GetLayoutMargins() {
   TLayoutMargins m;

@@ -31,6 +31,12 @@ void DrawLayoutArea(bool fill);
 void FillLayoutArea();
 void DrawLayoutFrame(bool details);
 TLayoutMargins GetLayoutMargins();
+// The margin settings of LayoutDetails (0 left, 1 bottom, 2 right, 3 top):
+// floats at bytes 1, 5, 9 and 13, after the switch byte, as drawing files
+// keep them; above 0 a percentage of the layout width or height, else minus
+// the margin in mm. A value that is no number reads 0.
+float LayoutMarginSetting(int i);
+void SetLayoutMarginSetting(int i, float v);
 void DrawFrameFile();
 
 // Sets GridSnapOn when the grid is coarse enough to show, and draws it.

@@ -306,6 +306,9 @@ bool StaggerReliefRows(int mode) {
     ShowMessageNumber(kMsgStaggerTooWide);
     return false;
   }
+  // The kept copies of the stored operations have the old width and rows:
+  // the next recompute computes the operations again on the new grid.
+  DeleteObjectReliefCopies();
   RenameReliefToBackup();
   TReliefCellFile in;
   plat::TPasFile out{};

@@ -37,7 +37,6 @@ const TVertexOffset kVertexTestLines[kVertexLineCount][6] = {
 
 namespace {
 
-constexpr int16_t kMsgVertexThreshold = 1901;
 constexpr int kVertexThresholdRow = 6;
 constexpr int kVertexThresholdMax = 5;
 constexpr int kVertexMargin = 3;  // rows and cells never marked at each side

@@ -44,8 +44,10 @@ int CountVertexLines(const int16_t* const (&window)[7], int32_t i);
 // The mask of one centre row (window[3]) into out (n cells): 1000 where the
 // count exceeds the threshold at cells 3 .. n - 4, 0 elsewhere.
 void ComputeVertexMaskRow(const int16_t* const (&window)[7], int32_t n, int threshold, int16_t* out);
-// The threshold question: the spin popup (message 1901, row 6, 0 .. 5,
-// start 1); exitCode 3 when it was left with Esc.
+// The caption of the threshold question (read with 20 characters).
+constexpr int16_t kMsgVertexThreshold = 4970;
+// The threshold question: the spin popup (message kMsgVertexThreshold,
+// row 6, 0 .. 5, start 1); exitCode 3 when it was left with Esc.
 int AskVertexThreshold(uint8_t& exitCode);
 // The mask of the source relief into target at the threshold, without a
 // question. False when the source cannot be read (nothing written) or the

@@ -18,6 +18,7 @@
 #include "model/vector_store.h"
 #include "ui/paced_script.h"
 #include "ui/ui_screen.h"
+#include "view/graphic_window.h"
 #include "view/view_transform.h"
 
 namespace layout_limits_dialog_test {
@@ -237,6 +238,24 @@ TEST(LayoutLimits, TabPassesTheMarginRowsWhileTheMarginFrameIsOff) {
   EXPECT_EQ(LayoutArea.minCorner.type, 0);
   EXPECT_EQ(LayoutDetails.minCorner.type & 1, 0);
   ExpectArea(LayoutArea, 10, 10, 300, 200);
+}
+
+// The four margins typed in mm (negative) are where the view draws the
+// margin frame, each on its own side.
+TEST(LayoutLimits, TypedMarginsFrameTheirOwnSides) {
+  TLayoutScreen screen;
+  LayoutDetails = {};
+  LayoutDetails.minCorner.type = 1;  // margin frame on
+  std::string script;
+  const char* typed[4] = {"-3", "-4", "-5", "-6"};
+  for (int i = 0; i < 4; ++i) script += Click(kGridMode, 14 + i) + "text " + typed[i] + "\nkey Enter\n";
+  uitest::NewScript(screen, script + Click(kGridMode, 2));
+  RunLayoutLimitsDialog(kGridMode);
+  const TLayoutMargins m = GetLayoutMargins();
+  EXPECT_DOUBLE_EQ(m.left, 3);
+  EXPECT_DOUBLE_EQ(m.bottom, 4);
+  EXPECT_DOUBLE_EQ(m.right, 5);
+  EXPECT_DOUBLE_EQ(m.top, 6);
 }
 
 TEST(LayoutLimits, F3TwiceTurnsTheMovedDrawingBy60Degrees) {

@@ -913,6 +913,51 @@ TEST_F(RunTest, AMarkingToolWithoutAFeedIsRefusedBeforeTheMachineMoves) {
   }
 }
 
+// An element whose path begins with a point, not a contour start: each
+// further pass lifts at the end of the last one and goes down again at the
+// path's first point, instead of cutting straight back to it through the
+// work. Every cut runs along the path (an L, as lines and as 3D points).
+TEST_F(RunTest, APassAfterAPathWithoutAContourStartGoesDownAtItsFirstPoint) {
+  const std::pair<float, float> path[3] = {{0, 0}, {10, 0}, {10, 10}};
+  for (const uint8_t type : {uint8_t(10), uint8_t(12)}) {
+    SCOPED_TRACE(int(type));
+    std::vector<TVectorRecord> r;
+    AddHeader(r, TTool{"Erster", 1.0f, 2.0f, 2.0f, 1.0f, 10000.0f, 0.0f, 3});
+    for (const auto& [x, y] : path) r.push_back(Rec(type, x, y, type == 12 ? 2.0f : 0.0f));
+    r.push_back(Rec(9, 0, 0, 0));
+    Prepare(r);
+    ASSERT_EQ(job.JobState, 0);
+    for (int k = 0; k < 5; ++k) job.Elements[0].PassDepths[k] = k == 0 ? 1.0f : 2.0f;
+    driver.ops.clear();
+    TMachineRecord m = PlainMachine(3);
+    Run(m);
+    EXPECT_EQ(MachineStatus, 0);
+    const auto onPath = [&](float x0, float y0, float x1, float y1) {
+      for (int k = 0; k + 1 < 3; ++k) {
+        const auto [ax, ay] = path[k];
+        const auto [bx, by] = path[k + 1];
+        if ((ax == x0 && ay == y0 && bx == x1 && by == y1) || (ax == x1 && ay == y1 && bx == x0 && by == y0)) return true;
+      }
+      return false;
+    };
+    float x = 0, y = 0;
+    int cuts = 0;
+    for (const std::string& op : driver.ops) {
+      char kind = 0;
+      float nx = 0, ny = 0, nz = 0;
+      if (std::sscanf(op.c_str(), "%c %f %f %f", &kind, &nx, &ny, &nz) != 4 || (kind != 'R' && kind != 'C')) continue;
+      if (kind == 'C' && (nx != x || ny != y)) {
+        ++cuts;
+        EXPECT_TRUE(onPath(x, y, nx, ny)) << "a cut off the path to " << op;
+      }
+      x = nx, y = ny;
+    }
+    EXPECT_EQ(cuts, 4) << "two passes of two segments";
+    FreeMachineJob(job);
+  }
+}
+
 }  // namespace
 
 }  // namespace machine_run_test
+

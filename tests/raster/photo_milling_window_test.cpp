@@ -12,10 +12,16 @@
 #include <filesystem>
 #include <string>
 
+#include "commands/icon_panel.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
+#include "ui/help_texts.h"
+#include "frame/program_state.h"
 #include "model/layer_files.h"
+#include "platform/files.h"
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
+#include "support/host_files.h"
 
 namespace photo_milling_window_test {
 
@@ -108,6 +114,47 @@ TEST_F(PhotoWindowTest, TheGuidesExportBeforeAPathGoesBackToComputing) {
   EXPECT_EQ(RunPhotoMillingGuide(), 0);
   EXPECT_EQ(PhotoGuideStep, 3);
   EXPECT_EQ(MessageBoxes(), 0) << Transcript();
+}
+
+// The method menu's help row opens a topic that tells what the menu's
+// methods do (the help goes to the editor's file, as byte 103 of block 0
+// asks), not the text of another command; the menu then shows again.
+TEST_F(PhotoWindowTest, TheMethodMenusHelpTellsTheMethods) {
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / kMenuTextFileName, dir_ / kMenuTextFileName,
+                             std::filesystem::copy_options::overwrite_existing);
+  OpenMenuTextFile();
+  EnsureMenuTables();
+  uint8_t block0[104] = {};
+  GetParamBlock(0, block0, sizeof block0);
+  block0[103] |= 1;
+  PutParamBlock(0, block0, sizeof block0);
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", dir_ / "TORVHILF.TXT",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string keptProgram = ProgramFolderName;
+  ProgramFolderName = plat::ProgramFolder();
+  const std::string topicFile = plat::HostPathOf(ProgramFolderName + "HILFTHEM.TXT");
+  Script(Entry(4) + "wait 50\nkey Esc\nwait 50\nkey Esc\n");
+  EXPECT_EQ(ShowPhotoMethodMenu(), 0);
+  CloseMenuTextFile();
+  ProgramFolderName = keptProgram;
+  const std::string topic = torvtest::ReadHostFile(topicFile);
+  ASSERT_TRUE(!topic.empty() && topic.find(kHelpNotFoundText) == std::string::npos) << topicFile << "\n" << topic;
+  for (const char* word : {"Linien", "Punkte", "Schraffur"})
+    EXPECT_NE(topic.find(word), std::string::npos) << word << "\n" << topic;
+}
+
+// A middle click on the help icon gives the program options menu here as
+// in the main window: its first entry switches the start panel.
+TEST_F(PhotoWindowTest, TheOptionsMenuIsOpenedInTheWindow) {
+  uint8_t before[104] = {};
+  GetParamBlock(0, before, sizeof before);
+  MouseX = 200;  // the menu stands at the mouse: its first entry at (450, 237)
+  MouseY = 232;
+  Script("move 450 237\nclick 450 237 left\nwait 50\nkey Esc\n");
+  RunPhotoCommand(7901);
+  uint8_t after[104] = {};
+  GetParamBlock(0, after, sizeof after);
+  EXPECT_EQ(after[103] ^ before[103], 2) << "the start panel switch";
 }
 
 // "Bahnen in Layer" before any path is computed (no tool layer file holds

@@ -179,6 +179,25 @@ TEST_F(ReliefHeightToolFiles, StaggerWidensEveryRowAndRefusesTheWidestRelief) {
   EXPECT_NE(Transcript().find("32768"), std::string::npos) << Transcript();
 }
 
+// A staggered relief is one column wider and its rows shifted: the kept
+// copies of the stored operations no longer fit it, so the next recompute
+// must compute the operations again. A refused stagger keeps them.
+TEST_F(ReliefHeightToolFiles, StaggerDropsTheKeptOperationCopies) {
+  const std::string copy = Bytes(Header16(3, 3, 0.01f, 0, 0), std::vector<int16_t>(9, 0));
+  Put("RO000003.TMR", copy);
+  Put("ROSICH.TMR", copy);
+  Put("ROSE.TMR", copy);
+  Put("RELAR0.TMR", Bytes(Header16(1, 32768, 0.01f, 0, 0), std::vector<int16_t>(32768, 0)));
+  Answer("key Enter\n");
+  EXPECT_FALSE(StaggerReliefRows(0));
+  EXPECT_TRUE(Exists("RO000003.TMR")) << "nothing was staggered";
+  Put("RELAR0.TMR", Bytes(Header16(3, 3, 0.01f, 1, 3), std::vector<int16_t>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
+  ASSERT_TRUE(StaggerReliefRows(1));
+  EXPECT_FALSE(Exists("RO000003.TMR"));
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_TRUE(Exists("ROSE.TMR")) << "a user's relief of a like name stays";
+}
+
 }  // namespace
 
 }  // namespace relief_height_tools_test

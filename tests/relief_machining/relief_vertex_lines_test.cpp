@@ -17,6 +17,7 @@
 
 #include "app/hook_setup.h"
 #include "frame/main_window.h"
+#include "frame/messages.h"
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
 
@@ -93,6 +94,13 @@ TEST_F(VertexMaskTest, AVGrooveIsMarkedOnItsBottomAtEveryThreshold) {
         EXPECT_EQ(mask[size_t(r * kCols + c)], want ? 1000 : 0) << "row " << r << " cell " << c;
       }
   }
+}
+
+// The threshold question says what it asks: its caption is a message of
+// its own, not the relief view's name that the milling trace shows.
+TEST_F(VertexMaskTest, TheThresholdQuestionNamesTheThreshold) {
+  const std::string caption = GetMessageText(kMsgVertexThreshold, -20);
+  EXPECT_EQ(caption.rfind("Schwelle", 0), 0u) << caption;
 }
 
 TEST_F(VertexMaskTest, ThresholdZeroTakesOneLineAndOneDoesNot) {

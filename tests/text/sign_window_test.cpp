@@ -24,6 +24,7 @@
 #include "text/sign_layout_files.h"
 #include "text/sign_previews.h"
 #include "ui/ui_screen.h"
+#include "view/graphic_window.h"
 
 namespace sign_window_test {
 
@@ -220,6 +221,12 @@ TEST(SignEditors, TheLimitsFormSetsTheBoardAndRefusesMarginsWithoutRoom) {
       EXPECT_FLOAT_EQ(6, after.top);
       EXPECT_FLOAT_EQ(120, LayoutArea.maxCorner.x);
       EXPECT_FLOAT_EQ(80, SignSetState->savedLayoutArea.maxCorner.y);
+      // The margin frame of the board stands at the typed margins in mm.
+      const TLayoutMargins m = GetLayoutMargins();
+      EXPECT_DOUBLE_EQ(4, m.left);
+      EXPECT_DOUBLE_EQ(6, m.bottom);
+      EXPECT_DOUBLE_EQ(4, m.right);
+      EXPECT_DOUBLE_EQ(6, m.top);
       EXPECT_TRUE(SignSetState->columnTableStale) << "the tables are made again";
     } else {
       EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
