@@ -87,7 +87,10 @@ class ReliefModuleRun : public ::testing::Test {
 };
 
 TEST_F(ReliefModuleRun, EntryInfoBoxPagesChooserBackAndTheSelectionComesBack) {
-  std::string s = StartScript() + "wait 10\n" + Click(10, 61) + "key ctrl+a\n" + Pause(300) + Shot(home_, "main.png");
+  // The mouse leaves the layer bar (a pointer resting there shows the
+  // layer's tip beside the row) before the drawing is pictured.
+  std::string s = StartScript() + "wait 10\n" + Click(10, 61) + "key ctrl+a\n" + "move 900 600\n" + Pause(300) +
+                  Shot(home_, "main.png");
   s += kModuleRelief + Shot(home_, "info.png");
   s += SideItem(kPage50) + Shot(home_, "page50.png");
   s += SideItem(kChooserOnPage50) + Shot(home_, "chooser.png") + "key Esc\n" + Pause(300);
