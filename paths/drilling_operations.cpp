@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kPathFile = "VekAR2.TMP";
 constexpr const char* kOneHoleFile = "VekAR4.TMP";
 constexpr float kHelixStep = 0.034906585f;
+constexpr double kHelixDepthSlack = 1e-5;  // mm a last step may pass the depth and still end there
 constexpr int16_t kMsgPeckingWhere = 7100;
 constexpr int16_t kMsgPeckingWhereEnd = 7101;
 
@@ -153,16 +154,18 @@ bool AppendHelixToFile(const std::string& file, float cx, float cy, float radius
     ShowMessageNumber(8);
     return false;
   }
+  // z counted from the step number, not summed: a depth of a whole number of
+  // steps ends with a point at that depth, though the float inputs make the
+  // steps pass it by a hair.
   const double dz = double(pitch) * angleStep / kTwoPi;
-  double angle = startAngle, z = 0;
-  bool first = true;
-  while (z <= depth) {
-    PutPathRecord(out, first ? kRecContourStart : kRec3DPoint, cx + radius * std::cos(angle),
-                  cy + radius * std::sin(angle), z);
-    first = false;
+  double angle = startAngle;
+  for (int64_t i = 0;; ++i) {
+    const double z = double(i) * dz;
+    if (z > double(depth) + kHelixDepthSlack) break;
+    PutPathRecord(out, i == 0 ? kRecContourStart : kRec3DPoint, cx + radius * std::cos(angle),
+                  cy + radius * std::sin(angle), std::min(z, double(depth)));
     angle -= angleStep;
     if (angle < 0) angle += kTwoPi;
-    z += dz;
   }
   if (!ClosePathRecordWriter(out)) {
     ShowMessageNumber(8);

@@ -298,6 +298,8 @@ int RunSurfaceChooserMenu() {
   list.pictureName = kRowPictures[0];
   list.pictureWidth = 133;
   list.pictureHeight = 133;
+  list.result = 1;  // the first line is preset: Enter alone takes it
+  list.keyboardChoice = 1;
   ShowPopupMenu(list);
   return list.result > 0 && list.result <= int(std::size(kCaptions)) ? list.result : 0;
 }

@@ -23,6 +23,7 @@
 #include "relief/operations/operation_params.h"
 #include "relief/operations/profile_previews.h"
 #include "relief/operations/profile_shapes.h"
+#include "ui/panels.h"
 #include "ui/spin_value.h"
 #include "view/contour_file_tests.h"
 
@@ -400,6 +401,28 @@ void AskMirrorValue(int16_t message, const char* axis, float& value, float low, 
   value = std::isfinite(v) ? std::clamp(v, low, high) : low;
 }
 
+// The apex value in a spin popup; the marker follows every value shown and
+// comes back with the old value on a cancel.
+void AskMirrorApex(TMirrorSurfaceDialog& d, bool alongX) {
+  float& apex = alongX ? d.params.apexX : d.params.apexY;
+  const auto moveMarker = [&](float v) {
+    RestorePointMarkerBackground(0);
+    apex = std::isfinite(v) ? std::clamp(v, -kMirrorApexLimit, kMirrorApexLimit) : 0.0f;
+    DrawMirrorApex(d);
+  };
+  TSpinValue spin;
+  spin.value = std::isfinite(apex) ? std::clamp(apex, -kMirrorApexLimit, kMirrorApexLimit) : 0.0f;
+  spin.min = -kMirrorApexLimit;
+  spin.max = kMirrorApexLimit;
+  spin.step = kMirrorSpinStep;
+  spin.decimals = 3;
+  ShowArrowCursor();
+  const float taken =
+      RunLiveSpinValuePopup(spin, GetMessageText(kMsgMirrorApex, -39) + (alongX ? " X" : " Y"), MaxX / 8,
+                            GeneratorRowTextRow(MirrorSurfaceKind, kMirrorValueRow), true, moveMarker);
+  moveMarker(taken);
+}
+
 void MirrorRow(TGeneratorRun& run, TMirrorSurfaceDialog& d, int row) {
   TMirrorSurfaceParams& p = d.params;
   const int textRow = GeneratorRowTextRow(MirrorSurfaceKind, kMirrorValueRow);
@@ -418,10 +441,7 @@ void MirrorRow(TGeneratorRun& run, TMirrorSurfaceDialog& d, int row) {
       break;
     case kMirrorApexXRow:
     case kMirrorApexYRow:
-      RestorePointMarkerBackground(0);
-      AskMirrorValue(kMsgMirrorApex, row == kMirrorApexXRow ? " X" : " Y", row == kMirrorApexXRow ? p.apexX : p.apexY,
-                     -kMirrorApexLimit, kMirrorApexLimit);
-      DrawMirrorApex(d);
+      AskMirrorApex(d, row == kMirrorApexXRow);
       break;
     case kMirrorTiltXRow: AskMirrorValue(kMsgMirrorTilt, " X", p.tiltX, 0, kMirrorTiltMax); break;
     case kMirrorTiltYRow: AskMirrorValue(kMsgMirrorTilt, " Y", p.tiltY, 0, kMirrorTiltMax); break;

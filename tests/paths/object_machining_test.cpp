@@ -423,6 +423,50 @@ TEST_F(ObjectMachining, SpiralDrillingWritesAClockwiseHelixToTheDepth) {
   EXPECT_GT(onHelix, 4 * 180 - 5) << "four turns in 2-degree steps on radius 2";
 }
 
+// The helix writer: a depth that is a whole number of z steps ends with a
+// point at that depth, also where the float inputs make the summed steps
+// pass it by a hair; the turn is clockwise from the start angle; a helix of
+// more than one 5000-record block is appended whole behind what was there.
+TEST_F(ObjectMachining, TheHelixEndsAtItsDepthTurnsClockwiseAndAppends) {
+  const struct {
+    float pitch, depth, step;
+    size_t points;
+  } cases[] = {
+      {0.3f, 0.9f, float(M_PI / 2), 13},     // 12 steps of 0.075
+      {0.7f, 2.1f, float(M_PI / 2), 13},     // 12 steps of 0.175
+      {1.0f, 2.0f, 0.034906585f, 361},      // 2-degree steps, 2 turns
+      {0.1f, 3.0f, 0.034906585f, 5401},     // past one block of 5000
+  };
+  for (const auto& c : cases) {
+    const TVectorRecord before{kRecContourStart, 7, 8, 0};
+    ASSERT_TRUE(WriteVectorRecords("H.TMP", &before, 1, false));
+    EXPECT_TRUE(AppendHelixToFile("H.TMP", 5, 5, 2, 0, c.step, c.pitch, c.depth)) << c.depth;
+    std::vector<TVectorRecord> out;
+    ASSERT_TRUE(ReadVectorRecords("H.TMP", -1, out));
+    ASSERT_EQ(out.size(), c.points + 1) << c.pitch << " " << c.depth;
+    EXPECT_EQ(out[0].x, 7.0f) << "what was there stays first";
+    EXPECT_EQ(out[1].type, kRecContourStart);
+    EXPECT_EQ(out[1].z, 0.0f);
+    for (size_t i = 2; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].type, kRec3DPoint);
+      EXPECT_LE(out[i].z, c.depth) << i;
+    }
+    EXPECT_NEAR(out.back().z, c.depth, 1e-5) << c.pitch << " " << c.depth;
+  }
+  // A quarter step from angle 0: 0, 3/2 pi, pi, 1/2 pi, 0.
+  std::vector<TVectorRecord> out;
+  ASSERT_TRUE(ReadVectorRecords("H.TMP", -1, out));
+  ASSERT_TRUE(WriteVectorRecords("H.TMP", nullptr, 0, false));
+  ASSERT_TRUE(AppendHelixToFile("H.TMP", 5, 5, 2, 0, float(M_PI / 2), 0.3f, 0.9f));
+  ASSERT_TRUE(ReadVectorRecords("H.TMP", -1, out));
+  const float xs[] = {7, 5, 3, 5, 7}, ys[] = {5, 3, 5, 7, 5};
+  ASSERT_GE(out.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(out[i].x, xs[i], 1e-5) << i;
+    EXPECT_NEAR(out[i].y, ys[i], 1e-5) << i;
+  }
+}
+
 TEST_F(ObjectMachining, ACountersinkBelowTheHoleIsAskedAgain) {
   tool_.tipRadius = 1.0f;
   tool_.plungeDepth = 3.0f;

@@ -198,6 +198,19 @@ TEST(ProjectionAids, GridCompensationLiftsSlopesOnly) {
   for (float v : flat) EXPECT_FLOAT_EQ(v, 3);
 }
 
+// The surface chooser opens with its first line preset: Enter alone takes
+// "Radius/Zylinder", the arrows move on from it, Esc takes none.
+TEST(SurfaceChooser, EnterTakesTheFirstLineTheArrowsMoveEscCancels) {
+  const struct {
+    const char* keys;
+    int line;
+  } cases[] = {{"key Enter\n", 1}, {"key Down\nkey Enter\n", 2}, {"key Up\nkey Enter\n", 6}, {"key Esc\n", 0}};
+  for (const auto& c : cases) {
+    uitest::TScreen screen(c.keys);
+    EXPECT_EQ(RunSurfaceChooserMenu(), c.line) << c.keys;
+  }
+}
+
 }  // namespace
 
 }  // namespace projection_geometry_test

@@ -16,7 +16,11 @@
 #include "frame/main_window.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/operation_dispatch.h"
+#include "ui/spin_value.h"
+#include "relief/operations/generator_frame.h"
+#include "view/view_transform.h"
 #include "replay_test_support.h"
+#include "support/program_runner.h"
 
 namespace mirror_surface_test {
 
@@ -253,6 +257,43 @@ TEST_F(MirrorSurface, NewOperationThroughTheDialogAndItsReplay) {
   EXPECT_NE(made, before_);
   ExpectReplayRemakes(before_, made);
   EXPECT_TRUE(Exists("RO000001.TMR"));
+}
+
+// The apex marker follows the apex value while its spin popup is open: five
+// clicks on the plus button move apex X from 0 to 0.5, and the marker leaves
+// the box's centre (20, 14) for (26, 14) before the popup is closed. Esc
+// gives the old value back: the line keeps apex X 0.
+TEST_F(MirrorSurface, TheApexMarkerFollowsTheSpinValueAndEscTakesItBack) {
+  PutRecords(kScratchStoreName, kRect);
+  // The plus button of the spin popup on the value row (6) of the dialog.
+  TSpinValue probe;
+  OpenSpinValuePopup(probe, "Mitte X", MaxX / 8, GeneratorRowTextRow(MirrorSurfaceKind, 6), true);
+  ClosePopupFrame(probe.frame);
+  const TBox& plus = probe.boxes[kSpinPlus];
+  const std::string at = std::to_string((plus.x1 + plus.x2) / 2) + " " + std::to_string((plus.y1 + plus.y2) / 2);
+  std::string fiveUp;
+  for (int i = 0; i < 5; ++i) fiveUp += "move " + at + "\nclick " + at + " left\nwait 100\n";
+  TMirrorSurfaceDialog d;
+  const std::string a = (dir_ / "a.png").string(), b = (dir_ / "b.png").string();
+  Script(ClickWorld(kX0, 15) + ClickRow(kMirrorApexXRow, d) + "wait 300\nshot " + a + "\n" + fiveUp + "wait 300\nshot " +
+         b + "\nkey Esc\n" + ClickRow(kMirrorOkRow, d));
+  int16_t oldX = 0, oldY = 0, newX = 0, newY = 0;
+  WorldToScreen(20, 14, oldX, oldY);
+  WorldToScreen(26, 14, newX, newY);
+  ReliefOperationEntry(kMirrorSurfaceKeyword, 1, 0);
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(LineOf(1), "SURFA2 1 0 0 0 1 1 0 2 0 4") << "Esc keeps apex X 0";
+  const torvtest::TPicture before = torvtest::ReadPng(a), after = torvtest::ReadPng(b);
+  ASSERT_TRUE(before.error.empty() && after.error.empty()) << before.error << after.error;
+  // The pixels of a small square around a screen point that differ.
+  auto changedAround = [&](int cx, int cy) {
+    int changed = 0;
+    for (int y = cy - 6; y <= cy + 6; ++y)
+      for (int x = cx - 6; x <= cx + 6; ++x) changed += before.At(x, y) != after.At(x, y);
+    return changed;
+  };
+  EXPECT_GT(changedAround(newX, newY), 4) << "the marker drawn at the new apex";
+  EXPECT_GT(changedAround(oldX, oldY), 4) << "and gone from the old one";
 }
 
 TEST_F(MirrorSurface, ContoursTurningBothWaysAreWarnedOfAndStillBuilt) {
