@@ -35,8 +35,7 @@ bool JobHasElementWithoutFeed(const TMachineJob& job, const TMachineRecord& m) {
     const float xy = job.Elements[i].FeedXY, z = job.Elements[i].FeedZ;  // copies: the records are packed
     const float plunge = job.Elements[i].PlungeDepth;
     // An element without its depth counts as going down.
-    const bool goesDown =
-        !(plunge <= 0.0f) || i >= job.ElementInfos.size() || !(job.ElementInfos[i].MaxDepth <= 0.0f);
+    const bool goesDown = i >= job.ElementInfos.size() || GoesBelowSurface(plunge, job.ElementInfos[i].MaxDepth);
     if (!IsFeed(xy) || (goesDown && m.machineType != kTypeWithoutZ && !IsFeed(z))) return true;
   }
   return false;
@@ -50,7 +49,7 @@ bool MarkToolWithoutFeed(const TMachineRecord& m) {
   TToolRecord tool{};
   ReadToolRecord(tool, UsedCopiesMarkTool(m));
   const float xy = tool.feedXY, z = tool.feedZ, depth = tool.plungeDepth;  // copies: the record is packed
-  return !IsFeed(xy) || (!(depth <= 0.0f) && m.machineType != kTypeWithoutZ && !IsFeed(z));
+  return !IsFeed(xy) || (GoesBelowSurface(depth, 0.0f) && m.machineType != kTypeWithoutZ && !IsFeed(z));
 }
 
 constexpr int16_t kNextRepeatQuestion = 1104;

@@ -178,6 +178,8 @@ std::string_view FinishNcProgramEndGuard(TNcOutputGuard& g, bool writeFailed) {
 
 // --- feeds ------------------------------------------------------------------------------------
 
+bool GoesBelowSurface(float plungeDepth, float deepestPoint) { return !(plungeDepth <= 0.0f) || !(deepestPoint <= 0.0f); }
+
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed) {
   // Endless or beyond any machine: a broken job, whatever the dialect writes.
   if (std::isinf(feed) || feed > kMostNcFeed) return false;
@@ -475,9 +477,79 @@ int16_t FeedRefusal(const TNcWordsRow& row, const TNcSettings& machine, float fe
   return feed > 0.0f && feed <= kMostNcFeed ? kMsgNcFeedTooSmall : kMsgNcFeedZero;
 }
 
+// The feeds of a job as the writer uses them. Every XY feed is used. A Z
+// feed only by a tool block that goes below the surface (its plunge depth,
+// a 3D point or a start with its own depth below it): a 2D job whose tool
+// has no Z feed goes out as the machine run sends it. A block runs from its
+// tool's first record (150) to the next tool's; records ahead of the first
+// tool cut with its values and belong to its block. A Z feed record below 0
+// (or no number) is no change: a block without a Z feed of its own before
+// its first path record uses the one in force.
+class TJobFeedScan {
+ public:
+  TJobFeedScan(const TNcWordsRow& row, const TNcSettings& machine) : row_(row), machine_(machine) {}
+  void Add(const TVectorRecord& r) {
+    switch (r.type) {
+      case kRecTool1:
+        if (toolSeen_) EndBlock();
+        toolSeen_ = true;
+        break;
+      case kRecTool6:
+        if (r.z >= 0.0f) {
+          inForce_ = RefusalOf(r.z);
+          if (blockZ_ == 0) blockZ_ = inForce_;
+          ownZ_ = true;
+        }
+        break;
+      case kRecToolFeed:
+        Refuse(RefusalOf(r.x));
+        if (GoesBelowSurface(r.y, 0.0f)) goesDown_ = true;
+        break;
+      case kRecLinePoint:
+      case kRecContourStart:
+      case kRecArc:
+      case kRecArcCentre:
+        if (!ownZ_) carriedUsed_ = true;
+        break;
+      case kRec3DPoint:
+      case kRecAltContourStart:
+        if (!ownZ_) carriedUsed_ = true;
+        if (GoesBelowSurface(0.0f, r.z)) goesDown_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  // Ends the block open (at the job's end).
+  void EndBlock() {
+    if (goesDown_) Refuse(carriedUsed_ && carried_ != 0 ? carried_ : blockZ_);
+    carried_ = inForce_;
+    blockZ_ = 0;
+    goesDown_ = ownZ_ = carriedUsed_ = false;
+  }
+  // The refusing message of the first feed used that cannot be written, else 0.
+  int16_t Refusal() const { return refusal_; }
+
+ private:
+  int16_t RefusalOf(float feed) const { return FeedRefusal(row_, machine_, feed); }
+  void Refuse(int16_t message) {
+    if (refusal_ == 0) refusal_ = message;
+  }
+  const TNcWordsRow& row_;
+  const TNcSettings& machine_;
+  int16_t refusal_ = 0;
+  int16_t inForce_ = 0;   // the refusal of the Z feed in force (0: it is written as asked)
+  int16_t carried_ = 0;   // that of the Z feed in force when the block began
+  int16_t blockZ_ = 0;    // the first refusal among the block's own Z feeds
+  bool toolSeen_ = false;
+  bool ownZ_ = false;        // the block set a Z feed
+  bool carriedUsed_ = false; // a path record came before it
+  bool goesDown_ = false;
+};
+
 // One pass over the job file in blocks: the feeds checked (the refusing
-// message of the first that cannot be written in feedRefusal, else 0) and
-// the closed contours collected. False when the file could not be read
+// message of the first used that cannot be written in feedRefusal, else 0)
+// and the closed contours collected. False when the file could not be read
 // whole; a missing file holds no records.
 bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, const std::string& name,
                          int16_t& feedRefusal, TClosedContourScan& scan) {
@@ -494,21 +566,21 @@ bool ScanJobFileInBlocks(const TNcWordsRow& row, const TNcSettings& machine, con
   constexpr int32_t kBlock = 65536;
   std::vector<TVectorRecord> block(static_cast<size_t>(std::clamp<int64_t>(count, 1, kBlock)));
   bool whole = true;
+  TJobFeedScan feeds(row, machine);
   for (int64_t at = 0; at < count && whole;) {
     const int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
     const int32_t got = ReadBlockLongChecked(file, block.data(), want);
     whole = got == want;
-    for (int32_t k = 0; k < std::max(got, 0) && feedRefusal == 0; ++k) {
+    for (int32_t k = 0; k < std::max(got, 0) && feeds.Refusal() == 0; ++k) {
       const TVectorRecord& r = block[static_cast<size_t>(k)];
-      // A Z feed below 0 (or no number) is no change: the writer keeps the
-      // one before. Every other feed record sets the feed it holds.
-      const bool feedRecord = (r.type == 155 && r.z >= 0.0f) || r.type == 156;
-      if (feedRecord) feedRefusal = FeedRefusal(row, machine, r.type == 155 ? r.z : r.x);
+      feeds.Add(r);
       scan.Add(static_cast<int32_t>(at + k), r);
     }
     at += std::max(got, 0);
   }
   CloseFileChecked(file);
+  feeds.EndBlock();
+  feedRefusal = feeds.Refusal();
   scan.EndContour(static_cast<int32_t>(count));
   return whole;
 }

@@ -8,8 +8,10 @@
 //                     program started is stopped before the program end
 //                     word (M2, M30, M99, M17) or, without one, after the
 //                     end blocks, in the dialect's own form (M5 or M05);
-//   the job check     before the output file is created: every feed of the
-//                     job must be writable in the dialect's feed word (a
+//   the job check     before the output file is created: every feed the
+//                     job uses (the XY feeds; a Z feed only in a tool block
+//                     that goes below the surface) must be writable in the
+//                     dialect's feed word (a
 //                     feed that would be written faster or slower than set
 //                     by more than kNcFeedWordTolerance, or not at all, is
 //                     refused, message 5210; a feed of 0, below 0 or no
@@ -106,6 +108,10 @@ std::vector<TNcJobContour> FindKeptOriginals(const std::vector<TVectorRecord>& r
 // number) is never written as asked, nor one endless or above kMostNcFeed
 // (whatever the dialect).
 bool IsNcFeedWritable(const TNcWordsRow& row, const TNcSettings& machine, float feed);
+// True when a tool goes below the surface, and so uses its Z feed: its
+// plunge depth or its deepest point (mm below the surface) is above 0 or no
+// number. The job check of the NC output and the machine run both ask it.
+bool GoesBelowSurface(float plungeDepth, float deepestPoint);
 // The job check (see above) of the job inputFileName. False when the job is
 // refused (message shown, nothing written); inputFileName may become the
 // guarded scratch copy.

@@ -1,7 +1,8 @@
 // Tool places and lengths over input forms: the changer settings and one
-// place per form (F2 on a position teaches it in the jog window), the
-// lengths eight places per form beside a scroll bar (one or eight places
-// back or on; Up on the first row and Down or Enter on the last step by one).
+// place per form beside the arrows of the place number (one or five places
+// back or on; F2 on a position teaches it in the jog window), the lengths
+// eight places per form beside a scroll bar (one or eight places back or
+// on; Up on the first row and Down or Enter on the last step by one).
 #include "machine/tool_places.h"
 
 #include <algorithm>
@@ -39,6 +40,25 @@ void FillLengthRows(const TMachineRecord& m, int n, TPlaceFields& fields) {
   }
 }
 
+constexpr int kPlaceFields = 9;
+
+// The form of place t: the changer settings, the place number and the
+// place's positions.
+void FillPlaceFields(const TMachineRecord& m, int t, TPlaceFields& fields) {
+  const TToolPlace& p = m.toolPlaces[t - 1];
+  SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "", 0, 0);
+  PlaceRealField(fields[1], kMsgTravelZ, m.toolChangeTravelZ);
+  SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
+                  1000, 8, 0, "", 0, 0);
+  SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
+  fields[3].endsOnChange = 1;  // a new place number shows that place before its values are edited
+  PlaceRealField(fields[4], kMsgPlaceX, p.x);
+  PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
+  PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);
+  PlaceRealField(fields[7], kMsgPlaceX + 3, p.approachX);
+  PlaceRealField(fields[8], kMsgPlaceX + 4, p.approachY);
+}
+
 }  // namespace
 
 int StepToolPlace(int t, int arrow) {
@@ -70,28 +90,19 @@ void LengthTableUp(int& n, int& row) {
 }
 
 void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
-  int t = 1;
+  int t = 1, row = 1;
   for (;;) {
     if (CloseRequested) break;
     TToolPlace& p = m.toolPlaces[t - 1];
     TPlaceFields fields;
-    SetMessageField(fields[0], kMsgChangerCheck, 'B', m.toolChangerCheck == 'J' ? 1.0f : 0.0f, 0, 1, 4, 0, "",
-                    0, 0);
-    PlaceRealField(fields[1], kMsgTravelZ, m.toolChangeTravelZ);
-    SetMessageField(fields[2], kMsgReplacementStep, 'I', float(std::clamp<int>(m.replacementToolStep, 0, 1000)), 0,
-                    1000, 8, 0, "", 0, 0);
-    SetMessageField(fields[3], kMsgPlaceNumber, 'I', float(t), 1, 99, 2, 0, "", 0, 0);
-    fields[3].endsOnChange = 1;  // a new place number shows that place before its values are edited
-    PlaceRealField(fields[4], kMsgPlaceX, p.x);
-    PlaceRealField(fields[5], kMsgPlaceX + 1, p.y);
-    PlaceRealField(fields[6], kMsgPlaceX + 2, p.z);
-    PlaceRealField(fields[7], kMsgPlaceX + 3, p.approachX);
-    PlaceRealField(fields[8], kMsgPlaceX + 4, p.approachY);
+    FillPlaceFields(m, t, fields);
+    fields[kInputResultEntry].lowerLimit = float(row);
+    row = 1;
     // There is no cancel: Esc and the right button close the dialog with
     // every edit kept.
     uint8_t code = 3;
-    code = EditInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields, uint8_t(9 | kFormKeepsEditsOnEsc), 0, 0,
-                         code);
+    code = EditInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields,
+                         uint8_t(kPlaceFields | kFormKeepsEditsOnEsc), 0, kFormScrollArrows, code);
     m.toolChangerCheck = char(YesNoFieldValue(fields[0]));
     m.toolChangeTravelZ = TakenFieldValue(fields[1], m.toolChangeTravelZ);
     m.replacementToolStep = RoundedFieldValue(fields[2], m.replacementToolStep);
@@ -101,6 +112,13 @@ void RunToolPlaceDialog(TMachineRecord& m, TMachineJob* job) {
     p.approachX = TakenFieldValue(fields[7], p.approachX);
     p.approachY = TakenFieldValue(fields[8], p.approachY);
     if (code == 3) break;
+    if (code == 10) {
+      // An arrow of the place number: the next place is shown with the
+      // field being edited still current.
+      t = StepToolPlace(t, int(fields[kInputResultEntry].upperLimit));
+      row = std::clamp(int(fields[kInputResultEntry].lowerLimit), 1, kPlaceFields);
+      continue;
+    }
     const int chosen = RoundedFieldValue(fields[3], int16_t(t));
     if (chosen != t && chosen >= 1 && chosen <= 99) {
       t = chosen;
@@ -160,6 +178,13 @@ void RunToolLengthTable(TMachineRecord& m) {
     }
   }
   StoreMachineRecord(m);
+}
+
+void LayOutToolPlaceDialog(const TMachineRecord& m, int t, TInputFormLayout& layout) {
+  TPlaceFields fields;
+  FillPlaceFields(m, std::clamp(t, 1, kToolPlaceCount), fields);
+  LayOutInputForm(GetMessageText(kMsgToolPlaceTitle, -39), fields, uint8_t(kPlaceFields | kFormKeepsEditsOnEsc), 0,
+                  layout, kFormScrollArrows);
 }
 
 void LayOutToolLengthTable(const TMachineRecord& m, int n, TInputFormLayout& layout) {

@@ -29,6 +29,9 @@ void LengthTableUp(int& n, int& row);
 // Edit the record in place and store it in block 22 when closed.
 void RunToolPlaceDialog(TMachineRecord& machine, TMachineJob* job);
 void RunToolLengthTable(TMachineRecord& machine);
+// Where the tool place dialog showing place t puts its fields and the
+// arrows of the place number (as RunToolPlaceDialog draws it).
+void LayOutToolPlaceDialog(const TMachineRecord& machine, int t, TInputFormLayout& layout);
 // Where the length table showing places n to n + 7 puts its rows and its
 // scroll bar (as RunToolLengthTable draws it).
 void LayOutToolLengthTable(const TMachineRecord& machine, int n, TInputFormLayout& layout);

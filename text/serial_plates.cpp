@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/checked_files.h"
@@ -278,7 +279,12 @@ void WriteSerialPlateJob(TSerialPlateWork& w) {
 
 void BuildSerialPlates(TPlateParams& params, int mode, TSerialPlateRun& run) {
   run = TSerialPlateRun{};
+  // A border layer the drawing no longer has (its layers were fewer since)
+  // goes to the highest: the user is told where the borders land.
+  const int16_t borderLayer = params.borderLayer;
   ClampPlateParams(params, HighestLayer);
+  if (params.borderStyle != kPlateBorderNone && params.borderLayer < borderLayer)
+    ShowTitledMessage(GetMessageText(kMsgBorderLayerMoved, -39) + " " + std::to_string(params.borderLayer));
   if (!FileExistsPlain(kSerialTextFileName)) {
     CreateEmptyFile(kSerialTextFileName);
     ShowMessageNumber(kMsgSerialTextCreated);

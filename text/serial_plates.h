@@ -23,6 +23,9 @@ constexpr int16_t kMsgSerialTextCreated = 8455;
 constexpr int16_t kMsgSerialTextTooLarge = 8456;
 constexpr int16_t kMsgSerialJobFull = 8457;
 constexpr int16_t kMsgPlatesMade = 2101;
+// A border layer above the highest layer goes to the highest: said with
+// that layer's number.
+constexpr int16_t kMsgBorderLayerMoved = 5013;
 
 // The text file as read: its bytes and the reading position.
 struct TSerialText {

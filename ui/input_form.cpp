@@ -110,7 +110,9 @@ struct TFormLayout {
   int scrollArrow = 0;  // the arrow that ended the form
 };
 
-bool HasScrollBar(const TFormLayout& L) { return L.arrowButton == kFormScrollBar; }
+bool HasScrollBar(const TFormLayout& L) {
+  return L.arrowButton == kFormScrollBar || L.arrowButton == kFormScrollArrows;
+}
 
 int ValueColumn(const TFormLayout& L) { return L.frame.left / 8 + L.captionWidth + 2; }
 int FirstFieldRow(const TFormLayout& L) { return L.frame.top / 16 + 2 + L.pictureRows; }
@@ -506,7 +508,7 @@ void StepFormField(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], in
     case 7:
       if (const int previous = FindEditable(fields, L.n, current - 1, -1); previous != 0) {
         current = previous;
-      } else if (HasScrollBar(L)) {
+      } else if (L.arrowButton == kFormScrollBar) {
         exitCode = 10;  // up from the first line: the lines one back
         L.scrollArrow = 0;
       }
@@ -515,7 +517,7 @@ void StepFormField(TFormLayout& L, TInputField (&fields)[kInputFieldEntries], in
     case 6:
       if (const int next = FindEditable(fields, L.n, current + 1, 1); next != 0) {
         current = next;
-      } else if (HasScrollBar(L)) {
+      } else if (L.arrowButton == kFormScrollBar) {
         exitCode = 10;  // down from the last line: the lines one on
         L.scrollArrow = 3;
       }

@@ -42,7 +42,7 @@
 //   3 cancelled: Esc, "Abbruch", right button; every field restored
 //   8 "OK" or F1        9 F2 or a middle click (not in 'L' and 'W' fields)
 //   10 the arrow button, or an arrow of the scroll bar (and, in a form with
-//      the scroll bar, Up on the first field and Down on the last)
+//      kFormScrollBar, Up on the first field and Down on the last)
 //   Up/PgUp move to the previous field, Down/PgDn/Tab in yes/no fields to the
 //   next one; F3-F8 and F10 keep the form running. Codes above 8 are also
 //   stored in the decimals byte of the field that was current.
@@ -85,6 +85,10 @@ constexpr uint8_t kFormKeepsEditsOnEsc = 0x40;
 // The arrowButton of a form with a scroll bar: its lines are a window on a
 // longer list, which the caller moves by the arrow (result block).
 constexpr int kFormScrollBar = 3;
+// The same four arrows for a form whose lines show one entry of a list (a
+// tool place) that the arrows choose: Up on the first field and Down on the
+// last stay in the form.
+constexpr int kFormScrollArrows = 4;
 constexpr int kScrollBarButton = 17;  // pixels: each arrow's side
 constexpr int kScrollBarRoom = 24;    // pixels the form widens for it
 
@@ -110,8 +114,9 @@ struct TInputField {
 // flags above; placement 1-9 as on a telephone keypad over the graphic area
 // (and the form can be dragged by its title strip), 0 or any other value
 // centred; arrowButton 1 or 2 adds a picture button "_BUPFEILAB" or
-// "_BUPFEILAUF" left of "OK" that ends the form with 10; kFormScrollBar adds a
-// scroll bar of four arrows right of the values (for five fields or more).
+// "_BUPFEILAUF" left of "OK" that ends the form with 10; kFormScrollBar and
+// kFormScrollArrows add a scroll bar of four arrows right of the values (for
+// five fields or more).
 // Returns the exit code.
 uint8_t EditInputForm(const std::string& title, TInputField (&fields)[kInputFieldEntries], uint8_t count,
                       int placement, int arrowButton, uint8_t& exitCode);

@@ -32,6 +32,7 @@
 #include "relief/core/relief_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/input_form.h"
+#include "ui/help_texts.h"
 #include "ui/popup_list.h"
 #include "ui/prompt_strip.h"
 #include "view/cursor_tracking.h"
@@ -456,16 +457,26 @@ namespace {
 struct TGuideMenuRow {
   TPopupEntry entry;
   uint16_t code;
+  int16_t helpTopic;
 };
 
 constexpr TGuideMenuRow kGuideMenu[kGuideMenuCount] = {
-    {{kMsgGuideOpenRow, "Oeffnen"}, kGuideOpen},         {{670, "_ZENTRIEREN"}, kGuideCentre},
-    {{664, "BezugsPosXY"}, kGuidePlaceOrigin},           {{kMsgGuideMoveTitle, "SCHIEBEXY"}, kGuideMove},
-    {{kMsgGuideScaleTitle, "MASS"}, kGuideScale},        {{kMsgGuideDistortTitle, "VerzerrProz"}, kGuideDistort},
-    {{477, "PProjektion"}, kGuideProject},               {{1671, "ProjNormZoom"}, kGuideViewFitted},
-    {{1672, "ProjNZoom"}, kGuideViewZoomed},             {{kMsgGuideExportRow, "ExportFr"}, kGuideExport},
+    {{kMsgGuideOpenRow, "Oeffnen"}, kGuideOpen, kGuideOpen},
+    {{670, "_ZENTRIEREN"}, kGuideCentre, kGuideCentre},
+    {{664, "BezugsPosXY"}, kGuidePlaceOrigin, kGuidePlaceOrigin},
+    {{kMsgGuideMoveTitle, "SCHIEBEXY"}, kGuideMove, kGuideMoveTopic},
+    {{kMsgGuideScaleTitle, "MASS"}, kGuideScale, kGuideScaleTopic},
+    {{kMsgGuideDistortTitle, "VerzerrProz"}, kGuideDistort, kGuideDistort},
+    {{477, "PProjektion"}, kGuideProject, kGuideProject},
+    {{1671, "ProjNormZoom"}, kGuideViewFitted, kGuideViewFittedTopic},
+    {{1672, "ProjNZoom"}, kGuideViewZoomed, kGuideViewZoomed},
+    {{kMsgGuideExportRow, "ExportFr"}, kGuideExport, kGuideExportTopic},
 };
 static_assert(kGuideMenuCount == kGuideMenuRows);
+
+// F9 while the menu is shown: the next row chosen shows its help.
+bool guideMenuHelpMode = false;
+void SwitchGuideMenuHelpOn() { guideMenuHelpMode = true; }
 
 // Asks whether to drop a drawing left from before; without one the paths go.
 void OfferToDropGuideDrawing() {
@@ -494,11 +505,18 @@ void BuildGuideDrawingMenuList(TPopupList& list) {
   list.y = int16_t(DrawingArea.y1 + kGuideMenuBelowTop);
 }
 
+int16_t GuideDrawingRowHelpTopic(int row) {
+  return row >= 1 && row <= kGuideMenuCount ? kGuideMenu[row - 1].helpTopic : 0;
+}
+
 void RunGuideDrawingMenu() {
   if (!RequireCurrentRelief()) return;
   OfferToDropGuideDrawing();
   RedrawGuideLayoutArea();
   ErrorCode = 0;
+  void (*const keptF9)() = F9Procedure;
+  F9Procedure = SwitchGuideMenuHelpOn;
+  guideMenuHelpMode = false;
   while (!CloseRequested) {
     CommandWord = kGuideDrawingMenuCode;
     TPopupList list;
@@ -506,6 +524,11 @@ void RunGuideDrawingMenu() {
     ShowPopupMenu(list);
     const int row = list.result;
     if (row < 1 || row > kGuideMenuCount) break;
+    if (guideMenuHelpMode) {
+      guideMenuHelpMode = false;
+      OpenHelpTopic(kGuideMenu[row - 1].helpTopic);
+      continue;
+    }
     RunGuideDrawingCommand(kGuideMenu[row - 1].code);
     ReportGlobalError();
     ErrorCode = 0;
@@ -514,4 +537,6 @@ void RunGuideDrawingMenu() {
     // wait, which takes it as its own: the drawing menu does not open again.
     if (PendingMenuClick.pending) break;
   }
+  F9Procedure = keptF9;
+  guideMenuHelpMode = false;
 }

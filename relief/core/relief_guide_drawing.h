@@ -20,6 +20,9 @@
 //   8759 export        the path layers collected and handed to the export menu
 // All but "open" need a current relief (message 3178) and a drawing (3761);
 // the views and the export also need paths in a path layer (3762).
+// F9 in the menu, then a row: the row's own help topic instead of the
+// command (its code, or a topic of its own where another unit's command
+// has the code), and the menu again.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,11 @@ constexpr uint16_t kGuideViewFitted = 8757, kGuideViewZoomed = 8758, kGuideExpor
 constexpr uint16_t kGuideDrawingMenuCode = 8760;
 constexpr uint16_t kGuideProject = 8762, kGuideDistort = 8763, kGuideScale = 8765, kGuideMove = 8766;
 constexpr uint16_t kGuidePlaceOrigin = 8767, kGuideCentre = 8768, kGuideOpen = 8769;
+
+// The help topics of the menu's rows whose codes other units' commands
+// have too (8757, 8759, 8765, 8766: a projection's preview and projection).
+constexpr int16_t kGuideViewFittedTopic = 8794, kGuideExportTopic = 8779;
+constexpr int16_t kGuideScaleTopic = 8793, kGuideMoveTopic = 8792;
 
 // Messages.
 constexpr int16_t kMsgGuideNoRelief = 3178;
@@ -103,6 +111,8 @@ float LimitGuideFactor(float factor);
 void BuildGuideDrawingMenuList(TPopupList& list);
 // The guide drawing menu (its own popup, run until left without a choice).
 void RunGuideDrawingMenu();
+// The help topic of row (1 .. 10) of the menu.
+int16_t GuideDrawingRowHelpTopic(int row);
 // One guide drawing command by its code, as the guide's loop reaches it:
 // 8728 (projection with a fresh default tool), 8757-8760, 8762, 8763,
 // 8765-8769; other codes do nothing.

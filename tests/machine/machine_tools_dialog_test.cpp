@@ -256,6 +256,47 @@ TEST_F(ToolDialogs, ANewPlaceNumberShowsThatPlaceBeforeItsValuesAreEdited) {
   EXPECT_FLOAT_EQ(Stored().toolPlaces[0].x, 1) << "the place shown before keeps its values";
 }
 
+// The arrows of the place number, clicked: one or five places back or on,
+// within places 1 to 99; the field being edited stays current. Each case
+// then gives the X of the place shown 77 (four lines below the changer
+// check, or at once where an arrow was clicked while X was edited).
+TEST_F(ToolDialogs, TheArrowsOfThePlaceNumberStepThroughThePlaces) {
+  TInputFormLayout layout;
+  LayOutToolPlaceDialog(record_, 1, layout);
+  auto arrow = [&layout](int k) {  // 0 one back, 1 five back, 2 five on, 3 one on
+    const TBox& b = layout.scrollBoxes[k];
+    return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n";
+  };
+  const std::string toX = "key Down\nkey Down\nkey Down\nkey Down\n";
+  auto place = [](int t) { return "key Enter\nkey Enter\nkey Enter\ntext " + std::to_string(t) + "\nkey Enter\n"; };
+  const struct {
+    const char* name;
+    std::string keys;
+    int place;  // the place given X 77
+  } cases[] = {
+      {"one on", arrow(3) + toX, 2},
+      {"five on", arrow(2) + toX, 6},
+      {"five on, one back", arrow(2) + arrow(0) + toX, 5},
+      {"one back at place 1 stays", arrow(0) + toX, 1},
+      {"five back at place 4 reaches place 1", place(4) + arrow(1) + toX, 1},
+      {"five back at place 7 reaches place 2", place(7) + arrow(1) + toX, 2},
+      {"five on at place 95 reaches place 99", place(95) + arrow(2) + toX, 99},
+      {"one on at place 99 stays", place(99) + arrow(3) + toX, 99},
+      {"an arrow keeps the field being edited", toX + arrow(3), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int t = 0; t < kToolPlaceCount; ++t) record_.toolPlaces[t].x = float(t + 1);
+    StoreMachineRecord(record_);
+    Play(c.keys + "text 77\nkey F1\n");
+    RunToolPlaceDialog(record_, nullptr);
+    const TMachineRecord s = Stored();
+    for (int t = 0; t < kToolPlaceCount; ++t)
+      EXPECT_FLOAT_EQ(s.toolPlaces[t].x, t + 1 == c.place ? 77.0f : float(t + 1)) << "place " << t + 1 << "\n"
+                                                                                     << Transcript();
+  }
+}
+
 TEST_F(ToolDialogs, EnterOnTheLastRowScrollsTheLengthTableByOne) {
   // Place 1 set to 4, Enter through the eight rows; the table then starts
   // at place 2 and the last row, now place 9, stays current: it is set to 9.

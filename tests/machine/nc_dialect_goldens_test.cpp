@@ -362,6 +362,66 @@ TEST_F(NcDialectGoldens, FeedsOfZeroOrNoNumberAreRefused) {
   ResetSettings();
 }
 
+// The Z feed is refused only where the job uses it, as the machine run
+// refuses it: in a tool block that goes below the surface (a plunge depth, a
+// 3D point or a start of its own depth below it). A 2D job whose tool has
+// no Z feed goes out, without a feed word of 0; a later block that plunges
+// on the Z feed in force (its own record below 0 keeps it) is refused with
+// 5011, one with a Z feed of its own goes out. The XY feed is used always.
+TEST_F(NcDialectGoldens, OnlyTheFeedsTheJobUsesAreRefused) {
+  const TVectorRecord none = ncfixture::Rec(128, 0.0f, 0.0f, 0.0f);
+  struct TCase {
+    const char* name;
+    float feedZ, feedXY, plunge;
+    TVectorRecord afterContour;  // a 3D point or a start of its own depth
+    bool secondTool;             // then a tool that plunges 1 mm with secondZ
+    float secondZ;
+    bool refused;
+  };
+  const TCase cases[] = {
+      {"2D job, Z feed 0", 0.0f, 1.2f, 0.0f, none, false, 0.0f, false},
+      {"2D job, XY feed 0", 0.5f, 0.0f, 0.0f, none, false, 0.0f, true},
+      {"plunge 1 mm, Z feed 0", 0.0f, 1.2f, 1.0f, none, false, 0.0f, true},
+      {"3D point below the surface, Z feed 0", 0.0f, 1.2f, 0.0f, ncfixture::Rec(12, 40.0f, 10.0f, 0.5f), false, 0.0f,
+       true},
+      {"start of its own depth below the surface, Z feed 0", 0.0f, 1.2f, 0.0f, ncfixture::Rec(27, 40.0f, 10.0f, 0.5f),
+       false, 0.0f, true},
+      {"3D point on the surface, Z feed 0", 0.0f, 1.2f, 0.0f, ncfixture::Rec(12, 40.0f, 10.0f, 0.0f), false, 0.0f,
+       false},
+      {"2D tool, Z feed 0, then a plunging tool with its own", 0.0f, 1.2f, 0.0f, none, true, 0.4f, false},
+      {"2D tool, Z feed 0, then a plunging tool that keeps it", 0.0f, 1.2f, 0.0f, none, true, -1.0f, true},
+  };
+  for (const TCase& c : cases) {
+    ncfixture::TJob job;
+    ncfixture::AddTool(job, 1.5f, "Schaftfraeser 3mm", c.feedZ, c.feedXY, c.plunge, 5.0f, 18000.0f, 0.0f, 1.0f);
+    ncfixture::AddContour(job, c.plunge, {{10.0f, 10.0f}, {30.0f, 10.0f}});
+    job.records.push_back(c.afterContour);
+    if (c.secondTool) {
+      ncfixture::AddTool(job, 0.5f, "Gravierstichel", c.secondZ, 0.8f, 1.0f, 3.0f, 12000.0f, 0.0f, 2.0f);
+      ncfixture::AddContour(job, 1.0f, {{50.0f, 10.0f}, {70.0f, 10.0f}});
+    }
+    UseJob(job);
+    for (const int dialect : {0, 58}) {
+      SCOPED_TRACE(std::string(c.name) + ", dialect " + std::to_string(dialect));
+      ResetSettings();
+      fs::remove(screen_.Dir() / "transcript.txt");
+      const TDialectRun& run = RunOf(dialect);
+      const fs::path program = Export(dialect, run.name, std::string(run.answers) + (c.refused ? "key Enter\n" : ""));
+      const std::string transcript = screen_.ReadFile("transcript.txt");
+      EXPECT_EQ(program.empty(), c.refused) << transcript;
+      EXPECT_EQ(transcript.find("Vorschub 0 oder ung") != std::string::npos, c.refused) << transcript;
+      if (!program.empty()) {
+        const std::string text = ReadAll(program);
+        EXPECT_NE(text.find("X30"), std::string::npos) << "the line is cut\n" << text;
+        EXPECT_EQ(text.find(" F0"), std::string::npos) << text;
+        fs::remove(program);
+      }
+      ErrorCode = 0;
+    }
+  }
+  ResetSettings();
+}
+
 // Every golden in the folder belongs to a dialect, job and variant the
 // tests above export: a stale golden would pin nothing.
 TEST(NcDialectGoldenFolder, HoldsOnlyGoldensTheTestsCompare) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/window.h"
@@ -134,6 +135,41 @@ TEST_F(HeadlessWindow, MovingThePointerReportsTheNewPosition) {
   EXPECT_EQ(m.message, uint32_t(plat::kMsgMouseMove));
   EXPECT_EQ(m.lParam & 0xFFFF, 300);
   EXPECT_EQ(m.lParam >> 16, 200);
+}
+
+// The move of a pointer warp carries the buttons as the input stands: held
+// while a press is the last input, released when the release already waits
+// in the queue (taken before the move, as on the real system); the move then
+// leaves no button held behind it.
+TEST_F(HeadlessWindow, AWarpsMoveCarriesTheButtonsReallyHeld) {
+  UseScript("press 100 100 left\nrelease 100 100 left\nwait 86400000\n");
+  ASSERT_TRUE(plat::OpenWindow(0, 0, 0, 0, 0));
+  plat::ValidateWindow();
+  TMessage m;
+  const auto next = [&m] {
+    for (int i = 0; i < 100; ++i)
+      if (plat::PeekWindowMessage(m)) return true;
+    return false;
+  };
+  do ASSERT_TRUE(next()); while (m.message != uint32_t(plat::kMsgLButtonDown));
+  ASSERT_TRUE(plat::MainWindow.queue.empty());
+  plat::SetMousePosition(150, 150);
+  ASSERT_TRUE(next());
+  EXPECT_EQ(m.message, uint32_t(plat::kMsgMouseMove));
+  EXPECT_EQ(m.wParam & 1u, 1u) << "a drag: the press is held";
+  // The release step comes into the queue on the next empty looks; the
+  // program warps before it takes it.
+  for (int i = 0; i < 100 && plat::MainWindow.queue.empty(); ++i) plat::PeekWindowMessage(m);
+  ASSERT_FALSE(plat::MainWindow.queue.empty());
+  plat::SetMousePosition(300, 200);
+  std::vector<TMessage> seen;
+  while (!plat::MainWindow.queue.empty() && plat::PeekWindowMessage(m)) seen.push_back(m);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2].message, uint32_t(plat::kMsgLButtonUp));
+  EXPECT_EQ(seen.back().message, uint32_t(plat::kMsgMouseMove));
+  EXPECT_EQ(seen.back().lParam & 0xFFFF, 300);
+  EXPECT_EQ(seen.back().wParam & 1u, 0u) << "the release came first";
+  EXPECT_EQ(plat::HeldMouseFlags() & 1u, 0u) << "no button held after the move";
 }
 
 TEST_F(HeadlessWindow, ResizingKeepsTheOverlapAndRepaintsEverything) {

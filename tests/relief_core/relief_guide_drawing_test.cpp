@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -19,6 +23,7 @@
 #include "model/tool_header_records.h"
 #include "model/vector_records.h"
 #include "paths/direct_milling.h"
+#include "platform/files.h"
 #include "projection/relief_projection.h"
 #include "relief/core/current_relief.h"
 #include "relief/core/relief_files.h"
@@ -26,6 +31,7 @@
 #include "support/contour_checker.h"
 #include "support/kept_globals.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/help_texts.h"
 #include "ui/popup_list.h"
 #include "view/extents.h"
 #include "view/view_hooks.h"
@@ -492,6 +498,55 @@ TEST_F(GuideDrawing, TheMenuAsksToDropAnOldDrawingAndRunsItsRows) {
   RunGuideDrawingMenu();
   EXPECT_EQ(Boxes(kMsgGuideDropQuestion1), asked);
   EXPECT_EQ(Get(Layer(0)), "");
+}
+
+// F9 in the menu, then a row: the row's own help topic, not that of another
+// unit's command with the same code (8757, 8759, 8765 and 8766 are a cone's
+// preview and projection too), and not the command itself. The topic is
+// shown in the editor, which writes it to "HILFTHEM.TXT" (title first, then
+// the red line).
+TEST_F(GuideDrawing, FNineThenARowShowsThatRowsOwnTopic) {
+  Put("TORVHILF.TXT", torvtest::ReadHostFile(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT"));
+  const std::string keptProgram = ProgramFolderName;
+  ProgramFolderName = plat::ProgramFolder();
+  uint8_t block0[104] = {};
+  GetParamBlock(0, block0, sizeof block0);
+  const uint8_t keptFlags = block0[103];
+  block0[103] |= 1;  // help in the editor
+  PutParamBlock(0, block0, sizeof block0);
+  const struct {
+    int row;
+    const char* title;  // DOS code page
+  } cases[] = {
+      {1, "Zeichnung \x94" "ffnen"}, {2, "Zentrieren"},  {3, "Absolut"},        {4, "Verschieben"},
+      {5, "Skalieren"},               {6, "Verzerren"},   {7, "Projizieren"},    {8, "Schr\x84gansicht"},
+      {9, "Schr\x84g gezoomt"},       {10, "Bahnen export."},
+  };
+  std::set<std::string> texts;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PutRecords(kGuideDrawingName, Rectangle());
+    PutRecords(Layer(0), SomePaths());
+    Put("HILFTHEM.TXT", "");
+    Script("key n\nkey F9\n" + ClickMenuRow(c.row) + "key Esc\nkey Esc\n");
+    RunGuideDrawingMenu();
+    const std::string shown = Get("HILFTHEM.TXT");
+    EXPECT_EQ(shown.rfind(std::string(c.title) + "\r\n", 0), 0u) << shown;
+    std::string head;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadHelpTopic(GuideDrawingRowHelpTopic(c.row), head, lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(shown.find(lines[0].substr(1)), std::string::npos) << "the topic's red line\n" << shown;
+    texts.insert(shown);
+    ExpectRecordsNear(Drawing(), Rectangle(), "the command does not run");
+    EXPECT_EQ(ParseRecords(Get(Layer(0))).size(), SomePaths().size());
+    EXPECT_TRUE(ObliqueFlags.empty());
+    EXPECT_TRUE(ExportedFiles.empty());
+  }
+  EXPECT_EQ(texts.size(), std::size(cases)) << "every row has a text of its own";
+  block0[103] = keptFlags;
+  PutParamBlock(0, block0, sizeof block0);
+  ProgramFolderName = keptProgram;
 }
 
 TEST_F(GuideDrawing, OpeningCopiesAVectorFileAsTheDrawing) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -180,6 +181,38 @@ TEST_F(ContourCylinder, FloatComputationMatchesThe16BitOne) {
     heights += c != 0;
   }
   EXPECT_GT(heights, 300) << "both squares filled";
+}
+
+// More than 99,999 records in the store: both computations say so with
+// message 1097, once; the 16-bit one goes on with the first 100,000, the
+// float one computes nothing and leaves its relief as it was.
+TEST_F(ContourCylinder, AStoreOverTheRecordLimitIsToldWith1097) {
+  // The square, then moves to one point inside it: contours without an edge.
+  TRecs many = kSquare;
+  many.resize(100005, Rec(kRecContourStart, 10, 10));
+  PutRecords(kVectorStoreName, many);
+  CopyOrAppendRecordFile(Project("LIN.PLI"), kProfileScratchName, kCopyNew, 0);
+  TReliefHeader fh;
+  BuildFloatReliefHeader(fh, replaytest::kRows, replaytest::kCols, 1, 1, 0, 0, "FLOAT");
+  const std::string floatBefore =
+      relieftest::Bytes(fh, std::vector<float>(replaytest::kRows * replaytest::kCols, 0.0f));
+  Put("SRELAR0.TMR", floatBefore);
+  const std::string said = plat::Utf8FromDos(GetMessageText(1097, -39));
+  for (const bool floatRelief : {false, true}) {
+    SCOPED_TRACE(floatRelief ? "float" : "16-bit");
+    std::filesystem::remove(HostOf("transcript.txt"));
+    Script("key Enter\n");
+    if (floatRelief) ComputeContourCylinderReliefFloat(kAxis, kRelCopy, false, kLower);
+    else ComputeContourCylinderRelief16(kAxis, kRelCopy, false, kLower);
+    const std::string transcript = Transcript();
+    const size_t at = transcript.find(said);
+    ASSERT_NE(at, std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find(said, at + 1), std::string::npos) << "told once\n" << transcript;
+  }
+  EXPECT_NE(Get("RELAR0.TMR"), before_) << "the 16-bit relief is computed from the first records";
+  EXPECT_EQ(Get("SRELAR0.TMR"), floatBefore) << "the float relief is left as it was";
+  ErrorCode = 0;
+  QuietFileError = 0;
 }
 
 TEST_F(ContourCylinder, NewOperationThroughTheDialog) {

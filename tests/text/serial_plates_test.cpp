@@ -499,6 +499,48 @@ TEST(SerialGeneration, UndoBringsBackTheJobAndTheBorderLayer) {
   }
 }
 
+// A border layer above the highest layer (the drawing has fewer layers
+// since it was set) takes the borders on the highest, and the generation
+// says so once, with that layer's number; a border layer within the layers,
+// or no border, is not spoken of.
+TEST(SerialGeneration, ABorderLayerAboveTheHighestIsToldWhereTheBordersGo) {
+  const struct {
+    const char* name;
+    int16_t style, layer;
+    bool told;
+  } cases[] = {
+      {"frame on layer 30 of 0..10", 1, 30, true},
+      {"corner points on layer 199 of 0..10", 3, 199, true},
+      {"frame on the highest layer", 1, 10, false},
+      {"no border, layer 30", 0, 30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlateScreen screen;
+    screen.Write(kSerialTextFileName, "A\nB\nC\nD\n");
+    TPlateParams p = RoomPlates();
+    p.linesPerPlate = 1;
+    p.count = 4;
+    p.borderStyle = c.style;
+    p.borderLayer = c.layer;
+    screen.UseScript(c.told ? "key Enter\n" : "");
+    TSerialPlateRun run;
+    BuildSerialPlates(p, 1, run);
+    ASSERT_TRUE(run.generated);
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    const std::string said = GetMessageText(kMsgBorderLayerMoved, -39) + " 10";
+    const size_t at = transcript.find(said);
+    EXPECT_EQ(at != std::string::npos, c.told) << transcript;
+    if (at != std::string::npos) {
+      EXPECT_EQ(transcript.find(said, at + 1), std::string::npos) << "said once";
+    }
+    if (c.style != 0) {
+      EXPECT_EQ(10, p.borderLayer);
+      EXPECT_EQ(size_t(4 * (c.style == 1 ? 5 : 8)), screen.Records("Layer10.TMP").size());
+    }
+  }
+}
+
 TEST(SerialGeneration, BordersGoToTheGridPositions) {
   TPlateScreen screen;
   screen.Write(kSerialTextFileName, "x\n");
