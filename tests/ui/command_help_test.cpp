@@ -208,6 +208,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {1784, {5054}},                                            // the tool simulation
       {1318, {3894, 1687}},  // the text and sign window: its background entry and its end
       {39, {2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2424, 2649}},  // new drawing, parts chosen
+      {630, {116, 117, 1859, 1860, 1861, 1285}},  // the corner form, its kinds and the refused corner
+      {1301, {1510, 333, 334}},                   // the fit dialog and why a fit fails
+      {1713, {1331, 1332, 1333, 1334, 2465, 42}}, // the block menu and its lines
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
