@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/host_files.h"
 #include "ui/help_texts.h"
 
@@ -218,8 +219,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
     ASSERT_NE(topic, topics.end()) << c.topic;
+    // The built file is in the DOS code page, the messages in UTF-8.
     std::string text;
-    for (const std::string& l : topic->second) text += l + " ";
+    for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
     for (int m : c.messages) {
       ASSERT_TRUE(messages.count(m)) << m;
       EXPECT_NE(text.find(messages.at(m)), std::string::npos)
