@@ -8,6 +8,7 @@
 // gcode-toolpath reads.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -478,8 +479,14 @@ TEST_F(SurfaceUnitsRun, PointFileDialogsKeepTheirFolders) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   const std::string transcript = ReadFile(home / "transcript.txt");
-  ASSERT_TRUE(fs::exists(out / "neu.psp")) << transcript;
-  EXPECT_EQ(fs::file_size(out / "neu.psp"), size_t(kPlaneFileBytes));
+  // The saved file, whatever case the dialog gave its name.
+  std::vector<fs::path> saved;
+  for (const fs::directory_entry& e : fs::directory_iterator(out)) saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u) << transcript;
+  std::string savedName = saved[0].filename().string();
+  for (char& ch : savedName) ch = char(std::toupper(uint8_t(ch)));
+  EXPECT_EQ(savedName, "NEU.PSP");
+  EXPECT_EQ(fs::file_size(saved[0]), size_t(kPlaneFileBytes));
   const struct {
     int16_t block;
     fs::path folder;
