@@ -254,11 +254,13 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
       }
       break;
     }
+    // A feed of 0 or less (or no number) is none: the feed before it stays,
+    // so that no move goes out without a feed.
     case kRecTool6:
-      if (record.z >= 0.0f) w.plungeFeed = record.z;
+      if (record.z > 0.0f && std::isfinite(record.z)) w.plungeFeed = record.z;
       break;
     case kRecToolFeed:
-      w.feedXY = record.x;
+      if (record.x > 0.0f && std::isfinite(record.x)) w.feedXY = record.x;
       w.plungeDepth = record.y;
       w.clearance = record.z;
       break;

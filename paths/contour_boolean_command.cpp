@@ -4,6 +4,7 @@
 
 #include "cad/mouse_selection.h"
 #include "commands/input_wait.h"
+#include "frame/defaults.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -116,13 +117,16 @@ void ChooseBooleanOperation(uint8_t& firstMode, uint8_t& secondMode, uint8_t& st
   DrawOperationPanel(f, cancel);
   WaitForMouseRelease();
   state = 0;
+  // Esc in the cursor poll cancels the panel; it is no abort of a run.
+  const TErrorCode errorBefore = ErrorCode;
   while (state == 0) {
     if (CloseRequested) {
       state = kBooleanCancelled;
       break;
     }
+    ButtonResult = 0;
     PollMouseCursor();
-    if (MouseButtonState == 4) {
+    if (MouseButtonState == 4 || ButtonResult == 4) {
       state = kBooleanCancelled;
     } else if (MouseButtonState == 2) {
       if (IsClickInBox(cancel)) {
@@ -140,6 +144,7 @@ void ChooseBooleanOperation(uint8_t& firstMode, uint8_t& secondMode, uint8_t& st
       if (state == 0) WaitForMouseRelease();
     }
   }
+  ErrorCode = errorBefore;
   WaitForMouseRelease();
   ClosePopupFrame(f);
   CursorMode = keptCursorMode;

@@ -449,13 +449,16 @@ void OpenPointsFile(TProjectionParams& p) {
   std::string chosen;
   RunFileDialog(ReadParamNameBlock(kPointFileOpenBlock), ".PSP", kFileDialogOwnKind, chosen, 0);
   if (chosen.empty()) return;
+  WriteParamNameBlock(kPointFileOpenBlock, GetDrawingFolder(chosen));
   LoadPointsFile(p, chosen);
 }
 
 void SavePointsFile(const TProjectionParams& p) {
   std::string chosen;
   RunFileDialog(ReadParamNameBlock(kPointFileSaveBlock), ".PSP", kFileDialogOwnKind, chosen, 1);
-  if (!chosen.empty()) SaveWholeFileBytes(chosen, p.LayerPlanes, kPlaneFileBytes);
+  if (chosen.empty()) return;
+  WriteParamNameBlock(kPointFileSaveBlock, GetDrawingFolder(chosen));
+  SaveWholeFileBytes(chosen, p.LayerPlanes, kPlaneFileBytes);
 }
 
 void EditPointsAsText(TProjectionParams& p) {

@@ -155,6 +155,22 @@ TEST_F(NciExchangeTest, AtClearanceZeroTheFirstRapidToTheContourStaysWithTheFirs
   EXPECT_EQ(Export(job), expected);
 }
 
+// A tool whose feeds are 0 (or below) gives no move without a feed: the
+// feeds before it stay, here the initial 1.0 for plunge and XY.
+TEST_F(NciExchangeTest, AZeroFeedKeepsTheFeedBeforeIt) {
+  for (const float zero : {0.0f, -2.0f}) {
+    SCOPED_TRACE(zero);
+    std::vector<TVectorRecord> job = Tool(3, 18000, zero, 1.5f, 5, zero);
+    for (const TVectorRecord& r : {Rec(kRecContourStart, 10, 20, 0), Rec(kRecLinePoint, 30, 20, 0)}) job.push_back(r);
+    const std::vector<std::string> expected = Framed({
+        "1001", "0 1 1 3 3 3 0 18000 1. 0 0. 0. 0. 0. 0. 50. 0 1.",
+        "0", "0 10. 20. 5. -2.",
+        "1", "0 10. 20. -1.5 1000.",
+        "1", "0 30. 20. -1.5 -1."});
+    EXPECT_EQ(Export(job), expected);
+  }
+}
+
 TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndSkippedRapids) {
   // No tool records: feeds 1.0, the first feed writes "1000."; a point right
   // below the last takes the plunge feed; type 27 is not written.

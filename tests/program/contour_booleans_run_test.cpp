@@ -138,6 +138,16 @@ TEST(ContourBooleansRun, RightClickOnThePanelCancels) {
   EXPECT_NEAR(Facts({layer.begin() + 5, layer.end()}).area, 1600, 1e-3);
 }
 
+// Esc on the panel cancels too (the help says so): the click on "Summe"
+// that follows lands in the view, not on a panel, and the squares stay.
+TEST(ContourBooleansRun, EscOnThePanelCancels) {
+  TempFolder home;
+  const std::vector<TFileRecord> layer = RunSession(Key("Esc") + Click(677, 265), home);
+  ASSERT_EQ(layer.size(), 10u) << ReadFile(home.Path() / "MENUREC.TXT");
+  EXPECT_NEAR(Facts({layer.begin(), layer.begin() + 5}).area, 1600, 1e-3);
+  EXPECT_NEAR(Facts({layer.begin() + 5, layer.end()}).area, 1600, 1e-3);
+}
+
 }  // namespace
 
 }  // namespace contour_booleans_run_test

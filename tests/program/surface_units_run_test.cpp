@@ -8,6 +8,7 @@
 // gcode-toolpath reads.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +458,45 @@ TEST_F(SurfaceUnitsRun, PointsLoadALayerFolderProjectAndShowAnotherLayer) {
   EXPECT_FLOAT_EQ(got[0].depth[1], 2.5f);
   EXPECT_FLOAT_EQ(got[1].depth[0], 1.5f);
   EXPECT_FLOAT_EQ(got[1].depth[2], 3.5f);
+}
+
+// "Punkte laden" and "Punkte speichern" start the next time in the folder
+// last chosen: the open dialog's folder is kept in block 50, the save
+// dialog's in block 11; the saved file is the whole plane table.
+TEST_F(SurfaceUnitsRun, PointFileDialogsKeepTheirFolders) {
+  SetUpHome(Rec(11, 5, 5), Rec(10, 6, 6));
+  const fs::path& home = home_.Path();
+  const fs::path in = home / "PSPIN", out = home / "PSPOUT";
+  fs::create_directories(in);
+  fs::create_directories(out);
+  WriteFile(in / "dach.psp", std::string(kPlaneFileBytes, '\0'));
+  constexpr int kLoadOnPage32 = 1, kSaveOnPage32 = 2;
+  std::string s = IntoWorkplace() + SideItem(kPointsOnPage31);
+  s += SideItem(kLoadOnPage32) + Key("y") + Text(plat::DosPathOf((in / "dach.psp").string())) + Key("Enter");
+  s += SideItem(kSaveOnPage32) + Text(plat::DosPathOf((out / "neu.psp").string())) + Key("Enter");
+  s += SideItem(kBackOnPage32) + SideItem(kLeaveOnPage31) + SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  // The saved file, whatever case the dialog gave its name.
+  std::vector<fs::path> saved;
+  for (const fs::directory_entry& e : fs::directory_iterator(out)) saved.push_back(e.path());
+  ASSERT_EQ(saved.size(), 1u) << transcript;
+  std::string savedName = saved[0].filename().string();
+  for (char& ch : savedName) ch = char(std::toupper(uint8_t(ch)));
+  EXPECT_EQ(savedName, "NEU.PSP");
+  EXPECT_EQ(fs::file_size(saved[0]), size_t(kPlaneFileBytes));
+  const struct {
+    int16_t block;
+    fs::path folder;
+  } kept[] = {{50, in}, {11, out}};
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.block);
+    const std::string bytes = ReadParamBytes(home, k.block, 0, 256);
+    const std::string name = bytes.substr(1, uint8_t(bytes[0]));
+    EXPECT_EQ(name, plat::DosPathOf(k.folder.string()) + "\\") << transcript;
+  }
 }
 
 // Screen rectangles of the units' screen: the layout area's inside (the

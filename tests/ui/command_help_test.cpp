@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/host_files.h"
 #include "ui/help_texts.h"
 
@@ -211,6 +212,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {39, {2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422, 2423, 2424, 2649}},  // new drawing, parts chosen
       // The contours of a window replaced by one shape: the direction menu.
       {633, {1656, 356, 357}}, {634, {1656, 356, 357}}, {635, {1656, 356, 357}},
+      {630, {116, 117, 1859, 1860, 1861, 1285}},  // the corner form, its kinds and the refused corner
+      {1301, {1510, 333, 334}},                   // the fit dialog and why a fit fails
+      {1713, {1331, 1332, 1333, 1334, 2465, 42}}, // the block menu and its lines
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
@@ -218,8 +222,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
     ASSERT_NE(topic, topics.end()) << c.topic;
+    // The built file is in the DOS code page, the messages in UTF-8.
     std::string text;
-    for (const std::string& l : topic->second) text += l + " ";
+    for (const std::string& l : topic->second) text += plat::Utf8FromDos(l) + " ";
     for (int m : c.messages) {
       ASSERT_TRUE(messages.count(m)) << m;
       EXPECT_NE(text.find(messages.at(m)), std::string::npos)
