@@ -239,7 +239,10 @@ void DragScaleHandle(TExtentsPair& extent, THandleSet& handles, bool rightMoves,
   double fx = 1.0, fy = 1.0;
   TExtentsPair shown = extent;
   ClearKeyBuffer();
-  int lastX = -100000, lastY = -100000;
+  // The world point of the last pass: the mouse pixel can run ahead of the
+  // cursor point within a poll, and a drag that compared pixels would miss
+  // the last step before the release.
+  float lastX = NAN, lastY = NAN;
   const float ax = rightMoves ? extent.minCorner.x : extent.maxCorner.x;
   const float ay = topMoves ? extent.minCorner.y : extent.maxCorner.y;
   for (;;) {
@@ -248,23 +251,14 @@ void DragScaleHandle(TExtentsPair& extent, THandleSet& handles, bool rightMoves,
     TPointRecord p = CursorPoint;
     p.type = 0;
     SnapPointToGuideLines(p);
-    int px = MouseX, py = MouseY;
     float wx = CursorPoint.x, wy = CursorPoint.y;
     if (p.type == kRecLinePoint) {
-      int32_t sx, sy;
-      WorldToScreenLong(p.x, p.y, sx, sy);
-      if (xActive) {
-        px = int(sx);
-        wx = p.x;
-      }
-      if (yActive) {
-        py = int(sy);
-        wy = p.y;
-      }
+      if (xActive) wx = p.x;
+      if (yActive) wy = p.y;
     }
-    if (!((xActive && px != lastX) || (yActive && py != lastY))) continue;
-    lastX = px;
-    lastY = py;
+    if (!((xActive && !(wx == lastX)) || (yActive && !(wy == lastY)))) continue;
+    lastX = wx;
+    lastY = wy;
     ComputeHandleScaleFactors(extent, wx, wy, rightMoves, xActive, yActive, topMoves, fx, fy);
     shown = extent;
     if (xActive) (rightMoves ? shown.maxCorner.x : shown.minCorner.x) = float(ax + ((rightMoves ? extent.maxCorner.x : extent.minCorner.x) - ax) * fx);
@@ -289,13 +283,14 @@ void DragMoveSelection(TExtentsPair& extent, THandleSet& handles, bool undo) {
   TBox rubber = handles.boxes[kHandleExtentBox - 1];
   DrawRubberBox(rubber);
   TExtentsPair shown = extent;
-  int lastX = MouseX, lastY = MouseY;
+  // The cursor point, not the mouse pixel, tells a step (as in the scale drag).
+  float lastX = start.x, lastY = start.y;
   for (;;) {
     PollPointWaitCursor();
     if (!LeftHeld()) break;
-    if (MouseX == lastX && MouseY == lastY) continue;
-    lastX = MouseX;
-    lastY = MouseY;
+    if (CursorPoint.x == lastX && CursorPoint.y == lastY) continue;
+    lastX = CursorPoint.x;
+    lastY = CursorPoint.y;
     float dx = CursorPoint.x - start.x, dy = CursorPoint.y - start.y;
     if (MouseKeyFlags & 8) {
       if (std::fabs(dx) > std::fabs(dy)) dy = 0;

@@ -264,6 +264,37 @@ TEST(SelectionHandles, MoveDragLandsOnAGuideLine) {
   EXPECT_NEAR(SelectionHandleExtent.maxCorner.x, 60, 1e-3);
 }
 
+// Ctrl during a move keeps the larger component of the shift (at equal
+// components the vertical one); a move back to its start rewrites nothing.
+TEST(SelectionHandles, CtrlMoveKeepsTheDominantAxis) {
+  const struct {
+    double x, y;    // where the grab at (25, 25) is let go, Ctrl held
+    double dx, dy;  // the shift of the store
+  } kCases[] = {{45, 30, 20, 0}, {28, 10, 0, -15}, {35, 35, 0, 10}, {25, 25, 0, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y));
+    THandleScreen screen;
+    screen.SelectSquare();
+    const int px = THandleScreen::Sx(25), py = THandleScreen::Sy(25);
+    uitest::NewScript(screen, "press " + THandleScreen::At(25, 25) + " left\nmove " + THandleScreen::At(c.x - 1, c.y) +
+                                  " ctrl\nmove " + THandleScreen::At(c.x, c.y) + " ctrl\nrelease " +
+                                  THandleScreen::At(c.x, c.y) + " left ctrl\n");
+    MouseX = int16_t(px);
+    MouseY = int16_t(py);
+    MouseButtonState = 2;
+    MouseKeyFlags = 1;
+    CursorPoint = {0, 25, 25};
+    ASSERT_TRUE(HandleSelectionHandleClick(SelectionHandles, SelectionHandleExtent, true));
+    const std::vector<TVectorRecord> r = ReadRaw(kVectorStoreName);
+    ASSERT_EQ(r.size(), 7u);
+    ExpectPoint(r[0], 20 + c.dx, 20 + c.dy);
+    ExpectPoint(r[2], 30 + c.dx, 30 + c.dy);
+    EXPECT_EQ(float(r[5].x), 3);  // the layer record stays
+    EXPECT_NEAR(SelectionHandleExtent.minCorner.x, 20 + c.dx, 1e-3);
+    EXPECT_NEAR(SelectionHandleExtent.minCorner.y, 20 + c.dy, 1e-3);
+  }
+}
+
 TEST(SelectionHandles, EmptyStoreShowsNoHandles) {
   THandleScreen screen;
   WriteRaw(kVectorStoreName, {});

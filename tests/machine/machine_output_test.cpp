@@ -293,6 +293,30 @@ TEST_F(StartTest, TheStepIndexGivesTheDistanceOfAMillimetreStep) {
   EXPECT_EQ(job.StartRecord, 12);
 }
 
+// A picked point starts the run at the nearest path point of the start
+// element (position) or at the start of its contour; a point nearer to
+// another element's path stays within the start element.
+TEST_F(StartTest, APickedPointStartsAtTheNearestPointOrItsContour) {
+  Prepare(ThreeElementJob());
+  StartAtElement(job, 1);  // the second element: contours at 24..25 and 26..28
+  const int32_t first = job.StartRecord;
+  const struct {
+    float x, y;
+    bool position;
+    int32_t record, contour;  // the start record after first, the contour
+  } kCases[] = {{29, 15, true, 4, 2}, {29, 15, false, 2, 2}, {21, 1, true, 1, 1},
+                {21, 1, false, 0, 1}, {45, 1, true, 1, 1},  {26, 9, true, 3, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + (c.position ? " position" : " contour"));
+    job.StartRecord = first + 4;
+    job.StartContour = 2;
+    PickStartNear(w, TPointRecord{10, c.x, c.y}, c.position);
+    EXPECT_EQ(job.StartRecord, first + c.record);
+    EXPECT_EQ(job.StartContour, c.contour);
+    EXPECT_EQ(job.StartElement, 2);
+  }
+}
+
 TEST_F(StartTest, CancellingTheWindowAfterStepsRestoresEveryStartField) {
   Prepare(ThreeElementJob());
   job.StartRecord = job.SavedStartRecord = 13;
