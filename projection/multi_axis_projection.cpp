@@ -96,7 +96,7 @@ bool AskMultiAxisSettings(TProjectionParams& p) {
 void ProjectOntoReliefMultiAxis(TProjectionParams& p) {
   const char mode = p.ProjectionMode;
   const std::string relief = GetCurrentReliefFileName();
-  if (GetFileByteSize(relief) <= kReliefHeaderBytes || !HasProjectionSource(false, mode)) {
+  if (GetFileByteSize(relief) <= kReliefHeaderBytes || !ProjectionSourceReady(false, mode)) {
     ShowMessageNumber(kMsgNoData);
     return;
   }

@@ -204,7 +204,7 @@ void ReprojectInclined(const std::string& target, float depth) {
 
 void RunInclinedPlanePass(TProjectionParams& p, int flag) {
   const bool fromPathLayers = flag == 1;
-  if (!HasProjectionSource(fromPathLayers, p.ProjectionMode)) {
+  if (!ProjectionSourceReady(fromPathLayers, p.ProjectionMode)) {
     ShowMessageNumber(kMsgNothing);
     return;
   }

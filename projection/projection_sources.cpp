@@ -167,6 +167,10 @@ bool ProjectionSourceHoldsPaths(bool fromPathLayers, char kind) {
   return false;
 }
 
+bool ProjectionSourceReady(bool fromPathLayers, char kind) {
+  return HasProjectionSource(fromPathLayers, kind) && ProjectionSourceHoldsPaths(fromPathLayers, kind);
+}
+
 void EditProjectionToolValues(TProjectionParams& values, int32_t valueCount, bool withPathToolField,
                               uint8_t& answer) {
   assert(valueCount >= 0 && valueCount <= 3);

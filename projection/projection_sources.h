@@ -76,6 +76,9 @@ bool HasProjectionSource(bool fromPathLayers, char kind);
 // or curve point): the files HasProjectionSource asks for, of which the
 // tool layers are always there, often with no path in them.
 bool ProjectionSourceHoldsPaths(bool fromPathLayers, char kind);
+// A pass has something to project: its sources exist and hold a move. Every
+// projection entry asks this before any question (message 42 when not).
+bool ProjectionSourceReady(bool fromPathLayers, char kind);
 // The tool values before a pass; answer kToolValuesGo or kToolValuesCancelled.
 void AskProjectionToolValues(bool fromPathLayers, TProjectionParams& params, int32_t valueCount, uint8_t& answer,
                              bool withPathToolField);

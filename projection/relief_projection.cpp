@@ -273,7 +273,7 @@ void ProjectOntoRelief(TProjectionParams& p, int again) {
   }
   const char mode = p.ProjectionMode;
   if (GetFileByteSize(GetCurrentReliefFileName()) <= kReliefHeaderBytes ||
-      !HasProjectionSource(fromPathLayers, mode)) {
+      !ProjectionSourceReady(fromPathLayers, mode)) {
     ShowMessageNumber(kMsgNoData);
     return;
   }

@@ -229,7 +229,7 @@ void RunProjectionPass(const TSurfaceUnit& unit, TProjectionParams& p, int flag)
   const char mode = p.ProjectionMode;
   // The tool layers are always there: a pass with no path in its sources
   // says so rather than asking for values and writing nothing.
-  if (!HasProjectionSource(fromPathLayers, mode) || !ProjectionSourceHoldsPaths(fromPathLayers, mode)) {
+  if (!ProjectionSourceReady(fromPathLayers, mode)) {
     ShowMessageNumber(kMsgNoSource);
     return;
   }

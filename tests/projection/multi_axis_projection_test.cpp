@@ -200,6 +200,21 @@ TEST_F(MultiAxisProjectionTest, CorrectionWithoutOffsetsAndWithOnlyTheYOffset) {
   EXPECT_NE(got, path);
 }
 
+// A drawing of a lone contour start holds nothing to project: 42 before the
+// tool values are asked, nothing written.
+TEST_F(MultiAxisProjectionTest, ASourceWithoutAPathIsRefusedWith42) {
+  std::ofstream(screen_->Dir() / "RELAR0.TMR", std::ios::binary | std::ios::trunc) << GridBytes(TwistedGrid());
+  Write("VekAR2.TMP", {{11, 4, 3, 0}});
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  screen_->UseScript("key Enter\nkey F1\n");  // the refusal; the tool values form would take F1
+  ProjectOntoReliefMultiAxis(p);
+  EXPECT_FALSE(Exists("PLayer0.TMP"));
+  const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(shown.size(), 1u) << Transcript();
+  EXPECT_NE(shown[0].find("Nichts zu bearbeiten"), std::string::npos) << shown[0];
+}
+
 TEST_F(MultiAxisProjectionTest, ProjectionRunWritesTheTiltedPathBehindItsHeader) {
   std::ofstream(screen_->Dir() / "RELAR0.TMR", std::ios::binary | std::ios::trunc) << GridBytes(TwistedGrid());
   Write("VekAR2.TMP", {{11, 4, 3, 0}, {10, 9, 3, 0}});

@@ -226,6 +226,25 @@ TEST_F(ReliefProjectionTest, AgainWithoutAPathLayerLeavesItEmpty) {
   EXPECT_FALSE(Exists("PLayer1.TMP")) << "the export collects all 16 path layers";
 }
 
+// Sources that hold no move (a drawing of a lone contour start, path layers
+// of lone starts) are refused with 42 before any question, the relief there.
+TEST_F(ReliefProjectionTest, SourcesWithoutAPathAreRefusedWith42) {
+  WriteRelief(SlopeHeader(), SlopeRows());
+  Write("VekAR2.TMP", {{11, 0, 1, 0}});
+  Write("PLayer1.TMP", {{11, 0, 0, 0}});
+  TProjectionParams p = Params();
+  p.ProjectionMode = kSourceDrawing;
+  for (const int again : {0, 1}) {
+    SCOPED_TRACE(again);
+    uitest::Script(*screen_, "key Enter\nkey Enter\n");  // the refusal; a question would take the other
+    ProjectOntoRelief(p, again);
+    EXPECT_FALSE(Exists("PLayer0.TMP"));
+  }
+  const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
+  ASSERT_EQ(shown.size(), 2u) << Transcript();
+  for (const std::string& box : shown) EXPECT_NE(box.find("Nichts zu bearbeiten"), std::string::npos) << box;
+}
+
 TEST_F(ReliefProjectionTest, HeaderOnlyReliefIsRefusedWithMessage42) {
   std::ofstream(screen_->Dir() / "RELAR0.TMR", std::ios::binary) << ReliefBytes(SlopeHeader(), {});
   Write("VekAR2.TMP", {{11, 0, 1, 0}, {10, 2, 1, 0}});
