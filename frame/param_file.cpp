@@ -308,10 +308,10 @@ constexpr TDefaultRow kScreenDefaults[] = {
     DefaultFloat(19, 0.0f),
     DefaultFloat(24, 100.0f),
     DefaultFloat(28, 100.0f),
-    DefaultFloat(33, 10.0f),  // margins
+    DefaultFloat(33, 10.0f),  // margins left, bottom, right, top: floats at 1, 5, 9, 13 of the details
     DefaultFloat(37, 11.0f),
-    DefaultFloat(42, 10.0f),
-    DefaultFloat(46, 9.0f),
+    DefaultFloat(41, 10.0f),
+    DefaultFloat(45, 9.0f),
     DefaultInt16(50, 1006),
     DefaultByte(52, 2),
     DefaultInt16(58, -1),
