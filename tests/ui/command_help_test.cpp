@@ -31,6 +31,8 @@ const std::set<int> kReliefPages = {44, 45, 46, 47, 48, 49, 50};
 // parameter button), plain click.
 const int kBarIconCommands[] = {7926, 1105, 1106, 1107, 40,   41,   1306, 632,  636, 3113,
                                 3232, 3189, 945,  1113, 1110, 1112, 1111, 1102, 1092};
+// The same icons' middle click, where it gives a command of its own.
+const int kBarIconMiddleCommands[] = {8916, 1114, 45, 1094, 3114, 3190, 946, 1109};
 
 struct TMenuCommand {
   int number;
@@ -165,6 +167,7 @@ TEST(CommandHelp, EveryMenuBarCommandHasATopicOfItsOwn) {
 TEST(CommandHelp, EveryBarIconHasATopicOfItsOwn) {
   std::vector<std::pair<int, std::string>> icons;
   for (int n : kBarIconCommands) icons.push_back({n, "icon"});
+  for (int n : kBarIconMiddleCommands) icons.push_back({n, "icon, middle button"});
   ExpectOwnTopics(icons, "icon");
 }
 
