@@ -727,7 +727,9 @@ void PutPicturePainter(uint8_t value) {
 
 }  // namespace
 
-// The command's row; a page code without one (9901-9997) opens its page.
+// The command's row; a page code without one (9901-9997) opens its page. Any
+// other command (the main window's icons stay on screen) is said to belong
+// to the main window rather than ignored.
 void RunPhotoCommand(uint16_t code) {
   for (const TPhotoCommand& row : kPhotoCommands) {
     if (row.code != code) continue;
@@ -735,6 +737,7 @@ void RunPhotoCommand(uint16_t code) {
     return;
   }
   if (code > 9900 && code < kPhotoLeaveCommand) ShowSideMenu(int16_t(code - 9900));
+  else if (code != 0 && code < 9900) ShowMessageNumber(kMsgNotInPhotoWindow);
 }
 
 void RunPhotoMillingLoop(int flag) {

@@ -22,6 +22,8 @@ constexpr int16_t kPhotoMillingSideMenu = 23;
 // Messages of the window.
 constexpr int16_t kMsgPhotoNothingToWork = 42;
 constexpr int16_t kMsgPhotoNoPictureNamed = 2357;
+// A command of the main window (its icons) that the photo window does not take.
+constexpr int16_t kMsgNotInPhotoWindow = 5111;
 
 extern int16_t PhotoGuideStep;
 extern int16_t PhotoLastResult;

@@ -145,6 +145,23 @@ TEST_F(PhotoMillingRun, APictureBecomesPathsAndAProgramThroughTheMenusAndTheAuto
   }
 }
 
+// The main window's icons stay on screen in the photo window; one it does
+// not take (here the automatic export) says so in a box instead of doing
+// nothing, and the window goes on: its own export still refuses without paths.
+TEST_F(PhotoMillingRun, AMainWindowIconItDoesNotTakeIsSaidInABox) {
+  std::string s = StartScript() + "wait 10\n" + kModulePhoto;
+  s += Click(537, 37) + Pause(300) + Shot(home_, "icon.png") + Key("Enter") + Pause(200);
+  s += SideItem(kExport) + Pause(300) + Key("Enter") + Pause(200) + "close\n" + Pause(300);
+  TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  const size_t box = transcript.find("msgbox|");
+  ASSERT_NE(box, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("Nicht im Fotofr", box), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("Nichts zu bearbeiten", box), std::string::npos) << transcript;
+}
+
 }  // namespace
 
 }  // namespace photo_milling_run_test

@@ -168,4 +168,19 @@ TEST_F(PhotoWindowTest, CopyingNoPathsIntoALayerSaysSo) {
   EXPECT_EQ(LayerRecordCounts[CurrentLayer], 0);
 }
 
+// Commands of the main window that the photo window does not take (its
+// icons: undo, the automatic export, the layer button) each say so once;
+// a page code opens its page without a word.
+TEST_F(PhotoWindowTest, MainWindowCommandsItDoesNotTakeAreSaid) {
+  int boxes = 0;
+  for (const uint16_t code : {632, 3189, 7926}) {
+    Script("key Enter\n");
+    RunPhotoCommand(code);
+    EXPECT_EQ(MessageBoxes(), ++boxes) << code << "\n" << Transcript();
+  }
+  EXPECT_NE(Transcript().find("Nicht im Fotofr"), std::string::npos) << Transcript();
+  RunPhotoCommand(9923);
+  EXPECT_EQ(MessageBoxes(), boxes) << Transcript();
+}
+
 }  // namespace photo_milling_window_test
