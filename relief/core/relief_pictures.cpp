@@ -265,13 +265,15 @@ void DrawReliefSlopePicture() {
     const int32_t r = ScreenLineToFileRow(h, y);
     if (r < 0) continue;
     if (r != file.lastRow) {
-      if (!first && r - file.lastRow > 1 && !file.Read(r - 1, w.firstColumn, count, previous.data())) break;
-      if (!file.Read(r, w.firstColumn, count, current.data())) break;
-      if (count <= columns) current[size_t(columns)] = current[size_t(columns - 1)];
-      if (first || r - file.lastRow > 1) {
-        if (first) previous = current;
+      // A skipped row: the row above is read as the previous one, with its
+      // own right neighbour at the relief's edge.
+      if (!first && r - file.lastRow > 1) {
+        if (!file.Read(r - 1, w.firstColumn, count, previous.data())) break;
         if (count <= columns) previous[size_t(columns)] = previous[size_t(columns - 1)];
       }
+      if (!file.Read(r, w.firstColumn, count, current.data())) break;
+      if (count <= columns) current[size_t(columns)] = current[size_t(columns - 1)];
+      if (first) previous = current;
       first = false;
       for (int32_t j = 0; j < columns; ++j) {
         const double gx = double(previous[size_t(j)]) - previous[size_t(j + 1)];

@@ -165,6 +165,50 @@ TEST_F(ReliefDisplay, HeightPictureShowsTheTopRowAtTheTopAndNoHeightInItsColour)
   EXPECT_EQ(Index(120, 260), -1);
 }
 
+// A plane rising by 10 a row (20 rows of 6 cells of 10 mm): the slope
+// picture shows the first row drawn at the top colour (it is its own row
+// above) and every later row one darker colour, across the row up to the
+// last column, whose right neighbour is itself at the relief's edge; also
+// when the view is so small that rows are skipped.
+TEST_F(ReliefDisplay, SlopePictureOfAPlaneIsOneColourPerRowUpToTheLastColumn) {
+  uint8_t b[8];
+  GetParamBlock(58, b, 8);
+  b[7] = 0;  // slope factor 4
+  PutParamBlock(58, b, 8);
+  SetDisplayMode(2);
+  const int top = 245, below = top - int(std::lround(10 * 4 * 512.0 / 190));
+  // Rows of 10 mm, and of 0.5 mm: two rows a screen line, so each line skips one.
+  for (const float stepY : {10.0f, 0.5f}) {
+    SCOPED_TRACE(stepY);
+    TReliefHeader h = Header16(20, 6, 0.01f, 0, 190, 10, 10, 0);
+    h.stepX = 10;
+    h.stepY = stepY;
+    std::vector<int16_t> cells;
+    for (int f = 0; f < 20; ++f)
+      for (int c = 0; c < 6; ++c) cells.push_back(int16_t(10 * (19 - f)));
+    Put(CurrentReliefName, Bytes(h, cells));
+    FillColorRect(0, 0, 500, 400, plat::Rgb(255, 255, 255));
+    View(1);
+    DrawCurrentRelief();
+    const int middle = 35;     // x of the relief's middle (origin 10, 60 mm wide)
+    std::vector<int> lines;    // the screen lines the picture covers
+    for (int y = 1; y < 300; ++y)
+      if (Index(middle, y) >= 0) lines.push_back(y);
+    ASSERT_GE(lines.size(), 4u);
+    int left = middle, right = middle;  // the picture's first and last pixel of a line
+    while (left > 0 && Index(left - 1, lines.back()) >= 0) --left;
+    while (Index(right + 1, lines.back()) >= 0) ++right;
+    ASSERT_GT(right, left + 50);
+    EXPECT_EQ(Index(left, lines.front()), top) << "the first row drawn";
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const int first = Index(left, lines[i]);
+      if (first == top) continue;  // lines of the first row
+      EXPECT_EQ(first, below) << "line " << lines[i];
+      EXPECT_EQ(Index(right, lines[i]), first) << "the last column, line " << lines[i];
+    }
+  }
+}
+
 TEST_F(ReliefDisplay, VisibleWindowCases) {
   TReliefHeader h = Header16(4, 6, 0.01f, 0, 35, 10, 10, 0);
   h.stepX = h.stepY = 10;
