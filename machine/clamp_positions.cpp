@@ -14,6 +14,7 @@
 #include "machine/machine_driver.h"
 #include "machine/mcg_driver.h"
 #include "machine/positioning.h"
+#include "machine/run_tool_change.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "ui/common_dialogs.h"
@@ -140,7 +141,14 @@ float ZLevelResult(bool touched, float z, float sensorHeight) {
 
 void TeachClampPosition(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exitCode) {
   TClampPosition& c = Clamp(m, n);
+  // The tool in the spindle against the tool probe: a shorter one is
+  // offered a change (machine type 5 sends no stop at close meanwhile).
+  if (m.machineType == 5) m.sendStopAtClose = 'N';
+  TMachineJob noJob{};
+  CheckProbeTool(job != nullptr ? *job : noJob, m, false);
   m.sendStopAtClose = 'J';
+  // "Long enough" only tells the operator that the tool in use will do.
+  if (MachineStatus == kMachineStatusNotAvailable) MachineStatus = 0;
   if (MachineStatus != 0) {
     exitCode = 3;
     return;

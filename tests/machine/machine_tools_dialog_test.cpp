@@ -522,13 +522,48 @@ TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
   JogX = 31;
   JogY = 32;
   JogZ = 0;
-  Play("key F2\nkey n\nkey F1\n");
+  // The tool check asks for a change first (its tool is shorter than the
+  // probe), then the park question: both "no".
+  Play("key F2\nkey n\nkey n\nkey F1\n");
   RunClampDeviceDialog(record_, nullptr);
   ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
   EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachClampPosition, -39));
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
   EXPECT_EQ(ProbeMoves, 0);
+}
+
+// Before a position is taught the tool in the spindle is checked against the
+// tool probe: a tool long enough is only told (and the position is still
+// taught), a shorter one is offered a change; "no" teaches with it.
+TEST_F(ClampDialog, TheTeachInChecksTheToolAndStillTeaches) {
+  struct TCase {
+    float length;
+    int16_t shown;     // a line of the box or question
+    const char* keys;  // its answer
+  } cases[] = {{50, 1242, "key Enter\n"}, {10, 1791, "key n\n"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.length);
+    record_.machineType = 0;
+    record_.toolLengthMethod = 1;
+    record_.currentTool = 4;
+    record_.toolPlaces[3].length = c.length;
+    record_.toolProbeHeight = 20;
+    record_.clampPositions[0] = TClampPosition{};
+    StoreMachineRecord(record_);
+    JogCaptions.clear();
+    JogX = 31;
+    JogY = 32;
+    JogZ = 0;
+    MachineStatus = 0;
+    Play(std::string("key F2\n") + c.keys + "key n\nkey F1\n");
+    RunClampDeviceDialog(record_, nullptr);
+    EXPECT_NE(Transcript().find(GetMessageText(c.shown, -39)), std::string::npos) << Transcript();
+    ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
+    EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
+    EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
+    EXPECT_EQ(MachineStatus, 0);
+  }
 }
 
 TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {
