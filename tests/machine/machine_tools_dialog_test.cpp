@@ -20,6 +20,7 @@
 #include "machine/tool_measuring_setup.h"
 #include "machine/tool_places.h"
 #include "platform/picture_codecs.h"
+#include "platform/system.h"
 #include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
@@ -564,6 +565,52 @@ TEST_F(ClampDialog, TheTeachInChecksTheToolAndStillTeaches) {
     EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
     EXPECT_EQ(MachineStatus, 0);
   }
+}
+
+// The four arrows beside the form step through the positions (- 1, - 5,
+// + 5, + 1), beeping where a limit stops them; X of the position then shown
+// takes 77. A click beside the form ends it keeping that edit.
+TEST_F(ClampDialog, TheArrowsStepThroughThePositionsAndAClickBesideEndsKeepingEdits) {
+  TInputFormLayout layout;
+  LayOutClampDeviceDialog(record_, 1, layout);
+  auto arrow = [&layout](int k) {
+    const TBox& b = layout.scrollBoxes[k];
+    return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n";
+  };
+  auto position = [](int n) { return Retype(std::to_string(n), 2) + "key F1\n"; };
+  const std::string beside = "click " + std::to_string(layout.frame.right + 20) + " " +
+                             std::to_string(layout.frame.bottom + 20) + "\n";
+  const struct {
+    const char* name;
+    std::string keys;
+    int position;  // the position given X 77
+    bool beeps;
+  } cases[] = {
+      {"one on", arrow(3), 2, false},
+      {"five on, one back", arrow(2) + arrow(0), 5, false},
+      {"one back at 1 stays", arrow(0), 1, true},
+      {"five back at 4 reaches 1", position(4) + arrow(1), 1, true},
+      {"five back at 9 reaches 4", position(9) + arrow(1), 4, false},
+      {"five on at 16 reaches 20", position(16) + arrow(2), 20, true},
+      {"one on at 20 stays", position(20) + arrow(3), 20, true},
+  };
+  const uint8_t level = SignalLevel;
+  SignalLevel = 2;  // one beep, heard headless
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < 20; ++n) record_.clampPositions[n].x = float(n + 1);
+    record_.currentClampPosition = 1;
+    StoreMachineRecord(record_);
+    const int beeps = plat::BeepCount();
+    Play(c.keys + "key Down\n" + Retype("77", 8) + "key Enter\n" + beside);
+    RunClampDeviceDialog(record_, nullptr);
+    EXPECT_EQ(plat::BeepCount() > beeps, c.beeps);
+    const TMachineRecord s = Stored();
+    EXPECT_EQ(s.currentClampPosition, c.position) << Transcript();
+    for (int n = 0; n < 20; ++n)
+      EXPECT_FLOAT_EQ(s.clampPositions[n].x, n + 1 == c.position ? 77.0f : float(n + 1)) << "position " << n + 1;
+  }
+  SignalLevel = level;
 }
 
 TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {
