@@ -14,6 +14,7 @@
 #include "machine/machine_driver.h"
 #include "machine/mcg_driver.h"
 #include "machine/positioning.h"
+#include "machine/run_tool_change.h"
 #include "frame/program_state.h"
 #include "frame/quiet_files.h"
 #include "ui/common_dialogs.h"
@@ -31,6 +32,11 @@ constexpr int16_t kMsgNoZLevelProbe = 2955;     // 2955, 3071..3073
 constexpr const char* kProbePicture = "_Taster1_B.BMP";
 
 using TClampFields = TInputField[kInputFieldEntries];
+
+constexpr int kClampFormLines = 8;
+// The lines, a click beside the form ends it keeping the edits.
+constexpr uint8_t kClampFormCount = uint8_t(kClampFormLines | kFormEndsOnOutsideClick);
+constexpr const char* kClampPicture = "_Spannmittel";
 
 float ClampToolLength(const TMachineRecord& m) { return m.toolPlaces[UsedCurrentTool(m) - 1].length; }
 
@@ -89,6 +95,15 @@ void FillClampForm(const TMachineRecord& m, int n, TClampFields& fields) {
   fields[6].kind = 'T';
   fields[6].width = kInputTextMax;
   fields[6].valueText = ::FieldText(c.name, sizeof c.name).substr(0, kInputTextMax);
+  // The last line says what F2 does; the picture shows the clamping device.
+  fields[7].caption = GetMessageText(kMsgTeachStartHint, -39);
+  fields[7].kind = 'F';
+  fields[7].width = 1;
+  for (int i = 0; i < kClampFormLines; ++i) {
+    fields[i].pictureName = kClampPicture;
+    fields[i].pictureWidth = 100;
+    fields[i].pictureHeight = 80;
+  }
 }
 
 void TakeClampForm(TMachineRecord& m, int n, const TClampFields& fields) {
@@ -140,7 +155,14 @@ float ZLevelResult(bool touched, float z, float sensorHeight) {
 
 void TeachClampPosition(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exitCode) {
   TClampPosition& c = Clamp(m, n);
+  // The tool in the spindle against the tool probe: a shorter one is
+  // offered a change (machine type 5 sends no stop at close meanwhile).
+  if (m.machineType == 5) m.sendStopAtClose = 'N';
+  TMachineJob noJob{};
+  CheckProbeTool(job != nullptr ? *job : noJob, m, false);
   m.sendStopAtClose = 'J';
+  // "Long enough" only tells the operator that the tool in use will do.
+  if (MachineStatus == kMachineStatusNotAvailable) MachineStatus = 0;
   if (MachineStatus != 0) {
     exitCode = 3;
     return;
@@ -220,16 +242,26 @@ void RunProbingMenu(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exitCod
   }
 }
 
+void LayOutClampDeviceDialog(const TMachineRecord& m, int n, TInputFormLayout& layout) {
+  TClampFields fields;
+  FillClampForm(m, std::clamp(n, 1, 20), fields);
+  LayOutInputForm(GetMessageText(kMsgClampDialogTitle, -39), fields, kClampFormCount, 0, layout, kFormScrollArrows);
+}
+
 void RunClampDeviceDialog(TMachineRecord& m, TMachineJob* job) {
   const TMachineRecord kept = m;
   int n = UsedClampPosition(m);
+  int row = 1;
   for (;;) {
     if (CloseRequested) break;
     m.currentClampPosition = uint8_t(n);
     TClampFields fields;
     FillClampForm(m, n, fields);
+    fields[kInputResultEntry].lowerLimit = float(row);
+    row = 1;
     uint8_t code = 3;
-    code = EditInputForm(GetMessageText(kMsgClampDialogTitle, -39), fields, 7, 0, 0, code);
+    code = EditInputForm(GetMessageText(kMsgClampDialogTitle, -39), fields, kClampFormCount, 0, kFormScrollArrows,
+                         code);
     if (code == 3) {
       if (AskYesNo(GetMessageText(kMsgClampCancelQuestion, -39)) == 1) {
         // The Z-level probe stores the record before it moves: the copy
@@ -241,6 +273,13 @@ void RunClampDeviceDialog(TMachineRecord& m, TMachineJob* job) {
       continue;
     }
     TakeClampForm(m, n, fields);
+    if (code == 10) {
+      // The arrows step through the positions (a beep where a limit stops
+      // them); the field being edited stays current.
+      if (!StepClampNumber(n, int(fields[kInputResultEntry].upperLimit))) PlayDingOrBeep();
+      row = std::clamp(int(fields[kInputResultEntry].lowerLimit), 1, kClampFormLines - 1);
+      continue;
+    }
     const int chosen = int(RoundedFieldValue(fields[0], int16_t(n)));
     if (chosen != n && chosen >= 1 && chosen <= 20) {
       n = chosen;

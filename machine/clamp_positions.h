@@ -11,6 +11,7 @@
 #include "ui/popup_list.h"
 
 struct TMachineJob;
+struct TInputFormLayout;
 
 constexpr int16_t kMsgClampDialogTitle = 952;
 constexpr int16_t kMsgClampNumber = 992;
@@ -27,6 +28,10 @@ bool StepClampNumber(int& n, int arrow);
 // The Z-level result of a vertical measuring run: the Z of contact plus the
 // sensor height, or 0 when the run found no contact.
 float ZLevelResult(bool touched, float z, float sensorHeight);
+
+// The clamping device dialog laid out as it shows position n (the boxes of
+// its four arrows: - 1, - 5, + 5, + 1).
+void LayOutClampDeviceDialog(const TMachineRecord& machine, int n, TInputFormLayout& layout);
 
 // The probing menu's list at the mouse (help the five help lines it shows).
 void BuildProbingMenu(TPopupList& list, const TMachineRecord& machine, std::string (&help)[kPopupHelpLines]);

@@ -337,9 +337,20 @@ std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetW
   return (title + suffix).substr(0, size_t(kFontNameMax));
 }
 
+namespace {
+
+bool FpSameFile(const std::string& a, const std::string& b) {
+  return plat::HostPathOf(a) == plat::HostPathOf(b) || FpUpperCase(GetFullPath(a)) == FpUpperCase(GetFullPath(b));
+}
+
+}  // namespace
+
+std::string ProcessedFontWorkName(const std::string& target) { return FpNameAndExtension(target); }
+
 bool IsProcessingTargetSource(const std::string& target, const std::string& source) {
-  return plat::HostPathOf(target) == plat::HostPathOf(source) ||
-         FpUpperCase(GetFullPath(target)) == FpUpperCase(GetFullPath(source));
+  // Fonts are loaded and stored by name in the program folder, so the glyphs
+  // of any target are processed in the file of its name there.
+  return FpSameFile(target, source) || FpSameFile(ProcessedFontWorkName(target), source);
 }
 
 // --- the report --------------------------------------------------------------------------------------
@@ -571,7 +582,7 @@ void RunFontProcessingDialog(TFontProcessingParams& p) {
       item = 1;
     }
   }
-  if (code == 8 && plat::FileSizeBytes(p.target) > 0) {
+  if (code == 8 && (plat::FileSizeBytes(p.target) > 0 || plat::FileSizeBytes(ProcessedFontWorkName(p.target)) > 0)) {
     uint8_t answer = 0;
     AskYesNoTwoLines(FpMsg(kFpMsgReplaceFont), FpMsg(kFpMsgOtherName), answer);
     if (answer != 1) code = 3;
@@ -709,21 +720,35 @@ void RunFontProcessing(TFontEditorState& state) {
   LoadFontProcessingParams(p);
   RunFontProcessingDialog(p);
   if (p.result != 2) return;
+  RunFontProcessingWith(state, p);
+}
+
+void RunFontProcessingWith(TFontEditorState& state, const TFontProcessingParams& p) {
   if (IsProcessingTargetSource(p.target, state.name)) {
     ShowErrorText(FpMsg(kFpMsgTargetIsSource));
     return;
   }
   SaveFontProcessingParams(p);
   TFontProcessingRun run;
-  if (!FpCopyFontFile(state.name, p.target, p.offsetWidth)) return;
+  const std::string work = ProcessedFontWorkName(p.target);
+  if (!FpCopyFontFile(state.name, work, p.offsetWidth)) return;
   PrepareFontProcessingRun(p, run);
   ShowGlyphEditView(state);
-  state.name = p.target;
+  state.name = work;
   state.valid = 1;
   LoadFontFile(state.name);
   ProcessFontGlyphs(state, p, run);
   // The new font is offered by every font chooser at once.
   EnterFontInIndex(state.name);
+  // A target outside the program folder gets the processed font whole.
+  if (!FpSameFile(p.target, work)) {
+    std::vector<uint8_t> bytes;
+    const int64_t size = plat::FileSizeBytes(work);
+    if (size >= 0 && size <= INT32_MAX) {
+      bytes.resize(size_t(size));
+      if (size == 0 || ReadFileBytes(work, bytes.data(), int32_t(size))) SaveWholeFileBytes(p.target, bytes.data(), bytes.size());
+    }
+  }
   ProgressDisplayOn = 1;
   ShowGlyphEditView(state);
   ReportFontProcessing(run);

@@ -63,9 +63,13 @@ std::string MakeProcessedFontName(const std::string& name);
 // lists it beside its source.
 std::string MakeProcessedFontTitle(const std::string& sourceTitle, float offsetWidth);
 
-// True when the target names the source font's file (the program finds
-// names whatever their case, so "G1.HZE" is the file "g1.HZE").
+// True when the target, or the program-folder file it is processed in,
+// names the source font's file (the program finds names whatever their
+// case, so "G1.HZE" is the file "g1.HZE").
 bool IsProcessingTargetSource(const std::string& target, const std::string& source);
+// The program-folder file in which the glyphs of target are processed (its
+// name and extension); a target elsewhere receives a copy at the end.
+std::string ProcessedFontWorkName(const std::string& target);
 
 // The initial values overwritten by parameter block 36 (values outside the
 // field limits or unknown letters keep the initial ones).
@@ -105,3 +109,5 @@ void ProcessFontGlyphs(TFontEditorState& state, const TFontProcessingParams& p, 
 
 // Command 8978 of the font editor.
 void RunFontProcessing(TFontEditorState& state);
+// The run after an accepted dialog: copy, process, report.
+void RunFontProcessingWith(TFontEditorState& state, const TFontProcessingParams& p);

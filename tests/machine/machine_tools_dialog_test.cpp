@@ -20,6 +20,7 @@
 #include "machine/tool_measuring_setup.h"
 #include "machine/tool_places.h"
 #include "platform/picture_codecs.h"
+#include "platform/system.h"
 #include "support/probe_targets.h"
 #include "tests/ui/paced_script.h"
 #include "tests/ui/ui_screen.h"
@@ -522,13 +523,94 @@ TEST_F(ClampDialog, OtherTypesTeachInTheJogWindowDirectly) {
   JogX = 31;
   JogY = 32;
   JogZ = 0;
-  Play("key F2\nkey n\nkey F1\n");
+  // The tool check asks for a change first (its tool is shorter than the
+  // probe), then the park question: both "no".
+  Play("key F2\nkey n\nkey n\nkey F1\n");
   RunClampDeviceDialog(record_, nullptr);
   ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
   EXPECT_EQ(JogCaptions[0], GetMessageText(kMsgTeachClampPosition, -39));
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
   EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
   EXPECT_EQ(ProbeMoves, 0);
+}
+
+// Before a position is taught the tool in the spindle is checked against the
+// tool probe: a tool long enough is only told (and the position is still
+// taught), a shorter one is offered a change; "no" teaches with it.
+TEST_F(ClampDialog, TheTeachInChecksTheToolAndStillTeaches) {
+  struct TCase {
+    float length;
+    int16_t shown;     // a line of the box or question
+    const char* keys;  // its answer
+  } cases[] = {{50, 1242, "key Enter\n"}, {10, 1791, "key n\n"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.length);
+    record_.machineType = 0;
+    record_.toolLengthMethod = 1;
+    record_.currentTool = 4;
+    record_.toolPlaces[3].length = c.length;
+    record_.toolProbeHeight = 20;
+    record_.clampPositions[0] = TClampPosition{};
+    StoreMachineRecord(record_);
+    JogCaptions.clear();
+    JogX = 31;
+    JogY = 32;
+    JogZ = 0;
+    MachineStatus = 0;
+    Play(std::string("key F2\n") + c.keys + "key n\nkey F1\n");
+    RunClampDeviceDialog(record_, nullptr);
+    EXPECT_NE(Transcript().find(GetMessageText(c.shown, -39)), std::string::npos) << Transcript();
+    ASSERT_EQ(JogCaptions.size(), 1u) << Transcript();
+    EXPECT_FLOAT_EQ(Stored().clampPositions[0].x, 31);
+    EXPECT_FLOAT_EQ(Stored().clampPositions[0].y, 32);
+    EXPECT_EQ(MachineStatus, 0);
+  }
+}
+
+// The four arrows beside the form step through the positions (- 1, - 5,
+// + 5, + 1), beeping where a limit stops them; X of the position then shown
+// takes 77. A click beside the form ends it keeping that edit.
+TEST_F(ClampDialog, TheArrowsStepThroughThePositionsAndAClickBesideEndsKeepingEdits) {
+  TInputFormLayout layout;
+  LayOutClampDeviceDialog(record_, 1, layout);
+  auto arrow = [&layout](int k) {
+    const TBox& b = layout.scrollBoxes[k];
+    return "click " + std::to_string((b.x1 + b.x2) / 2) + " " + std::to_string((b.y1 + b.y2) / 2) + "\n";
+  };
+  auto position = [](int n) { return Retype(std::to_string(n), 2) + "key F1\n"; };
+  const std::string beside = "click " + std::to_string(layout.frame.right + 20) + " " +
+                             std::to_string(layout.frame.bottom + 20) + "\n";
+  const struct {
+    const char* name;
+    std::string keys;
+    int position;  // the position given X 77
+    bool beeps;
+  } cases[] = {
+      {"one on", arrow(3), 2, false},
+      {"five on, one back", arrow(2) + arrow(0), 5, false},
+      {"one back at 1 stays", arrow(0), 1, true},
+      {"five back at 4 reaches 1", position(4) + arrow(1), 1, true},
+      {"five back at 9 reaches 4", position(9) + arrow(1), 4, false},
+      {"five on at 16 reaches 20", position(16) + arrow(2), 20, true},
+      {"one on at 20 stays", position(20) + arrow(3), 20, true},
+  };
+  const uint8_t level = SignalLevel;
+  SignalLevel = 2;  // one beep, heard headless
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int n = 0; n < 20; ++n) record_.clampPositions[n].x = float(n + 1);
+    record_.currentClampPosition = 1;
+    StoreMachineRecord(record_);
+    const int beeps = plat::BeepCount();
+    Play(c.keys + "key Down\n" + Retype("77", 8) + "key Enter\n" + beside);
+    RunClampDeviceDialog(record_, nullptr);
+    EXPECT_EQ(plat::BeepCount() > beeps, c.beeps);
+    const TMachineRecord s = Stored();
+    EXPECT_EQ(s.currentClampPosition, c.position) << Transcript();
+    for (int n = 0; n < 20; ++n)
+      EXPECT_FLOAT_EQ(s.clampPositions[n].x, n + 1 == c.position ? 77.0f : float(n + 1)) << "position " << n + 1;
+  }
+  SignalLevel = level;
 }
 
 TEST_F(ClampDialog, CircleAndBoreProbesGiveTheirCentres) {

@@ -120,7 +120,7 @@ const std::string kProbingMenu = "move 300 300\n" + Pause(20) + Key("F2");
 std::string ProbingEntry(int k) { return Click(600, 305 + 21 * (k - 1)); }
 const std::string kToLine4 = Key("Down") + Key("Down") + Key("Down");
 // The cancel button of the clamping form.
-const std::string kClampCancel = Click(640, 302);
+const std::string kClampCancel = Click(721, 255);
 // F2 on a probe's line: the controller probes, and the next line waits
 // until the form waits for input again (the probe's serial waits poll for
 // Esc and drop any other key).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,6 +244,45 @@ TEST_F(FontProcessingTest, TargetThatIsTheSourceIsRecognised) {
 }
 
 // --- whole runs ---------------------------------------------------------------------------------
+
+// A target outside the program folder: the glyphs are processed in the
+// program folder under the target's name and end in the chosen file. The
+// source is never the file processed, even when the outside target bears its
+// name: that target is refused.
+TEST_F(FontProcessingTest, OutsideTargetGetsTheProcessedGlyphsAndLeavesTheSource) {
+  SetArcTolerance(0);
+  const std::string source = MakeFont(Letters());
+  std::filesystem::create_directories(Host("OUT"));
+  struct TCase {
+    const char* target;  // in the folder OUT
+    bool processed;
+  } cases[] = {{"Z1.HZE", true}, {"G1.HZE", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.target);
+    WriteHostFile(Host("G1.HZE"), source);
+    std::filesystem::remove(Host("Z1.HZE"));
+    std::filesystem::remove(Host(std::string("OUT/") + c.target));
+    FreeLoadedFont();
+    TFontEditorState state;
+    state.name = "G1.HZE";
+    state.valid = 1;
+    FontEditorState = state;
+    TFontProcessingParams p;
+    p.target = GetFullPath(std::string("OUT\\") + c.target);
+    RunFontProcessingWith(state, p);
+    EXPECT_TRUE(ReadHostFile(Host("G1.HZE")) == source) << "the source font is left as it was";
+    const std::string outside = Host(std::string("OUT/") + c.target);
+    if (!c.processed) {
+      EXPECT_FALSE(std::filesystem::exists(outside)) << "refused: nothing written";
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(outside));
+    EXPECT_TRUE(ReadHostFile(outside) == ReadHostFile(Host(c.target))) << "the outside file is the processed font";
+    FreeLoadedFont();
+    LoadFontFile(c.target);
+    EXPECT_GT(Glyph('B').size(), Letters().at('B').size()) << "its glyphs are tool paths";
+  }
+}
 
 // How far the offset engine's rings may lie from the exact distance.
 constexpr double kChord = 0.005;
