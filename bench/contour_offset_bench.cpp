@@ -58,7 +58,7 @@
 // instructions than Clipper's (2.55 million against 2.84) but touches more
 // code pages (about 100 against 40, Clipper's in one compact library). The
 // run's five lazy bindings (sysconf, madvise, atan, nearbyint of the
-// progress bar, operator delete[]) cost about as much again: with
+// progress bar, operator delete[]) cost about half a millisecond: with
 // LD_BIND_NOW=1 (30 fresh processes each) our (a) took a median 3.15 ms
 // instead of 3.67, Clipper's 2.75 instead of 2.96 (binding at load time,
 // -z now, would be a decision for the whole program, not taken here).
