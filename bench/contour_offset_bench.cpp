@@ -31,18 +31,37 @@
 // --inputs=LETTERS (e.g. --inputs=adb) runs only those inputs; the other
 // arguments go to Google Benchmark.
 //
-// Where (a) and (d) stand (2026-12-17, load 11-18, six runs of each build
-// in turn, CPU medians of seven fresh-process rounds): (a) 0.93-1.17 before,
-// 0.80-0.97 after the box tests of the close and near filters went to SSE2
-// lanes and the near segments' squares two at a time; (d) 0.86-0.90 before,
-// 0.85-0.96 after (the goal of 0.8 missed in each run; within the noise for
-// (d)). A fresh (d) run is 95 % user time (the kernel 5 %), 65 % of it in the
-// loop removal: per segment (9,420) about 14 candidates from the grid's
-// cells, 3 of them close, one bisector edge in two, two points written.
-// The work is spread over the tracing's steps (no loop above a tenth), so
-// the missing tenth needs fewer candidates per band or less work per
-// segment, not a faster loop; a fresh (a) run spends a sixth in the kernel
-// faulting in the engine's tables (some 250 kB for its 330 reduced points).
+// Where (a) and (d) stand (2026-12-17, load 23-28 on the shared machine,
+// CPU medians of seven fresh-process rounds, three runs of each build in
+// turn): (a) 0.85-0.96 before, 0.97-1.31 after; (d) 0.59-0.65 before,
+// 0.61-0.78 after; the (a) goal missed in every run of both. Within the
+// noise: 40 fresh-process pairs of both builds' (a), 25 of (d), give ours
+// after / before 0.99 and 1.00 (medians of the pairs). Changed: the
+// preparation shifts in place and writes the corner arcs straight to the
+// prepared table (no scratch copies of a contour), the band records lost
+// the box magnitude (recomputed from the box where a pair is judged) and the
+// band spans are faulted in ahead for one row a band; for (a) a third fewer
+// cache lines written for the first time (2,672 to 1,817 in callgrind's
+// count) and 52 instead of 63 faulted pages, for (d) 694 instead of 729; the
+// results are the same bytes (pieces and joined path of (a), (b), (d)).
+// Where the fresh-process time goes: our (a) run takes 0.45 ms in a process
+// that ran it before and 1.5-7 ms in a fresh one (Clipper's 0.45-0.65 ms
+// interleaved, 1.5-5 ms fresh); a page touched for the first time costs 15-20 us on this virtual
+// machine, faulted in ahead or not (madvise: 120 us for 7 pages), and (a)
+// touches about 50 (some 16 of them the program's code: engine, file layer
+// and progress display, first run here), (d) about 700 (the prepared and
+// offset segments a third of them, then the chain, the band records, the
+// copy of "VekAR7.TMP", the band spans and the grid). A process whose heap
+// was warmed before (8 MB touched and freed) ran (a) in a median 1.8 ms
+// instead of 2.4 and (d) in 11 instead of 22. The missing part of (a) is
+// thus fresh memory and code, not computation: the run computes with fewer
+// instructions than Clipper's (2.55 million against 2.84) but touches more
+// code pages (about 100 against 40, Clipper's in one compact library). The
+// run's five lazy bindings (sysconf, madvise, atan, nearbyint of the
+// progress bar, operator delete[]) cost about half a millisecond: with
+// LD_BIND_NOW=1 (30 fresh processes each) our (a) took a median 3.15 ms
+// instead of 3.67, Clipper's 2.75 instead of 2.96 (binding at load time,
+// -z now, would be a decision for the whole program, not taken here).
 #include <sys/resource.h>
 
 #include <chrono>

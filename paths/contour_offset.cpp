@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "frame/defaults.h"
 #include "frame/math_constants.h"
@@ -119,6 +120,9 @@ void ShiftSegmentSideways(TOffsetSegment& s, uint8_t side, double length) {
 
 // --- shifting and jitter ---------------------------------------------------------------------
 
+// In place: each vertex's new point is taken from the original points of
+// its neighbours, so the one before (already moved) and vertex 0 (moved
+// first, needed last) are kept aside; no copy of the contour is made.
 void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
   const size_t n = work.size();
   if (n < 3) return;
@@ -130,31 +134,29 @@ void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
     const TOffsetSegment& nx = work[(i + 1) % n];
     OppositeUnitNormal(nx.x - c.x, nx.y - c.y, normals[2 * i], normals[2 * i + 1]);
   }
-  std::vector<TOffsetSegment> own;
-  std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
-  out.assign(work.begin(), work.end());
+  const double firstX = work[0].x, firstY = work[0].y;
+  double beforeX = work[n - 1].x, beforeY = work[n - 1].y;
   for (size_t i = 0; i < n; ++i) {
     const size_t before = (i + n - 1) % n;
-    const TOffsetSegment& p = work[before];
-    const TOffsetSegment& c = work[i];
-    const TOffsetSegment& nx = work[(i + 1) % n];
-    const double ax = c.x - p.x, ay = c.y - p.y;    // P -> C
-    const double bx = nx.x - c.x, by = nx.y - c.y;  // C -> N
+    const double cx = work[i].x, cy = work[i].y;
+    const double nextX = i + 1 < n ? work[i + 1].x : firstX, nextY = i + 1 < n ? work[i + 1].y : firstY;
+    const double ax = cx - beforeX, ay = cy - beforeY;    // P -> C
+    const double bx = nextX - cx, by = nextY - cy;        // C -> N
     const double n1x = normals[2 * before], n1y = normals[2 * before + 1];
     const double n2x = normals[2 * i], n2y = normals[2 * i + 1];
     const double m1x = kContourShift * n1x, m1y = kContourShift * n1y;
     const double m2x = kContourShift * n2x, m2y = kContourShift * n2y;
-    const double c1x = c.x + m1x, c1y = c.y + m1y;  // C + m1
-    const double c2x = c.x + m2x, c2y = c.y + m2y;  // C + m2
+    const double c1x = cx + m1x, c1y = cy + m1y;  // C + m1
+    const double c2x = cx + m2x, c2y = cy + m2y;  // C + m2
     const double midX = 0.5 * (c1x + c2x), midY = 0.5 * (c1y + c2y);
     const double det = Cross(ax, ay, bx, by);
     double rx = midX, ry = midY;
     if (det != 0) {
       // (P + m1) + t1 a = (C + m2) + t2 b
-      const double sx = c2x - (p.x + m1x), sy = c2y - (p.y + m1y);
+      const double sx = c2x - (beforeX + m1x), sy = c2y - (beforeY + m1y);
       const double t1 = Cross(sx, sy, bx, by) / det;
       const double t2 = Cross(sx, sy, ax, ay) / det;
-      const double xx = p.x + m1x + t1 * ax, xy = p.y + m1y + t1 * ay;
+      const double xx = beforeX + m1x + t1 * ax, xy = beforeY + m1y + t1 * ay;
       if (std::isfinite(xx) && std::isfinite(xy)) {
         if (t1 > 0 && t1 <= 1 && t2 > 0 && t2 <= 1) {
           rx = xx;
@@ -165,10 +167,11 @@ void ShiftContourAwayFromSide(std::vector<TOffsetSegment>& work) {
         }
       }
     }
-    out[i].x = rx;
-    out[i].y = ry;
+    beforeX = cx;
+    beforeY = cy;
+    work[i].x = rx;
+    work[i].y = ry;
   }
-  work.swap(out);
 }
 
 namespace {
@@ -215,16 +218,21 @@ void JitterSharpVertices(std::vector<TOffsetSegment>& work) {
 
 // --- corner arcs and thinning --------------------------------------------------------------------
 
-void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
+namespace {
+
+// The corner pass of work appended to out (from its current end): the
+// copied vertices and arc points with their directions. Error 2 leaves out
+// as it was and returns false; fewer than 3 vertices append nothing.
+bool AppendCornerArcs(std::vector<TOffsetSegment>& work, double arcStep, std::vector<TOffsetSegment>& out) {
   const size_t n = work.size();
-  if (n < 3) return;
+  if (n < 3) return true;
   SetContourDirections(work);
   const bool left = OffsetEngine.side == 1;
   const double innerLimit = OffsetEngine.innerLimit;
-  std::vector<TOffsetSegment> own;
-  std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
-  out.clear();
-  out.reserve(std::min<size_t>(n * 2 + 16, kMaxContourVertices));
+  const size_t start = out.size();
+  // Room for the arcs; a table that holds earlier contours grows by doubling.
+  const size_t room = start + std::min<size_t>(n * 2 + 16, kMaxContourVertices);
+  if (out.capacity() < room) out.reserve(std::max(room, 2 * out.capacity()));
   std::vector<int32_t>& source = OffsetEngine.arcSource;
   source.clear();
   int64_t count = int64_t(n);
@@ -269,8 +277,9 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
     }
     const double steps = std::trunc(std::fabs(e) / arcStep);
     if (!(steps + 1 + double(count) < double(kMaxContourVertices))) {
+      out.resize(start);
       ErrorCode = 2;
-      return;
+      return false;
     }
     const int l = int(steps) + 1;
     count += l;
@@ -285,15 +294,26 @@ void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
       source.push_back(-1);
     }
   }
-  work.swap(out);
   // A copied vertex followed by the copy of its input successor keeps the
   // direction it came with (the same two points); the others get theirs.
-  const size_t m = work.size();
+  TOffsetSegment* arcs = out.data() + start;
+  const size_t m = out.size() - start;
   for (size_t j = 0; j < m; ++j) {
     const size_t next = j + 1 < m ? j + 1 : 0;
     if (source[j] >= 0 && source[next] == int32_t((size_t(source[j]) + 1) % n)) continue;
-    SetLineDirection(work[j], work[next].x, work[next].y);
+    SetLineDirection(arcs[j], arcs[next].x, arcs[next].y);
   }
+  return true;
+}
+
+}  // namespace
+
+void InsertCornerArcs(std::vector<TOffsetSegment>& work, double arcStep) {
+  if (work.size() < 3) return;
+  std::vector<TOffsetSegment> own;
+  std::vector<TOffsetSegment>& out = &work == &OffsetEngine.scratch ? own : OffsetEngine.scratch;
+  out.clear();
+  if (AppendCornerArcs(work, arcStep, out)) work.swap(out);
 }
 
 double EffectiveArcStep(double roundingAngle, double d) {
@@ -335,6 +355,10 @@ void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance) {
 // --- segment offsets and joins ----------------------------------------------------------------------
 
 void OffsetContourSegments(std::vector<TOffsetSegment>& work, std::vector<double>* lengths) {
+  OffsetContourSegments(std::span<TOffsetSegment>(work), lengths);
+}
+
+void OffsetContourSegments(std::span<TOffsetSegment> work, std::vector<double>* lengths) {
   TOffsetEngineState& e = OffsetEngine;
   const size_t n = work.size();
   for (TOffsetSegment& s : work) {
@@ -385,28 +409,31 @@ void OffsetContourSegments(std::vector<TOffsetSegment>& work, std::vector<double
 
 namespace {
 
-void SaveContourCopies(const std::vector<TOffsetSegment>& work) {
+// The contour start and the records of "VekAR7.TMP" of the contour that the
+// corner pass appended to the prepared table from start on.
+void SaveContourCopies(size_t start) {
   TOffsetEngineState& e = OffsetEngine;
   e.contourFirst.push_back(int32_t(e.totalVertices));
-  e.prepared.insert(e.prepared.end(), work.begin(), work.end());
-  for (size_t i = 0; i < work.size(); ++i) {
-    const TOffsetRecord r{uint8_t(i == 0 ? kOffsetContourStart : kOffsetLinePoint), work[i].x, work[i].y, 0.0};
+  for (size_t i = start; i < e.prepared.size(); ++i) {
+    const TOffsetSegment& v = e.prepared[i];
+    const TOffsetRecord r{uint8_t(i == start ? kOffsetContourStart : kOffsetLinePoint), v.x, v.y, 0.0};
     PutOffsetRecord(e.contourWriter, r);
   }
 }
 
 }  // namespace
 
+// The corner pass writes straight to the end of the prepared table (no
+// copy of the contour in between), which is cut back where the contour is
+// not taken; its offset copy is offset in place.
 void OffsetOneContour(std::vector<TOffsetSegment>& work) {
   TOffsetEngineState& e = OffsetEngine;
   double arcStep = e.roundingAngle;
   double tolerance = kArcThinStart;
-  std::vector<TOffsetSegment>& arcs = e.arcs;
+  const size_t start = e.prepared.size();
   for (int attempt = 0;; ++attempt) {
     ErrorCode = e.entryCode;
-    arcs = work;
-    InsertCornerArcs(arcs, arcStep);
-    if (ErrorCode != 2) break;
+    if (AppendCornerArcs(work, arcStep, e.prepared)) break;
     if (attempt + 1 >= kMaxArcTries) return;
     // Thin at the current tolerance (0.0005 first), then coarser next time.
     ThinWorkContour(work, tolerance);
@@ -417,17 +444,18 @@ void OffsetOneContour(std::vector<TOffsetSegment>& work) {
       return;  // thinned away: nothing to offset
     }
   }
-  if (ErrorCode > 0) return;
-  if (arcs.size() < 3) return;
-  if (e.totalVertices + int64_t(arcs.size()) > kMaxTotalVertices) {
-    ErrorCode = 2;
+  const size_t n = e.prepared.size() - start;
+  if (ErrorCode > 0 || n < 3 || e.totalVertices + int64_t(n) > kMaxTotalVertices) {
+    e.prepared.resize(start);
+    if (ErrorCode <= 0 && n >= 3) ErrorCode = 2;
     return;
   }
-  SaveContourCopies(arcs);
-  OffsetContourSegments(arcs, &OffsetWorkCopy.lengths);
-  e.offsets.insert(e.offsets.end(), arcs.begin(), arcs.end());
+  SaveContourCopies(start);
+  const size_t offsetStart = e.offsets.size();
+  e.offsets.insert(e.offsets.end(), e.prepared.begin() + std::ptrdiff_t(start), e.prepared.end());
+  OffsetContourSegments(std::span<TOffsetSegment>(e.offsets.data() + offsetStart, n), &OffsetWorkCopy.lengths);
   if (int32_t(e.contourFirst.size()) >= kMaxOffsetContours) ErrorCode = 3;
-  e.totalVertices += int64_t(arcs.size());
+  e.totalVertices += int64_t(n);
   UpdateProgressDisplay(int32_t(std::min<int64_t>(e.totalVertices, INT32_MAX)));
   SetLinePenMode(0, 12);
   if (ErrorCode <= 0 && CheckEscapeAbort() != 0) ErrorCode = 1;
@@ -488,15 +516,13 @@ void ReserveEngineTables(const TVectorRecord* records, int32_t count) {
   plat::ReserveForWriting(OffsetWorkCopy.contours, expected + 1, size_t(count));
   plat::ReserveForWriting(OffsetWorkCopy.lengths, expected, size_t(count));
   e.contourFirst.reserve(size_t(std::min<int32_t>(count / 4 + 2, kMaxOffsetContours + 1)));
-  // The scratch of one contour: its vertices, then the shifted copy and the
-  // corner arcs (the corner pass reserves twice the vertices and 16), which
-  // trade buffers with it, so each gets the room of the longest contour's
-  // arcs; the normals are two a vertex.
+  // The scratch of one contour: its vertices (shifted in place; the corner
+  // pass writes to the prepared table), the corner pass's source of every
+  // output vertex (twice the vertices and 16 at most) and two normals a
+  // vertex, each for the longest contour.
   const size_t longest = LongestContourRecords(records, count);
   const size_t arcRoom = 2 * longest + 16;
-  plat::ReserveForWriting(e.work, arcRoom, longest);
-  plat::ReserveForWriting(e.scratch, arcRoom, longest);
-  plat::ReserveForWriting(e.arcs, arcRoom, longest);
+  plat::ReserveForWriting(e.work, longest, longest);
   plat::ReserveForWriting(e.arcSource, arcRoom, longest);
   plat::ReserveForWriting(e.normals, 2 * longest, 2 * longest);
 }
@@ -574,7 +600,6 @@ void ReleaseOffsetEngine() {
   KeepOrFreeBuffer(e.prepared);
   KeepOrFreeBuffer(e.offsets);
   KeepOrFreeBuffer(e.work);
-  KeepOrFreeBuffer(e.arcs);
   KeepOrFreeBuffer(e.scratch);
   KeepOrFreeBuffer(e.normals);
   KeepOrFreeBuffer(e.arcSource);

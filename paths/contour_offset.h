@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,11 @@ struct TOffsetEngineState {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;  // bounding box
   int64_t totalVertices = 0;
   TOffsetCopyWriter contourWriter;  // "VekAR7.TMP"
-  // Scratch of the preparation, kept between contours and calls (scratch:
-  // the output of the shift and of the corner arcs; normals: two per segment).
-  std::vector<TOffsetSegment> work, arcs, scratch;
+  // Scratch of the preparation, kept between contours and calls (work: one
+  // contour's vertices, shifted in place; scratch: the output of
+  // InsertCornerArcs, which the engine does not call: its corner pass writes
+  // to the prepared table; normals: two per segment).
+  std::vector<TOffsetSegment> work, scratch;
   std::vector<double> normals;
   // Per vertex of the corner arc output: the input vertex it copies, -1 for
   // an arc point.
@@ -210,6 +213,7 @@ void ThinWorkContour(std::vector<TOffsetSegment>& work, double tolerance);
 // lengths, when given, gets every segment's length before the shift and joins
 // (hypot(dx, dy) of the prepared segment), appended in order.
 void OffsetContourSegments(std::vector<TOffsetSegment>& work, std::vector<double>* lengths = nullptr);
+void OffsetContourSegments(std::span<TOffsetSegment> work, std::vector<double>* lengths = nullptr);
 // Empties the engine's tables; their memory stays for the next call unless
 // it is large (see KeepOrFreeBuffer).
 void ReleaseOffsetEngine();

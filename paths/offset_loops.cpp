@@ -348,7 +348,9 @@ void BuildBandGrid(TBandGrid& grid) {
   bool keepSpans = true;
   const size_t spanRoom = std::min<size_t>(spanLimit, size_t(6 * segments + 64));
   plat::ReserveEmptyForWriting(grid.bandSpanStart, size_t(segments) + 1);
-  plat::ReserveEmptyForWriting(grid.bandSpans, spanRoom);
+  // Every band takes at least four (one row): that much is faulted in ahead,
+  // the rest of the room only where bands take more rows.
+  plat::ReserveForWriting(grid.bandSpans, spanRoom, std::min<size_t>(spanRoom, size_t(4 * segments + 64)));
   for (int32_t g = 0; g < segments; ++g) {
     int32_t r0, r1;
     RasterBand(grid, g, r0, r1);
@@ -532,19 +534,32 @@ TBandBox BandBox(const TOffsetSegment& p, const TOffsetSegment& o) {
   return b;
 }
 
-// The record of every band kept for the tracing: its box, the box's
-// magnitude and the prepared segment's angle, side by side, so that judging
-// a candidate reads one place.
-constexpr size_t kBandRecord = 6;
+// The record of every band kept for the tracing: its box (x0, y0, x1, y1)
+// and the prepared segment's angle, side by side, so that judging a
+// candidate reads one place. The box's magnitude is taken from the record
+// where a pair is judged (RecordedBandBox: the same values, so the same
+// magnitude), not stored: a fresh process faults in every page of the
+// records, a sixth fewer without it.
+constexpr size_t kBandRecord = 5;
+// Bands up to this many get records (larger inputs compute each box where
+// it is needed).
+constexpr size_t kMaxRecordedBands = kKeptBufferBytes / (6 * sizeof(double));
 
-// Every band's record, unless it would take much memory (large inputs
-// compute each box where it is needed).
+// The box of a band's record with its magnitude, as BandBox gives it.
+TBandBox RecordedBandBox(const double* r) {
+  TBandBox b{r[0], r[1], r[2], r[3], 0};
+  for (const double v : {b.x0, b.x1, b.y0, b.y1})
+    if (std::fabs(v) > b.magnitude) b.magnitude = std::fabs(v);
+  return b;
+}
+
+// Every band's record, unless it would take much memory.
 void FillBandBoxes() {
   const TOffsetEngineState& e = OffsetEngine;
   TOffsetLoopState& st = OffsetLoops;
   std::vector<double>& boxes = st.bandBoxes;
   st.closeReach = -1;
-  if (e.prepared.size() * kBandRecord * sizeof(double) > kKeptBufferBytes) {
+  if (e.prepared.size() > kMaxRecordedBands) {
     boxes.clear();
     return;
   }
@@ -558,8 +573,7 @@ void FillBandBoxes() {
     r[1] = b.y0;
     r[2] = b.x1;
     r[3] = b.y1;
-    r[4] = b.magnitude;
-    r[5] = e.prepared[g].angle;
+    r[4] = e.prepared[g].angle;
     magnitude = std::max(magnitude, b.magnitude);
   }
   // Beyond BandBoxesApart's largest gap (4 kExtentWiden + 1e-9 magnitude)
@@ -733,10 +747,10 @@ bool MakeBisectorCandidate(const TTraceContext& t, int32_t g2, TOffsetSegment& e
   const std::vector<double>& boxes = OffsetLoops.bandBoxes;
   const bool recorded = t.recorded;
   const double* sb = boxes.data() + kBandRecord * size_t(g2);
-  const double delta = NormalizeAngleDifference(q.angle, recorded ? sb[5] : s.angle);
+  const double delta = NormalizeAngleDifference(q.angle, recorded ? sb[4] : s.angle);
   if (std::fabs(delta) < kOneDegree) return false;
   if (std::fabs(delta) > kAntiparallelAngle) return MakeMidlineEdge(t, s, so, edge);
-  const TBandBox other = recorded ? TBandBox{sb[0], sb[1], sb[2], sb[3], sb[4]} : BandBox(s, so);
+  const TBandBox other = recorded ? RecordedBandBox(sb) : BandBox(s, so);
   if (BandBoxesApart(t.box, other)) return false;
   if (OffsetLoops.separationTest && BandsApartAlongAxis(t, s, so, other.magnitude)) {
     ++OffsetLoops.separatedPairs;
@@ -806,7 +820,7 @@ inline bool BoxBeyond(const double* sb, const TWideBox& wide) {
 
 // Antiparallel to a segment of the given angle.
 inline bool AntiparallelTo(double angle, const double* sb) {
-  return std::fabs(NormalizeAngleDifference(angle, sb[5])) > kAntiparallelAngle;
+  return std::fabs(NormalizeAngleDifference(angle, sb[4])) > kAntiparallelAngle;
 }
 
 // The close filter (CollectCloseCandidates) into st.close; returns its end.
@@ -1330,8 +1344,7 @@ void TraceSegmentChain(const TBandGrid& grid, int32_t contour, int32_t index) {
   t.endType = e.prepared[size_t(t.next)].type;
   t.recorded = st.bandBoxes.size() == kBandRecord * e.prepared.size();
   if (t.recorded) {
-    const double* r = st.bandBoxes.data() + kBandRecord * size_t(t.g);
-    t.box = TBandBox{r[0], r[1], r[2], r[3], r[4]};
+    t.box = RecordedBandBox(st.bandBoxes.data() + kBandRecord * size_t(t.g));
   } else {
     t.box = BandBox(*t.q, *t.qo);
   }

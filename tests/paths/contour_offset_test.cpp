@@ -650,11 +650,14 @@ TEST_F(ContourOffsetTest, FreshCopiesAreReservedAheadAndHoldTheFiles) {
 }
 
 // The scratch of one contour is reserved before the first contour for the
-// longest one's corner arcs (twice its records and 16), so that no scratch
-// table grows or is copied while the contours are prepared: a short square
-// first, a 150-gon (no corner arcs at 2.4 degrees a turn) last, and records
-// before the first contour start. The results are those of the same
-// contours offset with the tables already grown.
+// longest one (its vertices; the corner pass's sources for its arcs, twice its
+// records and 16), so that no scratch table grows or is copied while the
+// contours are prepared, and no copy of a contour is made besides: the shift
+// works in place and the corner pass writes to the prepared table, so the
+// scratch of InsertCornerArcs stays untouched. A short square first, a 150-gon
+// (no corner arcs at 2.4 degrees a turn) last, and records before the first
+// contour start. The results are those of the same contours offset with the
+// tables already grown.
 TEST_F(ContourOffsetTest, ContourScratchIsReservedForTheLongestContourAhead) {
   TContour polygon;
   for (int i = 0; i < 150; ++i)
@@ -668,7 +671,7 @@ TEST_F(ContourOffsetTest, ContourScratchIsReservedForTheLongestContourAhead) {
   for (const bool fresh : {true, false}) {
     SCOPED_TRACE(fresh);
     if (fresh) {
-      for (std::vector<TOffsetSegment>* v : {&OffsetEngine.work, &OffsetEngine.scratch, &OffsetEngine.arcs})
+      for (std::vector<TOffsetSegment>* v : {&OffsetEngine.work, &OffsetEngine.scratch})
         std::vector<TOffsetSegment>().swap(*v);
       std::vector<double>().swap(OffsetEngine.normals);
       std::vector<int32_t>().swap(OffsetEngine.arcSource);
@@ -677,9 +680,8 @@ TEST_F(ContourOffsetTest, ContourScratchIsReservedForTheLongestContourAhead) {
     OffsetContourFile("IN.TMP", 1, 0.5f, kDeg20, kPiF);
     ASSERT_EQ(ErrorCode, 0);
     // Kept after the call (small tables keep their memory).
-    EXPECT_EQ(OffsetEngine.work.capacity(), arcRoom);
-    EXPECT_EQ(OffsetEngine.scratch.capacity(), arcRoom);
-    EXPECT_EQ(OffsetEngine.arcs.capacity(), arcRoom);
+    EXPECT_EQ(OffsetEngine.work.capacity(), 151u);
+    EXPECT_EQ(OffsetEngine.scratch.capacity(), 0u);
     EXPECT_EQ(OffsetEngine.arcSource.capacity(), arcRoom);
     EXPECT_EQ(OffsetEngine.normals.capacity(), 2 * 151u);
     files.push_back(Load("VekAR7.TMP"));
