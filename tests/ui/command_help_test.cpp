@@ -218,6 +218,9 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
+      // Their question, their refusal of a picture too small and the polygon's confirmation.
+      {8205, {41, 4961}}, {8207, {41, 4961}}, {8215, {41, 4961}}, {8221, {290}},
+      {8218, {56}}, {8219, {56}}, {8220, {56}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
