@@ -221,6 +221,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // Their question, their refusal of a picture too small and the polygon's confirmation.
       {8205, {41, 4961}}, {8207, {41, 4961}}, {8215, {41, 4961}}, {8221, {290}},
       {8218, {56}}, {8219, {56}}, {8220, {56}},
+      // The machine settings' file tab: its lines and refusals.
+      {3209, {1019, 4871, 2955, 2463, 1610}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
