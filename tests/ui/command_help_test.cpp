@@ -223,6 +223,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8218, {56}}, {8219, {56}}, {8220, {56}},
       // The machine settings' file tab: its lines and refusals.
       {3209, {1019, 4871, 2955, 2463, 1610}},
+      // The path list: its menu, the order menu and the refusals.
+      {858, {2119, 2120, 5706, 2121, 2122, 1683, 5704, 2118, 1443, 2117, 5705, 787, 5701, 5708, 3911}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
