@@ -225,6 +225,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {3209, {1019, 4871, 2955, 2463, 1610}},
       // The path list: its menu, the order menu and the refusals.
       {858, {2119, 2120, 5706, 2121, 2122, 1683, 5704, 2118, 1443, 2117, 5705, 787, 5701, 5708, 3911}},
+      // Projecting onto a cylinder or saddle: the value form and the refusals.
+      {8725, {253, 242, 243, 244, 2059, 42, 27, 4960}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
