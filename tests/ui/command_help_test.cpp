@@ -227,6 +227,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {858, {2119, 2120, 5706, 2121, 2122, 1683, 5704, 2118, 1443, 2117, 5705, 787, 5701, 5708, 3911}},
       // Projecting onto a cylinder or saddle: the value form and the refusals.
       {8725, {253, 242, 243, 244, 2059, 42, 27, 4960}},
+      // The saddle's axes and heights by their prompts.
+      {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
