@@ -229,6 +229,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8725, {253, 242, 243, 244, 2059, 42, 27, 4960}},
       // The saddle's axes and heights by their prompts.
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
+      // The font editor's commands that need a font, and what storing refuses.
+      {8974, {390}}, {8975, {390, 392, 42}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
