@@ -157,7 +157,8 @@ constexpr int kHeadSetColour = 12, kHeadClearColour = 15;
 // a cross 11 pixels wide, then one square per head 4 pixels apart, filled
 // in 12 when the head drills and in 15 when not, framed in frame: heads 1
 // to 4 from the point downwards, 5 to 9 from there leftwards, none past the
-// left edge of the graphic area. fill < 0: the squares filled as said.
+// left or lower edge of the graphic area. fill < 0: the squares filled as
+// said, else all in fill.
 void DrawStationMarker(int32_t sx, int32_t sy, int bits, int frame, int fill) {
   if (!InsideGraphicWindow(sx, sy)) return;
   SetPenColor(frame);
@@ -166,7 +167,7 @@ void DrawStationMarker(int32_t sx, int32_t sy, int bits, int frame, int fill) {
   for (int head = 0; head < kStationHeads; ++head) {
     const int32_t x = head < 4 ? sx - 1 : sx - 1 - 4 * (head - 3);
     const int32_t y = sy + 7 + 4 * std::min(head, 3);
-    if (x < DrawingArea.x1) break;
+    if (x < DrawingArea.x1 || y + 3 > DrawingArea.y2) break;
     const int colour = fill >= 0 ? fill : ((bits >> head) & 1) != 0 ? kHeadSetColour : kHeadClearColour;
     FillColorRect(x, y, x + 3, y + 3, GetColorRef(frame));
     FillColorRect(x + 1, y + 1, x + 2, y + 2, GetColorRef(colour));
