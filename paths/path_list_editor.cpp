@@ -144,6 +144,65 @@ void SelectPathInList(TPathListEditorState& e, int index) {
 
 // --- the list -------------------------------------------------------------------------------------
 
+namespace {
+
+// A tool whose change station lies above this drills with several heads:
+// the station less it holds one bit per head (bit 0 head 1 ... bit 8 head 9).
+constexpr int kMultiHeadStationBase = 1000;
+constexpr int kStationHeads = 9;
+constexpr int kStartMarker = 13;
+constexpr int kHeadSetColour = 12, kHeadClearColour = 15;
+
+// The heads of a multi-head station at the screen point of a contour start:
+// a cross 11 pixels wide, then one square per head 4 pixels apart, filled
+// in 12 when the head drills and in 15 when not, framed in frame: heads 1
+// to 4 from the point downwards, 5 to 9 from there leftwards, none past the
+// left or lower edge of the graphic area. fill < 0: the squares filled as
+// said, else all in fill.
+void DrawStationMarker(int32_t sx, int32_t sy, int bits, int frame, int fill) {
+  if (!InsideGraphicWindow(sx, sy)) return;
+  SetPenColor(frame);
+  DrawScreenLine(sx - 5, sy, sx + 6, sy);
+  DrawScreenLine(sx, sy - 5, sx, sy + 6);
+  for (int head = 0; head < kStationHeads; ++head) {
+    const int32_t x = head < 4 ? sx - 1 : sx - 1 - 4 * (head - 3);
+    const int32_t y = sy + 7 + 4 * std::min(head, 3);
+    if (x < DrawingArea.x1 || y + 3 > DrawingArea.y2) break;
+    const int colour = fill >= 0 ? fill : ((bits >> head) & 1) != 0 ? kHeadSetColour : kHeadClearColour;
+    FillColorRect(x, y, x + 3, y + 3, GetColorRef(frame));
+    FillColorRect(x + 1, y + 1, x + 2, y + 2, GetColorRef(colour));
+  }
+}
+
+// The start of every contour of a block, in the colour its lines have
+// there (colour < 0: the block's own colour, a layer record's layer colour
+// after it): the station marker when the block's tool drills with several
+// heads, else point marker 13. fill is handed to the station marker.
+void DrawPathBlockStarts(const TVectorRecord* records, size_t count, const TToolRecord& tool, int colour, int fill) {
+  const int own = colour < 0 ? tool.colorNumber : colour;
+  int pen = own;
+  const int station = tool.changeStation;
+  for (size_t i = 0; i < count; ++i) {
+    const TVectorRecord& r = records[i];
+    if (r.type == kRecToolColour) pen = own;
+    if (r.type == kRecLayer && colour < 0 && r.x >= 0 && r.x <= kMaxLayerNumber)
+      pen = MapLayerToColorIndex(std::min<int32_t>(int32_t(std::lround(r.x)), HighestLayer));
+    if (r.type != kRecContourStart && r.type != kRecAltContourStart) continue;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) continue;
+    if (station > kMultiHeadStationBase) {
+      int32_t sx = 0, sy = 0;
+      WorldToScreenLong(r.x, r.y, sx, sy);
+      DrawStationMarker(sx, sy, station - kMultiHeadStationBase, pen, fill);
+    } else {
+      SetDrawColorAndMode(kCopyMode, pen);
+      DrawPointMarker(kStartMarker, r.x, r.y);
+    }
+  }
+  SetRopCopy();
+}
+
+}  // namespace
+
 void BuildPathList(const std::string& file, std::vector<TPathListEntry>& entries, bool draw) {
   entries.clear();
   std::vector<TVectorRecord> records;
@@ -162,17 +221,23 @@ void BuildPathList(const std::string& file, std::vector<TPathListEntry>& entries
     entries.push_back(entry);
   }
   if (draw)
-    for (const TPathListEntry& entry : entries)
-      DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
-                        entry.tool.colorNumber, kDrawIgnoreColours);
+    for (const TPathListEntry& entry : entries) {
+      const TVectorRecord* block = records.data() + entry.span.first;
+      const size_t n = size_t(entry.span.end - entry.span.first);
+      DrawVectorRecords(block, n, kCopyMode, entry.tool.colorNumber, kDrawIgnoreColours);
+      DrawPathBlockStarts(block, n, entry.tool, -1, -1);
+    }
 }
 
 void DrawPathBlock(const std::string& file, const TPathListEntry& entry, int colour) {
   std::vector<TVectorRecord> records;
   if (!ReadVectorRecords(file, -1, records) || entry.span.end > int32_t(records.size()) || entry.span.first < 0)
     return;
-  DrawVectorRecords(records.data() + entry.span.first, size_t(entry.span.end - entry.span.first), kCopyMode,
-                    colour < 0 ? entry.tool.colorNumber : colour, kDrawIgnoreColours);
+  const TVectorRecord* block = records.data() + entry.span.first;
+  const size_t n = size_t(entry.span.end - entry.span.first);
+  DrawVectorRecords(block, n, kCopyMode, colour < 0 ? entry.tool.colorNumber : colour, kDrawIgnoreColours);
+  // Drawn in the paper colour the block is wiped out, its head squares too.
+  DrawPathBlockStarts(block, n, entry.tool, colour, colour == PaperColor ? int(PaperColor) : -1);
 }
 
 int MovePathListEntry(std::vector<int32_t>& order, int from, int to) {

@@ -23,9 +23,11 @@ struct TPathListEntry {
 };
 
 // The list of the file's blocks (at most kPathListMost); draw: each block
-// drawn in its colour.
+// drawn in its colour, every contour start marked (point marker 13, or for
+// a multi-head tool, change station above 1000, a cross with one square per
+// head: filled in 12 where the head drills, in 15 where not).
 void BuildPathList(const std::string& file, std::vector<TPathListEntry>& entries, bool draw);
-// The block in colour (negative: its own).
+// The block in colour (negative: its own), its start marks with it.
 void DrawPathBlock(const std::string& file, const TPathListEntry& entry, int colour);
 
 // Moves entry from to position to (both from 0) in the order, the entries

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frame/defaults.h"
@@ -540,11 +541,29 @@ void EditRasterPolygon(uint8_t mode) {
   if (b == 4) return;
   points.push_back(CursorRasterPixel());
   WaitForMouseRelease();
-  // Left clicks add points, a right click (or Esc) ends the input.
+  // Left clicks add points, a right click (or Esc) ends the input. While
+  // the mouse moves, a rubber edge runs from the last point to the cursor.
+  std::optional<TRasterPolygonPoint> rubber;
+  auto eraseRubber = [&] {
+    if (rubber) XorEdge(points.back(), *rubber);
+    rubber.reset();
+  };
   for (;;) {
     b = PollRasterCursor();
-    if (CloseRequested) return;
-    if (b == 0) continue;
+    if (CloseRequested) {
+      eraseRubber();
+      return;
+    }
+    if (b == 0) {
+      const TRasterPolygonPoint at = CursorRasterPixel();
+      if (!rubber || rubber->column != at.column || rubber->row != at.row) {
+        eraseRubber();
+        XorEdge(points.back(), at);
+        rubber = at;
+      }
+      continue;
+    }
+    eraseRubber();
     if (b == 4) break;
     if (b == 2 && points.size() < kMaxPolygonPoints) {
       points.push_back(CursorRasterPixel());

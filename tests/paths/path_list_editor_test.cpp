@@ -8,6 +8,8 @@
 #include "paths/tool_table.h"
 #include "model/tool_header_records.h"
 #include "paths_test_support.h"
+#include "view/view_screen.h"
+#include "view/view_transform.h"
 
 namespace path_list_editor_test {
 
@@ -150,6 +152,61 @@ TEST_F(PathListEditor, EntriesCarryTheirBlocksToolAndMarks) {
   EXPECT_EQ(entries[0].depthFlag, 1);
   EXPECT_EQ(entries[0].span.first, 0);
   EXPECT_EQ(entries[0].span.closing, 14);
+}
+
+// The editor's picture of the layer: every contour start of a block is
+// marked, a block of a multi-head drilling tool (change station 1000 plus
+// one bit per head) by a cross with one square per head below and left of
+// it, filled in 12 where that head drills and in 15 where not. Wiping a
+// block out in the paper colour takes its squares with it.
+TEST(PathListPicture, ContourStartsAndDrillHeadsAreMarked) {
+  viewtest::TViewScreen screen;
+  ASSERT_TRUE(screen.Entered());
+  OpenParamImage(1);
+  FillParamDefaults();
+  FitViewToExtent(viewtest::Extent(0, 0, 100, 75));
+  TToolRecord plain;
+  SetToolRecordDefaults(plain, 2);
+  plain.changeStation = 1;
+  plain.tipRadius = 1;
+  TToolRecord heads = plain;
+  heads.changeStation = 1000 + 0b101;  // heads 1 and 3 drill
+  // Each block's contour runs from (x, 40) straight up to (x, 50).
+  auto block = [](const TToolRecord& tool, float x) {
+    TRecords b = pathstest::TaggedBlock(tool, x);
+    b[12].y = 40;
+    b[13].y = 50;
+    return b;
+  };
+  const TRecords file = pathstest::Join({block(plain, 20), block(heads, 60)});
+  WriteVectorRecords(GetCurrentLayerFileName(), file.data(), file.size(), false);
+  std::vector<TPathListEntry> entries;
+  BuildPathList(GetCurrentLayerFileName(), entries, true);
+  ASSERT_EQ(entries.size(), 2u);
+  int32_t px = 0, py = 0, hx = 0, hy = 0, gx = 0, gy = 0;
+  WorldToScreenLong(90, 70, gx, gy);
+  const uint32_t ground = viewtest::PixelAt(gx, gy);
+  WorldToScreenLong(20, 40, px, py);
+  WorldToScreenLong(60, 40, hx, hy);
+  const uint32_t own = viewtest::ColourOf(entries[0].tool.colorNumber);
+  ASSERT_NE(own, ground);
+  EXPECT_EQ(viewtest::PixelAt(px + 3, py), own) << "the plain block's start square";
+  EXPECT_EQ(viewtest::PixelAt(px - 3, py), own);
+  EXPECT_EQ(viewtest::PixelAt(px, py + 8), ground) << "no head squares without several heads";
+  EXPECT_EQ(viewtest::PixelAt(hx - 4, hy), viewtest::ColourOf(entries[1].tool.colorNumber)) << "the cross";
+  // Heads 1 to 4 downwards, 5 to 9 leftwards from the fourth.
+  const struct {
+    int head;
+    int32_t x, y;
+    int colour;
+  } squares[] = {{1, hx, hy + 8, 12},  {2, hx, hy + 12, 15},     {3, hx, hy + 16, 12},
+                 {4, hx, hy + 20, 15}, {5, hx - 4, hy + 20, 15}, {9, hx - 20, hy + 20, 15}};
+  for (const auto& q : squares)
+    EXPECT_EQ(viewtest::PixelAt(q.x, q.y), viewtest::ColourOf(q.colour)) << "head " << q.head;
+  DrawPathBlock(GetCurrentLayerFileName(), entries[1], PaperColor);
+  for (const auto& q : squares)
+    EXPECT_EQ(viewtest::PixelAt(q.x, q.y), viewtest::ColourOf(PaperColor)) << "wiped out: head " << q.head;
+  OpenParamImage(0);
 }
 
 }  // namespace

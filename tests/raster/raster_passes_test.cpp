@@ -259,6 +259,55 @@ TEST(RasterPolygon, ScanLinesFillBetweenCrossingPairs) {
 }
 
 
+// "Polygon setzen" by the mouse. After the first point a rubber edge runs
+// from it to the cursor while the mouse moves: a screenshot taken with the
+// mouse below the polygon shows it halfway along, and it is gone when
+// the input ends. Three clicks make a triangle, the right button ends the
+// input and closes it, the confirming left click sets the pixels inside.
+TEST_F(RasterFolder, APolygonIsEnteredWithARubberEdgeAndSetOnTheConfirmingClick) {
+  const TShippedMessages messages;
+  constexpr int32_t kW = 32, kH = 16;
+  PutRaster(std::vector<uint8_t>(kW / 8 * kH, 0), kW, kH);
+  ShowScanRaster();
+  const double p = GetScanPixelSize();
+  // The screen point of the raster corner (c, r), r counted from the top.
+  auto screenOf = [&](int32_t c, int32_t r, int16_t& x, int16_t& y) {
+    WorldToScreen(float(c * p), float((kH - r) * p), x, y);
+  };
+  auto click = [&](int32_t c, int32_t r, const char* button) {
+    int16_t x = 0, y = 0;
+    screenOf(c, r, x, y);
+    const std::string xy = std::to_string(x) + " " + std::to_string(y);
+    return "move " + xy + "\nwait 20\npress " + xy + " " + button + "\nwait 20\nrelease " + xy + " " + button +
+           "\nwait 20\n";
+  };
+  int16_t ax = 0, ay = 0, dx = 0, dy = 0;
+  screenOf(4, 12, ax, ay);
+  screenOf(28, 15, dx, dy);  // below the triangle to come
+  const int mx = (ax + dx) / 2, my = (ay + dy) / 2;
+  ASSERT_GE(std::abs(dx - ax), 20) << "the edge is long on the screen";
+  const uint32_t before = viewtest::PixelAt(mx, my);
+  const std::string shot = plat::HostPathOf("rubber.png");
+  const std::string script = click(4, 12, "left") + "move " + std::to_string(dx) + " " + std::to_string(dy) +
+                             "\nwait 50\nshot " + shot + "\n" + click(20, 12, "left") + click(12, 2, "left") +
+                             click(12, 2, "right") + "wait 20\n" + click(12, 8, "left");
+  WriteWork("script.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  plat::ResetScript();
+  CloseRequested = false;
+  EditRasterPolygon(1);
+  EXPECT_FALSE(CloseRequested) << "the command ran to the end of the script";
+  const torvtest::TPicture seen = torvtest::ReadPng(shot);
+  ASSERT_TRUE(seen.error.empty()) << seen.error;
+  EXPECT_NE(seen.At(mx, my), before) << "the rubber edge halfway to the mouse";
+  EXPECT_EQ(viewtest::PixelAt(mx, my), before) << "no rubber edge left behind";
+  const std::vector<uint8_t> raster = ReadWork(kScanRasterFile);
+  EXPECT_EQ(PixelOf(raster, kW, 12, 8), 1) << "inside the triangle";
+  EXPECT_EQ(PixelOf(raster, kW, 12, 11), 1);
+  EXPECT_EQ(PixelOf(raster, kW, 3, 8), 0) << "left of it";
+  EXPECT_EQ(PixelOf(raster, kW, 20, 5), 0) << "right of it";
+  EXPECT_EQ(PixelOf(raster, kW, 12, 14), 0) << "below it";
+}
+
 // Thinning, thickening and outline through the raster loop on a picture of
 // a few rows: the box says the picture is too small (not that there is no
 // picture), and the picture stays as it was. Without a picture: 42.

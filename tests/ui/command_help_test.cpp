@@ -221,6 +221,19 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       // The raster commands on no picture (the raster loop says so).
       {8203, {42}}, {8205, {42}}, {8207, {42}}, {8210, {42}}, {8211, {42}}, {8212, {42}}, {8213, {42}},
       {8214, {42}}, {8215, {42}}, {8217, {42}}, {8218, {42}}, {8219, {42}}, {8220, {42}}, {8221, {42}},
+      // Their question, their refusal of a picture too small and the polygon's confirmation.
+      {8205, {41, 4961}}, {8207, {41, 4961}}, {8215, {41, 4961}}, {8221, {290}},
+      {8218, {56}}, {8219, {56}}, {8220, {56}},
+      // The machine settings' file tab: its lines and refusals.
+      {3209, {1019, 4871, 2955, 2463, 1610}},
+      // The path list: its menu, the order menu and the refusals.
+      {858, {2119, 2120, 5706, 2121, 2122, 1683, 5704, 2118, 1443, 2117, 5705, 787, 5701, 5708, 3911}},
+      // Projecting onto a cylinder or saddle: the value form and the refusals.
+      {8725, {253, 242, 243, 244, 2059, 42, 27, 4960}},
+      // The saddle's axes and heights by their prompts.
+      {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
+      // The font editor's commands that need a font, and what storing refuses.
+      {8974, {390}}, {8975, {390, 392, 42}},
   };
   for (const auto& c : cases) {
     const auto topic = topics.find(c.topic);
