@@ -348,6 +348,8 @@ void RunStartSequence() {
   // A rendered picture or a simulated block left by a crash gives way to the
   // relief kept aside before the work files are made.
   RecoverReliefKeptAside();
+  // A scanned picture a relief slice had put aside takes its place again.
+  RecoverScanRasterKeptAside();
   EnsureWorkFilesExist();
   CheckFontFilesPresent();
   ClickTracking = 0;

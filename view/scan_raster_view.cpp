@@ -56,6 +56,35 @@ void StoreScanSize() {
   PutParamBlock(8, block8, sizeof block8);
 }
 
+// --- the picture kept aside ------------------------------------------------------------------------
+
+TScanRasterAside KeepScanRasterAside() {
+  TScanRasterAside aside;
+  aside.width = ScanRasterWidth;
+  aside.height = ScanRasterHeight;
+  if (plat::FileSizeBytes(kScanRasterName) > 0 &&
+      plat::ReplaceFileByName(kScanRasterName, kScanKeptAsideName, false) == 0)
+    aside.kept = true;
+  return aside;
+}
+
+void PutScanRasterBack(const TScanRasterAside& aside) {
+  if (aside.kept) {
+    // One step: the picture replaces the scratch raster; should that fail,
+    // it stays aside and the next start puts it back.
+    (void)plat::ReplaceFileByName(kScanKeptAsideName, kScanRasterName, false);
+  } else {
+    CreateEmptyFile(kScanRasterName);
+  }
+  ScanRasterWidth = aside.width;
+  ScanRasterHeight = aside.height;
+}
+
+bool RecoverScanRasterKeptAside() {
+  if (!plat::FileExists(kScanKeptAsideName)) return false;
+  return plat::ReplaceFileByName(kScanKeptAsideName, kScanRasterName, false) == 0;
+}
+
 // --- the raster in the graphic window ---------------------------------------------------------
 
 int32_t RasterZoomFactor = 1;

@@ -22,6 +22,24 @@ void RasterExtentRecord(TExtentsPair& extent);
 // Parameter block 8 takes ScanRasterWidth and ScanRasterHeight.
 void StoreScanSize();
 
+// --- the picture kept aside while "Scan0.TMP" serves as scratch ---------------------------------
+// Tracing a relief slice into contours (the outline of a relief being
+// placed, the base of a draft angle) needs "Scan0.TMP" as its scratch
+// raster. The user's picture is renamed aside for that time and put back
+// with its size after it; a run that ends in between leaves it aside, and
+// the next start puts it back (RecoverScanRasterKeptAside).
+constexpr const char* kScanKeptAsideName = "ScanKept.TMP";
+struct TScanRasterAside {
+  bool kept = false;  // a picture was renamed aside
+  int32_t width = 0, height = 0;
+};
+TScanRasterAside KeepScanRasterAside();
+// The scratch raster goes; the picture and its size come back.
+void PutScanRasterBack(const TScanRasterAside& aside);
+// A picture left aside by a run that ended early takes its place again;
+// true when one was found.
+bool RecoverScanRasterKeptAside();
+
 // --- the raster in the graphic window ---------------------------------------------------------
 // Display state: zoom factor n and the shrink flag (1: one screen pixel per
 // n raster pixels, 0: n screen pixels per raster pixel).

@@ -38,6 +38,7 @@
 #include "ui/prompt_strip.h"
 #include "view/character_cells.h"
 #include "view/cursor_tracking.h"
+#include "view/scan_raster_view.h"
 
 namespace {
 
@@ -231,12 +232,14 @@ void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::str
 
 void SliceReliefToContourFile(const std::string& relief, const std::string& output, const TReliefHeader& h,
                               float height) {
+  // The slice is scratch: the user's scanned picture waits aside.
+  const TScanRasterAside aside = KeepScanRasterAside();
   if (SliceReliefToRaster(relief, kSliceRasterName, true, -height) == 1)
     RunSliceTrace(SliceRasterPasses.edgeSearch, output, h.stepX, h.stepY, h.originX - h.stepX,
                   h.originY - 2 * h.stepY);
   else
     CreateEmptyFile(output);
-  CreateEmptyFile(kSliceRasterName);
+  PutScanRasterBack(aside);
 }
 
 // --- dialogs -----------------------------------------------------------------------------------------

@@ -82,7 +82,8 @@ extern TSliceRasterPasses SliceRasterPasses;
 void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::string& output, float xOrigin,
                                 float yOrigin);
 // The outline at an absolute height into output (empty when the slice
-// fails); "Scan0.TMP" is emptied afterwards.
+// fails). "Scan0.TMP" serves as scratch: a scanned picture in it is kept
+// aside meanwhile and comes back with its size; without one it is left empty.
 void SliceReliefToContourFile(const std::string& relief, const std::string& output, const TReliefHeader& h,
                               float height);
 

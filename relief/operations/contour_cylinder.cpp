@@ -345,7 +345,12 @@ void ReplayContourCylinderOperation(int32_t n) {
   ReplayGeneratorOperation(
       n, params.mode,
       [&] {
-        if (params.profileName.empty() || TestFileExists(params.profileName) == 0) return;
+        // Without its profile the operation adds nothing: said, as the other
+        // profile operations say it, so it is not left out unseen.
+        if (params.profileName.empty() || TestFileExists(params.profileName) == 0) {
+          ShowFileNameMessage(params.profileName);
+          return;
+        }
         CopyOrAppendRecordFile(params.profileName, kProfileScratchName, kCopyNew, 0);
         ComputeContourCylinderRelief(params.axis, params.mode, false, params.lowerLimit);
       },

@@ -7,7 +7,8 @@
 // back unjoined, a wrong selection (1289), the edit reached through the edit
 // dispatcher (copy dropped, the active row toggled twice restores the mode,
 // an inactive operation is skipped by its replay) and the replay that
-// combines a kept copy or computes and keeps a new one.
+// combines a kept copy or computes and keeps a new one, or names the
+// profile it cannot find.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -357,13 +358,17 @@ TEST_F(ContourCylinder, ReplayComputesAndKeepsACopyThenCombinesIt) {
   EXPECT_EQ(Get("RELAR0.TMR"), computed);
   EXPECT_EQ(Get("RO000001.TMR"), copy);
   // Without copy and profile nothing is computed and no copy is kept, not
-  // even from a safety copy an earlier command left.
+  // even from a safety copy an earlier command left; the box that says so
+  // names the missing profile, so the operation is not left out unseen.
   std::remove((dir_ / "RO000001.TMR").c_str());
   Put("ROSICH.TMR", copy);
   Put("RELAR0.TMR", before_);
+  Script("key Enter\n");
+  const size_t told = Transcript().size();
   ReplayContourCylinderOperation(1);
   EXPECT_EQ(Get("RELAR0.TMR"), before_);
   EXPECT_FALSE(Exists("RO000001.TMR"));
+  EXPECT_NE(Transcript().find("LIN.PLI", told), std::string::npos) << Transcript();
 }
 
 }  // namespace

@@ -2,18 +2,23 @@
 // (one typed number for "SCHIEBEY" moves nothing, uniform scale with one
 // number keeps the saved scale, a point within 0.001 changes nothing), the
 // parameter form's percentages and sizes, the quarter turns, the level
-// contours of a large insert traced on a copy reduced by at least 2, and
-// the line of a stored placement rewritten for another file.
+// contours of a large insert traced on a copy reduced by at least 2 and
+// leaving the scanned picture as it was, and the line of a stored placement
+// rewritten for another file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
+#include "frame/system_services.h"
 #include "model/property_store.h"
 #include "relief/core/relief_insertion.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/texture_operation_params.h"
 #include "replay_test_support.h"
+#include "view/scan_raster_view.h"
 
 namespace relief_placement_test {
 
@@ -142,6 +147,49 @@ TEST_F(ReliefPlacementFiles, LevelContoursOfALargeInsertComeFromACopyReducedByAt
     EXPECT_FALSE(Exists(kInsertReducedName));
     EXPECT_FALSE(Exists(kInsertOneLevelName));
   }
+}
+
+// The level contours slice the relief through "Scan0.TMP": a scanned
+// picture there comes back unchanged with its size; without one the
+// scratch raster is left empty. A picture a run left aside is put back at
+// the next start.
+TEST_F(ReliefPlacementFiles, TheLevelContoursLeaveTheScannedPictureAsItWas) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 10, 12, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "HILL");
+  std::string cells;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 12; ++c) {
+      const int16_t v = int16_t(std::min(100, 20 * std::min({r, c, 9 - r, 11 - c})));
+      cells.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  Put("HILL.HRL", std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells);
+  std::string picture;
+  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
+  const struct {
+    const char* what;
+    bool withPicture;
+  } cases[] = {{"a picture", true}, {"no picture", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.withPicture) Put("Scan0.TMP", picture);
+    else std::filesystem::remove(dir_ / "Scan0.TMP");
+    ScanRasterWidth = c.withPicture ? 32 : 0;
+    ScanRasterHeight = c.withPicture ? 16 : 0;
+    TReliefPlacement p;
+    p.insertName = "HILL.HRL";
+    BuildInsertLevelContours(p);
+    EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
+    EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
+    EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
+    EXPECT_FALSE(Exists(kScanKeptAsideName));
+  }
+  Put(kScanKeptAsideName, picture);
+  Put("Scan0.TMP", "scratch");
+  EXPECT_TRUE(RecoverScanRasterKeptAside());
+  EXPECT_EQ(Get("Scan0.TMP"), picture);
+  EXPECT_FALSE(Exists(kScanKeptAsideName));
+  EXPECT_FALSE(RecoverScanRasterKeptAside());
+  ScanRasterWidth = ScanRasterHeight = 0;
 }
 
 TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {

@@ -1,7 +1,8 @@
 // The raster work file's readers and writers: TIFF pictures written by
 // Pillow (and made big-endian by tiffcp) decode bit for bit as tifftopnm
 // reads them; the compressions not read and hostile files give their
-// results; the PCX writer is read back by pcxtoppm; the raster zoom.
+// results; the PCX writer is read back by pcxtoppm; the raster zoom and
+// the raster drawn into the graphic window.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -253,6 +254,73 @@ TEST_F(RasterFiles, PcxtoppmReadsTheRasterBack) {
         EXPECT_EQ(p[at + size_t((y * width + x) * 3)], ink ? 0 : 255) << x << "," << y;
       }
   }
+}
+
+// The raster in the graphic window, each screen pixel worked out from the
+// raster file by the rules of the display: magnified n times with the
+// picture's last row on the window's bottom; shrunk by n, every n-th
+// column and row; ink in palette entry 18, paper in 25. An extent left of
+// the raster shows nothing new.
+TEST_F(RasterFiles, TheRasterIsShownMagnifiedOrShrunkPixelForPixel) {
+  ScanRasterResolution = 254;
+  const TLayoutRect a = DrawingArea;
+  const int d = a.y2 - a.y1 + 1, w = a.x2 - a.x1 + 1;
+  const uint32_t ink = ColourOf(18), paper = ColourOf(25);
+  const struct {
+    int32_t width, height;
+    bool shrink;
+  } cases[] = {{16, 8, false}, {int32_t((w * 3 + 7) / 8 * 8), 40, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int32_t rowBytes = c.width / 8;
+    std::vector<uint8_t> raster(size_t(rowBytes * c.height));
+    auto set = [&](int32_t x, int32_t r) { return (x * 7 + r * 3) % 5 == 0; };
+    for (int32_t r = 0; r < c.height; ++r)
+      for (int32_t x = 0; x < c.width; ++x)
+        if (set(x, r)) raster[size_t(r * rowBytes + x / 8)] |= uint8_t(0x80 >> (x % 8));
+    std::ofstream(plat::HostPathOf("Scan0.TMP"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(raster.data()), std::streamsize(raster.size()));
+    ScanRasterWidth = c.width;
+    ScanRasterHeight = c.height;
+    ShowScanRaster();
+    const int32_t n = RasterZoomFactor;
+    ASSERT_EQ(RasterShrink != 0, c.shrink);
+    int checked = 0;
+    if (!c.shrink) {
+      ASSERT_GT(n, 1);
+      // The last row ends on the window's bottom: the first starts n x rows higher.
+      const int y0 = a.y1 + n * (d / n - c.height);
+      for (int32_t r = 0; r < c.height; ++r)
+        for (int32_t x = 0; x < c.width; ++x)
+          for (int k = 0; k < n * n; ++k) {
+            const int sx = a.x1 + n * x + k % n, sy = y0 + n * r + k / n;
+            EXPECT_EQ(PixelAt(sx, sy), set(x, r) ? ink : paper) << x << "," << r << " at " << sx << "," << sy;
+            ++checked;
+          }
+    } else {
+      ASSERT_GT(n, 1);
+      // n x d raster rows would fill the window: the few there are end on its bottom.
+      const int y0 = a.y1 + (n * d - c.height) / n;
+      for (int32_t j = 0; j * n < c.height; ++j)
+        for (int32_t col = 0; col * n < c.width && a.x1 + col <= a.x2; ++col) {
+          EXPECT_EQ(PixelAt(a.x1 + col, y0 + j), set(col * n, j * n) ? ink : paper) << col << "," << j;
+          ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
+  }
+  // Wholly left of the raster: the window is left as it is.
+  std::vector<uint32_t> before;
+  for (int y = a.y1; y <= a.y2; ++y)
+    for (int x = a.x1; x <= a.x2; ++x) before.push_back(PixelAt(x, y));
+  TExtentsPair left{};
+  left.minCorner = TPointRecord{kRecLinePoint, -50.0f, 0.0f};
+  left.maxCorner = TPointRecord{kRecLinePoint, -10.0f, 2.0f};
+  ShowRasterArea(left);
+  std::vector<uint32_t> after;
+  for (int y = a.y1; y <= a.y2; ++y)
+    for (int x = a.x1; x <= a.x2; ++x) after.push_back(PixelAt(x, y));
+  EXPECT_TRUE(before == after);
 }
 
 TEST_F(RasterFiles, ZoomFactors) {
