@@ -247,6 +247,22 @@ void PasteClipboardFileIntoStore() {
 
 // --- marking -------------------------------------------------------------------------------------
 
+namespace {
+
+// Cuts a file back to its first bytes (a cut needs no room on the disk).
+void CutFileBack(const std::string& name, int64_t bytes) {
+  if (!plat::FileExists(name) || plat::FileSizeBytes(name) <= bytes) return;
+  TFileRec f;
+  AssignFileChecked(f, name);
+  ResetFileChecked(f, 1, 2);
+  if (f.state < plat::kFileInput) return;
+  plat::Seek(f, bytes);
+  plat::Truncate(f);
+  CloseFileChecked(f);
+}
+
+}  // namespace
+
 void PickContourIntoStore(const std::string& source, const TPointRecord& point, int flags, uint8_t& found) {
   found = 0;
   TRecords records = ReadAllVectorRecords(source);
@@ -258,16 +274,31 @@ void PickContourIntoStore(const std::string& source, const TPointRecord& point, 
   while (end < records.size() && IsContourBodyType(records[end].type)) ++end;
   if (flags & (kPickDraw | kPickErase))
     DrawRecords(records.data() + begin, end - begin, (flags & kPickErase) ? PaperColor : kMarkColour);
-  if (!WriteVectorRecords(kVectorStoreName, records.data() + begin, end - begin, true)) {
-    ShowMessageNumber(8);
-    return;
-  }
-  found = 1;
+  const TRecords picked(records.begin() + static_cast<std::ptrdiff_t>(begin),
+                        records.begin() + static_cast<std::ptrdiff_t>(end));
+  // The source without the contour is written beside it first and takes its
+  // place only once the store holds the contour: a disk that fills on the
+  // way leaves both as they were, the contour neither lost nor doubled.
+  const int64_t storeBefore = plat::FileExists(kVectorStoreName) ? plat::FileSizeBytes(kVectorStoreName) : 0;
+  std::string aside;
   if (flags & kPickRemove) {
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!WriteVectorRecords(source, records.data(), records.size(), false)) ShowMessageNumber(8);
+    aside = MakeBackupName(source);
+    if (!WriteVectorRecords(aside, records.data(), records.size(), false)) {
+      DeleteFileQuiet(aside);
+      ShowMessageNumber(8);
+      return;
+    }
   }
+  if (!WriteVectorRecords(kVectorStoreName, picked.data(), picked.size(), true)) {
+    CutFileBack(kVectorStoreName, storeBefore);
+    if (!aside.empty()) DeleteFileQuiet(aside);
+    ShowMessageNumber(8);
+    return;
+  }
+  if (!aside.empty()) RenameFileReplacing(aside, source);
+  found = 1;
 }
 
 void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rectangle, int flags, uint8_t& found) {

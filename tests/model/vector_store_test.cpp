@@ -65,6 +65,25 @@ TEST_F(VectorStoreTest, PickWithoutRemoveLeavesTheSourceAlone) {
   EXPECT_TRUE(SameRecords(Get(Layer(0)), square));
 }
 
+// A disk that fills while the layer is written back without the picked
+// contour: the layer keeps every contour, the store what it held before,
+// nothing is taken and the failure is said (the layer was cut short before).
+TEST_F(VectorStoreTest, AFullDiskWhileTheLayerIsRewrittenKeepsLayerAndStore) {
+  TRecs layer;
+  for (int i = 0; i < 40; ++i) layer = Join({layer, Square(float(20 * i), 0, 10)});
+  Put(Layer(0), layer);
+  const TRecs held = Square(500, 500, 5);
+  Put(kVectorStoreName, held);
+  plat::gDiskBytesLeft = int64_t(Square(0, 0, 10).size() * sizeof(TVectorRecord) + 100);
+  uint8_t found = 1;
+  PickContourIntoStore(Layer(0), At(0.5f, 0.5f), kPickRemove, found);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_EQ(found, 0);
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), layer)) << Get(Layer(0)).size() << " of " << layer.size() << " records";
+  EXPECT_TRUE(SameRecords(Get(kVectorStoreName), held));
+  EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+}
+
 // A rubber band wider than 6 pixels takes exactly the contours inside it;
 // in any-point mode also the one it crosses.
 TEST_F(VectorStoreTest, RubberBandTakesTheContoursInsideIt) {
