@@ -70,6 +70,14 @@
 // The points' formatting already is a fixed-point integer formatter (no
 // printf-family call on the road; the slow way only for values off it),
 // and the source is read once; not cut since.
+// Measured again 2026-12-17, later (load 17-18, three runs): CPU medians
+// 3.04, 3.36, 3.46 (min 2.46, 2.48, 3.12): missed, no change. The two
+// fsyncs of the durable save (the file and its folder) were timed by a
+// wrapper around fsync: 24.8 ms of CPU over 14 calls, about 3.5 ms an
+// export of a median near 22 ms (the plain write 6.7 ms); without them the
+// ratio would be about 2.8. The rest is the formatting (user time, 10-18
+// ms at this load) and the kernel's copies of the 13 MB source and the 18
+// MB text: the goal needs some 5 ms less of it.
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

@@ -64,6 +64,23 @@
 // at these loads; at load 8-9 the work on the records in memory alone took
 // some 3 ms a run (1.26 ms at load 2 the day before), the plain write 1.3-1.4
 // ms of CPU.
+// Then (2026-12-17, later, load 13-24): profiled again, the self-cut
+// check's box test of every point and the scan for each contour's end with
+// the clearing of its line points' z took about a tenth of the run, one
+// record a step (five to six cycles a point). Cut: the box test finds the
+// places of 64 points as four masks (left, below, right, above), eight
+// records a step with AVX-512 (the x and y of eight records picked from
+// their 104 bytes by one byte permutation, compared in both directions),
+// and tests only the segments the masks do not pass; a contour's end and
+// the z to clear are found eight records a step the same way (the z bytes
+// cleared by masked stores into the copy). Same output hash. CPU medians
+// of five paired rounds, three runs each: before (load 13-14) 2.98, 3.06,
+// 3.78; after (load 17) 2.64, 2.85, 2.41: met in each. What is left: the
+// layer's read (a kernel copy), the durable save's write (about the plain
+// write's own cost), the self-cut check's pieces built and tested near the
+// stretch, the walk back with hypot, the drawing of each raised stretch;
+// the two scans now wait mostly on the layer's records coming in from
+// memory (the first touch of the read's copy).
 //
 // Runs in a fresh temporary folder, headless.
 #include <benchmark/benchmark.h>

@@ -36,6 +36,24 @@
 // between operations, and under the merge's temporary name, which the
 // tests and the recompute expect gone; it needs a spare name of its own,
 // moved to the temporary's name when a merge begins.
+// Where it stands (2026-12-17, later, load 17; three runs): CPU ratio min /
+// median 2.72 / 2.77, 2.60 / 2.93, 2.70 / 3.13: met in two runs of three
+// (at load 13-14 before: 2.93 / 5.57, 3.16 / 5.69, 2.46 / 4.67). A profile
+// of the rounds (perf, with call stacks) showed every sand run taking 1.3
+// MB of fresh memory: the store's records were read into a vector sized to
+// the loaders' capacity (100,001 records) and cleared, anew in each
+// operation; its first touch, a page fault and a cleared page every 4 kB,
+// cost the operation about as much as the plain copy at that load. That
+// memory is now kept from one operation to the next (a TStorePaths gives
+// it back when it goes, the next load clears it as fresh memory would be).
+// Tried again and dropped: the old safety copy kept under a spare name of
+// its own as the next merge's temporary (written over in place): 21
+// paired rounds of the open and close alone with and without the spare,
+// CPU ratio medians 1.14 and 1.06 (no gain at load 23; it also leaves an 8
+// MB file behind). What is left: the merge's read of the relief (the
+// kernel's copy and its page lookups, the largest share), the merged
+// relief and the safety copy written, the old copy freed, the work rows
+// filled with no height, and the grains' loop.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

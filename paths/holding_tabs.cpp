@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORV_TABS_AVX512 1
+#endif
+
 #include "frame/layer_colours.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -465,6 +470,116 @@ TEndTabLayer RaiseContourEndTabInPlace(std::vector<TVectorRecord>& out, size_t a
   return kEndTabBuiltLayer;
 }
 
+#if defined(TORV_TABS_AVX512)
+bool HasWideTypeScanTab() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
+// The types of eight records picked from their 128 bytes into bytes 0-7.
+struct TTypePickTab {
+  uint8_t at[64];
+};
+constexpr TTypePickTab MakeTypePickTab() {
+  TTypePickTab p{};
+  for (int j = 0; j < 64; ++j) p.at[j] = uint8_t(int(kVectorRecordSize) * (j % 8) + int(offsetof(TVectorRecord, type)));
+  return p;
+}
+constexpr TTypePickTab kTypePickTab = MakeTypePickTab();
+
+// The bytes of the z of the records of an 8-bit mask among eight records
+// (104 bytes), as two 64-bit masks.
+struct TZBytesTab {
+  uint64_t low[256], high[256];
+};
+constexpr TZBytesTab MakeZBytesTab() {
+  TZBytesTab t{};
+  for (int m = 0; m < 256; ++m)
+    for (int j = 0; j < 8; ++j)
+      if (m & (1 << j))
+        for (int b = 0; b < 4; ++b) {
+          const int at = int(kVectorRecordSize) * j + int(offsetof(TVectorRecord, z)) + b;
+          (at < 64 ? t.low[m] : t.high[m]) |= uint64_t(1) << (at % 64);
+        }
+  return t;
+}
+constexpr TZBytesTab kZBytesTab = MakeZBytesTab();
+static_assert(kVectorRecordSize * 8 <= 128);
+
+// The types of the records r[g, g + 8) (those below n) as bytes 0-7; live
+// gets the lanes of the records that are there. No byte after record n - 1
+// is read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i TypesOfEightTab(const TVectorRecord* r,
+                                                                                     size_t n, size_t g,
+                                                                                     __mmask64& live) {
+  const char* bytes = reinterpret_cast<const char*>(r + g);
+  const __m512i pick = _mm512_loadu_si512(kTypePickTab.at);
+  if (n - g >= 8) {  // a whole group: its first 64 bytes and 40 more
+    live = 0xFF;
+    constexpr __mmask64 kRest = (__mmask64(1) << (8 * kVectorRecordSize - 64)) - 1;
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(bytes), pick, _mm512_maskz_loadu_epi8(kRest, bytes + 64));
+  }
+  const auto bytesMask = [](size_t bytes) { return bytes >= 64 ? ~__mmask64(0) : (__mmask64(1) << bytes) - 1; };
+  const size_t left = (n - g) * kVectorRecordSize;
+  const __m512i a = _mm512_maskz_loadu_epi8(bytesMask(left), bytes);
+  const __m512i b = left > 64 ? _mm512_maskz_loadu_epi8(bytesMask(left - 64), bytes + 64) : _mm512_setzero_si512();
+  live = (__mmask64(1) << (n - g)) - 1;
+  return _mm512_permutex2var_epi8(a, pick, b);
+}
+
+// How many records from r[0] on (of n) are line or 3D points, eight a step.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t ContourPointsWideTab(const TVectorRecord* r,
+                                                                                   size_t n) {
+  const __m512i line = _mm512_set1_epi8(char(kRecLinePoint)), raised = _mm512_set1_epi8(char(kRec3DPoint));
+  for (size_t g = 0; g < n; g += 8) {
+    __mmask64 live = 0;
+    const __m512i types = TypesOfEightTab(r, n, g, live);
+    const __mmask64 point =
+        _mm512_mask_cmpeq_epi8_mask(live, types, line) | _mm512_mask_cmpeq_epi8_mask(live, types, raised);
+    if (point != live) return g + size_t(__builtin_ctzll(~point));
+  }
+  return n;
+}
+
+// The z of the line points among from[0, n) cleared in their copy, eight
+// records a step; whether none of them is a 3D point.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool ClearLinePointZWideTab(const TVectorRecord* from,
+                                                                                   TVectorRecord* copy, size_t n) {
+  const __m512i line = _mm512_set1_epi8(char(kRecLinePoint)), raised = _mm512_set1_epi8(char(kRec3DPoint));
+  const __m512i zero = _mm512_setzero_si512();
+  __mmask64 any3D = 0;
+  for (size_t g = 0; g < n; g += 8) {
+    __mmask64 live = 0;
+    const __m512i types = TypesOfEightTab(from, n, g, live);
+    const unsigned lines = unsigned(_mm512_mask_cmpeq_epi8_mask(live, types, line));
+    any3D |= _mm512_mask_cmpeq_epi8_mask(live, types, raised);
+    char* bytes = reinterpret_cast<char*>(copy + g);
+    _mm512_mask_storeu_epi8(bytes, kZBytesTab.low[lines], zero);
+    if (kZBytesTab.high[lines] != 0) _mm512_mask_storeu_epi8(bytes + 64, kZBytesTab.high[lines], zero);
+  }
+  return any3D == 0;
+}
+#endif
+
+bool WideTypeScanTab() {
+#if defined(TORV_TABS_AVX512)
+  return TabScanWidestLoop >= 512 && HasWideTypeScanTab();
+#else
+  return false;
+#endif
+}
+
+// How many records from in[first] on are line or 3D points.
+size_t ContourPointsTab(const std::vector<TVectorRecord>& in, size_t first) {
+#if defined(TORV_TABS_AVX512)
+  if (WideTypeScanTab()) return ContourPointsWideTab(in.data() + first, in.size() - first);
+#endif
+  size_t j = first;
+  while (j < in.size() && (in[j].type == kRecLinePoint || in[j].type == kRec3DPoint)) ++j;
+  return j - first;
+}
+
 // Appends in[first, end) to out, line points at z 0; whether none of them
 // is a 3D point.
 bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t end,
@@ -474,6 +589,9 @@ bool AppendContourTab(const std::vector<TVectorRecord>& in, size_t first, size_t
   // The types are read from in: loads of the copy just stored would wait
   // for its stores.
   TVectorRecord* const copy = out.data() + at - first;
+#if defined(TORV_TABS_AVX512)
+  if (WideTypeScanTab()) return ClearLinePointZWideTab(in.data() + first, copy + first, end - first);
+#endif
   bool flat = true;
   for (size_t k = first; k < end; ++k) {
     const uint8_t type = in[k].type;
@@ -640,9 +758,13 @@ TLayerTabsResult InsertTabsInLayerRecords(const std::vector<TVectorRecord>& in, 
         // the tab is worked, up to the next record of another kind or a pass
         // of a contour in passes; line points at z 0.
         size_t j = i;
-        while (j < in.size() && (in[j].type == kRecLinePoint || in[j].type == kRec3DPoint) &&
-               (passAt.empty() || passAt[j].contour < 0))
-          ++j;
+        if (passAt.empty()) {
+          j += ContourPointsTab(in, i);
+        } else {
+          while (j < in.size() && (in[j].type == kRecLinePoint || in[j].type == kRec3DPoint) &&
+                 passAt[j].contour < 0)
+            ++j;
+        }
         contourAt = out.size();
         sourceFirst = i - 1;
         sourceEnd = j;

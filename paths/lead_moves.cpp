@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TORV_LEAD_AVX512 1
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +39,8 @@
 #include "ui/spin_value.h"
 #include "view/cursor_tracking.h"
 #include "view/view_transform.h"
+
+int TabScanWidestLoop = 512;
 
 namespace {
 
@@ -451,6 +457,99 @@ bool SegmentCutsPieceLead(double ax, double ay, double za, double bx, double by,
   return over(lo) || over(hi);
 }
 
+// The pieces' box as the points of a run are compared with it.
+struct TTabBoxLead {
+  float minX, minY, maxX, maxY;
+};
+
+// Which of up to 64 points lie outside the box to the left, below, to the
+// right and above: bit j for point j in each mask.
+struct TBoxSidesLead {
+  uint64_t left = 0, below = 0, right = 0, above = 0;
+};
+
+// The places of the points r[0, n) one by one.
+void BoxSidesLead(const TVectorRecord* r, size_t n, const TTabBoxLead& box, TBoxSidesLead& s) {
+  s = TBoxSidesLead{};
+#if defined(__SSE2__)
+  // The four comparisons in one step: (x, y, -x, -y) below (left, bottom, -right, -top).
+  const __m128 lower = _mm_setr_ps(box.minX, box.minY, -box.maxX, -box.maxY);
+  const __m128 negateHigh = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+#endif
+  for (size_t j = 0; j < n; ++j) {
+#if defined(__SSE2__)
+    int64_t xy = 0;
+    std::memcpy(&xy, reinterpret_cast<const char*>(r + j) + offsetof(TVectorRecord, x), 8);
+    const __m128 low = _mm_castsi128_ps(_mm_cvtsi64_si128(xy));
+    const __m128 both = _mm_xor_ps(_mm_movelh_ps(low, low), negateHigh);
+    const uint64_t bits = unsigned(_mm_movemask_ps(_mm_cmplt_ps(both, lower)));
+#else
+    const float x = r[j].x, y = r[j].y;
+    const uint64_t bits = unsigned(x < box.minX) | unsigned(y < box.minY) << 1 | unsigned(-x < -box.maxX) << 2 |
+                          unsigned(-y < -box.maxY) << 3;
+#endif
+    s.left |= (bits & 1) << j;
+    s.below |= ((bits >> 1) & 1) << j;
+    s.right |= ((bits >> 2) & 1) << j;
+    s.above |= ((bits >> 3) & 1) << j;
+  }
+}
+
+#if defined(TORV_LEAD_AVX512)
+bool HasWideBoxSidesLead() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
+// Where record j's x (lanes 0-7) and y (lanes 8-15) lie in the 128 bytes
+// from record 0 of a group of eight.
+struct TPickLead {
+  uint8_t at[64];
+};
+constexpr TPickLead MakePickLead() {
+  TPickLead p{};
+  for (int lane = 0; lane < 16; ++lane)
+    for (int b = 0; b < 4; ++b)
+      p.at[lane * 4 + b] = uint8_t(int(kVectorRecordSize) * (lane % 8) +
+                                   int(lane < 8 ? offsetof(TVectorRecord, x) : offsetof(TVectorRecord, y)) + b);
+  return p;
+}
+constexpr TPickLead kPickLead = MakePickLead();
+static_assert(kVectorRecordSize * 7 + offsetof(TVectorRecord, y) + 4 <= 128);
+
+// The same places eight points a step: the x and y of eight records picked
+// from their bytes into one register and compared with the box in both
+// directions (a coordinate that is no number lies on no side, as above).
+// No byte after record n - 1 is read.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BoxSidesWideLead(const TVectorRecord* r, size_t n,
+                                                                             const TTabBoxLead& box,
+                                                                             TBoxSidesLead& s) {
+  s = TBoxSidesLead{};
+  const __m512i pick = _mm512_loadu_si512(kPickLead.at);
+  const __m512 low = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(box.minX), _mm512_set1_ps(box.minY));
+  const __m512 high = _mm512_mask_blend_ps(0xFF00, _mm512_set1_ps(box.maxX), _mm512_set1_ps(box.maxY));
+  const auto bytesMask = [](size_t bytes) { return bytes >= 64 ? ~__mmask64(0) : (__mmask64(1) << bytes) - 1; };
+  for (size_t g = 0; g < n; g += 8) {
+    const char* bytes = reinterpret_cast<const char*>(r + g);
+    const size_t left = (n - g) * kVectorRecordSize;
+    const __m512i a = _mm512_maskz_loadu_epi8(bytesMask(left), bytes);
+    const __m512i b = left > 64 ? _mm512_maskz_loadu_epi8(bytesMask(left - 64), bytes + 64) : _mm512_setzero_si512();
+    const __m512 xy = _mm512_castsi512_ps(_mm512_permutex2var_epi8(a, pick, b));
+    const uint64_t below = _mm512_cmp_ps_mask(xy, low, _CMP_LT_OQ), above = _mm512_cmp_ps_mask(xy, high, _CMP_GT_OQ);
+    s.left |= (below & 0xFF) << g;
+    s.below |= (below >> 8) << g;
+    s.right |= (above & 0xFF) << g;
+    s.above |= (above >> 8) << g;
+  }
+}
+#else
+bool HasWideBoxSidesLead() { return false; }
+void BoxSidesWideLead(const TVectorRecord* r, size_t n, const TTabBoxLead& box, TBoxSidesLead& s) {
+  BoxSidesLead(r, n, box, s);
+}
+#endif
+
 }  // namespace
 
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
@@ -518,36 +617,16 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     return depth;
   };
   // Each point's place beside the pieces' box (outside left, below, right,
-  // above as bits, in float with the box rounded outwards): a segment with
-  // both ends outside on one side is passed at once. The four comparisons
-  // in one step: (x, y, -x, -y) below (left, bottom, -right, -top).
-  const float boxMinX = std::nextafter(float(minX), -HUGE_VALF), boxMaxX = std::nextafter(float(maxX), HUGE_VALF);
-  const float boxMinY = std::nextafter(float(minY), -HUGE_VALF), boxMaxY = std::nextafter(float(maxY), HUGE_VALF);
-#if defined(__SSE2__)
-  const __m128 lower = _mm_setr_ps(boxMinX, boxMinY, -boxMaxX, -boxMaxY);
-  const __m128 negateHigh = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
-  const auto side = [&](const TVectorRecord& r) {
-    int64_t xy = 0;
-    std::memcpy(&xy, reinterpret_cast<const char*>(&r) + offsetof(TVectorRecord, x), 8);
-    const __m128 low = _mm_castsi128_ps(_mm_cvtsi64_si128(xy));
-    const __m128 both = _mm_xor_ps(_mm_movelh_ps(low, low), negateHigh);
-    return unsigned(_mm_movemask_ps(_mm_cmplt_ps(both, lower)));
-  };
-#else
-  // The same four comparisons one by one where the processor has no SSE2.
-  const auto side = [&](const TVectorRecord& r) {
-    const float x = r.x, y = r.y;
-    return unsigned(x < boxMinX) | unsigned(y < boxMinY) << 1 | unsigned(-x < -boxMaxX) << 2 |
-           unsigned(-y < -boxMaxY) << 3;
-  };
-#endif
-  unsigned before = first < last ? side(run[first]) : 0;
-  for (size_t k = first + 1; k < last; ++k) {
+  // above, in float with the box rounded outwards): a segment with both
+  // ends outside on one side is passed at once. The places of up to 64
+  // points are found in one step, as masks, and only the segments not
+  // passed so are tested.
+  const TTabBoxLead box{std::nextafter(float(minX), -HUGE_VALF), std::nextafter(float(minY), -HUGE_VALF),
+                        std::nextafter(float(maxX), HUGE_VALF), std::nextafter(float(maxY), HUGE_VALF)};
+  // The segment from run[k - 1] to run[k] not passed by the box test: whether it cuts a piece.
+  const auto cutsAt = [&](size_t k) {
     const TVectorRecord &a = run[k - 1], &b = run[k];
-    const unsigned here = side(b), apart = before & here;
-    before = here;
-    if (apart != 0) continue;
-    if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) continue;
+    if (!IsLineOr3DPointType(b.type) || !(IsLineOr3DPointType(a.type) || a.type == kRecContourStart)) return false;
     const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
     const double sMinX = std::min(ax, bx), sMaxX = std::max(ax, bx);
     const double sMinY = std::min(ay, by), sMaxY = std::max(ay, by);
@@ -557,7 +636,7 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
     // number never does).
     if (plainZ && std::fabs(za) < kPlainZLead && std::fabs(zb) < kPlainZLead &&
         std::max(za, zb) - lowestTop <= kAtTopLead / 2)
-      continue;
+      return false;
     TTabPieceLead* it =
         sorted ? std::lower_bound(pieces, piecesEnd, sMinX - maxWidth,
                                   [](const TTabPieceLead& p, double x) { return p.minX < x; })
@@ -573,6 +652,26 @@ bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t 
       }
       if (SegmentCutsPieceLead(ax, ay, za, bx, by, zb, *it)) return true;
     }
+    return false;
+  };
+  if (first + 1 >= last) return false;
+  const bool wide = TabScanWidestLoop >= 512 && HasWideBoxSidesLead();
+  // The places of the point before each group, in bit 0.
+  TBoxSidesLead before;
+  BoxSidesLead(&run[first], 1, box, before);
+  for (size_t from = first + 1; from < last; from += 64) {
+    const size_t n = std::min<size_t>(64, last - from);
+    TBoxSidesLead here;
+    if (wide) BoxSidesWideLead(&run[from], n, box, here);
+    else BoxSidesLead(&run[from], n, box, here);
+    // Bit j: the segment that ends at point from + j.
+    const auto apart = [](uint64_t at, uint64_t previous) { return at & ((at << 1) | previous); };
+    uint64_t tested = ~(apart(here.left, before.left) | apart(here.below, before.below) |
+                        apart(here.right, before.right) | apart(here.above, before.above));
+    if (n < 64) tested &= (uint64_t(1) << n) - 1;
+    for (; tested != 0; tested &= tested - 1)
+      if (cutsAt(from + size_t(__builtin_ctzll(tested)))) return true;
+    before = {here.left >> 63, here.below >> 63, here.right >> 63, here.above >> 63};
   }
   return false;
 }

@@ -62,6 +62,12 @@ bool AttachPointOnTab(const std::vector<TVectorRecord>& contour, int32_t i, doub
 bool RunCutsIntoTab(const std::vector<TVectorRecord>& run, size_t first, size_t last,
                     const std::vector<TVectorRecord>& stretches, size_t stretchFirst, size_t stretchLast,
                     double depth);
+// The widest loop the tabs' scans of records take (RunCutsIntoTab comparing
+// a run's points with the pieces' box, the layer run finding and copying its
+// contours): 512 eight records a step where the processor has AVX-512
+// (VBMI), anything below it one record a step (for tests of both; the
+// answers agree).
+extern int TabScanWidestLoop;
 
 // The lead on one closed contour picked at (px, py) on the segment ending at
 // record i, with its attach point F: 0 and the worked path, or the message

@@ -173,11 +173,19 @@ void PromptMarkContours(int mode, int16_t prompt) {
 // --- loading the store ----------------------------------------------------------------------------------
 
 namespace {
-// Reads up to the limit; true when the limit was reached.
+// The records' memory of the last TStorePaths that went (empty: none).
+std::vector<TVectorRecord> gKeptStoreRecords;
+
+// Reads up to the limit; true when the limit was reached. An empty vector
+// takes the kept memory, cleared as a fresh one would be.
 bool ReadStore(std::vector<TVectorRecord>& records, int32_t& count) {
   std::vector<TVectorRecord> read;
   ReadVectorRecords(kVectorStoreName, kReliefRecordLimit, read);
   count = int32_t(std::min<size_t>(read.size(), kReliefRecordLimit));
+  if (records.empty() && !gKeptStoreRecords.empty()) {
+    records.swap(gKeptStoreRecords);
+    std::fill(records.begin() + count, records.end(), TVectorRecord{});
+  }
   records.resize(std::max<size_t>(records.size(), kReliefRecordCapacity));
   std::copy_n(read.begin(), count, records.begin());
   return count >= kReliefRecordLimit;
@@ -209,6 +217,10 @@ void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count)
 void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count) {
   ReadStore(records, count);
   ComputeBoundingBoxWarn(records.data(), count, box);
+}
+
+TStorePaths::~TStorePaths() {
+  if (records.size() == size_t(kReliefRecordCapacity) && gKeptStoreRecords.empty()) gKeptStoreRecords.swap(records);
 }
 
 TStorePaths LoadVectorStorePaths() {

@@ -97,10 +97,20 @@ void LoadVectorStoreRecords(std::vector<TVectorRecord>& records, int32_t& count)
 // The same with the box and the contour markers converted.
 void LoadVectorStoreWithBounds(std::vector<TVectorRecord>& records, TExtentsPair& box, int32_t& count);
 // The records of LoadVectorStoreWithBounds held together.
+// Its records' memory (kReliefRecordCapacity records) is kept when it
+// goes, for the next load: fresh memory costs the system a page fault
+// and a cleared page for every 4 kB, more than a relief operation's own
+// loading of the store.
 struct TStorePaths {
   std::vector<TVectorRecord> records;
   TExtentsPair box{};
   int32_t count = 0;
+  TStorePaths() = default;
+  TStorePaths(const TStorePaths&) = default;
+  TStorePaths(TStorePaths&&) = default;
+  TStorePaths& operator=(const TStorePaths&) = default;
+  TStorePaths& operator=(TStorePaths&&) = default;
+  ~TStorePaths();
 };
 TStorePaths LoadVectorStorePaths();
 // The opening of a generator over the store's contours: the work relief

@@ -3,6 +3,7 @@
 #include "paths/holding_tabs.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -303,6 +304,54 @@ TEST_F(HoldingTabs, TheLayerRunWorksEachContourAsOnItsOwn) {
     EXPECT_EQ(out[k].type, kRec3DPoint);
     EXPECT_EQ(out[k].z, 1.5f);
   }
+}
+
+// The layer run on long contours, each worked as on its own, whether the
+// records are scanned eight at a step or one by one: contours of 40 to 140
+// points, some with a 3D point at places beside the steps' edges or on
+// the last stretch (the contour refused), line points with a z of their own (cleared), and
+// records of other kinds between the contours (kept as they are).
+TEST_F(HoldingTabs, TheLayerRunWorksLongContoursAsOnTheirOwnInEitherLoop) {
+  const TTabValues v = Values(1, 2, 2, 0.5f);
+  const offsetref::TShape letters = offsetref::MakeLetterContours(40, 4000, 3);
+  const size_t raisedAt[] = {1, 7, 8, 9, 15, 16, 17, 63, 64, 65};
+  TRecords layer, expected;
+  for (size_t c = 0; c < letters.size(); ++c) {
+    TRecords contour;
+    for (size_t k = 0; k < letters[c].size(); ++k)
+      contour.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(letters[c][k].x),
+                            float(letters[c][k].y), k % 3 == 1 ? 0.25f : 0.0f));
+    contour.push_back(Rec(kRecLinePoint, contour.front().x, contour.front().y));
+    // A 3D point early in a contour (its check scans the whole contour) or
+    // on its last stretch (the tab refused).
+    if (c % 3 != 1) {
+      const size_t at = c % 3 == 0 ? raisedAt[(c / 3) % std::size(raisedAt)] : contour.size() - 2;
+      contour[at] = Rec(kRec3DPoint, contour[at].x, contour[at].y, 1.0f);
+    }
+    layer.insert(layer.end(), contour.begin(), contour.end());
+    TRecords kept = contour, worked;
+    for (TVectorRecord& r : kept)
+      if (r.type == kRecLinePoint) r.z = 0;
+    bool refused = false;
+    BuildTabAtContourEnd(contour, v, worked, refused);
+    const bool built = !refused && !TabCutByPathElsewhere(worked, v.depth);
+    expected.insert(expected.end(), built ? worked.begin() : kept.begin(), built ? worked.end() : kept.end());
+    if (c % 4 == 1) {
+      layer.push_back(Rec(kRecPassThrough, 100, 2, 7));
+      expected.push_back(layer.back());
+    }
+  }
+  const int widest = TabScanWidestLoop;
+  for (const int loop : {512, 0}) {
+    SCOPED_TRACE("loop " + std::to_string(loop));
+    TabScanWidestLoop = loop;
+    TRecords out;
+    const TLayerTabsResult result = InsertTabsInLayerRecords(layer, out, Tool(1, 2), 2, 0.5f);
+    EXPECT_GT(result.on3D, 0);
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(TVectorRecord)), 0);
+  }
+  TabScanWidestLoop = widest;
 }
 
 // Method 3 over two blocks of different tools: each contour's stretch is
@@ -664,6 +713,44 @@ TEST_F(HoldingTabs, TheExactCutCheckAnswersAsTheSamplingCheck) {
   // Both answers are common, or the comparison would show little.
   EXPECT_GT(cut, compared / 20) << compared;
   EXPECT_LT(cut, compared - compared / 20) << compared;
+}
+
+
+// A long run far from a stretch with one segment straight through it: the
+// crossing is found wherever it lies among the run's points (the box test
+// takes them 64 at a time, eight at a step where the processor can), only
+// when the segment lies within the range asked about, and one point later
+// the run passes the stretch. Both loops give the same answers.
+TEST_F(HoldingTabs, ASegmentThroughTheStretchIsFoundAtEveryPlaceOfALongRun) {
+  const TRecords stretch = {Rec(kRec3DPoint, 10, 0, 1.5f), Rec(kRec3DPoint, 12, 0, 1.5f),
+                            Rec(kRec3DPoint, 14, 0, 1.5f)};
+  constexpr size_t kPoints = 200;
+  const auto runThrough = [&](size_t at, bool through) {
+    TRecords run;
+    for (size_t k = 0; k < kPoints; ++k)
+      run.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, 100 + float(k % 2), 50 + 0.01f * float(k)));
+    run[at - 1].x = run[at].x = 11;  // the segment ending at at: down across the stretch, or beside it
+    run[at - 1].y = 20;
+    run[at].y = through ? -20.0f : 20.0f;
+    return run;
+  };
+  const int widest = TabScanWidestLoop;
+  for (const int loop : {512, 0}) {
+    TabScanWidestLoop = loop;
+    for (const size_t at : {size_t(1), size_t(2), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65),
+                            size_t(66), size_t(128), size_t(129), size_t(130), kPoints - 1}) {
+      SCOPED_TRACE("loop " + std::to_string(loop) + ", segment ending at " + std::to_string(at));
+      const TRecords run = runThrough(at, true);
+      EXPECT_TRUE(RunCutsIntoTab(run, 0, run.size(), stretch, 0, stretch.size(), 2.0));
+      EXPECT_TRUE(tabcutref::RunCutsIntoTab(run, 0, run.size(), stretch, 0, stretch.size(), 2.0));
+      EXPECT_TRUE(RunCutsIntoTab(run, at - 1, at + 1, stretch, 0, stretch.size(), 2.0));
+      EXPECT_FALSE(RunCutsIntoTab(run, at, run.size(), stretch, 0, stretch.size(), 2.0)) << "starts after it";
+      EXPECT_FALSE(RunCutsIntoTab(run, 0, at, stretch, 0, stretch.size(), 2.0)) << "ends before it";
+      const TRecords beside = runThrough(at, false);
+      EXPECT_FALSE(RunCutsIntoTab(beside, 0, beside.size(), stretch, 0, stretch.size(), 2.0));
+    }
+  }
+  TabScanWidestLoop = widest;
 }
 
 }  // namespace

@@ -287,6 +287,33 @@ TEST_F(SandTexture, FloatTwinFillsTheScanWithinItsRange) {
   EXPECT_EQ(raised, 20 * 21);
 }
 
+// The store's records are loaded into memory kept from the load before,
+// and that memory is as fresh memory would be: the records read, then
+// zeros up to the capacity (room a generator may write into), whatever the
+// load before held or had written there.
+TEST_F(SandTexture, AStoreLoadedIntoKeptMemoryHoldsOnlyItsOwnRecords) {
+  TRecs many;
+  for (int k = 0; k < 60; ++k) many.push_back(Rec(k == 0 ? kRecContourStart : kRecLinePoint, float(k), 1, 2));
+  PutRecords(kVectorStoreName, many);
+  const TVectorRecord* before = nullptr;
+  {
+    TStorePaths store = LoadVectorStorePaths();
+    ASSERT_EQ(store.count, 60);
+    ASSERT_EQ(store.records.size(), size_t(kReliefRecordCapacity));
+    before = store.records.data();
+    for (size_t k = 60; k < 70; ++k) store.records[k] = Rec(kRecLinePoint, 9, 9, 9);  // an outline written behind
+    store.records.back() = Rec(kRecLinePoint, 8, 8, 8);
+  }
+  PutRecords(kVectorStoreName, kSquare);
+  const TStorePaths store = LoadVectorStorePaths();
+  EXPECT_EQ(store.records.data(), before) << "the memory of the load before";
+  ASSERT_EQ(store.count, int32_t(kSquare.size()));
+  ASSERT_EQ(store.records.size(), size_t(kReliefRecordCapacity));
+  EXPECT_EQ(std::memcmp(store.records.data(), kSquare.data(), kSquare.size() * sizeof(TVectorRecord)), 0);
+  const std::vector<TVectorRecord> zeros(store.records.size() - kSquare.size(), TVectorRecord{});
+  EXPECT_EQ(std::memcmp(store.records.data() + kSquare.size(), zeros.data(), zeros.size() * sizeof(TVectorRecord)), 0);
+}
+
 TEST_F(SandTexture, EscLeavesTheReliefAsItWas) {
   PutRecords(kVectorStoreName, kSquare);
   Script("key Enter\n");  // yes, abort
