@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/decimal_text.h"
 #include "frame/defaults.h"
@@ -80,9 +81,6 @@ constexpr uint32_t kAsciiOtherColour = 0xFFFFFF;
 constexpr int16_t kAsciiOutputFolderBlock = 11;
 constexpr int16_t kAsciiInputFolderBlock = 50;
 constexpr int kAsciiOwnExtensionKind = 0;
-constexpr int16_t kAsciiArcBlock = 0;
-constexpr uint16_t kAsciiArcBlockSize = 153;
-constexpr int kAsciiArcToleranceOffset = 27;
 constexpr double kAsciiArcSweepLimit = 6.2831855;
 constexpr double kAsciiArcRadiusLimit = 10000.0;
 constexpr uint16_t kAsciiReadBlockRecords = 5000;
@@ -93,14 +91,6 @@ constexpr size_t kAsciiOutputBytes = size_t(1) << 16;  // written at a time
 // (39 digits, a sign, the point and three decimals) and CR LF; a name line
 // is shorter.
 constexpr size_t kAsciiLineRoom = 3 + 3 * 48 + 2 + 32;
-
-float AsciiArcTolerance() {
-  uint8_t block0[kAsciiArcBlockSize] = {};
-  GetParamBlock(kAsciiArcBlock, block0, kAsciiArcBlockSize);
-  float tolerance = 0;
-  std::memcpy(&tolerance, block0 + kAsciiArcToleranceOffset, sizeof tolerance);
-  return tolerance;
-}
 
 struct TAsciiWriter {
   TWholeFileSave save;
@@ -230,7 +220,7 @@ void ExportAsciiVectors(const std::string& fileName) {
   if (name.empty()) return;
   WriteParamNameBlock(kAsciiOutputFolderBlock, GetDrawingFolder(name));
   std::string source = fileName;
-  const float tolerance = AsciiArcTolerance();
+  const float tolerance = GetArcFitTolerance();
   const bool fitted = tolerance > 0.0f;
   if (fitted) {
     // A copy or fit that could not read its file whole is no drawing to

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "exchange/sor_export.h"
+#include "frame/arc_fit_setting.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -162,10 +163,7 @@ std::vector<TVectorRecord> ReadGlyphRecordFile(const std::string& name) {
 }
 
 float GlyphArcTolerance() {
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   return std::isfinite(tolerance) ? tolerance : 0.0f;
 }
 

@@ -16,6 +16,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/decimal_text.h"
 #include "frame/defaults.h"
@@ -46,9 +47,6 @@ constexpr int kMinDecimals = 3;
 constexpr int kMaxDecimals = 8;
 constexpr int kArcMinDecimals = 4;
 
-constexpr int16_t kArcToleranceBlock = 0;
-constexpr uint16_t kArcToleranceBlockSize = 153;
-constexpr int kArcToleranceOffset = 27;
 constexpr const char* kArcFittedName = "VekAR2.TMP";
 constexpr const char* kSnappedCopyName = "VekAR3.TMP";
 
@@ -430,14 +428,6 @@ constexpr TDxfRecordBlockWriter kDxfRecordBlockWriters[] = {
     PutDxfRecordBlock<Mode, 6>, PutDxfRecordBlock<Mode, 7>, PutDxfRecordBlock<Mode, 8>};
 static_assert(std::size(kDxfRecordBlockWriters<kDxfLinesAndArcs>) == kMaxDecimals - kMinDecimals + 1);
 
-float ArcTolerance() {
-  uint8_t block0[kArcToleranceBlockSize] = {};
-  GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
-  float tolerance = 0;
-  std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
-  return tolerance;
-}
-
 struct TSettingsBlock {
   uint8_t bytes[kDxfSettingsBlockSize] = {};
 };
@@ -464,11 +454,11 @@ bool WriteDxfFile(const std::string& vectorFile, const std::string& outputName, 
   w->entities.layer = DxfLayerLines(int64_t(CurrentLayer));
 
   std::string source = vectorFile;
-  const bool fitted = mode == kDxfLinesAndArcs && ArcTolerance() > 0.0f;
+  const bool fitted = mode == kDxfLinesAndArcs && GetArcFitTolerance() > 0.0f;
   if (fitted) {
     // A copy or fit that could not read its file whole is no drawing to
     // save: the old file stays and the read's failure is left to tell.
-    if (!FitArcsToCopyOfVectorFile(vectorFile, kSnappedCopyName, kArcFittedName, 0, 6.2831855, ArcTolerance(),
+    if (!FitArcsToCopyOfVectorFile(vectorFile, kSnappedCopyName, kArcFittedName, 0, 6.2831855, GetArcFitTolerance(),
                                    10000.0)) {
       return false;
     }

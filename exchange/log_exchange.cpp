@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -620,10 +621,7 @@ void RunLogExport(const std::string& source) {
   if (name.empty()) return;
   WriteParamNameBlock(kLogExportFolderBlock, GetDrawingFolder(name));
   std::string from = source;
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
     // A drawing not read whole is none to save: the loop tells the failure.
     if (!FitArcsToVectorFile(source, kLogFitFile, 0, 2.0 * kPi, tolerance, 10000.0)) return;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/data_slots.h"
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
@@ -280,10 +281,7 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
 // write its files whole (ErrorCode tells it).
 bool PrepareNciSource(const std::string& vectorFile, std::string& source) {
   source = vectorFile;
-  uint8_t bytes[153] = {};
-  GetParamBlock(0, bytes, sizeof bytes);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, bytes + kArcToleranceOffset, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   if (!(tolerance > 0.0f && std::isfinite(tolerance))) return true;
   source = kNciFitFile;
   return FitArcsToVectorFile(vectorFile, kNciFitFile, 1, 2.0 * kPi, tolerance, 10000.0);

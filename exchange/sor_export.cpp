@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/file_helpers.h"
 #include "frame/math_constants.h"
 #include "frame/messages.h"
@@ -207,10 +208,7 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
   const bool threeD = mode == kSorMode3D && zDirection != 0;
   std::string source = vectorFile;
   mode = 1;  // stopped, until the program is saved whole
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f && std::isfinite(tolerance)) {
     // A drawing not read whole is none to save (the loop tells the failure),
     // nor one whose fit the operator stopped: the old program stays.

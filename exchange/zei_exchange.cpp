@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/defaults.h"
 #include "frame/file_copy.h"
 #include "frame/file_helpers.h"
@@ -38,9 +39,6 @@ constexpr int kZeiPreviewColour = 12;
 constexpr int kZeiDrawCopyMode = 13;
 constexpr uint8_t kZeiZoomAllKind = 2;
 constexpr int kZeiStatusColumn = 1, kZeiStatusRow = 3;
-constexpr int16_t kZeiArcToleranceBlock = 0;
-constexpr uint16_t kZeiArcToleranceBlockSize = 153;
-constexpr int kZeiArcToleranceOffset = 27;
 constexpr double kArcFitLargestRadius = 10000.0;
 constexpr const char* kZeiFittedName = "VekAR2.TMP";
 constexpr const char* kZeiFittedOtherName = "VekAR3.TMP";
@@ -278,19 +276,11 @@ std::vector<TVectorRecord> ExtractNextPath(const std::vector<TVectorRecord>& sou
 
 namespace {
 
-float ZeiArcFitTolerance() {
-  uint8_t block[kZeiArcToleranceBlockSize] = {};
-  GetParamBlock(kZeiArcToleranceBlock, block, kZeiArcToleranceBlockSize);
-  float tolerance = 0;
-  std::memcpy(&tolerance, block + kZeiArcToleranceOffset, sizeof tolerance);
-  return tolerance;
-}
-
 // Arcs fitted into a work file when the drawing is flat and the settings ask
 // for it; the fitter snaps its source in place, so it gets a copy. False
 // when the drawing could not be read whole (ErrorCode tells it).
 bool FitArcsBeforeZeiExport(std::string& source) {
-  const float tolerance = ZeiArcFitTolerance();
+  const float tolerance = GetArcFitTolerance();
   if (!(tolerance > 0.0f) || CheckFileHas3DPoints(source)) return true;
   const std::string work = SameZeiName(source, kZeiFittedName) ? kZeiFittedOtherName : kZeiFittedName;
   const bool whole = FitArcsToCopyOfVectorFile(source, kZeiFitCopyName, work, 0, kTwoPi, tolerance,

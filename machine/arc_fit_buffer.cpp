@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/math_constants.h"
 #include "frame/param_file.h"
 #include "machine/machine_driver.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int16_t kArcFitBlock = 0;
-constexpr uint16_t kArcFitBlockSize = 153;
-constexpr int kArcFitToleranceOffset = 27;
 
 constexpr double kFitNudge = 0.0001;     // raise of the first point's y while it meets another's
 constexpr int kFitMostNudges = 100;       // in double every raise moves y; a bound all the same
@@ -190,10 +188,7 @@ void KeepLastTwoBuffered(TArcFitState& s, uint16_t through) {
 }  // namespace
 
 float ReadArcTolerance() {
-  uint8_t block0[kArcFitBlockSize] = {};
-  GetParamBlock(kArcFitBlock, block0, kArcFitBlockSize);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + kArcFitToleranceOffset, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   return tolerance > 0.0f && std::isfinite(tolerance) ? tolerance : 0.0f;
 }
 

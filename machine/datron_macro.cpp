@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -262,14 +263,6 @@ struct TDatronWriter {
   }
 };
 
-float ArcTolerance() {
-  uint8_t block0[153] = {};
-  GetParamBlock(0, block0, sizeof block0);
-  float tolerance = 0;
-  std::memcpy(&tolerance, block0 + 27, sizeof tolerance);
-  return tolerance;
-}
-
 }  // namespace
 
 namespace {
@@ -440,7 +433,7 @@ bool WriteDatronMacro(const std::string& inputName, const std::string& outputNam
   s.ToolNumberOption = f[0].value >= 0.5f ? 'J' : 'N';
   StorePlotterSettings(s);
   std::string input = inputName;
-  const float tolerance = ArcTolerance();
+  const float tolerance = GetArcFitTolerance();
   if (tolerance > 0 && std::isfinite(tolerance)) {
     // A job not read whole is no macro to save: the loop tells the failure.
     if (!FitArcsToVectorFile(inputName, kDatronArcFittedName, 0, 2.0 * std::numbers::pi, tolerance, 10000.0)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "machine/hpgl_moves.h"
@@ -19,9 +20,6 @@ const char* const kHpglArcFittedName = "VekAR2.TMP";
 
 namespace {
 
-constexpr int16_t kArcToleranceBlock = 0;
-constexpr uint16_t kArcToleranceBlockSize = 153;
-constexpr int kArcToleranceOffset = 27;
 
 std::string Int(int64_t v) { return std::to_string(v); }
 std::string Sep(const THpglJobState& st) { return std::string(1, st.settings.CoordSeparator); }
@@ -494,23 +492,14 @@ bool RunHpglOptionDialog(THpglJobState& st) {
   return true;
 }
 
-namespace {
-float HpglArcTolerance() {
-  uint8_t block0[kArcToleranceBlockSize] = {};
-  GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
-  return tolerance;
-}
-}  // namespace
 
 bool HpglArcFittingOn() {
-  const float tolerance = HpglArcTolerance();
+  const float tolerance = GetArcFitTolerance();
   return tolerance > 0.0f && std::isfinite(tolerance);
 }
 
 std::string FitArcsForHpgl(const std::string& inputName) {
-  const float tolerance = HpglArcTolerance();
+  const float tolerance = GetArcFitTolerance();
   if (!(tolerance > 0.0f) || !std::isfinite(tolerance)) return inputName;
   if (!FitArcsToVectorFile(inputName, kHpglArcFittedName, 2, 2.0 * std::numbers::pi, tolerance, 10000.0)) return "";
   return kHpglArcFittedName;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cad/arc_fitting.h"
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/codepage.h"
 #include "frame/file_copy.h"
@@ -52,9 +53,6 @@ const char* const kNcPreparedName = "VekAR3.TMP";
 namespace {
 
 constexpr uint16_t kLoopBlockRecords = 5000;
-constexpr int16_t kArcToleranceBlock = 0;
-constexpr uint16_t kArcToleranceBlockSize = 153;
-constexpr int kArcToleranceOffset = 27;
 
 int64_t RoundedInt(float v) { return RoundHalfEven(static_cast<double>(v)); }
 
@@ -146,10 +144,7 @@ bool IsAtContourStart(const TNcWriterState& st, const TVectorRecord& record) {
 bool FitArcsForOutput(TNcWriterState& st) {
   if (st.RotaryActive != 0) return true;
   if (GetDialectRecord(st.Machine, st.Dialect).SimpleForm == 1) return true;
-  uint8_t block0[kArcToleranceBlockSize] = {};
-  GetParamBlock(kArcToleranceBlock, block0, kArcToleranceBlockSize);
-  float tolerance = 0.0f;
-  std::memcpy(&tolerance, block0 + kArcToleranceOffset, sizeof tolerance);
+  const float tolerance = GetArcFitTolerance();
   if (!(tolerance > 0.0f)) return true;
   const float angleLimit = st.Rows.Has(kNcQuarterArcs) ? 1.5629814f : 6.2831855f;
   const float grid = st.Rows.Has(kNcFineArcGrid) ? 0.0001f : 0.001f;

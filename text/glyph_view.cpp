@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame/arc_fit_setting.h"
 #include "frame/checked_files.h"
 #include "frame/main_window.h"
 #include "frame/math_constants.h"
@@ -38,9 +39,6 @@ constexpr int kMaxSnapValues = 10000;
 constexpr uint8_t kGridDotGrey = 160;
 constexpr float kGuideLines[] = {11.25f, 10.15f, 10.0f, 0.0f, -0.15f, -3.25f, -3.4f};
 constexpr int kGlyphBlockRecords = 1000;
-constexpr int16_t kArcToleranceParamBlock = 0;
-constexpr uint16_t kArcToleranceBlockBytes = 153;
-constexpr int kArcToleranceByte = 27;
 
 // Chooser panel, pixels from the top left of the graphic window.
 constexpr int kChooserWidth = 705, kChooserHeight = 66;
@@ -294,10 +292,7 @@ bool WriteGlyphRecords(const std::string& fileName, const std::vector<TVectorRec
 }
 
 double ReadGlyphArcTolerance() {
-  uint8_t block[kArcToleranceBlockBytes] = {};
-  GetParamBlock(kArcToleranceParamBlock, block, kArcToleranceBlockBytes);
-  float t = 0;
-  std::memcpy(&t, block + kArcToleranceByte, sizeof t);
+  const float t = GetArcFitTolerance();
   return std::isfinite(t) && t > 0.0f ? t : 0.0;
 }
 

@@ -101,11 +101,29 @@ bool FloatScanStopsAt(float factor, float start, float value) {
   return true;
 }
 
-void EndGeneratorScan(bool scanned) {
-  ClearProgressBox();
+void RefuseCrossedScan(bool scanned, bool floatCells) {
   if (scanned) return;
   ShowMessageNumber(kTooManyCrossingsMessage);
-  ErrorCode = kTooManyCrossingsError;
+  if (floatCells) QuietFileError = kTooManyCrossingsError;
+  else ErrorCode = kTooManyCrossingsError;
+}
+
+void EndGeneratorScan(bool scanned) {
+  ClearProgressBox();
+  RefuseCrossedScan(scanned, false);
+}
+
+TReliefScan BeginReliefScan(const TReliefHeader& h, const TExtentsPair& box, bool floatCells) {
+  TReliefScan scan;
+  scan.floatCells = floatCells;
+  GetCellsScanRange(scan.start, scan.end, h, box, floatCells);
+  if (floatCells) InitScanProgress(scan.progressStart, scan.factor, scan.start, scan.end);
+  else BeginGeneratorProgress(scan.progressStart, scan.factor, scan.start, scan.end);
+  return scan;
+}
+
+bool TReliefScan::StopsAt(float y) const {
+  return floatCells ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
 }
 
 bool ScanGeneratorSpans(TReliefGrid& g, int& rowIndex, const std::vector<TVectorRecord>& records, int32_t count,

@@ -50,9 +50,27 @@ int32_t StepGeneratorProgress(float factor, float start, float value);
 bool GeneratorScanStopsAt(float factor, float start, float value);
 // Its twin over a float relief, whose failures go to the quiet file error.
 bool FloatScanStopsAt(float factor, float start, float value);
-// After a scan: the progress box cleared; a scan refused for too many
-// crossings (scanned false) shows message 5101 and sets error 1101.
+// A scan refused for too many crossings (scanned false): message 5101 and
+// error 1101 into ErrorCode, or for float cells into the quiet file error.
+void RefuseCrossedScan(bool scanned, bool floatCells);
+// After a scan of the work relief: the progress box cleared, then a refused
+// scan said (RefuseCrossedScan).
 void EndGeneratorScan(bool scanned);
+
+// One operation's scan of the rows of a box over either kind of relief: a
+// 16-bit work relief by the generator's margin and progress bar, Esc into
+// ErrorCode; a float relief by the box margin and the progress display,
+// Esc into the quiet file error.
+struct TReliefScan {
+  bool floatCells = false;
+  float start = 0, end = 0;  // the rows' Y range
+  float progressStart = 0, factor = 1;
+  // The end of one scan line at y: its progress step shown; true when Esc
+  // stops the scan (error 1).
+  bool StopsAt(float y) const;
+};
+// The range of the box's rows for the kind of cells, its progress begun.
+TReliefScan BeginReliefScan(const TReliefHeader& h, const TExtentsPair& box, bool floatCells);
 
 // The generators' scan of the work relief g over the contours of records:
 // the rows the box covers (GetGeneratorScanRange, the generator's progress

@@ -421,6 +421,12 @@ void SelectReliefRowAtY(TReliefGrid& g, float y) {
   if (size_t(r) < g.rowsFloat.size()) CurrentFloatReliefRow = g.rowsFloat[size_t(r)].data();
 }
 
+float* SelectFloatReliefRowAt(TReliefGrid& g, float y) {
+  const int index = ReliefRowIndexAtY(g, y);
+  SelectReliefRowAtY(g, y);
+  return size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
+}
+
 void SelectReliefRowIndexAtY(TReliefGrid& g, int& index, float y) {
   index = ReliefRowIndexAtY(g, y);
   if (size_t(index) < g.rows16.size()) ReliefRowBuffer = g.rows16[size_t(index)].data();

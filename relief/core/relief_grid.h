@@ -99,6 +99,9 @@ void SaveRelief16ViaSlot(const TReliefGrid& g, const std::string& name, bool rev
 // The row nearest to y (round((y - origin Y) / step Y), limited to the rows).
 int ReliefRowIndexAtY(const TReliefGrid& g, float y);
 void SelectReliefRowAtY(TReliefGrid& g, float y);
+// Row y of the float relief selected (SelectReliefRowAtY) and its cells;
+// null outside the relief.
+float* SelectFloatReliefRowAt(TReliefGrid& g, float y);
 void SelectReliefRowIndexAtY(TReliefGrid& g, int& index, float y);
 void SelectWorkRowAtY(TReliefGrid& g, float y);
 void SelectWorkRowIndex(TReliefGrid& g, int index);

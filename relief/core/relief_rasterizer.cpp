@@ -382,6 +382,9 @@ void GetBoxScanRange(float& start, float& end, const TReliefHeader& h, const TEx
 void GetGeneratorScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box) {
   ScanRange(start, end, h, box, kGeneratorScanMargin);
 }
+void GetCellsScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box, bool floatCells) {
+  ScanRange(start, end, h, box, floatCells ? kBoxScanMargin : kGeneratorScanMargin);
+}
 
 void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&range)[4]) {
   const TReliefHeader& h = g.header;
@@ -459,11 +462,7 @@ void RasterizeContourIntoWorkRows(TReliefGrid& g, int& rowIndex, std::vector<TVe
 
 void RasterizeContourIntoRelief(TReliefGrid& g, std::vector<TVectorRecord>& records, int32_t count,
                                 TExtentsPair& box, float value, bool inside, bool draw) {
-  const auto select = [&](float y) -> float* {
-    const int index = ReliefRowIndexAtY(g, y);
-    SelectReliefRowAtY(g, y);
-    return size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
-  };
+  const auto select = [&](float y) { return SelectFloatReliefRowAt(g, y); };
   Rasterize(g.header, records, count, box, inside, kBoxScanMargin, select, value, draw, true);
 }
 

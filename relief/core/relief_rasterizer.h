@@ -175,6 +175,9 @@ inline float SnapYToGridRow(const TReliefHeader& h, float y) { return SnapYToRel
 // The scan lines of a box, from start down to end: margin 0.2 and 0.1 step Y.
 void GetBoxScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box);
 void GetGeneratorScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box);
+// The range for the kind of cells: the box margin for float cells, the
+// generator's margin for 16-bit ones.
+void GetCellsScanRange(float& start, float& end, const TReliefHeader& h, const TExtentsPair& box, bool floatCells);
 // Columns of the box's left and right x and rows (from the top) of its top
 // and bottom y, each limited to the grid: {left, top, right, bottom}.
 void GetBoxCellRange(const TReliefGrid& g, const TExtentsPair& box, int32_t (&range)[4]);

@@ -297,10 +297,7 @@ void ComputeBallSurfaceRelief(const TBallSurfaceParams& params, uint8_t mode, bo
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       });
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+  RefuseCrossedScan(scanned, false);
   ClearProgressBox();
   FillWorkRowGaps(g, kBallGapCells);
   CloseReliefWorkBuffer(g, 0, mode);

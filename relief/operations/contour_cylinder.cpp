@@ -154,21 +154,16 @@ void ComputeContourCylinderRelief16(const TPointRecord (&axis)[2], uint8_t mode,
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
+  const TReliefScan scan = BeginReliefScan(h, box, false);
   const bool scanned = ScanCylinderCells(
-      h, records, count, start, end, *table, axis, display,
+      h, records, count, scan.start, scan.end, *table, axis, display,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
         return rowIndex;
       },
       [&](int column, float height) { RaiseCellToHeight(height + lowerLimit, column, h.zUnit); },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return scan.StopsAt(y); });
+  RefuseCrossedScan(scanned, false);
   ClearProgressBox();
   CloseReliefWorkBuffer(g, 0, mode);
 }
@@ -183,24 +178,17 @@ void ComputeContourCylinderReliefFloat(const TPointRecord (&axis)[2], uint8_t mo
   TReliefGrid g;
   if (QuietFileError == 0 && CreateBlankReliefFromWork(g)) {
     const TReliefHeader& h = g.header;
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetBoxScanRange(start, end, h, box);
-    InitScanProgress(progressStart, factor, start, end);
+    const TReliefScan scan = BeginReliefScan(h, box, true);
     float* row = nullptr;
     const bool scanned = ScanCylinderCells(
-        h, records, count, start, end, *table, axis, display,
+        h, records, count, scan.start, scan.end, *table, axis, display,
         [&](float y) {
-          const int index = ReliefRowIndexAtY(g, y);
-          SelectReliefRowAtY(g, y);
-          row = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
-          return row != nullptr ? index : -1;
+          row = SelectFloatReliefRowAt(g, y);
+          return row != nullptr ? ReliefRowIndexAtY(g, y) : -1;
         },
         [&](int column, float height) { row[column] = std::max(row[column], height + lowerLimit); },
-        [&](float y) { return FloatScanStopsAt(factor, progressStart, y); });
-    if (!scanned) {
-      ShowMessageNumber(kTooManyCrossingsMessage);
-      QuietFileError = kTooManyCrossingsError;
-    }
+        [&](float y) { return scan.StopsAt(y); });
+    RefuseCrossedScan(scanned, true);
     ClearProgressBox();
     CommitFloatReliefToWork(g, 1, mode);
   }

@@ -109,16 +109,15 @@ void ComputeEdgeSurfaceRelief(bool edge, uint8_t mode, bool around, bool showSpa
   if (count >= kEdgeFewestRecords && ErrorCode == 0) {
     const double units = std::nearbyint(double(height) / h.zUnit);
     const int16_t cell = std::isfinite(units) ? SaturateCell(int32_t(std::clamp(units, -40000.0, 40000.0))) : 0;
-    float start = 0, end = 0, progressStart = 0, factor = 1;
-    GetGeneratorScanRange(start, end, h, fillBox);
-    BeginGeneratorProgress(progressStart, factor, start, end);
+    const TReliefScan scan = BeginReliefScan(h, fillBox, false);
     const bool scanned = ScanEdgeFill(
-        h, records, fillCount, start, end, showSpans, [&](float y) { SelectReliefRowIndexAtY(g, rowIndex, y); },
+        h, records, fillCount, scan.start, scan.end, showSpans,
+        [&](float y) { SelectReliefRowIndexAtY(g, rowIndex, y); },
         [&](int left, int right) {
           if (ReliefRowBuffer == nullptr) return;
           std::fill(ReliefRowBuffer + left, ReliefRowBuffer + right + 1, cell);
         },
-        [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+        [&](float y) { return scan.StopsAt(y); });
     EndGeneratorScan(scanned);
   }
   if (edge && ErrorCode == 0)
@@ -144,26 +143,16 @@ void ComputeEdgeSurfaceReliefFloat(bool edge, uint8_t mode, bool around, bool sh
     TExtentsPair fillBox = box;
     if (around) AppendReliefRectangleRecords(records, count, fillCount, h, fillBox, box);
     if (count >= kEdgeFewestRecords && QuietFileError == 0) {
-      float start = 0, end = 0, progressStart = 0, factor = 1;
-      GetBoxScanRange(start, end, h, fillBox);
-      InitScanProgress(progressStart, factor, start, end);
+      const TReliefScan scan = BeginReliefScan(h, fillBox, true);
       float* row = nullptr;
       const bool scanned = ScanEdgeFill(
-          h, records, fillCount, start, end, showSpans,
-          [&](float y) {
-            const int index = ReliefRowIndexAtY(g, y);
-            SelectReliefRowAtY(g, y);
-            row = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
-          },
+          h, records, fillCount, scan.start, scan.end, showSpans, [&](float y) { row = SelectFloatReliefRowAt(g, y); },
           [&](int left, int right) {
             if (row != nullptr) std::fill(row + left, row + right + 1, height);
           },
-          [&](float y) { return FloatScanStopsAt(factor, progressStart, y); });
+          [&](float y) { return scan.StopsAt(y); });
       ClearProgressBox();
-      if (!scanned) {
-        ShowMessageNumber(kTooManyCrossingsMessage);
-        QuietFileError = kTooManyCrossingsError;
-      }
+      RefuseCrossedScan(scanned, true);
     }
     if (points->count > 0 && QuietFileError == 0)
       StampProfileAlongPaths(*c, records.data(), count, points->points, points->count, kEdgeRoundEnds);

@@ -103,6 +103,20 @@ void EndGeneratorPopup(const TGeneratorKind& kind, TGeneratorRun& run, TPopupLis
   AddCombineModeMenuRows(list, kind.modeRowFlags, run.mode, !run.editing, true, kind.helpKey);
 }
 
+bool StoreGeneratorCentreObject(float x, float y) {
+  std::vector<TVectorRecord> first;
+  float z = 0;
+  if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty()) z = first[0].z;
+  const TVectorRecord object[2] = {{kRecContourStart, x, y, z}, {kRecLinePoint, x, y, 0}};
+  return WriteVectorRecords(kVectorStoreName, object, 2, false);
+}
+
+void KeepEditedGeneratorObject(const TGeneratorRun& run, bool kept) {
+  std::vector<TVectorRecord> first;
+  if (kept && run.editing && ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
+    WriteVectorStoreIntoListFile(first[0].z);
+}
+
 int RunGeneratorPopup(TPopupList& list) {
   ShowPopupMenu(list);
   return list.result;

@@ -170,6 +170,33 @@ void FinishReliefGenerator(const TGeneratorRun& run, bool stored);
 // box, the store handed back.
 void RefuseGeneratorSelection(const TGeneratorRun& run);
 
+// The kind's popup until Esc (false) or an OK that ok() accepts (true):
+// build(list) fills the popup afresh each round, the mode and active rows
+// are acted on here, every other row goes to act(row).
+template <typename TBuild, typename TAct, typename TOk>
+bool RunGeneratorRows(const TGeneratorKind& kind, TGeneratorRun& run, TBuild build, TAct act, TOk ok) {
+  for (;;) {
+    TPopupList list;
+    build(list);
+    const int row = RunGeneratorPopup(list);
+    if (row <= 0) return false;
+    if (ActOnGeneratorModeRow(kind, run, row)) continue;
+    if (row != run.okRow) {
+      act(row);
+      continue;
+    }
+    if (ok()) return true;
+  }
+}
+
+// --- operations at one point ---------------------------------------------------------------------
+// The point object into the store: its start keeps the z of the store's
+// first record (the object link), then a point at (x, y).
+bool StoreGeneratorCentreObject(float x, float y);
+// An edited operation kept: the store back into the operation list file
+// under the object link of its first record.
+void KeepEditedGeneratorObject(const TGeneratorRun& run, bool kept);
+
 // The popup a run shows, as the dialog builds it.
 template <typename TRecord>
 void BuildGeneratorPopup(const TGeneratorKind& kind, const TGeneratorSteps<TRecord>& steps, TGeneratorRun& run,

@@ -191,18 +191,7 @@ TProfileParamCheck ReadGuideProfileParamRecords(TGuideProfileValues& values,
 void LoadGuideProfileParams(TGuideProfileValues& values, const std::string& name) {
   if (name.empty() || TestFileExists(name) == 0) return;
   TPointRecord records[kGuideParamRecords] = {};
-  uint8_t bytes[sizeof records] = {};
-  plat::TPasFile f;
-  plat::Assign(f, name);
-  const int16_t keptError = QuietFileError;
-  ResetFileQuiet(f, sizeof(TPointRecord), 0);
-  uint32_t count = 0;
-  if (f.state >= plat::kFileInput) {
-    BlockReadQuiet(f, bytes, kGuideParamRecords, count);
-    CloseFileQuiet(f);
-  }
-  QuietFileError = keptError;
-  std::memcpy(records, bytes, sizeof(TPointRecord) * std::min<uint32_t>(count, kGuideParamRecords));
+  ReadCurveHeadRecords(name, sizeof(TPointRecord), records, kGuideParamRecords);
   if (ReadGuideProfileParamRecords(values, records) == TProfileParamCheck::kWrongKind)
     ShowTitledMessage(kGuideWrongKindMessage);
 }

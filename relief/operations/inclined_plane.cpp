@@ -218,24 +218,15 @@ void ScanInclinedPlane(const std::vector<TVectorRecord>& records, int32_t count,
   const TReliefHeader& h = g.header;
   writer.zUnit = h.zUnit;
   writer.header = &h;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  if (floatRelief) {
-    GetBoxScanRange(start, end, h, box);
-    InitScanProgress(progressStart, factor, start, end);
-  } else {
-    GetGeneratorScanRange(start, end, h, box);
-    BeginGeneratorProgress(progressStart, factor, start, end);
-  }
+  const TReliefScan scan = BeginReliefScan(h, box, floatRelief);
   bool live = false;
   int screenRow = 0;
   const bool scanned = ScanContourCrossingSpans(
-      h, records, count, start, end,
+      h, records, count, scan.start, scan.end,
       [&](float y) {
         screenRow = WorldYToScreenRow(y);
         if (floatRelief) {
-          const int index = ReliefRowIndexAtY(g, y);
-          SelectReliefRowAtY(g, y);
-          writer.rowFloat = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
+          writer.rowFloat = SelectFloatReliefRowAt(g, y);
           live = writer.rowFloat != nullptr;
         } else {
           SelectReliefRowIndexAtY(g, rowIndex, y);
@@ -248,14 +239,8 @@ void ScanInclinedPlane(const std::vector<TVectorRecord>& records, int32_t count,
         span(y, leftX, rightX, left, right, writer);
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
-      });
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    if (floatRelief) QuietFileError = kTooManyCrossingsError;
-    else ErrorCode = kTooManyCrossingsError;
-  }
+      [&](float y) { return scan.StopsAt(y); });
+  RefuseCrossedScan(scanned, floatRelief);
   ClearProgressBox();
   if (floatRelief) {
     CommitFloatReliefToWork(g, 1, mode);

@@ -158,12 +158,10 @@ bool MirrorRowPass(uint8_t direction, bool show, TReliefGrid& g, const TProfileT
                    const TExtentsPair& box) {
   const TReliefHeader& h = g.header;
   int rowIndex = 0;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
+  const TReliefScan scan = BeginReliefScan(h, box, false);
   int screenRow = 0;
   const bool scanned = ScanContourCrossingSpans(
-      h, records, count, start, end,
+      h, records, count, scan.start, scan.end,
       [&](float y) {
         SelectReliefRowIndexAtY(g, rowIndex, y);
         if (show) screenRow = WorldYToScreenRow(y);
@@ -188,7 +186,7 @@ bool MirrorRowPass(uint8_t direction, bool show, TReliefGrid& g, const TProfileT
         }
         if (show && direction == kMirrorRows) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) { return GeneratorScanStopsAt(factor, progressStart, y); });
+      [&](float y) { return scan.StopsAt(y); });
   EndGeneratorScan(scanned);
   return scanned && ErrorCode == 0;
 }

@@ -145,8 +145,7 @@ void StampSector(const TOneSidedRun& run, TPoint2 c, TPoint2 l1a, TPoint2 l1b, T
   const double r = p.length;
   const TExtentsPair box{{1, float(c.x - r), float(c.y - r)}, {5, float(c.x + r), float(c.y + r)}};
   float start = 0, end = 0;
-  if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
-  else GetGeneratorScanRange(start, end, h, box);
+  GetCellsScanRange(start, end, h, box, run.cells.floatCells);
   for (float y = start; y >= end; y -= h.stepY) {
     double rowY = 0;
     void* row = run.cells.Row(y, rowY);

@@ -69,8 +69,7 @@ void StampDisc(TStampRun& run, const TVectorRecord& centre) {
   if (!ReachesColumns(h, double(centre.x) - r, double(centre.x) + r)) return;
   const TExtentsPair box{{1, float(centre.x - r), float(centre.y - r)}, {5, float(centre.x + r), float(centre.y + r)}};
   float start = 0, end = 0;
-  if (run.cells.floatCells) GetBoxScanRange(start, end, h, box);
-  else GetGeneratorScanRange(start, end, h, box);
+  GetCellsScanRange(start, end, h, box, run.cells.floatCells);
   const int lastColumn = int(h.cellsPerRow) - 1;
   const double cx = double(centre.x) - h.originX;
   for (float y = start; y >= end; y -= h.stepY) {

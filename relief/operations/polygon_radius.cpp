@@ -163,20 +163,19 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
   int rowIndex = 0;
   if (!OpenGeneratorRelief(g, rowIndex)) return;
   const TReliefHeader& h = g.header;
-  float start = 0, end = 0, progressStart = 0, factor = 1;
-  GetGeneratorScanRange(start, end, h, box);
-  BeginGeneratorProgress(progressStart, factor, start, end);
+  // The generator's rows and progress bar for either kind of cells; Esc
+  // goes to the cells' own error word.
+  TReliefScan scan = BeginReliefScan(h, box, false);
+  scan.floatCells = floatRelief;
   int screenRow = 0;
   int16_t* row16 = nullptr;
   float* rowFloat = nullptr;
   const bool scanned = ScanContourSpans(
-      h, records, int32_t(records.size()), start, end,
+      h, records, int32_t(records.size()), scan.start, scan.end,
       [&](float y) {
         screenRow = WorldYToScreenRow(y);
         if (floatRelief) {
-          const int index = ReliefRowIndexAtY(g, y);
-          SelectReliefRowAtY(g, y);
-          rowFloat = size_t(index) < g.rowsFloat.size() ? g.rowsFloat[size_t(index)].data() : nullptr;
+          rowFloat = SelectFloatReliefRowAt(g, y);
         } else {
           SelectReliefRowIndexAtY(g, rowIndex, y);
           row16 = ReliefRowBuffer;
@@ -197,15 +196,9 @@ void ComputePolygonRadiusRelief(const std::string& profileName, uint8_t mode, bo
         }
         if (show) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
-      [&](float y) {
-        return floatRelief ? FloatScanStopsAt(factor, progressStart, y) : GeneratorScanStopsAt(factor, progressStart, y);
-      });
+      [&](float y) { return scan.StopsAt(y); });
   ClearProgressBox();
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    if (floatRelief) QuietFileError = kTooManyCrossingsError;
-    else ErrorCode = kTooManyCrossingsError;
-  }
+  RefuseCrossedScan(scanned, floatRelief);
   if (floatRelief) {
     CommitFloatReliefToWork(g, 1, mode);
     ErrorCode = int16_t(GetProgramStateWord());

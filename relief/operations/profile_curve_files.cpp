@@ -140,26 +140,31 @@ void ReadProfileParamRecords(TProfileEditorValues& values, int kind, bool& ok,
   ok = check == TProfileParamCheck::kAccepted;
 }
 
+uint32_t ReadCurveHeadRecords(const std::string& name, uint32_t recordSize, TPointRecord* records, uint32_t n) {
+  assert(recordSize >= sizeof(TPointRecord) && recordSize <= sizeof(TVectorRecord));
+  std::vector<uint8_t> bytes(size_t(n) * recordSize);
+  plat::TPasFile f;
+  plat::Assign(f, name);
+  const int16_t keptError = QuietFileError;
+  ResetFileQuiet(f, recordSize, 0);
+  uint32_t count = 0;
+  if (f.state >= plat::kFileInput) {
+    BlockReadQuiet(f, bytes.data(), n, count);
+    CloseFileQuiet(f);
+  }
+  QuietFileError = keptError;
+  count = std::min(count, n);
+  for (uint32_t i = 0; i < count; ++i)
+    std::memcpy(&records[i], bytes.data() + size_t(i) * recordSize, sizeof(TPointRecord));
+  return count;
+}
+
 void LoadProfileParamsFromFile(TProfileEditorValues& values, int kind, bool& ok, const std::string& name) {
   ok = true;
   if (name.empty() || TestFileExists(name) == 0) return;
   TPointRecord records[kProfileParamRecords] = {};
   const uint32_t recordSize = ProfileCurveRecordSize(name);
-  if (recordSize != 0) {
-    uint8_t bytes[kProfileParamRecords * sizeof(TVectorRecord)] = {};
-    plat::TPasFile f;
-    plat::Assign(f, name);
-    const int16_t keptError = QuietFileError;
-    ResetFileQuiet(f, recordSize, 0);
-    uint32_t count = 0;
-    if (f.state >= plat::kFileInput) {
-      BlockReadQuiet(f, bytes, kProfileParamRecords, count);
-      CloseFileQuiet(f);
-    }
-    QuietFileError = keptError;
-    for (uint32_t i = 0; i < std::min<uint32_t>(count, kProfileParamRecords); ++i)
-      std::memcpy(&records[i], bytes + i * recordSize, sizeof(TPointRecord));
-  }
+  if (recordSize != 0) ReadCurveHeadRecords(name, recordSize, records, kProfileParamRecords);
   ReadProfileParamRecords(values, kind, ok, records);
 }
 

@@ -146,6 +146,11 @@ TProfileParamCheck ApplyProfileParamRecords(TProfileEditorValues& values, int ki
 // Spiegelverlauf!". ok is true when the records were accepted.
 void ReadProfileParamRecords(TProfileEditorValues& values, int kind, bool& ok,
                              const TPointRecord (&records)[kProfileParamRecords]);
+// Up to n records of recordSize bytes (a point record up to a vector
+// record) from the start of the file, each cut to its point record;
+// read through the quiet wrappers, the quiet file error kept as it was.
+// Returns how many were read.
+uint32_t ReadCurveHeadRecords(const std::string& name, uint32_t recordSize, TPointRecord* records, uint32_t n);
 // The first four records of the file by its extension (".LG1", ".TMP" as
 // 13-byte records cut to 9 bytes, ".H2R", ".PLI" as 9-byte records, other
 // extensions four empty records), read by ReadProfileParamRecords. A

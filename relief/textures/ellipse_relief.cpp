@@ -373,17 +373,6 @@ void ActOnEllipseRow(TEllipseParams& p, int row) {
   DrawEllipseMarker(p, kEllipseMarkerColour);
 }
 
-// The centre object into the store: the start keeps the z of the first
-// record already there (the object link), then a point at the centre.
-bool StoreEllipseCentreObject(const TEllipseParams& p) {
-  std::vector<TVectorRecord> first;
-  float z = 0;
-  if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty()) z = first[0].z;
-  const TVectorRecord object[2] = {{kRecContourStart, p.centreX, p.centreY, z},
-                                   {kRecLinePoint, p.centreX, p.centreY, 0}};
-  return WriteVectorRecords(kVectorStoreName, object, 2, false);
-}
-
 }  // namespace
 
 void GenerateEllipseRelief(float centreX, float centreY, uint8_t mode, bool edit, float r2, float r1, float z) {
@@ -400,19 +389,9 @@ void GenerateEllipseRelief(float centreX, float centreY, uint8_t mode, bool edit
   p.mode = mode;
   DrawEllipseMarker(p, kEllipseMarkerColour);
   DrawEllipseOutline(p);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildEllipsePopup(run, p, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(EllipseKind, run, row)) continue;
-    if (row == run.okRow) {
-      accepted = true;
-      break;
-    }
-    ActOnEllipseRow(p, row);
-  }
+  const bool accepted = RunGeneratorRows(
+      EllipseKind, run, [&](TPopupList& list) { BuildEllipsePopup(run, p, list); },
+      [&](int row) { ActOnEllipseRow(p, row); }, [] { return true; });
   DrawEllipseOutline(p);
   RestorePointMarkerBackground(0);
   FreePointMarkerTable();
@@ -424,10 +403,9 @@ void GenerateEllipseRelief(float centreX, float centreY, uint8_t mode, bool edit
       ComputeEllipseRelief(p.mode, true, p.r2, p.r1, p.z, p.centreY, p.centreX);
       AfterGeneratorCompute();
     }
-    kept = StoreEllipseCentreObject(p) && WriteEllipseParams(kVectorStoreName, p.mode, p.r2, p.r1, p.z);
-    std::vector<TVectorRecord> first;
-    if (kept && run.editing && ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
-      WriteVectorStoreIntoListFile(first[0].z);
+    kept = StoreGeneratorCentreObject(p.centreX, p.centreY) &&
+           WriteEllipseParams(kVectorStoreName, p.mode, p.r2, p.r1, p.z);
+    KeepEditedGeneratorObject(run, kept);
   }
   FinishReliefGenerator(run, kept);
 }

@@ -222,8 +222,7 @@ bool StampOneHammerBlow(const THammerForm<TWrite>& f, const std::vector<TVectorR
   TCrossingEntry* entries = scratch.entries.data();
   // The row pass.
   float start = 0, end = 0;
-  if (f.floatForm) GetBoxScanRange(start, end, h, box);
-  else GetGeneratorScanRange(start, end, h, box);
+  GetCellsScanRange(start, end, h, box, f.floatForm);
   const int64_t lines = CountScanLines(h, start, end);
   const int32_t count = int32_t(outline.size());
   scratch.rows.Build<true>(outline.data(), count, double(start), sy, lines);
@@ -356,8 +355,7 @@ THammerField LayHammerField(const THammerParams& p, const THammerForm<TWrite>& f
   const double right = h.originX + double(h.cellsPerRow) * h.stepX;
   const double reachLeft = h.originX - reach, reachRight = right + reach;
   float start = 0, end = 0;
-  if (f.floatForm) GetBoxScanRange(start, end, h, region.scanBox);
-  else GetGeneratorScanRange(start, end, h, region.scanBox);
+  GetCellsScanRange(start, end, h, region.scanBox, f.floatForm);
   const double first = double(start) + dy / 2;
   const int64_t rows =
       first >= end ? int64_t(std::min(std::floor((first - end) / dy), kHammerCountMost)) + 1 : 0;

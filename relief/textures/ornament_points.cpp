@@ -246,26 +246,22 @@ void ActOnOrnamentRow(TOrnamentDialog& d, int row) {
 // The dialog until Esc (false) or an accepted OK (true); run.mode is the
 // operation's mode throughout.
 bool RunOrnamentDialog(TGeneratorRun& run, TOrnamentDialog& d) {
-  for (;;) {
-    ShowOrnamentSidePanel(d);
-    TPopupList list;
-    BeginGeneratorPopup(OrnamentKind, list);
-    FillOrnamentRows(d, list);
-    EndGeneratorPopup(OrnamentKind, run, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) return false;
-    if (ActOnGeneratorModeRow(OrnamentKind, run, row)) continue;
-    if (row != run.okRow) {
-      ActOnOrnamentRow(d, row);
-      continue;
-    }
-    const int range = OrnamentProfileRange(d.params.shape);
-    if (range != 0 && (d.profiles[size_t(range)].empty() || TestFileExists(d.profiles[size_t(range)]) == 0)) {
-      ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
-      continue;
-    }
-    return true;
-  }
+  return RunGeneratorRows(
+      OrnamentKind, run,
+      [&](TPopupList& list) {
+        ShowOrnamentSidePanel(d);
+        BeginGeneratorPopup(OrnamentKind, list);
+        FillOrnamentRows(d, list);
+        EndGeneratorPopup(OrnamentKind, run, list);
+      },
+      [&](int row) { ActOnOrnamentRow(d, row); },
+      [&] {
+        const int range = OrnamentProfileRange(d.params.shape);
+        if (range == 0 || (!d.profiles[size_t(range)].empty() && TestFileExists(d.profiles[size_t(range)]) != 0))
+          return true;
+        ShowTitledMessage(GetMessageText(kMsgNoProfileChosen, -39));
+        return false;
+      });
 }
 
 }  // namespace

@@ -402,10 +402,7 @@ void ScatterSandIntoWorkRows(const std::vector<TVectorRecord>& records, int32_t 
         ErrorCode = 1;
         return true;
       });
-  if (!scanned) {
-    ShowMessageNumber(kTooManyCrossingsMessage);
-    ErrorCode = kTooManyCrossingsError;
-  }
+  RefuseCrossedScan(scanned, false);
   CloseReliefWorkBuffer(g, std::max(rowIndex, 0), mode);
 }
 
@@ -432,10 +429,7 @@ void GenerateSandReliefFloat(const std::vector<TVectorRecord>& records, int32_t 
           QuietFileError = 1;
           return true;
         });
-    if (!scanned) {
-      ShowMessageNumber(kTooManyCrossingsMessage);
-      QuietFileError = kTooManyCrossingsError;
-    }
+    RefuseCrossedScan(scanned, true);
     CommitFloatReliefToWork(g, 1, mode);
   }
   ErrorCode = int16_t(GetProgramStateWord());

@@ -305,14 +305,11 @@ bool FillSegmentContours(const TSegmentSweep& s) {
   TReliefGrid& g = *s.work;
   const TReliefHeader& h = g.header;
   const float highest = MaxOfProfileTable(*s.profile);
-  float start = 0, end = 0;
-  GetGeneratorScanRange(start, end, h, store.box);
-  float progressStart = 0, factor = 1;
-  BeginGeneratorProgress(progressStart, factor, start, end);
+  const TReliefScan scan = BeginReliefScan(h, store.box, false);
   int rowIndex = 0, screenRow = 0;
   bool stopped = false;
   const bool scanned = ScanContourSpans(
-      h, store.records, store.count, start, end,
+      h, store.records, store.count, scan.start, scan.end,
       [&](float y) {
         rowIndex = ReliefRowIndexAtY(g, y);
         screenRow = WorldYToScreenRow(y);
@@ -325,7 +322,7 @@ bool FillSegmentContours(const TSegmentSweep& s) {
         if (s.echo) DrawRowSpanOnScreen(h, left, right, screenRow);
       },
       [&](float y) {
-        stopped = GeneratorScanStopsAt(factor, progressStart, y);
+        stopped = scan.StopsAt(y);
         return stopped;
       });
   EndGeneratorScan(scanned);

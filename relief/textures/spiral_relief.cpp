@@ -231,15 +231,6 @@ bool ComputeSpiralRelief(const TSpiralParams& p) {
   return ErrorCode == 0;
 }
 
-bool StoreSpiralCentreObject(const TSpiralParams& p) {
-  std::vector<TVectorRecord> first;
-  float z = 0;
-  if (ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty()) z = first[0].z;
-  const TVectorRecord object[2] = {{kRecContourStart, p.centreX, p.centreY, z},
-                                   {kRecLinePoint, p.centreX, p.centreY, 0}};
-  return WriteVectorRecords(kVectorStoreName, object, 2, false);
-}
-
 // --- the dialog --------------------------------------------------------------------------------------------
 
 namespace {
@@ -380,21 +371,9 @@ void GenerateSpiralRelief(uint8_t flag) {
   run.profileName = p.profileName;
   OpenGeneratorPanel(SpiralKind, run);
   DrawSpiralCentreMarker(p);
-  bool accepted = false;
-  for (;;) {
-    TPopupList list;
-    BuildSpiralPopup(run, p, list);
-    const int row = RunGeneratorPopup(list);
-    if (row <= 0) break;
-    if (ActOnGeneratorModeRow(SpiralKind, run, row)) continue;
-    if (row != run.okRow) {
-      SpiralRow(run, p, row);
-      continue;
-    }
-    if (!RequireGeneratorProfile(run)) continue;
-    accepted = true;
-    break;
-  }
+  const bool accepted = RunGeneratorRows(
+      SpiralKind, run, [&](TPopupList& list) { BuildSpiralPopup(run, p, list); },
+      [&](int row) { SpiralRow(run, p, row); }, [&] { return RequireGeneratorProfile(run); });
   CloseGeneratorPanel(run);
   RestorePointMarkerBackground(0);
   FreePointMarkerTable();
@@ -409,10 +388,8 @@ void GenerateSpiralRelief(uint8_t flag) {
     }
     TSpiralParams record = p;
     StripProjectFolder(record.profileName, kPropertyLineMax);
-    kept = StoreSpiralCentreObject(record) && WriteSpiralParams(kVectorStoreName, record);
-    std::vector<TVectorRecord> first;
-    if (kept && run.editing && ReadVectorRecords(kVectorStoreName, 1, first) && !first.empty())
-      WriteVectorStoreIntoListFile(first[0].z);
+    kept = StoreGeneratorCentreObject(record.centreX, record.centreY) && WriteSpiralParams(kVectorStoreName, record);
+    KeepEditedGeneratorObject(run, kept);
   }
   FinishReliefGenerator(run, kept);
 }

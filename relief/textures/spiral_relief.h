@@ -67,9 +67,6 @@ int BuildSpiralPath(std::vector<TVectorRecord>& path, char circles, double cx, d
 int BuildSpiralPathOf(const TSpiralParams& p, std::vector<TVectorRecord>& path);
 // The relief of the record; false when nothing was combined.
 bool ComputeSpiralRelief(const TSpiralParams& p);
-// The centre object into the store: a type 11 record (keeping the z of a
-// first record already there) and a type 10 record at the centre.
-bool StoreSpiralCentreObject(const TSpiralParams& p);
 
 // Rows: profile 1, centre 2, spiral values 3, circles 4, lower limit 5,
 // mode rows from 6.
