@@ -6,6 +6,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
+#include "frame/quiet_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -42,12 +43,16 @@ void LimitsJournal(const char* text) {
 }  // namespace
 
 void CutReliefHeightWindow(int16_t from, int16_t to, uint8_t mode) {
+  // A cut stopped with Esc or by a short read or write would leave a relief
+  // cut off after its last whole row: the relief from before stays instead.
   if ((mode & kLimitInPlaceBit) != 0) {
     MoveCurrentReliefToBackup();
-    CopyReliefHeightWindow(GetCurrentReliefBackupName(), CurrentReliefName, from, to, false);
-  } else {
-    CopyReliefHeightWindow(CurrentReliefName, kLimitsScratchName, from, to, true);
+    if (!CopyReliefHeightWindow(GetCurrentReliefBackupName(), CurrentReliefName, from, to, false))
+      RenameFileReplacing(GetCurrentReliefBackupName(), GetCurrentReliefFileName());
+  } else if (CopyReliefHeightWindow(CurrentReliefName, kLimitsScratchName, from, to, true)) {
     RenameFileReplacing(kLimitsScratchName, CurrentReliefName);
+  } else {
+    EraseFileQuiet(kLimitsScratchName);
   }
   RedrawFileView("", kLimitsReliefView);
 }

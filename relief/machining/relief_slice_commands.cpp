@@ -448,7 +448,11 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     return;
   }
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
-    CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
+    // A slice cut short (Esc, a short read or write) is not milled.
+    if (!CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false)) {
+      if (ErrorCode <= 0) ErrorCode = 1;
+      break;
+    }
     RedrawFileView("", kReliefViewKind);
     if (crop) CropSliceToMaterial(current, border);
     if (!MillSlice()) break;
