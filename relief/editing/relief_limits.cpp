@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int16_t kMsgLimitsTitle = 8621, kMsgLimitsHelpA = 2186, kMsgLimitsHelpB = 2187;
+constexpr int16_t kMsgCutOutNotWritten = 5023;
 constexpr uint8_t kLimitsReliefView = 7;
 constexpr uint8_t kLimitLowerBit = 1, kLimitInPlaceBit = 2;
 constexpr const char* kLimitsScratchName = "RELAR2.TMR";
@@ -88,8 +89,15 @@ void ExtractReliefRectangle() {
   MoveCurrentReliefToBackup();
   // The cut-out's ends are exclusive; the box holds its last column and row.
   if (CopyReliefSubArea(GetCurrentReliefBackupName(), CurrentReliefName, box[0], box[1], box[2] + 1, box[3] + 1, false,
-                        true))
+                        true)) {
     RedrawFileView("", kLimitsReliefView);
+    return;
+  }
+  // A cut-out that could not be written leaves the relief as it was, not
+  // only in its undo copy, and says so.
+  RenameFileReplacing(GetCurrentReliefBackupName(), GetCurrentReliefFileName());
+  ShowMessageNumber(kMsgCutOutNotWritten);
+  RedrawFileView("", kLimitsReliefView);
 }
 
 void EditReliefLimits() {
