@@ -448,9 +448,10 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     return;
   }
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
-    // A slice cut short (Esc, a short read or write) is not milled.
+    // A slice cut short is not milled: Esc and file errors say so on
+    // their own, a relief file that ends before its last row is told here.
     if (!CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false)) {
-      if (ErrorCode <= 0) ErrorCode = 1;
+      if (ErrorCode <= 0) ShowMessageNumber(kMsgReliefCutShort);
       break;
     }
     RedrawFileView("", kReliefViewKind);
