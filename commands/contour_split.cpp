@@ -21,6 +21,8 @@ constexpr int32_t kMsgNothingToSplit = 42;
 constexpr int16_t kMsgSplitTitle = 195;
 constexpr int16_t kMsgClosedLayer = 196;
 constexpr int16_t kMsgOpenLayer = 197;
+// The two targets and the current layer must be three layers.
+constexpr int16_t kMsgThreeLayers = 5024;
 
 }  // namespace
 
@@ -38,6 +40,12 @@ void SplitCurrentLayer(bool move) {
   }
   if (!AskStripToolAnd3DRecords(current, GetCurrentLayerColour(), 5)) return;
   const int highest = HighestLayer;
+  // With fewer than three layers no answer could be taken: said at once
+  // rather than asked again and again.
+  if (highest < 2) {
+    ShowMessageNumber(kMsgThreeLayers);
+    return;
+  }
   int a = CurrentLayer + 1;
   if (a > highest) a = 0;
   int b = a + 1;
@@ -60,6 +68,7 @@ void SplitCurrentLayer(bool move) {
     b = static_cast<int>(std::lround(fields[1].value));
     if (a != b && a != CurrentLayer && b != CurrentLayer && a >= 0 && b >= 0 && a <= highest && b <= highest)
       break;
+    ShowMessageNumber(kMsgThreeLayers);
   }
   TakeUndoSnapshot(kUndoAllLayers);
   if (move) {

@@ -812,10 +812,10 @@ bool CopyReliefSubArea(const std::string& source, const std::string& destination
   return GetQuietFileError() == 0;
 }
 
-void CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
+bool CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
                             bool emptyAsMinusOne) {
   TRowFiles files;
-  if (files.Open(source, destination) != 0) return;
+  if (files.Open(source, destination) != 0) return false;
   TReliefHeader h = files.h;
   int32_t window = to - from;
   const bool halve = window >= 32768;
@@ -828,20 +828,23 @@ void CopyReliefHeightWindow(const std::string& source, const std::string& destin
   h.highestCell = SaturateCell(window);
   plat::Seek(files.out, 0);
   plat::IoResult();
-  WriteBlockLongChecked(files.out, &h, 64);
+  bool whole = WriteBlockLongChecked(files.out, &h, 64) == 64;
   std::vector<int16_t> row(h.cellsPerRow);
   StartProgressBar(int32_t(h.rows) - 1);
-  for (int32_t r = 0; r < int32_t(h.rows) && CheckEscapeAbort() == 0; ++r) {
-    if (files.ReadRow(r, row)) {
-      for (int16_t& v : row) {
-        const int32_t cell = halve ? v / 2 : v;
-        const int32_t a = std::clamp(cell - from, 0, std::max(window, 0));
-        v = emptyAsMinusOne && a <= 0 ? int16_t(-1) : SaturateCell(a);
-      }
-      files.WriteRow(row);
+  for (int32_t r = 0; r < int32_t(h.rows) && whole; ++r) {
+    if (CheckEscapeAbort() != 0 || !files.ReadRow(r, row)) {
+      whole = false;
+      break;
     }
+    for (int16_t& v : row) {
+      const int32_t cell = halve ? v / 2 : v;
+      const int32_t a = std::clamp(cell - from, 0, std::max(window, 0));
+      v = emptyAsMinusOne && a <= 0 ? int16_t(-1) : SaturateCell(a);
+    }
+    whole = files.WriteRow(row);
     UpdateProgressBar(r);
   }
+  return whole;
 }
 
 void CutReliefToStoreContours(bool save) {

@@ -95,8 +95,9 @@ bool CopyReliefSubArea(const std::string& source, const std::string& destination
                        int32_t x1, int32_t y1, bool emptyAsMinusOne, bool moveOrigin);
 // Keeps the cell values from .. to, moved down to start at 0 (or -1 for
 // what lies at or below from, with the empty flag); a window of 32768 or
-// more halves the cells and doubles the Z unit.
-void CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
+// more halves the cells and doubles the Z unit. False when the copy is not
+// whole: the source could not be read, a row was short or Esc stopped it.
+bool CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
                             bool emptyAsMinusOne);
 // Cuts the current relief to the contours of the store. With save the cut
 // is offered for saving and the uncut relief comes back; without it the

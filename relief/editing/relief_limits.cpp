@@ -6,6 +6,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/file_helpers.h"
+#include "frame/quiet_files.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int16_t kMsgLimitsTitle = 8621, kMsgLimitsHelpA = 2186, kMsgLimitsHelpB = 2187;
+constexpr int16_t kMsgCutOutNotWritten = 5023;
 constexpr uint8_t kLimitsReliefView = 7;
 constexpr uint8_t kLimitLowerBit = 1, kLimitInPlaceBit = 2;
 constexpr const char* kLimitsScratchName = "RELAR2.TMR";
@@ -42,12 +44,16 @@ void LimitsJournal(const char* text) {
 }  // namespace
 
 void CutReliefHeightWindow(int16_t from, int16_t to, uint8_t mode) {
+  // A cut stopped with Esc or by a short read or write would leave a relief
+  // cut off after its last whole row: the relief from before stays instead.
   if ((mode & kLimitInPlaceBit) != 0) {
     MoveCurrentReliefToBackup();
-    CopyReliefHeightWindow(GetCurrentReliefBackupName(), CurrentReliefName, from, to, false);
-  } else {
-    CopyReliefHeightWindow(CurrentReliefName, kLimitsScratchName, from, to, true);
+    if (!CopyReliefHeightWindow(GetCurrentReliefBackupName(), CurrentReliefName, from, to, false))
+      RenameFileReplacing(GetCurrentReliefBackupName(), GetCurrentReliefFileName());
+  } else if (CopyReliefHeightWindow(CurrentReliefName, kLimitsScratchName, from, to, true)) {
     RenameFileReplacing(kLimitsScratchName, CurrentReliefName);
+  } else {
+    EraseFileQuiet(kLimitsScratchName);
   }
   RedrawFileView("", kLimitsReliefView);
 }
@@ -83,8 +89,15 @@ void ExtractReliefRectangle() {
   MoveCurrentReliefToBackup();
   // The cut-out's ends are exclusive; the box holds its last column and row.
   if (CopyReliefSubArea(GetCurrentReliefBackupName(), CurrentReliefName, box[0], box[1], box[2] + 1, box[3] + 1, false,
-                        true))
+                        true)) {
     RedrawFileView("", kLimitsReliefView);
+    return;
+  }
+  // A cut-out that could not be written leaves the relief as it was, not
+  // only in its undo copy, and says so.
+  RenameFileReplacing(GetCurrentReliefBackupName(), GetCurrentReliefFileName());
+  ShowMessageNumber(kMsgCutOutNotWritten);
+  RedrawFileView("", kLimitsReliefView);
 }
 
 void EditReliefLimits() {

@@ -448,7 +448,12 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     return;
   }
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
-    CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false);
+    // A slice cut short is not milled: Esc and file errors say so on
+    // their own, a relief file that ends before its last row is told here.
+    if (!CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false)) {
+      if (ErrorCode <= 0) ShowMessageNumber(kMsgReliefCutShort);
+      break;
+    }
     RedrawFileView("", kReliefViewKind);
     if (crop) CropSliceToMaterial(current, border);
     if (!MillSlice()) break;

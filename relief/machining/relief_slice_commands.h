@@ -29,6 +29,8 @@
 // Messages of these commands.
 constexpr int16_t kMsgToolRefused = 4960;
 constexpr int16_t kMsgStopSlices = 2586;
+// A relief file that ends before its last row: no slice is milled.
+constexpr int16_t kMsgReliefCutShort = 5025;
 
 constexpr const char* kFullReliefName = "RELAR2.TMR";
 constexpr const char* kMillingBackupName = "RELAR1.BAK";

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,21 @@ TEST_F(ReliefFittingRun, TheLimitsCutOutKeepsThePartInPlace) {
     EXPECT_EQ(after.substr(sizeof(TReliefHeader) + size_t(r) * 82, 82),
               fixture_.substr(sizeof(TReliefHeader) + (size_t(r + 15) * 101 + 30) * 2, 82))
         << "row " << r;
+}
+
+// The same cut-out when its scratch file cannot be made (a folder of its
+// name): the relief stays as it was, under its own name, and a box says the
+// cut-out was not written.
+TEST_F(ReliefFittingRun, ACutOutThatCannotBeWrittenKeepsTheRelief) {
+  constexpr int kLimits = 5;
+  std::filesystem::create_directory(home_.Path() / "SRELAR1.BAK");
+  std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage45) + SideItem(kLimits) +
+                  MenuEntry(kLimits, 1) + OnCell(30, 35) + OnCell(70, 15) + Pause(300) + Key("Enter") + Pause(100);
+  s += SideItem(kBackOnPage45) + "close\n" + Pause(300);
+  ASSERT_TRUE(Ran(s));
+  EXPECT_EQ(ReadFile(home_.Path() / "RELAR0.TMR"), fixture_);
+  const std::string transcript = ReadFile(home_.Path() / "transcript.txt");
+  EXPECT_NE(transcript.find("Auszug nicht geschrieben, Relief bleibt"), std::string::npos) << transcript;
 }
 
 TEST_F(ReliefFittingRun, TheBorderContinuesTheEdges) {

@@ -177,13 +177,16 @@ TEST_F(TransformsTest, HeightWindowCopies) {
   };
   for (const auto& c : cases) {
     Put("S.TMR", Bytes(Header16(1, 4, 0.01f, -32767, 32767), c.cells));
-    CopyReliefHeightWindow("S.TMR", "D.TMR", c.from, c.to, c.minusOne);
+    EXPECT_TRUE(CopyReliefHeightWindow("S.TMR", "D.TMR", c.from, c.to, c.minusOne));
     EXPECT_EQ(Cells("D.TMR"), c.want) << c.from << ".." << c.to;
     const TReliefHeader h = Header("D.TMR");
     EXPECT_EQ(+h.highestCell, c.highest);
     EXPECT_EQ(+h.lowestCell, c.minusOne ? -1 : 0);
     EXPECT_FLOAT_EQ(+h.zUnit, c.zUnit);
   }
+  // A source shorter than its header says is no whole copy.
+  Put("S.TMR", Bytes(Header16(3, 4, 0.01f, 0, 100), std::vector<int16_t>(8, 50)));
+  EXPECT_FALSE(CopyReliefHeightWindow("S.TMR", "D.TMR", 0, 100, false));
 }
 
 TEST_F(TransformsTest, TiltLimitsItsAngleAndCopiesWithoutOne) {

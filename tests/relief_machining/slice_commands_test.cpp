@@ -634,6 +634,39 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
   EXPECT_LT(deepest, 1.0 + 1e-3);
 }
 
+// A relief whose file ends before its last row (8 of its 20 rows there):
+// its first slice cannot be cut whole, so no slice is milled from a part of
+// the relief, and the relief comes back as it was.
+TEST_F(SliceCommandTest, SliceBySliceMillsNothingFromAReliefCutShort) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+  std::string shortRamp(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+      shortRamp.append(reinterpret_cast<const char*>(&cell), 2);
+    }
+  Put("RELAR0.TMR", shortRamp);
+  SetTool(4, 0.0f, 0.5f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kFinishingSlot].tool = 4;
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  WriteLayerMillingBlock(b);
+  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
+  EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == shortRamp) << Transcript();
+  EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
+  int points = 0;
+  for (const TVectorRecord& r : Layer0()) points += r.type == kRec3DPoint ? 1 : 0;
+  EXPECT_EQ(points, 0) << Transcript();
+  EXPECT_NE(Transcript().find("Relief unvollst"), std::string::npos) << Transcript();
+}
+
 // Slice by slice cuts 16-bit reliefs only: a float relief and a relief of
 // no cells are refused with message 42 and stay as they were.
 TEST_F(SliceCommandTest, SliceBySliceRefusesFloatAndEmptyReliefs) {
