@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -82,30 +83,16 @@ int FitterOnce() {
   return int(ErrorCode);
 }
 
-void BM_ArcFitBufferType5(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BufferOnce(true));
-}
-BENCHMARK(BM_ArcFitBufferType5)->Unit(benchmark::kMillisecond);
-
-void BM_ArcFitBufferVhf(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BufferOnce(false));
-}
-BENCHMARK(BM_ArcFitBufferVhf)->Unit(benchmark::kMillisecond);
-
-void BM_FitArcsToVectorFile(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FitterOnce());
-}
-BENCHMARK(BM_FitArcsToVectorFile)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartPlainBench();
   MachineStatus = 0;
   MakeInput();
   std::printf("moves: %zu\n", gMoves.size());
+  benchsupport::RegisterTimedRun("BM_ArcFitBufferType5", [] { return BufferOnce(true); });
+  benchsupport::RegisterTimedRun("BM_ArcFitBufferVhf", [] { return BufferOnce(false); });
+  benchsupport::RegisterTimedRun("BM_FitArcsToVectorFile", FitterOnce);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds(
       "buffer type 5 beside the vector file fitter", [] { return int(BufferOnce(true)); }, FitterOnce, 3, 2);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -190,6 +191,51 @@ inline int LeaveBenchFolder(const std::string& folder, const char* what, int err
   if (failed) std::printf("%s %d after the runs\n", what, errorWord);
   std::filesystem::remove_all(folder);
   return failed ? 1 : 0;
+}
+
+// The end of a bench that checks its results: wrongSaid printed where they
+// were wrong, then as LeaveBenchFolder with the error code left behind; 1
+// where either failed (a missed goal is printed, not an error).
+inline int LeaveCheckedBenchFolder(const std::string& folder, bool wrong, const char* wrongSaid) {
+  if (wrong) std::printf("%s\n", wrongSaid);
+  const int exitCode = LeaveBenchFolder(folder, "error code", ErrorCode);
+  return wrong ? 1 : exitCode;
+}
+
+// Registers run as the benchmark name, timed in milliseconds: each
+// iteration calls it and keeps its result from being optimised away.
+// Gives the benchmark for further settings (its iterations).
+template <typename TRun>
+benchmark::internal::Benchmark* RegisterTimedRun(const char* name, TRun run) {
+  return benchmark::RegisterBenchmark(name, [run](benchmark::State& state) {
+           for (auto _ : state) benchmark::DoNotOptimize(run());
+         })->Unit(benchmark::kMillisecond);
+}
+
+// Registers run as the benchmark name, timed in milliseconds, with what
+// its last call gave as the counter.
+template <typename TRun>
+benchmark::internal::Benchmark* RegisterCountedRun(const char* name, const char* counter, TRun run) {
+  return benchmark::RegisterBenchmark(name, [run, counter](benchmark::State& state) {
+           double last = 0;
+           for (auto _ : state) last = double(run());
+           state.counters[counter] = last;
+         })->Unit(benchmark::kMillisecond);
+}
+
+// Copies the named files of the folder from into the bench folder; false
+// (with what could not be copied said) where one is missing.
+inline bool CopyBenchFiles(const std::string& from, const std::string& folder,
+                           std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::error_code ec;
+    std::filesystem::copy_file(from + "/" + name, folder + "/" + name, ec);
+    if (ec) {
+      std::printf("the file %s/%s cannot be copied\n", from.c_str(), name);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace benchsupport

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -80,9 +81,7 @@ BENCHMARK(BM_PlainWriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   HighestLayer = 5;
   CurvePointCount = 8;
   ArcResolutionWord = 20;

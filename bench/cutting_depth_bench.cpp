@@ -64,20 +64,6 @@ size_t CutOnce() {
 // The plain work: the same output records written through a plain buffer.
 size_t PlainWriteOnce() { return benchsupport::WriteRecordsPlainly(gOutput, "PLAIN.TMP"); }
 
-void BM_CuttingDepthInPasses(benchmark::State& state) {
-  size_t bytes = 0;
-  for (auto _ : state) bytes = CutOnce();
-  state.counters["bytes"] = double(bytes);
-}
-BENCHMARK(BM_CuttingDepthInPasses)->Unit(benchmark::kMillisecond);
-
-void BM_PlainWrite(benchmark::State& state) {
-  size_t records = 0;
-  for (auto _ : state) records = PlainWriteOnce();
-  state.counters["records"] = double(records);
-}
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +72,8 @@ int main(int argc, char** argv) {
   CutOnce();
   ReadVectorRecords(kCuttingDepthResult, -1, gOutput);
   std::printf("bench file: %zu records in, %zu records out\n", gSourceRecords, gOutput.size());
+  benchsupport::RegisterCountedRun("BM_CuttingDepthInPasses", "bytes", CutOnce);
+  benchsupport::RegisterCountedRun("BM_PlainWrite", "records", PlainWriteOnce);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds("passes beside a plain write", CutOnce, PlainWriteOnce, 5, 3);
   return benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);

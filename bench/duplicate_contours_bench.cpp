@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "bench/save_flush_clock.h"
@@ -132,9 +133,7 @@ BENCHMARK(BM_PlainReadAndWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartPlainBench();
   MakeSource();
   WriteSource();
   const int32_t removed = RemoveOnce();

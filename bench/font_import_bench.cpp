@@ -109,22 +109,14 @@ long FreeTypeFont(const char* font) {
 }
 long FreeTypeOnce() { return FreeTypeFont(kDejaVuSans); }
 
-void BM_ImportDejaVuSans(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ImportOnce());
-}
-BENCHMARK(BM_ImportDejaVuSans)->Unit(benchmark::kMillisecond);
-
-void BM_FreeTypeDejaVuSans(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FreeTypeOnce());
-}
-BENCHMARK(BM_FreeTypeDejaVuSans)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   benchsupport::OpenBenchWindow();
   InitFontCache();
+  benchsupport::RegisterTimedRun("BM_ImportDejaVuSans", ImportOnce);
+  benchsupport::RegisterTimedRun("BM_FreeTypeDejaVuSans", FreeTypeOnce);
   benchsupport::RunBenchmarks(argc, argv);
   // Paired rounds: every font imported (its save's flushes timed inside the
   // import) and read by FreeType, the two alternating font by font.
@@ -180,7 +172,5 @@ int main(int argc, char** argv) {
               "without them, on every font and on DejaVu Sans alone: %s\n",
               100.0 * benchsupport::MinMedian(flushShare).median,
               judgedMedian <= 3.0 && sansMedian <= 3.0 ? "met" : "missed");
-  if (gWrongResult) std::printf("a run gave a wrong result\n");
-  const int exitCode = benchsupport::LeaveBenchFolder(folder, "error code", ErrorCode);
-  return gWrongResult ? 1 : exitCode;
+  return benchsupport::LeaveCheckedBenchFolder(folder, gWrongResult, "a run gave a wrong result");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -92,9 +93,7 @@ BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartPlainBench();
   std::error_code ec;
   std::filesystem::copy_file(TORV_FONT_FILE, gFolder + "/G1500010.HZE", ec);
   InitFontCache();

@@ -142,21 +142,6 @@ size_t ClipOnce(const std::vector<std::vector<TPointRecord>>& contours = Contour
   return benchsupport::ClipperScanLinePieces(contours, scanLines, -10, 1000, 1, kClipperScale);
 }
 
-void BM_HatchContourFile(benchmark::State& state) {
-  size_t records = 0;
-  for (auto _ : state) records = HatchOnce();
-  state.counters["records"] = static_cast<double>(records);
-}
-
-void BM_ClipperScanLines(benchmark::State& state) {
-  size_t pieces = 0;
-  for (auto _ : state) pieces = ClipOnce();
-  state.counters["pieces"] = static_cast<double>(pieces);
-}
-
-BENCHMARK(BM_HatchContourFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipperScanLines)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +152,8 @@ int main(int argc, char** argv) {
   CollectScanLines();
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Contours.size(),
               Contours.size() * kPointsPerContour, records, ScanLines.size());
+  benchsupport::RegisterCountedRun("BM_HatchContourFile", "records", [] { return HatchOnce(); });
+  benchsupport::RegisterCountedRun("BM_ClipperScanLines", "pieces", [] { return ClipOnce(); });
   benchsupport::RunBenchmarks(argc, argv);
   // The three sizes, each with its source file, contours and scan lines.
   struct TSize {

@@ -159,13 +159,6 @@ void BM_HoldingTabsOnEveryContour(benchmark::State& state) {
 }
 BENCHMARK(BM_HoldingTabsOnEveryContour)->Unit(benchmark::kMillisecond);
 
-void BM_PlainWrite(benchmark::State& state) {
-  size_t records = 0;
-  for (auto _ : state) records = PlainWriteOnce();
-  state.counters["records"] = double(records);
-}
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +175,7 @@ int main(int argc, char** argv) {
   for (size_t k = 0; k < gOutput.size() * sizeof(TVectorRecord); ++k) hash = (hash ^ bytes[k]) * 1099511628211ull;
   std::printf("bench layer: %zu records in, %zu records out, %zu raised points, output hash %016llx\n",
               gSource.size(), gOutput.size(), raised, static_cast<unsigned long long>(hash));
+  benchsupport::RegisterCountedRun("BM_PlainWrite", "records", PlainWriteOnce);
   benchsupport::RunBenchmarks(argc, argv);
   // Judged by CPU time (the wall time of one run under load measures the
   // scheduler), without the two flushes of the durable save, which the

@@ -147,10 +147,7 @@ int main(int argc, char** argv) {
   Folder = EnterMemoryFolder();
   // The message file in the program folder: the writers' prompt lines read
   // it, and a read of a file never opened would leave its error code.
-  setenv("TORV_HOME", Folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", Folder + "/TORV.TX0", ec);
-  OpenMessageFile();
+  benchsupport::OpenBenchMessages(Folder, TORV_MESSAGE_FILE_DIR);
   InitDataFileSlots();
   ProgressDisplayOn = 0;
   benchsupport::OpenBenchDrawingWindow();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -107,9 +108,7 @@ void MasonryOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   benchmark::Initialize(&argc, argv);
   MakeStampPath();
   StampOnce();

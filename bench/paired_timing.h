@@ -204,6 +204,24 @@ TMinMedian ReportRoundsBesideTimedAnchor(const char* label, TOurs ours, TOursPre
   return PrintPairedRounds(label, p, goal);
 }
 
+// The rounds above beside a Python anchor that prints its own seconds
+// (secondsOf(), -1 where python failed), where its first try (firstSeconds)
+// ran; else a line that the library is not available.
+template <typename TOurs, typename TSeconds>
+void ReportRoundsBesideScriptAnchor(const char* label, TOurs ours, double firstSeconds, TSeconds secondsOf,
+                                    const char* library, int rounds, double goal) {
+  if (firstSeconds < 0) {
+    std::printf("%s not available: no comparison\n", library);
+    return;
+  }
+  ReportRoundsBesideTimedAnchor(label, ours, [] {},
+                                [&secondsOf] {
+                                  const double seconds = secondsOf();
+                                  return seconds >= 0 ? seconds * 1000 : -1.0;
+                                },
+                                rounds, goal);
+}
+
 // Rounds of our run beside an anchor that gives its own CPU time in
 // milliseconds (a child process timing its work with process_time), judged
 // by CPU: the median of the rounds' CPU ratios against goal, and the median

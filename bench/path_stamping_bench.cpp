@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -195,9 +196,7 @@ bool RunShape(const TShape& shape) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   benchmark::Initialize(&argc, argv);
   MakeDome();
   std::printf("path stamping, dome %d cells wide; CPU time min / median of 3 rounds (stamp and floor alternate); "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "cad/arc_fitting.h"
 #include "frame/data_slots.h"
@@ -149,26 +150,14 @@ int Potrace() {
   return paths;
 }
 
-void BM_EdgeSearchPass(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TraceEdges(false));
-}
-BENCHMARK(BM_EdgeSearchPass)->Unit(benchmark::kMillisecond);
-void BM_SmoothedTracePass(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TraceSmoothed(false));
-}
-BENCHMARK(BM_SmoothedTracePass)->Unit(benchmark::kMillisecond);
-void BM_PotraceSameBitmap(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(Potrace());
-}
-BENCHMARK(BM_PotraceSameBitmap)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   MakeDrawing();
+  benchsupport::RegisterTimedRun("BM_EdgeSearchPass", [] { return TraceEdges(false); });
+  benchsupport::RegisterTimedRun("BM_SmoothedTracePass", [] { return TraceSmoothed(false); });
+  benchsupport::RegisterTimedRun("BM_PotraceSameBitmap", Potrace);
   benchsupport::RunBenchmarks(argc, argv);
   std::printf("potrace: %d paths\n", Potrace());
   // Rounds of the four runs, each paired with a potrace run of its own.

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -137,9 +138,7 @@ void TimeOnce(TRun run, TPrepare prepare, std::vector<double>& wall, std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   MakeInput();
   benchmark::Initialize(&argc, argv);
   const int modes[] = {0, 1, 2, 4, 5, 7, 8, 20};

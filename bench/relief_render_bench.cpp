@@ -146,17 +146,9 @@ int main(int, char**) {
   const double cells = double(block.rows) * block.cellsPerRow;
   std::printf("rendering 2000 x 2000, density 2, tilt 30, rotation 20: %.1f ms (grid %u x %u)\n", render,
               unsigned(out.cellsPerRow), unsigned(out.rows));
-  if (numpy >= 0) {
-    std::printf("numpy shading of the same grid: %.1f ms\n", numpy * 1000);
-    benchsupport::ReportRoundsBesideTimedAnchor("rendering beside numpy's shading", RenderOnce, [] {},
-                                                [&folder] {
-                                                  const double seconds = NumpySeconds(folder);
-                                                  return seconds >= 0 ? seconds * 1000 : -1.0;
-                                                },
-                                                3, 3);
-  } else {
-    std::printf("numpy not available: no comparison\n");
-  }
+  if (numpy >= 0) std::printf("numpy shading of the same grid: %.1f ms\n", numpy * 1000);
+  benchsupport::ReportRoundsBesideScriptAnchor("rendering beside numpy's shading", RenderOnce, numpy,
+                                               [&folder] { return NumpySeconds(folder); }, "numpy", 3, 3);
   std::printf("surface view into 1000 x 700 pixels: %.1f ms\n", surface);
   std::printf("simulation pass, 400 squares, kind 2: %.1f ms over %.0f cells (%.1f ns per cell)\n", simulate, cells,
               cells > 0 ? simulate * 1e6 / cells : 0.0);

@@ -158,14 +158,10 @@ double MergesOnce() {
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
   // The message file in the program folder: the recompute sets the caption.
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
   // The resource pictures beside it, as an installation holds them: without
   // them every icon the recompute draws searches the folder for another
   // spelling and finds nothing.
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/Resourc1.DAT", folder + "/Resourc1.DAT", ec);
-  OpenMessageFile();
+  benchsupport::OpenBenchMessages(folder, TORV_MESSAGE_FILE_DIR, {"Resourc1.DAT"});
   benchsupport::OpenBenchDrawingWindow();
   InitDataFileSlots();
   ProgressDisplayOn = 0;

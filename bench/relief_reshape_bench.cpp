@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -90,26 +91,16 @@ double ScipySeconds(const std::string& folder) {
 }  // namespace
 
 int main(int, char**) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   ReliefWidenServices.widen16 = WidenRelief16File;  // as the program connects it at start
   ReliefWidenServices.widenFloat = WidenFloatReliefFile;
   WriteRelief();
   const double filter = benchsupport::BestMilliseconds(FilterOnce, 3);
   const double scipy = ScipySeconds(folder);
   std::printf("correction filter, ball of 20 cells, 2000 x 2000: %.1f ms\n", filter);
-  if (scipy >= 0) {
-    benchsupport::ReportRoundsBesideTimedAnchor("correction filter beside scipy grey_closing, same structure",
-                                                FilterOnce, [] {},
-                                                [&folder] {
-                                                  const double seconds = ScipySeconds(folder);
-                                                  return seconds >= 0 ? seconds * 1000 : -1.0;
-                                                },
-                                                3, 1);
-  } else {
-    std::printf("scipy not available: no comparison\n");
-  }
+  benchsupport::ReportRoundsBesideScriptAnchor("correction filter beside scipy grey_closing, same structure",
+                                               FilterOnce, scipy, [&folder] { return ScipySeconds(folder); }, "scipy",
+                                               3, 1);
   constexpr int kRounds = 7;
   benchsupport::TPairedTimes rescale;
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms the caches and is not kept

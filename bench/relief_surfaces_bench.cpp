@@ -147,10 +147,7 @@ double ScipyMilliseconds(const std::string& folder, const char* mask) {
 
 int main(int argc, char** argv) {
   const std::string folder = benchsupport::EnterBenchFolder();
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
-  OpenMessageFile();
+  benchsupport::OpenBenchMessages(folder, TORV_MESSAGE_FILE_DIR);
   benchsupport::OpenBenchDrawingWindow();
   InitDataFileSlots();
   ProgressDisplayOn = 0;

@@ -191,16 +191,8 @@ int main(int, char**) {
               flatAgrees ? "" : " -- DIFFERS from the cell-by-cell maximum");
   std::printf("compensation / flat disc: %.2f (the flat disc is the cheaper problem: no height per kernel cell)\n",
               ours / flat);
-  if (scipy >= 0) {
-    benchsupport::ReportRoundsBesideTimedAnchor("compensation beside scipy grey_dilation, same structure",
-                                                CompensateOnce, [] {},
-                                                [&folder] {
-                                                  const double seconds = ScipySeconds(folder);
-                                                  return seconds >= 0 ? seconds * 1000 : -1.0;
-                                                },
-                                                3, 1);
-  } else {
-    std::printf("scipy not available: no comparison\n");
-  }
+  benchsupport::ReportRoundsBesideScriptAnchor("compensation beside scipy grey_dilation, same structure",
+                                               CompensateOnce, scipy, [&folder] { return ScipySeconds(folder); },
+                                               "scipy", 3, 1);
   return benchsupport::LeaveBenchFolder(folder, "relief error word", flatAgrees ? QuietFileError : -1);
 }

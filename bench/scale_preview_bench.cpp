@@ -59,16 +59,6 @@ int DrawFileOnce() {
   return 1;
 }
 
-void BM_DrawScale(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PreviewOnce());
-}
-BENCHMARK(BM_DrawScale)->Unit(benchmark::kMillisecond);
-
-void BM_DrawVectorFile(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(DrawFileOnce());
-}
-BENCHMARK(BM_DrawVectorFile)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,15 +66,9 @@ int main(int argc, char** argv) {
   LoadParamFile();
   CurrentLayer = 0;
   // The whole dial and its labels in view.
-  WorldXMin = -130;
-  WorldYMin = -130;
-  ViewScaleX = ViewScaleY = float(std::min(DrawingArea.x2 - DrawingArea.x1, DrawingArea.y2 - DrawingArea.y1)) / 260.0f;
-  WorldXMax = WorldXMin + float(DrawingArea.x2 - DrawingArea.x1) / ViewScaleX;
-  WorldYMax = WorldYMin + float(DrawingArea.y2 - DrawingArea.y1) / ViewScaleY;
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/G1500010.HZE", gFolder + "/G1500010.HZE", ec);
-  if (ec) {
-    std::printf("the font %s/G1500010.HZE cannot be copied\n", TORV_FONT_DIR);
+  benchsupport::ViewDrawingFrom(
+      -130, -130, float(std::min(DrawingArea.x2 - DrawingArea.x1, DrawingArea.y2 - DrawingArea.y1)) / 260.0f);
+  if (!benchsupport::CopyBenchFiles(TORV_FONT_DIR, gFolder, {"G1500010.HZE"})) {
     return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
   }
   InitFontCache();
@@ -97,10 +81,9 @@ int main(int argc, char** argv) {
   std::printf("a dial of %d ticks and %d labels; %d records written\n", kTicks, labels,
               int(RecountCurrentLayerRecords()));
 
+  benchsupport::RegisterTimedRun("BM_DrawScale", PreviewOnce);
+  benchsupport::RegisterTimedRun("BM_DrawVectorFile", DrawFileOnce);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds("DrawScale beside DrawVectorFile", PreviewOnce, DrawFileOnce, 5, kGoal);
-  const bool wrong = labels != kLabels;
-  if (wrong) std::printf("the dial did not label every ninth tick\n");
-  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
-  return wrong ? 1 : exitCode;  // a missed goal is printed, not an error
+  return benchsupport::LeaveCheckedBenchFolder(gFolder, labels != kLabels, "the dial did not label every ninth tick");
 }

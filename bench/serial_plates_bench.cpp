@@ -70,16 +70,6 @@ int DrawOnce() {
   return 1;
 }
 
-void BM_GenerateSerialPlates(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(GenerateOnce());
-}
-BENCHMARK(BM_GenerateSerialPlates)->Unit(benchmark::kMillisecond);
-
-void BM_DrawAllTextLines(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(DrawOnce());
-}
-BENCHMARK(BM_DrawAllTextLines)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,11 +83,7 @@ int main(int argc, char** argv) {
   ShowAllLayers();
   HighestLayer = 3;
   LayoutArea = TExtentsPair{{1, 0, 0}, {5, 3000, 3000}};
-  std::error_code ec;
-  for (const char* name : {"G1500010.HZE", "TORV.TX0"})
-    std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/" + name, gFolder + "/" + name, ec);
-  if (ec) {
-    std::printf("the font or the messages of %s cannot be copied\n", TORV_FONT_DIR);
+  if (!benchsupport::CopyBenchFiles(TORV_FONT_DIR, gFolder, {"G1500010.HZE", "TORV.TX0"})) {
     return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
   }
   OpenMessageFile();
@@ -112,9 +98,10 @@ int main(int argc, char** argv) {
   if (ErrorCode != 0) std::printf("error code %d after the first generation\n", int(ErrorCode));
   std::printf("900 plates of 10 lines: %d plates made, %d text lines in the job\n", gPlates, gLines);
 
+  benchsupport::RegisterTimedRun("BM_GenerateSerialPlates", GenerateOnce);
+  benchsupport::RegisterTimedRun("BM_DrawAllTextLines", DrawOnce);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds("generation beside DrawAllTextLines", GenerateOnce, DrawOnce, 3, 1.5);
-  if (gWrongResult) std::printf("a generation made other plates or lines than the first\n");
-  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
-  return gWrongResult ? 1 : exitCode;  // a missed goal is printed, not an error
+  return benchsupport::LeaveCheckedBenchFolder(gFolder, gWrongResult,
+                                               "a generation made other plates or lines than the first");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "frame/data_slots.h"
 #include "frame/defaults.h"
@@ -51,25 +52,15 @@ double TraceOnce() {
   return area;
 }
 
-void BM_SmoothStaircaseContours(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SmoothOnce());
-}
-BENCHMARK(BM_SmoothStaircaseContours)->Unit(benchmark::kMillisecond);
-
-void BM_PotraceSameBitmap(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TraceOnce());
-}
-// potrace needs tens of seconds on this outline: one run is enough.
-BENCHMARK(BM_PotraceSameBitmap)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartPlainBench();
   MakeInput();
   std::printf("traced contour: %zu records from a %d x %d bitmap\n", gContour.size(), kWidth, kRows);
+  benchsupport::RegisterTimedRun("BM_SmoothStaircaseContours", SmoothOnce);
+  // potrace needs tens of seconds on this outline: one run is enough.
+  benchsupport::RegisterTimedRun("BM_PotraceSameBitmap", TraceOnce)->Iterations(1);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds("smoothing beside potrace on the same bitmap", SmoothOnce, TraceOnce, 3, 5);
   if (gWrongResult) std::printf("a run did not finish\n");

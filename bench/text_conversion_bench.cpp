@@ -23,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/bench_text_job.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
@@ -160,17 +161,10 @@ BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  gFolder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  gFolder = benchsupport::StartPlainBench();
   HighestLayer = kMaxLayerNumber;
-  std::error_code ec;
-  for (const char* font : {"G1500010.HZE", "FUTURAL.HZE"}) {
-    std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/" + font, gFolder + "/" + font, ec);
-    if (ec) {
-      std::printf("the font %s/%s cannot be copied\n", TORV_FONT_DIR, font);
-      return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
-    }
+  if (!benchsupport::CopyBenchFiles(TORV_FONT_DIR, gFolder, {"G1500010.HZE", "FUTURAL.HZE"})) {
+    return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
   }
   InitFontCache();
   gOneFontJob = MakeJob(false);
@@ -238,7 +232,6 @@ int main(int argc, char** argv) {
               static_cast<long long>(gTenJobsRecords), tenTime.min, tenTime.median, tenWall.min, tenWall.median,
               tenCpu.min, tenCpu.median, tenMet ? "met" : "MISSED");
   std::printf("load %.1f\n", benchsupport::LoadAverage());
-  if (gWrongResult) std::printf("a conversion kept lines or gave a different record count\n");
-  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
-  return gWrongResult ? 1 : exitCode;  // a missed goal is printed, not an error
+  return benchsupport::LeaveCheckedBenchFolder(gFolder, gWrongResult,
+                                               "a conversion kept lines or gave a different record count");
 }

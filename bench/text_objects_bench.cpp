@@ -53,16 +53,6 @@ int DrawOnce() {
   return 1;
 }
 
-void BM_EnterTextObjectMode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(EnterOnce());
-}
-BENCHMARK(BM_EnterTextObjectMode)->Unit(benchmark::kMillisecond);
-
-void BM_DrawAllTextLines(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(DrawOnce());
-}
-BENCHMARK(BM_DrawAllTextLines)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,15 +61,8 @@ int main(int argc, char** argv) {
   HighestLayer = kMaxLayerNumber;
   for (int n = 0; n <= kMaxLayerNumber; ++n) LayerVisible[n] = 1;
   // The whole job in view: 12 mm rows up to 6000 mm, lines up to 1000 mm long.
-  WorldXMin = -10;
-  WorldYMin = -10;
-  ViewScaleX = ViewScaleY = 0.12f;
-  WorldXMax = WorldXMin + float(DrawingArea.x2 - DrawingArea.x1) / ViewScaleX;
-  WorldYMax = WorldYMin + float(DrawingArea.y2 - DrawingArea.y1) / ViewScaleY;
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_FONT_DIR) + "/G1500010.HZE", gFolder + "/G1500010.HZE", ec);
-  if (ec) {
-    std::printf("the font %s/G1500010.HZE cannot be copied\n", TORV_FONT_DIR);
+  benchsupport::ViewDrawingFrom(-10, -10, 0.12f);
+  if (!benchsupport::CopyBenchFiles(TORV_FONT_DIR, gFolder, {"G1500010.HZE"})) {
     return benchsupport::LeaveBenchFolder(gFolder, "font", 1);
   }
   InitFontCache();
@@ -87,10 +70,9 @@ int main(int argc, char** argv) {
   const int loaded = EnterOnce();
   std::printf("%d lines of 100 characters; the table holds %d\n", kLines, loaded);
 
+  benchsupport::RegisterTimedRun("BM_EnterTextObjectMode", EnterOnce);
+  benchsupport::RegisterTimedRun("BM_DrawAllTextLines", DrawOnce);
   benchsupport::RunBenchmarks(argc, argv);
   benchsupport::ReportPairedRounds("entering beside DrawAllTextLines", EnterOnce, DrawOnce, 5, kGoal);
-  const bool wrong = loaded != kLines;
-  if (wrong) std::printf("the table did not hold every line\n");
-  const int exitCode = benchsupport::LeaveBenchFolder(gFolder, "error code", ErrorCode);
-  return wrong ? 1 : exitCode;  // a missed goal is printed, not an error
+  return benchsupport::LeaveCheckedBenchFolder(gFolder, loaded != kLines, "the table did not hold every line");
 }

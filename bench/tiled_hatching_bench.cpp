@@ -66,21 +66,6 @@ size_t ClipOnce() {
   return benchsupport::ClipperScanLinePieces(Letters, ScanLines, x0 - 10, x1 + 10, 0, kClipperScale);
 }
 
-void BM_HatchContoursTiled(benchmark::State& state) {
-  size_t records = 0;
-  for (auto _ : state) records = HatchOnce();
-  state.counters["records"] = static_cast<double>(records);
-}
-
-void BM_ClipperScanLines(benchmark::State& state) {
-  size_t pieces = 0;
-  for (auto _ : state) pieces = ClipOnce();
-  state.counters["pieces"] = static_cast<double>(pieces);
-}
-
-BENCHMARK(BM_HatchContoursTiled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClipperScanLines)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +76,8 @@ int main(int argc, char** argv) {
   CollectScanLines();
   std::printf("%zu contours, %zu points; %zu hatch records on %zu scan lines\n", Letters.size(),
               offsetref::PointCount(Letters), records, ScanLines.size());
+  benchsupport::RegisterCountedRun("BM_HatchContoursTiled", "records", HatchOnce);
+  benchsupport::RegisterCountedRun("BM_ClipperScanLines", "pieces", ClipOnce);
   benchsupport::RunBenchmarks(argc, argv);
   const double ours = benchsupport::BestMilliseconds(HatchOnce, 5);
   const double clipper = benchsupport::BestMilliseconds(ClipOnce, 5);

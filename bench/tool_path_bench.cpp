@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "crossing_keys.h"
 #include "bench/paired_timing.h"
 #include "frame/defaults.h"
@@ -196,10 +197,7 @@ int main(int argc, char** argv) {
   // The message file, as the program has it open: drawing the view's layer
   // button reads its label, and a failed read is a file error (1011) that
   // stops the method run after the rows' tool headers.
-  setenv("TORV_HOME", folder.c_str(), 1);
-  std::error_code ec;
-  std::filesystem::copy_file(std::string(TORV_MESSAGE_FILE_DIR) + "/TORV.TX0", folder + "/TORV.TX0", ec);
-  OpenMessageFile();
+  benchsupport::OpenBenchMessages(folder, TORV_MESSAGE_FILE_DIR);
   // The parameter file as the program opens it: missing here, so created
   // with the defaults.
   LoadParamFile();

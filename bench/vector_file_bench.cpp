@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/bench_window.h"
 #include "bench/paired_timing.h"
 #include "bench/rounds_report.h"
 #include "frame/data_slots.h"
@@ -72,9 +73,7 @@ BENCHMARK(BM_CopyFileBytes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string folder = benchsupport::EnterBenchFolder();
-  InitDataFileSlots();
-  ProgressDisplayOn = 0;
+  const std::string folder = benchsupport::StartPlainBench();
   WriteBenchFile(folder + "/BENCH.TMP");
   std::printf("bench file: %s/BENCH.TMP (%lld bytes)\n", folder.c_str(), static_cast<long long>(kBytes));
 

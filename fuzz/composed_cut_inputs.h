@@ -42,8 +42,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +66,7 @@
 #include "paths/tool_table.h"
 #include "platform/files.h"
 #include "support/composed_cut_check.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -173,13 +172,6 @@ inline int32_t ComposedNearestSegment(const std::vector<TVectorRecord>& body, to
     if (d < nearest) nearest = d, best = int32_t(i);
   }
   return best;
-}
-
-// --- reading the program ------------------------------------------------------------------------
-
-inline std::string ReadComposedFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // --- the run --------------------------------------------------------------------------------------
@@ -416,7 +408,7 @@ inline TComposedCutRun ComposeCutInput(const uint8_t* data, size_t size) {
     return run;
   }
   ErrorCode = 0;
-  const std::vector<torvtest::TCutMove> moves = torvtest::ParseCutMoves(ReadComposedFile(kComposedCutProgram));
+  const std::vector<torvtest::TCutMove> moves = torvtest::ParseCutMoves(ReadScratchFile(kComposedCutProgram));
   run.moves = moves.size();
   const std::vector<std::string> faults = torvtest::CheckComposedCut(moves, job);
   if (!faults.empty()) {

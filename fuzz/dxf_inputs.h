@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "exchange/dxf_parser.h"
@@ -19,6 +17,7 @@
 #include "fuzz_inputs.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -29,11 +28,6 @@ struct TDxfRun {
   size_t texts = 0;
   bool sound = true;
 };
-
-inline std::string ReadDxfOutput(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool FiniteFloats(const char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -49,14 +43,14 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
   TDxfRun run;
   ParseDxfFile("FUZZ.DXF", "VekAR3.TMP", "VekAR2.TMP", run.flags, run.error, "Linetype.TMP");
   if (run.error > kDxfLastError) run.sound = false;
-  const std::string vectors = ReadDxfOutput("VekAR3.TMP");
+  const std::string vectors = ReadScratchFile("VekAR3.TMP");
   if (vectors.size() % 13 != 0) run.sound = false;
   run.records = vectors.size() / 13;
   for (size_t i = 0; i < run.records; ++i) {
     const uint8_t type = uint8_t(vectors[13 * i]);
     if (type != 152 && type != 153 && !FiniteFloats(vectors.data() + 13 * i + 1, 3)) run.sound = false;
   }
-  const std::string texts = ReadDxfOutput("VekAR2.TMP");
+  const std::string texts = ReadScratchFile("VekAR2.TMP");
   if (texts.size() % kTextParamsBytes != 0) run.sound = false;
   run.texts = texts.size() / kTextParamsBytes;
   for (size_t i = 0; i < run.texts; ++i) {
@@ -66,7 +60,7 @@ inline TDxfRun ParseDxfInput(const uint8_t* data, size_t size) {
     for (float f : {t.x, t.y, t.height, t.widthFactor, t.slant, t.angle})
       if (!std::isfinite(f)) run.sound = false;
   }
-  const std::string lineTypes = ReadDxfOutput("Linetype.TMP");
+  const std::string lineTypes = ReadScratchFile("Linetype.TMP");
   if (lineTypes.size() % sizeof(TDxfLineTypeRecord) != 0) run.sound = false;
   for (size_t i = 0; i + sizeof(TDxfLineTypeRecord) <= lineTypes.size(); i += sizeof(TDxfLineTypeRecord)) {
     TDxfLineTypeRecord r;

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "exchange/dig_file.h"
@@ -24,6 +22,7 @@
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -48,8 +47,7 @@ inline bool ExchangeRecordAllowed(uint8_t type, TExchangeFileReader reader) {
 }
 
 inline void CheckExchangeLayerFile(const std::string& name, TExchangeFileReader reader, TExchangeFileRun& run) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadScratchFile(name);
   if (bytes.size() % kVectorRecordSize != 0) run.sound = false;
   for (size_t at = 0; at + kVectorRecordSize <= bytes.size(); at += kVectorRecordSize) {
     TVectorRecord r;

@@ -19,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "model/layer_files.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -47,8 +46,7 @@ inline TExchangeTextRun ReadAsciiVectorInput(const uint8_t* data, size_t size) {
   WriteInput("FUZZ.TXT", data, size);
   TExchangeTextRun run;
   ReadAsciiVectorText("FUZZ.TXT", "FUZZOUT.TMP");
-  std::ifstream in(plat::HostPathOf("FUZZOUT.TMP"), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadScratchFile("FUZZOUT.TMP");
   if (bytes.size() % sizeof(TVectorRecord) != 0) run.sound = false;
   run.records = bytes.size() / sizeof(TVectorRecord);
   static const uint8_t kMade[] = {1, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18, 128, 150, 151, 152, 153, 154, 155, 156, 157};
@@ -130,8 +128,7 @@ inline void StartImportFileLayers() {
 template <typename TAllowed>
 inline void CheckImportFileLayers(TAllowed allowed, bool (*touched)(int layer), TExchangeTextRun& run) {
   for (int n = 0; n < kImportFileLayers; ++n) {
-    std::ifstream in(plat::HostPathOf(BuildLayerFileName(n)), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadScratchFile(BuildLayerFileName(n));
     const TVectorRecord marker = ImportFileMarker(n);
     if (bytes.size() < sizeof marker || std::memcmp(bytes.data(), &marker, sizeof marker) != 0) run.sound = false;
     if (bytes.size() % sizeof(TVectorRecord) != 0) run.sound = false;

@@ -4,7 +4,7 @@
 // composed_cut_inputs.h).
 
 #include "composed_cut_inputs.h"
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "fuzz_verdict.h"
 
 // The check's node reader is never started here: the folders it would look
@@ -12,11 +12,6 @@
 const char* TorvTestBinaryDir() { return ""; }
 const char* TorvTestSourceDir() { return ""; }
 const char* TorvTestFixturesDir() { return ""; }
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,12 +1,7 @@
 // libFuzzer target: ConvertCurvesToLines on hostile vector files
 // (ConvertCurveFile of curve_inputs.h).
 #include "curve_inputs.h"
-#include "fuzz_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

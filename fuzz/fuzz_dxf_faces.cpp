@@ -1,11 +1,7 @@
 // libFuzzer target: the DXF face reader and scanner (RunDxfFaceReader of
 // dxf_face_inputs.h).
 #include "dxf_face_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

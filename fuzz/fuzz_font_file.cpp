@@ -1,12 +1,7 @@
 // libFuzzer target: the font file loader, the glyph decoder and the glyph
 // renderer on hostile ".HZE" files (ReadFontFile of font_file_inputs.h).
 #include "font_file_inputs.h"
-#include "fuzz_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,12 +1,7 @@
 // libFuzzer target: font processing and the kerning raster on hostile
 // ".HZE" files (RunFontPaths of font_paths_inputs.h).
 #include "font_paths_inputs.h"
-#include "fuzz_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,11 +1,7 @@
 // libFuzzer target: the grey BMP pictures of the navigation panels
 // (ReadGreyBmpInput of grey_bmp_inputs.h).
 #include "grey_bmp_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

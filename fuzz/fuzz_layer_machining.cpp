@@ -2,14 +2,9 @@
 // automatic layer machining, and hostile property sections merged into the
 // store (MachineLayerInput of layer_machining_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "layer_machining_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,15 +1,9 @@
 // libFuzzer target: hostile layer files and text jobs through the layer
 // output assembly (AssembleLayerInput of layer_output_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "layer_output_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  fuzzinput::OutputFontFolder() = TORV_PROGRAM_DIR;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,12 +1,7 @@
 // libFuzzer target: the ".LZ1" character set reader and the normalisation of
 // the font it makes, on hostile files (ReadLz1File of lz1_inputs.h).
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "lz1_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

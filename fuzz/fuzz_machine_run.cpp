@@ -2,14 +2,9 @@
 // job preparation, the run's preview and a run on the empty driver
 // (RunMachineInput of machine_run_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "machine_run_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -2,15 +2,9 @@
 // property stores and text jobs through the trace of what the tools cut
 // (TraceMillingInput of milling_trace_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "milling_trace_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  fuzzinput::ShippedFontFolder() = TORV_PROGRAM_DIR;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,11 +1,7 @@
 // libFuzzer target: the photo milling paths over hostile settings and
 // reliefs (RunPhotoPaths of photo_path_inputs.h).
 #include "photo_path_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,11 +1,7 @@
 // libFuzzer target: pictures read into reliefs (PCX, 8-bit BMP) and the
 // JFIF density walk (RunPictureReliefReaders of picture_relief_inputs.h).
 #include "picture_relief_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -1,11 +1,6 @@
 // libFuzzer target: the file previews (DrawPreviews of preview_inputs.h).
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "preview_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

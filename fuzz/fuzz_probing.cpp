@@ -2,14 +2,9 @@
 // projections through the relief conversion, a probing run and the
 // probe-and-mill menu's load (RunProbingInput of probing_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "probing_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

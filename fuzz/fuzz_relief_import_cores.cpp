@@ -2,11 +2,7 @@
 // relief_import_core_inputs.h): point lists, triangle files, vector files
 // into reliefs and grey BMPs into float reliefs.
 #include "relief_import_core_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

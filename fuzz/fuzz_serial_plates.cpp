@@ -2,15 +2,9 @@
 // settings (block 21) through the serial plate generation and the plate
 // array's cell walk (RunSerialPlatesInput of serial_plates_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "serial_plates_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  fuzzinput::SerialPlatesFontFolder() = TORV_PROGRAM_DIR;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

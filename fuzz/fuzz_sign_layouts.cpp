@@ -4,13 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "sign_layouts_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

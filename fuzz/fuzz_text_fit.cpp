@@ -2,15 +2,9 @@
 // and text jobs through the fit of the text block (FitTextInput of
 // text_fit_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "text_fit_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  fuzzinput::FitFontFolder() = TORV_PROGRAM_DIR;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

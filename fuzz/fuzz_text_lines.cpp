@@ -2,15 +2,9 @@
 // that render text lines: drawing, the extent of the text objects and the
 // conversion into the layer files (RenderTextLines of text_lines_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "text_lines_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  fuzzinput::ShippedFontFolder() = TORV_PROGRAM_DIR;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

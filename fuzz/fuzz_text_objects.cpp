@@ -3,13 +3,8 @@
 // (RunTextObjects of text_objects_inputs.h).
 #include <cstdlib>
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "text_objects_inputs.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -2,14 +2,9 @@
 // check, the island groups, the clip to a rectangle and the kink removal
 // (ToolPathInput of tool_path_inputs.h).
 
-#include "fuzz_inputs.h"
+#include "fuzz_target.h"
 #include "tool_path_inputs.h"
 #include "fuzz_verdict.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzzinput::StartFuzzTarget(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzinput::StartFuzzInput();

@@ -12,6 +12,13 @@ namespace fuzzinput {
 inline const char* FaultText(const std::string& fault) { return fault.c_str(); }
 inline const char* FaultText(const char* fault) { return fault; }
 
+// Marks the run broken; its first broken promise stays its fault.
+template <class TRun, class TFault>
+inline void BreakRun(TRun& run, const TFault& fault) {
+  if (run.sound) run.fault = fault;
+  run.sound = false;
+}
+
 template <class TRun>
 inline int JudgeRun(const TRun& run) {
   if (!run.sound) {

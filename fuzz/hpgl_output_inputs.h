@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -31,6 +29,8 @@
 #include "machine/plot_exports.h"
 #include "machine/plotter_settings.h"
 #include "platform/files.h"
+#include "fuzz_verdict.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -39,16 +39,6 @@ struct THpglOutputRun {
   std::string fault;  // the first promise broken
   size_t bytesWritten = 0;
 };
-
-inline std::string ReadHpglOutput(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void BreakHpglOutput(THpglOutputRun& run, const std::string& fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
 
 // Whether the job's whole records choose a pen below 1: a tool record (157)
 // whose station rounds below 1 (a non-finite one counts as 0), and with
@@ -124,48 +114,48 @@ inline THpglOutputRun WriteHpglInput(const uint8_t* data, size_t size) {
         // nothing is plotted (the writer stops before its output).
         delete st;
         ErrorCode = 0;
-        if ((size - 1) % 13 == 0) BreakHpglOutput(run, "variant " + std::to_string(v) + ": a whole job refused");
+        if ((size - 1) % 13 == 0) BreakRun(run, "variant " + std::to_string(v) + ": a whole job refused");
         continue;
       }
       // The writer reads the fitted job: its tool records decide.
-      const std::string fitted = ReadHpglOutput(input);
+      const std::string fitted = ReadScratchFile(input);
       refused = GetHpglMenuEntry(n)->penByNumber &&
                 JobChoosesNoPen(reinterpret_cast<const uint8_t*>(fitted.data()), fitted.size(), false);
     }
     RunHpglJob(*st, input);
     delete st;
     ErrorCode = 0;
-    const std::string text = ReadHpglOutput("FUZZOUT.TXT");
+    const std::string text = ReadScratchFile("FUZZOUT.TXT");
     run.bytesWritten += text.size();
     const std::string what = "variant " + std::to_string(v) + ": ";
     if (refused) {
-      if (!text.empty()) BreakHpglOutput(run, what + "a tool at station 0 was not refused");
+      if (!text.empty()) BreakRun(run, what + "a tool at station 0 was not refused");
     } else if (text.empty()) {
-      if (v != 10 || twoRecords) BreakHpglOutput(run, what + "no output");
+      if (v != 10 || twoRecords) BreakRun(run, what + "no output");
     } else if (v == 5 ? text.back() != ';' && text.back() != ',' : text.size() < 2 || text.substr(text.size() - 2) != "\r\n")
-      BreakHpglOutput(run, what + "torn end");
+      BreakRun(run, what + "torn end");
     if (std::regex_search(text, kNotFinite))
-      BreakHpglOutput(run, what + "a non-finite number");
-    if (std::regex_search(text, kTooLong)) BreakHpglOutput(run, what + "a number beyond the range");
+      BreakRun(run, what + "a non-finite number");
+    if (std::regex_search(text, kTooLong)) BreakRun(run, what + "a number beyond the range");
     if (v == kHpglPlainVariant)
-      if (const std::string pen = PenFault(text, true); !pen.empty()) BreakHpglOutput(run, what + pen);
+      if (const std::string pen = PenFault(text, true); !pen.empty()) BreakRun(run, what + pen);
   }
   std::remove(plat::HostPathOf("FUZZOUT.PLT").c_str());
   const bool plotWritten = WritePlotFile("FUZZJOB.TMP", "FUZZOUT.PLT");
-  const std::string plot = ReadHpglOutput("FUZZOUT.PLT");
+  const std::string plot = ReadScratchFile("FUZZOUT.PLT");
   if (noPen) {
-    if (plotWritten || !plot.empty()) BreakHpglOutput(run, "plot file: a pen below 1 was not refused");
+    if (plotWritten || !plot.empty()) BreakRun(run, "plot file: a pen below 1 was not refused");
   } else {
-    if (plot.rfind("IN;\r\n", 0) != 0) BreakHpglOutput(run, "plot file: no start");
-    if (twoRecords && plot.find("SP0;\r\n") != plot.size() - 6) BreakHpglOutput(run, "plot file: no end");
+    if (plot.rfind("IN;\r\n", 0) != 0) BreakRun(run, "plot file: no start");
+    if (twoRecords && plot.find("SP0;\r\n") != plot.size() - 6) BreakRun(run, "plot file: no end");
   }
-  if (std::regex_search(plot, kTooLong)) BreakHpglOutput(run, "plot file: a number beyond the range");
-  if (const std::string pen = PenFault(plot, true); !pen.empty()) BreakHpglOutput(run, "plot file: " + pen);
+  if (std::regex_search(plot, kTooLong)) BreakRun(run, "plot file: a number beyond the range");
+  if (const std::string pen = PenFault(plot, true); !pen.empty()) BreakRun(run, "plot file: " + pen);
   WriteOutFile("FUZZJOB.TMP", "FUZZOUT.OUT");
-  const std::string out = ReadHpglOutput("FUZZOUT.OUT");
+  const std::string out = ReadScratchFile("FUZZOUT.OUT");
   if (out.rfind("3072,0,0\r\n", 0) != 0 || out.size() < 7 || out.substr(out.size() - 7) != "2,0,0\r\n")
-    BreakHpglOutput(run, ".OUT: no start or end");
-  if (std::regex_search(out, kTooLong)) BreakHpglOutput(run, ".OUT: a number beyond the range");
+    BreakRun(run, ".OUT: no start or end");
+  if (std::regex_search(out, kTooLong)) BreakRun(run, ".OUT: a number beyond the range");
   PlotterEscapeHook = savedEscape;
   ErrorCode = 0;
   return run;

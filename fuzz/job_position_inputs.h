@@ -18,13 +18,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_inputs.h"
 #include "machine/export_position.h"
 #include "platform/files.h"
+#include "fuzz_verdict.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -35,69 +35,59 @@ struct TJobPositionRun {
   bool cut = false;
 };
 
-inline void BreakJobPosition(TJobPositionRun& run, const std::string& fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
-inline std::string ReadJobFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline TJobPositionRun RunJobPositionInput(const uint8_t* data, size_t size) {
   TJobPositionRun run;
   if (size < 4) return run;
   uint32_t pick = 0;
   std::memcpy(&pick, data, 4);
   WriteInput("FUZZJOB.TMP", data + 4, size - 4);
-  const std::string before = ReadJobFile("FUZZJOB.TMP");
+  const std::string before = ReadScratchFile("FUZZJOB.TMP");
   int32_t blocks = 0;
   for (size_t at = 0; at + 13 <= before.size(); at += 13) blocks += uint8_t(before[at]) == 157 ? 1 : 0;
   auto index = NewJobIndex();
   run.indexed = BuildJobIndex("FUZZJOB.TMP", *index);
   ErrorCode = 0;
-  if (blocks > kJobIndexTools && run.indexed) BreakJobPosition(run, "more tool blocks than the index holds");
+  if (blocks > kJobIndexTools && run.indexed) BreakRun(run, "more tool blocks than the index holds");
   if (!run.indexed) return run;
   const TJobIndex& ix = *index;
   for (int32_t c = 0; c < ix.contourCount; ++c) {
     const TJobContourEntry& e = ix.contours[c];
     if (e.lastDraw < e.start || (c > 0 && e.start <= ix.contours[c - 1].start))
-      BreakJobPosition(run, "contour entries out of order");
-    if (!std::isfinite(e.length) || e.length < 0) BreakJobPosition(run, "a contour length not finite");
+      BreakRun(run, "contour entries out of order");
+    if (!std::isfinite(e.length) || e.length < 0) BreakRun(run, "a contour length not finite");
   }
   for (int32_t t = 0; t < ix.toolCount && t < kJobIndexTools; ++t)
     if (ix.tools[t].closing < ix.tools[t].start && ix.tools[t].start != 0)
-      BreakJobPosition(run, "a tool closing before its start");
+      BreakRun(run, "a tool closing before its start");
   if (ix.recordCount <= 0) return run;
   const int32_t record = int32_t(pick % uint32_t(ix.recordCount));
   const TJobPosition p = JobPositionByRecord(ix, "FUZZJOB.TMP", record);
   const int32_t tool = p.tool < 0 || p.tool >= kJobIndexTools ? 0 : p.tool;
   run.cut = CutJobAtRecord("FUZZJOB.TMP", ix.tools[tool].start, p.record);
   ErrorCode = 0;
-  const std::string after = ReadJobFile("FUZZJOB.TMP");
+  const std::string after = ReadScratchFile("FUZZJOB.TMP");
   if (!run.cut) {
-    if (after != before) BreakJobPosition(run, "a refused cut changed the file");
+    if (after != before) BreakRun(run, "a refused cut changed the file");
   } else {
-    if (after.size() % 13 != 0 || after.size() < 12 * 13 || after[0] != 1) BreakJobPosition(run, "no tool header first");
-    if (after.size() > before.size() + 13) BreakJobPosition(run, "the cut file grew");
+    if (after.size() % 13 != 0 || after.size() < 12 * 13 || after[0] != 1) BreakRun(run, "no tool header first");
+    if (after.size() > before.size() + 13) BreakRun(run, "the cut file grew");
     int32_t count = 0;
     std::memcpy(&count, after.data() + 5, 4);
     for (size_t at = 0; at + 13 <= after.size(); at += 13)
       if (at >= 12 * 13 && after[at] == 9) {
-        if (count != int32_t(at / 13 + 1)) BreakJobPosition(run, "a wrong block count");
+        if (count != int32_t(at / 13 + 1)) BreakRun(run, "a wrong block count");
         break;
       }
   }
   WriteInput("FUZZJOB.TMP", data + 4, size - 4);
   const int32_t last = std::max(0, std::min(ix.toolCount, kJobIndexTools) - 1);
   if (KeepJobRecords("FUZZJOB.TMP", ix.tools[last].start)) {
-    const std::string kept = ReadJobFile("FUZZJOB.TMP");
+    const std::string kept = ReadScratchFile("FUZZJOB.TMP");
     const size_t from = size_t(ix.tools[last].start) * 13;
     if (kept.size() % 13 != 0 || before.compare(from, kept.size(), kept) != 0)
-      BreakJobPosition(run, "the kept block is not the file's");
+      BreakRun(run, "the kept block is not the file's");
     else if (!kept.empty() && kept[kept.size() - 13] != 9 && from + kept.size() + 13 <= before.size())
-      BreakJobPosition(run, "the kept block stops before its closing record");
+      BreakRun(run, "the kept block stops before its closing record");
   }
   ErrorCode = 0;
   return run;

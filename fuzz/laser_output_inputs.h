@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -28,6 +26,8 @@
 #include "machine/plot_exports.h"
 #include "machine/plotter_settings.h"
 #include "platform/files.h"
+#include "fuzz_verdict.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -37,16 +37,6 @@ struct TLaserOutputRun {
   bool placed = false;  // the laser wrote its stream
   size_t bytesWritten = 0;
 };
-
-inline void BreakLaserOutput(TLaserOutputRun& run, const std::string& fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
-inline std::string ReadLaserOutput(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline TLaserOutputRun WriteLaserInput(const uint8_t* data, size_t size) {
   TLaserOutputRun run;
@@ -79,15 +69,15 @@ inline TLaserOutputRun WriteLaserInput(const uint8_t* data, size_t size) {
   std::remove(plat::HostPathOf("FUZZOUT.TXT").c_str());
   WriteLaserJob("FUZZJOB.TMP", "FUZZOUT.TXT", model);
   ErrorCode = 0;
-  const std::string text = ReadLaserOutput("FUZZOUT.TXT");
+  const std::string text = ReadScratchFile("FUZZOUT.TXT");
   run.bytesWritten += text.size();
   run.placed = !text.empty();
   if (!text.empty()) {
-    if (text.rfind("IN\r\n", 0) != 0) BreakLaserOutput(run, "laser: no start");
-    if (text.size() < 4 || text.substr(text.size() - 4) != "EC\r\n") BreakLaserOutput(run, "laser: no end");
+    if (text.rfind("IN\r\n", 0) != 0) BreakRun(run, "laser: no start");
+    if (text.size() < 4 || text.substr(text.size() - 4) != "EC\r\n") BreakRun(run, "laser: no end");
     if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
-      BreakLaserOutput(run, "laser: a non-finite number");
-    if (std::regex_search(text, kTooLong)) BreakLaserOutput(run, "laser: a number beyond the range");
+      BreakRun(run, "laser: a non-finite number");
+    if (std::regex_search(text, kTooLong)) BreakRun(run, "laser: a number beyond the range");
     size_t at = 0;
     while (at < text.size()) {
       const size_t end = std::min(text.find("\r\n", at), text.size());
@@ -96,7 +86,7 @@ inline TLaserOutputRun WriteLaserInput(const uint8_t* data, size_t size) {
       if (std::regex_match(line, m, kPa)) {
         const double x = std::stod(m[1]) * unit, y = std::stod(m[2]) * unit;
         if (x < -unit || x > 3000 + unit || y < -unit || y > 2000 + unit)
-          BreakLaserOutput(run, "laser: a point outside the area: " + line);
+          BreakRun(run, "laser: a point outside the area: " + line);
       }
       at = end + 2;
     }
@@ -105,18 +95,18 @@ inline TLaserOutputRun WriteLaserInput(const uint8_t* data, size_t size) {
   std::string macro;
   WriteDatronMacroText("FUZZJOB.TMP", true, macro);
   run.bytesWritten += macro.size();
-  if (macro.find("\r\n\r\n") != std::string::npos) BreakLaserOutput(run, "DATRON: an empty line");
+  if (macro.find("\r\n\r\n") != std::string::npos) BreakRun(run, "DATRON: an empty line");
   for (size_t at = 0; at < macro.size();) {
     const size_t stop = std::min(macro.find("\r\n", at), macro.size());
     const std::string line = macro.substr(at, stop - at);
     // The tool list lines carry the job's tool names as they are.
     if (line.rfind(";!(", 0) != 0 && (line.find("nan") != std::string::npos || line.find("inf") != std::string::npos))
-      BreakLaserOutput(run, "DATRON: a non-finite number: " + line);
+      BreakRun(run, "DATRON: a non-finite number: " + line);
     at = stop + 2;
   }
   const std::string end = " ; !Programmende!\r\n";
   if (macro.size() < end.size() || macro.substr(macro.size() - end.size()) != end)
-    BreakLaserOutput(run, "DATRON: no end");
+    BreakRun(run, "DATRON: no end");
 
   LayoutArea = savedArea;
   PlotterEscapeHook = savedEscape;

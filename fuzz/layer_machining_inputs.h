@@ -32,6 +32,7 @@
 #include "paths/layer_machining.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
 
@@ -42,11 +43,6 @@ struct TLayerMachiningRun {
   const char* fault = "";
 };
 
-inline void BreakMachining(TLayerMachiningRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
 inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
   TLayerMachiningRun run;
   if (size < 1) return run;
@@ -55,8 +51,8 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
   auto take = [&](const std::string& name) { TakeInputFile(data, size, at, name); };
   take("Layer0.TMP");
   take(kPropertyStoreName);
-  const std::string layer = ReadOutputInput("Layer0.TMP");
-  const bool countersink = ReadOutputInput(kPropertyStoreName).find("SENKUN") != std::string::npos;
+  const std::string layer = ReadScratchFile("Layer0.TMP");
+  const bool countersink = ReadScratchFile(kPropertyStoreName).find("SENKUN") != std::string::npos;
 
   TToolRecord tool;
   SetToolRecordDefaults(tool, 2);
@@ -83,9 +79,9 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
     CloseDataFileSlot(slot);
   }
   ErrorCode = 0;
-  const std::string out = ReadOutputInput("OUT.TMP");
+  const std::string out = ReadScratchFile("OUT.TMP");
   run.outputRecords = out.size() / sizeof(TVectorRecord);
-  if (out.size() % sizeof(TVectorRecord) != 0) BreakMachining(run, "output holds a part record");
+  if (out.size() % sizeof(TVectorRecord) != 0) BreakRun(run, "output holds a part record");
   for (size_t i = 0; i + sizeof(TVectorRecord) <= out.size(); i += sizeof(TVectorRecord)) {
     TVectorRecord r;
     std::memcpy(&r, out.data() + i, sizeof r);
@@ -93,11 +89,11 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
     // goes as deep as its own values ask, never above the surface.
     const float deepest = countersink ? 1000.0f : tool.plungeDepth + 0.0001f;
     if (r.type == kRec3DPoint && !(r.z >= -0.0001f && r.z <= deepest))
-      BreakMachining(run, "a 3D point above the surface or below the depth");
+      BreakRun(run, "a 3D point above the surface or below the depth");
     if (r.type == kRec3DPoint && (!std::isfinite(r.x) || !std::isfinite(r.y)))
-      BreakMachining(run, "a 3D point that is no position");
+      BreakRun(run, "a 3D point that is no position");
   }
-  if (ReadOutputInput("Layer0.TMP") != layer) BreakMachining(run, "the layer file changed");
+  if (ReadScratchFile("Layer0.TMP") != layer) BreakRun(run, "the layer file changed");
 
   // The rest: a drawing's property section merged into the store.
   const std::string section = at < size ? std::string(reinterpret_cast<const char*>(data + at), size - at) : "";
@@ -113,15 +109,15 @@ inline TLayerMachiningRun MachineLayerInput(const uint8_t* data, size_t size) {
   ErrorCode = 0;
   if (ObjectNumberTable != nullptr) {
     run.merged = ObjectNumberTable->count;
-    if (run.merged < 0 || run.merged > kObjectNumberTableMax) BreakMachining(run, "table count");
+    if (run.merged < 0 || run.merged > kObjectNumberTableMax) BreakRun(run, "table count");
     for (int32_t i = 0; i < std::min(run.merged, kObjectNumberTableMax); ++i) {
       const int32_t a = ObjectNumberTable->numbers[i];
       if (a < 1 || a > kHighestObjectNumber) {
-        BreakMachining(run, "an object number out of range");
+        BreakRun(run, "an object number out of range");
         continue;
       }
       const int32_t b = ObjectNumberTable->replacementOf[a];
-      if (b < 1 || b > kHighestObjectNumber) BreakMachining(run, "a replacement number out of range");
+      if (b < 1 || b > kHighestObjectNumber) BreakRun(run, "a replacement number out of range");
     }
   }
   FreeObjectNumberTable();

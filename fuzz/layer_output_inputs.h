@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/defaults.h"
@@ -31,16 +29,12 @@
 #include "paths/layer_output.h"
 #include "paths/tool_table.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 #include "platform/script.h"
 #include "text/font_file.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
-
-// The folder of the program's own fonts (beside the executable).
-inline std::string& OutputFontFolder() {
-  static std::string folder;
-  return folder;
-}
 
 struct TLayerOutputRun {
   int32_t errorCode = 0;
@@ -48,16 +42,6 @@ struct TLayerOutputRun {
   bool sound = true;
   const char* fault = "";  // the first promise broken
 };
-
-inline std::string ReadOutputInput(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void BreakOutput(TLayerOutputRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
 
 inline TLayerOutputRun AssembleLayerInput(const uint8_t* data, size_t size) {
   TLayerOutputRun run;
@@ -69,11 +53,7 @@ inline TLayerOutputRun AssembleLayerInput(const uint8_t* data, size_t size) {
   std::memset(table, kLayerTableEnd, sizeof table);
   std::memcpy(table, data + 1, 4);
 
-  const std::string shipped = plat::HostPathOf("G1500010.HZE");
-  if (!std::filesystem::exists(shipped) && !OutputFontFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(OutputFontFolder()) / "G1500010.HZE", shipped, ec);
-  }
+  CopyShippedFont();
   FreeLoadedFont();
   InitFontCache();
 
@@ -87,11 +67,11 @@ inline TLayerOutputRun AssembleLayerInput(const uint8_t* data, size_t size) {
     const size_t length = std::min<size_t>(size - at - 2, size_t(data[at]) | size_t(data[at + 1]) << 8);
     at += 2;
     if (length > 0) WriteInput(BuildLayerFileName(n), data + at, length);
-    layers[n] = ReadOutputInput(BuildLayerFileName(n));
+    layers[n] = ReadScratchFile(BuildLayerFileName(n));
     at += length;
   }
   WriteInput("HS01.TMP", data + at, size - at);
-  const std::string job = ReadOutputInput("HS01.TMP");
+  const std::string job = ReadScratchFile("HS01.TMP");
 
   // Every layer's tool has a change station of its own, but for a conflict.
   TToolRecord saved[4];
@@ -107,22 +87,22 @@ inline TLayerOutputRun AssembleLayerInput(const uint8_t* data, size_t size) {
   AssembleLayersWithTexts("HS01.TMP", "OUT.TMP", table, marks, tools);
   run.errorCode = ErrorCode;
 
-  const std::string out = ReadOutputInput("OUT.TMP");
+  const std::string out = ReadScratchFile("OUT.TMP");
   run.outputRecords = out.size() / sizeof(TVectorRecord);
-  if (out.size() % sizeof(TVectorRecord) != 0) BreakOutput(run, "output holds a part record");
+  if (out.size() % sizeof(TVectorRecord) != 0) BreakRun(run, "output holds a part record");
   const int32_t e = run.errorCode;
-  if (!(e == 0 || e == 1 || e == 100 || (e >= 1000 && e <= 1100))) BreakOutput(run, "error code");
-  if ((e == 100) != (out.empty() && (e == 0 || e == 100))) BreakOutput(run, "empty output and error 100 disagree");
+  if (!(e == 0 || e == 1 || e == 100 || (e >= 1000 && e <= 1100))) BreakRun(run, "error code");
+  if ((e == 100) != (out.empty() && (e == 0 || e == 100))) BreakRun(run, "empty output and error 100 disagree");
   for (int n = 0; n < 4; ++n)
-    if (ReadOutputInput(BuildLayerFileName(n)) != layers[n]) BreakOutput(run, "a layer file changed");
-  const std::string after = ReadOutputInput("HS01.TMP");
-  if (after.size() != job.size()) BreakOutput(run, "text job changed its size");
+    if (ReadScratchFile(BuildLayerFileName(n)) != layers[n]) BreakRun(run, "a layer file changed");
+  const std::string after = ReadScratchFile("HS01.TMP");
+  if (after.size() != job.size()) BreakRun(run, "text job changed its size");
   const size_t head = std::min<size_t>(job.size(), kTextJobHeadBytes);
-  if (after.compare(0, head, job, 0, head) != 0) BreakOutput(run, "text job head changed");
+  if (after.compare(0, head, job, 0, head) != 0) BreakRun(run, "text job head changed");
   for (size_t i = head; i < std::min(job.size(), after.size()) && run.sound; ++i) {
     const size_t inLine = (i - kTextJobHeadBytes) % kTextLineBytes;
     const bool textField = inLine >= 57 && inLine < 158;
-    if (!textField && after[i] != job[i]) BreakOutput(run, "a text line changed outside its text");
+    if (!textField && after[i] != job[i]) BreakRun(run, "a text line changed outside its text");
   }
 
   for (int n = 0; n < 4; ++n) WriteToolRecord(saved[n], n);

@@ -10,14 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "exchange/log_exchange.h"
 #include "fuzz_inputs.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -33,8 +32,7 @@ inline TLogInputRun ReadLogInput(const uint8_t* data, size_t size) {
   const TVectorRecord before{kRecContourStart, 1.0f, 2.0f, 0.0f};
   WriteInput("LAYER.TMP", reinterpret_cast<const uint8_t*>(&before), sizeof before);
   ReadLogFile("FUZZ.LOG", "LAYER.TMP");
-  std::ifstream in(plat::HostPathOf("LAYER.TMP"), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadScratchFile("LAYER.TMP");
   if (bytes.size() % sizeof(TVectorRecord) != 0 || bytes.size() < sizeof before) return TLogInputRun{0, 0, false};
   if (std::memcmp(bytes.data(), &before, sizeof before) != 0) run.sound = false;
   run.records = bytes.size() / sizeof(TVectorRecord) - 1;

@@ -19,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz_inputs.h"
@@ -32,6 +30,8 @@
 #include "machine/serial_port.h"
 #include "tests/support/fake_serial_line.h"
 #include "ui/common_dialogs.h"
+#include "fuzz_verdict.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -41,16 +41,6 @@ struct TMachineRunResult {
   int16_t jobState = 0;
   int16_t elementCount = 0;
 };
-
-inline std::string ReadRunFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void BreakMachineRun(TMachineRunResult& run, const std::string& fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
 
 // Type 3 with the record's dialect, radius and name (a bare name of
 // letters and digits, at most 12).
@@ -64,14 +54,14 @@ inline void RunNcFileInput(const TMachineRecord& m, TMachineJob& job, TMachineRu
   AbortFlag = 0;
   RunMachineJob(job, true, r);
   ErrorCode = 0;
-  if (MachineStatus != 0) BreakMachineRun(result, "NC file: status left " + std::to_string(MachineStatus));
+  if (MachineStatus != 0) BreakRun(result, "NC file: status left " + std::to_string(MachineStatus));
   MachineStatus = 0;
   if (name.empty()) return;
-  if (!ReadRunFile(name + ".$$$").empty()) BreakMachineRun(result, "NC file: temporary left");
-  const std::string text = ReadRunFile(name);
-  if (!text.empty() && text.back() != '\n') BreakMachineRun(result, "NC file: last line torn");
+  if (!ReadScratchFile(name + ".$$$").empty()) BreakRun(result, "NC file: temporary left");
+  const std::string text = ReadScratchFile(name);
+  if (!text.empty() && text.back() != '\n') BreakRun(result, "NC file: last line torn");
   for (const char* word : {"nan", "inf", "NAN", "INF"})
-    if (text.find(word) != std::string::npos) BreakMachineRun(result, std::string("NC file: ") + word);
+    if (text.find(word) != std::string::npos) BreakRun(result, std::string("NC file: ") + word);
 }
 
 // Type 2 on a fake line that answers with the given bytes.
@@ -91,10 +81,10 @@ inline void RunMcgInput(const TMachineRecord& m, TMachineJob& job, const uint8_t
   AbortFlag = 0;
   RunMachineJob(job, true, r);
   ErrorCode = 0;
-  if (MachineStatus != 0) BreakMachineRun(result, "MCG: status left " + std::to_string(MachineStatus));
+  if (MachineStatus != 0) BreakRun(result, "MCG: status left " + std::to_string(MachineStatus));
   MachineStatus = 0;
-  if (SerialPortOpen) BreakMachineRun(result, "MCG: port left open");
-  if (McgState != nullptr && McgState->panel.saved != 0) BreakMachineRun(result, "MCG: panel left open");
+  if (SerialPortOpen) BreakRun(result, "MCG: port left open");
+  if (McgState != nullptr && McgState->panel.saved != 0) BreakRun(result, "MCG: panel left open");
   McgFreeDriverState();
 }
 
@@ -113,7 +103,7 @@ inline TMachineRunResult RunMachineInput(const uint8_t* data, size_t size) {
   TMachineJob job;
   job.JobFileName = "FUZZRUN.TMP";
   PrepareMachineJob(job, size > 0 && (data[0] & 1) != 0, 0.0f);
-  const std::string before = ReadRunFile("FUZZRUN.TMP");
+  const std::string before = ReadScratchFile("FUZZRUN.TMP");
   result.jobState = job.JobState;
   result.elementCount = job.ElementCount;
   for (const bool real : {false, true}) {
@@ -123,12 +113,12 @@ inline TMachineRunResult RunMachineInput(const uint8_t* data, size_t size) {
     AbortFlag = 0;
     RunMachineJob(job, real, r);
     ErrorCode = 0;
-    if (MachineStatus != 0) BreakMachineRun(result, what + "status left " + std::to_string(MachineStatus));
+    if (MachineStatus != 0) BreakRun(result, what + "status left " + std::to_string(MachineStatus));
     MachineStatus = 0;
   }
   RunNcFileInput(m, job, result);
   RunMcgInput(m, job, data + std::min(size, sizeof m), jobBytes, size > 0 && (data[0] & 2) != 0, result);
-  if (ReadRunFile("FUZZRUN.TMP") != before) BreakMachineRun(result, "job file changed");
+  if (ReadScratchFile("FUZZRUN.TMP") != before) BreakRun(result, "job file changed");
   FreeMachineJob(job);
   return result;
 }

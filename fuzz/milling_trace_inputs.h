@@ -33,11 +33,13 @@
 #include "model/vector_store.h"
 #include "platform/draw.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 #include "platform/window.h"
 #include "text/font_file.h"
 #include "text/tool_width_trace.h"
 #include "text_lines_inputs.h"
 #include "view/view_transform.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
 
@@ -47,11 +49,6 @@ struct TMillingTraceRun {
   bool sound = true;
   const char* fault = "";
 };
-
-inline void BreakTrace(TMillingTraceRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
 
 inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
   TMillingTraceRun run;
@@ -66,11 +63,7 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
   take(kPropertyStoreName);
   plat::DeleteFileByName("HS01.TMP");
   if (at < size) WriteInput("HS01.TMP", data + at, size - at);
-  const std::string shipped = plat::HostPathOf("G1500010.HZE");
-  if (!std::filesystem::exists(shipped) && !ShippedFontFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(ShippedFontFolder()) / "G1500010.HZE", shipped, ec);
-  }
+  CopyShippedFont();
   FreeLoadedFont();
   InitFontCache();
 
@@ -120,7 +113,7 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> names = {BuildLayerFileName(0), BuildLayerFileName(1), kVectorStoreName,
                                           kPropertyStoreName, "HS01.TMP"};
   std::vector<std::string> before;
-  for (const std::string& name : names) before.push_back(ReadOutputInput(name));
+  for (const std::string& name : names) before.push_back(ReadScratchFile(name));
   const std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(ParamImage),
                                    reinterpret_cast<const uint8_t*>(ParamImage) + sizeof(TParameterImage));
   const TLayoutRect area = DrawingArea;
@@ -132,10 +125,10 @@ inline TMillingTraceRun TraceMillingInput(const uint8_t* data, size_t size) {
     for (int x = std::max(0, int(area.x1)); x <= area.x2 && x < frame.width; ++x)
       run.inked += (frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] & 0xFFFFFF) != 0xFFFFFF;
   run.errorCode = ErrorCode;
-  if (ErrorCode == 1) BreakTrace(run, "the trace ended as aborted without an Esc");
+  if (ErrorCode == 1) BreakRun(run, "the trace ended as aborted without an Esc");
   for (size_t i = 0; i < names.size(); ++i)
-    if (ReadOutputInput(names[i]) != before[i]) BreakTrace(run, "the trace changed a file of the drawing");
-  if (std::memcmp(image.data(), ParamImage, image.size()) != 0) BreakTrace(run, "the trace changed the settings");
+    if (ReadScratchFile(names[i]) != before[i]) BreakRun(run, "the trace changed a file of the drawing");
+  if (std::memcmp(image.data(), ParamImage, image.size()) != 0) BreakRun(run, "the trace changed the settings");
 
   ErrorCode = 0;
   CheckEscapeHook = savedEsc;

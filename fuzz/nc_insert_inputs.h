@@ -10,8 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,6 +18,7 @@
 #include "machine/nc_program_writer.h"
 #include "machine/nc_settings.h"
 #include "machine/nc_writer_state.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -35,11 +34,6 @@ inline size_t CountInsertLines(const uint8_t* data, size_t size) {
     if (data[i] == '\n' || (data[i] == '\r' && !(i + 1 < size && data[i + 1] == '\n'))) ++lines;
   }
   return lines;
-}
-
-inline std::string ReadNcInsertOutput(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline TNcInsertRun CopyNcInsert(const uint8_t* data, size_t size) {
@@ -61,7 +55,7 @@ inline TNcInsertRun CopyNcInsert(const uint8_t* data, size_t size) {
     plat::Close(st->OutFile);
     plat::IoResult();
     if (st->WriteFailed != 0) run.sound = false;
-    const std::string out = ReadNcInsertOutput("FUZZOUT.NC");
+    const std::string out = ReadScratchFile("FUZZOUT.NC");
     run.blocks = 0;
     size_t start = 0;
     while (start < out.size()) {

@@ -11,8 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "fuzz_inputs.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -30,8 +29,7 @@ struct TNciRun {
 };
 
 inline std::vector<TVectorRecord> ReadNciOutput(const std::string& name, bool& whole) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadScratchFile(name);
   whole = bytes.size() % sizeof(TVectorRecord) == 0;
   std::vector<TVectorRecord> records(bytes.size() / sizeof(TVectorRecord));
   if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TVectorRecord));

@@ -19,8 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/layer_colours.h"
@@ -31,6 +29,7 @@
 #include "text/scale_generation.h"
 #include "text/scale_generator.h"
 #include "text/scale_params.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -40,11 +39,6 @@ struct TScaleFilesRun {
   bool sound = true;
   std::string fault;
 };
-
-inline std::string ReadScaleRunFile(const char* name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool ScaleParamsWithinLimits(const TScaleParams& p) {
   auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
@@ -119,7 +113,7 @@ inline TScaleFilesRun RunScaleFiles(const uint8_t* data, size_t size) {
     if (!std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.angle) || !std::isfinite(l.lineSpacing))
       run.fault = "a label placed at no number";
   }
-  const std::string records = ReadScaleRunFile(layer.c_str());
+  const std::string records = ReadScratchFile(layer.c_str());
   if (records.size() % 13 != 0) run.fault = "a layer of broken records";
   for (size_t at = 0; at + 13 <= records.size(); at += 13) {
     float x = 0, y = 0;
@@ -137,7 +131,7 @@ inline TScaleFilesRun RunScaleFiles(const uint8_t* data, size_t size) {
       run.fault = "a number counted beyond 32 bits";
   }
   LoadOrSaveScaleWorkFile(true);
-  const std::string saved = ReadScaleRunFile(kScaleWorkFile);
+  const std::string saved = ReadScratchFile(kScaleWorkFile);
   if (saved.size() != size_t(kScaleFileHeadBytes) + size_t(ScaleLabelCount(s.job)) * kTextParamsBytes)
     run.fault = "a work file of the wrong length";
   run.sound = run.fault.empty();

@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/layer_colours.h"
@@ -28,16 +26,13 @@
 #include "model/layer_files.h"
 #include "model/text_job.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 #include "text/font_file.h"
 #include "text/plate_array.h"
 #include "text/serial_plates.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
-
-inline std::string& SerialPlatesFontFolder() {
-  static std::string folder;
-  return folder;
-}
 
 struct TSerialPlatesRun {
   int32_t plates = 0;
@@ -49,26 +44,12 @@ struct TSerialPlatesRun {
 
 constexpr size_t kSerialPlatesInputHead = 240;
 
-inline std::string ReadSerialPlatesFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void BrokenSerialPlates(TSerialPlatesRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
 inline float SerialPlatesAreaValue(float v) { return std::isfinite(v) ? std::clamp(v, -1e6f, 1e6f) : 0.0f; }
 
 inline TSerialPlatesRun RunSerialPlatesInput(const uint8_t* data, size_t size) {
   TSerialPlatesRun run;
   if (size < kSerialPlatesInputHead) return run;
-  const std::string shipped = plat::HostPathOf("G1500010.HZE");
-  if (!std::filesystem::exists(shipped) && !SerialPlatesFontFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(SerialPlatesFontFolder()) / "G1500010.HZE", shipped, ec);
-  }
+  CopyShippedFont();
   TPlateParams params;
   std::memcpy(&params, data, sizeof params);
   const int mode = (data[206] & 1) != 0 ? 1 : 2;
@@ -95,36 +76,36 @@ inline TSerialPlatesRun RunSerialPlatesInput(const uint8_t* data, size_t size) {
   BuildSerialPlates(params, mode, generation);
   run.plates = generation.plates;
   if (generation.plates < 0 || generation.plates > params.count || generation.plates > kPlateMaxCount)
-    BrokenSerialPlates(run, "more plates than asked for");
+    BreakRun(run, "more plates than asked for");
   if (generation.generated) {
-    const std::string job = ReadSerialPlatesFile("HS01.TMP");
+    const std::string job = ReadScratchFile("HS01.TMP");
     if (job.size() < size_t(kTextJobHeadBytes)) {
-      BrokenSerialPlates(run, "the job lost its head");
+      BreakRun(run, "the job lost its head");
     } else {
       TTextJobHead head;
       std::memcpy(&head, job.data(), sizeof head);
       run.lines = head.lineCount;
       if (head.lineCount < 0 || head.lineCount > kMaxTextLines ||
           job.size() != size_t(kTextJobHeadBytes) + size_t(head.lineCount) * kTextLineBytes)
-        BrokenSerialPlates(run, "the count is not the records written");
+        BreakRun(run, "the count is not the records written");
       for (int32_t i = 0; run.sound && i < head.lineCount; ++i) {
         TTextParams p;
         std::memcpy(&p, job.data() + kTextJobHeadBytes + size_t(i) * kTextLineBytes, sizeof p);
-        if (p.text[0] > kTextMaxChars) BrokenSerialPlates(run, "a plate line longer than 100");
+        if (p.text[0] > kTextMaxChars) BreakRun(run, "a plate line longer than 100");
       }
     }
     if (params.borderStyle != 0) {
       const int per[4] = {0, 5, 12, 8};
-      const size_t records = ReadSerialPlatesFile(BuildLayerFileName(params.borderLayer)).size() / 13;
+      const size_t records = ReadScratchFile(BuildLayerFileName(params.borderLayer)).size() / 13;
       if (records != size_t(generation.plates) * size_t(per[std::clamp<int>(params.borderStyle, 0, 3)]))
-        BrokenSerialPlates(run, "the border layer holds no whole borders");
+        BreakRun(run, "the border layer holds no whole borders");
     }
   }
 
   TPlateArraySettings cells;
   ReadPlateArraySettings(cells);
   run.cells = WalkPlateCells(cells, LayoutArea, [](int32_t, double, double) { return true; });
-  if (run.cells < 1 || run.cells > kPlateArrayMaxCells) BrokenSerialPlates(run, "the cell walk ran away");
+  if (run.cells < 1 || run.cells > kPlateArrayMaxCells) BreakRun(run, "the cell walk ran away");
 
   HighestLayer = savedHighest;
   LayoutArea = savedArea;

@@ -43,7 +43,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -58,6 +57,7 @@
 #include "machine/vhf_driver.h"
 #include "frame/program_state.h"
 #include "tests/support/fake_serial_line.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
 
@@ -114,11 +114,6 @@ struct TSerialReplyResult {
   std::string clean;     // what the job sends on a line that takes every byte
 };
 
-inline void BreakSerialReply(TSerialReplyResult& run, const std::string& fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
 // The record of a driver: the defaults of its type on COM1 at 9600.
 inline TMachineRecord SerialReplyRecord(uint8_t type, uint8_t handshake, uint8_t flags) {
   TMachineRecord r;
@@ -164,7 +159,7 @@ inline void RunSerialReplyJob(TMachineRecord& r, const torvtest::TFakeSerialLine
   const auto step = [&](const char* what) {
     if (run == nullptr) return;
     if (sentAtFailure != SIZE_MAX && line.sent.size() != sentAtFailure)
-      BreakSerialReply(*run, std::string("sent after the failure, at ") + what);
+      BreakRun(*run, std::string("sent after the failure, at ") + what);
     if (MachineStatus != 0 && sentAtFailure == SIZE_MAX) sentAtFailure = line.sent.size();
   };
   OpenMachine(r, nullptr);
@@ -376,7 +371,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       WriteHpglFamilyJob("FUZZPLOT.TMP", "", kHpglPlainVariant);
       stoppedByOperator = SerialFailure.fault == TSerialFault::kStopped;
       result.status = uint16_t(SerialStatus);
-      if (SerialPortOpen || line.open) BreakSerialReply(result, "plotter: port left open");
+      if (SerialPortOpen || line.open) BreakRun(result, "plotter: port left open");
     } else {
       TMachineRecord r = SerialReplyRecord(kSerialReplyTypes[result.driver], handshake, flags);
       RunSerialReplyJob(r, line, &result);
@@ -385,12 +380,12 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       stops = SerialReplyStopSequences(result.driver, r);
       result.status = MachineStatus;
       if (result.status != 0 && !IsSerialFailureStatus(result.status))
-        BreakSerialReply(result, "not a serial failure: " + std::to_string(result.status));
+        BreakRun(result, "not a serial failure: " + std::to_string(result.status));
       const int detail = result.status >> 8;
       if (result.status != 0 && detail >= 5 && detail <= 9 && SerialFailureText(int16_t(detail)).empty())
-        BreakSerialReply(result, "failure not told in words");
+        BreakRun(result, "failure not told in words");
       const bool keeps = r.keepPortOpen == 'J' && result.driver >= 2;
-      if (!keeps && (SerialPortOpen || line.open)) BreakSerialReply(result, "port left open");
+      if (!keeps && (SerialPortOpen || line.open)) BreakRun(result, "port left open");
     }
     result.sent = line.SentText();
     const std::string& clean = result.clean;
@@ -398,7 +393,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
     if (result.driver == kSerialReplyTextController) {
       // Its answers shape what it sends: only numbers, though.
       for (const char* word : {"nan", "inf", "NAN", "INF"})
-        if (result.sent.find(word) != std::string::npos) BreakSerialReply(result, "not a number sent");
+        if (result.sent.find(word) != std::string::npos) BreakRun(result, "not a number sent");
     } else if (!prefix) {
       // The plotter stopped with Esc still lifts and parks: what follows
       // the cut is its terminator and end sequence, the clean run's last
@@ -422,7 +417,7 @@ inline TSerialReplyResult RunSerialReplyInput(const uint8_t* data, size_t size) 
       // The other drivers the same way, each with its stop sequences.
       const char terminator = kSerialReplyTypes[result.driver] == 0 || kSerialReplyTypes[result.driver] == 6 ? '\r' : 0;
       if (stoppedByOperator && !stops.empty() && EndsInStopSequence(result.sent, clean, stops, terminator)) stopped = true;
-      if (!ended && !stopped) BreakSerialReply(result, "the machine received bytes the job does not send");
+      if (!ended && !stopped) BreakRun(result, "the machine received bytes the job does not send");
     }
     CloseSerialPort();
   }

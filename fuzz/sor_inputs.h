@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "exchange/sor_import.h"
@@ -18,6 +16,7 @@
 #include "model/sor_program.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -36,8 +35,7 @@ inline TSorInputRun ReadSorInput(const uint8_t* data, size_t size) {
   if (!ReadSorProgram("FUZZ.SOR", kSorWorkFile, words, result, 255)) run.sound = false;
   run.result = result;
   if (result > kSorTooLarge || words.size() > 255) run.sound = false;
-  std::ifstream in(plat::HostPathOf(kSorWorkFile), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadScratchFile(kSorWorkFile);
   if (bytes.size() % sizeof(TVectorRecord) != 0) run.sound = false;
   run.records = bytes.size() / sizeof(TVectorRecord);
   if (run.records > kSorMaxRecords) run.sound = false;

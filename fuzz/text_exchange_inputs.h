@@ -17,8 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/defaults.h"
@@ -26,6 +24,7 @@
 #include "fuzz_inputs.h"
 #include "platform/files.h"
 #include "text/text_exchange.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -33,11 +32,6 @@ struct TTextExchangeRun {
   int32_t exported = 0;  // lines of the export
   bool sound = true;     // every promise above kept
 };
-
-inline std::string ReadExchangeFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline bool ReadRecord(const std::string& job, int32_t index, TTextLine& line) {
   const size_t at = size_t(kTextJobHeadBytes) + size_t(kTextLineBytes) * size_t(index);
@@ -91,11 +85,11 @@ inline TTextExchangeRun ExchangeTextJob(const uint8_t* data, size_t size) {
   textSize = std::min(textSize, size - 3);
   WriteInput(kTextExchangeFileName, data + 3, textSize);
   WriteInput("HS01.TMP", data + 3 + textSize, size - 3 - textSize);
-  const std::string before = ReadExchangeFile("HS01.TMP");
+  const std::string before = ReadScratchFile("HS01.TMP");
   const int32_t heldBefore = HeldRecords(before);
 
   ImportTextLinesFromText("HS01.TMP", cut, strip, range[0], range[1]);
-  const std::string job = ReadExchangeFile("HS01.TMP");
+  const std::string job = ReadScratchFile("HS01.TMP");
   if (!HeadIsWhole(job)) run.sound = false;
   const int32_t count = CountOf(job);
   for (int32_t i = 0; i < count && run.sound; ++i) {
@@ -118,7 +112,7 @@ inline TTextExchangeRun ExchangeTextJob(const uint8_t* data, size_t size) {
   }
 
   ExportTextLinesToText("HS01.TMP", numbered, run.exported);
-  const std::string text = ReadExchangeFile(kTextExchangeFileName);
+  const std::string text = ReadScratchFile(kTextExchangeFileName);
   size_t lineEnds = 0, breaks = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lineEnds;
   for (char c : text) breaks += c == '\r' || c == '\n';
@@ -127,7 +121,7 @@ inline TTextExchangeRun ExchangeTextJob(const uint8_t* data, size_t size) {
 
   // The export read back: every text as it was, the empty ones as the mark.
   ImportTextLinesFromText("HS01.TMP", true, numbered, 0, 4000);
-  const std::string back = ReadExchangeFile("HS01.TMP");
+  const std::string back = ReadScratchFile("HS01.TMP");
   if (!HeadIsWhole(back) || (numbered && count > 0 && CountOf(back) != count)) run.sound = false;
   // Without numbers an empty line is skipped and the texts after it move
   // up: the texts are compared only with numbers.

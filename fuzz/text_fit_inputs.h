@@ -27,16 +27,12 @@
 #include "fuzz_inputs.h"
 #include "model/text_job.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 #include "text/font_file.h"
 #include "text/text_fitting.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
-
-// The folder of the program's own fonts (beside the executable).
-inline std::string& FitFontFolder() {
-  static std::string folder;
-  return folder;
-}
 
 struct TTextFitRun {
   bool fitted = false;
@@ -52,11 +48,6 @@ inline std::string ReadFitJob() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void BrokenFit(TTextFitRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
 inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   TTextFitRun run;
   if (size < kFitInputHead) return run;
@@ -66,11 +57,7 @@ inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   float area[8];
   std::memcpy(area, data + 10, sizeof area);
 
-  const std::string shipped = plat::HostPathOf("G1500010.HZE");
-  if (!std::filesystem::exists(shipped) && !FitFontFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(FitFontFolder()) / "G1500010.HZE", shipped, ec);
-  }
+  CopyShippedFont();
   FreeLoadedFont();
   InitFontCache();
   WriteInput("HS01.TMP", data + kFitInputHead, size - kFitInputHead);
@@ -87,17 +74,17 @@ inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
   const bool anyLine = before.size() > size_t(kTextJobHeadBytes);
   if (anyLine && (stored.heightMode != settings.heightMode || stored.spacingMode != settings.spacingMode ||
       stored.distortionMode != settings.distortionMode))
-    BrokenFit(run, "block 4 lost the modes");
-  if (anyLine && (stored.verticalPosition != 'M' || stored.fixedSpacing != 0.0f)) BrokenFit(run, "block 4 not prepared");
+    BreakRun(run, "block 4 lost the modes");
+  if (anyLine && (stored.verticalPosition != 'M' || stored.fixedSpacing != 0.0f)) BreakRun(run, "block 4 not prepared");
 
   if (!run.fitted) {
-    if (after != before) BrokenFit(run, "a failed fit changed the job");
+    if (after != before) BreakRun(run, "a failed fit changed the job");
   } else {
     // Whole records written in place: the head stays, a last record cut
     // behind its parameters may be made whole.
     if (after.size() < before.size() || before.size() < size_t(kTextJobHeadBytes) ||
         after.compare(0, kTextJobHeadBytes, before, 0, kTextJobHeadBytes) != 0)
-      BrokenFit(run, "the head or the length changed");
+      BreakRun(run, "the head or the length changed");
     TTextJobHead head;
     std::memcpy(&head, after.data(), std::min(after.size(), sizeof head));
     const int32_t count = std::clamp<int32_t>(head.lineCount, 0, kMaxTextLines);
@@ -106,11 +93,11 @@ inline TTextFitRun FitTextInput(const uint8_t* data, size_t size) {
       ++run.lines;
       TTextParams p;
       std::memcpy(&p, after.data() + at, sizeof p);
-      if (p.text[0] != 0 && IsTextLineInvalid(p)) BrokenFit(run, "a fitted line is invalid");
+      if (p.text[0] != 0 && IsTextLineInvalid(p)) BreakRun(run, "a fitted line is invalid");
       const size_t place = at + kTextParamsBytes;
       if (place + kTextPlacementBytes <= before.size() &&
           after.compare(place, kTextPlacementBytes, before, place, kTextPlacementBytes) != 0)
-        BrokenFit(run, "a placement changed");
+        BreakRun(run, "a placement changed");
     }
   }
   LayoutArea = savedArea;

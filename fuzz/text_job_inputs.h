@@ -20,8 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 
@@ -30,6 +28,8 @@
 #include "model/text_job.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "fuzz_verdict.h"
+#include "scratch_file.h"
 
 namespace fuzzinput {
 
@@ -38,11 +38,6 @@ struct TTextJobRun {
   bool extentFound = false;
   bool sound = true;       // every promise above kept
 };
-
-inline std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The finite state of the position and height of each whole line the head announces.
 inline std::string FiniteFields(const std::string& job) {
@@ -72,7 +67,7 @@ inline TTextJobRun TransformTextJob(const uint8_t* data, size_t size) {
   const double* v = values[(data[0] >> 1) & 7];
   const int layer = (data[0] >> 4) == 15 ? -1 : (data[0] >> 4);
   WriteInput("HS01.TMP", data + 1, size - 1);
-  const std::string before = ReadWholeFile("HS01.TMP");
+  const std::string before = ReadScratchFile("HS01.TMP");
 
   run.anyTexts = AnyTextObjects();
   TExtentsPair e;
@@ -83,7 +78,7 @@ inline TTextJobRun TransformTextJob(const uint8_t* data, size_t size) {
   if (!run.extentFound && !(corners[0] == 100000.0f && corners[3] == -100000.0f)) run.sound = false;
 
   TransformTextObjects(layer, 10, 10, v[0], v[1], kind);
-  const std::string after = ReadWholeFile("HS01.TMP");
+  const std::string after = ReadScratchFile("HS01.TMP");
   if (after.size() != before.size()) run.sound = false;
   // A field may stay non-finite, but never become so.
   const std::string was = FiniteFields(before), is = FiniteFields(after);
@@ -109,11 +104,6 @@ inline bool UsableParams(const TTextParams& p) {
   return p.text[0] <= 100 && p.fontName[0] <= 12 && p.layer <= 50 && p.height >= 0.005f;
 }
 
-inline void Fail(TTextJobMaintenance& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
-
 inline TTextJobMaintenance MaintainTextJob(const uint8_t* data, size_t size) {
   TTextJobMaintenance run;
   if (size < 1) return run;
@@ -122,25 +112,25 @@ inline TTextJobMaintenance MaintainTextJob(const uint8_t* data, size_t size) {
   CurrentTextLineNumber = 1;
 
   run.repairs = CheckTextJobFile();
-  if (run.repairs < 0 || CheckTextJobFile() != 0) Fail(run, "1");
+  if (run.repairs < 0 || CheckTextJobFile() != 0) BreakRun(run, "1");
   run.textLines = CountTextLines(-1);
-  if (run.textLines < 0 || run.textLines > std::max<int32_t>(int32_t(TextJobHead.lineCount), 0)) Fail(run, "2");
+  if (run.textLines < 0 || run.textLines > std::max<int32_t>(int32_t(TextJobHead.lineCount), 0)) BreakRun(run, "2");
 
   LoadCurrentTextLine(current);
-  if (!UsableParams(CurrentTextParams)) Fail(run, "3");
+  if (!UsableParams(CurrentTextParams)) BreakRun(run, "3");
   // Loading never hides lines: those with a text are still counted.
-  if (CountTextLines(-1) != run.textLines) Fail(run, "4");
+  if (CountTextLines(-1) != run.textLines) BreakRun(run, "4");
 
   run.compacted = CompactTextJobFile();
   ReloadTextJobHead();
-  const std::string job = ReadWholeFile("HS01.TMP");
+  const std::string job = ReadScratchFile("HS01.TMP");
   const int16_t count = TextJobHead.lineCount;
-  if (count < 0 || job.size() != size_t(kTextJobHeadBytes) + size_t(count) * kTextLineBytes) Fail(run, "5");
-  if (count != run.textLines || CountTextLines(-1) != run.textLines) Fail(run, "6");
+  if (count < 0 || job.size() != size_t(kTextJobHeadBytes) + size_t(count) * kTextLineBytes) BreakRun(run, "5");
+  if (count != run.textLines || CountTextLines(-1) != run.textLines) BreakRun(run, "6");
   for (int16_t n = 0; n < count && run.sound; ++n) {
     TTextParams p;
     std::memcpy(&p, job.data() + kTextJobHeadBytes + size_t(n) * kTextLineBytes, sizeof p);
-    if (p.text[0] == 0 || !UsableParams(p)) Fail(run, "7");
+    if (p.text[0] == 0 || !UsableParams(p)) BreakRun(run, "7");
   }
   ErrorCode = 0;
   return run;

@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,19 +30,15 @@
 #include "model/text_job.h"
 #include "model/vector_records.h"
 #include "platform/files.h"
+#include "scratch_file.h"
 #include "text/font_file.h"
 #include "text/text_conversion.h"
 #include "text/text_line_extent.h"
 #include "text/text_placement.h"
 #include "view/view_transform.h"
+#include "fuzz_verdict.h"
 
 namespace fuzzinput {
-
-// The folder of the program's own fonts (beside the executable).
-inline std::string& ShippedFontFolder() {
-  static std::string folder;
-  return folder;
-}
 
 struct TTextLinesRun {
   int32_t converted = 0;  // lines that went into layer files
@@ -54,16 +48,6 @@ struct TTextLinesRun {
   bool sound = true;
   const char* fault = "";  // the first promise broken
 };
-
-inline std::string ReadLinesFile(const std::string& name) {
-  std::ifstream in(plat::HostPathOf(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void Broken(TTextLinesRun& run, const char* fault) {
-  if (run.sound) run.fault = fault;
-  run.sound = false;
-}
 
 // The records of layer 0 before the conversion: the outlines go after them.
 inline std::string LayerZeroPrefix() {
@@ -79,11 +63,7 @@ inline TTextLinesRun RenderTextLines(const uint8_t* data, size_t size) {
   const size_t fontBytes = std::min<size_t>(size - 3, size_t(data[1]) | size_t(data[2]) << 8);
 
   // The fonts: the shipped one, and the input's under a second name.
-  const std::string shipped = plat::HostPathOf("G1500010.HZE");
-  if (!std::filesystem::exists(shipped) && !ShippedFontFolder().empty()) {
-    std::error_code ec;
-    std::filesystem::copy_file(std::filesystem::path(ShippedFontFolder()) / "G1500010.HZE", shipped, ec);
-  }
+  CopyShippedFont();
   plat::DeleteFileByName("NORM.HZE");
   if (fontBytes > 0) WriteInput("NORM.HZE", data + 3, fontBytes);
   FreeLoadedFont();
@@ -106,18 +86,20 @@ inline TTextLinesRun RenderTextLines(const uint8_t* data, size_t size) {
   TextLineGlyphExtentHook = GetTextLineGlyphExtent;
   CheckEscapeHook = [] { return uint8_t(0); };
 
-  const std::string before = ReadLinesFile("HS01.TMP");
+  const std::string before = ReadScratchFile("HS01.TMP");
   DrawAllTextLines();
-  if (ReadLinesFile("HS01.TMP") != before) Broken(run, "drawing changed the job");
+  if (ReadScratchFile("HS01.TMP") != before) BreakRun(run, "drawing changed the job");
 
   TExtentsPair e;
   GetTextObjectsExtent(layer, e);
   const float corners[4] = {e.minCorner.x, e.minCorner.y, e.maxCorner.x, e.maxCorner.y};
   for (float c : corners)
-    if (!std::isfinite(c)) Broken(run, "extent not finite");
+    if (!std::isfinite(c)) BreakRun(run, "extent not finite");
   run.extentFound = corners[0] <= corners[2];
-  if (!run.extentFound && !(corners[0] == 100000.0f && corners[3] == -100000.0f)) Broken(run, "extent neither found nor empty");
-  if (ReadLinesFile("HS01.TMP") != before) Broken(run, "extent changed the job");
+  if (!run.extentFound && !(corners[0] == 100000.0f && corners[3] == -100000.0f)) {
+    BreakRun(run, "extent neither found nor empty");
+  }
+  if (ReadScratchFile("HS01.TMP") != before) BreakRun(run, "extent changed the job");
 
   // The lines a conversion leaves: those the head counts that are whole at
   // least to their parameters, and cannot be converted.
@@ -144,33 +126,33 @@ inline TTextLinesRun RenderTextLines(const uint8_t* data, size_t size) {
   }
   const int32_t kept = ConvertAllTextLinesToLayers(true);
   run.kept = kept;
-  if (kept != int32_t(expected.size())) Broken(run, "kept count returned");
-  const std::string job = ReadLinesFile("HS01.TMP");
+  if (kept != int32_t(expected.size())) BreakRun(run, "kept count returned");
+  const std::string job = ReadScratchFile("HS01.TMP");
   int16_t count = -1;
   if (job.size() >= size_t(kTextJobHeadBytes)) std::memcpy(&count, job.data() + 35, 2);
-  if (count != int16_t(expected.size())) Broken(run, "job count after the conversion");
+  if (count != int16_t(expected.size())) BreakRun(run, "job count after the conversion");
   for (size_t i = 0; i < expected.size() && run.sound; ++i) {
     const size_t at = size_t(kTextJobHeadBytes) + size_t(kTextLineBytes) * i;
     if (at + kTextParamsBytes > job.size()) {
-      Broken(run, "kept line missing");
+      BreakRun(run, "kept line missing");
       break;
     }
-    if (job.compare(at, expected[i].size(), expected[i]) != 0) Broken(run, "kept line changed");
+    if (job.compare(at, expected[i].size(), expected[i]) != 0) BreakRun(run, "kept line changed");
   }
 
   // Layer numbers above the highest layer share the files of the lower ones.
   for (int n = 0; n <= kMaxLayerNumber; ++n) {
     if (WrapLayerNumber(n) != n) continue;
-    const std::string bytes = ReadLinesFile(BuildLayerFileName(n));
-    if (bytes.size() % sizeof(TVectorRecord) != 0) Broken(run, "layer file holds a part record");
+    const std::string bytes = ReadScratchFile(BuildLayerFileName(n));
+    if (bytes.size() % sizeof(TVectorRecord) != 0) BreakRun(run, "layer file holds a part record");
     run.outlineRecords += int64_t(bytes.size() / sizeof(TVectorRecord)) - (n == 0 ? 2 : 0);
-    if (n == 0 && bytes.compare(0, prefix.size(), prefix) != 0) Broken(run, "layer 0 lost its records");
+    if (n == 0 && bytes.compare(0, prefix.size(), prefix) != 0) BreakRun(run, "layer 0 lost its records");
     if (layerUsed[n] && int64_t(LayerRecordCounts[n]) * int64_t(sizeof(TVectorRecord)) != int64_t(bytes.size()))
-      Broken(run, "layer count is not the file size");
+      BreakRun(run, "layer count is not the file size");
     for (size_t at = 0; at + sizeof(TVectorRecord) <= bytes.size(); at += sizeof(TVectorRecord)) {
       TVectorRecord r;
       std::memcpy(&r, bytes.data() + at, sizeof r);
-      if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z)) Broken(run, "number in a layer file");
+      if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z)) BreakRun(run, "number in a layer file");
     }
   }
 

@@ -45,14 +45,8 @@ TEST_F(LaserFuzzReplay, JobPositionSeedsKeepTheirPromises) {
     EXPECT_TRUE(run.sound) << run.fault;
     cut += run.cut ? 1 : 0;
     refused += run.indexed ? 0 : 1;
-    for (size_t part : {size_t(5), size_t(30), seed.size() / 2, seed.size() - 1}) {
-      if (part >= seed.size()) continue;
-      const auto partRun = fuzzinput::RunJobPositionInput(seed.data(), part);
-      EXPECT_TRUE(partRun.sound) << "cut " << part << ": " << partRun.fault;
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {9, 11, 0x5A});
-    const auto flippedRun = fuzzinput::RunJobPositionInput(flipped.data(), flipped.size());
-    EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {5, 30, seed.size() / 2, seed.size() - 1}, {9, 11, 0x5A},
+                                       fuzzinput::RunJobPositionInput);
   }
   EXPECT_GE(cut, 3) << "seeds must reach the cut";
   EXPECT_GE(refused, 1) << "the 300 tool blocks are refused";

@@ -48,7 +48,7 @@ TEST_F(MachineRunFuzzReplay, TheNcFileSeedWritesItsProgram) {
     found = true;
     const auto run = fuzzinput::RunMachineInput(seed.data(), seed.size());
     EXPECT_TRUE(run.sound) << run.fault;
-    const std::string text = fuzzinput::ReadRunFile("PROG1NC");
+    const std::string text = fuzzinput::ReadScratchFile("PROG1NC");
     EXPECT_NE(text.find("PROGEND\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("MOVEABS"), std::string::npos) << text;
   }

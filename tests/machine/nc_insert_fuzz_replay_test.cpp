@@ -34,7 +34,7 @@ TEST_F(NcInsertFuzzReplay, LineEndsOfEveryKindEndOneBlockEach) {
   const auto run = fuzzinput::CopyNcInsert(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   EXPECT_TRUE(run.sound);
   EXPECT_EQ(run.blocks, 3);
-  EXPECT_EQ(fuzzinput::ReadNcInsertOutput("FUZZOUT.NC"), "N10 G0 X1\r\nN20 G1 Z-1\r\nN30 M30\r\n");
+  EXPECT_EQ(fuzzinput::ReadScratchFile("FUZZOUT.NC"), "N10 G0 X1\r\nN20 G1 Z-1\r\nN30 M30\r\n");
 }
 
 }  // namespace

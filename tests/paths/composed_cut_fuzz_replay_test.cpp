@@ -25,7 +25,7 @@ TEST_F(ComposedCutFuzzReplay, EverySeedKeepsTheRulesOfTheComposedCheck) {
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const fuzzinput::TComposedCutRun run = fuzzinput::ComposeCutInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault << "\n" << fuzzinput::ReadComposedFile(fuzzinput::kComposedCutProgram);
+    EXPECT_TRUE(run.sound) << run.fault << "\n" << fuzzinput::ReadScratchFile(fuzzinput::kComposedCutProgram);
     EXPECT_GT(run.moves, 8u) << "the program was read back";
     // The square's seeds name their steps: each is applied or refused.
     if (name.rfind("square_", 0) == 0) {

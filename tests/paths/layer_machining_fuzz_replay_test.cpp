@@ -43,7 +43,7 @@ TEST_F(LayerMachiningFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
       [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
         const auto known = outcome.find(name);
         if (known != outcome.end()) {
-          const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
+          const std::string out = fuzzinput::ReadScratchFile("OUT.TMP");
           bool cuts = false;
           for (size_t i = 0; i + 13 <= out.size(); i += 13) cuts = cuts || uint8_t(out[i]) == kRec3DPoint;
           EXPECT_EQ(cuts, known->second.cuts);

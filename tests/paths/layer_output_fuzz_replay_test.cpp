@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "fuzz/layer_output_inputs.h"
-#include "support/fuzz_replay.h"
+#include "support/font_fuzz_replay.h"
 
 namespace layer_output_fuzz_replay_test {
 
 namespace {
 
-class LayerOutputFuzzReplay : public torvtest::TFuzzProgramReplayTest {
- protected:
-  void SetUp() override {
-    torvtest::TFuzzProgramReplayTest::SetUp();
-    fuzzinput::OutputFontFolder() = TORV_BINARY_DIR;
-  }
-};
+using LayerOutputFuzzReplay = torvtest::TFuzzFontReplayTest;
 
 TEST_F(LayerOutputFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   // The error code each seed ends with as it stands (1010: layer 0 of the
@@ -55,10 +49,10 @@ TEST_F(LayerOutputFuzzReplay, TextOnlySeedAdvancesItsSerialNumber) {
   for (const auto& [name, seed] : torvtest::ReadCorpusSeeds("layer_output")) {
     if (name != "text_only.bin") continue;
     ASSERT_TRUE(fuzzinput::AssembleLayerInput(seed.data(), seed.size()).sound);
-    const std::string job = fuzzinput::ReadOutputInput("HS01.TMP");
+    const std::string job = fuzzinput::ReadScratchFile("HS01.TMP");
     ASSERT_GE(job.size(), size_t(kTextJobHeadBytes + 57 + 6));
     EXPECT_EQ(job.substr(kTextJobHeadBytes + 57, 6), std::string("\x05" "A\x08" "100", 6));
-    const std::string out = fuzzinput::ReadOutputInput("OUT.TMP");
+    const std::string out = fuzzinput::ReadScratchFile("OUT.TMP");
     ASSERT_GT(out.size(), 13u * 14u);
     EXPECT_EQ(uint8_t(out[0]), kRecMinCorner);
     EXPECT_EQ(uint8_t(out[out.size() - 13]), kRecPathEnd);

@@ -20,6 +20,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 
 namespace area_smoothing_test {
 
@@ -90,9 +91,7 @@ TEST_F(AreaSmoothing, PropertyLineRoundTripAndDefaults) {
       {"RSSKAL 1 300 2", 1, 0, 2, 0, 0, 0, 0},  // a kind outside a byte reads 0; a short line
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TAreaSmoothingParams r;
-    ReadAreaSmoothingParams(1, r);
+    const TAreaSmoothingParams r = torvtest::ReadObjectLine<TAreaSmoothingParams>(c.line, ReadAreaSmoothingParams);
     EXPECT_EQ(r.level, c.level) << c.line;
     EXPECT_EQ(+r.kind, c.kind) << c.line;
     EXPECT_EQ(r.radius, c.radius) << c.line;

@@ -21,6 +21,7 @@
 #include "relief/operations/profile_shapes.h"
 #include "replay_test_support.h"
 #include "support/param_image.h"
+#include "support/property_line.h"
 
 namespace ball_surface_test {
 
@@ -99,9 +100,7 @@ TEST_F(BallSurface, PropertyLineRoundTripAndReaderCases) {
       {"BALLFL 2 3 1 0.5", 2, 0.5f, 3, 0},                     // shape 3 kept, the rest 0
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TBallSurfaceParams r;
-    ReadBallSurfaceParams(1, r);
+    const TBallSurfaceParams r = torvtest::ReadObjectLine<TBallSurfaceParams>(c.line, ReadBallSurfaceParams);
     EXPECT_EQ(r.height, c.height) << c.line;
     EXPECT_EQ(r.edgeWidth, c.edge) << c.line;
     EXPECT_EQ(+r.profileCode, c.code) << c.line;

@@ -22,6 +22,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/profile_curve_editor.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 
 namespace contour_cylinder_test {
 
@@ -86,9 +87,8 @@ TEST_F(ContourCylinder, PropertyLineRoundTripAndReaderDefaults) {
       {"SPIEGF \"A.PLI\" 2 1 2 3 4 5", 0, 0, 4},            // another kind's line
   };
   for (const auto& c : cases) {
-    PutStore(std::string("#000001\r\n") + c.line + "\r\n");
-    TContourCylinderParams r;
-    ReadContourCylinderParams(1, r);
+    const TContourCylinderParams r =
+        torvtest::ReadObjectLine<TContourCylinderParams>(c.line, ReadContourCylinderParams);
     EXPECT_EQ(r.lowerLimit, c.lower) << c.line;
     const float x2 = r.axis[1].x;  // (a packed field)
     EXPECT_EQ(x2, c.x2) << c.line;

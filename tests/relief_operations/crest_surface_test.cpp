@@ -16,6 +16,7 @@
 #include <random>
 
 #include "model/vector_store.h"
+#include "support/property_line.h"
 #include "view/view_transform.h"
 #include "relief/core/relief_generator_support.h"
 #include "relief/operations/crest_surface.h"
@@ -83,9 +84,7 @@ TEST_F(CrestSurface, PropertyLineWritesTheNameWordAndReadsAZeroCellStepAsOne) {
   } steps[] = {{"SURFA3 1 0 0 0 2 2 4 \".PLI\" 0", 1}, {"SURFA3 1 0 0 0 2 2 4 \".PLI\"", 1},
                {"SURFA3 1 0 0 0 2 2 4 \".PLI\" 5", 5}};
   for (const auto& c : steps) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TCrestSurfaceParams q;
-    ReadCrestSurfaceParams(1, q);
+    const TCrestSurfaceParams q = torvtest::ReadObjectLine<TCrestSurfaceParams>(c.line, ReadCrestSurfaceParams);
     EXPECT_EQ(q.cellStep, c.cellStep) << c.line;
     EXPECT_EQ(q.distanceMode, 2) << c.line;
   }

@@ -16,6 +16,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/path_stamping.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 
 namespace edge_surface_test {
 
@@ -70,9 +71,7 @@ TEST_F(EdgeSurface, PropertyLineRoundTripAndReaderCases) {
       {"RANDFL \"A.PLI\" 2 0 7", "A.PLI", 2, 0, 7, 0},       // scale, the around flag missing
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TEdgeSurfaceParams r;
-    ReadEdgeSurfaceParams(1, r);
+    const TEdgeSurfaceParams r = torvtest::ReadObjectLine<TEdgeSurfaceParams>(c.line, ReadEdgeSurfaceParams);
     EXPECT_EQ(r.profileName, c.name) << c.line;
     EXPECT_EQ(r.height, c.height) << c.line;
     EXPECT_EQ(+r.edgeProfile, c.edge) << c.line;

@@ -18,6 +18,7 @@
 #include "relief/operations/operation_list.h"
 #include "replay_test_support.h"
 #include "support/param_image.h"
+#include "support/property_line.h"
 
 namespace gradient_relief_test {
 
@@ -84,9 +85,7 @@ TEST_F(GradientRelief, PropertyLineAndBlock) {
     int mode;
   } cases[] = {{"", 0, 4}, {"VERLAU 1 2 255", 1, 4}, {"VERLAU 1 2 300", 1, 4}, {"VERLAU 3", 3, 0}};
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TGradientParams r;
-    ReadGradientParams(1, r);
+    const TGradientParams r = torvtest::ReadObjectLine<TGradientParams>(c.line, ReadGradientParams);
     EXPECT_EQ(r.referenceHeight, c.reference) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;
   }

@@ -22,6 +22,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 #include "view/screen_scheme.h"
 #include "view/view_transform.h"
 
@@ -112,9 +113,7 @@ TEST_F(GuideCurveRelief, PropertyLineRoundTripAndReaderDefaults) {
       {"POLYLA 0 1 -1 300 1 2", 1, 1, 2, 0, "a byte outside 0..255 reads 0"},
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TPolylineReliefParams q;
-    ReadPolylineReliefParams(1, q);
+    const TPolylineReliefParams q = torvtest::ReadObjectLine<TPolylineReliefParams>(c.line, ReadPolylineReliefParams);
     EXPECT_EQ(q.cellStep, c.cellStep) << c.why;
     EXPECT_EQ(q.smoothing, c.smoothing) << c.why;
     EXPECT_EQ(q.curveChoice, c.choice) << c.why;

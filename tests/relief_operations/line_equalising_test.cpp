@@ -21,6 +21,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "distance_shapes_test_support.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 #include "view/view_transform.h"
 
 namespace line_equalising_test {
@@ -91,9 +92,7 @@ TEST_F(LineEqualising, PropertyLineRoundTripAndReaderDefaults) {
       {"LINIEA 4 1 2", 1, 0, kRecLinePoint, "a short line: the missing values read 0"},
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TLineEqualisingParams q;
-    ReadLineEqualisingParams(1, q);
+    const TLineEqualisingParams q = torvtest::ReadObjectLine<TLineEqualisingParams>(c.line, ReadLineEqualisingParams);
     EXPECT_EQ(q.cellStep, c.cellStep) << c.why;
     EXPECT_EQ(q.transition, c.transition) << c.why;
     EXPECT_EQ(q.end.type, c.endType) << c.why;

@@ -16,6 +16,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "replay_test_support.h"
 #include "support/param_image.h"
+#include "support/property_line.h"
 
 namespace line_transition_test {
 
@@ -60,9 +61,7 @@ TEST_F(LineTransition, PropertyLineAndBlock) {
       {"LINVER \"A.PLI\"", "", 0, 0},
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TLineTransitionParams r;
-    ReadLineTransitionParams(1, r);
+    const TLineTransitionParams r = torvtest::ReadObjectLine<TLineTransitionParams>(c.line, ReadLineTransitionParams);
     EXPECT_EQ(r.secondName, c.second) << c.line;
     EXPECT_EQ(r.lowerLimit, c.lower) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;

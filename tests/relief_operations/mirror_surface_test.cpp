@@ -16,6 +16,7 @@
 #include "frame/main_window.h"
 #include "relief/operations/mirror_surface.h"
 #include "relief/operations/operation_dispatch.h"
+#include "support/property_line.h"
 #include "ui/spin_value.h"
 #include "relief/operations/generator_frame.h"
 #include "view/view_transform.h"
@@ -79,9 +80,7 @@ TEST_F(MirrorSurface, PropertyLineRoundTripAndReaderCases) {
       {"SURFA2 3 1", 3, 1, 0, 0, 0, 0, 0, 0, 0, 0},                               // short: zeros
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TMirrorSurfaceParams r;
-    ReadMirrorSurfaceParams(1, r);
+    const TMirrorSurfaceParams r = torvtest::ReadObjectLine<TMirrorSurfaceParams>(c.line, ReadMirrorSurfaceParams);
     EXPECT_EQ(r.height, c.P) << c.line;
     EXPECT_EQ(r.flatRun, c.Q) << c.line;
     EXPECT_EQ(r.apexX, c.ax) << c.line;

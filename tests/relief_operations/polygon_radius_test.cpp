@@ -16,6 +16,7 @@
 #include "relief/operations/polygon_radius.h"
 #include "replay_test_support.h"
 #include "support/param_image.h"
+#include "support/property_line.h"
 
 namespace polygon_radius_test {
 
@@ -73,9 +74,7 @@ TEST_F(PolygonRadius, PropertyLineAndBlock) {
       {"POLYRA \"A.PLI\"", "A.PLI", 0, 0},
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TPolygonRadiusParams r;
-    ReadPolygonRadiusParams(1, r);
+    const TPolygonRadiusParams r = torvtest::ReadObjectLine<TPolygonRadiusParams>(c.line, ReadPolygonRadiusParams);
     EXPECT_EQ(r.profileName, c.name) << c.line;
     EXPECT_EQ(r.base, c.base) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;

@@ -18,6 +18,7 @@
 #include "relief/operations/operation_list.h"
 #include "relief/operations/profile_contour_relief.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 
 namespace profile_contour_relief_test {
 
@@ -74,9 +75,7 @@ TEST_F(ProfileContour, PropertyLineRoundTripAndReaderCases) {
       {"SPIEGF \"A.PLI\" 4 2 0.000 0 3 1.000", "A.PLI", 4, 2, 0, 0, 3, 1, 1, 0},  // a short line
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TProfileContourParams r;
-    ReadProfileContourParams(1, r);
+    const TProfileContourParams r = torvtest::ReadObjectLine<TProfileContourParams>(c.line, ReadProfileContourParams);
     EXPECT_EQ(r.profileName, c.name) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;
     EXPECT_EQ(+r.gapWidth, c.gap) << c.line;
@@ -90,9 +89,8 @@ TEST_F(ProfileContour, PropertyLineRoundTripAndReaderCases) {
   // The stored codes 2 and 146 keep their ball caption and their value.
   EXPECT_EQ(GetDistanceMethodCaption(2), GetMessageText(2713, -39) + " 0");
   EXPECT_EQ(GetDistanceMethodCaption(146), GetMessageText(2713, -39) + " 9");
-  Put(kPropertyStoreName, "#000001\r\nSPIEGF \"A.PLI\" 4 2 0.000 0 146 1.000 1.000 0\r\n");
-  TProfileContourParams r;
-  ReadProfileContourParams(1, r);
+  TProfileContourParams r = torvtest::ReadObjectLine<TProfileContourParams>(
+      "SPIEGF \"A.PLI\" 4 2 0.000 0 146 1.000 1.000 0", ReadProfileContourParams);
   PutRecords(kVectorStoreName, kSquare);
   ASSERT_TRUE(WriteProfileContourParams(kVectorStoreName, r));
   EXPECT_EQ(LineOf(1), "SPIEGF \"A.PLI\" 4 2 0.000 0 146 1.000 1.000 0");

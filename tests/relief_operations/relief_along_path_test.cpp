@@ -17,6 +17,7 @@
 #include "relief/operations/profile_curve_editor.h"
 #include "relief/operations/relief_along_path.h"
 #include "replay_test_support.h"
+#include "support/property_line.h"
 
 namespace relief_along_path_test {
 
@@ -71,9 +72,7 @@ TEST_F(ReliefAlongPath, PropertyLineRoundTripAndReaderRules) {
       {"STRECK \"A.PLI\" 1 -3 0 2", 1, 4, 2, 0},      // a mode below 0
   };
   for (const auto& c : cases) {
-    PutStore(std::string("#000001\r\n") + c.line + "\r\n");
-    TStreckParams r;
-    ReadStreckParams(1, r);
+    const TStreckParams r = torvtest::ReadObjectLine<TStreckParams>(c.line, ReadStreckParams);
     EXPECT_EQ(+r.ends, c.ends) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;
     EXPECT_EQ(r.side, c.side) << c.line;

@@ -19,6 +19,7 @@
 #include "model/record_files.h"
 #include "relief/operations/operation_dispatch.h"
 #include "relief/operations/sculpt_operation.h"
+#include "support/property_line.h"
 #include "ui/popup_list.h"
 #include "replay_test_support.h"
 
@@ -157,9 +158,7 @@ TEST_F(SculptOperation, PropertyLineRoundTripAndReaderCases) {
       {"SCULPT 0 \"\" 1 0 5 3 1 -1 -900 1 1 0 0 0 -5", 0, 1, 5, 0, -180, 0, 0, 1, 1},  // below the limits
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TSculptParams r;
-    ReadSculptParams(1, r);
+    const TSculptParams r = torvtest::ReadObjectLine<TSculptParams>(c.line, ReadSculptParams);
     EXPECT_EQ(r.tool.method, c.method) << c.line;
     EXPECT_EQ(r.smoothingRadius, c.smoothing) << c.line;
     EXPECT_EQ(r.tool.radiusX, c.rx) << c.line;

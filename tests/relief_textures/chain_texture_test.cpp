@@ -14,6 +14,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/chain_texture.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/property_line.h"
 
 namespace chain_texture_test {
 
@@ -62,9 +63,7 @@ TEST_F(Chain, PropertyLineHasThreeDecimalsAndReadsBack) {
   PutRecords(kVectorStoreName, replaytest::Square(5, 5, 20));
   ASSERT_TRUE(WriteChainParams(kVectorStoreName, TChainParams{}));
   EXPECT_EQ(LineOf(1), "RKETTE 3.000 2.000 0.500 0.500 2.000 1.000 0.000 1.000 3.000");
-  Put(kPropertyStoreName, "#000001\r\nRKETTE 4 1 0.7 0.2 3 2 -1 4 129\r\n");
-  TChainParams p;
-  ReadChainParams(1, p);
+  TChainParams p = torvtest::ReadObjectLine<TChainParams>("RKETTE 4 1 0.7 0.2 3 2 -1 4 129", ReadChainParams);
   EXPECT_EQ(p.linkRadius, 4);
   EXPECT_EQ(p.linkJoining, 3);
   EXPECT_EQ(p.equalising, 2);

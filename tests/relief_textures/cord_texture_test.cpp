@@ -13,6 +13,7 @@
 #include "relief/operations/path_stamping.h"
 #include "relief/textures/cord_texture.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/property_line.h"
 
 namespace cord_texture_test {
 
@@ -48,9 +49,7 @@ TEST_F(Cord, PropertyLineHasThreeDecimalsAndReadsBack) {
   p.profileName = "K.PLI";
   ASSERT_TRUE(WriteCordParams(kVectorStoreName, p));
   EXPECT_EQ(LineOf(1), "KORDEL \"K.PLI\" 30.000 -25.000 0.000 0.000 4.000");
-  Put(kPropertyStoreName, "#000001\r\nKORDEL \"A B.PLI\" 50 10 -30 1.5 5\r\n");
-  TCordParams r;
-  ReadCordParams(1, r);
+  TCordParams r = torvtest::ReadObjectLine<TCordParams>("KORDEL \"A B.PLI\" 50 10 -30 1.5 5", ReadCordParams);
   EXPECT_EQ(r.profileName, "A B.PLI");
   EXPECT_EQ(r.crossGradient, 50);
   EXPECT_EQ(r.crossDistance, 10);

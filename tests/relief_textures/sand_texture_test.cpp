@@ -16,6 +16,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/sand_texture.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/property_line.h"
 
 namespace sand_texture_test {
 
@@ -63,9 +64,7 @@ TEST_F(SandTexture, PropertyLineHasThreeDecimalsAndReadsBack) {
       {"SAND__ 1 2", 1, 2, 0, 0},                       // a short line
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TSandParams p;
-    ReadSandParams(1, p);
+    const TSandParams p = torvtest::ReadObjectLine<TSandParams>(c.line, ReadSandParams);
     EXPECT_EQ(p.lowerLimit, c.lower) << c.line;
     EXPECT_EQ(p.scatterHeight, c.scatter) << c.line;
     EXPECT_EQ(p.scatterDensity, c.density) << c.line;

@@ -15,6 +15,7 @@
 #include "relief/operations/profile_shapes.h"
 #include "relief/textures/segment_area.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/property_line.h"
 
 namespace segment_area_test {
 
@@ -83,9 +84,7 @@ TEST_F(SegmentArea, PropertyLineHasThreeDecimalsAndReadsBack) {
       {"STREKA \"#Rad001.000\" 7 1 2 0", "#Rad001.000", 7, 1, 2, 0},  // the reserved byte kept
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TSegmentAreaParams r;
-    ReadSegmentAreaParams(1, r);
+    const TSegmentAreaParams r = torvtest::ReadObjectLine<TSegmentAreaParams>(c.line, ReadSegmentAreaParams);
     EXPECT_EQ(r.profileName, c.name) << c.line;
     EXPECT_EQ(+r.flag, c.reserved) << c.line;
     EXPECT_EQ(+r.mode, c.mode) << c.line;

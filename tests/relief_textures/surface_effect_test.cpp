@@ -17,6 +17,7 @@
 #include "relief/operations/operation_dispatch.h"
 #include "relief/textures/surface_effect.h"
 #include "relief_textures/texture_test_support.h"
+#include "support/property_line.h"
 
 namespace surface_effect_test {
 
@@ -90,9 +91,7 @@ TEST_F(SurfaceEffect, PropertyLineKeepsHeightAndAnglesAsNumbers) {
       {"FLAE3D 1 2", 0, 0, 0, 1, 2, 0, 0, 0},                   // a short line
   };
   for (const auto& c : cases) {
-    Put(kPropertyStoreName, std::string("#000001\r\n") + c.line + "\r\n");
-    TSurfaceEffectParams p;
-    ReadSurfaceEffectParams(1, p);
+    const TSurfaceEffectParams p = torvtest::ReadObjectLine<TSurfaceEffectParams>(c.line, ReadSurfaceEffectParams);
     EXPECT_EQ(p.inputs[0], c.h) << c.line;
     EXPECT_EQ(p.inputs[1], c.a) << c.line;
     EXPECT_EQ(p.inputs[2], c.b) << c.line;

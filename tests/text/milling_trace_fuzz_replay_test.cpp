@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "fuzz/milling_trace_inputs.h"
-#include "support/fuzz_replay.h"
+#include "support/font_fuzz_replay.h"
 
 namespace milling_trace_fuzz_replay_test {
 
 namespace {
 
-class MillingTraceFuzzReplay : public torvtest::TFuzzProgramReplayTest {
- protected:
-  void SetUp() override {
-    torvtest::TFuzzProgramReplayTest::SetUp();
-    fuzzinput::ShippedFontFolder() = TORV_BINARY_DIR;
-  }
-};
+using MillingTraceFuzzReplay = torvtest::TFuzzFontReplayTest;
 
 TEST_F(MillingTraceFuzzReplay, SeedsAndTheirVariantsOnlyDraw) {
   torvtest::ExpectTracedSeedsSound(

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "fuzz/serial_plates_inputs.h"
-#include "support/fuzz_replay.h"
+#include "support/font_fuzz_replay.h"
 
 namespace serial_plates_fuzz_replay_test {
 
 namespace {
 
-class SerialPlatesFuzzReplay : public torvtest::TFuzzProgramReplayTest {
- protected:
-  void SetUp() override {
-    torvtest::TFuzzProgramReplayTest::SetUp();
-    fuzzinput::SerialPlatesFontFolder() = TORV_BINARY_DIR;
-  }
-};
+using SerialPlatesFuzzReplay = torvtest::TFuzzFontReplayTest;
 
 TEST_F(SerialPlatesFuzzReplay, SeedsAndTheirCutsKeepThePromises) {
   const auto seeds = torvtest::ReadCorpusSeeds("serial_plates");

@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "fuzz/text_fit_inputs.h"
-#include "support/fuzz_replay.h"
+#include "support/font_fuzz_replay.h"
 
 namespace text_fit_fuzz_replay_test {
 
 namespace {
 
-class TextFitFuzzReplay : public torvtest::TFuzzProgramReplayTest {
- protected:
-  void SetUp() override {
-    torvtest::TFuzzProgramReplayTest::SetUp();
-    fuzzinput::FitFontFolder() = TORV_BINARY_DIR;
-  }
-};
+using TextFitFuzzReplay = torvtest::TFuzzFontReplayTest;
 
 TEST_F(TextFitFuzzReplay, SeedsAndTheirVariantsFitWholeOrNotAtAll) {
   const auto seeds = torvtest::ReadCorpusSeeds("text_fit");

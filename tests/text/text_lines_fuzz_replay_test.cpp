@@ -11,19 +11,13 @@
 #include <vector>
 
 #include "fuzz/text_lines_inputs.h"
-#include "support/fuzz_replay.h"
+#include "support/font_fuzz_replay.h"
 
 namespace text_lines_fuzz_replay_test {
 
 namespace {
 
-class TextLinesFuzzReplay : public torvtest::TFuzzProgramReplayTest {
- protected:
-  void SetUp() override {
-    torvtest::TFuzzProgramReplayTest::SetUp();
-    fuzzinput::ShippedFontFolder() = TORV_BINARY_DIR;
-  }
-};
+using TextLinesFuzzReplay = torvtest::TFuzzFontReplayTest;
 
 TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {
   const auto seeds = torvtest::ReadCorpusSeeds("text_lines");
@@ -43,14 +37,8 @@ TEST_F(TextLinesFuzzReplay, SeedsAndTheirVariantsKeepJobAndLayersSound) {
     }
     EXPECT_TRUE(run.extentFound || name == "nan_and_cut.bin");
     EXPECT_GE(run.outlineRecords, 10 * run.converted) << "the glyphs reach the layer files";
-    for (size_t cut : {size_t(2), size_t(300), seed.size() / 2, seed.size() - 100, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      const auto r = fuzzinput::RenderTextLines(seed.data(), cut);
-      EXPECT_TRUE(r.sound) << "cut at " << cut << ": " << r.fault;
-    }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {3, 11, 0x5A});
-    const auto f = fuzzinput::RenderTextLines(flipped.data(), flipped.size());
-    EXPECT_TRUE(f.sound) << "flipped: " << f.fault;
+    torvtest::ExpectCutAndFlippedSound(seed, {2, 300, seed.size() / 2, seed.size() - 100, seed.size() - 1},
+                                       {3, 11, 0x5A}, fuzzinput::RenderTextLines);
     torvtest::ExpectChoicesSound(seed, {0, 1, 2 << 1, (3 << 1) | 1, 15 << 1}, fuzzinput::RenderTextLines);
   }
 }
