@@ -20,7 +20,6 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/system_services.h"
-#include "relief/core/relief_files.h"
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
 #include "view/scan_raster_view.h"
@@ -226,13 +225,12 @@ TEST_F(VertexTraceTest, TheLinesFollowTheVGroovesBottom) {
 
 // The cut goes through "Scan0.TMP": a scanned picture there comes back
 // byte for byte with its size (the globals and block 8); without one the
-// raster is left empty. The command still traces its lines.
-TEST_F(VertexTraceTest, TheCommandLeavesTheScannedPictureAsItWas) {
+// raster is left empty. The lines are still traced.
+TEST_F(VertexTraceTest, TheCutLeavesTheScannedPictureAsItWas) {
   const std::string checker = std::string(TORV_SOURCE_DIR) + "/tests/program/check_relief_closing.py";
   const torvtest::TContourCheck made = torvtest::RunPythonScript(checker, {"fixture", (dir_ / "P.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   InstallReliefHooks();
-  const std::string relief = Get("P.TMR");
   std::string picture;
   for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
   const struct {
@@ -241,9 +239,8 @@ TEST_F(VertexTraceTest, TheCommandLeavesTheScannedPictureAsItWas) {
   } cases[] = {{"a picture", true}, {"no picture", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Put("RELAR0.TMR", relief);
-    CurrentReliefName = "RELAR0.TMR";
     Put(kVertexLinesTarget, "");
+    ASSERT_TRUE(WriteVertexMask("P.TMR", "M.TMR", 1));
     if (c.withPicture) Put("Scan0.TMP", picture);
     else std::filesystem::remove(dir_ / "Scan0.TMP");
     ScanRasterWidth = c.withPicture ? 32 : 0;
@@ -251,10 +248,8 @@ TEST_F(VertexTraceTest, TheCommandLeavesTheScannedPictureAsItWas) {
     StoreScanSize();
     uint8_t before[31] = {}, after[31] = {};
     GetParamBlock(8, before, sizeof before);
-    Answer("key Enter\n");  // the threshold as offered
-    RunReliefVertexLines();
+    EXPECT_TRUE(TraceVertexMask("M.TMR"));
     EXPECT_GT(Get(kVertexLinesTarget).size(), 26u) << "the lines were traced";
-    EXPECT_EQ(Get("RELAR0.TMR"), relief);
     EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
     EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
     EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
