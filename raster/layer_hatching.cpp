@@ -189,10 +189,15 @@ bool HatchReliefInLayers(const TLayerHatchSettings& s) {
   TransformReliefFile(relief, kHatchInvertMode);
   std::vector<bool> made(size_t(n), false);
   StartProgressBar(n);
-  int b = 1;
-  for (double v = high.z - 0.5 * step; v >= low.z && b <= n && ErrorCode == 0; v -= step, ++b) {
-    UpdateProgressBar(b);
-    made[size_t(b - 1)] = SliceReliefLayer(h, low, v, BuildSliceFileName(b));
+  {
+    // The slices are scratch: the user's scanned picture waits aside and
+    // comes back with its size after the last one.
+    const TScanRasterScratch scratch;
+    int b = 1;
+    for (double v = high.z - 0.5 * step; v >= low.z && b <= n && ErrorCode == 0; v -= step, ++b) {
+      UpdateProgressBar(b);
+      made[size_t(b - 1)] = SliceReliefLayer(h, low, v, BuildSliceFileName(b));
+    }
   }
   CloseProgressBox();
   RestoreReliefFromBackup();
@@ -218,7 +223,6 @@ bool HatchReliefInLayers(const TLayerHatchSettings& s) {
     TLayerHatchTables t;
     ComputeLayerHatchTables(s, t);
     HatchAllLayers(run, t, made);
-    CreateEmptyFileQuiet(kScanRasterFile);
     DeleteFileQuiet(kHatchSourceFile);
     DeleteFileQuiet(kHatchLinesFile);
     CreateEmptyFileQuiet(kSliceTraceFile);

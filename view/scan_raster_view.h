@@ -24,7 +24,8 @@ void StoreScanSize();
 
 // --- the picture kept aside while "Scan0.TMP" serves as scratch ---------------------------------
 // Tracing a relief slice into contours (the outline of a relief being
-// placed, the base of a draft angle) needs "Scan0.TMP" as its scratch
+// placed, the base of a draft angle, the level and slope contours, the
+// vertex lines, the photo layer hatching) needs "Scan0.TMP" as its scratch
 // raster. The user's picture is renamed aside for that time and put back
 // with its size after it; a run that ends in between leaves it aside, and
 // the next start puts it back (RecoverScanRasterKeptAside).
@@ -39,6 +40,18 @@ void PutScanRasterBack(const TScanRasterAside& aside);
 // A picture left aside by a run that ended early takes its place again;
 // true when one was found.
 bool RecoverScanRasterKeptAside();
+// The pair for one scope: the picture aside from construction until the
+// scope ends, on every way out.
+class TScanRasterScratch {
+ public:
+  TScanRasterScratch() : aside_(KeepScanRasterAside()) {}
+  ~TScanRasterScratch() { PutScanRasterBack(aside_); }
+  TScanRasterScratch(const TScanRasterScratch&) = delete;
+  TScanRasterScratch& operator=(const TScanRasterScratch&) = delete;
+
+ private:
+  TScanRasterAside aside_;
+};
 
 // --- the raster in the graphic window ---------------------------------------------------------
 // Display state: zoom factor n and the shrink flag (1: one screen pixel per

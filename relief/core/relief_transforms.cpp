@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "frame/checked_files.h"
 #include "frame/defaults.h"
+#include "frame/file_copy.h"
 #include "frame/file_helpers.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
@@ -565,9 +567,68 @@ void TransformReliefFileInMemory(const std::string& source, const std::string& d
   FreeReliefRows(g);
 }
 
+namespace {
+
+// The transform of source written as destination, its height range rescanned.
+void TransformReliefInto(const std::string& source, const std::string& destination, uint8_t mode) {
+  if (IsFloatReliefFile(source) || mode == kMirrorX || mode == kMirrorY) {
+    TransformReliefFileInMemory(source, destination, mode);
+  } else {
+    TransformReliefRows(source, destination, mode);
+    UpdateReliefFileHeightRange(destination);
+  }
+}
+
+// True when name holds a whole relief: its header and every row it names.
+bool IsWholeReliefFile(const std::string& name) {
+  const int64_t bytes = plat::FileSizeBytes(name);
+  if (bytes < kReliefHeaderBytes) return false;
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  return h.rows > 0 && h.cellsPerRow > 0 && bytes >= ReliefFileBytes(h);
+}
+
+// A user's relief file: the transform goes to a work file first and
+// replaces the file through a whole-file save, so that a kill or a full disk
+// leaves the old or the new file under its name; the previous version is
+// kept as its ".BAK" twin (also whole). A transform that cannot be made
+// leaves the file as it was.
+void TransformReliefFileWhole(const std::string& name, uint8_t mode) {
+  DeleteFileQuiet(kTransformWorkName);
+  const TErrorCode errorBefore = ErrorCode;
+  const int16_t quietBefore = QuietFileError;
+  ErrorCode = 0;
+  QuietFileError = 0;
+  TransformReliefInto(name, kTransformWorkName, mode);
+  const bool made = ErrorCode == 0 && QuietFileError == 0 && IsWholeReliefFile(kTransformWorkName);
+  // A work file that could not be written whole is told as a write error,
+  // as the row road tells its own.
+  if (QuietFileError != 0) ShowMessageNumber(8);
+  if (ErrorCode == 0) ErrorCode = errorBefore;
+  if (QuietFileError == 0) QuietFileError = quietBefore;
+  if (made && SaveFileCopyWhole(name, MakeBackupName(name))) SaveFileCopyWhole(kTransformWorkName, name);
+  DeleteFileQuiet(kTransformWorkName);
+}
+
+// A relief work file of the program (".TMR": the current relief and the
+// copies the commands work on) rather than a user's file.
+bool IsReliefWorkFile(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".TMR";
+}
+
+}  // namespace
+
 void TransformReliefFile(const std::string& name, uint8_t mode) {
   if (mode < kMirrorX || mode > kMirrorXAndZ) return;
   const bool current = name == GetCurrentReliefFileName();
+  if (!current && !IsReliefWorkFile(name)) {
+    TransformReliefFileWhole(name, mode);
+    return;
+  }
+  // A work file goes through its backup: moved there, then written anew.
   std::string source;
   if (current) {
     MoveCurrentReliefToBackup();
@@ -576,12 +637,7 @@ void TransformReliefFile(const std::string& name, uint8_t mode) {
     source = MakeBackupName(name);
     RenameFileReplacing(name, source);
   }
-  if (IsFloatReliefFile(source) || mode == kMirrorX || mode == kMirrorY) {
-    TransformReliefFileInMemory(source, name, mode);
-  } else {
-    TransformReliefRows(source, name, mode);
-    UpdateReliefFileHeightRange(name);
-  }
+  TransformReliefInto(source, name, mode);
   if (current) RedrawReliefView();
 }
 

@@ -32,10 +32,14 @@ constexpr double kTiltAngleLimit = 1.5533430342749533;
 constexpr float kTiltAngleLimitSingle = 1.553343f;
 
 // --- whole files -----------------------------------------------------------------------------
-// Rewrites the named relief by the mode: the current relief through its
-// backup, any other file through its ".BAK" twin (which keeps the old
-// content); a mode outside 1-4 changes nothing. The height range of the
-// file written is rescanned; the view is redrawn for the current relief.
+// Rewrites the named relief by the mode: the current relief and the relief
+// work files (".TMR") through their backup (moved there, then written anew);
+// a user's file by a whole-file save of the transform made in
+// kTransformWorkName, its old content first saved as its ".BAK" twin, the
+// file itself unchanged when the transform or a save fails. A mode outside
+// 1-4 changes nothing. The height range of the file written is
+// rescanned; the view is redrawn for the current relief.
+constexpr const char* kTransformWorkName = "RELSPG.TMR";
 void TransformReliefFile(const std::string& name, uint8_t mode);
 void TransformReliefFileInMemory(const std::string& source, const std::string& destination, uint8_t mode);
 // 16-bit, row by row through checked files: a short header or row write

@@ -233,13 +233,12 @@ void TraceSliceRasterToContours(const TReliefHeader& h, int kind, const std::str
 void SliceReliefToContourFile(const std::string& relief, const std::string& output, const TReliefHeader& h,
                               float height) {
   // The slice is scratch: the user's scanned picture waits aside.
-  const TScanRasterAside aside = KeepScanRasterAside();
+  const TScanRasterScratch scratch;
   if (SliceReliefToRaster(relief, kSliceRasterName, true, -height) == 1)
     RunSliceTrace(SliceRasterPasses.edgeSearch, output, h.stepX, h.stepY, h.originX - h.stepX,
                   h.originY - 2 * h.stepY);
   else
     CreateEmptyFile(output);
-  PutScanRasterBack(aside);
 }
 
 // --- dialogs -----------------------------------------------------------------------------------------
@@ -458,12 +457,12 @@ void CreateReliefLevelContour() {
     if (exitCode != 3) {
       if (!withOrigin) level += h.originZ;
       const TSliceTraceTypes types;
+      const TScanRasterScratch scratch;  // the slice is scratch: the scanned picture waits aside
       if (SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         TraceSliceRasterToContours(h, 0, kFreeContourName, h.originX - h.stepX, h.originY - 2 * h.stepY);
         CreateEmptyFile(kSliceTraceSecond);
       }
-      CreateEmptyFile(kSliceRasterName);
     }
   }
   DrawCurrentRelief();
@@ -487,6 +486,7 @@ void CreateReliefSlopeContour() {
       const float zLow = low.z, zHigh = high.z;
       EditSliceLevelAndOffset(level, offset, h, std::max(zLow, zHigh), std::min(zLow, zHigh), exitCode);
       const TSliceTraceTypes types;
+      const TScanRasterScratch scratch;  // as in the level contour
       if (exitCode != 3 && SliceReliefToRaster(CurrentReliefName, kSliceRasterName, true, -level) == 1) {
         ThickenSliceRaster(offset, h.stepX);
         RunSliceTrace(SliceRasterPasses.edgeSearch, kSliceTraceSecond, h.stepX, h.stepY, h.originX - h.stepX,
@@ -495,7 +495,6 @@ void CreateReliefSlopeContour() {
         CopyOrAppendRecordFile(kSliceTraceSecond, kFreeContourName, kCopyNew, 0);
         CreateEmptyFile(kSliceTraceSecond);
       }
-      CreateEmptyFile(kSliceRasterName);
     }
   }
   DrawPanelBackground();

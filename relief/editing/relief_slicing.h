@@ -88,6 +88,8 @@ void SliceReliefToContourFile(const std::string& relief, const std::string& outp
                               float height);
 
 // --- the commands ----------------------------------------------------------------------------------
+// The level and slope contours slice through "Scan0.TMP" as scratch; a
+// scanned picture there is kept aside meanwhile and comes back with its size.
 void ShowReliefSliceMenu();        // 1720
 void CreateReliefLevelContour();
 void CreateReliefSlopeContour();

@@ -19,6 +19,7 @@
 #include "relief/editing/relief_slicing.h"
 #include "ui/common_dialogs.h"
 #include "ui/spin_value.h"
+#include "view/scan_raster_view.h"
 
 const TVertexOffset kVertexTestLines[kVertexLineCount][6] = {
     {{0, -3}, {0, -2}, {0, -1}, {0, 1}, {0, 2}, {0, 3}},
@@ -177,6 +178,8 @@ void ComputeVertexMask(const std::string& source, const std::string& target, uin
 }
 
 bool TraceVertexMask(const std::string& mask) {
+  // The cut is scratch: the user's scanned picture waits aside meanwhile.
+  const TScanRasterScratch scratch;
   if (SliceReliefToRaster(mask, kVertexRasterName, true, kVertexCutDepth) != 1) return false;
   TReliefHeader h{};
   ReadReliefHeader(mask, h);
@@ -200,10 +203,7 @@ void RunReliefVertexLines() {
   RenameReliefToBackup();
   uint8_t exitCode = 0;
   ComputeVertexMask(kCurrentReliefBackupName, CurrentReliefName, exitCode);
-  if (exitCode != 3) {
-    TraceVertexMask(CurrentReliefName);
-    CreateEmptyFile(kVertexRasterName);
-  }
+  if (exitCode != 3) TraceVertexMask(CurrentReliefName);
   RestoreReliefFromBackup();
   DrawCurrentRelief();
 }

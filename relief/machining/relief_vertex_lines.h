@@ -13,7 +13,8 @@
 // place, cuts it at 1 mm into the raster "Scan0.TMP", reduces it by one
 // skeleton pass (thin lines stay), traces its centre lines into "VekAR1.TMP"
 // and copies them over "VekArZw.TMP"; then the relief comes back byte for
-// byte. The mask always holds every row its header states: an Esc during
+// byte, and so does a scanned picture in "Scan0.TMP" with its size (kept
+// aside while the cut is there). The mask always holds every row its header states: an Esc during
 // the scan fills the remaining rows with zeros.
 #pragma once
 

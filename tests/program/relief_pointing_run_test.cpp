@@ -16,6 +16,7 @@
 #include "model/relief_header.h"
 #include "relief_session.h"
 #include "support/contour_checker.h"
+#include "support/param_bytes.h"
 #include "support/program_runner.h"
 
 namespace relief_pointing_run_test {
@@ -228,6 +229,36 @@ TEST_F(ReliefPointingRun, TheLevelContourIsExactWhateverTheVectorisingSettings) 
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Check({"contours", "Layer15.TMP", "fixture.tmr", "701"}));
+}
+
+// A scanned picture of 32 x 16 pixels at 254 dpi (block 8) stands in
+// "Scan0.TMP": the level contour and the slope contour (entries 1 and 2 of
+// "Relief -> Raster") slice the relief through it as scratch and still make
+// their contour; the picture is there byte for byte afterwards, its size in
+// block 8 too.
+TEST_F(ReliefPointingRun, TheContoursLeaveTheScannedPictureAsItWas) {
+  std::string picture;
+  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
+  const int32_t size[3] = {32, 16, 254};
+  for (const int entry : {1, 2}) {
+    SCOPED_TRACE(entry == 1 ? "level contour" : "slope contour");
+    WriteFile(home_.Path() / "Scan0.TMP", picture);
+    WriteFile(home_.Path() / "VekArZw.TMP", "");
+    PutParamBytes(home_.Path(), 8, 0, size, sizeof size);
+    const std::string block8 = ReadParamBytes(home_.Path(), 8, 0, 14);
+    const std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage46) + SideItem(kSlice) +
+                          MenuEntry(kSlice, entry) + OnCell(75, 26) + kHeightDialogOk + Pause(300) + "close\n" +
+                          Pause(300);
+    const TRunResult run = RunHeadless(home_, s);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_GT(ReadFile(home_.Path() / "Layer15.TMP").size(), 0u) << "the contour was made";
+    EXPECT_TRUE(ReadFile(home_.Path() / "Scan0.TMP") == picture) << ReadFile(home_.Path() / "Scan0.TMP").size();
+    EXPECT_TRUE(ReadParamBytes(home_.Path(), 8, 0, 14) == block8);
+    EXPECT_FALSE(fs::exists(home_.Path() / "ScanKept.TMP"));
+    EXPECT_TRUE(ReadFile(home_.Path() / "RELAR0.TMR") == fixture_);
+    fs::remove(home_.Path() / "Layer15.TMP");
+  }
 }
 
 }  // namespace

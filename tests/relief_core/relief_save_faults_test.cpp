@@ -15,6 +15,7 @@
 #include "relief/core/relief_exchange.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_open_save.h"
+#include "relief/core/relief_transforms.h"
 #include "relief/core/relief_work_buffer.h"
 #include "relief_test_support.h"
 #include "support/save_kill.h"
@@ -128,6 +129,91 @@ TEST_F(ReliefSaveFaults, AKilledSaveLeavesTheOldOrTheNewReliefAndALeftover) {
     EXPECT_LT(Get(temp).size(), after.size()) << s.title;
     std::filesystem::remove(dir_ / temp);
   }
+}
+
+// Mirroring a relief that is not the one in work (the user's file the relief
+// placement mirrors in place) rewrites it through whole-file saves: first
+// its ".BAK" twin takes the old relief, then the file the new one. Killed at
+// any step of either, the file is the whole old or the whole new relief, and
+// the twin the whole older backup or the old relief.
+struct TMirrorRoad {
+  const char* title;
+  const char* target;
+  std::string (*relief)(int seed);
+  uint8_t mode;
+};
+const TMirrorRoad kMirrorRoads[] = {
+    {"16-bit in X (row stream)", "U.HRL", Relief16, kMirrorX},
+    {"16-bit in Z (row by row)", "U.HRL", Relief16, kMirrorZ},
+    {"float in Y (in memory)", "U.HRS", ReliefFloat, kMirrorY},
+};
+
+TEST_F(ReliefSaveFaults, AKilledMirrorLeavesTheOldOrTheNewRelief) {
+  const std::string older = "an older backup";
+  for (const TMirrorRoad& m : kMirrorRoads) {
+    const std::string before = m.relief(1), temp = std::string(m.target) + ".$$$";
+    Put(m.target, before);
+    Put("U.BAK", older);
+    TransformReliefFile(m.target, m.mode);
+    const std::string after = Get(m.target);
+    ASSERT_EQ(after.size(), before.size()) << m.title;
+    ASSERT_NE(after, before) << m.title;
+    EXPECT_EQ(Get("U.BAK"), before) << m.title << ": the old relief is kept as the twin";
+    EXPECT_FALSE(Exists(kTransformWorkName)) << m.title;
+    EXPECT_TRUE(FindLeftoverSaves().empty()) << m.title;
+    EXPECT_EQ(MessageBoxes(), 0) << m.title << Transcript();
+    // Pass 1 of a point lies in the twin's save, pass 2 in the file's.
+    struct TCase {
+      TSavePoint point;
+      int pass;
+      bool isNew, twinOld;
+    };
+    const TCase cases[] = {
+        {kSavePartWritten, 1, false, false}, {kSaveFlushed, 1, false, false}, {kSaveBeforeRename, 1, false, false},
+        {kSaveAfterRename, 1, false, true},  {kSaveFlushed, 2, false, true},  {kSaveBeforeRename, 2, false, true},
+        {kSaveAfterRename, 2, true, true},
+    };
+    for (const TCase& c : cases) {
+      const std::string at = std::string(m.title) + " " + std::to_string(int(c.point)) + "/" + std::to_string(c.pass);
+      Put(m.target, before);
+      Put("U.BAK", older);
+      for (const std::string& left : {temp, std::string("U.BAK.$$$"), std::string(kTransformWorkName)})
+        std::filesystem::remove(dir_ / left);
+      ASSERT_TRUE(torvtest::RunSaveKilledAt(c.point, [&] { TransformReliefFile(m.target, m.mode); }, c.pass)) << at;
+      EXPECT_TRUE(Get(m.target) == (c.isNew ? after : before)) << at << ": " << Get(m.target).size() << " bytes";
+      EXPECT_TRUE(Get("U.BAK") == (c.twinOld ? before : older)) << at;
+    }
+  }
+}
+
+// A full disk on the way (the work file, the twin or the file itself) is
+// told once and leaves the user's file as it was, and no work file or
+// temporary behind; with room again the file is mirrored.
+TEST_F(ReliefSaveFaults, AMirrorOntoAFullDiskKeepsTheUsersFile) {
+  for (const TMirrorRoad& m : kMirrorRoads) {
+    const std::string before = m.relief(1);
+    const int64_t size = int64_t(before.size());
+    for (int64_t limit : {int64_t(0), size / 2, size + size / 2, 2 * size + size / 2}) {
+      const std::string at = std::string(m.title) + " " + std::to_string(limit);
+      Put(m.target, before);
+      std::filesystem::remove(dir_ / "U.BAK");
+      std::filesystem::remove(dir_ / "transcript.txt");
+      ErrorCode = 0;
+      plat::gDiskBytesLeft = limit;
+      TransformReliefFile(m.target, m.mode);
+      plat::gDiskBytesLeft = -1;
+      EXPECT_TRUE(Get(m.target) == before) << at;
+      EXPECT_FALSE(Exists(kTransformWorkName)) << at;
+      EXPECT_FALSE(Exists(std::string(m.target) + ".$$$")) << at;
+      EXPECT_FALSE(Exists("U.BAK.$$$")) << at;
+      EXPECT_EQ(MessageBoxes(), 1) << at << Transcript();
+    }
+    ErrorCode = 0;
+    TransformReliefFile(m.target, m.mode);
+    EXPECT_EQ(Get(m.target).size(), before.size()) << m.title;
+    EXPECT_FALSE(Get(m.target) == before) << m.title;
+  }
+  ErrorCode = 0;
 }
 
 // The work files of an operation's close are exchanged with the old ones;

@@ -18,8 +18,11 @@
 #include "app/hook_setup.h"
 #include "frame/main_window.h"
 #include "frame/messages.h"
+#include "frame/param_file.h"
+#include "frame/system_services.h"
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
+#include "view/scan_raster_view.h"
 
 namespace relief_vertex_lines_test {
 
@@ -218,6 +221,43 @@ TEST_F(VertexTraceTest, TheLinesFollowTheVGroovesBottom) {
   Put(kVertexLinesTarget, std::string(26, '\x01'));
   EXPECT_FALSE(TraceVertexMask("NONE.TMR"));
   EXPECT_EQ(Get(kVertexLinesTarget), std::string(26, '\x01'));
+}
+
+// The cut goes through "Scan0.TMP": a scanned picture there comes back
+// byte for byte with its size (the globals and block 8); without one the
+// raster is left empty. The lines are still traced.
+TEST_F(VertexTraceTest, TheCutLeavesTheScannedPictureAsItWas) {
+  const std::string checker = std::string(TORV_SOURCE_DIR) + "/tests/program/check_relief_closing.py";
+  const torvtest::TContourCheck made = torvtest::RunPythonScript(checker, {"fixture", (dir_ / "P.TMR").string()});
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  InstallReliefHooks();
+  std::string picture;
+  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
+  const struct {
+    const char* what;
+    bool withPicture;
+  } cases[] = {{"a picture", true}, {"no picture", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(kVertexLinesTarget, "");
+    ASSERT_TRUE(WriteVertexMask("P.TMR", "M.TMR", 1));
+    if (c.withPicture) Put("Scan0.TMP", picture);
+    else std::filesystem::remove(dir_ / "Scan0.TMP");
+    ScanRasterWidth = c.withPicture ? 32 : 0;
+    ScanRasterHeight = c.withPicture ? 16 : 0;
+    StoreScanSize();
+    uint8_t before[31] = {}, after[31] = {};
+    GetParamBlock(8, before, sizeof before);
+    EXPECT_TRUE(TraceVertexMask("M.TMR"));
+    EXPECT_GT(Get(kVertexLinesTarget).size(), 26u) << "the lines were traced";
+    EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
+    EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
+    EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
+    GetParamBlock(8, after, sizeof after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_FALSE(Exists(kScanKeptAsideName));
+  }
+  ScanRasterWidth = ScanRasterHeight = 0;
 }
 
 }  // namespace

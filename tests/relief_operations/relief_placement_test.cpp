@@ -15,9 +15,11 @@
 #include "frame/system_services.h"
 #include "model/property_store.h"
 #include "relief/core/relief_insertion.h"
+#include "relief/core/relief_transforms.h"
 #include "relief/operations/relief_placement.h"
 #include "relief/operations/texture_operation_params.h"
 #include "replay_test_support.h"
+#include "support/save_kill.h"
 #include "view/scan_raster_view.h"
 
 namespace relief_placement_test {
@@ -226,6 +228,39 @@ TEST_F(ReliefPlacementFiles, MirroringIntoANewFileNeverTouchesTheUsersFile) {
       ASSERT_EQ(mirrored.size(), user.size());
       EXPECT_NE(mirrored.substr(sizeof h), cells);
     }
+  }
+}
+
+// Answered "No" to a new file, the mirror rewrites the user's file in place
+// through whole-file saves: mirrored, its old content kept as "USER.BAK", no
+// work file left; killed before the file's own rename it is still the old
+// relief, and after it the mirrored one.
+TEST_F(ReliefPlacementFiles, MirroringTheUsersFileInPlaceLeavesItWhole) {
+  TReliefHeader h;
+  BuildReliefHeader(h, 3, 4, 0, 30, 0.1f, 0.1f, 0.01f, 0, 0, 0, "USER");
+  std::string cells;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const int16_t v = int16_t(r + 10 * c);
+      cells.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  const std::string user = std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells;
+  Put("USER.HRL", user);
+  TReliefPlacement p;
+  p.chosenName = p.insertName = "USER.HRL";
+  ASSERT_TRUE(MirrorPlacementFile(p, 1, false, ""));
+  const std::string mirrored = Get("USER.HRL");
+  ASSERT_EQ(mirrored.size(), user.size());
+  EXPECT_NE(mirrored.substr(sizeof h), cells);
+  EXPECT_EQ(Get("USER.BAK"), user);
+  EXPECT_FALSE(Exists(kTransformWorkName));
+  EXPECT_FALSE(Exists("USER.HRL.$$$"));
+  // The twin's save comes first: pass 2 is the file's own.
+  for (const auto& [point, isNew] : {std::pair{kSaveBeforeRename, false}, std::pair{kSaveAfterRename, true}}) {
+    Put("USER.HRL", user);
+    ASSERT_TRUE(torvtest::RunSaveKilledAt(point, [&] { MirrorPlacementFile(p, 1, false, ""); }, 2)) << int(point);
+    EXPECT_TRUE(Get("USER.HRL") == (isNew ? mirrored : user)) << int(point);
+    std::filesystem::remove(dir_ / "USER.HRL.$$$");
   }
 }
 
