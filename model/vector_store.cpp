@@ -284,7 +284,8 @@ void PickContourIntoStore(const std::string& source, const TPointRecord& point, 
   if (flags & kPickRemove) {
     records.erase(records.begin() + static_cast<std::ptrdiff_t>(begin),
                   records.begin() + static_cast<std::ptrdiff_t>(end));
-    aside = MakeBackupName(source);
+    // Not the ".BAK" twin: the commands that pick keep their own backup there.
+    aside = source + ".PIK";
     if (!WriteVectorRecords(aside, records.data(), records.size(), false)) {
       DeleteFileQuiet(aside);
       ShowMessageNumber(8);
