@@ -18,6 +18,7 @@
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
 #include "view/scan_raster_view.h"
+#include "support/scanned_picture.h"
 
 namespace layer_hatching_test {
 
@@ -149,33 +150,18 @@ TEST_F(LayerHatchingRun, TheScannedPictureComesBackAsItWas) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) cells.push_back(int16_t(20 * (4 - std::max(std::abs(x - 20), std::abs(y - 20)) / 5)));
   const std::string relief = relieftest::Bytes(relieftest::Header16(40, 40, 0.01f, 0, 80, 0, 0), cells);
-  std::string picture;
-  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
-  const struct {
-    const char* what;
-    bool withPicture;
-  } cases[] = {{"a picture", true}, {"no picture", false}};
-  for (const auto& c : cases) {
+  for (const auto& c : torvtest::kScannedPictureCases) {
     SCOPED_TRACE(c.what);
     Put("RELAR0.TMR", relief);
     Put("WLayer0.TMP", "");
-    if (c.withPicture) Put("Scan0.TMP", picture);
-    else std::filesystem::remove(dir_ / "Scan0.TMP");
-    ScanRasterWidth = c.withPicture ? 32 : 0;
-    ScanRasterHeight = c.withPicture ? 16 : 0;
-    StoreScanSize();
-    uint8_t before[31] = {}, after[31] = {};
-    GetParamBlock(8, before, sizeof before);
+    torvtest::PutScannedPicture(dir_, c.withPicture, true);
+    const auto before = torvtest::ScanSettingsBytes();
     ASSERT_TRUE(HatchReliefInLayers(Settings(2, 0, 0, 45, 0.25f)));
     EXPECT_EQ(ErrorCode, 0);
     EXPECT_GT(Records("WLayer0.TMP").size(), 14u) << "the layers were hatched";
     EXPECT_EQ(Get("RELAR0.TMR"), relief);
-    EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
-    EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
-    EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
-    GetParamBlock(8, after, sizeof after);
-    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
-    EXPECT_FALSE(Exists(kScanKeptAsideName));
+    torvtest::ExpectScannedPictureKept(dir_, c.withPicture);
+    EXPECT_EQ(torvtest::ScanSettingsBytes(), before);
   }
   ScanRasterWidth = ScanRasterHeight = 0;
 }

@@ -23,6 +23,7 @@
 #include "relief_core/relief_test_support.h"
 #include "support/contour_checker.h"
 #include "view/scan_raster_view.h"
+#include "support/scanned_picture.h"
 
 namespace relief_vertex_lines_test {
 
@@ -231,31 +232,16 @@ TEST_F(VertexTraceTest, TheCutLeavesTheScannedPictureAsItWas) {
   const torvtest::TContourCheck made = torvtest::RunPythonScript(checker, {"fixture", (dir_ / "P.TMR").string()});
   ASSERT_EQ(made.exitCode, 0) << made.out;
   InstallReliefHooks();
-  std::string picture;
-  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
-  const struct {
-    const char* what;
-    bool withPicture;
-  } cases[] = {{"a picture", true}, {"no picture", false}};
-  for (const auto& c : cases) {
+  for (const auto& c : torvtest::kScannedPictureCases) {
     SCOPED_TRACE(c.what);
     Put(kVertexLinesTarget, "");
     ASSERT_TRUE(WriteVertexMask("P.TMR", "M.TMR", 1));
-    if (c.withPicture) Put("Scan0.TMP", picture);
-    else std::filesystem::remove(dir_ / "Scan0.TMP");
-    ScanRasterWidth = c.withPicture ? 32 : 0;
-    ScanRasterHeight = c.withPicture ? 16 : 0;
-    StoreScanSize();
-    uint8_t before[31] = {}, after[31] = {};
-    GetParamBlock(8, before, sizeof before);
+    torvtest::PutScannedPicture(dir_, c.withPicture, true);
+    const auto before = torvtest::ScanSettingsBytes();
     EXPECT_TRUE(TraceVertexMask("M.TMR"));
     EXPECT_GT(Get(kVertexLinesTarget).size(), 26u) << "the lines were traced";
-    EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
-    EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
-    EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
-    GetParamBlock(8, after, sizeof after);
-    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
-    EXPECT_FALSE(Exists(kScanKeptAsideName));
+    torvtest::ExpectScannedPictureKept(dir_, c.withPicture);
+    EXPECT_EQ(torvtest::ScanSettingsBytes(), before);
   }
   ScanRasterWidth = ScanRasterHeight = 0;
 }

@@ -21,6 +21,7 @@
 #include "replay_test_support.h"
 #include "support/save_kill.h"
 #include "view/scan_raster_view.h"
+#include "support/scanned_picture.h"
 
 namespace relief_placement_test {
 
@@ -165,26 +166,15 @@ TEST_F(ReliefPlacementFiles, TheLevelContoursLeaveTheScannedPictureAsItWas) {
       cells.append(reinterpret_cast<const char*>(&v), 2);
     }
   Put("HILL.HRL", std::string(reinterpret_cast<const char*>(&h), sizeof h) + cells);
-  std::string picture;
-  for (int i = 0; i < 64; ++i) picture += char(i * 37 + 5);
-  const struct {
-    const char* what;
-    bool withPicture;
-  } cases[] = {{"a picture", true}, {"no picture", false}};
-  for (const auto& c : cases) {
+  for (const auto& c : torvtest::kScannedPictureCases) {
     SCOPED_TRACE(c.what);
-    if (c.withPicture) Put("Scan0.TMP", picture);
-    else std::filesystem::remove(dir_ / "Scan0.TMP");
-    ScanRasterWidth = c.withPicture ? 32 : 0;
-    ScanRasterHeight = c.withPicture ? 16 : 0;
+    torvtest::PutScannedPicture(dir_, c.withPicture, false);
     TReliefPlacement p;
     p.insertName = "HILL.HRL";
     BuildInsertLevelContours(p);
-    EXPECT_EQ(Get("Scan0.TMP"), c.withPicture ? picture : std::string());
-    EXPECT_EQ(ScanRasterWidth, c.withPicture ? 32 : 0);
-    EXPECT_EQ(ScanRasterHeight, c.withPicture ? 16 : 0);
-    EXPECT_FALSE(Exists(kScanKeptAsideName));
+    torvtest::ExpectScannedPictureKept(dir_, c.withPicture);
   }
+  const std::string picture = torvtest::ScannedPictureBytes();
   Put(kScanKeptAsideName, picture);
   Put("Scan0.TMP", "scratch");
   EXPECT_TRUE(RecoverScanRasterKeptAside());
