@@ -244,6 +244,7 @@ constexpr int16_t kMsgNewPoint = 53;
 constexpr int16_t kMsgArcPoint = 55;
 constexpr int16_t kMsgReplacementCurvePoint = 1640;
 constexpr int16_t kMsgCurveFailed = 1886;  // 1886 .. 1889 make one text
+constexpr int16_t kMsgNothingToReplace = 5061;
 constexpr int kPrepareFlags = 5;
 
 constexpr uint16_t kGuidePattern = 0x3333;
@@ -346,6 +347,9 @@ void RunReplaceSegmentCommand(uint8_t kind) {
     if (second >= 0) part = AskStoreVertex(kMsgPartPoint);
     const int32_t w = std::min(first, second), c = std::max(first, second);
     const bool outer = !(w <= part && part < c);
+    // Picks that leave no stretch (one vertex twice, neighbours, the outer
+    // part of an open contour) are said, not just dropped.
+    if (part >= 0 && !CanReplaceStretch(n, w, c, outer, closed)) ShowMessageNumber(kMsgNothingToReplace);
     if (part >= 0 && CanReplaceStretch(n, w, c, outer, closed)) {
       // The new stretch runs from its start end to its other end.
       const TVectorRecord& s = outer ? contour[size_t(c)] : contour[size_t(w)];

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -323,20 +324,62 @@ TEST(SegmentReplacementCommand, CornerPointCheckedWithShapely) {
   EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
+// The clicks of a scripted pick, in world mm; the script is made once the
+// screen is set up (its drawing area places the clicks).
+struct TClick {
+  double x, y;
+  const char* button = "left";
+};
+
+std::string Clicks(std::initializer_list<TClick> clicks) {
+  std::string script;
+  for (const TClick& c : clicks) script += TEditScreen::Click(c.x, c.y, c.button);
+  return script;
+}
+
 TEST(SegmentReplacementCommand, CancelsPutTheContourBackUnchanged) {
-  const std::string twoVertices = TEditScreen::Click(60, 10) + TEditScreen::Click(10, 60);
-  const std::string cases[] = {
-      twoVertices + TEditScreen::Click(59, 59, "right"),                       // the part prompt cancelled
-      TEditScreen::Click(60, 10) + TEditScreen::Click(60, 60) + TEditScreen::Click(59, 30),  // neighbours
-      twoVertices + TEditScreen::Click(59, 59) + "key Esc\n",                 // the corner prompt cancelled
+  struct TCase {
+    const char* what;
+    std::initializer_list<TClick> clicks;
+    const char* tail;
+  } cases[] = {
+      {"the part prompt cancelled", {{60, 10}, {10, 60}, {59, 59, "right"}}, ""},
+      {"the corner prompt cancelled", {{60, 10}, {10, 60}, {59, 59}}, "key Esc\n"},
   };
-  for (const std::string& script : cases) {
-    SCOPED_TRACE(script);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
     TEditScreen screen(kLayerSquare);
-    uitest::NewScript(screen, script);
+    uitest::NewScript(screen, Clicks(c.clicks) + c.tail);
     RunReplaceSegmentCommand(kReplaceCorner);
     EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(kLayerSquare));
     EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+    EXPECT_TRUE(uitest::TranscriptBoxes(screen.ReadFile("transcript.txt")).empty());
+  }
+}
+
+// Picks that leave nothing to replace put the contour back and say so.
+TEST(SegmentReplacementCommand, PicksWithoutAStretchAreSaidAndChangeNothing) {
+  const std::vector<TVectorRecord> openLine = {Rec(kRecContourStart, 10, 10, 0), Rec(kRecLinePoint, 30, 10, 0),
+                                               Rec(kRecLinePoint, 50, 10, 0), Rec(kRecLinePoint, 70, 10, 0)};
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>& layer;
+    std::initializer_list<TClick> clicks;
+  } cases[] = {
+      {"neighbours", kLayerSquare, {{60, 10}, {60, 60}, {59, 30}}},
+      {"one vertex twice", kLayerSquare, {{60, 10}, {60, 10}, {59, 59}}},
+      {"outer part of an open contour", openLine, {{30, 10}, {50, 10}, {70, 10}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.layer);
+    uitest::NewScript(screen, Clicks(c.clicks) + "key Enter\n");
+    RunReplaceSegmentCommand(kReplaceCorner);
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(c.layer));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(5061)), std::string::npos) << boxes[0];
   }
 }
 
