@@ -68,8 +68,14 @@ class TLineScreen : public uitest::TScreen {
     const size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);
   }
-  static int ScreenX(double x) { return DrawingArea.x1 + int(std::lround(x * 2)); }
-  static int ScreenY(double y) { return DrawingArea.y2 - int(std::lround(y * 2)); }
+  static int ScreenX(double x) { return SetUp().x1 + int(std::lround(x * 2)); }
+  static int ScreenY(double y) { return SetUp().y2 - int(std::lround(y * 2)); }
+  // The drawing area that places a click; a click made before any screen is
+  // set up would land beside the drawing and test nothing.
+  static const decltype(DrawingArea)& SetUp() {
+    if (DrawingArea.y2 <= DrawingArea.y1) ADD_FAILURE() << "a click placed before the screen is set up";
+    return DrawingArea;
+  }
   // World point of a click at (x, y) after pixel rounding.
   static double WorldX(double x) { return (ScreenX(x) - DrawingArea.x1) / 2.0; }
   static double WorldY(double y) { return (DrawingArea.y2 - ScreenY(y)) / 2.0; }

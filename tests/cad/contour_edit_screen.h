@@ -34,6 +34,8 @@ class TEditScreen : public cadtest::TParamWorldScreen {
   }
   ~TEditScreen() { StoreHoldsData = 0; }
   static std::string Click(double x, double y, const char* button = "left") {
+    // A click made before any screen is set up would land beside the drawing.
+    if (DrawingArea.y2 <= DrawingArea.y1) ADD_FAILURE() << "a click placed before the screen is set up";
     return "click " + std::to_string(DrawingArea.x1 + int(x * 2 + 0.5)) + " " +
            std::to_string(DrawingArea.y2 - int(y * 2 + 0.5)) + " " + button + "\n";
   }

@@ -99,21 +99,21 @@ std::vector<TVectorRecord> WrittenFile(const TEditScreen& screen) {
 TEST(SaveWithReferencePoint, TheChosenPointBecomesTheOrigin) {
   struct TCase {
     const char* what;
-    std::string choose;
+    std::string (*choose)();  // made once the screen places the clicks
     float minX, minY, maxX, maxY;
   } cases[] = {
-      {"the centre candidate", "key Enter\n" + Move(21, 14) + TEditScreen::Click(21, 14), -10, -5, 10, 5},
-      {"typed coordinates win over the candidate", "key Enter\n" + Move(21, 14) + "text 5 5\n" +
-                                                        TEditScreen::Click(21, 14),
-       5, 5, 25, 15},
-      {"the lower-left corner when nothing was chosen", "", 0, 0, 20, 10},
+      {"the centre candidate", [] { return "key Enter\n" + Move(21, 14) + TEditScreen::Click(21, 14); }, -10, -5, 10,
+       5},
+      {"typed coordinates win over the candidate",
+       [] { return "key Enter\n" + Move(21, 14) + "text 5 5\n" + TEditScreen::Click(21, 14); }, 5, 5, 25, 15},
+      {"the lower-left corner when nothing was chosen", [] { return std::string(); }, 0, 0, 20, 10},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TEditScreen screen({});
     geomtest::WriteRaw(kVectorStoreName, kRectangle);
     StoreHoldsData = 1;
-    uitest::NewScript(screen, c.choose + "key Down\nkey Down\nkey Enter\ntext Bezug\nkey Enter\n");
+    uitest::NewScript(screen, c.choose() + "key Down\nkey Down\nkey Enter\ntext Bezug\nkey Enter\n");
     RunSaveWithReferencePoint();
     const std::vector<TVectorRecord> out = WrittenFile(screen);
     ASSERT_EQ(out.size(), kRectangle.size());
