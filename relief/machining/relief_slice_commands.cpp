@@ -13,6 +13,7 @@
 #include "frame/math_constants.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/projection_params.h"
 #include "frame/quiet_files.h"
 #include "frame/window_draw.h"
@@ -256,6 +257,7 @@ void RunReliefCompensationCommand() {
   }
   RedrawFileView("", kReliefViewKind);
   ShowWorkingTime();
+  UpdateWindowTitle(kVersionThousandths);  // the title names the relief now current
 }
 
 // --- slice by slice ---------------------------------------------------------------------------------

@@ -16,10 +16,12 @@
 #include "app/hook_setup.h"
 #include "frame/messages.h"
 #include "frame/param_file.h"
+#include "frame/program_state.h"
 #include "frame/window_draw.h"
 #include "model/vector_store.h"
 #include "paths/path_layer_collection.h"
 #include "paths/tool_table.h"
+#include "platform/backend.h"
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/machining/layer_milling_block.h"
@@ -29,6 +31,7 @@
 #include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/tool_compensation.h"
 #include "relief_machining_support.h"
+#include "ui/info_window.h"
 #include "ui/paced_script.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
@@ -301,6 +304,12 @@ TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
   EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), screen_->ReadFile("EXPECT.TMR"));
   EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), SteppedRelief());
   EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
+  // The window title is built again for the relief now current.
+  const std::string t = Transcript();
+  const size_t caption = t.rfind("caption|");
+  ASSERT_NE(caption, std::string::npos) << t;
+  EXPECT_EQ(t.substr(caption + 8, t.find('\n', caption) - caption - 8),
+            plat::wnd::Utf8FromWin(BuildWindowTitle(kVersionThousandths)));
 }
 
 // A folder named "RELAR0.BAK" keeps the relief from being moved aside: the
