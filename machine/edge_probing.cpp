@@ -299,11 +299,13 @@ void FillRectangleProbeFields(const TMachineRecord& m, int side, bool threeSides
   else ShownField(fields[5], kMsgStartX + 5, FormatRealText(8, 3, m.probeTipDiameter));
   ShownField(fields[6], kMsgCentreX, ResultText(centreX));
   ShownField(fields[7], kMsgCentreY, ResultText(centreY));
-  // The last line says how a start is taught; the picture shows the sides.
+  // The last line says how a start is taught; the picture shows the sides,
+  // the current side's marker red (a picture per current side).
   ShownField(fields[8], kMsgTeachStartHint, "");
   fields[8].width = 1;
+  const std::string picture = std::string(threeSides ? "_RechtEckKanteS" : "_RechtEckKante") + char('0' + side);
   for (int i = 0; i < kRectangleProbeLines; ++i) {
-    fields[i].pictureName = threeSides ? "_RechtEckKanteS" : "_RechtEckKante";
+    fields[i].pictureName = picture;
     fields[i].pictureWidth = 100;
     fields[i].pictureHeight = 80;
   }

@@ -23,6 +23,8 @@
 // "zeropoints" draws the relief's box in an oblique view with a dot at each
 // of the zero-point picture's points (relief/editing/relief_layout.h), where
 // the program marks and hit-tests them.
+// "probesides" draws the workpiece of the edge probing dialogs with a marker
+// beside each probed side, the current one red; ARTWORK "SIDES:CURRENT".
 // "drawn" takes the picture make_pattern_previews drew from the program's
 // pattern builders: WORKFOLDER/previews/ and the name without extension,
 // ".ppm" (a binary PPM of the listed size).
@@ -396,6 +398,41 @@ void DrawZeroPointPicture(TCanvas& c) {
       for (int dx = -1; dx <= 1; ++dx) SketchSet(c, p.x + dx, p.y + dy, p.code == kZeroPointPick ? pick : dot);
 }
 
+// The workpiece of the edge probing dialogs seen from above with a marker
+// box beside each side the probe touches: four sides (+X left, +Y bottom,
+// -X right, -Y top) or three (the -Y side left out, the piece running on
+// beyond the top). The marker of the current side is red, the others white.
+// spec "N:K": N sides (3 or 4), K the current side (0: none).
+bool DrawProbeSidesPicture(TCanvas& c, const std::string& spec) {
+  int sides = 0, current = 0;
+  if (std::sscanf(spec.c_str(), "%d:%d", &sides, &current) != 2 || (sides != 3 && sides != 4) || current < 0 ||
+      current > sides)
+    return false;
+  const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
+  const int on[3] = {255, 0, 0}, off[3] = {255, 255, 255};
+  FillRect(c, 0, 0, c.width - 1, c.height - 1, ground[0], ground[1], ground[2]);
+  // Marker boxes (left, top, right, bottom) per side, at the places of the
+  // dialogs' pictures.
+  const int four[4][4] = {{3, 36, 12, 45}, {46, 69, 55, 78}, {88, 36, 97, 45}, {46, 2, 55, 11}};
+  const int three[3][4] = {{3, 28, 12, 37}, {46, 61, 55, 70}, {88, 28, 97, 37}};
+  const int top = sides == 4 ? 15 : 0, bottom = sides == 4 ? 66 : 58;
+  FillRect(c, 16, top, 84, bottom, piece[0], piece[1], piece[2]);
+  SketchLine(c, 16, top, 16, bottom, ink);
+  SketchLine(c, 84, top, 84, bottom, ink);
+  SketchLine(c, 16, bottom, 84, bottom, ink);
+  if (sides == 4) SketchLine(c, 16, top, 84, top, ink);
+  for (int k = 0; k < sides; ++k) {
+    const int* m = sides == 4 ? four[k] : three[k];
+    const int(&fill)[3] = k + 1 == current ? on : off;
+    FillRect(c, m[0], m[1], m[2], m[3], fill[0], fill[1], fill[2]);
+    SketchLine(c, m[0], m[1], m[2], m[1], ink);
+    SketchLine(c, m[0], m[3], m[2], m[3], ink);
+    SketchLine(c, m[0], m[1], m[0], m[3], ink);
+    SketchLine(c, m[2], m[1], m[2], m[3], ink);
+  }
+  return true;
+}
+
 void Put32(std::vector<uint8_t>& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
 }
@@ -504,6 +541,11 @@ int main(int argc, char** argv) {
       } else if (kind == "drawn") {
         if (!ReadDrawnPreview(std::string(argv[3]) + "/previews/" + name.substr(0, name.find('.')) + ".ppm", c)) {
           std::cerr << list << ":" << lineNo << ": drawn preview missing or not " << size << "\n";
+          return 1;
+        }
+      } else if (kind == "probesides") {
+        if (!(fields >> artwork) || !DrawProbeSidesPicture(c, artwork)) {
+          std::cerr << list << ":" << lineNo << ": probesides need SIDES:CURRENT (3 or 4 sides)\n";
           return 1;
         }
       } else if (kind == "tabs") {

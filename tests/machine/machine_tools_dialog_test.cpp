@@ -683,28 +683,52 @@ TEST_F(ClampDialog, WithoutAutomaticProbingTheSidesAreTakenByHand) {
 }
 
 // The rectangle dialogs show their picture of the sides and say under their
-// lines that F2 teaches a start; both pictures are in the shipped table.
-TEST(RectangleProbeLines, ThePictureAndTheTeachInLine) {
+// lines that F2 teaches a start; the picture is that of the current side,
+// from the shipped table: the current side's marker red, the others white.
+TEST(RectangleProbeLines, ThePictureMarksTheCurrentSideAndTheTeachInLine) {
   std::vector<uint8_t> table;
   plat::ReadFileBytes(std::string(TORV_BINARY_DIR) + "/" + plat::kResourceFileName, table);
   ASSERT_FALSE(table.empty());
   TMachineRecord m;
   SetMachineDefaults(m);
+  // The middle of each side's marker in the 100 x 80 picture.
+  const int fourMarks[4][2] = {{7, 40}, {50, 73}, {92, 40}, {50, 6}};
+  const int threeMarks[3][2] = {{7, 32}, {50, 65}, {92, 32}};
   for (const bool threeSides : {false, true}) {
-    const std::string picture = threeSides ? "_RechtEckKanteS" : "_RechtEckKante";
-    TInputField fields[kInputFieldEntries];
-    FillRectangleProbeFields(m, 2, threeSides, kNotMeasured, 40, fields);
-    ASSERT_EQ(kRectangleProbeLines, 9);
-    EXPECT_EQ(fields[8].caption, GetMessageText(3036, -39));
-    EXPECT_EQ(fields[8].kind, 'F') << "never edited";
-    EXPECT_EQ(fields[3].value, 2.0f) << "the side";
-    for (int i = 0; i < kRectangleProbeLines; ++i) {
-      EXPECT_EQ(fields[i].pictureName, picture) << i;
-      EXPECT_EQ(fields[i].pictureWidth, 100);
-      EXPECT_EQ(fields[i].pictureHeight, 80);
+    const int sides = threeSides ? 3 : 4;
+    for (int side = 1; side <= sides; ++side) {
+      const std::string picture = std::string(threeSides ? "_RechtEckKanteS" : "_RechtEckKante") + char('0' + side);
+      SCOPED_TRACE(picture);
+      TInputField fields[kInputFieldEntries];
+      FillRectangleProbeFields(m, side, threeSides, kNotMeasured, 40, fields);
+      ASSERT_EQ(kRectangleProbeLines, 9);
+      EXPECT_EQ(fields[8].caption, GetMessageText(3036, -39));
+      EXPECT_EQ(fields[8].kind, 'F') << "never edited";
+      EXPECT_EQ(fields[3].value, float(side)) << "the side";
+      for (int i = 0; i < kRectangleProbeLines; ++i) {
+        EXPECT_EQ(fields[i].pictureName, picture) << i;
+        EXPECT_EQ(fields[i].pictureWidth, 100);
+        EXPECT_EQ(fields[i].pictureHeight, 80);
+      }
+      size_t begin = 0, end = 0;
+      ASSERT_TRUE(plat::FindTablePicture(table, picture, begin, end));
+      plat::TDecodedPicture decoded;
+      ASSERT_TRUE(plat::DecodeBmp(std::vector<uint8_t>(table.begin() + std::ptrdiff_t(begin),
+                                                       table.begin() + std::ptrdiff_t(end)),
+                                  decoded));
+      ASSERT_EQ(decoded.width, 100);
+      ASSERT_EQ(decoded.height, 80);
+      auto rgbAt = [&](int x, int y) {
+        const size_t i = size_t(y) * 100 + size_t(x);
+        const uint8_t* p = decoded.indexed ? decoded.palette.data() + 3 * size_t(decoded.pixels[i])
+                                           : decoded.pixels.data() + 3 * i;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      };
+      for (int k = 1; k <= sides; ++k) {
+        const int* mark = threeSides ? threeMarks[k - 1] : fourMarks[k - 1];
+        EXPECT_EQ(rgbAt(mark[0], mark[1]), k == side ? 0xFF0000u : 0xFFFFFFu) << "marker of side " << k;
+      }
     }
-    size_t begin = 0, end = 0;
-    EXPECT_TRUE(plat::FindTablePicture(table, picture, begin, end)) << picture;
   }
 }
 

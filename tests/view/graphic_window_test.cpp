@@ -53,6 +53,29 @@ TEST(Rulers, Golden) {
   ExpectMatchesGolden("rulers", 240, 180, 60);
 }
 
+// The layer bar: one 20-pixel box per layer from the bar's top while the
+// box ends above the graphic window's bottom; a visible layer's box in its
+// colour, a hidden one's white.
+TEST(LayerBar, BoxesOnlyWhileTheyFitAndHiddenLayersWhite) {
+  TViewScreen screen;
+  DrawingArea = TLayoutRect{1, 40, 51, 500, 600};
+  LayerBar = TLayoutRect{1, 0, 51, 21, 600};
+  HighestLayer = 40;
+  for (int n = 0; n <= 40; ++n) LayerVisible[n] = 1;
+  LayerVisible[3] = 0;
+  ClearGraphicWindow();
+  // Box k spans y 51 + 20k .. 71 + 20k; the last that fits is k = 26
+  // (571 + 20 < 600), box 27 would end at 611.
+  const struct {
+    int layer;
+    uint32_t colour;
+  } cases[] = {{0, ColourOf(MapLayerToColorIndex(0))},
+               {3, ColourOf(15)},
+               {26, ColourOf(MapLayerToColorIndex(26))},
+               {27, ColourOf(21)}};
+  for (const auto& c : cases) EXPECT_EQ(PixelAt(4, 51 + 20 * c.layer + 3), c.colour) << "layer " << c.layer;
+}
+
 TEST(Grid, ShownAndSnappableOnlyWhenCoarseEnough) {
   TViewScreen screen;
   FitViewToExtent(Extent(0, 0, 100, 75));  // about 1.85 px per mm

@@ -795,6 +795,69 @@ TEST(Markers, DrawnOnlyInsideTheGraphicWindow) {
   EXPECT_EQ(CountPixels(sx - 3, sy - 3, sx + 3, sy + 3, ColourOf(12)), 24);
 }
 
+// A contour's end mark needs its point strictly inside the world window: a
+// start gets a square outline in dark green, any other point a triangle in
+// dark red; a point on the window's edge gets nothing.
+TEST(Markers, EndMarksOnlyStrictlyInsideTheWorldWindow) {
+  TViewScreen screen;
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  const struct {
+    const char* what;
+    TVectorRecord record;
+    int greenPixels, redPixels;
+  } cases[] = {
+      {"start inside", Rec(kRecContourStart, 50, 40), 24, 0},
+      {"line point inside", Rec(kRecLinePoint, 50, 40), 0, 1},
+      {"start on the left edge", Rec(kRecContourStart, WorldXMin, 40), 0, 0},
+      {"start on the top edge", Rec(kRecContourStart, 50, WorldYMax), 0, 0},
+      {"line point on the bottom edge", Rec(kRecLinePoint, 50, WorldYMin), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearGraphicWindow();
+    int32_t sx, sy;
+    WorldToScreenLong(c.record.x, c.record.y, sx, sy);
+    DrawContourEndMark(c.record);
+    EXPECT_EQ(CountPixels(sx - 3, sy - 3, sx + 3, sy + 3, ColourOf(2)), c.greenPixels);
+    const int red = CountPixels(sx - 3, sy - 3, sx + 3, sy + 3, ColourOf(4));
+    if (c.redPixels == 0) EXPECT_EQ(red, 0);
+    else EXPECT_GT(red, 6) << "the triangle's three sides";
+  }
+}
+
+// The arrow head at b: two barbs ending 2t behind b along the segment and t
+// to either side of it (t = the visible world height / 180); the pen stays
+// at b. A segment of no length draws nothing.
+TEST(Markers, DirectionArrowBarbsSitBehindTheEnd) {
+  TViewScreen screen;
+  DrawingArea = TLayoutRect{1, 20, 20, 619, 469};  // tall enough for barbs of a few pixels
+  FitViewToExtent(Extent(0, 0, 100, 75));
+  FillLayoutArea();
+  const uint32_t paper = PixelAt(DrawingArea.x1 + 5, DrawingArea.y2 - 5);
+  SetDrawColorAndMode(plat::kRopCopy, 12);
+  const float t = (WorldYMax - WorldYMin) / 180.0f;
+  DrawDirectionArrow(Rec(kRecContourStart, 20, 40), Rec(kRecLinePoint, 60, 40));
+  // The first barb's line starts at its end: that pixel is drawn.
+  int16_t sx, sy;
+  WorldToScreen(60 - 2 * t, 40 + t, sx, sy);
+  EXPECT_EQ(PixelAt(sx, sy), ColourOf(12)) << "the first barb ends 2t behind b";
+  WorldToScreen(60 - 2 * t, 40 - t, sx, sy);
+  EXPECT_GT(CountPixels(sx - 1, sy - 1, sx + 1, sy + 1, ColourOf(12)), 0) << "the second barb";
+  int16_t bx, by;
+  WorldToScreen(60, 40, bx, by);
+  EXPECT_EQ(PixelAt(bx, by), ColourOf(12));
+  int16_t ax, ay;
+  WorldToScreen(30, 40, ax, ay);
+  EXPECT_EQ(PixelAt(ax, ay), paper) << "only the head is drawn, not the segment";
+  EXPECT_EQ(WorldPenX, 60.0f);
+  EXPECT_EQ(WorldPenY, 40.0f);
+  FillLayoutArea();
+  DrawDirectionArrow(Rec(kRecContourStart, 30, 30), Rec(kRecLinePoint, 30, 30));
+  int16_t px, py;
+  WorldToScreen(30, 30, px, py);
+  EXPECT_EQ(CountPixels(px - 6, py - 6, px + 6, py + 6, ColourOf(12)), 0);
+}
+
 // The filled squares (9: 7 rows, 12: 9 rows) follow the pen: in copy mode
 // they stand in its colour, in xor mode a second drawing takes them away
 // (the text editor's position marker and the export position's marker
