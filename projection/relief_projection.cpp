@@ -42,6 +42,7 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_picture_import.h"
+#include "relief/machining/point_data_import.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/help_texts.h"
@@ -513,6 +514,12 @@ void RunReliefLoopCommand(TProjectionParams& p, uint16_t code) {
       break;
     case 3301:
       ImportRlfRelief();
+      break;
+    case 3303:
+      ImportLg1LinesRelief();
+      break;
+    case 3304:
+      ImportDinIsoLinesRelief();
       break;
     case 3305:
       ImportBffRelief();
