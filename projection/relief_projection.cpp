@@ -263,27 +263,27 @@ void DrapePathLayerAgain(const TReliefDrape& relief, TProjectionParams& p, const
 
 }  // namespace
 
-void ProjectOntoRelief(TProjectionParams& p, int again) {
+bool ProjectOntoRelief(TProjectionParams& p, int again) {
   const bool fromPathLayers = again == 1;
   TVectorRecord low{}, high{};
   GetCurrentReliefBox(low, high, ReliefZeroFlag != 0);
   TVectorExtentsPair box{low, high};
   if (!WarnPositiveDepth(box)) {
     ErrorCode = 1;
-    return;
+    return false;
   }
   const char mode = p.ProjectionMode;
   if (GetFileByteSize(GetCurrentReliefFileName()) <= kReliefHeaderBytes ||
       !ProjectionSourceReady(fromPathLayers, mode)) {
     ShowMessageNumber(kMsgNoData);
-    return;
+    return false;
   }
-  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return;
+  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return false;
   CheckProjectionStep(p);
   MarkWorkStartTime();
   p.ReliefOutputMode = 0;
   TReliefDrape relief;
-  if (!LoadReliefForDraping(relief)) return;
+  if (!LoadReliefForDraping(relief)) return false;
   bool cancelled = false;
   if (mode == kSourceDrawing) {
     const std::string target = BuildPLayerFileName(0);
@@ -312,6 +312,7 @@ void ProjectOntoRelief(TProjectionParams& p, int again) {
   }
   NoteProjectionResult(p.PlungeDepth, 0);
   ShowWorkingTime();
+  return !cancelled && ErrorCode == 0;
 }
 
 // --- the vector position ---------------------------------------------------------------------------
@@ -591,14 +592,19 @@ void RunReliefProjectionMenu() {
       case 1:
         LoadReliefFromFileDialog();
         break;
-      case 2:
-        ProjectOntoRelief(p, 0);
+      case 2: {
+        // Only paths this run made are offered: a refused, left or
+        // stopped run leaves the path layers of an earlier one.
+        const bool projected = ProjectOntoRelief(p, 0);
         ReportUnitCommandError();
-        ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
-        CopyPathsToLayer(kDrapePathLayerKind);
+        if (projected) {
+          ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
+          CopyPathsToLayer(kDrapePathLayerKind);
+        }
         RedrawFileInView(kProjectionSourceName, LayoutArea, kReliefLoopDrawingView);
         DrawProjectionSource(p.ProjectionMode);
         break;
+      }
       case 3:
         ShowProjectionView(kObliquePathLayers);
         GetProjectionParams(p);

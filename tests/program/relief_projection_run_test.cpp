@@ -101,6 +101,34 @@ TEST_F(ReliefProjectionRun, MainScreenMenuDrapesTheLineAndCopiesItIntoALayer) {
   EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10 * std::sqrt(2.0), 1e-3);
 }
 
+// The same menu's "Projektion" left with Esc in the tool values projects
+// nothing, so nothing is offered for copying: the paths of an earlier
+// projection still in "PLayer0.TMP" do not reach the drawing. The click
+// that would choose layer 5 in the layer list meets the menu again (its
+// "Relief laden", whose file dialog the Escs close).
+TEST_F(ReliefProjectionRun, MainScreenMenuCopiesNothingWhenTheProjectionIsCancelled) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  // A path block as the projection writes it: the tool header, the path, its end.
+  WriteFile(home / "PLayer0.TMP",
+            Records({Rec(1, 77, 77), Rec(5, 88, 77), Rec(6, 1, 0), Rec(7, 1, 0), Rec(150, 1, 0.5f), Rec(151, 1, 0),
+                     Rec(152, 0, 0), Rec(153, 0, 0), Rec(154, 0, 0), Rec(155, 33, 0, 1), Rec(156, 10, 0.5f, 5),
+                     Rec(157, 0, 0), Rec(11, 77, 77), Rec(12, 77, 77, 3), Rec(12, 88, 77, 3), Rec(9, 0, 0)}));
+  std::string s = StartScript() + "wait 10\n" + Click(415, 8) + Click(436, 69);
+  s += Click(495, 127) + Pause(300) + Key("Esc") + Shot(home_, "cancelled.png") + Click(580, 158) + Pause(300);
+  s += Key("Esc") + Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  for (int layer = 0; layer < 16; ++layer) {
+    const fs::path file = home / ("Layer" + std::to_string(layer) + ".TMP");
+    if (!fs::exists(file)) continue;
+    for (const TRec& r : ReadRecordsWithNumpy(file))
+      EXPECT_NE(r.x, 77) << "the earlier projection reached layer " << layer << "\n" << transcript;
+  }
+}
+
 // The workplace: the relief module's surface chooser opens it, "Zurück"
 // leaves the cylinder for side menu 31, "Drehachse" (9943) opens side menu
 // 43. There the Z-zero dialog is looked at, "Abrollen" stretches the line
