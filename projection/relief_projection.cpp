@@ -42,6 +42,7 @@
 #include "relief/core/relief_raster_window.h"
 #include "relief/core/relief_zero_flag.h"
 #include "relief/editing/relief_picture_import.h"
+#include "relief/machining/point_data_import.h"
 #include "ui/cell_fields.h"
 #include "ui/common_dialogs.h"
 #include "ui/help_texts.h"
@@ -262,27 +263,27 @@ void DrapePathLayerAgain(const TReliefDrape& relief, TProjectionParams& p, const
 
 }  // namespace
 
-void ProjectOntoRelief(TProjectionParams& p, int again) {
+bool ProjectOntoRelief(TProjectionParams& p, int again) {
   const bool fromPathLayers = again == 1;
   TVectorRecord low{}, high{};
   GetCurrentReliefBox(low, high, ReliefZeroFlag != 0);
   TVectorExtentsPair box{low, high};
   if (!WarnPositiveDepth(box)) {
     ErrorCode = 1;
-    return;
+    return false;
   }
   const char mode = p.ProjectionMode;
   if (GetFileByteSize(GetCurrentReliefFileName()) <= kReliefHeaderBytes ||
       !ProjectionSourceReady(fromPathLayers, mode)) {
     ShowMessageNumber(kMsgNoData);
-    return;
+    return false;
   }
-  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return;
+  if (!TakeProjectionToolValues(p, fromPathLayers, false)) return false;
   CheckProjectionStep(p);
   MarkWorkStartTime();
   p.ReliefOutputMode = 0;
   TReliefDrape relief;
-  if (!LoadReliefForDraping(relief)) return;
+  if (!LoadReliefForDraping(relief)) return false;
   bool cancelled = false;
   if (mode == kSourceDrawing) {
     const std::string target = BuildPLayerFileName(0);
@@ -311,6 +312,7 @@ void ProjectOntoRelief(TProjectionParams& p, int again) {
   }
   NoteProjectionResult(p.PlungeDepth, 0);
   ShowWorkingTime();
+  return !cancelled && ErrorCode == 0;
 }
 
 // --- the vector position ---------------------------------------------------------------------------
@@ -514,6 +516,12 @@ void RunReliefLoopCommand(TProjectionParams& p, uint16_t code) {
     case 3301:
       ImportRlfRelief();
       break;
+    case 3303:
+      ImportLg1LinesRelief();
+      break;
+    case 3304:
+      ImportDinIsoLinesRelief();
+      break;
     case 3305:
       ImportBffRelief();
       break;
@@ -584,14 +592,19 @@ void RunReliefProjectionMenu() {
       case 1:
         LoadReliefFromFileDialog();
         break;
-      case 2:
-        ProjectOntoRelief(p, 0);
+      case 2: {
+        // Only paths this run made are offered: a refused, left or
+        // stopped run leaves the path layers of an earlier one.
+        const bool projected = ProjectOntoRelief(p, 0);
         ReportUnitCommandError();
-        ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
-        CopyPathsToLayer(kDrapePathLayerKind);
+        if (projected) {
+          ShowInputPrompt(GetMessageText(kMsgChoosePathLayer, -39));
+          CopyPathsToLayer(kDrapePathLayerKind);
+        }
         RedrawFileInView(kProjectionSourceName, LayoutArea, kReliefLoopDrawingView);
         DrawProjectionSource(p.ProjectionMode);
         break;
+      }
       case 3:
         ShowProjectionView(kObliquePathLayers);
         GetProjectionParams(p);

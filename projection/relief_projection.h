@@ -86,8 +86,10 @@ void ProjectPathsOntoRelief(TProjectionParams& params, const std::string& source
 // flag, or after a yes to the question, the grid steps replace them (and
 // block 5 is written). True when the steps were adopted.
 bool CheckProjectionStep(TProjectionParams& params);
-// One projection run (again 1: the path layers once more).
-void ProjectOntoRelief(TProjectionParams& params, int again);
+// One projection run (again 1: the path layers once more). True when it
+// ran to its end: false when it was refused, its tool values were left
+// with Esc, Esc stopped the draping or a file failed.
+bool ProjectOntoRelief(TProjectionParams& params, int again);
 // The vector position command (8791).
 void ShiftProjectionSource(TProjectionParams& params);
 // Its lines 5 (the drawing's origin to the relief centre c) and 6 (the

@@ -1,6 +1,7 @@
 // Circle, spiral and drilling paths: pecks, concentric circles no farther
-// apart than the step, helices and their refusals, holes drilled or refused
-// (1425), the reduced feed and the changed depth at a path's end.
+// apart than the step, helices and their refusals, radial strokes, holes
+// drilled or refused (1425), the reduced feed and the changed depth at a
+// path's end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -235,6 +236,46 @@ TEST_F(CirclePaths, PathEndDepthAndItsRefusalAtAThreeDPoint) {
   EXPECT_TRUE(found);
   ASSERT_EQ(threeD.size(), before.size());
   EXPECT_EQ(std::memcmp(threeD.data(), before.data(), before.size() * sizeof(TVectorRecord)), 0);
+}
+
+// Radial strokes: 2 pi x 10 / 7.854 rounds to 8 strokes, 45 degrees apart;
+// a start on the inner radius, then inner-outer and outer-inner in turn,
+// each end at its own depth. Equal radii or a spacing of 0.009 or less
+// write nothing.
+TEST_F(CirclePaths, RadialStrokesAlternateBetweenTheRadii) {
+  WriteVectors("Z.TMP", {});
+  EXPECT_EQ(WriteRadialZigZag("Z.TMP", -1, true, 3, 1, -7.854, 10, 2, 20, 10), 0);
+  const TRecords out = ReadVectors("Z.TMP");
+  ASSERT_EQ(out.size(), 17u);
+  EXPECT_EQ(out[0].type, 11);
+  EXPECT_NEAR(float(out[0].x), 12, 1e-4);
+  EXPECT_NEAR(float(out[0].y), 20, 1e-4);
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const double a = k * M_PI / 4;
+    const bool outward = k % 2 == 0;
+    const TVectorRecord& first = out[size_t(1 + 2 * k)];
+    const TVectorRecord& second = out[size_t(2 + 2 * k)];
+    const double r1 = outward ? 2 : 10, r2 = outward ? 10 : 2;
+    EXPECT_EQ(first.type, 12);
+    EXPECT_EQ(second.type, 12);
+    EXPECT_NEAR(float(first.x), 10 + r1 * std::cos(a), 1e-4);
+    EXPECT_NEAR(float(first.y), 20 + r1 * std::sin(a), 1e-4);
+    EXPECT_NEAR(float(second.x), 10 + r2 * std::cos(a), 1e-4);
+    EXPECT_NEAR(float(second.y), 20 + r2 * std::sin(a), 1e-4);
+    EXPECT_FLOAT_EQ(float(first.z), outward ? 1 : 3) << "the inner end at the inner depth";
+    EXPECT_FLOAT_EQ(float(second.z), outward ? 3 : 1);
+  }
+  WriteVectors("Z.TMP", {});
+  EXPECT_EQ(WriteRadialZigZag("Z.TMP", -1, false, 0, 0, 1, 5, 2, 0, 0), 0);
+  const TRecords flat = ReadVectors("Z.TMP");
+  ASSERT_EQ(flat.size(), 1u + 2 * 31) << "2 pi x 5 / 1 rounds to 31 strokes";
+  for (size_t i = 1; i < flat.size(); ++i) EXPECT_EQ(flat[i].type, 10) << i;
+  for (const auto& [outer, spacing] : {std::pair{4.0, 1.0}, std::pair{10.0, 0.005}}) {
+    WriteVectors("Z.TMP", {});
+    EXPECT_EQ(WriteRadialZigZag("Z.TMP", -1, true, 1, 1, spacing, outer, 4, 0, 0), 0);
+    EXPECT_TRUE(ReadVectors("Z.TMP").empty()) << outer << " " << spacing;
+  }
 }
 
 TEST_F(CirclePaths, CirclePolygonHasSeventyThreeRecords) {

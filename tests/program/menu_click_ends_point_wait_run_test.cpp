@@ -262,9 +262,9 @@ void PrepareReliefAndLine(const fs::path& home) {
 // to page 31 and its relief loop: the projection's page 43.
 const std::string kToProjectionPage = Click(415, 8) + Click(436, 34) + Pause(300) + SideLine(5) + SideLine(10) +
                                       Click(955, 283) + Pause(300) + SideLine(13) + SideLine(11);
-// Page 43's "Vekt.Position" (line 9), its popup's line 1: the drawing's
+// Page 43's "Vekt.Position" (line 11), its popup's line 1: the drawing's
 // lower left corner goes where the next click is.
-const std::string kShiftWait = SideLine(9) + Click(940, 76 + 17 * 9 + 37) + Pause(300);
+const std::string kShiftWait = SideLine(11) + Click(940, 76 + 17 * 11 + 37) + Pause(300);
 
 // The relief module ("Module" -> "Relief") with the relief as it stands:
 // the bar's pages 46 ("Bearbeiten", line 1) and 47 (line 2).
@@ -290,8 +290,8 @@ std::string OrnamentPoints() {
 }
 
 const TReliefWait kReliefWaits[] = {
-    // "Ende" (line 19) goes back to page 31.
-    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 19, "VekAR2.TMP", 8791, 9998},
+    // "Ende" (line 21) goes back to page 31.
+    {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 21, "VekAR2.TMP", 8791, 9998},
     // "Zurück" (line 22 of page 46, 18 of page 47, 11 of page 49) goes
     // back to the bar's first page.
     {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "RELAR0.TMR", 1739, 9900},

@@ -16,7 +16,9 @@
 
 #include "frame/param_file.h"
 #include "frame/projection_params.h"
+#include "model/vector_records.h"
 #include "paths/tool_table.h"
+#include "platform/files.h"
 #include "support/contour_checker.h"
 #include "support/param_bytes.h"
 #include "support/program_runner.h"
@@ -99,6 +101,34 @@ TEST_F(ReliefProjectionRun, MainScreenMenuDrapesTheLineAndCopiesItIntoALayer) {
   EXPECT_NEAR(std::stod(check.out.substr(at + 7)), 10 * std::sqrt(2.0), 1e-3);
 }
 
+// The same menu's "Projektion" left with Esc in the tool values projects
+// nothing, so nothing is offered for copying: the paths of an earlier
+// projection still in "PLayer0.TMP" do not reach the drawing. The click
+// that would choose layer 5 in the layer list meets the menu again (its
+// "Relief laden", whose file dialog the Escs close).
+TEST_F(ReliefProjectionRun, MainScreenMenuCopiesNothingWhenTheProjectionIsCancelled) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  // A path block as the projection writes it: the tool header, the path, its end.
+  WriteFile(home / "PLayer0.TMP",
+            Records({Rec(1, 77, 77), Rec(5, 88, 77), Rec(6, 1, 0), Rec(7, 1, 0), Rec(150, 1, 0.5f), Rec(151, 1, 0),
+                     Rec(152, 0, 0), Rec(153, 0, 0), Rec(154, 0, 0), Rec(155, 33, 0, 1), Rec(156, 10, 0.5f, 5),
+                     Rec(157, 0, 0), Rec(11, 77, 77), Rec(12, 77, 77, 3), Rec(12, 88, 77, 3), Rec(9, 0, 0)}));
+  std::string s = StartScript() + "wait 10\n" + Click(415, 8) + Click(436, 69);
+  s += Click(495, 127) + Pause(300) + Key("Esc") + Shot(home_, "cancelled.png") + Click(580, 158) + Pause(300);
+  s += Key("Esc") + Key("Esc") + Key("Esc") + "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  for (int layer = 0; layer < 16; ++layer) {
+    const fs::path file = home / ("Layer" + std::to_string(layer) + ".TMP");
+    if (!fs::exists(file)) continue;
+    for (const TRec& r : ReadRecordsWithNumpy(file))
+      EXPECT_NE(r.x, 77) << "the earlier projection reached layer " << layer << "\n" << transcript;
+  }
+}
+
 // The workplace: the relief module's surface chooser opens it, "Zurück"
 // leaves the cylinder for side menu 31, "Drehachse" (9943) opens side menu
 // 43. There the Z-zero dialog is looked at, "Abrollen" stretches the line
@@ -114,7 +144,7 @@ const std::string kAllFormats = Click(968, 467);
 const std::string kDinIso = Click(920, 667);
 const std::string kDialectRow0 = Click(400, 104);
 const std::string kDialectOk = Click(690, 312);
-constexpr int kZeroFlagOnPage43 = 5, kProjectOnPage43 = 7, kUnrollOnPage43 = 10, kBackOnPage43 = 19;
+constexpr int kZeroFlagOnPage43 = 7, kProjectOnPage43 = 9, kUnrollOnPage43 = 12, kBackOnPage43 = 21;
 
 TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   PrepareFolder(home_);
@@ -125,7 +155,8 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
   s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "page43.png");
   s += reliefrun::SideItem(kZeroFlagOnPage43) + Shot(home_, "zeroflag.png") + Key("Esc");
-  s += reliefrun::SideItem(kUnrollOnPage43) + Shot(home_, "unroll_menu.png") + Click(930, 283) + Pause(300);
+  s += reliefrun::SideItem(kUnrollOnPage43) + Shot(home_, "unroll_menu.png") +
+       Click(930, 76 + 17 * kUnrollOnPage43 + 37) + Pause(300);
   s += Shot(home_, "unroll_form.png") + Key("F1") + Shot(home_, "unrolled.png");
   // The tool values, then yes to the grid steps (0.25 is finer than 0.5).
   s += reliefrun::SideItem(kProjectOnPage43) + Key("F1") + Shot(home_, "step_question.png") + Key("Enter") +
@@ -176,7 +207,7 @@ TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
 // it by typed 5 3, line 3 by typed 2 in x, and line 4 left with Esc moves
 // nothing: the line (5 5 to 15 5) ends at 27 13 to 37 13. The prompt shows
 // the two markers, which go with the prompt.
-constexpr int kShiftOnPage43 = 9;
+constexpr int kShiftOnPage43 = 11;
 std::string ShiftLine(int k) { return Click(940, 76 + 17 * kShiftOnPage43 + 37 + 21 * (k - 1)) + Pause(300); }
 
 TEST_F(ReliefProjectionRun, VectorPositionMovesTheDrawingByTypedValues) {
@@ -212,6 +243,38 @@ TEST_F(ReliefProjectionRun, VectorPositionMovesTheDrawingByTypedValues) {
   for (int y = 80; y < 760; ++y)
     for (int x = 40; x < 850; ++x) differing += prompt.At(x, y) != after.At(x, y);
   EXPECT_GT(differing, 0) << "the drawing moved and the markers went";
+}
+
+// "LG1 als Relief" on side menu 43 (line 4): the lines of an ".LG1" file,
+// typed into the file dialog, become the relief over the new-relief form
+// (steps 0.1), as from the relief module; numpy finds every point of the
+// lines at its depth in the cells and the file named in the comment.
+constexpr int kLg1LinesOnPage43 = 4;
+
+TEST_F(ReliefProjectionRun, Lg1LinesOfTheWorkplaceBecomeTheRelief) {
+  PrepareFolder(home_);
+  const fs::path& home = home_.Path();
+  const std::vector<TVectorRecord> lines = {{11, 0, 0, 0},   {12, 0, 0, 1},   {12, 20, 0, 2}, {12, 20, 10, 3},
+                                            {11, 0, 10, 0},  {12, 0, 10, 1.5f}, {12, 8, 6, 2.5f}};
+  std::ofstream(home / "L.LG1", std::ios::binary) << RecordFileBytes(lines);
+  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
+  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
+  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31);
+  s += reliefrun::SideItem(kLg1LinesOnPage43) + "text " + plat::DosPathOf((home / "L.LG1").string()) + "\n" +
+       Pause(50) + Key("Enter") + Shot(home_, "lg1_form.png");
+  for (int i = 0; i < 6; ++i) s += Key("Enter");
+  s += Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter") + Pause(500) + Shot(home_, "lg1_relief.png");
+  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+  s += "close\n" + Pause(300);
+  const TRunResult run = RunHeadless(home_, s);
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string transcript = ReadFile(home / "transcript.txt");
+  EXPECT_EQ(transcript.find("noch nicht verf"), std::string::npos) << transcript;
+  const TContourCheck check =
+      RunPythonScript((fs::path(TORV_SOURCE_DIR) / "tests" / "program" / "check_point_import.py").string(),
+                      {"lines", (home / "L.LG1").string(), (home / "RELAR0.TMR").string(), "LG1-Zeilen: L.LG1"});
+  EXPECT_EQ(check.exitCode, 0) << check.out << transcript;
 }
 
 // "Polyring" (the chooser's sixth line): the torus dialog writes the

@@ -220,7 +220,7 @@ TEST_F(ReliefProjectionTest, AgainWithoutAPathLayerLeavesItEmpty) {
   p.StepX = 1;
   p.StepY = 1;
   uitest::Script(*screen_, "key Enter\n");  // yes, project the path layers again
-  ProjectOntoRelief(p, 1);
+  EXPECT_TRUE(ProjectOntoRelief(p, 1));
   ASSERT_TRUE(Exists("PLayer0.TMP"));
   EXPECT_EQ(Read("PLayer0.TMP").size(), 0u);
   EXPECT_FALSE(Exists("PLayer1.TMP")) << "the export collects all 16 path layers";
@@ -237,7 +237,7 @@ TEST_F(ReliefProjectionTest, SourcesWithoutAPathAreRefusedWith42) {
   for (const int again : {0, 1}) {
     SCOPED_TRACE(again);
     uitest::Script(*screen_, "key Enter\nkey Enter\n");  // the refusal; a question would take the other
-    ProjectOntoRelief(p, again);
+    EXPECT_FALSE(ProjectOntoRelief(p, again)) << "a refusal is no run";
     EXPECT_FALSE(Exists("PLayer0.TMP"));
   }
   const std::vector<std::string> shown = uitest::TranscriptBoxes(Transcript());
@@ -251,7 +251,7 @@ TEST_F(ReliefProjectionTest, HeaderOnlyReliefIsRefusedWithMessage42) {
   TProjectionParams p = Params();
   p.ProjectionMode = kSourceDrawing;
   uitest::Script(*screen_, "key Enter\n");
-  ProjectOntoRelief(p, 0);
+  EXPECT_FALSE(ProjectOntoRelief(p, 0));
   EXPECT_FALSE(Exists("PLayer0.TMP"));
   EXPECT_NE(Transcript().find("Nichts zu bearbeiten"), std::string::npos) << Transcript();
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "frame/defaults.h"
@@ -139,12 +140,19 @@ TEST_F(PackedReliefTest, LyingHeadersAreBounded) {
     DecodePackedReliefFile("N.HRP", "N.TMR");
     EXPECT_EQ(ReadFile("N.TMR").size(), static_cast<size_t>(kReliefHeaderSize)) << cells;
   }
-  // An incomplete row before a row command stops with what was written.
+  // An incomplete row before a row command stops with what was written,
+  // and says so.
+  const auto transcript = [this] {
+    const auto bytes = ReadFile("transcript.txt");
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_EQ(transcript().find("Fehler!"), std::string::npos) << "whole rows say nothing";
   f = Header(2, 4, 0);
   f.insert(f.end(), {0, 1, 0, 128, 0, 2, 0, 128 + 3});
   WriteFile("I.HRP", f);
   DecodePackedReliefFile("I.HRP", "I.TMR");
   EXPECT_EQ(ReadFile("I.TMR").size(), static_cast<size_t>(kReliefHeaderSize + 8));
+  EXPECT_NE(transcript().find("Fehler!"), std::string::npos) << transcript();
   // A file of one byte gives nothing.
   WriteFile("O.HRP", {1});
   DecodePackedReliefFile("O.HRP", "O.TMR");
