@@ -69,8 +69,10 @@
 // met in every run; linked lazily 0.89, 0.96, 0.91: missed in every run.
 // (d) 0.63, 0.57, 0.60 (lazily 0.67, 0.67, 0.68); interleaved 0.46-0.49
 // times the fresh median for (a), 0.48-0.49 for (d) (met). After other
-// work (a) 0.81-0.87 and (d) 0.88-0.94 either way: the binding changes
-// nothing there. The fresh rounds now print the pages each run touched
+// work (a) 0.77-0.87 and (d) 0.87-0.94 either way: the binding changes
+// nothing there. (b) and (c), one run each (load 10-14): fresh 0.42 and
+// 0.05, after other work 0.43 and 0.05 (lazily 0.43 / 0.06 and 0.44 /
+// 0.04). The fresh rounds now print the pages each run touched
 // for the first time: our (a) run 45-49 (50-53 linked lazily: the five
 // bindings' table pages), Clipper's 50-52 either way (its library binds
 // lazily still; the bench's own binding does not reach it).
