@@ -62,6 +62,20 @@
 // LD_BIND_NOW=1 (30 fresh processes each) our (a) took a median 3.15 ms
 // instead of 3.67, Clipper's 2.75 instead of 2.96 (binding at load time,
 // -z now, would be a decision for the whole program, not taken here).
+// Where (a) and (d) stand (2026-12-17, later, load 7; three runs of each
+// build in turn, the same code linked both ways): the program and the
+// benches now bind their library calls at load (-z now, docs/BUILD.md):
+// (a) fresh process CPU median 0.76, 0.74, 0.74 (min 0.60, 0.64, 0.57):
+// met in every run; linked lazily 0.89, 0.96, 0.91: missed in every run.
+// (d) 0.63, 0.57, 0.60 (lazily 0.67, 0.67, 0.68); interleaved 0.46-0.49
+// times the fresh median for (a), 0.48-0.49 for (d) (met). After other
+// work (a) 0.77-0.87 and (d) 0.87-0.94 either way: the binding changes
+// nothing there. (b) and (c), one run each (load 10-14): fresh 0.42 and
+// 0.05, after other work 0.43 and 0.05 (lazily 0.43 / 0.06 and 0.44 /
+// 0.04). The fresh rounds now print the pages each run touched
+// for the first time: our (a) run 45-49 (50-53 linked lazily: the five
+// bindings' table pages), Clipper's 50-52 either way (its library binds
+// lazily still; the bench's own binding does not reach it).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -134,6 +148,13 @@ long PeakKiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// The pages this process touched for the first time so far.
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 std::string Folder;  // the bench folder (host path)
@@ -215,7 +236,8 @@ TInput* InputOf(char letter) {
 }
 
 // The child: the input made and reduced, then one run of ours or of
-// Clipper's; prints its wall and CPU milliseconds.
+// Clipper's; prints its wall and CPU milliseconds and the pages it touched
+// for the first time (minor page faults).
 int RunFreshChild(const std::string& folder, const std::string& who, char letter) {
   TInput* input = InputOf(letter);
   if (input == nullptr) return 2;
@@ -224,22 +246,24 @@ int RunFreshChild(const std::string& folder, const std::string& who, char letter
   PrepareInput(*input);
   double wall = 0, cpu = 0;
   int error = 0;
+  const long faults0 = MinorFaults();
   if (who == "ours")
     TimeRun([&] { return error = RunOursOnce(*input); }, wall, cpu);
   else
     TimeRun([&] { return RunTheirsOnce(*input); }, wall, cpu);
-  std::printf("%.4f %.4f\n", wall, cpu);
+  std::printf("%.4f %.4f %ld\n", wall, cpu, MinorFaults() - faults0);
   return error == 0 ? 0 : 3;
 }
 
-bool TimeInFreshProcess(const std::string& folder, const char* who, char letter, double& wall, double& cpu) {
+bool TimeInFreshProcess(const std::string& folder, const char* who, char letter, double& wall, double& cpu,
+                        long& faults) {
   char self[PATH_MAX] = {};
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return false;
   const std::string command = std::string("'") + self + "' --fresh " + who + " " + letter + " '" + folder + "'";
   bool ok = false;
   if (FILE* child = popen(command.c_str(), "r")) {
-    ok = std::fscanf(child, "%lf %lf", &wall, &cpu) == 2;
+    ok = std::fscanf(child, "%lf %lf %ld", &wall, &cpu, &faults) == 3;
     ok = pclose(child) == 0 && ok;
   }
   return ok && wall > 0;
@@ -249,8 +273,9 @@ bool TimeInFreshProcess(const std::string& folder, const char* who, char letter,
 void RoundsInFreshProcesses(const std::string& folder, TInput& input, bool& failed) {
   for (int round = 1; round <= input.freshRounds; ++round) {
     double oursWall = 0, oursCpu = 0, theirsWall = 0, theirsCpu = 0;
-    if (!TimeInFreshProcess(folder, "ours", input.letter, oursWall, oursCpu) ||
-        !TimeInFreshProcess(folder, "clipper", input.letter, theirsWall, theirsCpu)) {
+    long oursFaults = 0, theirsFaults = 0;
+    if (!TimeInFreshProcess(folder, "ours", input.letter, oursWall, oursCpu, oursFaults) ||
+        !TimeInFreshProcess(folder, "clipper", input.letter, theirsWall, theirsCpu, theirsFaults)) {
       std::printf("%s, fresh process round %d: a run failed\n", input.label, round);
       failed = true;
       continue;
@@ -258,8 +283,9 @@ void RoundsInFreshProcesses(const std::string& folder, TInput& input, bool& fail
     input.freshOursCpu.push_back(oursCpu);
     input.freshWall.push_back(oursWall / theirsWall);
     input.freshCpu.push_back(theirsCpu > 0 ? oursCpu / theirsCpu : oursWall / theirsWall);
-    std::printf("%s, fresh process round %d: ours %.2f ms (CPU %.2f), Clipper %.2f ms (CPU %.2f)\n", input.label,
-                round, oursWall, oursCpu, theirsWall, theirsCpu);
+    std::printf("%s, fresh process round %d: ours %.2f ms (CPU %.2f, %ld pages touched first), Clipper %.2f ms "
+                "(CPU %.2f, %ld pages)\n",
+                input.label, round, oursWall, oursCpu, oursFaults, theirsWall, theirsCpu, theirsFaults);
   }
 }
 

@@ -78,6 +78,18 @@
 // ratio would be about 2.8. The rest is the formatting (user time, 10-18
 // ms at this load) and the kernel's copies of the 13 MB source and the 18
 // MB text: the goal needs some 5 ms less of it.
+// Measured again 2026-12-17, later still (load 15, three runs; the bench
+// now binds its library calls at load, -z now): CPU medians 3.64, 3.43,
+// 3.42 (min 3.29, 2.66, 1.78): missed. The export's CPU 18.3-19.6 ms
+// (medians) against the plain write's 5.7-6.2; user time 8.6-10.7 ms a
+// run, system 10.0-20.6 ms (the plain write's 5.4-7.7). A profile of the
+// benchmark's exports (perf, call stacks): the line point formatting
+// (WriteEpsFile's own time) 40 %, the source's read 24 % (in the first
+// export most of it the source buffer's fresh large pages cleared; that
+// memory is kept, later rounds do not pay it), the text's write 19 %, the
+// fsyncs 9-10 %, the rename 2 %. Not cut: nothing of what the issue names
+// is left (one buffer written in parts, no stream or locale work, one pass
+// over the source).
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

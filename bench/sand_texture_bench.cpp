@@ -54,6 +54,29 @@
 // kernel's copy and its page lookups, the largest share), the merged
 // relief and the safety copy written, the old copy freed, the work rows
 // filled with no height, and the grains' loop.
+// Where it stands (2026-12-17, later still; three runs): at load 15, CPU
+// ratio min / median 3.18 / 3.52, 3.32 / 3.73, 3.82 / 4.57; at load 4-6
+// before them 2.94 / 4.77, 3.00 / 4.45, 3.56 / 3.73, 2.79 / 4.80, 3.18 /
+// 3.37, 2.83 / 2.95, 2.89 / 4.28: met in one run of ten, no code changed
+// (the goal is judged on three rounds, the first of them a fresh one, so
+// the later two decide). Each round's
+// CPU time (load 6): the sand 11.8-16.2 ms, the open and close alone
+// 6.9-9.0, the copy 3.4-5.1; the first round's sand 91-156 ms (the work
+// rows' 8 MB touched for the first time, a page fault and a cleared page
+// every 4 kB; the median leaves it out, the two later rounds decide it).
+// The grains' loop alone, DrawSandCellRun on 2000 runs of 2000 cells at
+// density 3 warm in a loop, best of 30: 3.37-3.44 ms, so the sand is the
+// open and close (about 7.5 ms), the loop (3.5) and the scan's rest. Tried
+// and dropped: a block's grains put at once with AVX-512 VBMI2 (the 64
+// draws' cells gathered from the lookup, joined in cell order by
+// compression and stored under the grains' mask): the same cells, but 4.0
+// ms against 3.6 (eight gathers a block cost more than the block's some 21
+// lookups one by one); the loop without its per-grain checks (the run's
+// end, a mixed slot) in every block but the last: 10 % fewer instructions
+// (callgrind) but no faster (3.48-3.58 ms against 3.37-3.44): the loop is
+// bound by its chain from grain to grain and the block's mispredicted
+// exit, not by its instructions. The goal needs about 1.5 ms less of a
+// sand run at this load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
