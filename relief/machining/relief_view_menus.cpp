@@ -485,7 +485,7 @@ bool RecoverReliefKeptAside() {
   if (comment == kSlopeReliefComment) {
     // The slope contour parks the relief while its slope relief stands in.
     if (!IsReliefFileNonEmpty(kSlopeReliefParkName)) return false;
-    DeleteFileIfExists(CurrentReliefName);
+    // One rename over the slope relief: a kill in between leaves one of them.
     RenameFileQuiet(kSlopeReliefParkName, CurrentReliefName);
     ShowMessageNumber(kMenuMsgRestored);
     return true;
