@@ -101,7 +101,11 @@ struct TDatronWriter {
   double xyFeed = 1.0, zFeed = 1.0;
   bool feedChanged = true;
   double spindle = 30000;
-  bool speedChanged = true;
+  // The speed of the last "Drehzahl" line; none before the first. Every
+  // job states its speed before its first cut, also at 30000 rpm, and a
+  // header that names the speed written last writes none.
+  bool spindleWritten = false;
+  double writtenSpindle = 0;
   int16_t lastStation = 0;
   double tipRadius = 0;
   // The depth of the last point and its text: a run of cuts at one depth
@@ -163,10 +167,12 @@ struct TDatronWriter {
            DatronReal(xyFeed) + ";");
       feedChanged = false;
     }
-    if (speedChanged) {
+    const bool sameSpindle = spindle == writtenSpindle || (std::isnan(spindle) && std::isnan(writtenSpindle));
+    if (!spindleWritten || !sameSpindle) {
       const double k = std::isfinite(spindle) ? std::clamp(spindle / 1000.0, -1e9, 1e9) : 0.0;
       Line("Drehzahl 3, " + std::to_string(RoundHalfEven(k)) + ", 0, 0;");
-      speedChanged = false;
+      writtenSpindle = spindle;
+      spindleWritten = true;
     }
     Point("Axyz 0,", x, y, z);
   }
@@ -246,7 +252,6 @@ struct TDatronWriter {
         safeZ = r.z;
         break;
       case kRecTool8: {
-        speedChanged = double(r.x) != spindle;
         spindle = r.x;
         const int16_t station = ChangeStationOfValue(r.z);
         if (station != lastStation) {

@@ -398,19 +398,18 @@ std::string ExtentText(const TNcFileState& s, const char* a, const char* b, cons
   return std::string(a) + Fmt(s, x) + b + Fmt(s, y) + c + Fmt(s, z);
 }
 
-// The tool change in the working plane; spindleOn adds M3 after it.
-void StartG17Block(TNcFileState& s, bool spindleOn) {
+// The tool change in the working plane, then the spindle on. A plain DIN/ISO
+// controller runs the spindle on M3 alone: without it every cut would go
+// with the spindle standing. The tool changes that follow leave it running;
+// the pause between copies stops and starts it. Dialect 13 is dialect 0
+// with feeds in mm/s.
+void StartG17M3(TNcFileState& s, const std::string&) {  // 0, 13
   const std::string tool = ToolWord(s);
   Block(s, Words({tool, "G17", SpindleWord(s), "M6"}));
-  if (spindleOn) Block(s, "M3");
+  Block(s, "M3");
   Cp(s);
   StartRapid(s, " G40 G90");
 }
-void StartG17(TNcFileState& s, const std::string&) { StartG17Block(s, false); }  // 13
-// A plain DIN/ISO controller runs the spindle on M3 alone: without it every
-// cut would go with the spindle standing. The tool changes that follow leave
-// it running; the pause between copies stops and starts it.
-void StartG17M3(TNcFileState& s, const std::string&) { StartG17Block(s, true); }  // 0
 void StartIso(TNcFileState& s, const std::string&) {  // 1
   const TNcWorkArea& w = s.WorkArea;
   Block(s, "%" + s.ProgramName + " G71");
@@ -572,7 +571,7 @@ const TNcDriverDialect kNcDriverDialects[kNcDriverDialectCount] = {
      {"G0 M05 S0", "", "h0", "G79 Z0"}, {"M30"}},
     // 13
     {kCrLf, "(", ")", false, false, false, false, kNcToolT, kNcSpindleS, "F", 1.0 / 0.06, false,
-     "M8", "", kNcCoolantInMove, false, "A", false, "G1", "G0", ChangePlain, StartG17,
+     "M8", "", kNcCoolantInMove, false, "A", false, "G1", "G0", ChangePlain, StartG17M3,
      {"M9", "S0"}, {"M30"}},
     // 14
     {kCrLf, nullptr, nullptr, false, false, false, false, kNcToolT, kNcSpindleS, "F", kFeedMmPerMin, false,

@@ -196,6 +196,7 @@ bool ConvertReliefToSlopeRelief(const std::string& source, const std::string& ta
   CloseProgressBox();
   h.zUnit = kSlopeZUnit;
   SetReliefCellRange(h, int16_t(lowest), int16_t(highest));
+  SetReliefComment(h, kSlopeReliefComment);
   bool ok = w.Flush();
   plat::Seek(out, 0);
   uint32_t done = 0;

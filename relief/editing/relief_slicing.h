@@ -15,7 +15,7 @@
 // source row k - 1 (row 0 twice): along X between cells i and i + 1 of the
 // previous row, along Y between that row and the current one, both over
 // the X step; the last cell of every row is 0. The header's cell range
-// spans the cells written.
+// spans the cells written; its comment is kSlopeReliefComment.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@
 
 constexpr const char* kSliceRasterName = "Scan0.TMP";
 constexpr const char* kSlopeReliefParkName = "RELAR2.TMR";
+// The comment of a slope relief: one left in the current relief file by a
+// crash of the slope contour is known by it, and the relief parked in
+// kSlopeReliefParkName goes back (RecoverReliefKeptAside).
+constexpr const char* kSlopeReliefComment = "Steigungsrelief";
 
 // --- the slice (no screen) ------------------------------------------------------------------
 // L: absolute, round((-d - Z origin) / Z unit); else highest - round(d / Z unit);

@@ -25,6 +25,7 @@
 #include "relief/editing/relief_cell_edits.h"
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_picture_files.h"
+#include "relief/editing/relief_slicing.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/machining/milling_simulation.h"
 #include "relief/machining/relief_3d_views.h"
@@ -481,6 +482,14 @@ bool RecoverReliefKeptAside() {
   TReliefHeader h{};
   ReadReliefFileHeader(CurrentReliefName, h);
   const std::string comment = ReliefComment(h);
+  if (comment == kSlopeReliefComment) {
+    // The slope contour parks the relief while its slope relief stands in.
+    if (!IsReliefFileNonEmpty(kSlopeReliefParkName)) return false;
+    // One rename over the slope relief: a kill in between leaves one of them.
+    RenameFileQuiet(kSlopeReliefParkName, CurrentReliefName);
+    ShowMessageNumber(kMenuMsgRestored);
+    return true;
+  }
   const bool picture = comment == kRenderedPictureComment, block = comment == kSimulatedBlockComment;
   if (!picture && !block) return false;
   if (plat::FileExists(kVolumeKeptReliefName)) {

@@ -7,9 +7,10 @@
 // the render menu moves the relief to its backup first and puts it back
 // when it ends. The volume views keep the relief that was current before
 // them aside as "RELAR00.BAK" for their whole run and rename it back when
-// they end. A picture ("ProjAnsicht") or a simulated block left in
-// "RELAR0.TMR" by a crash is found by RecoverReliefKeptAside, which the
-// program start and the relief module's entry call.
+// they end. A picture ("ProjAnsicht"), a simulated block or the slope
+// contour's slope relief left in "RELAR0.TMR" by a crash is found by
+// RecoverReliefKeptAside, which the program start and the relief module's
+// entry call.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ void RenderCurrentReliefPicture();
 bool RunVolumeViewDialog(int16_t& limits, int16_t& kind);
 
 // When "RELAR0.TMR" holds a rendered picture or a simulated block, the
-// relief kept aside ("RELAR00.BAK", else "RELAR0.BAK") is put back and the
-// user told once (message 5631); true when it was.
+// relief kept aside ("RELAR00.BAK", else "RELAR0.BAK") is put back; when it
+// holds a slope relief, the relief the slope contour parked ("RELAR2.TMR").
+// The user is told once (message 5631); true when it was put back.
 bool RecoverReliefKeptAside();

@@ -142,13 +142,27 @@ TEST_F(DatronMacroTest, EdgeCases) {
   same.push_back(Rec(11, 3, 1, 0));
   same.push_back(Rec(10, 4, 1, 0));
   text = Body(same);
-  EXPECT_EQ(CountPrefix(text, "Drehzahl"), 0) << text;
+  // The spindle is started before the first cut also at 30000 rpm, the
+  // speed the writer starts from; the second header at that speed writes
+  // no second line.
+  EXPECT_EQ(CountPrefix(text, "Drehzahl"), 1) << text;
+  EXPECT_LT(text.find("Drehzahl 3, 30, 0, 0;"), text.find("Axyz 0,")) << text;
   // A new feed writes "Vorschub" before the next feed move, unchanged or not.
   EXPECT_EQ(CountPrefix(text, "Vorschub 1, 0.5, 1, 1;"), 2) << text;
   EXPECT_TRUE(Has(text, "Werkzeug 1, 0, 0, 1;")) << text;
   EXPECT_TRUE(Has(text, "Werkzeug 2, 0, 0, 1;")) << text;
   EXPECT_TRUE(Has(text, "Fdurch 1, 0.2, 1;")) << text;  // tip radius 0.5
   EXPECT_TRUE(Has(Body(same, false), "Werkzeug 0, 0, 0, 1;"));
+  // A header whose speed no cut followed: the next header at that speed
+  // still starts the spindle before its cut.
+  std::vector<TVectorRecord> unused;
+  AddTool(unused, "T", 0.5f, 1.0f, 1.0f, 2.0f, 18000.0f, 1.0f);
+  AddTool(unused, "U", 0.5f, 1.0f, 1.0f, 2.0f, 18000.0f, 2.0f);
+  unused.push_back(Rec(11, 3, 1, 0));
+  unused.push_back(Rec(10, 4, 1, 0));
+  text = Body(unused);
+  EXPECT_EQ(CountPrefix(text, "Drehzahl"), 1) << text;
+  EXPECT_LT(text.find("Drehzahl 3, 18, 0, 0;"), text.find("Axyz 0,")) << text;
 
   // 90 -> 0 degrees about (0, 0) from (0, 10), then a draw to its end.
   std::vector<TVectorRecord> arc;

@@ -248,14 +248,19 @@ TEST_F(NcFileRun, CopiesWriteThePauseBlocks) {
 // A plain DIN/ISO controller turns the spindle on with M3 only (S sets its
 // speed, M6 changes the tool): dialect 0 starts it after the first tool
 // change, before the first cut, with the speed sent and with it set by hand.
-TEST_F(NcFileRun, DialectZeroStartsTheSpindleBeforeItsFirstCut) {
+// Dialect 13 is dialect 0 with feeds in mm/s: both plain DIN/ISO.
+TEST_F(NcFileRun, PlainDinIsoDialectsStartTheSpindleBeforeTheirFirstCut) {
   static const std::regex kSpindleOn(R"((^| )M0?3( |$))");
   static const std::regex kToolChange(R"((^| )M0?6( |$))");
   static const std::regex kCut(R"(^(N[0-9]+ )?G1 )");
-  for (const char speed : {'J', 'N'}) {
-    SCOPED_TRACE(speed);
-    TMachineRecord m = NcMachine(0);
-    m.sendSpindleSpeed = speed;
+  const struct {
+    int16_t dialect;
+    char speed;
+  } cases[] = {{0, 'J'}, {0, 'N'}, {13, 'J'}, {13, 'N'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialect) + c.speed);
+    TMachineRecord m = NcMachine(c.dialect);
+    m.sendSpindleSpeed = c.speed;
     const std::vector<std::string> lines = Lines(RunWith(m));
     ASSERT_EQ(MachineStatus, 0);
     size_t change = lines.size(), on = lines.size(), cut = lines.size();

@@ -129,6 +129,8 @@ TEST_F(ReliefSlicing, APlaneRisingOneMillimetrePerCellHasSlope45) {
   EXPECT_FLOAT_EQ(out.originZ, 1.5f);
   EXPECT_EQ(out.lowestCell, 0);
   EXPECT_EQ(out.highestCell, 4500);
+  // Marked, so that one a crash leaves in the current relief file is known.
+  EXPECT_EQ(ReliefComment(out), kSlopeReliefComment);
   // Along Y only: rows equal, no slope anywhere.
   ASSERT_TRUE(ConvertReliefToSlopeRelief("P.TMR", "Y.TMR", 1));
   for (int16_t v : Cells("Y.TMR", out)) EXPECT_EQ(v, 0);

@@ -17,6 +17,7 @@
 #include "relief/core/relief_files.h"
 #include "relief/core/relief_grid.h"
 #include "relief/core/relief_pictures.h"
+#include "relief/editing/relief_slicing.h"
 #include "relief/machining/milling_simulation.h"
 #include "relief/machining/relief_3d_views.h"
 #include "relief/machining/relief_module_commands.h"
@@ -585,6 +586,10 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
   SetReliefComment(picture, kRenderedPictureComment);
   TReliefHeader block = Square16(4, 4, 1.0f, 0.01f, 0, 9);
   SetReliefComment(block, kSimulatedBlockComment);
+  // The slope contour parks the relief in "RELAR2.TMR" while its slope
+  // relief stands in "RELAR0.TMR".
+  TReliefHeader slope = Square16(4, 4, 1.0f, 0.01f, 0, 9);
+  SetReliefComment(slope, kSlopeReliefComment);
   const struct {
     const char* name;
     TReliefHeader current;
@@ -594,10 +599,14 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
                {"picture, volume copy", picture, "RELAR00.BAK", true},
                {"block, volume copy", block, "RELAR00.BAK", true},
                {"block, backup only", block, "RELAR0.BAK", false},
+               {"slope relief, relief parked", slope, kSlopeReliefParkName, true},
+               {"slope relief, backup only", slope, "RELAR0.BAK", false},
+               {"relief, parked scratch", user, kSlopeReliefParkName, false},
                {"relief, backup", user, "RELAR0.BAK", false}};
   for (const auto& c : cases) {
     std::filesystem::remove(dir_ / "RELAR0.BAK");
     std::filesystem::remove(dir_ / "RELAR00.BAK");
+    std::filesystem::remove(dir_ / kSlopeReliefParkName);
     const std::vector<int16_t> other(16, 1);
     Put("RELAR0.TMR", Bytes(c.current, other));
     Put(c.kept, userBytes);
@@ -606,6 +615,7 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
     if (c.recovered) {
       EXPECT_EQ(Get("RELAR0.TMR"), userBytes) << c.name;
       EXPECT_FALSE(Exists("RELAR00.BAK")) << c.name;
+      EXPECT_FALSE(Exists(kSlopeReliefParkName)) << c.name;
     } else {
       EXPECT_EQ(Get("RELAR0.TMR"), Bytes(c.current, other)) << c.name;
     }
