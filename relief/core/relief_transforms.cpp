@@ -869,7 +869,7 @@ bool CopyReliefSubArea(const std::string& source, const std::string& destination
 }
 
 bool CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
-                            bool emptyAsMinusOne) {
+                            bool emptyAsMinusOne, const char* comment) {
   TRowFiles files;
   if (files.Open(source, destination) != 0) return false;
   TReliefHeader h = files.h;
@@ -882,6 +882,7 @@ bool CopyReliefHeightWindow(const std::string& source, const std::string& destin
   }
   h.lowestCell = emptyAsMinusOne ? -1 : 0;
   h.highestCell = SaturateCell(window);
+  if (comment != nullptr) SetReliefComment(h, comment);
   plat::Seek(files.out, 0);
   plat::IoResult();
   bool whole = WriteBlockLongChecked(files.out, &h, 64) == 64;

@@ -101,8 +101,10 @@ bool CopyReliefSubArea(const std::string& source, const std::string& destination
 // what lies at or below from, with the empty flag); a window of 32768 or
 // more halves the cells and doubles the Z unit. False when the copy is not
 // whole: the source could not be read, a row was short or Esc stopped it.
+// A comment given replaces the source's in the copy's header, written
+// before any row.
 bool CopyReliefHeightWindow(const std::string& source, const std::string& destination, int32_t from, int32_t to,
-                            bool emptyAsMinusOne);
+                            bool emptyAsMinusOne, const char* comment = nullptr);
 // Cuts the current relief to the contours of the store. With save the cut
 // is offered for saving and the uncut relief comes back; without it the
 // cut stays current. A failed cut leaves the current relief as it was.

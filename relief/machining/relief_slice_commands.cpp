@@ -452,7 +452,8 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
   for (const TReliefSlice& slice : PlanReliefSlices(h, high.z, low.z, depth)) {
     // A slice cut short is not milled: Esc and file errors say so on
     // their own, a relief file that ends before its last row is told here.
-    if (!CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false)) {
+    if (!CopyReliefHeightWindow(kFullReliefName, current, slice.lowCell, slice.highCell, false,
+                                kSliceReliefComment)) {
       if (ErrorCode <= 0) ShowMessageNumber(kMsgReliefCutShort);
       break;
     }
@@ -467,8 +468,8 @@ void MillReliefInSlices(const TVectorRecord& low, const TVectorRecord& high, boo
     }
     if (ErrorCode > 0) break;
   }
-  EraseFileQuiet(current);
-  RenameFileReplacing(kFullReliefName, current);
+  // One rename over the slice: a kill in between leaves one of them.
+  RenameFileQuiet(kFullReliefName, current);
   EraseFileQuiet(kCurrentReliefBackupName);
   RedrawFileView("", kReliefViewKind);
 }

@@ -33,6 +33,9 @@ constexpr int16_t kMsgStopSlices = 2586;
 constexpr int16_t kMsgReliefCutShort = 5025;
 
 constexpr const char* kFullReliefName = "RELAR2.TMR";
+// The comment of a slice standing in for the relief: after a crash the
+// relief comes back from kFullReliefName (RecoverReliefKeptAside).
+constexpr const char* kSliceReliefComment = "Reliefscheibe";
 constexpr const char* kMillingBackupName = "RELAR1.BAK";
 constexpr const char* kReducedCopyName = "SRELAR1.TMR";
 

@@ -3,6 +3,7 @@
 #include "relief/machining/relief_view_menus.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "frame/defaults.h"
 #include "frame/file_helpers.h"
@@ -26,6 +27,7 @@
 #include "relief/editing/relief_picking.h"
 #include "relief/editing/relief_picture_files.h"
 #include "relief/editing/relief_slicing.h"
+#include "relief/machining/relief_slice_commands.h"
 #include "relief/core/relief_open_save.h"
 #include "relief/machining/milling_simulation.h"
 #include "relief/machining/relief_3d_views.h"
@@ -473,6 +475,16 @@ void RenderCurrentReliefPicture() {
 
 bool RecoverReliefKeptAside() {
   if (!IsReliefFileNonEmpty(CurrentReliefName)) {
+    // A slice being cut to its material stands as the backup for a moment.
+    if (!plat::FileExists(kVolumeKeptReliefName) && IsReliefFileNonEmpty(GetCurrentReliefBackupName()) &&
+        IsReliefFileNonEmpty(kFullReliefName)) {
+      TReliefHeader b{};
+      ReadReliefFileHeader(GetCurrentReliefBackupName(), b);
+      if (ReliefComment(b) != kSliceReliefComment) return false;
+      RenameFileQuiet(kFullReliefName, CurrentReliefName);
+      ShowMessageNumber(kMenuMsgRestored);
+      return true;
+    }
     if (!plat::FileExists(kVolumeKeptReliefName)) return false;
     DeleteFileIfExists(CurrentReliefName);
     RenameFileQuiet(kVolumeKeptReliefName, CurrentReliefName);
@@ -482,8 +494,10 @@ bool RecoverReliefKeptAside() {
   TReliefHeader h{};
   ReadReliefFileHeader(CurrentReliefName, h);
   const std::string comment = ReliefComment(h);
-  if (comment == kSlopeReliefComment) {
-    // The slope contour parks the relief while its slope relief stands in.
+  if (comment == kSlopeReliefComment || comment == kSliceReliefComment) {
+    // The slope contour parks the relief while its slope relief stands in,
+    // the milling in slices while a slice does (both in "RELAR2.TMR").
+    static_assert(std::string_view(kSlopeReliefParkName) == std::string_view(kFullReliefName));
     if (!IsReliefFileNonEmpty(kSlopeReliefParkName)) return false;
     // One rename over the slope relief: a kill in between leaves one of them.
     RenameFileQuiet(kSlopeReliefParkName, CurrentReliefName);

@@ -33,6 +33,8 @@ bool RunVolumeViewDialog(int16_t& limits, int16_t& kind);
 
 // When "RELAR0.TMR" holds a rendered picture or a simulated block, the
 // relief kept aside ("RELAR00.BAK", else "RELAR0.BAK") is put back; when it
-// holds a slope relief, the relief the slope contour parked ("RELAR2.TMR").
-// The user is told once (message 5631); true when it was put back.
+// holds a slope relief or a slice of the milling in slices (or a slice
+// stands as the backup while it is cut to its material), the relief they
+// parked ("RELAR2.TMR"). The user is told once (message 5631); true when it
+// was put back.
 bool RecoverReliefKeptAside();

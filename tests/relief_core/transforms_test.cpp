@@ -184,6 +184,17 @@ TEST_F(TransformsTest, HeightWindowCopies) {
     EXPECT_EQ(+h.lowestCell, c.minusOne ? -1 : 0);
     EXPECT_FLOAT_EQ(+h.zUnit, c.zUnit);
   }
+  // The copy keeps the source's comment unless it is given another, which
+  // marks the copy from its first bytes on (a slice standing in for the
+  // relief is known after a crash).
+  TReliefHeader named = Header16(1, 4, 0.01f, 0, 100);
+  SetReliefComment(named, "Mein Relief");
+  Put("S.TMR", Bytes(named, std::vector<int16_t>{1, 2, 3, 4}));
+  for (const char* comment : {static_cast<const char*>(nullptr), "Reliefscheibe"}) {
+    ASSERT_TRUE(CopyReliefHeightWindow("S.TMR", "D.TMR", 0, 100, false, comment));
+    EXPECT_EQ(ReliefComment(Header("D.TMR")), comment != nullptr ? comment : "Mein Relief");
+    EXPECT_EQ(Cells("D.TMR"), (std::vector<int16_t>{1, 2, 3, 4}));
+  }
   // A source shorter than its header says is no whole copy.
   Put("S.TMR", Bytes(Header16(3, 4, 0.01f, 0, 100), std::vector<int16_t>(8, 50)));
   EXPECT_FALSE(CopyReliefHeightWindow("S.TMR", "D.TMR", 0, 100, false));

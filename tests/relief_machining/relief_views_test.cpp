@@ -22,6 +22,7 @@
 #include "relief/machining/relief_3d_views.h"
 #include "relief/machining/relief_module_commands.h"
 #include "relief/machining/relief_rendering.h"
+#include "relief/machining/relief_slice_commands.h"
 #include "relief/machining/relief_view_menus.h"
 #include "relief_machining/machining_test_support.h"
 #include "view/redraw.h"
@@ -590,6 +591,9 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
   // relief stands in "RELAR0.TMR".
   TReliefHeader slope = Square16(4, 4, 1.0f, 0.01f, 0, 9);
   SetReliefComment(slope, kSlopeReliefComment);
+  // The milling in slices parks it there while a slice stands in.
+  TReliefHeader slice = Square16(4, 4, 1.0f, 0.01f, 0, 9);
+  SetReliefComment(slice, kSliceReliefComment);
   const struct {
     const char* name;
     TReliefHeader current;
@@ -601,6 +605,7 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
                {"block, backup only", block, "RELAR0.BAK", false},
                {"slope relief, relief parked", slope, kSlopeReliefParkName, true},
                {"slope relief, backup only", slope, "RELAR0.BAK", false},
+               {"slice, relief parked", slice, kFullReliefName, true},
                {"relief, parked scratch", user, kSlopeReliefParkName, false},
                {"relief, backup", user, "RELAR0.BAK", false}};
   for (const auto& c : cases) {
@@ -620,8 +625,23 @@ TEST_F(ReliefViewFilesTest, APictureOrBlockLeftByACrashGivesWayToTheKeptRelief) 
       EXPECT_EQ(Get("RELAR0.TMR"), Bytes(c.current, other)) << c.name;
     }
   }
+  // A slice killed while it was cut to its material: the slice stands as
+  // the backup, no relief is current; a plain backup brings nothing back.
+  for (const bool sliceBackup : {true, false}) {
+    std::filesystem::remove(dir_ / "RELAR0.TMR");
+    std::filesystem::remove(dir_ / "RELAR00.BAK");
+    Put("RELAR0.BAK", Bytes(sliceBackup ? slice : user, std::vector<int16_t>(16, 1)));
+    Put(kFullReliefName, userBytes);
+    Script("key Enter\n");
+    EXPECT_EQ(RecoverReliefKeptAside(), sliceBackup);
+    EXPECT_EQ(Exists("RELAR0.TMR"), sliceBackup);
+    if (sliceBackup) {
+      EXPECT_EQ(Get("RELAR0.TMR"), userBytes);
+    }
+  }
   // A volume view killed while the relief stood aside.
   std::filesystem::remove(dir_ / "RELAR0.TMR");
+  std::filesystem::remove(dir_ / kFullReliefName);
   std::filesystem::remove(dir_ / "RELAR0.BAK");
   Put("RELAR00.BAK", userBytes);
   Script("key Enter\n");
