@@ -49,6 +49,7 @@ constexpr int16_t kSmoothMsgPoint = 1230;
 constexpr int16_t kSmoothMsgResolution = 1231;
 constexpr int16_t kSmoothMsgTooMany = 1232;
 constexpr int16_t kSmoothMsgTooFew = 1233;
+constexpr int16_t kSmoothMsgToleranceUsed = 5016;
 constexpr int16_t kSmoothMsgInvalid = 1234;
 constexpr int16_t kSmoothMsgOpen = 1235;
 constexpr int16_t kSmoothMsgShort = 1236;
@@ -274,6 +275,10 @@ TSmoothingResult CutCornersAtThirds(TSmoothingEditor& e) {
   e.N = m;
   e.reductionResolution = SmoothingResetResolution();
   return TSmoothingResult::kDone;
+}
+
+int16_t ReductionRefusalMessage(const TSmoothingEditor& e) {
+  return e.N <= 6 ? kSmoothMsgTooFew : kSmoothMsgToleranceUsed;
 }
 
 TSmoothingResult ReduceSmoothingPoints(TSmoothingEditor& e) {
@@ -503,7 +508,7 @@ bool RunSmoothingCommand(TSmoothingEditor& e, uint16_t code, const std::string& 
     case 656: {
       TSmoothingEditor changed = e;
       if (ReduceSmoothingPoints(changed) != TSmoothingResult::kDone) {
-        ShowSmoothingError(kSmoothMsgTooFew);
+        ShowSmoothingError(ReductionRefusalMessage(changed));
         return false;
       }
       ToggleSmoothingPicture(e);

@@ -82,6 +82,9 @@ TSmoothingResult CutCornersAtThirds(TSmoothingEditor& editor);
 // (1233) with 5 points or fewer, and below a resolution of 1, where the
 // tolerance would be undefined.
 TSmoothingResult ReduceSmoothingPoints(TSmoothingEditor& editor);
+// Why a reduction is refused: 1233 with 5 points or fewer, else 5016 (the
+// tolerance used up by halvings; an edit of the points renews it).
+int16_t ReductionRefusalMessage(const TSmoothingEditor& editor);
 // The curve through points 1 .. n: point 1, then the points of every span.
 std::vector<TVectorRecord> BuildSmoothingCurve(const TSmoothingEditor& editor);
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "exchange/import_records.h"
 #include "frame/import_report.h"
@@ -28,6 +29,10 @@ constexpr int kDrillCopyMode = 13;
 constexpr int kDrillCrossArm = 1;  // pixels each side of the hole: 3-pixel lines
 
 // --- numbers -----------------------------------------------------------------------
+
+// A coordinate that does not read: the hole has no place and is dropped
+// (a hole drilled at 0 instead would lie where the board has none).
+constexpr double kNoPlace = std::numeric_limits<double>::quiet_NaN();
 
 bool IsExcellonNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
@@ -77,24 +82,24 @@ constexpr int kExcellonFixedDigits = 6;
 // An Excellon coordinate in millimetres: integers count file units (with
 // leading zeros kept, the digits missing at the right are zeros), a number
 // with a decimal point is a decimal in the file's own unit (mm, or inches
-// for INCH). Anything else gives 0.
+// for INCH). Anything else is no place: NaN.
 double ExcellonCoordinate(const std::string& run, double unit, bool leadingZeros) {
   double v = 0;
   if (run.find('.') == std::string::npos) {
-    v = ParseWholeNumber(run, v) ? v * unit : 0.0;
+    v = ParseWholeNumber(run, v) ? v * unit : kNoPlace;
     if (leadingZeros) {
       const auto digits = std::count_if(run.begin(), run.end(), IsDigitChar);
       v *= std::pow(10.0, double(kExcellonFixedDigits - digits));
     }
   } else {
-    v = !ParseDecimalNumber(run, v) ? 0.0 : unit == kExcellonInchUnit ? v * 25.4 : v;
+    v = !ParseDecimalNumber(run, v) ? kNoPlace : unit == kExcellonInchUnit ? v * 25.4 : v;
   }
   return v;  // one beyond every work area drops its hole in the sink
 }
 
 // A GerberNC coordinate: up to 3 integer digits, up to 4 fraction digits; a
 // "-" right before the digits keeps the sign. A part that is no integer (a
-// "." in it) gives 0.
+// "." in it) is no place: NaN.
 bool TakeGerberNumber(const std::string& line, size_t& at, double& value) {
   while (at < line.size() && !IsDigitChar(line[at]) && line[at] != '.') ++at;
   if (at >= line.size()) return false;
@@ -105,7 +110,7 @@ bool TakeGerberNumber(const std::string& line, size_t& at, double& value) {
   const std::string whole = run.substr(0, 3);
   const std::string fraction = run.size() > 3 ? run.substr(3, 4) : std::string();
   double i = 0, f = 0;
-  value = 0;
+  value = kNoPlace;
   if (!ParseWholeNumber(whole, i)) return true;
   if (!fraction.empty()) {
     if (!ParseWholeNumber(fraction, f)) return true;
@@ -139,7 +144,7 @@ void SetExcellonUnit(TExcellonState& state, double unit, const std::string& line
 void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t highestLayer, TDrillSink& sink) {
   size_t at = 0;
   while (at < line.size() && line[at] == ' ') ++at;
-  bool hole = false;
+  bool hole = false, badX = false, badY = false;
   std::string run;
   while (at < line.size()) {
     const char c = line[at];
@@ -168,13 +173,16 @@ void ReadExcellonLine(TExcellonState& state, const std::string& line, int32_t hi
     if (c == 'X' || c == 'Y') {
       ++at;
       if (!TakeExcellonNumber(line, at, run)) break;
-      (c == 'X' ? state.x : state.y) = ExcellonCoordinate(run, state.unit, state.leadingZeros);
+      // A value that does not read leaves the modal one for the next hole.
+      const double v = ExcellonCoordinate(run, state.unit, state.leadingZeros);
+      if (std::isnan(v)) (c == 'X' ? badX : badY) = true;
+      else (c == 'X' ? state.x : state.y) = v;
       hole = true;
       continue;
     }
     break;
   }
-  if (hole) sink.Hole(state.x, state.y);
+  if (hole) sink.Hole(badX ? kNoPlace : state.x, badY ? kNoPlace : state.y);
 }
 
 // --- the GerberNC lines -------------------------------------------------------------
@@ -188,9 +196,13 @@ void ReadGerberDrillLine(TGerberDrillState& state, const std::string& line, int3
     state.headerOver = true;
   } else if (c == 'T' && state.headerOver) {
     double n = 0;
-    if (TakeGerberNumber(line, ++at, n)) sink.Layer(DrillLayerOf(std::max(n, 1.0), highestLayer));
+    if (TakeGerberNumber(line, ++at, n)) {
+      if (std::isnan(n)) n = 0;  // a tool number that does not read: the first tool
+      sink.Layer(DrillLayerOf(std::max(n, 1.0), highestLayer));
+    }
   } else if (c == 'X') {
-    double x = 0, y = 0;
+    // Both coordinates are new on every line: one missing is no place.
+    double x = kNoPlace, y = kNoPlace;
     ++at;
     TakeGerberNumber(line, at, x);
     TakeGerberNumber(line, at, y);
@@ -228,13 +240,20 @@ void DrawDrillCross(double x, double y) {
 // The holes kept and dropped: beyond every work area, or drilled by a tool
 // beyond the layers (until the next tool within them).
 struct TDrillCounts {
-  int64_t kept = 0, outOfRange = 0, beyondLayers = 0;
+  int64_t kept = 0, outOfRange = 0, beyondLayers = 0, noPlace = 0;
+  int64_t noPlaceAt = -1;  // the first hole (from 1) whose coordinate does not read
   bool toolBeyond = false;
+  int64_t Holes() const { return kept + outOfRange + beyondLayers + noPlace; }
 };
 
 void AddDrillPoint(TImportRecords& out, TDrillCounts& counts, double x, double y) {
   if (counts.toolBeyond) {
     ++counts.beyondLayers;
+    return;
+  }
+  if (std::isnan(x) || std::isnan(y)) {
+    if (counts.noPlaceAt < 0) counts.noPlaceAt = counts.Holes() + 1;
+    ++counts.noPlace;
     return;
   }
   if (!ImportPointFits(x, y)) {
@@ -299,9 +318,9 @@ void ReadDrillFile(const std::string& source, bool excellon, TDrillSink& sink, T
   report.kept = counts.kept;
   report.outOfRange = counts.outOfRange;
   report.beyondLayers = counts.beyondLayers;
+  report.badValueAt = counts.noPlaceAt;
   // An Excellon program ends with M30 (or M00): without it the file is cut.
-  if (excellon && !out.failed && !excellonState.programEnd)
-    report.endedAfter = counts.kept + counts.outOfRange + counts.beyondLayers;
+  if (excellon && !out.failed && !excellonState.programEnd) report.endedAfter = counts.Holes();
   ShowImportReport(report);
 }
 

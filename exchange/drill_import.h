@@ -36,6 +36,7 @@ constexpr int kDrillLineMax = 255;
 // Where a reader's holes and tool changes go.
 struct TDrillSink {
   virtual ~TDrillSink() = default;
+  // A coordinate that does not read comes as NaN: the hole has no place.
   virtual void Hole(double x, double y) = 0;
   // The layer the following holes belong to; -1 for a tool beyond the layers.
   virtual void Layer(int32_t layer) = 0;

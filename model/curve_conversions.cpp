@@ -265,11 +265,18 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
   if (CountVectorRecordsQuiet(file) < 4) return;
   const std::string backup = MakeBackupName(file);
   RenameFileReplacing(file, backup);
+  // A rewrite that cannot be made whole (a full disk) puts the old file
+  // back: unmerged, but every record there.
+  const auto putBack = [&] { RenameFileReplacing(backup, file); };
   TVectorSource in;
-  if (!OpenVectorSource(in, backup, kBlock)) return;
+  if (!OpenVectorSource(in, backup, kBlock)) {
+    putBack();
+    return;
+  }
   TVectorTarget out;
   if (!CreateVectorTarget(out, file, kBlock)) {
     CloseVectorSource(in);
+    putBack();
     return;
   }
   std::vector<TVectorRecord> group, merged;
@@ -299,7 +306,7 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
   }
   finish();
   CloseVectorSource(in);
-  CloseVectorTarget(out);
+  if (!CloseVectorTarget(out) || out.writer.failed) putBack();
 }
 
 bool ConvertArcsToBeziers(const std::string& file) {

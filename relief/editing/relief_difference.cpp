@@ -217,7 +217,10 @@ void ShowReliefDifferenceMenu() {
     }
     if (!ReliefsCanBeCombined(CurrentReliefName, kBackgroundReliefName)) return;
     if (CopyFileInBlocksWithProgress(CurrentReliefName, kCurrentReliefBackupName)) return;
-    CombineReliefWithFile(kBackgroundReliefName, uint8_t(list.result - 1));
+    // Stopped with Esc or by a failed read or write between its bands, the
+    // relief would be half combined: the undo copy puts it back whole.
+    if (!CombineReliefWithFile(kBackgroundReliefName, uint8_t(list.result - 1)))
+      CopyFileInBlocksWithProgress(kCurrentReliefBackupName, CurrentReliefName);
     RedrawFileView("", kDifferenceViewKind);
   } else if (list.result == 4) {
     ShiftReliefIntoFile(CurrentReliefName, kBackgroundReliefName, 2, 2);

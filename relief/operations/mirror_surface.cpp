@@ -53,8 +53,9 @@ struct TMirrorKindCaption {
   int16_t message;
   const char* key;
 };
+// A stored 0 is computed as the flat shape (code 0): its row says so.
 constexpr TMirrorKindCaption kMirrorKinds[] = {
-    {2, 3105, "_RELLRADIUS"}, {4, 2571, "RelLParab"}, {5, 2572, "RelLCUBIC"}, {0, 3105, "_RELLRADIUS"}};
+    {2, 3105, "_RELLRADIUS"}, {4, 2571, "RelLParab"}, {5, 2572, "RelLCUBIC"}, {0, 5014, "RelSpiegFla"}};
 const char* const kMirrorDirectionLabels[] = {" UNI", " HOR", " VER"};
 
 }  // namespace
@@ -325,7 +326,7 @@ uint8_t NextMirrorKind(uint8_t kind) {
     case 2: return 4;
     case 4: return 5;
     case 5: return 2;
-    default: return kind;
+    default: return 2;  // a stored kind outside the cycle moves on to the radius
   }
 }
 

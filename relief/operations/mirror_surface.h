@@ -89,5 +89,6 @@ struct TMirrorSurfaceDialog {
 };
 extern const TGeneratorKind MirrorSurfaceKind;
 extern const TGeneratorSteps<TMirrorSurfaceDialog> MirrorSurfaceSteps;
-// The kind cycle of the dialog: 2 -> 4 -> 5 -> 2; other kinds stay.
+// The kind cycle of the dialog: 2 -> 4 -> 5 -> 2; any other stored kind
+// (0, flat) moves on to 2.
 uint8_t NextMirrorKind(uint8_t kind);

@@ -55,6 +55,7 @@ constexpr int16_t kMsgDiagonalTitle = 1945, kMsgRadiusTitle = 1946, kMsgParabola
 constexpr int16_t kMsgStartOffsetRaised = 6043;
 constexpr int16_t kMsgFrameNotClosed = 1617;
 constexpr int16_t kMsgCurveNotAtOrigin = 1813, kMsgMoveToOrigin = 6040;
+constexpr int16_t kMsgProfileTooLong = 5017;  // only the first kProfilePointMax points count
 
 constexpr int kFileDialogKind = 5;
 constexpr int16_t kSaveFolderBlock = 12;
@@ -306,14 +307,17 @@ bool EnterBezierProfile(TProfilePanelValues& v) {
 namespace {
 
 // The records of the file without path header records, written to the
-// user's file in one piece.
+// user's file in one piece: all of them. The generators read the first
+// kProfilePointMax of a profile; a longer curve is said to count only so far.
 bool CopyProfileWithoutHeaders(const std::string& source, const std::string& target) {
   std::vector<TVectorRecord> records;
-  if (!ReadVectorRecords(source, kProfilePointMax * 4, records)) return false;
+  if (!ReadVectorRecords(source, -1, records)) return false;
   std::vector<TVectorRecord> kept;
   kept.reserve(records.size());
   for (const TVectorRecord& r : records)
     if (r.type == kRecLinePoint || r.type == kRecContourStart || r.type == kRec3DPoint) kept.push_back(r);
+  static_assert(kProfilePointMax == 2000, "message 5017 names the count");
+  if (kept.size() > size_t(kProfilePointMax)) ShowTitledMessage(Msg(kMsgProfileTooLong) + "\r\n" + target);
   if (ProfileCurveRecordSize(target) == sizeof(TPointRecord)) {
     std::vector<TPointRecord> points;
     points.reserve(kept.size());

@@ -370,7 +370,12 @@ void ComputeSegmentArea(const std::string& profileName, uint8_t mode, bool echo,
   ErrorCode = 0;
   auto profile = std::make_unique<TProfileTable>();
   LoadScaledProfileTable(profileName, *profile, 1, 1);
-  if (!(profile->length > 0) || !(profile->step > 0)) return;
+  // A profile whose points all lie at distance 0 makes no band: said, not
+  // left as an operation that silently does nothing.
+  if (!(profile->length > 0) || !(profile->step > 0)) {
+    ShowTitledMessage(GetMessageText(kMsgSegmentAreaNoLength, -39) + "\r\n" + profileName);
+    return;
+  }
   TReliefGrid g;
   int rowIndex = 0;
   if (!OpenReliefWorkBuffer(g, rowIndex)) return;

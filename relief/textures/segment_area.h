@@ -35,6 +35,7 @@ constexpr int16_t kMsgSegmentAreaFill = 2221;
 constexpr int16_t kMsgSegmentAreaProfile = 1951;
 constexpr int16_t kMsgSegmentAreaLowerLimit = 1969;
 constexpr int16_t kMsgSegmentAreaYes = 100, kMsgSegmentAreaNo = 101;
+constexpr int16_t kMsgSegmentAreaNoLength = 5015;  // a profile without length
 
 // A joint turning by more than this many degrees is a corner (caps).
 constexpr double kSegmentCornerDegrees = 2;

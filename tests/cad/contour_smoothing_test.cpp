@@ -211,6 +211,7 @@ TEST(SmoothingPoints, ThirteenReductionsHalveTheResolutionToZeroAndAnEditResetsI
     EXPECT_EQ(e.N, 11) << "no point lies within the tolerance";
   }
   EXPECT_EQ(ReduceSmoothingPoints(e), TSmoothingResult::kRefused) << "no tolerance at 0";
+  EXPECT_EQ(ReductionRefusalMessage(e), 5016) << "the tolerance is used up, not the points too few";
   ASSERT_EQ(MoveSmoothingPoint(e, 4, TPointRecord{kRecLinePoint, 3000, 1500}), TSmoothingResult::kDone);
   EXPECT_EQ(e.reductionResolution, 1200) << "block 23's resolution, rounded";
   ASSERT_EQ(ReduceSmoothingPoints(e), TSmoothingResult::kDone);
@@ -219,6 +220,15 @@ TEST(SmoothingPoints, ThirteenReductionsHalveTheResolutionToZeroAndAnEditResetsI
   ASSERT_EQ(CutCornersAtThirds(e), TSmoothingResult::kDone);
   EXPECT_EQ(e.reductionResolution, 0);
   EXPECT_EQ(ReduceSmoothingPoints(e), TSmoothingResult::kRefused);
+}
+
+// Each refused reduction names its own reason.
+TEST(SmoothingPoints, ARefusedReductionSaysWhy) {
+  TSmoothingEditor few = EditorOf(Polyline({{0, 0}, {10, 10}, {20, 0}}));
+  ASSERT_EQ(ReduceSmoothingPoints(few), TSmoothingResult::kRefused);
+  EXPECT_EQ(ReductionRefusalMessage(few), 1233) << "five points or fewer";
+  few.reductionResolution = 0;
+  EXPECT_EQ(ReductionRefusalMessage(few), 1233) << "too few points comes first";
 }
 
 TEST(SmoothingPoints, ReductionDropsPointsOnAStraightStretch) {

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "frame/import_report.h"
 #include "frame/layer_colours.h"
 #include "model/layer_files.h"
 #include "support/host_files.h"
@@ -24,6 +26,8 @@ namespace drill_import_test {
 namespace {
 
 using viewtest::ReadRecordFile;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct THole {
   int32_t layer;  // the layer change before it (-1: none yet)
@@ -55,9 +59,11 @@ struct TDrillCase {
 void ExpectHoles(const TDrillCase& c, const TRecordingSink& got) {
   SCOPED_TRACE(c.title);
   ASSERT_EQ(got.holes.size(), c.holes.size());
+  // A coordinate that does not read reaches the sink as NaN: no place to drill.
+  auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : std::fabs(got - want) <= 1e-9; };
   for (size_t i = 0; i < c.holes.size(); ++i) {
-    EXPECT_NEAR(got.holes[i].x, c.holes[i].x, 1e-9) << i;
-    EXPECT_NEAR(got.holes[i].y, c.holes[i].y, 1e-9) << i;
+    EXPECT_TRUE(same(got.holes[i].x, c.holes[i].x)) << i << ": " << got.holes[i].x << " for " << c.holes[i].x;
+    EXPECT_TRUE(same(got.holes[i].y, c.holes[i].y)) << i << ": " << got.holes[i].y << " for " << c.holes[i].y;
     EXPECT_EQ(got.holes[i].layer, c.holes[i].layer) << i;
   }
   EXPECT_EQ(got.layers, c.layers);
@@ -82,7 +88,10 @@ TEST(DrillImport, ExcellonUnitsNumbersAndTools) {
       {"METRIC,LZ", "METRIC,LZ\n%\nX0105Y00225\nX1234567\n", {{-1, 10.5, 2.25}, {-1, 123.4567, 2.25}}, {}},
       {"LZ with a decimal point", "METRIC,LZ\n%\nX10.5Y1\n", {{-1, 10.5, 100}}, {}},
       {"TZ after LZ counts units again", "INCH,LZ\nMETRIC,TZ\n%\nX10000\n", {{-1, 10, 0}}, {}},
-      {"a number that is none gives 0", "%\nX1-2Y3000\n", {{-1, 0, 3}}, {}},
+      {"a number that is none gives no place", "%\nX1-2Y3000\n", {{-1, kNaN, 3}}, {}},
+      {"a number that is none keeps the modal value", "%\nX1000Y2000\nX1-2\nY500\n",
+       {{-1, 1, 2}, {-1, kNaN, 2}, {-1, 1, 0.5}}, {}},
+      {"a decimal number with two points", "METRIC\n%\nX1.2.3Y1\n", {{-1, kNaN, 0.001}}, {}},
       {"a number beyond any work area reaches the sink as it is (the file sink drops it)",
        "%\nX1000Y1000\nX50333333000Y2000\n", {{-1, 1, 1}, {-1, 50333333, 2}}, {}},
       {"an unterminated last line", "%\nX1000Y2000", {{-1, 1, 2}}, {}},
@@ -100,7 +109,9 @@ TEST(DrillImport, GerberNcNumbersAndTools) {
       {"no fraction digits", "X012Y034\n", {{-1, 12, 34}}, {}},
       {"a minus sign is kept", "X-0123456Y0234567\n", {{-1, -12.3456, 23.4567}}, {}},
       {"both signs", "X-0010000Y-0020000\n", {{-1, -1, -2}}, {}},
-      {"a point in a part gives 0", "X01.3456Y0234567\n", {{-1, 0, 23.4567}}, {}},
+      {"a point in a part gives no place", "X01.3456Y0234567\n", {{-1, kNaN, 23.4567}}, {}},
+      {"a point in the fraction gives no place", "X0123456Y02.34\n", {{-1, 12.3456, kNaN}}, {}},
+      {"a missing y gives no place", "X0123456\n", {{-1, 12.3456, kNaN}}, {}},
       {"tool 2 after the header is layer 1", "%\nT2\nX001Y002\n", {{1, 1, 2}}, {1}},
       {"tools before the header change nothing", "T2\n%\nX001Y002\n", {{-1, 1, 2}}, {}},
       {"a tool beyond the highest layer hands layer -1", "%\nT99\nX001Y002\n", {{-1, 1, 2}}, {-1}},
@@ -158,6 +169,43 @@ TEST(DrillImport, GerberNcSendsHolesToTheToolsLayerFiles) {
   // Tool 9 lies beyond the highest layer: its hole is dropped, not moved to layer 3.
   EXPECT_TRUE(points("Layer3.TMP").empty());
   EXPECT_TRUE(points("Layer2.TMP").empty());
+}
+
+// A hole whose coordinate does not read is drilled nowhere: it is dropped
+// and the report names it, in both readers.
+TEST(DrillImport, HolesWhoseCoordinatesDoNotReadAreDroppedAndTold) {
+  struct {
+    const char* title;
+    bool excellon;
+    const char* text;
+    std::vector<std::pair<float, float>> kept;
+    int firstBad;
+  } cases[] = {
+      {"Excellon", true, "METRIC\n%\nX1000Y2000\nX1-2\nY500\nM30\n", {{1, 2}, {1, 0.5f}}, 2},
+      {"GerberNC", false, "%\nX001Y002\nX01.5Y003\nX004Y005\n", {{1, 2}, {4, 5}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    uitest::TScreen screen;
+    HighestLayer = 3;
+    WriteText("BOARD.NCD", c.text);
+    if (c.excellon) ReadExcellonFile("BOARD.NCD", "Layer0.TMP");
+    else ReadGerberDrillFile("BOARD.NCD");
+    const std::vector<TVectorRecord> got = ReadRecordFile("Layer0.TMP");
+    ASSERT_EQ(got.size(), 2 * c.kept.size());
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(got[2 * i].type, kRecContourStart) << i;
+      EXPECT_FLOAT_EQ(got[2 * i + 1].x, c.kept[i].first) << i;
+      EXPECT_FLOAT_EQ(got[2 * i + 1].y, c.kept[i].second) << i;
+      EXPECT_TRUE(std::isfinite(got[2 * i].x) && std::isfinite(got[2 * i].y)) << i;
+    }
+    const std::vector<std::string> boxes = uitest::TranscriptBoxes(screen.ReadFile("transcript.txt"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgImportBadValue) + " " + std::to_string(c.firstBad)),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(uitest::TranscriptMessage(kMsgImportKept) + " 2"), std::string::npos) << boxes[0];
+  }
 }
 
 TEST(DrillImport, AMissingFileWritesNothing) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/data_file_folder.h"
 
 namespace curve_conversions_test {
@@ -148,6 +149,24 @@ TEST_F(CurveConversionsTest, FourQuarterArcsBecomeOneCircle) {
   EXPECT_TRUE(Near(out[3], 5, 0));
   EXPECT_TRUE(Near(out[5], 60, 50));
   EXPECT_EQ(ReadVectors("C.BAK").size(), in.size());
+}
+
+// A disk that fills up while the file is rewritten: the file is its old
+// self, whole (the merge is lost, not the drawing), at every limit.
+TEST_F(CurveConversionsTest, AFullDiskLeavesTheFileWhole) {
+  std::vector<TVectorRecord> in = QuarterArcs(1);
+  in.push_back(Rec(11, 50, 50));
+  in.push_back(Rec(10, 60, 50));
+  for (const int64_t limit : {int64_t(0), int64_t(13), int64_t(13 * 4 + 5)}) {
+    SCOPED_TRACE(limit);
+    WriteVectors("C.TMP", in);
+    plat::gDiskBytesLeft = limit;
+    MergeArcsToFullCircles("C.TMP", 0.01);
+    plat::gDiskBytesLeft = -1;
+    const std::vector<TVectorRecord> out = ReadVectors("C.TMP");
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t j = 0; j < out.size(); ++j) EXPECT_EQ(std::memcmp(&out[j], &in[j], 13), 0) << j;
+  }
 }
 
 TEST_F(CurveConversionsTest, AClockwiseChainStaysClockwise) {

@@ -176,6 +176,27 @@ TEST_F(DifferenceTest, TheMenuCopiesBeforeItCombinesAndEntryFourShifts) {
   EXPECT_FALSE(Exists("RELAR0.BAK"));
 }
 
+// Esc between two bands of rows stops the combination: the relief is put back
+// from its undo copy, not left half combined.
+TEST_F(DifferenceTest, EscDuringTheCombinationPutsTheReliefBack) {
+  // 16 cells a row: 8192 rows a band, so 65535 rows are eight bands; the
+  // Esc comes unpaced, three polls for Esc after the click.
+  const int rows = 65535, cells = 16;
+  const TReliefHeader h = relieftest::Header16(rows, cells, 0.01f, 0, 60);
+  const std::string current = relieftest::Bytes(h, std::vector<int16_t>(size_t(rows) * cells, 10));
+  const std::string background = relieftest::Bytes(h, std::vector<int16_t>(size_t(rows) * cells, 1));
+  Put("RELAR0.TMR", current);
+  Put("Hintergr.TMH", background);
+  AtMouse();
+  Script("");
+  Put("script.txt", "wait 100\nclick 340 306\nkey Esc\nanswer Enter\nwait 100\n");  // entry 1, Esc, yes: stop
+  plat::ResetScript();
+  ShowReliefDifferenceMenu();
+  EXPECT_NE(Transcript().find("Vorgang abbrechen?|Yes"), std::string::npos) << "the stop was asked and confirmed";
+  EXPECT_EQ(Get("RELAR0.BAK"), current);
+  EXPECT_TRUE(Get("RELAR0.TMR") == current) << "the relief is as it was, not half combined";
+}
+
 // A background the combination would leave alone is said in a box before the
 // undo copy, so the copy of the last change stays and nothing changes.
 TEST_F(DifferenceTest, TheMenuSaysWhyReliefsThatDoNotAgreeAreNotCombined) {

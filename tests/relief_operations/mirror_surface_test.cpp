@@ -217,7 +217,23 @@ TEST_F(MirrorSurface, KindCycleAndAStoredZero) {
   uint8_t kind = 2;
   for (int i = 0; i < 4; ++i) seen += std::to_string(kind = NextMirrorKind(kind));
   EXPECT_EQ(seen, "4524");
-  EXPECT_EQ(NextMirrorKind(0), 0) << "a stored 0 is not moved on";
+  // A stored 0 (or any kind the cycle does not hold) moves on to the radius:
+  // the row never stands still.
+  for (const uint8_t stored : {0, 1, 3, 255}) EXPECT_EQ(NextMirrorKind(stored), 2) << int(stored);
+  // The row names each kind as it computes it: a stored 0 is flat, not radius.
+  const struct {
+    uint8_t kind;
+    int16_t message;
+  } captions[] = {{2, 3105}, {4, 2571}, {5, 2572}, {0, 5014}};
+  for (const auto& c : captions) {
+    TGeneratorRun run;
+    TMirrorSurfaceDialog d;
+    d.params.kind = c.kind;
+    TPopupList list;
+    InitPopupList(list);
+    MirrorSurfaceSteps.fillRows(run, d, list);
+    EXPECT_EQ(list.captions[kMirrorKindRow - 1], GetMessageText(c.message, -39)) << int(c.kind);
+  }
   // A stored 0 is the flat shape: every cell of the span at P.
   PutRecords(kVectorStoreName, kRect);
   TMirrorSurfaceParams p;

@@ -181,6 +181,30 @@ TEST_F(ProfileMenu, ACurveOffTheOriginIsOfferedTheMoveBeforeItIsSaved) {
   }
 }
 
+// The generators read the first 2000 points of a profile: a longer curve is
+// saved whole, and that only its start counts is said.
+TEST_F(ProfileMenu, ACurveLongerThanTheProfilesReadIsSavedWholeAndTold) {
+  const struct {
+    int points;
+    int told;
+  } cases[] = {{2000, 0}, {2100, 1}, {8100, 1}};
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    std::vector<TRec> curve;
+    // A zigzag: no point lies on the chord of its neighbours, so thinning keeps them all.
+    for (int i = 0; i < c.points; ++i) curve.push_back({i == 0 ? 11 : 10, float(i), 0.5f * float(i % 2), 0});
+    Put("VekAR1.TMP", CurveBytes(curve, 13));
+    StoreHoldsData = 1;
+    const std::string name = "LONG" + std::to_string(++k) + ".PLI";
+    const int before = Count("Profil zu lang");
+    Script("text " + name + "\nkey Enter\nkey Enter\n");
+    SaveSelectionAsProfile("VekAR1.TMP");
+    EXPECT_EQ(Get(name).size(), size_t(c.points) * 9) << "saved whole: " << Transcript();
+    EXPECT_EQ(Count("Profil zu lang") - before, c.told) << Transcript();
+  }
+}
+
 // --- conversion --------------------------------------------------------------------------------------
 
 TEST_F(ProfileMenu, ConversionTakesSuffixesParameterRecordsAndTheCut) {

@@ -207,11 +207,12 @@ TEST_F(SegmentArea, AMissingOrEmptyProfileComputesNothing) {
   ComputeSegmentArea(Project("NONE.PLI"), kRelMax, false, false, 0);
   EXPECT_TRUE(Shows(1704)) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), before_);
-  // A curve of length 0: nothing, no message.
+  // A curve of length 0 (all its points at distance 0): nothing, and that
+  // is said, as is the missing file.
   Put("PROJECT/ZERO.PLI", PointBytes({{11, 0, 5}, {10, 0, 0}}));
   Put("transcript.txt", "");
   ComputeSegmentArea(Project("ZERO.PLI"), kRelMax, false, false, 0);
-  EXPECT_EQ(Transcript().find("msgbox|"), std::string::npos) << Transcript();
+  EXPECT_TRUE(Shows(5015)) << Transcript();
   EXPECT_EQ(Get("RELAR0.TMR"), before_);
   EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
