@@ -86,10 +86,12 @@ void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, const std::vecto
 }
 
 // The seed with its first byte (the target's choice of kind or dialect)
-// set to each of choices keeps the target's promises.
+// set to each of choices keeps the target's promises; an empty seed has no
+// first byte to set.
 template <typename TRun>
 void ExpectChoicesSound(const std::vector<uint8_t>& seed, const std::vector<uint8_t>& choices, TRun run,
                         const char* what = "choice") {
+  if (seed.empty()) return;
   for (uint8_t choice : choices) {
     std::vector<uint8_t> other = seed;
     other[0] = choice;
