@@ -181,6 +181,31 @@ void ExpectTracedSeedsSound(const std::string& target, size_t least, TCuts cutsO
   }
 }
 
+// Every seed of the target (at least least of them), traced by its name,
+// read whole, cut short at cutsOf(its size) and bent by bent(seed), for a
+// reader whose promises lie in what it writes: check() judges that after
+// each run of read(data, size), whole(name, read's answer) the whole seed's
+// run.
+template <typename TRead, typename TCuts, typename TBend, typename TWhole, typename TCheck>
+void ExpectSeedVariantsWritten(const std::string& target, size_t least, TCuts cutsOf, TBend bent, TRead read,
+                               TWhole whole, TCheck check) {
+  const auto seeds = ReadCorpusSeeds(target);
+  ASSERT_GE(seeds.size(), least);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    whole(name, read(seed.data(), seed.size()));
+    check();
+    for (size_t cut : cutsOf(seed.size())) {
+      if (cut >= seed.size()) continue;
+      read(seed.data(), cut);
+      check();
+    }
+    const std::vector<uint8_t> bentSeed = bent(seed);
+    read(bentSeed.data(), bentSeed.size());
+    check();
+  }
+}
+
 // With programFolder the folder is the program folder too (TORV_HOME), for
 // the readers of the files that stand beside the program.
 class TFuzzReaderFolder {
