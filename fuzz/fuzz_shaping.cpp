@@ -4,7 +4,9 @@
 
 #include "shaping_inputs.h"
 #include "fuzz_verdict.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
   return fuzzinput::JudgeRun(fuzzinput::RunShapingInput(data, size));
 }

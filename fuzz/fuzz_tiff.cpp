@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "view/tiff_reader.h"
+#include "fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzinput::StartFuzzInput();
   TTiffPicture picture;
   int32_t rows = 0;
   DecodeTiff(data, size, picture, [&](int32_t y, const uint8_t* row) {

@@ -5,7 +5,9 @@ group 33, a bad corner value and a comment; one with CR LF line ends."""
 import os
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "dxf_faces")
+from seed_files import corpus_folder, write_seeds
+
+OUT = corpus_folder("dxf_faces")
 
 
 def face(x, y, z, extra=""):
@@ -30,9 +32,7 @@ def main():
         "bad_corner.dxf": dxf(face(2, 2, 2, "10\nabc\n") + face(9, 9, 3)),
         "crlf.dxf": dxf(face(0, 0, 3)).replace(b"\n", b"\r\n"),
     }
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(OUT, seeds)
     return 0
 
 

@@ -8,7 +8,9 @@ wider than the spacing), open and far contours."""
 import os
 import struct
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "pattern_textures")
+from seed_files import corpus_folder, write_seeds
+
+OUT = corpus_folder("pattern_textures")
 
 
 def rec(t, x, y, z=0.0):
@@ -51,9 +53,7 @@ def main():
         "grid_hostile.bin": seed(1, b'GITTER "" -5 nan 1e38 -3 256 1e30 9 300', box),
         "grid_flat_profile.bin": seed(1, b'GITTER "P.PLI" 4 0 1 1 1 0 0 1', box, struct.pack("<Bff", 11, 0, 0)),
     }
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(OUT, seeds)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@ import struct
 
 import numpy as np
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "photo_paths")
+from seed_files import corpus_folder, write_seeds
+
+OUT = corpus_folder("photo_paths")
 
 
 def settings(method, tip=0.5, angle=45.0, q=4.0, percent=0.0, offset=0.25, depth=0.5, white=10):
@@ -45,9 +47,7 @@ def main():
     seeds["float_relief.bin"] = settings(3) + relief(grey(8, 8, 5), fmt=10)
     seeds["rows_past_end.bin"] = settings(2) + relief(grey(6, 10, 6), rows=4000)
     seeds["range_upside_down.bin"] = settings(4) + relief(grey(9, 9, 7), 255, 0)
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(OUT, seeds)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,9 @@ import os
 import struct
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "relief_import_cores")
+from seed_files import corpus_folder, write_seeds
+
+OUT = corpus_folder("relief_import_cores")
 
 
 def vec(t, x, y, z):
@@ -39,9 +41,7 @@ def main():
         "points.mf": b"d 0 0 1\nm 1 1 1\nd 2 1 2\nm 3 3 0\n",
         "gauss.txt": b"3500000.12 5600000.00 100.5\n3500000.35 5600000.00 101.0\n3500000.12 5600000.50 100.0\n",
     }
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(OUT, seeds)
     return 0
 
 

@@ -7,7 +7,9 @@ import os
 import struct
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "stl")
+from seed_files import corpus_folder, write_seeds
+
+OUT = corpus_folder("stl")
 A = (0, 0, 1, 10, 0, 2, 0, 20, 3)
 B = (-5, 2, -4, 3, 7, 0.5, 1, -1, 8)
 
@@ -35,9 +37,7 @@ def main():
         "binary_trailing.stl": binary(b"trail", 1, [A, B]) + b"xyz",
         "binary_nan.stl": binary(b"nan", 2, [A, (0, 0, 0, float("nan"), 1, 1, 2, 2, 2)]),
     }
-    for name, data in seeds.items():
-        with open(os.path.join(OUT, name), "wb") as f:
-            f.write(data)
+    write_seeds(OUT, seeds)
     return 0
 
 

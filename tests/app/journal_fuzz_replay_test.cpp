@@ -17,17 +17,9 @@ namespace {
 using JournalFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(JournalFuzzReplay, SeedsAndTheirVariantsKeepTheJournalWhole) {
-  const auto seeds = torvtest::ReadCorpusSeeds("journal");
-  ASSERT_GE(seeds.size(), 3u);
-  int trimmed = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadJournalInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    trimmed += run.trimmed ? 1 : 0;
-    EXPECT_TRUE(fuzzinput::ReadJournalInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 9, 0x07});
-    EXPECT_TRUE(fuzzinput::ReadJournalInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  const auto trims = [](const auto& run) { return run.trimmed ? 1 : 0; };
+  const int64_t trimmed = torvtest::SoundSeedsTotal("journal", 3u, {0, 9, 0x07}, fuzzinput::ReadJournalInput,
+                                                    torvtest::SeedCuts({torvtest::kHalfSeed}), trims);
   EXPECT_GE(trimmed, 2) << "the long seeds reach the trim";
 }
 

@@ -17,17 +17,12 @@ namespace {
 using PageDrawingFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(PageDrawingFuzzReplay, SeedsAndTheirVariantsArePrintedWhole) {
-  const auto seeds = torvtest::ReadCorpusSeeds("page_drawing");
-  ASSERT_GE(seeds.size(), 4u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadPageDrawingInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
+  const auto printed = [](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
     EXPECT_EQ(run.pictures, 6) << name;
     EXPECT_EQ(run.pages, 2) << name << " did not reach both prints";
-    EXPECT_TRUE(fuzzinput::ReadPageDrawingInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x11});
-    EXPECT_TRUE(fuzzinput::ReadPageDrawingInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  };
+  torvtest::ExpectSeedsSound("page_drawing", 4u, {2, 7, 0x11}, fuzzinput::ReadPageDrawingInput,
+                             torvtest::SeedCuts({torvtest::kHalfSeed}), printed);
 }
 
 }  // namespace

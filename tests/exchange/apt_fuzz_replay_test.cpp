@@ -29,22 +29,14 @@ void ExpectOneBlock() {
 }
 
 TEST_F(AptFuzzReplay, SeedsAndTheirVariantsWriteOneToolBlock) {
-  const auto seeds = torvtest::ReadCorpusSeeds("apt");
-  ASSERT_GE(seeds.size(), 3u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(fuzzinput::ReadAptInput(seed.data(), seed.size())) << "the seed reaches the reader";
-    ExpectOneBlock();
-    for (size_t cut : {size_t(1), size_t(12), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      fuzzinput::ReadAptInput(seed.data(), cut);
-      ExpectOneBlock();
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 2; i < flipped.size(); i += 5) flipped[i] ^= uint8_t(0x0F + i % 3);
-    fuzzinput::ReadAptInput(flipped.data(), flipped.size());
-    ExpectOneBlock();
-  }
+  const auto flipped = [](std::vector<uint8_t> seed) {
+    for (size_t i = 2; i < seed.size(); i += 5) seed[i] ^= uint8_t(0x0F + i % 3);
+    return seed;
+  };
+  torvtest::ExpectSeedVariantsWritten(
+      "apt", 3u, torvtest::SeedCuts({1, 12, torvtest::kHalfSeed, torvtest::kAllButLast}), flipped,
+      fuzzinput::ReadAptInput, [](const std::string&, bool read) { EXPECT_TRUE(read) << "the seed reaches the reader"; },
+      ExpectOneBlock);
 }
 
 }  // namespace

@@ -28,24 +28,17 @@ void ExpectSoundTarget() {
 }
 
 TEST_F(DinIsoFuzzReplay, SeedsAndTheirVariantsWriteSoundRecords) {
-  const auto seeds = torvtest::ReadCorpusSeeds("din_iso");
-  ASSERT_GE(seeds.size(), 5u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    // The writer's programs move; every seed reaches the reader.
-    const bool moved = fuzzinput::ReadDinIsoInput(seed.data(), seed.size());
+  // The writer's programs move; every seed reaches the reader.
+  const auto writerMoves = [](const std::string& name, bool moved) {
     EXPECT_TRUE(moved || name.rfind("writer_", 0) != 0);
-    ExpectSoundTarget();
-    for (size_t cut : {size_t(1), size_t(40), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      fuzzinput::ReadDinIsoInput(seed.data(), cut);
-      ExpectSoundTarget();
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 5; i < flipped.size(); i += 9) flipped[i] ^= uint8_t(0x11 + i % 7);
-    fuzzinput::ReadDinIsoInput(flipped.data(), flipped.size());
-    ExpectSoundTarget();
-  }
+  };
+  const auto flipped = [](std::vector<uint8_t> seed) {
+    for (size_t i = 5; i < seed.size(); i += 9) seed[i] ^= uint8_t(0x11 + i % 7);
+    return seed;
+  };
+  torvtest::ExpectSeedVariantsWritten("din_iso", 5u,
+                                      torvtest::SeedCuts({1, 40, torvtest::kHalfSeed, torvtest::kAllButLast}),
+                                      flipped, fuzzinput::ReadDinIsoInput, writerMoves, ExpectSoundTarget);
 }
 
 }  // namespace

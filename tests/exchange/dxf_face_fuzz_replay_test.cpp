@@ -14,15 +14,12 @@ namespace {
 using DxfFaceFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(DxfFaceFuzzReplay, HostileInputsGiveWholeFaceFiles) {
-  int64_t faces = 0;
-  torvtest::ExpectSeedsSound(
-      "dxf_faces", 5u, {5, 13, 0x11}, fuzzinput::RunDxfFaceReader,
-      [](size_t n) {
-        return std::vector<size_t>{1, 40, n / 2, n - 1};
-      },
-      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { faces += whole.faces; });
   // faces 2, triangle 1, cut 1, bad corner 1, crlf 1.
-  EXPECT_EQ(faces, 6) << "the seeds reach the reader";
+  EXPECT_EQ(torvtest::SoundSeedsTotal("dxf_faces", 5u, {5, 13, 0x11}, fuzzinput::RunDxfFaceReader,
+                                      torvtest::SeedCuts({1, 40, torvtest::kHalfSeed, torvtest::kAllButLast}),
+                                      [](const auto& whole) { return whole.faces; }),
+            6)
+      << "the seeds reach the reader";
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "model/drawing_file.h"
 #include "model/record_files.h"
 #include "support/contour_checker.h"
+#include "support/eps_boxes.h"
 #include "support/param_image.h"
 #include "support/read_stops.h"
 #include "tests/ui/ui_screen.h"
@@ -433,17 +434,10 @@ TEST_F(EpsExport, GhostscriptRendersItInsideTheHeadersBox) {
     const torvtest::TContourCheck run =
         torvtest::RunPythonScript(CheckScript(), {"bbox", (screen_.Dir() / "OUT.EPS").string()});
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    std::vector<double> header, ink;
-    int rc = -1;
-    for (const std::string& line : run.Lines()) {
-      std::istringstream in(line);
-      std::string what;
-      in >> what;
-      double v = 0;
-      if (what == "RC") in >> rc;
-      while (in >> v) (what == "HEADER" ? header : ink).push_back(v);
-    }
-    EXPECT_EQ(rc, 0) << run.out;
+    const torvtest::TEpsBoxes boxes = torvtest::EpsBoxesOf(run);
+    const std::vector<double>& header = boxes.header;
+    const std::vector<double>& ink = boxes.ink;
+    EXPECT_EQ(boxes.rc, 0) << run.out;
     ASSERT_EQ(header.size(), 4u) << run.out;
     ASSERT_EQ(ink.size(), 4u) << run.out;
     // The box of the records: x -5 .. 42, y -3 .. 20 mm.

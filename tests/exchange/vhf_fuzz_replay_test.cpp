@@ -27,22 +27,15 @@ void ExpectSoundTargets() {
 }
 
 TEST_F(VhfFuzzReplay, SeedsAndTheirVariantsWriteWholeRecords) {
-  const auto seeds = torvtest::ReadCorpusSeeds("vhf");
-  ASSERT_GE(seeds.size(), 2u);
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(fuzzinput::ReadVhfInput(seed.data(), seed.size())) << "the seed reaches the reader";
-    ExpectSoundTargets();
-    for (size_t cut : {size_t(1), size_t(20), seed.size() / 2, seed.size() - 1}) {
-      if (cut >= seed.size()) continue;
-      fuzzinput::ReadVhfInput(seed.data(), cut);
-      ExpectSoundTargets();
-    }
-    std::vector<uint8_t> flipped = seed;
-    for (size_t i = 4; i < flipped.size(); i += 6) flipped[i] ^= uint8_t(0x13 + i % 5);
-    fuzzinput::ReadVhfInput(flipped.data(), flipped.size());
-    ExpectSoundTargets();
-  }
+  const torvtest::TSeedCuts cuts = {{1, 20, torvtest::kHalfSeed, torvtest::kAllButLast}};
+  torvtest::ExpectSeedVariantsWritten(
+      "vhf", 2u, cuts,
+      [](std::vector<uint8_t> flipped) {
+        for (size_t i = 4; i < flipped.size(); i += 6) flipped[i] ^= uint8_t(0x13 + i % 5);
+        return flipped;
+      },
+      fuzzinput::ReadVhfInput,
+      [](const std::string&, bool read) { EXPECT_TRUE(read) << "the seed reaches the reader"; }, ExpectSoundTargets);
 }
 
 }  // namespace

@@ -17,17 +17,12 @@ namespace {
 using PrintMediaFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(PrintMediaFuzzReplay, SeedsAndTheirVariantsGivePagesOfTheirPaper) {
-  const auto seeds = torvtest::ReadCorpusSeeds("print_media");
-  ASSERT_GE(seeds.size(), 4u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadPrintMediaInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_GT(run.papers, 0) << name << " did not reach the paper reader";
-    EXPECT_GT(run.resolutions, 0) << name << " did not reach the resolution reader";
-    EXPECT_TRUE(fuzzinput::ReadPrintMediaInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x11});
-    EXPECT_TRUE(fuzzinput::ReadPrintMediaInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound(
+      "print_media", 4u, {2, 7, 0x11}, fuzzinput::ReadPrintMediaInput, torvtest::SeedCuts({torvtest::kHalfSeed}),
+      [](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+        EXPECT_GT(run.papers, 0) << name << " did not reach the paper reader";
+        EXPECT_GT(run.resolutions, 0) << name << " did not reach the resolution reader";
+      });
 }
 
 }  // namespace

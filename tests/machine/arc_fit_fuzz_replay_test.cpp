@@ -31,9 +31,7 @@ TEST(ArcFitFuzzReplay, SeedsKeepThePromisesAndEndAsTheyStandFor) {
   };
   torvtest::ExpectTracedSeedsSound(
       "arc_fit", 8u,
-      [](size_t n) {
-        return std::vector<size_t>{0, 5, 20, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({0, 5, 20, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {7, 5, 0x40}, fuzzinput::RunArcFitInput,
       [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
         if (const auto it = expected.find(name); it != expected.end()) {

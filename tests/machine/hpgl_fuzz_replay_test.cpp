@@ -18,9 +18,7 @@ class HpglFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 TEST_F(HpglFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   torvtest::ExpectTracedSeedsSound(
       "hpgl_output", 4u,
-      [](size_t n) {
-        return std::vector<size_t>{1, 14, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({1, 14, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {5, 7, 0xA5}, fuzzinput::WriteHpglInput,
       [&](const std::string&, const std::vector<uint8_t>&, const auto& run) { EXPECT_GT(run.bytesWritten, 18u * 4u); },
       {0, 1, 2, 4, 8, 12, 16, 31});

@@ -16,16 +16,11 @@ namespace {
 using NcInsertFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(NcInsertFuzzReplay, SeedsAndTheirVariantsGiveWholeBlocks) {
-  const auto seeds = torvtest::ReadCorpusSeeds("nc_insert");
-  ASSERT_GE(seeds.size(), 3u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::CopyNcInsert(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
+  const auto blocksWritten = [](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
     EXPECT_GT(run.blocks, 0) << name << " did not reach the program";
-    EXPECT_TRUE(fuzzinput::CopyNcInsert(seed.data(), seed.size() / 2).sound) << name << " cut";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {0, 5, 0x0D});
-    EXPECT_TRUE(fuzzinput::CopyNcInsert(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  };
+  torvtest::ExpectSeedsSound("nc_insert", 3u, {0, 5, 0x0D}, fuzzinput::CopyNcInsert,
+                             torvtest::SeedCuts({torvtest::kHalfSeed}), blocksWritten);
 }
 
 // Each line end the text reader knows ends one block; empty lines write none.

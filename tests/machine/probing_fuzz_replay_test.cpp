@@ -17,9 +17,7 @@ class ProbingFuzzReplay : public torvtest::TFuzzProgramReplayTest {};
 TEST_F(ProbingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   torvtest::ExpectTracedSeedsSound(
       "probing", 4u,
-      [](size_t n) {
-        return std::vector<size_t>{0, 30, 61, 100, n - 1};
-      },
+      torvtest::SeedCuts({0, 30, 61, 100, torvtest::kAllButLast}),
       {5, 7, 0xA5}, fuzzinput::RunProbingInput, [](const std::string&, const std::vector<uint8_t>&, const auto&) {});
 }
 

@@ -51,9 +51,7 @@ TEST_F(SerialRepliesFuzzReplay, SeedsEndAsTheirLineAndKeepThePromises) {
   };
   torvtest::ExpectTracedSeedsSound(
       "serial_replies", 14u,
-      [](size_t n) {
-        return std::vector<size_t>{0, 3, 6, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({0, 3, 6, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {1, 3, 0x12}, fuzzinput::RunSerialReplyInput,
       [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
         ASSERT_FALSE(run.clean.empty()) << "the driver sends nothing on a good line";

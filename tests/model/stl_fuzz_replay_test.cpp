@@ -14,11 +14,9 @@ namespace {
 using StlFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(StlFuzzReplay, HostileInputsGiveWholeSoundTriangleFiles) {
-  int64_t triangles = 0;
-  torvtest::ExpectSeedsSound(
-      "stl", 7u, {3, 11, 0x5A}, fuzzinput::RunStlReader,
-      [](size_t n) { return std::vector<size_t>{1, 83, 84, 133, n / 2, n - 1}; },
-      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { triangles += whole.triangles; });
+  const torvtest::TSeedCuts cuts = {{1, 83, 84, 133, torvtest::kHalfSeed, torvtest::kAllButLast}};
+  const int64_t triangles = torvtest::SoundSeedsTotal("stl", 7u, {3, 11, 0x5A}, fuzzinput::RunStlReader, cuts,
+                                                      [](const auto& whole) { return whole.triangles; });
   // ascii 2, blank line 1, solid header 2, count beyond 2, trailing 1, NaN 1.
   EXPECT_EQ(triangles, 9) << "the seeds reach the reader";
 }

@@ -22,9 +22,7 @@ TEST_F(CuttingDepthFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
                                                {"fixed_steps.bin", 13 + 4 * 5}};
   torvtest::ExpectTracedSeedsSound(
       "cutting_depth", 6u,
-      [](size_t n) {
-        return std::vector<size_t>{12, 13, 20, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({12, 13, 20, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {14, 7, 0xA5}, fuzzinput::CutDepthInput,
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         EXPECT_EQ(run.records, (seed.size() - 13) / 13) << "the whole file reached the split";

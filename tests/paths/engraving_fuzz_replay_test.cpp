@@ -18,9 +18,7 @@ using EngravingFuzzReplay = torvtest::TFuzzReplayTest;
 TEST_F(EngravingFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   torvtest::ExpectTracedSeedsSound(
       "engraving", 7u,
-      [](size_t n) {
-        return std::vector<size_t>{10, 11, 30, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({10, 11, 30, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {12, 7, 0xA5}, fuzzinput::EngravingInput,
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         if (name == "square_mode0.bin" || name == "outer_profile_mode2.bin" || name == "bands_mode3.bin") {

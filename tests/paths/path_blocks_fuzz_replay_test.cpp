@@ -25,9 +25,7 @@ TEST_F(PathBlocksFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   };
   torvtest::ExpectTracedSeedsSound(
       "path_blocks", 6u,
-      [](size_t n) {
-        return std::vector<size_t>{8, 9, 30, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({8, 9, 30, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {10, 7, 0xA5}, fuzzinput::PathBlockInput,
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         EXPECT_EQ(run.records, (seed.size() - 9) / 13) << "the whole file was read";

@@ -21,7 +21,7 @@ using pathstest::ToolNameAt;
 TEST_F(ToolFilesFuzzReplay, SeedsAndTheirVariantsKeepTheTableSound) {
   torvtest::ExpectSeedsSound(
       "tool_files", 5u, {3, 11, 0x5A}, fuzzinput::ReadToolFiles,
-      [](size_t n) { return std::vector<size_t>{0, 100, 204, 205, n / 2, n - 1}; },
+      torvtest::SeedCuts({0, 100, 204, 205, torvtest::kHalfSeed, torvtest::kAllButLast}),
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         EXPECT_EQ(run.tableRecords,
                   int(std::min<size_t>((seed.size() - std::min<size_t>(seed.size(), 204)) / 140, 200)))

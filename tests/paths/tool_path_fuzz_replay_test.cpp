@@ -23,9 +23,7 @@ TEST_F(ToolPathFuzzReplay, SeedsAndTheirVariantsKeepTheirPromises) {
   };
   torvtest::ExpectTracedSeedsSound(
       "tool_path", 6u,
-      [](size_t n) {
-        return std::vector<size_t>{16, 17, 40, n / 2, n - 1};
-      },
+      torvtest::SeedCuts({16, 17, 40, torvtest::kHalfSeed, torvtest::kAllButLast}),
       {18, 7, 0xA5}, fuzzinput::ToolPathInput,
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         EXPECT_EQ(run.records, (seed.size() - 17) / 13) << "the whole file was read";

@@ -29,8 +29,6 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // Page 49 line 1 "Texturen"; the texture popup's row 3 "Muster in Fläche".
-constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
-inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 constexpr int kPatternRow = 3, kLinePatternRow = 6;
 // The pattern dialog stands 144 pixels below the graphic area's top: its
 // row 2 (the kind) and OK row 19; the chooser below its preview: row 1
@@ -39,24 +37,15 @@ inline std::string PatternRow(int row) { return Click(925, 246 + 21 * (row - 1))
 inline std::string ChooserRow(int row) { return Click(925, 263 + 21 * (row - 1)) + Pause(50); }
 constexpr int kKindRow = 2, kOkRow = 19, kLineOkRow = 20;
 
-class AreaPatternRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  TempFolder home_;
-};
+using AreaPatternRun = ReliefSessionTest;
 
 // Layer 0: the rectangle 10..70 x 10..40; the relief module with a new
 // relief on layer 1, page 49; texture row 3 on the rectangle's left side;
 // kind 45 through the chooser; OK.
 std::string PatternSession(const TempFolder& home) {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("10 10") + Typed("70 40") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "10 10", "70 40") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + TextureRow(kPatternRow) + Click(ScreenX(10), ScreenY(25)) + Pause(200);
   s += Shot(home, "11-pattern-dialog.png") + PatternRow(kKindRow) + Pause(100);
   for (int i = 1; i < 45; ++i) s += ChooserRow(1);
@@ -128,10 +117,9 @@ const std::string kFormOk = Click(618, 286) + Pause(200);
 // lines before OK.
 std::string PatternKindSession(const TempFolder& home, int steps, const std::string& settings,
                                const char* shotPrefix) {
-  constexpr int kRectangle = 21;
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("10 10") + Typed("70 40") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "10 10", "70 40") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + TextureRow(kPatternRow) + Click(ScreenX(10), ScreenY(25)) + Pause(200);
   s += PatternRow(kKindRow) + Pause(100);
   for (int i = 0; i < steps; ++i) s += ChooserRow(1);
@@ -209,10 +197,9 @@ TEST_F(AreaPatternRun, HatchWithADrawnProfileAndCapsWhereTheGridPutsThem) {
 }
 
 TEST_F(AreaPatternRun, SevenDomesAlongASixtyMillimetreLine) {
-  constexpr int kLine = 2;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("20 25") + Typed("80 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "20 25", "80 25") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + TextureRow(kLinePatternRow) + Click(ScreenX(50), ScreenY(25)) + Pause(200);
   s += Shot(home_, "31-line-dialog.png") + PatternRow(kKindRow) + Pause(100) + ChooserRow(1) + ChooserRow(3);
   s += PatternRow(kLineOkRow) + Pause(300) + Shot(home_, "32-line-domes.png") + "close\n" + Pause(300);
@@ -242,11 +229,11 @@ TEST_F(AreaPatternRun, BarsTurnedWithASlantedLineDrawnWithAChosenProfile) {
   // A 60 mm line from (20, 10) to (68, 46); kind 24 (the bar, stroke shape
   // 1) with the falling profile from the editor (row 3), turned with the
   // line (row 6), spacing 10 and equalising 1: seven bars along the line.
-  constexpr int kLine = 2, kTurnRow = 6;
+  constexpr int kTurnRow = 6;
   const std::string editorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("20 10") + Typed("68 46") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "20 10", "68 46") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + TextureRow(kLinePatternRow) + Click(ScreenX(44), ScreenY(28)) + Pause(200);
   s += PatternRow(kKindRow) + Pause(100);
   for (int i = 1; i < 24; ++i) s += ChooserRow(1);

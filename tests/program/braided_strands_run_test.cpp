@@ -36,8 +36,8 @@ using namespace reliefrun;
 // "Zeichnen" lines 1 (polyline) and 2 (line). Relief page 49: line 0
 // "Texturen", 1 "Flechtwerk", 5 "Strang"; the texture popup's row 10 the
 // spiral.
-constexpr int kPolyline = 1, kLine = 2;
-constexpr int kPage49 = 4, kTextures = 0, kBraid = 1, kStrand = 5, kSpiralTexture = 10;
+constexpr int kPolyline = 1;
+constexpr int kBraid = 1, kStrand = 5, kSpiralTexture = 10;
 // The dialogs' rows: the braid's order 4, height factor 5, inner width 7,
 // run-out ends 9, OK 20; the strand's OK 17; the spiral's circles 4, OK 13.
 constexpr int kBraidOrder = 4, kBraidFactor = 5, kBraidInner = 7, kBraidEnds = 9, kBraidOk = 20;
@@ -45,7 +45,6 @@ constexpr int kStrandOk = 17, kSpiralCircles = 4, kSpiralOk = 13;
 const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
 constexpr double kEight[5][2] = {{5, 8}, {25, 28}, {25, 8}, {5, 28}, {5, 8}};
 
-inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 
 std::vector<TVectorRecord> VectorRecords(const std::string& bytes) {
   return torvtest::RecordsOfFileBytes(bytes);
@@ -57,12 +56,12 @@ class BraidedStrandsRun : public ReliefSessionTest {
 };
 
 TEST_F(BraidedStrandsRun, BraidStrandAndSpiralThroughTheMenusThenRecomputedByteForByte) {
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
   s += SideItem(kPolyline);
   for (const auto& p : kEight) s += Click(ScreenX(p[0]), ScreenY(p[1]));
   s += Click(ScreenX(90), ScreenY(30), "right");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 46") + Typed("90 46") + Key("Esc") + Shot(home_, "1-drawn.png");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineReliefThen(kPage49);
+  s += Drawn(kDrawLine, "30 46", "90 46") + Key("Esc") + Shot(home_, "1-drawn.png");
+  s += kSelectedIntoReliefModule + NewFineReliefThen(kPage49);
   // The braid on the figure-eight, marked on its right side.
   s += SideItem(kBraid) + Click(ScreenX(25), ScreenY(18)) + kEditorFall + Row(kBraidOrder);
   s += Row(kBraidFactor) + SpinTyped("1.2") + Row(kBraidInner) + SpinTyped("16") + Row(kBraidEnds);

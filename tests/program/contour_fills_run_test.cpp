@@ -67,12 +67,11 @@ class ContourFillsRun : public ReliefSessionTest {
 };
 
 TEST_F(ContourFillsRun, FillsThroughTheMenusThenRecomputedByteForByte) {
-  constexpr int kRectangle = 21, kCircleCentre = 17;  // "Zeichnen" lines
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("85 25") + Typed("10");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");  // the smoothing's
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40");
+  s += Drawn(kDrawCircleCentre, "85 25", "10");
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");  // the smoothing's
+  s += kSelectedIntoReliefModule;
   s += NewFineReliefThen(kPage50);
   // "Profil in Kontur": the rectangle marked at its top; a straight rise
   // of 2 mm over 4 mm from the editor.

@@ -50,10 +50,9 @@ class ContourReliefRun : public ReliefSessionTest {
 // The 40 x 30 rectangle on layer 0, a new relief on layer 1 and the contour
 // relief on it (a fall of 5 mm over 5 mm), left on page 48.
 std::string ContourReliefOnRectangle() {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");
+  s += kSelectedIntoReliefModule;
   s += NewFineReliefThen(kPage48);
   s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));  // the rectangle marked at its top
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);
@@ -158,12 +157,11 @@ TEST_F(ContourReliefRun, ContoursEditedByHandMoveACornerOfTheOperation) {
 // outside), and "Neu berechnen" with both copies deleted rebuilds the
 // mixed list byte for byte.
 TEST_F(ContourReliefRun, AContourReliefAndASculptedLineRecomputedTogether) {
-  constexpr int kRectangle = 21, kLine = 2;           // "Zeichnen" lines
   constexpr int kSculpt = 14, kSculptOkY = 134 + 21 * 24;  // page 48; the sculpt dialog's OK row
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc");
+  s += kSelectedIntoReliefModule;
   s += NewFineReliefThen(kPage48);
   s += SideItem(kContourRelief) + Click(ScreenX(50), ScreenY(40));
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Row(12);

@@ -21,6 +21,7 @@
 #include "milling_session.h"
 #include "platform/files.h"
 #include "support/contour_checker.h"
+#include "support/eps_boxes.h"
 #include "support/program_runner.h"
 
 namespace drawing_programs_run_test {
@@ -138,17 +139,10 @@ TEST_F(DrawingProgramsRun, GhostscriptReadsTheExportedEps) {
   const fs::path check = fs::path(TORV_SOURCE_DIR) / "tests/exchange/eps_check.py";
   const TContourCheck run = RunPythonScript(check.string(), {"bbox", (home_->Path() / "ZEICHNUNG.EPS").string()});
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  std::vector<double> header, ink;
-  int rc = -1;
-  for (const std::string& line : run.Lines()) {
-    std::istringstream in(line);
-    std::string what;
-    in >> what;
-    double v = 0;
-    if (what == "RC") in >> rc;
-    while (in >> v) (what == "HEADER" ? header : ink).push_back(v);
-  }
-  EXPECT_EQ(rc, 0) << run.out;
+  const torvtest::TEpsBoxes boxes = torvtest::EpsBoxesOf(run);
+  const std::vector<double>& header = boxes.header;
+  const std::vector<double>& ink = boxes.ink;
+  EXPECT_EQ(boxes.rc, 0) << run.out;
   ASSERT_EQ(header.size(), 4u) << run.out;
   ASSERT_EQ(ink.size(), 4u) << run.out;
   for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ink[i], header[i], 1.0) << i << "\n" << run.out;

@@ -56,9 +56,8 @@ std::string Release(double x, double y) {
 }
 
 std::string DrawRectangle() {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
 }
 
@@ -360,7 +359,7 @@ TEST_F(GridFeedbackRun, TypingAHeightLeavesNoMarkAroundThePoint) {
 TEST_F(GridFeedbackRun, TheArrowStaysOffTheSidePanel) {
   constexpr int kAngleRow = 4;
   const std::string plus = Click(1002, 455) + Pause(100);
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
   s += Click(920, 76 + 17 * 21) + Typed("76 40") + Typed("95 82") + Key("Esc") + "key ctrl+a\n" + Pause(300);
   s += kModuleRelief + NewFineReliefThen(kPage50Bar) + kRest + "shot plain.png\n";
   s += SideItem(kDirectional) + Click(ViewX(85), ViewY(82)) + Pause(200) + kRest + "shot dialog0.png\n";

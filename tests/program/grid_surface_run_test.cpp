@@ -43,10 +43,9 @@ inline std::string GridRow(int row) { return Click(925, 294 + 21 * (row - 1)); }
 constexpr double kRaisedX = 28 + 44.0 / 3, kRaisedY = 25;
 
 std::string DrawRectangleAndLine() {
-  constexpr int kLine = 2, kRectangle = 21;  // "Zeichnen" lines
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("40 25") + Typed("60 25") + Key("Esc");
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");
+  s += Drawn(kDrawLine, "40 25", "60 25") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
 }
 

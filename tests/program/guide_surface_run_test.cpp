@@ -32,10 +32,9 @@ constexpr int kGuideSurfaceLine = 2, kRecomputeLine = 5;  // page 48
 constexpr int kProfileRow = 1, kVariableRow = 3, kOkRow = 13;
 
 std::string DrawTwoLines() {
-  constexpr int kLine = 2;  // "Zeichnen" line
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 20") + Typed("70 20") + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 30") + Typed("70 30") + Key("Esc");
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "30 20", "70 20") + Key("Esc");
+  s += Drawn(kDrawLine, "30 30", "70 30") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
 }
 

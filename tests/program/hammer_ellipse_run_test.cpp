@@ -28,7 +28,7 @@ using namespace reliefrun;
 // "Zeichnen > Rechteck dx dy" from the menu bar's popup.
 const std::string kRectangleDxDy = Click(115, 8) + Click(150, 27 + 17 * 22);
 // Relief page 49: line 6 "Ellipse", 7 "Hammerschlag".
-constexpr int kPage49 = 4, kEllipse = 6, kHammer = 7;
+constexpr int kEllipse = 6, kHammer = 7;
 // The hammer's popup stands 32 pixels below the top of the drawing area:
 // radius x 1, radius y 2, variation x 3, variation y 4, seed 5, start 19.
 // The ellipse's at 160: the shown height 2, OK 14.
@@ -42,7 +42,7 @@ class HammerEllipseRun : public ReliefSessionTest {
 
 TEST_F(HammerEllipseRun, HammerAndEllipseThroughTheMenusThenRecomputedByteForByte) {
   std::string s = StartScript() + "wait 10\n" + kLayerZero + kRectangleDxDy + Typed("5 10") + Typed("60 30");
-  s += Key("Esc") + Shot(home_, "1-drawn.png") + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewFineReliefThen(kPage49);
+  s += Key("Esc") + Shot(home_, "1-drawn.png") + kSelectedIntoReliefModule + NewFineReliefThen(kPage49);
   // The hammer on the rectangle, marked on its left side.
   s += SideItem(kHammer) + Click(ScreenX(5), ScreenY(25));
   s += HammerRow(1) + SpinTyped("4") + HammerRow(2) + SpinTyped("4") + HammerRow(3) + SpinTyped("0");

@@ -37,7 +37,7 @@ using namespace reliefrun;
 
 // Page 49 lines 10 "Gravur einstellen" and 11 "Gravurlinie"; the settings
 // popup stands at the left edge, 160 pixels below the graphic area's top.
-constexpr int kPage49 = 4, kSetUp = 9, kNewLine = 10;
+constexpr int kSetUp = 9, kNewLine = 10;
 constexpr int kSetUpOk = 10;
 std::string SetUpRow(int row) { return Click(41, 262 + 21 * (row - 1)) + Pause(200); }
 const std::string kRaiseFour = Key("=") + Key("=") + Key("=") + Key("=");

@@ -27,8 +27,6 @@ using namespace reliefrun;
 
 // Page 49 line 1 "Texturen"; the texture popup's rows stand at the drawing
 // area's right edge, lifted above the click: masonry is row 2.
-constexpr int kPage49 = 4, kTextures = 0;
-inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 constexpr int kMasonryRow = 2;
 // The masonry dialog: values 1, the mode "add" 5, OK 12.
 constexpr int kValues = 1, kAdd = 5, kOk = 12;
@@ -39,10 +37,9 @@ class MasonryRun : public ReliefSessionTest {
 };
 
 TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopyBesideAGrid) {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "5 15", "25 35") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + Shot(home_, "01-textures.png") + TextureRow(kMasonryRow);
   s += Click(ScreenX(5), ScreenY(25)) + Pause(200);  // the rectangle's left side
   s += Shot(home_, "02-masonry-dialog.png") + Row(kValues) + Pause(200) + Shot(home_, "03-values.png");
@@ -82,9 +79,9 @@ TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopyBesideAGrid) 
   // stays as the first run left it.
   fs::remove(home_.Path() / "RO000001.TMR");
   constexpr int kGridRow = 1;
-  s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("60 15") + Typed("90 35") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49) + Shot(home_, "06-recomputed.png");
+  s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "60 15", "90 35") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49) + Shot(home_, "06-recomputed.png");
   s += SideItem(kTextures) + TextureRow(kGridRow) + Click(ScreenX(60), ScreenY(25)) + Pause(200);
   s += Shot(home_, "07-grid-dialog.png") + Row(kOk) + Pause(300) + Shot(home_, "08-grid.png");
   s += "close\n" + Pause(300);
@@ -111,10 +108,9 @@ TEST_F(MasonryRun, JointsOnTheRectangleThenRecomputedWithoutTheCopyBesideAGrid) 
 // relief says so, naming the file, and stops there as for any operation
 // that fails; the relief keeps no joints.
 TEST_F(MasonryRun, RecomputeOfAMasonryWithoutItsProfileFileNamesTheFile) {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "5 15", "25 35") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kTextures) + TextureRow(kMasonryRow) + Click(ScreenX(5), ScreenY(25)) + Pause(200);
   s += Row(kValues) + Pause(200) + Typed("5") + Typed("2") + Typed("0") + Pause(200) + Row(kAdd) + Row(kOk);
   s += Pause(300) + "close\n" + Pause(300);

@@ -37,7 +37,7 @@ using namespace reliefrun;
 // (page 49); page 49 line 4 "Relief am Pfad". Its dialog: row 2 the ends
 // (round at first), row 3 the side (both, left, right), row 12 OK.
 constexpr int kPolyline = 1;
-constexpr int kPage49 = 4, kAlongPath = 4;
+constexpr int kAlongPath = 4;
 constexpr int kEndsRow = 2, kSideRow = 3, kOkRow = 12;
 const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
 
@@ -61,11 +61,11 @@ class OneSidedReliefRun : public ReliefSessionBase<::testing::TestWithParam<TEnd
 
 TEST_P(OneSidedReliefRun, ProfileOnTheLeftOnlyWithTheEndsAsSetAndTheSameWhenComputedAnew) {
   const TEndsCase& c = GetParam();
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
   s += SideItem(kPolyline);
   for (const auto& p : kCorners) s += Click(ScreenX(p[0]), ScreenY(p[1]));
   s += Click(ScreenX(90), ScreenY(45), "right") + Shot(home_, "1-drawn.png");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kAlongPath) + Click(ScreenX(40), ScreenY(20)) + kEditorFall;
   if (c.toggleEnds) s += Row(kEndsRow);
   s += Row(kSideRow) + Shot(home_, "2-dialog.png") + Row(kOkRow) + "close\n" + Pause(300);
@@ -115,12 +115,12 @@ TEST_P(OneSidedReliefRun, ProfileOnTheLeftOnlyWithTheEndsAsSetAndTheSameWhenComp
 // which the relief file gives.
 TEST_F(ReliefSessionTest, TheLowerLimitIsPickedFromTheRelief) {
   constexpr int kLowerLimitRow = 4;
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
   s += SideItem(kPolyline);
   for (const auto& p : kCorners) s += Click(ScreenX(p[0]), ScreenY(p[1]));
   s += Click(ScreenX(90), ScreenY(45), "right");
   s += Click(920, 76 + 17 * 21) + Typed("75 35") + Typed("95 45") + Key("Esc");  // "Zeichnen" line 21: a rectangle
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kAlongPath) + Click(ScreenX(40), ScreenY(20)) + kEditorFall + Row(kSideRow) + Row(kOkRow);
   s += Shot(home_, "0-first.png") + SideItem(kAlongPath) + Click(ScreenX(75), ScreenY(40)) + kEditorFall;
   s += Row(kLowerLimitRow);

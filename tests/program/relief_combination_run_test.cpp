@@ -41,7 +41,7 @@ const std::string kRectangleDxDy = Click(115, 8) + Click(150, 27 + 17 * 22);
 // Relief bar lines: page 49 is line 4, page 50 line 5; page 50: line 7
 // "Polygon ausgleich.", 15 "Linienausgleich", 16 "Zurück"; page 49: line 7
 // "Hammerschlag".
-constexpr int kPage49 = 4, kPage50 = 5, kGuideCurves = 7, kLineEqualising = 15, kBackOnPage50 = 16, kHammer = 7;
+constexpr int kPage50 = 5, kGuideCurves = 7, kLineEqualising = 15, kBackOnPage50 = 16, kHammer = 7;
 // The guide curve dialog: add 1, type 5, profile 6, cell step 8, smoothing 9, OK 18.
 constexpr int kAddRow = 1, kTypeRow = 5, kProfileRow = 6, kCellStepRow = 8, kSmoothingRow = 9, kOkRow = 18;
 // The level line dialog: line 1, height 2, transition 3, cell step 4, OK 12.
@@ -158,7 +158,7 @@ TEST_F(ReliefCombinationRun, TheMiddleOfThreeOperationsEditedIsRecomputedAsTheWh
 // berechnen"; with every copy deleted a third start lays the relief out
 // again and recomputes the whole list: the relief is byte for byte that of
 // the edit.
-constexpr int kBraid = 1, kBackOnPage49 = 11, kFreeForm = 11, kMirrorSurface = 14;
+constexpr int kBraid = 1, kFreeForm = 11, kMirrorSurface = 14;
 // The braid's dialog: order 4, height factor 5, inner width 7, run-out ends
 // 9, OK 20; the grid's popup (192 pixels below the top of the drawing area):
 // interpolation 2, point heights 6, OK 14; the mirror's P 1, OK 17.
@@ -171,7 +171,7 @@ constexpr double kEight[5][2] = {{5, 8}, {25, 28}, {25, 8}, {5, 28}, {5, 8}};
 
 TEST_F(ReliefCombinationRun, BraidGridAndMirrorWithTheGridEditedAreRecomputedAsTheWholeListAnew) {
   constexpr int kPolyline = 1, kCircleCentre = 17, kRectangle = 21;  // "Zeichnen" lines
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc") + SideItem(kPolyline);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero + SideItem(kPolyline);
   for (const auto& p : kEight) s += Click(ScreenX(p[0]), ScreenY(p[1]));
   s += Click(ScreenX(90), ScreenY(45), "right");
   s += SideItem(kRectangle) + Typed("30 10") + Typed("70 40");

@@ -337,11 +337,10 @@ TEST_F(ReliefFittingRun, TheContourPartIsSavedAndTheReliefKept) {
   // marked at its left side, the part saved as "TEIL.HRL" through the file
   // dialog. Inside lie columns 36..50 and the rows at Y 19..26, file rows
   // 24..31 (row r at Y 50 - r).
-  constexpr int kRectangle = 21;  // "Zeichnen" line
   const fs::path part = home_.Path() / "TEIL.HRL";
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("35.6 18.6") + Typed("50.4 26.4") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + SideItem(kPage46) + SideItem(kContourPart);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "35.6 18.6", "50.4 26.4") + Key("Esc");
+  s += kSelectedIntoReliefModule + SideItem(kPage46) + SideItem(kContourPart);
   s += Click(int(40.5 + 35.6 * kPixelsPerMm), CellY(28)) + Pause(300) + Shot(home_, "contour_part.png");
   s += "text " + plat::DosPathOf(part.string()) + "\n" + Pause(50) + Key("Enter") + Pause(300) +
        Shot(home_, "contour_part_saved.png");

@@ -21,7 +21,7 @@ class ReliefHelpRun : public ReliefSessionTest {};
 // Bar lines of page 44: 0 "Datei" (page 45), 4 "Muster" (page 49); on page
 // 45 line 0 "Neues Relief" (1715) and "Zurück" on line 10; on page 49 line 1
 // "Flechtwerk" (1817).
-constexpr int kPage49 = 4, kBraid = 1;
+constexpr int kBraid = 1;
 
 std::string HelpOf(int page, int line) {
   return torvtest::StartScript() + "wait 10\n" + kModuleRelief + SideItem(page) + Key("F9") + Pause(50) +

@@ -487,11 +487,10 @@ TEST(ReliefFinishingRun, TheBallKeepsOffTheCellsOfAFineContourCylinder) {
   CopyShippedFiles(dir);
   ASSERT_EQ(RunHeadless(home, StartScript()).exitCode, 0);
   PutLayoutArea(dir, 0, 0, 100, 100);
-  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 50") + Typed("20");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 50") + Typed("70 50") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawCircleCentre, "50 50", "20");
+  s += Drawn(kDrawLine, "30 50", "70 50") + Key("Esc");
+  s += kSelectedIntoReliefModule;
   s += NewReliefThen(kPage48, "0.5");
   s += Shot(home, "relief.png");
   s += SideItem(kCylinder) + Click(FineScreenX(50), FineScreenY(70)) + Shot(home, "picked.png");

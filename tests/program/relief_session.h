@@ -46,12 +46,28 @@ inline std::string SideItem(int i) { return Click(920, 76 + 17 * i) + Pause(300)
 // "Module" -> "Relief".
 inline const std::string kModuleRelief = Click(415, 8) + Click(436, 34) + Pause(300);
 inline const std::string kLayerZero = Click(10, 61);
+// Everything drawn selected and the relief module entered.
+inline const std::string kSelectedIntoReliefModule = "key ctrl+a\n" + Pause(300) + kModuleRelief;
+
+// Layer 0 with "Zeichnen" as the side menu, and its lines: a line and a
+// rectangle from the first typed point to the second, a circle by its
+// centre and radius.
+inline const std::string kDrawOnLayerZero = kLayerZero + Click(115, 8) + Key("Esc");
+constexpr int kDrawLine = 2, kDrawCircleCentre = 17, kDrawRectangle = 21;
+// The "Zeichnen" line given with its two typed answers.
+inline std::string Drawn(int line, const char* first, const char* second) {
+  return Click(920, 76 + 17 * line) + Typed(first) + Typed(second);
+}
 
 // Relief pages: 44 lines 1 ("Datei", page 45) and 4 ("Vektoren", page 48),
 // page 45 line 1 "Neues Relief", page 48 lines 5 "Konturzylinder", 6 "Neu
 // berechnen" and 8 "Objekt bearbeiten", "Zurück" on line 11 of page 45.
 constexpr int kPage45 = 0, kPage48 = 3, kNewRelief = 0, kBackOnPage45 = 10;
 constexpr int kCylinder = 4, kRecompute = 5, kEdit = 7;
+// Page 49 (bar line 5) line 1 "Texturen": its popup's rows stand at the
+// drawing area's right edge, lifted above the click; "Zurück" on line 12.
+constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
+inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 
 // The new relief by the short form (cell size 1, height 10, on layer 1),
 // then the bar page given.
@@ -92,11 +108,8 @@ inline const std::string kEditorOk = Click(985, 95);
 // lines that answer the lower limit's popup.
 inline std::string ContourCylinderLines(const std::string& reliefLines = kNewReliefOnLayer1,
                                         const std::string& lowerLimit = Typed("1.5")) {
-  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + reliefLines;
+  std::string s = kDrawOnLayerZero + Drawn(kDrawCircleCentre, "50 25", "20");
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc") + kSelectedIntoReliefModule + reliefLines;
   s += SideItem(kCylinder) + Click(ScreenX(50), ScreenY(45));  // the circle marked at its top
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
   s += Row(2) + lowerLimit;

@@ -32,8 +32,6 @@ using namespace reliefrun;
 
 // Page 49 line 1 "Texturen"; the texture popup's rows (sand 5, chain 8)
 // stand at the drawing area's right edge, lifted above the click.
-constexpr int kPage49 = 4, kTextures = 0, kBackOnPage49 = 11;
-inline std::string TextureRow(int row) { return Click(800, 82 + 21 * (row - 1)) + Pause(200); }
 constexpr int kSandRow = 5, kCordRow = 7, kChainRow = 8, kOrnamentRow = 9;
 // The sand dialog: density row 2, active row 10, OK 11; the chain's OK 16.
 constexpr int kSandDensity = 2, kSandActive = 10, kSandOk = 11, kChainOk = 16, kCordProfileRow = 1, kCordOk = 13,
@@ -44,14 +42,8 @@ std::vector<TVectorRecord> RecordsOf(const std::string& bytes) {
   return torvtest::RecordsOfFileBytes(bytes);
 }
 
-class ReliefTexturesRun : public ::testing::Test {
+class ReliefTexturesRun : public ReliefSessionTest {
  protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   TContourCheck Check(const std::vector<std::string>& args) const {
     const std::string script =
         (fs::path(TORV_SOURCE_DIR) / "tests" / "relief_textures" / "check_textures.py").string();
@@ -77,19 +69,17 @@ class ReliefTexturesRun : public ::testing::Test {
     EXPECT_EQ(near.exitCode, 0) << near.out;
     EXPECT_EQ(near.out.find("changed 0"), std::string::npos) << near.out;
   }
-  TempFolder home_;
 };
 
 // Layer 0: squares 5..25 x 15..35 and 80..95 x 20..35, a circle of radius
 // 12 round (52, 25); then the relief module with a new relief on layer 1,
 // page 49 shown.
 std::string DrawingAndNewRelief() {
-  constexpr int kCircleCentre = 17, kRectangle = 21;  // "Zeichnen" lines
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("5 15") + Typed("25 35") + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("80 20") + Typed("95 35") + Key("Esc");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("52 25") + Typed("12") + Key("Esc");
-  return s + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "5 15", "25 35") + Key("Esc");
+  s += Drawn(kDrawRectangle, "80 20", "95 35") + Key("Esc");
+  s += Drawn(kDrawCircleCentre, "52 25", "12") + Key("Esc");
+  return s + kSelectedIntoReliefModule + NewReliefThen(kPage49);
 }
 
 TEST_F(ReliefTexturesRun, SandThroughTheMenusThenRecomputedByteForByte) {

@@ -26,44 +26,36 @@ using reliefrun::EditorField;
 using reliefrun::kEdit;
 using reliefrun::kEditorOk;
 using reliefrun::Key;
+using reliefrun::Drawn;
+using reliefrun::kDrawLine;
+using reliefrun::kDrawOnLayerZero;
 using reliefrun::kLayerZero;
 using reliefrun::kModuleRelief;
 using reliefrun::kPage48;
+using reliefrun::kPage49;
 using reliefrun::kRecompute;
+using reliefrun::kSelectedIntoReliefModule;
 using reliefrun::NewReliefThen;
+using reliefrun::ReliefSessionTest;
 using reliefrun::Row;
 using reliefrun::ScreenX;
 using reliefrun::ScreenY;
 using reliefrun::SideItem;
 using reliefrun::Typed;
 
-// "Zeichnen" line 2 draws a line. Relief bar page 44: line 4 "Muster"
-// (page 49) besides the pages of relief_session.h; page 49: 3 "Linie 3D",
-// 4 "Relief am Pfad".
-constexpr int kLine = 2;
-constexpr int kPage49 = 4;
+// Relief page 49 ("Muster"): 3 "Linie 3D", 4 "Relief am Pfad".
 constexpr int kLine3D = 3, kAlongPath = 4;
 
 const std::string kEditorFall = Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
 constexpr int kOkRow = 12;
 
-class RidgesRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    reliefrun::PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
-  TempFolder home_;
-};
+using RidgesRun = ReliefSessionTest;
 
 TEST_F(RidgesRun, BothOperationsThroughTheMenusEditedThenRecomputedByteForByte) {
-  std::string s = StartScript() + "wait 10\n" + kLayerZero;
-  s += Click(115, 8) + Key("Esc");  // "Zeichnen" as the side menu
-  s += Click(920, 76 + 17 * kLine) + Typed("20 20") + Typed("80 20") + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("20 35") + Typed("80 35") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "20 20", "80 20") + Key("Esc");
+  s += Drawn(kDrawLine, "20 35", "80 35") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kAlongPath) + Click(ScreenX(50), ScreenY(20)) + kEditorFall + Row(kOkRow);
   s += SideItem(kLine3D) + Click(ScreenX(50), ScreenY(35)) + kEditorFall + Row(3) + Typed("2") + Row(4) +
        Typed("4") + Row(kOkRow);

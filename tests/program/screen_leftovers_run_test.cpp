@@ -76,11 +76,10 @@ void PrepareRelief(const TempFolder& home) {
 
 std::string CylinderScript(const TempFolder& home) {
   using namespace reliefrun;
-  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + kNewReliefOnLayer1 + Shot(home, "before.png");
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawCircleCentre, "50 25", "20");
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc");
+  s += kSelectedIntoReliefModule + kNewReliefOnLayer1 + Shot(home, "before.png");
   s += SideItem(kCylinder) + Shot(home, "prompt.png") + Click(ScreenX(50), ScreenY(45));
   s += Row(1) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk + Shot(home, "profile.png");
   s += Row(2) + Typed("1.5") + Row(4) + Typed("40 25") + Row(12) + Shot(home, "after.png");

@@ -34,10 +34,9 @@ std::string SculptRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 class SculptRun : public ReliefSessionTest {};
 
 TEST_F(SculptRun, ALineSculptedThroughTheMenusThenRecomputedByteForByte) {
-  constexpr int kLine = 2;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief;
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc");
+  s += kSelectedIntoReliefModule;
   s += NewFineReliefThen(kPage48);
   s += SideItem(kSculpt) + Click(ScreenX(50), ScreenY(25)) + SculptRow(kSculptOk);
   s += Shot(home_, "sculpt.png") + "close\n" + Pause(300);

@@ -42,10 +42,9 @@ const std::string kPanelOk = Click(814, 175);
 // Layer 0: the rectangle 30..60 x 15..35; the relief module with a new
 // relief on layer 1, page 50 shown.
 std::string RectangleAndNewRelief() {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 15") + Typed("60 35") + Key("Esc");
-  return s + "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage50);
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 15", "60 35") + Key("Esc");
+  return s + kSelectedIntoReliefModule + NewReliefThen(kPage50);
 }
 
 int16_t CellAt(const std::string& relief, int row, int column) {
@@ -120,13 +119,12 @@ TEST_F(SurfaceEffectRun, WallsWithBaseFaceFillTheRectangleAndRecomputeByteForByt
 
 // Page 49 ("Muster") line 9 "Segmentfläche": its popup stands below the
 // profile panel (Row), profile row 1, OK row 4.
-constexpr int kPage49 = 4, kSegmentArea = 8, kSegmentProfile = 1, kSegmentOk = 4;
+constexpr int kSegmentArea = 8, kSegmentProfile = 1, kSegmentOk = 4;
 
 TEST_F(SurfaceEffectRun, SegmentAreaAlongALineThenRecomputedByteForByte) {
-  constexpr int kLine = 2;  // "Zeichnen" line
-  std::string s = StartScript() + "wait 10\n" + kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
-  s += "key ctrl+a\n" + Pause(300) + kModuleRelief + NewReliefThen(kPage49);
+  std::string s = StartScript() + "wait 10\n" + kDrawOnLayerZero;
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc");
+  s += kSelectedIntoReliefModule + NewReliefThen(kPage49);
   s += SideItem(kSegmentArea) + Click(ScreenX(50), ScreenY(25)) + Pause(200);
   s += Row(kSegmentProfile) + EditorField(297, "5") + EditorField(345, "-45") + kEditorOk;
   s += Shot(home_, "6-segment-dialog.png") + Row(kSegmentOk) + Pause(300) + Shot(home_, "7-segment.png");

@@ -43,10 +43,9 @@ constexpr int kPage48Bar = 3, kPage49Bar = 4, kPage50Bar = 5, kPlane3 = 0, kPlan
 inline std::string PlaneRow(int row) { return Click(925, 134 + 21 * (row - 1)); }
 
 std::string DrawCircleAndLine() {
-  constexpr int kLine = 2, kCircleCentre = 17;  // "Zeichnen" lines
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kCircleCentre) + Typed("50 25") + Typed("20");
-  s += Click(920, 76 + 17 * kLine) + Typed("30 25") + Typed("70 25") + Key("Esc");
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawCircleCentre, "50 25", "20");
+  s += Drawn(kDrawLine, "30 25", "70 25") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
 }
 
@@ -91,14 +90,8 @@ TContourCheck CheckSurfaces(const std::vector<std::string>& args) {
   return RunPythonScript(script, args);
 }
 
-class SurfaceOperationsRun : public ::testing::Test {
+class SurfaceOperationsRun : public ReliefSessionTest {
  protected:
-  void SetUp() override {
-    CopyShippedFiles(home_.Path());
-    ASSERT_EQ(RunHeadless(home_, StartScript()).exitCode, 0);
-    PutLayoutArea100x50(home_.Path());
-  }
-  std::string Read(const char* name) const { return ReadFile(home_.Path() / name); }
   // Runs a script through the menus (its shots kept with shotPrefix): it
   // ends, exits 0 and shows no message box.
   void RunThroughTheMenus(const std::string& s, const std::string& shotPrefix = "") {
@@ -108,7 +101,6 @@ class SurfaceOperationsRun : public ::testing::Test {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Read("transcript.txt").find("msgbox|"), std::string::npos) << Read("transcript.txt");
   }
-  TempFolder home_;
 };
 
 TEST_F(SurfaceOperationsRun, ThreePointPlaneThroughTheMenusThenRecomputedByteForByte) {

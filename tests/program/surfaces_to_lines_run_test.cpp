@@ -39,9 +39,8 @@ constexpr int kAddRow = 1, kTypeRow = 5, kProfileRow = 6, kCellStepRow = 8, kSmo
 constexpr double kCurveY = 25, kCurveX[4] = {35, 45, 55, 65};
 
 std::string DrawRectangle() {
-  constexpr int kRectangle = 21;  // "Zeichnen" line
-  std::string s = kLayerZero + Click(115, 8) + Key("Esc");
-  s += Click(920, 76 + 17 * kRectangle) + Typed("30 10") + Typed("70 40") + Key("Esc");
+  std::string s = kDrawOnLayerZero;
+  s += Drawn(kDrawRectangle, "30 10", "70 40") + Key("Esc");
   return s + "key ctrl+a\n" + Pause(300);
 }
 

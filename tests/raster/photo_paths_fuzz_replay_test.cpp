@@ -14,14 +14,11 @@ namespace {
 using PhotoPathsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PhotoPathsFuzzReplay, HostileSettingsAndReliefsEndInPathsOrNothing) {
-  int computed = 0;
-  torvtest::ExpectSeedsSound(
-      "photo_paths", 16u, {1, 7, 0x5A}, fuzzinput::RunPhotoPaths,
-      [](size_t n) {
-        return std::vector<size_t>{20, 296, 300, 424, n - 1};
-      },
-      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { computed += whole.computed; });
-  EXPECT_GE(computed, 8) << "the method seeds make paths";
+  const auto computed = [](const auto& whole) { return whole.computed; };
+  EXPECT_GE(torvtest::SoundSeedsTotal("photo_paths", 16u, {1, 7, 0x5A}, fuzzinput::RunPhotoPaths,
+                                      torvtest::SeedCuts({20, 296, 300, 424, torvtest::kAllButLast}), computed),
+            8)
+      << "the method seeds make paths";
 }
 
 }  // namespace

@@ -17,9 +17,7 @@ TEST_F(ImportCoresFuzzReplay, HostileInputsKeepEveryFileWhole) {
   int points = 0, reliefs = 0;
   torvtest::ExpectSeedsSound(
       "relief_import_cores", 7u, {2, 9, 0x41}, fuzzinput::RunReliefImportCores,
-      [](size_t n) {
-        return std::vector<size_t>{1, 13, 40, 1077, n - 1};
-      },
+      torvtest::SeedCuts({1, 13, 40, 1077, torvtest::kAllButLast}),
       [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) {
         points += whole.points > 0;
         reliefs += whole.floatRelief;

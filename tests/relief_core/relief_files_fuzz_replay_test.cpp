@@ -22,7 +22,7 @@ TEST_F(ReliefFilesFuzzReplay, SeedsAndTheirVariantsStaySound) {
                                           "tiny_step_rasterised"};
   torvtest::ExpectSeedsSound(
       "relief_files", 8u, {1, 7, 0xA5}, fuzzinput::ReadReliefFiles,
-      [](size_t n) { return std::vector<size_t>{0, 64, 127, 128, 129, n - 1}; },
+      torvtest::SeedCuts({0, 64, 127, 128, 129, torvtest::kAllButLast}),
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         if (loadable.count(name)) {
           EXPECT_TRUE(run.reached) << name << " reaches the loaders";

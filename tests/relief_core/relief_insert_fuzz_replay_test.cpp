@@ -16,21 +16,13 @@ namespace {
 using ReliefInsertFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ReliefInsertFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("relief_insert");
-  ASSERT_GE(seeds.size(), 8u);
   int written = 0, inserted = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunReliefInsertion(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    written += run.written;
-    inserted += run.inserted;
-    for (size_t cut : {size_t(20), size_t(29 + 64), size_t(29 + 129), seed.size() - 1})
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunReliefInsertion(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {29, 5, 0x5A});
-    EXPECT_TRUE(fuzzinput::RunReliefInsertion(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("relief_insert", 8u, {29, 5, 0x5A}, fuzzinput::RunReliefInsertion,
+                             torvtest::SeedCuts({20, 29 + 64, 29 + 129, torvtest::kAllButLast}),
+                             [&](const std::string&, const std::vector<uint8_t>&, const auto& run) {
+                               written += run.written;
+                               inserted += run.inserted;
+                             });
   EXPECT_GE(inserted, 4) << "the seeds reach the insertion";
   EXPECT_GT(written, 100) << "the good seeds write cells";
 }

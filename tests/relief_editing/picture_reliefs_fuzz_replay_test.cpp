@@ -15,13 +15,9 @@ namespace {
 using PictureReliefsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(PictureReliefsFuzzReplay, PicturesMakeWholeReliefsOrLeaveTheReliefAlone) {
-  int accepted = 0;
-  torvtest::ExpectSeedsSound(
+  const int64_t accepted = torvtest::SoundSeedsTotal(
       "picture_reliefs", 8u, {1, 5, 0x5A}, fuzzinput::RunPictureReliefReaders,
-      [](size_t n) {
-        return std::vector<size_t>{1, 60, 127, 130, n - 1};
-      },
-      [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) { accepted += whole.accepted; });
+      torvtest::SeedCuts({1, 60, 127, 130, torvtest::kAllButLast}), [](const auto& whole) { return whole.accepted; });
   EXPECT_GE(accepted, 6) << "most seeds make reliefs";
 }
 

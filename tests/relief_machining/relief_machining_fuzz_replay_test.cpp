@@ -16,14 +16,11 @@ namespace {
 using ReliefMachiningFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ReliefMachiningFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  int written = 0;
-  torvtest::ExpectSeedsSound(
-      "relief_files", 8u, {1, 7, 0xA5}, fuzzinput::RunReliefMachiningReaders,
-      [](size_t n) {
-        return std::vector<size_t>{64, 129, n - 1};
-      },
-      [&](const std::string&, const std::vector<uint8_t>&, const auto& run) { written += run.written; });
-  EXPECT_GT(written, 20) << "the valid seeds reach the writers";
+  const auto written = [](const auto& run) { return run.written; };
+  EXPECT_GT(torvtest::SoundSeedsTotal("relief_files", 8u, {1, 7, 0xA5}, fuzzinput::RunReliefMachiningReaders,
+                                      torvtest::SeedCuts({64, 129, torvtest::kAllButLast}), written),
+            20)
+      << "the valid seeds reach the writers";
 }
 
 }  // namespace

@@ -22,9 +22,7 @@ TEST_F(ReliefSlicesFuzzReplay, SeedsAndTheirVariantsStaySound) {
   int points = 0, reliefs = 0;
   torvtest::ExpectSeedsSound(
       "relief_slices", 8u, {1, 7, 0xA5}, fuzzinput::RunReliefSliceComputations,
-      [](size_t n) {
-        return std::vector<size_t>{20, 33 + 64, 33 + 129, n - 1};
-      },
+      torvtest::SeedCuts({20, 33 + 64, 33 + 129, torvtest::kAllButLast}),
       [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
         points += run.points;
         reliefs += run.relief;

@@ -17,25 +17,14 @@ namespace {
 using ContourDistanceFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ContourDistanceFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("contour_distance");
-  ASSERT_GE(seeds.size(), 8u);
   int written = 0;
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::RunContourDistance(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
+  const auto eachMethod = [&](const std::string& name, const std::vector<uint8_t>& seed, const auto& run) {
     written += run.written;
-    for (size_t cut : {size_t(10), size_t(15 + 13 * 2), seed.size() - 1})
-      if (cut < seed.size()) {
-        EXPECT_TRUE(fuzzinput::RunContourDistance(seed.data(), cut).sound) << name << " cut " << cut;
-      }
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {15, 6, 0xC3});
-    EXPECT_TRUE(fuzzinput::RunContourDistance(flipped.data(), flipped.size()).sound) << name << " flipped";
-    for (uint8_t method : {0, 1, 2, 3, 18, 130, 146, 255}) {
-      std::vector<uint8_t> v = seed;
-      v[0] = method;
-      EXPECT_TRUE(fuzzinput::RunContourDistance(v.data(), v.size()).sound) << name << " method " << int(method);
-    }
-  }
+    SCOPED_TRACE(name);
+    torvtest::ExpectChoicesSound(seed, {0, 1, 2, 3, 18, 130, 146, 255}, fuzzinput::RunContourDistance, "method");
+  };
+  torvtest::ExpectSeedsSound("contour_distance", 8u, {15, 6, 0xC3}, fuzzinput::RunContourDistance,
+                             torvtest::SeedCuts({10, 15 + 13 * 2, torvtest::kAllButLast}), eachMethod);
   EXPECT_GT(written, 200) << "the good seeds write cells";
 }
 

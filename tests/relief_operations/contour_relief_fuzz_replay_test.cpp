@@ -17,13 +17,8 @@ namespace {
 using ContourReliefFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ContourReliefFuzzReplay, SeedsAndTheirVariantsStaySound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("contour_relief");
-  ASSERT_GE(seeds.size(), 6u);
-  for (const auto& [name, seed] : seeds) {
-    EXPECT_TRUE(fuzzinput::StampAndCopyContourRelief(seed.data(), seed.size()).sound) << name;
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {1, 5, 0xA5});
-    EXPECT_TRUE(fuzzinput::StampAndCopyContourRelief(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  torvtest::ExpectSeedsSound("contour_relief", 6u, {1, 5, 0xA5}, fuzzinput::StampAndCopyContourRelief,
+                             torvtest::NoCuts, [](const std::string&, const std::vector<uint8_t>&, const auto&) {});
 }
 
 // The whole copy seed reverses and comes back; the one cut short is refused.

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "frame/program_state.h"
@@ -51,6 +54,21 @@ inline std::vector<uint8_t> FlippedSeed(const std::vector<uint8_t>& seed, TSeedF
   return flipped;
 }
 
+// The first broken promise of a run, whichever name its record gives it
+// (fault, why or broken); empty for a record that names none.
+template <typename TText>
+std::string PromiseText(const TText& text) {
+  if constexpr (std::is_pointer_v<TText>) return text == nullptr ? "" : text;
+  else return std::string(text);
+}
+template <typename TRun>
+std::string FaultOf(const TRun& run) {
+  if constexpr (requires { run.fault; }) return PromiseText(run.fault);
+  else if constexpr (requires { run.why; }) return PromiseText(run.why);
+  else if constexpr (requires { run.broken; }) return PromiseText(run.broken);
+  else return "";
+}
+
 // The seed cut short at each of cuts below its size, and the seed flipped,
 // keep the target's promises: run(data, size) gives the target's run, with
 // its sound and its fault.
@@ -60,23 +78,25 @@ void ExpectCutAndFlippedSound(const std::vector<uint8_t>& seed, const std::vecto
   for (size_t cut : cuts) {
     if (cut >= seed.size()) continue;
     const auto cutRun = run(seed.data(), cut);
-    EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << cutRun.fault;
+    EXPECT_TRUE(cutRun.sound) << "cut " << cut << ": " << FaultOf(cutRun);
   }
   const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
   const auto flippedRun = run(flipped.data(), flipped.size());
-  EXPECT_TRUE(flippedRun.sound) << "flipped: " << flippedRun.fault;
+  EXPECT_TRUE(flippedRun.sound) << "flipped: " << FaultOf(flippedRun);
 }
 
 // The seed with its first byte (the target's choice of kind or dialect)
-// set to each of choices keeps the target's promises.
+// set to each of choices keeps the target's promises; an empty seed has no
+// first byte to set.
 template <typename TRun>
 void ExpectChoicesSound(const std::vector<uint8_t>& seed, const std::vector<uint8_t>& choices, TRun run,
                         const char* what = "choice") {
+  if (seed.empty()) return;
   for (uint8_t choice : choices) {
     std::vector<uint8_t> other = seed;
     other[0] = choice;
     const auto otherRun = run(other.data(), other.size());
-    EXPECT_TRUE(otherRun.sound) << what << " " << int(choice) << ": " << otherRun.fault;
+    EXPECT_TRUE(otherRun.sound) << what << " " << int(choice) << ": " << FaultOf(otherRun);
   }
 }
 
@@ -86,6 +106,21 @@ inline std::vector<uint8_t> ChoicesBelow(int end, int step = 1) {
   for (int choice = 0; choice < end; choice += step) choices.push_back(uint8_t(choice));
   return choices;
 }
+
+// The cuts of a seed that follow its size: half of it, all but its last byte.
+inline constexpr size_t kHalfSeed = size_t(-1), kAllButLast = size_t(-2);
+
+// The lengths a seed of n bytes is cut to: those given, with kHalfSeed and
+// kAllButLast standing for n / 2 and n - 1.
+struct TSeedCuts {
+  std::vector<size_t> at;
+  std::vector<size_t> operator()(size_t n) const {
+    std::vector<size_t> cuts;
+    for (size_t cut : at) cuts.push_back(cut == kHalfSeed ? n / 2 : cut == kAllButLast ? n - 1 : cut);
+    return cuts;
+  }
+};
+inline TSeedCuts SeedCuts(std::initializer_list<size_t> at) { return {at}; }
 
 // Every seed of the target (at least least of them), each cut short at
 // cutsOf(its size) below its size, and each flipped keep the target's
@@ -99,16 +134,31 @@ void ExpectSeedsSound(const std::string& target, size_t least, TSeedFlip flip, T
   ASSERT_GE(seeds.size(), least);
   for (const auto& [name, seed] : seeds) {
     const auto whole = run(seed.data(), seed.size());
-    EXPECT_TRUE(whole.sound) << name;
+    EXPECT_TRUE(whole.sound) << name << ": " << FaultOf(whole);
     for (size_t cut : cutsOf(seed.size())) {
       if (cut < seed.size()) {
-        EXPECT_TRUE(run(seed.data(), cut).sound) << name << " cut " << cut;
+        const auto part = run(seed.data(), cut);
+        EXPECT_TRUE(part.sound) << name << " cut " << cut << ": " << FaultOf(part);
       }
     }
     const std::vector<uint8_t> flipped = FlippedSeed(seed, flip);
-    EXPECT_TRUE(run(flipped.data(), flipped.size()).sound) << name << " flipped";
+    const auto bent = run(flipped.data(), flipped.size());
+    EXPECT_TRUE(bent.sound) << name << " flipped: " << FaultOf(bent);
     each(name, seed, whole);
   }
+}
+
+// The same for seeds that need no checks of their own: the sum of
+// tally(whole run) over the seeds, for the test to judge how far they reach.
+template <typename TRun, typename TCuts, typename TTally>
+int64_t SoundSeedsTotal(const std::string& target, size_t least, TSeedFlip flip, TRun run, TCuts cutsOf,
+                        TTally tally) {
+  int64_t total = 0;
+  ExpectSeedsSound(target, least, flip, run, cutsOf,
+                   [&](const std::string&, const std::vector<uint8_t>&, const auto& whole) {
+                     total += int64_t(std::invoke(tally, whole));
+                   });
+  return total;
 }
 
 // Every seed of the target (at least least of them), traced by its name,
@@ -124,10 +174,35 @@ void ExpectTracedSeedsSound(const std::string& target, size_t least, TCuts cutsO
   for (const auto& [name, seed] : seeds) {
     SCOPED_TRACE(name);
     const auto whole = run(seed.data(), seed.size());
-    EXPECT_TRUE(whole.sound) << whole.fault;
+    EXPECT_TRUE(whole.sound) << FaultOf(whole);
     each(name, seed, whole);
     ExpectCutAndFlippedSound(seed, cutsOf(seed.size()), flip, run);
     ExpectChoicesSound(seed, choices, run, what);
+  }
+}
+
+// Every seed of the target (at least least of them), traced by its name,
+// read whole, cut short at cutsOf(its size) and bent by bent(seed), for a
+// reader whose promises lie in what it writes: check() judges that after
+// each run of read(data, size), whole(name, read's answer) the whole seed's
+// run.
+template <typename TRead, typename TCuts, typename TBend, typename TWhole, typename TCheck>
+void ExpectSeedVariantsWritten(const std::string& target, size_t least, TCuts cutsOf, TBend bent, TRead read,
+                               TWhole whole, TCheck check) {
+  const auto seeds = ReadCorpusSeeds(target);
+  ASSERT_GE(seeds.size(), least);
+  for (const auto& [name, seed] : seeds) {
+    SCOPED_TRACE(name);
+    whole(name, read(seed.data(), seed.size()));
+    check();
+    for (size_t cut : cutsOf(seed.size())) {
+      if (cut >= seed.size()) continue;
+      read(seed.data(), cut);
+      check();
+    }
+    const std::vector<uint8_t> bentSeed = bent(seed);
+    read(bentSeed.data(), bentSeed.size());
+    check();
   }
 }
 

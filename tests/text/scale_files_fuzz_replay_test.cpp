@@ -21,8 +21,6 @@ namespace {
 using ScaleFilesFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(ScaleFilesFuzzReplay, SeedsAndTheirVariantsKeepTheScaleSound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("scale_files");
-  ASSERT_GE(seeds.size(), 8u);
   struct TExpected {
     bool taken;
     int labels;
@@ -32,25 +30,15 @@ TEST_F(ScaleFilesFuzzReplay, SeedsAndTheirVariantsKeepTheScaleSound) {
       {"count_above_400_ska.bin", {false, 11}}, {"count_above_length_work.bin", {true, 11}},
       {"short_work.bin", {false, 11}},          {"head_only_ska.bin", {false, 11}},
       {"nan_values_work.bin", {true, 0}},       {"tiny_spacing_arcsine_block.bin", {true, 1}}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const fuzzinput::TScaleFilesRun run = fuzzinput::RunScaleFiles(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
+  const auto labelled = [&](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
     const auto e = expected.find(name);
     ASSERT_NE(e, expected.end()) << "a seed without its expectation";
     EXPECT_EQ(e->second.taken, run.taken);
     EXPECT_EQ(e->second.labels, run.labels);
-    torvtest::ExpectCutAndFlippedSound(
-        seed,
-        {size_t(1), size_t(100), size_t(178), size_t(178 + 499), size_t(178 + 500), seed.size() / 2, seed.size() - 1},
-        {1, 7, 0xA5}, fuzzinput::RunScaleFiles);
-    for (int choice = 0; choice < 8; ++choice) {
-      std::vector<uint8_t> other = seed;
-      other[0] = uint8_t(choice);
-      const auto otherRun = fuzzinput::RunScaleFiles(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << choice << ": " << otherRun.fault;
-    }
-  }
+  };
+  const torvtest::TSeedCuts cuts = {{1, 100, 178, 178 + 499, 178 + 500, torvtest::kHalfSeed, torvtest::kAllButLast}};
+  torvtest::ExpectTracedSeedsSound("scale_files", 8u, cuts, {1, 7, 0xA5}, fuzzinput::RunScaleFiles, labelled,
+                                   torvtest::ChoicesBelow(8));
   InitFontCache();
 }
 

@@ -20,8 +20,6 @@ namespace {
 using SignLayoutsFuzzReplay = torvtest::TFuzzReplayTest;
 
 TEST_F(SignLayoutsFuzzReplay, SeedsAndTheirVariantsKeepTheLayoutSound) {
-  const auto seeds = torvtest::ReadCorpusSeeds("sign_layouts");
-  ASSERT_GE(seeds.size(), 10u);
   struct TExpected {
     bool taken, refused;
     int signs;
@@ -35,25 +33,17 @@ TEST_F(SignLayoutsFuzzReplay, SeedsAndTheirVariantsKeepTheLayoutSound) {
       // A fuzzer's find: a one-column matrix whose 74th table entry is no
       // number, refused as damaged.
       {"matrix_entry_beyond_columns_nan.bin", {false, true, 0}}};
-  for (const auto& [name, seed] : seeds) {
-    SCOPED_TRACE(name);
-    const fuzzinput::TSignLayoutsRun run = fuzzinput::RunSignLayouts(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << run.fault;
-    const auto e = expected.find(name);
-    ASSERT_NE(e, expected.end()) << "a seed without its expectation";
-    EXPECT_EQ(e->second.taken, run.taken);
-    EXPECT_EQ(e->second.refused, run.refused);
-    EXPECT_EQ(e->second.signs, run.signs);
-    torvtest::ExpectCutAndFlippedSound(
-        seed, {size_t(1), size_t(100), size_t(163), size_t(172), size_t(163 + 83), seed.size() / 2, seed.size() - 1},
-        {1, 7, 0xA5}, fuzzinput::RunSignLayouts);
-    for (int choice = 0; choice < 256; choice += 5) {
-      std::vector<uint8_t> other = seed;
-      other[0] = uint8_t(choice);
-      const auto otherRun = fuzzinput::RunSignLayouts(other.data(), other.size());
-      EXPECT_TRUE(otherRun.sound) << "choice " << choice << ": " << otherRun.fault;
-    }
-  }
+  torvtest::ExpectTracedSeedsSound(
+      "sign_layouts", 10u, torvtest::SeedCuts({1, 100, 163, 172, 163 + 83, torvtest::kHalfSeed, torvtest::kAllButLast}),
+      {1, 7, 0xA5}, fuzzinput::RunSignLayouts,
+      [&](const std::string& name, const std::vector<uint8_t>&, const fuzzinput::TSignLayoutsRun& run) {
+        const auto e = expected.find(name);
+        ASSERT_NE(e, expected.end()) << "a seed without its expectation";
+        EXPECT_EQ(e->second.taken, run.taken);
+        EXPECT_EQ(e->second.refused, run.refused);
+        EXPECT_EQ(e->second.signs, run.signs);
+      },
+      torvtest::ChoicesBelow(256, 5));
 }
 
 }  // namespace

@@ -18,16 +18,11 @@ namespace {
 using HelpTextFuzzReplay = torvtest::TFuzzProgramReplayTest;
 
 TEST_F(HelpTextFuzzReplay, SeedsAndTheirVariantsKeepTheLimits) {
-  const auto seeds = torvtest::ReadCorpusSeeds("help_text");
-  ASSERT_GE(seeds.size(), 3u);
-  for (const auto& [name, seed] : seeds) {
-    const auto run = fuzzinput::ReadHelpTextInput(seed.data(), seed.size());
-    EXPECT_TRUE(run.sound) << name;
-    EXPECT_GE(run.topicsFound, 1) << name << " did not reach the reader";
-    EXPECT_TRUE(fuzzinput::ReadHelpTextInput(seed.data(), seed.size() / 2).sound) << name << " cut";
-    const std::vector<uint8_t> flipped = torvtest::FlippedSeed(seed, {2, 7, 0x04});
-    EXPECT_TRUE(fuzzinput::ReadHelpTextInput(flipped.data(), flipped.size()).sound) << name << " flipped";
-  }
+  const torvtest::TSeedCuts half = {{torvtest::kHalfSeed}};
+  torvtest::ExpectSeedsSound("help_text", 3u, {2, 7, 0x04}, fuzzinput::ReadHelpTextInput, half,
+                             [](const std::string& name, const std::vector<uint8_t>&, const auto& run) {
+                               EXPECT_GE(run.topicsFound, 1) << name << " did not reach the reader";
+                             });
 }
 
 }  // namespace
