@@ -190,8 +190,8 @@ TEST(NcProgramEndTest, EndPerDialect) {
       {38, "M30\r\n"
           "%\r\n"},
       {39, "M9\r\n"
-          "G0 B0 C0\r\n"
           "G0 Z5\r\n"
+          "G0 B0 C0\r\n"
           "M05\r\n"
           "M09\r\n"
           "M101\r\n"
@@ -508,6 +508,18 @@ TEST(NcProgramEndTest, EndsLeaveTheWorkAtTheSafeHeight) {
   st->Machine.EndX = 0.0f;
   st->Machine.EndY = 0.0f;
   EXPECT_EQ(EndOf(*st), "G0 Z5.0\r\nG0 X0.0 Y0.0\r\nM02\r\n");
+}
+
+// The rotary axes swing back to 0 only once the tool has left the work: turned
+// at cutting depth they would drag the tool through the part.
+TEST(NcProgramEndTest, RotaryAxesTurnHomeOnlyAboveTheWork) {
+  auto st = EndState(39);
+  const std::string end = EndOf(*st);
+  const size_t retract = end.find("Z5");
+  const size_t turn = end.find("B0 C0");
+  ASSERT_NE(retract, std::string::npos);
+  ASSERT_NE(turn, std::string::npos);
+  EXPECT_LT(retract, turn) << end;
 }
 
 TEST(NcProgramEndTest, ParkPositionWhenOneCoordinateIsSet) {
