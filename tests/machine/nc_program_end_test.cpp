@@ -550,6 +550,23 @@ TEST(NcProgramEndTest, NoEndRetractOfDialects55And88) {
   EXPECT_EQ(EndOf(*st), "M9\r\nM12\r\nM101\r\nM30\r\n");
 }
 
+// With the end retract switched off the tool still stands in the work when a
+// park position is set: it goes straight up first, and only then across.
+TEST(NcProgramEndTest, ParkMoveWithoutEndRetractLiftsTheToolFirst) {
+  for (int d : {55, 88}) {
+    auto st = EndState(d);
+    st->Machine.ApproachBeforeRapid = 1;
+    st->Machine.EndX = 0.0f;
+    st->Machine.EndY = 0.0f;
+    const std::string end = EndOf(*st);
+    const size_t up = end.find("G0 Z5\r\n");
+    const size_t across = end.find("G0 X0 Y0\r\n");
+    ASSERT_NE(up, std::string::npos) << "dialect " << d << "\n" << end;
+    ASSERT_NE(across, std::string::npos) << "dialect " << d << "\n" << end;
+    EXPECT_LT(up, across) << "dialect " << d << "\n" << end;
+  }
+}
+
 TEST(NcProgramEndTest, ToolAtSafeHeightGetsNoZWord) {
   auto st = EndState(0);
   st->LastPos.z = -5.0f;
