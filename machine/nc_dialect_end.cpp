@@ -8,7 +8,9 @@
 namespace {
 
 // One row per dialect, in dialect order. The blocks run: coolant and spindle
-// off, retract, stop words, park move, end words.
+// off, retract, stop words, park move, end words. The spindle stops and the
+// rotary axes turn home (dialect 39) only after the retract: at cutting depth
+// they would leave a standing tool in the work or swing it through the part.
 const TNcEndRow kEndRows[] = {
     //       sequence                                                       retract words
     /*   0 */ {"{retract}|M9|S0|{park}|M30|{userline}", ""},
@@ -50,10 +52,10 @@ const TNcEndRow kEndRows[] = {
     /*  36 */ {"?coolantAny:M9|{retract}|{park}|L_ENDE|M30", ""},
     /*  37 */ {"{retract}|?coolantAny:M9|M5|{park}|M30", ""},
     /*  38 */ {"{retract}|{park}|M30|~%", ""},
-    /*  39 */ {"?coolantAny:M9|{B0C0}|{retract}|M05|M09|{park}|M101|M30", ""},
-    /*  40 */ {"?coolantAny:M9|{keep}|G0 Z{SZ}|{park}|Xcall $kontroll|EndIf|M30", ""},
+    /*  39 */ {"?coolantAny:M9|{retract}|{B0C0}|M05|M09|{park}|M101|M30", ""},
+    /*  40 */ {"?coolantAny:M9|{keep}|G0 Z{SZ}|{lifted}|{park}|Xcall $kontroll|EndIf|M30", ""},
     /*  41 */ {"?coolantAny:M9|{retract}|{park}|M30|~?|~0000|~\x04", ""},
-    /*  42 */ {"G91 G30Z0|?coolantAny:M09|G30X0Y0 M05|G90|{park}|M01|M30", ""},
+    /*  42 */ {"G91 G30Z0|{lifted}|?coolantAny:M09|G30X0Y0 M05|G90|{park}|M01|M30", ""},
     /*  43 */ {"?coolantAny:M9|{retract}|{park}|M98 P98|M2", ""},
     /*  44 */ {"{retract}|{park}|~|PTP HOME|END", ""},
     /*  45 */ {"{retract}|{park}|M30|M02", ""},

@@ -1144,12 +1144,21 @@ void WriteRetract(TNcWriterState& st, const char* extraWords) {
   RapidTo(st, place, words + extraWords);
 }
 
-// Dialects without a retract keep LastPos as it is, so that the park move
-// still carries its Z word and never travels at the cutting depth.
-void WriteParkMove(TNcWriterState& st, bool zKnown) {
+// The park move never sets off below the safe height: where no retract was
+// written (the end retract switched off) the tool first goes straight up in a
+// block of its own, since one rapid to the park position would drag it across
+// through the work on its way up.
+void WriteParkMove(TNcWriterState& st, bool zKnown, bool toolUp) {
   const TNcSettings& m = st.Machine;
   if (!IsNcParkPositionSet(m)) return;
   if (zKnown) st.LastPos.z = -m.SafeZ;
+  else if (!toolUp && st.LastPos.z > -m.SafeZ + 0.0005f) {
+    TVectorRecord up = st.LastPos;
+    up.z = -m.SafeZ;
+    const TVectorRecord place = up;
+    const std::string words = FormatPointWords(st, up);
+    if (!words.empty()) RapidTo(st, place, words);
+  }
   TVectorRecord target = st.LastPos;
   target.x = m.EndX;
   target.y = m.EndY;
@@ -1174,13 +1183,18 @@ void WriteNcProgramEnd(TNcWriterState& st) {
   st.RotaryActive = 0;  // the end moves are written without the rotary replacement
   const TNcEndRow& row = (*st.Rows.End);
   BeginNcProgramEndGuard(st.Guard);
+  bool toolUp = false;  // a retract, or a row's own lift ("lifted"), was written
   WriteNcSequence(
       st, row.Sequence,
       {
-          NcAction("retract", [&] { WriteRetract(st, row.RetractWords); }),
+          NcAction("retract", [&] {
+            WriteRetract(st, row.RetractWords);
+            toolUp = true;
+          }),
+          NcAction("lifted", [&] { toolUp = true; }),
           NcAction("keep", [&] { KeepTool(st); }),
-          NcAction("park", [&] { WriteParkMove(st, false); }),
-          NcAction("parkXY", [&] { WriteParkMove(st, true); }),
+          NcAction("park", [&] { WriteParkMove(st, false, toolUp); }),
+          NcAction("parkXY", [&] { WriteParkMove(st, true, toolUp); }),
           NcAction("put", [&] { st.LastToolStation = 0; }),
           {"HCI", [&] { return EndMode(st.CircleModeWritten, "HCI"); }},
           {"M48", [&] { return EndMode(st.FixtureStation, "M48"); }},

@@ -18,6 +18,7 @@
 #include "machine/roland_printer_export.h"
 #include "platform/files.h"
 #include "platform/printing.h"
+#include "ui/help_texts.h"
 #include "view/graphic_window.h"
 #include "view/view_transform.h"
 
@@ -549,6 +550,22 @@ TEST_F(LaserOutputTest, RolandPrinterOutputIsTheRoland3DStream) {
   EXPECT_FALSE(fs::exists(screen_.Dir() / "PlthDat.prn"));
   plat::SetFakePrinterDestinations(nullptr);
   plat::gFakePrintJobs.clear();
+}
+
+// The help line of the Roland menu opens its own topic, which tells the
+// operator about the printer choice, the parameters and the output.
+TEST_F(LaserOutputTest, TheRolandMenuHelpTopicIsShipped) {
+  std::error_code ec;
+  fs::copy_file(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen_.Dir() / "TORVHILF.TXT",
+                fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  std::string head;
+  std::vector<std::string> lines;
+  LoadHelpTopicForDisplay(kRolandHelpTopic, head, lines);
+  ASSERT_NE(lines, std::vector<std::string>{"Help not found!"});
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  for (const char* word : {"Roland", "Drucker", "Parameter"}) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
 }
 
 }  // namespace

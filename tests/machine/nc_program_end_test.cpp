@@ -190,8 +190,8 @@ TEST(NcProgramEndTest, EndPerDialect) {
       {38, "M30\r\n"
           "%\r\n"},
       {39, "M9\r\n"
-          "G0 B0 C0\r\n"
           "G0 Z5\r\n"
+          "G0 B0 C0\r\n"
           "M05\r\n"
           "M09\r\n"
           "M101\r\n"
@@ -510,6 +510,18 @@ TEST(NcProgramEndTest, EndsLeaveTheWorkAtTheSafeHeight) {
   EXPECT_EQ(EndOf(*st), "G0 Z5.0\r\nG0 X0.0 Y0.0\r\nM02\r\n");
 }
 
+// The rotary axes swing back to 0 only once the tool has left the work: turned
+// at cutting depth they would drag the tool through the part.
+TEST(NcProgramEndTest, RotaryAxesTurnHomeOnlyAboveTheWork) {
+  auto st = EndState(39);
+  const std::string end = EndOf(*st);
+  const size_t retract = end.find("Z5");
+  const size_t turn = end.find("B0 C0");
+  ASSERT_NE(retract, std::string::npos);
+  ASSERT_NE(turn, std::string::npos);
+  EXPECT_LT(retract, turn) << end;
+}
+
 TEST(NcProgramEndTest, ParkPositionWhenOneCoordinateIsSet) {
   auto st = EndState(0);
   st->Machine.EndX = -1.0f;
@@ -536,6 +548,23 @@ TEST(NcProgramEndTest, NoEndRetractOfDialects55And88) {
   auto st = EndState(88);
   st->Machine.ApproachBeforeRapid = 1;
   EXPECT_EQ(EndOf(*st), "M9\r\nM12\r\nM101\r\nM30\r\n");
+}
+
+// With the end retract switched off the tool still stands in the work when a
+// park position is set: it goes straight up first, and only then across.
+TEST(NcProgramEndTest, ParkMoveWithoutEndRetractLiftsTheToolFirst) {
+  for (int d : {55, 88}) {
+    auto st = EndState(d);
+    st->Machine.ApproachBeforeRapid = 1;
+    st->Machine.EndX = 0.0f;
+    st->Machine.EndY = 0.0f;
+    const std::string end = EndOf(*st);
+    const size_t up = end.find("G0 Z5\r\n");
+    const size_t across = end.find("G0 X0 Y0\r\n");
+    ASSERT_NE(up, std::string::npos) << "dialect " << d << "\n" << end;
+    ASSERT_NE(across, std::string::npos) << "dialect " << d << "\n" << end;
+    EXPECT_LT(up, across) << "dialect " << d << "\n" << end;
+  }
 }
 
 TEST(NcProgramEndTest, ToolAtSafeHeightGetsNoZWord) {
