@@ -292,11 +292,11 @@ std::string OrnamentPoints() {
 const TReliefWait kReliefWaits[] = {
     // "Ende" (line 21) goes back to page 31.
     {"projection shift", PrepareReliefAndLine, kToProjectionPage + kShiftWait, 21, "VekAR2.TMP", 8791, 9998},
-    // "Zurück" (line 22 of page 46, 18 of page 47, 11 of page 49) goes
+    // "Zurück" (line 22 of page 46, 20 of page 47, 11 of page 49) goes
     // back to the bar's first page.
     {"relief zero point pick", PrepareReliefAndLine, kToReliefModule + kZeroPointPick, 22, "RELAR0.TMR", 1739, 9900},
     {"relief height readout", PrepareReliefAndLine, kToReliefModule + kHeightReadout, 22, "RELAR0.TMR", 1714, 9900},
-    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 18, "RELAR0.TMR", 1776, 9900},
+    {"relief measuring", PrepareReliefAndLine, kToReliefModule + kMeasure, 20, "RELAR0.TMR", 1776, 9900},
     {"relief ornament points", PrepareNothing, kToReliefModule + OrnamentPoints(), 11, "Layer1.TMP", 1736, 9900},
 };
 

@@ -383,8 +383,8 @@ TEST_F(ReliefMillingRun, TheProgramStaysOnTheCompensatedReliefAndInItsBox) {
   EXPECT_EQ(CheckBallAgainstCells(relief_, read.moves, 2, kFineBall), "");
 }
 
-// "Relief beenden", the last line of the relief module's side menu.
-const std::string kLeaveRelief = Click(900, 399);
+// "Relief beenden", the last line of the relief milling page (line 21).
+const std::string kLeaveRelief = Click(900, 76 + 17 * 21);
 
 // The relief's paths copied into drawing layer 5 ("Bahnen in Layer") and
 // milled from there: back on the main screen, "Datei > Direkt fräsen" with
@@ -417,6 +417,43 @@ TEST(ReliefMillingDirect, ThePathsCopiedIntoALayerGoOutAsTheReliefsOwnExport) {
   for (const millingrun::TToolMove& m : read.moves)
     if (m.tool == 2) deepest = std::min(deepest, m.z);
   EXPECT_LT(deepest, -6.0) << "the finishing reaches the relief's floor";
+}
+
+// "Nur schruppen" (page 47 line 18) and "Nur schlichten" (line 19): the
+// one-tool table confirmed with F1 mills with that slot's tool alone into
+// its path layer (roughing 2, finishing 0); "Bahnen in Layer" copies it
+// into drawing layer 5, where its header names the slot's ball.
+TEST(ReliefMillingOneTool, EachOneToolLineMillsWithItsSlotAlone) {
+  const struct {
+    int line;
+    int32_t pathLayer;
+    float ball;
+  } cases[] = {{18, 2, kRoughBall}, {19, 0, kFineBall}};
+  for (const auto& c : cases) {
+    TempFolder home;
+    ASSERT_NO_FATAL_FAILURE(BuildCylinderRelief(home));
+    PutMillingSlots(home.Path(), 'K', 'R');
+    std::string s = StartScript() + "wait 10\n" + kModuleRelief + SideItem(kPage47) + SideItem(c.line);
+    s += Shot(home, "one_tool.png") + "key F1\n" + Pause(300);
+    s += SideItem(kPathsToLayerOnPage47) + kDrawingLayer5 + Pause(300) + "close\n" + Pause(300);
+    const TRunResult run = RunHeadlessIn(home.Path(), s, "");
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string bytes = ReadFile(home.Path() / "Layer5.TMP");
+    std::vector<TVectorRecord> r(bytes.size() / sizeof(TVectorRecord));
+    if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TVectorRecord));
+    ASSERT_GT(r.size(), 40u) << "line " << c.line << ": " << ReadFile(home.Path() / "transcript.txt");
+    const int32_t count = GetRecordZInt(r[0]);
+    ASSERT_EQ(+r[0].type, +kRecMinCorner) << c.line;
+    ASSERT_LT(size_t(count), r.size()) << c.line;
+    EXPECT_EQ(+r[size_t(count)].type, +kRecPathEnd) << "one block only, line " << c.line;
+    EXPECT_EQ(size_t(count) + 1, r.size()) << "one block only, line " << c.line;
+    EXPECT_EQ(GetRecordZInt(r[3]), c.pathLayer) << c.line;
+    EXPECT_FLOAT_EQ(r[5].x, c.ball) << c.line;
+    int points = 0;
+    for (size_t i = 12; i < size_t(count); ++i) points += IsContourPointType(r[i].type) ? 1 : 0;
+    EXPECT_GT(points, 20) << c.line;
+  }
 }
 
 // The bar of the milling runs by letter: 201 x 201 cells of 0.25 mm, a half

@@ -42,7 +42,7 @@ using namespace reliefrun;
 // "Relief beenden" (9998).
 constexpr int kPage45 = 0, kPage47 = 2, kPage50 = 5;
 constexpr int kChooserOnPage50 = 10, kBackOnPage50 = 16, kLeaveOnPage50 = 17;
-constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 18, kQuitOnPage45 = 8;
+constexpr int kObliqueOnPage47 = 7, kBackOnPage47 = 20, kQuitOnPage45 = 8;
 constexpr int kNewOnPage45 = 0, kOpenOnPage45 = 1, kSaveOnPage45 = 2, kBackOnPage45 = 10, kRasterOnPage47 = 3;
 
 // Pixels of the rectangle whose colour passes the test.

@@ -38,7 +38,7 @@ using namespace torvtest;
 using namespace reliefrun;
 
 // Page 47 lines and page 8 ("Bahnen") drop-down lines.
-constexpr int kPage47 = 2, k3dView = 2, kRender = 5, k3dPart = 10, kLevelLines = 11, kLeave = 19;
+constexpr int kPage47 = 2, k3dView = 2, kRender = 5, k3dPart = 10, kLevelLines = 11, kLeave = 21;
 const std::string kVolumeRendered = Click(372, 8) + Click(410, 248) + Pause(3000);
 const std::string kVolumeView = Click(372, 8) + Click(410, 231) + Pause(1000);
 

@@ -135,6 +135,20 @@ TEST_F(ReliefScreenTest, TheReliefPagesOfferNoCodeWithoutARoutine) {
   EXPECT_GT(offered, 30) << "the relief pages were read";
 }
 
+// The milling page offers the three relief milling commands: all three
+// tools, roughing only and finishing only; the one-tool dialog is met
+// nowhere else.
+TEST_F(ReliefScreenTest, TheMillingPageOffersEveryReliefMilling) {
+  TMenuPage p;
+  ReadMenuPage(47, p);
+  std::set<int32_t> offered;
+  for (const TMenuLine& line : p.lines) offered.insert(DecodeMenuLineNumber(line));
+  for (const int32_t code : {1757, 1788, 1787}) {
+    EXPECT_EQ(offered.count(code), 1u) << "page 47 does not offer " << code;
+    EXPECT_NE(FindReliefCommand(uint16_t(code)), nullptr) << code;
+  }
+}
+
 TEST_F(ReliefScreenTest, TheOutputGuardAnswers1254OutsideOutputMode1) {
   SetOutputMode(0);
   WritePathLayer(0, PathBlock(0, {{11, 0, 0, 0}, {12, 5, 5, 1}}, true));
