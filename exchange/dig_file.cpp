@@ -90,11 +90,7 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
   if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return false;
   ErrorCode = before;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
   StartProgressBar(GetFileSizeChecked(in));
   std::vector<TVectorRecord> block(kDigVectorBlock);
   // The records are made where they wait: a record built apart and copied

@@ -361,11 +361,7 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
   if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return;
   ErrorCode = before;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return;
   TMacroWriter w;
   w.out.reserve(kMacroOutputBytes + 1024);
   PutMacroText(w.out, kMacroHead);

@@ -66,10 +66,7 @@ int ConvertMv3ImportRecord(const TVectorRecord& in, int32_t& layerCounter, int32
 
 bool WriteMv3File(const std::string& target, const std::string& vectorFile, bool threeD) {
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target)) return false;
   EraseMouseCursor();
   const TVectorRecord head[3] = {{kMv3HeadFlag, threeD ? 1.0f : 0.0f, 0, 0}, {kMv3HeadMin, 0, 0, 0}, {kMv3HeadMax, 0, 0, 0}};
   bool written = PutWholeFileBytes(save, head, sizeof head);

@@ -335,10 +335,7 @@ bool WriteNciProgram(const std::string& vectorFile, const std::string& nciFile, 
   ErrorCode = 0;
   std::string source;
   if (!PrepareNciSource(vectorFile, source)) return false;
-  if (!BeginWholeFileSave(w.save, nciFile, WholeFileTempName(nciFile))) {
-    ShowWholeFileSaveFailure(w.save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(w.save, nciFile)) return false;
   WriteNciHeader(w);
   if (!WriteNciBody(w, source)) {
     plat::TPasFile read;

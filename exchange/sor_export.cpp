@@ -218,10 +218,7 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
   }
   TSorWriter w;
   w.zDirection = zDirection;
-  if (!BeginWholeFileSave(w.save, sorFile, WholeFileTempName(sorFile))) {
-    ShowWholeFileSaveFailure(w.save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(w.save, sorFile)) return;
   TVectorArray records;
   if (!LoadVectorFileToBuffer(source, records)) {
     // A drawing not read whole is no program: the old file stays, and the

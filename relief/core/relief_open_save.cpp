@@ -290,11 +290,7 @@ bool WritePackedReliefFile(const std::string& source, const std::string& target)
   // The packed file goes to a temporary and replaces the target only when
   // it is whole: a full disk, a kill or an Esc leaves the old file.
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
   h.kind = 2;
   std::vector<uint8_t> bytes;
   PackHeader(h, bytes);

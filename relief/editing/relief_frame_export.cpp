@@ -50,10 +50,7 @@ bool WriteScreenAreaAsBmp(const std::string& bmpName, int x1, int y1, int x2, in
     head[56 + 4 * size_t(i)] = entries[i].red;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, bmpName, WholeFileTempName(bmpName))) {
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, bmpName)) return false;
   bool written = PutWholeFileBytes(out, head.data(), uint32_t(head.size()));
   const size_t rowBytes = (size_t(width) + 3) / 4 * 4;
   std::vector<uint8_t> line(rowBytes, 0);

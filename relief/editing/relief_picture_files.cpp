@@ -135,11 +135,7 @@ bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName)
   TReliefHeader h{};
   if (!OpenReliefForPicture(reliefName, in, h)) return false;
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, bmpName, WholeFileTempName(bmpName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, bmpName, in)) return false;
   const int32_t n = h.cellsPerRow;
   const uint32_t rowBytes = (uint32_t(n) + 3u) / 4u * 4u;
   std::vector<uint8_t> head;
@@ -193,11 +189,7 @@ bool WriteReliefAsPcx(const std::string& reliefName, const std::string& pcxName)
     return false;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, pcxName, WholeFileTempName(pcxName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, pcxName, in)) return false;
   const int32_t n = h.cellsPerRow;
   uint8_t head[kPcxHeaderBytes] = {};
   head[0] = 10;  // manufacturer

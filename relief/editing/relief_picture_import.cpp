@@ -678,10 +678,7 @@ bool WriteBmpColourTable(const std::string& bmpName, const std::string& textName
     text += line;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, textName, WholeFileTempName(textName))) {
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, textName)) return false;
   const bool written = PutWholeFileBytes(out, text.data(), uint32_t(text.size()));
   if (!FinishWholeFileSave(out, written)) {
     ShowWholeFileSaveFailure(out);

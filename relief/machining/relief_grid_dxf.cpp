@@ -88,11 +88,7 @@ bool WriteReliefGridDxf(const std::string& reliefName, const std::string& target
     return false;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, targetName, WholeFileTempName(targetName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, targetName, in)) return false;
   std::string s;
   AppendDxfGroup(s, "999", FormatProgramTitleLine() + " / " + FormatVersionLine());
   const std::string shortName(reinterpret_cast<const char*>(h.shortName + 1), std::min<size_t>(h.shortName[0], 8));
