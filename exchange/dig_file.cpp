@@ -130,10 +130,8 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
 void ExportDigFile(const std::string& vectorFile) {
   if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   const int32_t count = CountFileRecords(vectorFile);
-  std::string target;
-  RunFileDialog(ReadParamNameBlock(kDigExportFolderBlock), ".DIG", 0, target, 1);
+  const std::string target = ChooseFileInKeptFolder(kDigExportFolderBlock, ".DIG", 0, 1);
   if (target.empty()) return;
-  WriteParamNameBlock(kDigExportFolderBlock, GetDrawingFolder(target));
   const int64_t free = plat::DiskFreeBytesAt(target);
   if (free >= 0 && free < int64_t(kDigRecordBytes) * count) {
     ShowDiskFullForSave(target);  // the old file stays
@@ -174,9 +172,7 @@ void ReadDigFile(const std::string& source, const std::string& target) {
 }
 
 void ImportDigFile(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kDigImportFolderBlock), ".DIG", 0, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kDigImportFolderBlock, ".DIG", 0, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kDigImportFolderBlock, GetDrawingFolder(source));
   ReadDigFile(source, target);
 }

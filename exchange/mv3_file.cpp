@@ -179,9 +179,7 @@ void ReadMv3File(const std::string& source, const std::string& target) {
 }
 
 void ImportMv3File(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kMv3ImportFolderBlock), ".MV3", 0, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kMv3ImportFolderBlock, ".MV3", 0, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kMv3ImportFolderBlock, GetDrawingFolder(source));
   ReadMv3File(source, target);
 }

@@ -373,9 +373,7 @@ void WriteNciFile(const std::string& vectorFile, const std::string& nciFile) {
 
 void ExportNciFile(const std::string& vectorFile) {
   if (CountFileRecords(vectorFile) <= 0) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kNciExportFolderBlock), ".NCI", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kNciExportFolderBlock, ".NCI", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kNciExportFolderBlock, GetDrawingFolder(name));
   WriteNciFile(vectorFile, name);
 }

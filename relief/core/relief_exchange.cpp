@@ -538,10 +538,7 @@ void WriteReliefAsPointProgram(const std::string& relief, const std::string& pro
 namespace {
 
 std::string AskFile(int16_t folderBlock, const char* extension, int mode) {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(folderBlock), extension, kOwnExtensionKind, chosen, mode);
-  if (!chosen.empty()) WriteParamNameBlock(folderBlock, GetFileFolder(chosen));
-  return chosen;
+  return ChooseFileInKeptFolder(folderBlock, extension, kOwnExtensionKind, mode);
 }
 
 void RedrawImported() {

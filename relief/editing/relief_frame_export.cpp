@@ -87,9 +87,7 @@ void ShowFrameExportMenu() {
   if (list.result != 1 && list.result != 2) return;
   int x1 = DrawingArea.x1, y1 = DrawingArea.y1, x2 = DrawingArea.x2, y2 = DrawingArea.y2;
   if (list.result == 1) WorkAreaOnScreen(x1, y1, x2, y2);
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", 0, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, ".BMP", 0, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteScreenAreaAsBmp(chosen, x1, y1, x2, y2);
 }

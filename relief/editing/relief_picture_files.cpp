@@ -171,10 +171,8 @@ bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName)
 }
 
 void ExportReliefAsBitmap() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", kOwnExtensionKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, ".BMP", kOwnExtensionKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteReliefAsBmp(CurrentReliefName, chosen);
 }
 
@@ -241,9 +239,7 @@ bool WriteReliefAsPcx(const std::string& reliefName, const std::string& pcxName)
 }
 
 void ExportReliefAsPcx() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), "", kPcxExtensionKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, "", kPcxExtensionKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteReliefAsPcx(CurrentReliefName, chosen);
 }

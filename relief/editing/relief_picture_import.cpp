@@ -308,10 +308,7 @@ constexpr TPictureImportRow kPictureImports[] = {
 };
 
 std::string AskPictureFile(int kind) {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), "", kind, chosen, 0);
-  if (!chosen.empty()) WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
-  return chosen;
+  return ChooseFileInKeptFolder(kPictureFolderBlock, "", kind, 0);
 }
 
 // After a reader: the relief it made, or the old one back.

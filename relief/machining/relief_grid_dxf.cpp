@@ -139,10 +139,8 @@ bool WriteReliefGridDxf(const std::string& reliefName, const std::string& target
 }
 
 void ExportReliefGridAsDxf() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), ".DXF", kGridDxfOwnExtensionKind, chosen,
-                kGridDxfSaveDialog);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefExportFolderBlock, ".DXF", kGridDxfOwnExtensionKind,
+                                                    kGridDxfSaveDialog);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
   WriteReliefGridDxf(CurrentReliefName, chosen);
 }
