@@ -567,9 +567,7 @@ bool CatchMainDirection(const std::string& file, double& x, double& y, bool& fai
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult != 0) break;
+    if (PointPromptAnswered(text)) break;
     TDirectionCapture now;
     CaptureMainDirection(candidates, count, CursorPoint.x, CursorPoint.y, WorldOfPixels(kCatchDirectionPixels), now);
     if (!SameCapture(now, shown)) {

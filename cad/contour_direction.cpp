@@ -33,17 +33,6 @@ struct TContourWalk {
   std::vector<TVectorRecord> head, contour, tail;
 };
 
-// Loads the file whole; false (file left alone) when it cannot be read whole.
-bool LoadWhole(const std::string& name, TVectorArray& array) {
-  const int64_t bytes = GetFileByteSizeQuiet(name);
-  LoadRecordArray(name, array);
-  if (bytes > 0 && array.count == 0) {
-    FreeRecordArray(array);
-    return false;
-  }
-  return true;
-}
-
 // A short write (the disk full) is an error of its own: QuietFileError 101.
 void NoteShortWrite(uint32_t written, size_t wanted) {
   if (written < wanted && QuietFileError == 0) QuietFileError = kShortWriteError;
@@ -101,7 +90,7 @@ bool IsAttachedRecordType(uint8_t type) {
 
 void ReverseWholeVectorFile(const std::string& name) {
   TVectorArray array;
-  if (!LoadWhole(name, array)) return;
+  if (!LoadRecordArrayWhole(name, array)) return;
   std::vector<TVectorRecord> out;
   out.reserve(static_cast<size_t>(array.count));
   for (int32_t i = array.count - 1; i >= 0; --i) {
@@ -166,7 +155,7 @@ void ReverseContoursInto(const TVectorRecord* records, int32_t count, int16_t co
 void ReverseFileContours(const std::string& name, int16_t colour) {
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadWhole(name, array)) return;
+  if (!LoadRecordArrayWhole(name, array)) return;
   std::vector<TVectorRecord> out;
   ReverseContoursInto(array.records, array.count, colour, out);
   FreeRecordArray(array);
@@ -772,7 +761,7 @@ void AppendContoursOriented(const std::string& source, const std::string& target
   if (GetFileByteSizeQuiet(source) < 2 * static_cast<int64_t>(kVectorRecordSize)) return;
   QuietFileError = 0;
   TVectorArray array;
-  if (!LoadWhole(source, array)) return;
+  if (!LoadRecordArrayWhole(source, array)) return;
   if (array.count <= 2) {
     FreeRecordArray(array);
     return;

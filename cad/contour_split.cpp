@@ -318,12 +318,9 @@ void WriteContoursSplitAtCrossings(const std::string& target, const TVectorArray
 void SplitContoursAtCrossingsWithStatus(const std::string& source, const std::string& target, uint8_t& status) {
   QuietFileError = 0;
   TVectorArray array;
-  const int64_t bytes = GetFileByteSizeQuiet(source);
-  LoadRecordArray(source, array);
-  if (bytes > 0 && array.count == 0) {
+  if (!LoadRecordArrayWhole(source, array)) {
     // Not readable whole: nothing is written.
     if (QuietFileError == 0) QuietFileError = 1011;
-    FreeRecordArray(array);
     status = 3;
     return;
   }

@@ -168,11 +168,8 @@ bool ApplyDashPattern(const TVectorRecord* input, int32_t count, std::vector<TVe
 void DashVectorFile(const std::string& source, const std::string& target, const TDashPattern& pattern, bool fit) {
   QuietFileError = 0;
   TVectorArray array;
-  const int64_t bytes = GetFileByteSizeQuiet(source);
-  LoadRecordArray(source, array);
-  if (bytes > 0 && array.count == 0) {
+  if (!LoadRecordArrayWhole(source, array)) {
     if (QuietFileError == 0) QuietFileError = 1011;
-    FreeRecordArray(array);
     return;
   }
   std::vector<TVectorRecord> output;

@@ -730,9 +730,7 @@ void DragExtentFrame(const TExtentsPair& extent, int colour, TPointRecord& shift
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult != 0) break;
+    if (PointPromptAnswered(text)) break;
     const float dx = CursorPoint.x - start.x, dy = CursorPoint.y - start.y;
     if (shown.minCorner.x != extent.minCorner.x + dx || shown.minCorner.y != extent.minCorner.y + dy) {
       DrawFrame(shown, colour);

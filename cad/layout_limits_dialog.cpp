@@ -254,9 +254,7 @@ void MoveDrawingInteractively(bool allLayers) {
   ButtonResult = 0;
   MouseButtonState = 0;  // the click that led here is used up
   for (;;) {
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult != 0) break;
+    if (PointPromptAnswered(text)) break;
     double turn = 0.0;
     if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanF3) turn = kPreviewStep;
     if (ExtendedKeyFlag != 0 && CursorKeyCode == kScanF4) turn = -kPreviewStep;

@@ -285,9 +285,7 @@ uint8_t TrackEditRubberBand(const std::string& prompt, const TEditBand& band, bo
   TVectorRecord cursor{kRecLinePoint, 0, 0, 0};
   bool first = true;
   for (;;) {
-    EditPointPromptLine(text);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult != 0) break;
+    if (PointPromptAnswered(text)) break;
     TPointRecord now = CursorPoint;
     now.type = kRecLinePoint;
     if (snap) SnapCursorPoint(now);

@@ -469,9 +469,7 @@ void MirrorSelectionAboutLine() {
   ClearKeyBuffer();
   ButtonResult = 0;
   for (;;) {
-    EditPointPromptLine(typed);
-    if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-    if (ButtonResult != 0) break;
+    if (PointPromptAnswered(typed)) break;
     if (CursorPoint.x != b.x || CursorPoint.y != b.y) {
       DrawMirrorPreview(preview, a, b);
       b = CursorPoint;

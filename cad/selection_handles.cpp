@@ -443,9 +443,7 @@ void PickRectangle(TExtentsPair& rectangle, bool& success) {
     ShowInputPrompt(GetMessageText(7, -39));
     std::string text;
     for (;;) {
-      EditPointPromptLine(text);
-      if (CloseRequested && ButtonResult == 0) ButtonResult = 4;
-      if (ButtonResult != 0) break;
+      if (PointPromptAnswered(text)) break;
       MoveSecondCorner(first, second, SnappedCursor());
     }
     taken = ButtonResult == 2;

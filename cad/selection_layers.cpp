@@ -198,10 +198,8 @@ void ScaleSelectionToMeasure(int kind) {
 
 void InsertVectorFile() {
   FlushVectorStoreToCurrentLayer();
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kInsertFolderBlock), ".LG1", 1, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kInsertFolderBlock, ".LG1", 1, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kInsertFolderBlock, GetDrawingFolder(name));
   PlaceVectorFile(name);
 }
 

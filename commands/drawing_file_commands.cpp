@@ -105,10 +105,8 @@ bool SaveDrawing(int mode) {
 
 void ExportSldDrawing(const std::string& source, int mode) {
   if (CountFileRecords(source) < 2) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(11), ".SLD", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(11, ".SLD", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(11, GetDrawingFolder(name));
   EditDrawingNote();
   ExportSldDrawingToFile(source, name, mode);
 }

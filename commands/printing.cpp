@@ -594,10 +594,8 @@ void PrintFileAtRealSize(const std::string& name, bool skipDialog) {
 
 void ExportViewAsBitmap(const std::string& name) {
   if (CountFileRecords(name) <= 1) return;
-  std::string picture;
-  RunFileDialog(ReadParamNameBlock(kBitmapExportFolderBlock), ".BMP", kBitmapExportDialogKind, picture, 1);
+  const std::string picture = ChooseFileInKeptFolder(kBitmapExportFolderBlock, ".BMP", kBitmapExportDialogKind, 1);
   if (picture.empty()) return;
-  WriteParamNameBlock(kBitmapExportFolderBlock, GetFileFolder(picture));
   DrawPanelBackground();
 
   const std::string ext = ExtensionOf(UpperText(picture));

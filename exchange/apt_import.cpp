@@ -266,9 +266,7 @@ void ReadAptFile(const std::string& source, const std::string& fileName) {
 }
 
 void ImportAptFile(const std::string& fileName) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kAptImportFolderBlock), ".APT", kAptFileKind, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kAptImportFolderBlock, ".APT", kAptFileKind, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kAptImportFolderBlock, GetFileFolder(source));
   ReadAptFile(source, fileName);
 }

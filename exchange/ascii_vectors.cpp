@@ -215,10 +215,8 @@ bool WriteAsciiVectorFile(const std::string& vectorFile, const std::string& targ
 
 void ExportAsciiVectors(const std::string& fileName) {
   if (!ExportSourceHoldsRecords(fileName, 2)) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kAsciiOutputFolderBlock), ".TXT", kAsciiOwnExtensionKind, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kAsciiOutputFolderBlock, ".TXT", kAsciiOwnExtensionKind, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kAsciiOutputFolderBlock, GetDrawingFolder(name));
   std::string source = fileName;
   const float tolerance = GetArcFitTolerance();
   const bool fitted = tolerance > 0.0f;
@@ -417,10 +415,8 @@ bool ReadAsciiVectorText(const std::string& textFile, const std::string& recordF
 }
 
 void ImportAsciiVectors(const std::string& fileName) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kAsciiInputFolderBlock), ".TXT", kAsciiOwnExtensionKind, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kAsciiInputFolderBlock, ".TXT", kAsciiOwnExtensionKind, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kAsciiInputFolderBlock, GetDrawingFolder(name));
   const TErrorCode before = ErrorCode;
   CreateEmptyFile(kAsciiRecordFile);  // nothing of an earlier command is appended
   ReadAsciiVectorText(name, kAsciiRecordFile);

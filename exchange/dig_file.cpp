@@ -90,11 +90,7 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
   if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return false;
   ErrorCode = before;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
   StartProgressBar(GetFileSizeChecked(in));
   std::vector<TVectorRecord> block(kDigVectorBlock);
   // The records are made where they wait: a record built apart and copied
@@ -134,10 +130,8 @@ bool WriteDigFile(const std::string& target, const std::string& vectorFile) {
 void ExportDigFile(const std::string& vectorFile) {
   if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
   const int32_t count = CountFileRecords(vectorFile);
-  std::string target;
-  RunFileDialog(ReadParamNameBlock(kDigExportFolderBlock), ".DIG", 0, target, 1);
+  const std::string target = ChooseFileInKeptFolder(kDigExportFolderBlock, ".DIG", 0, 1);
   if (target.empty()) return;
-  WriteParamNameBlock(kDigExportFolderBlock, GetDrawingFolder(target));
   const int64_t free = plat::DiskFreeBytesAt(target);
   if (free >= 0 && free < int64_t(kDigRecordBytes) * count) {
     ShowDiskFullForSave(target);  // the old file stays
@@ -178,9 +172,7 @@ void ReadDigFile(const std::string& source, const std::string& target) {
 }
 
 void ImportDigFile(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kDigImportFolderBlock), ".DIG", 0, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kDigImportFolderBlock, ".DIG", 0, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kDigImportFolderBlock, GetDrawingFolder(source));
   ReadDigFile(source, target);
 }

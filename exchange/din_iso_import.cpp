@@ -693,9 +693,7 @@ void ReadDinIsoProgram(const std::string& source, const std::string& target, int
 }
 
 void ImportDinIsoFile(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kDinIsoImportFolderBlock), "", kDinIsoFileKind, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kDinIsoImportFolderBlock, "", kDinIsoFileKind, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kDinIsoImportFolderBlock, GetFileFolder(source));
   ReadDinIsoProgram(source, target, kDinIsoAppend);
 }

@@ -125,11 +125,7 @@ bool WriteDot3File(const std::string& target, const std::string& vectorFile, int
   }
   ErrorCode = before;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
   TDot3Writer w;
   w.flavour = flavour;
   w.out = Dot3Head(target);

@@ -330,10 +330,7 @@ void EndDrillImport() {
 }
 
 std::string AskDrillFile() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kDrillImportFolderBlock), ".NCD", 0, name, 0);
-  if (!name.empty()) WriteParamNameBlock(kDrillImportFolderBlock, GetDrawingFolder(name));
-  return name;
+  return ChooseFileInKeptFolder(kDrillImportFolderBlock, ".NCD", 0, 0);
 }
 
 }  // namespace

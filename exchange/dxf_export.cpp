@@ -556,10 +556,8 @@ bool AskDxfSettings(int& decimals, int& mode) {
 }
 
 void ExportDxf(const std::string& fileName) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kOutputFolderBlock), ".DXF", kOwnExtensionDialogKind, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kOutputFolderBlock, ".DXF", kOwnExtensionDialogKind, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kOutputFolderBlock, GetDrawingFolder(name));
   int decimals = kMinDecimals, mode = kDxfLinesAndArcs;
   if (!AskDxfSettings(decimals, mode)) return;
   WriteDxfFile(fileName, name, decimals, mode, 1.0);

@@ -284,9 +284,7 @@ bool ImportDxfFacesFile(const std::string& fileName) {
 }
 
 void ImportDxfFacesRelief() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kMeshImportFolderBlock), ".DXF", 0, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kMeshImportFolderBlock, ".DXF", 0, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kMeshImportFolderBlock, GetFileFolder(name));
   ImportDxfFacesFile(name);
 }

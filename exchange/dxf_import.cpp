@@ -356,9 +356,7 @@ void ImportDxfFile(const std::string& name, uint8_t askJoin) {
 }
 
 void ImportDxf(const std::string&, uint8_t) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kDxfImportFolderBlock), ".DXF", 0, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kDxfImportFolderBlock, ".DXF", 0, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kDxfImportFolderBlock, GetDrawingFolder(name));
   ImportDxfFile(name, 1);
 }

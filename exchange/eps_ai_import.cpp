@@ -440,9 +440,7 @@ void ReadEpsAiFile(const std::string& source, const std::string& target, int cur
 }
 
 void ImportEpsAiFile(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kEpsAiInputFolderBlock), "", kEpsAiDialogKind, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kEpsAiInputFolderBlock, "", kEpsAiDialogKind, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kEpsAiInputFolderBlock, GetDrawingFolder(source));
   if (RefusePdfFile(source)) ReadEpsAiFile(source, target, EpsAiCurveSteps());
 }

@@ -235,10 +235,8 @@ std::string LdpConfiguredFileCaption(const std::string& configured) {
 }
 
 void ExportLdpWithDialog(const std::string& source) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kLdpExportFolderBlock), ".LDP", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kLdpExportFolderBlock, ".LDP", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kLdpExportFolderBlock, GetDrawingFolder(name));
   WriteLdpFile(source, name);
 }
 

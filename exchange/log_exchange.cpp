@@ -608,18 +608,14 @@ void ImportLogIntoLayer(const std::string& logFile, const std::string& layerFile
 }
 
 void RunLogImport() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kLogImportFolderBlock), ".LOG", 0, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kLogImportFolderBlock, ".LOG", 0, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kLogImportFolderBlock, GetDrawingFolder(name));
   ImportLogIntoLayer(name, GetCurrentLayerFileName());
 }
 
 void RunLogExport(const std::string& source) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kLogExportFolderBlock), ".LOG", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kLogExportFolderBlock, ".LOG", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kLogExportFolderBlock, GetDrawingFolder(name));
   std::string from = source;
   const float tolerance = GetArcFitTolerance();
   if (tolerance > 0.0f && std::isfinite(tolerance)) {

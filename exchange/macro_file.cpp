@@ -361,11 +361,7 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
   if (!OpenExistingFileChecked(in, vectorFile, kVectorRecordSize, 0)) return;
   ErrorCode = before;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return;
   TMacroWriter w;
   w.out.reserve(kMacroOutputBytes + 1024);
   PutMacroText(w.out, kMacroHead);
@@ -402,18 +398,14 @@ void WriteMacroFile(const std::string& target, const std::string& vectorFile) {
 // --- the entries --------------------------------------------------------------------------
 
 void ImportMacroFile(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kMacroImportFolderBlock), ".MCR", 0, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kMacroImportFolderBlock, ".MCR", 0, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kMacroImportFolderBlock, GetDrawingFolder(source));
   ReadMacroFile(source, target);
 }
 
 void ExportMacroFile(const std::string& vectorFile) {
   if (!ExportSourceHoldsRecords(vectorFile, 2)) return;
-  std::string target;
-  RunFileDialog(ReadParamNameBlock(kMacroExportFolderBlock), ".MCR", 0, target, 1);
+  const std::string target = ChooseFileInKeptFolder(kMacroExportFolderBlock, ".MCR", 0, 1);
   if (target.empty()) return;
-  WriteParamNameBlock(kMacroExportFolderBlock, GetDrawingFolder(target));
   WriteMacroFile(target, vectorFile);
 }

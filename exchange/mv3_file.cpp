@@ -66,10 +66,7 @@ int ConvertMv3ImportRecord(const TVectorRecord& in, int32_t& layerCounter, int32
 
 bool WriteMv3File(const std::string& target, const std::string& vectorFile, bool threeD) {
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target)) return false;
   EraseMouseCursor();
   const TVectorRecord head[3] = {{kMv3HeadFlag, threeD ? 1.0f : 0.0f, 0, 0}, {kMv3HeadMin, 0, 0, 0}, {kMv3HeadMax, 0, 0, 0}};
   bool written = PutWholeFileBytes(save, head, sizeof head);
@@ -182,9 +179,7 @@ void ReadMv3File(const std::string& source, const std::string& target) {
 }
 
 void ImportMv3File(const std::string& target) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kMv3ImportFolderBlock), ".MV3", 0, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kMv3ImportFolderBlock, ".MV3", 0, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kMv3ImportFolderBlock, GetDrawingFolder(source));
   ReadMv3File(source, target);
 }

@@ -335,10 +335,7 @@ bool WriteNciProgram(const std::string& vectorFile, const std::string& nciFile, 
   ErrorCode = 0;
   std::string source;
   if (!PrepareNciSource(vectorFile, source)) return false;
-  if (!BeginWholeFileSave(w.save, nciFile, WholeFileTempName(nciFile))) {
-    ShowWholeFileSaveFailure(w.save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(w.save, nciFile)) return false;
   WriteNciHeader(w);
   if (!WriteNciBody(w, source)) {
     plat::TPasFile read;
@@ -376,9 +373,7 @@ void WriteNciFile(const std::string& vectorFile, const std::string& nciFile) {
 
 void ExportNciFile(const std::string& vectorFile) {
   if (CountFileRecords(vectorFile) <= 0) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kNciExportFolderBlock), ".NCI", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kNciExportFolderBlock, ".NCI", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kNciExportFolderBlock, GetDrawingFolder(name));
   WriteNciFile(vectorFile, name);
 }

@@ -715,10 +715,8 @@ bool ImportFiaPointFile(std::string& name, const std::string& layerFile, float t
 }
 
 void ImportNciFile(const std::string& layerFile, int mode) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kNciImportFolderBlock), ".NCI", 0, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kNciImportFolderBlock, ".NCI", 0, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kNciImportFolderBlock, GetDrawingFolder(name));
   ReadNciFile(name, kNciWorkFile, mode);
   CopyOrAppendRecordFile(kNciWorkFile, layerFile, 0, 0);
   RecountCurrentLayerRecords();

@@ -35,10 +35,8 @@ bool WritePointFile(const std::string& source, const std::string& target, bool d
 
 void ExportPointFile(const std::string& source) {
   if (CountFileRecords(source) < 1) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kFolderBlock), ".H2R", kH2rDialogKind, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kFolderBlock, ".H2R", kH2rDialogKind, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kFolderBlock, GetDrawingFolder(name));
   // The form of the path export, with the answer given there last.
   const bool dropLayers = AskDropLayerRecords();
   WritePointFile(source, name, dropLayers);

@@ -218,10 +218,7 @@ void WriteSorProgram(const std::string& vectorFile, const std::string& sorFile, 
   }
   TSorWriter w;
   w.zDirection = zDirection;
-  if (!BeginWholeFileSave(w.save, sorFile, WholeFileTempName(sorFile))) {
-    ShowWholeFileSaveFailure(w.save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(w.save, sorFile)) return;
   TVectorArray records;
   if (!LoadVectorFileToBuffer(source, records)) {
     // A drawing not read whole is no program: the old file stays, and the
@@ -287,10 +284,8 @@ bool HasDepthData(const std::string& vectorFile) {
 
 void ExportSorFile(const std::string& vectorFile) {
   if (CountFileRecords(vectorFile) <= 0) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kSorExportFolderBlock), ".SOR", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kSorExportFolderBlock, ".SOR", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kSorExportFolderBlock, GetDrawingFolder(name));
   std::vector<uint8_t> block(kSorSettingsBlockBytes, 0);
   GetParamBlock(kSorSettingsBlock, block.data(), kSorSettingsBlockBytes);
   int16_t zDirection = 0;

@@ -183,10 +183,8 @@ void ImportSorProgram(const std::string& file) {
 }
 
 void ImportSorFile() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kSorImportFolderBlock), ".SOR", kSorDialogKind, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kSorImportFolderBlock, ".SOR", kSorDialogKind, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kSorImportFolderBlock, GetDrawingFolder(name));
   DrawPanelBackground();
   ImportSorProgram(name);
 }

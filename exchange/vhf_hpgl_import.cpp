@@ -252,9 +252,7 @@ void ReadVhfHpglFile(const std::string& source, const std::string& first, const 
 }
 
 void ImportVhfHpglFile(const std::string& first, const std::string& second) {
-  std::string source;
-  RunFileDialog(ReadParamNameBlock(kVhfImportFolderBlock), "", kVhfFileKind, source, 0);
+  const std::string source = ChooseFileInKeptFolder(kVhfImportFolderBlock, "", kVhfFileKind, 0);
   if (source.empty()) return;
-  WriteParamNameBlock(kVhfImportFolderBlock, GetFileFolder(source));
   ReadVhfHpglFile(source, first, second);
 }

@@ -183,9 +183,7 @@ void ReadWmfFile(const std::string& metafile, const std::string& target) {
 }
 
 void RunWmfImport(const std::string& target) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kWmfInputFolderBlock), ".WMF", kWmfDialogKind, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kWmfInputFolderBlock, ".WMF", kWmfDialogKind, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kWmfInputFolderBlock, GetDrawingFolder(name));
   ReadWmfFile(name, target);
 }

@@ -70,18 +70,6 @@ void PutParamBlock(int16_t block, const void* source, uint16_t count) {
 
 namespace {
 
-// Runs one checked step and tells whether it succeeded. A failure leaves its
-// code in ErrorCode; a success leaves ErrorCode as it was.
-template <typename TStep>
-bool Succeeds(TStep step) {
-  const TErrorCode before = ErrorCode;
-  ErrorCode = 0;
-  step();
-  if (ErrorCode != 0) return false;
-  ErrorCode = before;
-  return true;
-}
-
 bool AllocParamImage() {
   if (ParamImage == nullptr) ParamImage = new (std::nothrow) TParameterImage;
   if (ParamImage == nullptr) return false;
@@ -94,10 +82,10 @@ bool AllocParamImage() {
 bool ReadWholeParamFile(const char* name, uint8_t* buffer) {
   TFileRec f;
   int32_t got = 0;
-  if (!Succeeds([&] { AssignFileChecked(f, name); })) return false;
-  if (!Succeeds([&] { ResetFileChecked(f, 1, 0); }) || !IsOpen(f)) return false;
-  Succeeds([&] { got = ReadBlockLongChecked(f, buffer, kParamImageSize); });
-  Succeeds([&] { CloseFileChecked(f); });
+  if (!RanWithoutError([&] { AssignFileChecked(f, name); })) return false;
+  if (!RanWithoutError([&] { ResetFileChecked(f, 1, 0); }) || !IsOpen(f)) return false;
+  RanWithoutError([&] { got = ReadBlockLongChecked(f, buffer, kParamImageSize); });
+  RanWithoutError([&] { CloseFileChecked(f); });
   return got == kParamImageSize;
 }
 
@@ -117,10 +105,10 @@ int32_t FindParamFileSize() {
   if (!found) return -1;
   TFileRec f;
   int32_t size = 0;
-  if (!Succeeds([&] { AssignFileChecked(f, kParamFileName); })) return 0;
-  if (!Succeeds([&] { ResetFileChecked(f, 1, 0); }) || !IsOpen(f)) return 0;
-  Succeeds([&] { size = GetFileSizeChecked(f); });
-  Succeeds([&] { CloseFileChecked(f); });
+  if (!RanWithoutError([&] { AssignFileChecked(f, kParamFileName); })) return 0;
+  if (!RanWithoutError([&] { ResetFileChecked(f, 1, 0); }) || !IsOpen(f)) return 0;
+  RanWithoutError([&] { size = GetFileSizeChecked(f); });
+  RanWithoutError([&] { CloseFileChecked(f); });
   return size;
 }
 
@@ -161,7 +149,7 @@ void LoadParamFile() {
   }
   // Missing, of the wrong size or unreadable: a file with content is kept
   // aside, so that the user's settings survive, and the defaults are stored.
-  if (size > 0) Succeeds([] { MoveFileChecked(kParamFileName, kParamBadName); });
+  if (size > 0) RanWithoutError([] { MoveFileChecked(kParamFileName, kParamBadName); });
   if (AllocParamImage()) {
     FillParamDefaults();
     // A read-only program folder keeps the defaults in memory: the start

@@ -288,12 +288,22 @@ void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in) {
   s.hostError = 0;
 }
 
+bool BeginWholeFileSaveOrTell(TWholeFileSave& s, const std::string& target) {
+  if (BeginWholeFileSave(s, target, WholeFileTempName(target))) return true;
+  ShowWholeFileSaveFailure(s);
+  return false;
+}
+
+bool BeginWholeFileSaveOrTell(TWholeFileSave& s, const std::string& target, plat::TPasFile& in) {
+  if (BeginWholeFileSave(s, target, WholeFileTempName(target))) return true;
+  CloseFileChecked(in);
+  ShowWholeFileSaveFailure(s);
+  return false;
+}
+
 bool BeginWholeFileSaveFromRecords(TWholeFileSave& s, const std::string& target, plat::TPasFile& in,
                                    const std::string& source, uint32_t recSize) {
-  if (!BeginWholeFileSave(s, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(s);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(s, target)) return false;
   if (OpenExistingFileChecked(in, source, recSize, 0)) return true;
   AbandonWholeFileSave(s, kSaveStepWrite, 0);  // the old file stays
   return false;

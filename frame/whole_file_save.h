@@ -143,6 +143,13 @@ void AbandonWholeFileSave(TWholeFileSave& s, TSaveStep step, int result);
 // checked read's own or, where the read only came short, a short read of in.
 void AbandonWholeFileSaveForRead(TWholeFileSave& s, const plat::TPasFile& in);
 
+// The start of a save of target as a whole file (temporary
+// WholeFileTempName) that is told when it cannot begin
+// (ShowWholeFileSaveFailure): false then. With in, the open file the data
+// comes from, which is closed (checked) before the failure is told.
+bool BeginWholeFileSaveOrTell(TWholeFileSave& s, const std::string& target);
+bool BeginWholeFileSaveOrTell(TWholeFileSave& s, const std::string& target, plat::TPasFile& in);
+
 // The start of an export of the records of source (recSize bytes each) as
 // the whole file target (temporary WholeFileTempName): the save begun and
 // source opened into in (checked). False when either fails: a save that

@@ -408,10 +408,7 @@ bool WriteDatronMacroText(const std::string& inputName, bool toolNumbers, std::s
 
 bool WriteDatronMacroFile(const std::string& inputName, bool toolNumbers, const std::string& outputName) {
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, outputName, WholeFileTempName(outputName))) {
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, outputName)) return false;
   TDatronOutput output;
   output.save = &save;
   const TDatronRunEnd end = WriteDatronMacroTo(output, inputName, toolNumbers);

@@ -280,8 +280,7 @@ class TJobRewrite {
   explicit TJobRewrite(const std::string& file) : file_(file) {
     const TErrorCode before = ErrorCode;
     ErrorCode = 0;
-    ok_ = BeginWholeFileSave(save_, file, WholeFileTempName(file));
-    if (!ok_) ShowWholeFileSaveFailure(save_);
+    ok_ = BeginWholeFileSaveOrTell(save_, file);
     ErrorCode = before;
     buffer_.reserve(kBlockRecords);
   }

@@ -131,10 +131,7 @@ bool OpenHpglOutput(THpglJobState& st) {
   st.count = 0;
   const TErrorCode before = ErrorCode;
   ErrorCode = 0;
-  if (!BeginWholeFileSave(st.outSave, st.outputName, WholeFileTempName(st.outputName))) {
-    ShowWholeFileSaveFailure(st.outSave);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(st.outSave, st.outputName)) return false;
   ErrorCode = before;
   st.outOpen = true;
   return true;

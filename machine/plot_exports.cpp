@@ -63,10 +63,7 @@ int16_t RoundedNumber(double v) {
 bool CreateOutput(TPlotOutput& out, const std::string& name) {
   out.bytes.reserve(kBufferSize);
   const TErrorCode before = ErrorCode;
-  if (!BeginWholeFileSave(out.save, name, WholeFileTempName(name))) {
-    ShowWholeFileSaveFailure(out.save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out.save, name)) return false;
   ErrorCode = before;
   return true;
 }

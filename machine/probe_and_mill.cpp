@@ -219,10 +219,8 @@ void RepeatProjectedMilling(TMenuState& st, uint8_t mode) {
 void SaveProjectionAsDrawing(const std::string& description) {
   ClearDrawingArea();
   ShowPromptLine(1, "Projektion " + GetMessageText(kMsgSaveDrawing, -39), 260, 12);
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kExportFolderBlock), ".SLD", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kExportFolderBlock, ".SLD", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kExportFolderBlock, GetDrawingFolder(name));
   WriteProjectionDrawing(name, description);
 }
 

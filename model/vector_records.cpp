@@ -323,6 +323,16 @@ bool LoadVectorFileToBuffer(const std::string& name, TVectorArray& array) {
 }
 void LoadRecordArray(const std::string& name, TVectorArray& array) { LoadWholeFile(name, array, true); }
 
+bool LoadRecordArrayWhole(const std::string& name, TVectorArray& array) {
+  const int64_t bytes = GetFileByteSizeQuiet(name);
+  LoadRecordArray(name, array);
+  if (bytes > 0 && array.count == 0) {
+    FreeRecordArray(array);
+    return false;
+  }
+  return true;
+}
+
 bool WriteVectorBufferToFile(const std::string& name, const TVectorArray& array) {
   return RanWithoutError([&] { WriteWholeFile(name, array, false, false); });
 }

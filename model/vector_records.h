@@ -176,6 +176,9 @@ void FreeRecordArray(TVectorArray& array);
 // the read's failure left in ErrorCode, its cause and file.
 bool LoadVectorFileToBuffer(const std::string& name, TVectorArray& array);
 void LoadRecordArray(const std::string& name, TVectorArray& array);
+// LoadRecordArray of a file that must be read whole: false, the array
+// freed, when a file that holds bytes came back empty.
+bool LoadRecordArrayWhole(const std::string& name, TVectorArray& array);
 // Rewrite the file with all records of the array; true when written whole
 // (the error word before it kept), false with the write's failure left.
 bool WriteVectorBufferToFile(const std::string& name, const TVectorArray& array);

@@ -242,10 +242,8 @@ bool CopyFileAcrossDisks(const std::string& source, const std::string& target) {
 
 void ExportPathsAsVectorFile(const std::string& source) {
   if (CountVectorRecordsQuiet(source) < 2) return;
-  std::string target;
-  RunFileDialog(ReadParamNameBlock(kExportFolderParamBlock), ".LG1", 0, target, 1);
+  const std::string target = ChooseFileInKeptFolder(kExportFolderParamBlock, ".LG1", 0, 1);
   if (target.empty()) return;
-  WriteParamNameBlock(kExportFolderParamBlock, GetFileFolder(target));
   TPathExportOptions o{};
   GetParamBlock(kExportOptionsBlock, &o, sizeof o);
   // A work step that could not write leaves the chosen file as it was; a

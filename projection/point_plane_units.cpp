@@ -446,18 +446,14 @@ void LoadPointsFile(TProjectionParams& p, const std::string& name) {
 
 void OpenPointsFile(TProjectionParams& p) {
   if (AskYesNoMessage(kMsgLoadPointsQuestion) == 0) return;
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPointFileOpenBlock), ".PSP", kFileDialogOwnKind, chosen, 0);
+  const std::string chosen = ChooseFileInKeptFolder(kPointFileOpenBlock, ".PSP", kFileDialogOwnKind, 0);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPointFileOpenBlock, GetDrawingFolder(chosen));
   LoadPointsFile(p, chosen);
 }
 
 void SavePointsFile(const TProjectionParams& p) {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPointFileSaveBlock), ".PSP", kFileDialogOwnKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPointFileSaveBlock, ".PSP", kFileDialogOwnKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPointFileSaveBlock, GetDrawingFolder(chosen));
   SaveWholeFileBytes(chosen, p.LayerPlanes, kPlaneFileBytes);
 }
 

@@ -316,10 +316,8 @@ void RunRasterInvertCommand() {
 
 void ExportScanRasterAsPcx() {
   if (!HasScanRaster()) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".PCX", 0, name, 1);
+  const std::string name = ChooseFileInKeptFolder(kPictureFolderBlock, ".PCX", 0, 1);
   if (name.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetDrawingFolder(name));
   // A failed save is told there, naming the file; a raster the writer could
   // not read is left to the loop as its input/output error.
   WriteRasterAsPcx(name, ScanRasterWidth, ScanRasterHeight);

@@ -246,10 +246,7 @@ std::string DescribePictureRefusal(const std::string& name, const TPictureRefusa
 }
 
 std::string AskRasterPictureFile() {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), "", kPictureDialogKind, name, 0);
-  if (!name.empty()) WriteParamNameBlock(kPictureFolderBlock, GetDrawingFolder(name));
-  return name;
+  return ChooseFileInKeptFolder(kPictureFolderBlock, "", kPictureDialogKind, 0);
 }
 
 void ImportRasterPicture(const std::string& name) {

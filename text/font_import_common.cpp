@@ -112,10 +112,7 @@ void ShowFontImportWriteFailure(const TWholeFileSave& save) {
 }
 
 std::string AskFontImportFile(const std::string& extension) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kFontImportFolderBlock), extension, 0, name, 0);
-  if (!name.empty()) WriteParamNameBlock(kFontImportFolderBlock, GetFileFolder(name));
-  return name;
+  return ChooseFileInKeptFolder(kFontImportFolderBlock, extension, 0, 0);
 }
 
 std::string ImportedFontBaseName(const std::string& path) {

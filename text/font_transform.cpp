@@ -25,10 +25,7 @@ bool RewriteTransformedFont(const TFontTransform& v, TFontEditorState& state) {
   const std::string fontName = CachedFontName;
   TFontHeader header = FontHeader;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, fontName, WholeFileTempName(fontName))) {
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, fontName)) return false;
   LastIoFailure = 0;
   bool ok = PutWholeFileBytes(save, &header, kFontHeaderSize);
   int32_t written = 0;

@@ -175,10 +175,7 @@ void NormalizeFontGlyphs(int16_t row, TFontEditorState& state) {
   // a fault on the way leaves the old font.
   TFontHeader header = FontHeader;
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, fontName, WholeFileTempName(fontName))) {
-    ShowWholeFileSaveFailure(save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(save, fontName)) return;
   plat::TPasFile& out = save.file;
   LastIoFailure = 0;
   bool ok = PutWholeFileBytes(save, &header, kFontHeaderSize);

@@ -200,10 +200,7 @@ void ImportLz1CharacterSet(TFontEditorState& state) {
   // The new font is written aside and takes the place of an old font of that
   // name only when it is whole: a failed import keeps the old font.
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    ShowWholeFileSaveFailure(save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target)) return;
   LastIoFailure = 0;
   bool ok = PutWholeFileBytes(save, &header, kFontHeaderSize);
   int32_t written = 0;

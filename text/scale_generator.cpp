@@ -462,9 +462,7 @@ void PickScaleOrigin() {
   std::string typed;
   uint8_t buttons = 0;
   while (buttons == 0) {
-    EditPromptLine(typed);
-    buttons = ButtonResult;
-    if (CloseRequested && buttons == 0) buttons = 4;
+    buttons = PromptStepButtons(typed, false);
     const double ax1 = LayoutArea.minCorner.x, ax2 = LayoutArea.maxCorner.x;
     const double ay1 = LayoutArea.minCorner.y, ay2 = LayoutArea.maxCorner.y;
     const double cx = std::clamp<double>(CursorPoint.x, std::min(ax1, ax2), std::max(ax1, ax2));

@@ -163,9 +163,7 @@ void MoveMarkedTextLines(int axis) {
   std::string typed;
   uint8_t buttons = 0;
   while (buttons == 0) {
-    EditPromptLine(typed);
-    buttons = ButtonResult;
-    if (CloseRequested && buttons == 0) buttons = 4;
+    buttons = PromptStepButtons(typed, false);
     TPointRecord point{0, CursorPoint.x, CursorPoint.y};
     SnapPointToLayerVectors(point, -1);
     px = point.x;
@@ -213,9 +211,7 @@ void SetMarkedTextPosition(int axis) {
   std::string typed;
   uint8_t buttons = 0;
   while (buttons == 0) {
-    EditPromptLine(typed);
-    buttons = ButtonResult;
-    if (CloseRequested && buttons == 0) buttons = 4;
+    buttons = PromptStepButtons(typed, false);
   }
   DrawPanelBackground();
   if (buttons != 2) return;

@@ -854,10 +854,7 @@ bool ConvertZeiToHze(const std::string& hzeName, const std::string& setName, boo
 
 std::string ChooseZeiFile(int mode) {
   const int16_t block = mode == 0 ? kZeiOpenFolderBlock : kZeiSaveFolderBlock;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(block), ".ZEI", kZeiDialogKind, name, mode);
-  if (!name.empty()) WriteParamNameBlock(block, GetFileFolder(name));
-  return name;
+  return ChooseFileInKeptFolder(block, ".ZEI", kZeiDialogKind, mode);
 }
 
 void ImportZeiCharacterSet(TFontEditorState& state) {

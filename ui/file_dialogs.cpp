@@ -1061,3 +1061,10 @@ void RunFileDialog(const std::string& startPath, const std::string& extension, i
   if (mode == 1 && !fileName.empty()) LastSaveDialogName = fileName;
   WaitForMouseRelease();
 }
+
+std::string ChooseFileInKeptFolder(int16_t folderBlock, const std::string& extension, int kind, int mode) {
+  std::string chosen;
+  RunFileDialog(ReadParamNameBlock(folderBlock), extension, kind, chosen, mode);
+  if (!chosen.empty()) WriteParamNameBlock(folderBlock, GetFileFolder(chosen));
+  return chosen;
+}

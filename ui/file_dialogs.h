@@ -76,6 +76,10 @@ extern std::string LastSaveDialogName;
 // fileName is the start path.
 void RunFileDialog(const std::string& startPath, const std::string& extension, int kind, std::string& fileName,
                    int mode);
+// The dialog started in the folder kept in the parameter name block
+// folderBlock, which keeps the chosen file's folder for the next time: the
+// chosen full path, or empty when cancelled or refused (the block unchanged).
+std::string ChooseFileInKeptFolder(int16_t folderBlock, const std::string& extension, int kind, int mode);
 // The texts of the controls and of the note editor from the message file.
 void SetFileDialogTexts(TFileDialogRequest& request);
 // Runs the dialog of the request until a name is chosen (true) or it is

@@ -195,11 +195,7 @@ void ConvertReliefToRlf(const std::string& relief, const std::string& rlf) {
   // The file goes to a temporary and replaces the user's file only when it
   // is whole: a full disk, a kill or an Esc leaves the old one.
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, rlf, WholeFileTempName(rlf))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(save, rlf, in)) return;
   if (h.stepX != h.stepY) ShowErrorText(GetMessageText(kMsgStepsDiffer, 39));
   const int32_t padded = PaddedCells(h.cellsPerRow);
   TRlfHeader r{};
@@ -472,11 +468,7 @@ void WriteReliefAsPointProgram(const std::string& relief, const std::string& pro
   // The program goes to a temporary and replaces the user's file only when
   // it is whole: a full disk, a kill or an Esc leaves the old one.
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, program, WholeFileTempName(program))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return;
-  }
+  if (!BeginWholeFileSaveOrTell(out, program, in)) return;
   TReliefHeader h{};
   const bool headerRead = ReadBlockLongChecked(in, &h, sizeof h) == int32_t(sizeof h);
   if (headerRead) CheckReliefHeaderAndWarn(h);
@@ -546,10 +538,7 @@ void WriteReliefAsPointProgram(const std::string& relief, const std::string& pro
 namespace {
 
 std::string AskFile(int16_t folderBlock, const char* extension, int mode) {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(folderBlock), extension, kOwnExtensionKind, chosen, mode);
-  if (!chosen.empty()) WriteParamNameBlock(folderBlock, GetFileFolder(chosen));
-  return chosen;
+  return ChooseFileInKeptFolder(folderBlock, extension, kOwnExtensionKind, mode);
 }
 
 void RedrawImported() {

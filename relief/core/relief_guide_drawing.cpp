@@ -243,9 +243,7 @@ bool FollowGuideCursor(const TVectorArray& drawing, double& tx, double& ty) {
   std::string typed;
   for (;;) {
     // A press on the menus ends the wait and goes to them: no point.
-    EditPointPromptLine(typed);
-    uint8_t buttons = ButtonResult;
-    if (CloseRequested && buttons == 0) buttons = 4;
+    uint8_t buttons = PromptStepButtons(typed, true);
     if (typed.empty() && (!drawn || CursorPoint.x != x || CursorPoint.y != y)) {
       if (drawn) DrawGuideDrawingAt(drawing, shown, x, y);
       x = CursorPoint.x;

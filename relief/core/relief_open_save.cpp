@@ -170,11 +170,9 @@ uint8_t GetReliefSaveFormat() {
 }
 
 void LoadReliefFromFileDialog() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefFolderBlock), "", FloatReliefMode ? kDialogFloatReliefs : kDialogHrpHrl,
-                chosen, 0);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefFolderBlock, "",
+                                                    FloatReliefMode ? kDialogFloatReliefs : kDialogHrpHrl, 0);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
   OpenReliefFileAsCurrent(chosen);
 }
 
@@ -216,10 +214,8 @@ bool SaveReliefWithFileDialog() {
     if (format > 1) return false;
     kind = format == 0 ? kDialogHrl : kDialogHrpHrl;
   }
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefFolderBlock), "", kind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefFolderBlock, "", kind, 1);
   if (chosen.empty()) return false;
-  WriteParamNameBlock(kReliefFolderBlock, GetFileFolder(chosen));
   return SaveCurrentReliefAs(chosen);
 }
 
@@ -290,11 +286,7 @@ bool WritePackedReliefFile(const std::string& source, const std::string& target)
   // The packed file goes to a temporary and replaces the target only when
   // it is whole: a full disk, a kill or an Esc leaves the old file.
   TWholeFileSave save;
-  if (!BeginWholeFileSave(save, target, WholeFileTempName(target))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(save);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(save, target, in)) return false;
   h.kind = 2;
   std::vector<uint8_t> bytes;
   PackHeader(h, bytes);

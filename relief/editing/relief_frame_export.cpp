@@ -50,10 +50,7 @@ bool WriteScreenAreaAsBmp(const std::string& bmpName, int x1, int y1, int x2, in
     head[56 + 4 * size_t(i)] = entries[i].red;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, bmpName, WholeFileTempName(bmpName))) {
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, bmpName)) return false;
   bool written = PutWholeFileBytes(out, head.data(), uint32_t(head.size()));
   const size_t rowBytes = (size_t(width) + 3) / 4 * 4;
   std::vector<uint8_t> line(rowBytes, 0);
@@ -90,9 +87,7 @@ void ShowFrameExportMenu() {
   if (list.result != 1 && list.result != 2) return;
   int x1 = DrawingArea.x1, y1 = DrawingArea.y1, x2 = DrawingArea.x2, y2 = DrawingArea.y2;
   if (list.result == 1) WorkAreaOnScreen(x1, y1, x2, y2);
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", 0, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, ".BMP", 0, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteScreenAreaAsBmp(chosen, x1, y1, x2, y2);
 }

@@ -135,11 +135,7 @@ bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName)
   TReliefHeader h{};
   if (!OpenReliefForPicture(reliefName, in, h)) return false;
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, bmpName, WholeFileTempName(bmpName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, bmpName, in)) return false;
   const int32_t n = h.cellsPerRow;
   const uint32_t rowBytes = (uint32_t(n) + 3u) / 4u * 4u;
   std::vector<uint8_t> head;
@@ -175,10 +171,8 @@ bool WriteReliefAsBmp(const std::string& reliefName, const std::string& bmpName)
 }
 
 void ExportReliefAsBitmap() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), ".BMP", kOwnExtensionKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, ".BMP", kOwnExtensionKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteReliefAsBmp(CurrentReliefName, chosen);
 }
 
@@ -193,11 +187,7 @@ bool WriteReliefAsPcx(const std::string& reliefName, const std::string& pcxName)
     return false;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, pcxName, WholeFileTempName(pcxName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, pcxName, in)) return false;
   const int32_t n = h.cellsPerRow;
   uint8_t head[kPcxHeaderBytes] = {};
   head[0] = 10;  // manufacturer
@@ -249,9 +239,7 @@ bool WriteReliefAsPcx(const std::string& reliefName, const std::string& pcxName)
 }
 
 void ExportReliefAsPcx() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), "", kPcxExtensionKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kPictureFolderBlock, "", kPcxExtensionKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
   WriteReliefAsPcx(CurrentReliefName, chosen);
 }

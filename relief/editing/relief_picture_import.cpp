@@ -308,10 +308,7 @@ constexpr TPictureImportRow kPictureImports[] = {
 };
 
 std::string AskPictureFile(int kind) {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kPictureFolderBlock), "", kind, chosen, 0);
-  if (!chosen.empty()) WriteParamNameBlock(kPictureFolderBlock, GetFileFolder(chosen));
-  return chosen;
+  return ChooseFileInKeptFolder(kPictureFolderBlock, "", kind, 0);
 }
 
 // After a reader: the relief it made, or the old one back.
@@ -678,10 +675,7 @@ bool WriteBmpColourTable(const std::string& bmpName, const std::string& textName
     text += line;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, textName, WholeFileTempName(textName))) {
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, textName)) return false;
   const bool written = PutWholeFileBytes(out, text.data(), uint32_t(text.size()));
   if (!FinishWholeFileSave(out, written)) {
     ShowWholeFileSaveFailure(out);

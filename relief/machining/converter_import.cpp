@@ -43,10 +43,8 @@ bool RunConverter(const std::string& converter, const std::vector<std::string>& 
 void RunConverterImport(const std::string& extension) {
   const std::string converter = ReadParamNameBlock(kConverterProgramBlock);
   if (converter.empty()) return;
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(kMeshImportFolderBlock), extension, 0, name, 0);
+  const std::string name = ChooseFileInKeptFolder(kMeshImportFolderBlock, extension, 0, 0);
   if (name.empty()) return;
-  WriteParamNameBlock(kMeshImportFolderBlock, GetFileFolder(name));
   if (!RunConverter(converter, {HostFileArgument(name)})) return;
   ImportStlRelief("");
   CreateEmptyFile(kConverterScratchRelief);

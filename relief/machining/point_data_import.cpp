@@ -461,9 +461,7 @@ bool AskGaussKruegerSettings() {
 
 // The open dialog in the folder of the block, which keeps the chosen folder.
 std::string AskPointSourceFile(int16_t folderBlock, const std::string& extension, int kind) {
-  std::string name;
-  RunFileDialog(ReadParamNameBlock(folderBlock), extension, kind, name, kFileDialogOpen);
-  if (!name.empty()) WriteParamNameBlock(folderBlock, GetFileFolder(name));
+  std::string name = ChooseFileInKeptFolder(folderBlock, extension, kind, kFileDialogOpen);
   ErrorCode = 0;
   return name;
 }

@@ -176,11 +176,9 @@ bool AskReliefExportTolerance(float& tolerance) {
 
 void RunReliefSurfaceExport(uint8_t format) {
   const char* extension = format == kReliefExportDxf ? ".DXF" : format == kReliefExportVda ? ".VDA" : ".STL";
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), extension, kExchangeOwnExtensionKind, chosen,
-                kExchangeSaveDialog);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefExportFolderBlock, extension, kExchangeOwnExtensionKind,
+                                                    kExchangeSaveDialog);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
   float tolerance = 0;
   if (!AskReliefExportTolerance(tolerance)) return;
   if (format == kReliefExportVda)

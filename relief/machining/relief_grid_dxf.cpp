@@ -88,11 +88,7 @@ bool WriteReliefGridDxf(const std::string& reliefName, const std::string& target
     return false;
   }
   TWholeFileSave out;
-  if (!BeginWholeFileSave(out, targetName, WholeFileTempName(targetName))) {
-    CloseFileChecked(in);
-    ShowWholeFileSaveFailure(out);
-    return false;
-  }
+  if (!BeginWholeFileSaveOrTell(out, targetName, in)) return false;
   std::string s;
   AppendDxfGroup(s, "999", FormatProgramTitleLine() + " / " + FormatVersionLine());
   const std::string shortName(reinterpret_cast<const char*>(h.shortName + 1), std::min<size_t>(h.shortName[0], 8));
@@ -143,10 +139,8 @@ bool WriteReliefGridDxf(const std::string& reliefName, const std::string& target
 }
 
 void ExportReliefGridAsDxf() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), ".DXF", kGridDxfOwnExtensionKind, chosen,
-                kGridDxfSaveDialog);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefExportFolderBlock, ".DXF", kGridDxfOwnExtensionKind,
+                                                    kGridDxfSaveDialog);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
   WriteReliefGridDxf(CurrentReliefName, chosen);
 }

@@ -249,10 +249,9 @@ bool WriteScannerFile(const std::string& reliefName, const std::string& scannerN
 }
 
 void ImportScannerHeightData() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kRelief50FolderBlock), kScannerExtension, kScannerOwnExtensionKind, chosen, 0);
+  const std::string chosen = ChooseFileInKeptFolder(kRelief50FolderBlock, kScannerExtension, kScannerOwnExtensionKind,
+                                                    0);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kRelief50FolderBlock, GetFileFolder(chosen));
   ImportScannerFileAsRelief(chosen);
 }
 
@@ -289,9 +288,8 @@ void ExportReliefAsScannerFile(const std::string& chosen) {
 }
 
 void ExportScannerHeightData() {
-  std::string chosen;
-  RunFileDialog(ReadParamNameBlock(kReliefExportFolderBlock), kScannerExtension, kScannerOwnExtensionKind, chosen, 1);
+  const std::string chosen = ChooseFileInKeptFolder(kReliefExportFolderBlock, kScannerExtension,
+                                                    kScannerOwnExtensionKind, 1);
   if (chosen.empty()) return;
-  WriteParamNameBlock(kReliefExportFolderBlock, GetFileFolder(chosen));
   ExportReliefAsScannerFile(chosen);
 }

@@ -662,52 +662,43 @@ bool Loaded(bool ok) {
   return QuietFileError == 0;
 }
 
-}  // namespace
-
-void CompensateRelief16File(const std::string& inName, const std::string& outName, TCompensationMethod method,
-                            float tip, float angle, float ball, float outer) {
+// The four file forms differ only in how the rows are read, compensated
+// and written: load, run and save are theirs.
+void CompensateFile(const std::string& inName, const std::string& outName, TCompensationMethod method,
+                    const TToolShape& tool, bool (*load)(const std::string&, TReliefGrid&),
+                    void (*run)(TReliefGrid&, TReliefGrid&, TCompensationMethod, const TToolShape&),
+                    void (*save)(const TReliefGrid&, const std::string&, bool)) {
   TReliefGrid s, d;
-  if (!Loaded(LoadReliefFile16(inName, s))) return;
-  RunCompensation(s, d, method, {tip, angle, ball, outer});
+  if (!Loaded(load(inName, s))) return;
+  run(s, d, method, tool);
   FreeReliefRows(s);
-  if (QuietFileError == 0) SaveReliefFile16(d, outName, false);
+  if (QuietFileError == 0) save(d, outName, false);
 }
+
+}  // namespace
 
 void CompensateFloatReliefFile(const std::string& inName, const std::string& outName, TCompensationMethod method,
                                float tip, float angle, float ball, float outer) {
-  TReliefGrid s, d;
-  if (!Loaded(LoadReliefFile32(inName, s))) return;
-  RunCompensation(s, d, method, {tip, angle, ball, outer});
-  FreeReliefRows(s);
-  if (QuietFileError == 0) SaveReliefFile32(d, outName, false);
-}
-
-void CompensateFloatReliefAs16(const std::string& inName, const std::string& outName, TCompensationMethod method,
-                               float tip, float angle, float ball, float outer) {
-  TReliefGrid s, d;
-  if (!Loaded(LoadFloatReliefAs16(inName, s))) return;
-  RunCompensationConverted(s, d, method, {tip, angle, ball, outer});
-  FreeReliefRows(s);
-  if (QuietFileError == 0) SaveReliefFile16(d, outName, false);
-}
-
-void CompensateFloatReliefVia16(const std::string& inName, const std::string& outName, TCompensationMethod method,
-                                float tip, float angle, float ball, float outer) {
-  TReliefGrid s, d;
-  if (!Loaded(LoadFloatReliefAs16(inName, s))) return;
-  RunCompensationConverted(s, d, method, {tip, angle, ball, outer});
-  FreeReliefRows(s);
-  if (QuietFileError == 0) SaveRelief16AsFloat(d, outName, false);
+  CompensateFile(inName, outName, method, {tip, angle, ball, outer}, LoadReliefFile32, RunCompensation,
+                 SaveReliefFile32);
 }
 
 void CompensateReliefForTool(const std::string& inName, const std::string& outName, TCompensationMethod method,
                              float tip, float angle, float ball, float outer) {
+  const TToolShape tool{tip, angle, ball, outer};
   if (method & kCompensateFloatBit)
-    CompensateFloatReliefFile(inName, outName, TCompensationMethod(method & 127), tip, angle, ball, outer);
+    CompensateFile(inName, outName, TCompensationMethod(method & 127), tool, LoadReliefFile32, RunCompensation,
+                   SaveReliefFile32);
   else if (IsFloatReliefFile(inName))
-    CompensateFloatReliefAs16(inName, outName, method, tip, angle, ball, outer);
+    CompensateFile(inName, outName, method, tool, LoadFloatReliefAs16, RunCompensationConverted, SaveReliefFile16);
   else
-    CompensateRelief16File(inName, outName, method, tip, angle, ball, outer);
+    CompensateFile(inName, outName, method, tool, LoadReliefFile16, RunCompensation, SaveReliefFile16);
+}
+
+void CompensateFloatReliefVia16(const std::string& inName, const std::string& outName, TCompensationMethod method,
+                                float tip, float angle, float ball, float outer) {
+  CompensateFile(inName, outName, method, {tip, angle, ball, outer}, LoadFloatReliefAs16, RunCompensationConverted,
+                 SaveRelief16AsFloat);
 }
 
 // --- results and comment ------------------------------------------------------------------------------------

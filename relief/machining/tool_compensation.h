@@ -14,10 +14,10 @@
 //
 // Variants (each loads the whole input, computes, and writes the output only
 // while QuietFileError, the relief error word, is 0):
-//   CompensateRelief16File      16-bit file, integer kernel, 1-4 passes
-//   CompensateFloatReliefFile   float file, float kernel, 1-4 passes
-//   CompensateFloatReliefAs16   float file through 16-bit cells -> 16-bit file
-//   CompensateFloatReliefVia16  float file through 16-bit cells -> float file
+//   16-bit file, integer kernel, 1-4 passes (CompensateReliefForTool)
+//   float file, float kernel, 1-4 passes (CompensateFloatReliefFile; bit 7)
+//   float file through 16-bit cells -> 16-bit file (CompensateReliefForTool)
+//   float file through 16-bit cells -> float file (CompensateFloatReliefVia16)
 // A pure ball of 22.5 X steps or more runs as 2-4 passes of a smaller ball.
 //
 // The engine works in bands of rows on worker threads; the calling thread
@@ -117,11 +117,7 @@ extern int CompensationWorkerLimit;
 // Input and output may be the same name.
 void CompensateReliefForTool(const std::string& inName, const std::string& outName, TCompensationMethod method,
                              float tip, float angle, float ball, float outer);
-void CompensateRelief16File(const std::string& inName, const std::string& outName, TCompensationMethod method,
-                            float tip, float angle, float ball, float outer);
 void CompensateFloatReliefFile(const std::string& inName, const std::string& outName, TCompensationMethod method,
-                               float tip, float angle, float ball, float outer);
-void CompensateFloatReliefAs16(const std::string& inName, const std::string& outName, TCompensationMethod method,
                                float tip, float angle, float ball, float outer);
 void CompensateFloatReliefVia16(const std::string& inName, const std::string& outName, TCompensationMethod method,
                                 float tip, float angle, float ball, float outer);

@@ -259,9 +259,7 @@ void RunPlacementPointInput(TReliefPlacement& p, TPlacementInput mode) {
   HidePlacementMarker();
   for (;;) {
     // A press on the menus ends the wait as the right button does: no point.
-    EditPointPromptLine(typed);
-    uint8_t buttons = ButtonResult;
-    if (CloseRequested && buttons == 0) buttons = 4;
+    uint8_t buttons = PromptStepButtons(typed, true);
     if (buttons == 0 || (buttons == 2 && typed.empty())) {
       if (typed.empty()) {
         TPointRecord cursor{};
