@@ -146,14 +146,22 @@ const std::string kDialectRow0 = Click(400, 104);
 const std::string kDialectOk = Click(690, 312);
 constexpr int kZeroFlagOnPage43 = 7, kProjectOnPage43 = 9, kUnrollOnPage43 = 12, kBackOnPage43 = 21;
 
+// From the start into the workplace of a new cylinder relief (side menu 31).
+std::string IntoCylinderWorkplace() {
+  return StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50) +
+         reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300) + reliefrun::SideItem(kBackOnPage34);
+}
+// Out of side menu 43 and the relief module.
+std::string OutOfPage43() {
+  return reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+}
+
 TEST_F(ReliefProjectionRun, WorkplaceUnrollsTheLineDrapesItAndExportsIt) {
   PrepareFolder(home_);
   const fs::path& home = home_.Path();
   const float line[4] = {5, 5, 0, 0.1f};  // centre x, y, angle, step
   PutParamBytes(home, kProjectionParamsBlock, 2752, line, sizeof line);
-  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
-  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
-  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "page43.png");
+  std::string s = IntoCylinderWorkplace() + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "page43.png");
   s += reliefrun::SideItem(kZeroFlagOnPage43) + Shot(home_, "zeroflag.png") + Key("Esc");
   s += reliefrun::SideItem(kUnrollOnPage43) + Shot(home_, "unroll_menu.png") +
        Click(930, 76 + 17 * kUnrollOnPage43 + 37) + Pause(300);
@@ -213,14 +221,12 @@ std::string ShiftLine(int k) { return Click(940, 76 + 17 * kShiftOnPage43 + 37 +
 TEST_F(ReliefProjectionRun, VectorPositionMovesTheDrawingByTypedValues) {
   PrepareFolder(home_);
   const fs::path& home = home_.Path();
-  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
-  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
-  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "shift_before.png");
+  std::string s = IntoCylinderWorkplace() + reliefrun::SideItem(kReliefLoopOnPage31) + Shot(home_, "shift_before.png");
   s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(1) + Shot(home_, "shift_prompt.png") + Typed("20 10");
   s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(2) + Typed("5 3");
   s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(3) + Typed("2");
   s += reliefrun::SideItem(kShiftOnPage43) + ShiftLine(4) + Key("Esc") + Shot(home_, "shift_after.png");
-  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+  s += OutOfPage43();
   s += "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
@@ -257,14 +263,12 @@ TEST_F(ReliefProjectionRun, Lg1LinesOfTheWorkplaceBecomeTheRelief) {
   const std::vector<TVectorRecord> lines = {{11, 0, 0, 0},   {12, 0, 0, 1},   {12, 20, 0, 2}, {12, 20, 10, 3},
                                             {11, 0, 10, 0},  {12, 0, 10, 1.5f}, {12, 8, 6, 2.5f}};
   std::ofstream(home / "L.LG1", std::ios::binary) << RecordFileBytes(lines);
-  std::string s = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50);
-  s += reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300);
-  s += reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kReliefLoopOnPage31);
+  std::string s = IntoCylinderWorkplace() + reliefrun::SideItem(kReliefLoopOnPage31);
   s += reliefrun::SideItem(kLg1LinesOnPage43) + "text " + plat::DosPathOf((home / "L.LG1").string()) + "\n" +
        Pause(50) + Key("Enter") + Shot(home_, "lg1_form.png");
   for (int i = 0; i < 6; ++i) s += Key("Enter");
   s += Typed("0.1") + Typed("0.1") + Key("Enter") + Key("Enter") + Pause(500) + Shot(home_, "lg1_relief.png");
-  s += reliefrun::SideItem(kBackOnPage43) + reliefrun::SideItem(kLeaveOnPage31) + reliefrun::SideItem(kLeaveOnPage50);
+  s += OutOfPage43();
   s += "close\n" + Pause(300);
   const TRunResult run = RunHeadless(home_, s);
   ASSERT_TRUE(run.finished);
@@ -330,9 +334,7 @@ TPointRecord InclinedPointOne(const fs::path& home) {
 TEST_F(ReliefProjectionRun, PlanePointGoesToTheClickAfterItsLineHeldOrNot) {
   PrepareFolder(home_);
   const fs::path& home = home_.Path();
-  const std::string toPage33 = StartScript() + "wait 10\n" + reliefrun::kModuleRelief + reliefrun::SideItem(kPage50) +
-                               reliefrun::SideItem(kChooserOnPage50) + kCylinderLine + Pause(300) +
-                               reliefrun::SideItem(kBackOnPage34) + reliefrun::SideItem(kInclinedOnPage31);
+  const std::string toPage33 = IntoCylinderWorkplace() + reliefrun::SideItem(kInclinedOnPage31);
   const std::string leave = reliefrun::SideItem(kBackOnPage33) + reliefrun::SideItem(kLeaveOnPage31) +
                             reliefrun::SideItem(kLeaveOnPage50) + "close\n" + Pause(300);
   ASSERT_TRUE(RunHeadless(home_, toPage33 + leave).finished);
