@@ -402,10 +402,10 @@ void DrawZeroPointPicture(TCanvas& c) {
 // box beside each side the probe touches: four sides (+X left, +Y bottom,
 // -X right, -Y top) or three (the -Y side left out, the piece running on
 // beyond the top). The marker of the current side is red, the others white.
-// spec "N:K": N sides (3 or 4), K the current side (0: none).
-bool DrawProbeSidesPicture(TCanvas& c, const std::string& spec) {
+// layout "N:K": N sides (3 or 4), K the current side (0: none).
+bool DrawProbeSidesPicture(TCanvas& c, const std::string& layout) {
   int sides = 0, current = 0;
-  if (std::sscanf(spec.c_str(), "%d:%d", &sides, &current) != 2 || (sides != 3 && sides != 4) || current < 0 ||
+  if (std::sscanf(layout.c_str(), "%d:%d", &sides, &current) != 2 || (sides != 3 && sides != 4) || current < 0 ||
       current > sides)
     return false;
   const int ground[3] = {192, 192, 192}, piece[3] = {204, 153, 102}, ink[3] = {0, 0, 0};
