@@ -347,8 +347,9 @@ void RunReplaceSegmentCommand(uint8_t kind) {
     const bool outer = !(w <= part && part < c);
     // Picks that leave no stretch (one vertex twice, neighbours, the outer
     // part of an open contour) are said, not just dropped.
-    if (part >= 0 && !CanReplaceStretch(n, w, c, outer, closed)) ShowMessageNumber(kMsgNothingToReplace);
-    if (part >= 0 && CanReplaceStretch(n, w, c, outer, closed)) {
+    const bool replaceable = part >= 0 && CanReplaceStretch(n, w, c, outer, closed);
+    if (part >= 0 && !replaceable) ShowMessageNumber(kMsgNothingToReplace);
+    if (replaceable) {
       // The new stretch runs from its start end to its other end.
       const TVectorRecord& s = outer ? contour[size_t(c)] : contour[size_t(w)];
       const TVectorRecord& e = outer ? contour[size_t(w)] : contour[size_t(c)];

@@ -159,10 +159,11 @@ void TeachClampPosition(TMachineRecord& m, TMachineJob* job, int n, uint8_t& exi
   // offered a change (machine type 5 sends no stop at close meanwhile).
   if (m.machineType == 5) m.sendStopAtClose = 'N';
   TMachineJob noJob{};
-  CheckProbeTool(job != nullptr ? *job : noJob, m, false);
+  const bool longEnough = CheckProbeTool(job != nullptr ? *job : noJob, m, false);
   m.sendStopAtClose = 'J';
-  // "Long enough" only tells the operator that the tool in use will do.
-  if (MachineStatus == kMachineStatusNotAvailable) MachineStatus = 0;
+  // "Long enough" only tells the operator that the tool in use will do; the
+  // same status from a failed tool change still ends the teach-in.
+  if (longEnough && MachineStatus == kMachineStatusNotAvailable) MachineStatus = 0;
   if (MachineStatus != 0) {
     exitCode = 3;
     return;

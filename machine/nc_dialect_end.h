@@ -9,7 +9,10 @@
 //              make no tool change from here on
 //   {keep}     the same without the move (dialects that retract otherwise)
 //   {park}     rapid to the park position EndX/EndY at the safe height when
-//              one is set; {parkXY} the same in X/Y only (the Z is known)
+//              one is set, lifted there first in Z alone when no retract
+//              came before; {parkXY} the same in X/Y only (the Z is known)
+//   {lifted}   the row lifted the tool in words of its own (no lift before
+//              {park})
 //   {put}      the tool is put away: the next {T}{M6} call station 0
 //   {HCI}      "HCI" while the circle mode is written, and ends it
 //   {M48}      "M48" while a fixture station is called, and clears it

@@ -382,8 +382,8 @@ void SetSpindleToolNumber(TMachineRecord& m) {
   if (result != 3) m.spindleTool = tool;
 }
 
-void CheckProbeTool(TMachineJob& job, TMachineRecord& m, bool park) {
-  if (m.toolLengthMethod == 3) return;
+bool CheckProbeTool(TMachineJob& job, TMachineRecord& m, bool park) {
+  if (m.toolLengthMethod == 3) return false;
   const float length = HasToolPlace(m.currentTool) ? PlaceOf(m, m.currentTool).length : 0.0f;
   if (m.toolProbeHeight > length) {
     const int16_t firstTool = job.ElementCount > 0 && !job.Elements.empty() ? job.Elements[0].ToolNumber : 0;
@@ -391,8 +391,9 @@ void CheckProbeTool(TMachineJob& job, TMachineRecord& m, bool park) {
                              MessageWithNumber(1789, m.spindleTool) + "\r\n" + MessageWithNumber(1790, firstTool) +
                              "\r\n" + MessageWithNumber(2062, m.currentTool) + " !\r\n" + GetMessageLine(1791);
     if (AskYesNo(text) == 1) RunToolChangeCommand(job, m, false, park);
-    return;
+    return false;
   }
   ShowTitledMessage(GetMessageLine(1240) + "\r\n" + GetMessageLine(1241) + "\r\n" + GetMessageLine(1242));
   MachineStatus = kMachineStatusNotAvailable;
+  return true;
 }

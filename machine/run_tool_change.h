@@ -63,4 +63,5 @@ void RunSimpleToolChangeCommand(TMachineJob& job, TMachineRecord& record, bool p
 void SetSpindleToolNumber(TMachineRecord& record);
 // Before a clamping position is taught: a change when the current tool is
 // shorter than the sensor height, else the operator is told (status 11).
-void CheckProbeTool(TMachineJob& job, TMachineRecord& record, bool park);
+// True when it told that the tool is long enough.
+bool CheckProbeTool(TMachineJob& job, TMachineRecord& record, bool park);

@@ -306,7 +306,7 @@ void MergeArcsToFullCircles(const std::string& file, double tolerance) {
   }
   finish();
   CloseVectorSource(in);
-  if (!CloseVectorTarget(out) || out.writer.failed) putBack();
+  if (!CloseVectorTarget(out)) putBack();
 }
 
 bool ConvertArcsToBeziers(const std::string& file) {

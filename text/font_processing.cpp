@@ -17,6 +17,7 @@
 #include "frame/param_file.h"
 #include "frame/progress_bar.h"
 #include "frame/system_services.h"
+#include "frame/file_copy.h"
 #include "frame/whole_file_save.h"
 #include "frame/window_draw.h"
 #include "model/record_files.h"
@@ -741,14 +742,7 @@ void RunFontProcessingWith(TFontEditorState& state, const TFontProcessingParams&
   // The new font is offered by every font chooser at once.
   EnterFontInIndex(state.name);
   // A target outside the program folder gets the processed font whole.
-  if (!FpSameFile(p.target, work)) {
-    std::vector<uint8_t> bytes;
-    const int64_t size = plat::FileSizeBytes(work);
-    if (size >= 0 && size <= INT32_MAX) {
-      bytes.resize(size_t(size));
-      if (size == 0 || ReadFileBytes(work, bytes.data(), int32_t(size))) SaveWholeFileBytes(p.target, bytes.data(), bytes.size());
-    }
-  }
+  if (!FpSameFile(p.target, work)) SaveFileCopyWhole(work, p.target);
   ProgressDisplayOn = 1;
   ShowGlyphEditView(state);
   ReportFontProcessing(run);

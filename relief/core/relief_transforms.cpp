@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -613,9 +612,8 @@ void TransformReliefFileWhole(const std::string& name, uint8_t mode) {
 // A relief work file of the program (".TMR": the current relief and the
 // copies the commands work on) rather than a user's file.
 bool IsReliefWorkFile(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string extension = name.substr(name.size() - 4);
-  for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string extension = ExtensionPart(name);
+  UpperCaseString(extension);
   return extension == ".TMR";
 }
 

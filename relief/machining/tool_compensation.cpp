@@ -687,8 +687,7 @@ void CompensateReliefForTool(const std::string& inName, const std::string& outNa
                              float tip, float angle, float ball, float outer) {
   const TToolShape tool{tip, angle, ball, outer};
   if (method & kCompensateFloatBit)
-    CompensateFile(inName, outName, TCompensationMethod(method & 127), tool, LoadReliefFile32, RunCompensation,
-                   SaveReliefFile32);
+    CompensateFloatReliefFile(inName, outName, TCompensationMethod(method & 127), tip, angle, ball, outer);
   else if (IsFloatReliefFile(inName))
     CompensateFile(inName, outName, method, tool, LoadFloatReliefAs16, RunCompensationConverted, SaveReliefFile16);
   else

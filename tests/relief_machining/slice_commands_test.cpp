@@ -293,6 +293,7 @@ TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
   b.slots[kRoughingSlot].tool = -1;  // opens on tool 0 ...
   WriteLayerMillingBlock(b);
   Answer("text 5\nkey Enter\nkey F1\n");
+  const size_t before = Transcript().size();
   RunReliefCommand(1756, kReliefEntryPage);
   ASSERT_EQ(ErrorCode, 0) << Transcript();
   ReadLayerMillingBlock(b);
@@ -304,10 +305,12 @@ TEST_F(SliceCommandTest, CompensationReplacesTheReliefByTheToolTipSurface) {
   EXPECT_EQ(screen_->ReadFile("RELAR0.TMR"), screen_->ReadFile("EXPECT.TMR"));
   EXPECT_EQ(screen_->ReadFile("RELAR0.BAK"), SteppedRelief());
   EXPECT_NE(screen_->ReadFile("RELAR0.TMR"), SteppedRelief());
-  // The window title is built again for the relief now current.
+  // The window title is built again for the relief now current, by the
+  // command itself (not a caption from before it).
   const std::string t = Transcript();
   const size_t caption = t.rfind("caption|");
   ASSERT_NE(caption, std::string::npos) << t;
+  EXPECT_GE(caption, before) << t;
   EXPECT_EQ(t.substr(caption + 8, t.find('\n', caption) - caption - 8),
             plat::wnd::Utf8FromWin(BuildWindowTitle(kVersionThousandths)));
 }
