@@ -554,8 +554,12 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   }
   const TVectorRecord& was = records[size_t(index)];
   if (std::hypot(double(moved.x) - was.x, double(moved.y) - was.y) < kLinePointMinDistance) return;
+  // A start on the first point (a positions or spline line) moves with it;
+  // a freehand stroke's start lies where the pen went down and stays.
+  const bool startOnPoint =
+      index == 1 && std::hypot(double(records[0].x) - was.x, double(records[0].y) - was.y) < kLinePointMinDistance;
   records[size_t(index)] = moved;
-  if (index == 1) {
+  if (startOnPoint) {
     records[0].x = moved.x;
     records[0].y = moved.y;
   }

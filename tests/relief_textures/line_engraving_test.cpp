@@ -938,6 +938,23 @@ TEST_F(LineEngraving, ThePenUpBetweenStrokesIsNoPointOfTheTools) {
   EXPECT_TRUE(replaytest::RecordBytes(Records(kVectorStoreName)) == replaytest::RecordBytes(bare));
 }
 
+// A freehand stroke starts where the pen went down, its first point lies
+// beyond: moving that point leaves the start where it is (only a start on
+// the point, as a positions line has, follows it).
+TEST_F(LineEngraving, TheStartFollowsTheFirstPointOnlyWhenItLiesOnIt) {
+  const TRecs line = {Rec(kRecContourStart, 8, 15), Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 18, 15, 1)};
+  PutRecords(kVectorStoreName, line);
+  TLinePointTools tools;
+  Script(ClickWorld(12, 15) + "wait 20\n" + ClickWorld(12, 20) + "wait 20\n" + RightClickWorld(0, 0));
+  MoveLinePoints(tools);
+  EXPECT_TRUE(tools.modified);
+  const TRecs r = Records(kVectorStoreName);
+  ASSERT_EQ(r.size(), line.size());
+  EXPECT_NEAR(float(r[1].y), 20, 0.07f);
+  EXPECT_EQ(float(r[0].x), 8.0f) << "the stroke's start stays";
+  EXPECT_EQ(float(r[0].y), 15.0f);
+}
+
 // The parameter form of the settings: the upper limit, the current Z and
 // the step stored, byte 275 the range in 256 levels; a cancelled form
 // changes nothing.
