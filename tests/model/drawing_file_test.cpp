@@ -14,6 +14,7 @@
 #include "model/property_store.h"
 #include "model/text_job.h"
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "view/view_transform.h"
 
@@ -150,6 +151,40 @@ TEST_F(DrawingFileTest, SavedDrawingOpensAgainAsItWas) {
   // Saving the loaded drawing again gives the same file.
   ASSERT_TRUE(SaveDrawingToFile("B.SLD", 1));
   EXPECT_EQ(ReadFile("B.SLD"), file);
+}
+
+// A font the font index does not hold is asked for once per load: the
+// chosen font takes its place in that line and, without a second question,
+// in every later line of the same font.
+TEST_F(DrawingFileTest, AMissingFontIsAskedForOnceAndItsSubstituteServesTheLaterLines) {
+  MakeDrawing();
+  uint8_t head[kTextJobHeadBytes] = {};
+  const int16_t three = 3;
+  memcpy(head + kHeadLineCount, &three, 2);
+  const std::string placement(kTextPlacementBytes, '\0');
+  WriteFile("HS01.TMP", std::string(reinterpret_cast<char*>(head), sizeof head) +
+                            TextLine("Eins", "LOST.HZE", 0) + placement + TextLine("Zwei", "ARIAL.HZE", 0) +
+                            placement + TextLine("Drei", "LOST.HZE", 0) + placement);
+  ASSERT_TRUE(SaveDrawingToFile("F.SLD", 1));
+  ForgetDrawing();
+  static int asked;
+  asked = 0;
+  const auto keptHook = ChooseFontFileHook;
+  ChooseFontFileHook = [](std::string& name, const std::string&) {
+    ++asked;
+    name = "ARIAL.HZE";
+  };
+  const bool loaded = LoadSldDrawing("F.SLD", 0);
+  ChooseFontFileHook = keptHook;
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(asked, 1);
+  const std::string job = ReadFile("HS01.TMP");
+  ASSERT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 3 * kTextLineBytes));
+  for (int i = 0; i < 3; ++i) {
+    TTextParams p;
+    memcpy(&p, job.data() + kTextJobHeadBytes + i * kTextLineBytes, sizeof p);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.fontName + 1), p.fontName[0]), "ARIAL.HZE") << i;
+  }
 }
 
 TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObjects) {
