@@ -90,6 +90,17 @@
 // fsyncs 9-10 %, the rename 2 %. Not cut: nothing of what the issue names
 // is left (one buffer written in parts, no stream or locale work, one pass
 // over the source).
+// Measured again 2026-12-17, evening (load 15-16, a test suite running on
+// the other core of the bench's pair; three runs): CPU medians 3.83, 3.38,
+// 3.14 (min 3.06, 2.72, 2.70): missed, no code changed. Not a working
+// set: output parts of 128 kB and 64 kB, paired with 512 kB in one process
+// (30 rounds each), are 8-12 % and 19 % slower. Nor the pair's other
+// core: a loop that only counts in registers spinning there moved the
+// export's CPU median by +1 to +33 % in four alternating runs (15.8, 13.9,
+// 15.7, 20.3 ms idle), the plain write's by -3 to +11 %; the idle runs
+// alone move by as much as the goal asks. The first export of a process
+// clears the source memory's large pages (nine tenths of its read in a
+// profile).
 //
 // The ASCII import (same day, load 2-7): 1.1-1.2 times the from_chars pass,
 // medians (2.5-3.2 before): common numbers are read in the scan that finds

@@ -77,6 +77,29 @@
 // bound by its chain from grain to grain and the block's mispredicted
 // exit, not by its instructions. The goal needs about 1.5 ms less of a
 // sand run at this load.
+// Where it stands (2026-12-17, evening; three runs beside a test suite on
+// the other core of the bench's pair, load 15-16): CPU ratio min / median
+// 4.45 / 7.06, 2.66 / 4.33, 1.73 / 3.29: not met, no code changed. Where
+// the open and close go on this bench: its relief is written through
+// stdio's 4 kB buffer, so the page cache holds it in 4 kB pieces; the
+// safety copy written over those pages in place costs about 3.1 ms, over a
+// relief the merge wrote (1 MB parts, large pieces) 0.8 ms, and the old
+// copy's removal one round on (those same pages) 2.2 ms against 0.8 (8 MB
+// files in a test program, medians of 25). With the bench's relief written
+// in 1 MB parts the open and close fall from 13.8 to 7.7 ms, but the plain
+// copy from 6.8 to 4.5 ms, and the ratio rises (2.77 to 3.22); the relief
+// stays as it is written. The first round's sand (96-165 ms against 12-21
+// later) is two thirds the work rows' allocation (8 MB of fresh 4 kB
+// pages): the median of three is then the worse of the two later rounds.
+// Tried and dropped: the heap's room for the rows faulted in at once before
+// they are cut (a block of their size taken, faulted in, given back): the
+// first round 81-116 ms, still the highest, the median unchanged. Tried and
+// dropped, paired in one process (40 rounds, three times): each row filled
+// with no height when the scan reaches it instead of all at the open (1-3
+// % slower: the fill is not what the grains wait for); the safety copy in
+// parts of 128 kB (no change). Measured again, not taken: the safety copy
+// into a fresh file with the old relief removed (9 % slower than over the
+// old relief's pages).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -420,15 +420,11 @@ void StartIso(TNcFileState& s, const std::string&) {  // 1
   Cp(s);
   StartRapid(s, " G40 G90");
 }
-// Dialects 2 and 3 name the speed alone; like every DIN/ISO controller they
-// need M3 to turn the spindle, so it follows the speed (a spindle already
-// turning takes it as it is).
 void StartG52(TNcFileState& s, const std::string&) {  // 2
   Block(s, "G90");
   Block(s, "G52");
   Block(s, ToolWord(s));
   Block(s, SpindleWord(s));
-  Block(s, "M3");
   Cp(s);
   Block(s, "G0 X" + Fmt(s, s.StartX) + " Y" + Fmt(s, s.StartY));
   Block(s, "G1 Z0 " + FeedWord(s, kNcDriverChangeFeed));
@@ -436,7 +432,7 @@ void StartG52(TNcFileState& s, const std::string&) {  // 2
 void StartPercent(TNcFileState& s, const std::string&) {  // 3
   Block(s, "%");
   const std::string tool = ToolWord(s);
-  Block(s, Words({tool, SpindleWord(s), "M3"}));
+  Block(s, Words({tool, SpindleWord(s)}));
   Cp(s);
   StartRapid(s, " G90");
   s.WrittenFeed = 0;

@@ -168,9 +168,6 @@ void RunRenderMenu() {
   for (;;) {
     TPopupList list;
     OpenViewMenuAt(list, kMenuMsgRender, place);
-    // The height code shapes only a view from an angle: straight down its
-    // row is grey and a pick of it does nothing.
-    const bool contrastAvailable = s.tilt != 0 || s.rotation != 0;
     const struct {
       std::string caption;
       const char* key;
@@ -181,7 +178,7 @@ void RunRenderMenu() {
         {MenuLine(298, DensityCaption(s.density)), "RasterCut", 1},
         {MenuLine(1040, SmoothingCaption(s.smoothing)), "Zeichnung", 1},
         {MenuLine(1041, HeightCodeCaption(s.heightCode)), "Kontrast",
-         uint8_t(contrastAvailable ? kMenuRowAvailable : kMenuRowGreyed)},
+         uint8_t(s.tilt != 0 || s.rotation != 0 ? kMenuRowAvailable : kMenuRowGreyed)},
         {MenuLine(738), "GrafikZoomP", 1},
         {MenuLine(2233), "EXPGRAFI", 1},
     };
@@ -206,10 +203,7 @@ void RunRenderMenu() {
       }
       case 3: s.density = s.density == 1 ? 2 : 1, s.renderAgain = true; break;
       case 4: s.smoothing = s.smoothing == 1 ? 2 : s.smoothing == 2 ? 3 : 1, s.renderAgain = true; break;
-      case 5:
-        if (!contrastAvailable) break;
-        s.heightCode = uint8_t(s.heightCode >= 1 && s.heightCode < 4 ? s.heightCode + 1 : 1), s.renderAgain = true;
-        break;
+      case 5: s.heightCode = uint8_t(s.heightCode >= 1 && s.heightCode < 4 ? s.heightCode + 1 : 1), s.renderAgain = true; break;
       case 6:
         if (s.renderAgain) {
           RerenderIfRequested(s);

@@ -449,22 +449,10 @@ int32_t PickLinePoint(const std::string& prompt, TVectorRecord& found) {
   TPointRecord p{0, 0, 0};
   PromptPointOrSeparator(prompt, p);
   if (p.type == 0 || p.type == 4 || CloseRequested) return -1;
-  const int32_t index = FindNearestLinePoint(LineStoreRecords(), p.x, p.y, found);
-  // No point in the store: nothing to work on (the stand-in start at the
-  // origin is no record of the line).
-  return found.type == kRecContourStart ? -1 : index;
+  return FindNearestLinePoint(LineStoreRecords(), p.x, p.y, found);
 }
 
 }  // namespace
-
-bool IsLinePointRecord(const TVectorRecord& r) {
-  const float z = r.z;  // a copy: the packed record gives no aligned float
-  if (r.type == kRec3DPoint) return true;
-  // A type-10 record at the pen-up depth is the break before a later
-  // freehand stroke: its Z is a mark, and a changed Z would join the strokes
-  // with a cut.
-  return r.type == kRecLinePoint && !(z <= kPenUpZ);
-}
 
 void DrawLinePointMarkers() {
   SetDrawColorAndMode(kCopyMode, kLineInputMarkerColour);
@@ -477,7 +465,7 @@ int32_t FindNearestLinePoint(const std::vector<TVectorRecord>& records, float x,
   double best = kFarAway;
   for (size_t i = 0; i < records.size(); ++i) {
     const TVectorRecord& r = records[i];
-    if (!IsLinePointRecord(r)) continue;
+    if (r.type != kRecLinePoint && r.type != kRec3DPoint) continue;
     const double d = std::hypot(double(r.x) - x, double(r.y) - y);
     if (d < best) {
       best = d;
@@ -554,12 +542,8 @@ void MovePointInteractively(TLinePointTools& tools, int32_t index) {
   }
   const TVectorRecord& was = records[size_t(index)];
   if (std::hypot(double(moved.x) - was.x, double(moved.y) - was.y) < kLinePointMinDistance) return;
-  // A start on the first point (a positions or spline line) moves with it;
-  // a freehand stroke's start lies where the pen went down and stays.
-  const bool startOnPoint =
-      index == 1 && std::hypot(double(records[0].x) - was.x, double(records[0].y) - was.y) < kLinePointMinDistance;
   records[size_t(index)] = moved;
-  if (startOnPoint) {
+  if (index == 1) {
     records[0].x = moved.x;
     records[0].y = moved.y;
   }
@@ -680,11 +664,11 @@ void EditLinePointTable(TLinePointTools& tools) {
   std::vector<TVectorRecord> records = LineStoreRecords();
   std::vector<TVectorRecord> points;
   for (const TVectorRecord& r : records)
-    if (IsLinePointRecord(r)) points.push_back(r);
+    if (r.type == kRecLinePoint || r.type == kRec3DPoint) points.push_back(r);
   if (!RunPointTableEditor(GetMessageText(kMsgPointTableTitle, -39), points)) return;
   size_t k = 0;
   for (TVectorRecord& r : records)
-    if (IsLinePointRecord(r) && k < points.size()) {
+    if ((r.type == kRecLinePoint || r.type == kRec3DPoint) && k < points.size()) {
       r.x = points[k].x;
       r.y = points[k].y;
       r.z = points[k].z;

@@ -94,11 +94,8 @@ struct TLinePointTools {
   bool modified = false;
 };
 void DrawLinePointMarkers();
-// A point the point tools offer: a type-12 record, or a type-10 record that
-// is not the pen-up break between freehand strokes (z -10000 or less).
-bool IsLinePointRecord(const TVectorRecord& r);
-// The point record (IsLinePointRecord) nearest in XY (only a strictly nearer
-// one replaces the best, from 10000 on); index 0 and a type-11 record at the
+// The type-10 or type-12 record nearest in XY (only a strictly nearer one
+// replaces the best, from 10000 on); index 0 and a type-11 record at the
 // origin when there is none.
 int32_t FindNearestLinePoint(const std::vector<TVectorRecord>& records, float x, float y, TVectorRecord& found);
 void DrawLinePointMarker(const TVectorRecord& record, int colour);

@@ -248,8 +248,7 @@ TEST_F(NcFileRun, CopiesWriteThePauseBlocks) {
 // A plain DIN/ISO controller turns the spindle on with M3 only (S sets its
 // speed, M6 changes the tool): dialect 0 starts it after the first tool
 // change, before the first cut, with the speed sent and with it set by hand.
-// Dialect 13 is dialect 0 with feeds in mm/s; dialects 2 and 3 name the tool
-// and the speed in their program start alone.
+// Dialect 13 is dialect 0 with feeds in mm/s: both plain DIN/ISO.
 TEST_F(NcFileRun, PlainDinIsoDialectsStartTheSpindleBeforeTheirFirstCut) {
   static const std::regex kSpindleOn(R"((^| )M0?3( |$))");
   static const std::regex kToolChange(R"((^| )M0?6( |$))");
@@ -257,7 +256,7 @@ TEST_F(NcFileRun, PlainDinIsoDialectsStartTheSpindleBeforeTheirFirstCut) {
   const struct {
     int16_t dialect;
     char speed;
-  } cases[] = {{0, 'J'}, {0, 'N'}, {2, 'J'}, {2, 'N'}, {3, 'J'}, {3, 'N'}, {13, 'J'}, {13, 'N'}};
+  } cases[] = {{0, 'J'}, {0, 'N'}, {13, 'J'}, {13, 'N'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dialect) + c.speed);
     TMachineRecord m = NcMachine(c.dialect);
@@ -271,9 +270,7 @@ TEST_F(NcFileRun, PlainDinIsoDialectsStartTheSpindleBeforeTheirFirstCut) {
       if (cut == lines.size() && std::regex_search(lines[i], kCut)) cut = i;
     }
     ASSERT_LT(cut, lines.size());
-    if (change < cut) {
-      EXPECT_LE(change, on) << "the spindle starts after the tool change";
-    }
+    EXPECT_LE(change, on) << "the spindle starts after the tool change";
     EXPECT_LT(on, cut) << "the first cut runs with the spindle on";
   }
 }

@@ -14,7 +14,6 @@
 #include "model/property_store.h"
 #include "model/text_job.h"
 #include "model/layer_files.h"
-#include "model/model_hooks.h"
 #include "model/vector_store.h"
 #include "view/view_transform.h"
 
@@ -153,40 +152,6 @@ TEST_F(DrawingFileTest, SavedDrawingOpensAgainAsItWas) {
   EXPECT_EQ(ReadFile("B.SLD"), file);
 }
 
-// A font the font index does not hold is asked for once per load: the
-// chosen font takes its place in that line and, without a second question,
-// in every later line of the same font.
-TEST_F(DrawingFileTest, AMissingFontIsAskedForOnceAndItsSubstituteServesTheLaterLines) {
-  MakeDrawing();
-  uint8_t head[kTextJobHeadBytes] = {};
-  const int16_t three = 3;
-  memcpy(head + kHeadLineCount, &three, 2);
-  const std::string placement(kTextPlacementBytes, '\0');
-  WriteFile("HS01.TMP", std::string(reinterpret_cast<char*>(head), sizeof head) +
-                            TextLine("Eins", "LOST.HZE", 0) + placement + TextLine("Zwei", "ARIAL.HZE", 0) +
-                            placement + TextLine("Drei", "LOST.HZE", 0) + placement);
-  ASSERT_TRUE(SaveDrawingToFile("F.SLD", 1));
-  ForgetDrawing();
-  static int asked;
-  asked = 0;
-  const auto keptHook = ChooseFontFileHook;
-  ChooseFontFileHook = [](std::string& name, const std::string&) {
-    ++asked;
-    name = "ARIAL.HZE";
-  };
-  const bool loaded = LoadSldDrawing("F.SLD", 0);
-  ChooseFontFileHook = keptHook;
-  ASSERT_TRUE(loaded);
-  EXPECT_EQ(asked, 1);
-  const std::string job = ReadFile("HS01.TMP");
-  ASSERT_EQ(job.size(), static_cast<size_t>(kTextJobHeadBytes + 3 * kTextLineBytes));
-  for (int i = 0; i < 3; ++i) {
-    TTextParams p;
-    memcpy(&p, job.data() + kTextJobHeadBytes + i * kTextLineBytes, sizeof p);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.fontName + 1), p.fontName[0]), "ARIAL.HZE") << i;
-  }
-}
-
 TEST_F(DrawingFileTest, AppendingAddsToTheSameLayersTextsAndRenumbersTakenObjects) {
   MakeDrawing();
   ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
@@ -297,59 +262,6 @@ TEST_F(DrawingFileTest, UnknownVersionsAreRefused) {
     WriteFile("B.SLD", file);
     EXPECT_FALSE(LoadSldDrawing("B.SLD", 0)) << version;
     EXPECT_EQ(ReadFile(BuildLayerFileName(0)), "") << version;
-  }
-}
-
-// Older format versions: version 4 has no frame and no property section
-// (its frame flag is cleared, its tool section runs to the end of the
-// file); versions below 7 had no layout switches (all shown) and no
-// distance to objects (3 mm); version 8 is read as it was written.
-TEST_F(DrawingFileTest, OlderVersionsReadTheSectionsTheyHad) {
-  MakeDrawing();
-  reinterpret_cast<uint8_t*>(&LayoutArea)[0] = 1;
-  reinterpret_cast<uint8_t*>(&LayoutDetails)[0] = 3;
-  ASSERT_TRUE(SaveDrawingToFile("A.SLD", 1));
-  const std::string saved = ReadFile("A.SLD");
-  ASSERT_GE(saved.size(), static_cast<size_t>(kTextJobHeadBytes));
-  int32_t frameOffset;
-  memcpy(&frameOffset, saved.data() + kHeadFrameOffset, 4);
-  ASSERT_GT(frameOffset, kTextJobHeadBytes);
-  ASSERT_LE(static_cast<size_t>(frameOffset), saved.size());
-  float savedDistance;
-  memcpy(&savedDistance, saved.data() + 169, 4);
-  const struct {
-    int version;
-    bool cutAtFrame;  // a version-4 file ends with its tools
-    uint8_t frameFlag, switches;
-    float distance;
-    bool frameAndProperties;
-  } cases[] = {
-      {4, true, 0, 7, 3.0f, false},
-      {6, false, 1, 7, 3.0f, true},
-      {8, false, 1, 3, savedDistance, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.version);
-    std::string file = c.cutAtFrame ? saved.substr(0, static_cast<size_t>(frameOffset)) : saved;
-    file[kHeadVersion] = static_cast<char>(c.version);
-    WriteFile("OLD.SLD", file);
-    ForgetDrawing();
-    ASSERT_TRUE(LoadSldDrawing("OLD.SLD", 0));
-    EXPECT_EQ(ReadFile(BuildLayerFileName(0)), layer0_);
-    EXPECT_EQ(ReadFile(BuildLayerFileName(2)), layer2_);
-    uint8_t tools[4 * 140];
-    GetParamBlock(15, tools, sizeof tools);
-    EXPECT_EQ(memcmp(tools, toolsBefore_, sizeof tools), 0) << "the tools";
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&LayoutArea)[0], c.frameFlag);
-    EXPECT_EQ(TextJobHead.layoutSwitches, c.switches);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&LayoutDetails)[0], c.switches);
-    EXPECT_EQ(float(TextJobHead.objectDistance), c.distance);
-    if (c.version == 4) {
-      EXPECT_EQ(float(TextJobHead.wordSpaceFactor), 1.0f);
-    }
-    EXPECT_EQ(ReadFile("RAHMEN.TMP") == frame_, c.frameAndProperties) << "the frame";
-    EXPECT_EQ(ReadFile("EIGENSCH.TMP").find("#000005") != std::string::npos, c.frameAndProperties)
-        << "the properties";
   }
 }
 

@@ -12,7 +12,6 @@
 #include "paths/path_block_list.h"
 #include "paths/tool_table.h"
 #include "offset_reference.h"
-#include "support/kept_globals.h"
 #include "paths_test_support.h"
 #include "tab_cut_reference.h"
 
@@ -342,8 +341,7 @@ TEST_F(HoldingTabs, TheLayerRunWorksLongContoursAsOnTheirOwnInEitherLoop) {
       expected.push_back(layer.back());
     }
   }
-  torvtest::TKeptGlobals kept;  // the wide scan back on also when an assertion ends the test
-  kept.Keep(TabScanWidestLoop);
+  const int widest = TabScanWidestLoop;
   for (const int loop : {512, 0}) {
     SCOPED_TRACE("loop " + std::to_string(loop));
     TabScanWidestLoop = loop;
@@ -353,6 +351,7 @@ TEST_F(HoldingTabs, TheLayerRunWorksLongContoursAsOnTheirOwnInEitherLoop) {
     ASSERT_EQ(out.size(), expected.size());
     EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(TVectorRecord)), 0);
   }
+  TabScanWidestLoop = widest;
 }
 
 // Method 3 over two blocks of different tools: each contour's stretch is
@@ -735,8 +734,7 @@ TEST_F(HoldingTabs, ASegmentThroughTheStretchIsFoundAtEveryPlaceOfALongRun) {
     run[at].y = through ? -20.0f : 20.0f;
     return run;
   };
-  torvtest::TKeptGlobals kept;
-  kept.Keep(TabScanWidestLoop);
+  const int widest = TabScanWidestLoop;
   for (const int loop : {512, 0}) {
     TabScanWidestLoop = loop;
     for (const size_t at : {size_t(1), size_t(2), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65),
@@ -752,9 +750,9 @@ TEST_F(HoldingTabs, ASegmentThroughTheStretchIsFoundAtEveryPlaceOfALongRun) {
       EXPECT_FALSE(RunCutsIntoTab(beside, 0, beside.size(), stretch, 0, stretch.size(), 2.0));
     }
   }
+  TabScanWidestLoop = widest;
 }
 
 }  // namespace
 
 }  // namespace holding_tabs_test
-

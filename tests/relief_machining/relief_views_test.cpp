@@ -551,29 +551,6 @@ TEST_F(ReliefViewFilesTest, TheRenderMenuOnAnEmptyReliefOnlySaysSo) {
   EXPECT_EQ(MessageBoxes(), 1);
 }
 
-// "Kontrast" is greyed while the view looks straight down (no angles): a
-// pick of the grey row leaves the height code; with an angle it steps it.
-TEST_F(ReliefViewFilesTest, TheGreyContrastRowOfTheRenderMenuDoesNothing) {
-  PutRelief(CurrentReliefName, Square16(4, 4, 1.0f, 0.01f, 0, 100), std::vector<int16_t>(16, 50));
-  for (const float tilt : {0.0f, 20.0f}) {
-    SCOPED_TRACE(tilt);
-    TProjectionParams p;
-    GetProjectionParams(p);
-    p.RenderTilt = tilt;
-    p.RenderRotation = 0;
-    p.RenderHeightFactor = 2;
-    PutProjectionParams(p);
-    // The menu opens 32 pixels above the mouse, its entry k from y = 296 +
-    // 21 (k - 1): the fifth row, then the menu (opened again) left with Esc.
-    MouseX = 300;
-    MouseY = 300;
-    Script("click 340 390\nwait 300\nkey Esc\n");
-    RunRenderMenu();
-    GetProjectionParams(p);
-    EXPECT_EQ(int(p.RenderHeightFactor), tilt == 0 ? 2 : 3);
-  }
-}
-
 TEST_F(ReliefViewFilesTest, AViewRightAfterA3dViewSkipsThePanelOthersShowIt) {
   ViewKind = k3dViewDoneKind;
   uint8_t whole = 0, status = 9;

@@ -124,38 +124,6 @@ class SliceCommandTest : public ReliefScreenTest {
     tool.shankRadius = std::max(tip, ball) + 2;
     WriteToolRecord(tool, n);
   }
-  // A ramp 20 rows by 40 columns rising from 0 to 1000 cells across (0.01
-  // mm a cell: 10 mm), of which the first `rowsInFile` rows are written.
-  static std::string RampRelief(int rowsInFile) {
-    TReliefHeader h;
-    BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
-    std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
-    for (int r = 0; r < rowsInFile; ++r)
-      for (int c = 0; c < 40; ++c) {
-        const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
-        ramp.append(reinterpret_cast<const char*>(&cell), 2);
-      }
-    return ramp;
-  }
-  // 1759 with tool 4 (a 0.5 ball) in the finishing slot: entry 1 (four up
-  // from the preset start entry), the depth 3, then start; each slot of up
-  // to four slices confirmed with F1 and gone on with through the result
-  // menu. The mouse away from the lists: Enter takes the highlighted or
-  // preset entry.
-  void RunSliceBySliceAtDepthThree() {
-    SetTool(4, 0.0f, 0.5f);
-    TLayerMillingBlock b;
-    ReadLayerMillingBlock(b);
-    b.slots[kFinishingSlot].tool = 4;
-    b.slots[kFinishingSlot].letter = 'R';
-    b.slots[kFinishingSlot].layers = 1;
-    b.slots[kFinishingSlot].stepPercent = 100;
-    WriteLayerMillingBlock(b);
-    std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
-    for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
-    Answer(uitest::Paced(script));
-    RunReliefCommand(1759, kReliefEntryPage);
-  }
   static void SetRoughingSlot(int16_t tool, int16_t levels, char mode, float allowance = 0) {
     TLayerMillingBlock b;
     ReadLayerMillingBlock(b);
@@ -644,9 +612,29 @@ TEST(ReliefSlicePlan, TenMillimetresInSlicesOfThree) {
 // gone on with through the result menu; the full relief is back under its
 // name and "RELAR2.TMR" is gone. The last slice is 1 mm thick.
 TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
-  const std::string ramp = RampRelief(20);
+  TReliefHeader h;
+  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+  std::string ramp(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+      ramp.append(reinterpret_cast<const char*>(&cell), 2);
+    }
   Put("RELAR0.TMR", ramp);
-  RunSliceBySliceAtDepthThree();
+  SetTool(4, 0.0f, 0.5f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kFinishingSlot].tool = 4;
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  WriteLayerMillingBlock(b);
+  // Entry 1 (four up from the preset start entry), the depth 3, then start.
+  // The mouse away from the lists: Enter takes the highlighted or preset entry.
+  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
   EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == ramp) << Transcript();
   EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
   // The paths of the last slice: a relief 1 mm thick.
@@ -662,9 +650,27 @@ TEST_F(SliceCommandTest, SliceBySliceMillsFourSlicesAndPutsTheReliefBack) {
 // its first slice cannot be cut whole, so no slice is milled from a part of
 // the relief, and the relief comes back as it was.
 TEST_F(SliceCommandTest, SliceBySliceMillsNothingFromAReliefCutShort) {
-  const std::string shortRamp = RampRelief(8);
+  TReliefHeader h;
+  BuildReliefHeader(h, 20, 40, 0, 1000, 0.5f, 0.5f, 0.01f, 0, 0, 0, "T");
+  std::string shortRamp(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 40; ++c) {
+      const int16_t cell = int16_t(std::min(1000, c * 1000 / 39));
+      shortRamp.append(reinterpret_cast<const char*>(&cell), 2);
+    }
   Put("RELAR0.TMR", shortRamp);
-  RunSliceBySliceAtDepthThree();
+  SetTool(4, 0.0f, 0.5f);
+  TLayerMillingBlock b;
+  ReadLayerMillingBlock(b);
+  b.slots[kFinishingSlot].tool = 4;
+  b.slots[kFinishingSlot].letter = 'R';
+  b.slots[kFinishingSlot].layers = 1;
+  b.slots[kFinishingSlot].stepPercent = 100;
+  WriteLayerMillingBlock(b);
+  std::string script = "move 1000 700\nkey Up\nkey Up\nkey Up\nkey Up\nkey Enter\ntext 3\nkey Enter\nkey Enter\n";
+  for (int k = 0; k < 4; ++k) script += "wait 3000\nkey F1\nwait 3000\nkey Enter\n";
+  Answer(uitest::Paced(script));
+  RunReliefCommand(1759, kReliefEntryPage);
   EXPECT_TRUE(screen_->ReadFile("RELAR0.TMR") == shortRamp) << Transcript();
   EXPECT_FALSE(std::filesystem::exists(Dir("RELAR2.TMR")));
   int points = 0;

@@ -378,8 +378,7 @@ TEST_F(LineEngraving, TheNearestPointIsAStrictlyNearerLineOr3DPoint) {
     float x, y;
     int32_t index;
     float z;
-  // The pen-up at (10, 10) is passed over.
-  } cases[] = {{10, 10, 2, 2}, {5, 5, 2, 2}, {1.9f, 0, 2, 2}, {0.1f, 0.1f, 1, 1}, {1, 0, 1, 1}};
+  } cases[] = {{9, 9, 4, kPenUpZ}, {5, 5, 2, 2}, {1.9f, 0, 2, 2}, {0.1f, 0.1f, 1, 1}, {1, 0, 1, 1}};
   for (const auto& c : cases) {
     TVectorRecord found;
     EXPECT_EQ(FindNearestLinePoint(r, c.x, c.y, found), c.index) << c.x << " " << c.y;
@@ -884,75 +883,6 @@ TEST_F(LineEngraving, PointsMovedAndTheirZScrolledInTheStore) {
   r = Records(kVectorStoreName);
   EXPECT_NEAR(float(r[2].z), 2.5f, 1e-5) << "1.6 rounds to 1.5, two notches up";
   EXPECT_EQ(float(r[3].z), 2.0f);
-}
-
-// The pen-up between two freehand strokes is a break, not a point: the Z
-// tools pass it over (a changed Z would turn it into a cut across to the
-// next stroke), the table leaves it out, and a click where it lies takes
-// the stroke's nearest point instead.
-TEST_F(LineEngraving, ThePenUpBetweenStrokesIsNoPointOfTheTools) {
-  const TRecs line = {Rec(kRecContourStart, 8, 15), Rec(kRec3DPoint, 10, 15, 1), Rec(kRec3DPoint, 14, 15, 1),
-                      Rec(kRecLinePoint, 20, 15, kPenUpZ), Rec(kRec3DPoint, 22, 15, 1.5f),
-                      Rec(kRec3DPoint, 26, 15, 1.5f)};
-  const size_t penUp = 3, strokeStart = 4;
-  TVectorRecord found;
-  EXPECT_EQ(FindNearestLinePoint(line, 20, 15, found), int32_t(strokeStart));
-
-  PutRecords(kVectorStoreName, line);
-  TLinePointTools tools;
-  tools.zStep = 0.5f;
-  Script(ClickWorld(20, 15) + "wait 20\nwheel 240\nwait 20\n" + ClickWorld(40, 40) + "wait 20\n" +
-         RightClickWorld(0, 0));
-  ScrollLinePointZ(tools);
-  TRecs r = Records(kVectorStoreName);
-  ASSERT_EQ(r.size(), line.size());
-  EXPECT_EQ(r[penUp].type, kRecLinePoint);
-  EXPECT_EQ(float(r[penUp].z), kPenUpZ) << "the break between the strokes stays";
-  EXPECT_NEAR(float(r[strokeStart].z), 2.5f, 1e-5) << "the second stroke's first point took the steps";
-
-  // The table lists the four points, not the break; stepping through every
-  // field with Enter and confirming leaves the break as it was.
-  PutRecords(kVectorStoreName, line);
-  tools.modified = false;
-  std::string keys;
-  for (int i = 0; i < 3 * 3; ++i) keys += "key Enter\n";
-  Script(keys + "text 3.25\nkey Enter\nkey F1\n");
-  EditLinePointTable(tools);
-  EXPECT_TRUE(tools.modified);
-  r = Records(kVectorStoreName);
-  ASSERT_EQ(r.size(), line.size());
-  EXPECT_EQ(float(r[penUp].z), kPenUpZ);
-  EXPECT_EQ(float(r[penUp].x), 20.0f);
-  EXPECT_EQ(float(r[5].x), 3.25f) << "the table's fourth point is the last record";
-  EXPECT_EQ(float(r[4].x), 22.0f);
-
-  // A store without a point: a click finds nothing to change, and the
-  // start stays where it is.
-  const TRecs bare = {Rec(kRecContourStart, 8, 15, -1001)};
-  PutRecords(kVectorStoreName, bare);
-  tools.modified = false;
-  Script(ClickWorld(8, 15) + "wait 20\nwheel 240\nwait 20\n" + ClickWorld(40, 40) + "wait 20\n" +
-         RightClickWorld(0, 0));
-  ScrollLinePointZ(tools);
-  EXPECT_FALSE(tools.modified);
-  EXPECT_TRUE(replaytest::RecordBytes(Records(kVectorStoreName)) == replaytest::RecordBytes(bare));
-}
-
-// A freehand stroke starts where the pen went down, its first point lies
-// beyond: moving that point leaves the start where it is (only a start on
-// the point, as a positions line has, follows it).
-TEST_F(LineEngraving, TheStartFollowsTheFirstPointOnlyWhenItLiesOnIt) {
-  const TRecs line = {Rec(kRecContourStart, 8, 15), Rec(kRec3DPoint, 12, 15, 1), Rec(kRec3DPoint, 18, 15, 1)};
-  PutRecords(kVectorStoreName, line);
-  TLinePointTools tools;
-  Script(ClickWorld(12, 15) + "wait 20\n" + ClickWorld(12, 20) + "wait 20\n" + RightClickWorld(0, 0));
-  MoveLinePoints(tools);
-  EXPECT_TRUE(tools.modified);
-  const TRecs r = Records(kVectorStoreName);
-  ASSERT_EQ(r.size(), line.size());
-  EXPECT_NEAR(float(r[1].y), 20, 0.07f);
-  EXPECT_EQ(float(r[0].x), 8.0f) << "the stroke's start stays";
-  EXPECT_EQ(float(r[0].y), 15.0f);
 }
 
 // The parameter form of the settings: the upper limit, the current Z and

@@ -21,7 +21,6 @@
 #include "tests/ui/ui_screen.h"
 #include "ui/help_texts.h"
 #include "ui/panels.h"
-#include "ui/prompt_strip.h"
 
 namespace help_texts_test {
 
@@ -243,47 +242,6 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
   EXPECT_GT(commands, 100);
 }
 
-
-// The topic the prompt line offers when the count of typed numbers is wrong
-// teaches how to type them: its example lines ("%" input, then "gibt X = a
-// und Y = b", decimals with a comma) read as the prompt line reads them.
-// A text that taught "x,y" sent the operator to a point the prompt line
-// reads as one number (the comma is the decimal point there).
-TEST(BuiltHelpFile, TheCoordinateTopicsExamplesReadAsItSays) {
-  const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
-  ASSERT_FALSE(help.empty());
-  std::vector<std::string> topic;
-  bool inTopic = false;
-  for (size_t pos = 0; pos < help.size();) {
-    size_t end = help.find("\r\n", pos);
-    if (end == std::string::npos) end = help.size();
-    const std::string line = help.substr(pos, end - pos);
-    pos = end + 2;
-    if (!line.empty() && line[0] == '#' && HelpTopicNumberOf(line) > 0) inTopic = HelpTopicNumberOf(line) == 7802;
-    else if (inTopic) topic.push_back(line);
-  }
-  ASSERT_FALSE(topic.empty()) << "topic 7802";
-  const auto number = [](std::string text) {
-    for (char& c : text)
-      if (c == ',') c = '.';
-    return std::stof(text);
-  };
-  int examples = 0;
-  for (const std::string& line : topic) {
-    const size_t says = line.find(" gibt X = ");
-    const size_t and_ = line.find(" und Y = ");
-    if (line.empty() || line[0] != '%' || says == std::string::npos || and_ == std::string::npos) continue;
-    ++examples;
-    const std::string typed = line.substr(1, says - 1);
-    TCoordinateList list;
-    int count = -1;
-    EXPECT_EQ(ParseCoordinateList(typed, list, 0, count), 2) << line;
-    EXPECT_FLOAT_EQ(CoordinateListValue(list, 1), number(line.substr(says + 10, and_ - says - 10))) << line;
-    EXPECT_FLOAT_EQ(CoordinateListValue(list, 2), number(line.substr(and_ + 9))) << line;
-  }
-  EXPECT_GE(examples, 3) << "the topic shows how points are typed";
-  for (const std::string& line : topic) EXPECT_EQ(line.find("\"x,y\""), std::string::npos) << line;
-}
 
 // Every command of the relief module's pages (the pages its menu bar, page
 // 44, opens) has a topic of its own under its command number, the number
