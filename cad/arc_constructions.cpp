@@ -300,15 +300,15 @@ void DrawThreePointArc(int form) {
 
 void DrawTangentArc(int form) {
   TConstructionState& s = Construction;
-  if (s.recordCount < 2) return;
-  const std::vector<TVectorRecord> tail = ReadLastTwoRecords();
-  if (tail.size() < 2) return;
-  const TVectorRecord& a = tail[0];
-  const TVectorRecord& b = tail[1];
-  if (!TangentStartTypeAllowed(a.type) || !TangentEndTypeAllowed(b.type)) {
+  // A lone start point has no segment to continue either: told as a
+  // segment of the wrong kind is, not passed over without a word.
+  const std::vector<TVectorRecord> tail = s.recordCount < 2 ? std::vector<TVectorRecord>() : ReadLastTwoRecords();
+  if (tail.size() < 2 || !TangentStartTypeAllowed(tail[0].type) || !TangentEndTypeAllowed(tail[1].type)) {
     ShowMessageNumber(kMsgNoTangent);
     return;
   }
+  const TVectorRecord& a = tail[0];
+  const TVectorRecord& b = tail[1];
   s.lastPoint = TPointRecord{b.type, b.x, b.y};
   TArcPreview preview;
   preview.previous = TPointRecord{a.type, a.x, a.y};

@@ -456,6 +456,22 @@ TEST(ArcCommands, ArcPopupRunsTheArcByNumbers) {
   EXPECT_NEAR(line.back().y, 10, 0.001);
 }
 
+// A layer that holds only its start point has no segment for the arc to
+// continue: both forms say so with message 18 and write nothing, as after
+// an arc record (the command does not end without a word).
+TEST(ArcCommands, TangentArcOnALoneStartPointIsRefusedWithItsMessage) {
+  for (int code : {99, 220}) {
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 3, 4)});
+    uitest::Script(screen, "key Enter\n");
+    screen.Run(code);
+    const std::vector<TVectorRecord> layer = screen.Layer();
+    ASSERT_EQ(layer.size(), 1u) << code;
+    EXPECT_EQ(layer[0].type, kRecContourStart) << code;
+    EXPECT_TRUE(TranscriptShows(screen, "Kein Segment")) << code;
+  }
+}
+
 }  // namespace
 
 }  // namespace arc_constructions_test
