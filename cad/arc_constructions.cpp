@@ -337,13 +337,17 @@ void DrawArcByNumbers(int kind, int form) {
   if (s.event == kEventCancel) return;
   const int count = ParseTypedNumbers(0);
   TArcValues arc;
+  // A confirmed entry with another count is told what the arc needs.
+  const int needed = kind == 1 || kind == 2 ? 3 : 2;
+  if (count != needed) {
+    if (s.event == kEventConfirm) ShowMessageNumber(needed == 3 ? kMsgNeedThreeNumbers : kMsgNeedTwoNumbers);
+    return;
+  }
   if (kind == 1 || kind == 2) {
-    if (count != 3) return;
     arc.radius = TypedNumber(1);
     arc.startAngle = TypedNumber(2) * kDegree;
     arc.sweep = kind == 1 ? TypedNumber(3) * kDegree : (double(TypedNumber(3)) - TypedNumber(2)) * kDegree;
   } else {
-    if (count != 2) return;
     if (!ComputeArcByHeight(TypedNumber(1), TypedNumber(2), kTypedHeightLimit, arc)) {
       ShowMessageNumber(kMsgArcNotPossible);
       return;

@@ -236,6 +236,8 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8974, {390}}, {8975, {390, 392, 42}},
       // The export helper window (its help line opens the topic of its own
       // export code): its lines, their forms and refusals.
+      // The arcs typed as numbers: the count they need.
+      {221, {5067}}, {222, {5067}}, {223, {5068}},
       {3193, {1709, 1710, 3341, 2622, 854, 2438, 42, 3103, 3104, 2617, 643, 3102, 756, 1713, 1671, 1672, 1055, 4810,
               3342}},
   };
