@@ -300,15 +300,15 @@ void DrawThreePointArc(int form) {
 
 void DrawTangentArc(int form) {
   TConstructionState& s = Construction;
-  if (s.recordCount < 2) return;
-  const std::vector<TVectorRecord> tail = ReadLastTwoRecords();
-  if (tail.size() < 2) return;
-  const TVectorRecord& a = tail[0];
-  const TVectorRecord& b = tail[1];
-  if (!TangentStartTypeAllowed(a.type) || !TangentEndTypeAllowed(b.type)) {
+  // A lone start point has no segment to continue either: told as a
+  // segment of the wrong kind is, not passed over without a word.
+  const std::vector<TVectorRecord> tail = s.recordCount < 2 ? std::vector<TVectorRecord>() : ReadLastTwoRecords();
+  if (tail.size() < 2 || !TangentStartTypeAllowed(tail[0].type) || !TangentEndTypeAllowed(tail[1].type)) {
     ShowMessageNumber(kMsgNoTangent);
     return;
   }
+  const TVectorRecord& a = tail[0];
+  const TVectorRecord& b = tail[1];
   s.lastPoint = TPointRecord{b.type, b.x, b.y};
   TArcPreview preview;
   preview.previous = TPointRecord{a.type, a.x, a.y};
@@ -337,13 +337,17 @@ void DrawArcByNumbers(int kind, int form) {
   if (s.event == kEventCancel) return;
   const int count = ParseTypedNumbers(0);
   TArcValues arc;
+  // A confirmed entry with another count is told what the arc needs.
+  const int needed = kind == 1 || kind == 2 ? 3 : 2;
+  if (count != needed) {
+    if (s.event == kEventConfirm) ShowMessageNumber(needed == 3 ? kMsgNeedThreeNumbers : kMsgNeedTwoNumbers);
+    return;
+  }
   if (kind == 1 || kind == 2) {
-    if (count != 3) return;
     arc.radius = TypedNumber(1);
     arc.startAngle = TypedNumber(2) * kDegree;
     arc.sweep = kind == 1 ? TypedNumber(3) * kDegree : (double(TypedNumber(3)) - TypedNumber(2)) * kDegree;
   } else {
-    if (count != 2) return;
     if (!ComputeArcByHeight(TypedNumber(1), TypedNumber(2), kTypedHeightLimit, arc)) {
       ShowMessageNumber(kMsgArcNotPossible);
       return;

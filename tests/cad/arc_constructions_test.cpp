@@ -217,11 +217,43 @@ TEST(ArcCommands, ArcByHeightLineFormAndTheHeightThatIsTooLarge) {
 TEST(ArcCommands, ArcByNumbersWithTheWrongCountOrCancelledWritesNothing) {
   TLineScreen screen;
   screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
-  screen.UseScript(TLineScreen::Typed("10 90") + "wait 1\ntext 10 0 90\nkey Esc\n");
+  screen.UseScript(TLineScreen::Typed("10 90") + "key Enter\nwait 1\ntext 10 0 90\nkey Esc\n");
   screen.Run(125);
   ExpectRecords(screen.Layer(), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
   screen.Run(221);
   ExpectRecords(screen.Read(kVectorStoreName), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
+}
+
+// A confirmed entry with another count of numbers than the arc needs is
+// told, with the count it needs, and writes nothing; so is a click without
+// typed numbers. Esc ends without a word.
+TEST(ArcCommands, ArcByNumbersTellsTheCountItNeeds) {
+  const struct {
+    int code;
+    std::string script;
+    const char* told;  // nullptr: nothing told
+  } cases[] = {
+      {221, TLineScreen::Typed("10 90"), "genau drei Zahlen"},
+      {222, TLineScreen::Typed("10 0 90 5"), "genau drei Zahlen"},
+      {223, TLineScreen::Typed("10"), "genau zwei Zahlen"},
+      {221, "wait 1\nkey Enter\n", "genau drei Zahlen"},
+      {221, "wait 1\ntext 10 0\nkey Esc\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
+    screen.UseScript(c.script + "key Enter\n");
+    screen.Run(c.code);
+    // A cancelled entry leaves the contour marked, in the vector store.
+    const std::vector<TVectorRecord> layer = screen.Layer();
+    ExpectRecords(layer.empty() ? screen.Read(kVectorStoreName) : layer,
+                  {Rec(kRecContourStart, 10, 0), Rec(kRecLinePoint, 20, 0)});
+    const std::string transcript = screen.ReadFile("transcript.txt");
+    if (c.told != nullptr)
+      EXPECT_NE(transcript.find(c.told), std::string::npos) << c.code << " " << c.script << "\n" << transcript;
+    else
+      EXPECT_EQ(transcript.find("Zahlen"), std::string::npos) << c.code << " " << c.script << "\n" << transcript;
+  }
 }
 
 TEST(ArcCommands, ArcWhosePointsLeaveTheFloatRangeWritesNothing) {
@@ -454,6 +486,22 @@ TEST(ArcCommands, ArcPopupRunsTheArcByNumbers) {
   ExpectOnCircle(line, 0, 0, 10, 0.001);
   EXPECT_NEAR(line.back().x, 0, 0.001);
   EXPECT_NEAR(line.back().y, 10, 0.001);
+}
+
+// A layer that holds only its start point has no segment for the arc to
+// continue: both forms say so with message 18 and write nothing, as after
+// an arc record (the command does not end without a word).
+TEST(ArcCommands, TangentArcOnALoneStartPointIsRefusedWithItsMessage) {
+  for (int code : {99, 220}) {
+    TLineScreen screen;
+    screen.Write(GetCurrentLayerFileName(), {Rec(kRecContourStart, 3, 4)});
+    uitest::Script(screen, "key Enter\n");
+    screen.Run(code);
+    const std::vector<TVectorRecord> layer = screen.Layer();
+    ASSERT_EQ(layer.size(), 1u) << code;
+    EXPECT_EQ(layer[0].type, kRecContourStart) << code;
+    EXPECT_TRUE(TranscriptShows(screen, "Kein Segment")) << code;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/param_image.h"
 #include "support/record_bytes.h"
 #include "tests/ui/ui_screen.h"
+#include "ui/help_texts.h"
 
 namespace export_helper_test {
 
@@ -220,6 +221,26 @@ TEST_F(ExportHelper, NoLineIsLeftUnbuilt) {
   EXPECT_EQ(Count(kNotYetAvailable), boxes) << "the volume view is built";
   EXPECT_EQ(Count(kNoToolRecords), 1) << "with tool records it runs";
   EXPECT_EQ(screen_.ReadFile("VekAR1.TMP"), withTool) << "the preview leaves the paths as they were";
+}
+
+// The help line (14) opens the topic of the command word the window was
+// opened with, the export code 3193: the shipped help has it, so the
+// operator reads about the window's lines, not "Help not found!".
+TEST_F(ExportHelper, TheHelpLineOpensTheWindowsOwnTopic) {
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORVHILF.TXT", screen_.Dir() / "TORVHILF.TXT",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  RunLine(14, "wait 5\nclick 500 400 right\nwait 5\n");
+  ASSERT_EQ(CommandWord, 3193);
+  std::string head;
+  std::vector<std::string> lines;
+  LoadHelpTopicForDisplay(CommandWord, head, lines);
+  ASSERT_NE(lines, std::vector<std::string>{kHelpNotFoundText});
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  for (const char* word : {"Exporthilfen", "Werkzeugbericht", "Datensatzliste", "Rahmen als Bild"})
+    EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
 }
 
 // The window: title, 14 lines with their pictures, the help line marked;
