@@ -234,10 +234,12 @@ TEST(CommandHelp, TopicsNameTheLinesFieldsAndRefusalsTheirCommandShows) {
       {8731, {250}}, {8734, {250}}, {8732, {251}}, {8735, {251}},
       // The font editor's commands that need a font, and what storing refuses.
       {8974, {390}}, {8975, {390, 392, 42}},
-      // The export helper window (its help line opens the topic of its own
-      // export code): its lines, their forms and refusals.
       // The arcs typed as numbers: the count they need.
       {221, {5067}}, {222, {5067}}, {223, {5068}},
+      // The STL import's orientation window: its title, angle fields, hint and preview kinds.
+      {3312, {2804, 2364, 2365, 9512, 2182, 9840, 3907, 3905, 3906}},
+      // The export helper window (its help line opens the topic of its own
+      // export code): its lines, their forms and refusals.
       {3193, {1709, 1710, 3341, 2622, 854, 2438, 42, 3103, 3104, 2617, 643, 3102, 756, 1713, 1671, 1672, 1055, 4810,
               3342}},
   };
