@@ -72,6 +72,9 @@ constexpr const char* kReturnG30 =
 constexpr const char* kReturnG28 =
     "G0 Z{SZ}|M9|G00 G28 G91 Z0|{take}{M6}|G40 G49 G80 G90|{S} M3|{C}|G00 G58 G43 H{N} {next} {C}";
 
+// Every dialect with a Z axis lifts the tool to the safe height before it
+// is called: the change is reached from the last cut, in the work (35, the
+// Siemens 8M subprogram, too).
 // Dialects 25, 45 and 81 count Z positive into the work: their retract
 // goes to the negated safe Z ({-SZ}), as their point words do.
 // Most sequences follow the G-code pattern: retract, call, spindle, approach.
@@ -115,7 +118,7 @@ const TNcToolChangeRow kToolChangeRows[kNcGenericDialect + 1] = {
     {false, kTurnMill, true, false},                                                                          // 32
     {true, kCallCoolantFirst, true, false},                                                                   // 33
     {true, kCallCoolantFirst, true, false},                                                                   // 34
-    {true, "{take}{T}{M6}|{C}|{S}", true, false},                                                             // 35
+    {true, "G0 Z{SZ}|{take}{T}{M6}|{C}|{S}", true, false},                                                    // 35
     {false, nullptr, false, false},                                                                           // 36
     {true, "G0 Z{SZ}|M5|{take}{T}{M6}|{S} M3|G0{w}", false, false},                                           // 37
     {false, "M21M24|G0{w}", false, false},                                                                    // 38

@@ -11,6 +11,7 @@
 #include "frame/messages.h"
 #include "frame/param_file.h"
 #include "frame/program_state.h"
+#include "frame/quiet_files.h"
 #include "frame/window_draw.h"
 #include "model/geometry_2d.h"
 #include "model/record_checks.h"
@@ -47,6 +48,7 @@ constexpr int16_t kMsgPalette = 1087;
 constexpr int16_t kMsgTraceOk = 2040;
 constexpr int16_t kMsgLayerTool = 1782;
 constexpr int16_t kMsgFileTool = 1257;
+constexpr int16_t kMsgNothingToPlay = 42;
 constexpr int16_t kReliefModeTexts[7] = {1051, 1043, 270, 1052, 1053, 1054, 3149};
 constexpr int kOutlineColour = 14;
 constexpr int kRapidColour = 7;
@@ -304,6 +306,12 @@ std::vector<TVectorRecord> BuildToolOutline(TToolRecord& tool) {
 void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bool showRapids, bool lighting,
                      int16_t reliefMode, bool withRelief, float factor) {
   if (IsProgramFolderName(fileName)) return;
+  // A layer without a whole path record has nothing to play: said, and not
+  // taken for a failing disk.
+  if (GetFileByteSizeQuiet(fileName) < int64_t(kVectorRecordSize)) {
+    ShowMessageNumber(kMsgNothingToPlay);
+    return;
+  }
   TTraceRun run;
   run.colour = colour;
   run.wide = wideTrack;

@@ -60,7 +60,8 @@ extern double TraceWaitedMs;
 // The menu of the trace over the path file (the current layer's file).
 void RunMillingTraceMenu(const std::string& fileName);
 // The playback. After an Esc confirmed with "Ja" the error code is 1; a file
-// that cannot be opened sets 4.
+// that cannot be opened sets 4. A file without a whole record (an empty or
+// missing layer) plays nothing and says so (message 42).
 void RunMillingTrace(const std::string& fileName, int colour, bool wideTrack, bool showRapids, bool lighting,
                      int16_t reliefMode, bool withRelief, float factor);
 // The tool outline: the shank circle when it differs from the cutting

@@ -183,7 +183,7 @@ TEST(NcToolChange, SequenceOfEveryDialect) {
       {32, "G0 Z10.|M212|G13.1|G28 U0.|G28 W0.|T0500 S12000 M203|G0 Z10.|G50 H0.|G0 C0.|G12.1|M211|G0 X30 Y40|", 1, false},
       {33, "G00 Z10.|T5 M6|M8|S12000 M3|G00 X30 Y40|", 0, false},
       {34, "G00 Z10|T5 M6|M8|S12000 M3|G0 X30 Y40|", 0, false},
-      {35, "M6|G0 X30 Y40|", 0, false},
+      {35, "G0 Z10|M6|G0 X30 Y40|", 0, false},
       {36, "G00 X30 Y40|", 0, false},
       {37, "G0 Z10|M5|T5 M6|S12000 M3|G0 X30 Y40|", 1, false},
       {38, "M21M24|G0 X30 Y40|", 0, false},
@@ -504,6 +504,36 @@ TEST(NcToolChange, TurnMillToolChangerFlags) {
     WriteRapidMove(*st, " X30 Y40");
     EXPECT_EQ(Lines(*st), c.blocks) << "bits " << int(c.bits);
   }
+}
+
+// A change reached from inside the work (the last cut 1.5 mm deep, the next
+// contour's clearance move pending) lifts the tool to the safe height before
+// the tool is called or changed in every dialect that has a Z axis: a change
+// at depth stops the spindle in the cut and swings the new tool, maybe a
+// larger one, into the part.
+TEST(NcToolChange, TheToolLeavesTheWorkBeforeItIsChanged) {
+  // The retract to the safe height 10 (10 mm up, 0.3937 inch, 10000 um,
+  // Z counted into the work, machine zero or the return to the reference),
+  // the cylinder dialect's along X and the Y-up machine's along Y.
+  static const std::regex retract(
+      R"((Z[+-]?(10|10\.|10\.0|10000|0\.3937)(?![0-9])|G53 Z|G30Z0|G91 Z0|^G0 X10\||^G0 Y10\|))");
+  // The words that call or change a tool.
+  static const std::regex change(R"((M0?6(?![0-9])|M66|TOOL CALL|GETTOOL|L06|TT=|T="|(^|[|\s])T[0-9]))");
+  int checked = 0;
+  for (int d = 0; d <= 100; ++d) {
+    auto st = ChangeState(d);
+    st->LastPos = {10, 7.0f, 8.0f, 1.5f};
+    st->TargetPos = {11, 30.0f, 40.0f, 1.5f};
+    WriteClearanceMove(*st);
+    const std::string blocks = Lines(*st);
+    std::smatch c;
+    if (!std::regex_search(blocks, c, change)) continue;  // no change blocks, or a machine without Z
+    ++checked;
+    std::smatch r;
+    const bool lifted = std::regex_search(blocks, r, retract);
+    EXPECT_TRUE(lifted && r.position(0) < c.position(0)) << "dialect " << d << ": " << blocks;
+  }
+  EXPECT_GT(checked, 80);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "frame/main_window.h"
+#include "frame/messages.h"
 #include "frame/param_file.h"
 #include "model/vector_records.h"
+#include "paths/tool_table.h"
 #include "relief/machining/milling_trace.h"
+#include "support/host_files.h"
+#include "support/transcript_checks.h"
 #include "view/view_screen.h"
 #include "view/view_transform.h"
 
@@ -63,9 +70,10 @@ class MillingTracePlayback : public ::testing::Test {
     r.insert(r.end(), moves.begin(), moves.end());
     WriteRecordFile("PATH.TMP", r);
   }
-  static double Play(float factor, bool rapids) {
+  static double Play(float factor, bool rapids) { return Play("PATH.TMP", factor, rapids); }
+  static double Play(const std::string& name, float factor, bool rapids = false) {
     const double before = TraceWaitedMs;
-    RunMillingTrace("PATH.TMP", 12, false, rapids, false, 0, false, factor);
+    RunMillingTrace(name, 12, false, rapids, false, 0, false, factor);
     return TraceWaitedMs - before;
   }
   TViewScreen screen_;
@@ -100,6 +108,46 @@ TEST_F(MillingTracePlayback, TheLinePointFirstPlungesAtTheStart) {
   // A 3D point goes down to its own depth: 6 mm at feed 10.
   WritePath(10, {Rec(11, 5, 5), Rec(12, 5, 5, 6)});
   EXPECT_NEAR(Play(1, false), 6.0 / 10 * 60, 1);
+}
+
+// A layer without a whole path record has nothing to play: message 42 says
+// so, alone, before the view is cleared; not a disk failure (error code 4,
+// "Disketten/Plattenfehler") for an empty or short file, nor an input error
+// for a missing one.
+TEST_F(MillingTracePlayback, AnEmptyOrMissingPathFileSaysThereIsNothingToPlay) {
+  const char* transcript = std::getenv("TORV_TRANSCRIPT");
+  ASSERT_NE(transcript, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(transcript).parent_path();
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(TORV_BINARY_DIR) / "TORV.TX0", folder / "TORV.TX0", ec);
+  // The message texts beside the program, as the boxes read them.
+  const char* home = std::getenv("TORV_HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("TORV_HOME", folder.c_str(), 1);
+  OpenMessageFile();
+  const std::string said = MessageNumberText(42);
+  ASSERT_FALSE(said.empty());
+  // The layer's tool is usable: the playback would take it.
+  TToolRecord tool{};
+  SetToolRecordDefaults(tool, 1);
+  tool.changeStation = 1;
+  tool.plungeDepth = 1;
+  tool.tipRadius = 1.5f;
+  WriteToolRecord(tool, CurrentLayer);
+  WriteRecordFile("EMPTY.TMP", {});
+  std::ofstream(folder / "SHORT.TMP", std::ios::binary) << "12345";
+  for (const char* name : {"EMPTY.TMP", "SHORT.TMP", "NONE.TMP"}) {
+    ErrorCode = 0;
+    const int boxesBefore = torvtest::MessageBoxCount(torvtest::ReadHostFile(transcript));
+    EXPECT_NEAR(Play(name, 1), 0, 1e-9) << name;
+    EXPECT_NE(ErrorCode, 4) << name;
+    const std::string t = torvtest::ReadHostFile(transcript);
+    ASSERT_EQ(torvtest::MessageBoxCount(t), boxesBefore + 1) << name << "\n" << t;
+    EXPECT_TRUE(torvtest::TranscriptShows(t.substr(t.rfind("msgbox|")), said)) << name << "\n" << t;
+  }
+  CloseMessageFile();
+  if (keptHome.empty()) unsetenv("TORV_HOME");
+  else setenv("TORV_HOME", keptHome.c_str(), 1);
 }
 
 // Esc during the playback asks message 29; "Ja" stops it with error code 1
