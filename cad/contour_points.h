@@ -44,5 +44,7 @@ bool AskPointSymbol(uint8_t& kind, float& width, float& height);
 // The symbol contour centred on the origin; empty for an unknown kind.
 std::vector<TVectorRecord> BuildPointSymbol(uint8_t kind, float width, float height);
 // Appends the store to the current layer with each point replaced by the
-// symbol moved to it; other records are copied as they are.
-void ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol);
+// symbol moved to it; other records are copied as they are. False, after
+// message 8, when the layer could not take them all (the layer is then as
+// it was).
+bool ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol);

@@ -118,6 +118,30 @@ TEST_F(VectorStoreTest, RectangleCopyLeavesTheSource) {
   EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({in1, outside})));
 }
 
+// A disk that fills while the layer is written back without the taken
+// contours: no contour is lost, each stays in the layer or in the store.
+TEST_F(VectorStoreTest, AFullDiskWhileTheRectangleRestIsWrittenBackLosesNoContour) {
+  const TRecs in1 = Square(0, 0, 10);
+  TRecs rest;
+  for (int i = 0; i < 40; ++i) rest = Join({rest, Square(float(100 + 20 * i), 100, 10)});
+  Put(Layer(0), Join({in1, rest}));
+  const int64_t restBytes = int64_t(rest.size() * sizeof(TVectorRecord));
+  // Room for the store and the rest file, and for half the layer after them.
+  plat::gDiskBytesLeft = int64_t(in1.size() * sizeof(TVectorRecord)) + restBytes + restBytes / 2;
+  uint8_t found = 0;
+  TakeContoursInRectangle(Layer(0), TExtentsPair{{1, -1, -1}, {5, 11, 11}}, 0, found);
+  plat::gDiskBytesLeft = -1;
+  const TRecs layer = Get(Layer(0)), store = Get(kVectorStoreName);
+  if (found) {
+    EXPECT_TRUE(SameRecords(store, in1));
+    EXPECT_TRUE(SameRecords(layer, rest)) << layer.size() << " of " << rest.size() << " records";
+  } else {
+    EXPECT_TRUE(SameRecords(layer, Join({in1, rest}))) << layer.size() << " records";
+    EXPECT_TRUE(store.empty());
+  }
+  EXPECT_EQ(GetFileByteSize(kRectangleRestName), 0);
+}
+
 // Contours longer than a block of 5000 records are taken or left whole.
 TEST_F(VectorStoreTest, RectangleKeepsLongContoursWhole) {
   TRecs inside = {Rec(kRecContourStart, 0, 0)};
