@@ -163,7 +163,11 @@ bool ThinContourPoints(double limit) {
     out.push_back({kRecContourStart, p.x, p.y, 0.0f});
     out.push_back({kRecLinePoint, p.x, p.y, 0.0f});
   }
-  if (!WriteVectorRecords(kVectorStoreName, out.data(), out.size(), false)) ShowMessageNumber(8);
+  // Written aside and put in place whole: a full disk leaves the store as it was.
+  if (!ReplaceVectorFileWhole(kVectorStoreName, out)) {
+    ShowMessageNumber(8);
+    return false;
+  }
   return true;
 }
 

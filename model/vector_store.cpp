@@ -442,7 +442,8 @@ void RecodeContourStarts(const std::string& file, int mode) {
       first = false;
     }
   }
-  if (!WriteVectorRecords(file, records.data(), records.size(), false)) ShowMessageNumber(8);
+  // Written aside and put in place whole: a full disk leaves the file as it was.
+  if (!ReplaceVectorFileWhole(file, records)) ShowMessageNumber(8);
 }
 
 void ChooseEditSourceFile(std::string& name) {

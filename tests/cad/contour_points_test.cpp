@@ -147,6 +147,25 @@ TEST(ContourPoints, ThinningMoreThanTheLimitNeedsConsent) {
   EXPECT_EQ(PointsOf(screen.Read(kVectorStoreName)).size(), size_t(kMaxPointsToThin - 1));
 }
 
+// A disk that fills while the thinned points are written back: the store
+// keeps the points it held and the thinning reports the failure.
+TEST(ContourPoints, AFullDiskWhileThinningLeavesTheStoreAsItWas) {
+  TPointsScreen screen;
+  TRecs doubled;
+  for (int i = 0; i < 100; ++i) {
+    for (int twice = 0; twice < 2; ++twice) {
+      doubled.push_back(Rec(11, float(i), 0));
+      doubled.push_back(Rec(10, float(i), 0));
+    }
+  }
+  screen.Select(doubled);
+  plat::gDiskBytesLeft = 50 * int64_t(sizeof(TVectorRecord));
+  EXPECT_FALSE(ThinContourPoints(0.5));
+  plat::gDiskBytesLeft = -1;
+  cadtest::ExpectRecords(screen.Read(kVectorStoreName), doubled);
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "msgbox"));
+}
+
 TEST(ContourPoints, SymbolsTakeThePlaceOfPointsOnly) {
   TPointsScreen screen;
   // A point, a start with a line point 0.001 away (not a point), a line,

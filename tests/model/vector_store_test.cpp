@@ -319,6 +319,19 @@ TEST_F(VectorStoreTest, GroupingThenUngroupingGivesTheFileBack) {
   EXPECT_TRUE(SameRecords(Get(Layer(0)), marked));
 }
 
+// A disk that fills while the file is written back: the file keeps every
+// record as it was and the failure is said.
+TEST_F(VectorStoreTest, AFullDiskWhileGroupingLeavesTheFileAsItWas) {
+  TRecs original;
+  for (int i = 0; i < 40; ++i) original = Join({original, Square(float(20 * i), 0, 10)});
+  Put(Layer(0), original);
+  plat::gDiskBytesLeft = int64_t(original.size() * sizeof(TVectorRecord) / 2);
+  RecodeContourStarts(Layer(0), 1);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), original)) << Get(Layer(0)).size() << " of " << original.size();
+  EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+}
+
 TEST_F(VectorStoreTest, PrepareCurrentLayerFlushesTheStore) {
   const TRecs a = Square(0, 0, 10), b = Square(50, 0, 10);
   EXPECT_FALSE(PrepareCurrentLayerForEdit(3));
