@@ -370,19 +370,25 @@ void SelectContoursAt(const std::string& file, int flags, const TPointRecord& pr
     RecountCurrentLayerRecords();
     if (StoreHoldsData) return;  // the previous selection could not be put back
   }
+  uint8_t found = 0;
+  TakeSelectionAt(file, flags, press, release, found);
+  if (found) StoreHoldsData = 1;
+  RecountCurrentLayerRecords();
+}
+
+void TakeSelectionAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
+                     uint8_t& found) {
   TExtentsPair box;
   const float x1 = press.x, y1 = press.y, x2 = release.x, y2 = release.y;  // packed fields: copies
   box.minCorner = {kRecMinCorner, std::min(x1, x2), std::min(y1, y2)};
   box.maxCorner = {kRecMaxCorner, std::max(x1, x2), std::max(y1, y2)};
   const float scale = ViewScaleHook();
   const double threshold = scale > 0.0f ? kRubberBandPixels / scale : 0.0;
-  uint8_t found = 0;
+  found = 0;
   if (box.maxCorner.x - box.minCorner.x > threshold || box.maxCorner.y - box.minCorner.y > threshold)
     TakeContoursInRectangle(file, box, flags, found);
   else
     PickContourIntoStore(file, press, (flags ^ 5) + 2, found);
-  if (found) StoreHoldsData = 1;
-  RecountCurrentLayerRecords();
 }
 
 void PickContourFromAnyLayerAt(int mode, const TPointRecord& point) {

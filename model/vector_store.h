@@ -118,6 +118,11 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
 // something was taken.
 void SelectContoursAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
                       bool grow);
+// The take of SelectContoursAt alone (no flush, no undo snapshot, the flag
+// left alone): the contours of the rectangle, or the contour clicked, from
+// file into the store by the selection's flags 1 and 4.
+void TakeSelectionAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
+                     uint8_t& found);
 // The contour nearest to the point over all layers (current layer first);
 // a negative mode keeps the current layer, the low 7 bits are the flags of
 // PickContourIntoStore.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "frame/file_helpers.h"
 
@@ -417,6 +419,69 @@ TEST_F(MouseSelectionTest, UnmarkingPutsPickedContoursBackIntoTheLayer) {
   EXPECT_TRUE(SameRecords(Get(kVectorStoreName), a));
   EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, c})));
   EXPECT_EQ(GetFileByteSize(kUnmarkStoreName), 0);
+}
+
+// A rubber band over the selection puts the contours inside it back.
+TEST_F(MouseSelectionTest, UnmarkingWithARubberBandPutsTheContoursInsideBack) {
+  const TRecs a = Square(0, 0, 40), b = Square(60, 0, 10), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  Put(Layer(0), rest);
+  Put(kVectorStoreName, Join({a, b, c}));
+  StoreHoldsData = 1;
+  Answer("move " + Screen(-5, -5) + "\npress " + Screen(-5, -5) + " left\nmove " + Screen(75, 45) +
+         "\nrelease " + Screen(75, 45) + " left\n");
+  UnmarkContoursWithMouse();
+  EXPECT_EQ(StoreHoldsData, 1);
+  EXPECT_TRUE(SameRecords(Get(kVectorStoreName), c));
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, a, b})));
+  EXPECT_EQ(GetFileByteSize(kUnmarkStoreName), 0);
+}
+
+// Undo after unmarking gives the whole selection back, the layer as before.
+TEST_F(MouseSelectionTest, UndoAfterUnmarkingGivesTheSelectionBack) {
+  const TRecs a = Square(0, 0, 40), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  Put(Layer(0), rest);
+  Put(kVectorStoreName, Join({a, c}));
+  StoreHoldsData = 1;
+  Answer("move " + Screen(130, 99) + "\npress " + Screen(130, 99) + " left\nrelease " + Screen(130, 99) +
+         " left\n");
+  UnmarkContoursWithMouse();
+  ASSERT_TRUE(SameRecords(Get(kVectorStoreName), a));
+  ASSERT_TRUE(StepUndoRedo(0));
+  EXPECT_EQ(StoreHoldsData, 1);
+  EXPECT_TRUE(SameRecords(Get(kVectorStoreName), Join({a, c})));
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), rest));
+}
+
+// However early the disk fills while a contour is unmarked, no contour is
+// lost: each stays in the selection or arrives in the layer.
+TEST_F(MouseSelectionTest, AFullDiskWhileUnmarkingLosesNoContour) {
+  const TRecs a = Square(0, 0, 40), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  const auto holds = [](const TRecs& file, const TRecs& contour) {
+    return std::search(file.begin(), file.end(), contour.begin(), contour.end(),
+                       [](const TVectorRecord& x, const TVectorRecord& y) {
+                         return memcmp(&x, &y, sizeof x) == 0;
+                       }) != file.end();
+  };
+  for (int64_t room = 0; room <= 40 * int64_t(sizeof(TVectorRecord)); room += 7) {
+    SCOPED_TRACE(room);
+    for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
+    Put(Layer(0), rest);
+    Put(kVectorStoreName, Join({a, c}));
+    Put(kUnmarkStoreName, {});
+    StoreHoldsData = 1;
+    MouseButtonState = 0;
+    CloseRequested = false;
+    Answer("move " + Screen(130, 99) + "\npress " + Screen(130, 99) + " left\nrelease " + Screen(130, 99) +
+           " left\n");
+    plat::gDiskBytesLeft = room;
+    UnmarkContoursWithMouse();
+    plat::gDiskBytesLeft = -1;
+    const TRecs layer = Get(Layer(0)), store = StoreHoldsData ? Get(kVectorStoreName) : TRecs{};
+    EXPECT_TRUE(holds(layer, rest));
+    EXPECT_TRUE(holds(store, a));
+    EXPECT_TRUE(holds(layer, c) || holds(store, c)) << layer.size() << " in the layer, " << store.size()
+                                                     << " in the store";
+  }
 }
 
 }  // namespace vector_store_test
