@@ -163,7 +163,11 @@ bool ThinContourPoints(double limit) {
     out.push_back({kRecContourStart, p.x, p.y, 0.0f});
     out.push_back({kRecLinePoint, p.x, p.y, 0.0f});
   }
-  if (!WriteVectorRecords(kVectorStoreName, out.data(), out.size(), false)) ShowMessageNumber(8);
+  // Written aside and put in place whole: a full disk leaves the store as it was.
+  if (!ReplaceVectorFileWhole(kVectorStoreName, out)) {
+    ShowMessageNumber(8);
+    return false;
+  }
   return true;
 }
 
@@ -216,7 +220,7 @@ std::vector<TVectorRecord> BuildPointSymbol(uint8_t kind, float width, float hei
   return s;
 }
 
-void ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol) {
+bool ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol) {
   std::vector<TVectorRecord> records;
   ReadVectorRecords(kVectorStoreName, -1, records);
   const int16_t colour = GetCurrentLayerColour();
@@ -244,13 +248,14 @@ void ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol) {
   }
   // A start held back at the very end begins nothing and is dropped.
   const std::string layer = GetCurrentLayerFileName();
-  if (!WriteVectorRecords(layer, out.data(), out.size(), true)) {
+  if (!AppendVectorRecordsWhole(layer, out.data(), out.size())) {
     ShowMessageNumber(8);
-    return;
+    return false;
   }
   SetDrawColorAndMode(kCopyMode, colour);
   for (const TVectorRecord& r : out) DrawVectorRecord(r);
   FlushDashedContour();
+  return true;
 }
 
 void RunPointSymbols() {
@@ -261,7 +266,7 @@ void RunPointSymbols() {
   const std::vector<TVectorRecord> symbol = BuildPointSymbol(kind, width, height);
   if (symbol.empty()) return;
   TakeUndoSnapshot(kUndoCurrentLayer + kUndoStore);
-  ReplacePointsBySymbols(symbol);
-  ClearVectorStore();
+  // A layer that could not take the symbols keeps the selection marked.
+  if (ReplacePointsBySymbols(symbol)) ClearVectorStore();
   RecountCurrentLayerRecords();
 }

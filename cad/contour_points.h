@@ -37,12 +37,15 @@ void RunPointSymbols();
 bool AskPointDistance(float& distance);
 // Keeps the line points of the store, drops every point closer than limit
 // to one kept before it and rewrites the store as points. False when the
-// user declined to thin more than kMaxPointsToThin points (store unchanged).
+// user declined to thin more than kMaxPointsToThin points, or, after message
+// 8, when the thinned store could not be written (store unchanged either way).
 bool ThinContourPoints(double limit);
 // The symbol form (kind 1-3, width, height); kept in block 0. False on Esc.
 bool AskPointSymbol(uint8_t& kind, float& width, float& height);
 // The symbol contour centred on the origin; empty for an unknown kind.
 std::vector<TVectorRecord> BuildPointSymbol(uint8_t kind, float width, float height);
 // Appends the store to the current layer with each point replaced by the
-// symbol moved to it; other records are copied as they are.
-void ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol);
+// symbol moved to it; other records are copied as they are. False, after
+// message 8, when the layer could not take them all (the layer is then as
+// it was).
+bool ReplacePointsBySymbols(const std::vector<TVectorRecord>& symbol);

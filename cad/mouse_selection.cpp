@@ -9,7 +9,9 @@
 #include "frame/messages.h"
 #include "frame/window_draw.h"
 #include "model/layer_files.h"
+#include "model/model_hooks.h"
 #include "model/record_checks.h"
+#include "model/undo.h"
 #include "model/vector_records.h"
 #include "model/vector_store.h"
 #include "platform/draw.h"
@@ -54,19 +56,17 @@ bool EnsureSelection(bool ask) {
   }
   return StoreHoldsData && CountFileRecords(kVectorStoreName) > 0;
 }
-}  // namespace
 
-void SelectContoursWithMouse(const std::string& file, int flags) {
-  CreateStoreWhenClear();
+// The press, the rubber band and the release of a selection, in world
+// terms; grow when Shift was held. 1: done; 0: another button than the
+// left; -1: F1 was typed instead.
+int TrackSelectionBand(TPointRecord& press, TPointRecord& release, bool& grow) {
   ClearKeyBuffer();
   ButtonResult = 0;
-  if (!WaitForPress()) {
-    MarkWholeCurrentLayer();
-    return;
-  }
-  if (MouseButtonState != 2 && ButtonResult != 2) return;
-  const bool grow = !IsShiftKeyUp();
-  const TPointRecord press = CursorPoint;
+  if (!WaitForPress()) return -1;
+  if (MouseButtonState != 2 && ButtonResult != 2) return 0;
+  grow = !IsShiftKeyUp();
+  press = CursorPoint;
   int16_t px = 0, py = 0;
   WorldToScreen(press.x, press.y, px, py);
   int16_t ex = px, ey = py;
@@ -83,7 +83,19 @@ void SelectContoursWithMouse(const std::string& file, int flags) {
     }
   }
   DrawRubberBand(px, py, ex, ey);  // removed before the records are drawn
-  SelectContoursAt(file, flags, press, last, grow);
+  release = last;
+  return 1;
+}
+
+}  // namespace
+
+void SelectContoursWithMouse(const std::string& file, int flags) {
+  CreateStoreWhenClear();
+  TPointRecord press{}, release{};
+  bool grow = false;
+  const int tracked = TrackSelectionBand(press, release, grow);
+  if (tracked < 0) MarkWholeCurrentLayer();
+  if (tracked > 0) SelectContoursAt(file, flags, press, release, grow);
 }
 
 void PickContourFromAnyLayer(int mode) {
@@ -98,12 +110,30 @@ void UnmarkContoursWithMouse() {
     return;
   }
   ShowMarkingPrompt(kUnmarkContoursPrompt, false);
+  // The snapshot holds the whole selection: an undo gives it back.
+  TakeUndoSnapshot(kUndoCurrentLayer | kUndoStore);
   RenameFileReplacing(kVectorStoreName, kUnmarkStoreName);
   ClearVectorStore();
-  SelectContoursWithMouse(kUnmarkStoreName, 0);
-  // What was picked goes back into the layer; the rest is the selection again.
-  if (CountFileRecords(kVectorStoreName) > 0)
-    AppendFileRecords(kVectorStoreName, GetCurrentLayerFileName(), GetCurrentLayerColour(), false);
+  TPointRecord press{}, release{};
+  bool grow = false;
+  if (TrackSelectionBand(press, release, grow) > 0) {
+    // The chosen contours are copied out of the selection first and leave
+    // it only once the layer holds them: a layer that cannot take them (a
+    // full disk) leaves the selection whole.
+    uint8_t found = 0;
+    TakeSelectionAt(kUnmarkStoreName, kRectCopy, press, release, found);
+    const std::string layer = GetCurrentLayerFileName();
+    if (found && AppendFileRecords(kVectorStoreName, layer, GetCurrentLayerColour(), false)) {
+      ClearVectorStore();
+      TakeSelectionAt(kUnmarkStoreName, 0, press, release, found);
+      // The take drew them as marked; they are the layer's now.
+      SetDrawColorAndMode(plat::kRopCopy, GetCurrentLayerColour());
+      for (const TVectorRecord& r : ReadAllVectorRecords(kVectorStoreName)) DrawVectorRecordHook(r);
+      if (FlushDrawnRecordsHook != nullptr) FlushDrawnRecordsHook();
+      SetRopCopy();
+    }
+    ClearVectorStore();
+  }
   RenameFileReplacing(kUnmarkStoreName, kVectorStoreName);
   StoreHoldsData = CountFileRecords(kVectorStoreName) > 0 ? 1 : 0;
   RecountCurrentLayerRecords();

@@ -43,19 +43,9 @@ bool AppendFileRecords(const std::string& source, const std::string& target, int
   records.erase(std::remove_if(records.begin(), records.end(), [](const TVectorRecord& r) { return r.type == 0; }),
                 records.end());
   if (colour >= 0) DrawRecords(records.data(), records.size(), colour);
-  const int64_t before = createNew ? 0 : std::max<int64_t>(plat::FileSizeBytes(target), 0);
-  if (WriteVectorRecords(target, records.data(), records.size(), !createNew)) return true;
-  // Cut back what arrived of a partial append.
-  if (!createNew && plat::FileExists(target)) {
-    TFileRec file;
-    AssignFileChecked(file, target);
-    ResetFileChecked(file, 1, 2);
-    if (file.state >= plat::kFileInput) {
-      plat::Seek(file, before);
-      plat::Truncate(file);
-      CloseFileChecked(file);
-    }
-  }
+  const bool whole = createNew ? WriteVectorRecords(target, records.data(), records.size(), false)
+                               : AppendVectorRecordsWhole(target, records.data(), records.size());
+  if (whole) return true;
   ShowMessageNumber(8);
   return false;
 }
@@ -158,6 +148,23 @@ bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, s
   const int32_t written = count > 0 ? WriteBlockLongChecked(file, records, static_cast<int32_t>(count)) : 0;
   CloseFileChecked(file);
   return written == static_cast<int32_t>(count);
+}
+
+bool AppendVectorRecordsWhole(const std::string& name, const TVectorRecord* records, size_t count) {
+  const int64_t before = plat::FileExists(name) ? std::max<int64_t>(plat::FileSizeBytes(name), 0) : 0;
+  if (WriteVectorRecords(name, records, count, true)) return true;
+  // Cut back what arrived of a partial append (a cut needs no room on the disk).
+  if (plat::FileExists(name) && plat::FileSizeBytes(name) > before) {
+    TFileRec file;
+    AssignFileChecked(file, name);
+    ResetFileChecked(file, 1, 2);
+    if (file.state >= plat::kFileInput) {
+      plat::Seek(file, before);
+      plat::Truncate(file);
+      CloseFileChecked(file);
+    }
+  }
+  return false;
 }
 
 bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRecord>& records) {
@@ -347,7 +354,9 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
   DrawRecords(taken.data(), taken.size(), (flags & kRectErase) ? PaperColor : kMarkColour);
   found = 1;
   if ((flags & kRectCopy) == 0) {
-    if (!WriteVectorRecords(source, rest.data(), rest.size(), false)) ShowMessageNumber(8);
+    // The rest file, written whole above, takes the source's place: the
+    // source is never rewritten in place, so a full disk cannot cut it.
+    RenameFileReplacing(kRectangleRestName, source);
     CreateEmptyFile(kRectangleRestName);
   }
 }
@@ -361,19 +370,25 @@ void SelectContoursAt(const std::string& file, int flags, const TPointRecord& pr
     RecountCurrentLayerRecords();
     if (StoreHoldsData) return;  // the previous selection could not be put back
   }
+  uint8_t found = 0;
+  TakeSelectionAt(file, flags, press, release, found);
+  if (found) StoreHoldsData = 1;
+  RecountCurrentLayerRecords();
+}
+
+void TakeSelectionAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
+                     uint8_t& found) {
   TExtentsPair box;
   const float x1 = press.x, y1 = press.y, x2 = release.x, y2 = release.y;  // packed fields: copies
   box.minCorner = {kRecMinCorner, std::min(x1, x2), std::min(y1, y2)};
   box.maxCorner = {kRecMaxCorner, std::max(x1, x2), std::max(y1, y2)};
   const float scale = ViewScaleHook();
   const double threshold = scale > 0.0f ? kRubberBandPixels / scale : 0.0;
-  uint8_t found = 0;
+  found = 0;
   if (box.maxCorner.x - box.minCorner.x > threshold || box.maxCorner.y - box.minCorner.y > threshold)
     TakeContoursInRectangle(file, box, flags, found);
   else
     PickContourIntoStore(file, press, (flags ^ 5) + 2, found);
-  if (found) StoreHoldsData = 1;
-  RecountCurrentLayerRecords();
 }
 
 void PickContourFromAnyLayerAt(int mode, const TPointRecord& point) {
@@ -433,7 +448,8 @@ void RecodeContourStarts(const std::string& file, int mode) {
       first = false;
     }
   }
-  if (!WriteVectorRecords(file, records.data(), records.size(), false)) ShowMessageNumber(8);
+  // Written aside and put in place whole: a full disk leaves the file as it was.
+  if (!ReplaceVectorFileWhole(file, records)) ShowMessageNumber(8);
 }
 
 void ChooseEditSourceFile(std::string& name) {

@@ -64,6 +64,9 @@ bool WriteVectorRecords(const std::string& name, const TVectorRecord* records, s
 // put in its place only when whole: a full disk leaves the old file as it was
 // rather than cut. False when the records could not be written.
 bool ReplaceVectorFileWhole(const std::string& name, const std::vector<TVectorRecord>& records);
+// Appends the records at the file's end; when not all of them could be
+// stored the file is cut back to its old length. False in that case.
+bool AppendVectorRecordsWhole(const std::string& name, const TVectorRecord* records, size_t count);
 // Writes name anew as an empty vector file.
 inline bool EmptyVectorFile(const std::string& name) { return WriteVectorRecords(name, nullptr, 0, false); }
 
@@ -115,6 +118,11 @@ void TakeContoursInRectangle(const std::string& source, const TExtentsPair& rect
 // something was taken.
 void SelectContoursAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
                       bool grow);
+// The take of SelectContoursAt alone (no flush, no undo snapshot, the flag
+// left alone): the contours of the rectangle, or the contour clicked, from
+// file into the store by the selection's flags 1 and 4.
+void TakeSelectionAt(const std::string& file, int flags, const TPointRecord& press, const TPointRecord& release,
+                     uint8_t& found);
 // The contour nearest to the point over all layers (current layer first);
 // a negative mode keeps the current layer, the low 7 bits are the flags of
 // PickContourIntoStore.

@@ -14,6 +14,7 @@
 #include "frame/param_file.h"
 #include "model/undo.h"
 #include "model/vector_store.h"
+#include "platform/files.h"
 #include "ui/paced_script.h"
 
 namespace contour_points_test {
@@ -146,6 +147,25 @@ TEST(ContourPoints, ThinningMoreThanTheLimitNeedsConsent) {
   EXPECT_EQ(PointsOf(screen.Read(kVectorStoreName)).size(), size_t(kMaxPointsToThin - 1));
 }
 
+// A disk that fills while the thinned points are written back: the store
+// keeps the points it held and the thinning reports the failure.
+TEST(ContourPoints, AFullDiskWhileThinningLeavesTheStoreAsItWas) {
+  TPointsScreen screen;
+  TRecs doubled;
+  for (int i = 0; i < 100; ++i) {
+    for (int twice = 0; twice < 2; ++twice) {
+      doubled.push_back(Rec(11, float(i), 0));
+      doubled.push_back(Rec(10, float(i), 0));
+    }
+  }
+  screen.Select(doubled);
+  plat::gDiskBytesLeft = 50 * int64_t(sizeof(TVectorRecord));
+  EXPECT_FALSE(ThinContourPoints(0.5));
+  plat::gDiskBytesLeft = -1;
+  cadtest::ExpectRecords(screen.Read(kVectorStoreName), doubled);
+  EXPECT_TRUE(cadtest::TranscriptShows(screen, "msgbox"));
+}
+
 TEST(ContourPoints, SymbolsTakeThePlaceOfPointsOnly) {
   TPointsScreen screen;
   // A point, a start with a line point 0.001 away (not a point), a line,
@@ -160,6 +180,30 @@ TEST(ContourPoints, SymbolsTakeThePlaceOfPointsOnly) {
                                           Rec(10, 5, 0)});
   EXPECT_EQ(StoreHoldsData, 0);
   EXPECT_TRUE(screen.Read(kVectorStoreName).empty());
+}
+
+// A disk that fills while the symbols go into the layer: the layer keeps
+// what it held and the points stay marked, none of them lost.
+TEST(ContourPoints, AFullDiskKeepsTheLayerAndTheMarkedPoints) {
+  TPointsScreen screen;
+  const TRecs layer = Square(-50, -50, 10);
+  screen.Write(GetCurrentLayerFileName(), layer);
+  TRecs points;
+  for (int i = 0; i < 200; ++i) {
+    points.push_back(Rec(11, float(i), 5));
+    points.push_back(Rec(10, float(i), 5));
+  }
+  screen.Select(points);
+  uitest::NewScript(screen, "text 2\nkey Enter\ntext 4\nkey Enter\ntext 2\nkey Enter\n");
+  // Room for the undo copies of layer and store and for half the 1000
+  // symbol records.
+  const int64_t undoBytes = int64_t((layer.size() + points.size()) * sizeof(TVectorRecord));
+  plat::gDiskBytesLeft = undoBytes + 500 * int64_t(sizeof(TVectorRecord));
+  RunPointSymbols();
+  plat::gDiskBytesLeft = -1;
+  cadtest::ExpectRecords(screen.Layer(), layer);
+  EXPECT_EQ(StoreHoldsData, 1);
+  cadtest::ExpectRecords(screen.Read(kVectorStoreName), points);
 }
 
 TEST(ContourPoints, SymbolShapes) {

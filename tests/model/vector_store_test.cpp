@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "frame/file_helpers.h"
 
@@ -116,6 +118,30 @@ TEST_F(VectorStoreTest, RectangleCopyLeavesTheSource) {
   EXPECT_EQ(found, 1);
   EXPECT_TRUE(SameRecords(Get(kVectorStoreName), in1));
   EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({in1, outside})));
+}
+
+// A disk that fills while the layer is written back without the taken
+// contours: no contour is lost, each stays in the layer or in the store.
+TEST_F(VectorStoreTest, AFullDiskWhileTheRectangleRestIsWrittenBackLosesNoContour) {
+  const TRecs in1 = Square(0, 0, 10);
+  TRecs rest;
+  for (int i = 0; i < 40; ++i) rest = Join({rest, Square(float(100 + 20 * i), 100, 10)});
+  Put(Layer(0), Join({in1, rest}));
+  const int64_t restBytes = int64_t(rest.size() * sizeof(TVectorRecord));
+  // Room for the store and the rest file, and for half the layer after them.
+  plat::gDiskBytesLeft = int64_t(in1.size() * sizeof(TVectorRecord)) + restBytes + restBytes / 2;
+  uint8_t found = 0;
+  TakeContoursInRectangle(Layer(0), TExtentsPair{{1, -1, -1}, {5, 11, 11}}, 0, found);
+  plat::gDiskBytesLeft = -1;
+  const TRecs layer = Get(Layer(0)), store = Get(kVectorStoreName);
+  if (found) {
+    EXPECT_TRUE(SameRecords(store, in1));
+    EXPECT_TRUE(SameRecords(layer, rest)) << layer.size() << " of " << rest.size() << " records";
+  } else {
+    EXPECT_TRUE(SameRecords(layer, Join({in1, rest}))) << layer.size() << " records";
+    EXPECT_TRUE(store.empty());
+  }
+  EXPECT_EQ(GetFileByteSize(kRectangleRestName), 0);
 }
 
 // Contours longer than a block of 5000 records are taken or left whole.
@@ -295,6 +321,19 @@ TEST_F(VectorStoreTest, GroupingThenUngroupingGivesTheFileBack) {
   EXPECT_TRUE(SameRecords(Get(Layer(0)), marked));
 }
 
+// A disk that fills while the file is written back: the file keeps every
+// record as it was and the failure is said.
+TEST_F(VectorStoreTest, AFullDiskWhileGroupingLeavesTheFileAsItWas) {
+  TRecs original;
+  for (int i = 0; i < 40; ++i) original = Join({original, Square(float(20 * i), 0, 10)});
+  Put(Layer(0), original);
+  plat::gDiskBytesLeft = int64_t(original.size() * sizeof(TVectorRecord) / 2);
+  RecodeContourStarts(Layer(0), 1);
+  plat::gDiskBytesLeft = -1;
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), original)) << Get(Layer(0)).size() << " of " << original.size();
+  EXPECT_NE(Transcript().find("msgbox"), std::string::npos) << Transcript();
+}
+
 TEST_F(VectorStoreTest, PrepareCurrentLayerFlushesTheStore) {
   const TRecs a = Square(0, 0, 10), b = Square(50, 0, 10);
   EXPECT_FALSE(PrepareCurrentLayerForEdit(3));
@@ -380,6 +419,69 @@ TEST_F(MouseSelectionTest, UnmarkingPutsPickedContoursBackIntoTheLayer) {
   EXPECT_TRUE(SameRecords(Get(kVectorStoreName), a));
   EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, c})));
   EXPECT_EQ(GetFileByteSize(kUnmarkStoreName), 0);
+}
+
+// A rubber band over the selection puts the contours inside it back.
+TEST_F(MouseSelectionTest, UnmarkingWithARubberBandPutsTheContoursInsideBack) {
+  const TRecs a = Square(0, 0, 40), b = Square(60, 0, 10), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  Put(Layer(0), rest);
+  Put(kVectorStoreName, Join({a, b, c}));
+  StoreHoldsData = 1;
+  Answer("move " + Screen(-5, -5) + "\npress " + Screen(-5, -5) + " left\nmove " + Screen(75, 45) +
+         "\nrelease " + Screen(75, 45) + " left\n");
+  UnmarkContoursWithMouse();
+  EXPECT_EQ(StoreHoldsData, 1);
+  EXPECT_TRUE(SameRecords(Get(kVectorStoreName), c));
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), Join({rest, a, b})));
+  EXPECT_EQ(GetFileByteSize(kUnmarkStoreName), 0);
+}
+
+// Undo after unmarking gives the whole selection back, the layer as before.
+TEST_F(MouseSelectionTest, UndoAfterUnmarkingGivesTheSelectionBack) {
+  const TRecs a = Square(0, 0, 40), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  Put(Layer(0), rest);
+  Put(kVectorStoreName, Join({a, c}));
+  StoreHoldsData = 1;
+  Answer("move " + Screen(130, 99) + "\npress " + Screen(130, 99) + " left\nrelease " + Screen(130, 99) +
+         " left\n");
+  UnmarkContoursWithMouse();
+  ASSERT_TRUE(SameRecords(Get(kVectorStoreName), a));
+  ASSERT_TRUE(StepUndoRedo(0));
+  EXPECT_EQ(StoreHoldsData, 1);
+  EXPECT_TRUE(SameRecords(Get(kVectorStoreName), Join({a, c})));
+  EXPECT_TRUE(SameRecords(Get(Layer(0)), rest));
+}
+
+// However early the disk fills while a contour is unmarked, no contour is
+// lost: each stays in the selection or arrives in the layer.
+TEST_F(MouseSelectionTest, AFullDiskWhileUnmarkingLosesNoContour) {
+  const TRecs a = Square(0, 0, 40), c = Square(120, 100, 20), rest = Square(60, 60, 10);
+  const auto holds = [](const TRecs& file, const TRecs& contour) {
+    return std::search(file.begin(), file.end(), contour.begin(), contour.end(),
+                       [](const TVectorRecord& x, const TVectorRecord& y) {
+                         return memcmp(&x, &y, sizeof x) == 0;
+                       }) != file.end();
+  };
+  for (int64_t room = 0; room <= 40 * int64_t(sizeof(TVectorRecord)); room += 7) {
+    SCOPED_TRACE(room);
+    for (int i = 0; i < kUndoSlotCount; ++i) ClearUndoSlot(UndoSlots[i]);
+    Put(Layer(0), rest);
+    Put(kVectorStoreName, Join({a, c}));
+    Put(kUnmarkStoreName, {});
+    StoreHoldsData = 1;
+    MouseButtonState = 0;
+    CloseRequested = false;
+    Answer("move " + Screen(130, 99) + "\npress " + Screen(130, 99) + " left\nrelease " + Screen(130, 99) +
+           " left\n");
+    plat::gDiskBytesLeft = room;
+    UnmarkContoursWithMouse();
+    plat::gDiskBytesLeft = -1;
+    const TRecs layer = Get(Layer(0)), store = StoreHoldsData ? Get(kVectorStoreName) : TRecs{};
+    EXPECT_TRUE(holds(layer, rest));
+    EXPECT_TRUE(holds(store, a));
+    EXPECT_TRUE(holds(layer, c) || holds(store, c)) << layer.size() << " in the layer, " << store.size()
+                                                     << " in the store";
+  }
 }
 
 }  // namespace vector_store_test
