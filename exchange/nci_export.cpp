@@ -248,8 +248,9 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
       MoveToWorldPoint(record.x, record.y);
       if (record.type == kRecContourStart) {
         w.rapidLift = std::numeric_limits<float>::infinity();
-      } else if (std::isfinite(record.z)) {
-        w.rapidLift = std::min(w.rapidLift, record.z);
+      } else {
+        const float z = record.z;  // a copy: the records are packed
+        if (std::isfinite(z)) w.rapidLift = std::min(w.rapidLift, z);
       }
       w.contourStart = record;
       w.contourStart.z = NciTravelZ(w);
