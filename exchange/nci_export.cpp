@@ -3,10 +3,12 @@
 // file and the dialogs.
 #include "exchange/nci_export.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frame/arc_fit_setting.h"
@@ -73,7 +75,14 @@ struct TNciWriter {
   bool firstTool = true;
   TVectorRecord arc{};
   bool arcPending = false;
+  // The highest rapid (type 27) height since the last approach, in record
+  // z (below the surface positive); none for a plain contour start.
+  float rapidLift = std::numeric_limits<float>::infinity();
 };
+
+// The plane the tool travels in to the next contour: the clearance plane,
+// or a rapid's own height above it.
+float NciTravelZ(const TNciWriter& w) { return std::min(float(-w.clearance), w.rapidLift); }
 
 void FlushNciOutput(TNciWriter& w) {
   if (w.buffer.empty() || w.failed) {
@@ -172,7 +181,7 @@ void WriteNciArc(TNciWriter& w, const TVectorRecord& end) {
 
 void ApproachNciStart(TNciWriter& w, float targetZ) {
   if (!w.approach) return;
-  const float c = float(-w.clearance);
+  const float c = NciTravelZ(w);
   if (w.last.z != c) {
     w.last.z = c;
     WriteNciRapid(w, w.last);
@@ -184,6 +193,7 @@ void ApproachNciStart(TNciWriter& w, float targetZ) {
     WriteNciFeed(w, w.contourStart, w.plungeFeed);
   }
   w.approach = false;
+  w.rapidLift = std::numeric_limits<float>::infinity();
 }
 
 void WriteNciHeader(TNciWriter& w) {
@@ -230,9 +240,20 @@ void WriteNciRecordOf(TNciWriter& w, const TVectorRecord& record) {
       break;
     }
     case kRecContourStart:
+    case kRecAltContourStart:
+      // A rapid record (as the 3D NCI import writes them) starts a contour
+      // like 11: the tool lifts and travels there rather than cutting its
+      // way to the next point; its own height is kept when it lies above
+      // the clearance plane.
       MoveToWorldPoint(record.x, record.y);
+      if (record.type == kRecContourStart) {
+        w.rapidLift = std::numeric_limits<float>::infinity();
+      } else {
+        const float z = record.z;  // a copy: the records are packed
+        if (std::isfinite(z)) w.rapidLift = std::min(w.rapidLift, z);
+      }
       w.contourStart = record;
-      w.contourStart.z = float(-w.clearance);
+      w.contourStart.z = NciTravelZ(w);
       w.approach = true;
       break;
     case kRec3DPoint: {

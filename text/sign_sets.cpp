@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frame/layer_colours.h"
 #include "frame/param_file.h"
@@ -386,6 +387,49 @@ void InitSignMatrixTable(double fraction, TSignMatrixColumn* table, TSignSetPara
   for (int i = 0; i < kSignMatrixEntries; ++i) table[i] = TSignMatrixColumn{float(w), 0, float(g), 0, 'Z'};
 }
 
+namespace {
+
+// Takes amount from the free widths (widths set) or the free gaps of the
+// columns listed, in even shares, but none below floor: an entry that cannot
+// give its share gives what it has above the floor and the others share the
+// rest. A negative amount is given to them evenly. Returns what none could give.
+double TakeEvenly(TSignMatrixColumn* table, std::vector<int> columns, bool widths, double amount, double floor) {
+  const auto value = [&](int i) -> double { return widths ? table[i].width : table[i].gap; };
+  const auto set = [&](int i, double v) {
+    if (widths) table[i].width = float(v);
+    else table[i].gap = float(v);
+  };
+  if (amount > 0) {
+    columns.erase(std::remove_if(columns.begin(), columns.end(), [&](int i) { return value(i) <= floor; }),
+                  columns.end());
+  }
+  while (!columns.empty() && amount != 0) {
+    const double share = amount / double(columns.size());
+    std::vector<int> rest;
+    for (int i : columns) {
+      if (value(i) - share < floor) {
+        amount -= value(i) - floor;
+        set(i, floor);
+      } else {
+        rest.push_back(i);
+      }
+    }
+    if (rest.size() == columns.size()) {
+      for (int i : columns) set(i, value(i) - share);
+      return 0;
+    }
+    columns.swap(rest);
+  }
+  return amount;
+}
+
+// Rounding left over by the shares is no room missing.
+constexpr double kSignShareSlack = 1e-4;
+// The narrowest a free column becomes when a gap takes its room.
+constexpr double kSignNarrowestWidth = 1.0;
+
+}  // namespace
+
 bool SetMatrixColumnWidth(const TSignSetParams& p, TSignMatrixColumn* table, int a, float& width) {
   const int c = MatrixColumnsInUse(p);
   assert(a >= 0 && a < c);
@@ -401,12 +445,15 @@ bool SetMatrixColumnWidth(const TSignSetParams& p, TSignMatrixColumn* table, int
       ++k;
       tw += table[i].width;
     }
+  std::vector<int> freeGaps, freeWidths;
+  for (int i = 0; i < c - 1; ++i)
+    if (table[i].gapLock == 0) freeGaps.push_back(i);
+  for (int i = 0; i < c; ++i)
+    if (i != a && table[i].widthLock == 0) freeWidths.push_back(i);
   double delta = double(width) - table[a].width;
   if (j > 0) {
     if (delta < tg) {
-      for (int i = 0; i < c - 1; ++i)
-        if (table[i].gapLock == 0) table[i].gap = float(table[i].gap - delta / j);
-      delta = 0;
+      delta = TakeEvenly(table, freeGaps, false, delta, 0.0);
     } else {
       delta -= tg;
       for (int i = 0; i < c - 1; ++i)
@@ -414,10 +461,8 @@ bool SetMatrixColumnWidth(const TSignSetParams& p, TSignMatrixColumn* table, int
     }
   }
   if (delta > 0) {
-    if (k > 0 && delta < tw) {
-      for (int i = 0; i < c; ++i)
-        if (i != a && table[i].widthLock == 0) table[i].width = float(table[i].width - delta / k);
-    } else {
+    if (k > 0 && delta < tw) delta = TakeEvenly(table, freeWidths, true, delta, 0.0);
+    if (delta > kSignShareSlack) {
       width = float(width - delta);
       return true;
     }
@@ -441,12 +486,16 @@ bool SetMatrixColumnGap(const TSignSetParams& p, TSignMatrixColumn* table, int a
       ++k;
       tw += table[i].width;
     }
+  std::vector<int> freeGaps, freeWidths;
+  for (int i = 0; i < c - 1; ++i)
+    if (i != a && table[i].gapLock == 0) freeGaps.push_back(i);
+  for (int i = 0; i < c; ++i)
+    if (table[i].widthLock == 0) freeWidths.push_back(i);
   double delta = double(gap) - table[a].gap;
   if (k > 0) {
     if (tw - k > delta) {
-      for (int i = 0; i < c; ++i)
-        if (table[i].widthLock == 0) table[i].width = float(table[i].width - delta / k);
-      delta = 0;
+      // Every free width keeps at least 1.
+      delta = TakeEvenly(table, freeWidths, true, delta, kSignNarrowestWidth);
     } else {
       delta -= tw - k;
       for (int i = 0; i < c; ++i)
@@ -454,10 +503,8 @@ bool SetMatrixColumnGap(const TSignSetParams& p, TSignMatrixColumn* table, int a
     }
   }
   if (delta > 0) {
-    if (j > 0 && delta < tg) {
-      for (int i = 0; i < c - 1; ++i)
-        if (i != a && table[i].gapLock == 0) table[i].gap = float(table[i].gap - delta / j);
-    } else {
+    if (j > 0 && delta < tg) delta = TakeEvenly(table, freeGaps, false, delta, 0.0);
+    if (delta > kSignShareSlack) {
       gap = float(gap - delta);
       return true;
     }

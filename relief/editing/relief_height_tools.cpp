@@ -324,25 +324,26 @@ bool StaggerReliefRows(int mode) {
   w.Put(&h, sizeof h);
   std::vector<int16_t> row(static_cast<size_t>(n)), wide(static_cast<size_t>(n) + 1);
   StartProgressBar(h.rows);
-  int32_t written = 0;
-  for (int32_t k = 0; k < h.rows; ++k) {
+  bool whole = true;
+  for (int32_t k = 0; k < h.rows && whole; ++k) {
     if (!in.ReadRow(k, row.data())) {
       ShowMessageNumber(kMsgCannotOpen);
+      whole = false;
       break;
     }
     StaggerRow(row.data(), n, (k % 2 == 0) == (mode == 0), wide.data());
     w.Put(wide.data(), wide.size() * 2);
-    ++written;
     UpdateProgressBar(k + 1);
-    if (PollEscapeAbort()) {
-      ErrorCode = 1;
-      break;
-    }
+    if (PollEscapeAbort()) whole = false;
   }
   CloseProgressBox();
-  // A loop ended early leaves a relief of the rows written.
-  h.rows = uint16_t(written);
-  return FinishToolsTarget(out, w, h);
+  if (whole) return FinishToolsTarget(out, w, h);
+  // A stagger stopped with Esc or by a short read would leave a relief cut
+  // off after its last row done: the relief from before comes back whole.
+  in.Close();
+  plat::Close(out);
+  PutToolsReliefBack();
+  return false;
 }
 
 // --- band pick and dialog ----------------------------------------------------------------------------

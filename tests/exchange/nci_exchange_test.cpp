@@ -171,13 +171,15 @@ TEST_F(NciExchangeTest, AZeroFeedKeepsTheFeedBeforeIt) {
   }
 }
 
-TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndSkippedRapids) {
+TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndRapids) {
   // No tool records: feeds 1.0, the first feed writes "1000."; a point right
-  // below the last takes the plunge feed; type 27 is not written.
+  // below the last takes the plunge feed; a type-27 start lifts like 11 (to
+  // the clearance plane when its own height lies below it), never dragging
+  // the tool through the work to the next point.
   EXPECT_EQ(Export({Rec(kRecContourStart, 0, 0, 0), Rec(kRec3DPoint, 0, 0, 3), Rec(kRec3DPoint, 5, 0, 3),
                     Rec(kRecAltContourStart, 9, 9, 9), Rec(kRec3DPoint, 5, 0, 3), Rec(kRec3DPoint, 5, 5, 3)}),
-            Framed({"0", "0 0. 0. 0. -2.", "1", "0 0. 0. -3. 1000.", "1", "0 5. 0. -3. -1.", "1",
-                    "0 5. 5. -3. -1."}));
+            Framed({"0", "0 0. 0. 0. -2.", "1", "0 0. 0. -3. 1000.", "1", "0 5. 0. -3. -1.", "0",
+                    "0 5. 0. 0. -2.", "0", "0 9. 9. 0. -2.", "1", "0 5. 5. -3. -1."}));
   // A contour whose depth is not below the clearance plane gets no plunge.
   EXPECT_EQ(Export({Rec(kRecToolFeed, 1, -6, 5), Rec(kRecContourStart, 1, 1, 0), Rec(kRecLinePoint, 2, 1, 0)}),
             Framed({"0", "0 0. 0. 5. -2.", "0", "0 1. 1. 5. -2.", "1", "0 2. 1. 6. 1000."}));
@@ -186,6 +188,26 @@ TEST_F(NciExchangeTest, ThreeDPointsPlungesArcsAndSkippedRapids) {
                     Rec(kRecLinePoint, 0, 10, 0), Rec(kRecArcCentre, 0, 0, 1), Rec(kRecLinePoint, 10, 0, 0)}),
             Framed({"0", "0 0. 0. 5. -2.", "0", "0 10. 0. 5. -2.", "1", "0 10. 0. -2. 1000.", "2",
                     "0 0 0. 10. 0. 0. -2. -1.", "3", "0 0 10. 0. 0. 0. -2. -1."}));
+}
+
+TEST_F(NciExchangeTest, RapidsOfAThreeDProgramLiftBetweenContours) {
+  // An NCI program read in 3D mode: its rapids are type-27 records at their
+  // own height (5 mm above the work). Written out again, the tool goes up
+  // after the first contour, travels at that height and plunges at the
+  // second, instead of cutting from (5, 0) to (20, 20) at full depth.
+  EXPECT_EQ(Export({Rec(kRecAltContourStart, 0, 0, -5), Rec(kRec3DPoint, 0, 0, 3), Rec(kRec3DPoint, 5, 0, 3),
+                    Rec(kRecAltContourStart, 5, 0, -5), Rec(kRecAltContourStart, 20, 20, -5),
+                    Rec(kRec3DPoint, 20, 20, 3), Rec(kRec3DPoint, 25, 20, 3)}),
+            Framed({"0", "0 0. 0. 5. -2.", "0", "0 0. 0. 5. -2.", "1", "0 0. 0. -3. 1000.", "1",
+                    "0 5. 0. -3. -1.", "0", "0 5. 0. 5. -2.", "0", "0 20. 20. 5. -2.", "1",
+                    "0 20. 20. -3. -1.", "1", "0 25. 20. -3. -1."}));
+  // A higher clearance plane wins over a lower rapid; line points plunge to
+  // the plunge depth from there.
+  EXPECT_EQ(Export({Rec(kRecToolFeed, 1, 2, 8), Rec(kRecAltContourStart, 0, 0, -5), Rec(kRecLinePoint, 4, 0, 0),
+                    Rec(kRecAltContourStart, 9, 0, -5), Rec(kRecLinePoint, 9, 4, 0)}),
+            Framed({"0", "0 0. 0. 8. -2.", "0", "0 0. 0. 8. -2.", "1", "0 0. 0. -2. 1000.", "1",
+                    "0 4. 0. -2. -1.", "0", "0 4. 0. 8. -2.", "0", "0 9. 0. 8. -2.", "1", "0 9. 0. -2. -1.",
+                    "1", "0 9. 4. -2. -1."}));
 }
 
 TEST_F(NciExchangeTest, ExportReadBackGivesEveryPointAndOneBlockPerTool) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "frame/main_window.h"
 #include "relief/core/relief_files.h"
 #include "relief_core/relief_test_support.h"
 
@@ -177,6 +178,17 @@ TEST_F(ReliefHeightToolFiles, StaggerWidensEveryRowAndRefusesTheWidestRelief) {
   EXPECT_EQ(Get("RELAR0.TMR"), wide);
   EXPECT_FALSE(Exists("RELAR0.BAK"));
   EXPECT_NE(Transcript().find("32768"), std::string::npos) << Transcript();
+}
+
+// Esc during the stagger (the abort question answered yes) keeps the relief
+// as it was: no relief cut short to the rows done so far.
+TEST_F(ReliefHeightToolFiles, AStaggerStoppedWithEscKeepsTheRelief) {
+  const std::string before = Bytes(Header16(3, 3, 0.01f, 1, 3), std::vector<int16_t>{1, 2, 3, 1, 2, 3, 1, 2, 3});
+  Put("RELAR0.TMR", before);
+  Answer("key Enter\n");
+  PushKeyCode(27);
+  EXPECT_FALSE(StaggerReliefRows(0));
+  EXPECT_EQ(Get("RELAR0.TMR"), before);
 }
 
 // A staggered relief is one column wider and its rows shifted: the kept

@@ -187,6 +187,59 @@ TEST(SignMatrix, AColumnWidenedPastAllFreeRoomIsCutAndTheGapsClose) {
   EXPECT_NEAR(9 - 3, n[0].gap, 1e-4);
 }
 
+// Free widths or gaps of unequal size give their even shares only down to
+// their floor (a width 1, a gap 0); what one cannot give the others take,
+// so no column gets a negative width or gap and the board stays filled.
+TEST(SignMatrix, UnequalFreeColumnsGiveNoMoreThanTheyHave) {
+  TSignSetParams p = Board(100, 60, 5, 1, 60);  // usable width 90
+  p.columns = 3;
+  struct Case {
+    const char* name;
+    int firstColumn;
+    bool firstIsWidth;
+    float firstValue;  // kept free: the free entries become unequal
+    int secondColumn;
+    bool secondIsWidth;
+    float secondValue;  // kept locked
+    float widths[3], gaps[2];
+  } cases[] = {
+      // widths 24, 2, 24 and gaps 20, 20; a gap of 40 takes 20 from the
+      // widths: the narrow one gives 1, the others 9.5 each.
+      {"gap from unequal widths", 1, true, 2, 0, false, 40, {14.5f, 1, 14.5f}, {40, 20}},
+      // gaps 2, 9 and widths 26.33; a width of 32 takes 5.67 from the gaps:
+      // the small one gives its 2, the other 3.67.
+      {"width from unequal gaps", 0, false, 2, 0, true, 32, {32, 26.3333f, 26.3333f}, {0, 5.3333f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TSignMatrixColumn> m(kSignMatrixEntries);
+    InitSignMatrixTable(0.8, m.data(), p);  // widths 24, gaps 9
+    const auto edit = [&](int a, bool width, float v, uint8_t lock) {
+      if (width) {
+        SetMatrixColumnWidth(p, m.data(), a, v);
+        m[size_t(a)].width = v;
+        m[size_t(a)].widthLock = lock;
+      } else {
+        SetMatrixColumnGap(p, m.data(), a, v);
+        m[size_t(a)].gap = v;
+        m[size_t(a)].gapLock = lock;
+      }
+    };
+    edit(c.firstColumn, c.firstIsWidth, c.firstValue, 0);
+    edit(c.secondColumn, c.secondIsWidth, c.secondValue, 1);
+    double sum = 0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(c.widths[i], m[size_t(i)].width, 1e-3) << "width " << i;
+      sum += m[size_t(i)].width;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(c.gaps[i], m[size_t(i)].gap, 1e-3) << "gap " << i;
+      sum += m[size_t(i)].gap;
+    }
+    EXPECT_NEAR(90, sum, 1e-3) << "the columns still fill the usable width";
+  }
+}
+
 TEST(SignMatrix, TheLastColumnsGapMovesNoCell) {
   TSignSetParams p = Board(100, 60, 5, 1, 60);
   p.columns = 3;
