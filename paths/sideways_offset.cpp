@@ -22,7 +22,9 @@ constexpr int16_t kRejectedCornersMessage = 4030;
 constexpr double kDropDistance = 0.001;
 constexpr double kShortestCleanedSegment = 0.0002;
 constexpr int kStepPasses = 5;
-// The lines of a source holding curves, made for one offset and deleted.
+// The lines of a source holding curves, made for one offset and deleted;
+// they are drawn as they are made, in the colour of the selection, where
+// the sources come from.
 constexpr const char* kSidewaysLinesFile = "VekSwLn.TMP";
 constexpr int16_t kSidewaysLinesColour = 12;
 
