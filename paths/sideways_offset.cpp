@@ -10,6 +10,8 @@
 #include "frame/messages.h"
 #include "frame/quiet_files.h"
 #include "platform/files.h"
+#include "view/curve_records.h"
+#include "view/curves_to_lines.h"
 #include "view/world_lines.h"
 #include "ui/common_dialogs.h"
 
@@ -20,6 +22,11 @@ constexpr int16_t kRejectedCornersMessage = 4030;
 constexpr double kDropDistance = 0.001;
 constexpr double kShortestCleanedSegment = 0.0002;
 constexpr int kStepPasses = 5;
+// The lines of a source holding curves, made for one offset and deleted;
+// they are drawn as they are made, in the colour of the selection, where
+// the sources come from.
+constexpr const char* kSidewaysLinesFile = "VekSwLn.TMP";
+constexpr int16_t kSidewaysLinesColour = 12;
 
 struct TSidePoint {
   double x = 0.0, y = 0.0;
@@ -362,9 +369,28 @@ void OffsetOpenPaths(const TVectorArray& input, TVectorArray& output, int flags,
   if (!CopyToArray(run.out, output)) ErrorCode = 1011;
 }
 
+namespace {
+
+// Curve records (arcs, Bezier and spline pieces, builder curves) as the
+// line points the view draws them with: the offset follows the shape of the
+// curve instead of skipping it (a chord across it, or nothing at all).
+void LoadPathsAsLines(const std::string& source, TVectorArray& input) {
+  LoadRecordArray(source, input);
+  const bool curves = std::any_of(input.records, input.records + input.count, [](const TVectorRecord& r) {
+    return IsCurveRecordType(r.type) || r.type == kRecArcCentre;
+  });
+  if (!curves) return;
+  FreeRecordArray(input);
+  ConvertCurvesToLines(source, kSidewaysLinesFile, kSidewaysLinesColour, 0);
+  LoadRecordArray(kSidewaysLinesFile, input);
+  DeleteFileQuiet(kSidewaysLinesFile);
+}
+
+}  // namespace
+
 void OffsetPathsSideways(const std::string& source, const std::string& target, int flags, double d) {
   TVectorArray input, output;
-  LoadRecordArray(source, input);
+  LoadPathsAsLines(source, input);
   DropClosePoints(input, kDropDistance);
   OffsetOpenPaths(input, output, flags, d);
   if (!WriteWholeArray(target, output)) ShowMessageNumber(8);

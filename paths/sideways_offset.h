@@ -5,7 +5,8 @@
 // the direction of travel for d > 0, y up), joined with mitred corners.
 // Closed paths (last point exactly the first) start and end at their
 // closing corner. With round corners, a corner on the outer side of a turn
-// (and a turn back on itself) is an arc about the vertex instead. Only records of types 10 and 11 take part; every written
+// (and a turn back on itself) is an arc about the vertex instead. Only records of types 10 and 11 take part (a file's curves are
+// turned into line points first); every written
 // record has z = 0. Whole files are held in record arrays.
 #pragma once
 

@@ -76,19 +76,29 @@ void ConvertGlyphToLines(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input) {
+namespace {
+
+// The verdict on each contour of the line records of a glyph, in order.
+enum TContourVerdict : uint8_t { kNotJudged, kOpenContour, kWrongContour, kRightContour };
+
+std::vector<TContourVerdict> JudgeContours(const std::vector<TVectorRecord>& input) {
   std::vector<TVectorRecord> all;
   for (size_t i = 0; i < input.size() && i < size_t(kJudgedRecords); ++i)
     if (IsLineType(input[i].type)) all.push_back(input[i]);
-  std::vector<uint8_t> flags;
+  std::vector<TContourVerdict> verdicts;
+  int judged = 0;
   auto judge = [&](size_t from, size_t to) {
     const int32_t count = int32_t(to - from);
-    if (int(flags.size()) >= kMaxJudgedContours || count <= 3) return;
+    if (judged >= kMaxJudgedContours || count <= 3) {
+      verdicts.push_back(kNotJudged);
+      return;
+    }
+    ++judged;
     const TVectorRecord* c = all.data() + from;
     const bool closed = std::fabs(c[0].x - c[count - 1].x) < kClosedContourGap &&
                         std::fabs(c[0].y - c[count - 1].y) < kClosedContourGap;
     if (!closed) {
-      flags.push_back(0);
+      verdicts.push_back(kOpenContour);
       return;
     }
     double minY = c[0].y, maxY = c[0].y;
@@ -99,7 +109,7 @@ std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input)
     double level = (minY + maxY) / 2.0;
     bool descending = false, outer = false;
     IsOuterContour(all.data(), int32_t(all.size()), c, count, true, level, descending, outer);
-    flags.push_back(descending != outer ? 1 : 0);
+    verdicts.push_back(descending != outer ? kWrongContour : kRightContour);
   };
   size_t start = 0;
   for (size_t i = 0; i < all.size(); ++i) {
@@ -109,6 +119,60 @@ std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input)
     }
   }
   if (start < all.size()) judge(start, all.size());
+  return verdicts;
+}
+
+// The contour from `from` to `to` run the other way: its last point starts
+// it, and each line keeps the type (10 or 12) it had.
+void ReverseContour(std::vector<TVectorRecord>& records, size_t from, size_t to) {
+  std::vector<TVectorRecord> c(records.begin() + long(from), records.begin() + long(to));
+  const size_t n = c.size();
+  for (size_t k = 0; k < n; ++k) {
+    TVectorRecord r = c[n - 1 - k];
+    r.type = k == 0 ? uint8_t(kRecContourStart) : c[n - k].type;
+    records[from + k] = r;
+  }
+}
+
+// A glyph with wrong and right closed contours: reversing it as a whole
+// would only swap which are wrong. Its line version (lines) gets the wrong
+// contours reversed and takes the glyph's place, through an arc fit when
+// the glyph held curves. False when the line version holds other records
+// or more than were judged: the glyph is then reversed as a whole.
+bool ReverseWrongContours(std::vector<TVectorRecord> lines, const std::vector<TContourVerdict>& verdicts) {
+  if (lines.size() > size_t(kJudgedRecords)) return false;
+  if (!std::all_of(lines.begin(), lines.end(), [](const TVectorRecord& r) { return IsLineType(r.type); }))
+    return false;
+  size_t contour = 0, start = 0;
+  auto finish = [&](size_t to) {
+    if (contour < verdicts.size() && verdicts[contour] == kWrongContour) ReverseContour(lines, start, to);
+    ++contour;
+  };
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].type == kRecContourStart) {
+      finish(i);
+      start = i;
+    }
+  }
+  if (!lines.empty()) finish(lines.size());
+  const std::vector<TVectorRecord> glyph = ReadGlyphRecords(kGlyphWorkFile);
+  const bool curves =
+      std::any_of(glyph.begin(), glyph.end(), [](const TVectorRecord& r) { return !IsLineType(r.type); });
+  if (!curves) return WriteGlyphRecords(kGlyphWorkFile, lines);
+  const std::string backup = MakeBackupName(kGlyphWorkFile);
+  if (WriteGlyphRecords(backup, lines))
+    FitArcsToVectorFile(backup, kGlyphWorkFile, 0, kTwoPi, std::max(ReadGlyphArcTolerance(), kSmallestArcTolerance),
+                        kArcFitRadiusLimit);
+  DeleteFileIfExists(backup);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& input) {
+  std::vector<uint8_t> flags;
+  for (TContourVerdict v : JudgeContours(input))
+    if (v != kNotJudged) flags.push_back(v == kWrongContour ? 1 : 0);
   return flags;
 }
 
@@ -154,9 +218,11 @@ void ReverseCurrentGlyph(TFontEditorState& state) {
 bool CorrectGlyphDirection(TFontEditorState& state) {
   ConvertGlyphToLines(kGlyphWorkFile, kGlyphSecondFile);
 
-  const std::vector<uint8_t> flags = JudgeGlyphContours(ReadGlyphRecords(kGlyphSecondFile));
-  if (std::find(flags.begin(), flags.end(), uint8_t(1)) == flags.end()) return false;
-  ReverseGlyphFile(kGlyphWorkFile);
+  const std::vector<TVectorRecord> lines = ReadGlyphRecords(kGlyphSecondFile);
+  const std::vector<TContourVerdict> verdicts = JudgeContours(lines);
+  if (std::find(verdicts.begin(), verdicts.end(), kWrongContour) == verdicts.end()) return false;
+  const bool mixed = std::find(verdicts.begin(), verdicts.end(), kRightContour) != verdicts.end();
+  if (!mixed || !ReverseWrongContours(lines, verdicts)) ReverseGlyphFile(kGlyphWorkFile);
   ShowGlyphEditView(state);
   return true;
 }

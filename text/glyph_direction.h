@@ -1,7 +1,9 @@
 // Contour direction of glyphs: at the leftmost crossing of a horizontal line
 // through the middle of a closed contour an outer contour runs downward and
-// a hole upward. A glyph with any closed contour against that rule is wrong
-// and is reversed as a whole.
+// a hole upward. A glyph with any closed contour against that rule is wrong:
+// it is reversed as a whole when none of its closed contours is right, else
+// only its wrong contours are turned (a whole reversal would only swap
+// which of them are wrong).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ constexpr double kClosedContourGap = 0.05;
 std::vector<uint8_t> JudgeGlyphContours(const std::vector<TVectorRecord>& lines);
 
 void ReverseCurrentGlyph(TFontEditorState& state);
-// Tests "VekAR3.TMP" and reverses it when a contour is wrong; true when it did.
+// Tests "VekAR3.TMP" and corrects it when a contour is wrong; true when it did.
 bool CorrectGlyphDirection(TFontEditorState& state);
 void CorrectFontDirections(TFontEditorState& state);
 // Reverses a glyph file as a whole: record by record, or, when it holds arcs

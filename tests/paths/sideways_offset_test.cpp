@@ -9,6 +9,7 @@
 
 #include "paths/sideways_offset.h"
 #include "paths_test_support.h"
+#include "support/arc_sampler.h"
 
 namespace sideways_offset_test {
 
@@ -250,6 +251,46 @@ TEST_F(SidewaysOffsetTest, FilesAreOffsetAndCleanedAgainstAReference) {
   WriteVectors("EMPTY.TMP", {});
   RemovePathPartsNearReference("EMPTY.TMP", "PART.TMP", "REF.TMP", 1.0);
   EXPECT_TRUE(ReadVectors("PART.TMP").empty());
+}
+
+// Curves in the file are offset along their shape: an arc between two lines
+// (a slot's round end) comes back as points on the arc's circle widened by
+// the distance, not as a chord from the point before the arc to the point
+// after it, nor as nothing when the file holds only the arc.
+TEST_F(SidewaysOffsetTest, CurvesAreOffsetAlongTheirShape) {
+  TFreshArcSampler sampler;
+  constexpr double kPi = 3.14159265358979323846;
+  struct TCase {
+    const char* name;
+    std::vector<TVectorRecord> source;
+  };
+  // Bottom line to (10, 0), a half circle about (10, 5) counter-clockwise up
+  // to (10, 10), the top line back to x 0; offset by -1 (right of travel):
+  // y -1 below, radius 6 round the end, y 11 above.
+  const std::vector<TCase> cases = {
+      {"slot", {Rec(11, 0, 0), Rec(10, 10, 0), Rec(13, 5, float(-kPi / 2), float(kPi)), Rec(10, 0, 10)}},
+      {"arc alone", {Rec(11, 10, 0), Rec(13, 5, float(-kPi / 2), float(kPi))}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVectors("SRC.TMP", c.source);
+    OffsetPathsSideways("SRC.TMP", "OUT.TMP", 0, -1.0);
+    const std::vector<TVectorRecord> out = ReadVectors("OUT.TMP");
+    ASSERT_GE(out.size(), 4u);
+    bool roundEnd = false;
+    for (const TVectorRecord& r : out) {
+      SCOPED_TRACE(testing::Message() << int(r.type) << " " << r.x << " " << r.y);
+      ASSERT_TRUE(r.type == 10 || r.type == 11);
+      if (r.x > 10.01f) {
+        // Right of the arc: on the widened circle.
+        EXPECT_NEAR(std::hypot(r.x - 10.0, r.y - 5.0), 6.0, 0.02);
+        roundEnd = roundEnd || r.x > 15.9f;
+      } else {
+        EXPECT_TRUE(std::fabs(r.y + 1.0) < 1e-3 || std::fabs(r.y - 11.0) < 1e-3);
+      }
+    }
+    EXPECT_TRUE(roundEnd);
+  }
 }
 
 }  // namespace

@@ -374,7 +374,7 @@ TEST(GlyphDirections, ContoursAreJudgedByTheirDirectionAndNesting) {
   EXPECT_EQ(JudgeGlyphContours({Rec(11, 0, 0), Rec(10, 1, 0), Rec(10, 0, 0)}), std::vector<uint8_t>{});
 }
 
-TEST_F(FontEditorTest, AWrongGlyphIsReversedWholeARightOneLeftAlone) {
+TEST_F(FontEditorTest, AWrongGlyphIsCorrectedARightOneLeftAlone) {
   PutFont("F.HZE", MakeFont({}, false));
   const auto outerRight = Square(0, 0, 10, true), outerWrong = Square(0, 0, 10, false);
   const auto holeRight = Square(3, 3, 4, false), holeWrong = Square(3, 3, 4, true);
@@ -384,11 +384,21 @@ TEST_F(FontEditorTest, AWrongGlyphIsReversedWholeARightOneLeftAlone) {
   Write(kGlyphWorkFile, Join(outerWrong, holeWrong));
   EXPECT_TRUE(CorrectGlyphDirection(state_));
   EXPECT_EQ(JudgeGlyphContours(Read(kGlyphWorkFile)), (std::vector<uint8_t>{0, 0}));
-  // Only the hole wrong: the glyph is reversed as a whole, which leaves the
-  // outer contour wrong.
+  // Only the hole wrong: reversing the glyph as a whole would only make the
+  // outer contour wrong instead. The hole alone turns; the outer contour
+  // stays record for record, and a second test finds nothing to correct.
   Write(kGlyphWorkFile, Join(outerRight, holeWrong));
   EXPECT_TRUE(CorrectGlyphDirection(state_));
-  EXPECT_EQ(JudgeGlyphContours(Read(kGlyphWorkFile)), (std::vector<uint8_t>{0, 1}));
+  const std::vector<TVectorRecord> corrected = Read(kGlyphWorkFile);
+  EXPECT_EQ(JudgeGlyphContours(corrected), (std::vector<uint8_t>{0, 0}));
+  ASSERT_EQ(corrected.size(), outerRight.size() + holeWrong.size());
+  ExpectRecords(outerRight, std::vector<TVectorRecord>(corrected.begin(), corrected.begin() + long(outerRight.size())),
+                0, "outer kept");
+  EXPECT_FALSE(CorrectGlyphDirection(state_));
+  // Only the outer contour wrong: likewise only it turns.
+  Write(kGlyphWorkFile, Join(outerWrong, holeRight));
+  EXPECT_TRUE(CorrectGlyphDirection(state_));
+  EXPECT_EQ(JudgeGlyphContours(Read(kGlyphWorkFile)), (std::vector<uint8_t>{0, 0}));
 }
 
 TEST_F(FontEditorTest, AGlyphWithArcsGoesThroughLinesAndBackToArcs) {
@@ -414,6 +424,18 @@ TEST_F(FontEditorTest, AGlyphWithArcsGoesThroughLinesAndBackToArcs) {
   }
   EXPECT_GT(arcs, 0) << "arcs come back";
   EXPECT_NEAR(sweep, 2 * kPi, 0.05) << "counter-clockwise now";
+  EXPECT_FALSE(fs::exists(Host("VekAR3.BAK")));
+  // A right outer circle about (5, 5) with a wrong square hole: the hole
+  // alone turns, and the outer circle comes back as arcs running as before.
+  std::vector<TVectorRecord> ring{Rec(11, 10, 5), Rec(13, 5, 0, float(kPi)), Rec(13, 5, float(kPi), float(kPi))};
+  for (const TVectorRecord& r : Square(3, 3, 4, true)) ring.push_back(r);
+  Write(kGlyphWorkFile, ring);
+  EXPECT_TRUE(CorrectGlyphDirection(state_));
+  double ringSweep = 0;
+  for (const TVectorRecord& r : Read(kGlyphWorkFile))
+    if (r.type == 13) ringSweep += r.z;
+  EXPECT_NEAR(ringSweep, 2 * kPi, 0.05) << "the outer circle still counter-clockwise";
+  EXPECT_FALSE(CorrectGlyphDirection(state_)) << "nothing left to correct";
   EXPECT_FALSE(fs::exists(Host("VekAR3.BAK")));
   params.Restore();
 }
