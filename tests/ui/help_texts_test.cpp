@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/format_registry.h"
 #include "frame/program_state.h"
 #include "frame/system_services.h"
 #include "platform/files.h"
@@ -203,8 +204,8 @@ TEST(PopupPlacement, CodesPlaceByRowAndColumnOnTheGrid) {
   }
 }
 
-// The help file of the build: a topic for every number the code asks for
-// and for every command of the menus.
+// The help file of the build: a topic for every number the code asks for,
+// for every format of the export list and for every command of the menus.
 TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
   const std::string help = torvtest::ReadHostFile(fs::path(TORV_BINARY_DIR) / "TORVHILF.TXT");
   ASSERT_FALSE(help.empty());
@@ -226,6 +227,9 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
   }
   for (int i = 0; i < kFixedHelpTopicCount; ++i)
     EXPECT_TRUE(withLines.count(kFixedHelpTopics[i])) << "topic " << kFixedHelpTopics[i];
+  // The export list: F9 while an export runs asks for the topic of its code.
+  for (const TFormatEntry& entry : ExportFormatList)
+    EXPECT_TRUE(withLines.count(GetFormatEntryCode(entry))) << "export " << FormatEntryText(entry);
   // The menu source: every command number below 9900.
   std::ifstream menu(fs::path(TORV_SOURCE_DIR) / "data" / "menus" / "torv_menu.txt");
   std::string line;
