@@ -77,7 +77,7 @@ void ExportDinIsoAuto(const std::string& inputFile) {
   std::string name;
   const int16_t dialect = GetAutoNcSettings(name);
   if (name.empty()) {
-    ShowTitledMessage(GetMessageText(kMsgNcAutoExport, 39));
+    ShowTitledMessage(GetMessageText(kMsgNcAutoExport, 39) + "\r\n" + GetMessageText(kMsgNcAutoExportNone, -39));
     return;
   }
   DrawPanelBackground();

@@ -8,6 +8,7 @@
 
 constexpr int16_t kMsgNcExportPrompt = 193;
 constexpr int16_t kMsgNcAutoExport = 1675;
+constexpr int16_t kMsgNcAutoExportNone = 4967;  // no program written yet: nothing to repeat
 constexpr int16_t kMsgNcToolChangerTitle = 4040;  // 542 is the nameless-tool warning
 constexpr int16_t kMsgNcToolChangerKind = 3021;
 constexpr int16_t kMsgNcToolChangerOption = 3022;

@@ -165,7 +165,8 @@ TEST_F(NcExportGolden, AutoExportWithoutMachineTypeOnlyTellsSo) {
   StoreNcSettings(*settings_);
   screen_.UseScript("key Enter\n");
   ExportDinIsoAuto("JOB.TMP");
-  EXPECT_NE(screen_.ReadFile("transcript.txt").find("DIN/ISO"), std::string::npos)
+  // The box says why nothing was written and what to do first.
+  EXPECT_NE(screen_.ReadFile("transcript.txt").find("Noch keine DIN/ISO-Ausgabe"), std::string::npos)
       << screen_.ReadFile("transcript.txt");
   for (const auto& e : fs::directory_iterator(screen_.Dir())) EXPECT_NE(e.path().extension(), ".NC");
 }

@@ -227,7 +227,9 @@ TEST(BuiltHelpFile, HoldsEveryFixedTopicAndEveryMenuCommand) {
   }
   for (int i = 0; i < kFixedHelpTopicCount; ++i)
     EXPECT_TRUE(withLines.count(kFixedHelpTopics[i])) << "topic " << kFixedHelpTopics[i];
-  // The export list: F9 while an export runs asks for the topic of its code.
+  // The format lists: F9 while an import or export runs asks for the topic of its code.
+  for (const TFormatEntry& entry : ImportFormatList)
+    EXPECT_TRUE(withLines.count(GetFormatEntryCode(entry))) << "import " << FormatEntryText(entry);
   for (const TFormatEntry& entry : ExportFormatList)
     EXPECT_TRUE(withLines.count(GetFormatEntryCode(entry))) << "export " << FormatEntryText(entry);
   // The menu source: every command number below 9900.
