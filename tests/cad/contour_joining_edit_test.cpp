@@ -248,6 +248,46 @@ TEST(ContourJoiningCommands, AppendPointAddsALineAtThePickedEnd) {
   EXPECT_EQ(Xs(TEditScreen::Layer()), "11:6000,1000 10:1000,1000 10:1000,5000 ");
 }
 
+// A layer that holds tool path blocks: each block's header (extents, path
+// records, the eight tool records) and its end record belong to no contour.
+// Deleting the contour of a block takes that contour alone: the block keeps
+// its end and the next block its header, and so its tool.
+std::vector<TVectorRecord> PathBlock(float y, float tip) {
+  std::vector<TVectorRecord> b = {Rec(kRecMinCorner, 0, y), Rec(kRecMaxCorner, 100, y + 20), Rec(kRecPathFactor, 1, 0),
+                                  Rec(kRecPathLayer, 1, 0)};
+  for (uint8_t t = kRecTool1; t <= kRecTool8; ++t) b.push_back(Rec(t, tip, 0, 0));
+  b.push_back(Rec(kRecContourStart, 10, y));
+  b.push_back(Rec(kRecLinePoint, 60, y));
+  b.push_back(Rec(kRecLinePoint, 60, y + 20));
+  b.push_back(Rec(kRecPathEnd, 0, 0));
+  return b;
+}
+
+TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) {
+  std::vector<TVectorRecord> layer = PathBlock(10, 1);
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  layer.insert(layer.end(), second.begin(), second.end());
+  // Records 12-14 are the first block's contour, 28-30 the second's.
+  struct TCase {
+    const char* what;
+    double x, y;
+    size_t from;
+  } cases[] = {
+      {"the first block's contour", 35, 11, 12},
+      {"the second block's contour, the file's last", 61, 110, 28},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TVectorRecord> rest = layer;
+    rest.erase(rest.begin() + std::ptrdiff_t(c.from), rest.begin() + std::ptrdiff_t(c.from + 3));
+    TEditScreen screen(layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.x, c.y));
+    RunDeleteContourCommand(BuildLayerBareName(0));
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(rest));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+  }
+}
+
 }  // namespace
 
 }  // namespace contour_joining_edit_test
