@@ -267,6 +267,29 @@ bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, d
   return true;
 }
 
+bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                                size_t& begin, size_t& end) {
+  double best = limit;
+  bool found = false;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!IsStart(records[i].type)) continue;
+    const size_t j = ContourRangeEnd(records, i);
+    for (size_t k = i; k < j; ++k) {
+      const TVectorRecord& r = records[k];
+      if (!IsPositionRecordType(r.type)) continue;
+      const double d = std::hypot(double(r.x) - x, double(r.y) - y) + (k == i ? kStartPenalty : 0.0);
+      if (d < best) {
+        best = d;
+        begin = i;
+        end = j;
+        found = true;
+      }
+    }
+    i = j - 1;
+  }
+  return found;
+}
+
 // --- commands ---------------------------------------------------------------------------------
 
 void RunJoinContoursCommand() {
@@ -395,13 +418,29 @@ void RunCloseContourCommand() {
   TPointRecord point{};
   if (!PromptAccepted(kMsgCloseContour, point)) return;
   TakeUndoSnapshot(kUndoCurrentLayer);
-  if (!PickContourForEdit(point, kPickDraw)) return;
-  std::vector<TVectorRecord> contour;
-  if (ReadStore(contour) && CloseContourByLine(contour)) {
-    const TVectorRecord& closing = contour.back();
-    if (!WriteVectorRecords(kVectorStoreName, &closing, 1, true)) ShowMessageNumber(kMsgWriteFailed);
+  std::vector<TVectorRecord> records;
+  if (!ReadVectorRecords(layer, -1, records)) return;
+  size_t begin = 0, end = 0;
+  const double limit = kPickTolerancePixels / (ViewScaleX > 0 ? ViewScaleX : 1.0f);
+  if (!FindContourByNearestVertex(records, point.x, point.y, limit, begin, end)) return;
+  std::vector<TVectorRecord> contour(records.begin() + std::ptrdiff_t(begin), records.begin() + std::ptrdiff_t(end));
+  DrawRecords(contour, kCopyMode, kEditHighlightColour);
+  // Its points as lines (arcs and curves end where they are drawn) decide
+  // whether it is open; the line back to the start then follows its last
+  // record where it stands: a contour of a path block stays in its block,
+  // the contours of a drawing keep their order, and its curves stay curves.
+  std::vector<TVectorRecord> lines;
+  if (WriteVectorRecords(kVectorStoreName, contour.data(), contour.size(), false)) {
+    ConvertStoreCurvesToLines();
+    ReadStore(lines);
   }
-  PutStoreBack(layer);
+  ClearVectorStore();
+  if (CloseContourByLine(lines)) {
+    contour.push_back(lines.back());
+    records.insert(records.begin() + std::ptrdiff_t(end), lines.back());
+    if (!WriteVectorRecords(layer, records.data(), records.size(), false)) ShowMessageNumber(kMsgWriteFailed);
+  }
+  DrawRecords(contour, kCopyMode, GetCurrentLayerColour());
 }
 
 void RunDeleteContourCommand(const std::string& file) {

@@ -50,6 +50,12 @@ bool CloseContourByLine(std::vector<TVectorRecord>& contour);
 bool FindContourBySegment(const std::vector<TVectorRecord>& records, double x, double y, size_t& begin,
                           size_t& end);
 
+// The contour with the position record nearest to (x, y), strictly nearer
+// than limit (a start counts kStartPenalty farther); its range as in
+// FindContourBySegment. False when none is that near.
+bool FindContourByNearestVertex(const std::vector<TVectorRecord>& records, double x, double y, double limit,
+                                size_t& begin, size_t& end);
+
 void RunJoinContoursCommand();
 void RunAppendPointCommand();
 void RunConnectEndsCommand();

@@ -288,6 +288,46 @@ TEST(ContourJoiningCommands, DeletingAContourOfAPathBlockLeavesTheBlocksFrames) 
   }
 }
 
+// Closing a contour closes it where it stands: in a layer of path blocks it
+// stays in its block, under its block's tool, and the blocks keep their
+// frames; in a drawing the contours keep their order and arcs stay arcs.
+TEST(ContourJoiningCommands, ClosingAContourKeepsItInItsPlace) {
+  std::vector<TVectorRecord> blocks = PathBlock(10, 1);
+  const std::vector<TVectorRecord> second = PathBlock(100, 2);
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  std::vector<TVectorRecord> closedBlocks = blocks;
+  closedBlocks.insert(closedBlocks.begin() + 15, Rec(kRecLinePoint, 10, 10));
+  const std::vector<TVectorRecord> drawing = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                              Rec(kRecLinePoint, 60, 60), Rec(kRecContourStart, 200, 200),
+                                              Rec(kRecLinePoint, 250, 200)};
+  std::vector<TVectorRecord> closedDrawing = drawing;
+  closedDrawing.insert(closedDrawing.begin() + 3, Rec(kRecLinePoint, 10, 10));
+  // An arc stays an arc: its end point, not its record, is the contour's end.
+  const std::vector<TVectorRecord> arc = {Rec(kRecContourStart, 10, 10), Rec(kRecLinePoint, 60, 10),
+                                          Rec(kRecArcCentre, 60, 35, 1), Rec(kRecLinePoint, 60, 60)};
+  std::vector<TVectorRecord> closedArc = arc;
+  closedArc.push_back(Rec(kRecLinePoint, 10, 10));
+  struct TCase {
+    const char* what;
+    const std::vector<TVectorRecord>& layer;
+    double x, y;
+    const std::vector<TVectorRecord>& result;
+  } cases[] = {
+      {"a contour of the first path block", blocks, 60, 29, closedBlocks},
+      {"the first contour of a drawing", drawing, 60, 59, closedDrawing},
+      {"a contour ending in an arc", arc, 60, 59, closedArc},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditScreen screen(c.layer);
+    uitest::NewScript(screen, TEditScreen::Click(c.x, c.y));
+    RunCloseContourCommand();
+    EXPECT_EQ(Xs(TEditScreen::Layer()), Xs(c.result));
+    EXPECT_EQ(CountVectorRecordsQuiet(kVectorStoreName), 0);
+    EXPECT_EQ(StoreHoldsData, 0);
+  }
+}
+
 }  // namespace
 
 }  // namespace contour_joining_edit_test
