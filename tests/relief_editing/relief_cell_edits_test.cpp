@@ -33,6 +33,13 @@ TEST(ReliefPointEditRules, EachModeFollowsItsRule) {
       {3, 30000, 30000, 32000, 32000, true},
       {4, -30000, 30000, 32000, 0, true},
       {5, -32000, 0, 32000, -19200, true},
+      // A cell without height has nothing to raise or lower: the relative
+      // rules leave it so; setting it to the reference gives it a height.
+      {3, kNoHeightCell, 50, 100, kNoHeightCell, false},
+      {4, kNoHeightCell, 50, 100, kNoHeightCell, false},
+      {5, kNoHeightCell, 0, 100, kNoHeightCell, false},
+      {6, kNoHeightCell, 0, 100, kNoHeightCell, false},
+      {0, kNoHeightCell, 50, 100, 50, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.v));
@@ -87,6 +94,11 @@ TEST(ReliefBlockEdit, BlocksStartUpAndLeftAndAreClippedAtTheEdges) {
   EXPECT_EQ(BlockEditResult(1, {32767, 32767, 32767, 32766}), 32766);  // no 16-bit overflow
   EXPECT_EQ(BlockEditResult(2, {3, 9, -4}), 9);
   EXPECT_EQ(BlockEditResult(3, {3, 9, -4}), -4);
+  // Cells without height take no part; a block of none has no result.
+  EXPECT_EQ(BlockEditResult(1, {kNoHeightCell, 10, 20, 30}), 20);
+  EXPECT_EQ(BlockEditResult(3, {kNoHeightCell, 10, 20, 30}), 10);
+  EXPECT_EQ(BlockEditResult(2, {kNoHeightCell, -10}), -10);
+  EXPECT_EQ(BlockEditResult(1, {kNoHeightCell, kNoHeightCell}), kNoHeightCell);
   EXPECT_EQ(NextBlockSize(2), 3);
   EXPECT_EQ(NextBlockSize(3), 4);
   EXPECT_EQ(NextBlockSize(4), 2);
@@ -122,6 +134,29 @@ TEST_F(ReliefCellEditFiles, ABlockAtTheLastColumnIsClippedAndTheRestStays) {
       const bool in = c >= 3 && r >= 1 && r <= 3;
       EXPECT_EQ(after[size_t(r * 5 + c)], in ? 19 : r * 5 + c) << c << "," << r;
     }
+}
+
+// A ramp from or to a cell without height is not laid: nothing changes.
+TEST_F(ReliefCellEditFiles, NoRampFromACellWithoutHeight) {
+  std::vector<int16_t> cells(3 * 20, 7);
+  cells[20 + 3] = kNoHeightCell;
+  cells[20 + 13] = 600;
+  const std::string before = Bytes(Header16(3, 20, 0.01f, 7, 600), cells);
+  Put("R.TMR", before);
+  EXPECT_FALSE(WriteReliefRampCells("R.TMR", 3, 1, kNoHeightCell, 13, 1, 600));
+  EXPECT_FALSE(WriteReliefRampCells("R.TMR", 13, 1, 600, 3, 1, kNoHeightCell));
+  EXPECT_EQ(Cells("R.TMR"), cells);
+}
+
+// A block over the edge of a hole: its cells with height take the mean of
+// theirs, its cells without height stay without.
+TEST_F(ReliefCellEditFiles, ABlockKeepsItsCellsWithoutHeight) {
+  std::vector<int16_t> cells = {10, 20, 30, 40, kNoHeightCell, 60, 70, 80, 90};
+  Put("R.TMR", Bytes(Header16(3, 3, 0.01f, 10, 90), cells));
+  int16_t result = 0;
+  ASSERT_TRUE(EditReliefBlockInFile("R.TMR", TCellBlock{0, 0, 1, 1}, 1, result));
+  EXPECT_EQ(result, 23);  // (10 + 20 + 40) / 3
+  EXPECT_EQ(Cells("R.TMR"), (std::vector<int16_t>{23, 23, 30, 23, kNoHeightCell, 60, 70, 80, 90}));
 }
 
 TEST_F(ReliefCellEditFiles, TheRowProfileCoversTheWholeRowAtItsOwnColumns) {
