@@ -126,9 +126,21 @@ int NextBlockSize(int n) { return n >= 4 || n < 2 ? 2 : n + 1; }
 std::vector<TVectorRecord> RowProfileRecords(const TReliefHeader& h, const int16_t* cells) {
   std::vector<TVectorRecord> out;
   out.reserve(h.cellsPerRow);
-  for (int32_t i = 0; i < h.cellsPerRow; ++i)
-    out.push_back({uint8_t(i == 0 ? kRecContourStart : kRecLinePoint), float(h.originX + double(i) * h.stepX),
+  // A cell without height has no place on the profile (its marker value
+  // lies 32767 cells below every height): the profile breaks there and a
+  // lone cell between two breaks draws nothing.
+  bool open = false;
+  for (int32_t i = 0; i < h.cellsPerRow; ++i) {
+    if (cells[i] == kNoHeightCell) {
+      if (open && out.back().type == kRecContourStart) out.pop_back();
+      open = false;
+      continue;
+    }
+    out.push_back({uint8_t(open ? kRecLinePoint : kRecContourStart), float(h.originX + double(i) * h.stepX),
                    float(h.originY + double(cells[i]) * h.zUnit), 0.0f});
+    open = true;
+  }
+  if (open && out.back().type == kRecContourStart) out.pop_back();
   return out;
 }
 

@@ -54,6 +54,7 @@ int NextBlockSize(int n);
 
 // The profile of one whole row as a contour: the first point type 11, the
 // others 10, x = X origin + i x X step, y = Y origin + cell x Z unit, z 0.
+// Cells without height break it into pieces (a lone cell gives none).
 std::vector<TVectorRecord> RowProfileRecords(const TReliefHeader& h, const int16_t* cells);
 // Appends records to a vector file (13-byte records); false on a failed write.
 bool AppendVectorRecords(const std::string& name, const std::vector<TVectorRecord>& records);

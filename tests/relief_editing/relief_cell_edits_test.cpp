@@ -176,6 +176,19 @@ TEST_F(ReliefCellEditFiles, TheRowProfileCoversTheWholeRowAtItsOwnColumns) {
   }
 }
 
+// Cells without height break the profile: it goes on with a new start at
+// the next cell with height, and a lone cell between holes draws nothing.
+TEST(ReliefRowProfile, CellsWithoutHeightBreakTheProfile) {
+  const TReliefHeader h = Header16(1, 8, 1.0f, 0, 9, 0, 0, 0);
+  const int16_t cells[8] = {1, 2, kNoHeightCell, 4, 5, kNoHeightCell, 7, kNoHeightCell};
+  const std::vector<TVectorRecord> r = RowProfileRecords(h, cells);
+  std::string seen;
+  // type:column,cell (the X step is 0.5, the Z unit 1)
+  for (const TVectorRecord& x : r) seen += std::to_string(x.type) + ":" + std::to_string(int(x.x * 2)) + "," +
+                                           std::to_string(int(x.y)) + " ";
+  EXPECT_EQ(seen, "11:0,1 10:1,2 11:3,4 10:4,5 ");
+}
+
 }  // namespace
 
 }  // namespace relief_cell_edits_test
