@@ -296,6 +296,21 @@ TEST_F(PropertySection, AMergeRenumbersATakenNumberAndKeepsAFreeOne) {
   EXPECT_EQ(line.line, "BOHRUN    1.000");
 }
 
+// A damaged header line in a merged section is passed over: it names no
+// object and does not become the line of the object before it.
+TEST_F(PropertySection, ADamagedHeaderIsPassedOver) {
+  Load("#000007\r\n#x12\r\nBOHRUN    1.000\r\n#\r\n#000009\r\nTASCHE \r\n", true);
+  ASSERT_NE(ObjectNumberTable, nullptr);
+  ASSERT_EQ(ObjectNumberTable->count, 2);
+  EXPECT_EQ(ObjectNumberTable->numbers[0], 7);
+  EXPECT_EQ(ObjectNumberTable->numbers[1], 9);
+  TPropertyLines line;
+  ReadObjectPropertyLine(7, line);
+  EXPECT_EQ(line.line, "BOHRUN    1.000");
+  ReadObjectPropertyLine(9, line);
+  EXPECT_EQ(line.line, "TASCHE ");
+}
+
 TEST_F(PropertySection, WrittenSectionReadsBack) {
   WriteObjectProperties(2, TPropertyLines{"SPIRBO 1.6 0.5 2"});
   WriteObjectProperties(5, TPropertyLines{});
